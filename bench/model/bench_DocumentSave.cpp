@@ -1,0 +1,134 @@
+// Creating, filling and saving a library document of 100,000 items, as the document save does it:
+// a fresh container, the schema, every row in one transaction through prepared statements, then
+// VACUUM and the file put in place. Run by hand; each phase's time is printed.
+
+#include "FolderItem.h"
+#include "TK3DBConfiguration.h"
+#include "TK3DatabaseQOZ.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+constexpr int kItems = 100000;
+constexpr int kFieldsPerItem = 20;
+
+QString uid(int i)
+{
+    return QStringLiteral("%1").arg(i, 32, 16, QLatin1Char('0'));
+}
+
+void report(const char* phase, QElapsedTimer& timer)
+{
+    qInfo("%-44s %8lld ms", phase, timer.restart());
+}
+
+} // namespace
+
+class bench_DocumentSave : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // One row of twenty columns per item.
+    void flatRowsOfTwentyFields();
+    // The library schema: one EntireInventory row and twenty ItemFields rows per item.
+    void libraryDocument();
+};
+
+void bench_DocumentSave::flatRowsOfTwentyFields()
+{
+    QTemporaryDir dir;
+    QBENCHMARK_ONCE {
+        QElapsedTimer timer;
+        timer.start();
+        TK3DatabaseQOZ db;
+        db.SetupDatabase();
+        TableDef def;
+        def.SetTableName("Items");
+        def.AddColumn("RawID", "INTEGER PRIMARY KEY", true);
+        for (int f = 0; f < kFieldsPerItem; ++f)
+            def.AddColumn(QStringLiteral("Field%1").arg(f), f % 4 == 0 ? "INTEGER" : "TEXT", false);
+        QVERIFY(db.SQLExecuteMultiple(def.Save()));
+        report("flat: create container and schema", timer);
+
+        db.TransactionBegin();
+        for (int i = 0; i < kItems; ++i) {
+            DatabaseRow row;
+            for (int f = 0; f < kFieldsPerItem; ++f) {
+                const QString name = QStringLiteral("Field%1").arg(f);
+                if (f % 4 == 0)
+                    row.setInteger(name, i * 31 + f);
+                else
+                    row.setText(name, QStringLiteral("Value %1 of item %2").arg(f).arg(i));
+            }
+            if (!db.WorkingDatabase->insertRow("Items", row))
+                QFAIL(qPrintable(db.WorkingDatabase->errorMessage()));
+        }
+        report("flat: fill 100,000 rows x 20 fields", timer);
+        QVERIFY(db.TransactionCommit());
+        report("flat: commit", timer);
+        QVERIFY(db.SaveAndCloseDatabase(false, FolderItem(dir.filePath("flat.tk3")), QString(), true));
+        report("flat: VACUUM and put in place", timer);
+    }
+    qInfo("flat: file size %lld bytes", QFileInfo(dir.filePath("flat.tk3")).size());
+}
+
+void bench_DocumentSave::libraryDocument()
+{
+    QTemporaryDir dir;
+    QBENCHMARK_ONCE {
+        QElapsedTimer timer;
+        timer.start();
+        TK3DatabaseQOZ db;
+        db.SetupDatabase();
+        report("library: create container and schema", timer);
+
+        db.TransactionBegin();
+        QVERIFY(db.WorkingDatabase->execute("delete from Configuration"));
+        TK3DBConfiguration config;
+        QVERIFY(db.WorkingDatabase->insertRow("Configuration", config.ExportAsDBRecord()));
+        const QString item = QStringLiteral("EntireInventory");
+        const QString fields = QStringLiteral("ItemFields");
+        for (int i = 0; i < kItems; ++i) {
+            const QString id = uid(i);
+            DatabaseRow row;
+            row.setText("UniqueID", id);
+            row.setInteger("RecordType", i % 7);
+            if (!db.WorkingDatabase->insertRow(item, row))
+                QFAIL(qPrintable(db.WorkingDatabase->errorMessage()));
+            for (int f = 0; f < kFieldsPerItem; ++f) {
+                DatabaseRow field;
+                field.setText("ParentRecordUID", id);
+                field.setText("Name", QStringLiteral("Field%1").arg(f));
+                field.setText("Value", QStringLiteral("Value %1 of item %2").arg(f).arg(i));
+                field.setInteger("Type", 8);
+                if (!db.WorkingDatabase->insertRow(fields, field))
+                    QFAIL(qPrintable(db.WorkingDatabase->errorMessage()));
+            }
+        }
+        report("library: fill 100,000 items x 20 field rows", timer);
+        QVERIFY(db.TransactionCommit());
+        report("library: commit", timer);
+        QVERIFY(db.SaveAndCloseDatabase(false, FolderItem(dir.filePath("library.tk3")), QString(), true));
+        report("library: VACUUM and put in place", timer);
+    }
+    qInfo("library: file size %lld bytes", QFileInfo(dir.filePath("library.tk3")).size());
+    QElapsedTimer timer;
+    timer.start();
+    TK3DatabaseQOZ loaded;
+    QCOMPARE(loaded.LoadFile(FolderItem(dir.filePath("library.tk3")), QString()), DatabaseQOZ::LoadOK);
+    report("library: LoadFile (copy and checks)", timer);
+    qint64 count = 0;
+    for (RowSet rows = loaded.WorkingDatabase->select("SELECT ParentRecordUID, Name, Value, Type FROM ItemFields");
+         !rows.atEnd(); rows.next()) {
+        count += rows.text("Value").size() > 0 ? 1 : 0;
+    }
+    QCOMPARE(count, qint64(kItems) * kFieldsPerItem);
+    report("library: read every field row", timer);
+}
+
+QTEST_MAIN(bench_DocumentSave)
+#include "bench_DocumentSave.moc"

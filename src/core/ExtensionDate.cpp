@@ -1,0 +1,408 @@
+#include "ExtensionDate.h"
+
+#include "RuntimeException.h"
+#include "UniversalExtension.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTimeZone>
+
+#include <cmath>
+
+namespace ExtensionDate {
+
+namespace {
+
+QString twoDigits(int value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+void requireDate(const QDateTime& value)
+{
+    if (!value.isValid())
+        throw NilObjectException(QStringLiteral("The date is Nil."));
+}
+
+// Seconds since 1970 that still give a date of years 1 to 9999.
+constexpr double kFirstSecond = -62135596800.0; // 0001-01-01T00:00:00Z
+constexpr double kLastSecond = 253402300799.0;  // 9999-12-31T23:59:59Z
+
+// The widest offset a time zone has (the same bound QTimeZone keeps).
+constexpr int kMaxOffset = 14 * 3600;
+
+// A date in a zone of a fixed offset. A plain offset is much cheaper to build than a QTimeZone,
+// which counts when a library of many items is loaded.
+QDateTime fixedOffset(const QDate& date, const QTime& time, int offsetSeconds)
+{
+    return offsetSeconds == 0 ? QDateTime(date, time, Qt::UTC) : QDateTime(date, time, Qt::OffsetFromUTC, offsetSeconds);
+}
+
+// The SQL date and date-time forms, read in the current local zone.
+QDateTime parseSqlForm(const QString& text)
+{
+    static const QRegularExpression sqlForm(QStringLiteral(
+        "^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?: (\\d{1,2}):(\\d{1,2}):(\\d{1,2})(?:\\.(\\d{1,3})\\d*)?)?$"));
+    const QRegularExpressionMatch m = sqlForm.match(text);
+    if (!m.hasMatch())
+        return {};
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    QTime time(0, 0);
+    if (m.lastCapturedIndex() >= 4 && !m.captured(4).isEmpty()) {
+        const int ms = m.captured(7).isEmpty() ? 0 : m.captured(7).leftJustified(3, QLatin1Char('0')).toInt();
+        time = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), ms);
+    }
+    if (!date.isValid() || date.year() < 1 || !time.isValid())
+        return {};
+    const QDateTime result(date, time);
+    return result.isValid() ? result : QDateTime();
+}
+
+// The zone offset of a time stamp in seconds; false when the zone text is not acceptable.
+bool zoneOffset(const QString& zone, double* offset)
+{
+    if (zone.isEmpty() || zone.compare(QLatin1String("Z"), Qt::CaseInsensitive) == 0) {
+        *offset = 0;
+        return true;
+    }
+    const QChar sign = zone.at(0);
+    if (sign != QLatin1Char('+') && sign != QLatin1Char('-'))
+        return false;
+    const QString rest = zone.mid(1);
+    double value = 0;
+    if (rest.contains(QLatin1Char(':'))) {
+        const QStringList fields = rest.split(QLatin1Char(':'));
+        if (fields.size() != 2)
+            return false;
+        value = UniversalExtension::ValQOZ(fields.at(0)) * 3600 + UniversalExtension::ValQOZ(fields.at(1)) * 60;
+    } else if (UniversalExtension::IsNumericQOZ(rest)) {
+        if (rest.size() == 2)
+            value = UniversalExtension::ValQOZ(rest) * 3600;
+        else if (rest.size() == 4)
+            value = UniversalExtension::ValQOZ(rest.left(2)) * 3600 + UniversalExtension::ValQOZ(rest.mid(2)) * 60;
+        else
+            return false;
+    } else {
+        // A zone name; the sign is ignored and an unknown name counts as GMT.
+        const QTimeZone named(rest.toUtf8());
+        *offset = named.isValid() ? named.offsetFromUtc(QDateTime::currentDateTimeUtc()) : 0;
+        return true;
+    }
+    *offset = sign == QLatin1Char('-') ? -value : value;
+    return true;
+}
+
+int digitsAt(QStringView text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// The form the writer produces ("2013-10-12T10:05:09Z" or "...+02:00"), read without the general
+// reader; false when the text is not exactly in that form. Gives the same dates as the reader.
+bool readCanonical(QStringView text, QDateTime* result)
+{
+    const qsizetype n = text.size();
+    if (n != 20 && n != 25)
+        return false;
+    const auto at = [&](qsizetype i, char16_t c) { return text[i].unicode() == c; };
+    if (!at(4, u'-') || !at(7, u'-') || !(at(10, u'T') || at(10, u't')) || !at(13, u':') || !at(16, u':'))
+        return false;
+    const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
+    const int hour = digitsAt(text, 11, 2), minute = digitsAt(text, 14, 2), second = digitsAt(text, 17, 2);
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0)
+        return false;
+    int offset = 0;
+    if (n == 20) {
+        if (!(at(19, u'Z') || at(19, u'z')))
+            return false;
+    } else {
+        const bool plus = at(19, u'+');
+        if ((!plus && !at(19, u'-')) || !at(22, u':'))
+            return false;
+        const int hours = digitsAt(text, 20, 2), minutes = digitsAt(text, 23, 2);
+        if (hours < 0 || minutes < 0)
+            return false;
+        offset = (plus ? 1 : -1) * (hours * 3600 + minutes * 60);
+    }
+    if (year < 1 || !QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, second)
+        || std::abs(offset) > kMaxOffset) {
+        *result = QDateTime();
+        return true;
+    }
+    *result = fixedOffset(QDate(year, month, day), QTime(hour, minute, second), offset);
+    if (!result->isValid())
+        *result = QDateTime();
+    return true;
+}
+
+enum class ReadState { Year, Month, Day, Hour, Minute, Second, Zone };
+
+QDateTime readTimeStamp(const QString& text)
+{
+    QString parts[7];
+    auto state = ReadState::Year;
+    for (const QChar raw : text) {
+        const QChar c = raw.toUpper();
+        bool consumed = false;
+        switch (state) {
+        case ReadState::Year:
+            if (c == QLatin1Char('-')) { state = ReadState::Month; consumed = true; }
+            break;
+        case ReadState::Month:
+            if (c == QLatin1Char('-')) { state = ReadState::Day; consumed = true; }
+            break;
+        case ReadState::Day:
+            if (c == QLatin1Char('T')) { state = ReadState::Hour; consumed = true; }
+            break;
+        case ReadState::Hour:
+            if (c == QLatin1Char(':')) { state = ReadState::Minute; consumed = true; }
+            break;
+        case ReadState::Minute:
+            if (c == QLatin1Char(':')) { state = ReadState::Second; consumed = true; }
+            break;
+        case ReadState::Second:
+            if (c == QLatin1Char('Z') || c == QLatin1Char('+') || c == QLatin1Char('-'))
+                state = ReadState::Zone;
+            break;
+        case ReadState::Zone:
+            break;
+        }
+        if (consumed)
+            continue;
+        const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        if (state == ReadState::Second && !digit && c != QLatin1Char('.'))
+            return {};
+        if (state != ReadState::Second && state != ReadState::Zone && !digit)
+            return {};
+        parts[int(state)] += c;
+    }
+
+    QString& year = parts[int(ReadState::Year)];
+    QString& month = parts[int(ReadState::Month)];
+    QString& day = parts[int(ReadState::Day)];
+    const QString& hour = parts[int(ReadState::Hour)];
+    const QString& minute = parts[int(ReadState::Minute)];
+    QString seconds = parts[int(ReadState::Second)];
+    if (year.isEmpty())
+        year = QStringLiteral("0001");
+    if (month.isEmpty())
+        month = QStringLiteral("01");
+    if (day.isEmpty())
+        day = QStringLiteral("01");
+    if (year.size() != 4 || month.size() != 2 || day.size() != 2 || hour.size() != 2 || minute.size() != 2)
+        return {};
+
+    qint64 nanoseconds = 0;
+    const qsizetype point = seconds.indexOf(QLatin1Char('.'));
+    if (point >= 0) {
+        const qsizetype next = seconds.indexOf(QLatin1Char('.'), point + 1);
+        const QString fraction = seconds.mid(point + 1, next < 0 ? -1 : next - point - 1);
+        nanoseconds = qint64(UniversalExtension::ValQOZ(QStringLiteral("0.") + fraction) * 1e9);
+        seconds = seconds.left(point);
+    }
+
+    double offset = 0;
+    if (!zoneOffset(parts[int(ReadState::Zone)], &offset))
+        return {};
+
+    const auto number = [](const QString& t) { return std::trunc(UniversalExtension::ValQOZ(t)); };
+    const double y = number(year), mo = number(month), d = number(day);
+    const double h = number(hour), mi = number(minute), s = number(seconds);
+    if (y < 1 || s > 59 || !QDate::isValid(int(y), int(mo), int(d)) || !QTime::isValid(int(h), int(mi), int(s)))
+        return {};
+    const int zoneSeconds = int(std::trunc(offset));
+    if (std::abs(zoneSeconds) > kMaxOffset)
+        return {};
+    const QDateTime result = fixedOffset(QDate(int(y), int(mo), int(d)),
+                                         QTime(int(h), int(mi), int(s), int(nanoseconds / 1000000)), zoneSeconds);
+    return result.isValid() ? result : QDateTime();
+}
+
+// The medium date style: the locale's long date without the weekday and with short month names.
+QString mediumDateFormat(const QLocale& locale)
+{
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    static const QRegularExpression weekday(QStringLiteral("d{4}[,.]?\\s*"));
+    format.remove(weekday);
+    format.replace(QLatin1String("MMMM"), QLatin1String("MMM"));
+    return format.trimmed();
+}
+
+// The medium time style: hours, minutes and seconds without the zone name.
+QString mediumTimeFormat(const QLocale& locale)
+{
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    static const QRegularExpression zoneName(QStringLiteral("\\s*\\(?t+\\)?"));
+    format.remove(zoneName);
+    return format.trimmed();
+}
+
+QDateTime withParts(const QDateTime& value, int year, int month, int day, int hour, int minute, int second)
+{
+    if (year < 1 || !QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, second))
+        throw InvalidArgumentException(QStringLiteral("The date or time is out of range."));
+    QDateTime result = value;
+    result.setDate(QDate(year, month, day));
+    result.setTime(QTime(hour, minute, second, value.time().msec()));
+    return result;
+}
+
+int toPart(qint64 value)
+{
+    if (value < -100000 || value > 100000)
+        throw InvalidArgumentException(QStringLiteral("The date or time is out of range."));
+    return int(value);
+}
+
+} // namespace
+
+QString ISO8601TimeStampQOZ(const QDateTime& value)
+{
+    requireDate(value);
+    // One conversion to the value's own offset; the fields are then read without further zone work.
+    int offset = value.offsetFromUtc();
+    const QDateTime wallClock = value.timeSpec() == Qt::LocalTime ? value.toOffsetFromUtc(offset) : value;
+    const QDate date = wallClock.date();
+    const QTime time = wallClock.time();
+    QString text;
+    text.reserve(25);
+    const int year = date.year();
+    text += year >= 0 && year <= 9999 ? QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0')) : QString::number(year);
+    const auto append2 = [&text](QChar separator, int number) {
+        text += separator;
+        text += QChar(u'0' + number / 10 % 10);
+        text += QChar(u'0' + number % 10);
+    };
+    append2(QLatin1Char('-'), date.month());
+    append2(QLatin1Char('-'), date.day());
+    append2(QLatin1Char('T'), time.hour());
+    append2(QLatin1Char(':'), time.minute());
+    append2(QLatin1Char(':'), time.second());
+    if (offset == 0)
+        return text + QLatin1Char('Z');
+    const QChar sign = offset > 0 ? QLatin1Char('+') : QLatin1Char('-');
+    offset = std::abs(offset);
+    const int hours = offset / 60 / 60;
+    if (hours > 99)
+        return text + sign + QString::number(hours) + QLatin1Char(':') + twoDigits(offset / 60 % 60);
+    append2(sign, hours);
+    append2(QLatin1Char(':'), offset / 60 % 60);
+    return text;
+}
+
+QDateTime ParseTimeStampQOZ(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    QDateTime canonical;
+    if (readCanonical(text, &canonical))
+        return canonical;
+    if (UniversalExtension::IsNumericQOZ(text)) {
+        bool ok = false;
+        const double seconds = text.toDouble(&ok);
+        if (!ok || !std::isfinite(seconds) || seconds < kFirstSecond || seconds > kLastSecond)
+            return {};
+        return QDateTime::fromMSecsSinceEpoch(qint64(std::trunc(seconds * 1000.0)), Qt::LocalTime);
+    }
+    if (!text.contains(QLatin1Char('T'), Qt::CaseInsensitive) && UniversalExtension::IsNumericQOZ(text.left(4)))
+        return parseSqlForm(text);
+    return readTimeStamp(text);
+}
+
+QString NiceDateQOZ(const QDateTime& value, bool shortTime, bool withTime)
+{
+    requireDate(value);
+    const QLocale locale;
+    QString format = mediumDateFormat(locale);
+    if (withTime)
+        format += QLatin1Char(' ') + (shortTime ? locale.timeFormat(QLocale::ShortFormat) : mediumTimeFormat(locale));
+    return locale.toString(value, format);
+}
+
+qint64 DaysInMonth(const QDateTime& value)
+{
+    requireDate(value);
+    return QDate(value.date().year(), value.date().month(), 1).daysInMonth();
+}
+
+QDateTime CopyWithNewGMTOffset(const QDateTime& value, double offsetSeconds)
+{
+    requireDate(value);
+    const int seconds = int(qBound(-double(kMaxOffset), std::trunc(offsetSeconds), double(kMaxOffset)));
+    if (seconds != std::trunc(offsetSeconds))
+        throw InvalidArgumentException(QStringLiteral("The offset from GMT is out of range."));
+    return fixedOffset(value.date(), value.time(), seconds);
+}
+
+QDateTime NewDateTimeFromLegacyDateTotalSeconds(double totalSeconds)
+{
+    const qint64 localOffset = QDateTime::currentDateTime().offsetFromUtc();
+    const double since1970 = totalSeconds - 2082844800.0 - double(localOffset);
+    return QDateTime::fromMSecsSinceEpoch(qint64(std::trunc(since1970 * 1000.0)), Qt::LocalTime);
+}
+
+QDateTime NewDateTimeFromLegacyDate(const QDateTime& legacyDate)
+{
+    requireDate(legacyDate);
+    // The older scale counts wall-clock seconds, so the fields are read as if they were GMT.
+    const QDateTime wallClock(legacyDate.date(), legacyDate.time(), Qt::UTC);
+    const QDateTime epoch1904(QDate(1904, 1, 1), QTime(0, 0), Qt::UTC);
+    return NewDateTimeFromLegacyDateTotalSeconds(double(epoch1904.msecsTo(wallClock)) / 1000.0);
+}
+
+QDateTime SetYearQOZ(const QDateTime& value, qint64 year)
+{
+    requireDate(value);
+    const QDate d = value.date();
+    const QTime t = value.time();
+    return withParts(value, toPart(year), d.month(), d.day(), t.hour(), t.minute(), t.second());
+}
+
+QDateTime SetMonthQOZ(const QDateTime& value, qint64 month)
+{
+    requireDate(value);
+    const QDate d = value.date();
+    const QTime t = value.time();
+    return withParts(value, d.year(), toPart(month), d.day(), t.hour(), t.minute(), t.second());
+}
+
+QDateTime SetDayQOZ(const QDateTime& value, qint64 day)
+{
+    requireDate(value);
+    const QDate d = value.date();
+    const QTime t = value.time();
+    return withParts(value, d.year(), d.month(), toPart(day), t.hour(), t.minute(), t.second());
+}
+
+QDateTime SetHourQOZ(const QDateTime& value, qint64 hour)
+{
+    requireDate(value);
+    const QDate d = value.date();
+    const QTime t = value.time();
+    return withParts(value, d.year(), d.month(), d.day(), toPart(hour), t.minute(), t.second());
+}
+
+QDateTime SetMinuteQOZ(const QDateTime& value, qint64 minute)
+{
+    requireDate(value);
+    const QDate d = value.date();
+    const QTime t = value.time();
+    return withParts(value, d.year(), d.month(), d.day(), t.hour(), toPart(minute), t.second());
+}
+
+QDateTime SetSecondQOZ(const QDateTime& value, qint64 second)
+{
+    requireDate(value);
+    const QDate d = value.date();
+    const QTime t = value.time();
+    return withParts(value, d.year(), d.month(), d.day(), t.hour(), t.minute(), toPart(second));
+}
+
+} // namespace ExtensionDate

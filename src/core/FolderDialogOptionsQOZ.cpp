@@ -1,0 +1,6 @@
+#include "FolderDialogOptionsQOZ.h"
+
+FolderDialogOptionsQOZ::FolderDialogOptionsQOZ()
+    : Title(QStringLiteral("Open"))
+{
+}

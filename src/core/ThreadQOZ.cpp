@@ -1,0 +1,169 @@
+#include "ThreadQOZ.h"
+
+#include "Logging.h"
+
+#include <chrono>
+#include <exception>
+
+namespace {
+// How long a paused worker sleeps before it looks at AskedToStop again, for owners that set the
+// flag directly instead of calling AskToStop().
+constexpr unsigned long kStopPollMs = 50;
+constexpr double kUpdateIntervalMicroseconds = 250000.0;
+} // namespace
+
+ThreadQOZ::ThreadQOZ(QObject* parent)
+    : QThread(parent)
+{
+    Fresh = true;
+}
+
+ThreadQOZ::~ThreadQOZ()
+{
+    // Never destroy a running QThread: ask it to stop and wait for it.
+    StopAndWait();
+}
+
+void ThreadQOZ::run()
+{
+    Fresh = false;
+    try {
+        Run();
+        Finished = true;
+    } catch (const std::exception& e) {
+        // An exception must not leave the thread: the owner shows the error instead.
+        HadErrors = true;
+        const QString what = QString::fromUtf8(e.what()).trimmed();
+        ErrorMessage = what.isEmpty() ? UnexpectedErrorText() : UnexpectedErrorText() + QStringLiteral("\n\n") + what;
+        qCWarning(lcStackhaven) << "Worker thread ended with an exception:" << what;
+    } catch (...) {
+        HadErrors = true;
+        ErrorMessage = UnexpectedErrorText();
+        qCWarning(lcStackhaven) << "Worker thread ended with an unknown exception";
+    }
+}
+
+QString ThreadQOZ::UnexpectedErrorText()
+{
+    return QStringLiteral("The operation could not be completed because of an unexpected error.");
+}
+
+double ThreadQOZ::CurrentMicroseconds() const
+{
+    const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(sinceStart).count()) / 1000.0;
+}
+
+void ThreadQOZ::RequestGUIUpdate(bool force)
+{
+    if (!force) {
+        if (!(CurrentMicroseconds() > GUILastUpdateMicroseconds + kUpdateIntervalMicroseconds))
+            return;
+    }
+    GUILastUpdateMicroseconds = CurrentMicroseconds();
+    PauseForReason(-1);
+}
+
+void ThreadQOZ::PauseForReason(qint64 reason)
+{
+    if (QThread::currentThread() != this) {
+        // Only the worker may wait for the interface; anyone else waiting here would never be resumed.
+        qCWarning(lcStackhaven) << "PauseForReason called outside its worker thread; ignored";
+        return;
+    }
+    QMutexLocker lock(&pauseMutex);
+    PauseReason = reason;
+    PauseReasonFinished = false;
+    paused = true;
+    while (paused) {
+        // A stop request ends the wait, but never while the owner is reading this pause's status.
+        if (AskedToStop.load() && !handing)
+            break;
+        pauseCondition.wait(&pauseMutex, kStopPollMs);
+    }
+    paused = false;
+}
+
+void ThreadQOZ::resumeLocked()
+{
+    paused = false;
+    pauseCondition.wakeAll();
+}
+
+void ThreadQOZ::Resume()
+{
+    QMutexLocker lock(&pauseMutex);
+    resumeLocked();
+}
+
+void ThreadQOZ::AskToStop()
+{
+    AskedToStop = true;
+    QMutexLocker lock(&pauseMutex);
+    pauseCondition.wakeAll();
+}
+
+void ThreadQOZ::StopAndWait()
+{
+    AskToStop();
+    if (QThread::currentThread() != this)
+        wait();
+}
+
+bool ThreadQOZ::IsPaused() const
+{
+    QMutexLocker lock(&pauseMutex);
+    return paused;
+}
+
+ThreadQOZ::ThreadStateQOZ ThreadQOZ::State() const
+{
+    if (!isRunning())
+        return ThreadStateQOZ::NotRunning;
+    return IsPaused() ? ThreadStateQOZ::Paused : ThreadStateQOZ::Running;
+}
+
+void ThreadQOZ::HandlePausedSpotlight(const FolderItem* scope)
+{
+    Q_UNUSED(scope)
+    // No metadata search service on this platform: treat the query as one that cannot be created.
+    QMutexLocker lock(&pauseMutex);
+    if (!paused)
+        return;
+    SpotlightBegan = true;
+    PauseReasonFinished = true;
+    resumeLocked();
+}
+
+ThreadQOZ::ServiceResult ThreadQOZ::ServicePause(const std::function<void(qint64 reason)>& handler)
+{
+    if (!isRunning()) {
+        wait(); // orders the worker's last writes before the owner's reads
+        return ServiceResult::Ended;
+    }
+
+    qint64 reason = 0;
+    {
+        QMutexLocker lock(&pauseMutex);
+        if (!paused || handing || PauseReasonFinished)
+            return ServiceResult::Nothing;
+        handing = true;
+        reason = PauseReason;
+    }
+
+    // The worker stays paused while `handing` is set, so its fields are safe to read here even if
+    // the handler runs a nested event loop (a message box).
+    struct Release {
+        ThreadQOZ* self;
+        ~Release()
+        {
+            QMutexLocker lock(&self->pauseMutex);
+            self->handing = false;
+            self->PauseReasonFinished = true;
+            self->resumeLocked();
+        }
+    } release{this};
+    if (handler)
+        handler(reason);
+    return ServiceResult::Handled;
+}

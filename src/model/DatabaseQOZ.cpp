@@ -1,0 +1,458 @@
+#include "DatabaseQOZ.h"
+
+#include "CoreBasicUI.h"
+#include "FolderItemExtension.h"
+#include "GlobalMethods.h"
+#include "Logging.h"
+
+#include <QFile>
+
+// Blowfish is only reachable through OpenSSL's low-level interface (the EVP cipher needs the legacy
+// provider); that interface is deprecated but kept, and is what the password form was made with.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/blowfish.h>
+
+#include <algorithm>
+
+using namespace FolderItemExtension;
+
+namespace {
+
+// The working file is a private scratch copy: waiting for the disk at every commit buys nothing,
+// since the file put in place at the end of a save is flushed to disk before it is renamed.
+void tuneWorkingDatabase(Database& db)
+{
+    db.execute(QStringLiteral("PRAGMA synchronous = OFF"));
+}
+
+const QByteArray kMarker = QByteArrayLiteral("QOZ");
+const QByteArray kSQLiteHeader("SQLite format 3\0", 16);
+
+QString lineEnds()
+{
+    const QString lineEnd = LineEndQOZ();
+    return lineEnd + lineEnd;
+}
+
+QString sandboxAdvice()
+{
+    return QStringLiteral("This application has been security sandboxed. This error can likely be fixed by granting "
+                          "this application access to the file again via an Open/Save dialog box.");
+}
+
+QString ioMessage(qint64 errorNumber)
+{
+    return RetrieveFolderItemErrMsg(errorNumber, true);
+}
+
+void setKey(BF_KEY* key, const QString& password)
+{
+    const QByteArray bytes = password.toUtf8();
+    // constData() of an empty array still points at a terminating zero, which the key schedule reads.
+    BF_set_key(key, int(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()));
+}
+
+// The first bytes of the file at the path (fewer when it is shorter); empty when it cannot be read.
+QByteArray fileHead(const FolderItem& file, qint64 count)
+{
+    QFile f(file.path());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.read(count);
+}
+
+} // namespace
+
+DatabaseQOZ::DatabaseQOZ()
+{
+    Constructor();
+}
+
+void DatabaseQOZ::Constructor()
+{
+    // A connection to the old file must go before the file itself can.
+    WorkingDatabase.reset();
+    if (!WorkingDatabaseFile.isNull() && WorkingDatabaseFile.exists()) {
+        if (const qint64 error = WorkingDatabaseFile.remove()) {
+            qCWarning(lcStackhaven).noquote() << QStringLiteral("Failed to delete existing working database file (%1): %2")
+                                                      .arg(error)
+                                                      .arg(ioMessage(error));
+        }
+    }
+    WorkingDatabaseFile = GetTempFolderItemQOZ(true, QString(), FolderItem());
+    if (WorkingDatabaseFile.isNull()) {
+        qCWarning(lcStackhaven) << "Failed to create a temporary working database file.";
+        return;
+    }
+    auto database = std::make_unique<Database>();
+    if (!database->open(WorkingDatabaseFile.path(), Database::OpenMode::ReadWriteCreate)) {
+        qCWarning(lcStackhaven).noquote() << QStringLiteral("Failed to create the working database: ") +
+                                                 database->errorMessage();
+        return;
+    }
+    tuneWorkingDatabase(*database);
+    WorkingDatabase = std::move(database);
+}
+
+DatabaseQOZ::~DatabaseQOZ()
+{
+    WorkingDatabase.reset();
+    if (!WorkingDatabaseFile.isNull() && WorkingDatabaseFile.exists()) {
+        if (const qint64 error = WorkingDatabaseFile.remove()) {
+            qCWarning(lcStackhaven).noquote()
+                << QStringLiteral("Failed to delete working database file (%1): %2").arg(error).arg(ioMessage(error));
+        }
+    }
+    WorkingDatabaseFile = FolderItem();
+    for (const FolderItem& item : std::as_const(mTempFiles))
+        removeTempFile(item);
+}
+
+void DatabaseQOZ::removeTempFile(const FolderItem& item)
+{
+    if (item.isNull() || !item.exists())
+        return;
+    if (const qint64 error = item.remove())
+        qCWarning(lcStackhaven).noquote()
+            << QStringLiteral("Failed to delete temporary database file (%1): %2").arg(error).arg(ioMessage(error));
+}
+
+void DatabaseQOZ::RecordFailure(const QString& detail)
+{
+    if (mFailure.isEmpty())
+        mFailure = detail.isEmpty() ? QStringLiteral("A database statement failed.") : detail;
+}
+
+// ---- Transactions and statements
+
+void DatabaseQOZ::TransactionBegin()
+{
+    if (!WorkingDatabase || !WorkingDatabase->isOpen())
+        return;
+    if (TransactionLevel == 0) {
+        if (!WorkingDatabase->execute(QStringLiteral("BEGIN TRANSACTION"))) {
+            qCWarning(lcStackhaven) << "Failed to Database>Begin Transaction";
+            return;
+        }
+    }
+    ++TransactionLevel;
+}
+
+bool DatabaseQOZ::TransactionCommit()
+{
+    bool ok = true;
+    --TransactionLevel;
+    if (TransactionLevel == 0 && WorkingDatabase && WorkingDatabase->isOpen()) {
+        if (!WorkingDatabase->execute(QStringLiteral("COMMIT TRANSACTION"))) {
+            // Whatever the database refused is not in the file; the save must not pretend it is.
+            const QString message = WorkingDatabase->errorMessage();
+            qCWarning(lcStackhaven).noquote() << QStringLiteral("Failed to commit the transaction: ") + message;
+            RecordFailure(message);
+            ok = false;
+        }
+    }
+    if (TransactionLevel < 0)
+        TransactionLevel = 0;
+    return ok;
+}
+
+std::shared_ptr<TableDef> DatabaseQOZ::Table(const QString& name, bool create)
+{
+    std::shared_ptr<TableDef> def;
+    if (WorkingDatabase && WorkingDatabase->isOpen())
+        def = TableDef::Load(name, *WorkingDatabase);
+    if (!def && create) {
+        def = std::make_shared<TableDef>();
+        def->SetTableName(name);
+    }
+    return def;
+}
+
+bool DatabaseQOZ::SQLExecuteMultiple(const QStringList& statements)
+{
+    for (const QString& statement : statements) {
+        if (!WorkingDatabase || !WorkingDatabase->isOpen()) {
+            const QString message = QStringLiteral("The working database is not open: ") + statement;
+            qCWarning(lcStackhaven).noquote() << message;
+            RecordFailure(message);
+            return false;
+        }
+        if (!WorkingDatabase->execute(statement)) {
+            const QString message = WorkingDatabase->errorMessage() + QStringLiteral(": ") + statement;
+            qCWarning(lcStackhaven).noquote() << message;
+            RecordFailure(message);
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- Loading
+
+qint64 DatabaseQOZ::LoadFile(const FolderItem& file, const QString& password)
+{
+    if (file.isNull() || !file.exists() || file.isDirectory())
+        return LoadNotAccessible;
+
+    WorkingDatabase.reset();
+    if (!WorkingDatabaseFile.isNull() && WorkingDatabaseFile.exists()) {
+        if (const qint64 error = WorkingDatabaseFile.remove()) {
+            qCWarning(lcStackhaven).noquote()
+                << QStringLiteral("DatabaseQOZ.loadFile() failed to delete existing working database (%1): %2")
+                       .arg(error)
+                       .arg(ioMessage(error));
+            return LoadNotAccessible;
+        }
+    }
+
+    if (!password.isEmpty()) {
+        QByteArray rest;
+        {
+            QFile in(file.path());
+            if (!in.open(QIODevice::ReadOnly))
+                return LoadNotAccessible;
+            const QByteArray marker = in.read(3);
+            if (marker.size() < 3 || QString::fromLatin1(marker).compare(QString::fromLatin1(kMarker), Qt::CaseInsensitive) != 0)
+                return LoadCorrupt;
+            rest = in.readAll();
+            if (in.error() != QFileDevice::NoError)
+                return LoadNotAccessible;
+        }
+        const QByteArray plain = BlowfishMBS_Decrypt(password, rest);
+        if (QString::fromLatin1(plain.left(6)).compare(QStringLiteral("SQLite"), Qt::CaseInsensitive) != 0)
+            return LoadBadPassword;
+        const FolderItem temp = GetTempFolderItemQOZ(true, QString(), FolderItem());
+        if (temp.isNull())
+            return LoadNoTempFile;
+        QFile out(temp.path());
+        const bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                             out.write(plain) == plain.size() && out.flush();
+        out.close();
+        if (!written || out.error() != QFileDevice::NoError) {
+            removeTempFile(temp);
+            return LoadNoTempFile;
+        }
+        WorkingDatabaseFile = temp;
+    } else {
+        const FolderItem temp = GetTempFolderItemQOZ(false, QString(), FolderItem());
+        if (temp.isNull()) {
+            qCWarning(lcStackhaven) << "Failed to get a temporary folder item for where to copy the database.";
+            return LoadCannotCopy;
+        }
+        if (const qint64 error = file.copyTo(temp, false)) {
+            qCWarning(lcStackhaven).noquote()
+                << QStringLiteral("Failed to copy source database to temporary location. Error Code: %1; %2")
+                       .arg(error)
+                       .arg(ioMessage(error));
+            removeTempFile(temp);
+            return LoadCannotCopy;
+        }
+        // The copy takes the document's permissions; a read-only document must still give a
+        // writable working copy, and nobody else may read it.
+        temp.setPermissions(0600);
+        WorkingDatabaseFile = temp;
+    }
+
+    // A file that is not an SQLite database (or whose schema does not read) is refused here: opened
+    // as it is, it would look like an empty library that the next save writes over the document.
+    auto database = std::make_unique<Database>();
+    QString problem;
+    if (fileHead(WorkingDatabaseFile, kSQLiteHeader.size()) != kSQLiteHeader) {
+        problem = QStringLiteral("the file does not begin with the SQLite header");
+    } else if (!database->open(WorkingDatabaseFile.path(), Database::OpenMode::ReadWrite)) {
+        problem = database->errorMessage();
+    } else {
+        RowSet schema = database->select(QStringLiteral("SELECT type,name,tbl_name,sql FROM sqlite_master"));
+        while (!schema.atEnd())
+            schema.next();
+        if (schema.hasError())
+            problem = schema.errorMessage();
+    }
+    if (!problem.isEmpty()) {
+        qCWarning(lcStackhaven).noquote() << QStringLiteral("Failed to connect to the working copy of \"%1\": %2")
+                                                 .arg(file.displayName(), problem);
+        database.reset();
+        Constructor();
+        return LoadNoConnection;
+    }
+    tuneWorkingDatabase(*database);
+    WorkingDatabase = std::move(database);
+    SourceDatabaseFile = file;
+    return LoadOK;
+}
+
+// ---- Saving
+
+bool DatabaseQOZ::failSave(bool showErrors, const QString& detail)
+{
+    const QString message = QStringLiteral("Failed to save this database.") + lineEnds() + detail;
+    if (showErrors)
+        CoreBasicUI::MsgBoxQOZ(message, false, true, false, nullptr);
+    else
+        qCWarning(lcStackhaven).noquote() << message;
+    return false;
+}
+
+bool DatabaseQOZ::SaveAndCloseDatabase(bool showErrors, const FolderItem& destination, const QString& password,
+                                       bool moveIntoPlace)
+{
+    const FolderItem target = destination.isNull() ? SourceDatabaseFile : destination;
+    if (target.isNull())
+        return failSave(showErrors, QStringLiteral("The destination file pointer could not be identified."));
+    if (WorkingDatabaseFile.isNull())
+        return failSave(showErrors, QStringLiteral("The working database file pointer could not be identified."));
+    if (!WorkingDatabase || !WorkingDatabase->isOpen() || !WorkingDatabaseFile.exists())
+        return failSave(showErrors, QStringLiteral("The working database is no longer open."));
+    if (!mFailure.isEmpty())
+        return failSave(showErrors, mFailure);
+    // Closing would roll back what is still uncommitted: the saved file would silently lack it.
+    if (TransactionLevel > 0 || WorkingDatabase->inTransaction())
+        return failSave(showErrors, QStringLiteral("The changes to the database were not committed."));
+    if (target.isDirectory())
+        return failSave(showErrors, QStringLiteral("The destination is a folder, not a file."));
+
+    if (!WorkingDatabase->execute(QStringLiteral("VACUUM"))) {
+        const QString message = WorkingDatabase->errorMessage();
+        RecordFailure(message);
+        return failSave(showErrors, message);
+    }
+    WorkingDatabase->close();
+
+    FolderItem toPlace = WorkingDatabaseFile;
+    if (!password.isEmpty()) {
+        QByteArray bytes;
+        {
+            QFile in(WorkingDatabaseFile.path());
+            if (!in.open(QIODevice::ReadOnly))
+                return failSave(showErrors, QStringLiteral("There was an error opening the working database for reading."));
+            bytes = in.readAll();
+            if (in.error() != QFileDevice::NoError)
+                return failSave(showErrors, QStringLiteral("There was an error opening the working database for reading."));
+        }
+        const FolderItem temp = GetTempFolderItemQOZ(true, QString(), FolderItem());
+        if (temp.isNull())
+            return failSave(showErrors, QStringLiteral("There was an error opening the temporary database for writing."));
+        mTempFiles.append(temp);
+        QFile out(temp.path());
+        const QByteArray cipher = BlowfishMBS_Encrypt(password, bytes);
+        const bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(kMarker) == 3 &&
+                             out.write(cipher) == cipher.size() && out.flush();
+        out.close();
+        if (!written || out.error() != QFileDevice::NoError) {
+            removeTempFile(temp);
+            return failSave(showErrors, QStringLiteral("There was an error opening the temporary database for writing."));
+        }
+        toPlace = temp;
+    }
+
+    // The new file is written beside the target, flushed, and renamed over it: the old document
+    // stays whole until the new one is complete.
+    if (const qint64 error = toPlace.copyTo(target, true)) {
+        const QString what = moveIntoPlace ? QStringLiteral("Moving the temporary database to the final location failed")
+                                           : QStringLiteral("Copying the temporary database to the final location failed");
+        return failSave(showErrors, what + QStringLiteral(" (Code: %1; %2).").arg(error).arg(ioMessage(error)));
+    }
+    if (const qint64 error = toPlace.remove()) {
+        if (!moveIntoPlace) {
+            return failSave(showErrors, QStringLiteral("Deleting the temporary database failed (Code: %1; %2).")
+                                            .arg(error)
+                                            .arg(ioMessage(error)));
+        }
+        // The document is in place; the leftover goes when the container is dropped.
+        qCWarning(lcStackhaven).noquote()
+            << QStringLiteral("Failed to delete the temporary database (%1): %2").arg(error).arg(ioMessage(error));
+    }
+    return true;
+}
+
+// ---- Messages
+
+QString DatabaseQOZ::GetErrorStringBoxForCode(qint64 code, const FolderItem& file)
+{
+    if (code == LoadOK)
+        return QString();
+    const QString quoted = QLatin1Char('"') + file.displayName() + QLatin1Char('"');
+    const QString database = QStringLiteral("The database ") + quoted;
+    QString headline;
+    QString detail;
+    switch (code) {
+    case LoadNotAccessible:
+        headline = database + QStringLiteral(" could not be accessed.");
+        detail = GlobalMethods::IsSandboxed() ? sandboxAdvice()
+                                              : QStringLiteral("Please ensure the file still exists on the hard disk and is writable.");
+        break;
+    case LoadBadPassword:
+        headline = database + QStringLiteral(" could not be accessed as the password was invalid");
+        detail = QStringLiteral("Please enter a new password and try again.");
+        break;
+    case LoadNoConnection:
+        headline = QStringLiteral("A connection to the database ") + quoted + QStringLiteral(" could not be established.");
+        detail = QStringLiteral("Please ensure the database is readable and try again.");
+        break;
+    case LoadCannotCopy:
+        headline = database + QStringLiteral(" could not be accessed as it could not be copied to a temporary location.");
+        detail = GlobalMethods::IsSandboxed()
+                     ? sandboxAdvice()
+                     : QStringLiteral("If the hard disk has not run out of space, please ensure you have access to this file.");
+        break;
+    case LoadNoTempFile:
+        headline = database + QStringLiteral(" could not be accessed as a temporary file pointer could not be created.");
+        detail = QStringLiteral("The hard disk has likely run out of space. Please delete some files and try again.");
+        break;
+    case LoadCorrupt:
+        headline = database + QStringLiteral(" could not be opened as the file was corrupt.");
+        detail = QStringLiteral("Please restore this file from a backup and try again.");
+        break;
+    default:
+        headline = database + QStringLiteral(" could not be opened due to an unknown error.");
+        detail = QStringLiteral("Error Code: ") + QString::number(code);
+        break;
+    }
+    return headline + lineEnds() + detail;
+}
+
+QString DatabaseQOZ::Sanitize(Database* database, const QString& text)
+{
+    Q_UNUSED(database);
+    QString result = text;
+    result.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return result;
+}
+
+// ---- Password form
+
+QByteArray DatabaseQOZ::BlowfishMBS_Encrypt(const QString& password, const QByteArray& data)
+{
+    const qsizetype n = data.size();
+    const qsizetype padded = n + 8 - (n % 8);
+    QByteArray input(padded, '\0');
+    std::copy(data.constBegin(), data.constEnd(), input.begin());
+    QByteArray output(padded, '\0');
+    BF_KEY key;
+    setKey(&key, password);
+    const auto* in = reinterpret_cast<const unsigned char*>(input.constData());
+    auto* out = reinterpret_cast<unsigned char*>(output.data());
+    for (qsizetype offset = 0; offset + 8 <= padded; offset += 8)
+        BF_ecb_encrypt(in + offset, out + offset, &key, BF_ENCRYPT);
+    return output;
+}
+
+QByteArray DatabaseQOZ::BlowfishMBS_Decrypt(const QString& password, const QByteArray& data)
+{
+    const qsizetype n = data.size();
+    QByteArray output(n, '\0');
+    BF_KEY key;
+    setKey(&key, password);
+    const auto* in = reinterpret_cast<const unsigned char*>(data.constData());
+    auto* out = reinterpret_cast<unsigned char*>(output.data());
+    for (qsizetype offset = 0; offset + 8 <= n; offset += 8)
+        BF_ecb_encrypt(in + offset, out + offset, &key, BF_DECRYPT);
+    // Only the padding goes: 1 to 8 zero bytes. Data that itself ends in zero bytes (a database page
+    // does) keeps them; a length that is a multiple of 8 always got a whole block of padding.
+    qsizetype end = output.size();
+    const qsizetype limit = std::max<qsizetype>(0, end - 8);
+    while (end > limit && output.at(end - 1) == '\0')
+        --end;
+    output.truncate(end);
+    return output;
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "Database.h"
+#include "FolderItem.h"
+#include "TableDef.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// The container of one document database. It never works on the user's file: loading copies the
+// file into a private temporary working file and connects to that copy (WorkingDatabase); saving
+// compacts the copy and writes it (plain, or in the password form) beside the destination, then
+// renames it over the destination, so the old file stays whole until the new one is complete.
+// A container serves one load or one save and is then dropped; dropping it removes every temporary
+// file it made.
+//
+// Saving a document:
+//     TK3DatabaseQOZ db;                 // an empty working database
+//     db.SetupDatabase();
+//     db.TransactionBegin();
+//     ... db.WorkingDatabase->insertRow(...) for every row; check each result ...
+//     db.TransactionCommit();            // false when the database refused the commit
+//     if (!db.SaveAndCloseDatabase(true, file, QString(), true)) ...  // message already shown
+//
+// Any refused commit or statement run through this class (TransactionCommit, SQLExecuteMultiple,
+// "VACUUM") makes the later SaveAndCloseDatabase fail with its message, leaving the old file as it
+// was. Statements the caller runs itself on WorkingDatabase are the caller's to check: pass a
+// failure on with RecordFailure so that the save refuses to write a partial document.
+class DatabaseQOZ
+{
+public:
+    // Results of LoadFile.
+    enum LoadResult : qint64 {
+        LoadOK = 0,
+        LoadNotAccessible = 1,
+        LoadBadPassword = 2,
+        LoadNoConnection = 3,
+        LoadCannotCopy = 4,
+        LoadNoTempFile = 5,
+        LoadCorrupt = 6,
+    };
+
+    // Leaves the container with a new, empty, connected working database (WorkingDatabase is null
+    // only when no temporary file could be made; the failure is logged).
+    DatabaseQOZ();
+    virtual ~DatabaseQOZ();
+    DatabaseQOZ(const DatabaseQOZ&) = delete;
+    DatabaseQOZ& operator=(const DatabaseQOZ&) = delete;
+
+    // Nested transactions: only the outermost pair issues "BEGIN TRANSACTION" / "COMMIT TRANSACTION".
+    virtual void TransactionBegin();
+    // Closes one level. False when the database refused the commit (the failure is logged and kept
+    // for SaveAndCloseDatabase, which will then refuse to save).
+    virtual bool TransactionCommit();
+    // The table's stored definition; when the database lacks it, a new empty definition of that name
+    // with create, otherwise null.
+    virtual std::shared_ptr<TableDef> Table(const QString& name, bool create);
+    // Makes a working copy of the file and connects to it; a LoadResult. An empty password reads the
+    // plain form (the file must be an SQLite database whose schema reads), any other the password
+    // form. Never shows anything; GetErrorStringBoxForCode gives the message.
+    virtual qint64 LoadFile(const FolderItem& file, const QString& password);
+    // Compacts the working database, closes it and puts it (plain or in the password form) at the
+    // destination (SourceDatabaseFile when the destination is null). The new file is written beside
+    // the destination and renamed over it. With moveIntoPlace false the working file is removed
+    // afterwards as well. On any failure the message "Failed to save this database." and a detail is
+    // shown with MsgBoxQOZ (showErrors) or logged, the destination is left as it was, and the result
+    // is false. The container is spent afterwards.
+    virtual bool SaveAndCloseDatabase(bool showErrors, const FolderItem& destination, const QString& password,
+                                      bool moveIntoPlace);
+    // Runs the statements in order, each on its own, until the first one the database refuses; that
+    // one is logged with the database's message and kept for SaveAndCloseDatabase. False then.
+    virtual bool SQLExecuteMultiple(const QStringList& statements);
+
+    // Marks the container's writes as failed: a later SaveAndCloseDatabase refuses to save, giving
+    // this detail. For callers that run their own statements on WorkingDatabase.
+    void RecordFailure(const QString& detail);
+    // The first failure recorded (empty when none).
+    QString RecordedFailure() const { return mFailure; }
+
+    // The text of a message box for a LoadFile result (headline, empty line, advice); empty for 0.
+    static QString GetErrorStringBoxForCode(qint64 code, const FolderItem& file);
+    // The text with every single quote doubled, to stand inside an SQL literal. Prefer bound values.
+    static QString Sanitize(Database* database, const QString& text);
+
+    // The password form: Blowfish ECB over the data padded with 1 to 8 zero bytes; the key is the
+    // password's UTF-8 bytes. Decrypt removes the padding again (at most 8 trailing zero bytes, so a
+    // database, whose length is a multiple of 8, comes back byte for byte).
+    static QByteArray BlowfishMBS_Encrypt(const QString& password, const QByteArray& data);
+    static QByteArray BlowfishMBS_Decrypt(const QString& password, const QByteArray& data);
+
+    // The working file: always a "QOZTemp-" item in the program's private temporary folder.
+    FolderItem WorkingDatabaseFile;
+    // The connection to the working file; the statements of the load and the save run on it.
+    std::unique_ptr<Database> WorkingDatabase;
+    // The file the last successful LoadFile copied; the default destination of a save.
+    FolderItem SourceDatabaseFile;
+    qint64 TransactionLevel = 0;
+
+private:
+    void Constructor();
+    bool failSave(bool showErrors, const QString& detail);
+    void removeTempFile(const FolderItem& item);
+
+    QString mFailure;
+    QList<FolderItem> mTempFiles; // temporary files besides the working file, removed on drop
+};

@@ -1,0 +1,767 @@
+#include "Engine.h"
+
+#include "CorePreferences.h"
+#include "ExtensionDate.h"
+#include "GlobalMethods.h"
+#include "ItemDataProviderCatalogue.h"
+#include "ItemFieldCatalogue.h"
+#include "ProjectImages.h"
+#include "TK3BorrowerAccount.h"
+#include "ExtensionGraphicsDraw.h"
+#include "PictureQOZ.h"
+#include "ProjectImagesStars.h"
+#include "RuntimeException.h"
+#include "TK3FieldValue.h"
+#include "UniversalExtension.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QHash>
+#include <QPainter>
+#include <QtMath>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace {
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// The value of a kept number text such as "12.5", ".5" or "12."; 0 for "" and ".".
+double keptNumberValue(const QString& kept)
+{
+    bool ok = false;
+    const double value = kept.toDouble(&ok);
+    return ok ? value : 0.0;
+}
+
+// Whether a "," at position i of text, met inside a number's whole part, is a group separator:
+// a digit before it and exactly three digits after it.
+bool isGroupSeparatorAt(const QString& text, qsizetype i)
+{
+    if (i == 0 || !isAsciiDigit(text.at(i - 1)))
+        return false;
+    for (qsizetype k = 1; k <= 3; ++k) {
+        if (i + k >= text.size() || !isAsciiDigit(text.at(i + k)))
+            return false;
+    }
+    return i + 4 >= text.size() || !isAsciiDigit(text.at(i + 4));
+}
+
+// The leading number of a text as a whole number, its fraction dropped; 0 when it has none.
+qint64 wholeValue(const QString& text)
+{
+    const double value = UniversalExtension::ValQOZ(text);
+    if (!std::isfinite(value) || std::abs(value) > 1e15)
+        return 0;
+    return qint64(value);
+}
+
+} // namespace
+
+namespace Engine {
+
+// ---- prices, numbers and value-type names ----
+
+QString GetPriceWithCurrency(const QString& currencyCode, double value)
+{
+    QString code = currencyCode.trimmed().toUpper();
+    if (code.isEmpty())
+        code = QStringLiteral("USD");
+    QString symbol = QStringLiteral("$");
+    if (code == QLatin1String("GBP"))
+        symbol = QStringLiteral("\u00A3");
+    else if (code == QLatin1String("EUR"))
+        symbol = QStringLiteral("\u20AC");
+    else if (code == QLatin1String("JPY") || code == QLatin1String("CNY"))
+        symbol = QStringLiteral("\u00A5");
+    else if (code == QLatin1String("INR"))
+        symbol = QStringLiteral("\u20B9");
+    return symbol + UniversalExtension::Double2StrQOZ(value, false, 2);
+}
+
+double GetNumbersOnly(const QString& text)
+{
+    QString kept;
+    bool digitsBegun = false;
+    bool pointSeen = false;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('.')) {
+            // A point counts only as a decimal mark, that is with a digit behind it; a full stop
+            // after an abbreviation ("approx. 12") is just another character.
+            const bool digitFollows = i + 1 < n && isAsciiDigit(text.at(i + 1));
+            if (digitFollows) {
+                if (pointSeen)
+                    break;
+                kept.append(c);
+                pointSeen = true;
+                continue;
+            }
+            if (digitsBegun)
+                break;
+            continue;
+        }
+        if (c == QLatin1Char(',') && digitsBegun && !pointSeen && isGroupSeparatorAt(text, i))
+            continue;
+        if (isAsciiDigit(c))
+            digitsBegun = true;
+        if (digitsBegun && !isAsciiDigit(c))
+            break;
+        if (digitsBegun)
+            kept.append(c);
+    }
+    return keptNumberValue(kept);
+}
+
+QString StripAllNonNumbers(const QString& text)
+{
+    QString digits;
+    digits.reserve(text.size());
+    for (const QChar c : text) {
+        if (isAsciiDigit(c))
+            digits.append(c);
+    }
+    return digits;
+}
+
+QString VariantType2English(qint64 typeCode)
+{
+    switch (typeCode) {
+    case 2:
+    case 3:
+        return QStringLiteral("integer");
+    case 4:
+        return QStringLiteral("single");
+    case 5:
+        return QStringLiteral("double");
+    case 7:
+        return QStringLiteral("date");
+    case 8:
+        return QStringLiteral("string");
+    case 11:
+        return QStringLiteral("boolean");
+    case 16:
+        return QStringLiteral("color");
+    case 38:
+        return QStringLiteral("datetime");
+    case 4096:
+        return QStringLiteral("array");
+    default:
+        return QString::number(typeCode);
+    }
+}
+
+qint64 GenerateNewUniqueWindowID()
+{
+    // The application's count of document windows made in this run; nothing else changes it.
+    static std::atomic<qint64> newDocCount{0};
+    return ++newDocCount;
+}
+
+// ---- dates, durations and person names ----
+
+namespace {
+
+struct DurationParts
+{
+    double hours = 0;
+    double minutes = 0;
+    double seconds = 0;
+};
+
+enum class DurationUnit { None, Hours, Minutes, Seconds };
+
+DurationUnit unitOfWord(const QString& word)
+{
+    const QString w = word.toLower();
+    if (w.startsWith(QLatin1String("min")))
+        return DurationUnit::Minutes;
+    if (w.startsWith(QLatin1String("sec")))
+        return DurationUnit::Seconds;
+    if (w.startsWith(QLatin1String("hour")) || w.startsWith(QLatin1String("hr")))
+        return DurationUnit::Hours;
+    return DurationUnit::None;
+}
+
+double roundToHundredths(double value)
+{
+    return std::round(value * 100.0) / 100.0;
+}
+
+} // namespace
+
+double ParseLegacyDuration(const QString& text, bool minutesSeconds)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return 0;
+
+    if (trimmed.contains(QLatin1Char(':'))) {
+        const QStringList fields = trimmed.split(QLatin1Char(':'));
+        const auto field = [&](int i) { return double(wholeValue(fields.at(i).trimmed())); };
+        double result = 0;
+        if (fields.size() >= 3)
+            result = 60.0 * field(0) + field(1) + field(2) / 60.0;
+        else if (minutesSeconds)
+            result = field(0) + field(1) / 60.0;
+        else
+            result = 60.0 * field(0) + field(1);
+        return roundToHundredths(result);
+    }
+
+    // Each number is paired with the word right after it (with or without a blank between). A later
+    // number of the same unit replaces an earlier one; a number followed by no word is minutes; a
+    // number followed by any other word is not a duration and is passed over.
+    DurationParts parts;
+    const qsizetype n = trimmed.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = trimmed.at(i);
+        const bool startsNumber = isAsciiDigit(c)
+            || (c == QLatin1Char('.') && i + 1 < n && isAsciiDigit(trimmed.at(i + 1)));
+        if (!startsNumber) {
+            ++i;
+            continue;
+        }
+        QString number;
+        bool pointSeen = false;
+        while (i < n) {
+            const QChar d = trimmed.at(i);
+            if (isAsciiDigit(d)) {
+                number.append(d);
+            } else if (d == QLatin1Char('.') && !pointSeen && i + 1 < n && isAsciiDigit(trimmed.at(i + 1))) {
+                number.append(d);
+                pointSeen = true;
+            } else {
+                break;
+            }
+            ++i;
+        }
+        const double value = keptNumberValue(number);
+        qsizetype j = i;
+        while (j < n && trimmed.at(j).isSpace())
+            ++j;
+        qsizetype wordEnd = j;
+        while (wordEnd < n && trimmed.at(wordEnd).isLetter())
+            ++wordEnd;
+        const QString word = trimmed.mid(j, wordEnd - j);
+        if (word.isEmpty()) {
+            parts.minutes = value;
+            continue;
+        }
+        switch (unitOfWord(word)) {
+        case DurationUnit::Hours:
+            parts.hours = value;
+            break;
+        case DurationUnit::Minutes:
+            parts.minutes = value;
+            break;
+        case DurationUnit::Seconds:
+            parts.seconds = value;
+            break;
+        case DurationUnit::None:
+            break;
+        }
+        i = wordEnd;
+    }
+    return roundToHundredths(60.0 * parts.hours + parts.minutes + parts.seconds / 60.0);
+}
+
+namespace {
+
+int monthOfWord(const QString& word)
+{
+    static const QHash<QString, int> months = {
+        {QStringLiteral("january"), 1},   {QStringLiteral("jan"), 1},  {QStringLiteral("february"), 2},
+        {QStringLiteral("feb"), 2},       {QStringLiteral("march"), 3}, {QStringLiteral("mar"), 3},
+        {QStringLiteral("april"), 4},     {QStringLiteral("apr"), 4},  {QStringLiteral("may"), 5},
+        {QStringLiteral("june"), 6},      {QStringLiteral("jun"), 6},  {QStringLiteral("july"), 7},
+        {QStringLiteral("jul"), 7},       {QStringLiteral("august"), 8}, {QStringLiteral("aug"), 8},
+        {QStringLiteral("september"), 9}, {QStringLiteral("sep"), 9},  {QStringLiteral("october"), 10},
+        {QStringLiteral("oct"), 10},      {QStringLiteral("november"), 11}, {QStringLiteral("nov"), 11},
+        {QStringLiteral("december"), 12}, {QStringLiteral("dec"), 12},
+    };
+    return months.value(word.toLower(), 0);
+}
+
+} // namespace
+
+QDateTime ParseAmazonDate(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    const QString trimmed = text.trimmed();
+
+    if (trimmed.size() == 4 && UniversalExtension::IsNumericQOZ(trimmed)) {
+        const double year = UniversalExtension::ValQOZ(trimmed);
+        if (year >= 1000 && year <= 3000)
+            return QDateTime(QDate(int(year), 1, 1), QTime(0, 0));
+    }
+    if (trimmed.size() == 10 && trimmed.split(QLatin1Char('-')).size() == 3)
+        return ExtensionDate::ParseTimeStampQOZ(trimmed);
+
+    std::optional<qint64> year;
+    std::optional<qint64> month;
+    std::optional<qint64> day;
+    const QStringList words = QString(trimmed).replace(QLatin1Char(','), QLatin1Char(' ')).split(QLatin1Char(' '));
+    for (const QString& word : words) {
+        if (word.isEmpty())
+            continue;
+        const bool numeric = UniversalExtension::IsNumericQOZ(word);
+        if (word.size() == 4 && numeric) {
+            year = wholeValue(word);
+        } else if (const int m = monthOfWord(word); m > 0) {
+            month = m;
+        } else if (numeric && UniversalExtension::ValQOZ(word) <= 31) {
+            day = wholeValue(word);
+        }
+    }
+    if (!month)
+        return ExtensionDate::ParseTimeStampQOZ(trimmed);
+
+    // The parts are applied year, month, day to 1 January 2000, so the order of the words cannot
+    // make a valid date fail on the way. A date that does not exist ("April 31 2010", year 0) has
+    // no answer: nil, which leaves the caller's date field empty.
+    if (year && *year <= 0)
+        return {};
+    try {
+        QDateTime date(QDate(2000, 1, 1), QTime(0, 0));
+        if (year)
+            date = ExtensionDate::SetYearQOZ(date, *year);
+        date = ExtensionDate::SetMonthQOZ(date, *month);
+        if (day)
+            date = ExtensionDate::SetDayQOZ(date, *day);
+        return date;
+    } catch (const RuntimeException&) {
+        return {};
+    }
+}
+
+QString ParseHumanNameText(const QString& name)
+{
+    if (name.isEmpty() || name.contains(QLatin1Char(',')) || !name.contains(QLatin1Char(' ')))
+        return name;
+    QStringList words = name.split(QLatin1Char(' '));
+    const QString given = words.takeFirst();
+    const QString rest = words.join(QLatin1Char(' '));
+    return rest.isEmpty() ? given : rest + QLatin1String(", ") + given;
+}
+
+void ParseHumanName(TK3FieldValue& value)
+{
+    const QString& name = value.DisplayValue;
+    if (name.isEmpty() || name.contains(QLatin1Char(',')) || !name.contains(QLatin1Char(' ')))
+        return;
+    value.DisplayValue = ParseHumanNameText(name);
+    value.SortValue = value.DisplayValue;
+}
+
+// ---- star ratings ----
+
+namespace {
+
+enum class StarSlot { Empty, Half, Full };
+
+PictureQOZ starPicture(StarSlot slot)
+{
+    switch (slot) {
+    case StarSlot::Full:
+        return PictureQOZ(ProjectImages::picGreyStarFull(), ProjectImages::picGreyStarFull2x());
+    case StarSlot::Half:
+        return PictureQOZ(ProjectImages::picGreyStarHalf(), ProjectImages::picGreyStarHalf2x());
+    case StarSlot::Empty:
+        break;
+    }
+    return PictureQOZ(ProjectImages::picGreyStarEmpty(), ProjectImages::picGreyStarEmpty2x());
+}
+
+constexpr int kStarSize = 15;
+
+} // namespace
+
+void DrawStarsImage(QPainter& g, float rating, bool flag1, bool flag2, qint64 top, qint64 scale, qint64 left)
+{
+    Q_UNUSED(flag1)
+    Q_UNUSED(flag2)
+    // The number of half stars: the count of bounds 0.5, 1, ... 5 the rating has reached. Anything
+    // not below 5, a NaN included, shows five full stars.
+    const double r = double(rating);
+    int halves = 10;
+    for (int i = 1; i <= 10; ++i) {
+        if (r < i * 0.5) {
+            halves = i - 1;
+            break;
+        }
+    }
+    for (int slot = 0; slot < 5; ++slot) {
+        const int filled = halves - slot * 2;
+        const StarSlot kind = filled >= 2 ? StarSlot::Full : (filled == 1 ? StarSlot::Half : StarSlot::Empty);
+        ExtensionGraphics::DrawPictureQOZ(g, starPicture(kind), left + kStarSize * slot, top, scale);
+    }
+}
+
+double GetRatingForXOffset(qint64 x, qint64 offset)
+{
+    const qint64 s = x + offset;
+    // Bands begin every 7.5 units from 15, cut to whole units.
+    static const qint64 bounds[] = {15, 22, 30, 37, 45, 52, 60, 67, 75, 82};
+    double rating = 0;
+    for (const qint64 bound : bounds) {
+        if (s < bound)
+            break;
+        rating += 0.5;
+    }
+    return rating;
+}
+
+QImage GetWebStarsImage(double rating)
+{
+    const QImage& full = ProjectImages::picGreyStarFull();
+    QImage picture(5 * full.width() + 10, ProjectImages::picGreyStarEmpty().height(),
+                   QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    DrawStarsImage(painter, float(rating), false, false, 0, 1, 0);
+    // Every slot takes the full star's shape as its transparency, whichever star was drawn in it;
+    // all else, the spare columns on the right included, is transparent.
+    QImage mask(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+        QPainter maskPainter(&mask);
+        for (int slot = 0; slot < 5; ++slot)
+            maskPainter.drawImage(QPoint(kStarSize * slot, 0), full);
+    }
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    painter.drawImage(QPoint(0, 0), mask);
+    painter.end();
+    return picture;
+}
+
+QImage GetBlankImage(qint64 width, qint64 height, qint64 scale, qint64 pen)
+{
+    // Sizes come from list rows and tiles; keep them within what a picture can hold.
+    const qint64 w = std::clamp<qint64>(width * scale, 1, 8192);
+    const qint64 h = std::clamp<qint64>(height * scale, 1, 8192);
+    const qreal arc = qreal((width / 2) * scale);
+    QImage picture(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    // Light grey, 187 of 255 opaque along a band pen pixels wide, 51 of 255 inside, transparent
+    // outside the rounded rectangle.
+    painter.setBrush(QColor(204, 204, 204, 187));
+    painter.drawRoundedRect(QRectF(0, 0, qreal(w), qreal(h)), arc / 2.0, arc / 2.0);
+    const qreal inset = qreal(pen);
+    if (w - 2 * pen > 0 && h - 2 * pen > 0) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.setBrush(QColor(204, 204, 204, 51));
+        painter.drawRoundedRect(QRectF(inset, inset, qreal(w - 2 * pen), qreal(h - 2 * pen)), arc / 2.0, arc / 2.0);
+    }
+    painter.end();
+    return picture;
+}
+
+PictureQOZ GetBlankImage(qint64 width, qint64 height)
+{
+    const qint64 pen = qint64(std::ceil(double(width) / 32.0));
+    return PictureQOZ(GetBlankImage(width, height, 1, pen), GetBlankImage(width, height, 2, 2 * pen));
+}
+
+// ---- loan alarms ----
+
+QDateTime AlarmTriggerForDueDate(const QDateTime& dueDate)
+{
+    QDateTime trigger = ExtensionDate::SetSecondQOZ(
+        ExtensionDate::SetMinuteQOZ(ExtensionDate::SetHourQOZ(dueDate, 9), 0), 0);
+    if (CorePreferences::GetPrefsBoolValue(QStringLiteral("CalendarAlarmSpecificTimeEnabled"))) {
+        const QDateTime specific = CorePreferences::GetPrefsDateValue(QStringLiteral("CalendarAlarmSpecificTime"),
+                                                                      QDateTime::currentDateTime());
+        if (specific.isValid()) {
+            const QTime time = specific.time();
+            trigger = ExtensionDate::SetSecondQOZ(
+                ExtensionDate::SetMinuteQOZ(ExtensionDate::SetHourQOZ(trigger, time.hour()), time.minute()), 0);
+        }
+    }
+    return trigger;
+}
+
+std::optional<CalendarAlarm> CreateEMailAlarm(const QString& address, const QDateTime& dueDate)
+{
+    if (address.isEmpty())
+        return std::nullopt;
+    CalendarAlarm alarm;
+    alarm.absoluteTrigger = AlarmTriggerForDueDate(dueDate);
+    alarm.Action = QStringLiteral("EMAIL");
+    alarm.EmailAddress = address;
+    return alarm;
+}
+
+CalendarAlarm CreateDisplayAlarm(bool withSound, const QDateTime& dueDate)
+{
+    CalendarAlarm alarm;
+    alarm.absoluteTrigger = AlarmTriggerForDueDate(dueDate);
+    alarm.Action = withSound ? QStringLiteral("AUDIO") : QStringLiteral("DISPLAY");
+    return alarm;
+}
+
+bool CalendarStoreAvailable()
+{
+    return false;
+}
+
+// ---- field menus ----
+
+namespace {
+
+DataProviderMenuEntry separatorEntry()
+{
+    DataProviderMenuEntry entry;
+    entry.type = DataProviderMenuEntry::Type::Separator;
+    return entry;
+}
+
+DataProviderMenuEntry subMenuEntry(const QString& text, const PictureQOZ& icon)
+{
+    DataProviderMenuEntry entry;
+    entry.type = DataProviderMenuEntry::Type::SubMenu;
+    entry.text = text;
+    entry.tag = QStringLiteral("-1");
+    entry.icon = icon;
+    return entry;
+}
+
+void appendFields(QList<DataProviderMenuEntry>& into, const Dictionary& sortedLabels, const QStringList* marked)
+{
+    for (const Dictionary::Entry& label : sortedLabels.entries()) {
+        DataProviderMenuEntry entry;
+        entry.tag = label.key.toString();
+        entry.text = label.value.toString();
+        entry.checked = marked && marked->contains(entry.tag);
+        into.append(entry);
+    }
+}
+
+} // namespace
+
+QList<DataProviderMenuEntry> DataProviderMenuEntries(qint64 mode, qint64 kind, const QStringList& marked,
+                                                     const ItemDataProviderCatalogue& catalogue)
+{
+    QList<DataProviderMenuEntry> menu;
+    bool first = false;
+    bool fourth = false;
+    bool fifth = false;
+    switch (mode) {
+    case 0:
+    case 4:
+        first = true;
+        break;
+    case 1:
+        fifth = true;
+        break;
+    case 2:
+        fourth = true;
+        break;
+    case 3:
+        break;
+    default:
+        return menu;
+    }
+
+    if (mode == 0 || mode == 4) {
+        DataProviderMenuEntry everywhere;
+        everywhere.text = QStringLiteral("Everywhere");
+        everywhere.tag = QStringLiteral("kAbsValSearchOptionEverywhere");
+        menu.append(everywhere);
+    } else if (mode == 1) {
+        DataProviderMenuEntry nowhere;
+        nowhere.text = QStringLiteral("Nowhere");
+        menu.append(nowhere);
+    }
+
+    if (mode == 0 || mode == 3) {
+        if (!menu.isEmpty())
+            menu.append(separatorEntry());
+        DataProviderMenuEntry borrowers = subMenuEntry(
+            QStringLiteral("Borrowers"),
+            PictureQOZ(ProjectImages::picBorrowerIcon16px(), ProjectImages::picBorrowerIcon16px2x()));
+        appendFields(borrowers.children,
+                     TK3BorrowerAccount::DataProviders2SortedEnglish(TK3BorrowerAccount::GetAllDataProviders(true, false, true)),
+                     nullptr);
+        menu.append(borrowers);
+    }
+    if (mode == 3)
+        return menu;
+
+    QList<QPair<qint64, QString>> kinds;
+    if (kind == -1)
+        kinds = catalogue.AllRecordTypes();
+    else if (kind != -2)
+        kinds.append({kind, ItemFieldCatalogue::RecordType2English(kind)});
+    for (qsizetype i = 0; i < kinds.size(); ++i) {
+        if (i == 0 && !menu.isEmpty())
+            menu.append(separatorEntry());
+        const qint64 code = kinds.at(i).first;
+        DataProviderMenuEntry sub = subMenuEntry(kinds.at(i).second, catalogue.GetGenericIcon(code));
+        appendFields(sub.children,
+                     catalogue.DataProviders2SortedEnglish(catalogue.GetAllDataProviders(first, code, true, fourth, fifth)),
+                     &marked);
+        menu.append(sub);
+    }
+
+    if (!menu.isEmpty())
+        menu.append(separatorEntry());
+    appendFields(menu, catalogue.DataProviders2SortedEnglish(catalogue.GetAllDataProviders(first, -2, false, fourth, fifth)),
+                 &marked);
+    return menu;
+}
+
+// ---- the on-screen notice's picture ----
+
+QImage MakeHUDPicture(const QString& text)
+{
+    const QString fontName = QStringLiteral("System");
+    const qint64 textWidth = GlobalMethods::GetGraphicsTextWidth(text, fontName, 32, true);
+    const qint64 textHeight = GlobalMethods::GetGraphicsTextHeight(text, 99999999, fontName, 32, true);
+    // A text wider than any screen is never wrapped, but a picture has limits.
+    const int width = int(std::clamp<qint64>(textWidth + 32, 33, 32000));
+    const int height = int(std::clamp<qint64>(textHeight + 32, 33, 32000));
+    QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 204));
+    painter.drawRoundedRect(QRectF(0, 0, width, height), 16, 16);
+    QFont font;
+    font.setFamily(fontName);
+    font.setPointSize(32);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(255, 255, 255));
+    const QFontMetrics metrics(font, &picture);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    int baseline = 16 + metrics.ascent();
+    for (const QString& line : lines) {
+        painter.drawText(16, baseline, line);
+        baseline += metrics.lineSpacing();
+    }
+    painter.end();
+    return picture;
+}
+
+// ---- text encodings ----
+
+const QList<EncodingEntry>& EncodingEntries()
+{
+    // Each row names its encoding by its IANA or ICU name (Mac OS scripts as "x-mac-..."). Not every
+    // platform converts all of them; the pane's reader decides what to do with one it cannot.
+    // "ANSI (Windows)" is Windows Latin 1 on every platform, so a file reads the same everywhere.
+    static const QList<EncodingEntry> entries = {
+        {QStringLiteral("Automatic"), QString()},
+        {QString(), QString(), true},
+        {QStringLiteral("System Default"), QStringLiteral("System")},
+        {QStringLiteral("ASCII"), QStringLiteral("US-ASCII")},
+        {QStringLiteral("Chinese Simplified (Mac OS)"), QStringLiteral("x-mac-chinesesimp")},
+        {QStringLiteral("Chinese Traditional (Mac OS)"), QStringLiteral("x-mac-chinesetrad")},
+        {QStringLiteral("Japanese (Mac OS)"), QStringLiteral("x-mac-japanese")},
+        {QStringLiteral("Japanese (Shift JIS)"), QStringLiteral("Shift_JIS")},
+        {QStringLiteral("Korean (Mac OS)"), QStringLiteral("x-mac-korean")},
+        {QStringLiteral("Unicode (UTF-16BE)"), QStringLiteral("UTF-16BE")},
+        {QStringLiteral("Unicode (UTF-16LE)"), QStringLiteral("UTF-16LE")},
+        {QStringLiteral("Unicode (UTF-16)"), QStringLiteral("UTF-16")},
+        {QStringLiteral("Unicode (UTF-8)"), QStringLiteral("UTF-8")},
+        {QStringLiteral("Western (Mac OS Roman)"), QStringLiteral("macintosh")},
+        {QStringLiteral("Western (Windows Latin 1)"), QStringLiteral("windows-1252")},
+        {QString(), QString(), true},
+        {QStringLiteral("ANSI (Windows)"), QStringLiteral("windows-1252")},
+        {QStringLiteral("Arabic (MS-DOS)"), QStringLiteral("IBM864")},
+        {QStringLiteral("Arabic (Mac OS)"), QStringLiteral("x-mac-arabic")},
+        {QStringLiteral("Arabic (Windows)"), QStringLiteral("windows-1256")},
+        {QStringLiteral("Armenian (Mac OS)"), QStringLiteral("x-mac-armenian")},
+        {QStringLiteral("Baltic Rim (MS-DOS)"), QStringLiteral("IBM775")},
+        {QStringLiteral("Baltic Rim (Windows)"), QStringLiteral("windows-1257")},
+        {QStringLiteral("Bengali (Mac OS)"), QStringLiteral("x-mac-bengali")},
+        {QStringLiteral("Burmese (Mac OS)"), QStringLiteral("x-mac-burmese")},
+        {QStringLiteral("Canadian French (MS-DOS)"), QStringLiteral("IBM863")},
+        {QStringLiteral("Celtic (Mac OS)"), QStringLiteral("x-mac-celtic")},
+        {QStringLiteral("Central European Roman (Mac OS)"), QStringLiteral("x-mac-centraleurroman")},
+        {QStringLiteral("Chinese Simplified (MS-DOS)"), QStringLiteral("GBK")},
+        {QStringLiteral("Chinese Traditional (MS-DOS)"), QStringLiteral("Big5")},
+        {QStringLiteral("Croatian (Mac OS)"), QStringLiteral("x-mac-croatian")},
+        {QStringLiteral("Cyrillic (MS-DOS)"), QStringLiteral("IBM855")},
+        {QStringLiteral("Cyrillic (Mac OS)"), QStringLiteral("x-mac-cyrillic")},
+        {QStringLiteral("Cyrillic (Windows)"), QStringLiteral("windows-1251")},
+        {QStringLiteral("Devanagari (Mac OS)"), QStringLiteral("x-mac-devanagari")},
+        {QStringLiteral("Dingbats (Mac OS)"), QStringLiteral("x-mac-dingbats")},
+        {QStringLiteral("Ethiopic (Mac OS)"), QStringLiteral("x-mac-ethiopic")},
+        {QStringLiteral("ExtArabic (Mac OS)"), QStringLiteral("x-mac-extarabic")},
+        {QStringLiteral("Gaelic (Mac OS)"), QStringLiteral("x-mac-gaelic")},
+        {QStringLiteral("Georgian (Mac OS)"), QStringLiteral("x-mac-georgian")},
+        {QStringLiteral("Greek (MS-DOS)"), QStringLiteral("IBM737")},
+        {QStringLiteral("Greek (Mac OS)"), QStringLiteral("x-mac-greek")},
+        {QStringLiteral("Greek (Windows)"), QStringLiteral("windows-1253")},
+        {QStringLiteral("Greek1 (MS-DOS)"), QStringLiteral("IBM851")},
+        {QStringLiteral("Greek2 (MS-DOS)"), QStringLiteral("IBM869")},
+        {QStringLiteral("Gujarati (Mac OS)"), QStringLiteral("x-mac-gujarati")},
+        {QStringLiteral("Gurmukhi (Mac OS)"), QStringLiteral("x-mac-gurmukhi")},
+        {QStringLiteral("Hebrew (MS-DOS)"), QStringLiteral("IBM862")},
+        {QStringLiteral("Hebrew (Mac OS)"), QStringLiteral("x-mac-hebrew")},
+        {QStringLiteral("Hebrew (Windows)"), QStringLiteral("windows-1255")},
+        {QStringLiteral("Icelandic (MS-DOS)"), QStringLiteral("IBM861")},
+        {QStringLiteral("Icelandic (Mac OS)"), QStringLiteral("x-mac-icelandic")},
+        {QStringLiteral("Japanese (MS-DOS)"), QStringLiteral("windows-31j")},
+        {QStringLiteral("Kannada (Mac OS)"), QStringLiteral("x-mac-kannada")},
+        {QStringLiteral("Khmer (Mac OS)"), QStringLiteral("x-mac-khmer")},
+        {QStringLiteral("KOI8_R"), QStringLiteral("KOI8-R")},
+        {QStringLiteral("Korean (MS-DOS)"), QStringLiteral("windows-949")},
+        {QStringLiteral("Korean Johab (Windows)"), QStringLiteral("johab")},
+        {QStringLiteral("Laotian (Mac OS)"), QStringLiteral("x-mac-laotian")},
+        {QStringLiteral("Latin1 (MS-DOS)"), QStringLiteral("IBM850")},
+        {QStringLiteral("Latin1 (ISO)"), QStringLiteral("ISO-8859-1")},
+        {QStringLiteral("Latin2 (MS-DOS)"), QStringLiteral("IBM852")},
+        {QStringLiteral("Latin2 (ISO)"), QStringLiteral("ISO-8859-2")},
+        {QStringLiteral("Latin2 (Windows)"), QStringLiteral("windows-1250")},
+        {QStringLiteral("Latin3 (ISO)"), QStringLiteral("ISO-8859-3")},
+        {QStringLiteral("Latin4 (ISO)"), QStringLiteral("ISO-8859-4")},
+        {QStringLiteral("Latin5 (ISO)"), QStringLiteral("ISO-8859-9")},
+        {QStringLiteral("Latin5 (Windows)"), QStringLiteral("windows-1254")},
+        {QStringLiteral("Latin6 (ISO)"), QStringLiteral("ISO-8859-10")},
+        {QStringLiteral("Latin7 (ISO)"), QStringLiteral("ISO-8859-13")},
+        {QStringLiteral("Latin8 (ISO)"), QStringLiteral("ISO-8859-14")},
+        {QStringLiteral("Latin9 (ISO)"), QStringLiteral("ISO-8859-15")},
+        {QStringLiteral("Latin Arabic (ISO)"), QStringLiteral("ISO-8859-6")},
+        {QStringLiteral("Latin Cyrillic (ISO)"), QStringLiteral("ISO-8859-5")},
+        {QStringLiteral("Latin Greek (ISO)"), QStringLiteral("ISO-8859-7")},
+        {QStringLiteral("Latin Hebrew (ISO)"), QStringLiteral("ISO-8859-8")},
+        {QStringLiteral("Latin US (MS-DOS)"), QStringLiteral("IBM437")},
+        {QStringLiteral("Malayalam (Mac OS)"), QStringLiteral("x-mac-malayalam")},
+        {QStringLiteral("Mongolian (Mac OS)"), QStringLiteral("x-mac-mongolian")},
+        {QStringLiteral("Nordic (MS-DOS)"), QStringLiteral("IBM865")},
+        {QStringLiteral("Oriya (Mac OS)"), QStringLiteral("x-mac-oriya")},
+        {QStringLiteral("Portuguese (MS-DOS)"), QStringLiteral("IBM860")},
+        {QStringLiteral("Romanian (Mac OS)"), QStringLiteral("x-mac-romanian")},
+        {QStringLiteral("Roman Latin1 (Mac OS)"), QStringLiteral("x-mac-romanlatin1")},
+        {QStringLiteral("Russian (MS-DOS)"), QStringLiteral("IBM866")},
+        {QStringLiteral("Sinhalese (Mac OS)"), QStringLiteral("x-mac-sinhalese")},
+        {QStringLiteral("Symbol (Mac OS)"), QStringLiteral("x-mac-symbol")},
+        {QStringLiteral("Tamil (Mac OS)"), QStringLiteral("x-mac-tamil")},
+        {QStringLiteral("Telugu (Mac OS)"), QStringLiteral("x-mac-telugu")},
+        {QStringLiteral("Thai (MS-DOS)"), QStringLiteral("IBM874")},
+        {QStringLiteral("Thai (Mac OS)"), QStringLiteral("x-mac-thai")},
+        {QStringLiteral("Tibetan (Mac OS)"), QStringLiteral("x-mac-tibetan")},
+        {QStringLiteral("Turkish (MS-DOS)"), QStringLiteral("IBM857")},
+        {QStringLiteral("Turkish (Mac OS)"), QStringLiteral("x-mac-turkish")},
+        {QStringLiteral("Vietnamese (Mac OS)"), QStringLiteral("x-mac-vietnamese")},
+        {QStringLiteral("Vietnamese (Windows)"), QStringLiteral("windows-1258")},
+    };
+    return entries;
+}
+
+} // namespace Engine

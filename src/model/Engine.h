@@ -1,0 +1,148 @@
+#pragma once
+
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+#include "PictureQOZ.h"
+
+class ItemDataProviderCatalogue;
+class QPainter;
+class TK3FieldValue;
+
+// Shared product routines: prices, numbers, dates, durations and names read from free text, star
+// ratings, placeholder pictures, loan alarms and the text encodings offered by the importers. Nothing
+// here keeps per-document state. The routines that need widgets live in EngineWidgets.h (ui layer).
+namespace Engine {
+
+// ---- prices, numbers and value-type names ----
+
+// The amount with two decimals behind its currency's symbol, no space and no group separators:
+// ("GBP", 12.5) gives "£12.50", ("USD", -3) gives "$-3.00". An empty code means USD; an unknown
+// code gets "$". The code is trimmed and compared without case.
+QString GetPriceWithCurrency(const QString& currencyCode, double value);
+
+// The first number in a free text (prices and running times from web answers and imports). No sign
+// is kept. A "," between digits, before any ".", followed by exactly three digits is a group
+// separator ("1,299.00" gives 1299); a "." counts only when a digit follows it ("approx. 12" gives
+// 12, "$.99" gives 0.99). Any other character after the first digit ends the number ("12,50" gives
+// 12). Nothing readable gives 0.
+double GetNumbersOnly(const QString& text);
+
+// The text with every character but the digits 0 to 9 removed.
+QString StripAllNonNumbers(const QString& text);
+
+// Lower-case English name of a value type code ("integer", "string", "datetime", ...); any other
+// code comes back as its decimal digits.
+QString VariantType2English(qint64 typeCode);
+
+// A new run-time identity for a document window: 1 for the first of a run, then one more each call.
+// Never reused within a run and never stored.
+qint64 GenerateNewUniqueWindowID();
+
+// ---- dates, durations and person names ----
+
+// A date read from a release-date text: a year alone ("2010"), an ISO day ("2010-03-31") or words
+// in any order ("March 5, 2010", "5 march 2010", "2010 December"); parts no word gives stay at
+// 1 January 2000, 00:00:00 local time. An invalid QDateTime (nil) for an empty or unreadable text
+// and for a date that cannot exist ("April 31 2010").
+QDateTime ParseAmazonDate(const QString& text);
+
+// A playing time in minutes, rounded to 2 decimals. Each number goes with the unit word after it
+// ("hour"/"hr", "min", "sec"); a number without a unit word counts as minutes, so "1 hr 30 min" is
+// 90 and "90" is 90. Texts with ":" read as h:m:s, or as h:m (m:s when minutesSeconds is true).
+// What cannot be read gives 0.
+double ParseLegacyDuration(const QString& text, bool minutesSeconds);
+
+// A name written given name first turned into its sort form: the first word moves behind ", "
+// ("Jane Q Public" gives "Q Public, Jane"). Values that are empty, hold a "," or hold no blank stay.
+QString ParseHumanNameText(const QString& name);
+// The same on a field value: DisplayValue and SortValue (as text) get the sort form.
+void ParseHumanName(TK3FieldValue& value);
+
+// ---- star ratings and placeholder pictures ----
+
+// Draws a rating of 0 to 5 in half steps as five 15-unit grey stars from (left, top). The two flags
+// change nothing; scale 2 or more draws the double-resolution pictures in the same 75 by 15 units.
+void DrawStarsImage(QPainter& g, float rating, bool flag1, bool flag2, qint64 top, qint64 scale, qint64 left);
+
+// The rating for a mouse x over a row of stars drawn at the given offset (callers pass 4).
+double GetRatingForXOffset(qint64 x, qint64 offset);
+
+// An 85 by 15 picture of the stars for a rating, transparent outside the five star shapes.
+QImage GetWebStarsImage(double rating);
+
+// A light-grey rounded placeholder tile of width x scale by height x scale pixels.
+QImage GetBlankImage(qint64 width, qint64 height, qint64 scale, qint64 pen);
+// The tile at normal and double resolution.
+PictureQOZ GetBlankImage(qint64 width, qint64 height);
+
+// ---- loan alarms ----
+
+// An alarm of the system calendar. The calendar store exists only on macOS; elsewhere nothing
+// attaches these to a calendar, but they are built the same way.
+struct CalendarAlarm
+{
+    QDateTime absoluteTrigger;
+    QString Action;       // "EMAIL", "DISPLAY" or "AUDIO"
+    QString EmailAddress; // e-mail alarms only
+};
+
+// The moment a loan alarm fires: the due day at 09:00:00, or at the hour and minute of the setting
+// "CalendarAlarmSpecificTime" when "CalendarAlarmSpecificTimeEnabled" is on.
+QDateTime AlarmTriggerForDueDate(const QDateTime& dueDate);
+// An e-mail alarm to the address; none for an empty address. The address is not validated.
+std::optional<CalendarAlarm> CreateEMailAlarm(const QString& address, const QDateTime& dueDate);
+// An on-screen alarm, "AUDIO" with sound, else "DISPLAY".
+CalendarAlarm CreateDisplayAlarm(bool withSound, const QDateTime& dueDate);
+
+// Whether the system calendar store is available for loan alarms. It is a macOS service; this
+// build has none, so the calendar mirroring never runs.
+bool CalendarStoreAvailable();
+
+// ---- field menus ----
+
+// One entry of a field menu. A sub-menu heading's tag is "-1"; a field's tag is its key.
+struct DataProviderMenuEntry
+{
+    enum class Type { Field, Separator, SubMenu };
+    Type type = Type::Field;
+    QString text;
+    QString tag;
+    bool checked = false;
+    PictureQOZ icon;
+    QList<DataProviderMenuEntry> children;
+};
+
+// The entries of a field menu, in order. Mode 0 (search scope): "Everywhere", the borrower fields,
+// the kinds' fields, the common fields; 1 (import destination): "Nowhere", stored fields only;
+// 2 (columns, sort and summary fields): the kinds' and common fields; 3: the borrower fields only;
+// 4 (conditions): as 0 without the borrowers; any other mode gives nothing. kind -1 gives every
+// kind's sub-menu, -2 none, any other that kind's. Fields among marked carry a check mark, borrower
+// fields never.
+QList<DataProviderMenuEntry> DataProviderMenuEntries(qint64 mode, qint64 kind, const QStringList& marked,
+                                                     const ItemDataProviderCatalogue& catalogue);
+
+// ---- the on-screen notice's picture ----
+
+// The notice picture for a text: white bold 32-point text on a rounded black panel of opacity 204,
+// 16 pixels of panel around the text, transparent outside the panel.
+QImage MakeHUDPicture(const QString& text);
+
+// ---- text encodings ----
+
+// One row of the encodings menu of the text importers: a separator, the "Automatic" row (empty
+// encoding: detect from a byte-order mark) or a named encoding.
+struct EncodingEntry
+{
+    QString text;
+    QString encoding; // the codec name the file is read with; empty for "Automatic" and separators
+    bool separator = false;
+};
+// The 96 rows in menu order, separators included.
+const QList<EncodingEntry>& EncodingEntries();
+
+} // namespace Engine

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+
+// The drawn artwork of item pictures: the box of each box style (small, large and large
+// selected) and the kind icons. Each picture is drawn once, on first use, safely from any thread,
+// and then shared; callers draw them into pictures of their own, never into them.
+namespace ItemBoxArt {
+
+enum class BoxStyle { None, Disc, General, DVD, Book };
+
+// The box style of a record kind (None for a code that is no kind).
+BoxStyle StyleForKind(qint64 recordType);
+
+// Box pictures (double resolution art: large boxes 1024 by 768, small boxes 200 by 200).
+const QImage& SmallBox(BoxStyle style);
+const QImage& LargeBox(BoxStyle style);
+const QImage& LargeBoxSelected(BoxStyle style);
+
+// Rectangles in the box pictures' pixels.
+QRect SmallCoverRect(BoxStyle style);
+QRect LargeCoverRect(BoxStyle style);
+QRect CropRect(BoxStyle style);
+
+// The gallery shelf at double resolution (1024 by 768).
+const QImage& Shelf();
+
+// The kind icon of a record kind: 16 or 32 pixels, or the double-resolution twin (32 or 64).
+// A null image for a code that is no kind.
+const QImage& KindIcon(qint64 recordType, bool small, bool twin);
+
+} // namespace ItemBoxArt

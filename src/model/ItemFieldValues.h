@@ -1,0 +1,47 @@
+#pragma once
+
+#include "TK3FieldValue.h"
+
+#include <QString>
+#include <QVariant>
+
+class LibraryContents;
+class TK3Record;
+
+// What field K of item I is: every list cell, sort, quick search, smart collection, print and export
+// asks here for one key at a time. The key is found with one hash lookup (letter case ignored) and
+// its value built afresh from the item; nothing is cached on the item. The library may be null: only
+// the five loan keys use it, and without it they answer an undetermined value (type code -1).
+namespace ItemFieldValues {
+
+// A new field value for the key: display text, sort value, raw value and type code. With singleLine
+// every line ending of the display text becomes one blank. A key that names no field answers empty
+// texts, nil values and type code 0.
+TK3FieldValue GetDataProviderValueAsClass(const TK3Record& item, bool singleLine, const LibraryContents* library,
+                                          const QString& key);
+
+// The display text of the same field value.
+QString GetDataProviderValueAsDisplay(const TK3Record& item, bool singleLine, const LibraryContents* library,
+                                      const QString& key);
+
+// Fills value from a stored property's raw value by value.DataProvider: prices with their currency,
+// release dates read as time stamps, then by the raw value's type. Sets RawValue always; a nil raw
+// value sets nothing else. Returns the same value.
+TK3FieldValue& GetDataProviderValueAsClass_ProcessField(const TK3Record& item, TK3FieldValue& value,
+                                                        const QVariant& raw);
+
+// Whether the text occurs (letter case ignored) in the single-line display text of any field of the
+// item's kind that a search offers, without a library window.
+bool ContainsString(const TK3Record& item, const QString& text);
+
+// The item's display name: the title with a leading "The " or "A " moved to the end, or the kind's
+// placeholder for an empty title.
+QString ItemName(const TK3Record& item);
+
+// Whether the item was added within the last 30 days; an item without DateAdded was not.
+bool WasRecentlyAdded(const TK3Record& item);
+
+// The variant type code of a value (TK3FieldValue::Kind); KindNone for nil.
+qint64 VariantTypeOf(const QVariant& value);
+
+} // namespace ItemFieldValues

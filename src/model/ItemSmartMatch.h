@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class LibraryContents;
+class TK3Collection;
+class TK3CollectionCondition;
+class TK3Record;
+
+// Whether an item belongs to a smart collection. Each condition gives its own result: an any-field
+// condition (empty key or "kAbsValSearchOptionEverywhere") searches every field; "greater than" and
+// "less than" compare the field's number (its numeric sort value where it has one: an amount,
+// seconds since 1970, a count) with the number read from the match text; a field without a number
+// misses. The results are combined as the collection says: all must match, or any may; a condition
+// with an unknown method counts neither way; a collection without conditions matches nothing.
+//
+// Build one matcher for a collection and ask it for every item: the match texts are read once.
+class ItemSmartMatch
+{
+public:
+    explicit ItemSmartMatch(const TK3Collection& collection);
+
+    bool Matches(const TK3Record& item, const LibraryContents* library) const;
+
+    // One item, one collection.
+    static bool ItemMatchesCriteria(const TK3Record& item, const LibraryContents* library,
+                                    const TK3Collection& collection);
+
+    // The number of a text: 0 for empty text; a time stamp's seconds since 1970; else the number
+    // at its start (0 when it starts with none).
+    static double NumberOfText(const QString& text);
+
+private:
+    struct Rule {
+        QString key;
+        bool anyField = false;
+        qint64 method = 0;
+        QString matchText;
+        double matchNumber = 0;
+    };
+    // 1 match, 0 miss, -1 neither.
+    static int Evaluate(const Rule& rule, const TK3Record& item, const LibraryContents* library);
+
+    QList<Rule> mRules;
+    bool mMatchAll = true;
+};

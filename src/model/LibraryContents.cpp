@@ -1,0 +1,280 @@
+#include "LibraryContents.h"
+
+#include "ItemFieldCatalogue.h"
+#include "TK3BorrowRecord.h"
+#include "TK3BorrowerAccount.h"
+#include "TK3Collection.h"
+#include "TK3Record.h"
+
+#include <QUuid>
+
+LibraryContents::LibraryContents() = default;
+LibraryContents::~LibraryContents() = default;
+
+QString LibraryContents::KeyFor(const QString& uid)
+{
+    return uid.toCaseFolded();
+}
+
+// --- Items ---------------------------------------------------------------------------------------
+
+void LibraryContents::SetItems(const QList<ItemPtr>& items)
+{
+    mItems = items;
+    mItems.removeAll(nullptr);
+    RebuildItemIndex();
+}
+
+void LibraryContents::AddItem(const ItemPtr& item)
+{
+    if (!item)
+        return;
+    mItems.append(item);
+    IndexItem(item);
+}
+
+bool LibraryContents::RemoveItem(const ItemPtr& item)
+{
+    if (!item || !mItems.removeOne(item))
+        return false;
+    // The same object may be held twice; keep it indexed while it is still held.
+    if (!mItems.contains(item))
+        UnindexItem(item.get());
+    return true;
+}
+
+qsizetype LibraryContents::RemoveItems(const std::function<bool(const ItemPtr&)>& predicate)
+{
+    const qsizetype removed = mItems.removeIf(predicate);
+    if (removed > 0)
+        RebuildItemIndex();
+    return removed;
+}
+
+void LibraryContents::ItemIDChanged(const ItemPtr& item)
+{
+    if (!item || !mItemKey.contains(item.get()))
+        return;
+    const QString key = KeyFor(item->UniqueID);
+    if (mItemKey.value(item.get()) == key)
+        return;
+    if (mItemsByID.contains(key)) {
+        // Another item has the new ID: list order decides which one counts, so index anew.
+        RebuildItemIndex();
+        return;
+    }
+    UnindexItem(item.get());
+    IndexItem(item);
+}
+
+LibraryContents::ItemPtr LibraryContents::ItemWithID(const QString& uid) const
+{
+    const auto found = mItemsByID.constFind(KeyFor(uid));
+    if (found == mItemsByID.constEnd() || found->isEmpty())
+        return nullptr;
+    return found->constLast();
+}
+
+void LibraryContents::IndexItem(const ItemPtr& item)
+{
+    const QString key = KeyFor(item->UniqueID);
+    mItemsByID[key].append(item);
+    mItemKey.insert(item.get(), key);
+}
+
+void LibraryContents::UnindexItem(const TK3Record* item)
+{
+    const auto keyIt = mItemKey.find(item);
+    if (keyIt == mItemKey.end())
+        return;
+    const auto listIt = mItemsByID.find(*keyIt);
+    if (listIt != mItemsByID.end()) {
+        listIt->removeIf([item](const ItemPtr& held) { return held.get() == item; });
+        if (listIt->isEmpty())
+            mItemsByID.erase(listIt);
+    }
+    mItemKey.erase(keyIt);
+}
+
+void LibraryContents::RebuildItemIndex()
+{
+    mItemsByID.clear();
+    mItemKey.clear();
+    mItemsByID.reserve(mItems.size());
+    mItemKey.reserve(mItems.size());
+    for (const ItemPtr& item : std::as_const(mItems)) {
+        if (mItemKey.contains(item.get()))
+            continue; // the same object held twice counts once
+        IndexItem(item);
+    }
+}
+
+// --- Loans ---------------------------------------------------------------------------------------
+
+void LibraryContents::SetBorrowRecords(const QList<LoanPtr>& loans)
+{
+    mLoans = loans;
+    mLoans.removeAll(nullptr);
+    RebuildLoanIndex();
+}
+
+void LibraryContents::AddBorrowRecord(const LoanPtr& loan)
+{
+    if (!loan)
+        return;
+    mLoans.append(loan);
+    if (!mLoanKey.contains(loan.get()))
+        IndexLoan(loan);
+}
+
+bool LibraryContents::RemoveBorrowRecord(const LoanPtr& loan)
+{
+    if (!loan || !mLoans.removeOne(loan))
+        return false;
+    if (!mLoans.contains(loan))
+        UnindexLoan(loan.get());
+    return true;
+}
+
+void LibraryContents::BorrowRecordChanged(const LoanPtr& loan)
+{
+    if (!loan || !mLoans.contains(loan))
+        return;
+    UnindexLoan(loan.get());
+    IndexLoan(loan);
+}
+
+QList<LibraryContents::LoanPtr> LibraryContents::OpenLoansOfBorrower(const QString& borrowerUID) const
+{
+    const QString key = KeyFor(borrowerUID);
+    QList<LoanPtr> open;
+    const auto found = mOpenLoansByBorrower.constFind(key);
+    if (found == mOpenLoansByBorrower.constEnd())
+        return open;
+    // Checked again: a loan returned in place is left out even before it is reported.
+    for (const LoanPtr& loan : *found) {
+        if (!loan->DateReturned.isValid() && KeyFor(loan->ParentBorrowerUID) == key)
+            open.append(loan);
+    }
+    return open;
+}
+
+void LibraryContents::IndexLoan(const LoanPtr& loan)
+{
+    if (loan->DateReturned.isValid())
+        return;
+    const QString key = KeyFor(loan->ParentBorrowerUID);
+    mOpenLoansByBorrower[key].append(loan);
+    mLoanKey.insert(loan.get(), key);
+}
+
+void LibraryContents::UnindexLoan(const TK3BorrowRecord* loan)
+{
+    const auto keyIt = mLoanKey.find(loan);
+    if (keyIt == mLoanKey.end())
+        return;
+    const auto listIt = mOpenLoansByBorrower.find(*keyIt);
+    if (listIt != mOpenLoansByBorrower.end()) {
+        listIt->removeIf([loan](const LoanPtr& held) { return held.get() == loan; });
+        if (listIt->isEmpty())
+            mOpenLoansByBorrower.erase(listIt);
+    }
+    mLoanKey.erase(keyIt);
+}
+
+void LibraryContents::RebuildLoanIndex()
+{
+    mOpenLoansByBorrower.clear();
+    mLoanKey.clear();
+    for (const LoanPtr& loan : std::as_const(mLoans)) {
+        if (!mLoanKey.contains(loan.get()))
+            IndexLoan(loan);
+    }
+}
+
+// --- Borrowers -----------------------------------------------------------------------------------
+
+void LibraryContents::SetBorrowers(const QList<BorrowerPtr>& borrowers)
+{
+    mBorrowers = borrowers;
+    mBorrowers.removeAll(nullptr);
+}
+
+void LibraryContents::AddBorrower(const BorrowerPtr& borrower)
+{
+    if (borrower)
+        mBorrowers.append(borrower);
+}
+
+bool LibraryContents::RemoveBorrower(const BorrowerPtr& borrower)
+{
+    return borrower && mBorrowers.removeOne(borrower);
+}
+
+qint64 LibraryContents::ReturnBorrowerArrayPosFromUID(const QString& uid) const
+{
+    for (qsizetype i = mBorrowers.size() - 1; i >= 0; --i) {
+        if (mBorrowers.at(i)->UniqueID.compare(uid, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+// --- Collections ---------------------------------------------------------------------------------
+
+void LibraryContents::SetCollections(const QList<CollectionPtr>& collections)
+{
+    mCollections = collections;
+    mCollections.removeAll(nullptr);
+}
+
+void LibraryContents::AddCollection(const CollectionPtr& collection)
+{
+    if (collection)
+        mCollections.append(collection);
+}
+
+qint64 LibraryContents::ReturnCollectionArrayPosFromUID(const QString& uid) const
+{
+    for (qsizetype i = 0; i < mCollections.size(); ++i) {
+        if (mCollections.at(i)->UniqueID.compare(uid, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QString LibraryContents::GenerateNewUIDCollection() const
+{
+    for (;;) {
+        const QString uid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        if (ReturnCollectionArrayPosFromUID(uid) < 0)
+            return uid;
+    }
+}
+
+void LibraryContents::LoadFile_FinalizeCollections(bool duplicateIDsFound)
+{
+    if (duplicateIDsFound) {
+        for (const CollectionPtr& collection : std::as_const(mCollections)) {
+            if (!collection->IsStatic())
+                collection->UniqueID = GenerateNewUIDCollection();
+        }
+    }
+    for (const QString& key : TK3Collection::BuiltInKeys()) {
+        if (ReturnCollectionArrayPosFromUID(key) == -1)
+            mCollections.append(std::make_shared<TK3Collection>(key));
+    }
+    for (const CollectionPtr& collection : std::as_const(mCollections)) {
+        if (collection->IsStatic()) {
+            const TK3Collection fresh(collection->UniqueID);
+            collection->Conditions = fresh.Conditions;
+            collection->SmartCollection = fresh.SmartCollection;
+        }
+    }
+    CollectionsChanged();
+}
+
+QString LibraryContents::ItemTitleForDisplay(const TK3Record& item) const
+{
+    return ItemFieldCatalogue::TitleForDisplay(item);
+}

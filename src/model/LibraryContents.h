@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class TK3BorrowerAccount;
+class TK3BorrowRecord;
+class TK3Collection;
+class TK3Record;
+
+// What an open library document holds in memory: its items, loans, borrowers and collections, as
+// the main window keeps them while the document is open. The window owns one of these; records
+// ask it for items and loans (a borrower's count of borrowed items, their titles).
+//
+// It keeps two indexes so that a list of every borrower with their loans costs no walk over every
+// item and loan per cell: items by UniqueID and open loans by borrower UniqueID (IDs compare
+// without letter case). Change the lists only through the operations below; after changing a
+// record in place, tell the contents (ItemIDChanged, BorrowRecordChanged) so the indexes follow.
+//
+// Main thread only: workers get copies, never this object.
+class LibraryContents
+{
+public:
+    using ItemPtr = std::shared_ptr<TK3Record>;
+    using LoanPtr = std::shared_ptr<TK3BorrowRecord>;
+    using BorrowerPtr = std::shared_ptr<TK3BorrowerAccount>;
+    using CollectionPtr = std::shared_ptr<TK3Collection>;
+
+    LibraryContents();
+    virtual ~LibraryContents();
+    LibraryContents(const LibraryContents&) = delete;
+    LibraryContents& operator=(const LibraryContents&) = delete;
+
+    // --- Items --------------------------------------------------------------------------------
+    const QList<ItemPtr>& xInventoryItems() const { return mItems; }
+    void SetItems(const QList<ItemPtr>& items);
+    void AddItem(const ItemPtr& item);
+    // Removes the item (by identity, not by ID); false when it is not held.
+    bool RemoveItem(const ItemPtr& item);
+    // Removes every held item for which the predicate is true, in one pass; the count removed.
+    qsizetype RemoveItems(const std::function<bool(const ItemPtr&)>& predicate);
+    // An item's UniqueID was changed in place.
+    void ItemIDChanged(const ItemPtr& item);
+    // The item with that ID; of several with the same ID the last in the list. Null when none.
+    ItemPtr ItemWithID(const QString& uid) const;
+
+    // --- Loans --------------------------------------------------------------------------------
+    // Every loan, open and returned, in the order held.
+    const QList<LoanPtr>& xBorrowRecords() const { return mLoans; }
+    void SetBorrowRecords(const QList<LoanPtr>& loans);
+    void AddBorrowRecord(const LoanPtr& loan);
+    bool RemoveBorrowRecord(const LoanPtr& loan);
+    // A loan's DateReturned or ParentBorrowerUID was changed in place (a return, a reassignment).
+    void BorrowRecordChanged(const LoanPtr& loan);
+    // The open loans (no DateReturned) of a borrower, in no particular order.
+    QList<LoanPtr> OpenLoansOfBorrower(const QString& borrowerUID) const;
+
+    // --- Borrowers ------------------------------------------------------------------------------
+    const QList<BorrowerPtr>& xBorrowers() const { return mBorrowers; }
+    void SetBorrowers(const QList<BorrowerPtr>& borrowers);
+    void AddBorrower(const BorrowerPtr& borrower);
+    bool RemoveBorrower(const BorrowerPtr& borrower);
+    // Index of the borrower with that ID (the last of several), -1 when none.
+    qint64 ReturnBorrowerArrayPosFromUID(const QString& uid) const;
+
+    // --- Collections ----------------------------------------------------------------------------
+    const QList<CollectionPtr>& xCollections() const { return mCollections; }
+    void SetCollections(const QList<CollectionPtr>& collections);
+    void AddCollection(const CollectionPtr& collection);
+    // Index of the first collection with that ID, -1 when none.
+    qint64 ReturnCollectionArrayPosFromUID(const QString& uid) const;
+    // A new random ID that no collection of the document has.
+    virtual QString GenerateNewUIDCollection() const;
+    // After the "Collections" rows are read: new IDs for the user's collections when two rows
+    // shared an ID, the missing built-in collections appended in key order, and the rules and smart
+    // flag of every built-in collection renewed (its name, columns and sorting stay as stored).
+    void LoadFile_FinalizeCollections(bool duplicateIDsFound);
+
+    // --- What records ask of the document -------------------------------------------------------
+    // An item's title as a list shows it, on one line.
+    virtual QString ItemTitleForDisplay(const TK3Record& item) const;
+
+protected:
+    // Called when LoadFile_FinalizeCollections has changed the collections; the window rebuilds its
+    // sidebar here.
+    virtual void CollectionsChanged() {}
+
+private:
+    static QString KeyFor(const QString& uid);
+    void IndexItem(const ItemPtr& item);
+    void UnindexItem(const TK3Record* item);
+    void RebuildItemIndex();
+    void IndexLoan(const LoanPtr& loan);
+    void UnindexLoan(const TK3BorrowRecord* loan);
+    void RebuildLoanIndex();
+
+    QList<ItemPtr> mItems;
+    QList<LoanPtr> mLoans;
+    QList<BorrowerPtr> mBorrowers;
+    QList<CollectionPtr> mCollections;
+
+    // Folded item ID -> the items of that ID in list order (the last one counts).
+    QHash<QString, QList<ItemPtr>> mItemsByID;
+    QHash<const TK3Record*, QString> mItemKey;
+    // Folded borrower ID -> that borrower's open loans.
+    QHash<QString, QList<LoanPtr>> mOpenLoansByBorrower;
+    QHash<const TK3BorrowRecord*, QString> mLoanKey;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "WindowPrefsMain.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class SmartFolderItemQOZ;
+
+// The product's own settings: the defaults of every product setting, and three records kept in the
+// settings store beside the plain settings: the recent documents ("NSRecentDocumentsQOZ"), the
+// saved state of each document's main window ("WindowMainData") and the user's auto-complete lists
+// ("AutoCompleteValues", with the flag "AutoCompleteInstalledDefaultsOnce"). Main thread only.
+namespace LocalPreferences {
+
+// Registers the default of every product setting. Runs inside CorePreferences::Load.
+void SetupLocalDefaults();
+// Reads the three records. Runs once, at the end of CorePreferences::Load. Needs
+// CoreAutoComplete::SetupDefaults to have run.
+void LoadLocalPreferences();
+// Writes the three records, replacing what the store held. Runs inside CorePreferences::Save.
+void SaveLocalPreferences();
+// Gives the settings store the three routines above; the start-up calls it before
+// CorePreferences::Load.
+void InstallPreferencesHooks();
+
+// The saved window state of every document ever open, in stored order; entries are never removed.
+extern QList<WindowPrefsMain> winMainPrefs;
+// The index of the first entry whose FilePath equals path without regard to letter case, or -1.
+qint64 GetMainWinPrefsArrayPosFromPath(const QString& path);
+
+// What the application offers of its recent-document list (File > Open Recent): the list, oldest
+// first, and the one way of adding to it. Until the application installs them, the recent list is
+// neither read nor written.
+struct RecentFilesHooks
+{
+    std::function<QList<std::shared_ptr<SmartFolderItemQOZ>>()> RecentFiles;
+    std::function<void(const std::shared_ptr<SmartFolderItemQOZ>&)> AddFileToRecent;
+};
+void SetRecentFilesHooks(const RecentFilesHooks& hooks);
+
+} // namespace LocalPreferences

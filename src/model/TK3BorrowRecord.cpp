@@ -1,0 +1,160 @@
+#include "TK3BorrowRecord.h"
+
+#include "DatabaseRow.h"
+#include "ExtensionDate.h"
+#include "RecordRowReader.h"
+#include "RowSet.h"
+
+#include <QMutex>
+#include <QTimeZone>
+
+#include <cmath>
+
+namespace {
+
+QMutex clockMutex;
+
+TK3BorrowRecord::Clock& clockFunction()
+{
+    static TK3BorrowRecord::Clock clock;
+    return clock;
+}
+
+// The first moment of the day after the due day, in the due date's own zone. startOfDay also copes
+// with a day whose midnight falls into a daylight-saving gap.
+QDateTime overdueBoundary(const QDateTime& due)
+{
+    const QDate nextDay = due.date().addDays(1);
+    if (due.timeSpec() == Qt::TimeZone)
+        return nextDay.startOfDay(due.timeZone());
+    return nextDay.startOfDay(due.timeSpec(), due.offsetFromUtc());
+}
+
+} // namespace
+
+TK3BorrowRecord::TK3BorrowRecord(TK3DatabaseQOZ& db, const RowSet& rows)
+{
+    Q_UNUSED(db);
+    Reset();
+    const int count = rows.columnCount();
+    for (int i = 0; i < count; ++i) {
+        const QString name = rows.columnName(i);
+        using RecordRowReader::IsColumn;
+        if (IsColumn(name, u"DateBorrowed"))
+            DateBorrowed = ExtensionDate::ParseTimeStampQOZ(RecordRowReader::Text(rows, i));
+        else if (IsColumn(name, u"DateDue"))
+            DateDue = ExtensionDate::ParseTimeStampQOZ(RecordRowReader::Text(rows, i));
+        else if (IsColumn(name, u"DateReturned"))
+            DateReturned = ExtensionDate::ParseTimeStampQOZ(RecordRowReader::Text(rows, i));
+        else if (IsColumn(name, u"LateFeePerDay"))
+            LateFeePerDay = rows.real(i);
+        else if (IsColumn(name, u"NoteAtBorrow"))
+            NotesBorrowed = RecordRowReader::Text(rows, i);
+        else if (IsColumn(name, u"NoteAtReturn"))
+            NotesReturned = RecordRowReader::Text(rows, i);
+        else if (IsColumn(name, u"ParentBorrowerUID"))
+            ParentBorrowerUID = RecordRowReader::Text(rows, i);
+        else if (IsColumn(name, u"ParentItemUID"))
+            ParentItemUID = RecordRowReader::Text(rows, i);
+        else if (IsColumn(name, u"UniqueID"))
+            UniqueID = RecordRowReader::Text(rows, i);
+    }
+}
+
+TK3BorrowRecord::TK3BorrowRecord()
+{
+    Reset();
+}
+
+TK3BorrowRecord::TK3BorrowRecord(const TK3BorrowRecord& source)
+{
+    Reset();
+    DateBorrowed = source.DateBorrowed;
+    DateDue = source.DateDue;
+    DateReturned = source.DateReturned;
+    LateFeePerDay = source.LateFeePerDay;
+    NotesBorrowed = source.NotesBorrowed;
+    NotesReturned = source.NotesReturned;
+    ParentBorrowerUID = source.ParentBorrowerUID;
+    ParentItemUID = source.ParentItemUID;
+    UniqueID = source.UniqueID;
+}
+
+TK3BorrowRecord::~TK3BorrowRecord() = default;
+
+QString TK3BorrowRecord::DateToColumnText(const QDateTime& value)
+{
+    return value.date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+DatabaseRow TK3BorrowRecord::ExportAsDBRecord_Basics() const
+{
+    DatabaseRow row;
+    // A missing date stays unset, so the inserted row holds NULL there.
+    if (DateBorrowed.isValid())
+        row.setText(QStringLiteral("DateBorrowed"), DateToColumnText(DateBorrowed));
+    if (DateDue.isValid())
+        row.setText(QStringLiteral("DateDue"), DateToColumnText(DateDue));
+    if (DateReturned.isValid())
+        row.setText(QStringLiteral("DateReturned"), DateToColumnText(DateReturned));
+    row.setDouble(QStringLiteral("LateFeePerDay"), LateFeePerDay);
+    row.setText(QStringLiteral("NoteAtBorrow"), NotesBorrowed);
+    row.setText(QStringLiteral("NoteAtReturn"), NotesReturned);
+    row.setText(QStringLiteral("ParentBorrowerUID"), ParentBorrowerUID);
+    row.setText(QStringLiteral("ParentItemUID"), ParentItemUID);
+    row.setText(QStringLiteral("UniqueID"), UniqueID);
+    return row;
+}
+
+double TK3BorrowRecord::DaysOverdue() const
+{
+    if (DateReturned.isValid() || !DateBorrowed.isValid() || !DateDue.isValid())
+        return 0;
+    const QDateTime boundary = overdueBoundary(DateDue);
+    const QDateTime now = NowQOZ();
+    if (!boundary.isValid() || !now.isValid())
+        return 0;
+    const qint64 boundaryMs = boundary.toMSecsSinceEpoch();
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    if (boundaryMs > nowMs)
+        return 0;
+    return std::ceil(double(nowMs - boundaryMs) / 1000.0 / 60.0 / 60.0 / 24.0);
+}
+
+bool TK3BorrowRecord::IsOverdue() const
+{
+    return DaysOverdue() != 0;
+}
+
+double TK3BorrowRecord::CalculateOverdueFee() const
+{
+    const double days = DaysOverdue();
+    if (days == 0)
+        return 0;
+    return LateFeePerDay * days;
+}
+
+TK3BorrowRecord::Clock TK3BorrowRecord::SetClockQOZ(Clock clock)
+{
+    QMutexLocker lock(&clockMutex);
+    Clock previous = std::move(clockFunction());
+    clockFunction() = std::move(clock);
+    return previous;
+}
+
+QDateTime TK3BorrowRecord::NowQOZ()
+{
+    Clock clock;
+    {
+        QMutexLocker lock(&clockMutex);
+        clock = clockFunction();
+    }
+    return clock ? clock() : QDateTime::currentDateTime();
+}
+
+void TK3BorrowRecord::Reset()
+{
+    Legacy_BorrowerUID = -1;
+    Legacy_ItemUID = -1;
+    Legacy_UniqueID = -1;
+}

@@ -1,0 +1,634 @@
+#include "TK3BorrowerAccount.h"
+
+#include "DatabaseRow.h"
+#include "ExtensionDate.h"
+#include "ExtensionGraphics.h"
+#include "ItemFieldCatalogue.h"
+#include "LibraryContents.h"
+#include "Logging.h"
+#include "PictureQOZ.h"
+#include "ProjectImages.h"
+#include "RecordRowReader.h"
+#include "RowSet.h"
+#include "SmartFolderItemQOZ.h"
+#include "TK3BorrowRecord.h"
+#include "TK3DatabaseQOZ.h"
+#include "TK3Record.h"
+#include "TableDef.h"
+#include "UniversalExtension.h"
+#include "VMRects.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImageReader>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+const QString kBorrowCount = QStringLiteral("kAbsValFieldBorrowCount");
+const QString kBorrowedItems = QStringLiteral("kAbsValFieldBorrowedItems");
+const QString kFullName = QStringLiteral("kAbsValFieldFullName");
+
+const QStringList& userFieldKeys()
+{
+    static const QStringList keys = {
+        QStringLiteral("AddressLine1"), QStringLiteral("AddressLine2"), QStringLiteral("City"),
+        QStringLiteral("Country"),      QStringLiteral("EMailAddress"), QStringLiteral("FirstName"),
+        QStringLiteral("LastName"),     QStringLiteral("Notes"),        QStringLiteral("PaidCredits"),
+        QStringLiteral("PhoneNumber"),  QStringLiteral("State"),        QStringLiteral("ZipCode"),
+    };
+    return keys;
+}
+
+// Case-insensitive order with a case-sensitive tie-break: a strict weak ordering.
+bool textLess(const QString& a, const QString& b)
+{
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+}
+
+enum class Field {
+    BorrowCount,
+    BorrowedItems,
+    FullName,
+    AddressLine1,
+    AddressLine2,
+    City,
+    Country,
+    EMailAddress,
+    FirstName,
+    LastName,
+    Notes,
+    PaidCredits,
+    PhoneNumber,
+    State,
+    ZipCode,
+};
+
+// Field keys by their case-folded text: one hash lookup per list cell.
+const QHash<QString, Field>& fieldsByKey()
+{
+    static const QHash<QString, Field> fields = [] {
+        QHash<QString, Field> map;
+        auto add = [&map](const QString& key, Field field) { map.insert(key.toCaseFolded(), field); };
+        add(kBorrowCount, Field::BorrowCount);
+        add(kBorrowedItems, Field::BorrowedItems);
+        add(kFullName, Field::FullName);
+        add(QStringLiteral("AddressLine1"), Field::AddressLine1);
+        add(QStringLiteral("AddressLine2"), Field::AddressLine2);
+        add(QStringLiteral("City"), Field::City);
+        add(QStringLiteral("Country"), Field::Country);
+        add(QStringLiteral("EMailAddress"), Field::EMailAddress);
+        add(QStringLiteral("FirstName"), Field::FirstName);
+        add(QStringLiteral("LastName"), Field::LastName);
+        add(QStringLiteral("Notes"), Field::Notes);
+        add(QStringLiteral("PaidCredits"), Field::PaidCredits);
+        add(QStringLiteral("PhoneNumber"), Field::PhoneNumber);
+        add(QStringLiteral("State"), Field::State);
+        add(QStringLiteral("ZipCode"), Field::ZipCode);
+        return map;
+    }();
+    return fields;
+}
+
+// Reads a stored picture in any format Qt knows, within Qt's allocation limit. Data that decodes
+// to nothing is no picture.
+QImage decodePicture(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return QImage();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return QImage();
+    QImageReader reader(&buffer);
+    QImage image = reader.read();
+    if (image.isNull())
+        qCDebug(lcStackhaven) << "Borrower picture not readable:" << reader.errorString();
+    return image;
+}
+
+QByteArray encodePng(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) {
+        qCWarning(lcStackhaven) << "Borrower picture could not be encoded as PNG";
+        return QByteArray();
+    }
+    return bytes;
+}
+
+// Tile layout per icon mode, in the double-resolution artwork's pixels.
+const QRect contentRectList(13, 12, 99, 74);
+const QRect contentRectTile(184, 140, 650, 480);
+const QRect cropRectCoverFlow(80, 50, 855, 680);
+
+} // namespace
+
+// --- Construction ------------------------------------------------------------------------------------
+
+TK3BorrowerAccount::TK3BorrowerAccount()
+{
+    Reset();
+}
+
+TK3BorrowerAccount::TK3BorrowerAccount(TK3DatabaseQOZ& db, const RowSet& rows)
+{
+    Q_UNUSED(db);
+    Reset();
+    using RecordRowReader::IsColumn;
+    const int count = rows.columnCount();
+    for (int i = 0; i < count; ++i) {
+        const QString name = rows.columnName(i);
+        if (IsColumn(name, u"AddressBookUID"))
+            AddressBookUID = RecordRowReader::Text(rows, i);
+        else if (IsColumn(name, u"AddressLine1"))
+            AddressLine1 = RecordRowReader::Text(rows, i);
+        else if (IsColumn(name, u"AddressLine2"))
+            AddressLine2 = RecordRowReader::Text(rows, i);
+        else if (IsColumn(name, u"City"))
+            City = RecordRowReader::Text(rows, i);
+        else if (IsColumn(name, u"Country"))
+            Country = RecordRowReader::Text(rows, i);
+        else if (IsColumn(name, u"EMailAddress"))
+            EMailAddress = RecordRowReader::Text(rows, i);
+        else if (IsColumn(name, u"FirstName"))
+            FirstName = RecordRowReader::Text(rows, i);
+        else if (IsColumn(name, u"LastName"))
+            LastName = RecordRowReader::Text(rows, i);
+        else if (IsColumn(name, u"Notes"))
+            Notes = RecordRowReader::Text(rows, i);
+        else if (IsColumn(name, u"PhoneNumber"))
+            PhoneNumber = RecordRowReader::Text(rows, i);
+        else if (IsColumn(name, u"State"))
+            State = RecordRowReader::Text(rows, i);
+        else if (IsColumn(name, u"UniqueID"))
+            UniqueID = RecordRowReader::Text(rows, i);
+        else if (IsColumn(name, u"ZipCode"))
+            ZipCode = RecordRowReader::Text(rows, i);
+        else if (IsColumn(name, u"ItemsSortColumn"))
+            ItemsSortColumn = rows.integer(i);
+        else if (IsColumn(name, u"ItemsSortDirection"))
+            ItemsSortDirection = RecordRowReader::SortDirection(rows.integer(i));
+        else if (IsColumn(name, u"PaidCredits"))
+            PaidCredits = rows.real(i);
+        else if (IsColumn(name, u"UserIcon")) {
+            const QByteArray bytes = rows.type(i) == RowSet::ColumnType::Null ? QByteArray() : rows.blob(i);
+            UserIcon = decodePicture(bytes);
+            mUserIconSource = UserIcon.isNull() ? QByteArray() : bytes;
+            mUserIconSourceKey = UserIcon.isNull() ? 0 : UserIcon.cacheKey();
+        }
+    }
+}
+
+TK3BorrowerAccount::TK3BorrowerAccount(const TK3BorrowerAccount* source)
+{
+    Reset();
+    if (source)
+        CopyFrom(*source);
+}
+
+TK3BorrowerAccount::TK3BorrowerAccount(const TK3BorrowerAccount& source)
+{
+    Reset();
+    CopyFrom(source);
+}
+
+TK3BorrowerAccount& TK3BorrowerAccount::operator=(const TK3BorrowerAccount& source)
+{
+    if (this != &source) {
+        Reset();
+        CopyFrom(source);
+    }
+    return *this;
+}
+
+TK3BorrowerAccount::~TK3BorrowerAccount() = default;
+
+void TK3BorrowerAccount::Reset()
+{
+    ItemsSortDirection = 1;
+    ItemsSortColumn = -1;
+    Legacy_UniqueID = -1;
+}
+
+void TK3BorrowerAccount::CopyFrom(const TK3BorrowerAccount& source)
+{
+    AddressBookUID = source.AddressBookUID;
+    AddressLine1 = source.AddressLine1;
+    AddressLine2 = source.AddressLine2;
+    City = source.City;
+    Country = source.Country;
+    EMailAddress = source.EMailAddress;
+    FirstName = source.FirstName;
+    ItemsSortColumn = source.ItemsSortColumn;
+    ItemsSortDirection = source.ItemsSortDirection;
+    LastName = source.LastName;
+    Notes = source.Notes;
+    PaidCredits = source.PaidCredits;
+    PhoneNumber = source.PhoneNumber;
+    State = source.State;
+    UniqueID = source.UniqueID;
+    ZipCode = source.ZipCode;
+    UserIcon = QImage();
+    mUserIconSource.clear();
+    mUserIconSourceKey = 0;
+    if (!source.UserIcon.isNull()) {
+        UserIcon = ExtensionGraphics::CloneQOZ(source.UserIcon);
+        // The clone has the same pixels: while the source's picture is as read, so is the copy's.
+        if (!source.mUserIconSource.isEmpty() && source.UserIcon.cacheKey() == source.mUserIconSourceKey) {
+            mUserIconSource = source.mUserIconSource;
+            mUserIconSourceKey = UserIcon.cacheKey();
+        }
+    }
+}
+
+// --- Storage -----------------------------------------------------------------------------------------
+
+DatabaseRow TK3BorrowerAccount::ExportAsDBRecord_Basics() const
+{
+    DatabaseRow row;
+    row.setText(QStringLiteral("UniqueID"), UniqueID);
+    row.setText(QStringLiteral("AddressBookUID"), AddressBookUID);
+    row.setText(QStringLiteral("AddressLine1"), AddressLine1);
+    row.setText(QStringLiteral("AddressLine2"), AddressLine2);
+    row.setText(QStringLiteral("City"), City);
+    row.setText(QStringLiteral("Country"), Country);
+    row.setText(QStringLiteral("EMailAddress"), EMailAddress);
+    row.setText(QStringLiteral("FirstName"), FirstName);
+    row.setInteger(QStringLiteral("ItemsSortColumn"), ItemsSortColumn);
+    row.setInteger(QStringLiteral("ItemsSortDirection"), RecordRowReader::SortDirection(ItemsSortDirection));
+    row.setText(QStringLiteral("LastName"), LastName);
+    row.setText(QStringLiteral("Notes"), Notes);
+    row.setDouble(QStringLiteral("PaidCredits"), PaidCredits);
+    row.setText(QStringLiteral("PhoneNumber"), PhoneNumber);
+    row.setText(QStringLiteral("State"), State);
+    QByteArray picture;
+    if (!UserIcon.isNull()) {
+        const bool unchanged = !mUserIconSource.isEmpty() && UserIcon.cacheKey() == mUserIconSourceKey;
+        picture = unchanged ? mUserIconSource : encodePng(UserIcon);
+    }
+    if (picture.isEmpty())
+        row.setNull(QStringLiteral("UserIcon"));
+    else
+        row.setBlob(QStringLiteral("UserIcon"), picture);
+    row.setText(QStringLiteral("ZipCode"), ZipCode);
+    return row;
+}
+
+std::shared_ptr<TableDef> TK3BorrowerAccount::ExportAsDBSpec(TK3DatabaseQOZ& db)
+{
+    std::shared_ptr<TableDef> def = db.Table(QStringLiteral("BorrowerAccounts"), true);
+    if (!def)
+        return def;
+    def->AddColumn(QStringLiteral("RawID"), QStringLiteral("INTEGER PRIMARY KEY"), true);
+    const QString text = QStringLiteral("TEXT");
+    def->AddColumn(QStringLiteral("UniqueID"), text, false);
+    def->AddColumn(QStringLiteral("AddressBookUID"), text, false);
+    def->AddColumn(QStringLiteral("AddressLine1"), text, false);
+    def->AddColumn(QStringLiteral("AddressLine2"), text, false);
+    def->AddColumn(QStringLiteral("City"), text, false);
+    def->AddColumn(QStringLiteral("Country"), text, false);
+    def->AddColumn(QStringLiteral("EMailAddress"), text, false);
+    def->AddColumn(QStringLiteral("FirstName"), text, false);
+    def->AddColumn(QStringLiteral("ItemsSortColumn"), QStringLiteral("INTEGER"), false);
+    def->AddColumn(QStringLiteral("ItemsSortDirection"), QStringLiteral("INTEGER"), false);
+    def->AddColumn(QStringLiteral("LastName"), text, false);
+    def->AddColumn(QStringLiteral("Notes"), text, false);
+    def->AddColumn(QStringLiteral("PaidCredits"), QStringLiteral("DOUBLE"), false);
+    def->AddColumn(QStringLiteral("PhoneNumber"), text, false);
+    def->AddColumn(QStringLiteral("State"), text, false);
+    def->AddColumn(QStringLiteral("UserIcon"), QStringLiteral("PICTURE"), false);
+    def->AddColumn(QStringLiteral("ZipCode"), text, false);
+    return def;
+}
+
+QString TK3BorrowerAccount::GetFullName() const
+{
+    if (!FirstName.isEmpty() && !LastName.isEmpty())
+        return FirstName + QLatin1Char(' ') + LastName;
+    if (!LastName.isEmpty())
+        return LastName;
+    if (!FirstName.isEmpty())
+        return FirstName;
+    return QStringLiteral("unnamed borrower");
+}
+
+// --- Field keys and labels ---------------------------------------------------------------------------
+
+QStringList TK3BorrowerAccount::GetAllDataProviders(bool computed, bool userFieldsOnly, bool computedToo)
+{
+    QStringList keys;
+    if (!userFieldsOnly)
+        keys << kBorrowCount << kBorrowedItems << kFullName;
+    keys << userFieldKeys();
+    if (!computed && !userFieldsOnly && !computedToo) {
+        keys << QStringLiteral("AddressBookUID") << QStringLiteral("ItemsSortColumn")
+             << QStringLiteral("ItemsSortDirection") << QStringLiteral("UniqueID") << QStringLiteral("UserIcon");
+    }
+    std::stable_sort(keys.begin(), keys.end(), textLess);
+    return keys;
+}
+
+Dictionary TK3BorrowerAccount::DataProviderAsEnglish_Dict()
+{
+    Dictionary labels;
+    labels.insert(kBorrowCount, QStringLiteral("Borrow Count"));
+    labels.insert(kBorrowedItems, QStringLiteral("Borrowed Items"));
+    labels.insert(kFullName, QStringLiteral("Full Name"));
+    labels.insert(QStringLiteral("AddressLine1"), QStringLiteral("Address Line 1"));
+    labels.insert(QStringLiteral("AddressLine2"), QStringLiteral("Address Line 2"));
+    labels.insert(QStringLiteral("City"), QStringLiteral("City"));
+    labels.insert(QStringLiteral("Country"), QStringLiteral("Country"));
+    labels.insert(QStringLiteral("EMailAddress"), QStringLiteral("E-Mail Address"));
+    labels.insert(QStringLiteral("FirstName"), QStringLiteral("First Name"));
+    labels.insert(QStringLiteral("LastName"), QStringLiteral("Last Name"));
+    labels.insert(QStringLiteral("Notes"), QStringLiteral("Notes"));
+    labels.insert(QStringLiteral("PaidCredits"), QStringLiteral("Paid Credits"));
+    labels.insert(QStringLiteral("PhoneNumber"), QStringLiteral("Phone Number"));
+    labels.insert(QStringLiteral("State"), QStringLiteral("State"));
+    labels.insert(QStringLiteral("ZipCode"), QStringLiteral("Zip Code"));
+    return labels;
+}
+
+QString TK3BorrowerAccount::DataProvider2English(const QString& key)
+{
+    return DataProviderAsEnglish_Dict().value(key, key).toString();
+}
+
+Dictionary TK3BorrowerAccount::DataProviders2SortedEnglish(const QStringList& keys)
+{
+    const Dictionary labels = DataProviderAsEnglish_Dict();
+    QList<std::pair<QString, QString>> pairs; // label, key
+    pairs.reserve(keys.size());
+    for (const QString& key : keys)
+        pairs.append({labels.value(key, key).toString(), key});
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const auto& a, const auto& b) { return textLess(a.first, b.first); });
+    Dictionary result;
+    for (const auto& [label, key] : pairs)
+        result.insert(key, label);
+    return result;
+}
+
+// --- Field values and search -------------------------------------------------------------------------
+
+TK3FieldValue& TK3BorrowerAccount::GetDataProviderValueAsClass_ProcessField(TK3FieldValue& value,
+                                                                            const QVariant& raw)
+{
+    value.RawValue = raw;
+    if (!raw.isValid())
+        return value;
+    switch (raw.metaType().id()) {
+    case QMetaType::Bool:
+        value.DisplayValue = UniversalExtension::ToEnglishQOZ(raw.toBool());
+        value.SortValue = value.DisplayValue;
+        break;
+    case QMetaType::QString:
+        value.DisplayValue = UniversalExtension::StringValueQOZ(raw, true);
+        value.SortValue = value.DisplayValue;
+        break;
+    case QMetaType::Double:
+        value.DisplayValue = UniversalExtension::Double2StrQOZ(raw.toDouble(), false, -1);
+        value.SortValue = raw.toDouble();
+        break;
+    case QMetaType::Float:
+        value.DisplayValue = QString::number(raw.toFloat());
+        value.SortValue = raw.toFloat();
+        break;
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        value.DisplayValue = QString::number(raw.toLongLong());
+        value.SortValue = raw.toLongLong();
+        break;
+    case QMetaType::QDateTime: {
+        const QDateTime when = raw.toDateTime();
+        if (when.isValid()) {
+            value.DisplayValue = ExtensionDate::NiceDateQOZ(when, false, false);
+            value.SortValue = double(when.toMSecsSinceEpoch()) / 1000.0;
+        }
+        break;
+    }
+    default:
+        if (raw.metaType() == QMetaType::fromType<std::shared_ptr<SmartFolderItemQOZ>>()) {
+            if (const auto file = raw.value<std::shared_ptr<SmartFolderItemQOZ>>()) {
+                value.DisplayValue = file->GetFileDisplayName();
+                value.SortValue = value.DisplayValue;
+            }
+        }
+        break;
+    }
+    return value;
+}
+
+TK3FieldValue TK3BorrowerAccount::GetDataProviderValueAsClass(bool singleLine, const LibraryContents* library,
+                                                              const QString& key) const
+{
+    TK3FieldValue value;
+    value.DataProvider = key;
+    const auto found = fieldsByKey().constFind(key.toCaseFolded());
+    if (found == fieldsByKey().constEnd())
+        return value; // an unknown or internal key: only DataProvider is set
+
+    switch (*found) {
+    case Field::BorrowCount:
+    case Field::BorrowedItems: {
+        if (!library)
+            return value;
+        qint64 count = 0;
+        QStringList titles;
+        for (const LibraryContents::LoanPtr& loan : library->OpenLoansOfBorrower(UniqueID)) {
+            const LibraryContents::ItemPtr item = library->ItemWithID(loan->ParentItemUID);
+            if (!item)
+                continue;
+            if (*found == Field::BorrowCount)
+                ++count;
+            else
+                titles.append(library->ItemTitleForDisplay(*item));
+        }
+        if (*found == Field::BorrowCount) {
+            value.DisplayValue = QString::number(count);
+            // Sorted as a number, so 10 comes after 9.
+            value.SortValue = count;
+        } else {
+            std::stable_sort(titles.begin(), titles.end(), textLess);
+            value.DisplayValue = titles.join(QStringLiteral(", "));
+            value.SortValue = value.DisplayValue;
+        }
+        break;
+    }
+    case Field::FullName:
+        value.DisplayValue = GetFullName();
+        value.SortValue = value.DisplayValue;
+        break;
+    case Field::AddressLine1:
+        GetDataProviderValueAsClass_ProcessField(value, AddressLine1);
+        break;
+    case Field::AddressLine2:
+        GetDataProviderValueAsClass_ProcessField(value, AddressLine2);
+        break;
+    case Field::City:
+        GetDataProviderValueAsClass_ProcessField(value, City);
+        break;
+    case Field::Country:
+        GetDataProviderValueAsClass_ProcessField(value, Country);
+        break;
+    case Field::EMailAddress:
+        GetDataProviderValueAsClass_ProcessField(value, EMailAddress);
+        break;
+    case Field::FirstName:
+        GetDataProviderValueAsClass_ProcessField(value, FirstName);
+        break;
+    case Field::LastName:
+        GetDataProviderValueAsClass_ProcessField(value, LastName);
+        break;
+    case Field::Notes:
+        GetDataProviderValueAsClass_ProcessField(value, Notes);
+        break;
+    case Field::PaidCredits:
+        GetDataProviderValueAsClass_ProcessField(value, PaidCredits);
+        break;
+    case Field::PhoneNumber:
+        GetDataProviderValueAsClass_ProcessField(value, PhoneNumber);
+        break;
+    case Field::State:
+        GetDataProviderValueAsClass_ProcessField(value, State);
+        break;
+    case Field::ZipCode:
+        GetDataProviderValueAsClass_ProcessField(value, ZipCode);
+        break;
+    }
+
+    if (singleLine)
+        value.DisplayValue = ItemFieldCatalogue::SingleLine(value.DisplayValue);
+    return value;
+}
+
+QString TK3BorrowerAccount::GetDataProviderValueAsDisplay(bool singleLine, const LibraryContents* library,
+                                                          const QString& key) const
+{
+    return GetDataProviderValueAsClass(singleLine, library, key).DisplayValue;
+}
+
+bool TK3BorrowerAccount::ContainsString(const QString& text) const
+{
+    for (const QString& key : GetAllDataProviders(true, false, true)) {
+        if (GetDataProviderValueAsDisplay(true, nullptr, key).contains(text, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+// --- Pictures ----------------------------------------------------------------------------------------
+
+std::shared_ptr<PictureQOZ> TK3BorrowerAccount::GetBorrowerImage(qint64 width, qint64 height, bool fallback) const
+{
+    if (!UserIcon.isNull()) {
+        return std::make_shared<PictureQOZ>(ExtensionGraphics::ScaleQOZ(UserIcon, width, height),
+                                            ExtensionGraphics::ScaleQOZ(UserIcon, width * 2, height * 2));
+    }
+    if (fallback)
+        return GetGenericImage(width, height);
+    return nullptr;
+}
+
+std::shared_ptr<PictureQOZ> TK3BorrowerAccount::GetGenericImage(qint64 width, qint64 height)
+{
+    const QImage* pic;
+    const QImage* pic2x;
+    if (width <= 16 && height <= 16) {
+        pic = &ProjectImages::picBorrowerIcon16px();
+        pic2x = &ProjectImages::picBorrowerIcon16px2x();
+    } else if (width <= 32 && height <= 32) {
+        pic = &ProjectImages::picBorrowerIcon32px();
+        pic2x = &ProjectImages::picBorrowerIcon32px2x();
+    } else {
+        pic = &ProjectImages::picBorrowerIcon128px();
+        pic2x = &ProjectImages::picBorrowerIcon128px2x();
+    }
+    auto result = std::make_shared<PictureQOZ>(*pic, *pic2x);
+    result->Pic = ExtensionGraphics::ScaleQOZ(result->Pic, width, height);
+    result->Pic2x = ExtensionGraphics::ScaleQOZ(result->Pic2x, width * 2, height * 2);
+    return result;
+}
+
+QImage TK3BorrowerAccount::GetItemImageForDisplay(bool selected, qint64 width, qint64 height, qint64 iconMode) const
+{
+    const bool list = iconMode == 1;
+    const QImage& background = list ? ProjectImages::Box_User72px2x() : ProjectImages::Box_User2x();
+    const QRect content = list ? contentRectList : contentRectTile;
+
+    QImage canvas(background.size(), QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    {
+        QPainter painter(&canvas);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        if (iconMode == 2 && selected)
+            painter.drawImage(canvas.rect(), ProjectImages::Box_User_Selected2x());
+        else
+            painter.drawImage(canvas.rect(), background);
+        if (!selected) {
+            if (!UserIcon.isNull()) {
+                const VMRect fitted = VMRects::FitWithin(VMRects::VMMakeSize(UserIcon.width(), UserIcon.height()),
+                                                         VMRects::VMMakeRect(content.x(), content.y(),
+                                                                             content.width(), content.height()),
+                                                         0, 0);
+                painter.drawImage(QRect(int(fitted.Left), int(fitted.Top), int(fitted.Width), int(fitted.Height)),
+                                  UserIcon);
+                DrawExtras(painter, 1.0, iconMode, false);
+            } else {
+                DrawExtras(painter, 1.0, iconMode, true);
+            }
+        }
+    }
+
+    if (iconMode == 0) {
+        QImage cropped(cropRectCoverFlow.size(), QImage::Format_ARGB32_Premultiplied);
+        cropped.fill(Qt::transparent);
+        QPainter painter(&cropped);
+        painter.drawImage(QPoint(0, 0), canvas, QRect(cropRectCoverFlow.topLeft(), canvas.size()));
+        painter.end();
+        canvas = cropped;
+    }
+
+    if (width == -1 && height == -1)
+        return canvas;
+    return ExtensionGraphics::ScaleQOZ(canvas, width, height);
+}
+
+std::shared_ptr<PictureQOZ> TK3BorrowerAccount::GetItemImageForDisplayRetina(bool selected, qint64 width,
+                                                                             qint64 height, qint64 iconMode) const
+{
+    const QImage large = GetItemImageForDisplay(selected, width * 2, height * 2, iconMode);
+    const QImage normal = ExtensionGraphics::ScaleQOZ(large, width, height);
+    return std::make_shared<PictureQOZ>(normal, large);
+}
+
+QRect TK3BorrowerAccount::DrawExtras(QPainter& graphics, double scale, qint64 iconMode, bool noPicture) const
+{
+    const QRect base = iconMode == 1 ? contentRectList : contentRectTile;
+    const QRect area(int(std::floor(base.x() * scale)), int(std::floor(base.y() * scale)),
+                     int(std::floor(base.width() * scale)), int(std::floor(base.height() * scale)));
+    graphics.translate(area.topLeft());
+    graphics.setClipRect(QRect(0, 0, area.width(), area.height()), Qt::IntersectClip);
+    if (!noPicture)
+        return area;
+
+    QFont font(QStringLiteral("Arial"));
+    font.setBold(true);
+    font.setPixelSize(std::max(1, area.height() / 3));
+    graphics.setFont(font);
+    graphics.setPen(QColor(0x66, 0x66, 0x66));
+    // The first line's top at 6, so its baseline is at the font's ascent plus 6.
+    const QRect textBox(6, 6, std::max(0, area.width() - 12), std::max(0, area.height() - 6));
+    graphics.drawText(textBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, GetFullName());
+    return area;
+}

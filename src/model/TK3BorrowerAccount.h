@@ -1,0 +1,118 @@
+#pragma once
+
+#include "Dictionary.h"
+#include "TK3FieldValue.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+class DatabaseRow;
+class LibraryContents;
+class QPainter;
+class RowSet;
+class TableDef;
+class TK3DatabaseQOZ;
+struct PictureQOZ;
+
+// One borrower of a library document: a person to whom items are lent, with names, address,
+// contact details, notes, the money paid in and an optional picture. Loans point to a borrower by
+// its UniqueID. Stored as one "BorrowerAccounts" row.
+class TK3BorrowerAccount
+{
+public:
+    // Reads the current "BorrowerAccounts" row; the row set is not moved and the document is not used.
+    TK3BorrowerAccount(TK3DatabaseQOZ& db, const RowSet& rows);
+    TK3BorrowerAccount();
+    // A copy of the source (none gives a borrower with the defaults); the picture is the copy's own.
+    explicit TK3BorrowerAccount(const TK3BorrowerAccount* source);
+    TK3BorrowerAccount(const TK3BorrowerAccount& source);
+    TK3BorrowerAccount& operator=(const TK3BorrowerAccount& source);
+    virtual ~TK3BorrowerAccount();
+
+    // --- Storage --------------------------------------------------------------------------------
+    // The "BorrowerAccounts" row (all columns but "RawID"). UserIcon is written as the bytes it was
+    // read from while it is unchanged, otherwise as PNG, so saving never degrades it; NULL when none.
+    virtual DatabaseRow ExportAsDBRecord_Basics() const;
+    // The definition of "BorrowerAccounts" (creates nothing; the schema set-up does).
+    static std::shared_ptr<TableDef> ExportAsDBSpec(TK3DatabaseQOZ& db);
+
+    // "First Last", or the one that is not empty, or "unnamed borrower". Nothing is trimmed.
+    virtual QString GetFullName() const;
+
+    // --- Field keys and labels --------------------------------------------------------------------
+    // Sorted keys: with userFieldsOnly the twelve user fields; else with computed or computedToo the
+    // user fields and the three computed keys; with all three false every key, internal ones too.
+    static QStringList GetAllDataProviders(bool computed, bool userFieldsOnly, bool computedToo);
+    // Key -> English label of the fifteen labelled keys; a new dictionary on every call.
+    static Dictionary DataProviderAsEnglish_Dict();
+    // The label of a key, or the key itself when it has none.
+    static QString DataProvider2English(const QString& key);
+    // Each given key -> its label, the entries in ascending order of label (read them by position).
+    static Dictionary DataProviders2SortedEnglish(const QStringList& keys);
+
+    // --- Field values and search ----------------------------------------------------------------
+    // The value of one field for lists. The loan keys ("kAbsValFieldBorrowCount",
+    // "kAbsValFieldBorrowedItems") need the document's contents; without them they stay empty.
+    virtual TK3FieldValue GetDataProviderValueAsClass(bool singleLine, const LibraryContents* library,
+                                                      const QString& key) const;
+    virtual QString GetDataProviderValueAsDisplay(bool singleLine, const LibraryContents* library,
+                                                  const QString& key) const;
+    // True when the text occurs (letter case ignored) in any searchable field.
+    virtual bool ContainsString(const QString& text) const;
+
+    // --- Pictures -----------------------------------------------------------------------------------
+    // The own picture fitted within width by height (and twice that), never enlarged; without one
+    // the generic picture when fallback, else null.
+    virtual std::shared_ptr<PictureQOZ> GetBorrowerImage(qint64 width, qint64 height, bool fallback) const;
+    // The generic borrower picture (16, 32 or 128 pixels, by the requested size), never enlarged.
+    static std::shared_ptr<PictureQOZ> GetGenericImage(qint64 width, qint64 height);
+    // The borrower's tile for the list (icon mode 1), gallery (2) or cover flow (0) at double
+    // resolution, fitted within width by height; -1 by -1 gives it at its artwork size.
+    virtual QImage GetItemImageForDisplay(bool selected, qint64 width, qint64 height, qint64 iconMode) const;
+    // The tile composed for twice width by height, and its copy fitted to width by height.
+    virtual std::shared_ptr<PictureQOZ> GetItemImageForDisplayRetina(bool selected, qint64 width, qint64 height,
+                                                                     qint64 iconMode) const;
+    // Clips the painter to the tile's content area (times scale), with its origin moved to the
+    // area's corner, and writes the borrower's name there when noPicture. Returns the area in the
+    // painter's former coordinates; the painter stays clipped afterwards.
+    virtual QRect DrawExtras(QPainter& graphics, double scale, qint64 iconMode, bool noPicture) const;
+
+    // --- Properties -------------------------------------------------------------------------------
+    QString AddressBookUID;
+    QString AddressLine1;
+    QString AddressLine2;
+    QString City;
+    QString Country;
+    QString EMailAddress;
+    QString FirstName;
+    // Column of the borrower's item list to sort by; -1 none.
+    qint64 ItemsSortColumn = -1;
+    // 1 ascending, -1 descending, 0 none.
+    qint64 ItemsSortDirection = 1;
+    QString LastName;
+    QString Notes;
+    double PaidCredits = 0.0;
+    QString PhoneNumber;
+    QString UniqueID;
+    // The borrower's own picture; null when none.
+    QImage UserIcon;
+    QString ZipCode;
+    QString State;
+    qint64 Legacy_UniqueID = -1;
+
+private:
+    void Reset();
+    void CopyFrom(const TK3BorrowerAccount& source);
+    static TK3FieldValue& GetDataProviderValueAsClass_ProcessField(TK3FieldValue& value, const QVariant& raw);
+
+    // The encoded bytes UserIcon was read from, and the image key it had then: while the key is
+    // unchanged the picture is saved as those bytes.
+    QByteArray mUserIconSource;
+    qint64 mUserIconSourceKey = 0;
+};

@@ -1,0 +1,3 @@
+#include "TK3FieldValue.h"
+
+TK3FieldValue::TK3FieldValue() = default;

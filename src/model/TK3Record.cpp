@@ -1,0 +1,883 @@
+#include "TK3Record.h"
+
+#include "Database.h"
+#include "DatabaseRow.h"
+#include "ExtensionDate.h"
+#include "GlobalMethods.h"
+#include "RowSet.h"
+#include "SmartFolderItemQOZ.h"
+#include "TK3DatabaseQOZ.h"
+#include "UniversalExtension.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using PK = TK3Record::PropertyKind;
+
+// Type codes of the ItemFields "Type" column.
+constexpr qint64 TypeInteger32 = 2;
+constexpr qint64 TypeInteger64 = 3;
+constexpr qint64 TypeSingle = 4;
+constexpr qint64 TypeDouble = 5;
+constexpr qint64 TypeDate = 7;
+constexpr qint64 TypeText = 8;
+constexpr qint64 TypeBoolean = 11;
+constexpr qint64 TypeDateTime = 38;
+constexpr qint64 TypeFileReference = -500;
+constexpr qint64 TypePicture = -501;
+
+qint64 typeCodeOf(PK kind)
+{
+    switch (kind) {
+    case PK::Text: return TypeText;
+    case PK::Integer:
+    case PK::SortDirection: return TypeInteger64;
+    case PK::Number: return TypeDouble;
+    case PK::Single: return TypeSingle;
+    case PK::Flag: return TypeBoolean;
+    case PK::Date: return TypeDateTime;
+    case PK::Picture: return TypePicture;
+    case PK::FileReference: return TypeFileReference;
+    default: return 0;
+    }
+}
+
+// The property table: built once, read from any thread afterwards.
+struct Catalogue {
+    QList<TK3Record::Property> properties;
+    QHash<QString, qsizetype> byName;       // exact spelling
+    QHash<QString, qsizetype> byNameFolded; // case-folded
+    QHash<QString, qsizetype> byStored;
+    QHash<QString, qsizetype> byStoredFolded;
+    QList<const TK3Record::Property*> groups[9]; // [0] general, [1 + kind] a kind's own
+    QList<const TK3Record::Property*> none;
+
+    Catalogue();
+    void add(const char* name, PK kind, TK3Record::Member member, bool stored = true);
+    void group(qint64 recordType, std::initializer_list<const char*> names);
+};
+
+Catalogue::Catalogue()
+{
+    using R = TK3Record;
+    // Identity, kind and state
+    add("UniqueID", PK::Text, &R::UniqueID, false);
+    add("RecordType", PK::Integer, &R::RecordType, false);
+    add("Legacy_UniqueID", PK::Integer, &R::Legacy_UniqueID, false);
+    add("DateAdded", PK::Date, &R::DateAdded);
+    add("LastUsed", PK::Date, &R::LastUsed);
+    add("WasLastImport", PK::Flag, &R::WasLastImport);
+    add("WasInTrash", PK::Flag, &R::WasInTrash);
+    add("Wanted", PK::Flag, &R::Wanted);
+    add("TemporaryQuorvelData", PK::Dictionary, &R::TemporaryQuorvelData, false);
+    // General fields
+    add("Title", PK::Text, &R::Title);
+    add("Summary", PK::Text, &R::Summary);
+    add("AdditionalNotes", PK::Text, &R::AdditionalNotes);
+    add("Genre", PK::Text, &R::Genre);
+    add("Series", PK::Text, &R::Series);
+    add("NumberInSeries", PK::Text, &R::NumberInSeries);
+    add("Collection", PK::Text, &R::Collection);
+    add("Awards", PK::Text, &R::Awards);
+    add("Country", PK::Text, &R::Country);
+    add("Languages", PK::Text, &R::Languages);
+    add("Condition", PK::Text, &R::Condition);
+    add("Location", PK::Text, &R::Location);
+    add("MediaFormat", PK::Text, &R::MediaFormat);
+    add("RatingPersonal", PK::Single, &R::RatingPersonal);
+    add("Quantity", PK::Integer, &R::Quantity);
+    add("Rental", PK::Flag, &R::Rental);
+    add("URL", PK::Text, &R::URL);
+    add("SerialNumber", PK::Text, &R::SerialNumber);
+    add("ProductImage", PK::Picture, &R::ProductImage);
+    add("ArtworkURL", PK::Text, &R::ArtworkURL);
+    add("LinkToFile", PK::FileReference, &R::LinkToFile);
+    // Identifiers
+    add("EAN", PK::Text, &R::EAN);
+    add("ISBN", PK::Text, &R::ISBN);
+    add("ISBN13", PK::Text, &R::ISBN13);
+    add("UPC", PK::Text, &R::UPC);
+    add("MPN", PK::Text, &R::MPN);
+    add("SKU", PK::Text, &R::SKU);
+    // Values and prices
+    add("ListPrice", PK::Number, &R::ListPrice);
+    add("ListPriceCurrency", PK::Text, &R::ListPriceCurrency);
+    add("NewValue", PK::Number, &R::NewValue);
+    add("NewValueCurrency", PK::Text, &R::NewValueCurrency);
+    add("UsedValue", PK::Number, &R::UsedValue);
+    add("UsedValueCurrency", PK::Text, &R::UsedValueCurrency);
+    // Purchase
+    add("PurchasedDate", PK::Date, &R::PurchasedDate);
+    add("PurchasedFrom", PK::Text, &R::PurchasedFrom);
+    add("PurchasePrice", PK::Number, &R::PurchasePrice);
+    add("PurchasePriceCurrency", PK::Text, &R::PurchasePriceCurrency);
+    add("PurchaseURL", PK::Text, &R::PurchaseURL);
+    // Sale
+    add("SaleStatus", PK::Integer, &R::SaleStatus);
+    add("SaleDate", PK::Date, &R::SaleDate);
+    add("SalePrice", PK::Number, &R::SalePrice);
+    add("SalePriceCurrency", PK::Text, &R::SalePriceCurrency);
+    add("SaleLocation", PK::Text, &R::SaleLocation);
+    add("SaleTransactionID", PK::Text, &R::SaleTransactionID);
+    add("SaleURL", PK::Text, &R::SaleURL);
+    add("SaleBuyerName", PK::Text, &R::SaleBuyerName);
+    add("SaleBuyerAddress", PK::Text, &R::SaleBuyerAddress);
+    add("SaleBuyerEMail", PK::Text, &R::SaleBuyerEMail);
+    add("SaleBuyerPhone", PK::Text, &R::SaleBuyerPhone);
+    // Part lists and their settings
+    add("Credits", PK::CreditsList, &R::Credits, false);
+    add("CreditsSortColumn", PK::Integer, &R::CreditsSortColumn);
+    add("CreditsSortDirection", PK::SortDirection, &R::CreditsSortDirection);
+    add("ProductReviews", PK::ReviewsList, &R::ProductReviews, false);
+    add("ReviewSortColumn", PK::Integer, &R::ReviewSortColumn);
+    add("ReviewSortDirection", PK::SortDirection, &R::ReviewSortDirection);
+    add("AdditionalValues", PK::AdditionalValuesList, &R::AdditionalValues, false);
+    add("AdditionalValuesSortColumn", PK::Integer, &R::AdditionalValuesSortColumn);
+    add("AdditionalValuesSortDirection", PK::SortDirection, &R::AdditionalValuesSortDirection);
+    add("z_MiscellaneousItemsCustomFields", PK::AdditionalValuesList, &R::z_MiscellaneousItemsCustomFields, false);
+    add("z_MusicTracks", PK::MusicTracksList, &R::z_MusicTracks, false);
+    add("z_MusicTracksSortColumn", PK::Integer, &R::z_MusicTracksSortColumn);
+    add("z_MusicTracksSortDirection", PK::SortDirection, &R::z_MusicTracksSortDirection);
+    add("z_MusicTracksColumnWidths", PK::Text, &R::z_MusicTracksColumnWidths);
+    // Book
+    add("z_BookAuthor", PK::Text, &R::z_BookAuthor);
+    add("z_BookCopyright", PK::Text, &R::z_BookCopyright);
+    add("z_BookCurrentPage", PK::Integer, &R::z_BookCurrentPage);
+    add("z_BookDeweyDecimal", PK::Text, &R::z_BookDeweyDecimal);
+    add("z_BookEdition", PK::Text, &R::z_BookEdition);
+    add("z_BookEditor", PK::Text, &R::z_BookEditor);
+    add("z_BookFirstRead", PK::Date, &R::z_BookFirstRead);
+    add("z_BookIllustrator", PK::Text, &R::z_BookIllustrator);
+    add("z_BookLCCN", PK::Text, &R::z_BookLCCN);
+    add("z_BookPages", PK::Integer, &R::z_BookPages);
+    add("z_BookPlacePublished", PK::Text, &R::z_BookPlacePublished);
+    add("z_BookPublisher", PK::Text, &R::z_BookPublisher);
+    add("z_BookReadingLevel", PK::Text, &R::z_BookReadingLevel);
+    add("z_BookReleasePublication", PK::Date, &R::z_BookReleasePublication);
+    add("z_BookSigned", PK::Flag, &R::z_BookSigned);
+    add("z_BookTranslator", PK::Text, &R::z_BookTranslator);
+    // Electronics
+    add("z_HardwareBrand", PK::Text, &R::z_HardwareBrand);
+    add("z_HardwareDimHeight", PK::Text, &R::z_HardwareDimHeight);
+    add("z_HardwareDimLength", PK::Text, &R::z_HardwareDimLength);
+    add("z_HardwareDimWeight", PK::Text, &R::z_HardwareDimWeight);
+    add("z_HardwareDimWidth", PK::Text, &R::z_HardwareDimWidth);
+    add("z_HardwareFeatures", PK::Text, &R::z_HardwareFeatures);
+    add("z_HardwareMainColor", PK::Text, &R::z_HardwareMainColor);
+    add("z_HardwareManufacturer", PK::Text, &R::z_HardwareManufacturer);
+    add("z_HardwarePlatform", PK::Text, &R::z_HardwarePlatform);
+    add("z_HardwareReleased", PK::Date, &R::z_HardwareReleased);
+    add("z_HardwareWarranty", PK::Text, &R::z_HardwareWarranty);
+    // Miscellaneous
+    add("z_MiscellaneousItemsReleased", PK::Date, &R::z_MiscellaneousItemsReleased);
+    // Movie
+    add("z_MovieAspectRatio", PK::Text, &R::z_MovieAspectRatio);
+    add("z_MovieAudioFormat", PK::Text, &R::z_MovieAudioFormat);
+    add("z_MovieCinematographer", PK::Text, &R::z_MovieCinematographer);
+    add("z_MovieComposer", PK::Text, &R::z_MovieComposer);
+    add("z_MovieContentRating", PK::Text, &R::z_MovieContentRating);
+    add("z_MovieDirector", PK::Text, &R::z_MovieDirector);
+    add("z_MovieDiscCount", PK::Integer, &R::z_MovieDiscCount);
+    add("z_MovieDuration", PK::Integer, &R::z_MovieDuration);
+    add("z_MovieFeatures", PK::Text, &R::z_MovieFeatures);
+    add("z_MoviePictureFormat", PK::Text, &R::z_MoviePictureFormat);
+    add("z_MovieRegionCode", PK::Text, &R::z_MovieRegionCode);
+    add("z_MovieReleaseHome", PK::Date, &R::z_MovieReleaseHome);
+    add("z_MovieReleaseTheatre", PK::Date, &R::z_MovieReleaseTheatre);
+    add("z_MovieStars", PK::Text, &R::z_MovieStars);
+    add("z_MovieStudio", PK::Text, &R::z_MovieStudio);
+    add("z_MovieSubtitleLanguages", PK::Text, &R::z_MovieSubtitleLanguages);
+    add("z_MovieVideoFormat", PK::Integer, &R::z_MovieVideoFormat);
+    // Music
+    add("z_MusicArtist", PK::Text, &R::z_MusicArtist);
+    add("z_MusicAudioFormat", PK::Text, &R::z_MusicAudioFormat);
+    add("z_MusicComposer", PK::Text, &R::z_MusicComposer);
+    add("z_MusicConductor", PK::Text, &R::z_MusicConductor);
+    add("z_MusicDiscCount", PK::Integer, &R::z_MusicDiscCount);
+    add("z_MusicDuration", PK::Integer, &R::z_MusicDuration);
+    add("z_MusicLabel", PK::Text, &R::z_MusicLabel);
+    add("z_MusicMixer", PK::Text, &R::z_MusicMixer);
+    add("z_MusicOrchestra", PK::Text, &R::z_MusicOrchestra);
+    add("z_MusicProducer", PK::Text, &R::z_MusicProducer);
+    add("z_MusicReleaseAgain", PK::Date, &R::z_MusicReleaseAgain);
+    add("z_MusicReleaseOriginal", PK::Date, &R::z_MusicReleaseOriginal);
+    add("z_MusicSpecialRemarks", PK::Text, &R::z_MusicSpecialRemarks);
+    // Software
+    add("z_SoftwareASR", PK::Text, &R::z_SoftwareASR);
+    add("z_SoftwareDeveloper", PK::Text, &R::z_SoftwareDeveloper);
+    add("z_SoftwareDeveloperEMail", PK::Text, &R::z_SoftwareDeveloperEMail);
+    add("z_SoftwareDeveloperURL", PK::Text, &R::z_SoftwareDeveloperURL);
+    add("z_SoftwareFeatures", PK::Text, &R::z_SoftwareFeatures);
+    add("z_SoftwareLicenseKey", PK::Text, &R::z_SoftwareLicenseKey);
+    add("z_SoftwareLicenseType", PK::Text, &R::z_SoftwareLicenseType);
+    add("z_SoftwarePlatform", PK::Text, &R::z_SoftwarePlatform);
+    add("z_SoftwarePublisher", PK::Text, &R::z_SoftwarePublisher);
+    add("z_SoftwareReleased", PK::Date, &R::z_SoftwareReleased);
+    add("z_SoftwareVersion", PK::Text, &R::z_SoftwareVersion);
+    // Video game
+    add("z_VideoGameAchievements", PK::Text, &R::z_VideoGameAchievements);
+    add("z_VideoGameASR", PK::Text, &R::z_VideoGameASR);
+    add("z_VideoGameBestTime", PK::Text, &R::z_VideoGameBestTime);
+    add("z_VideoGameCheats", PK::Text, &R::z_VideoGameCheats);
+    add("z_VideoGameCompleted", PK::Flag, &R::z_VideoGameCompleted);
+    add("z_VideoGameDeveloper", PK::Text, &R::z_VideoGameDeveloper);
+    add("z_VideoGameDeveloperEMail", PK::Text, &R::z_VideoGameDeveloperEMail);
+    add("z_VideoGameDeveloperURL", PK::Text, &R::z_VideoGameDeveloperURL);
+    add("z_VideoGameDifficulty", PK::Text, &R::z_VideoGameDifficulty);
+    add("z_VideoGameESRB", PK::Text, &R::z_VideoGameESRB);
+    add("z_VideoGameFeatures", PK::Text, &R::z_VideoGameFeatures);
+    add("z_VideoGameHighScore", PK::Text, &R::z_VideoGameHighScore);
+    add("z_VideoGameLicenseKey", PK::Text, &R::z_VideoGameLicenseKey);
+    add("z_VideoGameLicenseType", PK::Text, &R::z_VideoGameLicenseType);
+    add("z_VideoGameMultiplayerMode", PK::Text, &R::z_VideoGameMultiplayerMode);
+    add("z_VideoGameNowPlaying", PK::Flag, &R::z_VideoGameNowPlaying);
+    add("z_VideoGameNumberPlayers", PK::Text, &R::z_VideoGameNumberPlayers);
+    add("z_VideoGamePlatform", PK::Text, &R::z_VideoGamePlatform);
+    add("z_VideoGamePublisher", PK::Text, &R::z_VideoGamePublisher);
+    add("z_VideoGameReleased", PK::Date, &R::z_VideoGameReleased);
+    add("z_VideoGameSpecialEdition", PK::Flag, &R::z_VideoGameSpecialEdition);
+
+    // The two settings of the additional-value list go under older names.
+    auto rename = [this](const char* name, const char* storedName) {
+        TK3Record::Property& p = properties[byName.value(QLatin1String(name))];
+        byStored.remove(p.storedName);
+        byStoredFolded.remove(p.storedName.toCaseFolded());
+        p.storedName = QLatin1String(storedName);
+        byStored.insert(p.storedName, byName.value(p.name));
+        byStoredFolded.insert(p.storedName.toCaseFolded(), byName.value(p.name));
+    };
+    rename("AdditionalValuesSortColumn", "PropertiesSortColumn");
+    rename("AdditionalValuesSortDirection", "PropertiesSortDirection");
+
+    // ItemFields rows of each group, in the order they are written.
+    group(-1, {"ArtworkURL", "AdditionalNotes", "Awards", "Collection", "Condition", "Country",
+               "CreditsSortColumn", "CreditsSortDirection", "DateAdded", "EAN", "Genre", "ISBN", "ISBN13",
+               "Languages", "LastUsed", "LinkToFile", "ListPrice", "ListPriceCurrency", "Location",
+               "MediaFormat", "MPN", "NewValue", "NewValueCurrency", "NumberInSeries", "ProductImage",
+               "AdditionalValuesSortColumn", "AdditionalValuesSortDirection", "PurchasedDate",
+               "PurchasedFrom", "PurchasePrice", "PurchasePriceCurrency", "PurchaseURL", "Quantity",
+               "RatingPersonal", "Rental", "ReviewSortColumn", "ReviewSortDirection", "SaleBuyerAddress",
+               "SaleBuyerEMail", "SaleBuyerName", "SaleBuyerPhone", "SaleDate", "SaleLocation", "SalePrice",
+               "SalePriceCurrency", "SaleStatus", "SaleTransactionID", "SaleURL", "SerialNumber", "Series",
+               "SKU", "Summary", "Title", "UPC", "URL", "UsedValue", "UsedValueCurrency", "WasLastImport",
+               "WasInTrash", "Wanted"});
+    group(TK3Record::KindBook,
+          {"z_BookAuthor", "z_BookCopyright", "z_BookCurrentPage", "z_BookDeweyDecimal", "z_BookEdition",
+           "z_BookEditor", "z_BookFirstRead", "z_BookIllustrator", "z_BookLCCN", "z_BookPages",
+           "z_BookPlacePublished", "z_BookPublisher", "z_BookReadingLevel", "z_BookReleasePublication",
+           "z_BookSigned", "z_BookTranslator"});
+    group(TK3Record::KindElectronics,
+          {"z_HardwareBrand", "z_HardwareDimHeight", "z_HardwareDimLength", "z_HardwareDimWeight",
+           "z_HardwareDimWidth", "z_HardwareFeatures", "z_HardwareMainColor", "z_HardwareManufacturer",
+           "z_HardwarePlatform", "z_HardwareReleased", "z_HardwareWarranty"});
+    group(TK3Record::KindMiscellaneous, {"z_MiscellaneousItemsReleased"});
+    group(TK3Record::KindMovie,
+          {"z_MovieAspectRatio", "z_MovieAudioFormat", "z_MovieCinematographer", "z_MovieComposer",
+           "z_MovieContentRating", "z_MovieDirector", "z_MovieDiscCount", "z_MovieDuration", "z_MovieFeatures",
+           "z_MoviePictureFormat", "z_MovieRegionCode", "z_MovieReleaseHome", "z_MovieReleaseTheatre",
+           "z_MovieStars", "z_MovieStudio", "z_MovieSubtitleLanguages", "z_MovieVideoFormat"});
+    group(TK3Record::KindMusic,
+          {"z_MusicArtist", "z_MusicAudioFormat", "z_MusicComposer", "z_MusicConductor", "z_MusicDiscCount",
+           "z_MusicDuration", "z_MusicLabel", "z_MusicMixer", "z_MusicOrchestra", "z_MusicProducer",
+           "z_MusicReleaseAgain", "z_MusicReleaseOriginal", "z_MusicSpecialRemarks",
+           "z_MusicTracksColumnWidths", "z_MusicTracksSortColumn", "z_MusicTracksSortDirection"});
+    group(TK3Record::KindSoftware,
+          {"z_SoftwareASR", "z_SoftwareDeveloper", "z_SoftwareDeveloperURL", "z_SoftwareDeveloperEMail",
+           "z_SoftwareFeatures", "z_SoftwareLicenseKey", "z_SoftwareLicenseType", "z_SoftwarePlatform",
+           "z_SoftwarePublisher", "z_SoftwareReleased", "z_SoftwareVersion"});
+    group(TK3Record::KindVideoGame,
+          {"z_VideoGameAchievements", "z_VideoGameASR", "z_VideoGameBestTime", "z_VideoGameCheats",
+           "z_VideoGameCompleted", "z_VideoGameDeveloper", "z_VideoGameDeveloperEMail",
+           "z_VideoGameDeveloperURL", "z_VideoGameDifficulty", "z_VideoGameESRB", "z_VideoGameFeatures",
+           "z_VideoGameHighScore", "z_VideoGameLicenseKey", "z_VideoGameLicenseType",
+           "z_VideoGameMultiplayerMode", "z_VideoGameNowPlaying", "z_VideoGameNumberPlayers",
+           "z_VideoGamePlatform", "z_VideoGamePublisher", "z_VideoGameReleased", "z_VideoGameSpecialEdition"});
+    // The part lists of two kinds belong to those kinds.
+    properties[byName.value(QStringLiteral("z_MusicTracks"))].recordType = TK3Record::KindMusic;
+    properties[byName.value(QStringLiteral("z_MiscellaneousItemsCustomFields"))].recordType =
+        TK3Record::KindMiscellaneous;
+}
+
+void Catalogue::add(const char* name, PK kind, TK3Record::Member member, bool stored)
+{
+    TK3Record::Property p{QLatin1String(name), stored ? QLatin1String(name) : QString(), kind, -1,
+                          stored ? typeCodeOf(kind) : 0, member};
+    const qsizetype index = properties.size();
+    byName.insert(p.name, index);
+    byNameFolded.insert(p.name.toCaseFolded(), index);
+    if (stored) {
+        byStored.insert(p.storedName, index);
+        byStoredFolded.insert(p.storedName.toCaseFolded(), index);
+    }
+    properties.append(std::move(p));
+}
+
+void Catalogue::group(qint64 recordType, std::initializer_list<const char*> names)
+{
+    QList<const TK3Record::Property*>& list = groups[recordType + 1];
+    for (const char* name : names) {
+        TK3Record::Property& p = properties[byName.value(QLatin1String(name), -1)];
+        p.recordType = recordType;
+        list.append(&p);
+    }
+}
+
+const Catalogue& catalogue()
+{
+    static const Catalogue instance;
+    return instance;
+}
+
+const TK3Record::Property* lookup(const QHash<QString, qsizetype>& exact, const QHash<QString, qsizetype>& folded,
+                                  const QString& name)
+{
+    const Catalogue& c = catalogue();
+    auto it = exact.constFind(name);
+    if (it == exact.constEnd()) {
+        it = folded.constFind(name.toCaseFolded());
+        if (it == folded.constEnd())
+            return nullptr;
+    }
+    return &c.properties.at(*it);
+}
+
+// Shortest text that reads back to the same float, "." as decimal separator, in any locale.
+QString singleText(float value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("nan");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return QString::fromLatin1(buffer, int(result.ptr - buffer));
+}
+
+qint64 truncateToInteger(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    const double t = std::trunc(value);
+    if (t >= 9223372036854775807.0)
+        return std::numeric_limits<qint64>::max();
+    if (t <= -9223372036854775808.0)
+        return std::numeric_limits<qint64>::min();
+    return qint64(t);
+}
+
+bool isNumericVariant(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString textForm(const QVariant& v)
+{
+    return UniversalExtension::StringValueQOZ(v, true);
+}
+
+// A text that is wholly a number gives that number; else the longest leading number truncated.
+qint64 textToInteger(const QString& text)
+{
+    bool ok = false;
+    const qint64 whole = text.trimmed().toLongLong(&ok);
+    if (ok)
+        return whole;
+    return truncateToInteger(UniversalExtension::ValQOZ(text));
+}
+
+qint64 toInteger(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return 0;
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::Short:
+        return v.toLongLong();
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::UShort:
+    case QMetaType::ULongLong: {
+        const qulonglong u = v.toULongLong();
+        return u > qulonglong(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(u);
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return truncateToInteger(v.toDouble());
+    case QMetaType::QString:
+        return textToInteger(v.toString());
+    default:
+        return textToInteger(textForm(v));
+    }
+}
+
+double toNumber(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return 0;
+    if (isNumericVariant(v))
+        return v.toDouble();
+    const QString text = v.typeId() == QMetaType::QString ? v.toString() : textForm(v);
+    // The user's conventions first (an import may hold "3,5"), then the document's own form.
+    bool ok = false;
+    double value = QLocale().toDouble(text.trimmed(), &ok);
+    if (!ok)
+        value = text.trimmed().toDouble(&ok);
+    return ok ? value : 0;
+}
+
+float toSingle(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return 0;
+    if (isNumericVariant(v))
+        return float(v.toDouble());
+    const QString text = v.typeId() == QMetaType::QString ? v.toString() : textForm(v);
+    bool ok = false;
+    const float whole = text.trimmed().toFloat(&ok);
+    if (ok)
+        return whole;
+    return float(UniversalExtension::ValQOZ(text));
+}
+
+bool toFlag(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    return GlobalMethods::CBool(v);
+}
+
+QDateTime toDate(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().startOfDay();
+    return ExtensionDate::ParseTimeStampQOZ(textForm(v));
+}
+
+qint64 toSortDirection(const QVariant& v)
+{
+    const qint64 n = toInteger(v);
+    return n == 1 ? TK3Record::SortAscending : n == -1 ? TK3Record::SortDescending : TK3Record::SortNone;
+}
+
+template <typename T>
+T& field(TK3Record& record, const TK3Record::Property& property)
+{
+    return record.*std::get<T TK3Record::*>(property.member);
+}
+
+template <typename T>
+const T& field(const TK3Record& record, const TK3Record::Property& property)
+{
+    return record.*std::get<T TK3Record::*>(property.member);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+
+bool TK3Record::IsRecordKind(qint64 code)
+{
+    switch (code) {
+    case KindMovie:
+    case KindBook:
+    case KindMusic:
+    case KindElectronics:
+    case KindSoftware:
+    case KindVideoGame:
+    case KindMiscellaneous:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const QList<TK3Record::Property>& TK3Record::Properties()
+{
+    return catalogue().properties;
+}
+
+const TK3Record::Property* TK3Record::PropertyNamed(const QString& name)
+{
+    const Catalogue& c = catalogue();
+    return lookup(c.byName, c.byNameFolded, name);
+}
+
+const TK3Record::Property* TK3Record::StoredPropertyNamed(const QString& storedName)
+{
+    const Catalogue& c = catalogue();
+    return lookup(c.byStored, c.byStoredFolded, storedName);
+}
+
+const QList<const TK3Record::Property*>& TK3Record::StoredGroup(qint64 recordType)
+{
+    const Catalogue& c = catalogue();
+    if (recordType == -1 || IsRecordKind(recordType))
+        return c.groups[recordType + 1];
+    return c.none;
+}
+
+// --- Construction ------------------------------------------------------------------------------------
+
+TK3Record::TK3Record()
+{
+    Reset();
+}
+
+TK3Record::TK3Record(qint64 recordType)
+{
+    Reset();
+    RecordType = IsRecordKind(recordType) ? recordType : KindMovie;
+}
+
+TK3Record::TK3Record(TK3DatabaseQOZ& /*db*/, const RowSet& rs)
+{
+    Reset();
+    UniqueID = rs.text(QStringLiteral("UniqueID"));
+    RecordType = rs.integer(QStringLiteral("RecordType"));
+}
+
+TK3Record::TK3Record(const TK3Record& other)
+{
+    Reset();
+    CopyFrom(other);
+}
+
+TK3Record& TK3Record::operator=(const TK3Record& other)
+{
+    if (this != &other)
+        CopyFrom(other);
+    return *this;
+}
+
+TK3Record::~TK3Record() = default;
+
+void TK3Record::Reset()
+{
+    DateAdded = QDateTime::currentDateTime();
+    TemporaryQuorvelData = ::Dictionary();
+    Quantity = 1;
+}
+
+void TK3Record::CopyFrom(const TK3Record& other)
+{
+    for (const Property& p : Properties()) {
+        switch (p.kind) {
+        case PK::Dictionary:
+            break; // the scratch dictionary belongs to this object alone
+        case PK::FileReference: {
+            const auto& source = field<std::shared_ptr<SmartFolderItemQOZ>>(other, p);
+            field<std::shared_ptr<SmartFolderItemQOZ>>(*this, p) = source ? source->DuplicateMe() : nullptr;
+            break;
+        }
+        case PK::MusicTracksList: {
+            // Copied one by one now, not shared until written: each track then owns its own link
+            // object, which refreshes itself when read and so must not be shared between items.
+            QList<TK3RecordMusicTrack>& tracks = field<QList<TK3RecordMusicTrack>>(*this, p);
+            const QList<TK3RecordMusicTrack>& source = field<QList<TK3RecordMusicTrack>>(other, p);
+            tracks.clear();
+            tracks.reserve(source.size());
+            for (const TK3RecordMusicTrack& track : source)
+                tracks.append(TK3RecordMusicTrack(track));
+            break;
+        }
+        default:
+            std::visit([this, &other](auto member) { this->*member = other.*member; }, p.member);
+            break;
+        }
+    }
+}
+
+// --- Saving --------------------------------------------------------------------------------------------
+
+DatabaseRow TK3Record::ExportAsDBRecord_Basics() const
+{
+    DatabaseRow row;
+    row.setText(QStringLiteral("UniqueID"), UniqueID);
+    row.setInteger(QStringLiteral("RecordType"), RecordType);
+    return row;
+}
+
+bool TK3Record::ExportAsDBRecord_Fields_ThisOne(TK3DatabaseQOZ& db, const Property& property)
+{
+    QString text;
+    EncodedPicture picture;
+    switch (property.kind) {
+    case PK::Text:
+        text = field<QString>(*this, property);
+        if (text.isEmpty())
+            return true;
+        break;
+    case PK::Integer:
+    case PK::SortDirection: {
+        const qint64 value = field<qint64>(*this, property);
+        // A quantity of 0 is a real count: without a row it would read back as the default 1.
+        if (value == 0 && property.member != Member(&TK3Record::Quantity))
+            return true;
+        text = QString::number(value);
+        break;
+    }
+    case PK::Number: {
+        const double value = field<double>(*this, property);
+        if (value == 0)
+            return true;
+        text = UniversalExtension::Double2StoreStrQOZ(value);
+        break;
+    }
+    case PK::Single: {
+        const float value = field<float>(*this, property);
+        if (value == 0)
+            return true;
+        text = singleText(value);
+        break;
+    }
+    case PK::Flag:
+        if (!field<bool>(*this, property))
+            return true;
+        text = QStringLiteral("True");
+        break;
+    case PK::Date: {
+        const QDateTime& value = field<QDateTime>(*this, property);
+        if (!value.isValid())
+            return true;
+        text = ExtensionDate::ISO8601TimeStampQOZ(value);
+        break;
+    }
+    case PK::FileReference: {
+        const auto& value = field<std::shared_ptr<SmartFolderItemQOZ>>(*this, property);
+        if (!value)
+            return true;
+        text = value->GetXML();
+        break;
+    }
+    case PK::Picture:
+        picture = field<EncodedPicture>(*this, property);
+        if (picture.isNull())
+            return true;
+        text = QLatin1String("");
+        break;
+    default:
+        return true;
+    }
+
+    DatabaseRow row;
+    row.setText(QStringLiteral("Name"), property.storedName);
+    row.setText(QStringLiteral("ParentRecordUID"), UniqueID);
+    row.setInteger(QStringLiteral("Type"), property.typeCode);
+    row.setText(QStringLiteral("Value"), text);
+    if (property.kind == PK::Picture)
+        row.setBlob(QStringLiteral("ValuePicture"), picture.encoded());
+    return db.WorkingDatabase && db.WorkingDatabase->insertRow(QStringLiteral("ItemFields"), row);
+}
+
+namespace {
+
+template <typename Part>
+bool exportParts(Database& database, const QString& table, const QList<Part>& parts, const QString& owner)
+{
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (!database.insertRow(table, parts.at(i).ExportAsDBRecord(owner, i)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool TK3Record::ExportAsDBRecord_Fields(TK3DatabaseQOZ& db)
+{
+    for (const Property* p : StoredGroup(-1)) {
+        if (!ExportAsDBRecord_Fields_ThisOne(db, *p))
+            return false;
+    }
+    if (!db.WorkingDatabase)
+        return false;
+    Database& database = *db.WorkingDatabase;
+    if (!exportParts(database, QStringLiteral("ItemReviews"), ProductReviews, UniqueID)
+        || !exportParts(database, QStringLiteral("ItemProperties"), AdditionalValues, UniqueID)
+        || !exportParts(database, QStringLiteral("ItemCredits"), Credits, UniqueID))
+        return false;
+    for (const Property* p : StoredGroup(RecordType)) {
+        if (!ExportAsDBRecord_Fields_ThisOne(db, *p))
+            return false;
+    }
+    if (RecordType == KindMiscellaneous
+        && !exportParts(database, QStringLiteral("ItemGeneralValues"), z_MiscellaneousItemsCustomFields, UniqueID))
+        return false;
+    if (RecordType == KindMusic && !exportParts(database, QStringLiteral("ItemMusicTracks"), z_MusicTracks, UniqueID))
+        return false;
+    return true;
+}
+
+// --- Loading -------------------------------------------------------------------------------------------
+
+TK3Record::ItemFieldsColumns::ItemFieldsColumns(const RowSet& rs)
+{
+    // Every column is looked at, first to last, so a repeated column name counts by its last copy.
+    const QStringList columns = rs.columnNames();
+    for (int i = 0; i < columns.size(); ++i) {
+        const QStringView column(columns.at(i));
+        if (column.compare(u"Type", Qt::CaseInsensitive) == 0)
+            type = i;
+        else if (column.compare(u"Value", Qt::CaseInsensitive) == 0)
+            value = i;
+        else if (column.compare(u"ValuePicture", Qt::CaseInsensitive) == 0)
+            picture = i;
+        else if (column.compare(u"Name", Qt::CaseInsensitive) == 0)
+            name = i;
+    }
+}
+
+QVariant TK3Record::LoadFromDBRecord_FieldValue(const RowSet& rs, const ItemFieldsColumns& columns)
+{
+    const qint64 type = rs.integer(columns.type);
+    switch (type) {
+    case TypeBoolean:
+        return GlobalMethods::CBool(rs.text(columns.value));
+    case TypeText:
+        return rs.text(columns.value);
+    case TypeDouble:
+        return rs.text(columns.value).toDouble();
+    case TypeSingle:
+        return rs.text(columns.value).toFloat();
+    case TypeInteger64:
+    case TypeInteger32:
+        return textToInteger(rs.text(columns.value));
+    case TypeDateTime:
+    case TypeDate: {
+        const QDateTime date = ExtensionDate::ParseTimeStampQOZ(rs.text(columns.value));
+        return date.isValid() ? QVariant(date) : QVariant();
+    }
+    case TypeFileReference: {
+        std::shared_ptr<SmartFolderItemQOZ> reference = SmartFolderItemQOZ::Create(rs.text(columns.value));
+        return reference ? QVariant::fromValue(reference) : QVariant();
+    }
+    case TypePicture: {
+        const EncodedPicture picture = EncodedPicture::fromEncoded(rs.blob(columns.picture));
+        return picture.isNull() ? QVariant() : QVariant::fromValue(picture);
+    }
+    default:
+        return {};
+    }
+}
+
+void TK3Record::LoadFromDBRecord_AddToDictFromDBField(const RowSet& rs, ::Dictionary& dict)
+{
+    const ItemFieldsColumns columns(rs);
+    dict.insert(rs.text(columns.name), LoadFromDBRecord_FieldValue(rs, columns));
+}
+
+void TK3Record::LoadFromDBRecord_ApplyDBField(const RowSet& rs, const ItemFieldsColumns& columns)
+{
+    if (const Property* p = StoredPropertyNamed(rs.text(columns.name)))
+        LoadFromDBRecord_AssignFieldData(*p, LoadFromDBRecord_FieldValue(rs, columns));
+}
+
+void TK3Record::LoadFromDBRecord_AssignFieldData(const Property& property, const QVariant& value)
+{
+    switch (property.kind) {
+    case PK::Text:
+        field<QString>(*this, property) =
+            value.typeId() == QMetaType::QString ? value.toString() : textForm(value);
+        break;
+    case PK::Integer:
+        field<qint64>(*this, property) = toInteger(value);
+        break;
+    case PK::SortDirection:
+        field<qint64>(*this, property) = toSortDirection(value);
+        break;
+    case PK::Number:
+        field<double>(*this, property) = value.typeId() == QMetaType::Double ? value.toDouble() : toNumber(value);
+        break;
+    case PK::Single:
+        field<float>(*this, property) =
+            value.typeId() == QMetaType::Float ? value.value<float>() : toSingle(value);
+        break;
+    case PK::Flag:
+        field<bool>(*this, property) = toFlag(value);
+        break;
+    case PK::Date:
+        field<QDateTime>(*this, property) = toDate(value);
+        break;
+    case PK::Picture:
+        if (value.typeId() == qMetaTypeId<EncodedPicture>())
+            field<EncodedPicture>(*this, property) = value.value<EncodedPicture>();
+        else if (value.typeId() == QMetaType::QImage && !value.value<QImage>().isNull())
+            field<EncodedPicture>(*this, property) = EncodedPicture(value.value<QImage>());
+        break;
+    case PK::FileReference:
+        if (value.typeId() == qMetaTypeId<std::shared_ptr<SmartFolderItemQOZ>>()) {
+            auto reference = value.value<std::shared_ptr<SmartFolderItemQOZ>>();
+            if (reference)
+                field<std::shared_ptr<SmartFolderItemQOZ>>(*this, property) = reference;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TK3Record::LoadFromDBRecord_SetupFinalDict(const ::Dictionary& dict, bool keepUnmatched)
+{
+    for (const ::Dictionary::Entry& entry : dict.entries()) {
+        const QString key = entry.key.toString();
+        if (const Property* p = StoredPropertyNamed(key)) {
+            LoadFromDBRecord_AssignFieldData(*p, entry.value);
+        } else if (keepUnmatched) {
+            AdditionalValues.append(TK3RecordAdditionalValue(key, textForm(entry.value)));
+        }
+    }
+}
+
+QVariant TK3Record::PropertyValue(const Property& property) const
+{
+    switch (property.kind) {
+    case PK::Text:
+        return field<QString>(*this, property);
+    case PK::Integer:
+    case PK::SortDirection:
+        return field<qint64>(*this, property);
+    case PK::Number:
+        return field<double>(*this, property);
+    case PK::Single:
+        return field<float>(*this, property);
+    case PK::Flag:
+        return field<bool>(*this, property);
+    case PK::Date: {
+        const QDateTime& d = field<QDateTime>(*this, property);
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    case PK::Picture: {
+        const EncodedPicture& p = field<EncodedPicture>(*this, property);
+        return p.isNull() ? QVariant() : QVariant::fromValue(p);
+    }
+    case PK::FileReference: {
+        const auto& r = field<std::shared_ptr<SmartFolderItemQOZ>>(*this, property);
+        return r ? QVariant::fromValue(r) : QVariant();
+    }
+    case PK::Dictionary:
+        return QVariant::fromValue(TemporaryQuorvelData);
+    default:
+        return {};
+    }
+}

@@ -1,0 +1,135 @@
+#include "TK3RecordMusicTrack.h"
+
+#include "DatabaseRow.h"
+#include "RowSet.h"
+#include "SmartFolderItemQOZ.h"
+#include "UniversalExtension.h"
+
+#include <cmath>
+
+TK3RecordMusicTrack::TK3RecordMusicTrack()
+{
+    Reset();
+}
+
+TK3RecordMusicTrack::TK3RecordMusicTrack(TK3DatabaseQOZ& /*db*/, const RowSet& rs)
+{
+    Reset();
+    const QStringList names = rs.columnNames();
+    for (int i = 0; i < names.size(); ++i) {
+        const QStringView name(names.at(i));
+        if (name.compare(u"Artist", Qt::CaseInsensitive) == 0) {
+            Artist = rs.text(i);
+        } else if (name.compare(u"Comments", Qt::CaseInsensitive) == 0) {
+            Comments = rs.text(i);
+        } else if (name.compare(u"LinkComments", Qt::CaseInsensitive) == 0) {
+            LinkComments = rs.text(i);
+        } else if (name.compare(u"TrackName", Qt::CaseInsensitive) == 0) {
+            Name = rs.text(i);
+        } else if (name.compare(u"Disc", Qt::CaseInsensitive) == 0) {
+            Disc = rs.integer(i);
+        } else if (name.compare(u"TrackNumber", Qt::CaseInsensitive) == 0) {
+            Number = rs.integer(i);
+        } else if (name.compare(u"Duration", Qt::CaseInsensitive) == 0) {
+            // The column holds text; read it with full precision where SQLite's own conversion
+            // might round, and fall back on SQLite's reading for anything else.
+            bool ok = false;
+            const double exact = rs.type(i) == RowSet::ColumnType::Text ? rs.text(i).toDouble(&ok) : 0;
+            Duration = ok ? exact : rs.real(i);
+        } else if (name.compare(u"Link", Qt::CaseInsensitive) == 0) {
+            Link = SmartFolderItemQOZ::Create(rs.text(i));
+        }
+    }
+}
+
+TK3RecordMusicTrack::TK3RecordMusicTrack(const TK3RecordMusicTrack& other)
+    : Artist(other.Artist),
+      Comments(other.Comments),
+      Disc(other.Disc),
+      Duration(other.Duration),
+      Link(other.Link ? other.Link->DuplicateMe() : nullptr),
+      Name(other.Name),
+      Number(other.Number),
+      LinkComments(other.LinkComments)
+{
+}
+
+TK3RecordMusicTrack& TK3RecordMusicTrack::operator=(const TK3RecordMusicTrack& other)
+{
+    if (this != &other) {
+        TK3RecordMusicTrack copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+TK3RecordMusicTrack::~TK3RecordMusicTrack() = default;
+
+DatabaseRow TK3RecordMusicTrack::ExportAsDBRecord(const QString& parentUID, qint64 fieldOrder) const
+{
+    DatabaseRow row;
+    row.setText(QStringLiteral("ParentRecordUID"), parentUID);
+    row.setInteger(QStringLiteral("FieldOrder"), fieldOrder);
+    row.setText(QStringLiteral("Artist"), Artist);
+    row.setText(QStringLiteral("Comments"), Comments);
+    row.setInteger(QStringLiteral("Disc"), Disc);
+    // Given as a number, SQLite would keep only 15 significant digits in the TEXT column and a
+    // whole number of seconds could read back a hair short of it.
+    row.setText(QStringLiteral("Duration"), UniversalExtension::Double2StoreStrQOZ(Duration));
+    if (Link)
+        row.setText(QStringLiteral("Link"), Link->GetXML());
+    else
+        row.setNull(QStringLiteral("Link"));
+    row.setText(QStringLiteral("LinkComments"), LinkComments);
+    row.setText(QStringLiteral("TrackName"), Name);
+    row.setInteger(QStringLiteral("TrackNumber"), Number);
+    return row;
+}
+
+QString TK3RecordMusicTrack::GetDisplayDuration() const
+{
+    const double total = Duration * 60;
+    if (total == 0)
+        return QStringLiteral("0 seconds");
+
+    // Seconds are truncated, but a count a hair below a whole second is that second: minutes kept
+    // with 15 significant digits (older documents) give 199.99999999999997 for 3:20.
+    double seconds = std::trunc(total);
+    const double nearest = std::round(total);
+    if (std::abs(total - nearest) < 1e-6)
+        seconds = nearest;
+    qint64 s = 0;
+    if (std::isnan(seconds))
+        s = 0;
+    else if (seconds >= 2147483647.0)
+        s = 2147483647;
+    else if (seconds <= -2147483648.0)
+        s = -2147483648LL;
+    else
+        s = qint64(seconds);
+
+    const qint64 secs = s % 60;
+    const qint64 minutesTotal = s / 60;
+    const qint64 minutes = minutesTotal % 60;
+    const qint64 hours = minutesTotal / 60;
+    QStringList pieces;
+    if (hours >= 0)
+        pieces << QString::number(hours) + QStringLiteral("hr");
+    if (minutes >= 0)
+        pieces << QString::number(minutes) + QStringLiteral("min");
+    if (secs >= 0)
+        pieces << QString::number(secs) + QStringLiteral("sec");
+    return pieces.join(u' ');
+}
+
+void TK3RecordMusicTrack::Reset()
+{
+    Artist.clear();
+    Comments.clear();
+    Disc = 1;
+    Duration = 0;
+    Link.reset();
+    Name.clear();
+    Number = 1;
+    LinkComments.clear();
+}

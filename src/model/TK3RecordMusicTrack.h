@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class DatabaseRow;
+class RowSet;
+class SmartFolderItemQOZ;
+class TK3DatabaseQOZ;
+
+// One track of a music item, stored one row per track in "ItemMusicTracks".
+class TK3RecordMusicTrack
+{
+public:
+    TK3RecordMusicTrack();
+    // Fills the track from the current row of rs; the database is not used and rs is not moved.
+    TK3RecordMusicTrack(TK3DatabaseQOZ& db, const RowSet& rs);
+    // A copy has its own link object, so changing one track's link never changes the other's.
+    TK3RecordMusicTrack(const TK3RecordMusicTrack& other);
+    TK3RecordMusicTrack& operator=(const TK3RecordMusicTrack& other);
+    TK3RecordMusicTrack(TK3RecordMusicTrack&& other) noexcept = default;
+    TK3RecordMusicTrack& operator=(TK3RecordMusicTrack&& other) noexcept = default;
+    ~TK3RecordMusicTrack();
+
+    // A new row for "ItemMusicTracks" owned by parentUID at position fieldOrder (not yet inserted).
+    // Refreshes the link's locators (it asks the link for its XML).
+    DatabaseRow ExportAsDBRecord(const QString& parentUID, qint64 fieldOrder) const;
+    // The playing time for the track list: "0 seconds", else "<h>hr <m>min <s>sec".
+    QString GetDisplayDuration() const;
+
+    QString Artist;
+    QString Comments;
+    qint64 Disc = 1;
+    double Duration = 0; // minutes, with the seconds as a fraction (3 min 30 s is 3.5)
+    std::shared_ptr<SmartFolderItemQOZ> Link; // null when the track has no linked file
+    QString Name;
+    qint64 Number = 1;
+    QString LinkComments;
+
+private:
+    void Reset();
+};

@@ -1,0 +1,178 @@
+#include "TK3RecordPictures.h"
+
+#include "ExtensionGraphics.h"
+#include "ItemBoxArt.h"
+#include "TK3Record.h"
+#include "TK3RecordNaming.h"
+#include "VMRects.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+namespace TK3RecordPictures {
+
+namespace {
+
+const QString kBorrowedText = QStringLiteral("BORROWED");
+
+QRect scaledRect(const QRect& rect, double scale)
+{
+    return QRect(int(std::floor(rect.left() * scale)), int(std::floor(rect.top() * scale)),
+                 int(std::floor(rect.width() * scale)), int(std::floor(rect.height() * scale)));
+}
+
+// A horizontal gradient drawn column by column, each column blended in hue, saturation and value.
+void paintHorizontalGradient(QPainter& g, int x, int y, int width, int height, const QColor& start, const QColor& end)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    const QColor a = start.toHsv();
+    const QColor b = end.toHsv();
+    const auto hueOf = [](const QColor& c) { return c.hsvHueF() < 0 ? 0.0 : c.hsvHueF(); };
+    for (int column = 0; column < width; ++column) {
+        const double t = width > 1 ? double(column) / double(width - 1) : 0.0;
+        const QColor c = QColor::fromHsvF(hueOf(a) + (hueOf(b) - hueOf(a)) * t,
+                                          a.hsvSaturationF() + (b.hsvSaturationF() - a.hsvSaturationF()) * t,
+                                          a.valueF() + (b.valueF() - a.valueF()) * t);
+        g.fillRect(QRect(x + column, y, 1, height), c);
+    }
+}
+
+} // namespace
+
+QFont CoverFont(int pixelSize)
+{
+    QFont font;
+    // "Arial" where it is installed; otherwise metric-compatible or common sans-serif faces, so
+    // the text is drawn (and measured) on machines without it too.
+    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setBold(true);
+    font.setPixelSize(qMax(1, pixelSize));
+    return font;
+}
+
+int BorrowedFontSize(double coverWidth, int maxSize)
+{
+    const int limit = qMax(1, maxSize);
+    int size = 1;
+    while (size < limit && QFontMetricsF(CoverFont(size)).horizontalAdvance(kBorrowedText) < 0.9 * coverWidth)
+        ++size;
+    return size;
+}
+
+PictureQOZ GetGenericIcon(qint64 recordType, bool small)
+{
+    const QImage& pic = ItemBoxArt::KindIcon(recordType, small, false);
+    if (pic.isNull())
+        return PictureQOZ();
+    return PictureQOZ(pic, ItemBoxArt::KindIcon(recordType, small, true));
+}
+
+void AssignNewImage(TK3Record& item, const QImage& pic)
+{
+    if (pic.isNull()) {
+        item.ProductImage = EncodedPicture();
+        return;
+    }
+    item.ProductImage = EncodedPicture(ExtensionGraphics::ScaleQOZ(pic, 1024, 1024, false, false, false, true));
+}
+
+bool DrawExtras(const TK3Record& item, QPainter& g, double scale, qint64 mode, bool drawTitle, bool borrowed)
+{
+    const ItemBoxArt::BoxStyle style = ItemBoxArt::StyleForKind(item.RecordType);
+    if (style == ItemBoxArt::BoxStyle::None)
+        return false;
+    const QRect cover = scaledRect(mode == ModeCoverFlow || mode == ModeGallery ? ItemBoxArt::LargeCoverRect(style)
+                                                                                : ItemBoxArt::SmallCoverRect(style),
+                                   scale);
+    g.setClipRect(cover);
+    g.translate(cover.topLeft());
+    g.setClipRect(QRect(0, 0, cover.width(), cover.height()));
+    const int W = cover.width();
+    const int H = cover.height();
+
+    if (drawTitle) {
+        QColor colour(153, 153, 153);
+        if (item.RecordType == TK3Record::KindElectronics || item.RecordType == TK3Record::KindMiscellaneous)
+            colour = QColor(33, 33, 33);
+        else if (item.RecordType == TK3Record::KindBook)
+            colour = QColor(255, 255, 255);
+        g.setPen(colour);
+        g.setFont(CoverFont(H / 5));
+        // Top of the text rectangle at 6 puts the first baseline at ascent + 6.
+        g.drawText(QRectF(6, 6, qMax(1, W - 12), qMax(1, H - 6)), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                   TK3RecordNaming::GetItemName(item));
+    }
+
+    if (borrowed && W > 0 && H > 0) {
+        const QFont font = CoverFont(BorrowedFontSize(W, qMax(1, H)));
+        const QFontMetricsF metrics(font);
+        const double th = metrics.height();
+        const int bandTop = int(H - th - th * 0.25 * 2);
+        paintHorizontalGradient(g, 0, bandTop, W, H - bandTop, QColor(102, 0, 0), QColor(255, 0, 0));
+        g.setFont(font);
+        g.setPen(QColor(255, 255, 255));
+        const QString text = metrics.elidedText(kBorrowedText, Qt::ElideRight, W);
+        const double textWidth = metrics.horizontalAdvance(text);
+        const int x = int((W - textWidth) / 2);
+        const double baseline = metrics.ascent() + (H - th) - 0.25 * th;
+        g.drawText(QPointF(x, baseline), text);
+    }
+    return true;
+}
+
+QImage GetItemImageForDisplay(const TK3Record& item, bool selected, qint64 width, qint64 height, qint64 mode,
+                              bool borrowed)
+{
+    const ItemBoxArt::BoxStyle style = ItemBoxArt::StyleForKind(item.RecordType);
+    if (style == ItemBoxArt::BoxStyle::None || mode < 0 || mode > 2)
+        return QImage();
+    const bool small = mode == ModeList;
+    const QImage& box = small ? ItemBoxArt::SmallBox(style) : ItemBoxArt::LargeBox(style);
+    const QRect cover = small ? ItemBoxArt::SmallCoverRect(style) : ItemBoxArt::LargeCoverRect(style);
+
+    QImage canvas(box.size(), QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    {
+        QPainter g(&canvas);
+        g.setRenderHint(QPainter::SmoothPixmapTransform);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setRenderHint(QPainter::TextAntialiasing);
+        if (mode == ModeGallery && selected)
+            g.drawImage(canvas.rect(), ItemBoxArt::LargeBoxSelected(style));
+        else
+            g.drawImage(canvas.rect(), box);
+        if (!selected) {
+            const QImage product = item.ProductImage.isNull() ? QImage() : item.ProductImage.image();
+            if (product.isNull()) {
+                DrawExtras(item, g, 1.0, mode, true, borrowed);
+            } else {
+                const VMRect fitted = VMRects::FitWithin(VMRects::VMMakeSize(product.width(), product.height()),
+                                                         VMRects::VMMakeRect(cover.left(), cover.top(), cover.width(),
+                                                                             cover.height()),
+                                                         0, 0);
+                g.drawImage(QRect(int(fitted.Left), int(fitted.Top), int(fitted.Width), int(fitted.Height)), product);
+                DrawExtras(item, g, 1.0, mode, false, borrowed);
+            }
+        }
+    }
+    if (mode == ModeCoverFlow)
+        canvas = canvas.copy(ItemBoxArt::CropRect(style));
+    if (width == -1 && height == -1)
+        return canvas;
+    return ExtensionGraphics::ScaleQOZ(canvas, width, height, false, false, false, true);
+}
+
+PictureQOZ GetItemImageForDisplayRetina(const TK3Record& item, bool selected, qint64 width, qint64 height,
+                                        qint64 mode, bool borrowed)
+{
+    const QImage twin = GetItemImageForDisplay(item, selected, width * 2, height * 2, mode, borrowed);
+    if (twin.isNull())
+        return PictureQOZ();
+    return PictureQOZ(ExtensionGraphics::ScaleQOZ(twin, width, height, false, false, false, true), twin);
+}
+
+} // namespace TK3RecordPictures

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+class DatabaseRow;
+class RowSet;
+class TK3DatabaseQOZ;
+
+// One review of an item, stored one row per review in "ItemReviews".
+class TK3RecordReview
+{
+public:
+    TK3RecordReview();
+    // Fills the review from the current row of rs; the database is not used and rs is not moved.
+    TK3RecordReview(TK3DatabaseQOZ& db, const RowSet& rs);
+
+    // A new row for "ItemReviews" owned by parentUID at position fieldOrder (not yet inserted).
+    // The date goes in as local date-time text without a zone (the form older documents hold);
+    // no date leaves the column NULL.
+    DatabaseRow ExportAsDBRecord(const QString& parentUID, qint64 fieldOrder) const;
+
+    bool operator==(const TK3RecordReview& other) const = default;
+
+    QString Content;
+    QDateTime ReviewDate; // invalid when the review carries no date
+    QString Location;
+    QString Nickname;
+    QString Title;
+    QString Reviewer;
+    double Rating = 0;
+
+private:
+    void Reset();
+};

@@ -1,0 +1,263 @@
+#include "ThreadGetItemIcons.h"
+
+#include "ItemBoxArt.h"
+#include "TK3BorrowerAccount.h"
+#include "TK3Record.h"
+#include "TK3RecordPictures.h"
+
+#include <QPainter>
+
+ThreadGetItemIcons::ThreadGetItemIcons(QObject* parent)
+    : ThreadQOZ(parent)
+{
+}
+
+ThreadGetItemIcons::~ThreadGetItemIcons()
+{
+    // Run() uses this object's members: end it before they go.
+    StopAndWait();
+}
+
+void ThreadGetItemIcons::SetParameters(qint64 itemIconMode, qint64 destinationWidth, double destinationHeight,
+                                       bool forceDimensions, bool useBorrowedFlag, const QStringList& borrowedItemUIDs)
+{
+    QMutexLocker lock(&queueMutex);
+    parameters.itemIconMode = itemIconMode;
+    // Sizes come from view geometry; keep them within what a picture can be.
+    parameters.destinationWidth = qBound<qint64>(0, destinationWidth, 8192);
+    parameters.destinationHeight = qBound(0.0, destinationHeight, 8192.0);
+    parameters.forceDimensions = forceDimensions;
+    parameters.useBorrowedFlag = useBorrowedFlag;
+    parameters.borrowedItemUIDs = QSet<QString>(borrowedItemUIDs.cbegin(), borrowedItemUIDs.cend());
+}
+
+namespace {
+// The fields of an item that its picture needs; the rest of the record is not copied.
+std::shared_ptr<const TK3Record> pictureSnapshot(const TK3Record& item)
+{
+    auto copy = std::make_shared<TK3Record>(item.RecordType);
+    copy->RecordType = item.RecordType;
+    copy->UniqueID = item.UniqueID;
+    copy->Title = item.Title;
+    copy->ProductImage = item.ProductImage;
+    return copy;
+}
+} // namespace
+
+bool ThreadGetItemIcons::QueueItem(const TK3Record& item)
+{
+    QMutexLocker lock(&queueMutex);
+    if (xPendingItems.contains(item.UniqueID))
+        return false;
+    xItemRefs.append(pictureSnapshot(item));
+    xPendingItems.append(item.UniqueID);
+    return true;
+}
+
+bool ThreadGetItemIcons::QueueAccount(const TK3BorrowerAccount& account)
+{
+    QMutexLocker lock(&queueMutex);
+    if (xPendingAccounts.contains(account.UniqueID))
+        return false;
+    xAccountRefs.append(std::make_shared<const TK3BorrowerAccount>(account));
+    xPendingAccounts.append(account.UniqueID);
+    return true;
+}
+
+void ThreadGetItemIcons::CreatePendingArrays(const QList<std::shared_ptr<TK3Record>>& items,
+                                             const QList<std::shared_ptr<TK3BorrowerAccount>>& accounts)
+{
+    QMutexLocker lock(&queueMutex);
+    xItemRefs.clear();
+    xPendingItems.clear();
+    xAccountRefs.clear();
+    xPendingAccounts.clear();
+    for (const auto& item : items) {
+        if (!item)
+            continue;
+        xItemRefs.append(pictureSnapshot(*item));
+        xPendingItems.append(item->UniqueID);
+    }
+    for (const auto& account : accounts) {
+        if (!account)
+            continue;
+        xAccountRefs.append(std::make_shared<const TK3BorrowerAccount>(*account));
+        xPendingAccounts.append(account->UniqueID);
+    }
+}
+
+bool ThreadGetItemIcons::IsPending(const QString& uniqueID) const
+{
+    QMutexLocker lock(&queueMutex);
+    return xPendingItems.contains(uniqueID) || xPendingAccounts.contains(uniqueID);
+}
+
+qsizetype ThreadGetItemIcons::PendingItemCount() const
+{
+    QMutexLocker lock(&queueMutex);
+    return xItemRefs.size();
+}
+
+qsizetype ThreadGetItemIcons::PendingAccountCount() const
+{
+    QMutexLocker lock(&queueMutex);
+    return xAccountRefs.size();
+}
+
+QHash<QString, PictureQOZ> ThreadGetItemIcons::TakeProcessedIconsItems()
+{
+    return std::exchange(ProcessedIconsItems, {});
+}
+
+QHash<QString, PictureQOZ> ThreadGetItemIcons::TakeProcessedIconsAccounts()
+{
+    return std::exchange(ProcessedIconsAccounts, {});
+}
+
+QImage ThreadGetItemIcons::EnsureCorrectSize(const QImage& p, qint64 w, qint64 h)
+{
+    if (p.width() == w && p.height() == h)
+        return p;
+    QImage result(int(qMax<qint64>(1, w)), int(qMax<qint64>(1, h)), QImage::Format_ARGB32_Premultiplied);
+    result.fill(Qt::transparent);
+    if (!p.isNull()) {
+        QPainter g(&result);
+        g.drawImage(QPointF((double(w) - p.width()) / 2.0, (double(h) - p.height()) / 2.0), p);
+    }
+    return result;
+}
+
+PictureQOZ ThreadGetItemIcons::MakeGalleryPicture(const QImage& front, qint64 w, double h)
+{
+    const int w2 = int(qMax<qint64>(1, 2 * w));
+    const int h2 = qMax(1, int(2 * h));
+    QImage c2(w2, h2, QImage::Format_ARGB32_Premultiplied);
+    c2.fill(Qt::transparent);
+    {
+        QPainter g(&c2);
+        g.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QImage& shelf = ItemBoxArt::Shelf();
+        if (!shelf.isNull()) {
+            const double r = double(c2.width()) / shelf.width();
+            g.drawImage(QRectF(0, 0, shelf.width() * r, shelf.height() * r), shelf);
+        }
+        if (!front.isNull()) {
+            const double r = double(c2.width()) / front.width();
+            g.drawImage(QRectF(0, 0, front.width() * r, front.height() * r), front);
+        }
+    }
+    QImage c1(int(qMax<qint64>(1, w)), qMax(1, int(h)), QImage::Format_ARGB32_Premultiplied);
+    c1.fill(Qt::transparent);
+    {
+        QPainter g(&c1);
+        g.setRenderHint(QPainter::SmoothPixmapTransform);
+        g.drawImage(QRectF(0, 0, c2.width() / 2.0, c2.height() / 2.0), c2);
+    }
+    return PictureQOZ(c1, c2);
+}
+
+PictureQOZ ThreadGetItemIcons::ForceSize(const PictureQOZ& picture, const Parameters& p)
+{
+    if (!p.forceDimensions)
+        return picture;
+    PictureQOZ result;
+    result.Pic = EnsureCorrectSize(picture.Pic, p.destinationWidth, qint64(p.destinationHeight));
+    result.Pic2x = EnsureCorrectSize(picture.Pic2x, 2 * p.destinationWidth, qint64(2 * p.destinationHeight));
+    return result;
+}
+
+PictureQOZ ThreadGetItemIcons::MakePicture(const TK3Record& item, const Parameters& p) const
+{
+    const bool borrowed = p.useBorrowedFlag && p.borrowedItemUIDs.contains(item.UniqueID);
+    if (p.itemIconMode == TK3RecordPictures::ModeGallery) {
+        const QImage front = TK3RecordPictures::GetItemImageForDisplay(item, false, -1, -1, 2, borrowed);
+        return MakeGalleryPicture(front, p.destinationWidth, p.destinationHeight);
+    }
+    return ForceSize(TK3RecordPictures::GetItemImageForDisplayRetina(item, false, p.destinationWidth,
+                                                                     qint64(p.destinationHeight), p.itemIconMode,
+                                                                     borrowed),
+                     p);
+}
+
+PictureQOZ ThreadGetItemIcons::MakePicture(const TK3BorrowerAccount& account, const Parameters& p) const
+{
+    if (p.itemIconMode == TK3RecordPictures::ModeGallery) {
+        const QImage front = account.GetItemImageForDisplay(false, -1, -1, 2);
+        return MakeGalleryPicture(front, p.destinationWidth, p.destinationHeight);
+    }
+    const auto pair = account.GetItemImageForDisplayRetina(false, p.destinationWidth, qint64(p.destinationHeight),
+                                                           p.itemIconMode);
+    return ForceSize(pair ? *pair : PictureQOZ(), p);
+}
+
+bool ThreadGetItemIcons::DoActions()
+{
+    ProcessedIconsAccounts.clear();
+    ProcessedIconsItems.clear();
+
+    for (;;) {
+        std::shared_ptr<const TK3Record> item;
+        Parameters p;
+        {
+            QMutexLocker lock(&queueMutex);
+            if (xItemRefs.isEmpty())
+                break;
+            item = xItemRefs.first();
+            p = parameters;
+        }
+        PictureQOZ picture = MakePicture(*item, p);
+        if (AskedToStop)
+            return false;
+        ProcessedIconsItems.insert(item->UniqueID, picture);
+        {
+            QMutexLocker lock(&queueMutex);
+            if (!xPendingItems.isEmpty())
+                xPendingItems.removeFirst();
+            if (!xItemRefs.isEmpty())
+                xItemRefs.removeFirst();
+        }
+        RequestGUIUpdate(false);
+        if (AskedToStop)
+            return false;
+    }
+
+    for (;;) {
+        std::shared_ptr<const TK3BorrowerAccount> account;
+        Parameters p;
+        {
+            QMutexLocker lock(&queueMutex);
+            if (xAccountRefs.isEmpty())
+                break;
+            account = xAccountRefs.first();
+            p = parameters;
+        }
+        PictureQOZ picture = MakePicture(*account, p);
+        if (AskedToStop)
+            return false;
+        ProcessedIconsAccounts.insert(account->UniqueID, picture);
+        {
+            QMutexLocker lock(&queueMutex);
+            if (!xPendingAccounts.isEmpty())
+                xPendingAccounts.removeFirst();
+            if (!xAccountRefs.isEmpty())
+                xAccountRefs.removeFirst();
+        }
+        RequestGUIUpdate(false);
+        if (AskedToStop)
+            return false;
+    }
+
+    RequestGUIUpdate(true);
+    return !AskedToStop;
+}
+
+void ThreadGetItemIcons::Run()
+{
+    for (;;) {
+        if (!DoActions())
+            return;
+        QMutexLocker lock(&queueMutex);
+        if (xItemRefs.isEmpty() && xAccountRefs.isEmpty())
+            return;
+    }
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QUrl>
+
+#include <functional>
+
+// The one way the model hands an address to the system (store pages, "mailto:" messages).
+// Only http, https and mailto addresses are passed on; anything else is refused, because item
+// fields and web answers could otherwise start arbitrary programs through a custom scheme.
+namespace URLOpenerQOZ {
+
+using Opener = std::function<void(const QUrl& url)>;
+
+// True when the address was handed on. The default opener is QDesktopServices::openUrl.
+bool OpenURLQOZ(const QUrl& url);
+
+// Replaces the opener (tests record the address instead); an empty function restores the
+// default. Returns the opener that was in place.
+Opener SetURLOpener(const Opener& opener);
+
+// True for http, https and mailto addresses.
+bool IsAllowedScheme(const QUrl& url);
+
+} // namespace URLOpenerQOZ

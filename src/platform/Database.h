@@ -1,0 +1,122 @@
+#pragma once
+
+#include "DatabaseRow.h"
+#include "RowSet.h"
+
+#include <QHash>
+#include <QStringList>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+class DatabaseStatement;
+
+// One connection to an SQLite database file: our small layer over the sqlite3 C API.
+//
+//     Database db;
+//     if (!db.open(path)) fail(db.errorMessage());
+//     db.execute("CREATE TABLE Items (RawID INTEGER PRIMARY KEY, Name TEXT)");
+//     db.execute("INSERT INTO Items (Name) VALUES (?)", {name});       // values are bound
+//     DatabaseRow row; row.setText("Name", name); db.insertRow("Items", row);
+//     for (RowSet rows = db.select("SELECT * FROM Items"); !rows.atEnd(); rows.next()) ...
+//
+// Values are always bound as parameters ("?"), never pasted into SQL text; the mapping of QVariant
+// types to SQLite types is given in DatabaseRow.h. Every statement is prepared once and kept in a
+// cache keyed by its SQL text, so running the same INSERT for 100,000 rows prepares it once. Wrap
+// many writes in one transaction (execute("BEGIN TRANSACTION") ... execute("COMMIT TRANSACTION")).
+//
+// Errors: every operation that can fail returns false (or an empty RowSet carrying the error) and
+// sets errorCode() / errorMessage(); a successful operation clears them. errorCode() is SQLite's
+// extended result code (e.g. SQLITE_CONSTRAINT_FOREIGNKEY); primaryErrorCode() its primary code.
+// Nothing throws.
+//
+// A Database belongs to the thread that uses it; it is neither copyable nor movable (hold it by
+// pointer to hand it around). Closing, or destroying, finalizes every statement: RowSets still
+// alive are then at their end.
+class Database
+{
+public:
+    enum class OpenMode {
+        ReadOnly,        // the file must exist; nothing can be written
+        ReadWrite,       // the file must exist
+        ReadWriteCreate, // the file is created (as an empty database) when missing
+    };
+
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Connects to the database file at path (closing any previous connection first). SQLite reads
+    // nothing of the file until the first statement: a file that is not a database only fails then.
+    bool open(const QString& path, OpenMode mode = OpenMode::ReadWriteCreate);
+    // Finalizes every statement and closes the connection. Safe to call when not open.
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    QString filePath() const { return m_path; }
+
+    // Runs one statement to its end, with values bound to its "?" parameters in order. Rows it may
+    // give (a PRAGMA, a SELECT) are stepped over. SQL text holding more than one statement is refused.
+    bool execute(const QString& sql, const QVariantList& values = {});
+    // Runs SQL text of one or more statements without bound values (sqlite3_exec). For schema
+    // scripts and fixtures; never pass text built from outside input.
+    bool executeScript(const QString& sql);
+    // Runs a query; the RowSet is positioned on the first row (see RowSet.h). On failure the RowSet
+    // is at its end and carries the error, which is also this database's error.
+    RowSet select(const QString& sql, const QVariantList& values = {});
+    // Runs a query and gives the first column of its first row; an invalid QVariant when there is
+    // no row (or on failure: check hasError()).
+    QVariant selectValue(const QString& sql, const QVariantList& values = {});
+    // INSERT INTO table (columns of the row, in order) VALUES (bound values). Table and column names
+    // are quoted as identifiers.
+    bool insertRow(const QString& table, const DatabaseRow& row);
+
+    // The rowid of the last row inserted through this connection; rows changed by the last statement.
+    qint64 lastInsertRowId() const;
+    int changes() const;
+    // True while a transaction is open on the connection.
+    bool inTransaction() const;
+
+    bool hasError() const { return m_errorCode != 0; }
+    int errorCode() const { return m_errorCode; }
+    int primaryErrorCode() const { return m_errorCode & 0xff; }
+    QString errorMessage() const { return m_errorMessage; }
+
+    // "name" with every double quote doubled: a safe SQL identifier.
+    static QString quoteIdentifier(const QString& name);
+    // The SQLite library's version text.
+    static QString sqliteVersion();
+
+    // Finalizes the statements kept in the cache that are not in use.
+    void clearStatementCache();
+    // The raw connection, for what this layer does not cover; null when closed.
+    sqlite3* handle() const { return m_db; }
+
+private:
+    std::shared_ptr<DatabaseStatement> prepare(const QString& sql);
+    bool runToEnd(DatabaseStatement& statement);
+    void setError(int code, const QString& message);
+    void setErrorFromDb(int fallbackCode);
+    void clearError();
+
+    // The INSERT of insertRow for one table and list of column names, found without building its SQL.
+    struct InsertStatement {
+        QString table;
+        QStringList columns;
+        QString sql;
+    };
+    const QString& insertSql(const QString& table, const DatabaseRow& row);
+
+    sqlite3* m_db = nullptr;
+    QString m_path;
+    std::vector<InsertStatement> m_inserts;
+    QHash<QString, std::shared_ptr<DatabaseStatement>> m_cache;
+    // Statements prepared besides the cache (the cached one was busy); finalized on close.
+    std::vector<std::weak_ptr<DatabaseStatement>> m_loose;
+    int m_errorCode = 0;
+    QString m_errorMessage;
+};

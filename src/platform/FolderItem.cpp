@@ -1,0 +1,703 @@
+#include "FolderItem.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <memory>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+#else
+#include <QSaveFile>
+#endif
+
+namespace {
+
+bool isValidChildName(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    if (name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
+        return false;
+#ifdef Q_OS_WIN
+    if (name.contains(QLatin1Char('\\')))
+        return false;
+#endif
+    return true;
+}
+
+QString joinPath(const QString& folder, const QString& name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+// A name for a file being written beside its final place; hidden and unlikely to clash.
+QString sideFileName(const QString& targetName)
+{
+    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QString random;
+    for (int i = 0; i < 12; ++i)
+        random += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(36)]);
+    return QLatin1Char('.') + targetName.left(100) + QLatin1Char('.') + random + QLatin1String(".part");
+}
+
+QMutex executableMutex;
+FolderItem& executableOverride()
+{
+    static FolderItem item;
+    return item;
+}
+
+#ifdef Q_OS_UNIX
+bool lstatPath(const QString& path, struct stat* st)
+{
+    return ::lstat(QFile::encodeName(path).constData(), st) == 0;
+}
+
+qint64 lastError()
+{
+    return FolderItem::errorNumberFromErrno(errno);
+}
+
+// Writes the whole buffer, retrying short writes.
+bool writeAll(int fd, const char* data, ssize_t length)
+{
+    while (length > 0) {
+        const ssize_t written = ::write(fd, data, size_t(length));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        length -= written;
+    }
+    return true;
+}
+
+// Copies one regular file or symbolic link to the target path. The new file is written beside
+// the target under a hidden name and renamed over it when complete, so an existing target stays
+// whole until then.
+qint64 copyEntry(const QString& source, const struct stat& sourceStat, const QString& target, bool overwrite)
+{
+    struct stat targetStat {};
+    const bool targetExists = lstatPath(target, &targetStat);
+    if (targetExists && !overwrite)
+        return FolderItem::errorNumberFromErrno(EEXIST);
+    if (targetExists && S_ISDIR(targetStat.st_mode))
+        return FolderItem::errorNumberFromErrno(EISDIR);
+    // A link is replaced by the new file, which takes the permissions of the file it pointed to
+    // (a link's own are meaningless); a dangling link leaves the new file owner-only.
+    if (targetExists && S_ISLNK(targetStat.st_mode)) {
+        struct stat linked {};
+        if (::stat(QFile::encodeName(target).constData(), &linked) == 0 && S_ISREG(linked.st_mode)) {
+            targetStat = linked;
+        } else {
+            targetStat.st_mode = S_IFREG | 0600;
+        }
+    }
+
+    const QFileInfo targetInfo(target);
+    const QString folder = targetInfo.absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return FolderItem::DestDoesNotExist;
+
+    if (S_ISLNK(sourceStat.st_mode)) {
+        const QByteArray link = QFile::encodeName(source);
+        QByteArray linkTarget(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(link.constData(), linkTarget.data(), size_t(linkTarget.size()));
+        if (length < 0)
+            return lastError();
+        linkTarget.truncate(length);
+        const QByteArray side = QFile::encodeName(joinPath(folder, sideFileName(targetInfo.fileName())));
+        if (::symlink(linkTarget.constData(), side.constData()) != 0)
+            return lastError();
+        if (::rename(side.constData(), QFile::encodeName(target).constData()) != 0) {
+            const qint64 error = lastError();
+            ::unlink(side.constData());
+            return error;
+        }
+        return FolderItem::NoError;
+    }
+    if (!S_ISREG(sourceStat.st_mode))
+        return FolderItem::errorNumberFromErrno(EINVAL);
+
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return lastError();
+
+    // A new file takes the source's permissions (the umask applies); a replacement starts
+    // owner-only and gets the old file's permissions once it is complete.
+    const mode_t createMode = targetExists ? mode_t(0600) : mode_t(sourceStat.st_mode & 0777);
+    QByteArray side;
+    int out = -1;
+    for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
+        side = QFile::encodeName(joinPath(folder, sideFileName(targetInfo.fileName())));
+        out = ::open(side.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
+        if (out < 0 && errno != EEXIST)
+            break;
+    }
+    if (out < 0) {
+        const qint64 error = lastError();
+        ::close(in);
+        return error;
+    }
+
+    qint64 error = FolderItem::NoError;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            error = lastError();
+            break;
+        }
+        if (got == 0)
+            break;
+        if (!writeAll(out, buffer, got)) {
+            error = lastError();
+            break;
+        }
+    }
+    ::close(in);
+
+    if (error == FolderItem::NoError) {
+        if (targetExists) {
+            ::fchmod(out, targetStat.st_mode & 07777);
+            // Keeping the owner needs privileges we rarely have; the group usually works. Neither
+            // is worth failing the copy over.
+            if (::fchown(out, targetStat.st_uid, targetStat.st_gid) != 0)
+                (void)::fchown(out, uid_t(-1), targetStat.st_gid);
+        } else {
+            const struct timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};
+            ::futimens(out, times);
+        }
+        if (::fsync(out) != 0)
+            error = lastError();
+    }
+    if (::close(out) != 0 && error == FolderItem::NoError)
+        error = lastError();
+    if (error == FolderItem::NoError && ::rename(side.constData(), QFile::encodeName(target).constData()) != 0)
+        error = lastError();
+    if (error != FolderItem::NoError)
+        ::unlink(side.constData());
+    return error;
+}
+#endif
+
+// Removes a tree below and including the path; links are removed, never followed.
+qint64 removeTree(const FolderItem& item)
+{
+    if (item.isDirectory() && !item.isSymLink()) {
+        const QList<FolderItem> children = item.children(false);
+        for (const FolderItem& child : children) {
+            if (const qint64 error = removeTree(child))
+                return error;
+        }
+    }
+    return item.remove();
+}
+
+} // namespace
+
+FolderItem::FolderItem(const QString& path)
+{
+    if (path.isEmpty() || path.contains(QChar(0)))
+        return;
+    m_path = QDir::cleanPath(QDir(path).absolutePath());
+}
+
+FolderItem FolderItem::fromNativePath(const QString& nativePath)
+{
+    return FolderItem(QDir::fromNativeSeparators(nativePath));
+}
+
+FolderItem FolderItem::fromURLPath(const QString& url)
+{
+    if (url.contains(QChar(0)))
+        return {};
+    const QUrl parsed(url, QUrl::TolerantMode);
+    if (!parsed.isValid() || !parsed.isLocalFile() || !parsed.host().isEmpty())
+        return {};
+    return FolderItem(parsed.toLocalFile());
+}
+
+FolderItem FolderItem::fromShellPath(const QString& shellPath)
+{
+    return fromNativePath(shellPath);
+}
+
+QString FolderItem::nativePath() const
+{
+    return QDir::toNativeSeparators(m_path);
+}
+
+QString FolderItem::urlPath() const
+{
+    return isNull() ? QString() : url().toString(QUrl::FullyEncoded);
+}
+
+QUrl FolderItem::url() const
+{
+    return isNull() ? QUrl() : QUrl::fromLocalFile(m_path);
+}
+
+QString FolderItem::name() const
+{
+    if (isNull())
+        return {};
+    const qsizetype slash = m_path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? m_path : m_path.mid(slash + 1);
+}
+
+QString FolderItem::displayName() const
+{
+    return name();
+}
+
+bool FolderItem::exists() const
+{
+    if (isNull())
+        return false;
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    return lstatPath(m_path, &st);
+#else
+    const QFileInfo info(m_path);
+    return info.exists() || info.isSymLink();
+#endif
+}
+
+bool FolderItem::isDirectory() const
+{
+    return !isNull() && QFileInfo(m_path).isDir();
+}
+
+bool FolderItem::isFile() const
+{
+    return !isNull() && QFileInfo(m_path).isFile();
+}
+
+bool FolderItem::isSymLink() const
+{
+    return !isNull() && QFileInfo(m_path).isSymLink();
+}
+
+bool FolderItem::isReadable() const
+{
+    return !isNull() && QFileInfo(m_path).isReadable();
+}
+
+bool FolderItem::isWritable() const
+{
+    return !isNull() && QFileInfo(m_path).isWritable();
+}
+
+bool FolderItem::isHidden() const
+{
+    if (isNull())
+        return false;
+#ifdef Q_OS_UNIX
+    return name().startsWith(QLatin1Char('.'));
+#else
+    return QFileInfo(m_path).isHidden();
+#endif
+}
+
+qint64 FolderItem::size() const
+{
+    return isNull() ? 0 : QFileInfo(m_path).size();
+}
+
+QDateTime FolderItem::created() const
+{
+    if (isNull())
+        return {};
+    const QFileInfo info(m_path);
+    const QDateTime birth = info.birthTime();
+    return birth.isValid() ? birth : info.metadataChangeTime();
+}
+
+QDateTime FolderItem::modified() const
+{
+    return isNull() ? QDateTime() : QFileInfo(m_path).lastModified();
+}
+
+int FolderItem::permissions() const
+{
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (isNull() || !lstatPath(m_path, &st))
+        return 0;
+    return int(st.st_mode & 07777);
+#else
+    return 0;
+#endif
+}
+
+qint64 FolderItem::setPermissions(int mode) const
+{
+    if (isNull())
+        return FileNotFound;
+#ifdef Q_OS_UNIX
+    if (::chmod(QFile::encodeName(m_path).constData(), mode_t(mode & 07777)) != 0)
+        return lastError();
+    return NoError;
+#else
+    Q_UNUSED(mode);
+    return NoError;
+#endif
+}
+
+QString FolderItem::owner() const
+{
+    return isNull() ? QString() : QFileInfo(m_path).owner();
+}
+
+QString FolderItem::group() const
+{
+    return isNull() ? QString() : QFileInfo(m_path).group();
+}
+
+qint64 FolderItem::setOwner(const QString& owner) const
+{
+    if (isNull())
+        return FileNotFound;
+#ifdef Q_OS_UNIX
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwnam_r(owner.toLocal8Bit().constData(), &entry, buffer, sizeof buffer, &found) != 0 || !found)
+        return errorNumberFromErrno(EINVAL);
+    if (::lchown(QFile::encodeName(m_path).constData(), found->pw_uid, gid_t(-1)) != 0)
+        return lastError();
+#else
+    Q_UNUSED(owner);
+#endif
+    return NoError;
+}
+
+qint64 FolderItem::setGroup(const QString& group) const
+{
+    if (isNull())
+        return FileNotFound;
+#ifdef Q_OS_UNIX
+    struct group entry {};
+    struct group* found = nullptr;
+    char buffer[16384];
+    if (::getgrnam_r(group.toLocal8Bit().constData(), &entry, buffer, sizeof buffer, &found) != 0 || !found)
+        return errorNumberFromErrno(EINVAL);
+    if (::lchown(QFile::encodeName(m_path).constData(), uid_t(-1), found->gr_gid) != 0)
+        return lastError();
+#else
+    Q_UNUSED(group);
+#endif
+    return NoError;
+}
+
+FolderItem FolderItem::child(const QString& name, bool resolveAlias) const
+{
+    if (isNull() || !isValidChildName(name))
+        return {};
+    FolderItem item;
+    item.m_path = joinPath(m_path, name);
+    return resolveAlias ? item.resolved() : item;
+}
+
+FolderItem FolderItem::parent() const
+{
+    if (isNull() || QDir(m_path).isRoot())
+        return {};
+    return FolderItem(QFileInfo(m_path).absolutePath());
+}
+
+QList<FolderItem> FolderItem::children(bool resolveAliases) const
+{
+    QList<FolderItem> result;
+    if (isNull() || !isDirectory())
+        return result;
+    const QStringList names = QDir(m_path).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    result.reserve(names.size());
+    for (const QString& entry : names)
+        result.append(child(entry, resolveAliases));
+    return result;
+}
+
+FolderItem FolderItem::resolved() const
+{
+    if (!isSymLink())
+        return *this;
+    const QString target = QFileInfo(m_path).symLinkTarget();
+    return target.isEmpty() ? *this : FolderItem(target);
+}
+
+QString FolderItem::canonicalPath() const
+{
+    if (isNull())
+        return {};
+    const FolderItem folder = parent();
+    if (folder.isNull())
+        return m_path;
+    QString folderPath = QFileInfo(folder.m_path).canonicalFilePath();
+    if (folderPath.isEmpty())
+        folderPath = folder.canonicalPath();
+    return joinPath(folderPath, name());
+}
+
+qint64 FolderItem::createFolder() const
+{
+    if (isNull())
+        return FileNotFound;
+#ifdef Q_OS_UNIX
+    if (::mkdir(QFile::encodeName(m_path).constData(), 0777) != 0)
+        return lastError();
+    return NoError;
+#else
+    if (exists())
+        return errorNumberFromErrno(EEXIST);
+    return QDir().mkdir(m_path) ? NoError : AccessDenied;
+#endif
+}
+
+qint64 FolderItem::createFileExclusive(int mode) const
+{
+    if (isNull())
+        return FileNotFound;
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode & 0777));
+    if (fd < 0)
+        return lastError();
+    if (::close(fd) != 0)
+        return lastError();
+    return NoError;
+#else
+    QFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return exists() ? errorNumberFromErrno(EEXIST) : AccessDenied;
+    Q_UNUSED(mode);
+    return NoError;
+#endif
+}
+
+qint64 FolderItem::copyTo(const FolderItem& destination, bool overwrite) const
+{
+    if (isNull() || !exists())
+        return FileNotFound;
+    if (destination.isNull())
+        return DestDoesNotExist;
+    const FolderItem target = destination.isDirectory() ? destination.child(name(), false) : destination;
+    if (target.isNull())
+        return InvalidName;
+    if (isSameFile(target))
+        return errorNumberFromErrno(EINVAL);
+
+    if (isDirectory() && !isSymLink()) {
+        if (!target.exists()) {
+            if (const qint64 error = target.createFolder())
+                return error;
+        } else if (!target.isDirectory() || target.isSymLink()) {
+            return errorNumberFromErrno(EEXIST);
+        }
+        const QList<FolderItem> entries = children(false);
+        for (const FolderItem& entry : entries) {
+            if (const qint64 error = entry.copyTo(target.child(entry.name(), false), overwrite))
+                return error;
+        }
+        return NoError;
+    }
+
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (!lstatPath(m_path, &st))
+        return lastError();
+    return copyEntry(m_path, st, target.m_path, overwrite);
+#else
+    if (target.exists() && !overwrite)
+        return errorNumberFromErrno(EEXIST);
+    QFile in(m_path);
+    if (!in.open(QIODevice::ReadOnly))
+        return AccessDenied;
+    QSaveFile out(target.m_path);
+    if (!out.open(QIODevice::WriteOnly))
+        return AccessDenied;
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(64 * 1024);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+            return AccessDenied;
+        if (out.write(chunk) != chunk.size())
+            return DiskFull;
+    }
+    return out.commit() ? NoError : AccessDenied;
+#endif
+}
+
+qint64 FolderItem::moveTo(const FolderItem& destination) const
+{
+    if (isNull() || !exists())
+        return FileNotFound;
+    if (destination.isNull())
+        return DestDoesNotExist;
+    const FolderItem target = destination.isDirectory() ? destination.child(name(), false) : destination;
+    if (target.isNull())
+        return InvalidName;
+    if (target.exists())
+        return errorNumberFromErrno(EEXIST);
+#ifdef Q_OS_UNIX
+    if (::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(target.m_path).constData()) == 0)
+        return NoError;
+    if (errno != EXDEV)
+        return lastError();
+#else
+    if (QFile::rename(m_path, target.m_path))
+        return NoError;
+#endif
+    if (const qint64 error = copyTo(target, false)) {
+        removeTree(target);
+        return error;
+    }
+    return removeTree(*this);
+}
+
+qint64 FolderItem::remove() const
+{
+    if (isNull())
+        return FileNotFound;
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    const QByteArray path = QFile::encodeName(m_path);
+    if (!lstatPath(m_path, &st))
+        return lastError();
+    const int result = S_ISDIR(st.st_mode) ? ::rmdir(path.constData()) : ::unlink(path.constData());
+    if (result != 0)
+        return lastError();
+    return NoError;
+#else
+    const QFileInfo info(m_path);
+    if (!info.exists() && !info.isSymLink())
+        return FileNotFound;
+    const bool ok = info.isDir() && !info.isSymLink() ? QDir().rmdir(m_path) : QFile::remove(m_path);
+    return ok ? NoError : AccessDenied;
+#endif
+}
+
+bool FolderItem::isSameFile(const FolderItem& other) const
+{
+    if (isNull() || other.isNull())
+        return false;
+#ifdef Q_OS_UNIX
+    struct stat a {};
+    struct stat b {};
+    if (lstatPath(m_path, &a) && lstatPath(other.m_path, &b))
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+#endif
+    return QString::compare(canonicalPath(), other.canonicalPath(), fileNameCaseSensitivity()) == 0;
+}
+
+bool FolderItem::operator==(const FolderItem& other) const
+{
+    return QString::compare(m_path, other.m_path, fileNameCaseSensitivity()) == 0;
+}
+
+Qt::CaseSensitivity FolderItem::fileNameCaseSensitivity()
+{
+#if defined(Q_OS_WIN) || defined(Q_OS_DARWIN)
+    return Qt::CaseInsensitive;
+#else
+    return Qt::CaseSensitive;
+#endif
+}
+
+qint64 FolderItem::errorNumberFromErrno(int error)
+{
+    switch (error) {
+    case 0:
+        return NoError;
+    case ENOENT:
+    case ENOTDIR:
+        return FileNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return AccessDenied;
+    case ENOMEM:
+        return NotEnoughMemory;
+    case EBUSY:
+    case ETXTBSY:
+        return FileInUse;
+    case ENAMETOOLONG:
+    case EILSEQ:
+        return InvalidName;
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        return DiskFull;
+    default:
+        return OtherErrorBase + error;
+    }
+}
+
+FolderItem FolderItem::temporaryFolder()
+{
+    // One private folder per run: mode 0700, so no other user can see, create or swap the names
+    // handed out inside it.
+    static const std::unique_ptr<QTemporaryDir> folder = [] {
+        auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1String("/Stackhaven-XXXXXX"));
+        return dir;
+    }();
+    if (!folder->isValid())
+        return {};
+    FolderItem item(folder->path());
+#ifdef Q_OS_UNIX
+    // Refuse the folder if it was removed and someone else put one in its place.
+    struct stat st {};
+    if (!lstatPath(item.m_path, &st) || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
+        return {};
+#else
+    if (!item.isDirectory())
+        return {};
+#endif
+    return item;
+}
+
+FolderItem FolderItem::executableFile()
+{
+    {
+        QMutexLocker lock(&executableMutex);
+        if (!executableOverride().isNull())
+            return executableOverride();
+    }
+    if (QCoreApplication::instance())
+        return FolderItem(QCoreApplication::applicationFilePath());
+#ifdef Q_OS_LINUX
+    return FolderItem(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget());
+#else
+    return {};
+#endif
+}
+
+void FolderItem::setExecutableFileOverride(const FolderItem& file)
+{
+    QMutexLocker lock(&executableMutex);
+    executableOverride() = file;
+}
+
+size_t qHash(const FolderItem& item, size_t seed)
+{
+    const QString path = FolderItem::fileNameCaseSensitivity() == Qt::CaseSensitive ? item.path()
+                                                                                    : item.path().toCaseFolded();
+    return qHash(path, seed);
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QUrl>
+
+// A reference to a file or folder by its path. The item need not exist. A default-constructed item
+// is null (names nothing); every other item holds an absolute, cleaned path.
+//
+// Operations that change the disk answer an error number: 0 for success, otherwise the platform's
+// error mapped with errorNumberFromErrno() onto the numbers the file helpers know how to explain.
+//
+// Symbolic links: exists(), isSymLink(), remove() and the permission calls look at the entry itself;
+// isDirectory(), size() and the dates follow the link. Callers walking a tree test isSymLink()
+// before isDirectory() so that they never descend through a link.
+class FolderItem
+{
+public:
+    // Error numbers shared with the file helpers' error texts.
+    enum ErrorNumber : qint64 {
+        NoError = 0,
+        DestDoesNotExist = 100,
+        FileNotFound = 101,
+        AccessDenied = 102,
+        NotEnoughMemory = 103,
+        FileInUse = 104,
+        InvalidName = 105,
+        DiskFull = -34,
+        // Platform errors without a number of their own come back as this base plus the errno
+        // value, so they never collide with the numbers above.
+        OtherErrorBase = 1000,
+    };
+
+    FolderItem() = default;
+    // Any path text; relative paths are taken relative to the current folder. An empty text gives
+    // a null item.
+    explicit FolderItem(const QString& path);
+
+    static FolderItem fromNativePath(const QString& nativePath);
+    // A "file:" URL; anything else (or a URL with a host) gives a null item.
+    static FolderItem fromURLPath(const QString& url);
+    // The shell path is the native path on every platform we build for.
+    static FolderItem fromShellPath(const QString& shellPath);
+
+    bool isNull() const { return m_path.isEmpty(); }
+
+    // The path with "/" separators, as Qt uses it.
+    QString path() const { return m_path; }
+    QString nativePath() const;
+    QString shellPath() const { return nativePath(); }
+    QString urlPath() const;
+    QUrl url() const;
+    // The last path component; empty for a root.
+    QString name() const;
+    // The name as a file manager shows it (same as name() here).
+    QString displayName() const;
+
+    // True when an entry exists at the path (a dangling symbolic link counts).
+    bool exists() const;
+    bool isDirectory() const;
+    bool isFile() const;
+    bool isSymLink() const;
+    bool isReadable() const;
+    bool isWritable() const;
+    bool isHidden() const;
+    bool isVisible() const { return !isHidden(); }
+
+    qint64 size() const;
+    QDateTime created() const;
+    QDateTime modified() const;
+
+    // POSIX permission bits (07777) of the entry itself; 0 when unknown.
+    int permissions() const;
+    qint64 setPermissions(int mode) const;
+    QString owner() const;
+    QString group() const;
+    qint64 setOwner(const QString& owner) const;
+    qint64 setGroup(const QString& group) const;
+
+    // The item of that name inside this one. Null for a null item and for a name that is not a
+    // single path component (empty, ".", "..", or containing a separator or NUL). With
+    // resolveAlias, a child that is a symbolic link gives its target instead.
+    FolderItem child(const QString& name, bool resolveAlias = true) const;
+    // The folder holding this item; null at a root.
+    FolderItem parent() const;
+    // Every entry of the folder, hidden ones included, in the order the platform lists them.
+    // With resolveAliases, symbolic links are replaced by their targets.
+    QList<FolderItem> children(bool resolveAliases = false) const;
+    // The target of a symbolic link (one level); the item itself when it is no link.
+    FolderItem resolved() const;
+    // The absolute path with every symbolic link of the folders above resolved and "." and ".."
+    // removed; the last component is kept as it stands, so a link and its target differ.
+    QString canonicalPath() const;
+
+    // Creates this folder (its parent must exist).
+    qint64 createFolder() const;
+    // Creates an empty file exclusively, by default with owner-only permissions (0600; the umask
+    // applies to any mode); fails if anything exists at the path, a dangling link included.
+    qint64 createFileExclusive(int mode = 0600) const;
+    // Copies a file or folder tree. When the destination is an existing folder (and not a link),
+    // the copy goes into it under this item's name; otherwise it goes to the destination path.
+    // A file replaces an existing target only with overwrite, and then only once the new file is
+    // complete: it is written beside the target and renamed over it, and the old target's
+    // permissions, owner and group are kept. A new file gets this file's permissions.
+    qint64 copyTo(const FolderItem& destination, bool overwrite = false) const;
+    // Moves (renames) to the destination path, or into the destination when it is a folder;
+    // across file systems the item is copied and the original removed.
+    qint64 moveTo(const FolderItem& destination) const;
+    // Removes a file, an empty folder or a symbolic link itself (never its target).
+    qint64 remove() const;
+
+    // Whether two items name the same file: the same entry on disk when both exist, otherwise the
+    // same canonical path compared as the platform compares file names.
+    bool isSameFile(const FolderItem& other) const;
+
+    // Exact path equality under the platform's file-name comparison.
+    bool operator==(const FolderItem& other) const;
+    bool operator!=(const FolderItem& other) const { return !(*this == other); }
+
+    // How the platform compares file names: with case on Linux, without on Windows and macOS.
+    static Qt::CaseSensitivity fileNameCaseSensitivity();
+    static qint64 errorNumberFromErrno(int error);
+
+    // The program's private temporary folder (owner-only access, created on first use and removed
+    // at exit). Null when it cannot be created.
+    static FolderItem temporaryFolder();
+    // The running program's executable file. Tests may put another in its place (an empty item
+    // restores the real one).
+    static FolderItem executableFile();
+    static void setExecutableFileOverride(const FolderItem& file);
+
+private:
+    QString m_path;
+};
+
+Q_DECLARE_METATYPE(FolderItem)
+
+size_t qHash(const FolderItem& item, size_t seed = 0);

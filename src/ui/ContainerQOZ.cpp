@@ -1,0 +1,110 @@
+#include "ContainerQOZ.h"
+
+#include "WindowQOZ.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QToolButton>
+
+namespace {
+
+void collect(QWidget* parent, QList<QWidget*>& out)
+{
+    for (QObject* child : parent->children()) {
+        if (!child->isWidgetType())
+            continue;
+        auto* w = static_cast<QWidget*>(child);
+        if (w->isWindow())
+            continue;
+        out.append(w);
+        if (qobject_cast<ContainerQOZ*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractItemView*>(w)
+            || qobject_cast<QAbstractSpinBox*>(w))
+            continue;
+        collect(w, out);
+    }
+}
+
+} // namespace
+
+ContainerQOZ::ContainerQOZ(QWidget* parent)
+    : QWidget(parent)
+{
+}
+
+QList<QWidget*> ContainerQOZ::ControlsQOZ() const
+{
+    QList<QWidget*> controls;
+    collect(const_cast<ContainerQOZ*>(this), controls);
+    return controls;
+}
+
+bool ContainerQOZ::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate) {
+        isActive = true;
+        ActivateDeactivate();
+        Activate();
+    } else if (e->type() == QEvent::WindowDeactivate) {
+        isActive = false;
+        ActivateDeactivate();
+        Deactivate();
+    }
+    return QWidget::event(e);
+}
+
+void ContainerQOZ::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!opened) {
+        opened = true;
+        Event_Open();
+    }
+}
+
+void ContainerQOZ::Event_Open()
+{
+    for (QWidget* control : ControlsQOZ()) {
+        WindowQOZ::AdjustControlHeightForWin32QOZ(control);
+        WindowQOZ::DebugCheckControlHeightsMacQOZ(control);
+    }
+    Open();
+    isActive = true;
+    Activate();
+    ActivateDeactivate();
+}
+
+void ContainerQOZ::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    Resizing();
+    Resized();
+}
+
+void ContainerQOZ::ActivateDeactivate()
+{
+    const QList<QWidget*> controls = ControlsQOZ();
+    for (qsizetype i = controls.size() - 1; i >= 0; --i) {
+        QWidget* control = controls.at(i);
+        if (control->inherits("UtilityButtonBar") || control->inherits("CanvasQOZ"))
+            control->update();
+        else if (auto* list = qobject_cast<QAbstractItemView*>(control))
+            list->viewport()->update();
+        else if (qobject_cast<QToolButton*>(control))
+            control->update();
+    }
+}
+
+void ContainerQOZ::PerformActivation()
+{
+    isActive = true;
+}
+
+void ContainerQOZ::ResetUndo()
+{
+    for (QWidget* control : ControlsQOZ()) {
+        if (control->inherits("TextFieldUndo") || control->inherits("TextAreaUndo") || control->inherits("ComboBoxUndo"))
+            QMetaObject::invokeMethod(control, "ResetHistory");
+    }
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class ccMsgBox;
+
+// The window side of the program's message boxes (CoreBasicUI::MsgBoxQOZ lives in the core layer).
+namespace CoreBasicUI {
+
+// Installs the presenter that shows every message in a message-box window. The application calls
+// it once at start-up.
+void InstallMsgBoxWindowsQOZ();
+
+// Fills a message box's content with the message and sizes its window to the text, capped at the
+// height of the screen's available area (the detail then scrolls).
+void MsgBoxQOZ_Setup(ccMsgBox* pane, const QString& text, bool quotesToDouble);
+
+} // namespace CoreBasicUI

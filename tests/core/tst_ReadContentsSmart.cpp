@@ -1,0 +1,179 @@
+#include "CoreBasicUI.h"
+#include "FolderItemExtension.h"
+#include "TestSupport.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace FolderItemExtension;
+
+class tst_ReadContentsSmart : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void detection_data();
+    void detection();
+    void contents_data();
+    void contents();
+    void fixtures_data();
+    void fixtures();
+    void unifyLineEnds();
+    void unreadableFile();
+    void writtenTextReadsBack();
+
+private:
+    QStringList m_messages;
+};
+
+void tst_ReadContentsSmart::init()
+{
+    m_messages.clear();
+    CoreBasicUI::SetMsgBoxPresenter([this](const CoreBasicUI::MsgBoxMessage& message) { m_messages.append(message.headline); });
+}
+
+void tst_ReadContentsSmart::cleanup()
+{
+    CoreBasicUI::SetMsgBoxPresenter({});
+}
+
+void tst_ReadContentsSmart::detection_data()
+{
+    QTest::addColumn<QByteArray>("hex");
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<qint64>("position");
+    QTest::newRow("UTF-32LE") << QByteArray("FFFE00004100") << QByteArray("UTF-32LE") << qint64(4);
+    QTest::newRow("UTF-32BE") << QByteArray("0000FEFF") << QByteArray("UTF-32BE") << qint64(4);
+    QTest::newRow("UTF-16LE") << QByteArray("FFFE48006900") << QByteArray("UTF-16LE") << qint64(2);
+    QTest::newRow("UTF-16BE") << QByteArray("FEFF00480069") << QByteArray("UTF-16BE") << qint64(2);
+    QTest::newRow("UTF-8") << QByteArray("EFBBBF4869") << QByteArray("UTF-8") << qint64(3);
+    QTest::newRow("zero first") << QByteArray("00480069") << QByteArray("UTF-16BE") << qint64(0);
+    QTest::newRow("zero second") << QByteArray("48006900") << QByteArray("UTF-16LE") << qint64(0);
+    QTest::newRow("one byte") << QByteArray("41") << QByteArray() << qint64(0);
+    QTest::newRow("empty") << QByteArray() << QByteArray() << qint64(0);
+    // Without a mark the text starts at its first byte, high bytes included.
+    QTest::newRow("high bytes") << QByteArray("C96D696C65") << QByteArray() << qint64(0);
+}
+
+void tst_ReadContentsSmart::detection()
+{
+    QFETCH(QByteArray, hex);
+    QFETCH(QByteArray, encoding);
+    QFETCH(qint64, position);
+    QBuffer buffer;
+    buffer.setData(QByteArray::fromHex(hex));
+    buffer.open(QIODevice::ReadOnly);
+    buffer.seek(buffer.size());
+    QCOMPARE(ReadEncodingBitsQOZ(buffer), encoding);
+    QCOMPARE(buffer.pos(), position);
+}
+
+void tst_ReadContentsSmart::contents_data()
+{
+    QTest::addColumn<QByteArray>("hex");
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("UTF-16LE mark") << QByteArray("FFFE48006900") << QByteArray() << "Hi";
+    QTest::newRow("UTF-8 mark") << QByteArray("EFBBBF4869") << QByteArray() << "Hi";
+    QTest::newRow("UTF-16BE mark") << QByteArray("FEFF00480069") << QByteArray() << "Hi";
+    QTest::newRow("UTF-32LE mark") << QByteArray("FFFE000048000000") << QByteArray() << "H";
+    QTest::newRow("UTF-16BE no mark") << QByteArray("00480069") << QByteArray() << "Hi";
+    QTest::newRow("UTF-16LE no mark") << QByteArray("48006900") << QByteArray() << "Hi";
+    QTest::newRow("one byte") << QByteArray("41") << QByteArray() << "A";
+    QTest::newRow("empty") << QByteArray() << QByteArray() << "";
+    QTest::newRow("high bytes kept") << QByteArray("C96D696C65") << QByteArray() << QStringLiteral("Émile");
+    QTest::newRow("only high bytes") << QByteArray("C9E9") << QByteArray() << QStringLiteral("Éé");
+    QTest::newRow("UTF-8 no mark") << QByteArray("C3896D696C65") << QByteArray() << QStringLiteral("Émile");
+    QTest::newRow("caller's encoding") << QByteArray("C96D696C65") << QByteArray("ISO-8859-1") << QStringLiteral("Émile");
+    // A UTF-16 or UTF-32 mark wins over the caller's encoding.
+    QTest::newRow("UTF-16LE mark over UTF-8") << QByteArray("FFFE48006900") << QByteArray("UTF-8") << "Hi";
+    QTest::newRow("UTF-32BE mark over Latin-1") << QByteArray("0000FEFF00000048") << QByteArray("ISO-8859-1") << "H";
+    // The caller's encoding wins over a UTF-8 mark and over a zero-byte guess.
+    QTest::newRow("Latin-1 over UTF-8 mark") << QByteArray("EFBBBFC3A9") << QByteArray("ISO-8859-1") << QStringLiteral("Ã©");
+    QTest::newRow("caller over zero guess") << QByteArray("48006900") << QByteArray("UTF-16BE") << QStringLiteral("䠀椀");
+}
+
+void tst_ReadContentsSmart::contents()
+{
+    QFETCH(QByteArray, hex);
+    QFETCH(QByteArray, encoding);
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    QFile file(dir.filePath("in.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromHex(hex));
+    file.close();
+
+    QString contents = "stale";
+    QVERIFY(ReadContentsSmartQOZ(FolderItem(file.fileName()), contents, encoding, true, false, true));
+    QCOMPARE(contents, text);
+    QVERIFY(m_messages.isEmpty());
+}
+
+void tst_ReadContentsSmart::fixtures_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("UTF-16LE mark") << "utf16le-mark.txt" << "Hi";
+    QTest::newRow("UTF-8 mark") << "utf8-mark.txt" << "Hi";
+    QTest::newRow("no mark, high bytes") << "no-mark-high-bytes.txt" << QStringLiteral("Émile");
+}
+
+void tst_ReadContentsSmart::fixtures()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QString contents;
+    QVERIFY(ReadContentsSmartQOZ(FolderItem(TestSupport::dataPath("filehelpers/" + name)), contents, {}, false, true, true));
+    QCOMPARE(contents, text);
+}
+
+void tst_ReadContentsSmart::unifyLineEnds()
+{
+    const FolderItem file(TestSupport::dataPath("filehelpers/no-mark-lines.txt"));
+    QString contents;
+    QVERIFY(ReadContentsSmartQOZ(file, contents, {}, false, true, true));
+    const QString lineEnd = LineEndQOZ();
+    QCOMPARE(contents, "one" + lineEnd + "two" + lineEnd + "three" + lineEnd + "four");
+    QVERIFY(ReadContentsSmartQOZ(file, contents, {}, false, false, true));
+    QCOMPARE(contents, QStringLiteral("one\ntwo\rthree\r\nfour"));
+}
+
+void tst_ReadContentsSmart::unreadableFile()
+{
+    QTemporaryDir dir;
+    QString contents = "stale";
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^The chosen file cannot be read\\.\\n\\nReadContentsSmartQOZ\\(\\) failed"));
+    QVERIFY(!ReadContentsSmartQOZ(FolderItem(dir.filePath("missing.txt")), contents, {}, false, true, true));
+    QVERIFY(contents.isEmpty());
+    QVERIFY(m_messages.isEmpty());
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^The chosen file cannot be read\\."));
+    QVERIFY(!ReadContentsSmartQOZ(FolderItem(), contents, {}, true, true, true));
+    QCOMPARE(m_messages, QStringList{"The chosen file cannot be read."});
+
+    // A folder cannot be read as text.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^The chosen file cannot be read\\."));
+    QVERIFY(!ReadContentsSmartQOZ(FolderItem(dir.path()), contents, {}, false, true, true));
+}
+
+void tst_ReadContentsSmart::writtenTextReadsBack()
+{
+    QTemporaryDir dir;
+    const FolderItem file(dir.filePath("out.txt"));
+    for (const QByteArray& encoding : {QByteArray("UTF-8"), QByteArray("UTF-16LE"), QByteArray("UTF-16BE"),
+                                       QByteArray("UTF-32LE"), QByteArray("UTF-32BE")}) {
+        QVERIFY(SaveInfoToFileQOZ(file, QStringLiteral("Émile 日本\n"), true, encoding));
+        QString contents;
+        QVERIFY(ReadContentsSmartQOZ(file, contents, {}, true, false, true));
+        QCOMPARE(contents, QStringLiteral("Émile 日本\n"));
+    }
+}
+
+QTEST_MAIN(tst_ReadContentsSmart)
+#include "tst_ReadContentsSmart.moc"

@@ -1,0 +1,468 @@
+#include "CoreBasicUI.h"
+#include "DatabaseQOZ.h"
+#include "FolderItem.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+int leftoverTempFiles()
+{
+    int count = 0;
+    for (const FolderItem& item : FolderItem::temporaryFolder().children())
+        count += item.name().startsWith(QLatin1String("QOZTemp-")) ? 1 : 0;
+    return count;
+}
+
+// Fills the container's working database with a small table of rows.
+void fill(DatabaseQOZ& db, int rows)
+{
+    QVERIFY(db.SQLExecuteMultiple({"CREATE TABLE Items (RawID INTEGER PRIMARY KEY, Name TEXT, Pic PICTURE)"}));
+    db.TransactionBegin();
+    for (int i = 0; i < rows; ++i) {
+        DatabaseRow row;
+        row.setText("Name", QStringLiteral("Item %1 'quoted'").arg(i));
+        row.setBlob("Pic", QByteArray(100, char(i)));
+        QVERIFY(db.WorkingDatabase->insertRow("Items", row));
+    }
+    QVERIFY(db.TransactionCommit());
+}
+
+} // namespace
+
+class tst_DatabaseQOZ : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QList<CoreBasicUI::MsgBoxMessage> m_messages;
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    // A saved plain document with n rows at the path.
+    void makeDocument(const QString& file, int rows)
+    {
+        DatabaseQOZ db;
+        fill(db, rows);
+        QVERIFY(db.SaveAndCloseDatabase(false, FolderItem(file), QString(), true));
+    }
+
+private slots:
+    void init();
+    void cleanup();
+
+    void constructorMakesPrivateWorkingFile();
+    void blowfishKnownAnswers();
+    void blowfishLengths_data();
+    void blowfishLengths();
+    void decryptKeepsDataZeros();
+    void passwordFormRoundTrip();
+    void loadResults_data();
+    void loadResults();
+    void loadCopiesAndIsolates();
+    void nestedTransactions();
+    void beginRefused();
+    void executeMultipleStopsAtFirstRefusal();
+    void saveReplacesTarget_data();
+    void saveReplacesTarget();
+    void saveWithoutDestination();
+    void failingCommitFailsSave();
+    void refusedStatementFailsSave();
+    void refusedVacuumFailsSave();
+    void uncommittedFailsSave();
+    void readOnlyFolderFailsSave();
+    void errorTexts();
+};
+
+void tst_DatabaseQOZ::init()
+{
+    m_messages.clear();
+    CoreBasicUI::SetMsgBoxPresenter([this](const CoreBasicUI::MsgBoxMessage& m) { m_messages << m; });
+}
+
+void tst_DatabaseQOZ::cleanup()
+{
+    CoreBasicUI::SetMsgBoxPresenter({});
+    // No container outlives its test, so none of its temporary files may either.
+    QCOMPARE(leftoverTempFiles(), 0);
+}
+
+void tst_DatabaseQOZ::constructorMakesPrivateWorkingFile()
+{
+    FolderItem working;
+    {
+        DatabaseQOZ db;
+        working = db.WorkingDatabaseFile;
+        QVERIFY(db.WorkingDatabase && db.WorkingDatabase->isOpen());
+        QVERIFY(working.name().startsWith("QOZTemp-"));
+        QCOMPARE(working.parent(), FolderItem::temporaryFolder());
+        QVERIFY(working.exists());
+        QVERIFY(db.SourceDatabaseFile.isNull());
+        QCOMPARE(db.TransactionLevel, 0);
+    }
+    QVERIFY(!working.exists());
+}
+
+void tst_DatabaseQOZ::blowfishKnownAnswers()
+{
+    // Published Blowfish vectors: an all-zero key and block, and the alphabet key on "BLOWFISH".
+    const QString zeroKey(8, QChar(0));
+    QCOMPARE(DatabaseQOZ::BlowfishMBS_Encrypt(zeroKey, QByteArray(8, '\0')).toHex(),
+             QByteArray("4ef997456198dd78" "4ef997456198dd78"));
+    const QByteArray cipher = DatabaseQOZ::BlowfishMBS_Encrypt("abcdefghijklmnopqrstuvwxyz", "BLOWFISH");
+    QCOMPARE(cipher.left(8).toHex(), QByteArray("324ed0fef413a203"));
+    QCOMPARE(DatabaseQOZ::BlowfishMBS_Decrypt("abcdefghijklmnopqrstuvwxyz", cipher), QByteArray("BLOWFISH"));
+    // ECB: equal blocks give equal ciphertext; the same input always the same output.
+    const QByteArray twice = DatabaseQOZ::BlowfishMBS_Encrypt("pw", "12345678" "12345678");
+    QCOMPARE(twice.mid(0, 8), twice.mid(8, 8));
+    QCOMPARE(DatabaseQOZ::BlowfishMBS_Encrypt("pw", "x"), DatabaseQOZ::BlowfishMBS_Encrypt("pw", "x"));
+}
+
+void tst_DatabaseQOZ::blowfishLengths_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("cipherLength");
+    QTest::newRow("empty") << 0 << 8;
+    QTest::newRow("8") << 8 << 16;
+    QTest::newRow("13") << 13 << 16;
+    QTest::newRow("16") << 16 << 24;
+}
+
+void tst_DatabaseQOZ::blowfishLengths()
+{
+    QFETCH(int, length);
+    QFETCH(int, cipherLength);
+    QByteArray data;
+    for (int i = 0; i < length; ++i)
+        data.append(char('a' + i));
+    const QByteArray cipher = DatabaseQOZ::BlowfishMBS_Encrypt("Password", data);
+    QCOMPARE(cipher.size(), cipherLength);
+    QCOMPARE(DatabaseQOZ::BlowfishMBS_Decrypt("Password", cipher), data);
+}
+
+void tst_DatabaseQOZ::decryptKeepsDataZeros()
+{
+    // A database page usually ends in zero bytes; only the block of padding may go.
+    QByteArray page(4096, '\0');
+    page.replace(0, 16, QByteArray("SQLite format 3\0", 16));
+    QCOMPARE(DatabaseQOZ::BlowfishMBS_Decrypt("key", DatabaseQOZ::BlowfishMBS_Encrypt("key", page)), page);
+    const QByteArray shortData("ab\0\0\0", 5);
+    QCOMPARE(DatabaseQOZ::BlowfishMBS_Decrypt("key", DatabaseQOZ::BlowfishMBS_Encrypt("key", shortData)).size(),
+             2); // within the last block the padding cannot be told from the data
+}
+
+void tst_DatabaseQOZ::passwordFormRoundTrip()
+{
+    const QString target = path("export.dqx");
+    const QString password = QStringLiteral("Pässwort-1234567890");
+    QByteArray plain;
+    {
+        DatabaseQOZ db;
+        fill(db, 50);
+        QVERIFY(db.SaveAndCloseDatabase(false, FolderItem(target), password, false));
+        // With a password the working file stays until the container goes: it is the plaintext.
+        plain = readAll(db.WorkingDatabaseFile.path());
+    }
+    const QByteArray file = readAll(target);
+    QVERIFY(plain.startsWith("SQLite format 3"));
+    QVERIFY(file.startsWith("QOZ"));
+    QCOMPARE(file.size(), 3 + 8 * (plain.size() / 8 + 1));
+    QCOMPARE(DatabaseQOZ::BlowfishMBS_Decrypt(password, file.mid(3)), plain);
+
+    DatabaseQOZ loaded;
+    QCOMPARE(loaded.LoadFile(FolderItem(target), password), DatabaseQOZ::LoadOK);
+    QCOMPARE(loaded.WorkingDatabase->selectValue("SELECT COUNT(*) FROM Items").toInt(), 50);
+    QCOMPARE(readAll(loaded.WorkingDatabaseFile.path()), plain);
+    DatabaseQOZ wrong;
+    QCOMPARE(wrong.LoadFile(FolderItem(target), "other"), DatabaseQOZ::LoadBadPassword);
+    DatabaseQOZ noPassword;
+    QCOMPARE(noPassword.LoadFile(FolderItem(target), QString()), DatabaseQOZ::LoadNoConnection);
+}
+
+void tst_DatabaseQOZ::loadResults_data()
+{
+    QTest::addColumn<QByteArray>("content"); // "<none>": no file; "<dir>": a folder; "<sqlite>": a document
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<qint64>("result");
+    QTest::newRow("missing file") << QByteArray("<none>") << "" << qint64(DatabaseQOZ::LoadNotAccessible);
+    QTest::newRow("folder") << QByteArray("<dir>") << "" << qint64(DatabaseQOZ::LoadNotAccessible);
+    QTest::newRow("document") << QByteArray("<sqlite>") << "" << qint64(DatabaseQOZ::LoadOK);
+    QTest::newRow("document with password") << QByteArray("<sqlite>") << "pw" << qint64(DatabaseQOZ::LoadCorrupt);
+    QTest::newRow("empty, password") << QByteArray("") << "pw" << qint64(DatabaseQOZ::LoadCorrupt);
+    QTest::newRow("two bytes, password") << QByteArray("QO") << "pw" << qint64(DatabaseQOZ::LoadCorrupt);
+    QTest::newRow("marker only") << QByteArray("QOZ") << "pw" << qint64(DatabaseQOZ::LoadBadPassword);
+    QTest::newRow("lower-case marker") << QByteArray("qoz12345678") << "pw" << qint64(DatabaseQOZ::LoadBadPassword);
+    // Not a database: refused, never opened as an empty library.
+    QTest::newRow("text file") << QByteArray(2048, 'x') << "" << qint64(DatabaseQOZ::LoadNoConnection);
+    QTest::newRow("empty file") << QByteArray("") << "" << qint64(DatabaseQOZ::LoadNoConnection);
+    QTest::newRow("header only") << QByteArray("SQLite format 3\0garbage-garbage-garbage", 39) << ""
+                                 << qint64(DatabaseQOZ::LoadNoConnection);
+}
+
+void tst_DatabaseQOZ::loadResults()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, password);
+    QFETCH(qint64, result);
+    const QString file = path(QStringLiteral("load-%1").arg(QTest::currentDataTag()));
+    if (content == "<dir>")
+        QVERIFY(QDir().mkpath(file));
+    else if (content == "<sqlite>")
+        makeDocument(file, 3);
+    else if (content != "<none>")
+        writeFile(file, content);
+    const QByteArray before = readAll(file);
+
+    DatabaseQOZ db;
+    QCOMPARE(db.LoadFile(FolderItem(file), password), result);
+    if (result == DatabaseQOZ::LoadOK) {
+        QCOMPARE(db.SourceDatabaseFile, FolderItem(file));
+    } else if (result == DatabaseQOZ::LoadNoConnection || result == DatabaseQOZ::LoadNotAccessible) {
+        // A fresh, empty working database: nothing of the refused file.
+        QVERIFY(db.WorkingDatabase && db.WorkingDatabase->isOpen());
+        QCOMPARE(db.WorkingDatabase->selectValue("SELECT COUNT(*) FROM sqlite_master").toInt(), 0);
+        QVERIFY(db.SourceDatabaseFile.isNull());
+    }
+    QCOMPARE(readAll(file), before);
+}
+
+void tst_DatabaseQOZ::loadCopiesAndIsolates()
+{
+    const QString file = path("isolated.tk3");
+    makeDocument(file, 2);
+    QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    const QByteArray before = readAll(file);
+    DatabaseQOZ db;
+    QCOMPARE(db.LoadFile(FolderItem(file), QString()), DatabaseQOZ::LoadOK);
+    QVERIFY(db.WorkingDatabaseFile != FolderItem(file));
+    QVERIFY(db.WorkingDatabaseFile.name().startsWith("QOZTemp-"));
+    // The copy of a read-only document is writable, and writing it leaves the document alone.
+    QVERIFY2(db.WorkingDatabase->execute("DELETE FROM Items"), qPrintable(db.WorkingDatabase->errorMessage()));
+    QCOMPARE(readAll(file), before);
+    QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+}
+
+void tst_DatabaseQOZ::nestedTransactions()
+{
+    DatabaseQOZ db;
+    QVERIFY(db.TransactionCommit()); // nothing open: nothing issued
+    QCOMPARE(db.TransactionLevel, 0);
+    db.TransactionBegin();
+    QVERIFY(db.WorkingDatabase->inTransaction());
+    db.TransactionBegin();
+    QCOMPARE(db.TransactionLevel, 2);
+    QVERIFY(db.TransactionCommit());
+    QCOMPARE(db.TransactionLevel, 1);
+    QVERIFY(db.WorkingDatabase->inTransaction());
+    QVERIFY(db.TransactionCommit());
+    QCOMPARE(db.TransactionLevel, 0);
+    QVERIFY(!db.WorkingDatabase->inTransaction());
+
+    DatabaseQOZ without;
+    QCOMPARE(without.LoadFile(FolderItem(path("no-such-file")), "pw"), DatabaseQOZ::LoadNotAccessible);
+    without.WorkingDatabase.reset();
+    without.TransactionBegin();
+    QCOMPARE(without.TransactionLevel, 0);
+}
+
+void tst_DatabaseQOZ::beginRefused()
+{
+    DatabaseQOZ db;
+    QVERIFY(db.WorkingDatabase->execute("BEGIN"));
+    db.TransactionBegin();
+    QCOMPARE(db.TransactionLevel, 0);
+    QVERIFY(db.TransactionCommit()); // the matching commit issues nothing
+    QVERIFY(db.WorkingDatabase->inTransaction());
+    QVERIFY(db.WorkingDatabase->execute("ROLLBACK"));
+}
+
+void tst_DatabaseQOZ::executeMultipleStopsAtFirstRefusal()
+{
+    DatabaseQOZ db;
+    QVERIFY(db.SQLExecuteMultiple({}));
+    QVERIFY(db.RecordedFailure().isEmpty());
+    QVERIFY(!db.SQLExecuteMultiple({"CREATE TABLE A (X)", "CREATE TABLE A (X)", "CREATE TABLE C (X)"}));
+    QCOMPARE(db.WorkingDatabase->selectValue("SELECT group_concat(name) FROM sqlite_master").toString(), QString("A"));
+    QVERIFY(db.RecordedFailure().contains("already exists"));
+    QVERIFY(db.RecordedFailure().endsWith(": CREATE TABLE A (X)"));
+}
+
+void tst_DatabaseQOZ::saveReplacesTarget_data()
+{
+    QTest::addColumn<bool>("moveIntoPlace");
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("move over old") << true << true;
+    QTest::newRow("copy over old") << false << true;
+    QTest::newRow("copy, new target") << false << false;
+}
+
+void tst_DatabaseQOZ::saveReplacesTarget()
+{
+    QFETCH(bool, moveIntoPlace);
+    QFETCH(bool, targetExists);
+    const QString target = path(QStringLiteral("save-%1.tk3").arg(QTest::currentDataTag()));
+    if (targetExists)
+        writeFile(target, "old document");
+    FolderItem working;
+    {
+        DatabaseQOZ db;
+        fill(db, 10);
+        working = db.WorkingDatabaseFile;
+        QVERIFY(db.SaveAndCloseDatabase(true, FolderItem(target), QString(), moveIntoPlace));
+        QVERIFY(!working.exists());
+    }
+    QVERIFY(m_messages.isEmpty());
+    DatabaseQOZ loaded;
+    QCOMPARE(loaded.LoadFile(FolderItem(target), QString()), DatabaseQOZ::LoadOK);
+    QCOMPARE(loaded.WorkingDatabase->selectValue("SELECT COUNT(*) FROM Items").toInt(), 10);
+    // Saving again without a destination goes back to the loaded file.
+    QVERIFY(loaded.WorkingDatabase->execute("DELETE FROM Items WHERE RawID > 4"));
+    QVERIFY(loaded.SaveAndCloseDatabase(true, FolderItem(), QString(), true));
+    DatabaseQOZ again;
+    QCOMPARE(again.LoadFile(FolderItem(target), QString()), DatabaseQOZ::LoadOK);
+    QCOMPARE(again.WorkingDatabase->selectValue("SELECT COUNT(*) FROM Items").toInt(), 4);
+}
+
+void tst_DatabaseQOZ::saveWithoutDestination()
+{
+    DatabaseQOZ db;
+    QVERIFY(!db.SaveAndCloseDatabase(true, FolderItem(), QString(), true));
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages[0].headline, QString("Failed to save this database."));
+    QCOMPARE(m_messages[0].detail, QString("The destination file pointer could not be identified."));
+    QVERIFY(db.WorkingDatabase->isOpen());
+    // With showErrors false nothing is shown.
+    QVERIFY(!db.SaveAndCloseDatabase(false, FolderItem(), QString(), true));
+    QCOMPARE(m_messages.size(), 1);
+}
+
+void tst_DatabaseQOZ::failingCommitFailsSave()
+{
+    const QString target = path("commit.tk3");
+    writeFile(target, "old document");
+    DatabaseQOZ db;
+    QVERIFY(db.WorkingDatabase->execute("PRAGMA foreign_keys = ON"));
+    QVERIFY(db.SQLExecuteMultiple(
+        {"CREATE TABLE Parent (ID INTEGER PRIMARY KEY)",
+         "CREATE TABLE Child (ID INTEGER, P INTEGER REFERENCES Parent(ID) DEFERRABLE INITIALLY DEFERRED)"}));
+    db.TransactionBegin();
+    QVERIFY(db.WorkingDatabase->execute("INSERT INTO Child VALUES (1, 99)")); // checked only at COMMIT
+    QVERIFY(!db.TransactionCommit());
+    QCOMPARE(db.TransactionLevel, 0);
+    QVERIFY(!db.SaveAndCloseDatabase(true, FolderItem(target), QString(), true));
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages[0].headline, QString("Failed to save this database."));
+    QVERIFY2(m_messages[0].detail.contains("FOREIGN KEY constraint failed"), qPrintable(m_messages[0].detail));
+    QCOMPARE(readAll(target), QByteArray("old document"));
+}
+
+void tst_DatabaseQOZ::refusedStatementFailsSave()
+{
+    const QString target = path("statement.tk3");
+    writeFile(target, "old document");
+    DatabaseQOZ db;
+    QVERIFY(!db.SQLExecuteMultiple({"CREATE TABLE T (A)", "INSERT INTO Nowhere VALUES (1)"}));
+    QVERIFY(!db.SaveAndCloseDatabase(false, FolderItem(target), QString(), true));
+    QCOMPARE(readAll(target), QByteArray("old document"));
+
+    DatabaseQOZ recorded;
+    recorded.RecordFailure("disk I/O error");
+    QVERIFY(!recorded.SaveAndCloseDatabase(true, FolderItem(target), QString(), true));
+    QCOMPARE(m_messages.value(0).detail, QString("disk I/O error"));
+    QCOMPARE(readAll(target), QByteArray("old document"));
+}
+
+void tst_DatabaseQOZ::refusedVacuumFailsSave()
+{
+    const QString target = path("vacuum.tk3");
+    writeFile(target, "old document");
+    DatabaseQOZ db;
+    fill(db, 3);
+    // A query still stepping keeps VACUUM from running.
+    RowSet open = db.WorkingDatabase->select("SELECT * FROM Items");
+    QVERIFY(!open.atEnd());
+    QVERIFY(!db.SaveAndCloseDatabase(true, FolderItem(target), QString(), true));
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages[0].detail.contains("VACUUM"), qPrintable(m_messages[0].detail));
+    QCOMPARE(readAll(target), QByteArray("old document"));
+}
+
+void tst_DatabaseQOZ::uncommittedFailsSave()
+{
+    const QString target = path("uncommitted.tk3");
+    writeFile(target, "old document");
+    DatabaseQOZ db;
+    fill(db, 1);
+    db.TransactionBegin();
+    QVERIFY(db.WorkingDatabase->execute("INSERT INTO Items (Name) VALUES ('late')"));
+    QVERIFY(!db.SaveAndCloseDatabase(true, FolderItem(target), QString(), true));
+    QCOMPARE(m_messages.value(0).detail, QString("The changes to the database were not committed."));
+    QCOMPARE(readAll(target), QByteArray("old document"));
+}
+
+void tst_DatabaseQOZ::readOnlyFolderFailsSave()
+{
+    const QString folder = path("readonly");
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = folder + "/doc.tk3";
+    makeDocument(target, 5);
+    const QByteArray before = readAll(target);
+
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    bool immutable = false;
+    auto restore = qScopeGuard([&] {
+        if (immutable)
+            QProcess::execute("chattr", {"-i", folder});
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    });
+    if (::access(folder.toLocal8Bit().constData(), W_OK) == 0) {
+        // Permissions do not bind the superuser; an immutable folder does.
+        immutable = QProcess::execute("chattr", {"+i", folder}) == 0;
+        QFile probe(folder + "/probe");
+        if (!immutable || probe.open(QIODevice::WriteOnly))
+            QSKIP("cannot make a folder read-only here");
+    }
+
+    {
+        DatabaseQOZ db;
+        fill(db, 20);
+        QVERIFY(!db.SaveAndCloseDatabase(true, FolderItem(target), QString(), true));
+    }
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages[0].headline, QString("Failed to save this database."));
+    QVERIFY2(m_messages[0].detail.startsWith("Moving the temporary database to the final location failed (Code: "),
+             qPrintable(m_messages[0].detail));
+    QCOMPARE(readAll(target), before);
+}
+
+void tst_DatabaseQOZ::errorTexts()
+{
+    const FolderItem file(path("My Library.tk3"));
+    QCOMPARE(DatabaseQOZ::GetErrorStringBoxForCode(0, file), QString());
+    QVERIFY(DatabaseQOZ::GetErrorStringBoxForCode(9, file).endsWith("Error Code: 9"));
+    const QString two = DatabaseQOZ::GetErrorStringBoxForCode(2, file);
+    QVERIFY(two.startsWith("The database \"My Library.tk3\" could not be accessed as the password was invalid\n\n"));
+    QVERIFY(DatabaseQOZ::GetErrorStringBoxForCode(3, file)
+                .startsWith("A connection to the database \"My Library.tk3\" could not be established.\n\n"));
+}
+
+QTEST_MAIN(tst_DatabaseQOZ)
+#include "tst_DatabaseQOZ.moc"

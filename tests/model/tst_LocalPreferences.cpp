@@ -1,0 +1,399 @@
+#include <QtTest>
+
+#include "CoreAutoComplete.h"
+#include "CorePreferences.h"
+#include "AppRecentFiles.h"
+#include "CoreBasicUI.h"
+#include "FolderItem.h"
+#include "LocalPreferences.h"
+#include "SmartFolderItemQOZ.h"
+#include "SettingsStore.h"
+
+// The product's setting defaults and the records kept beside them: window states and the user's
+// auto-complete lists, across a restart.
+class tst_LocalPreferences : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void boolDefaults_data();
+    void boolDefaults();
+    void numberDefaults_data();
+    void numberDefaults();
+    void textDefaults_data();
+    void textDefaults();
+    void otherDefaults();
+    void storedValueWins();
+    void runTimeDefaultLastsForTheRun();
+
+    void firstRunInstallsListsAtOnce();
+    void flagWithoutListsGivesEmptyLists();
+    void listsSurviveRestart();
+
+    void windowStatesRoundTrip();
+    void windowStateLookup();
+    void emptyWindowStatesRemoveKey();
+
+    void recentListKeepsNewestInOrder();
+    void recentListSkipsUnusableEntries();
+
+private:
+    // A fresh program run over the same settings file.
+    void startRun();
+
+    // A new readable file in the test folder.
+    std::shared_ptr<SmartFolderItemQOZ> makeDocument(const QString& name);
+    static QStringList namesOf(const AppRecentFiles& recent);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<AppRecentFiles> m_recent;
+};
+
+std::shared_ptr<SmartFolderItemQOZ> tst_LocalPreferences::makeDocument(const QString& name)
+{
+    QFile file(m_dir->filePath(name));
+    if (!file.open(QIODevice::WriteOnly))
+        return nullptr;
+    file.write("SQLite format 3");
+    file.close();
+    return SmartFolderItemQOZ::Create(FolderItem(file.fileName()));
+}
+
+QStringList tst_LocalPreferences::namesOf(const AppRecentFiles& recent)
+{
+    QStringList names;
+    for (const auto& ref : recent.RecentFiles)
+        names.append(ref->GetFile().name());
+    return names;
+}
+
+void tst_LocalPreferences::startRun()
+{
+    CorePreferences::ResetForTesting();
+    CorePreferences::SetStore(std::make_shared<SettingsStore>(m_dir->filePath(QStringLiteral("settings.xml"))));
+    LocalPreferences::winMainPrefs.clear();
+    m_recent = std::make_unique<AppRecentFiles>();
+    m_recent->InstallAsRecentFiles();
+    LocalPreferences::InstallPreferencesHooks();
+    CoreAutoComplete::SetupDefaults();
+    CorePreferences::Load();
+}
+
+void tst_LocalPreferences::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    startRun();
+}
+
+void tst_LocalPreferences::cleanup()
+{
+    CorePreferences::ResetForTesting();
+    CorePreferences::SetStore(nullptr);
+    LocalPreferences::SetRecentFilesHooks({});
+    m_recent.reset();
+    m_dir.reset();
+}
+
+void tst_LocalPreferences::boolDefaults_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("expected");
+    const char* trueKeys[] = {"AddFamilyNewDB", "DragChangeCollection", "SaveNewItemsToViewedCollection",
+                              "EnableLiveSearch", "IncludeDefaultValues", "ImportDoNotAddNew",
+                              "ImportExcludeNonFamily", "ImportDoNotOverwriteIcons", "ImportUpdateDetails",
+                              "WebFinderBestBuy", "WebFinderUPCDatabase", "WebFinderGoogleBooks", "WebFinderWalmart",
+                              "WebFinderOMDB", "WebFinderDestructivelyUpdateRetainIdentifiers", "AutoDLImages",
+                              "InventoryFlashName", "InventorySpeakName", "InventoryLogEntry",
+                              "InventoryExistsShowItemWindow", "InventoryExistsShowItemWindowDefaultBorrowing",
+                              "InventoryNotExistsAutoFillWeb", "InventoryNotExistsAddToLibrary",
+                              "InventoryNotExistsMissingAddShowItemWindow",
+                              "InventoryNotExistsMissingAddShowItemWindowDefaultBorrowing",
+                              "ImportDelciousIncludeMovies", "ImportDelciousIncludeApparel",
+                              "ImportDelciousImportImages", "ImportBrujiDataBookpedia", "ImportBrujiDVDpedia",
+                              "ImportBrujiImages", "ImportTunesIncludeImages", "ImportSoftwareIgnoreDuplicates",
+                              "ExportTextIncludeMiscellaneousItems", "ExportTextOptionsSortAlphabetically",
+                              "ExportHTMLOptionsSortAlphabetically", "ExportHTMLOptionsOpenInBrowser",
+                              "ExportHTMLIncludeMiscellaneous", "ExportDQXIncludeVideoGames",
+                              "ExportDQXOptionsCollections", "ExportDQXOptionsItemImages",
+                              "PrintItemMiscellaneousItem", "PrintSortAlphabetically", "PrintOneItemPerPage",
+                              "PrintSyleHeaderBold", "PrintImageIncludePicture"};
+    for (const char* key : trueKeys)
+        QTest::newRow(key) << QString::fromLatin1(key) << true;
+    const char* falseKeys[] = {"WebFinderAmazonUnitedStates", "WebFinderAmazonUnitedKingdom", "WebFinderAmazonGermany",
+                               "WebFinderAmazonCanada", "WebFinderAmazonFrance", "WebFinderGoodReads",
+                               "WebFinderOpenLibrary", "kPrefsKeyWebFinderDestructive", "CameraProcessImage",
+                               "ExportHTMLOptionsSelectedOnly", "PrintHugeItemImage",
+                               // no default registered
+                               "WebFinderAmazonJapan", "ImportIncludeBusinesses", "ImportContactIcons",
+                               "AutoCompleteUsingOtherItemValues", "SerialRequireControlCharacter"};
+    for (const char* key : falseKeys)
+        QTest::newRow(key) << QString::fromLatin1(key) << false;
+}
+
+void tst_LocalPreferences::boolDefaults()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, expected);
+    QCOMPARE(CorePreferences::GetPrefsBoolValue(key), expected);
+    // A change is stored and read back in this run and the next.
+    CorePreferences::SetPrefsValue(key, !expected, false);
+    QCOMPARE(CorePreferences::GetPrefsBoolValue(key), !expected);
+    startRun();
+    QCOMPARE(CorePreferences::GetPrefsBoolValue(key), !expected);
+}
+
+void tst_LocalPreferences::numberDefaults_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("AutoSaveMinInterval") << "AutoSaveMinInterval" << 5.0;
+    QTest::newRow("GlobalDueDate") << "GlobalDueDate" << 7.0;
+    QTest::newRow("CalendarEarlyReminderDaysPrior") << "CalendarEarlyReminderDaysPrior" << 2.0;
+    QTest::newRow("SerialBaud") << "SerialBaud" << 13.0;
+    QTest::newRow("SerialBits") << "SerialBits" << 3.0;
+    QTest::newRow("SerialStopBits") << "SerialStopBits" << 2.0;
+    QTest::newRow("InventoryDefaultItemType") << "InventoryDefaultItemType" << 0.0;
+    QTest::newRow("ExportHTMLOptionsMaxItemsPerPage") << "ExportHTMLOptionsMaxItemsPerPage" << 15.0;
+    QTest::newRow("ExportHTMLOptionsImageQualityPercent") << "ExportHTMLOptionsImageQualityPercent" << 80.0;
+    QTest::newRow("PrintSyleHeaderSize") << "PrintSyleHeaderSize" << 18.0;
+    QTest::newRow("PrintSyleFieldSize") << "PrintSyleFieldSize" << 12.0;
+}
+
+void tst_LocalPreferences::numberDefaults()
+{
+    QFETCH(QString, key);
+    QFETCH(double, expected);
+    QCOMPARE(CorePreferences::GetPrefsNumberValue(key), expected);
+    CorePreferences::SetPrefsValue(key, expected + 3, false);
+    startRun();
+    QCOMPARE(CorePreferences::GetPrefsNumberValue(key), expected + 3);
+}
+
+void tst_LocalPreferences::textDefaults_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("SerialParity") << "SerialParity" << "";
+    QTest::newRow("InventoryBarcodeType") << "InventoryBarcodeType" << "UPC";
+    QTest::newRow("InventoryDefaultItemType as text") << "InventoryDefaultItemType" << "0";
+    QTest::newRow("ImportTextFieldDelimter") << "ImportTextFieldDelimter" << "\t";
+    QTest::newRow("ImportTextRecordDelimter") << "ImportTextRecordDelimter" << "\r\n";
+    QTest::newRow("ExportTextFieldDelimter") << "ExportTextFieldDelimter" << ",";
+    QTest::newRow("ExportTextRecordDelimter") << "ExportTextRecordDelimter" << "\r\n";
+    QTest::newRow("ExportTextOptionsSortAlphabeticallyDataProvider")
+        << "ExportTextOptionsSortAlphabeticallyDataProvider" << "Title";
+    QTest::newRow("ExportHTMLOptionsSortAlphabeticallyDataProvider")
+        << "ExportHTMLOptionsSortAlphabeticallyDataProvider" << "Title";
+    QTest::newRow("PrintSortKey") << "PrintSortKey" << "Title";
+    QTest::newRow("PrintSyleHeaderFont") << "PrintSyleHeaderFont" << "Arial";
+    QTest::newRow("PrintSyleFieldFont") << "PrintSyleFieldFont" << "Arial";
+}
+
+void tst_LocalPreferences::textDefaults()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    QCOMPARE(CorePreferences::GetPrefsStrValue(key), expected);
+    CorePreferences::SetPrefsValue(key, QStringLiteral("Odd"));
+    startRun();
+    QCOMPARE(CorePreferences::GetPrefsStrValue(key), QStringLiteral("Odd"));
+}
+
+void tst_LocalPreferences::otherDefaults()
+{
+    QCOMPARE(CorePreferences::GetPrefsStrArrayValue(QStringLiteral("SummaryProviders")),
+             QStringList({"RecordType", "kSpecialKeyLibraryValues"}));
+    QStringList copy = CorePreferences::GetPrefsDefaultValue_StringArray(QStringLiteral("SummaryProviders"));
+    copy.append(QStringLiteral("Genre"));
+    QCOMPARE(CorePreferences::GetPrefsStrArrayValue(QStringLiteral("SummaryProviders")).size(), 2);
+    QCOMPARE(CorePreferences::GetPrefsStrArrayValue(QStringLiteral("ExportTextFields")),
+             QStringList({"Title", "Genre", "RatingPersonal"}));
+
+    const std::optional<Dictionary> checked =
+        CorePreferences::GetPrefsDictionaryValue(QStringLiteral("PrintCheckedProviders"));
+    QVERIFY(checked.has_value());
+    QCOMPARE(checked->count(), 17);
+    QCOMPARE(checked->value(QStringLiteral("kAbsValFieldBorrowLateFee")), QVariant(true));
+    QVERIFY(!checked->contains(QStringLiteral("Title")));
+
+    QCOMPARE(CorePreferences::GetPrefsColorValue(QStringLiteral("PrintSyleHeaderTextColor")), QColor(102, 102, 102));
+    QCOMPARE(CorePreferences::GetPrefsColorValue(QStringLiteral("PrintSyleHeaderBackColor")), QColor(204, 204, 204));
+
+    // The alarm time defaults to the moment the defaults were registered.
+    const QDateTime alarm = CorePreferences::GetPrefsDateValue(QStringLiteral("CalendarAlarmSpecificTime"));
+    QVERIFY(alarm.isValid());
+    QVERIFY(qAbs(alarm.secsTo(QDateTime::currentDateTime())) < 120);
+}
+
+void tst_LocalPreferences::storedValueWins()
+{
+    CorePreferences::SetPrefsValue(QStringLiteral("WebFinderBestBuy"), false, false);
+    startRun();
+    QCOMPARE(CorePreferences::GetPrefsBoolValue(QStringLiteral("WebFinderBestBuy")), false);
+    QCOMPARE(CorePreferences::GetPrefsBoolValue(QStringLiteral("WebFinderWalmart")), true);
+}
+
+void tst_LocalPreferences::runTimeDefaultLastsForTheRun()
+{
+    CorePreferences::SetPrefsDefaultValue(QStringLiteral("PrintSortKey"), QStringLiteral("Genre"));
+    QCOMPARE(CorePreferences::GetPrefsStrValue(QStringLiteral("PrintSortKey")), QStringLiteral("Genre"));
+    startRun();
+    QCOMPARE(CorePreferences::GetPrefsStrValue(QStringLiteral("PrintSortKey")), QStringLiteral("Title"));
+}
+
+void tst_LocalPreferences::firstRunInstallsListsAtOnce()
+{
+    QVERIFY(CorePreferences::GetPrefsBoolValue(QStringLiteral("AutoCompleteInstalledDefaultsOnce")));
+    const Dictionary& user = CoreAutoComplete::UserAutoCompleteDictionaries;
+    QCOMPARE(user.count(), qsizetype(CoreAutoComplete::kListKeyCount));
+    QCOMPARE(CoreAutoComplete::GetCurrentStringsForType(QStringLiteral("All Items Conditions")),
+             QStringList({"Excellent", "Fair", "Good", "Poor"}));
+    QVERIFY(user.contains(QStringLiteral("Book Authors")));
+    QVERIFY(CoreAutoComplete::GetCurrentStringsForType(QStringLiteral("Book Authors")).isEmpty());
+
+    // The lists reach the store together with the flag: a run that ends without saving (a crash)
+    // still finds them at the next start.
+    const std::optional<Dictionary> stored = CorePreferences::GetPrefsDictionaryValue(QStringLiteral("AutoCompleteValues"));
+    QVERIFY(stored.has_value());
+    QCOMPARE(stored->count(), qsizetype(CoreAutoComplete::kListKeyCount));
+    startRun();
+    QCOMPARE(CoreAutoComplete::UserAutoCompleteDictionaries.count(), qsizetype(CoreAutoComplete::kListKeyCount));
+    QCOMPARE(CoreAutoComplete::GetCurrentStringsForType(QStringLiteral("Movie Ratings")),
+             QStringList({"G", "NC-17", "PG", "PG-13", "R"}));
+}
+
+void tst_LocalPreferences::flagWithoutListsGivesEmptyLists()
+{
+    CorePreferences::SetPrefsDictionaryValue(QStringLiteral("AutoCompleteValues"), std::nullopt);
+    startRun();
+    QVERIFY(CoreAutoComplete::UserAutoCompleteDictionaries.isEmpty());
+    QVERIFY(CoreAutoComplete::GetCurrentStringsForType(QStringLiteral("Movie Genres")).isEmpty());
+}
+
+void tst_LocalPreferences::listsSurviveRestart()
+{
+    CoreAutoComplete::UserAutoCompleteDictionaries.insert(QStringLiteral("Movie Genres"),
+                                                          QStringList({"Zombie", "Heist"}));
+    CorePreferences::Save();
+    startRun();
+    // Taken as stored, not sorted.
+    QCOMPARE(CoreAutoComplete::UserAutoCompleteDictionaries.value(QStringLiteral("Movie Genres")).toStringList(),
+             QStringList({"Zombie", "Heist"}));
+    QCOMPARE(CoreAutoComplete::GetCurrentStringsForType(QStringLiteral("Movie Genres")),
+             QStringList({"Heist", "Zombie"}));
+}
+
+void tst_LocalPreferences::windowStatesRoundTrip()
+{
+    WindowPrefsMain first;
+    first.FilePath = QStringLiteral("/data/Films.tk3");
+    first.Width = 900;
+    first.LibraryViewMode = 2;
+    first.Fresh = false;
+    WindowPrefsMain pathless;
+    pathless.Width = 5;
+    LocalPreferences::winMainPrefs = {first, pathless};
+    // Twelve more, so that the stored order must be numeric ("10" after "9").
+    for (int i = 0; i < 12; ++i) {
+        WindowPrefsMain state;
+        state.FilePath = QStringLiteral("/data/Lib%1.tk3").arg(i);
+        state.X = i;
+        LocalPreferences::winMainPrefs.append(state);
+    }
+    CorePreferences::Save();
+    startRun();
+
+    QCOMPARE(LocalPreferences::winMainPrefs.size(), 13);
+    const WindowPrefsMain& loaded = LocalPreferences::winMainPrefs.first();
+    QCOMPARE(loaded.FilePath, QStringLiteral("/data/Films.tk3"));
+    QCOMPARE(loaded.Width, qint64(900));
+    QCOMPARE(loaded.LibraryViewMode, qint64(2));
+    QCOMPARE(loaded.Fresh, false);
+    for (int i = 0; i < 12; ++i)
+        QCOMPARE(LocalPreferences::winMainPrefs.at(i + 1).X, qint64(i));
+}
+
+void tst_LocalPreferences::windowStateLookup()
+{
+    QCOMPARE(LocalPreferences::GetMainWinPrefsArrayPosFromPath(QStringLiteral("/a.tk3")), qint64(-1));
+    WindowPrefsMain a;
+    a.FilePath = QStringLiteral("/Data/A.tk3");
+    WindowPrefsMain b;
+    b.FilePath = QStringLiteral("/data/a.tk3");
+    LocalPreferences::winMainPrefs = {WindowPrefsMain(), a, b};
+    QCOMPARE(LocalPreferences::GetMainWinPrefsArrayPosFromPath(QStringLiteral("/DATA/a.TK3")), qint64(1));
+    QCOMPARE(LocalPreferences::GetMainWinPrefsArrayPosFromPath(QStringLiteral("/data/b.tk3")), qint64(-1));
+}
+
+void tst_LocalPreferences::emptyWindowStatesRemoveKey()
+{
+    WindowPrefsMain state;
+    state.FilePath = QStringLiteral("/x.tk3");
+    LocalPreferences::winMainPrefs = {state};
+    CorePreferences::Save();
+    QCOMPARE(CorePreferences::GetPrefsDictionariesValue(QStringLiteral("WindowMainData")).size(), 1);
+    LocalPreferences::winMainPrefs.clear();
+    CorePreferences::Save();
+    QVERIFY(CorePreferences::GetPrefsDictionariesValue(QStringLiteral("WindowMainData")).isEmpty());
+    QVERIFY(!CorePreferences::Store()->keyExists(CorePreferences::ApplicationKeyPath() + QStringLiteral("\\WindowMainData")));
+}
+
+void tst_LocalPreferences::recentListKeepsNewestInOrder()
+{
+    QStringList expected;
+    for (int i = 0; i < 13; ++i) {
+        const QString name = QStringLiteral("Lib%1.tk3").arg(i);
+        m_recent->AddFileToRecent(makeDocument(name));
+        if (i >= 2)
+            expected.append(name);
+    }
+    // The same file again keeps its place and adds nothing.
+    m_recent->AddFileToRecent(SmartFolderItemQOZ::Create(FolderItem(m_dir->filePath(QStringLiteral("Lib5.tk3")))));
+    QCOMPARE(namesOf(*m_recent), expected);
+
+    CorePreferences::Save();
+    startRun();
+    // Stored elements "0" to "10" come back in numeric order.
+    QCOMPARE(namesOf(*m_recent), expected);
+}
+
+void tst_LocalPreferences::recentListSkipsUnusableEntries()
+{
+    QStringList messages;
+    const auto previous = CoreBasicUI::SetMsgBoxPresenter(
+        [&messages](const CoreBasicUI::MsgBoxMessage& message) { messages.append(message.headline); });
+    m_recent->AddFileToRecent(makeDocument(QStringLiteral("Kept.tk3")));
+    m_recent->AddFileToRecent(makeDocument(QStringLiteral("Gone.tk3")));
+    CorePreferences::Save();
+    // A stored entry without data, and one whose file has gone since.
+    QList<Dictionary> stored = CorePreferences::GetPrefsDictionariesValue(QStringLiteral("NSRecentDocumentsQOZ"));
+    QCOMPARE(stored.size(), 2);
+    stored.append(Dictionary{{QStringLiteral("data"), QString()}});
+    stored.append(Dictionary());
+    CorePreferences::SetPrefsDictionariesValue(QStringLiteral("NSRecentDocumentsQOZ"), stored);
+    QVERIFY(QFile::remove(m_dir->filePath(QStringLiteral("Gone.tk3"))));
+
+    startRun();
+    QCOMPARE(namesOf(*m_recent), QStringList({"Kept.tk3"}));
+    CorePreferences::Save();
+    QCOMPARE(CorePreferences::GetPrefsDictionariesValue(QStringLiteral("NSRecentDocumentsQOZ")).size(), 1);
+    QVERIFY(messages.isEmpty());
+
+    // Adding a missing file by hand tells the user and changes nothing.
+    m_recent->AddFileToRecent(SmartFolderItemQOZ::Create(FolderItem(m_dir->filePath(QStringLiteral("Gone.tk3")))));
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(namesOf(*m_recent), QStringList({"Kept.tk3"}));
+
+    // With the list empty, saving removes the key.
+    m_recent->RecentFiles.clear();
+    CorePreferences::Save();
+    QVERIFY(CorePreferences::GetPrefsDictionariesValue(QStringLiteral("NSRecentDocumentsQOZ")).isEmpty());
+    CoreBasicUI::SetMsgBoxPresenter(previous);
+}
+
+QTEST_MAIN(tst_LocalPreferences)
+#include "tst_LocalPreferences.moc"

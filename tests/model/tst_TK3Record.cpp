@@ -1,0 +1,673 @@
+#include "Database.h"
+#include "DatabaseRow.h"
+#include "Dictionary.h"
+#include "FolderItem.h"
+#include "LibraryItemStorage.h"
+#include "RowSet.h"
+#include "SmartFolderItemQOZ.h"
+#include "TK3DatabaseQOZ.h"
+#include "TK3Record.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <QtTest>
+
+#include <cmath>
+
+using ItemList = QList<std::shared_ptr<TK3Record>>;
+using Kind = TK3Record::PropertyKind;
+
+namespace {
+
+QImage testImage(int size, QRgb colour)
+{
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(colour);
+    image.setPixel(0, 0, qRgba(1, 2, 3, 255));
+    return image;
+}
+
+QByteArray encode(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.write(image);
+    return bytes;
+}
+
+// Every property of the item set to a value other than its default.
+void fillEverything(TK3Record& item, const FolderItem& linkedFile, int seed)
+{
+    int n = seed;
+    for (const TK3Record::Property& p : TK3Record::Properties()) {
+        ++n;
+        if (p.name == u"RecordType" || p.name == u"UniqueID")
+            continue;
+        const QVariant member = item.PropertyValue(p);
+        switch (p.kind) {
+        case Kind::Text:
+            item.*std::get<QString TK3Record::*>(p.member) = p.name + QStringLiteral(" ✓ value\nline ") + QString::number(n);
+            break;
+        case Kind::Integer:
+            item.*std::get<qint64 TK3Record::*>(p.member) = (n % 2 ? -1 : 1) * (qint64(1) << 40) * n;
+            break;
+        case Kind::SortDirection:
+            item.*std::get<qint64 TK3Record::*>(p.member) = n % 2 ? TK3Record::SortDescending : TK3Record::SortAscending;
+            break;
+        case Kind::Number:
+            item.*std::get<double TK3Record::*>(p.member) = n / 3.0 + 0.1;
+            break;
+        case Kind::Single:
+            item.*std::get<float TK3Record::*>(p.member) = 4.3f + n;
+            break;
+        case Kind::Flag:
+            item.*std::get<bool TK3Record::*>(p.member) = true;
+            break;
+        case Kind::Date:
+            item.*std::get<QDateTime TK3Record::*>(p.member) =
+                QDateTime(QDate(1990 + n % 30, 1 + n % 12, 1 + n % 28), QTime(n % 24, n % 60, (n * 7) % 60, 250),
+                          QTimeZone((n % 2 ? 1 : -1) * (5 * 3600 + 1800)));
+            break;
+        case Kind::Picture:
+            item.*std::get<EncodedPicture TK3Record::*>(p.member) = testImage(16, qRgba(n % 256, 20, 30, 255));
+            break;
+        case Kind::FileReference:
+            item.*std::get<std::shared_ptr<SmartFolderItemQOZ> TK3Record::*>(p.member) =
+                SmartFolderItemQOZ::Create(linkedFile);
+            break;
+        default:
+            break;
+        }
+    }
+    item.Credits = {TK3RecordCredits("Ann", "Director"), TK3RecordCredits("Bo", ""), TK3RecordCredits("Ann", "Director")};
+    TK3RecordReview review;
+    review.Content = "Good";
+    review.ReviewDate = QDateTime(QDate(2020, 2, 29), QTime(13, 14, 15), QTimeZone(-7 * 3600));
+    review.Rating = 3.25;
+    item.ProductReviews = {review, TK3RecordReview()};
+    item.AdditionalValues = {TK3RecordAdditionalValue("Shelf", "B4"), TK3RecordAdditionalValue()};
+    item.z_MiscellaneousItemsCustomFields = {TK3RecordAdditionalValue("Colour", "red")};
+    TK3RecordMusicTrack track;
+    track.Name = "One";
+    track.Duration = 3 + 20.0 / 60;
+    track.Link = SmartFolderItemQOZ::Create(linkedFile);
+    TK3RecordMusicTrack second;
+    second.Name = "Two";
+    second.Number = 2;
+    item.z_MusicTracks = {track, second};
+}
+
+bool storedFor(const TK3Record::Property& p, qint64 recordType)
+{
+    return p.typeCode != 0 && (p.recordType == -1 || p.recordType == recordType);
+}
+
+QVariant comparable(const TK3Record& item, const TK3Record::Property& p)
+{
+    const QVariant v = item.PropertyValue(p);
+    switch (p.kind) {
+    case Kind::Date:
+        return v.isValid() ? QVariant(v.toDateTime().toSecsSinceEpoch()) : QVariant();
+    case Kind::Picture:
+        return v.isValid() ? QVariant(v.value<EncodedPicture>().image().convertToFormat(QImage::Format_ARGB32)) : QVariant();
+    case Kind::FileReference:
+        return v.isValid() ? QVariant(v.value<std::shared_ptr<SmartFolderItemQOZ>>()->GetXML()) : QVariant();
+    default:
+        return v;
+    }
+}
+
+} // namespace
+
+class tst_TK3Record : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir mDir;
+    FolderItem mLinked;
+
+    // Saves the items as a document file and opens it again: what a user gets after reopening.
+    ItemList saveAndReopen(const ItemList& items, bool* needsRepair = nullptr)
+    {
+        const QString path = mDir.filePath(QStringLiteral("library-%1.tk3").arg(QRandomGenerator::global()->generate()));
+        {
+            TK3DatabaseQOZ db;
+            if (!db.SetupDatabase())
+                qFatal("schema");
+            db.TransactionBegin();
+            QString message;
+            if (!LibraryItemStorage::SaveItems(db, items, &message))
+                qFatal("save failed: %s", qPrintable(message));
+            db.TransactionCommit();
+            if (!db.SaveAndCloseDatabase(false, FolderItem(path), QString(), true))
+                qFatal("save and close failed");
+        }
+        TK3DatabaseQOZ db;
+        if (db.LoadFile(FolderItem(path), QString()) != 0 || !db.SetupDatabase())
+            qFatal("reopen failed");
+        return LibraryItemStorage::LoadItems(db, needsRepair);
+    }
+
+    static std::shared_ptr<TK3Record> makeItem(qint64 kind, const QString& uid)
+    {
+        auto item = std::make_shared<TK3Record>(kind);
+        item->UniqueID = uid;
+        return item;
+    }
+
+    // The ItemFields rows written for the item, as "Name|Type|Value" in write order.
+    static QStringList fieldRows(TK3Record& item, bool* ok = nullptr)
+    {
+        TK3DatabaseQOZ db;
+        db.SetupDatabase();
+        const bool written = item.ExportAsDBRecord_Fields(db);
+        if (ok)
+            *ok = written;
+        QStringList rows;
+        for (RowSet rs = db.WorkingDatabase->select("SELECT * FROM ItemFields ORDER BY RawID"); !rs.atEnd(); rs.next())
+            rows << rs.text("Name") + '|' + rs.text("Type") + '|' + rs.text("Value");
+        return rows;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("TZ", "America/New_York");
+        tzset();
+        QVERIFY(mDir.isValid());
+        const QString path = mDir.filePath(QStringLiteral("linked file.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+        file.close();
+        mLinked = FolderItem(path);
+    }
+
+    void propertyTable()
+    {
+        const auto& all = TK3Record::Properties();
+        QCOMPARE(all.size(), 162);
+        qsizetype stored = 0;
+        for (const auto& p : all) {
+            if (p.typeCode != 0)
+                ++stored;
+            QCOMPARE(TK3Record::PropertyNamed(p.name.toUpper()), &p);
+        }
+        QCOMPARE(stored, 153);
+        QCOMPARE(TK3Record::StoredGroup(-1).size(), 60);
+        const QList<QPair<qint64, int>> sizes{{1, 16}, {4, 11}, {7, 1}, {0, 17}, {3, 16}, {5, 11}, {6, 21}, {2, 0}, {9, 0}};
+        for (const auto& [kind, size] : sizes)
+            QCOMPARE(TK3Record::StoredGroup(kind).size(), size);
+        QCOMPARE(TK3Record::StoredPropertyNamed("propertiessortcolumn")->name, QStringLiteral("AdditionalValuesSortColumn"));
+        QVERIFY(!TK3Record::StoredPropertyNamed("AdditionalValuesSortColumn"));
+        QVERIFY(!TK3Record::StoredPropertyNamed("UniqueID"));
+        QVERIFY(!TK3Record::PropertyNamed("NoSuchField"));
+    }
+
+    void constructorKind_data()
+    {
+        QTest::addColumn<qint64>("code");
+        QTest::addColumn<qint64>("kind");
+        for (qint64 k : {0, 1, 3, 4, 5, 6, 7})
+            QTest::addRow("%lld", k) << k << k;
+        QTest::newRow("2") << qint64(2) << qint64(0);
+        QTest::newRow("-1") << qint64(-1) << qint64(0);
+        QTest::newRow("8") << qint64(8) << qint64(0);
+    }
+
+    void constructorKind()
+    {
+        QFETCH(qint64, code);
+        QFETCH(qint64, kind);
+        QCOMPARE(TK3Record(code).RecordType, kind);
+    }
+
+    void newItemDefaults()
+    {
+        const QDateTime before = QDateTime::currentDateTime();
+        const TK3Record item(5);
+        QVERIFY(item.DateAdded >= before && item.DateAdded <= QDateTime::currentDateTime());
+        QCOMPARE(item.Quantity, qint64(1));
+        QVERIFY(item.TemporaryQuorvelData.isEmpty());
+        const TK3Record defaults(0);
+        for (const auto& p : TK3Record::Properties()) {
+            if (p.name == u"DateAdded" || p.name == u"Quantity" || p.name == u"RecordType")
+                continue;
+            const QVariant v = item.PropertyValue(p);
+            switch (p.kind) {
+            case Kind::Text: QVERIFY2(v.toString().isEmpty(), qPrintable(p.name)); break;
+            case Kind::Integer:
+            case Kind::SortDirection:
+            case Kind::Number:
+            case Kind::Single: QVERIFY2(v.toDouble() == 0, qPrintable(p.name)); break;
+            case Kind::Flag: QVERIFY2(!v.toBool(), qPrintable(p.name)); break;
+            case Kind::Date:
+            case Kind::Picture:
+            case Kind::FileReference: QVERIFY2(!v.isValid(), qPrintable(p.name)); break;
+            default: break;
+            }
+        }
+        QVERIFY(item.Credits.isEmpty() && item.ProductReviews.isEmpty() && item.AdditionalValues.isEmpty()
+                && item.z_MiscellaneousItemsCustomFields.isEmpty() && item.z_MusicTracks.isEmpty());
+    }
+
+    void copyIsIndependent()
+    {
+        TK3Record item(3);
+        fillEverything(item, mLinked, 1);
+        item.TemporaryQuorvelData.insert("k", 1);
+        const TK3Record copy(item);
+        QVERIFY(copy.TemporaryQuorvelData.isEmpty());
+        for (const auto& p : TK3Record::Properties()) {
+            if (p.kind != Kind::Dictionary)
+                QVERIFY2(comparable(copy, p) == comparable(item, p), qPrintable(p.name));
+        }
+        QVERIFY(copy.LinkToFile.get() != item.LinkToFile.get());
+        QVERIFY(copy.z_MusicTracks.at(0).Link.get() != item.z_MusicTracks.at(0).Link.get());
+        QCOMPARE(copy.Credits, item.Credits);
+    }
+
+    void setupFinalDict_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("text to quantity") << "Quantity" << QVariant("12abc") << "Quantity" << QVariant(qint64(12));
+        QTest::newRow("no number") << "quantity" << QVariant("abc") << "Quantity" << QVariant(qint64(0));
+        QTest::newRow("fraction") << "Quantity" << QVariant(-2.9) << "Quantity" << QVariant(qint64(-2));
+        QTest::newRow("big text") << "z_BookPages" << QVariant("9007199254740993") << "z_BookPages"
+                                  << QVariant(qint64(9007199254740993LL));
+        QTest::newRow("yes") << "Rental" << QVariant("yes") << "Rental" << QVariant(true);
+        QTest::newRow("one") << "Rental" << QVariant("1") << "Rental" << QVariant(true);
+        QTest::newRow("no") << "Rental" << QVariant("no") << "Rental" << QVariant(false);
+        QTest::newRow("off") << "Rental" << QVariant("off") << "Rental" << QVariant(false);
+        QTest::newRow("zero") << "Rental" << QVariant("0") << "Rental" << QVariant(false);
+        QTest::newRow("empty flag") << "Rental" << QVariant("") << "Rental" << QVariant(false);
+        QTest::newRow("nothing to text") << "Title" << QVariant() << "Title" << QVariant(QString());
+        QTest::newRow("number to text") << "Title" << QVariant(qint64(42)) << "Title" << QVariant("42");
+        QTest::newRow("direction -1") << "PropertiesSortDirection" << QVariant("-1") << "AdditionalValuesSortDirection"
+                                      << QVariant(qint64(-1));
+        QTest::newRow("direction 2") << "PropertiesSortDirection" << QVariant(qint64(2))
+                                     << "AdditionalValuesSortDirection" << QVariant(qint64(0));
+        QTest::newRow("stored name only") << "AdditionalValuesSortColumn" << QVariant(qint64(3))
+                                          << "AdditionalValuesSortColumn" << QVariant(qint64(0));
+        QTest::newRow("identity not set") << "UniqueID" << QVariant("other") << "UniqueID" << QVariant("mine");
+        QTest::newRow("single text") << "RatingPersonal" << QVariant("4.5 stars") << "RatingPersonal" << QVariant(4.5f);
+        QTest::newRow("number text") << "ListPrice" << QVariant("12.25") << "ListPrice" << QVariant(12.25);
+        QTest::newRow("date text") << "SaleDate" << QVariant("2013-10-12T10:05:09+02:00") << "SaleDate"
+                                   << QVariant(QDateTime(QDate(2013, 10, 12), QTime(8, 5, 9), QTimeZone::utc()).toSecsSinceEpoch());
+        QTest::newRow("bad date clears") << "DateAdded" << QVariant("") << "DateAdded" << QVariant();
+        QTest::newRow("picture untouched by text") << "ProductImage" << QVariant("x") << "ProductImage" << QVariant();
+    }
+
+    void setupFinalDict()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariant, value);
+        QFETCH(QString, property);
+        QFETCH(QVariant, expected);
+        TK3Record item(0);
+        item.UniqueID = "mine";
+        item.LoadFromDBRecord_SetupFinalDict(Dictionary{{key, value}}, false);
+        const TK3Record::Property* p = TK3Record::PropertyNamed(property);
+        QVERIFY(p);
+        QCOMPARE(comparable(item, *p), expected);
+        QVERIFY(item.AdditionalValues.isEmpty());
+    }
+
+    void setupFinalDictKeepsUnmatched()
+    {
+        TK3Record item(0);
+        item.AdditionalValues.append(TK3RecordAdditionalValue("First", "1"));
+        const Dictionary dict{{"Shelf", "B4"}, {"Title", "T"}, {"Legacy_UniqueID", qint64(7)}};
+        item.LoadFromDBRecord_SetupFinalDict(dict, true);
+        QCOMPARE(item.Title, QStringLiteral("T"));
+        QCOMPARE(item.Legacy_UniqueID, qint64(0));
+        QCOMPARE(item.AdditionalValues,
+                 (QList<TK3RecordAdditionalValue>{{"First", "1"}, {"Shelf", "B4"}, {"Legacy_UniqueID", "7"}}));
+        TK3Record other(0);
+        other.LoadFromDBRecord_SetupFinalDict(dict, false);
+        QVERIFY(other.AdditionalValues.isEmpty());
+    }
+
+    void fieldRowTypes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("type");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("type 2") << "Quantity" << qint64(2) << QVariant("5") << QVariant(qint64(5));
+        QTest::newRow("type 3") << "SaleStatus" << qint64(3) << QVariant("-3") << QVariant(qint64(-3));
+        QTest::newRow("type 7") << "LastUsed" << qint64(7) << QVariant("2001-02-03 04:05:06")
+                                << QVariant(QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)).toSecsSinceEpoch());
+        QTest::newRow("type 38") << "LastUsed" << qint64(38) << QVariant("2001-02-03T04:05:06Z")
+                                 << QVariant(QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6), QTimeZone::utc()).toSecsSinceEpoch());
+        QTest::newRow("type 99 clears text") << "Title" << qint64(99) << QVariant("kept?") << QVariant(QString());
+        QTest::newRow("null type") << "Title" << qint64(-1) << QVariant("kept?") << QVariant(QString());
+        QTest::newRow("null value") << "Title" << qint64(8) << QVariant() << QVariant(QString());
+        QTest::newRow("empty date") << "DateAdded" << qint64(38) << QVariant("") << QVariant();
+        QTest::newRow("type 5") << "ListPrice" << qint64(5) << QVariant("0.1") << QVariant(0.1);
+        QTest::newRow("type 4") << "RatingPersonal" << qint64(4) << QVariant("4.3") << QVariant(4.3f);
+        QTest::newRow("true") << "Rental" << qint64(11) << QVariant("True") << QVariant(true);
+        QTest::newRow("picture null") << "ProductImage" << qint64(-501) << QVariant("") << QVariant();
+    }
+
+    void fieldRowTypes()
+    {
+        QFETCH(QString, name);
+        QFETCH(qint64, type);
+        QFETCH(QVariant, value);
+        QFETCH(QVariant, expected);
+        TK3DatabaseQOZ db;
+        QVERIFY(db.SetupDatabase());
+        Database& wd = *db.WorkingDatabase;
+        QVERIFY(wd.execute("INSERT INTO EntireInventory (UniqueID, RecordType) VALUES ('a', 0)"));
+        QVERIFY(wd.execute("INSERT INTO ItemFields (ParentRecordUID, Name, Value, Type) VALUES ('a', ?, ?, ?)",
+                           {name, value, type == -1 ? QVariant() : QVariant(type)}));
+        const ItemList items = LibraryItemStorage::LoadItems(db);
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(comparable(*items.at(0), *TK3Record::PropertyNamed(name)), expected);
+
+        // The same row through a field dictionary gives the same item.
+        Dictionary dict;
+        RowSet rs = wd.select("SELECT * FROM ItemFields");
+        TK3Record::LoadFromDBRecord_AddToDictFromDBField(rs, dict);
+        QCOMPARE(dict.count(), 1);
+        QCOMPARE(dict.keyAt(0).toString(), name);
+        TK3Record viaDict(0);
+        viaDict.LoadFromDBRecord_SetupFinalDict(dict, false);
+        QCOMPARE(comparable(viaDict, *TK3Record::PropertyNamed(name)), expected);
+    }
+
+    void emptyItemRows()
+    {
+        TK3Record item(0);
+        item.UniqueID = "u";
+        const QStringList rows = fieldRows(item);
+        QCOMPARE(rows.size(), 2);
+        QVERIFY(rows.at(0).startsWith("DateAdded|38|"));
+        QCOMPARE(rows.at(1), QStringLiteral("Quantity|3|1"));
+    }
+
+    void valueTexts()
+    {
+        TK3Record item(1);
+        item.DateAdded = QDateTime(QDate(1970, 1, 1), QTime(0, 0), QTimeZone::utc());
+        item.Quantity = 0; // a real count: written, so it does not come back as 1
+        item.Title = " ";
+        item.ListPrice = 0.1;
+        item.NewValue = std::nan("");
+        item.UsedValue = -0.0;
+        item.RatingPersonal = 4.3f;
+        item.Rental = true;
+        item.AdditionalValuesSortColumn = 2;
+        item.CreditsSortDirection = TK3Record::SortNone;
+        item.z_BookPages = -12;
+        item.z_MovieStars = "not stored: a movie field of a book";
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const QStringList rows = fieldRows(item);
+        QLocale::setDefault(QLocale::c());
+        QCOMPARE(rows, (QStringList{"DateAdded|38|1970-01-01T00:00:00Z", "ListPrice|5|0.1", "NewValue|5|nan",
+                                    "PropertiesSortColumn|3|2", "Quantity|3|0", "RatingPersonal|4|4.3",
+                                    "Rental|11|True", "Title|8| ", "z_BookPages|3|-12"}));
+    }
+
+    void pictureAndLinkRows()
+    {
+        TK3Record item(0);
+        item.UniqueID = "u";
+        item.ProductImage = testImage(8, qRgba(200, 0, 0, 255));
+        item.LinkToFile = SmartFolderItemQOZ::Create(mLinked);
+        TK3DatabaseQOZ db;
+        QVERIFY(db.SetupDatabase());
+        QVERIFY(item.ExportAsDBRecord_Fields(db));
+        for (RowSet rs = db.WorkingDatabase->select("SELECT * FROM ItemFields"); !rs.atEnd(); rs.next()) {
+            QVERIFY(rs.isNull("UniqueID"));
+            QCOMPARE(rs.text("ParentRecordUID"), QStringLiteral("u"));
+            if (rs.text("Name") == "ProductImage") {
+                QCOMPARE(rs.integer("Type"), qint64(-501));
+                QCOMPARE(rs.text("Value"), QString());
+                QVERIFY(!rs.isNull("Value"));
+                QVERIFY(rs.blob("ValuePicture").startsWith("\x89PNG"));
+            } else {
+                QVERIFY(rs.isNull("ValuePicture"));
+            }
+            if (rs.text("Name") == "LinkToFile") {
+                QCOMPARE(rs.integer("Type"), qint64(-500));
+                QCOMPARE(rs.text("Value"), item.LinkToFile->GetXML());
+            }
+        }
+    }
+
+    void partRowsByKind_data()
+    {
+        QTest::addColumn<qint64>("kind");
+        QTest::addColumn<int>("customFields");
+        QTest::addColumn<int>("tracks");
+        QTest::newRow("book") << qint64(1) << 0 << 0;
+        QTest::newRow("music") << qint64(3) << 0 << 2;
+        QTest::newRow("misc") << qint64(7) << 1 << 0;
+        QTest::newRow("kind 2") << qint64(2) << 0 << 0;
+    }
+
+    void partRowsByKind()
+    {
+        QFETCH(qint64, kind);
+        QFETCH(int, customFields);
+        QFETCH(int, tracks);
+        TK3Record item(0);
+        fillEverything(item, mLinked, 3);
+        item.RecordType = kind;
+        item.UniqueID = "owner";
+        TK3DatabaseQOZ db;
+        QVERIFY(db.SetupDatabase());
+        QVERIFY(item.ExportAsDBRecord_Fields(db));
+        Database& wd = *db.WorkingDatabase;
+        QCOMPARE(wd.selectValue("SELECT count(*) FROM ItemGeneralValues").toInt(), customFields);
+        QCOMPARE(wd.selectValue("SELECT count(*) FROM ItemMusicTracks").toInt(), tracks);
+        QCOMPARE(wd.selectValue("SELECT group_concat(FieldOrder) FROM ItemReviews WHERE ParentRecordUID = 'owner' "
+                                "AND UniqueID IS NULL").toString(), QStringLiteral("0,1"));
+        QCOMPARE(wd.selectValue("SELECT count(*) FROM ItemCredits").toInt(), 3);
+        // Only the general group and the item's own kind group are written.
+        QStringList names;
+        for (RowSet rs = wd.select("SELECT Name FROM ItemFields"); !rs.atEnd(); rs.next())
+            names << rs.text(0);
+        for (const QString& name : names) {
+            const TK3Record::Property* p = TK3Record::StoredPropertyNamed(name);
+            QVERIFY(p);
+            QVERIFY2(p->recordType == -1 || p->recordType == kind, qPrintable(name));
+        }
+        QCOMPARE(names.size(), TK3Record::StoredGroup(-1).size() + TK3Record::StoredGroup(kind).size());
+    }
+
+    void refusedInsertStops()
+    {
+        TK3Record item(3);
+        fillEverything(item, mLinked, 5);
+        item.UniqueID = "u";
+        TK3DatabaseQOZ db;
+        QVERIFY(db.SetupDatabase());
+        QVERIFY(db.WorkingDatabase->execute("CREATE TRIGGER refuse BEFORE INSERT ON ItemFields WHEN NEW.Name = 'Genre' "
+                                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        QVERIFY(!item.ExportAsDBRecord_Fields(db));
+        Database& wd = *db.WorkingDatabase;
+        QCOMPARE(wd.selectValue("SELECT max(Name) FROM ItemFields").toString(), QStringLiteral("EAN")); // the rows before stay
+        QCOMPARE(wd.selectValue("SELECT count(*) FROM ItemReviews").toInt(), 0);
+
+        // A refused part row stops as well, and the save of the document fails with its message.
+        TK3DatabaseQOZ db2;
+        QVERIFY(db2.SetupDatabase());
+        QVERIFY(db2.WorkingDatabase->execute("CREATE TRIGGER refuse BEFORE INSERT ON ItemCredits "
+                                             "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        QString message;
+        QVERIFY(!LibraryItemStorage::SaveItems(db2, {std::make_shared<TK3Record>(item)}, &message));
+        QCOMPARE(message, QStringLiteral("Failed to save database as the database returned an error.\n\n"
+                                         "Error Location: xInventoryItems.ExportRecordFields()"));
+        QCOMPARE(db2.WorkingDatabase->selectValue("SELECT count(*) FROM ItemMusicTracks").toInt(), 0);
+        QVERIFY(!db2.RecordedFailure().isEmpty());
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<qint64>("kind");
+        QTest::addColumn<bool>("full");
+        for (qint64 k : {0, 1, 3, 4, 5, 6, 7}) {
+            QTest::addRow("kind %lld full", k) << k << true;
+            QTest::addRow("kind %lld defaults", k) << k << false;
+        }
+    }
+
+    void roundTrip()
+    {
+        QFETCH(qint64, kind);
+        QFETCH(bool, full);
+        auto item = makeItem(kind, QStringLiteral("item-%1").arg(kind));
+        if (full)
+            fillEverything(*item, mLinked, int(kind));
+        const ItemList items = saveAndReopen({item});
+        QCOMPARE(items.size(), 1);
+        const TK3Record& back = *items.at(0);
+        QCOMPARE(back.UniqueID, item->UniqueID);
+        QCOMPARE(back.RecordType, kind);
+        for (const auto& p : TK3Record::Properties()) {
+            if (p.kind == Kind::Dictionary || p.typeCode == 0)
+                continue;
+            if (storedFor(p, kind))
+                QVERIFY2(comparable(back, p) == comparable(*item, p), qPrintable(p.name));
+            else
+                QVERIFY2(comparable(back, p) == comparable(TK3Record(kind), p), qPrintable(p.name));
+        }
+        QCOMPARE(back.Legacy_UniqueID, qint64(0));
+        QCOMPARE(back.Credits, item->Credits);
+        QCOMPARE(back.AdditionalValues, item->AdditionalValues);
+        QCOMPARE(back.ProductReviews.size(), item->ProductReviews.size());
+        for (qsizetype i = 0; i < back.ProductReviews.size(); ++i) {
+            QCOMPARE(back.ProductReviews.at(i).Content, item->ProductReviews.at(i).Content);
+            QCOMPARE(back.ProductReviews.at(i).ReviewDate.toSecsSinceEpoch(),
+                     item->ProductReviews.at(i).ReviewDate.toSecsSinceEpoch());
+            QCOMPARE(back.ProductReviews.at(i).Rating, item->ProductReviews.at(i).Rating);
+        }
+        QCOMPARE(back.z_MiscellaneousItemsCustomFields,
+                 kind == 7 ? item->z_MiscellaneousItemsCustomFields : QList<TK3RecordAdditionalValue>());
+        QCOMPARE(back.z_MusicTracks.size(), kind == 3 ? item->z_MusicTracks.size() : 0);
+        for (qsizetype i = 0; i < back.z_MusicTracks.size(); ++i) {
+            QCOMPARE(back.z_MusicTracks.at(i).Name, item->z_MusicTracks.at(i).Name);
+            QCOMPARE(back.z_MusicTracks.at(i).Duration, item->z_MusicTracks.at(i).Duration);
+            QCOMPARE(bool(back.z_MusicTracks.at(i).Link), bool(item->z_MusicTracks.at(i).Link));
+        }
+        if (!full) {
+            QCOMPARE(back.Quantity, qint64(1));
+            QCOMPARE(back.DateAdded.toSecsSinceEpoch(), item->DateAdded.toSecsSinceEpoch());
+        }
+    }
+
+    void quantityZeroSurvives()
+    {
+        auto item = makeItem(0, "q");
+        item->Quantity = 0;
+        QCOMPARE(saveAndReopen({item}).at(0)->Quantity, qint64(0));
+    }
+
+    void partsComeBackInOrder()
+    {
+        // Part rows written out of order (as another writer might) come back by FieldOrder per owner.
+        TK3DatabaseQOZ db;
+        QVERIFY(db.SetupDatabase());
+        Database& wd = *db.WorkingDatabase;
+        QVERIFY(wd.executeScript("INSERT INTO EntireInventory (UniqueID, RecordType) VALUES ('a', 0), ('b', 0);"
+                                 "INSERT INTO ItemCredits (ParentRecordUID, FieldOrder, Name) VALUES "
+                                 "('b', 1, 'b1'), ('a', 2, 'a2'), ('a', 0, 'a0'), ('b', 0, 'b0'), ('a', 1, 'a1'),"
+                                 "('nobody', 0, 'orphan');"));
+        const ItemList items = LibraryItemStorage::LoadItems(db);
+        QCOMPARE(items.size(), 2);
+        auto names = [](const TK3Record& r) {
+            QStringList n;
+            for (const auto& c : r.Credits)
+                n << c.Name;
+            return n;
+        };
+        QCOMPARE(names(*items.at(0)), (QStringList{"a0", "a1", "a2"}));
+        QCOMPARE(names(*items.at(1)), (QStringList{"b0", "b1"}));
+    }
+
+    void damagedDocumentLoads()
+    {
+        TK3DatabaseQOZ db;
+        QVERIFY(db.SetupDatabase());
+        Database& wd = *db.WorkingDatabase;
+        QVERIFY(wd.executeScript(
+            "INSERT INTO EntireInventory (UniqueID, RecordType) VALUES ('dup', 0), ('dup', 2), (NULL, NULL), ('k', 99);"
+            "INSERT INTO ItemFields (ParentRecordUID, Name, Value, Type) VALUES "
+            "('dup', 'Title', 'to the later', 8), ('orphan', 'Title', 'x', 8), (NULL, 'Title', 'y', 8),"
+            "('k', 'Title', NULL, NULL), ('k', NULL, 'z', 8), ('k', 'DateAdded', 'garbage', 38),"
+            "('k', 'Genre', 'first', 8), ('k', 'GENRE', 'second', 8), ('k', 'ProductImage', '', -501),"
+            "('k', 'LinkToFile', '', -500), ('k', 'Quantity', 'lots', 3), ('k', 'ListPrice', 'NaN?', 5);"
+            "INSERT INTO ItemFields (ParentRecordUID, Name, Value, ValuePicture, Type) VALUES "
+            "('k', 'ProductImage', '', x'00112233', -501);"
+            "INSERT INTO ItemMusicTracks (ParentRecordUID, FieldOrder, Duration, Disc) VALUES ('k', NULL, 'abc', 'x');"));
+        bool repair = false;
+        const ItemList items = LibraryItemStorage::LoadItems(db, &repair);
+        QVERIFY(repair);
+        QCOMPARE(items.size(), 4);
+        QCOMPARE(items.at(0)->Title, QString());
+        QCOMPARE(items.at(1)->Title, QStringLiteral("to the later"));
+        QCOMPARE(items.at(1)->RecordType, qint64(2));
+        QCOMPARE(items.at(2)->UniqueID, QString());
+        QCOMPARE(items.at(2)->RecordType, qint64(0));
+        const TK3Record& k = *items.at(3);
+        QCOMPARE(k.RecordType, qint64(99));
+        QVERIFY(!k.DateAdded.isValid()); // a stored date that reads as none leaves the item without one
+        QCOMPARE(k.Genre, QStringLiteral("second"));
+        QVERIFY(k.ProductImage.isNull());
+        QVERIFY(!k.LinkToFile);
+        QCOMPARE(k.Quantity, qint64(0));
+        QCOMPARE(k.ListPrice, 0.0);
+        QCOMPARE(k.z_MusicTracks.size(), 1); // other kinds' parts load when present; only saving filters
+        QCOMPARE(k.z_MusicTracks.at(0).Duration, 0.0);
+        // The item of an unknown kind saves its general fields again.
+        QVERIFY(saveAndReopen(items).size() == 4);
+    }
+
+    void pictureBytesKept_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("jpeg") << QByteArray("jpg");
+        QTest::newRow("png") << QByteArray("png");
+        QTest::newRow("bmp") << QByteArray("bmp");
+        QTest::newRow("gif") << QByteArray("gif");
+    }
+
+    void pictureBytesKept()
+    {
+        QFETCH(QByteArray, format);
+        if (!QImageWriter::supportedImageFormats().contains(format))
+            QSKIP("format not available");
+        const QByteArray bytes = encode(testImage(40, qRgba(10, 200, 90, 255)), format.constData());
+        TK3DatabaseQOZ db;
+        QVERIFY(db.SetupDatabase());
+        QVERIFY(db.WorkingDatabase->executeScript("INSERT INTO EntireInventory (UniqueID, RecordType) VALUES ('p', 0);"));
+        QVERIFY(db.WorkingDatabase->execute("INSERT INTO ItemFields (ParentRecordUID, Name, Value, ValuePicture, Type) "
+                                            "VALUES ('p', 'ProductImage', '', ?, -501)", {bytes}));
+        ItemList items = LibraryItemStorage::LoadItems(db);
+        QVERIFY(!items.at(0)->ProductImage.isNull());
+        QCOMPARE(items.at(0)->ProductImage.image().size(), QSize(40, 40));
+        // Saved again unchanged: the very same bytes, not a re-encoding.
+        items = saveAndReopen(saveAndReopen(items));
+        QCOMPARE(items.at(0)->ProductImage.encoded(), bytes);
+        // A replaced picture is written as PNG.
+        items.at(0)->ProductImage = testImage(4, qRgba(0, 0, 255, 255));
+        items = saveAndReopen(items);
+        QVERIFY(items.at(0)->ProductImage.encoded().startsWith("\x89PNG"));
+        QCOMPARE(items.at(0)->ProductImage.image().pixel(3, 3), qRgba(0, 0, 255, 255));
+    }
+};
+
+QTEST_MAIN(tst_TK3Record)
+#include "tst_TK3Record.moc"

@@ -1,0 +1,207 @@
+// Loans: overdue days and fees against a pinned clock, the row written and read, copies.
+#include "Database.h"
+#include "DatabaseRow.h"
+#include "RowSet.h"
+#include "TK3BorrowRecord.h"
+#include "TK3DatabaseQOZ.h"
+
+#include <QtTest>
+
+class TestBorrowRecord : public QObject
+{
+    Q_OBJECT
+
+private:
+    QDateTime pinnedNow;
+
+    static QDateTime local(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
+    {
+        return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms));
+    }
+
+private slots:
+    void init()
+    {
+        TK3BorrowRecord::SetClockQOZ([this] { return pinnedNow; });
+    }
+    void cleanup()
+    {
+        TK3BorrowRecord::SetClockQOZ({});
+    }
+
+    void defaults()
+    {
+        const TK3BorrowRecord loan;
+        QCOMPARE(loan.Legacy_BorrowerUID, -1);
+        QCOMPARE(loan.Legacy_ItemUID, -1);
+        QCOMPARE(loan.Legacy_UniqueID, -1);
+        QVERIFY(!loan.DateBorrowed.isValid());
+        QCOMPARE(loan.LateFeePerDay, 0.0);
+    }
+
+    void daysOverdue_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<double>("days");
+        // Due on 10 March at 18:00: the time of day never counts.
+        QTest::newRow("23:59:59 of the due day") << local(2025, 3, 10, 23, 59, 59) << 0.0;
+        QTest::newRow("midnight after it") << local(2025, 3, 11) << 0.0;
+        QTest::newRow("one second later") << local(2025, 3, 11, 0, 0, 1) << 1.0;
+        QTest::newRow("next midnight") << local(2025, 3, 12) << 1.0;
+        QTest::newRow("09:00 two days on") << local(2025, 3, 12, 9) << 2.0;
+        QTest::newRow("long before") << local(2025, 1, 1) << 0.0;
+    }
+    void daysOverdue()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(double, days);
+        pinnedNow = now;
+        TK3BorrowRecord loan;
+        loan.DateBorrowed = local(2025, 3, 1, 14, 35);
+        loan.DateDue = local(2025, 3, 10, 18);
+        loan.LateFeePerDay = 0.25;
+        QCOMPARE(loan.DaysOverdue(), days);
+        QCOMPARE(loan.IsOverdue(), days != 0);
+        QCOMPARE(loan.CalculateOverdueFee(), 0.25 * days);
+    }
+
+    void fees()
+    {
+        pinnedNow = local(2025, 3, 12, 9);
+        TK3BorrowRecord loan;
+        loan.DateBorrowed = local(2025, 3, 1);
+        loan.DateDue = local(2025, 3, 10);
+        loan.LateFeePerDay = 0.25;
+        QCOMPARE(loan.CalculateOverdueFee(), 0.5);
+
+        pinnedNow = local(2025, 3, 13, 9);
+        loan.LateFeePerDay = 0;
+        QCOMPARE(loan.DaysOverdue(), 3.0);
+        QVERIFY(loan.IsOverdue());
+        QCOMPARE(loan.CalculateOverdueFee(), 0.0);
+
+        // A returned loan owes nothing, however late it came back.
+        loan.LateFeePerDay = 1;
+        loan.DateReturned = local(2025, 3, 13, 8);
+        QCOMPARE(loan.DaysOverdue(), 0.0);
+        QVERIFY(!loan.IsOverdue());
+        QCOMPARE(loan.CalculateOverdueFee(), 0.0);
+    }
+
+    void missingDatesAreNeverOverdue()
+    {
+        pinnedNow = local(2030, 1, 1);
+        TK3BorrowRecord noBorrowDate;
+        noBorrowDate.DateDue = local(2025, 3, 10);
+        QCOMPARE(noBorrowDate.DaysOverdue(), 0.0);
+        QVERIFY(!noBorrowDate.IsOverdue());
+        TK3BorrowRecord noDueDate;
+        noDueDate.DateBorrowed = local(2025, 3, 10);
+        QCOMPARE(noDueDate.DaysOverdue(), 0.0);
+    }
+
+    void dueDateInOtherZone()
+    {
+        // The due day counts in the due date's own zone.
+        const QTimeZone tokyo("Asia/Tokyo");
+        if (!tokyo.isValid())
+            QSKIP("no time zone data");
+        TK3BorrowRecord loan;
+        loan.DateBorrowed = QDateTime(QDate(2025, 3, 1), QTime(12, 0), tokyo);
+        loan.DateDue = QDateTime(QDate(2025, 3, 10), QTime(12, 0), tokyo);
+        pinnedNow = QDateTime(QDate(2025, 3, 11), QTime(0, 0, 1), tokyo).toUTC();
+        QCOMPARE(loan.DaysOverdue(), 1.0);
+    }
+
+    void rowWrittenAndRead()
+    {
+        TK3DatabaseQOZ db;
+        QVERIFY(db.SetupDatabase());
+        TK3BorrowRecord loan;
+        loan.DateBorrowed = local(2024, 2, 29, 14, 35);
+        loan.DateDue = local(2024, 3, 15, 18);
+        loan.LateFeePerDay = 1.75;
+        loan.NotesBorrowed = QStringLiteral("It's \"mint\" — Ærø 東京");
+        loan.ParentBorrowerUID = QStringLiteral("B-1");
+        loan.ParentItemUID = QStringLiteral("I-1");
+        loan.UniqueID = QStringLiteral("L-1");
+        const DatabaseRow row = loan.ExportAsDBRecord_Basics();
+        QVERIFY(!row.hasColumn("RawID"));
+        QCOMPARE(row.column("DateBorrowed").toString(), QStringLiteral("2024-02-29"));
+        QVERIFY(db.WorkingDatabase->insertRow("BorrowRecords", row));
+        QVERIFY(db.WorkingDatabase->selectValue("SELECT DateReturned IS NULL FROM BorrowRecords").toBool());
+        QVERIFY(db.WorkingDatabase->selectValue("SELECT RawID IS NULL FROM BorrowRecords").toBool());
+
+        RowSet rows = db.WorkingDatabase->select("SELECT * FROM BorrowRecords");
+        QVERIFY(!rows.atEnd());
+        const TK3BorrowRecord back(db, rows);
+        QCOMPARE(back.DateBorrowed, local(2024, 2, 29));
+        QCOMPARE(back.DateDue, local(2024, 3, 15));
+        QVERIFY(!back.DateReturned.isValid());
+        QCOMPARE(back.LateFeePerDay, 1.75);
+        QCOMPARE(back.NotesBorrowed, loan.NotesBorrowed);
+        QCOMPARE(back.NotesReturned, QString());
+        QCOMPARE(back.ParentBorrowerUID, loan.ParentBorrowerUID);
+        QCOMPARE(back.ParentItemUID, loan.ParentItemUID);
+        QCOMPARE(back.UniqueID, loan.UniqueID);
+        QCOMPARE(back.Legacy_UniqueID, -1);
+        // Midnight of the same days: the overdue days do not change.
+        pinnedNow = local(2024, 3, 20, 10);
+        QCOMPARE(back.DaysOverdue(), loan.DaysOverdue());
+    }
+
+    void oddRows_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QDateTime>("borrowed");
+        QTest::addColumn<double>("fee");
+        QTest::addColumn<QString>("noteAtReturn");
+        QTest::newRow("seconds since 1970") << "SELECT '86400' AS DateBorrowed"
+                                            << QDateTime::fromSecsSinceEpoch(86400) << 0.0 << "";
+        QTest::newRow("empty text is no date") << "SELECT '' AS DateBorrowed, NULL AS LateFeePerDay" << QDateTime()
+                                               << 0.0 << "";
+        QTest::newRow("extra column and case") << "SELECT 'x' AS Other, 2.5 AS latefeeperday, 'ok' AS NOTEATRETURN"
+                                               << QDateTime() << 2.5 << "ok";
+    }
+    void oddRows()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QDateTime, borrowed);
+        QFETCH(double, fee);
+        QFETCH(QString, noteAtReturn);
+        TK3DatabaseQOZ db;
+        RowSet rows = db.WorkingDatabase->select(sql);
+        QVERIFY(!rows.atEnd());
+        const TK3BorrowRecord loan(db, rows);
+        QCOMPARE(loan.DateBorrowed.isValid(), borrowed.isValid());
+        if (borrowed.isValid())
+            QCOMPARE(loan.DateBorrowed.toSecsSinceEpoch(), borrowed.toSecsSinceEpoch());
+        QCOMPARE(loan.LateFeePerDay, fee);
+        QCOMPARE(loan.NotesReturned, noteAtReturn);
+    }
+
+    void copyIsIndependent()
+    {
+        TK3BorrowRecord source;
+        source.Legacy_UniqueID = 5;
+        source.Legacy_ItemUID = 6;
+        source.DateDue = local(2025, 1, 2, 3, 4, 5);
+        source.NotesBorrowed = QStringLiteral("n");
+        source.UniqueID = QStringLiteral("L");
+        source.LateFeePerDay = 2;
+        TK3BorrowRecord copy(source);
+        QCOMPARE(copy.Legacy_UniqueID, -1);
+        QCOMPARE(copy.Legacy_ItemUID, -1);
+        QCOMPARE(copy.DateDue, source.DateDue);
+        QCOMPARE(copy.UniqueID, source.UniqueID);
+        copy.NotesBorrowed = QStringLiteral("changed");
+        copy.LateFeePerDay = 9;
+        copy.UniqueID = QStringLiteral("other");
+        QCOMPARE(source.NotesBorrowed, QStringLiteral("n"));
+        QCOMPARE(source.LateFeePerDay, 2.0);
+        QCOMPARE(source.UniqueID, QStringLiteral("L"));
+    }
+};
+
+QTEST_MAIN(TestBorrowRecord)
+#include "tst_borrowrecord.moc"

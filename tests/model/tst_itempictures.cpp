@@ -1,0 +1,197 @@
+#include "ItemBoxArt.h"
+#include "TK3Record.h"
+#include "TK3RecordPictures.h"
+
+#include <QPainter>
+#include <QTest>
+
+class tst_itempictures : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void boxStyles_data();
+    void boxStyles();
+    void naturalSizes_data();
+    void naturalSizes();
+    void scaledNeverEnlarged();
+    void noBoxArt();
+    void genericIcons();
+    void assignNewImage();
+    void productPictureFillsCover();
+    void borrowedBand();
+    void borrowedFontSizeStops();
+    void selectedIsBareBox();
+    void retinaPair();
+};
+
+void tst_itempictures::boxStyles_data()
+{
+    QTest::addColumn<qint64>("kind");
+    QTest::addColumn<int>("style");
+    QTest::newRow("movie") << qint64(0) << int(ItemBoxArt::BoxStyle::DVD);
+    QTest::newRow("software") << qint64(5) << int(ItemBoxArt::BoxStyle::DVD);
+    QTest::newRow("video game") << qint64(6) << int(ItemBoxArt::BoxStyle::DVD);
+    QTest::newRow("electronics") << qint64(4) << int(ItemBoxArt::BoxStyle::General);
+    QTest::newRow("misc") << qint64(7) << int(ItemBoxArt::BoxStyle::General);
+    QTest::newRow("music") << qint64(3) << int(ItemBoxArt::BoxStyle::Disc);
+    QTest::newRow("book") << qint64(1) << int(ItemBoxArt::BoxStyle::Book);
+    QTest::newRow("2") << qint64(2) << int(ItemBoxArt::BoxStyle::None);
+}
+
+void tst_itempictures::boxStyles()
+{
+    QFETCH(qint64, kind);
+    QFETCH(int, style);
+    QCOMPARE(int(ItemBoxArt::StyleForKind(kind)), style);
+    if (style != int(ItemBoxArt::BoxStyle::None)) {
+        const auto s = ItemBoxArt::BoxStyle(style);
+        // The rectangles must lie within the artwork.
+        QVERIFY(QRect(QPoint(0, 0), ItemBoxArt::SmallBox(s).size()).contains(ItemBoxArt::SmallCoverRect(s)));
+        QVERIFY(QRect(QPoint(0, 0), ItemBoxArt::LargeBox(s).size()).contains(ItemBoxArt::LargeCoverRect(s)));
+        QVERIFY(QRect(QPoint(0, 0), ItemBoxArt::LargeBox(s).size()).contains(ItemBoxArt::CropRect(s)));
+    }
+}
+
+void tst_itempictures::naturalSizes_data()
+{
+    QTest::addColumn<qint64>("mode");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("cover flow: crop") << qint64(0) << ItemBoxArt::CropRect(ItemBoxArt::BoxStyle::DVD).size();
+    QTest::newRow("list: small box") << qint64(1) << ItemBoxArt::SmallBox(ItemBoxArt::BoxStyle::DVD).size();
+    QTest::newRow("gallery: large box") << qint64(2) << ItemBoxArt::LargeBox(ItemBoxArt::BoxStyle::DVD).size();
+}
+
+void tst_itempictures::naturalSizes()
+{
+    QFETCH(qint64, mode);
+    QFETCH(QSize, size);
+    TK3Record movie(TK3Record::KindMovie);
+    QCOMPARE(TK3RecordPictures::GetItemImageForDisplay(movie, false, -1, -1, mode, false).size(), size);
+}
+
+void tst_itempictures::scaledNeverEnlarged()
+{
+    TK3Record movie(TK3Record::KindMovie);
+    QCOMPARE(TK3RecordPictures::GetItemImageForDisplay(movie, false, 128, 128, 0, false).size(), QSize(94, 128));
+    QCOMPARE(TK3RecordPictures::GetItemImageForDisplay(movie, false, 5000, 5000, 0, false).size(), QSize(462, 626));
+    // Only -1, -1 asks for the natural size.
+    QCOMPARE(TK3RecordPictures::GetItemImageForDisplay(movie, false, -1, 100, 0, false).isNull()
+                 || TK3RecordPictures::GetItemImageForDisplay(movie, false, -1, 100, 0, false).width() <= 1,
+             true);
+    QVERIFY(TK3RecordPictures::GetItemImageForDisplay(movie, false, 16, 16, 3, false).isNull());
+}
+
+void tst_itempictures::noBoxArt()
+{
+    TK3Record item(TK3Record::KindMovie);
+    item.RecordType = 2;
+    QVERIFY(TK3RecordPictures::GetItemImageForDisplay(item, false, -1, -1, 1, false).isNull());
+    QVERIFY(TK3RecordPictures::GetItemImageForDisplayRetina(item, false, 16, 16, 1, false).isNull());
+    QImage canvas(10, 10, QImage::Format_ARGB32_Premultiplied);
+    QPainter g(&canvas);
+    QVERIFY(!TK3RecordPictures::DrawExtras(item, g, 1.0, 1, true, true));
+}
+
+void tst_itempictures::genericIcons()
+{
+    const PictureQOZ movie = TK3RecordPictures::GetGenericIcon(0, true);
+    QCOMPARE(movie.Pic.size(), QSize(16, 16));
+    QCOMPARE(movie.Pic2x.size(), QSize(32, 32));
+    QCOMPARE(TK3RecordPictures::GetGenericIcon(7, false).Pic.size(), QSize(32, 32));
+    QVERIFY(TK3RecordPictures::GetGenericIcon(2, true).isNull());
+    QVERIFY(TK3RecordPictures::GetGenericIcon(9, true).isNull());
+    QVERIFY(TK3RecordPictures::GetGenericIcon(0, true).Pic != TK3RecordPictures::GetGenericIcon(1, true).Pic);
+}
+
+void tst_itempictures::assignNewImage()
+{
+    TK3Record item(TK3Record::KindBook);
+    QImage big(2000, 1000, QImage::Format_RGB32);
+    big.fill(Qt::red);
+    TK3RecordPictures::AssignNewImage(item, big);
+    QCOMPARE(item.ProductImage.image().size(), QSize(1024, 512));
+    QImage fits(800, 600, QImage::Format_RGB32);
+    fits.fill(Qt::blue);
+    TK3RecordPictures::AssignNewImage(item, fits);
+    QCOMPARE(item.ProductImage.image(), fits);
+    TK3RecordPictures::AssignNewImage(item, QImage());
+    QVERIFY(item.ProductImage.isNull());
+}
+
+void tst_itempictures::productPictureFillsCover()
+{
+    TK3Record item(TK3Record::KindMovie);
+    QImage wide(40, 10, QImage::Format_RGB32);
+    wide.fill(QColor(0, 200, 0));
+    item.ProductImage = EncodedPicture(wide);
+    const QImage large = TK3RecordPictures::GetItemImageForDisplay(item, false, -1, -1, 2, false);
+    const QRect cover = ItemBoxArt::LargeCoverRect(ItemBoxArt::BoxStyle::DVD);
+    // Enlarged to the cover width, centred vertically: the middle is green, the top of the cover is not.
+    QCOMPARE(QColor(large.pixel(cover.center())), QColor(0, 200, 0));
+    QCOMPARE(QColor(large.pixel(cover.left() + 2, cover.center().y())), QColor(0, 200, 0));
+    QVERIFY(QColor(large.pixel(cover.center().x(), cover.top() + 2)) != QColor(0, 200, 0));
+}
+
+void tst_itempictures::borrowedBand()
+{
+    TK3Record item(TK3Record::KindMovie);
+    QImage white(10, 10, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    item.ProductImage = EncodedPicture(white);
+    const QImage plain = TK3RecordPictures::GetItemImageForDisplay(item, false, -1, -1, 2, false);
+    const QImage lent = TK3RecordPictures::GetItemImageForDisplay(item, false, -1, -1, 2, true);
+    const QRect cover = ItemBoxArt::LargeCoverRect(ItemBoxArt::BoxStyle::DVD);
+    const QPoint bottomLeft(cover.left() + 1, cover.bottom() - 1);
+    const QPoint bottomRight(cover.right() - 1, cover.bottom() - 1);
+    QCOMPARE(QColor(plain.pixel(bottomLeft)), QColor(Qt::white));
+    const QColor left(lent.pixel(bottomLeft));
+    const QColor right(lent.pixel(bottomRight));
+    QVERIFY(left.red() > 80 && left.green() < 20 && left.blue() < 20);
+    QVERIFY(right.red() > 240 && right.green() < 20);
+    QVERIFY(left.red() < right.red());
+    // The top of the cover is untouched by the band.
+    QCOMPARE(QColor(lent.pixel(cover.center().x(), cover.top() + 3)), QColor(Qt::white));
+    // White text somewhere on the band's centre line.
+    const int size = TK3RecordPictures::BorrowedFontSize(cover.width(), cover.height());
+    const double th = QFontMetricsF(TK3RecordPictures::CoverFont(size)).height();
+    const int textRow = cover.top() + int(cover.height() - th * 0.75);
+    int whites = 0;
+    for (int x = cover.left(); x < cover.right(); ++x)
+        whites += QColor(lent.pixel(x, textRow)).lightness() > 200 ? 1 : 0;
+    QVERIFY2(whites > 5, "the band carries white text");
+}
+
+void tst_itempictures::borrowedFontSizeStops()
+{
+    const int size = TK3RecordPictures::BorrowedFontSize(404, 556);
+    QVERIFY(size > 1 && size < 556);
+    QVERIFY(QFontMetricsF(TK3RecordPictures::CoverFont(size)).horizontalAdvance(QStringLiteral("BORROWED")) >= 0.9 * 404);
+    QVERIFY(QFontMetricsF(TK3RecordPictures::CoverFont(size - 1)).horizontalAdvance(QStringLiteral("BORROWED")) < 0.9 * 404);
+    // A width no text can reach stops at the limit instead of searching forever.
+    QCOMPARE(TK3RecordPictures::BorrowedFontSize(1e12, 50), 50);
+    QCOMPARE(TK3RecordPictures::BorrowedFontSize(1e12, 0), 1);
+}
+
+void tst_itempictures::selectedIsBareBox()
+{
+    TK3Record item(TK3Record::KindBook);
+    item.Title = QStringLiteral("Something");
+    const QImage bare = TK3RecordPictures::GetItemImageForDisplay(item, true, -1, -1, 1, true);
+    QImage box = ItemBoxArt::SmallBox(ItemBoxArt::BoxStyle::Book).convertToFormat(bare.format());
+    QCOMPARE(bare, box);
+    const QImage titled = TK3RecordPictures::GetItemImageForDisplay(item, false, -1, -1, 1, false);
+    QVERIFY(titled != bare);
+}
+
+void tst_itempictures::retinaPair()
+{
+    TK3Record item(TK3Record::KindMusic);
+    const PictureQOZ pair = TK3RecordPictures::GetItemImageForDisplayRetina(item, false, 32, 32, 1, false);
+    QVERIFY(pair.Pic.width() <= 32 && pair.Pic.height() <= 32);
+    QVERIFY(pair.Pic2x.width() <= 64 && pair.Pic2x.height() <= 64);
+    QVERIFY(pair.Pic2x.width() > 32 || pair.Pic2x.height() > 32);
+}
+
+QTEST_MAIN(tst_itempictures)
+#include "tst_itempictures.moc"

@@ -1,0 +1,339 @@
+#include "CorePreferences.h"
+#include "FolderItem.h"
+#include "SettingsStore.h"
+#include "SmartFolderItemQOZ.h"
+#include "TK3Record.h"
+#include "TK3RecordWebUpdate.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class tst_itemwebupdate : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void fieldMerge_data();
+    void fieldMerge();
+    void newRecordDefaultsNeverTaken();
+    void identityNeverChanges();
+    void additionalValues();
+    void creditsDestructive();
+    void creditsKeptWithoutDestructive();
+    void tracksKeepTheirLink();
+    void emptyFoundListsLeaveItem();
+    void artworkURL();
+    void foundRecordUnchanged();
+    void setSingleFieldValue_data();
+    void setSingleFieldValue();
+    void indexOf();
+
+private:
+    void setSettings(bool destructive, bool identifiers)
+    {
+        CorePreferences::SetPrefsValue(QStringLiteral("kPrefsKeyWebFinderDestructive"), destructive);
+        CorePreferences::SetPrefsValue(QStringLiteral("WebFinderDestructivelyUpdateRetainIdentifiers"), identifiers);
+    }
+    std::shared_ptr<SmartFolderItemQOZ> makeLink(const QString& name)
+    {
+        const QString path = m_dir->filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return nullptr;
+        file.close();
+        return SmartFolderItemQOZ::Create(FolderItem(path));
+    }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void tst_itemwebupdate::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    CorePreferences::ResetForTesting();
+    CorePreferences::SetStore(std::make_shared<SettingsStore>(m_dir->filePath(QStringLiteral("settings.xml"))));
+    CorePreferences::SetPrefsDefaultValue(QStringLiteral("kPrefsKeyWebFinderDestructive"), false);
+    CorePreferences::SetPrefsDefaultValue(QStringLiteral("WebFinderDestructivelyUpdateRetainIdentifiers"), true);
+    CorePreferences::Load();
+}
+
+void tst_itemwebupdate::cleanup()
+{
+    CorePreferences::ResetForTesting();
+    CorePreferences::SetStore(nullptr);
+}
+
+void tst_itemwebupdate::fieldMerge_data()
+{
+    QTest::addColumn<bool>("destructive");
+    QTest::addColumn<bool>("identifiers");
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<QString>("upc");
+    QTest::addColumn<QString>("genre");
+    QTest::addColumn<bool>("wanted");
+    QTest::addColumn<qint64>("pages");
+    QTest::newRow("defaults: fill only") << false << true << "item summary" << "111" << "found genre" << true << qint64(300);
+    QTest::newRow("destructive, identifiers kept") << true << false << "found summary" << "111" << "found genre" << true << qint64(300);
+    QTest::newRow("destructive, identifiers replaced") << true << true << "found summary" << "222" << "found genre" << true << qint64(300);
+}
+
+void tst_itemwebupdate::fieldMerge()
+{
+    QFETCH(bool, destructive);
+    QFETCH(bool, identifiers);
+    setSettings(destructive, identifiers);
+    TK3Record item(TK3Record::KindBook);
+    item.Summary = QStringLiteral("item summary");
+    item.UPC = QStringLiteral("111");
+    item.Wanted = true;
+    item.z_BookPages = 0;
+    TK3Record found(TK3Record::KindBook);
+    found.Summary = QStringLiteral("found summary");
+    found.UPC = QStringLiteral("222");
+    found.Genre = QStringLiteral("found genre");
+    found.Wanted = false; // a found false never changes anything
+    found.z_BookPages = 300;
+    TK3RecordWebUpdate::UpdateFromWeb(item, found);
+    QTEST(item.Summary, "summary");
+    QTEST(item.UPC, "upc");
+    QTEST(item.Genre, "genre");
+    QTEST(item.Wanted, "wanted");
+    QTEST(item.z_BookPages, "pages");
+}
+
+void tst_itemwebupdate::newRecordDefaultsNeverTaken()
+{
+    setSettings(true, true);
+    TK3Record item(TK3Record::KindMovie);
+    const QDateTime added = QDateTime::currentDateTime().addYears(-3);
+    item.DateAdded = added;
+    item.Quantity = 4;
+    item.SaleStatus = 2;
+    item.RatingPersonal = 4.5f;
+    TK3Record found(TK3Record::KindMovie); // a new record: DateAdded now, Quantity 1, rating 0
+    found.Title = QStringLiteral("Found");
+    TK3RecordWebUpdate::UpdateFromWeb(item, found);
+    QCOMPARE(item.DateAdded, added);
+    QCOMPARE(item.Quantity, qint64(4));
+    QCOMPARE(item.SaleStatus, qint64(2));
+    QCOMPARE(item.RatingPersonal, 4.5f);
+    QCOMPARE(item.Title, QStringLiteral("Found"));
+
+    // A found rating that is set still replaces the item's with destructive updating.
+    found.RatingPersonal = 3;
+    TK3RecordWebUpdate::UpdateFromWeb(item, found);
+    QCOMPARE(item.RatingPersonal, 3.0f);
+    // Without it the item's rating stays, 0 included.
+    setSettings(false, true);
+    item.RatingPersonal = 0;
+    TK3RecordWebUpdate::UpdateFromWeb(item, found);
+    QCOMPARE(item.RatingPersonal, 0.0f);
+}
+
+void tst_itemwebupdate::identityNeverChanges()
+{
+    setSettings(true, true);
+    TK3Record item(TK3Record::KindBook);
+    item.UniqueID = QStringLiteral("ITEM");
+    item.ISBN13 = QStringLiteral("9780000000001");
+    TK3Record found(TK3Record::KindMovie);
+    found.UniqueID = QStringLiteral("FOUND");
+    found.ISBN13 = QStringLiteral("9780000000002");
+    found.z_MovieDirector = QStringLiteral("Someone");
+    TK3RecordWebUpdate::UpdateFromWeb(item, found);
+    QCOMPARE(item.UniqueID, QStringLiteral("ITEM"));
+    QCOMPARE(item.RecordType, qint64(TK3Record::KindBook));
+    QCOMPARE(item.ISBN13, QStringLiteral("9780000000001"));
+    QVERIFY(item.z_MovieDirector.isEmpty());
+}
+
+void tst_itemwebupdate::additionalValues()
+{
+    for (bool destructive : {false, true}) {
+        setSettings(destructive, true);
+        TK3Record item(TK3Record::KindBook);
+        item.AdditionalValues = {TK3RecordAdditionalValue(QStringLiteral("Binding"), QStringLiteral("Paperback")),
+                                 TK3RecordAdditionalValue(QStringLiteral("Edition"), QString())};
+        TK3Record found(TK3Record::KindBook);
+        found.AdditionalValues = {TK3RecordAdditionalValue(QStringLiteral("binding"), QStringLiteral("Hardcover")),
+                                  TK3RecordAdditionalValue(QStringLiteral("Edition"), QStringLiteral("2")),
+                                  TK3RecordAdditionalValue(QStringLiteral("Format"), QStringLiteral("Large"))};
+        TK3RecordWebUpdate::UpdateFromWeb(item, found);
+        QCOMPARE(item.AdditionalValues.size(), 3);
+        QCOMPARE(item.AdditionalValues.at(0).Name, QStringLiteral("Binding"));
+        QCOMPARE(item.AdditionalValues.at(0).Value, destructive ? QStringLiteral("Hardcover") : QStringLiteral("Paperback"));
+        QCOMPARE(item.AdditionalValues.at(1).Value, QStringLiteral("2")); // an empty value is filled
+        QCOMPARE(item.AdditionalValues.at(2).Name, QStringLiteral("Format"));
+    }
+}
+
+void tst_itemwebupdate::creditsDestructive()
+{
+    setSettings(true, true);
+    TK3Record item(TK3Record::KindBook);
+    item.Credits = {TK3RecordCredits(QStringLiteral("A"), QStringLiteral("Author"))};
+    TK3Record found(TK3Record::KindBook);
+    found.Credits = {TK3RecordCredits(QStringLiteral("B"), QStringLiteral("Author")),
+                     TK3RecordCredits(QStringLiteral("C"), QStringLiteral("Author")),
+                     TK3RecordCredits(QStringLiteral("D"), QStringLiteral("Editor"))};
+    TK3RecordWebUpdate::UpdateFromWeb(item, found);
+    const QList<TK3RecordCredits> expected{TK3RecordCredits(QStringLiteral("B"), QStringLiteral("Author")),
+                                           TK3RecordCredits(QStringLiteral("C"), QStringLiteral("Author")),
+                                           TK3RecordCredits(QStringLiteral("D"), QStringLiteral("Editor"))};
+    QCOMPARE(item.Credits, expected); // no found credit is dropped
+}
+
+void tst_itemwebupdate::creditsKeptWithoutDestructive()
+{
+    setSettings(false, true);
+    TK3Record item(TK3Record::KindBook);
+    item.Credits = {TK3RecordCredits(QStringLiteral("A"), QStringLiteral("Author"))};
+    TK3Record found(TK3Record::KindBook);
+    found.Credits = {TK3RecordCredits(QStringLiteral("B"), QStringLiteral("Author")),
+                     TK3RecordCredits(QStringLiteral("a"), QStringLiteral("author")),
+                     TK3RecordCredits(QStringLiteral("C"), QStringLiteral("Author"))};
+    TK3RecordWebUpdate::UpdateFromWeb(item, found);
+    const QList<TK3RecordCredits> expected{TK3RecordCredits(QStringLiteral("A"), QStringLiteral("Author")),
+                                           TK3RecordCredits(QStringLiteral("B"), QStringLiteral("Author")),
+                                           TK3RecordCredits(QStringLiteral("C"), QStringLiteral("Author"))};
+    QCOMPARE(item.Credits, expected);
+}
+
+void tst_itemwebupdate::tracksKeepTheirLink()
+{
+    setSettings(true, true);
+    TK3Record item(TK3Record::KindMusic);
+    TK3RecordMusicTrack own;
+    own.Name = QStringLiteral("Intro");
+    own.Link = makeLink(QStringLiteral("intro.mp3"));
+    QVERIFY(own.Link);
+    own.LinkComments = QStringLiteral("my rip");
+    item.z_MusicTracks = {own};
+    const auto link = item.z_MusicTracks.first().Link;
+    TK3Record found(TK3Record::KindMusic);
+    TK3RecordMusicTrack looked;
+    looked.Name = QStringLiteral("intro");
+    looked.Artist = QStringLiteral("Band");
+    TK3RecordMusicTrack extra;
+    extra.Name = QStringLiteral("Outro");
+    found.z_MusicTracks = {looked, extra};
+    TK3RecordWebUpdate::UpdateFromWeb(item, found);
+    QCOMPARE(item.z_MusicTracks.size(), 2);
+    QCOMPARE(item.z_MusicTracks.at(0).Artist, QStringLiteral("Band"));
+    QCOMPARE(item.z_MusicTracks.at(0).Link, link);
+    QCOMPARE(item.z_MusicTracks.at(0).LinkComments, QStringLiteral("my rip"));
+
+    // Without destructive updating the item's track stays as it was.
+    setSettings(false, true);
+    TK3Record item2(TK3Record::KindMusic);
+    item2.z_MusicTracks = {own};
+    TK3RecordWebUpdate::UpdateFromWeb(item2, found);
+    QCOMPARE(item2.z_MusicTracks.size(), 2);
+    QVERIFY(item2.z_MusicTracks.at(0).Artist.isEmpty());
+    QVERIFY(item2.z_MusicTracks.at(0).Link);
+}
+
+void tst_itemwebupdate::emptyFoundListsLeaveItem()
+{
+    setSettings(true, true);
+    TK3Record item(TK3Record::KindBook);
+    item.Credits = {TK3RecordCredits(QStringLiteral("A"), QStringLiteral("Author"))};
+    item.AdditionalValues = {TK3RecordAdditionalValue(QStringLiteral("Binding"), QStringLiteral("Paperback"))};
+    TK3Record found(TK3Record::KindBook);
+    TK3RecordWebUpdate::UpdateFromWeb(item, found);
+    QCOMPARE(item.Credits.size(), 1);
+    QCOMPARE(item.AdditionalValues.size(), 1);
+}
+
+void tst_itemwebupdate::artworkURL()
+{
+    TK3Record item(TK3Record::KindBook);
+    item.ArtworkURL = QStringLiteral("http://old");
+    TK3Record found(TK3Record::KindBook);
+    TK3RecordWebUpdate::UpdateFromWeb(item, found);
+    QCOMPARE(item.ArtworkURL, QStringLiteral("http://old"));
+    found.ArtworkURL = QStringLiteral("http://new");
+    TK3RecordWebUpdate::UpdateFromWeb(item, found);
+    QCOMPARE(item.ArtworkURL, QStringLiteral("http://new"));
+}
+
+void tst_itemwebupdate::foundRecordUnchanged()
+{
+    setSettings(true, true);
+    TK3Record item(TK3Record::KindMusic);
+    item.AdditionalValues = {TK3RecordAdditionalValue(QStringLiteral("Binding"), QStringLiteral("x"))};
+    TK3Record found(TK3Record::KindMusic);
+    found.Title = QStringLiteral("T");
+    found.Credits = {TK3RecordCredits(QStringLiteral("B"), QStringLiteral("Artist"))};
+    found.AdditionalValues = {TK3RecordAdditionalValue(QStringLiteral("Label"), QStringLiteral("L"))};
+    TK3RecordMusicTrack track;
+    track.Name = QStringLiteral("One");
+    track.Link = makeLink(QStringLiteral("one.mp3"));
+    QVERIFY(track.Link);
+    found.z_MusicTracks = {track};
+    const TK3Record before(found);
+    TK3RecordWebUpdate::UpdateFromWeb(item, found);
+    // Changing what the item took leaves the found record alone.
+    item.Credits[0].Name = QStringLiteral("changed");
+    item.AdditionalValues.last().Value = QStringLiteral("changed");
+    item.z_MusicTracks[0].Name = QStringLiteral("changed");
+    QCOMPARE(found.Credits, before.Credits);
+    QCOMPARE(found.AdditionalValues, before.AdditionalValues);
+    QCOMPARE(found.z_MusicTracks.first().Name, QStringLiteral("One"));
+    QVERIFY(item.z_MusicTracks.first().Link != found.z_MusicTracks.first().Link);
+    QCOMPARE(found.Title, QStringLiteral("T"));
+}
+
+void tst_itemwebupdate::setSingleFieldValue_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("upc lower case") << "upc" << QVariant(QStringLiteral("0123")) << "UPC" << QVariant(QStringLiteral("0123"));
+    QTest::newRow("quantity text") << "Quantity" << QVariant(QStringLiteral("12 copies")) << "Quantity" << QVariant(qint64(12));
+    QTest::newRow("quantity none") << "Quantity" << QVariant(QStringLiteral("none")) << "Quantity" << QVariant(qint64(0));
+    QTest::newRow("signed no") << "z_BookSigned" << QVariant(QStringLiteral("no")) << "z_BookSigned" << QVariant(false);
+    QTest::newRow("record type ignored") << "RecordType" << QVariant(qint64(3)) << "RecordType" << QVariant(qint64(1));
+    QTest::newRow("unique id ignored") << "UniqueID" << QVariant(QStringLiteral("X")) << "UniqueID" << QVariant(QStringLiteral("U1"));
+    QTest::newRow("PropertiesSortColumn") << "PropertiesSortColumn" << QVariant(qint64(3)) << "AdditionalValuesSortColumn" << QVariant(qint64(3));
+    QTest::newRow("property name not stored name") << "AdditionalValuesSortColumn" << QVariant(qint64(3)) << "AdditionalValuesSortColumn" << QVariant(qint64(0));
+}
+
+void tst_itemwebupdate::setSingleFieldValue()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, value);
+    QFETCH(QString, property);
+    QFETCH(QVariant, expected);
+    TK3Record item(TK3Record::KindBook);
+    item.UniqueID = QStringLiteral("U1");
+    item.z_BookSigned = true;
+    TK3RecordWebUpdate::SetSingleFieldValue(item, key, value);
+    const TK3Record::Property* p = TK3Record::PropertyNamed(property);
+    QVERIFY(p);
+    QCOMPARE(item.PropertyValue(*p), expected);
+    QVERIFY(item.AdditionalValues.isEmpty());
+
+    TK3RecordWebUpdate::SetSingleFieldValue(item, QStringLiteral("NoSuchField"), QStringLiteral("x"));
+    QVERIFY(item.AdditionalValues.isEmpty());
+}
+
+void tst_itemwebupdate::indexOf()
+{
+    QList<std::shared_ptr<TK3Record>> records;
+    QCOMPARE(TK3RecordWebUpdate::IndexOf(records, QStringLiteral("a")), qint64(-1));
+    for (const char* id : {"x", "abc", "ABC"}) {
+        records.append(std::make_shared<TK3Record>(TK3Record::KindMovie));
+        records.last()->UniqueID = QLatin1String(id);
+    }
+    records.insert(0, nullptr);
+    QCOMPARE(TK3RecordWebUpdate::IndexOf(records, QStringLiteral("Abc")), qint64(2));
+    QCOMPARE(TK3RecordWebUpdate::IndexOf(records, QStringLiteral("zzz")), qint64(-1));
+}
+
+QTEST_MAIN(tst_itemwebupdate)
+#include "tst_itemwebupdate.moc"

@@ -1,0 +1,123 @@
+// The document's contents: its indexes of items by ID and of open loans by borrower follow every
+// change made through them.
+#include "LibraryContents.h"
+#include "TK3BorrowRecord.h"
+#include "TK3BorrowerAccount.h"
+#include "TK3Record.h"
+
+#include <QtTest>
+
+class TestLibraryContents : public QObject
+{
+    Q_OBJECT
+
+private:
+    static LibraryContents::ItemPtr item(const QString& id, const QString& title = QString())
+    {
+        auto record = std::make_shared<TK3Record>(TK3Record::KindMovie);
+        record->UniqueID = id;
+        record->Title = title;
+        return record;
+    }
+    static LibraryContents::LoanPtr loan(const QString& borrower, const QString& itemID)
+    {
+        auto record = std::make_shared<TK3BorrowRecord>();
+        record->ParentBorrowerUID = borrower;
+        record->ParentItemUID = itemID;
+        return record;
+    }
+
+private slots:
+    void itemsByID()
+    {
+        LibraryContents contents;
+        auto first = item("A", "first");
+        auto later = item("a", "later");
+        contents.SetItems({first, item("B"), later});
+        // Of two items with one ID (letter case ignored) the later one counts.
+        QCOMPARE(contents.ItemWithID("A"), later);
+        QVERIFY(contents.RemoveItem(later));
+        QCOMPARE(contents.ItemWithID("a"), first);
+        QVERIFY(!contents.RemoveItem(later));
+        QVERIFY(!contents.ItemWithID("missing"));
+
+        auto added = item("C");
+        contents.AddItem(added);
+        QCOMPARE(contents.ItemWithID("c"), added);
+        added->UniqueID = QStringLiteral("D");
+        contents.ItemIDChanged(added);
+        QVERIFY(!contents.ItemWithID("C"));
+        QCOMPARE(contents.ItemWithID("D"), added);
+
+        QCOMPARE(contents.RemoveItems([](const LibraryContents::ItemPtr& i) { return i->UniqueID != "B"; }), 2);
+        QVERIFY(!contents.ItemWithID("A"));
+        QVERIFY(!contents.ItemWithID("D"));
+        QVERIFY(contents.ItemWithID("B"));
+    }
+
+    void openLoansByBorrower()
+    {
+        LibraryContents contents;
+        auto a = loan("B-1", "i1");
+        auto b = loan("b-1", "i2");
+        auto other = loan("B-2", "i3");
+        contents.SetBorrowRecords({a, b, other});
+        QCOMPARE(contents.OpenLoansOfBorrower("B-1").size(), 2);
+
+        // Returned in place: left out at once, and dropped from the index when reported.
+        a->DateReturned = QDateTime::currentDateTime();
+        QCOMPARE(contents.OpenLoansOfBorrower("B-1"), QList<LibraryContents::LoanPtr>{b});
+        contents.BorrowRecordChanged(a);
+        QCOMPARE(contents.OpenLoansOfBorrower("B-1").size(), 1);
+
+        // Reassigned to another borrower, then back open.
+        b->ParentBorrowerUID = QStringLiteral("B-2");
+        contents.BorrowRecordChanged(b);
+        QVERIFY(contents.OpenLoansOfBorrower("B-1").isEmpty());
+        QCOMPARE(contents.OpenLoansOfBorrower("B-2").size(), 2);
+        a->DateReturned = QDateTime();
+        contents.BorrowRecordChanged(a);
+        QCOMPARE(contents.OpenLoansOfBorrower("B-1"), QList<LibraryContents::LoanPtr>{a});
+
+        QVERIFY(contents.RemoveBorrowRecord(other));
+        QCOMPARE(contents.OpenLoansOfBorrower("B-2"), QList<LibraryContents::LoanPtr>{b});
+        auto added = loan("B-3", "i4");
+        contents.AddBorrowRecord(added);
+        QCOMPARE(contents.OpenLoansOfBorrower("b-3"), QList<LibraryContents::LoanPtr>{added});
+        QCOMPARE(contents.xBorrowRecords().size(), 3);
+    }
+
+    void borrowerFieldsFollowChanges()
+    {
+        LibraryContents contents;
+        TK3BorrowerAccount borrower;
+        borrower.UniqueID = QStringLiteral("B-1");
+        auto lent = loan("B-1", "i1");
+        contents.AddBorrowRecord(lent);
+        QCOMPARE(borrower.GetDataProviderValueAsDisplay(true, &contents, "kAbsValFieldBorrowCount"), QStringLiteral("0"));
+        contents.AddItem(item("i1", "Film"));
+        QCOMPARE(borrower.GetDataProviderValueAsDisplay(true, &contents, "kAbsValFieldBorrowCount"), QStringLiteral("1"));
+        QCOMPARE(borrower.GetDataProviderValueAsDisplay(true, &contents, "kAbsValFieldBorrowedItems"),
+                 QStringLiteral("Film"));
+        lent->DateReturned = QDateTime::currentDateTime();
+        contents.BorrowRecordChanged(lent);
+        QCOMPARE(borrower.GetDataProviderValueAsDisplay(true, &contents, "kAbsValFieldBorrowCount"), QStringLiteral("0"));
+    }
+
+    void borrowersByID()
+    {
+        LibraryContents contents;
+        auto one = std::make_shared<TK3BorrowerAccount>();
+        one->UniqueID = QStringLiteral("X");
+        auto two = std::make_shared<TK3BorrowerAccount>();
+        two->UniqueID = QStringLiteral("x");
+        contents.SetBorrowers({one, two});
+        QCOMPARE(contents.ReturnBorrowerArrayPosFromUID("X"), 1);
+        QCOMPARE(contents.ReturnBorrowerArrayPosFromUID("Y"), -1);
+        QVERIFY(contents.RemoveBorrower(two));
+        QCOMPARE(contents.ReturnBorrowerArrayPosFromUID("X"), 0);
+    }
+};
+
+QTEST_MAIN(TestLibraryContents)
+#include "tst_librarycontents.moc"

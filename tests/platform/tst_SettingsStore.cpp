@@ -1,0 +1,174 @@
+#include "SettingsStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+class TestSettingsStore : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString path() const { return m_dir.filePath(QStringLiteral("cfg/settings.xml")); }
+
+private slots:
+    void init()
+    {
+        QFile::remove(path());
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    }
+
+    void valuesKeepTheirKindInAFreshStore_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QVariant>("data");
+        QTest::newRow("text") << int(SettingsValue::Text) << QVariant(QStringLiteral("a <b> & \"c\"\t\u00e9\u263A"));
+        QTest::newRow("text with control chars") << int(SettingsValue::Text) << QVariant(QString::fromUtf16(u"x\u0001\u0000y", 4));
+        QTest::newRow("empty text") << int(SettingsValue::Text) << QVariant(QString(""));
+        QTest::newRow("int32") << int(SettingsValue::Int32) << QVariant(qint32(-2147483647 - 1));
+        QTest::newRow("int64") << int(SettingsValue::Int64) << QVariant(qint64(9223372036854775807LL));
+        QTest::newRow("double") << int(SettingsValue::Double) << QVariant(0.1 + 0.2);
+        QTest::newRow("tiny double") << int(SettingsValue::Double) << QVariant(-4.9e-324);
+        QTest::newRow("bool") << int(SettingsValue::Boolean) << QVariant(true);
+        QTest::newRow("bytes") << int(SettingsValue::Binary) << QVariant(QByteArray("\0\x01\xff\x80%", 5));
+        QTest::newRow("multi") << int(SettingsValue::MultiText) << QVariant(QStringList{"a", "", "b c"});
+    }
+
+    void valuesKeepTheirKindInAFreshStore()
+    {
+        QFETCH(int, kind);
+        QFETCH(QVariant, data);
+        const SettingsValue v{static_cast<SettingsValue::Kind>(kind), data};
+        {
+            SettingsStore store(path());
+            QVERIFY(store.writeValue(QStringLiteral("A\\B"), QStringLiteral("Name"), v));
+            QCOMPARE(*store.readValue(QStringLiteral("a\\b"), QStringLiteral("NAME")), v);
+        }
+        SettingsStore fresh(path());
+        const auto back = fresh.readValue(QStringLiteral("A\\B"), QStringLiteral("name"));
+        QVERIFY(back.has_value());
+        QCOMPARE(int(back->kind), kind);
+        QCOMPARE(back->data, data);
+        QCOMPARE(back->data.typeId(), data.typeId());
+    }
+
+    void fileIsOwnerOnly()
+    {
+        SettingsStore store(path());
+        QVERIFY(store.writeValue(QString(), QStringLiteral("x"), {SettingsValue::Text, QStringLiteral("y")}));
+        QCOMPARE(QFile::permissions(path()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    }
+
+    void keysAndEntries()
+    {
+        SettingsStore store(path());
+        QVERIFY(!store.keyExists(QStringLiteral("App")));
+        QVERIFY(!store.readKey(QStringLiteral("App")).has_value());
+        QVERIFY(!store.readValue(QStringLiteral("App"), QStringLiteral("v")).has_value());
+        QVERIFY(store.deleteValue(QStringLiteral("App"), QStringLiteral("v"))); // nothing to delete: no error
+        QVERIFY(!QFile::exists(path()));
+        QVERIFY(store.createKey(QStringLiteral("App\\Sub\\Deep")));
+        QVERIFY(store.writeValue(QStringLiteral("App\\Sub"), QStringLiteral("v"), {SettingsValue::Int32, 1}));
+        QVERIFY(store.writeValue(QStringLiteral("App"), QStringLiteral("Sub"), {SettingsValue::Int32, 2}));
+        QVERIFY(store.deleteEntry(QStringLiteral("app"), QStringLiteral("SUB")));
+        QVERIFY(!store.keyExists(QStringLiteral("App\\Sub")));
+        QVERIFY(!store.readValue(QStringLiteral("App"), QStringLiteral("Sub")).has_value());
+
+        // Replacing a sub-key drops a value of the same name and keeps the key's position.
+        SettingsKey first(QStringLiteral("First"));
+        first.setValue(QStringLiteral("n"), SettingsValue::Int64, qint64(1));
+        QVERIFY(store.replaceSubKey(QStringLiteral("App"), first));
+        QVERIFY(store.createKey(QStringLiteral("App\\Second")));
+        QVERIFY(store.writeValue(QStringLiteral("App"), QStringLiteral("first"), {SettingsValue::Text, QStringLiteral("x")}));
+        SettingsKey replacement(QStringLiteral("FIRST"));
+        replacement.addSubKey(QStringLiteral("inner"));
+        QVERIFY(store.replaceSubKey(QStringLiteral("App"), replacement));
+        const SettingsKey app = *SettingsStore(path()).readKey(QStringLiteral("App"));
+        QCOMPARE(app.valueCount(), 0);
+        QCOMPARE(app.subKeyCount(), 2);
+        QCOMPARE(app.subKeyAt(0).name(), QStringLiteral("FIRST"));
+        QVERIFY(app.subKeyAt(0).subKey(QStringLiteral("INNER")));
+        QVERIFY(!app.subKeyAt(0).value(QStringLiteral("n")));
+    }
+
+    void failedWriteLeavesEverythingAsItWas()
+    {
+        SettingsStore store(path());
+        QVERIFY(store.writeValue(QString(), QStringLiteral("k"), {SettingsValue::Text, QStringLiteral("old")}));
+        // Put a folder where the file must go: the new file cannot be moved into place.
+        QVERIFY(QFile::remove(path()));
+        QVERIFY(QDir().mkpath(path() + QStringLiteral("/blocker")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Settings: could not write")));
+        QVERIFY(!store.writeValue(QString(), QStringLiteral("k"), {SettingsValue::Text, QStringLiteral("new")}));
+        QVERIFY(!store.lastError().isEmpty());
+        QCOMPARE(store.readValue(QString(), QStringLiteral("k"))->data.toString(), QStringLiteral("old"));
+        QVERIFY(QDir(path()).removeRecursively());
+    }
+
+    void unreadableFileIsSetAsideNotOverwritten()
+    {
+        QDir().mkpath(QFileInfo(path()).absolutePath());
+        QFile f(path());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<settings><key name=\"x\">"); // truncated
+        f.close();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be read")));
+        SettingsStore store(path());
+        QVERIFY(!store.keyExists(QStringLiteral("x")));
+        QVERIFY(store.writeValue(QString(), QStringLiteral("k"), {SettingsValue::Int32, 5}));
+        const QStringList aside = QDir(QFileInfo(path()).absolutePath())
+                                      .entryList({QStringLiteral("settings.xml.unreadable-*")});
+        QCOMPARE(aside.size(), 1);
+        QFile kept(QFileInfo(path()).absolutePath() + QLatin1Char('/') + aside.first());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("<settings><key name=\"x\">"));
+        kept.close();
+        kept.remove();
+        QCOMPARE(SettingsStore(path()).readValue(QString(), QStringLiteral("k"))->data.toInt(), 5);
+    }
+
+    void unknownKindsSurviveASave()
+    {
+        QDir().mkpath(QFileInfo(path()).absolutePath());
+        QFile f(path());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<settings format=\"1\"><key name=\"A\"><value name=\"future\" kind=\"42\">x%20y</value></key></settings>");
+        f.close();
+        {
+            SettingsStore store(path());
+            QVERIFY(store.writeValue(QStringLiteral("A"), QStringLiteral("other"), {SettingsValue::Int32, 1}));
+        }
+        const auto v = SettingsStore(path()).readValue(QStringLiteral("A"), QStringLiteral("future"));
+        QVERIFY(v.has_value());
+        QCOMPARE(int(v->kind), 42);
+        QCOMPARE(v->data.toString(), QStringLiteral("x y"));
+    }
+
+    void threadsDoNotLoseWrites()
+    {
+        auto store = std::make_shared<SettingsStore>(path());
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back(QThread::create([store, t] {
+                for (int i = 0; i < 25; ++i) {
+                    store->writeValue(QStringLiteral("T"), QStringLiteral("t%1-%2").arg(t).arg(i),
+                                      {SettingsValue::Int32, i});
+                    store->readKey(QStringLiteral("T"));
+                }
+            }));
+            threads.back()->start();
+        }
+        for (auto& th : threads)
+            QVERIFY(th->wait(60000));
+        QCOMPARE(SettingsStore(path()).readKey(QStringLiteral("T"))->valueCount(), 100);
+    }
+};
+
+QTEST_MAIN(TestSettingsStore)
+#include "tst_SettingsStore.moc"
