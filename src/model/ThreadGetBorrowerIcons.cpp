@@ -29,8 +29,8 @@ QHash<QString, PictureQOZ> ThreadGetBorrowerIcons::TakeProcessedIcons()
 void ThreadGetBorrowerIcons::Run()
 {
     ProcessedIcons.clear();
-    const qint64 width = qBound<qint64>(0, DestinationWidth, 8192);
-    const qint64 height = qBound<qint64>(0, DestinationHeight, 8192);
+    const qint64 width = qBound(qint64(0), DestinationWidth, qint64(8192));
+    const qint64 height = qBound(qint64(0), DestinationHeight, qint64(8192));
     for (const auto& borrower : std::as_const(xBorrowerRefs)) {
         const auto picture = borrower->GetBorrowerImage(width, height, true);
         if (AskedToStop)

@@ -24,7 +24,7 @@ void ThreadGetItemIcons::SetParameters(qint64 itemIconMode, qint64 destinationWi
     QMutexLocker lock(&queueMutex);
     parameters.itemIconMode = itemIconMode;
     // Sizes come from view geometry; keep them within what a picture can be.
-    parameters.destinationWidth = qBound<qint64>(0, destinationWidth, 8192);
+    parameters.destinationWidth = qBound(qint64(0), destinationWidth, qint64(8192));
     parameters.destinationHeight = qBound(0.0, destinationHeight, 8192.0);
     parameters.forceDimensions = forceDimensions;
     parameters.useBorrowedFlag = useBorrowedFlag;

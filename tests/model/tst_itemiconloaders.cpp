@@ -114,7 +114,7 @@ void tst_itemiconloaders::forcedDimensions()
 {
     for (bool force : {true, false}) {
         ThreadGetItemIcons loader;
-        loader.SetParameters(1, 16, 16.0, force, false, {});
+        loader.SetParameters(0, 16, 16.0, force, false, {});
         loader.QueueItem(*makeItem(QStringLiteral("m"), TK3Record::KindMusic));
         loader.QueueItem(*makeItem(QStringLiteral("b"), TK3Record::KindBook));
         loader.start();
@@ -128,7 +128,8 @@ void tst_itemiconloaders::forcedDimensions()
                 QCOMPARE(p.Pic2x.size(), QSize(32, 32));
             }
         } else {
-            QVERIFY(book.Pic.width() < 16); // a book box is taller than wide
+            QVERIFY(book.Pic.width() < 16); // the cut book box is taller than wide
+            QCOMPARE(book.Pic.height(), 16);
         }
     }
 }

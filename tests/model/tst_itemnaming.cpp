@@ -22,7 +22,7 @@ private slots:
     void recentlyAddedWithoutDate();
     void viewOnSearchText_data();
     void viewOnSearchText();
-    void viewOnEncodesEveryPiece();
+    void viewOnEncodesSearchText();
     void viewOnOpensNothingWithoutText();
     void viewOnIgnoresUnsafeHostSetting();
     void emailBodyAndSubject();
@@ -148,7 +148,7 @@ void tst_itemnaming::viewOnSearchText()
     QCOMPARE(TK3RecordNaming::ViewOn_SearchText(item), expected);
 }
 
-void tst_itemnaming::viewOnEncodesEveryPiece()
+void tst_itemnaming::viewOnEncodesSearchText()
 {
     TK3Record item(TK3Record::KindMovie);
     item.Title = QStringLiteral("Tom & Jerry #2 ?x=1 +é");

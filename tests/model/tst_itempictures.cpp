@@ -136,7 +136,8 @@ void tst_itempictures::productPictureFillsCover()
 void tst_itempictures::borrowedBand()
 {
     TK3Record item(TK3Record::KindMovie);
-    QImage white(10, 10, QImage::Format_RGB32);
+    // The cover's own proportions, so the picture covers the whole cover area.
+    QImage white(101, 139, QImage::Format_RGB32);
     white.fill(Qt::white);
     item.ProductImage = EncodedPicture(white);
     const QImage plain = TK3RecordPictures::GetItemImageForDisplay(item, false, -1, -1, 2, false);
