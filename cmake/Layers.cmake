@@ -51,11 +51,21 @@ function(stackhaven_layer_target out name)
     endif()
 endfunction()
 
+# Precompiled headers: the Qt headers nearly every file includes, not whole modules. Whole-module
+# headers make a precompiled header of several hundred megabytes, which costs more to load (and
+# for ccache to hash) than it saves.
+set(STACKHAVEN_PCH_CORE <QObject> <QString> <QStringList> <QByteArray> <QVariant> <QList> <QHash>
+    <QMap> <QDateTime> <QTimeZone> <QFile> <QFileInfo> <QDir> <QMutex> <QDebug> <QLoggingCategory>
+    <QImage> <QColor> <memory> <functional> <vector> <algorithm>)
+set(STACKHAVEN_PCH_WIDGETS ${STACKHAVEN_PCH_CORE} <QWidget> <QPainter> <QLabel> <QPushButton> <QMenu>
+    <QAction> <QTimer> <QBoxLayout>)
+set(STACKHAVEN_PCH_TESTS ${STACKHAVEN_PCH_WIDGETS} <QTest> <QSignalSpy> <QTemporaryDir>)
+
 function(stackhaven_precompile_qt target)
     cmake_parse_arguments(ARG "WIDGETS" "" "" ${ARGN})
-    set(pch <QtCore/QtCore> <QtGui/QtGui>)
     if(ARG_WIDGETS)
-        list(APPEND pch <QtWidgets/QtWidgets>)
+        target_precompile_headers(${target} PRIVATE ${STACKHAVEN_PCH_WIDGETS})
+    else()
+        target_precompile_headers(${target} PRIVATE ${STACKHAVEN_PCH_CORE})
     endif()
-    target_precompile_headers(${target} PRIVATE ${pch})
 endfunction()

@@ -8,7 +8,7 @@ build="${STACKHAVEN_BUILD_DIR:-$root/build}"
 "$root/scripts/deps.sh"
 
 if [[ ! -f "$build/build.ninja" ]]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${STACKHAVEN_BUILD_TYPE:-RelWithDebInfo}"
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${STACKHAVEN_BUILD_TYPE:-Release}"
 fi
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done

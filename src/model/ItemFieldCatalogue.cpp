@@ -301,7 +301,7 @@ Dictionary DataProviders2SortedEnglish(const QStringList& keys)
 
 QString TitleForDisplay(const TK3Record& item)
 {
-    return ItemFieldValues::GetDataProviderValueAsDisplay(item, true, nullptr, QStringLiteral("Title"));
+    return SingleLine(item.Title);
 }
 
 QString SingleLine(const QString& text)

@@ -42,7 +42,8 @@ QString DataProvider2English(const QString& key);
 // ignored; equal labels keep the order of their keys' first appearance).
 Dictionary DataProviders2SortedEnglish(const QStringList& keys);
 
-// The display text of an item's "Title" in its single-line form (line endings become blanks).
+// The item's stored title in its single-line form (line endings become blanks), as the borrower
+// lists show it.
 QString TitleForDisplay(const TK3Record& item);
 
 // Every line ending (CR LF, lone CR, lone LF) replaced by one blank.

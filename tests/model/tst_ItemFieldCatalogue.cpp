@@ -164,7 +164,7 @@ private slots:
         // Every catalogue key but the twelve unlabelled ones has a label.
         int unlabelled = 0;
         for (const QString& key : ItemFieldCatalogue::GetAllDataProviders(false, -1, false, false, false))
-            unlabelled += ItemFieldCatalogue::DataProvider2English(key) == key ? 1 : 0;
+            unlabelled += table.contains(key) ? 0 : 1;
         QCOMPARE(unlabelled, 12);
 
         const Dictionary sorted = ItemFieldCatalogue::DataProviders2SortedEnglish(
