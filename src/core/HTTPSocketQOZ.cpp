@@ -164,6 +164,11 @@ void HTTPSocketQOZ::Send(const QString& method, const QString& address, const Fo
     QNetworkReply* reply = startRequest(method, address, timeout);
     m_file = std::move(target);
     m_fileItem = file;
+    attachReply(reply, address);
+}
+
+void HTTPSocketQOZ::attachReply(QNetworkReply* reply, const QString& address)
+{
     m_reply = reply;
     m_address = address;
     m_body.clear();
@@ -183,18 +188,7 @@ void HTTPSocketQOZ::Send(const QString& method, const QString& address, int time
     QNetworkReply* reply = startRequest(method, address, timeout);
     m_file.reset();
     m_fileItem = FolderItem();
-    m_reply = reply;
-    m_address = address;
-    m_body.clear();
-    m_received = 0;
-    m_headersPassed = false;
-    connect(reply, &QNetworkReply::readyRead, this, &HTTPSocketQOZ::onReadyRead);
-    connect(reply, &QNetworkReply::metaDataChanged, this, &HTTPSocketQOZ::onMetaDataChanged);
-    connect(reply, &QNetworkReply::finished, this, &HTTPSocketQOZ::onFinished);
-    connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
-        if (total > 0)
-            ConnectionSendingProgressed(sent, total - sent);
-    });
+    attachReply(reply, address);
 }
 
 QByteArray HTTPSocketQOZ::SendSync(const QString& method, const QString& address, int timeout)

@@ -113,6 +113,8 @@ protected:
 private:
     void sendAsync(const QString& method, const QString& address, const FolderItem* file, int timeout);
     QNetworkReply* startRequest(const QString& method, const QString& address, int timeout);
+    // Takes over a started request: resets the answer state and wires the reply to our handlers.
+    void attachReply(QNetworkReply* reply, const QString& address);
     void raiseRefused(const UnsupportedOperationException& error);
     bool IsEventImplemented(const QMetaMethod& signal) const;
     RuntimeException failureOf(QNetworkReply* reply) const;
