@@ -1,5 +1,6 @@
 #include "ContainerQOZ.h"
 
+#include "CoreBasicUIWindow.h"
 #include "WindowQOZ.h"
 
 #include <QAbstractItemView>
@@ -84,16 +85,7 @@ void ContainerQOZ::resizeEvent(QResizeEvent* e)
 
 void ContainerQOZ::ActivateDeactivate()
 {
-    const QList<QWidget*> controls = ControlsQOZ();
-    for (qsizetype i = controls.size() - 1; i >= 0; --i) {
-        QWidget* control = controls.at(i);
-        if (control->inherits("UtilityButtonBar") || control->inherits("CanvasQOZ"))
-            control->update();
-        else if (auto* list = qobject_cast<QAbstractItemView*>(control))
-            list->viewport()->update();
-        else if (qobject_cast<QToolButton*>(control))
-            control->update();
-    }
+    CoreBasicUI::RepaintForActivationQOZ(ControlsQOZ());
 }
 
 void ContainerQOZ::PerformActivation()

@@ -10,10 +10,12 @@
 #include "WindowQOZ.h"
 #include "ccMsgBox.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QHash>
 #include <QMenu>
 #include <QSet>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -165,6 +167,19 @@ SortDirectionQOZ SortDirectionFromIntegerQOZ(qint64 value)
     if (value == -1)
         return SortDirectionQOZ::Descending;
     return SortDirectionQOZ::None;
+}
+
+void RepaintForActivationQOZ(const QList<QWidget*>& controls)
+{
+    for (qsizetype i = controls.size() - 1; i >= 0; --i) {
+        QWidget* control = controls.at(i);
+        if (control->inherits("UtilityButtonBar") || control->inherits("CanvasQOZ"))
+            control->update();
+        else if (auto* list = qobject_cast<QAbstractItemView*>(control))
+            list->viewport()->update();
+        else if (qobject_cast<QToolButton*>(control))
+            control->update();
+    }
 }
 
 } // namespace CoreBasicUI

@@ -40,4 +40,8 @@ SortDirectionQOZ SortDirectionFromIntegerQOZ(qint64 value);
 extern QColor DarkHighlightColor;
 extern QColor InactiveHighlightColor;
 
+// Repaints the controls whose look follows the window's active state (drawn canvases, lists,
+// tool buttons), last control first.
+void RepaintForActivationQOZ(const QList<QWidget*>& controls);
+
 } // namespace CoreBasicUI

@@ -334,16 +334,7 @@ void WindowQOZ::Event_EnableMenuItems()
 
 void WindowQOZ::ActivateDeactivate()
 {
-    const QList<QWidget*> controls = ownControls();
-    for (qsizetype i = controls.size() - 1; i >= 0; --i) {
-        QWidget* control = controls.at(i);
-        if (control->inherits("UtilityButtonBar") || control->inherits("CanvasQOZ"))
-            control->update();
-        else if (auto* list = qobject_cast<QAbstractItemView*>(control))
-            list->viewport()->update();
-        else if (qobject_cast<QToolButton*>(control))
-            control->update();
-    }
+    CoreBasicUI::RepaintForActivationQOZ(ownControls());
 }
 
 // ---------------------------------------------------------------------------------------------
