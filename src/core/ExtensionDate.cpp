@@ -142,6 +142,37 @@ bool readCanonical(QStringView text, QDateTime* result)
     return true;
 }
 
+// "2024-05-01 12:00:00" or "2024-05-01", the SQL forms of a local date-time, read without the
+// pattern; false when the text is not exactly in one of them. Gives the same dates as the pattern.
+bool readSqlFixed(QStringView text, QDateTime* result)
+{
+    const qsizetype n = text.size();
+    if (n != 10 && n != 19)
+        return false;
+    if (text[4].unicode() != u'-' || text[7].unicode() != u'-')
+        return false;
+    const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
+    int hour = 0, minute = 0, second = 0;
+    if (n == 19) {
+        if (text[10].unicode() != u' ' || text[13].unicode() != u':' || text[16].unicode() != u':')
+            return false;
+        hour = digitsAt(text, 11, 2);
+        minute = digitsAt(text, 14, 2);
+        second = digitsAt(text, 17, 2);
+    }
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0)
+        return false;
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || year < 1 || !time.isValid()) {
+        *result = QDateTime();
+        return true;
+    }
+    const QDateTime local(date, time);
+    *result = local.isValid() ? local : QDateTime();
+    return true;
+}
+
 enum class ReadState { Year, Month, Day, Hour, Minute, Second, Zone };
 
 QDateTime readTimeStamp(const QString& text)
@@ -302,7 +333,7 @@ QDateTime ParseTimeStampQOZ(const QString& text)
     if (text.isEmpty())
         return {};
     QDateTime canonical;
-    if (readCanonical(text, &canonical))
+    if (readCanonical(text, &canonical) || readSqlFixed(text, &canonical))
         return canonical;
     if (UniversalExtension::IsNumericQOZ(text)) {
         bool ok = false;

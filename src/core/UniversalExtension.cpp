@@ -10,6 +10,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -222,6 +223,32 @@ QString Double2StrQOZ(double value, bool thousands, qint64 decimals)
 QString Double2StoreStrQOZ(double value)
 {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+double StoreStr2DoubleQOZ(QByteArrayView utf8, bool* ok)
+{
+    // Plain decimal forms go straight to the correctly rounded parser, without a UTF-16 copy. It
+    // accepts no blanks and no "+"; anything it does not take whole (and "inf", "nan" and the like)
+    // goes the general way, so both routes give the same answers.
+    const char* begin = utf8.data();
+    const char* end = begin + utf8.size();
+    bool plain = !utf8.isEmpty();
+    for (const char* c = begin; plain && c != end; ++c)
+        plain = (*c >= '0' && *c <= '9') || *c == '.' || *c == '-' || *c == 'e' || *c == 'E';
+    if (plain) {
+        double value = 0;
+        const auto result = std::from_chars(begin, end, value);
+        if (result.ec == std::errc() && result.ptr == end) {
+            if (ok)
+                *ok = true;
+            return value;
+        }
+    }
+    bool parsed = false;
+    const double value = QString::fromUtf8(utf8).toDouble(&parsed);
+    if (ok)
+        *ok = parsed;
+    return value;
 }
 
 QString Int2StrQOZ(qint32 value, bool thousands)

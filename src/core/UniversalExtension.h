@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -27,6 +28,10 @@ QString Double2StrQOZ(double value, bool thousands, qint64 decimals);
 // A number as text to store: locale-independent ("." as decimal point, no grouping), the shortest
 // text that reads back to exactly the same number with QString::toDouble.
 QString Double2StoreStrQOZ(double value);
+// Reads a stored number given as UTF-8 bytes (as a database hands them out): the same answer as
+// QString::toDouble on the same text (ok false when it is not a number). Fast for the texts
+// Double2StoreStrQOZ writes, which is what a document load reads by the million.
+double StoreStr2DoubleQOZ(QByteArrayView utf8, bool* ok = nullptr);
 // A whole number as display text, with the regional thousands separator when asked. Exact over the
 // whole range of the type.
 QString Int2StrQOZ(qint32 value, bool thousands);

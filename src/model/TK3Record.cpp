@@ -4,14 +4,24 @@
 #include "DatabaseRow.h"
 #include "ExtensionDate.h"
 #include "GlobalMethods.h"
+#include "ItemFieldCatalogue.h"
+#include "ItemFieldValues.h"
+#include "ItemSmartMatch.h"
 #include "RowSet.h"
 #include "SmartFolderItemQOZ.h"
 #include "TK3DatabaseQOZ.h"
+#include "TK3RecordNaming.h"
+#include "TK3RecordPictures.h"
+#include "TK3RecordWebUpdate.h"
 #include "UniversalExtension.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -52,6 +62,10 @@ struct Catalogue {
     QHash<QString, qsizetype> byNameFolded; // case-folded
     QHash<QString, qsizetype> byStored;
     QHash<QString, qsizetype> byStoredFolded;
+    // Stored names as the database hands them out (UTF-8), so that a document load finds a row's
+    // property without making a text of its name first.
+    std::vector<std::string> storedUtf8;
+    std::unordered_map<std::string_view, qsizetype> byStoredUtf8;
     QList<const TK3Record::Property*> groups[9]; // [0] general, [1 + kind] a kind's own
     QList<const TK3Record::Property*> none;
 
@@ -299,6 +313,15 @@ Catalogue::Catalogue()
     properties[byName.value(QStringLiteral("z_MusicTracks"))].recordType = TK3Record::KindMusic;
     properties[byName.value(QStringLiteral("z_MiscellaneousItemsCustomFields"))].recordType =
         TK3Record::KindMiscellaneous;
+
+    // Sized before the views are taken: the strings never move afterwards.
+    storedUtf8.resize(properties.size());
+    for (qsizetype i = 0; i < properties.size(); ++i) {
+        if (properties.at(i).storedName.isEmpty())
+            continue;
+        storedUtf8[i] = properties.at(i).storedName.toStdString();
+        byStoredUtf8.emplace(std::string_view(storedUtf8[i]), i);
+    }
 }
 
 void Catalogue::add(const char* name, PK kind, TK3Record::Member member, bool stored)
@@ -331,6 +354,16 @@ const Catalogue& catalogue()
     return instance;
 }
 
+// The stored property of a name given as UTF-8: its exact spelling first, then letter case ignored.
+const TK3Record::Property* storedPropertyNamedUtf8(QByteArrayView name)
+{
+    const Catalogue& c = catalogue();
+    const auto it = c.byStoredUtf8.find(std::string_view(name.data(), size_t(name.size())));
+    if (it != c.byStoredUtf8.end())
+        return &c.properties.at(it->second);
+    return TK3Record::StoredPropertyNamed(QString::fromUtf8(name));
+}
+
 const TK3Record::Property* lookup(const QHash<QString, qsizetype>& exact, const QHash<QString, qsizetype>& folded,
                                   const QString& name)
 {
@@ -354,6 +387,14 @@ QString singleText(float value)
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return QString::fromLatin1(buffer, int(result.ptr - buffer));
+}
+
+// The float nearest a double, as QString::toFloat gives it: beyond the float range an infinity.
+float narrowToSingle(double value)
+{
+    if (std::isfinite(value) && std::fabs(value) > double(std::numeric_limits<float>::max()))
+        return value < 0 ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+    return float(value);
 }
 
 qint64 truncateToInteger(double value)
@@ -550,9 +591,12 @@ TK3Record::TK3Record(qint64 recordType)
     RecordType = IsRecordKind(recordType) ? recordType : KindMovie;
 }
 
-TK3Record::TK3Record(TK3DatabaseQOZ& /*db*/, const RowSet& rs)
+TK3Record::TK3Record(TK3DatabaseQOZ& /*db*/, const RowSet& rs, const QDateTime& loadTime)
 {
-    Reset();
+    if (loadTime.isValid())
+        Reset(loadTime);
+    else
+        Reset();
     UniqueID = rs.text(QStringLiteral("UniqueID"));
     RecordType = rs.integer(QStringLiteral("RecordType"));
 }
@@ -574,7 +618,12 @@ TK3Record::~TK3Record() = default;
 
 void TK3Record::Reset()
 {
-    DateAdded = QDateTime::currentDateTime();
+    Reset(QDateTime::currentDateTime());
+}
+
+void TK3Record::Reset(const QDateTime& now)
+{
+    DateAdded = now;
     TemporaryQuorvelData = ::Dictionary();
     Quantity = 1;
 }
@@ -789,8 +838,40 @@ void TK3Record::LoadFromDBRecord_AddToDictFromDBField(const RowSet& rs, ::Dictio
 
 void TK3Record::LoadFromDBRecord_ApplyDBField(const RowSet& rs, const ItemFieldsColumns& columns)
 {
-    if (const Property* p = StoredPropertyNamed(rs.text(columns.name)))
-        LoadFromDBRecord_AssignFieldData(*p, LoadFromDBRecord_FieldValue(rs, columns));
+    const Property* p = storedPropertyNamedUtf8(rs.utf8(columns.name));
+    if (!p)
+        return;
+    // The pairs of row type and property kind that the writer produces go straight into the
+    // property: the same values as through a variant, without one (a load reads millions of rows).
+    switch (rs.integer(columns.type)) {
+    case TypeText:
+        if (p->kind == PK::Text) {
+            field<QString>(*this, *p) = rs.text(columns.value);
+            return;
+        }
+        break;
+    case TypeDouble:
+        if (p->kind == PK::Number) {
+            field<double>(*this, *p) = UniversalExtension::StoreStr2DoubleQOZ(rs.utf8(columns.value));
+            return;
+        }
+        break;
+    case TypeSingle:
+        if (p->kind == PK::Single) {
+            field<float>(*this, *p) = narrowToSingle(UniversalExtension::StoreStr2DoubleQOZ(rs.utf8(columns.value)));
+            return;
+        }
+        break;
+    case TypeDateTime:
+        if (p->kind == PK::Date) {
+            field<QDateTime>(*this, *p) = ExtensionDate::ParseTimeStampQOZ(rs.text(columns.value));
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    LoadFromDBRecord_AssignFieldData(*p, LoadFromDBRecord_FieldValue(rs, columns));
 }
 
 void TK3Record::LoadFromDBRecord_AssignFieldData(const Property& property, const QVariant& value)
@@ -880,4 +961,105 @@ QVariant TK3Record::PropertyValue(const Property& property) const
     default:
         return {};
     }
+}
+
+// --- Operations of other subsystems ---------------------------------------------------------------
+
+TK3FieldValue TK3Record::GetDataProviderValueAsClass(bool singleLine, const LibraryContents* library,
+                                                     const QString& key) const
+{
+    return ItemFieldValues::GetDataProviderValueAsClass(*this, singleLine, library, key);
+}
+
+QString TK3Record::GetDataProviderValueAsDisplay(bool singleLine, const LibraryContents* library,
+                                                 const QString& key) const
+{
+    return ItemFieldValues::GetDataProviderValueAsDisplay(*this, singleLine, library, key);
+}
+
+bool TK3Record::ContainsString(const QString& text) const
+{
+    return ItemFieldValues::ContainsString(*this, text);
+}
+
+bool TK3Record::ItemMatchesCriteria(const LibraryContents* library, const TK3Collection& collection) const
+{
+    return ItemSmartMatch::ItemMatchesCriteria(*this, library, collection);
+}
+
+QString TK3Record::GetItemName() const
+{
+    return TK3RecordNaming::GetItemName(*this);
+}
+
+bool TK3Record::WasRecentlyAdded() const
+{
+    return TK3RecordNaming::WasRecentlyAdded(*this);
+}
+
+void TK3Record::Send2EMail() const
+{
+    TK3RecordNaming::Send2EMail(*this);
+}
+
+void TK3Record::ViewOn(qint64 storeIndex) const
+{
+    // An index beyond int's range names no store; it must not wrap round onto one that exists.
+    TK3RecordNaming::ViewOn(*this, storeIndex < 0 || storeIndex > 1000 ? -1 : int(storeIndex));
+}
+
+void TK3Record::AssignNewImage(const QImage& pic)
+{
+    TK3RecordPictures::AssignNewImage(*this, pic);
+}
+
+QImage TK3Record::GetItemImageForDisplay(bool selected, qint64 width, qint64 height, qint64 mode, bool borrowed) const
+{
+    return TK3RecordPictures::GetItemImageForDisplay(*this, selected, width, height, mode, borrowed);
+}
+
+PictureQOZ TK3Record::GetItemImageForDisplayRetina(bool selected, qint64 width, qint64 height, qint64 mode,
+                                                   bool borrowed) const
+{
+    return TK3RecordPictures::GetItemImageForDisplayRetina(*this, selected, width, height, mode, borrowed);
+}
+
+bool TK3Record::DrawExtras(QPainter& g, double scale, qint64 mode, bool drawTitle, bool borrowed) const
+{
+    return TK3RecordPictures::DrawExtras(*this, g, scale, mode, drawTitle, borrowed);
+}
+
+void TK3Record::UpdateFromWeb(const TK3Record& found)
+{
+    TK3RecordWebUpdate::UpdateFromWeb(*this, found);
+}
+
+void TK3Record::SetSingleFieldValue(const QString& key, const QVariant& value)
+{
+    TK3RecordWebUpdate::SetSingleFieldValue(*this, key, value);
+}
+
+PictureQOZ TK3Record::GetGenericIcon(qint64 recordType, bool small)
+{
+    return TK3RecordPictures::GetGenericIcon(recordType, small);
+}
+
+qint64 TK3Record::IndexOf(const QList<std::shared_ptr<TK3Record>>& records, const QString& uniqueID)
+{
+    return TK3RecordWebUpdate::IndexOf(records, uniqueID);
+}
+
+::Dictionary TK3Record::GetAllRecordTypes()
+{
+    return ItemFieldCatalogue::GetAllRecordTypes();
+}
+
+QString TK3Record::RecordType2English(qint64 recordType)
+{
+    return ItemFieldCatalogue::RecordType2English(recordType);
+}
+
+qint64 TK3Record::DataProvider2VarType(const QString& key)
+{
+    return ItemFieldCatalogue::DataProvider2VarType(key);
 }

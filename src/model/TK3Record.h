@@ -2,6 +2,8 @@
 
 #include "Dictionary.h"
 #include "EncodedPicture.h"
+#include "PictureQOZ.h"
+#include "TK3FieldValue.h"
 #include "TK3RecordAdditionalValue.h"
 #include "TK3RecordCredits.h"
 #include "TK3RecordMusicTrack.h"
@@ -15,8 +17,11 @@
 #include <variant>
 
 class DatabaseRow;
+class LibraryContents;
+class QPainter;
 class RowSet;
 class SmartFolderItemQOZ;
+class TK3Collection;
 class TK3DatabaseQOZ;
 
 // One catalogue item of any of the seven kinds. Every field is a public property; a property's
@@ -92,8 +97,10 @@ public:
     // A new, empty item of a kind; a code that names no kind gives a movie.
     explicit TK3Record(qint64 recordType);
     // An item from the "EntireInventory" row on which rs stands (identity and kind only; the loader
-    // then applies the field dictionary and appends the parts). The database is not used.
-    TK3Record(TK3DatabaseQOZ& db, const RowSet& rs);
+    // then applies the field dictionary and appends the parts). The database is not used. Its
+    // DateAdded until a stored one replaces it is loadTime, or now when that is not valid: a loader
+    // of many items reads the clock once.
+    TK3Record(TK3DatabaseQOZ& db, const RowSet& rs, const QDateTime& loadTime = QDateTime());
     // A copy of every property and part; the copy gets its own empty scratch dictionary and its own
     // file-reference object.
     TK3Record(const TK3Record& other);
@@ -134,6 +141,31 @@ public:
     // Value of a property as a QVariant of its own type (picture: EncodedPicture; file reference:
     // std::shared_ptr<SmartFolderItemQOZ>; absent date, picture or reference: an invalid QVariant).
     QVariant PropertyValue(const Property& property) const;
+
+    // --- Operations of the field catalogue, naming, pictures and web update --------------------
+    // Each is written with its subsystem (ItemFieldValues, ItemSmartMatch, ItemFieldCatalogue,
+    // TK3RecordNaming, TK3RecordPictures, TK3RecordWebUpdate), which says what it does; these
+    // members let callers ask the item itself.
+    TK3FieldValue GetDataProviderValueAsClass(bool singleLine, const LibraryContents* library, const QString& key) const;
+    QString GetDataProviderValueAsDisplay(bool singleLine, const LibraryContents* library, const QString& key) const;
+    bool ContainsString(const QString& text) const;
+    bool ItemMatchesCriteria(const LibraryContents* library, const TK3Collection& collection) const;
+    QString GetItemName() const;
+    bool WasRecentlyAdded() const;
+    void Send2EMail() const;
+    void ViewOn(qint64 storeIndex) const;
+    void AssignNewImage(const QImage& pic);
+    QImage GetItemImageForDisplay(bool selected, qint64 width, qint64 height, qint64 mode, bool borrowed) const;
+    PictureQOZ GetItemImageForDisplayRetina(bool selected, qint64 width, qint64 height, qint64 mode,
+                                            bool borrowed) const;
+    bool DrawExtras(QPainter& g, double scale, qint64 mode, bool drawTitle, bool borrowed) const;
+    void UpdateFromWeb(const TK3Record& found);
+    void SetSingleFieldValue(const QString& key, const QVariant& value);
+    static PictureQOZ GetGenericIcon(qint64 recordType, bool small);
+    static qint64 IndexOf(const QList<std::shared_ptr<TK3Record>>& records, const QString& uniqueID);
+    static ::Dictionary GetAllRecordTypes();
+    static QString RecordType2English(qint64 recordType);
+    static qint64 DataProvider2VarType(const QString& key);
 
     // --- Properties -------------------------------------------------------------------------------
     // Identity, kind and state
@@ -330,6 +362,7 @@ private:
     TK3Record();
     // Gives a fresh object its special defaults: DateAdded now, a new scratch dictionary, Quantity 1.
     void Reset();
+    void Reset(const QDateTime& now);
     void CopyFrom(const TK3Record& other);
     // Writes one ItemFields row for a stored property unless its value is empty.
     bool ExportAsDBRecord_Fields_ThisOne(TK3DatabaseQOZ& db, const Property& property);

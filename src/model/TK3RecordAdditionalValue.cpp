@@ -9,16 +9,22 @@ TK3RecordAdditionalValue::TK3RecordAdditionalValue()
 }
 
 TK3RecordAdditionalValue::TK3RecordAdditionalValue(TK3DatabaseQOZ& /*db*/, const RowSet& rs)
+    : TK3RecordAdditionalValue(rs, Columns(rs))
+{
+}
+
+TK3RecordAdditionalValue::Columns::Columns(const RowSet& rs)
+    : name(rs.columnIndex(QStringLiteral("Name"))), value(rs.columnIndex(QStringLiteral("Value")))
+{
+}
+
+TK3RecordAdditionalValue::TK3RecordAdditionalValue(const RowSet& rs, const Columns& columns)
 {
     Reset();
-    const QStringList names = rs.columnNames();
-    for (int i = 0; i < names.size(); ++i) {
-        const QStringView name(names.at(i));
-        if (name.compare(u"Name", Qt::CaseInsensitive) == 0)
-            Name = rs.text(i);
-        else if (name.compare(u"Value", Qt::CaseInsensitive) == 0)
-            Value = rs.text(i);
-    }
+    if (columns.name >= 0)
+        Name = rs.text(columns.name);
+    if (columns.value >= 0)
+        Value = rs.text(columns.value);
 }
 
 TK3RecordAdditionalValue::TK3RecordAdditionalValue(const QString& name, const QString& value)

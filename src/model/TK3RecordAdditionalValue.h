@@ -14,6 +14,13 @@ public:
     TK3RecordAdditionalValue();
     // Fills the value from the current row of rs; the database is not used and rs is not moved.
     TK3RecordAdditionalValue(TK3DatabaseQOZ& db, const RowSet& rs);
+    // Where the columns it reads stand in a query's rows: found once, then used for every row.
+    struct Columns {
+        explicit Columns(const RowSet& rs);
+        int name = -1;
+        int value = -1;
+    };
+    TK3RecordAdditionalValue(const RowSet& rs, const Columns& columns);
     TK3RecordAdditionalValue(const QString& name, const QString& value);
     TK3RecordAdditionalValue(const TK3RecordAdditionalValue& other) = default;
     TK3RecordAdditionalValue& operator=(const TK3RecordAdditionalValue& other) = default;

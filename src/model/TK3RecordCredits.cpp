@@ -8,17 +8,22 @@ TK3RecordCredits::TK3RecordCredits()
     Reset();
 }
 
-TK3RecordCredits::TK3RecordCredits(TK3DatabaseQOZ& /*db*/, const RowSet& rs)
+TK3RecordCredits::TK3RecordCredits(TK3DatabaseQOZ& /*db*/, const RowSet& rs) : TK3RecordCredits(rs, Columns(rs))
+{
+}
+
+TK3RecordCredits::Columns::Columns(const RowSet& rs)
+    : name(rs.columnIndex(QStringLiteral("Name"))), role(rs.columnIndex(QStringLiteral("Role")))
+{
+}
+
+TK3RecordCredits::TK3RecordCredits(const RowSet& rs, const Columns& columns)
 {
     Reset();
-    const QStringList names = rs.columnNames();
-    for (int i = 0; i < names.size(); ++i) {
-        const QStringView name(names.at(i));
-        if (name.compare(u"Name", Qt::CaseInsensitive) == 0)
-            Name = rs.text(i);
-        else if (name.compare(u"Role", Qt::CaseInsensitive) == 0)
-            Role = rs.text(i);
-    }
+    if (columns.name >= 0)
+        Name = rs.text(columns.name);
+    if (columns.role >= 0)
+        Role = rs.text(columns.role);
 }
 
 TK3RecordCredits::TK3RecordCredits(const QString& name, const QString& role)

@@ -14,6 +14,13 @@ public:
     TK3RecordCredits();
     // Fills the credit from the current row of rs; the database is not used and rs is not moved.
     TK3RecordCredits(TK3DatabaseQOZ& db, const RowSet& rs);
+    // Where the columns it reads stand in a query's rows: found once, then used for every row.
+    struct Columns {
+        explicit Columns(const RowSet& rs);
+        int name = -1;
+        int role = -1;
+    };
+    TK3RecordCredits(const RowSet& rs, const Columns& columns);
     TK3RecordCredits(const QString& name, const QString& role);
     TK3RecordCredits(const TK3RecordCredits& other) = default;
     TK3RecordCredits& operator=(const TK3RecordCredits& other) = default;

@@ -13,33 +13,49 @@ TK3RecordMusicTrack::TK3RecordMusicTrack()
 }
 
 TK3RecordMusicTrack::TK3RecordMusicTrack(TK3DatabaseQOZ& /*db*/, const RowSet& rs)
+    : TK3RecordMusicTrack(rs, Columns(rs))
+{
+}
+
+TK3RecordMusicTrack::Columns::Columns(const RowSet& rs)
+    : artist(rs.columnIndex(QStringLiteral("Artist"))),
+      comments(rs.columnIndex(QStringLiteral("Comments"))),
+      linkComments(rs.columnIndex(QStringLiteral("LinkComments"))),
+      name(rs.columnIndex(QStringLiteral("TrackName"))),
+      disc(rs.columnIndex(QStringLiteral("Disc"))),
+      number(rs.columnIndex(QStringLiteral("TrackNumber"))),
+      duration(rs.columnIndex(QStringLiteral("Duration"))),
+      link(rs.columnIndex(QStringLiteral("Link")))
+{
+}
+
+TK3RecordMusicTrack::TK3RecordMusicTrack(const RowSet& rs, const Columns& columns)
 {
     Reset();
-    const QStringList names = rs.columnNames();
-    for (int i = 0; i < names.size(); ++i) {
-        const QStringView name(names.at(i));
-        if (name.compare(u"Artist", Qt::CaseInsensitive) == 0) {
-            Artist = rs.text(i);
-        } else if (name.compare(u"Comments", Qt::CaseInsensitive) == 0) {
-            Comments = rs.text(i);
-        } else if (name.compare(u"LinkComments", Qt::CaseInsensitive) == 0) {
-            LinkComments = rs.text(i);
-        } else if (name.compare(u"TrackName", Qt::CaseInsensitive) == 0) {
-            Name = rs.text(i);
-        } else if (name.compare(u"Disc", Qt::CaseInsensitive) == 0) {
-            Disc = rs.integer(i);
-        } else if (name.compare(u"TrackNumber", Qt::CaseInsensitive) == 0) {
-            Number = rs.integer(i);
-        } else if (name.compare(u"Duration", Qt::CaseInsensitive) == 0) {
-            // The column holds text; read it with full precision where SQLite's own conversion
-            // might round, and fall back on SQLite's reading for anything else.
-            bool ok = false;
-            const double exact = rs.type(i) == RowSet::ColumnType::Text ? rs.text(i).toDouble(&ok) : 0;
-            Duration = ok ? exact : rs.real(i);
-        } else if (name.compare(u"Link", Qt::CaseInsensitive) == 0) {
-            Link = SmartFolderItemQOZ::Create(rs.text(i));
-        }
+    // A column the table lacks keeps the reset value (disc and number 1).
+    if (columns.artist >= 0)
+        Artist = rs.text(columns.artist);
+    if (columns.comments >= 0)
+        Comments = rs.text(columns.comments);
+    if (columns.linkComments >= 0)
+        LinkComments = rs.text(columns.linkComments);
+    if (columns.name >= 0)
+        Name = rs.text(columns.name);
+    if (columns.disc >= 0)
+        Disc = rs.integer(columns.disc);
+    if (columns.number >= 0)
+        Number = rs.integer(columns.number);
+    if (columns.duration >= 0) {
+        // The column holds text; read it with full precision where SQLite's own conversion
+        // might round, and fall back on SQLite's reading for anything else.
+        bool ok = false;
+        const double exact = rs.type(columns.duration) == RowSet::ColumnType::Text
+            ? UniversalExtension::StoreStr2DoubleQOZ(rs.utf8(columns.duration), &ok)
+            : 0;
+        Duration = ok ? exact : rs.real(columns.duration);
     }
+    if (columns.link >= 0)
+        Link = SmartFolderItemQOZ::Create(rs.text(columns.link));
 }
 
 TK3RecordMusicTrack::TK3RecordMusicTrack(const TK3RecordMusicTrack& other)

@@ -16,6 +16,19 @@ public:
     TK3RecordMusicTrack();
     // Fills the track from the current row of rs; the database is not used and rs is not moved.
     TK3RecordMusicTrack(TK3DatabaseQOZ& db, const RowSet& rs);
+    // Where the columns it reads stand in a query's rows: found once, then used for every row.
+    struct Columns {
+        explicit Columns(const RowSet& rs);
+        int artist = -1;
+        int comments = -1;
+        int linkComments = -1;
+        int name = -1;
+        int disc = -1;
+        int number = -1;
+        int duration = -1;
+        int link = -1;
+    };
+    TK3RecordMusicTrack(const RowSet& rs, const Columns& columns);
     // A copy has its own link object, so changing one track's link never changes the other's.
     TK3RecordMusicTrack(const TK3RecordMusicTrack& other);
     TK3RecordMusicTrack& operator=(const TK3RecordMusicTrack& other);

@@ -9,27 +9,32 @@ TK3RecordReview::TK3RecordReview()
     Reset();
 }
 
-TK3RecordReview::TK3RecordReview(TK3DatabaseQOZ& /*db*/, const RowSet& rs)
+TK3RecordReview::TK3RecordReview(TK3DatabaseQOZ& /*db*/, const RowSet& rs) : TK3RecordReview(rs, Columns(rs))
+{
+}
+
+TK3RecordReview::Columns::Columns(const RowSet& rs)
+    : content(rs.columnIndex(QStringLiteral("Content"))),
+      date(rs.columnIndex(QStringLiteral("Date"))),
+      location(rs.columnIndex(QStringLiteral("Location"))),
+      nickname(rs.columnIndex(QStringLiteral("Nickname"))),
+      rating(rs.columnIndex(QStringLiteral("Rating"))),
+      reviewer(rs.columnIndex(QStringLiteral("Reviewer"))),
+      title(rs.columnIndex(QStringLiteral("Title")))
+{
+}
+
+TK3RecordReview::TK3RecordReview(const RowSet& rs, const Columns& columns)
 {
     Reset();
-    const QStringList names = rs.columnNames();
-    for (int i = 0; i < names.size(); ++i) {
-        const QStringView name(names.at(i));
-        if (name.compare(u"Content", Qt::CaseInsensitive) == 0)
-            Content = rs.text(i);
-        else if (name.compare(u"Date", Qt::CaseInsensitive) == 0)
-            ReviewDate = ExtensionDate::ParseTimeStampQOZ(rs.text(i));
-        else if (name.compare(u"Location", Qt::CaseInsensitive) == 0)
-            Location = rs.text(i);
-        else if (name.compare(u"Nickname", Qt::CaseInsensitive) == 0)
-            Nickname = rs.text(i);
-        else if (name.compare(u"Rating", Qt::CaseInsensitive) == 0)
-            Rating = rs.real(i);
-        else if (name.compare(u"Reviewer", Qt::CaseInsensitive) == 0)
-            Reviewer = rs.text(i);
-        else if (name.compare(u"Title", Qt::CaseInsensitive) == 0)
-            Title = rs.text(i);
-    }
+    // An absent column reads as NULL: empty text, no date, rating 0, as the reset left them.
+    Content = rs.text(columns.content);
+    ReviewDate = ExtensionDate::ParseTimeStampQOZ(rs.text(columns.date));
+    Location = rs.text(columns.location);
+    Nickname = rs.text(columns.nickname);
+    Rating = rs.real(columns.rating);
+    Reviewer = rs.text(columns.reviewer);
+    Title = rs.text(columns.title);
 }
 
 DatabaseRow TK3RecordReview::ExportAsDBRecord(const QString& parentUID, qint64 fieldOrder) const

@@ -14,6 +14,18 @@ public:
     TK3RecordReview();
     // Fills the review from the current row of rs; the database is not used and rs is not moved.
     TK3RecordReview(TK3DatabaseQOZ& db, const RowSet& rs);
+    // Where the columns it reads stand in a query's rows: found once, then used for every row.
+    struct Columns {
+        explicit Columns(const RowSet& rs);
+        int content = -1;
+        int date = -1;
+        int location = -1;
+        int nickname = -1;
+        int rating = -1;
+        int reviewer = -1;
+        int title = -1;
+    };
+    TK3RecordReview(const RowSet& rs, const Columns& columns);
 
     // A new row for "ItemReviews" owned by parentUID at position fieldOrder (not yet inserted).
     // The date goes in as local date-time text without a zone (the form older documents hold);

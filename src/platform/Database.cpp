@@ -53,6 +53,9 @@ bool Database::open(const QString& path, OpenMode mode)
         setError(SQLITE_CANTOPEN, QStringLiteral("No database file was given."));
         return false;
     }
+    // A connection belongs to one thread, so SQLite's own locking around every call is not needed;
+    // it cost a mutex round trip per row and per column read.
+    flags |= SQLITE_OPEN_NOMUTEX;
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {

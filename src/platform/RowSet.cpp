@@ -13,19 +13,14 @@ RowSet::RowSet(std::shared_ptr<DatabaseStatement> statement) : m_statement(std::
     }
     const int count = sqlite3_column_count(stmt);
     m_names.reserve(count);
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i)
         m_names.append(QString::fromUtf8(sqlite3_column_name(stmt, i)));
-    }
-    // Backwards, so that the first column of a name wins.
-    for (int i = count - 1; i >= 0; --i)
-        m_index.insert(m_names.at(i).toLower(), i);
     step();
 }
 
 RowSet::RowSet(RowSet&& other) noexcept
     : m_statement(std::move(other.m_statement)),
       m_names(std::move(other.m_names)),
-      m_index(std::move(other.m_index)),
       m_atEnd(other.m_atEnd),
       m_errorCode(other.m_errorCode),
       m_errorMessage(std::move(other.m_errorMessage))
@@ -40,7 +35,6 @@ RowSet& RowSet::operator=(RowSet&& other) noexcept
         release();
         m_statement = std::move(other.m_statement);
         m_names = std::move(other.m_names);
-        m_index = std::move(other.m_index);
         m_atEnd = other.m_atEnd;
         m_errorCode = other.m_errorCode;
         m_errorMessage = std::move(other.m_errorMessage);
@@ -104,7 +98,14 @@ void RowSet::release()
 
 int RowSet::columnIndex(const QString& name) const
 {
-    return m_index.value(name.toLower(), -1);
+    // A query has a handful of columns: comparing in place is cheaper than a lower-cased copy of
+    // the name and a hash lookup, and readers ask by name on every row.
+    for (int i = 0; i < m_names.size(); ++i) {
+        const QString& column = m_names.at(i);
+        if (column.size() == name.size() && column.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
 }
 
 bool RowSet::onRow(int index) const
@@ -157,6 +158,17 @@ QString RowSet::text(int index) const
     if (!data)
         return QString(QLatin1String(""));
     return QString::fromUtf8(data, size);
+}
+
+QByteArrayView RowSet::utf8(int index) const
+{
+    if (!onRow(index))
+        return {};
+    sqlite3_stmt* stmt = m_statement->stmt();
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt, index));
+    if (!data)
+        return {};
+    return QByteArrayView(data, sqlite3_column_bytes(stmt, index));
 }
 
 qint64 RowSet::integer(int index) const

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -66,6 +66,9 @@ public:
     bool boolean(const QString& name) const { return boolean(columnIndex(name)); }
     QByteArray blob(int index) const;
     QByteArray blob(const QString& name) const { return blob(columnIndex(name)); }
+    // The column's text as SQLite holds it, UTF-8 encoded, without a copy: valid only until the
+    // row set moves on or another reader converts the same column. Empty for NULL.
+    QByteArrayView utf8(int index) const;
 
     // The failure that ended the rows early or kept the query from running (0 / "" when none).
     bool hasError() const { return m_errorCode != 0; }
@@ -83,7 +86,6 @@ private:
 
     std::shared_ptr<DatabaseStatement> m_statement;
     QStringList m_names;
-    QHash<QString, int> m_index; // lower-case name -> first column of that name
     bool m_atEnd = true;
     int m_errorCode = 0;
     QString m_errorMessage;

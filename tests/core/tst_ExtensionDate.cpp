@@ -114,8 +114,13 @@ private slots:
                  QDateTime(QDate(2013, 10, 12), QTime(10, 5, 9), Qt::LocalTime));
         QCOMPARE(ParseTimeStampQOZ(QStringLiteral("2024-05-01")),
                  QDateTime(QDate(2024, 5, 1), QTime(0, 0), Qt::LocalTime));
-        QVERIFY(!ParseTimeStampQOZ(QStringLiteral("2013-02-30")).isValid());
-        QVERIFY(!ParseTimeStampQOZ(QStringLiteral("2013-10-12 junk")).isValid());
+        QCOMPARE(ParseTimeStampQOZ(QStringLiteral("2013-1-2 3:04:05")),
+                 QDateTime(QDate(2013, 1, 2), QTime(3, 4, 5), Qt::LocalTime));
+        QCOMPARE(ParseTimeStampQOZ(QStringLiteral("2013-10-12 10:05:09.5")),
+                 QDateTime(QDate(2013, 10, 12), QTime(10, 5, 9, 500), Qt::LocalTime));
+        for (const char* invalid : {"2013-02-30", "2013-02-30 10:00:00", "2013-13-01 00:00:00", "2013-10-12 24:00:00",
+                                    "0000-01-01", "2013-10-12 junk", "2013-10-12 10:05:0x", "2013/10/12 10:05:09"})
+            QVERIFY2(!ParseTimeStampQOZ(QLatin1String(invalid)).isValid(), invalid);
     }
 
     void parsesNumberAsSeconds_data()

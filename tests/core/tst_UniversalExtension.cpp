@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <limits>
 
 using namespace UniversalExtension;
@@ -76,6 +77,32 @@ private slots:
         QCOMPARE(QLocale::c().toDouble(text, &ok), value);
         QVERIFY(ok);
         QCOMPARE(text.toDouble(), value);
+    }
+
+    void storedTextReadsLikeToDouble_data()
+    {
+        QTest::addColumn<QByteArray>("utf8");
+        for (const char* text : {"3.3333333333333335", "-0.5", "19.99", "0", "-0", "1e300", "4.9e-324", "1e999",
+                                 "1e-999", "", " 2.5 ", "+2", "nan", "inf", "-inf", "infinity", "2,5", "0x10", "1.",
+                                 ".5", "12abc", "-", "e5", "1e", "1.5e+3"})
+            QTest::newRow(*text ? text : "empty") << QByteArray(text);
+        QTest::newRow("Arabic-Indic digit") << QByteArray("\xd9\xa3");
+        QTest::newRow("full-width digit") << QByteArray("\xef\xbc\x91");
+    }
+    void storedTextReadsLikeToDouble()
+    {
+        // The fast reader of stored numbers must never answer differently from the general one.
+        QFETCH(QByteArray, utf8);
+        bool expectedOk = false;
+        const double expected = QString::fromUtf8(utf8).toDouble(&expectedOk);
+        bool ok = !expectedOk;
+        const double value = StoreStr2DoubleQOZ(utf8, &ok);
+        QCOMPARE(ok, expectedOk);
+        if (std::isnan(expected))
+            QVERIFY(std::isnan(value));
+        else
+            QCOMPARE(value, expected);
+        QCOMPARE(std::signbit(value), std::signbit(expected));
     }
 
     void int2Str()

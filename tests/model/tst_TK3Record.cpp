@@ -577,24 +577,26 @@ private slots:
 
     void partsComeBackInOrder()
     {
-        // Part rows written out of order (as another writer might) come back by FieldOrder per owner.
+        // Part rows written out of order (as another writer might) come back by FieldOrder per owner;
+        // rows of equal position keep the order they were stored in.
         TK3DatabaseQOZ db;
         QVERIFY(db.SetupDatabase());
         Database& wd = *db.WorkingDatabase;
-        QVERIFY(wd.executeScript("INSERT INTO EntireInventory (UniqueID, RecordType) VALUES ('a', 0), ('b', 0);"
+        QVERIFY(wd.executeScript("INSERT INTO EntireInventory (UniqueID, RecordType) VALUES ('a', 0), ('b', 0), ('c', 0);"
                                  "INSERT INTO ItemCredits (ParentRecordUID, FieldOrder, Name) VALUES "
-                                 "('b', 1, 'b1'), ('a', 2, 'a2'), ('a', 0, 'a0'), ('b', 0, 'b0'), ('a', 1, 'a1'),"
-                                 "('nobody', 0, 'orphan');"));
+                                 "('c', 0, 'c0'), ('c', 1, 'c1'), ('b', 1, 'b1'), ('a', 2, 'a2'), ('a', 0, 'a0'),"
+                                 "('b', 0, 'b0'), ('a', 1, 'a1'), ('nobody', 0, 'orphan'), ('a', 1, 'a1 again');"));
         const ItemList items = LibraryItemStorage::LoadItems(db);
-        QCOMPARE(items.size(), 2);
+        QCOMPARE(items.size(), 3);
         auto names = [](const TK3Record& r) {
             QStringList n;
             for (const auto& c : r.Credits)
                 n << c.Name;
             return n;
         };
-        QCOMPARE(names(*items.at(0)), (QStringList{"a0", "a1", "a2"}));
+        QCOMPARE(names(*items.at(0)), (QStringList{"a0", "a1", "a1 again", "a2"}));
         QCOMPARE(names(*items.at(1)), (QStringList{"b0", "b1"}));
+        QCOMPARE(names(*items.at(2)), (QStringList{"c0", "c1"}));
     }
 
     void damagedDocumentLoads()
