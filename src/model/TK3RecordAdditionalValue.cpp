@@ -21,10 +21,8 @@ TK3RecordAdditionalValue::Columns::Columns(const RowSet& rs)
 TK3RecordAdditionalValue::TK3RecordAdditionalValue(const RowSet& rs, const Columns& columns)
 {
     Reset();
-    if (columns.name >= 0)
-        Name = rs.text(columns.name);
-    if (columns.value >= 0)
-        Value = rs.text(columns.value);
+    Name = rs.text(columns.name);
+    Value = rs.text(columns.value);
 }
 
 TK3RecordAdditionalValue::TK3RecordAdditionalValue(const QString& name, const QString& value)

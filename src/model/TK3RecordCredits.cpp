@@ -20,10 +20,8 @@ TK3RecordCredits::Columns::Columns(const RowSet& rs)
 TK3RecordCredits::TK3RecordCredits(const RowSet& rs, const Columns& columns)
 {
     Reset();
-    if (columns.name >= 0)
-        Name = rs.text(columns.name);
-    if (columns.role >= 0)
-        Role = rs.text(columns.role);
+    Name = rs.text(columns.name);
+    Role = rs.text(columns.role);
 }
 
 TK3RecordCredits::TK3RecordCredits(const QString& name, const QString& role)

@@ -32,15 +32,12 @@ TK3RecordMusicTrack::Columns::Columns(const RowSet& rs)
 TK3RecordMusicTrack::TK3RecordMusicTrack(const RowSet& rs, const Columns& columns)
 {
     Reset();
-    // A column the table lacks keeps the reset value (disc and number 1).
-    if (columns.artist >= 0)
-        Artist = rs.text(columns.artist);
-    if (columns.comments >= 0)
-        Comments = rs.text(columns.comments);
-    if (columns.linkComments >= 0)
-        LinkComments = rs.text(columns.linkComments);
-    if (columns.name >= 0)
-        Name = rs.text(columns.name);
+    // A column the table lacks reads as NULL, which for the texts is their reset value; disc and
+    // number keep their reset value 1.
+    Artist = rs.text(columns.artist);
+    Comments = rs.text(columns.comments);
+    LinkComments = rs.text(columns.linkComments);
+    Name = rs.text(columns.name);
     if (columns.disc >= 0)
         Disc = rs.integer(columns.disc);
     if (columns.number >= 0)
