@@ -1,6 +1,7 @@
 // Quick search and smart-collection matching over a generated library of 100,000 items of every
 // kind, with titles, people, notes, prices and dates filled in.
 #include "ItemFieldValues.h"
+#include "ItemQuickSearch.h"
 #include "ItemSmartMatch.h"
 #include "TK3Collection.h"
 #include "TK3Record.h"
@@ -15,11 +16,13 @@ private:
     static constexpr int kItems = 100000;
     QList<std::shared_ptr<TK3Record>> items;
 
+    // One search as the library view runs it: prepared once for the text.
     int quickSearch(const QString& text) const
     {
+        const ItemQuickSearch search(text);
         int found = 0;
         for (const auto& item : items)
-            found += ItemFieldValues::ContainsString(*item, text) ? 1 : 0;
+            found += search.Matches(*item) ? 1 : 0;
         return found;
     }
 
@@ -59,6 +62,18 @@ private slots:
         int found = -1;
         QBENCHMARK { found = quickSearch(QStringLiteral("shelf 7")); }
         QVERIFY(found > 0);
+    }
+
+    // The one-item form, prepared afresh for every item.
+    void containsStringPerItem()
+    {
+        int found = -1;
+        QBENCHMARK {
+            found = 0;
+            for (const auto& item : items)
+                found += ItemFieldValues::ContainsString(*item, QStringLiteral("zebra")) ? 1 : 0;
+        }
+        QCOMPARE(found, 0);
     }
 
     void smartThreeConditions()

@@ -1,5 +1,7 @@
 #include "ItemFieldValues.h"
 
+#include "ItemFieldArms.h"
+
 #include "CorePreferences.h"
 #include "Engine.h"
 #include "ExtensionDate.h"
@@ -9,7 +11,9 @@
 #include "SmartFolderItemQOZ.h"
 #include "TK3BorrowRecord.h"
 #include "TK3BorrowerAccount.h"
+#include "ItemQuickSearch.h"
 #include "TK3Record.h"
+#include "TK3RecordNaming.h"
 #include "UniversalExtension.h"
 
 #include <QLocale>
@@ -19,42 +23,11 @@
 
 namespace ItemFieldValues {
 
+using namespace ItemFieldArms;
+
 namespace {
 
 using FV = TK3FieldValue;
-
-enum class ArmKind {
-    Unknown,
-    Everywhere,
-    TableCredits,
-    TableAdditionalValues,
-    TableReviews,
-    TableCustomFields,
-    TableMusicTracks,
-    LoanDueDate,
-    LoanBorrowedDate,
-    LoanBorrowerName,
-    LoanLateFee,
-    LoanFeeOwing,
-    MusicTrackCount,
-    WasRecentlyAdded,
-    RecordType,
-    Title,
-    SaleStatus,
-    VideoFormat,
-    Stored, // a property through the conversion of stored values
-};
-
-struct Arm {
-    ArmKind kind = ArmKind::Unknown;
-    const TK3Record::Property* property = nullptr;
-    // Prices: the amount and its own currency property.
-    double TK3Record::*price = nullptr;
-    QString TK3Record::*currency = nullptr;
-    bool releaseDate = false; // read back through its time-stamp text first
-    bool personName = false;  // rewritten "Last, First" when "ParseHumanNames" is on
-    qint64 nilType = FV::KindNone;
-};
 
 const char* const kReleaseDateKeys[] = {
     "z_BookReleasePublication", "z_MiscellaneousItemsReleased", "z_HardwareReleased", "z_MovieReleaseHome",
@@ -86,8 +59,16 @@ bool listed(const char* const (&list)[N], const QString& name)
 
 struct ArmTable {
     FieldKeyIndex<Arm> arms;
-    // The arms a quick search walks, per kind (index: kind + 1; 0 for codes that are no kind).
-    std::array<QList<std::pair<QString, const Arm*>>, 9> searchArms;
+    // The arms a quick search walks, per kind (index: see searchIndex).
+    std::array<QList<std::pair<QString, const Arm*>>, 10> searchArms;
+
+    // kind + 1 for a kind, 9 for every kind (-1), 0 for any other code (the common keys only).
+    static int searchIndex(qint64 recordType)
+    {
+        if (recordType == -1)
+            return 9;
+        return TK3Record::IsRecordKind(recordType) ? int(recordType) + 1 : 0;
+    }
 
     ArmTable()
     {
@@ -146,9 +127,9 @@ struct ArmTable {
             arms.insert(p.name, arm);
         }
 
-        const qint64 kinds[] = {-2, 0, 1, 2, 3, 4, 5, 6, 7};
+        const qint64 kinds[] = {-2, 0, 1, 3, 4, 5, 6, 7, -1};
         for (qint64 kind : kinds) {
-            auto& list = searchArms[kind < 0 ? 0 : kind + 1];
+            auto& list = searchArms[searchIndex(kind)];
             for (const QString& key : ItemFieldCatalogue::GetAllDataProviders(true, kind, false, true, false))
                 if (const Arm* arm = arms.find(key))
                     list.append({key, arm});
@@ -426,7 +407,7 @@ FV evaluate(const TK3Record& item, bool singleLine, const LibraryContents* libra
         value.SortValue = value.RawValue;
         break;
     case ArmKind::WasRecentlyAdded: {
-        const bool recent = WasRecentlyAdded(item);
+        const bool recent = TK3RecordNaming::WasRecentlyAdded(item);
         value.RawValue = recent;
         value.DisplayValue = UniversalExtension::ToEnglishQOZ(recent);
         value.SortValue = recent;
@@ -438,7 +419,7 @@ FV evaluate(const TK3Record& item, bool singleLine, const LibraryContents* libra
         value.SortValue = value.DisplayValue;
         break;
     case ArmKind::Title:
-        processField(item, value, ItemName(item), arm);
+        processField(item, value, TK3RecordNaming::GetItemName(item), arm);
         break;
     case ArmKind::SaleStatus:
         switch (item.SaleStatus) {
@@ -525,73 +506,59 @@ TK3FieldValue& GetDataProviderValueAsClass_ProcessField(const TK3Record& item, T
 
 bool ContainsString(const TK3Record& item, const QString& text)
 {
-    const ArmTable& table = armTable();
-    const qint64 kind = item.RecordType;
-    const auto& arms = table.searchArms[TK3Record::IsRecordKind(kind) ? kind + 1 : 0];
-    const bool humanNames = parseHumanNames();
-    for (const auto& [key, arm] : arms) {
-        switch (arm->kind) {
-        case ArmKind::LoanDueDate:
-        case ArmKind::LoanBorrowedDate:
-        case ArmKind::LoanBorrowerName:
-        case ArmKind::LoanLateFee:
-        case ArmKind::LoanFeeOwing:
-            continue; // empty without a library window
-        default:
-            break;
-        }
-        // Plain texts are searched where they stand, without building a field value.
-        if (arm->kind == ArmKind::Stored && arm->property->kind == TK3Record::PropertyKind::Text &&
-            !(arm->personName && humanNames)) {
-            const QString& stored = item.*std::get<QString TK3Record::*>(arm->property->member);
-            const bool found = stored.contains(QLatin1Char('\n')) || stored.contains(QLatin1Char('\r'))
-                                   ? ItemFieldCatalogue::SingleLine(stored).contains(text, Qt::CaseInsensitive)
-                                   : stored.contains(text, Qt::CaseInsensitive);
-            if (found)
-                return true;
-            continue;
-        }
-        if (evaluate(item, true, nullptr, key, *arm, humanNames).DisplayValue.contains(text, Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
-}
-
-QString ItemName(const TK3Record& item)
-{
-    const QString& title = item.Title;
-    if (title.isEmpty()) {
-        switch (item.RecordType) {
-        case 0:
-            return QStringLiteral("unnamed movie");
-        case 1:
-            return QStringLiteral("unnamed book");
-        case 3:
-            return QStringLiteral("unnamed music item");
-        case 4:
-            return QStringLiteral("unnamed electronics item");
-        case 5:
-            return QStringLiteral("unnamed software");
-        case 6:
-            return QStringLiteral("unnamed video game");
-        case 7:
-            return QStringLiteral("unnamed miscellaneous item");
-        default:
-            return title;
-        }
-    }
-    if (title.startsWith(QLatin1String("The "), Qt::CaseInsensitive))
-        return title.mid(4) + QStringLiteral(", The");
-    if (title.startsWith(QLatin1String("A "), Qt::CaseInsensitive))
-        return title.mid(2) + QStringLiteral(", A");
-    return title;
-}
-
-bool WasRecentlyAdded(const TK3Record& item)
-{
-    if (!item.DateAdded.isValid())
-        return false;
-    return item.DateAdded.toMSecsSinceEpoch() > QDateTime::currentDateTime().addDays(-30).toMSecsSinceEpoch();
+    // Callers that ask item after item for the same text reuse one prepared search per thread.
+    thread_local std::unique_ptr<ItemQuickSearch> last;
+    if (!last || !last->ReuseFor(text))
+        last = std::make_unique<ItemQuickSearch>(text);
+    return last->Matches(item);
 }
 
 } // namespace ItemFieldValues
+
+namespace ItemFieldArms {
+
+const Arm& ArmFor(const QString& key)
+{
+    return ItemFieldValues::armFor(key);
+}
+
+int SearchIndex(qint64 recordType)
+{
+    return ItemFieldValues::ArmTable::searchIndex(recordType);
+}
+
+const QList<std::pair<QString, const Arm*>>& SearchArms(qint64 recordType)
+{
+    return ItemFieldValues::armTable().searchArms[ItemFieldValues::ArmTable::searchIndex(recordType)];
+}
+
+TK3FieldValue Evaluate(const TK3Record& item, bool singleLine, const LibraryContents* library, const QString& key,
+                       const Arm& arm, bool humanNames)
+{
+    return ItemFieldValues::evaluate(item, singleLine, library, key, arm, humanNames);
+}
+
+bool ParseHumanNames()
+{
+    return ItemFieldValues::parseHumanNames();
+}
+
+QString NiceDate(const QDateTime& value)
+{
+    return ItemFieldValues::niceDate(value);
+}
+
+bool ReleaseDateShowsOwnDay(const QDateTime& value)
+{
+    // The time-stamp text carries the wall-clock date and an offset; local offsets since 1900 stay
+    // within what the reader accepts, so the text reads back as the same calendar day.
+    if (!value.isValid())
+        return false;
+    const Qt::TimeSpec spec = value.timeSpec();
+    if (spec != Qt::LocalTime && spec != Qt::UTC)
+        return false;
+    const int year = value.date().year();
+    return year >= 1900 && year <= 9999;
+}
+
+} // namespace ItemFieldArms

@@ -31,15 +31,9 @@ TK3FieldValue& GetDataProviderValueAsClass_ProcessField(const TK3Record& item, T
                                                         const QVariant& raw);
 
 // Whether the text occurs (letter case ignored) in the single-line display text of any field of the
-// item's kind that a search offers, without a library window.
+// item's kind that a search offers, without a library window. To search many items for one text,
+// build one ItemQuickSearch and ask it for each item.
 bool ContainsString(const TK3Record& item, const QString& text);
-
-// The item's display name: the title with a leading "The " or "A " moved to the end, or the kind's
-// placeholder for an empty title.
-QString ItemName(const TK3Record& item);
-
-// Whether the item was added within the last 30 days; an item without DateAdded was not.
-bool WasRecentlyAdded(const TK3Record& item);
 
 // The variant type code of a value (TK3FieldValue::Kind); KindNone for nil.
 qint64 VariantTypeOf(const QVariant& value);

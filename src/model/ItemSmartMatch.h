@@ -3,6 +3,12 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
+class ItemQuickSearch;
+namespace ItemFieldArms {
+struct Arm;
+}
 class LibraryContents;
 class TK3Collection;
 class TK3CollectionCondition;
@@ -15,7 +21,9 @@ class TK3Record;
 // misses. The results are combined as the collection says: all must match, or any may; a condition
 // with an unknown method counts neither way; a collection without conditions matches nothing.
 //
-// Build one matcher for a collection and ask it for every item: the match texts are read once.
+// Build one matcher for an evaluation of a collection and ask it for every item: the match texts,
+// the field keys and the "ParseHumanNames" setting are read once, and each any-field condition
+// prepares its quick search once. Use one matcher on one thread at a time.
 class ItemSmartMatch
 {
 public:
@@ -34,14 +42,24 @@ public:
 private:
     struct Rule {
         QString key;
+        const ItemFieldArms::Arm* arm = nullptr; // the key's field arm
         bool anyField = false;
         qint64 method = 0;
         QString matchText;
         double matchNumber = 0;
+        bool hasMatchWall = false; // matchWall holds the match number's local wall-clock time
+        qint64 matchWall = 0;      // in milliseconds on a continuous count of days
+        std::shared_ptr<const ItemQuickSearch> search; // any-field conditions
     };
     // 1 match, 0 miss, -1 neither.
-    static int Evaluate(const Rule& rule, const TK3Record& item, const LibraryContents* library);
+    int Evaluate(const Rule& rule, const TK3Record& item, const LibraryContents* library) const;
+    // The field's display text (not single-line), as the field values give it.
+    QString DisplayText(const Rule& rule, const TK3Record& item, const LibraryContents* library) const;
+    // The field's numeric sort value in number, or, when it has none, its display text in text.
+    bool NumericValue(const Rule& rule, const TK3Record& item, const LibraryContents* library, double* number,
+                      QString* text) const;
 
     QList<Rule> mRules;
     bool mMatchAll = true;
+    bool mHumanNames = false;
 };

@@ -3,7 +3,7 @@
 #include "CoreAutoComplete.h"
 #include "CorePreferences.h"
 #include "LocalPreferences.h"
-#include "SettingsStore.h"
+#include "ScratchPreferences.h"
 #include "TK3Record.h"
 
 // The built-in auto-complete lists and the merging of a combo box's rows.
@@ -21,7 +21,7 @@ private slots:
     void comboRowsSettingsOff();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestSupport::ScratchPreferences> m_prefs;
 };
 
 namespace {
@@ -53,18 +53,14 @@ public:
 
 void tst_CoreAutoComplete::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    CorePreferences::ResetForTesting();
-    CorePreferences::SetStore(std::make_shared<SettingsStore>(m_dir->filePath(QStringLiteral("settings.xml"))));
+    m_prefs = std::make_unique<TestSupport::ScratchPreferences>();
     LocalPreferences::InstallPreferencesHooks();
     CoreAutoComplete::SetupDefaults();
 }
 
 void tst_CoreAutoComplete::cleanup()
 {
-    CorePreferences::ResetForTesting();
-    CorePreferences::SetStore(nullptr);
-    m_dir.reset();
+    m_prefs.reset();
 }
 
 void tst_CoreAutoComplete::builtInLists()

@@ -3,7 +3,7 @@
 #include "CorePreferences.h"
 #include "Engine.h"
 #include "LocalPreferences.h"
-#include "SettingsStore.h"
+#include "ScratchPreferences.h"
 
 // Loan alarms and the on-screen notice's picture.
 class tst_EngineAlarms : public QObject
@@ -21,23 +21,19 @@ private slots:
     void hudPicture();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestSupport::ScratchPreferences> m_prefs;
 };
 
 void tst_EngineAlarms::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    CorePreferences::ResetForTesting();
-    CorePreferences::SetStore(std::make_shared<SettingsStore>(m_dir->filePath(QStringLiteral("settings.xml"))));
+    m_prefs = std::make_unique<TestSupport::ScratchPreferences>();
     LocalPreferences::InstallPreferencesHooks();
     CorePreferences::Load();
 }
 
 void tst_EngineAlarms::cleanup()
 {
-    CorePreferences::ResetForTesting();
-    CorePreferences::SetStore(nullptr);
-    m_dir.reset();
+    m_prefs.reset();
 }
 
 void tst_EngineAlarms::triggerAtNine()

@@ -5,9 +5,9 @@
 #include "ItemFieldValues.h"
 #include "ItemSmartMatch.h"
 #include "LibraryContents.h"
-#include "SettingsStore.h"
-#include "TK3BorrowRecord.h"
+#include "ScratchPreferences.h"
 #include "TK3BorrowerAccount.h"
+#include "TK3BorrowRecord.h"
 #include "TK3Collection.h"
 #include "TK3Record.h"
 
@@ -20,7 +20,7 @@ class tst_ItemFieldCatalogue : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestSupport::ScratchPreferences> m_prefs;
     static QString display(const TK3Record& item, const QString& key, bool singleLine = true)
     {
         return GetDataProviderValueAsDisplay(item, singleLine, nullptr, key);
@@ -29,16 +29,12 @@ private:
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        CorePreferences::ResetForTesting();
-        CorePreferences::SetStore(std::make_shared<SettingsStore>(m_dir->filePath(QStringLiteral("s.xml"))));
+        m_prefs = std::make_unique<TestSupport::ScratchPreferences>();
         CorePreferences::Load();
     }
     void cleanup()
     {
-        CorePreferences::ResetForTesting();
-        CorePreferences::SetStore(nullptr);
-        m_dir.reset();
+        m_prefs.reset();
     }
 
     void keyCounts_data()

@@ -1,10 +1,9 @@
 #include "CorePreferences.h"
-#include "SettingsStore.h"
+#include "ScratchPreferences.h"
 #include "TK3Record.h"
 #include "TK3RecordNaming.h"
 #include "URLOpenerQOZ.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -31,16 +30,14 @@ private slots:
 
 private:
     void setBool(const QString& key, bool value) { CorePreferences::SetPrefsValue(key, value); }
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestSupport::ScratchPreferences> m_prefs;
     QList<QUrl> m_opened;
 };
 
 void tst_itemnaming::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    CorePreferences::ResetForTesting();
-    CorePreferences::SetStore(std::make_shared<SettingsStore>(m_dir->filePath(QStringLiteral("settings.xml"))));
+    m_prefs = std::make_unique<TestSupport::ScratchPreferences>();
+    QVERIFY(m_prefs->isValid());
     CorePreferences::Load();
     m_opened.clear();
     URLOpenerQOZ::SetURLOpener([this](const QUrl& url) { m_opened.append(url); });
@@ -49,8 +46,7 @@ void tst_itemnaming::init()
 void tst_itemnaming::cleanup()
 {
     URLOpenerQOZ::SetURLOpener({});
-    CorePreferences::ResetForTesting();
-    CorePreferences::SetStore(nullptr);
+    m_prefs.reset();
 }
 
 void tst_itemnaming::itemName_data()

@@ -1,12 +1,11 @@
 #include "CorePreferences.h"
 #include "FolderItem.h"
-#include "SettingsStore.h"
+#include "ScratchPreferences.h"
 #include "SmartFolderItemQOZ.h"
 #include "TK3Record.h"
 #include "TK3RecordWebUpdate.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 class tst_itemwebupdate : public QObject
@@ -39,22 +38,20 @@ private:
     }
     std::shared_ptr<SmartFolderItemQOZ> makeLink(const QString& name)
     {
-        const QString path = m_dir->filePath(name);
+        const QString path = m_prefs->filePath(name);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             return nullptr;
         file.close();
         return SmartFolderItemQOZ::Create(FolderItem(path));
     }
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestSupport::ScratchPreferences> m_prefs;
 };
 
 void tst_itemwebupdate::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    CorePreferences::ResetForTesting();
-    CorePreferences::SetStore(std::make_shared<SettingsStore>(m_dir->filePath(QStringLiteral("settings.xml"))));
+    m_prefs = std::make_unique<TestSupport::ScratchPreferences>();
+    QVERIFY(m_prefs->isValid());
     CorePreferences::SetPrefsDefaultValue(QStringLiteral("kPrefsKeyWebFinderDestructive"), false);
     CorePreferences::SetPrefsDefaultValue(QStringLiteral("WebFinderDestructivelyUpdateRetainIdentifiers"), true);
     CorePreferences::Load();
@@ -62,8 +59,7 @@ void tst_itemwebupdate::init()
 
 void tst_itemwebupdate::cleanup()
 {
-    CorePreferences::ResetForTesting();
-    CorePreferences::SetStore(nullptr);
+    m_prefs.reset();
 }
 
 void tst_itemwebupdate::fieldMerge_data()

@@ -5,7 +5,7 @@
 #include "DQXOverlayQOZ.h"
 #include "EngineWidgets.h"
 #include "LocalPreferences.h"
-#include "SettingsStore.h"
+#include "ScratchPreferences.h"
 #include "TK3Record.h"
 
 #include <QComboBox>
@@ -29,7 +29,7 @@ private slots:
     void populateComboBox();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestSupport::ScratchPreferences> m_prefs;
 };
 
 namespace {
@@ -58,9 +58,7 @@ public:
 
 void tst_EngineWidgets::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    CorePreferences::ResetForTesting();
-    CorePreferences::SetStore(std::make_shared<SettingsStore>(m_dir->filePath(QStringLiteral("settings.xml"))));
+    m_prefs = std::make_unique<TestSupport::ScratchPreferences>();
     LocalPreferences::InstallPreferencesHooks();
     CoreAutoComplete::SetupDefaults();
     CorePreferences::Load();
@@ -71,9 +69,7 @@ void tst_EngineWidgets::cleanup()
     for (QWidget* window : QApplication::topLevelWidgets())
         delete window;
     Engine::SetWebFinderFactory({});
-    CorePreferences::ResetForTesting();
-    CorePreferences::SetStore(nullptr);
-    m_dir.reset();
+    m_prefs.reset();
 }
 
 void tst_EngineWidgets::noticeWindow()

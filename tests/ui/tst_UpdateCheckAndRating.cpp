@@ -1,11 +1,10 @@
 #include "CoreBasicUI.h"
 #include "CoreBasicUIPrefs.h"
 #include "CorePreferences.h"
-#include "SettingsStore.h"
+#include "ScratchPreferences.h"
 #include "WindowQOZ.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -43,8 +42,7 @@ private:
     QStringList progress;
     FakeEngine engine;
     int ratesShown = 0;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::shared_ptr<SettingsStore> previousStore;
+    std::unique_ptr<TestSupport::ScratchPreferences> prefs;
     CoreBasicUI::MsgBoxPresenter previousPresenter;
 };
 
@@ -55,9 +53,7 @@ void tst_UpdateCheckAndRating::init()
     engine = FakeEngine();
     ratesShown = 0;
     previousPresenter = CoreBasicUI::SetMsgBoxPresenter([this](const CoreBasicUI::MsgBoxMessage& m) { messages.append(m); });
-    dir = std::make_unique<QTemporaryDir>();
-    previousStore = CorePreferences::SetStore(std::make_shared<SettingsStore>(dir->filePath(QStringLiteral("s.xml"))));
-    CorePreferences::ResetForTesting();
+    prefs = std::make_unique<TestSupport::ScratchPreferences>();
     CorePreferences::Load();
     CoreBasicUI::SetRateWindowFactory([this]() -> WindowQOZ* {
         ++ratesShown;
@@ -70,9 +66,7 @@ void tst_UpdateCheckAndRating::cleanup()
     CoreBasicUI::SetMsgBoxPresenter(previousPresenter);
     CoreBasicUI::SetUpdateCheckHooks({});
     CoreBasicUI::SetRateWindowFactory(nullptr);
-    CorePreferences::ResetForTesting();
-    CorePreferences::SetStore(previousStore);
-    dir.reset();
+    prefs.reset();
     for (QWidget* w : QApplication::topLevelWidgets())
         if (qobject_cast<WindowQOZ*>(w))
             delete w;

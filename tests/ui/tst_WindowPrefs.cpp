@@ -1,10 +1,9 @@
 #include "CoreBasicUIPrefs.h"
 #include "CorePreferences.h"
 #include "CrossToolbarQOZ.h"
-#include "SettingsStore.h"
+#include "ScratchPreferences.h"
 #include "WindowQOZ.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -35,24 +34,19 @@ private slots:
     void nilWindowStoresNothing();
 
 private:
-    std::unique_ptr<QTemporaryDir> dir;
-    std::shared_ptr<SettingsStore> previous;
+    std::unique_ptr<TestSupport::ScratchPreferences> prefs;
 };
 
 void tst_WindowPrefs::init()
 {
-    dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir->isValid());
-    previous = CorePreferences::SetStore(std::make_shared<SettingsStore>(dir->filePath(QStringLiteral("settings.xml"))));
-    CorePreferences::ResetForTesting();
+    prefs = std::make_unique<TestSupport::ScratchPreferences>();
+    QVERIFY(prefs->isValid());
     CorePreferences::Load();
 }
 
 void tst_WindowPrefs::cleanup()
 {
-    CorePreferences::ResetForTesting();
-    CorePreferences::SetStore(previous);
-    dir.reset();
+    prefs.reset();
 }
 
 void tst_WindowPrefs::roundTrip()

@@ -1,0 +1,698 @@
+#include "ItemQuickSearch.h"
+
+#include "Engine.h"
+#include "ItemFieldArms.h"
+#include "ItemFieldCatalogue.h"
+#include "TK3Record.h"
+#include "TK3RecordNaming.h"
+#include "UniversalExtension.h"
+
+#include <QSet>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+using namespace ItemFieldArms;
+
+namespace {
+
+enum class SlotKind {
+    Text,
+    Title,
+    Flag,
+    RecordType,
+    SaleStatus,
+    VideoFormat,
+    Integer,
+    Single,
+    TrackCount,
+    Price,
+    Date,
+    Credits,
+    AdditionalValues,
+    Reviews,
+    CustomFields,
+    Tracks,
+    Picture, // no value shows empty text; a value goes the full way
+    File,
+    Full,    // the field's display text, built as every caller gets it
+    Recency, // last: it reads the clock of the time zone
+    Skip,    // shows empty text here (the loan keys without a library window, the search option)
+};
+
+// A kind code of each key list of SearchArms, by its index (index 3 is unused: 2 is no kind).
+constexpr qint64 kKindOfIndex[10] = {2, 0, 1, 2, 3, 4, 5, 6, 7, -1};
+
+// Every character of the texts, case-folded.
+QSet<char16_t> foldedCharacters(const QStringList& texts)
+{
+    QSet<char16_t> set;
+    for (const QString& text : texts)
+        for (const QChar c : text)
+            set.insert(c.toCaseFolded().unicode());
+    return set;
+}
+
+bool allIn(const QString& text, const QSet<char16_t>& set)
+{
+    for (const QChar c : text)
+        if (!set.contains(c.toCaseFolded().unicode()))
+            return false;
+    return true;
+}
+
+// For each case-folded character, the other UTF-16 units that fold to it (surrogates aside).
+struct FoldTable {
+    std::vector<std::pair<char16_t, char16_t>> others; // (fold, unit) where fold != unit, sorted
+
+    FoldTable()
+    {
+        for (char32_t u = 0; u <= 0xFFFF; ++u) {
+            if (u >= 0xD800 && u <= 0xDFFF)
+                continue;
+            const char16_t f = QChar(char16_t(u)).toCaseFolded().unicode();
+            if (f != u)
+                others.emplace_back(f, char16_t(u));
+        }
+        std::sort(others.begin(), others.end());
+    }
+
+    // Every unit whose case fold equals that of c (c itself included); empty for a surrogate.
+    QList<char16_t> sameFold(char16_t c) const
+    {
+        if (QChar::isSurrogate(c))
+            return {};
+        const char16_t f = QChar(c).toCaseFolded().unicode();
+        QList<char16_t> units;
+        if (QChar(f).toCaseFolded().unicode() == f)
+            units.append(f);
+        auto it = std::lower_bound(others.begin(), others.end(), std::pair<char16_t, char16_t>(f, 0));
+        for (; it != others.end() && it->first == f; ++it)
+            units.append(it->second);
+        return units;
+    }
+};
+
+const FoldTable& foldTable()
+{
+    static const FoldTable instance;
+    return instance;
+}
+
+// Every character a date's display text can hold in the locale in force: the texts of every day
+// of a leap year (all months and weekdays) and of years of every digit and sign, each digit, and
+// the blank a line ending would become. Remembered per thread for the locale it was made for.
+const QSet<char16_t>& dateCharacters()
+{
+    struct Memo {
+        QLocale locale;
+        QSet<char16_t> characters;
+        bool made = false;
+    };
+    thread_local Memo memo;
+    const QLocale locale;
+    if (!memo.made || !(memo.locale == locale)) {
+        QStringList samples = {QStringLiteral("0123456789 -")};
+        const QTime noon(12, 0);
+        for (QDate day(2024, 1, 1); day.year() == 2024; day = day.addDays(1))
+            samples.append(NiceDate(QDateTime(day, noon)));
+        for (int year : {1234, 5678, 9990, -1, -10000})
+            samples.append(NiceDate(QDateTime(QDate(year, 1, 1), noon)));
+        memo.locale = locale;
+        memo.characters = foldedCharacters(samples);
+        memo.made = true;
+    }
+    return memo.characters;
+}
+
+// The texts that are the same for every item, found once through the arms themselves.
+struct FixedTexts {
+    std::array<QString, 10> kindNames;
+    std::array<QString, 10> placeholders;
+    std::array<QString, 4> saleStates;
+    std::array<QString, 3> videoFormats;
+    QString yes;
+    QString no;
+    QString theSuffix; // empty when the display name is not formed that way
+    QString aSuffix;
+    QSet<char16_t> integerChars;
+    QSet<char16_t> singleChars;
+
+    FixedTexts()
+    {
+        TK3Record blank(TK3Record::KindMovie);
+        blank.Title.clear();
+        for (int i = 0; i < 10; ++i) {
+            blank.RecordType = kKindOfIndex[i];
+            kindNames[i] = display(blank, "RecordType");
+            placeholders[i] = display(blank, "Title");
+        }
+        blank.RecordType = TK3Record::KindMovie;
+        for (int i = 0; i < 4; ++i) {
+            blank.SaleStatus = i;
+            saleStates[i] = display(blank, "SaleStatus");
+        }
+        for (int i = 0; i < 3; ++i) {
+            blank.z_MovieVideoFormat = i;
+            videoFormats[i] = display(blank, "z_MovieVideoFormat");
+        }
+        // The display name of a title with a leading article is the rest of the title followed by
+        // the article's suffix; learnt from the naming itself, and only trusted when it holds.
+        blank.RecordType = TK3Record::KindBook;
+        const auto suffixOf = [&blank](const QString& title) {
+            blank.Title = title;
+            const QString name = TK3RecordNaming::GetItemName(blank);
+            blank.Title = title + QStringLiteral("x y");
+            const QString probe = TK3RecordNaming::GetItemName(blank);
+            blank.Title.clear();
+            return probe == QStringLiteral("x y") + name ? name : QString();
+        };
+        theSuffix = suffixOf(QStringLiteral("The "));
+        aSuffix = suffixOf(QStringLiteral("A "));
+        blank.RecordType = TK3Record::KindMovie;
+
+        blank.Rental = true;
+        yes = display(blank, "Rental");
+        blank.Rental = false;
+        no = display(blank, "Rental");
+
+        // Whole numbers show as ASCII digits with a leading "-"; ratings as the shortest plain
+        // number text, which may also hold a point, an exponent or the words for infinity and NaN.
+        QStringList samples = {QStringLiteral("0123456789"), QString::number(std::numeric_limits<qint64>::min())};
+        integerChars = foldedCharacters(samples);
+        const float singles[] = {-1.25e-30f, 1.5e30f, 0.5f, std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+        for (float f : singles)
+            samples.append(QString::number(f));
+        singleChars = foldedCharacters(samples);
+    }
+
+    static QString display(const TK3Record& item, const char* key)
+    {
+        const QString k = QLatin1String(key);
+        return Evaluate(item, true, nullptr, k, ArmFor(k), false).DisplayValue;
+    }
+};
+
+const FixedTexts& fixedTexts()
+{
+    static const FixedTexts instance;
+    return instance;
+}
+
+} // namespace
+
+struct ItemQuickSearch::Slot {
+    SlotKind kind = SlotKind::Full;
+    QString key;
+    const Arm* arm = nullptr;
+    QString TK3Record::*text = nullptr;
+    bool TK3Record::*flag = nullptr;
+    qint64 TK3Record::*integer = nullptr;
+    float TK3Record::*single = nullptr;
+    QDateTime TK3Record::*date = nullptr;
+    EncodedPicture TK3Record::*picture = nullptr;
+    std::shared_ptr<SmartFolderItemQOZ> TK3Record::*file = nullptr;
+    std::ptrdiff_t offset = 0;
+};
+
+namespace {
+
+using Slot = ItemQuickSearch::Slot;
+
+// The list of each kind index, cheapest first.
+struct SlotTable {
+    std::array<std::vector<Slot>, 10> byKind;
+    // The cache lines of an item (offsets from its start) that the slots of a kind read.
+    std::array<std::vector<std::ptrdiff_t>, 10> linesByKind;
+
+    SlotTable()
+    {
+        for (int i = 0; i < 10; ++i) {
+            std::vector<Slot>& list = byKind[i];
+            for (const auto& [key, arm] : SearchArms(kKindOfIndex[i]))
+                list.push_back(slotFor(key, *arm));
+            // Cheap tests first; within a class in the order the fields lie in the item, which
+            // walks a large item's memory forwards.
+            std::stable_sort(list.begin(), list.end(), [](const Slot& a, const Slot& b) {
+                return std::pair(costClass(a.kind), a.offset) < std::pair(costClass(b.kind), b.offset);
+            });
+            list.erase(std::remove_if(list.begin(), list.end(), [](const Slot& s) { return s.kind == SlotKind::Skip; }),
+                        list.end());
+            std::vector<std::ptrdiff_t>& lines = linesByKind[i];
+            for (const Slot& slot : list) {
+                // A text's length lies 16 bytes into it, perhaps on the next line.
+                lines.push_back(slot.offset / 64 * 64);
+                lines.push_back((slot.offset + 16) / 64 * 64);
+            }
+            std::sort(lines.begin(), lines.end());
+            lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+        }
+    }
+
+    static int costClass(SlotKind kind)
+    {
+        switch (kind) {
+        case SlotKind::Credits:
+        case SlotKind::AdditionalValues:
+        case SlotKind::Reviews:
+        case SlotKind::CustomFields:
+        case SlotKind::Tracks:
+            return 2;
+        case SlotKind::Picture:
+        case SlotKind::File:
+        case SlotKind::Full:
+            return 3;
+        case SlotKind::Recency:
+        case SlotKind::Skip:
+            return 4;
+        default:
+            return 0;
+        }
+    }
+
+    // Where in the item the field's value lies.
+    template <typename T>
+    static std::ptrdiff_t offsetOf(T TK3Record::*member)
+    {
+        static const TK3Record blank(TK3Record::KindMovie);
+        return reinterpret_cast<const char*>(&(blank.*member)) - reinterpret_cast<const char*>(&blank);
+    }
+
+    static Slot slotFor(const QString& key, const Arm& arm)
+    {
+        Slot slot = classify(key, arm);
+        if (slot.text)
+            slot.offset = offsetOf(slot.text);
+        else if (slot.flag)
+            slot.offset = offsetOf(slot.flag);
+        else if (slot.integer)
+            slot.offset = offsetOf(slot.integer);
+        else if (slot.single)
+            slot.offset = offsetOf(slot.single);
+        else if (slot.date)
+            slot.offset = offsetOf(slot.date);
+        else if (slot.picture)
+            slot.offset = offsetOf(slot.picture);
+        else if (slot.file)
+            slot.offset = offsetOf(slot.file);
+        else if (arm.price)
+            slot.offset = offsetOf(arm.price);
+        else if (arm.kind == ArmKind::Title)
+            slot.offset = offsetOf(&TK3Record::Title);
+        else if (arm.kind == ArmKind::SaleStatus)
+            slot.offset = offsetOf(&TK3Record::SaleStatus);
+        else if (arm.kind == ArmKind::VideoFormat)
+            slot.offset = offsetOf(&TK3Record::z_MovieVideoFormat);
+        return slot;
+    }
+
+    static Slot classify(const QString& key, const Arm& arm)
+    {
+        Slot slot;
+        slot.key = key;
+        slot.arm = &arm;
+        if (arm.isLoan() || arm.kind == ArmKind::Everywhere) {
+            slot.kind = SlotKind::Skip;
+            return slot;
+        }
+        switch (arm.kind) {
+        case ArmKind::Title:
+            slot.kind = SlotKind::Title;
+            return slot;
+        case ArmKind::RecordType:
+            slot.kind = SlotKind::RecordType;
+            return slot;
+        case ArmKind::SaleStatus:
+            slot.kind = SlotKind::SaleStatus;
+            return slot;
+        case ArmKind::VideoFormat:
+            slot.kind = SlotKind::VideoFormat;
+            return slot;
+        case ArmKind::WasRecentlyAdded:
+            slot.kind = SlotKind::Recency;
+            return slot;
+        case ArmKind::MusicTrackCount:
+            slot.kind = SlotKind::TrackCount;
+            return slot;
+        case ArmKind::TableCredits:
+            slot.kind = SlotKind::Credits;
+            return slot;
+        case ArmKind::TableAdditionalValues:
+            slot.kind = SlotKind::AdditionalValues;
+            return slot;
+        case ArmKind::TableReviews:
+            slot.kind = SlotKind::Reviews;
+            return slot;
+        case ArmKind::TableCustomFields:
+            slot.kind = SlotKind::CustomFields;
+            return slot;
+        case ArmKind::TableMusicTracks:
+            slot.kind = SlotKind::Tracks;
+            return slot;
+        case ArmKind::Stored:
+            break;
+        default:
+            slot.kind = SlotKind::Full;
+            return slot;
+        }
+        const TK3Record::Property& p = *arm.property;
+        switch (p.kind) {
+        case TK3Record::PropertyKind::Text:
+            slot.kind = SlotKind::Text;
+            slot.text = std::get<QString TK3Record::*>(p.member);
+            break;
+        case TK3Record::PropertyKind::Flag:
+            slot.kind = SlotKind::Flag;
+            slot.flag = std::get<bool TK3Record::*>(p.member);
+            break;
+        case TK3Record::PropertyKind::Integer:
+            slot.kind = SlotKind::Integer;
+            slot.integer = std::get<qint64 TK3Record::*>(p.member);
+            break;
+        case TK3Record::PropertyKind::Single:
+            slot.kind = SlotKind::Single;
+            slot.single = std::get<float TK3Record::*>(p.member);
+            break;
+        case TK3Record::PropertyKind::Number:
+            slot.kind = arm.price ? SlotKind::Price : SlotKind::Full;
+            break;
+        case TK3Record::PropertyKind::Date:
+            slot.kind = SlotKind::Date;
+            slot.date = std::get<QDateTime TK3Record::*>(p.member);
+            break;
+        case TK3Record::PropertyKind::Picture:
+            slot.kind = SlotKind::Picture;
+            slot.picture = std::get<EncodedPicture TK3Record::*>(p.member);
+            break;
+        case TK3Record::PropertyKind::FileReference:
+            slot.kind = SlotKind::File;
+            slot.file = std::get<std::shared_ptr<SmartFolderItemQOZ> TK3Record::*>(p.member);
+            break;
+        default:
+            slot.kind = SlotKind::Full;
+            break;
+        }
+        return slot;
+    }
+};
+
+const SlotTable& slotTable()
+{
+    static const SlotTable instance;
+    return instance;
+}
+
+bool hasLineEnding(const QString& text)
+{
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
+} // namespace
+
+ItemQuickSearch::ItemQuickSearch(const QString& text)
+    : mText(text)
+{
+    const FixedTexts& fixed = fixedTexts();
+    mFullRoute = text.isEmpty() || hasLineEnding(text);
+    mHasBlank = text.contains(QLatin1Char(' '));
+    // The part lists join their parts with "; ", ": ", "=" and " - ".
+    mPartsApart = !mHasBlank && !text.contains(QLatin1Char(';')) && !text.contains(QLatin1Char(':')) &&
+                  !text.contains(QLatin1Char('=')) && !text.contains(QLatin1Char('-'));
+    mIntegerChars = allIn(text, fixed.integerChars);
+    mSingleChars = allIn(text, fixed.singleChars);
+    mDateChars = allIn(text, dateCharacters());
+    // A match begins with a unit that folds as the text's first character does (a blank may also
+    // begin where a line ending was, so a leading blank gets no such test).
+    if (!text.isEmpty() && text.at(0) != QLatin1Char(' ')) {
+        const QList<char16_t> units = foldTable().sameFold(text.at(0).unicode());
+        if (!units.isEmpty() && units.size() <= int(mFirst.size())) {
+            mFirstCount = int(units.size());
+            for (int i = 0; i < mFirstCount; ++i)
+                mFirst[i] = units.at(i);
+        }
+    }
+    const auto mayBeginIn = [this](const QString& suffix) { return !suffix.isEmpty() && MayHold(suffix); };
+    mTheSuffix = fixed.theSuffix.isEmpty() ? 0 : (mayBeginIn(fixed.theSuffix) ? 2 : 1);
+    mASuffix = fixed.aSuffix.isEmpty() ? 0 : (mayBeginIn(fixed.aSuffix) ? 2 : 1);
+    mHumanNames = ParseHumanNames();
+    const auto holds = [&text](const QString& shown) { return shown.contains(text, Qt::CaseInsensitive); };
+    mYes = holds(fixed.yes);
+    mNo = holds(fixed.no);
+    for (int i = 0; i < 10; ++i) {
+        mKindName[i] = holds(fixed.kindNames[i]);
+        mPlaceholder[i] = holds(ItemFieldCatalogue::SingleLine(fixed.placeholders[i]));
+    }
+    for (int i = 0; i < 4; ++i)
+        mSaleStatus[i] = holds(fixed.saleStates[i]);
+    for (int i = 0; i < 3; ++i)
+        mVideoFormat[i] = holds(fixed.videoFormats[i]);
+}
+
+bool ItemQuickSearch::ReuseFor(const QString& text)
+{
+    if (text != mText || ParseHumanNames() != mHumanNames || !(QLocale() == mLocale))
+        return false;
+    mNow = QDateTime();
+    return true;
+}
+
+bool ItemQuickSearch::Matches(const TK3Record& item) const
+{
+    if (mFullRoute)
+        return MatchesFully(item);
+    const int index = SearchIndex(item.RecordType);
+    const SlotTable& table = slotTable();
+    // An item is large and seldom in the cache: ask for all the lines the search reads at once.
+    const char* base = reinterpret_cast<const char*>(&item);
+    for (const std::ptrdiff_t line : table.linesByKind[index])
+        __builtin_prefetch(base + line);
+    for (const Slot& slot : table.byKind[index]) {
+        // Most text fields of an item are empty: skip them without a call.
+        if (slot.kind == SlotKind::Text && (item.*slot.text).isEmpty())
+            continue;
+        if (SlotMatches(slot, item, index))
+            return true;
+    }
+    return false;
+}
+
+// Every field's display text as the callers of the field values get it.
+bool ItemQuickSearch::MatchesFully(const TK3Record& item) const
+{
+    for (const auto& [key, arm] : SearchArms(item.RecordType))
+        if (Evaluate(item, true, nullptr, key, *arm, mHumanNames).DisplayValue.contains(mText, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// The search text is neither empty nor holds a line ending from here on, so an empty field never
+// matches and a match found in a stored text is also one in its single-line form.
+bool ItemQuickSearch::MayHold(QStringView text) const
+{
+    if (!mFirstCount)
+        return true;
+    for (int i = 0; i < mFirstCount; ++i)
+        if (text.indexOf(QChar(mFirst[i])) >= 0)
+            return true;
+    return false;
+}
+
+bool ItemQuickSearch::TextMatches(const QString& text) const
+{
+    if (text.isEmpty() || !MayHold(text))
+        return false;
+    if (text.contains(mText, Qt::CaseInsensitive))
+        return true;
+    // Only a blank of the search text can stand where a line ending was. The single-line form
+    // (each CR LF, lone CR or lone LF one blank) is built on the stack.
+    if (!mHasBlank || !hasLineEnding(text))
+        return false;
+    QVarLengthArray<char16_t, 512> line;
+    line.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == u'\r') {
+            if (i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            line.append(u' ');
+        } else if (c == u'\n') {
+            line.append(u' ');
+        } else {
+            line.append(c);
+        }
+    }
+    return QStringView(line.constData(), line.size()).contains(mText, Qt::CaseInsensitive);
+}
+
+bool ItemQuickSearch::IntegerMatches(qint64 value) const
+{
+    return mIntegerChars && QString::number(value).contains(mText, Qt::CaseInsensitive);
+}
+
+bool ItemQuickSearch::PriceMatches(const QString& code, double amount) const
+{
+    Currency* currency = nullptr;
+    for (Currency& c : mCurrencies)
+        if (c.code == code) {
+            currency = &c;
+            break;
+        }
+    if (!currency) {
+        // A price shows the currency's symbol and the amount's digits, point and sign: the texts of
+        // a few amounts hold every character a price in that currency can show.
+        Currency added;
+        added.code = code;
+        QStringList samples = {QStringLiteral("0123456789")};
+        const double amounts[] = {0.0, -1.25, 1234567.89, std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+        for (double a : amounts)
+            samples.append(Engine::GetPriceWithCurrency(code, a));
+        added.canMatch = allIn(mText, foldedCharacters(samples));
+        mCurrencies.append(added);
+        currency = &mCurrencies.last();
+    }
+    if (!currency->canMatch)
+        return false;
+    quint64 bits = 0;
+    std::memcpy(&bits, &amount, sizeof bits);
+    if (currency->byAmount.size() > 100000)
+        currency->byAmount.clear();
+    auto it = currency->byAmount.constFind(bits);
+    if (it == currency->byAmount.constEnd())
+        it = currency->byAmount.insert(
+            bits, Engine::GetPriceWithCurrency(code, amount).contains(mText, Qt::CaseInsensitive));
+    return *it;
+}
+
+// A date shows its calendar day alone, so the answer is the same for every date of that day.
+bool ItemQuickSearch::DayMatches(const QDateTime& value) const
+{
+    const qint64 day = value.date().toJulianDay();
+    if (mDays.size() > 100000)
+        mDays.clear();
+    auto it = mDays.constFind(day);
+    if (it == mDays.constEnd())
+        it = mDays.insert(day, ItemFieldCatalogue::SingleLine(NiceDate(value)).contains(mText, Qt::CaseInsensitive));
+    return *it;
+}
+
+bool ItemQuickSearch::SlotMatches(const Slot& slot, const TK3Record& item, int kindIndex) const
+{
+    switch (slot.kind) {
+    case SlotKind::Text: {
+        const QString& stored = item.*slot.text;
+        if (slot.arm->personName && mHumanNames && stored.contains(QLatin1Char(' ')))
+            return TextMatches(Engine::ParseHumanNameText(stored));
+        return TextMatches(stored);
+    }
+    case SlotKind::Title: {
+        const QString& title = item.Title;
+        if (title.isEmpty())
+            return mPlaceholder[kindIndex];
+        const QStringView view(title);
+        const bool the = view.left(4).compare(QLatin1String("The "), Qt::CaseInsensitive) == 0;
+        if (!the && view.left(2).compare(QLatin1String("A "), Qt::CaseInsensitive) != 0)
+            return TextMatches(title);
+        // The display name is the rest of the title and the article's suffix: a match must begin
+        // in one of them.
+        const int suffix = the ? mTheSuffix : mASuffix;
+        if (suffix == 1 && !MayHold(view.mid(the ? 4 : 2)))
+            return false;
+        return TextMatches(TK3RecordNaming::GetItemName(item));
+    }
+    case SlotKind::Flag:
+        return item.*slot.flag ? mYes : mNo;
+    case SlotKind::RecordType:
+        return mKindName[kindIndex];
+    case SlotKind::SaleStatus:
+        return mSaleStatus[item.SaleStatus >= 0 && item.SaleStatus <= 2 ? item.SaleStatus : 3];
+    case SlotKind::VideoFormat:
+        return mVideoFormat[item.z_MovieVideoFormat >= 0 && item.z_MovieVideoFormat <= 1 ? item.z_MovieVideoFormat : 2];
+    case SlotKind::Integer:
+        return IntegerMatches(item.*slot.integer);
+    case SlotKind::Single:
+        return mSingleChars && QString::number(item.*slot.single).contains(mText, Qt::CaseInsensitive);
+    case SlotKind::TrackCount:
+        return IntegerMatches(item.z_MusicTracks.size());
+    case SlotKind::Price:
+        return PriceMatches(item.*slot.arm->currency, item.*slot.arm->price);
+    case SlotKind::Date: {
+        const QDateTime& value = item.*slot.date;
+        if (!value.isValid())
+            return false;
+        if (!slot.arm->releaseDate || ReleaseDateShowsOwnDay(value))
+            return mDateChars && DayMatches(value);
+        break;
+    }
+    case SlotKind::Credits:
+        if (item.Credits.isEmpty())
+            return false;
+        if (mPartsApart) {
+            for (const auto& credit : item.Credits)
+                if (TextMatches(credit.Name) || TextMatches(credit.Role))
+                    return true;
+            return false;
+        }
+        break;
+    case SlotKind::AdditionalValues:
+    case SlotKind::CustomFields: {
+        const auto& values =
+            slot.kind == SlotKind::AdditionalValues ? item.AdditionalValues : item.z_MiscellaneousItemsCustomFields;
+        if (values.isEmpty())
+            return false;
+        if (mPartsApart) {
+            for (const auto& value : values)
+                if (TextMatches(value.Name) || TextMatches(value.Value))
+                    return true;
+            return false;
+        }
+        break;
+    }
+    case SlotKind::Reviews:
+        if (item.ProductReviews.isEmpty())
+            return false;
+        if (mPartsApart) {
+            for (const auto& review : item.ProductReviews)
+                if (TextMatches(review.Title))
+                    return true;
+            return false;
+        }
+        break;
+    case SlotKind::Tracks:
+        if (item.z_MusicTracks.isEmpty())
+            return false;
+        if (mPartsApart) {
+            for (const auto& track : item.z_MusicTracks)
+                if (TextMatches(track.Artist) || TextMatches(track.Name))
+                    return true;
+            return false;
+        }
+        break;
+    case SlotKind::Recency:
+        if (mYes == mNo)
+            return mYes;
+        if (!mNow.isValid())
+            mNow = QDateTime::currentDateTime();
+        return TK3RecordNaming::WasRecentlyAdded(item, mNow) ? mYes : mNo;
+    case SlotKind::Picture:
+        if ((item.*slot.picture).isNull())
+            return false;
+        break;
+    case SlotKind::File:
+        if (!(item.*slot.file))
+            return false;
+        break;
+    case SlotKind::Full:
+    case SlotKind::Skip:
+        break;
+    }
+    return Evaluate(item, true, nullptr, slot.key, *slot.arm, mHumanNames)
+        .DisplayValue.contains(mText, Qt::CaseInsensitive);
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QLocale>
+#include <QString>
+
+#include <array>
+
+class TK3Record;
+
+// The quick search prepared for one search text: whether the text occurs (letter case ignored) in
+// the single-line display text of any field that a search offers for the item's kind, without a
+// library window. It answers exactly as asking every field's display text would, but builds a
+// field's text only when that text could hold the search text: plain texts are searched where they
+// stand, the texts that are the same for every item (flags, kind names, sale states) are tested once
+// per search, and numbers, prices and dates are formatted only when the search text could occur in
+// them, each distinct one once per search.
+//
+// Build one for a search and ask it for every item; the "ParseHumanNames" setting is read when it is
+// built and the moment against which recency is judged when an item first needs it. Nothing of an item is remembered
+// between calls, only texts made from values (a calendar day, an amount and its currency). Use one
+// object on one thread at a time.
+class ItemQuickSearch
+{
+public:
+    explicit ItemQuickSearch(const QString& text);
+
+    bool Matches(const TK3Record& item) const;
+
+    const QString& Text() const { return mText; }
+
+    // Readies this search for another item of a search for text: true when it is the same search
+    // (same text, and the "ParseHumanNames" setting and the locale as they were when it was built);
+    // the moment for recency is then taken afresh. False when a new search must be built.
+    bool ReuseFor(const QString& text);
+
+    struct Slot; // one field of the search, how it is tested
+
+private:
+    struct Currency {
+        QString code;
+        bool canMatch = false;
+        QHash<quint64, bool> byAmount; // amount bits -> whether its price text holds the search text
+    };
+
+    bool MatchesFully(const TK3Record& item) const;
+    bool SlotMatches(const Slot& slot, const TK3Record& item, int kindIndex) const;
+    bool TextMatches(const QString& text) const;
+    bool IntegerMatches(qint64 value) const;
+    bool PriceMatches(const QString& currency, double amount) const;
+    bool DayMatches(const QDateTime& value) const;
+    // False when no match can begin in the text (no unit of it folds as the first character of
+    // the search text does).
+    bool MayHold(QStringView text) const;
+
+    QString mText;
+    bool mFullRoute = false;     // empty text or a line ending: ask every field's display text
+    bool mHasBlank = false;      // a match may span a line ending turned into a blank
+    bool mPartsApart = false;    // no separator of the part-list texts: each part is searched alone
+    bool mIntegerChars = false;  // every character can occur in a whole number's text
+    bool mSingleChars = false;   // ... in a rating's text
+    bool mDateChars = false;     // ... in a date's text
+    bool mHumanNames = false;
+    std::array<char16_t, 4> mFirst{}; // the units a match can begin with (mFirstCount of them)
+    int mFirstCount = 0;              // 0: no such test
+    int mTheSuffix = 0;               // 0 unknown form, 1 no match can begin in it, 2 one may
+    int mASuffix = 0;
+    bool mYes = false;
+    bool mNo = false;
+    std::array<bool, 10> mKindName{};     // by kind index
+    std::array<bool, 10> mPlaceholder{};  // the untitled item's name, by kind index
+    std::array<bool, 4> mSaleStatus{};    // 0, 1, 2, any other
+    std::array<bool, 3> mVideoFormat{};   // 0, 1, any other
+    mutable QDateTime mNow; // taken when recency is first asked
+    QLocale mLocale;        // in force when the texts of days and prices were first made
+
+    mutable QList<Currency> mCurrencies;
+    mutable QHash<qint64, bool> mDays; // calendar day -> whether its date text holds the search text
+};

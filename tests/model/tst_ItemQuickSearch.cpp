@@ -1,0 +1,307 @@
+// The prepared quick search and smart-collection matching answer exactly as asking every field's
+// display text would, for items built to hit the short cuts: multi-line texts, leading articles,
+// empty titles, odd prices and currencies, dates near midnight in a zone with a half-hour offset
+// and summer time, flags, every kind, part lists and person names.
+#include "CorePreferences.h"
+#include "ItemFieldCatalogue.h"
+#include "ItemFieldValues.h"
+#include "ItemQuickSearch.h"
+#include "ItemSmartMatch.h"
+#include "ScratchPreferences.h"
+#include "TK3Collection.h"
+#include "TK3Record.h"
+
+#include <QtTest>
+
+#include <ctime>
+
+namespace {
+
+// Whether the text occurs in the single-line display text of any key a search offers for the item.
+bool slowRoute(const TK3Record& item, const QString& text)
+{
+    for (const QString& key : ItemFieldCatalogue::GetAllDataProviders(true, item.RecordType, false, true, false))
+        if (ItemFieldValues::GetDataProviderValueAsDisplay(item, true, nullptr, key).contains(text, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+QDateTime local(int y, int m, int d, int h, int min, int s = 0, int ms = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, min, s, ms), Qt::LocalTime);
+}
+
+TK3Record makeItem(const QString& name)
+{
+    TK3Record item(TK3Record::KindBook);
+    item.DateAdded = QDateTime::currentDateTime().addDays(-10);
+    if (name == QLatin1String("multi-line")) {
+        item.Title = QStringLiteral("The Matrix");
+        item.AdditionalNotes = QStringLiteral("first line ends\r\nsecond begins\rthird\nfourth\n\nfifth ");
+        item.Summary = QStringLiteral("\r\nstarts with a line ending");
+        item.Genre = QStringLiteral("Drama");
+    } else if (name == QLatin1String("article A")) {
+        item.RecordType = TK3Record::KindMovie;
+        item.Title = QStringLiteral("a Tale\nof Two");
+    } else if (name == QLatin1String("article only")) {
+        item.Title = QStringLiteral("The ");
+    } else if (name.startsWith(QLatin1String("untitled "))) {
+        item.RecordType = name.mid(9).toLongLong();
+        item.Title.clear();
+    } else if (name == QLatin1String("prices")) {
+        item.RecordType = TK3Record::KindElectronics;
+        item.ListPrice = 0;
+        item.NewValue = -3.5;
+        item.NewValueCurrency = QStringLiteral("XYZ");
+        item.PurchasePrice = 1234.5;
+        item.PurchasePriceCurrency = QStringLiteral("GBP");
+        item.SalePrice = 0.99;
+        item.SalePriceCurrency = QStringLiteral("eur");
+        item.UsedValue = 1e7;
+        item.UsedValueCurrency = QStringLiteral(" JPY ");
+    } else if (name == QLatin1String("dates")) {
+        item.RecordType = TK3Record::KindMovie;
+        item.PurchasedDate = local(2021, 3, 14, 23, 59, 59, 999);
+        item.SaleDate = QDateTime(QDate(2021, 6, 15), QTime(1, 0), Qt::UTC);
+        item.LastUsed = QDateTime(QDate(2020, 12, 31), QTime(23, 30), Qt::OffsetFromUTC, 13 * 3600);
+        item.z_MovieReleaseHome = local(2021, 11, 7, 0, 0, 0, 1);
+        item.z_MovieReleaseTheatre = QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59), Qt::UTC);
+        item.DateAdded = QDateTime::currentDateTime().addDays(-40);
+    } else if (name == QLatin1String("old and odd dates")) {
+        item.RecordType = TK3Record::KindMusic;
+        item.z_MusicReleaseOriginal = local(1850, 1, 1, 0, 10);
+        item.z_MusicReleaseAgain = QDateTime(QDate(2022, 1, 1), QTime(0, 15), Qt::OffsetFromUTC, -11 * 3600);
+        item.DateAdded = QDateTime();
+    } else if (name == QLatin1String("flags and numbers")) {
+        item.RecordType = TK3Record::KindVideoGame;
+        item.Rental = true;
+        item.z_VideoGameCompleted = true;
+        item.Quantity = -5;
+        item.RatingPersonal = 3.5f;
+        item.SaleStatus = 2;
+    } else if (name == QLatin1String("movie numbers")) {
+        item.RecordType = TK3Record::KindMovie;
+        item.z_MovieDuration = 1234567890123;
+        item.z_MovieVideoFormat = 1;
+        item.SaleStatus = 7;
+        item.Quantity = 0;
+        item.RatingPersonal = 1e-7f;
+    } else if (name == QLatin1String("parts")) {
+        item.RecordType = TK3Record::KindMusic;
+        TK3RecordCredits credit;
+        credit.Name = QStringLiteral("Ann\r\nLee");
+        credit.Role = QStringLiteral("Author");
+        item.Credits = {credit, TK3RecordCredits()};
+        TK3RecordAdditionalValue shelf;
+        shelf.Name = QStringLiteral("Shelf");
+        shelf.Value = QStringLiteral("3=4");
+        item.AdditionalValues = {shelf};
+        TK3RecordReview review;
+        review.Title = QStringLiteral("Good; really");
+        item.ProductReviews = {review, TK3RecordReview()};
+        TK3RecordMusicTrack track;
+        track.Artist = QStringLiteral("X");
+        track.Name = QStringLiteral("One");
+        item.z_MusicTracks = {track, TK3RecordMusicTrack()};
+    } else if (name == QLatin1String("custom fields")) {
+        item.RecordType = TK3Record::KindMiscellaneous;
+        TK3RecordAdditionalValue colour;
+        colour.Name = QStringLiteral("Colour");
+        colour.Value = QStringLiteral("Deep\nBlue");
+        item.z_MiscellaneousItemsCustomFields = {colour};
+    } else if (name == QLatin1String("people")) {
+        item.z_BookAuthor = QStringLiteral("Jane Q Public");
+        item.z_BookEditor = QStringLiteral("Solo");
+        item.z_BookTranslator = QStringLiteral("Last, First");
+        item.SaleBuyerName = QStringLiteral("First Last");
+    } else if (name == QLatin1String("case folding")) {
+        item.Title = QStringLiteral("Stra\u00DFe \u017Fix \u212Aelvin");
+        item.Genre = QStringLiteral("\u00C9t\u00E9");
+    } else if (name == QLatin1String("picture")) {
+        QImage image(2, 2, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        item.ProductImage = image;
+    }
+    return item;
+}
+
+} // namespace
+
+class tst_ItemQuickSearch : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestSupport::ScratchPreferences> m_prefs;
+
+private slots:
+    void initTestCase()
+    {
+        // Half-hour offset and summer time: local and UTC days differ near midnight.
+        qputenv("TZ", "America/St_Johns");
+        tzset();
+    }
+    void init()
+    {
+        m_prefs = std::make_unique<TestSupport::ScratchPreferences>();
+        CorePreferences::Load();
+    }
+    void cleanup()
+    {
+        m_prefs.reset();
+    }
+
+    void sameAnswers_data()
+    {
+        QTest::addColumn<QString>("item");
+        for (const char* name : {"multi-line", "article A", "article only", "prices", "dates", "old and odd dates",
+                                 "flags and numbers", "movie numbers", "parts", "custom fields", "people",
+                                 "case folding", "picture"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+        for (qint64 kind : {0, 1, 2, 3, 4, 5, 6, 7, -1, 99})
+            QTest::addRow("untitled %lld", qlonglong(kind)) << QStringLiteral("untitled %1").arg(kind);
+    }
+    void sameAnswers()
+    {
+        QFETCH(QString, item);
+        const TK3Record record = makeItem(item);
+        QStringList needles = {
+            "no", "0", "book", "$", ",", "", " ", "matrix", "the matrix", "matrix, the", "tale of", "tale, a", ", a",
+            "unnamed", "ends second", "line ends\r\nsecond", "\n", "fifth ", "  fifth", "e", "yes", "y", "1", "-", "-5",
+            "3.5", "e-07", "\u00A3", "\u20AC", "\u00A5", "0.99", "1,234", "s", "\u017F", "k", "\u212A", "STRASSE",
+            "\u00E9t\u00C9", "2021", "jan", "dec", "; ", "=", ":", "3=4", "ann lee", "lee: author", "public, jane",
+            "q public", "solo", "first last", "last, first", "for sale", "pal", "ntsc", "sold", "none", "movie",
+            "video game", "x - one", "one; ", "deep blue", "colour=deep", "unknown", "inf", "nan", "zebra",
+        };
+        // Every field's own text, and a piece of it, must be found.
+        for (const QString& key : ItemFieldCatalogue::GetAllDataProviders(true, record.RecordType, false, true, false)) {
+            const QString shown = ItemFieldValues::GetDataProviderValueAsDisplay(record, true, nullptr, key);
+            if (!shown.isEmpty())
+                needles << shown << shown.mid(1, 4).toUpper() << shown.right(3);
+        }
+        for (bool humanNames : {false, true}) {
+            CorePreferences::SetPrefsValue(QStringLiteral("ParseHumanNames"), humanNames, false);
+            for (const QString& needle : std::as_const(needles)) {
+                const bool expected = slowRoute(record, needle);
+                const ItemQuickSearch search(needle);
+                QVERIFY2(search.Matches(record) == expected,
+                         qPrintable(QStringLiteral("needle \"%1\", names %2: expected %3").arg(needle).arg(humanNames).arg(expected)));
+                QCOMPARE(ItemFieldValues::ContainsString(record, needle), expected);
+                // A second item through the same search: what it remembers is keyed by values.
+                QCOMPARE(search.Matches(record), expected);
+            }
+        }
+    }
+
+    // One search over items that change between calls answers for each item as it stands.
+    void nothingStale()
+    {
+        TK3Record item(TK3Record::KindBook);
+        item.Title = QStringLiteral("Plain");
+        item.ListPrice = 12;
+        item.PurchasedDate = local(2021, 3, 14, 12, 0);
+        const ItemQuickSearch price(QStringLiteral("$12.00"));
+        const ItemQuickSearch day(QStringLiteral("2021"));
+        const ItemQuickSearch article(QStringLiteral("plain, the"));
+        QVERIFY(price.Matches(item));
+        QVERIFY(day.Matches(item));
+        QVERIFY(!article.Matches(item));
+        item.ListPrice = 5;
+        item.PurchasedDate = local(2019, 3, 14, 12, 0);
+        item.Title = QStringLiteral("The Plain");
+        QVERIFY(!price.Matches(item));
+        QCOMPARE(day.Matches(item), slowRoute(item, QStringLiteral("2021")));
+        QVERIFY(article.Matches(item));
+        item.ListPriceCurrency = QStringLiteral("GBP");
+        item.ListPrice = 12;
+        QVERIFY(!price.Matches(item));
+        QVERIFY(ItemQuickSearch(QStringLiteral("\u00A312.00")).Matches(item));
+
+        // The one-item form keeps its prepared search between calls for the same text.
+        QVERIFY(ItemFieldValues::ContainsString(item, QStringLiteral("\u00A312.00")));
+        item.ListPriceCurrency.clear();
+        QVERIFY(!ItemFieldValues::ContainsString(item, QStringLiteral("\u00A312.00")));
+        QVERIFY(ItemFieldValues::ContainsString(item, QStringLiteral("$12.00")));
+        item.DateAdded = QDateTime::currentDateTime().addDays(-40);
+        QVERIFY(!ItemFieldValues::ContainsString(item, QStringLiteral("yes")));
+        item.DateAdded = QDateTime::currentDateTime();
+        QVERIFY(ItemFieldValues::ContainsString(item, QStringLiteral("yes")));
+    }
+
+    // "greater than" and "less than" on local dates around the match moment, across a change to
+    // summer time, agree with the moments since 1970.
+    void datesAroundTheMatchMoment_data()
+    {
+        QTest::addColumn<QDateTime>("field");
+        QTest::addColumn<bool>("greater");
+        const QDateTime moment = local(2021, 3, 14, 3, 0); // just after the clocks go forward
+        QTest::newRow("one second later") << moment.addSecs(1) << true;
+        QTest::newRow("one second earlier") << moment.addSecs(-1) << false;
+        QTest::newRow("one hour earlier, across the change") << moment.addSecs(-3600) << false;
+        QTest::newRow("two days later") << moment.addDays(2) << true;
+        QTest::newRow("four days earlier") << moment.addDays(-4) << false;
+        QTest::newRow("years later") << moment.addYears(30) << true;
+        QTest::newRow("utc, two hours later") << moment.toUTC().addSecs(7200) << true;
+        QTest::newRow("utc, one minute earlier") << moment.toUTC().addSecs(-60) << false;
+    }
+    void datesAroundTheMatchMoment()
+    {
+        QFETCH(QDateTime, field);
+        QFETCH(bool, greater);
+        TK3Record item(TK3Record::KindBook);
+        item.PurchasedDate = field;
+        const QString match = QStringLiteral("2021-03-14T03:00:00-02:30");
+        for (qint64 method : {qint64(6), qint64(7)}) {
+            TK3Collection collection(QStringLiteral("smart"));
+            collection.SmartCollection = true;
+            collection.Conditions = {TK3CollectionCondition(QStringLiteral("PurchasedDate"), method, match)};
+            QCOMPARE(ItemSmartMatch::ItemMatchesCriteria(item, nullptr, collection), method == 6 ? greater : !greater);
+        }
+    }
+
+    // Text conditions see the same display text as the field values, names rewritten included.
+    void textConditions_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<qint64>("method");
+        QTest::addColumn<QString>("match");
+        QTest::addColumn<bool>("humanNames");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("title display name") << "Title" << qint64(4) << "matrix, " << false << true;
+        QTest::newRow("text keeps line endings") << "Summary" << qint64(0) << "a\nb" << false << true;
+        QTest::newRow("name as stored") << "z_BookAuthor" << qint64(2) << "jane q public" << false << true;
+        QTest::newRow("name rewritten") << "z_BookAuthor" << qint64(2) << "q public, jane" << true << true;
+        QTest::newRow("name rewritten, old form") << "z_BookAuthor" << qint64(2) << "jane q public" << true << false;
+        QTest::newRow("flag") << "Rental" << qint64(2) << "no" << false << true;
+        QTest::newRow("price ends") << "ListPrice" << qint64(5) << ".50" << false << true;
+        QTest::newRow("text number gt") << "z_HardwareDimHeight" << qint64(6) << "9" << false << true;
+        QTest::newRow("rating lt") << "RatingPersonal" << qint64(7) << "4" << false << true;
+        QTest::newRow("track count gt") << "MusicTrackCount" << qint64(6) << "0" << false << false;
+        QTest::newRow("unset date gt") << "SaleDate" << qint64(6) << "-5" << false << false;
+        QTest::newRow("release date gt") << "z_MovieReleaseHome" << qint64(6) << "2021-06-15" << false << true;
+    }
+    void textConditions()
+    {
+        QFETCH(QString, key);
+        QFETCH(qint64, method);
+        QFETCH(QString, match);
+        QFETCH(bool, humanNames);
+        QFETCH(bool, expected);
+        CorePreferences::SetPrefsValue(QStringLiteral("ParseHumanNames"), humanNames, false);
+        TK3Record item(TK3Record::KindBook);
+        item.Title = QStringLiteral("The Matrix");
+        item.Summary = QStringLiteral("a\nb");
+        item.z_BookAuthor = QStringLiteral("Jane Q Public");
+        item.ListPrice = 2.5;
+        item.z_HardwareDimHeight = QStringLiteral("10 cm");
+        item.RatingPersonal = 3.5f;
+        item.z_MovieReleaseHome = QDateTime(QDate(2021, 6, 16), QTime(0, 0), Qt::UTC);
+        TK3Collection collection(QStringLiteral("smart"));
+        collection.SmartCollection = true;
+        collection.Conditions = {TK3CollectionCondition(key, method, match)};
+        QCOMPARE(ItemSmartMatch::ItemMatchesCriteria(item, nullptr, collection), expected);
+    }
+};
+
+QTEST_MAIN(tst_ItemQuickSearch)
+#include "tst_ItemQuickSearch.moc"
