@@ -3,31 +3,7 @@
 #include "CoreBasicUIWindow.h"
 #include "WindowQOZ.h"
 
-#include <QAbstractItemView>
-#include <QAbstractSpinBox>
-#include <QComboBox>
 #include <QEvent>
-#include <QToolButton>
-
-namespace {
-
-void collect(QWidget* parent, QList<QWidget*>& out)
-{
-    for (QObject* child : parent->children()) {
-        if (!child->isWidgetType())
-            continue;
-        auto* w = static_cast<QWidget*>(child);
-        if (w->isWindow())
-            continue;
-        out.append(w);
-        if (qobject_cast<ContainerQOZ*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractItemView*>(w)
-            || qobject_cast<QAbstractSpinBox*>(w))
-            continue;
-        collect(w, out);
-    }
-}
-
-} // namespace
 
 ContainerQOZ::ContainerQOZ(QWidget* parent)
     : QWidget(parent)
@@ -37,7 +13,7 @@ ContainerQOZ::ContainerQOZ(QWidget* parent)
 QList<QWidget*> ContainerQOZ::ControlsQOZ() const
 {
     QList<QWidget*> controls;
-    collect(const_cast<ContainerQOZ*>(this), controls);
+    CoreBasicUI::CollectControlsQOZ(const_cast<ContainerQOZ*>(this), controls);
     return controls;
 }
 

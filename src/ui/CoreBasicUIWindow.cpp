@@ -11,10 +11,15 @@
 #include "ccMsgBox.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QComboBox>
 #include <QHash>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSet>
+#include <QStatusBar>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <algorithm>
@@ -179,6 +184,23 @@ void RepaintForActivationQOZ(const QList<QWidget*>& controls)
             list->viewport()->update();
         else if (qobject_cast<QToolButton*>(control))
             control->update();
+    }
+}
+
+void CollectControlsQOZ(QWidget* parent, QList<QWidget*>& out)
+{
+    for (QObject* child : parent->children()) {
+        if (!child->isWidgetType())
+            continue;
+        auto* w = static_cast<QWidget*>(child);
+        if (w->isWindow())
+            continue;
+        out.append(w);
+        if (qobject_cast<ContainerQOZ*>(w) || qobject_cast<QToolBar*>(w) || qobject_cast<QMenuBar*>(w)
+            || qobject_cast<QStatusBar*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractItemView*>(w)
+            || qobject_cast<QAbstractSpinBox*>(w))
+            continue;
+        CollectControlsQOZ(w, out);
     }
 }
 

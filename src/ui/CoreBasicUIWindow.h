@@ -44,4 +44,9 @@ extern QColor InactiveHighlightColor;
 // tool buttons), last control first.
 void RepaintForActivationQOZ(const QList<QWidget*>& controls);
 
+// Appends the controls inside parent, depth first: every child widget that is not a window of its
+// own. It does not look inside panes (they list their own controls), nor inside the window's bars
+// or composite widgets (combo boxes, item views, spin boxes), whose parts are not controls.
+void CollectControlsQOZ(QWidget* parent, QList<QWidget*>& out);
+
 } // namespace CoreBasicUI

@@ -11,8 +11,6 @@
 #include "UniversalExtension.h"
 #include "WindowListQOZ.h"
 
-#include <QAbstractItemView>
-#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -21,12 +19,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
-#include <QStatusBar>
-#include <QToolBar>
-#include <QToolButton>
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
@@ -79,24 +73,6 @@ void screenTotals(qint64& totalWidth, qint64& totalHeight)
     for (const ScreenInfoQOZ& screen : WindowQOZ::ScreensQOZ()) {
         totalWidth += screen.Geometry.width();
         totalHeight += screen.Geometry.height();
-    }
-}
-
-void collectControls(QWidget* parent, QList<QWidget*>& out)
-{
-    for (QObject* child : parent->children()) {
-        if (!child->isWidgetType())
-            continue;
-        auto* w = static_cast<QWidget*>(child);
-        if (w->isWindow())
-            continue;
-        out.append(w);
-        // Panes look after their own controls; composite Qt widgets' parts are not controls.
-        if (qobject_cast<ContainerQOZ*>(w) || qobject_cast<QToolBar*>(w) || qobject_cast<QMenuBar*>(w)
-            || qobject_cast<QStatusBar*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractItemView*>(w)
-            || qobject_cast<QAbstractSpinBox*>(w))
-            continue;
-        collectControls(w, out);
     }
 }
 
@@ -193,7 +169,7 @@ void WindowQOZ::showEvent(QShowEvent* e)
 QList<QWidget*> WindowQOZ::ownControls() const
 {
     QList<QWidget*> controls;
-    collectControls(const_cast<WindowQOZ*>(this), controls);
+    CoreBasicUI::CollectControlsQOZ(const_cast<WindowQOZ*>(this), controls);
     return controls;
 }
 
