@@ -311,38 +311,25 @@ QString FormatFileSize(double bytes, qint64 unit, bool keepOneDecimal)
             unit = binary ? 9 : 8;
     }
 
+    // Units 2 to 9: kilo to tera, decimal then binary.
+    struct Scale {
+        double divisor;
+        int decimals;
+        const char* suffix;
+    };
+    static constexpr Scale kScales[] = {
+        {1e3, 0, " KB"}, {1024.0, 0, " KiB"},           {1e6, 1, " MB"},  {1048576.0, 1, " MiB"},
+        {1e9, 1, " GB"}, {1073741824.0, 1, " GiB"},     {1e12, 1, " TB"}, {1099511627776.0, 1, " TiB"},
+    };
     QString text;
-    switch (unit) {
-    case 1:
+    if (unit == 1) {
         text = groupedNumber(count, 0) + QStringLiteral(" byte");
         if (count != 1)
             text += QLatin1Char('s');
-        break;
-    case 2:
-        text = groupedNumber(count / 1000.0, 0) + QStringLiteral(" KB");
-        break;
-    case 3:
-        text = groupedNumber(count / 1024.0, 0) + QStringLiteral(" KiB");
-        break;
-    case 4:
-        text = groupedNumber(count / 1e6, 1) + QStringLiteral(" MB");
-        break;
-    case 5:
-        text = groupedNumber(count / std::pow(1024.0, 2), 1) + QStringLiteral(" MiB");
-        break;
-    case 6:
-        text = groupedNumber(count / 1e9, 1) + QStringLiteral(" GB");
-        break;
-    case 7:
-        text = groupedNumber(count / std::pow(1024.0, 3), 1) + QStringLiteral(" GiB");
-        break;
-    case 8:
-        text = groupedNumber(count / 1e12, 1) + QStringLiteral(" TB");
-        break;
-    case 9:
-        text = groupedNumber(count / std::pow(1024.0, 4), 1) + QStringLiteral(" TiB");
-        break;
-    default:
+    } else if (unit >= 2 && unit <= 9) {
+        const Scale& scale = kScales[unit - 2];
+        text = groupedNumber(count / scale.divisor, scale.decimals) + QLatin1String(scale.suffix);
+    } else {
         return {};
     }
 
