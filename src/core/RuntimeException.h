@@ -38,3 +38,11 @@ class UnsupportedOperationException : public RuntimeException
 public:
     using RuntimeException::RuntimeException;
 };
+
+// The XML layer could not do what was asked (a document that cannot be read, a query that cannot be
+// evaluated).
+class XMLException : public RuntimeException
+{
+public:
+    using RuntimeException::RuntimeException;
+};
