@@ -504,6 +504,39 @@ private slots:
         QVERIFY(reports.isEmpty());
     }
 
+    // A reading that stops early is reported, marks the item, and the search still ends once.
+    void failedReadingStillEndsOnce_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<int>("items");
+        QTest::addColumn<bool>("incomplete");
+        QTest::newRow("one item's reading") << "Item.Parse" << 2 << true;
+        QTest::newRow("an attribute walk") << "Item.ParseAttributes" << 2 << true;
+        QTest::newRow("the whole answer") << "ParseSearchItem" << 0 << false;
+    }
+
+    void failedReadingStillEndsOnce()
+    {
+        QFETCH(QString, place);
+        QFETCH(int, items);
+        QFETCH(bool, incomplete);
+        WSLglobals::SetFaultInjectorForTesting([place](const QString& where) { return where == place; });
+        auto client = newClient();
+        const QStringList seen = runSearch(
+            *client, {200,
+                      searchAnswer("<Item><ASIN>B1</ASIN><ItemAttributes><Title>T</Title></ItemAttributes></Item>"
+                                   "<Item><ASIN>B2</ASIN><ItemAttributes><Title>U</Title></ItemAttributes></Item>"),
+                      "text/xml", false});
+        WSLglobals::SetFaultInjectorForTesting({});
+        QCOMPARE(seen, QStringList({QStringLiteral("SearchComplete"), QStringLiteral("PageReceived(false)")}));
+        QCOMPARE(client->Item.size(), items);
+        for (const auto& item : client->Item)
+            QCOMPARE(item->Incomplete, incomplete);
+        QCOMPARE(reports.size(), qMax(items, 1));
+        QCOMPARE(reports.first().first, QStringLiteral("NOE Error in ") + place);
+        reports.clear();
+    }
+
     // ---- one end per search, whatever happens ----
 
     void exactlyOneEnd_data()
