@@ -123,6 +123,7 @@ void WSLamazonItem::Parse(const pugi::xml_node& node, bool blended)
 {
     if (!node)
         return;
+    Incomplete = false; // describes this reading of the item
     note(WSLglobals::ReadStep("Item.Parse", [&] {
         Accessory.clear();
         Actor.clear();
