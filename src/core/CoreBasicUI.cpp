@@ -60,6 +60,23 @@ void MsgBoxQOZ(const QString& text, bool quotesToDouble, bool modal, bool asShee
         qCWarning(lcStackhaven).noquote() << "Message:" << message.headline << message.detail;
 }
 
+void MsgBoxWholeTextQOZ(const QString& text)
+{
+    MsgBoxMessage message;
+    message.detail = text;
+    message.detail.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    message.detail.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    MsgBoxPresenter presenter;
+    {
+        QMutexLocker lock(&presenterMutex);
+        presenter = currentPresenter();
+    }
+    if (presenter)
+        presenter(message);
+    else
+        qCWarning(lcStackhaven).noquote() << "Message:" << message.detail;
+}
+
 bool ButtonsAcceptFocus()
 {
     return false;

@@ -33,6 +33,10 @@ MsgBoxMessage SplitMessageQOZ(const QString& text, bool quotesToDouble);
 void MsgBoxQOZ(const QString& text, bool quotesToDouble = false, bool modal = true, bool asSheet = false,
                QWidget* parent = nullptr);
 
+// Shows the whole text as one message with an OK button and no headline taken from it: the form
+// of a report whose first paragraph is no headline (a parse report). Line ends are normalised.
+void MsgBoxWholeTextQOZ(const QString& text);
+
 // The program's drawn buttons never take keyboard focus.
 bool ButtonsAcceptFocus();
 

@@ -434,7 +434,12 @@ void Save()
     Synchronize();
 }
 
-void Synchronize() {}
+void Synchronize()
+{
+    // Setters called from the event loop are written when control returns to it; this writes
+    // them now (before the program quits, or before another program reads the file).
+    Store()->flush();
+}
 
 void SetupGlobalDefaults()
 {

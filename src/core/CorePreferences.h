@@ -58,7 +58,7 @@ void SetVersionTextProvider(const std::function<QString()>& provider);
 void Load();
 // Stores the version text and the product's compound settings.
 void Save();
-// Writes pending preferences to disk: nothing to do here, every change is written at once.
+// Writes pending preferences to disk: the changes made since control last returned to the event loop.
 void Synchronize();
 // Registers the defaults of the general settings.
 void SetupGlobalDefaults();

@@ -54,7 +54,10 @@ QDateTime parseSqlForm(const QString& text)
     }
     if (!date.isValid() || date.year() < 1 || !time.isValid())
         return {};
-    const QDateTime result(date, time);
+    // A date alone is the first moment of its day, which is not 00:00 where daylight saving
+    // starts at midnight.
+    const bool dateOnly = m.lastCapturedIndex() < 4 || m.captured(4).isEmpty();
+    const QDateTime result = dateOnly ? date.startOfDay() : QDateTime(date, time);
     return result.isValid() ? result : QDateTime();
 }
 
@@ -168,7 +171,8 @@ bool readSqlFixed(QStringView text, QDateTime* result)
         *result = QDateTime();
         return true;
     }
-    const QDateTime local(date, time);
+    // A date alone is the first moment of its day (see parseSqlForm).
+    const QDateTime local = n == 10 ? date.startOfDay() : QDateTime(date, time);
     *result = local.isValid() ? local : QDateTime();
     return true;
 }
@@ -212,7 +216,8 @@ QDateTime readTimeStamp(const QString& text)
             return {};
         if (state != ReadState::Second && state != ReadState::Zone && !digit)
             return {};
-        parts[int(state)] += c;
+        // A zone name is looked up as written ("Asia/Kolkata"); case matters to the zone database.
+        parts[int(state)] += state == ReadState::Zone ? raw : c;
     }
 
     QString& year = parts[int(ReadState::Year)];

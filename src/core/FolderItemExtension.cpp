@@ -41,11 +41,29 @@ void report(const QString& message, bool logOnly)
 }
 
 // The platform's own description of an error number.
-QString errorDescription(qint64 errorNumber)
+// The system's own message for a failure: that of osError when the failing call left one, else that
+// of the system error the number stands for (never the number's headline again).
+QString errorDescription(qint64 errorNumber, int osError = 0)
 {
-    if (errorNumber > FolderItem::OtherErrorBase && errorNumber < FolderItem::OtherErrorBase + 4096)
-        return QString::fromLocal8Bit(std::strerror(int(errorNumber - FolderItem::OtherErrorBase)));
-    return RetrieveFolderItemErrMsg(errorNumber, true);
+    if (osError == 0) {
+        if (errorNumber > FolderItem::OtherErrorBase && errorNumber < FolderItem::OtherErrorBase + 4096)
+            osError = int(errorNumber - FolderItem::OtherErrorBase);
+        else if (errorNumber == FolderItem::FileNotFound || errorNumber == FolderItem::DestDoesNotExist)
+            osError = ENOENT;
+        else if (errorNumber == FolderItem::AccessDenied)
+            osError = EACCES;
+        else if (errorNumber == FolderItem::NotEnoughMemory)
+            osError = ENOMEM;
+        else if (errorNumber == FolderItem::FileInUse)
+            osError = EBUSY;
+        else if (errorNumber == FolderItem::InvalidName)
+            osError = ENAMETOOLONG;
+        else if (errorNumber == FolderItem::DiskFull)
+            osError = ENOSPC;
+    }
+    if (osError == 0)
+        return RetrieveFolderItemErrMsg(errorNumber, true);
+    return QString::fromLocal8Bit(std::strerror(osError));
 }
 
 // Digits grouped in threes with ",", "." before the decimals.
@@ -209,6 +227,14 @@ qint64 CopyFileorFolder(const FolderItem& source, const FolderItem& destination,
         const FolderItem target = destination.child(newName.isEmpty() ? source.name() : newName, true);
         if (target.isNull())
             return FolderItem::InvalidName;
+        // A folder copied into itself or one of its own folders would copy into its new copy
+        // without end: refused, as the platform refuses to move a folder into itself.
+        if (target.isSameFile(source))
+            return FolderItem::OtherErrorBase + EINVAL;
+        for (FolderItem above(destination.resolved().canonicalPath()); !above.isNull(); above = above.parent()) {
+            if (above.isSameFile(source))
+                return FolderItem::OtherErrorBase + EINVAL;
+        }
         if (!target.exists()) {
             if (const qint64 error = target.createFolder())
                 return error;
@@ -407,12 +433,14 @@ bool ApplyTempFile(const FolderItem& tempFile, const FolderItem& destination, bo
     if (!destination.exists()) {
         createdHere = destination.createFileExclusive(0666) == FolderItem::NoError;
     }
+    errno = 0;
     const qint64 error = tempFile.copyTo(destination, true);
+    const int osError = error == FolderItem::NoError ? 0 : errno;
     if (error != FolderItem::NoError) {
         if (createdHere)
             destination.remove();
         report(QStringLiteral("Failed to copy temporary file to destination file.") + lineEnd + lineEnd
-                   + RetrieveFolderItemErrMsg(error, false) + QStringLiteral("; ") + errorDescription(error) + lineEnd
+                   + RetrieveFolderItemErrMsg(error, false) + QStringLiteral("; ") + errorDescription(error, osError) + lineEnd
                    + lineEnd + QStringLiteral("From: ") + PathQOZ(tempFile, false) + lineEnd + QStringLiteral("To: ")
                    + PathQOZ(destination, false),
                logOnly);
@@ -472,7 +500,9 @@ bool SaveInfoToFileQOZ(const FolderItem& destination, const QString& text, bool 
             bytes = encoder.encode(text);
             // Some encoders put "?" in place of what they cannot hold without reporting it: a text
             // that does not read back the same would not be saved as given.
-            QStringDecoder check(encoding.constData(), QStringConverter::Flag::Stateless);
+            // The check keeps a leading U+FEFF that is part of the text (a decoder drops it by default).
+            QStringDecoder check(encoding.constData(),
+                                 QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
             if (encoder.hasError() || (check.isValid() && QString(check.decode(bytes)) != text)) {
                 errorNumber = FolderItem::errorNumberFromErrno(EILSEQ);
                 errorMessage = QStringLiteral("The text cannot be written in %1.").arg(QString::fromLatin1(encoding));

@@ -49,7 +49,8 @@ void PopulateFilesFromFolder(const FolderItem& root, QList<FolderItem>& list, bo
                              bool includeFolders, bool keepAliases);
 
 // Copies a file or a folder tree into a folder (or a file onto a file path). With overwrite an
-// existing file is replaced only by a complete new copy. The first failure ends the copy.
+// existing file is replaced only by a complete new copy. The first failure ends the copy. A folder
+// is never copied into itself or a folder inside it (OtherErrorBase + EINVAL, nothing copied).
 qint64 CopyFileorFolder(const FolderItem& source, const FolderItem& destination, bool overwrite,
                         bool report105, const QString& newName = QString());
 // Removes a folder tree (or a single file). A symbolic link is removed itself; its target stays.

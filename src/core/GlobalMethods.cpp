@@ -6,6 +6,7 @@
 #include "RuntimeException.h"
 #include "ThreadQOZ.h"
 #include "UniversalExtension.h"
+#include "XMLCoding.h"
 
 #include <QDir>
 #include <QFont>
@@ -58,62 +59,6 @@ QString lineEndingsMadePlatform(QString text)
     return text;
 }
 
-const QHash<QString, QString>& namedEntities()
-{
-    static const QHash<QString, QString> entities = {
-        {QStringLiteral("amp"), QStringLiteral("&")},       {QStringLiteral("lt"), QStringLiteral("<")},
-        {QStringLiteral("gt"), QStringLiteral(">")},        {QStringLiteral("quot"), QStringLiteral("\"")},
-        {QStringLiteral("apos"), QStringLiteral("'")},      {QStringLiteral("nbsp"), QStringLiteral("\u00A0")},
-        {QStringLiteral("copy"), QStringLiteral("\u00A9")}, {QStringLiteral("reg"), QStringLiteral("\u00AE")},
-        {QStringLiteral("trade"), QStringLiteral("\u2122")}, {QStringLiteral("hellip"), QStringLiteral("\u2026")},
-        {QStringLiteral("mdash"), QStringLiteral("\u2014")}, {QStringLiteral("ndash"), QStringLiteral("\u2013")},
-        {QStringLiteral("lsquo"), QStringLiteral("\u2018")}, {QStringLiteral("rsquo"), QStringLiteral("\u2019")},
-        {QStringLiteral("ldquo"), QStringLiteral("\u201C")}, {QStringLiteral("rdquo"), QStringLiteral("\u201D")},
-        {QStringLiteral("laquo"), QStringLiteral("\u00AB")}, {QStringLiteral("raquo"), QStringLiteral("\u00BB")},
-        {QStringLiteral("bull"), QStringLiteral("\u2022")},  {QStringLiteral("middot"), QStringLiteral("\u00B7")},
-        {QStringLiteral("deg"), QStringLiteral("\u00B0")},   {QStringLiteral("euro"), QStringLiteral("\u20AC")},
-        {QStringLiteral("pound"), QStringLiteral("\u00A3")}, {QStringLiteral("yen"), QStringLiteral("\u00A5")},
-        {QStringLiteral("cent"), QStringLiteral("\u00A2")},  {QStringLiteral("sect"), QStringLiteral("\u00A7")},
-        {QStringLiteral("para"), QStringLiteral("\u00B6")},  {QStringLiteral("times"), QStringLiteral("\u00D7")},
-        {QStringLiteral("divide"), QStringLiteral("\u00F7")}, {QStringLiteral("frac12"), QStringLiteral("\u00BD")},
-        {QStringLiteral("frac14"), QStringLiteral("\u00BC")}, {QStringLiteral("frac34"), QStringLiteral("\u00BE")},
-        {QStringLiteral("iexcl"), QStringLiteral("\u00A1")}, {QStringLiteral("iquest"), QStringLiteral("\u00BF")},
-        {QStringLiteral("szlig"), QStringLiteral("\u00DF")}, {QStringLiteral("shy"), QStringLiteral("\u00AD")},
-    };
-    return entities;
-}
-
-// Latin-1 letters with accents by their entity names ("eacute", "Uuml", "ccedil", ...).
-QString accentedLetter(const QString& name)
-{
-    static const QHash<QString, QChar> marks = [] {
-        QHash<QString, QChar> table;
-        const char* const names[] = {"Agrave", "Aacute", "Acirc", "Atilde", "Auml", "Aring", "AElig", "Ccedil",
-                                     "Egrave", "Eacute", "Ecirc", "Euml", "Igrave", "Iacute", "Icirc", "Iuml",
-                                     "ETH", "Ntilde", "Ograve", "Oacute", "Ocirc", "Otilde", "Ouml", nullptr,
-                                     "Oslash", "Ugrave", "Uacute", "Ucirc", "Uuml", "Yacute", "THORN"};
-        for (int i = 0; i < 31; ++i) {
-            if (!names[i])
-                continue;
-            const QString upper = QString::fromLatin1(names[i]);
-            table.insert(upper, QChar(0xC0 + i));
-            QString lower = upper;
-            lower[0] = lower.at(0).toLower();
-            if (upper == QLatin1String("AElig"))
-                lower = QStringLiteral("aelig");
-            else if (upper == QLatin1String("ETH"))
-                lower = QStringLiteral("eth");
-            else if (upper == QLatin1String("THORN"))
-                lower = QStringLiteral("thorn");
-            table.insert(lower, QChar(0xE0 + i));
-        }
-        table.insert(QStringLiteral("yuml"), QChar(0xFF));
-        return table;
-    }();
-    const auto it = marks.constFind(name);
-    return it == marks.constEnd() ? QString() : QString(*it);
-}
-
 QString decodeEntities(const QString& text)
 {
     static const QRegularExpression entity(QStringLiteral("&(#[0-9]{1,7}|#[xX][0-9a-fA-F]{1,6}|[A-Za-z][A-Za-z0-9]{1,31});"));
@@ -136,9 +81,9 @@ QString decodeEntities(const QString& text)
                 replacement = QString::fromUcs4(&c, 1);
             }
         } else {
-            replacement = namedEntities().value(body);
-            if (replacement.isEmpty())
-                replacement = accentedLetter(body);
+            // One table of names for every HTML decoder of the program.
+            if (const char32_t c = XMLCoding::HTMLEntityCodePoint(body))
+                replacement = QString::fromUcs4(&c, 1);
         }
         result += replacement.isEmpty() ? m.captured() : replacement;
     }

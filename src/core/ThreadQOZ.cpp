@@ -22,6 +22,7 @@ ThreadQOZ::~ThreadQOZ()
 {
     // Never destroy a running QThread: ask it to stop and wait for it.
     StopAndWait();
+    *alive = false;
 }
 
 void ThreadQOZ::run()
@@ -75,9 +76,10 @@ void ThreadQOZ::PauseForReason(qint64 reason)
     PauseReason = reason;
     PauseReasonFinished = false;
     paused = true;
+    const quint64 serial = ++pauseSerial;
     while (paused) {
         // A stop request ends the wait, but never while the owner is reading this pause's status.
-        if (AskedToStop.load() && !handing)
+        if (AskedToStop.load() && !(handing && handingSerial == serial))
             break;
         pauseCondition.wait(&pauseMutex, kStopPollMs);
     }
@@ -105,7 +107,15 @@ void ThreadQOZ::AskToStop()
 
 void ThreadQOZ::StopAndWait()
 {
-    AskToStop();
+    AskedToStop = true;
+    {
+        QMutexLocker lock(&pauseMutex);
+        // Called from the hand-over's own handler: the hand-over ends here, or the worker could
+        // never stop and this wait would never return.
+        if (handing && handingThread == QThread::currentThread())
+            handing = false;
+        pauseCondition.wakeAll();
+    }
     if (QThread::currentThread() != this)
         wait();
 }
@@ -143,26 +153,39 @@ ThreadQOZ::ServiceResult ThreadQOZ::ServicePause(const std::function<void(qint64
     }
 
     qint64 reason = 0;
+    quint64 serial = 0;
     {
         QMutexLocker lock(&pauseMutex);
         if (!paused || handing || PauseReasonFinished)
             return ServiceResult::Nothing;
         handing = true;
+        serial = handingSerial = pauseSerial;
+        handingThread = QThread::currentThread();
         reason = PauseReason;
     }
 
     // The worker stays paused while `handing` is set, so its fields are safe to read here even if
-    // the handler runs a nested event loop (a message box).
+    // the handler runs a nested event loop (a message box). Afterwards only the pause that was
+    // serviced is marked and resumed: when the handler ended it itself, the worker may already
+    // wait in its next pause, which the next tick hands over. A handler that deleted the thread
+    // leaves nothing to do.
     struct Release {
         ThreadQOZ* self;
+        std::shared_ptr<bool> alive;
+        quint64 serial;
         ~Release()
         {
+            if (!*alive)
+                return;
             QMutexLocker lock(&self->pauseMutex);
-            self->handing = false;
-            self->PauseReasonFinished = true;
-            self->resumeLocked();
+            if (self->handing && self->handingSerial == serial)
+                self->handing = false;
+            if (self->paused && self->pauseSerial == serial) {
+                self->PauseReasonFinished = true;
+                self->resumeLocked();
+            }
         }
-    } release{this};
+    } release{this, alive, serial};
     if (handler)
         handler(reason);
     return ServiceResult::Handled;

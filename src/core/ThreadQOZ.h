@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class FolderItem;
 
@@ -71,7 +72,9 @@ public:
 
     // Owner side. Asks the worker to stop at its next check and ends a pause it is waiting in.
     void AskToStop();
-    // Owner side. Asks the worker to stop and waits until its thread has ended.
+    // Owner side. Asks the worker to stop and waits until its thread has ended. Called from within
+    // ServicePause's handler (or a message box it shows), it ends the hand-over first, so the
+    // worker can stop; the handler must not read the status after that.
     void StopAndWait();
     // Owner side. Ends the current pause.
     void Resume();
@@ -81,8 +84,9 @@ public:
 
     // Owner side: one tick of the polling timer. When the worker waits for a reason that has not
     // been handled, calls handler(PauseReason) while the worker stays paused, then marks the reason
-    // handled and resumes the worker. Answers Ended once the thread is no longer running (after
-    // waiting for it, so its fields are safe to read).
+    // handled and resumes the worker, unless that pause already ended (the handler resumed it, or
+    // stopped or deleted the thread): a later pause is left for the next tick. Answers Ended once
+    // the thread is no longer running (after waiting for it, so its fields are safe to read).
     ServiceResult ServicePause(const std::function<void(qint64 reason)>& handler);
 
 protected:
@@ -103,5 +107,10 @@ private:
     mutable QMutex pauseMutex;
     QWaitCondition pauseCondition;
     bool paused = false;
-    bool handing = false; // the owner is reading the status of the current pause
+    quint64 pauseSerial = 0;          // counts the worker's pauses
+    bool handing = false;             // the owner is reading the status of pause handingSerial
+    quint64 handingSerial = 0;
+    QThread* handingThread = nullptr; // the thread running the hand-over's handler
+    // Cleared when the object is destroyed: a handler that deleted its thread leaves nothing to tidy.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };

@@ -25,6 +25,15 @@ const QRegularExpression& numberPattern()
     return pattern;
 }
 
+// The same number, without the anchor at the start of the text: matched at an offset (with
+// AnchorAtOffsetMatchOption) it starts there, where "^" would never match.
+const QRegularExpression& numberAtOffsetPattern()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("[+-]?(?:\\d+(?:\\.\\d*)?|\\.\\d+)(?:[eE][+-]?\\d+)?"));
+    return pattern;
+}
+
 // Inserts the group separator between every three integer digits.
 QString grouped(const QString& digits, const QString& separator)
 {
@@ -192,7 +201,8 @@ double ValQOZ(const QString& text)
     while (start < text.size() && text.at(start).isSpace())
         ++start;
     const QRegularExpressionMatch m =
-        numberPattern().match(text, start, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+        numberAtOffsetPattern().match(text, start, QRegularExpression::NormalMatch,
+                                      QRegularExpression::AnchorAtOffsetMatchOption);
     if (!m.hasMatch())
         return 0;
     bool ok = false;
@@ -373,7 +383,7 @@ QString StringValueQOZ(const QVariant& value, bool /*flag*/)
         return QLatin1Char('<') + QString::fromLatin1(value.toByteArray().toHex(' ').toUpper()) + QLatin1Char('>');
     case QMetaType::QDate: {
         const QDate date = value.toDate();
-        return date.isValid() ? ExtensionDate::ISO8601TimeStampQOZ(QDateTime(date, QTime(0, 0))) : QString();
+        return date.isValid() ? ExtensionDate::ISO8601TimeStampQOZ(date.startOfDay()) : QString();
     }
     default:
         break;

@@ -31,6 +31,9 @@ bool TextToBoolean(const QString& text);
 // HTML character references (named ones of HTML 4 and the numeric forms) replaced by their
 // characters; unknown references stay as they are.
 QString DecodingFromHTML(const QString& text);
+// The character a named HTML 4 character reference stands for ("plusmn" gives U+00B1; names keep
+// their letter case); 0 for a name that is none.
+char32_t HTMLEntityCodePoint(const QString& name);
 
 // Whether text is a valid XML 1.0 element name (no namespaces checked).
 bool IsXMLName(const QString& text);

@@ -30,7 +30,7 @@ QString firstChildValue(const pugi::xml_node& node)
 void reportParseFailure(const QString& text, bool showErrors)
 {
     if (showErrors)
-        CoreBasicUI::MsgBoxQOZ(text);
+        CoreBasicUI::MsgBoxWholeTextQOZ(text); // one message, no headline split off
     else
         qCWarning(lcStackhaven).noquote() << text;
 }

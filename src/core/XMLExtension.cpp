@@ -98,6 +98,13 @@ bool arrayItems(const QVariant& v, QVariantList& items, bool& objectArray)
             items.append(s);
         return true;
     }
+    // A list of dictionaries (as the settings hold them) is an array of dictionaries.
+    if (t == QMetaType::fromType<QList<Dictionary>>()) {
+        for (const Dictionary& d : v.value<QList<Dictionary>>())
+            items.append(d.toVariant());
+        objectArray = true;
+        return true;
+    }
     auto take = [&](auto sample) {
         using T = decltype(sample);
         if (t != QMetaType::fromType<QList<T>>())

@@ -311,10 +311,13 @@ bool DatabaseQOZ::SaveAndCloseDatabase(bool showErrors, const FolderItem& destin
     if (target.isDirectory())
         return failSave(showErrors, QStringLiteral("The destination is a folder, not a file."));
 
+    // A query a reader left open would keep the compaction from running; the connection closes
+    // right after, so nothing reads on. Compaction only makes the file smaller: when it still fails
+    // the committed file holds every row and is saved as it stands.
+    WorkingDatabase->resetStatements();
     if (!WorkingDatabase->execute(QStringLiteral("VACUUM"))) {
-        const QString message = WorkingDatabase->errorMessage();
-        RecordFailure(message);
-        return failSave(showErrors, message);
+        qCWarning(lcStackhaven).noquote()
+            << QStringLiteral("Saving without compacting the database: %1").arg(WorkingDatabase->errorMessage());
     }
     WorkingDatabase->close();
 

@@ -25,8 +25,8 @@
 //     db.TransactionCommit();            // false when the database refused the commit
 //     if (!db.SaveAndCloseDatabase(true, file, QString(), true)) ...  // message already shown
 //
-// Any refused commit or statement run through this class (TransactionCommit, SQLExecuteMultiple,
-// "VACUUM") makes the later SaveAndCloseDatabase fail with its message, leaving the old file as it
+// Any refused commit or statement run through this class (TransactionCommit, SQLExecuteMultiple)
+// makes the later SaveAndCloseDatabase fail with its message, leaving the old file as it
 // was. Statements the caller runs itself on WorkingDatabase are the caller's to check: pass a
 // failure on with RecordFailure so that the save refuses to write a partial document.
 class DatabaseQOZ

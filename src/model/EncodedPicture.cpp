@@ -30,13 +30,9 @@ EncodedPicture EncodedPicture::fromEncoded(const QByteArray& bytes)
     EncodedPicture picture;
     if (bytes.isEmpty())
         return picture;
-    // Only the header is looked at here; the pixels are decoded when someone asks for them.
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    if (!reader.canRead())
-        return picture;
+    // Nothing is decoded here: the pixels are decoded when someone asks for them. Bytes that no
+    // image reader here understands (a format without a reader, a damaged file) are kept all the
+    // same, so that saving the document writes them back as they were.
     auto data = std::make_shared<Data>();
     data->bytes = bytes;
     data->fromBytes = true;

@@ -20,8 +20,10 @@ public:
     EncodedPicture() = default;
     EncodedPicture(const QImage& image); // NOLINT: assigning an image is the ordinary way to set one
 
-    // A picture from encoded bytes (PNG, JPEG, GIF, BMP, ... whatever Qt reads). A null picture
-    // when the bytes are empty or hold no picture format that Qt recognises.
+    // A picture from encoded bytes (PNG, JPEG, GIF, BMP, TIFF, WebP, ... whatever Qt reads). A
+    // null picture when the bytes are empty. Bytes that cannot be decoded here are kept (image()
+    // is then null) and saved back unchanged: a document's picture is never lost to a missing
+    // reader.
     static EncodedPicture fromEncoded(const QByteArray& bytes);
 
     bool isNull() const { return !m_data; }

@@ -16,8 +16,10 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <optional>
 #include <QHash>
 #include <QPainter>
+#include <QStringConverter>
 #include <QtMath>
 
 #include <algorithm>
@@ -216,9 +218,13 @@ double ParseLegacyDuration(const QString& text, bool minutesSeconds)
     }
 
     // Each number is paired with the word right after it (with or without a blank between). A later
-    // number of the same unit replaces an earlier one; a number followed by no word is minutes; a
-    // number followed by any other word is not a duration and is passed over.
+    // number of the same unit replaces an earlier one; a number followed by any other word is not a
+    // duration and is passed over. A number followed by no word is minutes only when no number in
+    // the text has a unit: "90" is 90 minutes, but in "120 min, PG-13" or "95 min, 2003" the bare
+    // number is a rating or a year.
     DurationParts parts;
+    bool unitSeen = false;
+    std::optional<double> bareMinutes;
     const qsizetype n = trimmed.size();
     qsizetype i = 0;
     while (i < n) {
@@ -252,24 +258,29 @@ double ParseLegacyDuration(const QString& text, bool minutesSeconds)
             ++wordEnd;
         const QString word = trimmed.mid(j, wordEnd - j);
         if (word.isEmpty()) {
-            parts.minutes = value;
+            bareMinutes = value;
             continue;
         }
         switch (unitOfWord(word)) {
         case DurationUnit::Hours:
             parts.hours = value;
+            unitSeen = true;
             break;
         case DurationUnit::Minutes:
             parts.minutes = value;
+            unitSeen = true;
             break;
         case DurationUnit::Seconds:
             parts.seconds = value;
+            unitSeen = true;
             break;
         case DurationUnit::None:
             break;
         }
         i = wordEnd;
     }
+    if (!unitSeen && bareMinutes)
+        parts.minutes = *bareMinutes;
     return roundToHundredths(60.0 * parts.hours + parts.minutes + parts.seconds / 60.0);
 }
 
@@ -301,7 +312,7 @@ QDateTime ParseAmazonDate(const QString& text)
     if (trimmed.size() == 4 && UniversalExtension::IsNumericQOZ(trimmed)) {
         const double year = UniversalExtension::ValQOZ(trimmed);
         if (year >= 1000 && year <= 3000)
-            return QDateTime(QDate(int(year), 1, 1), QTime(0, 0));
+            return QDate(int(year), 1, 1).startOfDay();
     }
     if (trimmed.size() == 10 && trimmed.split(QLatin1Char('-')).size() == 3)
         return ExtensionDate::ParseTimeStampQOZ(trimmed);
@@ -331,13 +342,15 @@ QDateTime ParseAmazonDate(const QString& text)
     if (year && *year <= 0)
         return {};
     try {
-        QDateTime date(QDate(2000, 1, 1), QTime(0, 0));
+        // Built at noon, which every day has, and given back as the first moment of its day
+        // (00:00 does not exist where daylight saving starts at midnight).
+        QDateTime date(QDate(2000, 1, 1), QTime(12, 0));
         if (year)
             date = ExtensionDate::SetYearQOZ(date, *year);
         date = ExtensionDate::SetMonthQOZ(date, *month);
         if (day)
             date = ExtensionDate::SetDayQOZ(date, *day);
-        return date;
+        return date.date().startOfDay();
     } catch (const RuntimeException&) {
         return {};
     }
@@ -666,7 +679,9 @@ const QList<EncodingEntry>& EncodingEntries()
     static const QList<EncodingEntry> entries = {
         {QStringLiteral("Automatic"), QString()},
         {QString(), QString(), true},
-        {QStringLiteral("System Default"), QStringLiteral("System")},
+        // The system's own encoding under a name Qt's decoder knows.
+        {QStringLiteral("System Default"),
+         QString::fromLatin1(QStringConverter::nameForEncoding(QStringConverter::System))},
         {QStringLiteral("ASCII"), QStringLiteral("US-ASCII")},
         {QStringLiteral("Chinese Simplified (Mac OS)"), QStringLiteral("x-mac-chinesesimp")},
         {QStringLiteral("Chinese Traditional (Mac OS)"), QStringLiteral("x-mac-chinesetrad")},

@@ -97,9 +97,28 @@ QImage drawBox(BoxStyle style, const QSize& size, const QRect& cover, bool selec
 
 struct BoxSet {
     QImage small;
+    QRect smallExtent;
     QImage large;
     QImage largeSelected;
 };
+
+// The smallest rectangle holding every pixel of the picture that is not fully transparent.
+QRect opaqueExtent(const QImage& image)
+{
+    int left = image.width(), top = image.height(), right = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) == 0)
+                continue;
+            left = qMin(left, x);
+            right = qMax(right, x);
+            top = qMin(top, y);
+            bottom = qMax(bottom, y);
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
 
 const std::array<BoxSet, 4>& boxes()
 {
@@ -110,6 +129,7 @@ const std::array<BoxSet, 4>& boxes()
         for (BoxStyle style : styles) {
             BoxSet& set = sets[styleIndex(style)];
             set.small = drawBox(style, kSmallSize, SmallCoverRect(style), false);
+            set.smallExtent = opaqueExtent(set.small);
             set.large = drawBox(style, kLargeSize, LargeCoverRect(style), false);
             set.largeSelected = drawBox(style, kLargeSize, LargeCoverRect(style), true);
         }
@@ -248,6 +268,12 @@ const QImage& SmallBox(BoxStyle style)
 {
     const int i = styleIndex(style);
     return i < 0 ? nullImage() : boxes()[i].small;
+}
+
+QRect SmallBoxExtent(BoxStyle style)
+{
+    const int i = styleIndex(style);
+    return i < 0 ? QRect() : boxes()[i].smallExtent;
 }
 
 const QImage& LargeBox(BoxStyle style)

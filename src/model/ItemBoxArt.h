@@ -17,6 +17,8 @@ BoxStyle StyleForKind(qint64 recordType);
 const QImage& SmallBox(BoxStyle style);
 const QImage& LargeBox(BoxStyle style);
 const QImage& LargeBoxSelected(BoxStyle style);
+// The part of the small box picture that the box covers (the rest of the picture is transparent).
+QRect SmallBoxExtent(BoxStyle style);
 
 // Rectangles in the box pictures' pixels.
 QRect SmallCoverRect(BoxStyle style);

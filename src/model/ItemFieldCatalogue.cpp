@@ -1,4 +1,5 @@
 #include "ItemFieldCatalogue.h"
+#include "TK3RecordNaming.h"
 
 #include "FieldKeyIndex.h"
 #include "ItemFieldValues.h"
@@ -301,7 +302,7 @@ Dictionary DataProviders2SortedEnglish(const QStringList& keys)
 
 QString TitleForDisplay(const TK3Record& item)
 {
-    return SingleLine(item.Title);
+    return SingleLine(TK3RecordNaming::GetItemName(item));
 }
 
 QString SingleLine(const QString& text)

@@ -42,8 +42,9 @@ QString DataProvider2English(const QString& key);
 // ignored; equal labels keep the order of their keys' first appearance).
 Dictionary DataProviders2SortedEnglish(const QStringList& keys);
 
-// The item's stored title in its single-line form (line endings become blanks), as the borrower
-// lists show it.
+// The display text of the item's "Title" (its name: "Apple Tree, The", "unnamed book" for an
+// untitled book) in its single-line form (line endings become blanks), as the borrower lists show
+// and sort it.
 QString TitleForDisplay(const TK3Record& item);
 
 // Every line ending (CR LF, lone CR, lone LF) replaced by one blank.

@@ -248,11 +248,11 @@ FV& processField(const TK3Record& item, FV& value, const QVariant& raw, const Ar
         return value;
     QVariant working = raw;
     if (arm.releaseDate) {
-        // Release dates are read back from their time-stamp text. A date-time is written as ISO 8601
-        // so that it reads back as the same moment and shows and sorts like every other date.
-        const QString text = raw.typeId() == QMetaType::QDateTime
-                                 ? ExtensionDate::ISO8601TimeStampQOZ(raw.toDateTime())
-                                 : UniversalExtension::StringValueQOZ(raw, true);
+        // Release dates held as text are read as time stamps. A date-time already is one: it shows
+        // and sorts like every other date as it stands (its time-stamp text would not read back
+        // for a year outside 1 to 9999).
+        const QString text = raw.typeId() == QMetaType::QDateTime ? QString()
+                                                                  : UniversalExtension::StringValueQOZ(raw, true);
         if (!text.isEmpty()) {
             const QDateTime parsed = ExtensionDate::ParseTimeStampQOZ(text);
             if (!parsed.isValid())

@@ -153,8 +153,40 @@ bool ItemSmartMatch::NumericValue(const Rule& rule, const TK3Record& item, const
 
 int ItemSmartMatch::Evaluate(const Rule& rule, const TK3Record& item, const LibraryContents* library) const
 {
-    if (rule.anyField)
-        return rule.search->Matches(item) ? 1 : 0;
+    if (rule.anyField) {
+        // Each method applies across the fields as it does to one field: a method that looks for
+        // something (contains, is, starts with, ends with, greater than, less than) matches when
+        // some field gives it; "does not contain" and "is not" match when no field has the text.
+        switch (rule.method) {
+        case TK3CollectionCondition::Contains:
+            return rule.search->Matches(item) ? 1 : 0;
+        case TK3CollectionCondition::DoesNotContain:
+            return rule.search->Matches(item) ? 0 : 1;
+        case TK3CollectionCondition::Is:
+        case TK3CollectionCondition::StartsWith:
+        case TK3CollectionCondition::EndsWith:
+        case TK3CollectionCondition::GreaterThan:
+        case TK3CollectionCondition::LessThan:
+        case TK3CollectionCondition::IsNot: {
+            const bool everyField = rule.method == TK3CollectionCondition::IsNot;
+            Rule field = rule;
+            field.anyField = false;
+            field.search.reset();
+            for (const auto& [key, arm] : SearchArms(item.RecordType)) {
+                field.key = key;
+                field.arm = arm;
+                const bool matched = Evaluate(field, item, library) == 1;
+                if (everyField && !matched)
+                    return 0;
+                if (!everyField && matched)
+                    return 1;
+            }
+            return everyField ? 1 : 0;
+        }
+        default:
+            return -1;
+        }
+    }
     switch (rule.method) {
     case TK3CollectionCondition::Contains:
     case TK3CollectionCondition::DoesNotContain: {

@@ -15,7 +15,9 @@ class TK3CollectionCondition;
 class TK3Record;
 
 // Whether an item belongs to a smart collection. Each condition gives its own result: an any-field
-// condition (empty key or "kAbsValSearchOptionEverywhere") searches every field; "greater than" and
+// condition (empty key or "kAbsValSearchOptionEverywhere") applies its method to every searchable
+// field of the item: "does not contain" and "is not" match when no field contains (is) the text,
+// every other method when some field gives it; "greater than" and
 // "less than" compare the field's number (its numeric sort value where it has one: an amount,
 // seconds since 1970, a count) with the number read from the match text; a field without a number
 // misses. The results are combined as the collection says: all must match, or any may; a condition

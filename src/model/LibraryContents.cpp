@@ -51,6 +51,14 @@ qsizetype LibraryContents::RemoveItems(const std::function<bool(const ItemPtr&)>
     return removed;
 }
 
+void LibraryContents::ChangeItemID(const ItemPtr& item, const QString& newID)
+{
+    if (!item)
+        return;
+    item->UniqueID = newID;
+    ItemIDChanged(item);
+}
+
 void LibraryContents::ItemIDChanged(const ItemPtr& item)
 {
     if (!item || !mItemKey.contains(item.get()))
@@ -134,6 +142,31 @@ bool LibraryContents::RemoveBorrowRecord(const LoanPtr& loan)
     if (!mLoans.contains(loan))
         UnindexLoan(loan.get());
     return true;
+}
+
+void LibraryContents::ReturnBorrowRecord(const LoanPtr& loan, const QDateTime& returned, const QString& noteAtReturn)
+{
+    if (!loan)
+        return;
+    loan->DateReturned = returned;
+    loan->NotesReturned = noteAtReturn;
+    BorrowRecordChanged(loan);
+}
+
+void LibraryContents::ReopenBorrowRecord(const LoanPtr& loan)
+{
+    if (!loan)
+        return;
+    loan->DateReturned = QDateTime();
+    BorrowRecordChanged(loan);
+}
+
+void LibraryContents::ReassignBorrowRecord(const LoanPtr& loan, const QString& borrowerUID)
+{
+    if (!loan)
+        return;
+    loan->ParentBorrowerUID = borrowerUID;
+    BorrowRecordChanged(loan);
 }
 
 void LibraryContents::BorrowRecordChanged(const LoanPtr& loan)

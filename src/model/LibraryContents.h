@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -19,8 +20,10 @@ class TK3Record;
 //
 // It keeps two indexes so that a list of every borrower with their loans costs no walk over every
 // item and loan per cell: items by UniqueID and open loans by borrower UniqueID (IDs compare
-// without letter case). Change the lists only through the operations below; after changing a
-// record in place, tell the contents (ItemIDChanged, BorrowRecordChanged) so the indexes follow.
+// without letter case). Change the lists, and the fields the indexes use (an item's ID; a loan's
+// return date and borrower), only through the operations below: ChangeItemID, ReturnBorrowRecord,
+// ReopenBorrowRecord, ReassignBorrowRecord. Code that changed such a field in place itself tells
+// the contents (ItemIDChanged, BorrowRecordChanged).
 //
 // Main thread only: workers get copies, never this object.
 class LibraryContents
@@ -44,6 +47,8 @@ public:
     bool RemoveItem(const ItemPtr& item);
     // Removes every held item for which the predicate is true, in one pass; the count removed.
     qsizetype RemoveItems(const std::function<bool(const ItemPtr&)>& predicate);
+    // Gives a held item a new UniqueID (its loans keep theirs), the index following.
+    void ChangeItemID(const ItemPtr& item, const QString& newID);
     // An item's UniqueID was changed in place.
     void ItemIDChanged(const ItemPtr& item);
     // The item with that ID; of several with the same ID the last in the list. Null when none.
@@ -55,6 +60,12 @@ public:
     void SetBorrowRecords(const QList<LoanPtr>& loans);
     void AddBorrowRecord(const LoanPtr& loan);
     bool RemoveBorrowRecord(const LoanPtr& loan);
+    // A return: DateReturned and NotesReturned set, the loan leaving its borrower's open loans.
+    void ReturnBorrowRecord(const LoanPtr& loan, const QDateTime& returned, const QString& noteAtReturn);
+    // The loan open again: DateReturned cleared (the note at return stays).
+    void ReopenBorrowRecord(const LoanPtr& loan);
+    // The loan moved to another borrower.
+    void ReassignBorrowRecord(const LoanPtr& loan, const QString& borrowerUID);
     // A loan's DateReturned or ParentBorrowerUID was changed in place (a return, a reassignment).
     void BorrowRecordChanged(const LoanPtr& loan);
     // The open loans (no DateReturned) of a borrower, in no particular order.

@@ -8,7 +8,6 @@
 #include <QMutex>
 #include <QTimeZone>
 
-#include <cmath>
 
 namespace {
 
@@ -20,14 +19,36 @@ TK3BorrowRecord::Clock& clockFunction()
     return clock;
 }
 
-// The first moment of the day after the due day, in the due date's own zone. startOfDay also copes
-// with a day whose midnight falls into a daylight-saving gap.
-QDateTime overdueBoundary(const QDateTime& due)
+// The first moment of a day in the zone of like. startOfDay copes with a day whose midnight falls
+// into a daylight-saving gap. An offset goes only with a fixed-offset date: Qt warns about (and
+// ignores) one given with local time.
+QDateTime startOfDayLike(const QDate& day, const QDateTime& like)
 {
-    const QDate nextDay = due.date().addDays(1);
-    if (due.timeSpec() == Qt::TimeZone)
-        return nextDay.startOfDay(due.timeZone());
-    return nextDay.startOfDay(due.timeSpec(), due.offsetFromUtc());
+    switch (like.timeSpec()) {
+    case Qt::TimeZone:
+        return day.startOfDay(like.timeZone());
+    case Qt::OffsetFromUTC:
+        return day.startOfDay(Qt::OffsetFromUTC, like.offsetFromUtc());
+    case Qt::UTC:
+        return day.startOfDay(Qt::UTC);
+    default:
+        return day.startOfDay();
+    }
+}
+
+// The same moment in the zone of like.
+QDateTime inZoneOf(const QDateTime& value, const QDateTime& like)
+{
+    switch (like.timeSpec()) {
+    case Qt::TimeZone:
+        return value.toTimeZone(like.timeZone());
+    case Qt::OffsetFromUTC:
+        return value.toOffsetFromUtc(like.offsetFromUtc());
+    case Qt::UTC:
+        return value.toUTC();
+    default:
+        return value.toLocalTime();
+    }
 }
 
 } // namespace
@@ -110,15 +131,18 @@ double TK3BorrowRecord::DaysOverdue() const
 {
     if (DateReturned.isValid() || !DateBorrowed.isValid() || !DateDue.isValid())
         return 0;
-    const QDateTime boundary = overdueBoundary(DateDue);
+    // Calendar days in the due date's zone, not spans of 24 hours: a day of 23 or 25 hours around
+    // a daylight-saving change is one day of fees. A loan due on day D is 0 days overdue up to and
+    // including 00:00:00 of D+1, 1 day from the next instant up to and including 00:00:00 of D+2.
+    const QDate firstLateDay = DateDue.date().addDays(1);
+    const QDateTime boundary = startOfDayLike(firstLateDay, DateDue);
     const QDateTime now = NowQOZ();
-    if (!boundary.isValid() || !now.isValid())
+    if (!boundary.isValid() || !now.isValid() || now <= boundary)
         return 0;
-    const qint64 boundaryMs = boundary.toMSecsSinceEpoch();
-    const qint64 nowMs = now.toMSecsSinceEpoch();
-    if (boundaryMs > nowMs)
-        return 0;
-    return std::ceil(double(nowMs - boundaryMs) / 1000.0 / 60.0 / 60.0 / 24.0);
+    const QDateTime nowThere = inZoneOf(now, DateDue);
+    const QDate today = nowThere.date();
+    const qint64 days = firstLateDay.daysTo(today);
+    return double(nowThere == startOfDayLike(today, DateDue) ? days : days + 1);
 }
 
 bool TK3BorrowRecord::IsOverdue() const

@@ -31,8 +31,8 @@ public:
     virtual DatabaseRow ExportAsDBRecord_Basics() const;
 
     // Whole days past the due day, 0 or more: 0 for a returned loan or one without a lending or
-    // due date; otherwise the days (rounded up) from the first moment of the day after the due day
-    // to now. The time of day of DateDue never counts.
+    // due date; otherwise the calendar days (in the due date's zone) begun since the first moment
+    // of the day after the due day. The time of day of DateDue never counts.
     virtual double DaysOverdue() const;
     virtual bool IsOverdue() const;
     // LateFeePerDay times DaysOverdue, unrounded; 0 when not overdue (so always 0 once returned).

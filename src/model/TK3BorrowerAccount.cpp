@@ -181,8 +181,9 @@ TK3BorrowerAccount::TK3BorrowerAccount(TK3DatabaseQOZ& db, const RowSet& rows)
         else if (IsColumn(name, u"UserIcon")) {
             const QByteArray bytes = rows.type(i) == RowSet::ColumnType::Null ? QByteArray() : rows.blob(i);
             UserIcon = decodePicture(bytes);
-            mUserIconSource = UserIcon.isNull() ? QByteArray() : bytes;
-            mUserIconSourceKey = UserIcon.isNull() ? 0 : UserIcon.cacheKey();
+            // Bytes that no reader here decodes are kept all the same and written back unchanged.
+            mUserIconSource = bytes;
+            mUserIconSourceKey = UserIcon.cacheKey();
         }
     }
 }
@@ -246,7 +247,21 @@ void TK3BorrowerAccount::CopyFrom(const TK3BorrowerAccount& source)
             mUserIconSource = source.mUserIconSource;
             mUserIconSourceKey = UserIcon.cacheKey();
         }
+    } else if (source.hasUndecodedUserIcon()) {
+        mUserIconSource = source.mUserIconSource;
     }
+}
+
+bool TK3BorrowerAccount::hasUndecodedUserIcon() const
+{
+    return UserIcon.isNull() && mUserIconSourceKey == 0 && !mUserIconSource.isEmpty();
+}
+
+void TK3BorrowerAccount::RemoveUserIcon()
+{
+    UserIcon = QImage();
+    mUserIconSource.clear();
+    mUserIconSourceKey = 0;
 }
 
 // --- Storage -----------------------------------------------------------------------------------------
@@ -273,6 +288,8 @@ DatabaseRow TK3BorrowerAccount::ExportAsDBRecord_Basics() const
     if (!UserIcon.isNull()) {
         const bool unchanged = !mUserIconSource.isEmpty() && UserIcon.cacheKey() == mUserIconSourceKey;
         picture = unchanged ? mUserIconSource : encodePng(UserIcon);
+    } else if (hasUndecodedUserIcon()) {
+        picture = mUserIconSource;
     }
     if (picture.isEmpty())
         row.setNull(QStringLiteral("UserIcon"));

@@ -38,6 +38,8 @@ public:
     // --- Storage --------------------------------------------------------------------------------
     // The "BorrowerAccounts" row (all columns but "RawID"). UserIcon is written as the bytes it was
     // read from while it is unchanged, otherwise as PNG, so saving never degrades it; NULL when none.
+    // Stored bytes that no image reader here decodes leave UserIcon null and are written back as
+    // they were, until a new picture is assigned or RemoveUserIcon is called.
     virtual DatabaseRow ExportAsDBRecord_Basics() const;
     // The definition of "BorrowerAccounts" (creates nothing; the schema set-up does).
     static std::shared_ptr<TableDef> ExportAsDBSpec(TK3DatabaseQOZ& db);
@@ -105,6 +107,11 @@ public:
     QString ZipCode;
     QString State;
     qint64 Legacy_UniqueID = -1;
+
+    // Drops the picture, stored bytes that could not be decoded included.
+    void RemoveUserIcon();
+    // True when the stored picture's bytes are kept though no reader here decodes them.
+    bool hasUndecodedUserIcon() const;
 
 private:
     void Reset();

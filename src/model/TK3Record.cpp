@@ -655,6 +655,9 @@ void TK3Record::CopyFrom(const TK3Record& other)
             break;
         }
     }
+    // A copy is an item added now when the source tells no date of its own.
+    if (!DateAdded.isValid())
+        DateAdded = QDateTime::currentDateTime();
 }
 
 // --- Saving --------------------------------------------------------------------------------------------
@@ -766,9 +769,13 @@ bool TK3Record::ExportAsDBRecord_Fields(TK3DatabaseQOZ& db)
         || !exportParts(database, QStringLiteral("ItemProperties"), AdditionalValues, UniqueID)
         || !exportParts(database, QStringLiteral("ItemCredits"), Credits, UniqueID))
         return false;
-    for (const Property* p : StoredGroup(RecordType)) {
-        if (!ExportAsDBRecord_Fields_ThisOne(db, *p))
-            return false;
+    // A kind of -1 (a damaged or foreign document) has no group of its own: the general group is
+    // written once.
+    if (RecordType != -1) {
+        for (const Property* p : StoredGroup(RecordType)) {
+            if (!ExportAsDBRecord_Fields_ThisOne(db, *p))
+                return false;
+        }
     }
     if (RecordType == KindMiscellaneous
         && !exportParts(database, QStringLiteral("ItemGeneralValues"), z_MiscellaneousItemsCustomFields, UniqueID))

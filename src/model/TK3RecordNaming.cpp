@@ -22,51 +22,11 @@ FieldDisplayProvider& installedProvider()
     return provider;
 }
 
-bool isPriceKey(const QString& key, QString* currencyKey)
-{
-    static const char* const prices[] = {"ListPrice", "NewValue", "PurchasePrice", "SalePrice", "UsedValue"};
-    for (const char* price : prices) {
-        if (key.compare(QLatin1String(price), Qt::CaseInsensitive) == 0) {
-            *currencyKey = QLatin1String(price) + QLatin1String("Currency");
-            return true;
-        }
-    }
-    return false;
-}
-
-// The field's text as the lists show it, from the record's own property.
+// The field's display text as the lists show it (the "ParseHumanNames" setting, prices with
+// their currency, ratings and dates as everywhere else), needing nothing installed at start-up.
 QString builtInDisplayText(const TK3Record& item, const QString& key)
 {
-    if (key.compare(QLatin1String("Title"), Qt::CaseInsensitive) == 0)
-        return ItemFieldCatalogue::SingleLine(GetItemName(item));
-    const TK3Record::Property* property = TK3Record::PropertyNamed(key);
-    if (!property)
-        return QString();
-    QString currencyKey;
-    if (isPriceKey(key, &currencyKey)) {
-        const TK3Record::Property* currency = TK3Record::PropertyNamed(currencyKey);
-        const QString code = currency ? item.PropertyValue(*currency).toString() : QString();
-        return Engine::GetPriceWithCurrency(code, item.PropertyValue(*property).toDouble());
-    }
-    const QVariant value = item.PropertyValue(*property);
-    switch (property->kind) {
-    case TK3Record::PropertyKind::Text:
-        return ItemFieldCatalogue::SingleLine(value.toString());
-    case TK3Record::PropertyKind::Integer:
-    case TK3Record::PropertyKind::SortDirection:
-        return QString::number(value.toLongLong());
-    case TK3Record::PropertyKind::Number:
-    case TK3Record::PropertyKind::Single:
-        return UniversalExtension::Double2StrQOZ(value.toDouble(), false, -1);
-    case TK3Record::PropertyKind::Flag:
-        return value.toBool() ? QStringLiteral("Yes") : QStringLiteral("No");
-    case TK3Record::PropertyKind::Date: {
-        const QDateTime date = value.toDateTime();
-        return date.isValid() ? ExtensionDate::NiceDateQOZ(date, false, false) : QString();
-    }
-    default:
-        return QString();
-    }
+    return item.GetDataProviderValueAsDisplay(true, nullptr, key);
 }
 
 QString displayText(const TK3Record& item, const QString& key)

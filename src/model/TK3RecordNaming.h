@@ -25,8 +25,8 @@ bool WasRecentlyAdded(const TK3Record& item, const QDateTime& now);
 
 // The display text of one field of an item, single-line, as the e-mail lists it.
 using FieldDisplayProvider = std::function<QString(const TK3Record& item, const QString& key)>;
-// Replaces the provider of field display texts (the field catalogue installs its own); an empty
-// function restores the built-in one. Returns the previous one.
+// Replaces the provider of field display texts; an empty function restores the built-in one, the
+// item's own field display texts. Returns the previous one.
 FieldDisplayProvider SetFieldDisplayProvider(const FieldDisplayProvider& provider);
 
 // The body lines and subject of the recommendation, and the "mailto:" address made of them.

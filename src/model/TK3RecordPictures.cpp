@@ -163,6 +163,20 @@ QImage GetItemImageForDisplay(const TK3Record& item, bool selected, qint64 width
         canvas = canvas.copy(ItemBoxArt::CropRect(style));
     if (width == -1 && height == -1)
         return canvas;
+    if (small && width > 0 && height > 0) {
+        // The small box fills only part of its picture (a DVD case is tall and narrow): the box
+        // itself is fitted into the requested size and centred there, not its picture's corner.
+        const QRect extent = ItemBoxArt::SmallBoxExtent(style);
+        const QImage fitted = ExtensionGraphics::ScaleQOZ(extent.isEmpty() ? canvas : canvas.copy(extent), width,
+                                                          height, false, false, false, true);
+        if (fitted.isNull() || fitted.size() == QSize(int(width), int(height)))
+            return fitted;
+        QImage centred(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
+        centred.fill(Qt::transparent);
+        QPainter g(&centred);
+        g.drawImage((centred.width() - fitted.width()) / 2, (centred.height() - fitted.height()) / 2, fitted);
+        return centred;
+    }
     return ExtensionGraphics::ScaleQOZ(canvas, width, height, false, false, false, true);
 }
 

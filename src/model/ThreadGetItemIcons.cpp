@@ -28,7 +28,10 @@ void ThreadGetItemIcons::SetParameters(qint64 itemIconMode, qint64 destinationWi
     parameters.destinationHeight = qBound(0.0, destinationHeight, 8192.0);
     parameters.forceDimensions = forceDimensions;
     parameters.useBorrowedFlag = useBorrowedFlag;
-    parameters.borrowedItemUIDs = QSet<QString>(borrowedItemUIDs.cbegin(), borrowedItemUIDs.cend());
+    // IDs compare without letter case, as everywhere else in the document.
+    parameters.borrowedItemUIDs.clear();
+    for (const QString& id : borrowedItemUIDs)
+        parameters.borrowedItemUIDs.insert(id.toCaseFolded());
 }
 
 namespace {
@@ -168,7 +171,7 @@ PictureQOZ ThreadGetItemIcons::ForceSize(const PictureQOZ& picture, const Parame
 
 PictureQOZ ThreadGetItemIcons::MakePicture(const TK3Record& item, const Parameters& p) const
 {
-    const bool borrowed = p.useBorrowedFlag && p.borrowedItemUIDs.contains(item.UniqueID);
+    const bool borrowed = p.useBorrowedFlag && p.borrowedItemUIDs.contains(item.UniqueID.toCaseFolded());
     if (p.itemIconMode == TK3RecordPictures::ModeGallery) {
         const QImage front = TK3RecordPictures::GetItemImageForDisplay(item, false, -1, -1, 2, borrowed);
         return MakeGalleryPicture(front, p.destinationWidth, p.destinationHeight);

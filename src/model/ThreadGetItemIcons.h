@@ -67,7 +67,7 @@ private:
         double destinationHeight = 0;
         bool forceDimensions = false;
         bool useBorrowedFlag = false;
-        QSet<QString> borrowedItemUIDs;
+        QSet<QString> borrowedItemUIDs; // case-folded
     };
     // One pass over both queues; false when a stop was asked for.
     bool DoActions();

@@ -319,6 +319,16 @@ void Database::clearStatementCache()
     }
 }
 
+void Database::resetStatements()
+{
+    if (!m_db)
+        return;
+    for (sqlite3_stmt* stmt = sqlite3_next_stmt(m_db, nullptr); stmt; stmt = sqlite3_next_stmt(m_db, stmt)) {
+        if (sqlite3_stmt_busy(stmt))
+            sqlite3_reset(stmt);
+    }
+}
+
 void Database::setError(int code, const QString& message)
 {
     m_errorCode = code;

@@ -93,6 +93,10 @@ public:
 
     // Finalizes the statements kept in the cache that are not in use.
     void clearStatementCache();
+    // Resets every statement of the connection that is still stepping (a query left open by a
+    // reader), so that statements needing the connection to itself, such as VACUUM, can run. An
+    // open RowSet must not be read on after this.
+    void resetStatements();
     // The raw connection, for what this layer does not cover; null when closed.
     sqlite3* handle() const { return m_db; }
 

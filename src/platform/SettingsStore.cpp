@@ -8,9 +8,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
+#include <QLockFile>
+#include <QThread>
 #include <QMutexLocker>
 #include <QSaveFile>
 #include <QStandardPaths>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -157,7 +164,14 @@ void readFileKey(const pugi::xml_node& e, SettingsKey& into, int depth = 0)
 
 SettingsStore::SettingsStore(const QString& filePath) : m_filePath(filePath)
 {
-    load();
+    QMutexLocker lock(&m_mutex);
+    refresh(true);
+}
+
+SettingsStore::~SettingsStore()
+{
+    m_alive.reset();
+    flush();
 }
 
 QString SettingsStore::defaultFilePath()
@@ -199,12 +213,14 @@ SettingsKey& SettingsStore::findOrCreate(SettingsKey& root, const QStringList& n
 bool SettingsStore::keyExists(const QString& path) const
 {
     QMutexLocker lock(&m_mutex);
+    refresh(false);
     return find(m_root, splitPath(path)) != nullptr;
 }
 
 std::optional<SettingsKey> SettingsStore::readKey(const QString& path) const
 {
     QMutexLocker lock(&m_mutex);
+    refresh(false);
     if (const SettingsKey* key = find(m_root, splitPath(path)))
         return *key;
     return std::nullopt;
@@ -213,6 +229,7 @@ std::optional<SettingsKey> SettingsStore::readKey(const QString& path) const
 std::optional<SettingsValue> SettingsStore::readValue(const QString& path, const QString& name) const
 {
     QMutexLocker lock(&m_mutex);
+    refresh(false);
     if (const SettingsKey* key = find(m_root, splitPath(path))) {
         if (const SettingsValue* v = key->value(name))
             return *v;
@@ -223,7 +240,7 @@ std::optional<SettingsValue> SettingsStore::readValue(const QString& path, const
 bool SettingsStore::writeValue(const QString& path, const QString& name, const SettingsValue& value)
 {
     const QStringList names = splitPath(path);
-    return update([&](SettingsKey& root) {
+    return update([names, name, value](SettingsKey& root) {
         findOrCreate(root, names).setValue(name, value);
         return true;
     });
@@ -234,12 +251,14 @@ bool SettingsStore::deleteValue(const QString& path, const QString& name)
     const QStringList names = splitPath(path);
     {
         QMutexLocker lock(&m_mutex);
+        refresh(false);
         const SettingsKey* key = find(m_root, names);
         if (!key || !key->value(name))
             return true; // nothing to delete: no need to write the file
     }
-    return update([&](SettingsKey& root) {
-        findOrCreate(root, names).removeValue(name);
+    return update([names, name](SettingsKey& root) {
+        if (SettingsKey* key = const_cast<SettingsKey*>(find(root, names)))
+            key->removeValue(name);
         return true;
     });
 }
@@ -249,12 +268,14 @@ bool SettingsStore::deleteEntry(const QString& path, const QString& name)
     const QStringList names = splitPath(path);
     {
         QMutexLocker lock(&m_mutex);
+        refresh(false);
         const SettingsKey* key = find(m_root, names);
         if (!key || (!key->value(name) && !key->subKey(name)))
             return true;
     }
-    return update([&](SettingsKey& root) {
-        findOrCreate(root, names).removeEntry(name);
+    return update([names, name](SettingsKey& root) {
+        if (SettingsKey* key = const_cast<SettingsKey*>(find(root, names)))
+            key->removeEntry(name);
         return true;
     });
 }
@@ -264,7 +285,7 @@ bool SettingsStore::createKey(const QString& path)
     if (keyExists(path))
         return true;
     const QStringList names = splitPath(path);
-    return update([&](SettingsKey& root) {
+    return update([names](SettingsKey& root) {
         findOrCreate(root, names);
         return true;
     });
@@ -273,7 +294,7 @@ bool SettingsStore::createKey(const QString& path)
 bool SettingsStore::replaceSubKey(const QString& path, const SettingsKey& key)
 {
     const QStringList names = splitPath(path);
-    return update([&](SettingsKey& root) {
+    return update([names, key](SettingsKey& root) {
         SettingsKey& parent = findOrCreate(root, names);
         parent.removeValue(key.name());
         parent.setSubKey(key);
@@ -284,40 +305,161 @@ bool SettingsStore::replaceSubKey(const QString& path, const SettingsKey& key)
 bool SettingsStore::update(const std::function<bool(SettingsKey& root)>& change)
 {
     QMutexLocker lock(&m_mutex);
+    refresh(false);
     SettingsKey copy = m_root;
     if (!change(copy)) {
         m_lastError = QStringLiteral("The change was refused.");
         return false;
     }
-    if (!save(copy))
+    // Inside a running event loop of the main thread a change waits for the loop, so that the
+    // setters called by one command cost one write of the file.
+    QCoreApplication* app = QCoreApplication::instance();
+    QThread* current = QThread::currentThread();
+    if (app && current == app->thread() && current->loopLevel() > 0) {
+        m_root = std::move(copy);
+        m_pending.push_back(change);
+        m_lastError.clear();
+        scheduleFlush();
+        return true;
+    }
+    return writeThrough(change);
+}
+
+bool SettingsStore::flush()
+{
+    QMutexLocker lock(&m_mutex);
+    m_flushScheduled = false;
+    if (m_pending.empty())
+        return true;
+    return writeThrough(Change());
+}
+
+void SettingsStore::scheduleFlush()
+{
+    if (m_flushScheduled)
+        return;
+    m_flushScheduled = true;
+    const std::weak_ptr<int> alive = m_alive;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [this, alive] {
+            if (const std::shared_ptr<int> keep = alive.lock())
+                flush();
+        },
+        Qt::QueuedConnection);
+}
+
+bool SettingsStore::writeThrough(const Change& change)
+{
+    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    // Other running copies of the program write the same file: the lock keeps one read-change-write
+    // from overlapping another. A lock that cannot be had (a folder that refuses it) does not stop
+    // the write; the file is still replaced whole.
+    QLockFile fileLock(m_filePath + QStringLiteral(".lock"));
+    if (!fileLock.tryLock(5000)) {
+        qCWarning(lcStackhaven).noquote()
+            << QStringLiteral("Settings: could not lock \"%1\"; writing without the lock.").arg(m_filePath);
+    }
+    refresh(true);
+    SettingsKey copy = m_root;
+    if (change && !change(copy)) {
+        m_lastError = QStringLiteral("The change was refused.");
         return false;
-    m_root = copy;
+    }
+    if (!save(copy)) {
+        // The waiting changes are undone with this one: memory shows what the file holds.
+        if (!m_pending.empty()) {
+            m_pending.clear();
+            m_stamp = FileStamp();
+            refresh(true);
+        }
+        return false;
+    }
+    m_root = std::move(copy);
+    m_pending.clear();
+    m_stamp = stampOf(m_filePath);
     m_lastError.clear();
     return true;
 }
 
-void SettingsStore::load()
+SettingsStore::FileStamp SettingsStore::stampOf(const QString& path)
 {
+    FileStamp stamp;
+#ifdef Q_OS_UNIX
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.size = static_cast<qint64>(st.st_size);
+#if defined(Q_OS_DARWIN)
+    stamp.modified = static_cast<qint64>(st.st_mtimespec.tv_sec) * 1000000000 + st.st_mtimespec.tv_nsec;
+#else
+    stamp.modified = static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+#endif
+    stamp.fileId = static_cast<quint64>(st.st_ino);
+#else
+    const QFileInfo info(path);
+    if (!info.exists())
+        return stamp;
+    stamp.exists = true;
+    stamp.size = info.size();
+    stamp.modified = info.lastModified().toMSecsSinceEpoch() * 1000000;
+#endif
+    return stamp;
+}
+
+bool SettingsStore::readFile(SettingsKey& root, bool* unreadable) const
+{
+    *unreadable = false;
+    const QFileInfo info(m_filePath);
+    if (!info.exists() || info.isDir())
+        return false;
     QFile file(m_filePath);
-    if (!file.exists())
-        return;
     QByteArray bytes;
     if (file.open(QIODevice::ReadOnly))
         bytes = file.readAll();
     pugi::xml_document doc;
+    // A text made only of blanks is a value like any other: keep whitespace-only text that stands
+    // alone in its element (the indentation between elements never does).
     const pugi::xml_parse_result result =
         bytes.isEmpty() && file.error() != QFileDevice::NoError
             ? pugi::xml_parse_result()
-            : doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()));
+            : doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()),
+                              pugi::parse_default | pugi::parse_ws_pcdata_single);
     const pugi::xml_node top = doc.child("settings");
     if (!result || !top) {
-        qCWarning(lcStackhaven).noquote()
-            << QStringLiteral("Settings: the file \"%1\" could not be read; starting with empty settings "
-                              "and keeping the file aside.").arg(m_filePath);
-        m_setAsideUnreadable = true;
+        *unreadable = true;
+        return false;
+    }
+    SettingsKey fresh;
+    readFileKey(top, fresh);
+    root = std::move(fresh);
+    return true;
+}
+
+void SettingsStore::refresh(bool force) const
+{
+    const FileStamp stamp = stampOf(m_filePath);
+    if (!force && stamp == m_stamp)
+        return;
+    m_stamp = stamp;
+    SettingsKey fresh;
+    bool unreadable = false;
+    if (!readFile(fresh, &unreadable)) {
+        // A missing file (not yet written, or removed) leaves what is known; an unreadable one is
+        // set aside before the next write.
+        if (unreadable && !m_setAsideUnreadable) {
+            qCWarning(lcStackhaven).noquote()
+                << QStringLiteral("Settings: the file \"%1\" could not be read; starting with empty settings "
+                                  "and keeping the file aside.").arg(m_filePath);
+            m_setAsideUnreadable = true;
+        }
         return;
     }
-    readFileKey(top, m_root);
+    m_setAsideUnreadable = false;
+    for (const Change& change : m_pending)
+        change(fresh);
+    m_root = std::move(fresh);
 }
 
 bool SettingsStore::save(const SettingsKey& root)

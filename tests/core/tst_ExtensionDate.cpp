@@ -92,6 +92,7 @@ private slots:
         QTest::newRow("five-digit year") << "10000-01-02T03:04:05Z" << "";
         QTest::newRow("date defaults") << "--T10:05:09" << "0001-01-01T10:05:09Z";
         QTest::newRow("unknown zone name") << "2013-10-12T10:05:09+Nowhere/Place" << "2013-10-12T10:05:09Z";
+        QTest::newRow("zone name as written") << "2013-10-12T10:05:09+Asia/Kolkata" << "2013-10-12T10:05:09+05:30";
         QTest::newRow("offset beyond any zone") << "2013-10-12T10:05:09+99:00" << "";
     }
     void parsesTimeStamp()
@@ -118,6 +119,23 @@ private slots:
                  QDateTime(QDate(2013, 1, 2), QTime(3, 4, 5), Qt::LocalTime));
         QCOMPARE(ParseTimeStampQOZ(QStringLiteral("2013-10-12 10:05:09.5")),
                  QDateTime(QDate(2013, 10, 12), QTime(10, 5, 9, 500), Qt::LocalTime));
+        // A date alone is the first moment of its day, also where that day's midnight is skipped.
+        {
+            const QByteArray oldZone = qgetenv("TZ");
+            qputenv("TZ", "America/Sao_Paulo");
+            tzset();
+            const QDateTime skipped = ParseTimeStampQOZ(QStringLiteral("2018-11-04"));
+            const QDateTime sqlSkipped = ParseTimeStampQOZ(QStringLiteral("2018-11-4"));
+            qputenv("TZ", oldZone);
+            if (oldZone.isEmpty())
+                qunsetenv("TZ");
+            tzset();
+            QVERIFY(skipped.isValid());
+            QCOMPARE(skipped.date(), QDate(2018, 11, 4));
+            QCOMPARE(skipped.time(), QTime(1, 0));
+            QVERIFY(sqlSkipped.isValid());
+            QCOMPARE(sqlSkipped.toMSecsSinceEpoch(), skipped.toMSecsSinceEpoch());
+        }
         for (const char* invalid : {"2013-02-30", "2013-02-30 10:00:00", "2013-13-01 00:00:00", "2013-10-12 24:00:00",
                                     "0000-01-01", "2013-10-12 junk", "2013-10-12 10:05:0x", "2013/10/12 10:05:09"})
             QVERIFY2(!ParseTimeStampQOZ(QLatin1String(invalid)).isValid(), invalid);

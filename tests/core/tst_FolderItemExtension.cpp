@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+
 using namespace FolderItemExtension;
 
 namespace {
@@ -59,6 +61,7 @@ private slots:
 
     void copyFolderTree();
     void copyOverwriteReplacesFile();
+    void copyIntoItselfIsRefused();
     void failedOverwriteKeepsOldFile();
     void deleteFolderTree();
     void deleteRemovesLinkNotTarget();
@@ -276,6 +279,23 @@ void tst_FolderItemExtension::copyFolderTree()
     writeFile(path("tree/sub/one.txt"), "one again");
     QCOMPARE(CopyFileorFolder(FolderItem(path("tree/sub")), FolderItem(path("out")), true, true, "copied"), qint64(0));
     QCOMPARE(readFile(path("out/copied/one.txt")), QByteArray("one again"));
+}
+
+void tst_FolderItemExtension::copyIntoItselfIsRefused()
+{
+    const qint64 refused = FolderItem::OtherErrorBase + EINVAL;
+    // Into its own sub-folder, into itself, onto itself, and through a link to itself.
+    QCOMPARE(CopyFileorFolder(FolderItem(path("tree/sub")), FolderItem(path("tree/sub/deeper")), true, true), refused);
+    QCOMPARE(CopyFileorFolder(FolderItem(path("tree")), FolderItem(path("tree")), true, true), refused);
+    QCOMPARE(CopyFileorFolder(FolderItem(path("tree/sub")), FolderItem(path("tree")), true, true), refused);
+    QVERIFY(QFile::link(path("tree/sub"), path("linkToSub")));
+    QCOMPARE(CopyFileorFolder(FolderItem(path("tree/sub")), FolderItem(path("linkToSub")), true, true, "again"), refused);
+    QVERIFY(!QFileInfo::exists(path("tree/sub/deeper/sub")));
+    QVERIFY(!QFileInfo::exists(path("tree/sub/again")));
+    // A folder beside it, whose name starts the same, is no part of it.
+    QVERIFY(QDir(m_dir->path()).mkpath("tree/subway"));
+    QCOMPARE(CopyFileorFolder(FolderItem(path("tree/sub/deeper")), FolderItem(path("tree/subway")), true, true), qint64(0));
+    QCOMPARE(readFile(path("tree/subway/deeper/two.txt")), QByteArray("two"));
 }
 
 void tst_FolderItemExtension::copyOverwriteReplacesFile()

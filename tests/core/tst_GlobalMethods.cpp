@@ -81,6 +81,7 @@ private slots:
         QTest::newRow("empty") << "" << "0.0.0" << qint64(0);
         QTest::newRow("letters") << "2.x" << "2.0" << qint64(0);
         QTest::newRow("major wins") << "6" << "5.9.9" << qint64(1);
+        QTest::newRow("blank before a part") << "5. 2" << "5.1" << qint64(1);
     }
     void compareVersions()
     {
@@ -151,7 +152,10 @@ private slots:
         QTest::newRow("source line break") << "x\r\ny" << "xy";
         QTest::newRow("tags") << "<p class=\"d\">Great <b>film</b></p><!-- note -->" << "Great film";
         QTest::newRow("entities") << "Tom &amp; Jerry &lt;3 &eacute;t&eacute; &#233; &#x263A; &hearts;"
-                                  << QStringLiteral("Tom & Jerry <3 \u00E9t\u00E9 \u00E9 \u263A &hearts;");
+                                  << QStringLiteral("Tom & Jerry <3 \u00E9t\u00E9 \u00E9 \u263A \u2665");
+        QTest::newRow("every HTML 4 name") << "&plusmn;5 &micro;m m&sup2; a &rarr; b &Omega; &infin; &OElig;"
+                                           << QStringLiteral("\u00B15 \u00B5m m\u00B2 a \u2192 b \u03A9 \u221E \u0152");
+        QTest::newRow("unknown and wrong case stay") << "&bogus; &PLUSMN; &amp" << "&bogus; &PLUSMN; &amp";
         QTest::newRow("lone angle") << "1 < 2 and 3 > 2" << "1 < 2 and 3 > 2";
     }
     void htmlToText()

@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
+
 #include <sys/stat.h>
 
 using namespace FolderItemExtension;
@@ -67,6 +70,8 @@ private slots:
     void saveText_data();
     void saveText();
     void saveKeepsLineEnds();
+    void saveKeepsALeadingByteOrderMark_data();
+    void saveKeepsALeadingByteOrderMark();
     void saveQuietlyShowsNoMessage();
 
 private:
@@ -265,6 +270,23 @@ void tst_SafeSave::saveKeepsLineEnds()
     QCOMPARE(readFile(path("out.txt")), QByteArray("a\nb\r\nc\rd"));
 }
 
+void tst_SafeSave::saveKeepsALeadingByteOrderMark_data()
+{
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("UTF-8") << QByteArray("UTF-8") << QByteArray("\xEF\xBB\xBF" "ab");
+    QTest::newRow("UTF-16LE") << QByteArray("UTF-16LE") << QByteArray("\xFF\xFE\xFF\xFE" "a\0b\0", 8);
+}
+
+void tst_SafeSave::saveKeepsALeadingByteOrderMark()
+{
+    QFETCH(QByteArray, encoding);
+    QFETCH(QByteArray, expected);
+    QVERIFY(SaveInfoToFileQOZ(FolderItem(path("mark.txt")), QStringLiteral("\uFEFFab"), true, encoding));
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(readFile(path("mark.txt")), expected);
+}
+
 void tst_SafeSave::saveQuietlyShowsNoMessage()
 {
     // A destination in a missing folder fails, reported to the log only.
@@ -274,6 +296,9 @@ void tst_SafeSave::saveQuietlyShowsNoMessage()
     // With messages the same failure is shown.
     QVERIFY(!SaveInfoToFileQOZ(FolderItem(path("nofolder/out.txt")), "text", true));
     QCOMPARE(m_messages.size(), 1);
+    // The system's own message follows the explanation, not the headline a second time.
+    QVERIFY2(m_messages.first().contains("; " + QString::fromLocal8Bit(std::strerror(ENOENT)) + "\n"),
+             qPrintable(m_messages.first()));
     // An encoding that cannot hold the text is an error, not a silently changed file.
     writeFile(path("kept.txt"), "kept");
     QVERIFY(!SaveInfoToFileQOZ(FolderItem(path("kept.txt")), QStringLiteral("日本"), true, "ISO-8859-1"));

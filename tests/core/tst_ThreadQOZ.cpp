@@ -108,7 +108,86 @@ private slots:
     void throttleHoldsBackUnforcedUpdates();
     void spotlightEndsAtOnce();
     void pauseOutsideWorkerDoesNotBlock();
+    void handlerThatEndsThePauseLosesNoHandOver_data();
+    void handlerThatEndsThePauseLosesNoHandOver();
+    void stoppingFromTheHandlerReturns_data();
+    void stoppingFromTheHandlerReturns();
 };
+
+void tst_ThreadQOZ::handlerThatEndsThePauseLosesNoHandOver_data()
+{
+    QTest::addColumn<bool>("spotlight");
+    QTest::newRow("Resume") << false;
+    QTest::newRow("HandlePausedSpotlight") << true;
+}
+
+void tst_ThreadQOZ::handlerThatEndsThePauseLosesNoHandOver()
+{
+    // The handler ends the pause itself; the worker may be in its next pause before the handler
+    // returns, and that pause must still reach the owner.
+    QFETCH(bool, spotlight);
+    const int steps = 1000;
+    CountingWorker worker(steps);
+    QList<qint64> seen;
+    bool ended = false;
+    QTimer poll;
+    poll.setInterval(0);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        const auto result = worker.ServicePause([&](qint64) {
+            seen.append(worker.ProgressValue);
+            if (spotlight)
+                worker.HandlePausedSpotlight(nullptr);
+            else
+                worker.Resume();
+            QThread::yieldCurrentThread();
+        });
+        if (result == ThreadQOZ::ServiceResult::Ended) {
+            poll.stop();
+            ended = true;
+        }
+    });
+    worker.start();
+    poll.start();
+    QTRY_VERIFY_WITH_TIMEOUT(ended, 60000);
+    QCOMPARE(seen.size(), steps);
+    for (int i = 0; i < steps; ++i)
+        QCOMPARE(seen[i], qint64(i + 1));
+}
+
+void tst_ThreadQOZ::stoppingFromTheHandlerReturns_data()
+{
+    QTest::addColumn<bool>("destroy");
+    QTest::newRow("StopAndWait") << false;
+    QTest::newRow("delete") << true;
+}
+
+void tst_ThreadQOZ::stoppingFromTheHandlerReturns()
+{
+    // A window closed from a message box its pause handler shows stops or deletes the thread there.
+    QFETCH(bool, destroy);
+    auto* worker = new CountingWorker(1000000);
+    worker->start();
+    QTRY_VERIFY_WITH_TIMEOUT(worker->IsPaused(), 20000);
+    bool handled = false;
+    const auto result = worker->ServicePause([&](qint64) {
+        handled = true;
+        if (destroy) {
+            delete worker;
+            worker = nullptr;
+        } else {
+            worker->StopAndWait();
+            QVERIFY(worker->isFinished());
+        }
+    });
+    QVERIFY(handled);
+    QCOMPARE(result, ThreadQOZ::ServiceResult::Handled);
+    if (worker) {
+        QVERIFY(worker->AskedToStop);
+        QCOMPARE(worker->ServicePause(nullptr), ThreadQOZ::ServiceResult::Ended);
+        QVERIFY(worker->results.size() < 1000000);
+        delete worker;
+    }
+}
 
 void tst_ThreadQOZ::progressAndResultsArriveIntact()
 {

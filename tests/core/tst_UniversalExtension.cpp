@@ -105,6 +105,26 @@ private slots:
         QCOMPARE(std::signbit(value), std::signbit(expected));
     }
 
+    void valReadsTheLeadingNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value");
+        QTest::newRow("plain") << "5" << 5.0;
+        QTest::newRow("leading blank") << " 5" << 5.0;
+        QTest::newRow("leading blanks and tab") << " \t 12.99" << 12.99;
+        QTest::newRow("blank then sign") << "  -3.5e2x" << -350.0;
+        QTest::newRow("trailing text") << "42 min" << 42.0;
+        QTest::newRow("blank then letter") << " x5" << 0.0;
+        QTest::newRow("only blanks") << "   " << 0.0;
+        QTest::newRow("point first") << " .5" << 0.5;
+    }
+    void valReadsTheLeadingNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        QCOMPARE(UniversalExtension::ValQOZ(text), value);
+    }
+
     void int2Str()
     {
         QCOMPARE(Int2StrQOZ(qint64(-1234567), true), QStringLiteral("-1,234,567"));

@@ -76,7 +76,8 @@ private slots:
         QVERIFY(!XMLData::CreateFromString(QStringLiteral("not xml <"), true).Exists());
         CoreBasicUI::SetMsgBoxPresenter(old);
         QCOMPARE(shown.size(), 1);
-        QVERIFY(shown.first().startsWith(QStringLiteral("The string could not be parsed as XML.|")));
+        // The whole report is one message: no headline is split off.
+        QVERIFY2(shown.first().startsWith(QStringLiteral("|The string could not be parsed as XML.\n")), qPrintable(shown.first()));
         QVERIFY(shown.first().contains(QStringLiteral("Error Code: ")));
     }
 

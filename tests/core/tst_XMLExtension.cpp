@@ -170,6 +170,17 @@ private slots:
         QCOMPARE(objects.size(), 1);
         QCOMPARE(Dictionary::fromVariant(objects.at(0)).value("n").toLongLong(), 1);
         QCOMPARE(back.value("mixed").toList(), QVariantList({qint64(5), QStringLiteral("z")}));
+
+        // A list of dictionaries is written as the array of dictionaries it is.
+        Dictionary second{{QStringLiteral("n"), 2}};
+        Dictionary lists;
+        lists.insert(QStringLiteral("sites"), QVariant::fromValue(QList<Dictionary>{member, second}));
+        const QString listXml = XMLExtension::AsXMLStringQOZ(lists);
+        QVERIFY2(listXml.contains(QStringLiteral("<sites datatype=\"Array\"><array_0 datatype=\"Dictionary\">")),
+                 qPrintable(listXml));
+        const QVariantList sites = roundTrip(lists).value("sites").toList();
+        QCOMPARE(sites.size(), 2);
+        QCOMPARE(Dictionary::fromVariant(sites.at(1)).value("n").toLongLong(), 2);
     }
 
     void readerEdgeCases()

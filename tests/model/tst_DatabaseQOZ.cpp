@@ -86,7 +86,7 @@ private slots:
     void saveWithoutDestination();
     void failingCommitFailsSave();
     void refusedStatementFailsSave();
-    void refusedVacuumFailsSave();
+    void openQueryDoesNotStopSave();
     void uncommittedFailsSave();
     void readOnlyFolderFailsSave();
     void errorTexts();
@@ -390,19 +390,29 @@ void tst_DatabaseQOZ::refusedStatementFailsSave()
     QCOMPARE(readAll(target), QByteArray("old document"));
 }
 
-void tst_DatabaseQOZ::refusedVacuumFailsSave()
+void tst_DatabaseQOZ::openQueryDoesNotStopSave()
 {
     const QString target = path("vacuum.tk3");
     writeFile(target, "old document");
     DatabaseQOZ db;
     fill(db, 3);
-    // A query still stepping keeps VACUUM from running.
+    // A query still stepping would keep VACUUM from running; the save compacts and succeeds all the
+    // same, every time.
     RowSet open = db.WorkingDatabase->select("SELECT * FROM Items");
     QVERIFY(!open.atEnd());
-    QVERIFY(!db.SaveAndCloseDatabase(true, FolderItem(target), QString(), true));
-    QCOMPARE(m_messages.size(), 1);
-    QVERIFY2(m_messages[0].detail.contains("VACUUM"), qPrintable(m_messages[0].detail));
-    QCOMPARE(readAll(target), QByteArray("old document"));
+    QVERIFY(db.SaveAndCloseDatabase(true, FolderItem(target), QString(), true));
+    QVERIFY(m_messages.isEmpty());
+    DatabaseQOZ loaded;
+    QCOMPARE(loaded.LoadFile(FolderItem(target), QString()), DatabaseQOZ::LoadOK);
+    QCOMPARE(loaded.WorkingDatabase->selectValue("SELECT COUNT(*) FROM Items").toInt(), 3);
+    RowSet stillOpen = loaded.WorkingDatabase->select("SELECT * FROM Items");
+    QVERIFY(!stillOpen.atEnd());
+    QVERIFY(loaded.WorkingDatabase->execute("DELETE FROM Items WHERE RawID = 1"));
+    QVERIFY(loaded.SaveAndCloseDatabase(true, FolderItem(), QString(), true));
+    QVERIFY(m_messages.isEmpty());
+    DatabaseQOZ again;
+    QCOMPARE(again.LoadFile(FolderItem(target), QString()), DatabaseQOZ::LoadOK);
+    QCOMPARE(again.WorkingDatabase->selectValue("SELECT COUNT(*) FROM Items").toInt(), 2);
 }
 
 void tst_DatabaseQOZ::uncommittedFailsSave()

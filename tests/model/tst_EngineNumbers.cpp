@@ -1,4 +1,7 @@
+#include <QStringDecoder>
 #include <QtTest>
+
+#include <algorithm>
 
 #include "Engine.h"
 
@@ -21,6 +24,7 @@ private slots:
     void duration();
     void humanName_data();
     void humanName();
+    void systemDefaultEncodingIsKnown();
 };
 
 void tst_EngineNumbers::price_data()
@@ -160,6 +164,10 @@ void tst_EngineNumbers::duration_data()
     QTest::newRow("all three") << "1 hour 2 min 30 sec" << false << 62.5;
     QTest::newRow("bare number") << "90" << false << 90.0;
     QTest::newRow("bare decimal") << "92.5" << false << 92.5;
+    QTest::newRow("rating after minutes") << "120 min, PG-13" << false << 120.0;
+    QTest::newRow("year after minutes") << "95 min, 2003" << false << 95.0;
+    QTest::newRow("year before minutes") << "2003, 95 min" << false << 95.0;
+    QTest::newRow("bare numbers, last one") << "90, 95" << false << 95.0;
 }
 
 void tst_EngineNumbers::duration()
@@ -194,3 +202,15 @@ void tst_EngineNumbers::humanName()
 
 QTEST_MAIN(tst_EngineNumbers)
 #include "tst_EngineNumbers.moc"
+
+void tst_EngineNumbers::systemDefaultEncodingIsKnown()
+{
+    // The "System Default" row reads with the system's own encoding, not a silent fall-back.
+    const auto& entries = Engine::EncodingEntries();
+    const auto row = std::find_if(entries.begin(), entries.end(),
+                                  [](const Engine::EncodingEntry& e) { return e.text == QStringLiteral("System Default"); });
+    QVERIFY(row != entries.end());
+    QStringDecoder decoder(row->encoding.toLatin1().constData());
+    QVERIFY2(decoder.isValid(), qPrintable(row->encoding));
+    QCOMPARE(QString(decoder.decode(QByteArray("Plain text"))), QStringLiteral("Plain text"));
+}

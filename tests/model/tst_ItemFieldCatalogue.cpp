@@ -273,6 +273,18 @@ private slots:
         QCOMPARE(home.SortValue, soft.SortValue);
         QCOMPARE(home.VariantType, qint64(38));
 
+        // Years outside 1 to 9999 show and sort like any other date.
+        for (const QDate day : {QDate(12000, 3, 4), QDate(-44, 3, 15)}) {
+            const QDateTime far(day, QTime(12, 0));
+            item.z_MovieReleaseHome = far;
+            item.z_SoftwareReleased = far;
+            const TK3FieldValue farHome = GetDataProviderValueAsClass(item, false, nullptr, QStringLiteral("z_MovieReleaseHome"));
+            const TK3FieldValue farSoft = GetDataProviderValueAsClass(item, false, nullptr, QStringLiteral("z_SoftwareReleased"));
+            QVERIFY2(!farHome.DisplayValue.isEmpty(), qPrintable(day.toString()));
+            QCOMPARE(farHome.DisplayValue, farSoft.DisplayValue);
+            QCOMPARE(farHome.SortValue.toDouble(), double(far.toSecsSinceEpoch()));
+        }
+
         item.DateAdded = QDateTime::currentDateTime().addDays(-10);
         TK3FieldValue recent = GetDataProviderValueAsClass(item, false, nullptr, QStringLiteral("WasRecentlyAdded"));
         QCOMPARE(recent.DisplayValue, QStringLiteral("Yes"));
@@ -380,9 +392,10 @@ private slots:
         QVERIFY(due.DisplayValue.startsWith(QStringLiteral("Never, ")));
         QCOMPARE(due.SortValue, QVariant(0.0));
         // A loan without a lending date lists an empty entry.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         TK3FieldValue borrowed = GetDataProviderValueAsClass(*item, true, &library, QStringLiteral("BorrowedDate"));
-        QVERIFY(borrowed.DisplayValue.startsWith(QStringLiteral(", ")));
-        QVERIFY(borrowed.DisplayValue.size() > 2);
+        QLocale::setDefault(QLocale::c());
+        QCOMPARE(borrowed.DisplayValue, QStringLiteral(", Jan 5, 2024"));
         QCOMPARE(GetDataProviderValueAsDisplay(*item, true, &library, QStringLiteral("BorrowerName")),
                  QStringLiteral("unknown borrower, Ada Byron"));
         // Fees sort by their exact amount.
@@ -396,9 +409,13 @@ private slots:
                  QStringLiteral("Ada Byron"));
         QCOMPARE(GetDataProviderValueAsDisplay(*item, true, &library, QStringLiteral("kAbsValFieldBorrowLateFee")),
                  QStringLiteral("$0.99, $2.75"));
+        // On 10 February at noon the loan due on 5 February is 5 days overdue: 5 × 2.75.
+        const auto previousClock = TK3BorrowRecord::SetClockQOZ([] { return QDateTime(QDate(2024, 2, 10), QTime(12, 0)); });
         const auto owing = GetDataProviderValueAsClass(*item, true, &library, QStringLiteral("BorrowLateFeeCalculated"));
+        TK3BorrowRecord::SetClockQOZ(previousClock);
         QCOMPARE(owing.SortValue.typeId(), int(QMetaType::Double));
-        QCOMPARE(owing.SortValue.toDouble(), second->CalculateOverdueFee());
+        QCOMPARE(owing.SortValue.toDouble(), 13.75);
+        QVERIFY2(owing.DisplayValue.contains(QStringLiteral("13.75")), qPrintable(owing.DisplayValue));
     }
 
     void smartMatching_data()
@@ -426,6 +443,17 @@ private slots:
         QTest::newRow("flag is") << "Rental" << qint64(2) << "yes" << true;
         QTest::newRow("any field") << "" << qint64(0) << "drama" << true;
         QTest::newRow("everywhere") << "kAbsValSearchOptionEverywhere" << qint64(0) << "nothing" << false;
+        // An any-field condition applies its method across the fields.
+        QTest::newRow("everywhere not contains, found") << "kAbsValSearchOptionEverywhere" << qint64(1) << "drama" << false;
+        QTest::newRow("everywhere not contains, absent") << "kAbsValSearchOptionEverywhere" << qint64(1) << "GBP" << true;
+        QTest::newRow("any field is") << "" << qint64(2) << "long road" << true;
+        QTest::newRow("any field is, part only") << "" << qint64(2) << "road" << false;
+        QTest::newRow("any field is not, one is") << "" << qint64(3) << "drama" << false;
+        QTest::newRow("any field is not, none is") << "" << qint64(3) << "road" << true;
+        QTest::newRow("any field starts") << "" << qint64(4) << "dra" << true;
+        QTest::newRow("any field ends") << "" << qint64(5) << "xyz" << false;
+        QTest::newRow("any field gt") << "" << qint64(6) << "9" << true;
+        QTest::newRow("any field lt") << "" << qint64(7) << "-1" << false;
         QTest::newRow("unknown method") << "Title" << qint64(8) << "x" << false;
     }
     void smartMatching()

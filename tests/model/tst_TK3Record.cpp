@@ -271,6 +271,18 @@ private slots:
         QVERIFY(copy.LinkToFile.get() != item.LinkToFile.get());
         QVERIFY(copy.z_MusicTracks.at(0).Link.get() != item.z_MusicTracks.at(0).Link.get());
         QCOMPARE(copy.Credits, item.Credits);
+
+        // A source without a date added gives a copy added at the moment of copying.
+        TK3Record undated(1);
+        undated.DateAdded = QDateTime();
+        const QDateTime before = QDateTime::currentDateTime();
+        const TK3Record undatedCopy(undated);
+        QVERIFY(undatedCopy.DateAdded.isValid());
+        QVERIFY(undatedCopy.DateAdded >= before.addSecs(-1));
+        QVERIFY(undatedCopy.DateAdded <= QDateTime::currentDateTime().addSecs(1));
+        TK3Record assigned(1);
+        assigned = undated;
+        QVERIFY(assigned.DateAdded.isValid());
     }
 
     void setupFinalDict_data()
@@ -455,6 +467,7 @@ private slots:
         QTest::newRow("music") << qint64(3) << 0 << 2;
         QTest::newRow("misc") << qint64(7) << 1 << 0;
         QTest::newRow("kind 2") << qint64(2) << 0 << 0;
+        QTest::newRow("kind -1: general fields once") << qint64(-1) << 0 << 0;
     }
 
     void partRowsByKind()
@@ -484,7 +497,8 @@ private slots:
             QVERIFY(p);
             QVERIFY2(p->recordType == -1 || p->recordType == kind, qPrintable(name));
         }
-        QCOMPARE(names.size(), TK3Record::StoredGroup(-1).size() + TK3Record::StoredGroup(kind).size());
+        QCOMPARE(names.size(), QSet<QString>(names.begin(), names.end()).size());
+        QCOMPARE(names.size(), TK3Record::StoredGroup(-1).size() + (kind == -1 ? 0 : TK3Record::StoredGroup(kind).size()));
     }
 
     void refusedInsertStops()
@@ -627,14 +641,18 @@ private slots:
         QCOMPARE(k.RecordType, qint64(99));
         QVERIFY(!k.DateAdded.isValid()); // a stored date that reads as none leaves the item without one
         QCOMPARE(k.Genre, QStringLiteral("second"));
-        QVERIFY(k.ProductImage.isNull());
+        // Picture bytes no reader decodes are no image, and are kept as they were.
+        QVERIFY(k.ProductImage.image().isNull());
+        QCOMPARE(k.ProductImage.encoded(), QByteArray::fromHex("00112233"));
         QVERIFY(!k.LinkToFile);
         QCOMPARE(k.Quantity, qint64(0));
         QCOMPARE(k.ListPrice, 0.0);
         QCOMPARE(k.z_MusicTracks.size(), 1); // other kinds' parts load when present; only saving filters
         QCOMPARE(k.z_MusicTracks.at(0).Duration, 0.0);
-        // The item of an unknown kind saves its general fields again.
-        QVERIFY(saveAndReopen(items).size() == 4);
+        // The item of an unknown kind saves its general fields again, the undecodable picture with them.
+        const ItemList again = saveAndReopen(items);
+        QVERIFY(again.size() == 4);
+        QCOMPARE(again.at(3)->ProductImage.encoded(), QByteArray::fromHex("00112233"));
     }
 
     void pictureBytesKept_data()
@@ -644,6 +662,8 @@ private slots:
         QTest::newRow("png") << QByteArray("png");
         QTest::newRow("bmp") << QByteArray("bmp");
         QTest::newRow("gif") << QByteArray("gif");
+        QTest::newRow("tiff") << QByteArray("tiff");
+        QTest::newRow("webp") << QByteArray("webp");
     }
 
     void pictureBytesKept()

@@ -85,16 +85,19 @@ private slots:
     void reviewRoundTrip_data()
     {
         QTest::addColumn<QDateTime>("date");
-        QTest::newRow("no date") << QDateTime();
-        QTest::newRow("local") << QDateTime(QDate(2019, 3, 4), QTime(5, 6, 7));
+        QTest::addColumn<QString>("stored"); // the column's text, local time in Europe/Berlin
+        QTest::newRow("no date") << QDateTime() << QString();
+        QTest::newRow("local") << QDateTime(QDate(2019, 3, 4), QTime(5, 6, 7)) << "2019-03-04 05:06:07";
         // A moment from another zone comes back as the same moment, not the same wall clock.
-        QTest::newRow("other zone") << QDateTime(QDate(2021, 7, 8), QTime(23, 30, 59), QTimeZone(9 * 3600));
-        QTest::newRow("utc") << QDateTime(QDate(2000, 1, 1), QTime(0, 0, 1), QTimeZone::utc());
+        QTest::newRow("other zone") << QDateTime(QDate(2021, 7, 8), QTime(23, 30, 59), QTimeZone(9 * 3600))
+                                    << "2021-07-08 16:30:59";
+        QTest::newRow("utc") << QDateTime(QDate(2000, 1, 1), QTime(0, 0, 1), QTimeZone::utc()) << "2000-01-01 01:00:01";
     }
 
     void reviewRoundTrip()
     {
         QFETCH(QDateTime, date);
+        QFETCH(QString, stored);
         TK3RecordReview review;
         review.Content = QStringLiteral("Great ♫");
         review.ReviewDate = date;
@@ -105,8 +108,7 @@ private slots:
         review.Rating = 4.5;
         const DatabaseRow row = review.ExportAsDBRecord(QStringLiteral("o"), 0);
         if (date.isValid()) {
-            QCOMPARE(row.column("Date").toString(),
-                     date.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            QCOMPARE(row.column("Date").toString(), stored);
         } else {
             QVERIFY(row.column("Date").isNull());
         }

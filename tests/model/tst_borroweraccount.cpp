@@ -243,8 +243,19 @@ private slots:
         const TK3BorrowerAccount borrower(db, rows);
         QVERIFY(borrower.UserIcon.isNull());
         QCOMPARE(borrower.FirstName, QStringLiteral("Ann"));
+        // The bytes are not lost: written back unchanged, also from a copy.
         QByteArray stored = "x";
         roundTrip(borrower, &stored);
+        QCOMPARE(stored, bytes);
+        const TK3BorrowerAccount copy(borrower);
+        stored = "x";
+        roundTrip(copy, &stored);
+        QCOMPARE(stored, bytes);
+        // Removed on purpose, they go.
+        TK3BorrowerAccount removed(borrower);
+        removed.RemoveUserIcon();
+        stored = "x";
+        roundTrip(removed, &stored);
         QVERIFY(stored.isEmpty());
     }
 
@@ -386,7 +397,7 @@ private slots:
             return loan;
         };
         item("i-zebra", "Zebra");
-        item("i-apple", "Apple");
+        item("i-apple", "The Apple Tree");
         item("i-lines", "Two\nLines");
         item("i-other", "Other");
         lend("B-1", "i-zebra");
@@ -404,7 +415,7 @@ private slots:
 
         QCOMPARE(borrower.GetDataProviderValueAsDisplay(true, &library, "kAbsValFieldBorrowCount"), QStringLiteral("2"));
         QCOMPARE(borrower.GetDataProviderValueAsDisplay(true, &library, "kAbsValFieldBorrowedItems"),
-                 QStringLiteral("Apple, Zebra"));
+                 QStringLiteral("Apple Tree, The, Zebra"));
 
         TK3BorrowerAccount second;
         second.UniqueID = QStringLiteral("B-2");
@@ -413,7 +424,7 @@ private slots:
         item("i-empty", "");
         lend("B-2", "i-empty");
         QCOMPARE(second.GetDataProviderValueAsDisplay(true, &library, "kAbsValFieldBorrowedItems"),
-                 QStringLiteral(", Two Lines"));
+                 QStringLiteral("Two Lines, unnamed book"));
 
         TK3BorrowerAccount nobody;
         nobody.UniqueID = QStringLiteral("B-3");

@@ -113,6 +113,78 @@ private slots:
         QCOMPARE(loan.DaysOverdue(), 1.0);
     }
 
+    void overdueDaysAreCalendarDays_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<double>("days");
+        // Due Saturday 26 October 2024 at 18:00 in Berlin; the 27th has 25 hours.
+        const QTimeZone berlin("Europe/Berlin");
+        QTest::newRow("00:00 of the 27th") << QDateTime(QDate(2024, 10, 27), QTime(0, 0), berlin) << 0.0;
+        QTest::newRow("23:30 of the 27th") << QDateTime(QDate(2024, 10, 27), QTime(23, 30), berlin) << 1.0;
+        QTest::newRow("00:00 of the 28th") << QDateTime(QDate(2024, 10, 28), QTime(0, 0), berlin) << 1.0;
+        QTest::newRow("00:00:01 of the 28th") << QDateTime(QDate(2024, 10, 28), QTime(0, 0, 1), berlin) << 2.0;
+        QTest::newRow("noon of the 30th") << QDateTime(QDate(2024, 10, 30), QTime(12, 0), berlin) << 4.0;
+    }
+    void overdueDaysAreCalendarDays()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(double, days);
+        const QTimeZone berlin("Europe/Berlin");
+        if (!berlin.isValid())
+            QSKIP("no time zone data");
+        pinnedNow = now.toUTC();
+        TK3BorrowRecord loan;
+        loan.DateBorrowed = QDateTime(QDate(2024, 10, 1), QTime(12, 0), berlin);
+        loan.DateDue = QDateTime(QDate(2024, 10, 26), QTime(18, 0), berlin);
+        loan.LateFeePerDay = 0.5;
+        QCOMPARE(loan.DaysOverdue(), days);
+        QCOMPARE(loan.CalculateOverdueFee(), 0.5 * days);
+    }
+
+    void datesSurviveAZoneWhereMidnightIsSkipped()
+    {
+        // In Beirut daylight saving starts at 00:00 on 31 March 2024: that midnight does not exist.
+        const QByteArray oldZone = qgetenv("TZ");
+        qputenv("TZ", "Asia/Beirut");
+        tzset();
+        const auto restore = qScopeGuard([&] {
+            if (oldZone.isEmpty())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", oldZone);
+            tzset();
+        });
+        if (QDateTime(QDate(2024, 3, 31), QTime(0, 0)).isValid())
+            QSKIP("no time zone data for Asia/Beirut");
+        // Loans read from a document print no warning about offsets on every overdue check.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        TK3DatabaseQOZ db;
+        QVERIFY(db.SetupDatabase());
+        QVERIFY(db.WorkingDatabase->execute(QStringLiteral(
+            "INSERT INTO BorrowRecords (DateBorrowed, DateDue, DateReturned, UniqueID) "
+            "VALUES ('2024-03-20', '2024-03-31', '2024-03-31', 'L-1')")));
+        RowSet rows = db.WorkingDatabase->select(QStringLiteral("SELECT * FROM BorrowRecords"));
+        QVERIFY(!rows.atEnd());
+        TK3BorrowRecord loan(db, rows);
+        QVERIFY(loan.DateDue.isValid());
+        QCOMPARE(loan.DateDue.date(), QDate(2024, 3, 31));
+        QCOMPARE(loan.DateDue.time(), QTime(1, 0));
+        QVERIFY(loan.DateReturned.isValid());
+        pinnedNow = QDateTime(QDate(2024, 4, 10), QTime(12, 0));
+        QCOMPARE(loan.CalculateOverdueFee(), 0.0); // returned: stays returned
+        const DatabaseRow row = loan.ExportAsDBRecord_Basics();
+        QCOMPARE(row.column("DateDue").toString(), QStringLiteral("2024-03-31"));
+        QCOMPARE(row.column("DateReturned").toString(), QStringLiteral("2024-03-31"));
+
+        // Open again: due on the skipped midnight's day, counted from the start of 1 April.
+        loan.DateReturned = QDateTime();
+        loan.LateFeePerDay = 1;
+        pinnedNow = QDateTime(QDate(2024, 4, 1), QTime(0, 0, 1));
+        QCOMPARE(loan.DaysOverdue(), 1.0);
+        pinnedNow = QDateTime(QDate(2024, 3, 31), QTime(23, 0));
+        QCOMPARE(loan.DaysOverdue(), 0.0);
+    }
+
     void rowWrittenAndRead()
     {
         TK3DatabaseQOZ db;

@@ -139,14 +139,18 @@ void tst_itemiconloaders::borrowedFlagOnlyWhenAsked()
     auto item = makeItem(QStringLiteral("lent"));
     QHash<QString, PictureQOZ> withFlag;
     QHash<QString, PictureQOZ> withoutFlag;
-    for (bool use : {true, false}) {
+    QHash<QString, PictureQOZ> otherCase;
+    for (int pass = 0; pass < 3; ++pass) {
+        QHash<QString, PictureQOZ>& into = pass == 0 ? withFlag : pass == 1 ? withoutFlag : otherCase;
         ThreadGetItemIcons loader;
-        loader.SetParameters(2, 200, 150.0, true, use, {QStringLiteral("lent")});
+        // The loan's item ID may differ from the item's in letter case only.
+        loader.SetParameters(2, 200, 150.0, true, pass != 1, {pass == 2 ? QStringLiteral("LENT") : QStringLiteral("lent")});
         loader.QueueItem(*item);
         loader.start();
-        QVERIFY(pollUntilEnded(loader, [&](qint64) { (use ? withFlag : withoutFlag).insert(loader.TakeProcessedIconsItems()); }));
+        QVERIFY(pollUntilEnded(loader, [&](qint64) { into.insert(loader.TakeProcessedIconsItems()); }));
     }
     QVERIFY(withFlag.value(QStringLiteral("lent")).Pic2x != withoutFlag.value(QStringLiteral("lent")).Pic2x);
+    QVERIFY(otherCase.value(QStringLiteral("lent")).Pic2x == withFlag.value(QStringLiteral("lent")).Pic2x);
 }
 
 void tst_itemiconloaders::sameRecordTwiceOneEntry()

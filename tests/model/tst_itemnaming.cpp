@@ -83,6 +83,18 @@ void tst_itemnaming::emptyTitleNames()
 {
     QCOMPARE(TK3RecordNaming::GetItemName(TK3Record(TK3Record::KindBook)), QStringLiteral("unnamed book"));
     QCOMPARE(TK3RecordNaming::GetItemName(TK3Record(TK3Record::KindMusic)), QStringLiteral("unnamed music item"));
+    // The lines are the fields' display texts: person names as the "ParseHumanNames" setting says,
+    // ratings as the lists show them, with nothing installed first.
+    CorePreferences::SetPrefsValue(QStringLiteral("ParseHumanNames"), true);
+    TK3Record authored(TK3Record::KindBook);
+    authored.Title = QStringLiteral("Dune");
+    authored.z_BookAuthor = QStringLiteral("Frank Herbert");
+    authored.RatingPersonal = 4.5;
+    const QStringList authoredLines = TK3RecordNaming::Send2EMail_Lines(authored);
+    QVERIFY2(authoredLines.contains(QStringLiteral("Author: Herbert, Frank")), qPrintable(authoredLines.join('|')));
+    QVERIFY2(authoredLines.contains(QStringLiteral("Rating: 4.5")), qPrintable(authoredLines.join('|')));
+    CorePreferences::SetPrefsValue(QStringLiteral("ParseHumanNames"), false);
+
     TK3Record noKind(TK3Record::KindMovie);
     noKind.RecordType = 2;
     QCOMPARE(TK3RecordNaming::GetItemName(noKind), QString());
@@ -209,6 +221,18 @@ void tst_itemnaming::emailBodyAndSubject()
     QVERIFY(lines.contains(QStringLiteral("Genre: Puzzle Action")));
     QVERIFY(lines.contains(QStringLiteral("Rating: 4")));
     QVERIFY(lines.indexOf(QStringLiteral("URL: http://dev")) < lines.indexOf(QStringLiteral("URL: http://item")));
+
+    // The lines are the fields' display texts: person names as the "ParseHumanNames" setting says,
+    // ratings as the lists show them, with nothing installed first.
+    CorePreferences::SetPrefsValue(QStringLiteral("ParseHumanNames"), true);
+    TK3Record authored(TK3Record::KindBook);
+    authored.Title = QStringLiteral("Dune");
+    authored.z_BookAuthor = QStringLiteral("Frank Herbert");
+    authored.RatingPersonal = 4.5;
+    const QStringList authoredLines = TK3RecordNaming::Send2EMail_Lines(authored);
+    QVERIFY2(authoredLines.contains(QStringLiteral("Author: Herbert, Frank")), qPrintable(authoredLines.join('|')));
+    QVERIFY2(authoredLines.contains(QStringLiteral("Rating: 4.5")), qPrintable(authoredLines.join('|')));
+    CorePreferences::SetPrefsValue(QStringLiteral("ParseHumanNames"), false);
 
     TK3Record noKind(TK3Record::KindMovie);
     noKind.RecordType = 2;

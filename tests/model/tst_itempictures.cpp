@@ -15,6 +15,7 @@ private slots:
     void naturalSizes_data();
     void naturalSizes();
     void scaledNeverEnlarged();
+    void smallBoxIsCentredInItsRow();
     void noBoxArt();
     void genericIcons();
     void assignNewImage();
@@ -80,6 +81,27 @@ void tst_itempictures::scaledNeverEnlarged()
                  || TK3RecordPictures::GetItemImageForDisplay(movie, false, -1, 100, 0, false).width() <= 1,
              true);
     QVERIFY(TK3RecordPictures::GetItemImageForDisplay(movie, false, 16, 16, 3, false).isNull());
+}
+
+void tst_itempictures::smallBoxIsCentredInItsRow()
+{
+    // A DVD case in a 16 by 16 row picture: as large as fits, and centred, not in the top-left.
+    TK3Record movie(TK3Record::KindMovie);
+    const QImage row = TK3RecordPictures::GetItemImageForDisplay(movie, false, 16, 16, 1, false);
+    QCOMPARE(row.size(), QSize(16, 16));
+    int left = 16, right = -1, top = 16, bottom = -1;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            if (qAlpha(row.pixel(x, y)) == 0)
+                continue;
+            left = qMin(left, x);
+            right = qMax(right, x);
+            top = qMin(top, y);
+            bottom = qMax(bottom, y);
+        }
+    }
+    QVERIFY2(bottom - top + 1 >= 15, qPrintable(QString("%1..%2").arg(top).arg(bottom)));
+    QVERIFY2(qAbs(left - (15 - right)) <= 1, qPrintable(QString("%1..%2").arg(left).arg(right)));
 }
 
 void tst_itempictures::noBoxArt()

@@ -87,6 +87,44 @@ private slots:
         QCOMPARE(contents.xBorrowRecords().size(), 3);
     }
 
+    void loanOperationsKeepCountsRight()
+    {
+        LibraryContents contents;
+        TK3BorrowerAccount first;
+        first.UniqueID = QStringLiteral("B-1");
+        TK3BorrowerAccount second;
+        second.UniqueID = QStringLiteral("B-2");
+        contents.AddItem(item("i1", "Film"));
+        contents.AddItem(item("i2", "Book"));
+        auto lent = loan("B-1", "i1");
+        contents.AddBorrowRecord(lent);
+        contents.AddBorrowRecord(loan("B-1", "i2"));
+        const auto count = [&](const TK3BorrowerAccount& b) {
+            return b.GetDataProviderValueAsDisplay(true, &contents, "kAbsValFieldBorrowCount");
+        };
+        QCOMPARE(count(first), QStringLiteral("2"));
+
+        contents.ReturnBorrowRecord(lent, QDateTime(QDate(2025, 3, 1), QTime(10, 0)), QStringLiteral("fine"));
+        QCOMPARE(lent->NotesReturned, QStringLiteral("fine"));
+        QCOMPARE(count(first), QStringLiteral("1"));
+        contents.ReopenBorrowRecord(lent);
+        QVERIFY(!lent->DateReturned.isValid());
+        QCOMPARE(count(first), QStringLiteral("2"));
+        QCOMPARE(contents.OpenLoansOfBorrower("b-1").size(), 2);
+
+        contents.ReassignBorrowRecord(lent, QStringLiteral("B-2"));
+        QCOMPARE(count(first), QStringLiteral("1"));
+        QCOMPARE(count(second), QStringLiteral("1"));
+        QCOMPARE(second.GetDataProviderValueAsDisplay(true, &contents, "kAbsValFieldBorrowedItems"), QStringLiteral("Film"));
+
+        // The item's new ID: the loan that names the old one no longer finds it.
+        auto film = contents.ItemWithID("i1");
+        contents.ChangeItemID(film, QStringLiteral("i9"));
+        QCOMPARE(contents.ItemWithID("I9"), film);
+        QVERIFY(!contents.ItemWithID("i1"));
+        QCOMPARE(count(second), QStringLiteral("0"));
+    }
+
     void borrowerFieldsFollowChanges()
     {
         LibraryContents contents;

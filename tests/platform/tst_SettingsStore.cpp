@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QtTest>
 
 #include <memory>
@@ -38,6 +41,9 @@ private slots:
         QTest::newRow("bool") << int(SettingsValue::Boolean) << QVariant(true);
         QTest::newRow("bytes") << int(SettingsValue::Binary) << QVariant(QByteArray("\0\x01\xff\x80%", 5));
         QTest::newRow("multi") << int(SettingsValue::MultiText) << QVariant(QStringList{"a", "", "b c"});
+        QTest::newRow("a blank") << int(SettingsValue::Text) << QVariant(QStringLiteral(" "));
+        QTest::newRow("blanks around") << int(SettingsValue::Text) << QVariant(QStringLiteral("  x  "));
+        QTest::newRow("multi with blanks") << int(SettingsValue::MultiText) << QVariant(QStringList{" ", "", "  ", "a"});
     }
 
     void valuesKeepTheirKindInAFreshStore()
@@ -150,6 +156,46 @@ private slots:
         QCOMPARE(v->data.toString(), QStringLiteral("x y"));
     }
 
+    void twoRunningCopiesKeepEachOthersChanges()
+    {
+        SettingsStore a(path());
+        SettingsStore b(path());
+        QVERIFY(a.writeValue(QStringLiteral("App"), QStringLiteral("SetByA"), {SettingsValue::Text, QStringLiteral("a")}));
+        QVERIFY(b.writeValue(QStringLiteral("App"), QStringLiteral("SetByB"), {SettingsValue::Text, QStringLiteral("b")}));
+        QCOMPARE(a.readValue(QStringLiteral("App"), QStringLiteral("SetByB"))->data.toString(), QStringLiteral("b"));
+        QVERIFY(a.writeValue(QStringLiteral("App"), QStringLiteral("Again"), {SettingsValue::Int32, 1}));
+        QVERIFY(b.deleteValue(QStringLiteral("App"), QStringLiteral("SetByA")));
+        QVERIFY(!a.readValue(QStringLiteral("App"), QStringLiteral("SetByA")).has_value());
+        const SettingsKey app = *SettingsStore(path()).readKey(QStringLiteral("App"));
+        QCOMPARE(app.valueCount(), 2);
+        QCOMPARE(app.value(QStringLiteral("SetByB"))->data.toString(), QStringLiteral("b"));
+        QCOMPARE(app.value(QStringLiteral("Again"))->data.toInt(), 1);
+    }
+
+    void aBurstInOneTurnOfTheLoopIsOneWrite()
+    {
+        SettingsStore store(path());
+        SettingsStore other(path());
+        QVERIFY(store.writeValue(QString(), QStringLiteral("before"), {SettingsValue::Int32, 0}));
+        const QDateTime written = QFileInfo(path()).lastModified();
+        bool fileUnchangedDuringBurst = false;
+        bool readBackDuringBurst = false;
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            for (int i = 0; i < 50; ++i)
+                store.writeValue(QStringLiteral("Burst"), QStringLiteral("v%1").arg(i), {SettingsValue::Int32, i});
+            fileUnchangedDuringBurst = !other.keyExists(QStringLiteral("Burst"))
+                                       && QFileInfo(path()).lastModified() == written;
+            readBackDuringBurst = store.readValue(QStringLiteral("Burst"), QStringLiteral("v49"))->data.toInt() == 49;
+            QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        });
+        loop.exec();
+        QVERIFY(fileUnchangedDuringBurst);
+        QVERIFY(readBackDuringBurst);
+        QCOMPARE(other.readKey(QStringLiteral("Burst"))->valueCount(), 50);
+        QCOMPARE(other.readValue(QString(), QStringLiteral("before"))->data.toInt(), 0);
+    }
+
     void threadsDoNotLoseWrites()
     {
         auto store = std::make_shared<SettingsStore>(path());
@@ -167,6 +213,25 @@ private slots:
         for (auto& th : threads)
             QVERIFY(th->wait(60000));
         QCOMPARE(SettingsStore(path()).readKey(QStringLiteral("T"))->valueCount(), 100);
+    }
+
+    void twoStoresWritingAtOnceLoseNothing()
+    {
+        auto a = std::make_shared<SettingsStore>(path());
+        auto b = std::make_shared<SettingsStore>(path());
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int t = 0; t < 4; ++t) {
+            std::shared_ptr<SettingsStore> store = t % 2 ? a : b;
+            threads.emplace_back(QThread::create([store, t] {
+                for (int i = 0; i < 25; ++i)
+                    store->writeValue(QStringLiteral("T"), QStringLiteral("t%1-%2").arg(t).arg(i), {SettingsValue::Int32, i});
+            }));
+            threads.back()->start();
+        }
+        for (auto& th : threads)
+            QVERIFY(th->wait(60000));
+        QCOMPARE(SettingsStore(path()).readKey(QStringLiteral("T"))->valueCount(), 100);
+        QCOMPARE(a->readKey(QStringLiteral("T"))->valueCount(), 100);
     }
 };
 
