@@ -152,9 +152,9 @@ QString plainText(const QString& text, qsizetype maximum)
 
 } // namespace
 
-// A request body that Qt can send only once: its reset fails, so a connection that closes before
-// the answer ends the request with an error instead of a second sending. A login challenge (the
-// server has not acted on the request) allows one repeat.
+// A request body that Qt can send only once: once any of it was handed out, a reset fails, so a
+// connection that closes before the answer ends the request with an error instead of a second
+// sending. A login challenge (the server has not acted on the request) allows one repeat.
 class HTTPSocketQOZ::OneShotBody : public QIODevice
 {
 public:
@@ -166,9 +166,10 @@ public:
     bool atEnd() const override { return m_offset >= m_data.size(); }
     bool reset() override
     {
-        if (!m_repeatAllowed)
+        if (m_handedOut && !m_repeatAllowed)
             return false;
         m_repeatAllowed = false;
+        m_handedOut = false;
         m_offset = 0;
         return true;
     }
@@ -176,6 +177,7 @@ public:
 protected:
     qint64 readData(char* out, qint64 maximum) override
     {
+        m_handedOut = true;
         const qint64 count = qMin(maximum, qint64(m_data.size()) - m_offset);
         if (count <= 0)
             return -1;
@@ -188,6 +190,7 @@ protected:
 private:
     QByteArray m_data;
     qint64 m_offset = 0;
+    bool m_handedOut = false;
     bool m_repeatAllowed = false;
 };
 
