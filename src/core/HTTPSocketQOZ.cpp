@@ -152,9 +152,10 @@ QString plainText(const QString& text, qsizetype maximum)
 
 } // namespace
 
-// A request body that Qt can send only once: once any of it was handed out, a reset fails, so a
-// connection that closes before the answer ends the request with an error instead of a second
-// sending. A login challenge (the server has not acted on the request) allows one repeat.
+// A request body that Qt can send only once: its reset fails, so a connection that closes before
+// the answer ends the request with an error instead of a second sending. A login challenge (the
+// server has not acted on the request) allows the resets Qt needs to send it again, until the
+// body is handed out once more.
 class HTTPSocketQOZ::OneShotBody : public QIODevice
 {
 public:
@@ -166,10 +167,8 @@ public:
     bool atEnd() const override { return m_offset >= m_data.size(); }
     bool reset() override
     {
-        if (m_handedOut && !m_repeatAllowed)
+        if (!m_repeatAllowed)
             return false;
-        m_repeatAllowed = false;
-        m_handedOut = false;
         m_offset = 0;
         return true;
     }
@@ -177,7 +176,7 @@ public:
 protected:
     qint64 readData(char* out, qint64 maximum) override
     {
-        m_handedOut = true;
+        m_repeatAllowed = false;
         const qint64 count = qMin(maximum, qint64(m_data.size()) - m_offset);
         if (count <= 0)
             return -1;
@@ -190,7 +189,6 @@ protected:
 private:
     QByteArray m_data;
     qint64 m_offset = 0;
-    bool m_handedOut = false;
     bool m_repeatAllowed = false;
 };
 
@@ -737,10 +735,13 @@ void HTTPSocketQOZ::succeed(QNetworkReply* reply)
         wait->loop.quit();
         return;
     }
+    // Copies: a handler may start the next request.
+    const QString address = m_address;
+    const qint64 status = m_statusCode;
     if (file)
-        ConnectionFileReceived(m_address, m_statusCode, m_fileItem);
+        ConnectionFileReceived(address, status, FolderItem(m_fileItem));
     else
-        ConnectionContentReceived(m_address, m_statusCode, body);
+        ConnectionContentReceived(address, status, body);
 }
 
 void HTTPSocketQOZ::onAuthenticationRequired(QNetworkReply* reply, QAuthenticator* authenticator)

@@ -202,6 +202,12 @@ std::optional<Response> brokenAnswer(const Request& r, const TlsServer& self, co
         const QString target = QStringLiteral("/echo");
         response.headers << qMakePair(QByteArray("Location"),
                                       (path == "/to-other" ? other.url(target) : self.url(target)).toLatin1());
+    } else if (path == "/to-http" || path == "/to-ftp" || path == "/loop") {
+        response.status = 301;
+        const QByteArray target = path == "/loop"     ? QByteArray("/loop")
+                                  : path == "/to-ftp" ? QByteArray("ftp://127.0.0.1/file")
+                                                      : self.url(QStringLiteral("/echo"), QStringLiteral("http")).toLatin1();
+        response.headers << qMakePair(QByteArray("Location"), target);
     } else if (path == "/echo") {
         response.body = "auth=" + r.headers.value("authorization") + ";key=" + r.headers.value("x-api-key") + ";token="
                         + r.headers.value("x-session-token") + ";accept=" + r.headers.value("accept");
@@ -946,14 +952,43 @@ private slots:
         QVERIFY(socket.AuthenticationAddress().isEmpty());
     }
 
-    // A POST reaches the server once: a connection closed before the answer is an error, not a
-    // second sending. Kept-alive connections and login challenges still work.
-    void postSentAtMostOnce()
+    void refusedRedirections_data()
     {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<qint64>("error");
+        QTest::newRow("https to http") << "/to-http" << HTTPSocketQOZ::ErrorInsecureRedirect;
+        QTest::newRow("not a web address") << "/to-ftp" << HTTPSocketQOZ::ErrorInsecureRedirect;
+        QTest::newRow("loop") << "/loop" << HTTPSocketQOZ::ErrorTooManyRedirects;
+    }
+    void refusedRedirections()
+    {
+        QFETCH(QString, path);
+        QFETCH(qint64, error);
         HTTPSocketQOZ socket;
         Recorder recorder;
         recorder.attach(socket);
-        socket.SetRequestContent("report", QStringLiteral("text/plain"));
+        socket.Get(server.url(path));
+        QTRY_COMPARE(recorder.events(), 1);
+        QCOMPARE(recorder.errors.size(), 1);
+        QCOMPARE(recorder.errors.at(0).ErrorNumber, error);
+        QCOMPARE(server.requests.size(), path == "/loop" ? HTTPSocketQOZ::MaximumRedirects + 1 : 1);
+    }
+
+    // A POST reaches the server once: a connection closed before the answer is an error, not a
+    // second sending. Kept-alive connections and login challenges still work.
+    void postSentAtMostOnce_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("with content") << QByteArray("report");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void postSentAtMostOnce()
+    {
+        QFETCH(QByteArray, content);
+        HTTPSocketQOZ socket;
+        Recorder recorder;
+        recorder.attach(socket);
+        socket.SetRequestContent(content, QStringLiteral("text/plain"));
         socket.Post(server.url(QStringLiteral("/close")));
         QTRY_COMPARE(recorder.events(), 1);
         QTest::qWait(300);
