@@ -206,6 +206,9 @@ HTTPSocketQOZ::HTTPSocketQOZ(QObject* parent)
 {
     connect(m_manager, &QNetworkAccessManager::authenticationRequired, this,
             &HTTPSocketQOZ::onAuthenticationRequired);
+    // Children, so that they follow the client to another thread.
+    m_idleTimer.setParent(this);
+    m_overallTimer.setParent(this);
     m_idleTimer.setSingleShot(true);
     m_overallTimer.setSingleShot(true);
     connect(&m_idleTimer, &QTimer::timeout, this, [this] {

@@ -578,6 +578,8 @@ private slots:
         QTRY_COMPARE(recorder.events(), 1);
         QCOMPARE(realmSeen, QStringLiteral("Vault"));
         QCOMPARE(recorder.contents.value(0), qMakePair(qint64(200), QStringLiteral("welcome")));
+        QCOMPARE(recorder.headers.size(), 1);
+        QCOMPARE(recorder.headers.value(0).second, qint64(200));
     }
 
     void noAuthenticationHandlerGivesStatus()
