@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <climits>
 #include <cstring>
 #include <optional>
 
@@ -59,6 +60,12 @@ QNetworkReply::NetworkError statusError(int status)
             return QNetworkReply::UnknownContentError;
         return QNetworkReply::NoError;
     }
+}
+
+// Seconds as a timer's milliseconds, kept within what a timer takes (some 24 days).
+int milliseconds(int seconds)
+{
+    return int(qMin<qint64>(qint64(seconds) * 1000, INT_MAX));
 }
 
 int statusOf(const QNetworkReply* reply)
@@ -314,14 +321,14 @@ void HTTPSocketQOZ::startRequest(const QString& method, const QString& address, 
         m_overallSeconds = m_overallTimeout > 0 ? m_overallTimeout : m_idleSeconds;
     } else {
         m_idleSeconds = qMax(timeout, 0);
-        m_overallSeconds = m_overallTimeout > 0 ? m_overallTimeout : m_idleSeconds * 10;
+        m_overallSeconds = m_overallTimeout > 0 ? m_overallTimeout : int(qMin<qint64>(qint64(m_idleSeconds) * 10, INT_MAX));
     }
     // A request sent at most once must not go out on a kept-alive connection that the server may
     // have closed meanwhile: that is the case Qt resends for.
     if (!isIdempotent(m_verb))
         m_manager->clearConnectionCache();
     if (m_overallSeconds > 0)
-        m_overallTimer.start(m_overallSeconds * 1000);
+        m_overallTimer.start(milliseconds(m_overallSeconds));
     sendLeg(url);
 }
 
@@ -382,7 +389,7 @@ void HTTPSocketQOZ::sendLeg(const QUrl& url)
 void HTTPSocketQOZ::touch()
 {
     if (m_idleSeconds > 0 && m_reply)
-        m_idleTimer.start(m_idleSeconds * 1000);
+        m_idleTimer.start(milliseconds(m_idleSeconds));
 }
 
 void HTTPSocketQOZ::Send(const QString& method, const QString& address, const FolderItem& file, int timeout)
