@@ -32,3 +32,26 @@ public:
 private:
     TestSupport::ScratchPreferences m_scratch;
 };
+
+// Runs one search of an adapter the way the lookup coordinator does (begin, then wait until it is
+// complete and no longer busy), waits a little longer for stray events, and answers how many ending
+// events (SearchComplete, the service's error event, the connection's Error) it raised.
+template <class Adapter, class ErrorSignal>
+int runSearch(Adapter& adapter, ErrorSignal errorSignal, const QString& text, const QString& scope)
+{
+    auto endings = std::make_shared<int>(0);
+    const QMetaObject::Connection done = QObject::connect(&adapter, &Adapter::SearchComplete, &adapter, [endings] { ++*endings; });
+    const QMetaObject::Connection failed =
+        QObject::connect(&adapter, errorSignal, &adapter, [endings](const QString&, const QString&) { ++*endings; });
+    const QMetaObject::Connection broken =
+        QObject::connect(&adapter, &HTTPSocketQOZ::Error, &adapter, [endings](const RuntimeException&) { ++*endings; });
+    adapter.NextSearchString = text;
+    adapter.NextSearchScope = scope;
+    adapter.BeginNextSearch();
+    ServiceTest::waitFor([&] { return adapter.CompletedSearch && !adapter.LikelyBusy; });
+    ServiceTest::settle(150);
+    QObject::disconnect(done);
+    QObject::disconnect(failed);
+    QObject::disconnect(broken);
+    return *endings;
+}
