@@ -14,6 +14,7 @@ void WalmartSearcher::Search(const QString& key, const QString& query, qint64 pa
     mTotalResults = -1;
     mOriginalQuery = query;
     m_pagesSent = 0;
+    m_lastStart = 0;
     m_searching = true;
     MakeRequest(0, {key}, {SearcherHelpers::MakeQueryStringIntoQuotedString(query)}, page);
 }
@@ -137,7 +138,9 @@ void WalmartSearcher::ParseProductSearch(const QJsonObject& answer)
     // Page on only while the position moves forward: an answer of no items (or a position that
     // goes back) would otherwise ask for the same page without end.
     const qint64 next = start + numItems;
-    if (numItems > 0 && next > start && next < mTotalResults && next < 60 && m_pagesSent < MaxPages) {
+    if (numItems > 0 && next > start && next > m_lastStart && next < mTotalResults && next < 60
+        && m_pagesSent < MaxPages) {
+        m_lastStart = next;
         MakeRequest(0, {QStringLiteral("query"), QStringLiteral("start")}, {mOriginalQuery, QString::number(next)}, 0);
         return;
     }

@@ -62,5 +62,6 @@ private:
     QPointer<QTimer> mAutoTimeOutTimer;
     int m_autoTimeOutMs = 30000;
     int m_pagesSent = 0;
+    qint64 m_lastStart = 0; // the position the last follow-up page asked for
     bool m_searching = false; // a search is under way and has not completed yet
 };
