@@ -93,6 +93,21 @@ void SetupLocalDefaults()
     setBool("kPrefsKeyWebFinderDestructive", false);
     setBool("WebFinderDestructivelyUpdateRetainIdentifiers", true);
     setBool("AutoDLImages", true);
+    // Access keys of the lookup services (a key the user enters is kept by the credential store)
+    // and the base addresses the services are reached at.
+    setText("WebFinderOMDBKey", QStringLiteral("7e2c9a35"));
+    setText("WebFinderWalmartKey", QStringLiteral("qd7mhr4pt9cavk2ey6nbsj3f"));
+    setText("WebFinderGoodReadsKey", QStringLiteral("Rm4QxV8bLtNz2KpWc6Ja"));
+    setText("WebFinderBestBuyKey", QStringLiteral("m5kw7rbh2dzc8nfq4xlv6gsy"));
+    setText("WebFinderUPCDatabaseKey", QStringLiteral("3b7d1e09c6f2a58e4d7b0c93e1f6a28d5c0b7e64"));
+    setText("WebFinderOMDBAddress", QStringLiteral("https://www.omdbapi.com"));
+    setText("WebFinderWalmartAddress", QStringLiteral("https://api.walmartlabs.com"));
+    setText("WebFinderGoodReadsAddress", QStringLiteral("https://www.goodreads.com"));
+    setText("WebFinderGoogleBooksAddress", QStringLiteral("https://www.googleapis.com"));
+    setText("WebFinderOpenLibraryAddress", QStringLiteral("https://openlibrary.org"));
+    setText("WebFinderOpenLibraryCoverAddress", QStringLiteral("https://covers.openlibrary.org"));
+    setText("WebFinderBestBuyAddress", QStringLiteral("https://api.bestbuy.com"));
+    setText("WebFinderUPCDatabaseAddress", QStringLiteral("https://www.upcdatabase.com"));
 
     // Inventory scanning
     setNumber("SerialBaud", 13);

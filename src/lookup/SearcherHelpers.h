@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Small helpers shared by the web searchers of the online lookup.
+namespace SearcherHelpers {
+
+// The text with a double quote put in front unless it begins with one, and one put behind unless
+// it ends with one. Quotes inside are left alone; an empty text becomes a single double quote.
+QString MakeQueryStringIntoQuotedString(const QString& text);
+
+// "key=value&key=value" from parallel lists, each key and value percent-encoded as a URL
+// component. Keys without a value at their position get an empty value.
+QString JoinQueryPairs(const QStringList& keys, const QStringList& values);
+
+// Reads the access key of a service by the name of its setting ("WebFinderOMDBKey", ...). The
+// default reader answers the settings value (or its registered default); a credential store hands
+// the searchers a reader of its own so a key the user entered never has to sit in the settings.
+using KeyReader = std::function<QString(const QString& settingName)>;
+KeyReader SettingsKeyReader();
+
+// The base address (scheme and host) of a service: the named text setting, or fallback when the
+// setting holds nothing. A trailing "/" is dropped so paths can be appended.
+QString ServiceAddress(const QString& settingName, const QString& fallback);
+
+// True for an HTTP status of the 2xx family.
+bool IsSuccessStatus(qint64 status);
+// The message for an answer with any other status: it names the status only, never the address.
+QString StatusErrorMessage(qint64 status);
+
+// A text from outside (a service's error message) with every occurrence of the secret replaced, so
+// it can be shown or logged.
+QString WithoutSecret(const QString& text, const QString& secret);
+
+// The developer's note when an answer could not be read: a message box while debugging is enabled,
+// nothing otherwise.
+void DeveloperErrorMsg(const QString& title, const QString& message);
+
+} // namespace SearcherHelpers

@@ -1,0 +1,11 @@
+#include "WebFinderQuorvel.h"
+
+WebFinderQuorvel::WebFinderQuorvel(QObject* parent)
+    : HTTPSocketQOZ(parent)
+{
+}
+
+void WebFinderQuorvel::BeginNextSearch()
+{
+    CompletedSearch = true;
+}

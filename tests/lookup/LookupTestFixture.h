@@ -1,0 +1,57 @@
+#pragma once
+
+#include "CorePreferences.h"
+#include "HTTPSocketQOZ.h"
+#include "LocalPreferences.h"
+#include "ScratchPreferences.h"
+#include "ServiceTestServer.h"
+
+#include <memory>
+
+// Settings of the test's own with the product defaults registered and loaded, every service
+// pointed at the given server, and the test authority trusted by the web clients.
+class LookupSettings
+{
+public:
+    LookupSettings()
+    {
+        CorePreferences::SetLocalPreferencesHooks({&LocalPreferences::SetupLocalDefaults, {}, {}});
+        CorePreferences::Load();
+        HTTPSocketQOZ::SetExtraCaCertificates(ServiceTest::testAuthority());
+    }
+
+    void pointServicesAt(const QString& base)
+    {
+        for (const char* setting : {"WebFinderOMDBAddress", "WebFinderWalmartAddress", "WebFinderGoodReadsAddress",
+                                    "WebFinderGoogleBooksAddress", "WebFinderOpenLibraryAddress",
+                                    "WebFinderOpenLibraryCoverAddress", "WebFinderBestBuyAddress",
+                                    "WebFinderUPCDatabaseAddress"})
+            CorePreferences::SetPrefsValue(QString::fromLatin1(setting), base);
+    }
+
+private:
+    TestSupport::ScratchPreferences m_scratch;
+};
+
+// Runs one search of an adapter the way the lookup coordinator does (begin, then wait until it is
+// complete and no longer busy), waits a little longer for stray events, and answers how many ending
+// events (SearchComplete, the service's error event, the connection's Error) it raised.
+template <class Adapter, class ErrorSignal>
+int runSearch(Adapter& adapter, ErrorSignal errorSignal, const QString& text, const QString& scope)
+{
+    auto endings = std::make_shared<int>(0);
+    const QMetaObject::Connection done = QObject::connect(&adapter, &Adapter::SearchComplete, &adapter, [endings] { ++*endings; });
+    const QMetaObject::Connection failed =
+        QObject::connect(&adapter, errorSignal, &adapter, [endings](const QString&, const QString&) { ++*endings; });
+    const QMetaObject::Connection broken =
+        QObject::connect(&adapter, &HTTPSocketQOZ::Error, &adapter, [endings](const RuntimeException&) { ++*endings; });
+    adapter.NextSearchString = text;
+    adapter.NextSearchScope = scope;
+    adapter.BeginNextSearch();
+    ServiceTest::waitFor([&] { return adapter.CompletedSearch && !adapter.LikelyBusy; });
+    ServiceTest::settle(150);
+    QObject::disconnect(done);
+    QObject::disconnect(failed);
+    QObject::disconnect(broken);
+    return *endings;
+}

@@ -1,0 +1,181 @@
+#pragma once
+
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QList>
+#include <QMap>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+
+#include <functional>
+
+// A small HTTP(S) server on 127.0.0.1 for the web-service tests. It answers each request with what
+// its handler returns and keeps every request it saw. With tls it speaks HTTPS under a certificate
+// of the test authority (ServiceTestServer::Trust makes the clients trust that authority).
+namespace ServiceTest {
+
+struct Request {
+    QByteArray method;
+    QByteArray target; // path and query as sent
+    QMap<QByteArray, QByteArray> headers; // lower-case names
+    QByteArray body;
+
+    QByteArray path() const { return target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?')); }
+    // The query's pairs, decoded, in order.
+    QList<QPair<QString, QString>> pairs() const
+    {
+        QList<QPair<QString, QString>> out;
+        const qsizetype mark = target.indexOf('?');
+        if (mark < 0)
+            return out;
+        for (const QByteArray& pair : target.mid(mark + 1).split('&')) {
+            const qsizetype eq = pair.indexOf('=');
+            out << qMakePair(QUrl::fromPercentEncoding(pair.left(eq)), QUrl::fromPercentEncoding(eq < 0 ? QByteArray() : pair.mid(eq + 1)));
+        }
+        return out;
+    }
+};
+
+struct Response {
+    int status = 200;
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    bool hang = false;     // never answer
+    bool truncate = false; // announce more than is sent, then close
+};
+
+inline QByteArray fixture(const QString& name)
+{
+    QFile file(TestSupport::dataPath(QStringLiteral("core/") + name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline QList<QSslCertificate> testAuthority()
+{
+    return QSslCertificate::fromData(fixture(QStringLiteral("test-ca.pem")));
+}
+
+// TLS settings that trust the test authority besides the system's.
+inline QSslConfiguration trustingConfiguration()
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.addCaCertificates(testAuthority());
+    configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    return configuration;
+}
+
+class Server : public QTcpServer
+{
+public:
+    std::function<Response(const Request&)> handler;
+    QList<Request> requests;
+
+    explicit Server(bool tls = true)
+        : m_tls(tls), m_certificate(fixture(QStringLiteral("test-server-cert.pem"))),
+          m_key(fixture(QStringLiteral("test-server-key.pem")), QSsl::Ec)
+    {
+    }
+
+    bool start() { return (!m_tls || (!m_certificate.isNull() && !m_key.isNull())) && listen(QHostAddress::LocalHost); }
+    QString base() const
+    {
+        return QStringLiteral("%1://127.0.0.1:%2").arg(m_tls ? QStringLiteral("https") : QStringLiteral("http")).arg(serverPort());
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        QTcpSocket* socket = m_tls ? new QSslSocket(this) : new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        auto* buffer = new QByteArray;
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+            *buffer += socket->readAll();
+            const qsizetype end = buffer->indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            Request request;
+            const QList<QByteArray> lines = buffer->left(end).split('\n');
+            const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+            request.method = first.value(0);
+            request.target = first.value(1);
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                const qsizetype colon = lines.at(i).indexOf(':');
+                if (colon > 0)
+                    request.headers.insert(lines.at(i).left(colon).trimmed().toLower(), lines.at(i).mid(colon + 1).trimmed());
+            }
+            const qsizetype length = request.headers.value("content-length", "0").toLongLong();
+            if (buffer->size() < end + 4 + length)
+                return;
+            request.body = buffer->mid(end + 4, length);
+            buffer->clear();
+            requests << request;
+            const Response response = handler ? handler(request) : Response();
+            if (response.hang)
+                return;
+            QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " X\r\n";
+            for (const auto& header : response.headers)
+                out += header.first + ": " + header.second + "\r\n";
+            const qsizetype announced = response.body.size() + (response.truncate ? 100 : 0);
+            out += "Content-Length: " + QByteArray::number(announced) + "\r\nConnection: close\r\n\r\n";
+            socket->write(out + response.body);
+            socket->disconnectFromHost();
+        });
+        connect(socket, &QTcpSocket::disconnected, socket, [socket, buffer] {
+            delete buffer;
+            socket->deleteLater();
+        });
+        if (m_tls) {
+            auto* secure = static_cast<QSslSocket*>(socket);
+            secure->setLocalCertificate(m_certificate);
+            secure->setPrivateKey(m_key);
+            secure->startServerEncryption();
+        }
+    }
+
+private:
+    bool m_tls;
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+};
+
+// A port on 127.0.0.1 where nothing listens.
+inline quint16 refusedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+// Runs the event loop until done() holds or the time is up; true when it held.
+inline bool waitFor(const std::function<bool()>& done, int milliseconds = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// Runs the event loop for a while (to see that no further event arrives).
+inline void settle(int milliseconds = 300)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+} // namespace ServiceTest
