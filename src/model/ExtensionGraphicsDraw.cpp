@@ -35,10 +35,11 @@ QFont applicationFont()
     return QFont();
 }
 
-// Points of the framework are drawn at 96 per inch of a 96-per-inch screen: 4/3 units each.
+// A point of the drawing helpers is one unit of the painter (one pixel of a picture at scale 1),
+// as on the screens these sizes were chosen for.
 int pixelSizeForPoints(double points)
 {
-    return std::max(1, int(std::lround(points * 4.0 / 3.0)));
+    return std::max(1, int(std::lround(points)));
 }
 
 void drawLine(QPainter& g, const QColor& colour, double x1, double y1, double x2, double y2)
@@ -57,14 +58,9 @@ QFont FontQOZ(const QString& name, double size, bool bold)
     QFont font = applicationFont();
     if (!isSystemFontName(name))
         font.setFamily(name);
-    double points = size == 0 ? double(GlobalMethods::Win32FixFontSize(name, 0)) : size;
-    if (points <= 0) {
-        const QFont base = applicationFont();
-        points = base.pointSizeF() > 0 ? base.pointSizeF() : base.pixelSize() * 3.0 / 4.0;
-        if (points <= 0)
-            points = 12;
-    }
-    font.setPixelSize(pixelSizeForPoints(std::min(points, 1000.0)));
+    const double points = size == 0 ? double(GlobalMethods::Win32FixFontSize(name, 0)) : size;
+    if (points > 0)
+        font.setPixelSize(pixelSizeForPoints(std::min(points, 1000.0)));
     font.setBold(bold);
     return font;
 }

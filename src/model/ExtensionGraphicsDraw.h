@@ -15,8 +15,8 @@ namespace ExtensionGraphics {
 
 // The font for one of the framework's font names: "System", "SmallSystem" or "" give the
 // application's font family, any other name is used as it stands. Sizes are points (a point is one
-// unit of the painter); 0 is the default size: the application font's for "System", 11 points for
-// "SmallSystem" and "".
+// unit of the painter); 0 is the default size: the application font's size for "System" (and any
+// named font), 11 points for "SmallSystem" and "".
 QFont FontQOZ(const QString& name, double size, bool bold = false);
 
 // Draws text with its baseline at (x, y). A wrap width of 0 or less draws one line. With a wrap
