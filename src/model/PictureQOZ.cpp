@@ -70,9 +70,9 @@ PictureQOZ::PictureQOZ(const QImage& pic, const QImage& pic2x)
         Pic2x = ExtensionGraphics::ScaleQOZ(Pic, qint64(Pic.width()) * 2, qint64(Pic.height()) * 2, true, false,
                                             false, false);
     }
-    // Only this pair's copies get the resolution: the caller's pictures stay as they were.
-    Pic = ExtensionGraphics::WithResolution72QOZ(Pic);
-    Pic2x = ExtensionGraphics::WithResolution72QOZ(Pic2x);
+    // The given pictures are kept as they are, resolution included: changing it would copy every
+    // shared picture (project icons are shared by thousands of pairs), and drawing here always
+    // gives sizes explicitly, so the resolution is never read.
 }
 
 qint64 PictureQOZ::WidthQOZ() const

@@ -27,7 +27,7 @@ struct PictureContextQOZ
 struct PictureQOZ
 {
     PictureQOZ() = default;
-    // Keeps both as passed, at 72 dots per inch. When exactly one is null it is made from the
+    // Keeps both as passed (sharing them with the caller). When exactly one is null it is made from the
     // other: the normal picture fitted into half the twin's size, or the twin enlarged to twice the
     // normal picture's size. Two null pictures give an empty pair.
     PictureQOZ(const QImage& pic, const QImage& pic2x);

@@ -75,15 +75,21 @@ private slots:
         QCOMPARE(pair.HeightQOZ(), expectedNormal.height());
     }
 
-    void constructorSetsResolutionWithoutChangingCallersPictures()
+    void constructorSharesCallersPicturesAndLeavesThem()
     {
         const QImage normal = solid(8, 8, Qt::blue, dpm144);
         const QImage twin = solid(16, 16, Qt::blue, dpm144);
         const PictureQOZ pair(normal, twin);
-        QCOMPARE(pair.Pic.dotsPerMeterX(), ExtensionGraphics::DotsPerMeterAt72Dpi);
-        QCOMPARE(pair.Pic2x.dotsPerMeterY(), ExtensionGraphics::DotsPerMeterAt72Dpi);
+        QCOMPARE(pair.Pic.cacheKey(), normal.cacheKey());
+        QCOMPARE(pair.Pic2x.cacheKey(), twin.cacheKey());
         QCOMPARE(normal.dotsPerMeterX(), dpm144);
         QCOMPARE(twin.dotsPerMeterX(), dpm144);
+        // Drawing through the pair changes the pair's pictures only.
+        PictureQOZ drawn(normal, twin);
+        drawn.SetForeColorQOZ(Qt::red);
+        drawn.FillRectangleQOZ(0, 0, 2, 2);
+        QCOMPARE(drawn.Pic.pixelColor(0, 0), QColor(Qt::red));
+        QCOMPARE(normal.pixelColor(0, 0), QColor(Qt::blue));
     }
 
     void fontSizeIsDoubledOnTheTwin()
