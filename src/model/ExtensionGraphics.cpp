@@ -1,6 +1,10 @@
 #include "ExtensionGraphics.h"
 
+#include "RuntimeException.h"
+
+#include <QGuiApplication>
 #include <QPainter>
+#include <QPalette>
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +12,47 @@
 namespace ExtensionGraphics {
 
 namespace {
-constexpr int dotsPerMeterAt72Dpi = 2835; // 72 / 0.0254
+
+void requirePicture(const QImage& picture, const char* operation)
+{
+    if (picture.isNull())
+        throw NilObjectException(QStringLiteral("%1: no picture").arg(QLatin1String(operation)));
+}
+
+void setResolution72(QImage& picture)
+{
+    if (picture.dotsPerMeterX() != DotsPerMeterAt72Dpi)
+        picture.setDotsPerMeterX(DotsPerMeterAt72Dpi);
+    if (picture.dotsPerMeterY() != DotsPerMeterAt72Dpi)
+        picture.setDotsPerMeterY(DotsPerMeterAt72Dpi);
+}
+
+// A format that keeps transparency and that QPainter draws into directly.
+QImage paintableCopy(const QImage& picture)
+{
+    QImage copy = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (copy.constBits() == picture.constBits())
+        copy.detach();
+    return copy;
+}
+
+} // namespace
+
+QImage NewPictureQOZ(int width, int height)
+{
+    QImage picture(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    setResolution72(picture);
+    return picture;
+}
+
+QImage WithResolution72QOZ(const QImage& picture)
+{
+    if (picture.isNull())
+        return picture;
+    QImage result = picture;
+    setResolution72(result);
+    return result;
 }
 
 QImage CloneQOZ(const QImage& picture)
@@ -16,38 +60,123 @@ QImage CloneQOZ(const QImage& picture)
     if (picture.isNull())
         return QImage();
     QImage copy = picture.copy();
-    copy.setDotsPerMeterX(dotsPerMeterAt72Dpi);
-    copy.setDotsPerMeterY(dotsPerMeterAt72Dpi);
+    setResolution72(copy);
     return copy;
 }
 
-QImage ScaleQOZ(const QImage& picture, qint64 width, qint64 height, bool flag1, bool flag2, bool flag3, bool flag4)
+QImage ScaleQOZ(const QImage& picture, qint64 width, qint64 height, bool enlarge, bool centre, bool exactSize,
+                bool unused)
 {
-    Q_UNUSED(flag1);
-    Q_UNUSED(flag2);
-    Q_UNUSED(flag3);
-    Q_UNUSED(flag4);
+    Q_UNUSED(unused);
     if (picture.isNull())
         return QImage();
     const qint64 w = picture.width();
     const qint64 h = picture.height();
     if (w == width && h == height)
         return CloneQOZ(picture);
-    if (w <= width && h <= height)
-        return picture;
 
     const double f = std::min(double(width) / double(std::max<qint64>(w, 1)),
                               double(height) / double(std::max<qint64>(h, 1)));
-    // f < 1 here, so the result is never larger than the source.
-    const int newWidth = int(std::max<double>(std::floor(double(w) * f), 1));
-    const int newHeight = int(std::max<double>(std::floor(double(h) * f), 1));
-    QImage result(newWidth, newHeight, QImage::Format_ARGB32_Premultiplied);
+    qint64 drawnWidth = 0;
+    qint64 drawnHeight = 0;
+    if (w <= width && h <= height && !enlarge) {
+        if (!exactSize)
+            return picture;
+        drawnWidth = w;
+        drawnHeight = h;
+    } else {
+        drawnWidth = std::max<qint64>(qint64(std::floor(double(w) * f)), 1);
+        drawnHeight = std::max<qint64>(qint64(std::floor(double(h) * f)), 1);
+    }
+    if (exactSize) {
+        // The source is stretched over the whole result.
+        drawnWidth = std::max<qint64>(width, 1);
+        drawnHeight = std::max<qint64>(height, 1);
+    }
+    // Results are bounded by the request; clamp so a wild request cannot ask for gigabytes.
+    constexpr qint64 limit = 32768;
+    drawnWidth = std::min(drawnWidth, limit);
+    drawnHeight = std::min(drawnHeight, limit);
+    const int resultWidth = int(drawnWidth);
+    const int resultHeight = int(drawnHeight);
+
+    QImage result(resultWidth, resultHeight, QImage::Format_ARGB32_Premultiplied);
     result.fill(Qt::transparent);
     QPainter painter(&result);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRect(0, 0, newWidth, newHeight), picture);
+    const int offsetX = centre ? (resultWidth - int(drawnWidth)) / 2 : 0;
+    const int offsetY = centre ? (resultHeight - int(drawnHeight)) / 2 : 0;
+    painter.drawImage(QRect(offsetX, offsetY, int(drawnWidth), int(drawnHeight)), picture);
     painter.end();
     return result;
+}
+
+QImage MakeDisabledQOZ(const QImage& picture)
+{
+    requirePicture(picture, "MakeDisabledQOZ");
+    QImage result(picture.width(), picture.height(), QImage::Format_ARGB32_Premultiplied);
+    result.fill(Qt::transparent);
+    result.setDotsPerMeterX(picture.dotsPerMeterX());
+    result.setDotsPerMeterY(picture.dotsPerMeterY());
+    QPainter painter(&result);
+    painter.setOpacity(0.25);
+    painter.drawImage(QRect(0, 0, picture.width(), picture.height()), picture);
+    painter.end();
+    return result;
+}
+
+QImage MakePressedQOZ(const QImage& picture)
+{
+    requirePicture(picture, "MakePressedQOZ");
+    QImage result = picture.convertToFormat(QImage::Format_ARGB32);
+    if (result.constBits() == picture.constBits())
+        result.detach();
+    for (int y = 0; y < result.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < result.width(); ++x) {
+            const QRgb p = line[x];
+            line[x] = qRgba(std::max(qRed(p) - 64, 0), std::max(qGreen(p) - 64, 0), std::max(qBlue(p) - 64, 0),
+                            qAlpha(p));
+        }
+    }
+    result = result.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    setResolution72(result);
+    return result;
+}
+
+QImage MakeLegacyPictureQOZ(const QImage& picture)
+{
+    requirePicture(picture, "MakeLegacyPictureQOZ");
+    QImage result = paintableCopy(picture);
+    setResolution72(result);
+    return result;
+}
+
+QImage HMirrorQOZ(const QImage& picture)
+{
+    requirePicture(picture, "HMirrorQOZ");
+    QImage result = picture.mirrored(true, false);
+    setResolution72(result);
+    return result;
+}
+
+QImage InvertQOZ(const QImage& picture)
+{
+    requirePicture(picture, "InvertQOZ");
+    QImage result = picture.copy();
+    // Inverting a premultiplied picture works on its unpremultiplied colours, so transparent and
+    // translucent areas keep their transparency.
+    result.invertPixels(QImage::InvertRgb);
+    setResolution72(result);
+    return result;
+}
+
+bool IsDarkModeQOZ()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return false;
+    const QPalette palette = QGuiApplication::palette();
+    return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
 }
 
 } // namespace ExtensionGraphics

@@ -1,21 +1,60 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 
-// Picture helpers shared by the record pictures and the views.
+// Picture helpers shared by the record pictures, the views and the worker threads that load and
+// render pictures. None of them changes the picture it is given: a picture may be shared by other
+// holders and other threads, so every result is a new picture (or, where stated, the argument itself).
+// A picture with an alpha channel keeps its transparency there; a picture without one is opaque.
 namespace ExtensionGraphics {
 
+// 72 dots per inch in dots per metre, the resolution every picture helper gives its results.
+constexpr int DotsPerMeterAt72Dpi = 2835;
+
+// A picture of the given size with an alpha channel, fully transparent, at 72 dots per inch.
+QImage NewPictureQOZ(int width, int height);
+
+// A copy of the picture at 72 dots per inch (returned as is when it already is).
+QImage WithResolution72QOZ(const QImage& picture);
+
 // A new picture of the same size and pixels (alpha included) that shares nothing with the source,
-// at 72 dots per inch.
+// at 72 dots per inch. A null picture gives null (the record pictures copy empty pictures freely).
 QImage CloneQOZ(const QImage& picture);
 
-// Fits a picture within width by height without ever enlarging it: a null picture gives null; a
-// picture of exactly that size gives a copy; a picture that already fits is returned itself;
-// anything larger is drawn scaled, keeping its proportions, into a new transparent picture of
-// max(floor(W*f), 1) by max(floor(H*f), 1) pixels, f = min(width / W, height / H).
-// Only this fitting mode (all flags false) is provided; the flags are accepted for the callers'
-// sake and change nothing yet.
-QImage ScaleQOZ(const QImage& picture, qint64 width, qint64 height, bool flag1 = false, bool flag2 = false,
-                bool flag3 = false, bool flag4 = true);
+// Fits a picture within width by height. A null picture gives null; a picture of exactly that size
+// gives a copy (CloneQOZ); a picture that already fits is returned itself unless enlarge or
+// exactSize is set; otherwise it is drawn scaled, keeping its proportions, into a new transparent
+// picture of max(floor(W*f), 1) by max(floor(H*f), 1) pixels, f = min(width / max(W, 1),
+// height / max(H, 1)). With exactSize the result is exactly width by height (each at least 1) with
+// the source stretched over all of it; centre offsets the drawing by half the difference between
+// the result and the drawn size, which is nothing while the two are equal. The last flag is read by
+// nothing.
+QImage ScaleQOZ(const QImage& picture, qint64 width, qint64 height, bool enlarge = false, bool centre = false,
+                bool exactSize = false, bool unused = true);
+
+// A new picture with the source at a quarter of its opacity (the disabled look), keeping the
+// source's resolution. Throws NilObjectException for a null picture.
+QImage MakeDisabledQOZ(const QImage& picture);
+
+// A new picture with the red, green and blue of every pixel lowered by 64 levels (at least 0) and
+// the transparency kept (the pressed look). Throws NilObjectException for a null picture.
+QImage MakePressedQOZ(const QImage& picture);
+
+// A new picture with the same content and transparency, at 72 dots per inch, in the 32-bit format
+// with an alpha channel that every drawing operation accepts. Throws NilObjectException for a null
+// picture.
+QImage MakeLegacyPictureQOZ(const QImage& picture);
+
+// A new picture mirrored left to right. Throws NilObjectException for a null picture.
+QImage HMirrorQOZ(const QImage& picture);
+
+// A new picture with red, green and blue inverted and the transparency kept. Throws
+// NilObjectException for a null picture.
+QImage InvertQOZ(const QImage& picture);
+
+// Whether the desktop shows dark windows, inferred from the application palette (false without a
+// GUI application). Main thread only.
+bool IsDarkModeQOZ();
 
 } // namespace ExtensionGraphics
