@@ -443,8 +443,8 @@ bool TextFieldUndo::HandleMenuItemQOZ(const QString& itemName)
     else if (itemName == QLatin1String("EditPaste"))
         paste();
     else if (itemName == QLatin1String("EditClear")) {
-        if (!isReadOnly())
-            del();
+        if (!isReadOnly() && hasSelectedText())
+            insert(QString());
     } else
         return false;
     return true;
