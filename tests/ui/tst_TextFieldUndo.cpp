@@ -1,3 +1,4 @@
+#include "AppMenuBarQOZ.h"
 #include "InputControlsQOZ.h"
 #include "SpeechQOZ.h"
 #include "TextFieldUndo.h"
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -68,6 +70,7 @@ private slots:
     void passwordIsNeverSpoken();
     void speechWithoutEngine();
     void contextMenuThroughRightClick();
+    void applicationMenuEnabling();
     void readOnlyRefusesChanges();
     void passwordSwitchKeepsReadOnly();
     void linkMode_data();
@@ -368,6 +371,39 @@ void tst_TextFieldUndo::contextMenuThroughRightClick()
     QVERIFY(sawMenu);
     QCOMPARE(field.text(), QStringLiteral("one "));
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("two"));
+}
+
+void tst_TextFieldUndo::applicationMenuEnabling()
+{
+    QMenuBar bar;
+    QMenu* edit = bar.addMenu(QStringLiteral("Edit"));
+    QHash<QString, QAction*> items;
+    for (const char* name : {"EditUndo", "EditSelectAll", "SpeechStartSpeaking", "SpeechStopSpeaking"}) {
+        QAction* item = edit->addAction(QString::fromLatin1(name));
+        item->setObjectName(QString::fromLatin1(name));
+        item->setEnabled(false);
+        items.insert(QString::fromLatin1(name), item);
+    }
+    AppMenuBarQOZ::SetMenuBar(&bar);
+    TextFieldUndo field;
+    field.setText(QStringLiteral("pin"));
+    field.show();
+    QSignalSpy raised(&field, &TextFieldUndo::EnableMenuItems);
+    field.SetPassword1(true);
+    field.Event_EnableMenuItems();
+    QVERIFY(!items.value(QStringLiteral("EditUndo"))->isEnabled());
+    QVERIFY(items.value(QStringLiteral("EditSelectAll"))->isEnabled());
+    QVERIFY(!items.value(QStringLiteral("SpeechStartSpeaking"))->isEnabled());
+    QVERIFY(items.value(QStringLiteral("SpeechStopSpeaking"))->isEnabled());
+    field.SetPassword1(false);
+    field.setText(QStringLiteral("pin2"));
+    field.selectAll();
+    field.Event_EnableMenuItems();
+    QVERIFY(items.value(QStringLiteral("EditUndo"))->isEnabled());
+    QVERIFY(!items.value(QStringLiteral("EditSelectAll"))->isEnabled());
+    QVERIFY(items.value(QStringLiteral("SpeechStartSpeaking"))->isEnabled());
+    QCOMPARE(raised.count(), 2);
+    AppMenuBarQOZ::SetMenuBar(nullptr);
 }
 
 void tst_TextFieldUndo::readOnlyRefusesChanges()
