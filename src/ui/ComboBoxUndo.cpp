@@ -1,0 +1,235 @@
+#include "ComboBoxUndo.h"
+
+#include "ExtensionMenu.h"
+#include "InputControlsQOZ.h"
+#include "SpeechQOZ.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+
+ComboBoxUndo::ComboBoxUndo(QWidget* parent)
+    : QComboBox(parent)
+{
+    setEditable(true);
+    // Return commits the text to the holder, it does not add a row; and the typed text stays as
+    // typed (the panes offer their own completions).
+    setInsertPolicy(QComboBox::NoInsert);
+    setCompleter(nullptr);
+    lineEdit()->installEventFilter(this);
+    lineEdit()->setContextMenuPolicy(Qt::DefaultContextMenu);
+    connect(this, &QComboBox::editTextChanged, this, [this] {
+        LastChangedText = currentText();
+        emit TextChanged();
+    });
+    LastChangedText = currentText();
+    ResetHistory();
+}
+
+ComboBoxUndo::~ComboBoxUndo() = default;
+
+void ComboBoxUndo::ResetHistory()
+{
+    undoString.clear();
+    undoString.append(currentText());
+}
+
+void ComboBoxUndo::ForceCheckTextChanged()
+{
+    const QString present = currentText();
+    if (present == LastChangedText)
+        return;
+    if (!Undoing)
+        undoString.append(present);
+    LastChangedText = present;
+    emit TextChanged();
+}
+
+void ComboBoxUndo::AddRowWithTagQOZ(const QString& text, const QVariant& tag)
+{
+    // Adding the first row would otherwise put that row's text in the edit field.
+    const QString kept = currentText();
+    {
+        const QSignalBlocker blocker(this);
+        addItem(text, tag);
+        if (currentText() != kept)
+            setEditText(kept);
+    }
+}
+
+void ComboBoxUndo::UndoAction()
+{
+    if (undoString.size() < 2)
+        return;
+    Undoing = true;
+    setEditText(undoString.at(undoString.size() - 2));
+    undoString.removeLast();
+    lineEdit()->setCursorPosition(static_cast<int>(currentText().size()));
+    Undoing = false;
+}
+
+// ---- context menu ----
+
+void ComboBoxUndo::PopulateBase(QMenu* base)
+{
+    QLineEdit* edit = lineEdit();
+    const bool selection = edit->hasSelectedText();
+    const QMimeData* clip = QApplication::clipboard()->mimeData();
+    const bool speech = SpeechQOZ::Available();
+    using ExtensionMenu::AppendQOZ;
+    AppendQOZ(base, QStringLiteral("Undo"), QString(), undoString.size() >= 2);
+    ExtensionMenu::AddSeparatorQOZ(base);
+    AppendQOZ(base, QStringLiteral("Cut"), QString(), selection);
+    AppendQOZ(base, QStringLiteral("Copy"), QString(), selection);
+    AppendQOZ(base, QStringLiteral("Paste"), QString(), clip && clip->hasText());
+    AppendQOZ(base, QStringLiteral("Delete"), QString(), selection);
+    ExtensionMenu::AddSeparatorQOZ(base);
+    AppendQOZ(base, QStringLiteral("Select All"), QString(),
+              edit->selectedText().size() != currentText().size() && !currentText().isEmpty());
+    ExtensionMenu::AddSeparatorQOZ(base);
+    QMenu* speechMenu = base->addMenu(QStringLiteral("Speech"));
+    AppendQOZ(speechMenu, QStringLiteral("Start Speaking"), QString(), speech && !currentText().isEmpty());
+    AppendQOZ(speechMenu, QStringLiteral("Stop Speaking"), QString(), speech);
+}
+
+void ComboBoxUndo::HandleItem(const QAction* item)
+{
+    if (!item)
+        return;
+    QLineEdit* edit = lineEdit();
+    QClipboard* clipboard = QApplication::clipboard();
+    const QString caption = item->text();
+    const QString t = currentText();
+    const qsizetype s = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    const qsizetype l = edit->selectedText().size();
+    const QString left = t.left(s);
+    const QString right = t.mid(s + l);
+    if (caption == QLatin1String("Undo")) {
+        UndoAction();
+    } else if (caption == QLatin1String("Cut")) {
+        clipboard->setText(t.mid(s, l));
+        setEditText(left + right);
+        edit->setCursorPosition(static_cast<int>(s));
+    } else if (caption == QLatin1String("Copy")) {
+        clipboard->setText(t.mid(s, l));
+    } else if (caption == QLatin1String("Paste")) {
+        const QString pasted = clipboard->text();
+        setEditText(left + pasted + right);
+        edit->setSelection(static_cast<int>(s), static_cast<int>(pasted.size()));
+    } else if (caption == QLatin1String("Delete")) {
+        setEditText(left + right);
+        edit->setCursorPosition(static_cast<int>(s));
+    } else if (caption == QLatin1String("Select All")) {
+        edit->selectAll();
+    } else if (caption == QLatin1String("Start Speaking")) {
+        SpeechQOZ::Speak(l != 0 ? t.mid(s, l) : t);
+    } else if (caption == QLatin1String("Stop Speaking")) {
+        SpeechQOZ::Speak(QStringLiteral(" "));
+    }
+}
+
+void ComboBoxUndo::ShowContextMenuQOZ(const QPoint& globalPos)
+{
+    QMenu menu(this);
+    PopulateBase(&menu);
+    // The menu acts on the selection the user saw when opening it.
+    QLineEdit* edit = lineEdit();
+    const QString shown = currentText();
+    const int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    const int length = static_cast<int>(edit->selectedText().size());
+    QAction* chosen = menu.exec(globalPos);
+    if (currentText() == shown)
+        edit->setSelection(start, length);
+    HandleItem(chosen);
+}
+
+void ComboBoxUndo::contextMenuEvent(QContextMenuEvent* e)
+{
+    if (!mHasFocus)
+        setFocus(Qt::MouseFocusReason);
+    ShowContextMenuQOZ(e->globalPos());
+}
+
+// ---- events ----
+
+bool ComboBoxUndo::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == lineEdit()) {
+        if (e->type() == QEvent::ContextMenu) {
+            contextMenuEvent(static_cast<QContextMenuEvent*>(e));
+            return true;
+        }
+        if (e->type() == QEvent::MouseButtonPress)
+            return Event_MouseDown(static_cast<QMouseEvent*>(e));
+    }
+    return QComboBox::eventFilter(watched, e);
+}
+
+bool ComboBoxUndo::Event_MouseDown(QMouseEvent* e)
+{
+    if (!mHasFocus)
+        setFocus(Qt::MouseFocusReason);
+    // A right press only brings up the context menu, which the context-menu event shows.
+    if (e->button() == Qt::RightButton)
+        return true;
+    return MouseDownHandler ? MouseDownHandler(static_cast<qint64>(e->position().x()),
+                                               static_cast<qint64>(e->position().y()))
+                            : false;
+}
+
+void ComboBoxUndo::mousePressEvent(QMouseEvent* e)
+{
+    if (Event_MouseDown(e))
+        return;
+    QComboBox::mousePressEvent(e);
+}
+
+void ComboBoxUndo::focusInEvent(QFocusEvent* e)
+{
+    QComboBox::focusInEvent(e);
+    if (mHasFocus)
+        return;
+    mHasFocus = true;
+    emit GotFocus();
+}
+
+void ComboBoxUndo::focusOutEvent(QFocusEvent* e)
+{
+    QComboBox::focusOutEvent(e);
+    // The list and the context menu take the focus only for a moment.
+    if (e->reason() == Qt::PopupFocusReason || QApplication::activePopupWidget())
+        return;
+    mHasFocus = false;
+    ForceCheckTextChanged();
+    emit LostFocus();
+}
+
+void ComboBoxUndo::keyPressEvent(QKeyEvent* e)
+{
+    // The combo box's own history stands in for Qt's undo of the edit field.
+    if (e->matches(QKeySequence::Undo)) {
+        UndoAction();
+        return;
+    }
+    if (e->matches(QKeySequence::Redo))
+        return;
+    if (KeyDownHandler && KeyDownHandler(InputControlsQOZ::KeyTextQOZ(e)))
+        return;
+    QComboBox::keyPressEvent(e);
+}
+
+void ComboBoxUndo::showEvent(QShowEvent* e)
+{
+    QComboBox::showEvent(e);
+    if (!opened) {
+        opened = true;
+        emit Open();
+    }
+}

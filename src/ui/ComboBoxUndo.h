@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QComboBox>
+#include <QStringList>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+
+// The program's editable combo box. Its undo history holds the texts that were committed to the
+// holder (by ForceCheckTextChanged, when the focus leaves or before a save), it builds its own
+// context menu, takes the focus on any mouse press and adds rows with their tags.
+//
+// Events for the holder are signals; KeyDown and MouseDown are handler functions whose true
+// answer consumes the key or press.
+class ComboBoxUndo : public QComboBox
+{
+    Q_OBJECT
+
+public:
+    explicit ComboBoxUndo(QWidget* parent = nullptr);
+    ~ComboBoxUndo() override;
+
+    std::function<bool(const QString& key)> KeyDownHandler;
+    std::function<bool(qint64 x, qint64 y)> MouseDownHandler;
+
+    // Makes the present text the only history entry.
+    Q_INVOKABLE virtual void ResetHistory();
+    // Reports a text change the holder has not yet been told of, recording it in the history.
+    Q_INVOKABLE virtual void ForceCheckTextChanged();
+    // Appends a row with the text as it stands and the tag as its data; the edit text stays.
+    virtual void AddRowWithTagQOZ(const QString& text, const QVariant& tag);
+
+    // The context menu: filled into base, and one of its items carried out by caption.
+    void PopulateBase(QMenu* base);
+    void HandleItem(const QAction* item);
+
+    qsizetype HistoryCountQOZ() const { return undoString.size(); }
+
+signals:
+    void LostFocus();
+    void GotFocus();
+    void TextChanged();
+    void Open();
+
+protected:
+    void UndoAction();
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    bool Event_MouseDown(QMouseEvent* e);
+    void ShowContextMenuQOZ(const QPoint& globalPos);
+
+    QStringList undoString;
+    bool Undoing = false;
+    bool mHasFocus = false;
+    QString LastChangedText;
+    bool opened = false;
+};

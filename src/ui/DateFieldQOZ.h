@@ -1,0 +1,87 @@
+#pragma once
+
+#include "TextFieldUndo.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <array>
+#include <optional>
+
+// The parts of a regional short-date format that a date field lays out by.
+struct RegionalDateFormatQOZ {
+    QString separator = QStringLiteral("/");
+    // "0" month-day-year, "1" day-month-year, "2" year-month-day; anything else is not an order.
+    QString ordering = QStringLiteral("0");
+    bool leadingZeroDay = false;
+    bool leadingZeroMonth = false;
+};
+
+// Entry field for a calendar date, or for no date. It shows day, month and four-digit year by the
+// regional short-date format (read again at every redisplay) and is edited segment by segment:
+// a click or selection change snaps to a segment, digits overwrite it, Up and Down step it, Left,
+// Right, Tab and Shift+Tab move between segments (Tab leaves the field from the last segment).
+// Every change made through the field raises DateChanged.
+class DateFieldQOZ : public TextFieldUndo
+{
+    Q_OBJECT
+
+public:
+    enum SegmentQOZ : qint64 { SegmentNone = 0, SegmentYear = 1, SegmentMonth = 2, SegmentDay = 3 };
+
+    explicit DateFieldQOZ(QWidget* parent = nullptr);
+    ~DateFieldQOZ() override;
+
+    // A copy of the value; invalid when the field holds no date.
+    virtual QDateTime GetCurrentDate() const;
+    // Stores a copy (an invalid value: no date), raises DateChanged and redisplays.
+    virtual void SetCurrentDate(const QDateTime& value);
+    virtual void Up();
+    virtual void Down();
+
+    // The locale whose short-date format the field follows; the system's unless set.
+    void SetLocaleQOZ(const QLocale& locale);
+    static RegionalDateFormatQOZ DateFormatFromLocale(const QLocale& locale);
+
+    // The Edit menu's Cut, Paste, Clear and Select All do nothing in a date field.
+    bool HandleMenuItemQOZ(const QString& itemName) override;
+
+    qint64 ActiveSegmentQOZ() const { return iLastFrameType; }
+    // Start and length of a segment in the text, as laid out by the latest redisplay.
+    QPair<qint64, qint64> SegmentRangeQOZ(qint64 kind) const;
+
+signals:
+    void DateChanged();
+
+protected:
+    void RaiseTextChange() override {}
+    bool RaiseKeyDown(const QString& key) override;
+    bool RaiseMouseDown(qint64 x, qint64 y) override;
+    void RaiseGotFocus() override;
+    void RaiseLostFocus() override;
+    void RaiseOpen() override;
+
+private:
+    void UpdateDateDisplay(qint64 segment);
+    void Event_SelChange();
+    QString GetSelectedText() const;
+    qint64 HitTestQOZ(qint64 position) const;
+    void DigitEntryQOZ(int digit);
+    void StepQOZ(int direction);
+
+    QDateTime CurrentDate;
+    std::array<qint64, 3> FormatDateOrder = {0, 0, 0};
+    QString FormatDateSep;
+    bool FormatLeadingZeroDay = false;
+    bool FormatLeadingZeroMonth = false;
+    bool FormatShowCentury = false;
+    qint64 iPositionDayStart = 0, iPositionDayLength = 0;
+    qint64 iPositionMonthStart = 0, iPositionMonthLength = 0;
+    qint64 iPositionYearStart = 0, iPositionYearLength = 0;
+    bool assigningSelection = false;
+    qint64 iLastFrameType = 0;
+    // The day the field held when a run of month or year digits began: the run keeps it wherever
+    // the resulting month has room for it.
+    std::optional<int> dayBeforeDigits;
+    std::optional<QLocale> locale;
+};

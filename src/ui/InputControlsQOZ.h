@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QKeyEvent;
+
+// Rules shared by the program's edit controls: key texts, the tick clock of their double-click
+// timing, and the number and currency entry filters.
+namespace InputControlsQOZ {
+
+// The key as the controls' key handling sees it: one character, with the classic codes for keys
+// that type nothing (Return 13, Enter 3, Tab 9, Backspace 8, Delete 127, Escape 27, Left 28,
+// Right 29, Up 30, Down 31, Home 1, End 4, Page Up 11, Page Down 12); otherwise the typed text,
+// which may be empty.
+QString KeyTextQOZ(const QKeyEvent* event);
+
+// Sixtieths of a second since the first call. Tests may install their own clock.
+double TicksQOZ();
+void SetTickSourceForTests(const std::function<double()>& source);
+
+// The number a text begins with: blanks, an optional sign, then the number as
+// Engine::GetNumbersOnly reads it (a "," between digits, before any ".", followed by exactly three
+// digits groups thousands). A text that does not begin with a number reads as 0.
+double ReadNumberQOZ(const QString& text);
+
+// Modes of number and currency entry.
+struct NumberModeQOZ {
+    bool currency = false;
+    bool number = false;
+    bool allowDecimal = false;
+    bool allowEmpty = false;
+    bool allowNegative = false;
+    bool allowFirstPlus = false;
+};
+
+// True when the key may reach the field in that mode (currency wins over number). A key whose
+// first character code is 31 or less always passes; with neither mode every key passes.
+bool KeyPassesNumberFilterQOZ(const NumberModeQOZ& mode, const QString& key, const QString& text,
+                              qsizetype selectionStart);
+
+// The text a field of that mode shows after losing the focus; the text itself with neither mode.
+QString NormalisedNumberTextQOZ(const NumberModeQOZ& mode, const QString& text);
+
+} // namespace InputControlsQOZ

@@ -1,0 +1,470 @@
+#include "TextFieldUndo.h"
+
+#include "AppMenuBarQOZ.h"
+#include "ExtensionMenu.h"
+#include "InputControlsQOZ.h"
+#include "SpeechQOZ.h"
+#include "URLOpenerQOZ.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+
+namespace {
+
+constexpr qsizetype kMaxHistory = 21;
+
+bool clipboardHasText()
+{
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    return data && data->hasText();
+}
+
+void setTextColorQOZ(QLineEdit* field, const QColor& color)
+{
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Text, color);
+    field->setPalette(palette);
+}
+
+} // namespace
+
+TextFieldUndo::TextFieldUndo(QWidget* parent)
+    : QLineEdit(parent)
+{
+    connect(this, &QLineEdit::textChanged, this, [this] { Event_TextChange(); });
+}
+
+TextFieldUndo::~TextFieldUndo() = default;
+
+// ---- history ----
+
+void TextFieldUndo::ResetHistory()
+{
+    undoString.clear();
+    undoString.append(text());
+    sLastText = text();
+}
+
+QString TextFieldUndo::LastText() const
+{
+    return sLastText;
+}
+
+void TextFieldUndo::UndoAction()
+{
+    if (undoString.size() < 2 || isReadOnly())
+        return;
+    Undoing = true;
+    setText(undoString.at(undoString.size() - 2));
+    undoString.removeLast();
+    setCursorPosition(static_cast<int>(text().size()));
+    Undoing = false;
+}
+
+void TextFieldUndo::Event_TextChange()
+{
+    const QString present = text();
+    if (!Undoing && present != sLastText) {
+        undoString.append(present);
+        while (undoString.size() > kMaxHistory)
+            undoString.removeFirst();
+    }
+    qsizetype cut = 0;
+    if (present.endsWith(QLatin1String("\r\n")))
+        cut = 2;
+    else if (present.endsWith(QLatin1Char('\r')) || present.endsWith(QLatin1Char('\n')))
+        cut = 1;
+    if (cut > 0) {
+        const QString shortened = present.left(present.size() - cut);
+        setText(shortened);
+        setCursorPosition(static_cast<int>(shortened.size()));
+    }
+    sLastText = text();
+    RaiseTextChange();
+}
+
+// ---- modes ----
+
+void TextFieldUndo::ValidateFieldQOZ()
+{
+    InputControlsQOZ::NumberModeQOZ mode;
+    mode.currency = CurrencyField;
+    mode.number = NumberField;
+    mode.allowDecimal = NumberFieldAllowDecimal;
+    mode.allowEmpty = NumberFieldAllowEmpty;
+    mode.allowNegative = NumberFieldAllowNegative;
+    if (!mode.currency && !mode.number)
+        return;
+    const QString target = InputControlsQOZ::NormalisedNumberTextQOZ(mode, text());
+    if (target != text())
+        setText(target);
+}
+
+void TextFieldUndo::SetPassword1(bool password)
+{
+    const bool readOnly = isReadOnly();
+    const bool focusRing = testAttribute(Qt::WA_MacShowFocusRect);
+    setEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
+    setAttribute(Qt::WA_MacShowFocusRect, focusRing);
+    setReadOnly(readOnly);
+}
+
+bool TextFieldUndo::Password1() const
+{
+    return echoMode() != QLineEdit::Normal;
+}
+
+bool TextFieldUndo::IsPasswordQOZ() const
+{
+    return Password1();
+}
+
+void TextFieldUndo::StyleReplace(const QString& find, const QString& replacement)
+{
+    if (isReadOnly() || find.isEmpty())
+        return;
+    const qsizetype at = text().indexOf(find, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return;
+    setSelection(static_cast<int>(at), static_cast<int>(find.size()));
+    insert(replacement);
+}
+
+void TextFieldUndo::StyleReplaceAll(const QString& find, const QString& replacement)
+{
+    // An empty find text would match everywhere and never end.
+    if (isReadOnly() || find.isEmpty())
+        return;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = text().indexOf(find, from, Qt::CaseInsensitive);
+        if (at < 0)
+            break;
+        setSelection(static_cast<int>(at), static_cast<int>(find.size()));
+        insert(replacement);
+        from = at + replacement.size();
+    }
+}
+
+// ---- events raised for the holder ----
+
+void TextFieldUndo::RaiseTextChange()
+{
+    emit TextChange();
+}
+
+bool TextFieldUndo::RaiseKeyDown(const QString& key)
+{
+    return KeyDownHandler ? KeyDownHandler(key) : false;
+}
+
+bool TextFieldUndo::RaiseMouseDown(qint64 x, qint64 y)
+{
+    return MouseDownHandler ? MouseDownHandler(x, y) : false;
+}
+
+void TextFieldUndo::RaiseGotFocus()
+{
+    emit GotFocus();
+}
+
+void TextFieldUndo::RaiseLostFocus()
+{
+    emit LostFocus();
+}
+
+void TextFieldUndo::RaiseOpen()
+{
+    emit Open();
+}
+
+// ---- Qt events ----
+
+void TextFieldUndo::showEvent(QShowEvent* e)
+{
+    QLineEdit::showEvent(e);
+    if (!opened) {
+        opened = true;
+        Event_Open();
+    }
+}
+
+void TextFieldUndo::Event_Open()
+{
+    if (URLField) {
+        QFont f = font();
+        f.setUnderline(true);
+        setFont(f);
+        setTextColorQOZ(this, QColor(0, 0, 255));
+    }
+    ResetHistory();
+    RaiseOpen();
+}
+
+bool TextFieldUndo::event(QEvent* e)
+{
+    if (AcceptTabQOZ && e->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            if (!keyConsumed)
+                focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            // Handled here: it must not travel on to the parent, which would move the focus again.
+            key->accept();
+            return true;
+        }
+    }
+    return QLineEdit::event(e);
+}
+
+void TextFieldUndo::keyPressEvent(QKeyEvent* e)
+{
+    keyConsumed = true;
+    shiftHeld = (e->modifiers() & Qt::ShiftModifier) || e->key() == Qt::Key_Backtab;
+    // The field's own commands stand in for Qt's editing shortcuts.
+    static const QList<QPair<QKeySequence::StandardKey, QString>> commands = {
+        {QKeySequence::Undo, QStringLiteral("EditUndo")},   {QKeySequence::SelectAll, QStringLiteral("EditSelectAll")},
+        {QKeySequence::Cut, QStringLiteral("EditCut")},     {QKeySequence::Copy, QStringLiteral("EditCopy")},
+        {QKeySequence::Paste, QStringLiteral("EditPaste")},
+    };
+    for (const auto& [standardKey, item] : commands) {
+        if (e->matches(standardKey)) {
+            HandleMenuItemQOZ(item);
+            return;
+        }
+    }
+    if (e->matches(QKeySequence::Redo))
+        return;
+    if (Event_KeyDown(InputControlsQOZ::KeyTextQOZ(e)))
+        return;
+    keyConsumed = false;
+    QLineEdit::keyPressEvent(e);
+}
+
+bool TextFieldUndo::Event_KeyDown(const QString& key)
+{
+    if (RaiseKeyDown(key))
+        return true;
+    if (CaptureEnterKey && !key.isEmpty() && (key.at(0).unicode() == 13 || key.at(0).unicode() == 3)) {
+        emit Action();
+        return true;
+    }
+    InputControlsQOZ::NumberModeQOZ mode;
+    mode.currency = CurrencyField;
+    mode.number = NumberField;
+    mode.allowDecimal = NumberFieldAllowDecimal;
+    mode.allowNegative = NumberFieldAllowNegative;
+    mode.allowFirstPlus = NumberFieldAllowFirstPlus;
+    const qsizetype start = hasSelectedText() ? selectionStart() : cursorPosition();
+    return !InputControlsQOZ::KeyPassesNumberFilterQOZ(mode, key, text(), start);
+}
+
+void TextFieldUndo::focusInEvent(QFocusEvent* e)
+{
+    QLineEdit::focusInEvent(e);
+    // Back from a pop-up of its own: the field never lost the focus.
+    if (HasFocus)
+        return;
+    HasFocus = true;
+    RaiseGotFocus();
+}
+
+void TextFieldUndo::focusOutEvent(QFocusEvent* e)
+{
+    QLineEdit::focusOutEvent(e);
+    // A context menu of the field's own takes the focus only for a moment.
+    if (e->reason() == Qt::PopupFocusReason || QApplication::activePopupWidget())
+        return;
+    HasFocus = false;
+    if (hasSelectedText())
+        setCursorPosition(cursorPosition());
+    ValidateFieldQOZ();
+    RaiseLostFocus();
+}
+
+void TextFieldUndo::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton) {
+        QLineEdit::mousePressEvent(e);
+        return;
+    }
+    mouseDownConsumed = false;
+    const double previous = LastMouseDownTicks;
+    LastMouseDownTicks = InputControlsQOZ::TicksQOZ();
+    const qint64 x = static_cast<qint64>(e->position().x());
+    const qint64 y = static_cast<qint64>(e->position().y());
+    if (RaiseMouseDown(x, y)) {
+        mouseDownConsumed = true;
+        return;
+    }
+    if (LastMouseDownTicks - previous <= 60) {
+        emit DoubleClick(x, y);
+        LastMouseDownTicks = -1;
+    }
+    if (URLField && !text().isEmpty() && (e->modifiers() & Qt::AltModifier)) {
+        setTextColorQOZ(this, QColor(255, 0, 0));
+        mouseDownConsumed = true;
+        return;
+    }
+    QLineEdit::mousePressEvent(e);
+}
+
+void TextFieldUndo::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton || !mouseDownConsumed) {
+        QLineEdit::mouseReleaseEvent(e);
+        return;
+    }
+    mouseDownConsumed = false;
+    if (URLField) {
+        setTextColorQOZ(this, QColor(0, 0, 255));
+        OpenLinkQOZ();
+    }
+}
+
+void TextFieldUndo::OpenLinkQOZ()
+{
+    // Only web and mail addresses are opened: a field's text could otherwise start any program
+    // registered for a scheme ("file:", custom handlers).
+    const QString t = text();
+    QUrl url;
+    if (t.contains(QLatin1Char('@')))
+        url = QUrl(QStringLiteral("mailto:") + QString::fromLatin1(QUrl::toPercentEncoding(t, "@")));
+    else if (t.contains(QLatin1String("://")))
+        url = QUrl(t);
+    else
+        url = QUrl(QStringLiteral("http://") + t);
+    if (URLOpenerQOZ::IsAllowedScheme(url))
+        URLOpenerQOZ::OpenURLQOZ(url);
+}
+
+// ---- context menu and menu commands ----
+
+void TextFieldUndo::contextMenuEvent(QContextMenuEvent* e)
+{
+    QMenu menu(this);
+    CreatePopup(&menu);
+    // The menu acts on the selection the user saw when opening it, even where the platform
+    // reported a focus change for the menu's window meanwhile.
+    const QString shown = text();
+    const int start = hasSelectedText() ? selectionStart() : cursorPosition();
+    const int length = static_cast<int>(selectedText().size());
+    QAction* chosen = menu.exec(e->globalPos());
+    if (text() == shown)
+        setSelection(start, length);
+    if (chosen)
+        HandleMenuAction(chosen->data().toString());
+}
+
+void TextFieldUndo::CreatePopup(QMenu* base)
+{
+    const bool readOnly = isReadOnly();
+    const bool password = IsPasswordQOZ();
+    const bool selection = hasSelectedText();
+    const bool speech = SpeechQOZ::Available();
+    using ExtensionMenu::AppendQOZ;
+    AppendQOZ(base, QStringLiteral("Undo"), QStringLiteral("Undo"), !readOnly && undoString.size() >= 2);
+    ExtensionMenu::AddSeparatorQOZ(base);
+    AppendQOZ(base, QStringLiteral("Cut"), QStringLiteral("Cut"), !readOnly && selection && !password);
+    AppendQOZ(base, QStringLiteral("Copy"), QStringLiteral("Copy"), selection && !password);
+    AppendQOZ(base, QStringLiteral("Paste"), QStringLiteral("Paste"), !readOnly && clipboardHasText());
+    AppendQOZ(base, QStringLiteral("Delete"), QStringLiteral("Delete"), !readOnly && selection);
+    ExtensionMenu::AddSeparatorQOZ(base);
+    AppendQOZ(base, QStringLiteral("Select All"), QStringLiteral("Select All"),
+              selectedText().size() != text().size() && !text().isEmpty());
+    ExtensionMenu::AddSeparatorQOZ(base);
+    QMenu* speechMenu = base->addMenu(QStringLiteral("Speech"));
+    // A password is never read aloud.
+    AppendQOZ(speechMenu, QStringLiteral("Start Speaking"), QStringLiteral("Start Speaking"),
+              speech && !text().isEmpty() && !password);
+    AppendQOZ(speechMenu, QStringLiteral("Stop Speaking"), QStringLiteral("Stop Speaking"), speech);
+}
+
+void TextFieldUndo::HandleMenuAction(const QString& tag)
+{
+    QClipboard* clipboard = QApplication::clipboard();
+    const bool readOnly = isReadOnly();
+    const bool password = IsPasswordQOZ();
+    if (tag == QLatin1String("Undo")) {
+        UndoAction();
+    } else if (tag == QLatin1String("Cut")) {
+        if (!readOnly && !password && hasSelectedText()) {
+            clipboard->setText(selectedText());
+            insert(QString());
+        }
+    } else if (tag == QLatin1String("Copy")) {
+        if (!password && hasSelectedText())
+            clipboard->setText(selectedText());
+    } else if (tag == QLatin1String("Paste")) {
+        if (!readOnly)
+            insert(clipboard->text());
+    } else if (tag == QLatin1String("Delete")) {
+        if (!readOnly)
+            insert(QString());
+    } else if (tag == QLatin1String("Select All")) {
+        selectAll();
+    } else if (tag == QLatin1String("Start Speaking")) {
+        SpeakQOZ();
+    } else if (tag == QLatin1String("Stop Speaking")) {
+        SpeechQOZ::Speak(QStringLiteral(" "));
+    }
+}
+
+void TextFieldUndo::SpeakQOZ()
+{
+    if (IsPasswordQOZ())
+        return;
+    SpeechQOZ::Speak(hasSelectedText() ? selectedText() : text());
+}
+
+bool TextFieldUndo::HandleMenuItemQOZ(const QString& itemName)
+{
+    if (itemName == QLatin1String("EditUndo"))
+        UndoAction();
+    else if (itemName == QLatin1String("EditSelectAll"))
+        selectAll();
+    else if (itemName == QLatin1String("SpeechStartSpeaking"))
+        SpeakQOZ();
+    else if (itemName == QLatin1String("SpeechStopSpeaking"))
+        SpeechQOZ::Speak(QStringLiteral(" "));
+    // The rest are the platform field's own commands, which refuse a read-only field and keep a
+    // password off the clipboard.
+    else if (itemName == QLatin1String("EditCut"))
+        cut();
+    else if (itemName == QLatin1String("EditCopy"))
+        copy();
+    else if (itemName == QLatin1String("EditPaste"))
+        paste();
+    else if (itemName == QLatin1String("EditClear")) {
+        if (!isReadOnly() && hasSelectedText())
+            insert(QString());
+    } else
+        return false;
+    return true;
+}
+
+void TextFieldUndo::Event_EnableMenuItems()
+{
+    if (QAction* item = AppMenuBarQOZ::FindMenuItem(QStringLiteral("EditUndo"))) {
+        if (!isReadOnly() && undoString.size() >= 2)
+            item->setEnabled(true);
+    }
+    if (QAction* item = AppMenuBarQOZ::FindMenuItem(QStringLiteral("EditSelectAll")))
+        item->setEnabled(selectedText().size() != text().size() && !text().isEmpty());
+    if (QAction* item = AppMenuBarQOZ::FindMenuItem(QStringLiteral("SpeechStartSpeaking"))) {
+        if (!text().isEmpty() && !IsPasswordQOZ() && SpeechQOZ::Available())
+            item->setEnabled(true);
+    }
+    if (QAction* item = AppMenuBarQOZ::FindMenuItem(QStringLiteral("SpeechStopSpeaking"))) {
+        if (SpeechQOZ::Available())
+            item->setEnabled(true);
+    }
+    emit EnableMenuItems();
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QStringList>
+
+#include <functional>
+
+class QMenu;
+
+// The program's single-line edit field. It keeps its own undo history of whole texts (at most 21),
+// builds its own context menu, serves the Edit and Speech menu commands, filters and normalises
+// number and currency entry, drops a line end from the end of its text, raises Action on Return
+// when asked, and opens its text as a link on Alt+click in link mode.
+//
+// Events for the holder are signals; the two with an answer (KeyDown, MouseDown) are handler
+// functions that answer true to consume. Subclasses replace the protected Raise* handlers.
+class TextFieldUndo : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    explicit TextFieldUndo(QWidget* parent = nullptr);
+    ~TextFieldUndo() override;
+
+    bool CaptureEnterKey = false;
+    bool CurrencyField = false;
+    bool HasFocus = false;
+    double LastMouseDownTicks = 0;
+    bool NumberField = false;
+    bool NumberFieldAllowDecimal = false;
+    bool NumberFieldAllowEmpty = false;
+    bool NumberFieldAllowFirstPlus = false;
+    bool NumberFieldAllowNegative = false;
+    bool URLField = false;
+
+    // The holder's answers to KeyDown(key) and MouseDown(x, y); true consumes the key or press.
+    std::function<bool(const QString& key)> KeyDownHandler;
+    std::function<bool(qint64 x, qint64 y)> MouseDownHandler;
+
+    // Makes the present text the only history entry.
+    Q_INVOKABLE virtual void ResetHistory();
+    // The text as it stood after the latest text change handling or reset.
+    virtual QString LastText() const;
+    // Normalises the text in currency or number mode; run at every loss of focus.
+    virtual void ValidateFieldQOZ();
+    // Password mode that keeps the read-only setting.
+    virtual void SetPassword1(bool password);
+    virtual bool Password1() const;
+    // Replace the first, or every, occurrence (ignoring case) through the selection, so each
+    // replacement is an ordinary, recorded text change. Nothing on a read-only field.
+    virtual void StyleReplace(const QString& find, const QString& replacement);
+    virtual void StyleReplaceAll(const QString& find, const QString& replacement);
+
+    // The application menu commands while the field has the focus, by item name ("EditUndo",
+    // "EditSelectAll", "EditCut", "EditCopy", "EditPaste", "EditClear", "SpeechStartSpeaking",
+    // "SpeechStopSpeaking"); true when the field handled the item.
+    virtual bool HandleMenuItemQOZ(const QString& itemName);
+    // Enables the application menu items the field serves, then raises EnableMenuItems.
+    virtual void Event_EnableMenuItems();
+
+    // The context menu: filled into base, and one of its items carried out by tag.
+    void CreatePopup(QMenu* base);
+    void HandleMenuAction(const QString& tag);
+
+    qsizetype HistoryCountQOZ() const { return undoString.size(); }
+    // Tab reaches the key handling instead of moving the focus; a Tab the handling lets through
+    // then moves the focus.
+    bool AcceptTabQOZ = false;
+
+signals:
+    void TextChange();
+    void Action();
+    void DoubleClick(qint64 x, qint64 y);
+    void GotFocus();
+    void LostFocus();
+    void EnableMenuItems();
+    void Open();
+
+protected:
+    // The events raised for the holder, or replaced by a subclass.
+    virtual void RaiseTextChange();
+    virtual bool RaiseKeyDown(const QString& key);
+    virtual bool RaiseMouseDown(qint64 x, qint64 y);
+    virtual void RaiseGotFocus();
+    virtual void RaiseLostFocus();
+    virtual void RaiseOpen();
+
+    // Whether Shift was held at the latest key press (Shift+Tab counts as Shift held).
+    bool ShiftHeldQOZ() const { return shiftHeld; }
+    void UndoAction();
+    bool IsOpenQOZ() const { return opened; }
+
+    bool event(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+
+private:
+    void Event_TextChange();
+    bool Event_KeyDown(const QString& key);
+    void Event_Open();
+    void SpeakQOZ();
+    void OpenLinkQOZ();
+    bool IsPasswordQOZ() const;
+
+    QString sLastText;
+    bool Undoing = false;
+    QStringList undoString;
+    bool opened = false;
+    bool shiftHeld = false;
+    bool keyConsumed = false;
+    bool mouseDownConsumed = false;
+};

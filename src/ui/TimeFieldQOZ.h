@@ -1,0 +1,80 @@
+#pragma once
+
+#include "TextFieldUndo.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <optional>
+
+// The parts of a regional time format that a time field lays out by.
+struct RegionalTimeFormatQOZ {
+    QString am = QStringLiteral("AM");
+    QString pm = QStringLiteral("PM");
+    QString separator = QStringLiteral(":");
+    bool is24Hour = false;
+    bool hourLeadingZero = false;
+};
+
+// Entry field for a time of day. It shows hour, minute and, in 12-hour format, AM or PM by the
+// regional time format (read again at every redisplay) and is edited segment by segment like the
+// date field. Every change made through the field raises TimeChanged.
+class TimeFieldQOZ : public TextFieldUndo
+{
+    Q_OBJECT
+
+public:
+    enum SegmentQOZ : qint64 { SegmentNone = 0, SegmentHour = 1, SegmentMinute = 2, SegmentAMPM = 3 };
+
+    explicit TimeFieldQOZ(QWidget* parent = nullptr);
+    ~TimeFieldQOZ() override;
+
+    virtual QDateTime GetCurrentTime() const;
+    // Stores a copy, or the present moment for an invalid value; raises TimeChanged; redisplays.
+    virtual void SetCurrentTime(const QDateTime& value);
+    // 1 January of year 1 at that time.
+    virtual void SetCurrentTime(qint64 hour, qint64 minute, qint64 second);
+    virtual void Up();
+    virtual void Down();
+
+    void SetLocaleQOZ(const QLocale& locale);
+    static RegionalTimeFormatQOZ TimeFormatFromLocale(const QLocale& locale);
+
+    // The Edit menu's Cut, Paste, Clear and Select All do nothing in a time field.
+    bool HandleMenuItemQOZ(const QString& itemName) override;
+
+    qint64 ActiveSegmentQOZ() const { return iLastFrame; }
+    QPair<qint64, qint64> SegmentRangeQOZ(qint64 segment) const;
+
+signals:
+    void TimeChanged();
+
+protected:
+    bool RaiseKeyDown(const QString& key) override;
+    bool RaiseMouseDown(qint64 x, qint64 y) override;
+    void RaiseGotFocus() override;
+    void RaiseLostFocus() override;
+    void RaiseOpen() override;
+
+private:
+    void UpdateTimeDisplay(qint64 segment);
+    void Event_SelChange();
+    QString GetSelectedText() const;
+    qint64 HitTestQOZ(qint64 position) const;
+    void DigitEntryQOZ(int digit);
+    void StepQOZ(bool up);
+
+    QDateTime CurrentTime;
+    QString FormatAMStr;
+    QString FormatPMStr;
+    QString FormatTimeSepStr;
+    bool FormatIs24Hr = false;
+    bool FormatHasHourLeadingZero = false;
+    bool FormatHasMinuteLeadingZero = true;
+    qint64 iPositionHourStart = 0, iPositionHourLength = 0;
+    qint64 iPositionMinuteStart = 0, iPositionMinuteLength = 0;
+    qint64 iPositionAMPMStart = -1, iPositionAMPMLength = 0;
+    bool assigningSelection = false;
+    qint64 iLastFrame = 0;
+    std::optional<QLocale> locale;
+};

@@ -1,0 +1,357 @@
+#include "DateFieldQOZ.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+
+const QLocale kUS(QLocale::English, QLocale::UnitedStates);  // M/d/yy
+const QLocale kGerman(QLocale::German, QLocale::Germany);    // dd.MM.yy
+const QLocale kSwedish(QLocale::Swedish, QLocale::Sweden);   // yyyy-MM-dd
+
+QDateTime at(int y, int m, int d)
+{
+    return QDateTime(QDate(y, m, d), QTime(10, 20, 30));
+}
+
+void grabTo(QWidget* widget, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("STACKHAVEN_GRAB_DIR");
+    if (!dir.isEmpty())
+        widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// A window with the date field and a second control to take the focus.
+struct Fixture {
+    QWidget window;
+    DateFieldQOZ* field = new DateFieldQOZ;
+    QLineEdit* other = new QLineEdit;
+
+    explicit Fixture(const QLocale& locale, const QDateTime& date)
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(field);
+        layout->addWidget(other);
+        field->SetLocaleQOZ(locale);
+        field->SetCurrentDate(date);
+        window.show();
+        window.activateWindow();
+    }
+    bool focus()
+    {
+        if (!QTest::qWaitForWindowActive(&window))
+            return false;
+        field->setFocus(Qt::OtherFocusReason);
+        return QTest::qWaitFor([this] { return field->HasFocus; });
+    }
+};
+
+} // namespace
+
+class tst_DateFieldQOZ : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void formatFromLocale_data();
+    void formatFromLocale();
+    void layoutByRegion();
+    void segmentsMoveInDisplayOrder();
+    void hitTestOnSeparator();
+    void digitEntry_data();
+    void digitEntry();
+    void digitRunKeepsOriginalDay();
+    void yearDigitsAnnounceEachYear();
+    void stepping_data();
+    void stepping();
+    void stepWithoutSegmentTakesFocus();
+    void clickSelectsSegment();
+    void noDate();
+    void valueIsCopied();
+    void lettersAndEditCommandsChangeNothing();
+    void valueSetBeforeShowingStays();
+    void look();
+};
+
+void tst_DateFieldQOZ::formatFromLocale_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("ordering");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<bool>("zeroDay");
+    QTest::addColumn<bool>("zeroMonth");
+    QTest::newRow("US") << kUS << "0" << "/" << false << false;
+    QTest::newRow("German") << kGerman << "1" << "." << true << true;
+    QTest::newRow("Swedish") << kSwedish << "2" << "-" << true << true;
+}
+
+void tst_DateFieldQOZ::formatFromLocale()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, ordering);
+    QFETCH(QString, separator);
+    QFETCH(bool, zeroDay);
+    QFETCH(bool, zeroMonth);
+    const RegionalDateFormatQOZ f = DateFieldQOZ::DateFormatFromLocale(locale);
+    QCOMPARE(f.ordering, ordering);
+    QCOMPARE(f.separator, separator);
+    QCOMPARE(f.leadingZeroDay, zeroDay);
+    QCOMPARE(f.leadingZeroMonth, zeroMonth);
+}
+
+void tst_DateFieldQOZ::layoutByRegion()
+{
+    Fixture us(kUS, at(2024, 3, 5));
+    QCOMPARE(us.field->text(), QStringLiteral("3/5/2024"));
+    QCOMPARE(us.field->SegmentRangeQOZ(DateFieldQOZ::SegmentMonth), qMakePair(qint64(0), qint64(1)));
+    QCOMPARE(us.field->SegmentRangeQOZ(DateFieldQOZ::SegmentDay), qMakePair(qint64(2), qint64(1)));
+    QCOMPARE(us.field->SegmentRangeQOZ(DateFieldQOZ::SegmentYear), qMakePair(qint64(4), qint64(4)));
+    QVERIFY(us.focus());
+    QCOMPARE(us.field->ActiveSegmentQOZ(), qint64(DateFieldQOZ::SegmentMonth));
+    QCOMPARE(us.field->selectedText(), QStringLiteral("3"));
+
+    Fixture iso(kSwedish, at(7, 3, 5));
+    QCOMPARE(iso.field->text(), QStringLiteral("0007-03-05"));
+    QVERIFY(iso.focus());
+    QCOMPARE(iso.field->ActiveSegmentQOZ(), qint64(DateFieldQOZ::SegmentYear));
+}
+
+void tst_DateFieldQOZ::segmentsMoveInDisplayOrder()
+{
+    Fixture f(kGerman, at(2024, 3, 5));
+    QCOMPARE(f.field->text(), QStringLiteral("05.03.2024"));
+    QVERIFY(f.focus());
+    QCOMPARE(f.field->selectionStart(), 0);
+    QCOMPARE(f.field->selectedText(), QStringLiteral("05"));
+    QTest::keyClick(f.field, Qt::Key_Right);
+    QCOMPARE(f.field->selectionStart(), 3);
+    QCOMPARE(f.field->selectedText(), QStringLiteral("03"));
+    QTest::keyClick(f.field, Qt::Key_Right);
+    QCOMPARE(f.field->selectionStart(), 6);
+    QCOMPARE(f.field->selectedText(), QStringLiteral("2024"));
+    QTest::keyClick(f.field, Qt::Key_Right);
+    QCOMPARE(f.field->ActiveSegmentQOZ(), qint64(DateFieldQOZ::SegmentYear));
+    QTest::keyClick(f.field, Qt::Key_Left);
+    QCOMPARE(f.field->ActiveSegmentQOZ(), qint64(DateFieldQOZ::SegmentMonth));
+    // Tab walks on, and leaves the field from the last segment.
+    QTest::keyClick(f.field, Qt::Key_Tab);
+    QCOMPARE(f.field->ActiveSegmentQOZ(), qint64(DateFieldQOZ::SegmentYear));
+    QTest::keyClick(f.field, Qt::Key_Tab);
+    QTRY_VERIFY(f.other->hasFocus());
+    QVERIFY(!f.field->HasFocus);
+    QCOMPARE(f.field->ActiveSegmentQOZ(), qint64(0));
+    QCOMPARE(f.field->selectedText(), QString());
+}
+
+void tst_DateFieldQOZ::hitTestOnSeparator()
+{
+    Fixture f(kUS, at(2024, 3, 5));
+    QVERIFY(f.focus());
+    f.field->setCursorPosition(1); // the separator after the month
+    QCOMPARE(f.field->ActiveSegmentQOZ(), qint64(DateFieldQOZ::SegmentMonth));
+    QCOMPARE(f.field->selectedText(), QStringLiteral("3"));
+    f.field->setCursorPosition(3);
+    QCOMPARE(f.field->ActiveSegmentQOZ(), qint64(DateFieldQOZ::SegmentDay));
+    f.field->setCursorPosition(8);
+    QCOMPARE(f.field->ActiveSegmentQOZ(), qint64(DateFieldQOZ::SegmentYear));
+    QCOMPARE(f.field->selectedText(), QStringLiteral("2024"));
+}
+
+void tst_DateFieldQOZ::digitEntry_data()
+{
+    QTest::addColumn<QDateTime>("start");
+    QTest::addColumn<int>("rights"); // Right presses from the month (US order: month, day, year)
+    QTest::addColumn<QString>("digits");
+    QTest::addColumn<QDate>("expected");
+    QTest::newRow("day 5 then 1") << at(2024, 3, 5) << 1 << "1" << QDate(2024, 3, 1);
+    QTest::newRow("day 5 then 1 2") << at(2024, 3, 5) << 1 << "12" << QDate(2024, 3, 12);
+    QTest::newRow("day 0 becomes 1") << at(2023, 2, 3) << 1 << "0" << QDate(2023, 2, 1);
+    QTest::newRow("31 January, month 4") << at(2024, 1, 31) << 0 << "4" << QDate(2024, 4, 30);
+    QTest::newRow("15 October, month 0") << at(2024, 10, 15) << 0 << "0" << QDate(2024, 1, 15);
+    QTest::newRow("29 February, year 5") << at(2024, 2, 29) << 2 << "5" << QDate(245, 2, 28);
+    QTest::newRow("year 1999") << at(2024, 3, 5) << 2 << "1999" << QDate(1999, 3, 5);
+    QTest::newRow("year 0000") << at(2024, 3, 5) << 2 << "0000" << QDate(1, 3, 5);
+    // The day the field held is kept through a run of month or year digits.
+    QTest::newRow("31 January, month 1 2") << at(2024, 1, 31) << 0 << "12" << QDate(2024, 12, 31);
+    QTest::newRow("29 February, year 2028") << at(2024, 2, 29) << 2 << "2028" << QDate(2028, 2, 29);
+    QTest::newRow("31 March, month 2 then 5") << at(2024, 3, 31) << 0 << "25" << QDate(2024, 5, 31);
+}
+
+void tst_DateFieldQOZ::digitEntry()
+{
+    QFETCH(QDateTime, start);
+    QFETCH(int, rights);
+    QFETCH(QString, digits);
+    QFETCH(QDate, expected);
+    Fixture f(kUS, start);
+    QVERIFY(f.focus());
+    for (int i = 0; i < rights; ++i)
+        QTest::keyClick(f.field, Qt::Key_Right);
+    QSignalSpy changed(f.field, &DateFieldQOZ::DateChanged);
+    QTest::keyClicks(f.field, digits);
+    QCOMPARE(f.field->GetCurrentDate().date(), expected);
+    QCOMPARE(f.field->GetCurrentDate().time(), QTime(10, 20, 30));
+    QCOMPARE(changed.count(), digits.size());
+}
+
+void tst_DateFieldQOZ::digitRunKeepsOriginalDay()
+{
+    Fixture f(kUS, at(2024, 3, 31));
+    QVERIFY(f.focus());
+    QTest::keyClicks(f.field, QStringLiteral("2")); // 32 is no month: February, day 29
+    QCOMPARE(f.field->GetCurrentDate().date(), QDate(2024, 2, 29));
+    // Leaving the segment ends the run: the day now held is 29.
+    QTest::keyClick(f.field, Qt::Key_Right);
+    QTest::keyClick(f.field, Qt::Key_Left);
+    QTest::keyClicks(f.field, QStringLiteral("3"));
+    QCOMPARE(f.field->GetCurrentDate().date(), QDate(2024, 3, 29));
+}
+
+void tst_DateFieldQOZ::yearDigitsAnnounceEachYear()
+{
+    Fixture f(kUS, at(2024, 3, 5));
+    QVERIFY(f.focus());
+    QTest::keyClick(f.field, Qt::Key_Right);
+    QTest::keyClick(f.field, Qt::Key_Right);
+    QList<int> years;
+    connect(f.field, &DateFieldQOZ::DateChanged, f.field,
+            [&] { years.append(f.field->GetCurrentDate().date().year()); });
+    QTest::keyClicks(f.field, QStringLiteral("1999"));
+    QCOMPARE(years, QList<int>({241, 2419, 4199, 1999}));
+    QCOMPARE(f.field->text(), QStringLiteral("3/5/1999"));
+}
+
+void tst_DateFieldQOZ::stepping_data()
+{
+    QTest::addColumn<QDateTime>("start");
+    QTest::addColumn<int>("rights");
+    QTest::addColumn<bool>("up");
+    QTest::addColumn<QDate>("expected");
+    QTest::newRow("day up over the year") << at(2024, 12, 31) << 1 << true << QDate(2025, 1, 1);
+    QTest::newRow("month down") << at(2024, 3, 15) << 0 << false << QDate(2024, 2, 15);
+    QTest::newRow("year up") << at(2024, 3, 5) << 2 << true << QDate(2025, 3, 5);
+    QTest::newRow("year 1 down stays") << at(1, 3, 5) << 2 << false << QDate(1, 3, 5);
+}
+
+void tst_DateFieldQOZ::stepping()
+{
+    QFETCH(QDateTime, start);
+    QFETCH(int, rights);
+    QFETCH(bool, up);
+    QFETCH(QDate, expected);
+    Fixture f(kUS, start);
+    QVERIFY(f.focus());
+    for (int i = 0; i < rights; ++i)
+        QTest::keyClick(f.field, Qt::Key_Right);
+    const qint64 segment = f.field->ActiveSegmentQOZ();
+    QSignalSpy changed(f.field, &DateFieldQOZ::DateChanged);
+    QTest::keyClick(f.field, up ? Qt::Key_Up : Qt::Key_Down);
+    QCOMPARE(f.field->GetCurrentDate().date(), expected);
+    QCOMPARE(f.field->ActiveSegmentQOZ(), segment);
+    QCOMPARE(changed.count(), 1);
+}
+
+void tst_DateFieldQOZ::stepWithoutSegmentTakesFocus()
+{
+    Fixture f(kUS, at(2024, 3, 5));
+    QVERIFY(QTest::qWaitForWindowActive(&f.window));
+    f.other->setFocus();
+    QSignalSpy changed(f.field, &DateFieldQOZ::DateChanged);
+    f.field->Up();
+    QVERIFY(f.field->HasFocus);
+    QCOMPARE(f.field->GetCurrentDate().date(), QDate(2024, 3, 6));
+    QCOMPARE(f.field->ActiveSegmentQOZ(), qint64(DateFieldQOZ::SegmentDay));
+    QCOMPARE(changed.count(), 1);
+}
+
+void tst_DateFieldQOZ::clickSelectsSegment()
+{
+    Fixture f(kUS, at(2024, 3, 5));
+    QVERIFY(QTest::qWaitForWindowActive(&f.window));
+    f.other->setFocus();
+    // A point inside the year, which is right-aligned at the field's end.
+    const QPoint point(f.field->width() - 12, f.field->height() / 2);
+    QTest::mouseClick(f.field, Qt::LeftButton, Qt::NoModifier, point);
+    QVERIFY(f.field->HasFocus);
+    QCOMPARE(f.field->ActiveSegmentQOZ(), qint64(DateFieldQOZ::SegmentYear));
+    QCOMPARE(f.field->selectedText(), QStringLiteral("2024"));
+}
+
+void tst_DateFieldQOZ::noDate()
+{
+    Fixture f(kUS, at(2024, 3, 5));
+    QSignalSpy changed(f.field, &DateFieldQOZ::DateChanged);
+    f.field->SetCurrentDate(QDateTime());
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(f.field->text().isEmpty());
+    QVERIFY(!f.field->GetCurrentDate().isValid());
+    QVERIFY(f.focus());
+    QTest::keyClicks(f.field, QStringLiteral("12"));
+    QTest::keyClick(f.field, Qt::Key_Up);
+    QVERIFY(f.field->text().isEmpty());
+    QVERIFY(!f.field->GetCurrentDate().isValid());
+    QCOMPARE(changed.count(), 1);
+    QTest::keyClick(f.field, Qt::Key_Tab);
+    QTRY_VERIFY(f.other->hasFocus());
+    // The same date again still announces.
+    f.field->SetCurrentDate(at(2024, 3, 5));
+    f.field->SetCurrentDate(at(2024, 3, 5));
+    QCOMPARE(changed.count(), 3);
+}
+
+void tst_DateFieldQOZ::valueIsCopied()
+{
+    DateFieldQOZ field;
+    QDateTime value = at(2024, 3, 5);
+    field.SetCurrentDate(value);
+    value = value.addDays(3);
+    QDateTime read = field.GetCurrentDate();
+    read = read.addDays(1);
+    QCOMPARE(field.GetCurrentDate().date(), QDate(2024, 3, 5));
+}
+
+void tst_DateFieldQOZ::lettersAndEditCommandsChangeNothing()
+{
+    Fixture f(kUS, at(2024, 3, 5));
+    QVERIFY(f.focus());
+    QSignalSpy changed(f.field, &DateFieldQOZ::DateChanged);
+    QTest::keyClicks(f.field, QStringLiteral("a/"));
+    QTest::keyClick(f.field, Qt::Key_Backspace);
+    QTest::keyClick(f.field, Qt::Key_Delete);
+    QTest::keySequence(f.field, QKeySequence::Paste);
+    QTest::keySequence(f.field, QKeySequence::Cut);
+    QTest::keySequence(f.field, QKeySequence::SelectAll);
+    for (const char* item : {"EditCut", "EditPaste", "EditClear", "EditSelectAll"})
+        QVERIFY(f.field->HandleMenuItemQOZ(QString::fromLatin1(item)));
+    QCOMPARE(f.field->text(), QStringLiteral("3/5/2024"));
+    QCOMPARE(f.field->selectedText(), QStringLiteral("3"));
+    QCOMPARE(changed.count(), 0);
+}
+
+void tst_DateFieldQOZ::valueSetBeforeShowingStays()
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new DateFieldQOZ;
+    layout->addWidget(field);
+    field->SetLocaleQOZ(kUS);
+    field->SetCurrentDate(at(1999, 12, 31));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(field->GetCurrentDate().date(), QDate(1999, 12, 31));
+    QCOMPARE(field->text(), QStringLiteral("12/31/1999"));
+}
+
+void tst_DateFieldQOZ::look()
+{
+    Fixture f(kGerman, at(2024, 3, 5));
+    QVERIFY(f.focus());
+    QTest::keyClick(f.field, Qt::Key_Right);
+    f.window.resize(200, 70);
+    grabTo(&f.window, QStringLiteral("DateFieldQOZ"));
+}
+
+QTEST_MAIN(tst_DateFieldQOZ)
+#include "tst_DateFieldQOZ.moc"

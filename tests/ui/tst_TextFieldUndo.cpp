@@ -1,0 +1,557 @@
+#include "AppMenuBarQOZ.h"
+#include "InputControlsQOZ.h"
+#include "SpeechQOZ.h"
+#include "TextFieldUndo.h"
+#include "URLOpenerQOZ.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+
+// The enabled state of each item of a built context menu, by caption ("Speech/Start Speaking"
+// for the submenu's items).
+QMap<QString, bool> menuStates(QMenu* menu, const QString& prefix = QString())
+{
+    QMap<QString, bool> states;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator() || action->text() == QLatin1String("-"))
+            continue;
+        if (action->menu()) {
+            states.insert(menuStates(action->menu(), action->text() + QLatin1Char('/')));
+            continue;
+        }
+        states.insert(prefix + action->text(), action->isEnabled());
+    }
+    return states;
+}
+
+QMap<QString, bool> popupStates(TextFieldUndo& field)
+{
+    QMenu menu;
+    field.CreatePopup(&menu);
+    return menuStates(&menu);
+}
+
+void grabTo(QWidget* widget, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("STACKHAVEN_GRAB_DIR");
+    if (!dir.isEmpty())
+        widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+} // namespace
+
+class tst_TextFieldUndo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void freshFieldHasOneEntry();
+    void historyKeepsTwentyOne();
+    void trailingLineEndIsDropped();
+    void lastTextInsideTextChange();
+    void normalisation_data();
+    void normalisation();
+    void normalisedOnFocusLoss();
+    void keyFilter_data();
+    void keyFilter();
+    void captureEnterKey();
+    void contextMenuEnabling();
+    void passwordIsNeverSpoken();
+    void speechWithoutEngine();
+    void contextMenuThroughRightClick();
+    void applicationMenuEnabling();
+    void readOnlyRefusesChanges();
+    void passwordSwitchKeepsReadOnly();
+    void linkMode_data();
+    void linkMode();
+    void plainClickInLinkFieldOpensNothing();
+    void doubleClickFromTicks();
+    void replaceAll();
+    void undoShortcutUsesOwnHistory();
+    void look();
+
+private:
+    QStringList spoken;
+    QList<QUrl> opened;
+    double ticks = 0;
+};
+
+void tst_TextFieldUndo::init()
+{
+    spoken.clear();
+    opened.clear();
+    SpeechQOZ::SetSpeakerForTests([this](const QString& text) { spoken.append(text); });
+    URLOpenerQOZ::SetURLOpener([this](const QUrl& url) { opened.append(url); });
+    InputControlsQOZ::SetTickSourceForTests([this] { return ticks; });
+    QApplication::clipboard()->clear();
+}
+
+void tst_TextFieldUndo::cleanup()
+{
+    SpeechQOZ::SetSpeakerForTests(nullptr);
+    SpeechQOZ::SetAvailabilityForTests(-1);
+    URLOpenerQOZ::SetURLOpener(nullptr);
+    InputControlsQOZ::SetTickSourceForTests(nullptr);
+}
+
+void tst_TextFieldUndo::freshFieldHasOneEntry()
+{
+    TextFieldUndo field;
+    field.setText(QStringLiteral("loaded"));
+    field.show();
+    QCOMPARE(field.HistoryCountQOZ(), 1);
+    QCOMPARE(field.LastText(), QStringLiteral("loaded"));
+    QVERIFY(!popupStates(field).value(QStringLiteral("Undo")));
+}
+
+void tst_TextFieldUndo::historyKeepsTwentyOne()
+{
+    TextFieldUndo field;
+    field.show();
+    for (int i = 1; i <= 25; ++i)
+        field.setText(QString::number(i));
+    QCOMPARE(field.HistoryCountQOZ(), 21);
+    field.setCursorPosition(0);
+    for (int i = 24; i >= 5; --i) {
+        QVERIFY(field.HandleMenuItemQOZ(QStringLiteral("EditUndo")));
+        QCOMPARE(field.text(), QString::number(i));
+        QCOMPARE(field.cursorPosition(), field.text().size());
+    }
+    field.HandleMenuItemQOZ(QStringLiteral("EditUndo"));
+    QCOMPARE(field.text(), QStringLiteral("5"));
+    QCOMPARE(field.HistoryCountQOZ(), 1);
+}
+
+void tst_TextFieldUndo::trailingLineEndIsDropped()
+{
+    TextFieldUndo field;
+    field.setText(QStringLiteral("a"));
+    field.show();
+    field.setText(QStringLiteral("ab\r\n"));
+    QCOMPARE(field.text(), QStringLiteral("ab"));
+    QCOMPARE(field.HistoryCountQOZ(), 3); // "a", "ab\r\n", "ab"
+    field.HandleMenuItemQOZ(QStringLiteral("EditUndo"));
+    QCOMPARE(field.text(), QStringLiteral("ab")); // the restored entry is shortened again
+    field.HandleMenuItemQOZ(QStringLiteral("EditUndo"));
+    QCOMPARE(field.text(), QStringLiteral("a"));
+}
+
+void tst_TextFieldUndo::lastTextInsideTextChange()
+{
+    TextFieldUndo field;
+    field.show();
+    QString seen;
+    connect(&field, &TextFieldUndo::TextChange, &field, [&] { seen = field.LastText(); });
+    field.setText(QStringLiteral("now"));
+    QCOMPARE(seen, QStringLiteral("now"));
+}
+
+void tst_TextFieldUndo::normalisation_data()
+{
+    QTest::addColumn<bool>("currency");
+    QTest::addColumn<bool>("decimal");
+    QTest::addColumn<bool>("negative");
+    QTest::addColumn<bool>("allowEmpty");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("currency 12.5") << true << false << false << false << "12.5" << "12.50";
+    QTest::newRow("currency no number") << true << false << false << false << "abc" << "0.00";
+    QTest::newRow("currency grouped") << true << false << false << false << "1,299.00" << "1299.00";
+    QTest::newRow("currency comma decimal") << true << false << false << false << "12,50" << "12.00";
+    QTest::newRow("currency empty") << true << false << false << false << "" << "0.00";
+    QTest::newRow("number 3.7 whole") << false << false << false << false << "3.7" << "3";
+    QTest::newRow("number 3.7 decimal") << false << true << false << false << "3.7" << "3.7";
+    QTest::newRow("number -4 made positive") << false << false << false << false << "-4" << "4";
+    QTest::newRow("number -2.5 floor") << false << false << true << false << "-2.5" << "-3";
+    QTest::newRow("number 1,5") << false << false << false << false << "1,5" << "1";
+    QTest::newRow("number grouped") << false << false << false << false << "12,345" << "12345";
+    QTest::newRow("number empty kept") << false << false << false << true << "" << "";
+    QTest::newRow("number empty") << false << false << false << false << "" << "0";
+}
+
+void tst_TextFieldUndo::normalisation()
+{
+    QFETCH(bool, currency);
+    QFETCH(bool, decimal);
+    QFETCH(bool, negative);
+    QFETCH(bool, allowEmpty);
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    TextFieldUndo field;
+    field.CurrencyField = currency;
+    field.NumberField = !currency;
+    field.NumberFieldAllowDecimal = decimal;
+    field.NumberFieldAllowNegative = negative;
+    field.NumberFieldAllowEmpty = allowEmpty;
+    field.setText(input);
+    field.ValidateFieldQOZ();
+    QCOMPARE(field.text(), expected);
+}
+
+void tst_TextFieldUndo::normalisedOnFocusLoss()
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new TextFieldUndo;
+    auto* other = new TextFieldUndo;
+    layout->addWidget(field);
+    layout->addWidget(other);
+    field->CurrencyField = true;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    QTRY_VERIFY(field->HasFocus);
+    QSignalSpy lost(field, &TextFieldUndo::LostFocus);
+    QApplication::clipboard()->setText(QStringLiteral("1,299.00"));
+    QTest::keySequence(field, QKeySequence::Paste);
+    QCOMPARE(field->text(), QStringLiteral("1,299.00"));
+    other->setFocus();
+    QTRY_VERIFY(!field->HasFocus);
+    QCOMPARE(field->text(), QStringLiteral("1299.00"));
+    QCOMPARE(lost.count(), 1);
+}
+
+void tst_TextFieldUndo::keyFilter_data()
+{
+    QTest::addColumn<bool>("currency");
+    QTest::addColumn<bool>("decimal");
+    QTest::addColumn<bool>("negative");
+    QTest::addColumn<bool>("plus");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("currency") << true << false << false << false << "-1a2.5.0," << "12.50";
+    QTest::newRow("number whole") << false << false << false << false << "1.5x" << "15";
+    QTest::newRow("number decimal") << false << true << false << false << "1.5.2" << "1.52";
+    QTest::newRow("number negative at start") << false << false << true << false << "-4-" << "-4";
+    QTest::newRow("number negative refused") << false << false << false << false << "-4" << "4";
+    QTest::newRow("number plus at start") << false << false << false << true << "+7+" << "+7";
+}
+
+void tst_TextFieldUndo::keyFilter()
+{
+    QFETCH(bool, currency);
+    QFETCH(bool, decimal);
+    QFETCH(bool, negative);
+    QFETCH(bool, plus);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    TextFieldUndo field;
+    field.CurrencyField = currency;
+    field.NumberField = !currency;
+    field.NumberFieldAllowDecimal = decimal;
+    field.NumberFieldAllowNegative = negative;
+    field.NumberFieldAllowFirstPlus = plus;
+    field.show();
+    QTest::keyClicks(&field, typed);
+    QCOMPARE(field.text(), expected);
+    // Backspace (code 8) always passes.
+    QTest::keyClick(&field, Qt::Key_Backspace);
+    QCOMPARE(field.text(), expected.left(expected.size() - 1));
+}
+
+void tst_TextFieldUndo::captureEnterKey()
+{
+    TextFieldUndo field;
+    field.show();
+    QSignalSpy action(&field, &TextFieldUndo::Action);
+    QSignalSpy returnPressed(&field, &QLineEdit::returnPressed);
+    QTest::keyClick(&field, Qt::Key_Return);
+    QCOMPARE(action.count(), 0);
+    field.CaptureEnterKey = true;
+    QTest::keyClick(&field, Qt::Key_Return);
+    QTest::keyClick(&field, Qt::Key_Enter);
+    QCOMPARE(action.count(), 2);
+    QCOMPARE(returnPressed.count(), 1); // only the first reached the platform field
+    field.KeyDownHandler = [](const QString& key) { return key == QString(QChar(13)); };
+    QTest::keyClick(&field, Qt::Key_Return);
+    QCOMPARE(action.count(), 2);
+}
+
+void tst_TextFieldUndo::contextMenuEnabling()
+{
+    TextFieldUndo field;
+    field.setText(QStringLiteral("hello"));
+    field.show();
+    field.setText(QStringLiteral("hello world"));
+    field.setSelection(0, 5);
+    QApplication::clipboard()->setText(QStringLiteral("x"));
+    QMap<QString, bool> states = popupStates(field);
+    const QStringList all = {"Undo", "Cut", "Copy", "Paste", "Delete", "Select All", "Speech/Start Speaking",
+                             "Speech/Stop Speaking"};
+    QStringList sortedAll = all;
+    sortedAll.sort();
+    QCOMPARE(states.keys(), sortedAll);
+    for (const QString& item : all)
+        QVERIFY2(states.value(item), qPrintable(item));
+
+    field.selectAll();
+    QVERIFY(!popupStates(field).value(QStringLiteral("Select All")));
+
+    field.setReadOnly(true);
+    states = popupStates(field);
+    QVERIFY(!states.value(QStringLiteral("Undo")));
+    QVERIFY(!states.value(QStringLiteral("Cut")));
+    QVERIFY(!states.value(QStringLiteral("Paste")));
+    QVERIFY(!states.value(QStringLiteral("Delete")));
+    QVERIFY(states.value(QStringLiteral("Copy")));
+}
+
+void tst_TextFieldUndo::passwordIsNeverSpoken()
+{
+    TextFieldUndo field;
+    field.show();
+    field.setText(QStringLiteral("secret"));
+    field.SetPassword1(true);
+    field.setSelection(0, 3);
+    const QMap<QString, bool> states = popupStates(field);
+    QVERIFY(!states.value(QStringLiteral("Cut")));
+    QVERIFY(!states.value(QStringLiteral("Copy")));
+    QVERIFY(!states.value(QStringLiteral("Speech/Start Speaking")));
+    QVERIFY(states.value(QStringLiteral("Speech/Stop Speaking")));
+    QVERIFY(states.value(QStringLiteral("Delete")));
+    field.HandleMenuAction(QStringLiteral("Start Speaking"));
+    QVERIFY(field.HandleMenuItemQOZ(QStringLiteral("SpeechStartSpeaking")));
+    field.HandleMenuAction(QStringLiteral("Copy"));
+    QVERIFY(spoken.isEmpty());
+    QVERIFY(QApplication::clipboard()->text().isEmpty());
+
+    field.SetPassword1(false);
+    field.HandleMenuAction(QStringLiteral("Start Speaking"));
+    field.deselect();
+    field.HandleMenuItemQOZ(QStringLiteral("SpeechStartSpeaking"));
+    field.HandleMenuAction(QStringLiteral("Stop Speaking"));
+    QCOMPARE(spoken, QStringList({"sec", "secret", " "}));
+}
+
+void tst_TextFieldUndo::speechWithoutEngine()
+{
+    SpeechQOZ::SetAvailabilityForTests(0);
+    TextFieldUndo field;
+    field.setText(QStringLiteral("words"));
+    field.show();
+    const QMap<QString, bool> states = popupStates(field);
+    QVERIFY(!states.value(QStringLiteral("Speech/Start Speaking")));
+    QVERIFY(!states.value(QStringLiteral("Speech/Stop Speaking")));
+    field.HandleMenuAction(QStringLiteral("Start Speaking"));
+    QVERIFY(spoken.isEmpty());
+}
+
+void tst_TextFieldUndo::contextMenuThroughRightClick()
+{
+    TextFieldUndo field;
+    field.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&field));
+    field.setText(QStringLiteral("one two"));
+    field.setSelection(4, 3);
+    bool sawMenu = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        sawMenu = true;
+        grabTo(menu, QStringLiteral("TextFieldUndo-menu"));
+        for (QAction* action : menu->actions()) {
+            if (action->text() == QLatin1String("Cut"))
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+        }
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), field.mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(&field, &event);
+    QVERIFY(sawMenu);
+    QCOMPARE(field.text(), QStringLiteral("one "));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("two"));
+}
+
+void tst_TextFieldUndo::applicationMenuEnabling()
+{
+    QMenuBar bar;
+    QMenu* edit = bar.addMenu(QStringLiteral("Edit"));
+    QHash<QString, QAction*> items;
+    for (const char* name : {"EditUndo", "EditSelectAll", "SpeechStartSpeaking", "SpeechStopSpeaking"}) {
+        QAction* item = edit->addAction(QString::fromLatin1(name));
+        item->setObjectName(QString::fromLatin1(name));
+        item->setEnabled(false);
+        items.insert(QString::fromLatin1(name), item);
+    }
+    AppMenuBarQOZ::SetMenuBar(&bar);
+    TextFieldUndo field;
+    field.setText(QStringLiteral("pin"));
+    field.show();
+    QSignalSpy raised(&field, &TextFieldUndo::EnableMenuItems);
+    field.SetPassword1(true);
+    field.Event_EnableMenuItems();
+    QVERIFY(!items.value(QStringLiteral("EditUndo"))->isEnabled());
+    QVERIFY(items.value(QStringLiteral("EditSelectAll"))->isEnabled());
+    QVERIFY(!items.value(QStringLiteral("SpeechStartSpeaking"))->isEnabled());
+    QVERIFY(items.value(QStringLiteral("SpeechStopSpeaking"))->isEnabled());
+    field.SetPassword1(false);
+    field.setText(QStringLiteral("pin2"));
+    field.selectAll();
+    field.Event_EnableMenuItems();
+    QVERIFY(items.value(QStringLiteral("EditUndo"))->isEnabled());
+    QVERIFY(!items.value(QStringLiteral("EditSelectAll"))->isEnabled());
+    QVERIFY(items.value(QStringLiteral("SpeechStartSpeaking"))->isEnabled());
+    QCOMPARE(raised.count(), 2);
+    AppMenuBarQOZ::SetMenuBar(nullptr);
+}
+
+void tst_TextFieldUndo::readOnlyRefusesChanges()
+{
+    TextFieldUndo field;
+    field.setText(QStringLiteral("abc"));
+    field.show();
+    field.setText(QStringLiteral("abcd"));
+    field.setReadOnly(true);
+    field.selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("zz"));
+    for (const char* tag : {"Undo", "Cut", "Paste", "Delete"})
+        field.HandleMenuAction(QString::fromLatin1(tag));
+    field.HandleMenuItemQOZ(QStringLiteral("EditUndo"));
+    field.HandleMenuItemQOZ(QStringLiteral("EditClear"));
+    field.StyleReplaceAll(QStringLiteral("a"), QStringLiteral("b"));
+    QCOMPARE(field.text(), QStringLiteral("abcd"));
+    field.HandleMenuAction(QStringLiteral("Copy"));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("abcd"));
+}
+
+void tst_TextFieldUndo::passwordSwitchKeepsReadOnly()
+{
+    TextFieldUndo field;
+    field.setReadOnly(true);
+    field.SetPassword1(true);
+    QVERIFY(field.Password1());
+    QVERIFY(field.isReadOnly());
+    field.SetPassword1(false);
+    QVERIFY(!field.Password1());
+    QVERIFY(field.isReadOnly());
+}
+
+void tst_TextFieldUndo::linkMode_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected"); // empty: nothing opened
+    QTest::newRow("plain host") << "example.com/page" << "http://example.com/page";
+    QTest::newRow("https") << "https://example.com/a?b=1" << "https://example.com/a?b=1";
+    QTest::newRow("mail") << "jane.doe@example.com" << "mailto:jane.doe@example.com";
+    QTest::newRow("mail wins over scheme") << "http://x@example.com" << "mailto:http%3A%2F%2Fx@example.com";
+    QTest::newRow("file refused") << "file:///etc/passwd" << "";
+    QTest::newRow("custom scheme refused") << "steam://run/12" << "";
+    QTest::newRow("ftp refused") << "ftp://example.com/file" << "";
+}
+
+void tst_TextFieldUndo::linkMode()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    TextFieldUndo field;
+    field.URLField = true;
+    field.setText(text);
+    field.show();
+    QCOMPARE(field.palette().color(QPalette::Text), QColor(0, 0, 255));
+    QVERIFY(field.font().underline());
+    QTest::mousePress(&field, Qt::LeftButton, Qt::AltModifier, QPoint(5, 5));
+    QCOMPARE(field.palette().color(QPalette::Text), QColor(255, 0, 0));
+    QTest::mouseRelease(&field, Qt::LeftButton, Qt::AltModifier, QPoint(5, 5));
+    QCOMPARE(field.palette().color(QPalette::Text), QColor(0, 0, 255));
+    if (expected.isEmpty())
+        QVERIFY(opened.isEmpty());
+    else
+        QCOMPARE(opened, QList<QUrl>({QUrl(expected)}));
+}
+
+void tst_TextFieldUndo::plainClickInLinkFieldOpensNothing()
+{
+    TextFieldUndo field;
+    field.URLField = true;
+    field.setText(QStringLiteral("example.com"));
+    field.show();
+    QTest::mouseClick(&field, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QVERIFY(opened.isEmpty());
+    // A press the holder consumes still opens the link on release.
+    field.MouseDownHandler = [](qint64, qint64) { return true; };
+    QTest::mouseClick(&field, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QCOMPARE(opened.size(), 1);
+}
+
+void tst_TextFieldUndo::doubleClickFromTicks()
+{
+    TextFieldUndo field;
+    field.show();
+    QSignalSpy doubles(&field, &TextFieldUndo::DoubleClick);
+    ticks = 1000;
+    QTest::mouseClick(&field, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ticks = 1060;
+    QTest::mouseClick(&field, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QCOMPARE(doubles.count(), 1);
+    QCOMPARE(field.LastMouseDownTicks, -1.0);
+    ticks = 1070;
+    QTest::mouseClick(&field, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QCOMPARE(doubles.count(), 1);
+    ticks = 1131;
+    QTest::mouseClick(&field, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QCOMPARE(doubles.count(), 1);
+}
+
+void tst_TextFieldUndo::replaceAll()
+{
+    TextFieldUndo field;
+    field.setText(QStringLiteral("banana"));
+    field.show();
+    field.StyleReplaceAll(QStringLiteral("A"), QStringLiteral("aa"));
+    QCOMPARE(field.text(), QStringLiteral("baanaanaa"));
+    field.StyleReplaceAll(QString(), QString()); // ends
+    field.StyleReplace(QStringLiteral("AA"), QStringLiteral("o"));
+    QCOMPARE(field.text(), QStringLiteral("bonaanaa"));
+    field.HandleMenuItemQOZ(QStringLiteral("EditUndo"));
+    QCOMPARE(field.text(), QStringLiteral("baanaanaa"));
+}
+
+void tst_TextFieldUndo::undoShortcutUsesOwnHistory()
+{
+    TextFieldUndo field;
+    field.show();
+    QTest::keyClicks(&field, QStringLiteral("ab"));
+    QCOMPARE(field.HistoryCountQOZ(), 3);
+    QTest::keySequence(&field, QKeySequence::Undo);
+    QCOMPARE(field.text(), QStringLiteral("a"));
+    QCOMPARE(field.HistoryCountQOZ(), 2);
+    QTest::keySequence(&field, QKeySequence::Redo);
+    QCOMPARE(field.text(), QStringLiteral("a"));
+}
+
+void tst_TextFieldUndo::look()
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* plain = new TextFieldUndo;
+    plain->setText(QStringLiteral("A plain entry"));
+    auto* link = new TextFieldUndo;
+    link->URLField = true;
+    link->setText(QStringLiteral("www.example.com"));
+    auto* money = new TextFieldUndo;
+    money->CurrencyField = true;
+    money->setText(QStringLiteral("12.5"));
+    money->ValidateFieldQOZ();
+    layout->addWidget(plain);
+    layout->addWidget(link);
+    layout->addWidget(money);
+    window.resize(260, 110);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    grabTo(&window, QStringLiteral("TextFieldUndo"));
+    QCOMPARE(money->text(), QStringLiteral("12.50"));
+}
+
+QTEST_MAIN(tst_TextFieldUndo)
+#include "tst_TextFieldUndo.moc"
