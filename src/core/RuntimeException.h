@@ -38,3 +38,10 @@ class UnsupportedOperationException : public RuntimeException
 public:
     using RuntimeException::RuntimeException;
 };
+
+// An index outside the rows or columns of a list, or a count it cannot take.
+class OutOfBoundsException : public RuntimeException
+{
+public:
+    using RuntimeException::RuntimeException;
+};
