@@ -145,6 +145,13 @@ QCollator& TextCollator()
     return collator;
 }
 
+// Letter case is folded before collating: not every locale's collator can ignore case itself.
+int CollateTexts(const QCollator& collator, const QString& a, const QString& b)
+{
+    const int r = collator.compare(a.toCaseFolded(), b.toCaseFolded());
+    return r > 0 ? 1 : (r < 0 ? -1 : 0);
+}
+
 int Sign(double d)
 {
     return d > 0 ? 1 : (d < 0 ? -1 : 0);
@@ -156,13 +163,13 @@ int CompareSortValues(const SortValue& a, const SortValue& b, const QCollator& c
     if (a.rank != b.rank)
         return a.rank < b.rank ? -1 : 1;
     if (a.rank == RankText || a.rank == RankOther)
-        return Sign(collator.compare(a.text, b.text));
+        return CollateTexts(collator, a.text, b.text);
     if (a.number != b.number)
         return a.number < b.number ? -1 : 1;
     if (a.empty != b.empty)
         return a.empty ? 1 : -1;
     if (a.empty)
-        return Sign(collator.compare(a.text, b.text));
+        return CollateTexts(collator, a.text, b.text);
     return 0;
 }
 
@@ -441,13 +448,13 @@ void SidebarListbox::SetHeaderAt(qint64 column, const QString& title)
 
 QString SidebarListbox::Cell(qint64 row, qint64 column) const
 {
-    CheckRow(row);
+    CheckCell(row, column);
     return m_model->text(int(row), int(column));
 }
 
 void SidebarListbox::SetCell(qint64 row, qint64 column, const QString& text)
 {
-    CheckRow(row);
+    CheckCell(row, column);
     m_model->setText(int(row), int(column), text);
 }
 
@@ -1904,7 +1911,7 @@ void SidebarListbox::RunSort(qint64 column, qint64 direction)
         std::stable_sort(blocks.begin(), blocks.end(), [&](int a, int b) {
             qint64 result = 0;
             if (!Event_CompareRows(a, b, column, result))
-                result = Sign(collator.compare(m_model->text(a, int(column)), m_model->text(b, int(column))));
+                result = CollateTexts(collator, m_model->text(a, int(column)), m_model->text(b, int(column)));
             // The comparison answers for ascending order; the entire-list header's answer already
             // allows for the direction, so reversing it keeps that row first.
             return direction * result < 0;
@@ -1933,12 +1940,12 @@ void SidebarListbox::RunSort(qint64 column, qint64 direction)
                     k.value.text = m_model->text(r, int(column));
             }
             if (k.value.rank == RankText || k.value.rank == RankOther || k.value.empty)
-                k.text = collator.sortKey(k.value.text);
+                k.text = collator.sortKey(k.value.text.toCaseFolded());
         }
         auto textCompare = [&](const Key& a, const Key& b) {
             if (a.text && b.text)
                 return Sign(a.text->compare(*b.text));
-            return Sign(collator.compare(a.value.text, b.value.text));
+            return CollateTexts(collator, a.value.text, b.value.text);
         };
         std::stable_sort(blocks.begin(), blocks.end(), [&](int ra, int rb) {
             const Key& a = keys[size_t(ra)];
