@@ -175,6 +175,31 @@ int CompareSortValues(const SortValue& a, const SortValue& b, const QCollator& c
 
 } // namespace
 
+struct SidebarListbox::ModifierScope
+{
+    ModifierScope(SidebarListbox* list, Qt::KeyboardModifiers modifiers)
+        : m_list(list)
+        , m_saved(list->m_eventModifiers)
+        , m_had(list->m_haveEventModifiers)
+    {
+        list->m_eventModifiers = modifiers;
+        list->m_haveEventModifiers = true;
+    }
+    ~ModifierScope()
+    {
+        m_list->m_eventModifiers = m_saved;
+        m_list->m_haveEventModifiers = m_had;
+    }
+    SidebarListbox* m_list;
+    Qt::KeyboardModifiers m_saved;
+    bool m_had;
+};
+
+Qt::KeyboardModifiers SidebarListbox::CurrentModifiers() const
+{
+    return m_haveEventModifiers ? m_eventModifiers : QGuiApplication::keyboardModifiers();
+}
+
 SidebarListbox::SidebarListbox(QWidget* parent)
     : QTreeView(parent)
 {
@@ -1148,7 +1173,7 @@ void SidebarListbox::SetSelectionFromXY(qint64 x, qint64 y)
     const qint64 row = RowFromXY(x, y);
     if (row == -1 || !RowInBounds(row) || RowIsHeader(row) || row == SelectedRowIndex())
         return;
-    const Qt::KeyboardModifiers mods = QGuiApplication::keyboardModifiers();
+    const Qt::KeyboardModifiers mods = CurrentModifiers();
     const qint64 sel = SelectedRowIndex();
     if ((mods & Qt::ShiftModifier) && sel >= 0) {
         // One selection of runs between header rows, so a long range is a single change.
@@ -1501,6 +1526,7 @@ void SidebarListbox::Handle_DoubleClick()
 
 void SidebarListbox::mousePressEvent(QMouseEvent* event)
 {
+    ModifierScope modifiers(this, event->modifiers());
     const QPoint p = event->position().toPoint();
     m_contextualPress = event->button() == Qt::RightButton;
     m_pressConsumed = Event_MouseDown(p.x(), p.y());
@@ -1540,6 +1566,7 @@ void SidebarListbox::mousePressEvent(QMouseEvent* event)
 
 void SidebarListbox::mouseMoveEvent(QMouseEvent* event)
 {
+    ModifierScope modifiers(this, event->modifiers());
     const QPoint p = event->position().toPoint();
     if (event->buttons() != Qt::NoButton) {
         if (m_pressConsumed) {
@@ -1556,6 +1583,7 @@ void SidebarListbox::mouseMoveEvent(QMouseEvent* event)
 
 void SidebarListbox::mouseReleaseEvent(QMouseEvent* event)
 {
+    ModifierScope modifiers(this, event->modifiers());
     const QPoint p = event->position().toPoint();
     if (m_pressConsumed) {
         m_pressConsumed = false;
@@ -1568,11 +1596,15 @@ void SidebarListbox::mouseReleaseEvent(QMouseEvent* event)
 
 void SidebarListbox::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    const QPoint p = event->position().toPoint();
-    if (VisualRowIsEntireListHeaderQOZ(RowFromXY(p.x(), p.y())) || RowFromXY(p.x(), p.y()) < 0) {
-        event->accept();
+    // The second click of a double click is a press too: presses, cell clicks and check boxes
+    // work on it as on any other.
+    mousePressEvent(event);
+    if (m_pressConsumed || event->button() != Qt::LeftButton)
         return;
-    }
+    const QPoint p = event->position().toPoint();
+    const qint64 row = RowFromXY(p.x(), p.y());
+    if (row < 0 || VisualRowIsEntireListHeaderQOZ(row))
+        return;
     Event_DoubleClick();
     event->accept();
 }
@@ -1668,6 +1700,7 @@ void SidebarListbox::keyboardSearch(const QString&)
 
 void SidebarListbox::keyPressEvent(QKeyEvent* event)
 {
+    ModifierScope modifiers(this, event->modifiers());
     const QString key = KeyString(event);
     if (!key.isEmpty() && Event_KeyDown(key, event->isAutoRepeat())) {
         event->accept();
@@ -1692,7 +1725,7 @@ void SidebarListbox::Event_KeyUp(const QString& key)
 bool SidebarListbox::Event_KeyDown(const QString& key, bool autoRepeat)
 {
     const ushort code = key.isEmpty() ? 0 : key.at(0).unicode();
-    const bool shift = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
+    const bool shift = CurrentModifiers() & Qt::ShiftModifier;
     if (code == 30) {
         const qint64 sel = SelectedRowIndex();
         if (sel == -1)
@@ -1747,7 +1780,7 @@ bool SidebarListbox::Event_KeyDown(const QString& key, bool autoRepeat)
 
 bool SidebarListbox::HandleKeyDownSearch(const QString& key, bool autoRepeat)
 {
-    const Qt::KeyboardModifiers mods = QGuiApplication::keyboardModifiers();
+    const Qt::KeyboardModifiers mods = CurrentModifiers();
     if (mods & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier))
         return false;
     if (key.isEmpty())

@@ -411,6 +411,11 @@ private:
     bool m_opened = false;
     bool m_pressConsumed = false;
     bool m_contextualPress = false;
+    // The modifiers of the input event being handled; outside one, the application's state.
+    Qt::KeyboardModifiers m_eventModifiers;
+    bool m_haveEventModifiers = false;
+    Qt::KeyboardModifiers CurrentModifiers() const;
+    struct ModifierScope;
     bool m_headerContextHandled = false;
     bool m_inChange = false;
     bool m_settingSelection = false;
