@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -436,7 +437,13 @@ qint64 SidebarListbox::DefaultRowHeight() const
 {
     if (m_rowHeight > 0)
         return m_rowHeight;
-    return qint64(std::ceil(QFontMetricsF(font()).height())) + 6;
+    // Asked for at every paint, hit test and repaint: measured once per font.
+    if (m_fontRowHeight <= 0 || m_fontRowHeightFor != font())
+    {
+        m_fontRowHeightFor = font();
+        m_fontRowHeight = qint64(std::ceil(QFontMetricsF(m_fontRowHeightFor).height())) + 6;
+    }
+    return m_fontRowHeight;
 }
 
 void SidebarListbox::SetDefaultRowHeight(qint64 height)
@@ -748,6 +755,8 @@ void SidebarListbox::InvalidateCell(qint64 row, qint64 column)
         viewport()->update();
         return;
     }
+    if (m_model->inBulk())
+        return;
     const qint64 rh = DefaultRowHeight();
     const qint64 top = (row - ScrollPosition()) * rh;
     if (top + rh < 0 || top > viewport()->height())
@@ -1294,7 +1303,7 @@ qint64 SidebarListbox::AbsoluteCellIndentQOZ(qint64 row, qint64 column)
     if (VisualRowIsEntireListHeaderQOZ(row))
         return 4;
     qint64 indent = (column == 0 && AllowExpandableRows) ? 20 : 4;
-    if (CellTypeAt(row, column) == 2)
+    if (const SidebarListboxModel::Cell* cell = m_model->cellIfAny(int(row), int(column)); cell && cell->type == 2)
         indent += 20;
     if (column == 0) {
         const SidebarListboxData& r = PrivateRowData(row);
@@ -1317,7 +1326,8 @@ qint64 SidebarListbox::AbsoluteCellExtrasWidthQOZ(qint64 row, qint64 column)
         if (!picture.isNull())
             sum = picture.Pic.width() + 4;
     }
-    if (CellHasCheckboxQOZ(row, column) && !listHeader)
+    const SidebarListboxModel::Cell* cell = m_model->cellIfAny(int(row), int(column));
+    if (cell && cell->record && cell->record->HasCheckbox && !listHeader)
         sum += GetCheckboxImage(false).Pic.width() + 4;
     return sum;
 }
@@ -1939,66 +1949,57 @@ void SidebarListbox::RunSort(qint64 column, qint64 direction)
             blocks.push_back(r);
     }
     QCollator& collator = TextCollator();
-    if (events.CompareRows) {
-        // The holder compares some pairs itself: ask for every pair.
-        std::stable_sort(blocks.begin(), blocks.end(), [&](int a, int b) {
-            qint64 result = 0;
-            if (!Event_CompareRows(a, b, column, result))
-                result = CollateTexts(collator, m_model->text(a, int(column)), m_model->text(b, int(column)));
-            // The comparison answers for ascending order; the entire-list header's answer already
-            // allows for the direction, so reversing it keeps that row first.
-            return direction * result < 0;
-        });
-    } else {
-        // The same order from values worked out once per row: no per-pair parsing or collation.
-        struct Key
-        {
-            SortValue value;
-            std::optional<QCollatorSortKey> text;
-            bool header = false;
-        };
-        std::vector<Key> keys(static_cast<size_t>(n));
-        for (int r : blocks) {
-            Key& k = keys[size_t(r)];
-            const auto& record = m_model->row(r).record;
-            k.header = record && record->RowIsEntireListHeader;
-            if (k.header)
-                continue;
-            if (CompareRowsCellTag) {
-                const SidebarListboxModel::Cell* c = m_model->cellIfAny(r, int(column));
-                k.value = TagSortValue(c && c->record ? c->record->Tag : QVariant(), m_model->text(r, int(column)));
-            } else {
-                k.value = TextSortValue(m_model->text(r, int(column)));
-                if (k.value.rank == RankText)
-                    k.value.text = m_model->text(r, int(column));
-            }
-            if (k.value.rank == RankText || k.value.rank == RankOther || k.value.empty)
-                k.text = collator.sortKey(k.value.text.toCaseFolded());
+    // What the row comparison would work out pair by pair, worked out once per row: no per-pair
+    // parsing or collation. The holder's own comparison, when it has one, still comes first.
+    struct Key
+    {
+        SortValue value;
+        std::optional<QCollatorSortKey> text;
+        bool header = false;
+    };
+    std::vector<Key> keys(static_cast<size_t>(n));
+    for (int r : blocks) {
+        Key& k = keys[size_t(r)];
+        const auto& record = m_model->row(r).record;
+        k.header = record && record->RowIsEntireListHeader;
+        if (k.header)
+            continue;
+        if (CompareRowsCellTag) {
+            const SidebarListboxModel::Cell* c = m_model->cellIfAny(r, int(column));
+            k.value = TagSortValue(c && c->record ? c->record->Tag : QVariant(), m_model->text(r, int(column)));
+        } else {
+            k.value = TextSortValue(m_model->text(r, int(column)));
         }
-        auto textCompare = [&](const Key& a, const Key& b) {
-            if (a.text && b.text)
-                return Sign(a.text->compare(*b.text));
-            return CollateTexts(collator, a.value.text, b.value.text);
-        };
-        std::stable_sort(blocks.begin(), blocks.end(), [&](int ra, int rb) {
-            const Key& a = keys[size_t(ra)];
-            const Key& b = keys[size_t(rb)];
-            if (a.header || b.header)
-                return a.header && !b.header;
-            int result;
-            if (a.value.rank != b.value.rank)
-                result = a.value.rank < b.value.rank ? -1 : 1;
-            else if (a.value.rank == RankText || a.value.rank == RankOther)
-                result = textCompare(a, b);
-            else if (a.value.number != b.value.number)
-                result = a.value.number < b.value.number ? -1 : 1;
-            else if (a.value.empty != b.value.empty)
-                result = a.value.empty ? 1 : -1;
-            else
-                result = a.value.empty ? textCompare(a, b) : 0;
-            return direction * result < 0;
-        });
+        if (k.value.rank == RankText || k.value.rank == RankOther || k.value.empty)
+            k.text = collator.sortKey(k.value.text.toCaseFolded());
     }
+    auto textCompare = [&](const Key& a, const Key& b) {
+        if (a.text && b.text)
+            return Sign(a.text->compare(*b.text));
+        return CollateTexts(collator, a.value.text, b.value.text);
+    };
+    const bool askHolder = bool(events.CompareRows);
+    std::stable_sort(blocks.begin(), blocks.end(), [&](int ra, int rb) {
+        const Key& a = keys[size_t(ra)];
+        const Key& b = keys[size_t(rb)];
+        if (a.header || b.header)
+            return a.header && !b.header; // first in both directions
+        qint64 held = 0;
+        if (askHolder && events.CompareRows(ra, rb, column, held))
+            return direction * held < 0;
+        int result;
+        if (a.value.rank != b.value.rank)
+            result = a.value.rank < b.value.rank ? -1 : 1;
+        else if (a.value.rank == RankText || a.value.rank == RankOther)
+            result = textCompare(a, b);
+        else if (a.value.number != b.value.number)
+            result = a.value.number < b.value.number ? -1 : 1;
+        else if (a.value.empty != b.value.empty)
+            result = a.value.empty ? 1 : -1;
+        else
+            result = a.value.empty ? textCompare(a, b) : 0;
+        return direction * result < 0;
+    });
     std::vector<int> order;
     order.reserve(size_t(n));
     for (int start : blocks) {
@@ -2125,6 +2126,18 @@ void SidebarListbox::AdjustColumnWidths()
     boldFont.setBold(true);
     const QFontMetricsF plain(measureFont);
     const QFontMetricsF bold(boldFont);
+    // Columns repeat their texts (names, years, formats): each distinct text is measured once.
+    QHash<QString, double> plainWidths;
+    QHash<QString, double> boldWidths;
+    auto measure = [&](const QString& text, bool isBold) {
+        QHash<QString, double>& cache = isBold ? boldWidths : plainWidths;
+        auto it = cache.constFind(text);
+        if (it != cache.constEnd())
+            return *it;
+        const double width = (isBold ? bold : plain).horizontalAdvance(text);
+        cache.insert(text, width);
+        return width;
+    };
     QStringList widths;
     for (qint64 c = 0; c < ColumnCount(); ++c) {
         double w = 0;
@@ -2136,7 +2149,7 @@ void SidebarListbox::AdjustColumnWidths()
                 continue;
             }
             lastBold = CellBold(r, c);
-            const double textWidth = (lastBold ? bold : plain).horizontalAdvance(m_model->text(int(r), int(c)));
+            const double textWidth = measure(m_model->text(int(r), int(c)), lastBold);
             w = std::trunc(qMax(w, textWidth + double(AbsoluteCellTextIndentQOZ(r, c)) + 4));
         }
         const bool measured = ListCount() > 0;

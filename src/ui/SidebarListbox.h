@@ -405,6 +405,8 @@ private:
     qint64 m_headingIndex = -1;
     qint64 m_sortedColumn = -1;
     qint64 m_rowHeight = 0;
+    mutable qint64 m_fontRowHeight = 0;
+    mutable QFont m_fontRowHeightFor;
     qint64 m_lastIndex = -1;
     qint64 m_expandingRow = -1;
     qint64 m_expandInsertAt = -1;

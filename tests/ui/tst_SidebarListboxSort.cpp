@@ -1,6 +1,7 @@
 #include "SidebarListbox.h"
 #include "SidebarListboxModel.h"
 
+#include <QCollator>
 #include <QDateTime>
 #include <QRandomGenerator>
 #include <QtTest>
@@ -227,6 +228,16 @@ void tst_SidebarListboxSort::bothSortPathsAgree()
             asked->SetSortingColumn(0);
             for (int i = 0; i < texts.size(); ++i)
                 QCOMPARE(fast->RowTagAt(i), asked->RowTagAt(i));
+            // Neighbours stand in the order the row comparison gives, pair by pair.
+            QCollator collator{QLocale()};
+            for (int i = 0; i + 1 < texts.size(); ++i) {
+                qint64 result = 0;
+                if (!fast->Event_CompareRows(i, i + 1, 0, result)) {
+                    const int c = collator.compare(fast->Cell(i, 0).toCaseFolded(), fast->Cell(i + 1, 0).toCaseFolded());
+                    result = c < 0 ? -1 : (c > 0 ? 1 : 0);
+                }
+                QVERIFY2(direction * result <= 0, qPrintable(fast->Cell(i, 0) + QLatin1String(" / ") + fast->Cell(i + 1, 0)));
+            }
         }
     }
 }
