@@ -227,9 +227,9 @@ SidebarListbox::SidebarListbox(QWidget* parent)
     header()->setStretchLastSection(false);
     header()->setSectionsClickable(true);
     header()->setMinimumSectionSize(1);
-    header()->setSectionResizeMode(QHeaderView::Interactive);
     header()->hide();
     m_columns.resize(1);
+    ApplyResizeModes();
 
     static QElapsedTimer clock;
     if (!clock.isValid())
@@ -335,7 +335,7 @@ void SidebarListbox::SetColumnCount(qint64 value)
     value = qMin<qint64>(value, SidebarListboxModel::kMaxColumns);
     m_model->setColumns(int(value));
     m_columns.resize(size_t(value));
-    header()->setSectionResizeMode(QHeaderView::Interactive);
+    ApplyResizeModes();
 }
 
 qint64 SidebarListbox::ListIndex() const
@@ -601,8 +601,7 @@ bool SidebarListbox::ColumnUserResizable(qint64 column) const
 void SidebarListbox::SetColumnUserResizable(qint64 column, bool value)
 {
     Column(column).userResizable = value;
-    header()->setSectionResizeMode(int(column), value && AllowResizableColumns() ? QHeaderView::Interactive
-                                                                                  : QHeaderView::Fixed);
+    ApplyResizeModes();
 }
 
 qint64 SidebarListbox::ColumnSortDirection(qint64 column) const
@@ -668,14 +667,21 @@ void SidebarListbox::SetColumnWidths(const QString& widths)
 
 bool SidebarListbox::AllowResizableColumns() const
 {
-    return header()->sectionsClickable() && header()->sectionResizeMode(0) == QHeaderView::Interactive;
+    return m_allowResizableColumns;
 }
 
 void SidebarListbox::SetAllowResizableColumns(bool value)
 {
+    m_allowResizableColumns = value;
+    ApplyResizeModes();
+}
+
+void SidebarListbox::ApplyResizeModes()
+{
     for (qint64 c = 0; c < ColumnCount(); ++c)
-        header()->setSectionResizeMode(int(c), value && ColumnUserResizable(c) ? QHeaderView::Interactive
-                                                                                : QHeaderView::Fixed);
+        header()->setSectionResizeMode(int(c), m_allowResizableColumns && ColumnUserResizable(c)
+                                                   ? QHeaderView::Interactive
+                                                   : QHeaderView::Fixed);
 }
 
 bool SidebarListbox::Expanded(qint64 row) const

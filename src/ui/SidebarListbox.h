@@ -357,6 +357,7 @@ private:
     bool Focused() const;
     QColor HighlightColor() const;
     void ApplyRowHeight();
+    void ApplyResizeModes();
     void SelectRows(const QList<QPair<qint64, qint64>>& ranges);
     void RunSort(qint64 column, qint64 direction);
     bool SortKeysUsable() const;
@@ -405,6 +406,7 @@ private:
     qint64 m_headingIndex = -1;
     qint64 m_sortedColumn = -1;
     qint64 m_rowHeight = 0;
+    bool m_allowResizableColumns = true;
     mutable qint64 m_fontRowHeight = 0;
     mutable QFont m_fontRowHeightFor;
     qint64 m_lastIndex = -1;
