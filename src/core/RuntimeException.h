@@ -39,6 +39,13 @@ public:
     using RuntimeException::RuntimeException;
 };
 
+// An index outside the rows or columns of a list, or a count it cannot take.
+class OutOfBoundsException : public RuntimeException
+{
+public:
+    using RuntimeException::RuntimeException;
+};
+
 // The XML layer could not do what was asked (a document that cannot be read, a query that cannot be
 // evaluated).
 class XMLException : public RuntimeException

@@ -1,0 +1,35 @@
+#include "SidebarListboxDelegate.h"
+
+#include "SidebarListbox.h"
+#include "SidebarListboxGraphics.h"
+
+#include <QPainter>
+
+SidebarListboxDelegate::SidebarListboxDelegate(SidebarListbox* list)
+    : QStyledItemDelegate(list)
+    , m_list(list)
+{
+}
+
+void SidebarListboxDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const
+{
+    paintCell(painter, option.rect, index.row(), index.column());
+}
+
+void SidebarListboxDelegate::paintCell(QPainter* painter, const QRect& rect, qint64 row, qint64 column) const
+{
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return;
+    painter->save();
+    painter->translate(rect.topLeft());
+    painter->setClipRect(QRect(0, 0, rect.width(), rect.height()), Qt::IntersectClip);
+    SidebarListboxGraphics g(painter, rect.width(), rect.height(), m_list->font());
+    m_list->Event_CellBackgroundPaint(g, row, column);
+    painter->restore();
+}
+
+QSize SidebarListboxDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    return QSize(m_list->ColumnWidthActual(index.column()), int(m_list->DefaultRowHeight()));
+}

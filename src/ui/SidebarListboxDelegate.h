@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+class SidebarListbox;
+
+// Paints one cell of a styled list by running the list's own cell paint sequence; the style paints
+// nothing of its own. Editing cells (text field and text area cells) is the default editor's.
+class SidebarListboxDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit SidebarListboxDelegate(SidebarListbox* list);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // Runs the paint sequence for (row, column) in rect, also for rows past the last one.
+    void paintCell(QPainter* painter, const QRect& rect, qint64 row, qint64 column) const;
+
+private:
+    SidebarListbox* m_list;
+};

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "SidebarListboxCellData.h"
+#include "SidebarListboxData.h"
+
+#include <QAbstractItemModel>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+// The rows of a styled list: a flat table of texts where every row carries its row record and
+// every cell its cell record, check state, type, alignment and style flags. Records live inside
+// the row they belong to, so they move with it through sorts, insertions, removals and reorders.
+// Expandable rows stay flat: children sit below their parent one level deeper.
+class SidebarListboxModel : public QAbstractItemModel
+{
+    Q_OBJECT
+
+public:
+    struct Cell
+    {
+        std::unique_ptr<SidebarListboxCellData> record;
+        qint32 alignOffset = 0;
+        qint8 type = 0;      // 0 default, 1 normal, 2 check box, 3 text field, 4 text area
+        qint8 alignment = 0; // 0 default, 1 left, 2 centre, 3 right, 4 decimal
+        bool check = false;
+        bool bold = false;
+        bool italic = false;
+        bool underline = false;
+    };
+
+    struct Row
+    {
+        QStringList texts;
+        std::unique_ptr<SidebarListboxData> record;
+        std::vector<Cell> cells; // grown on demand
+        qint32 depth = 0;
+        bool expandable = false;
+        bool expanded = false;
+    };
+
+    // Cells keep their texts up to this many columns whatever the column count, as rows are often
+    // filled before the columns are set.
+    static constexpr int kMaxColumns = 65;
+
+    explicit SidebarListboxModel(QObject* parent = nullptr);
+    ~SidebarListboxModel() override;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                       int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    int count() const { return int(m_rows.size()); }
+    int columns() const { return m_columns; }
+    void setColumns(int columns);
+
+    // Inserts a row at position (clamped to the list) and answers where it went.
+    int insertRowAt(int position, const QStringList& texts, qint32 depth = 0, bool expandable = false);
+    void removeRowsAt(int position, int count);
+    void removeAll();
+    // A bulk load: rows added until endBulk reach the views as one model reset.
+    void beginBulk();
+    void endBulk();
+    bool inBulk() const { return m_bulkDepth > 0; }
+
+    Row& row(int r) { return m_rows[size_t(r)]; }
+    const Row& row(int r) const { return m_rows[size_t(r)]; }
+    Cell& cell(int r, int c);
+    const Cell* cellIfAny(int r, int c) const;
+    QString text(int r, int c) const;
+    void setText(int r, int c, const QString& value);
+
+    // Puts the rows in the order given (order[i] is the old index of the new row i), keeping
+    // every persistent index (the selection) on its row.
+    void reorder(const std::vector<int>& order);
+    // Moves count rows starting at source so that they stand before the old row destination.
+    bool moveRowsTo(int source, int count, int destination);
+
+    QString headerText(int column) const { return m_headers.value(column); }
+
+private:
+    std::vector<Row> m_rows;
+    QStringList m_headers;
+    int m_columns = 1;
+    int m_bulkDepth = 0;
+};
