@@ -122,8 +122,9 @@ void ButtonCanvasQOZ::Paint(QPainter& g)
 
 bool ButtonCanvasQOZ::MouseDown(qint64 x, qint64 y)
 {
-    // The one source of double clicks: a second press within 30 ticks. Qt's own double-click
-    // event arrives here as that second press, so it is not counted again.
+    // The one source of double clicks: a second press within 30 ticks. Qt's double-click event
+    // stands in for the second press and reaches here as that press (CanvasQOZ), so it is not
+    // counted a second time.
     const bool doubleClick = lastClickTicks + 30 >= TicksQOZ() && iDownMode == 0;
     lastClickTicks = TicksQOZ();
     if (doubleClick) {
@@ -164,11 +165,4 @@ void ButtonCanvasQOZ::Open()
     if (OpenHandler)
         OpenHandler();
     setFocusPolicy(CoreBasicUI::ButtonsAcceptFocus() ? Qt::StrongFocus : Qt::NoFocus);
-}
-
-void ButtonCanvasQOZ::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    // Qt sends the second press of a double click on its own before this event; that press is
-    // the double click already.
-    event->accept();
 }

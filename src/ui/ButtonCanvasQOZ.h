@@ -70,7 +70,6 @@ protected:
     void MouseUp(qint64 x, qint64 y) final;
     void MouseDrag(qint64 x, qint64 y) final;
     void Open() final;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     bool insideQOZ(qint64 x, qint64 y) const;

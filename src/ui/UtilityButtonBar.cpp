@@ -193,8 +193,9 @@ bool UtilityButtonBar::MouseDown(qint64 x, qint64 y)
 {
     xMouseDown = x;
     yMouseDown = y;
-    // The one source of double clicks: a second press within 30 ticks. Qt's own double-click
-    // event follows that press and is not counted again (mouseDoubleClickEvent).
+    // The one source of double clicks: a second press within 30 ticks. Qt's double-click event
+    // stands in for the second press and reaches here as that press (CanvasQOZ), so it is not
+    // counted a second time.
     const bool doubleClick = lastClickTicks + 30 >= TicksQOZ() && iDownMode == 0;
     lastClickTicks = TicksQOZ();
     if (doubleClick) {
@@ -272,11 +273,4 @@ void UtilityButtonBar::keyPressEvent(QKeyEvent* event)
         return;
     }
     event->ignore();
-}
-
-void UtilityButtonBar::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    // Qt sends the second press of a double click on its own before this event; that press is
-    // the double click already.
-    event->accept();
 }

@@ -76,7 +76,6 @@ protected:
     void MouseDrag(qint64 x, qint64 y) final;
     void Open() final;
     void keyPressEvent(QKeyEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     QString mCaption;

@@ -221,6 +221,7 @@ private slots:
     void init()
     {
         prefs = std::make_unique<TestSupport::ScratchPreferences>();
+        CorePreferences::Load();
         CorePreferences::SetPrefsValue(ccBugReporter::ReportHostSettingKey(),
                                        QStringLiteral("127.0.0.1:%1").arg(server.serverPort()));
         messages.clear();

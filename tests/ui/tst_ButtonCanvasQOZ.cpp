@@ -24,6 +24,18 @@ QImage solid(int size, QColor colour)
     return image;
 }
 
+
+// What Qt delivers for a double click: press, release, then a double-click event in place of the
+// second press, and its release.
+void qtDoubleClick(QWidget* widget, const QPoint& at)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+    QMouseEvent second(QEvent::MouseButtonDblClick, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                       Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &second);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+}
+
 } // namespace
 
 class TestButtonCanvasQOZ : public QObject
@@ -78,7 +90,7 @@ private slots:
     void qtDoubleClickRaisesOnce()
     {
         QSignalSpy spy(button, &ButtonCanvasQOZ::DoubleClick);
-        QTest::mouseDClick(button, Qt::LeftButton, {}, QPoint(5, 5));
+        qtDoubleClick(button, QPoint(5, 5));
         QCOMPARE(spy.size(), 1);
     }
 

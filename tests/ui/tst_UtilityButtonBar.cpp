@@ -23,6 +23,18 @@ QImage solid(int size, QColor colour)
     return image;
 }
 
+
+// What Qt delivers for a double click: press, release, then a double-click event in place of the
+// second press, and its release.
+void qtDoubleClick(QWidget* widget, const QPoint& at)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+    QMouseEvent second(QEvent::MouseButtonDblClick, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                       Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &second);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+}
+
 } // namespace
 
 class TestUtilityButtonBar : public QObject
@@ -95,7 +107,7 @@ private slots:
     void doubleClickFromOneSource()
     {
         QSignalSpy spy(bar, &UtilityButtonBar::DoubleClick);
-        QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(5, 5));
+        qtDoubleClick(bar, QPoint(5, 5));
         QCOMPARE(spy.size(), 1);
         for (int i = 0; i < 3; ++i)
             QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(5, 5));
