@@ -22,17 +22,17 @@ void DQXOverlayQOZ::SetImage(const QImage& image)
 
 void DQXOverlayQOZ::ConfigureControls()
 {
-    tmrClose = new QTimer(this);
+    delete tmrClose;
+    tmrClose = new TimerWindowClose(this);
+    tmrClose->xInterface = this;
     tmrClose->setSingleShot(true);
     tmrClose->setInterval(3000);
-    connect(tmrClose, &QTimer::timeout, this, &DQXOverlayQOZ::TimerFinished);
+    tmrClose->start();
 }
 
 void DQXOverlayQOZ::UpdateShow()
 {
     show();
-    if (tmrClose)
-        tmrClose->start();
 }
 
 void DQXOverlayQOZ::TimerFinished()

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "TimerWindowClose.h"
+#include "TimerWindowCloseInterface.h"
+
 #include <QImage>
-#include <QTimer>
 #include <QWidget>
 
 // A borderless, translucent window that floats above every other window and shows one picture
 // through its transparency. It takes neither the focus nor the activation from the current window,
-// and closes itself when its timer fires or when it is clicked (on the release). It deletes itself
-// once closed.
-class DQXOverlayQOZ : public QWidget
+// and closes itself 3 seconds after ConfigureControls or when it is clicked (on the release). It
+// deletes itself once closed, and its timer with it, so a timer never fires for a closed overlay.
+class DQXOverlayQOZ : public QWidget, public TimerWindowCloseInterface
 {
     Q_OBJECT
 
@@ -19,14 +21,14 @@ public:
     void SetImage(const QImage& image);
     const QImage& Image() const { return m_image; }
 
-    // Makes the closing timer: 3000 ms, firing once. It starts when the overlay is shown.
+    // Makes and starts the closing timer: 3000 ms, firing once (replacing an earlier one).
     void ConfigureControls();
     // Shows the overlay without activating it.
     void UpdateShow();
     // Closes the overlay (the timer's end).
-    void TimerFinished();
+    void TimerFinished() override;
 
-    QTimer* tmrClose = nullptr;
+    TimerWindowClose* tmrClose = nullptr;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "WindowQOZ.h"
+
+class ccBugReporter;
+
+// The window that offers the crash report of an earlier run at start-up: it floats above the other windows and is not modal.
+// It holds one report pane, myBugReporter, that fills it.
+class wndBugReporterFloating : public WindowQOZ
+{
+    Q_OBJECT
+
+public:
+    explicit wndBugReporterFloating(QWidget* parent = nullptr);
+
+    ccBugReporter* myBugReporter() const { return m_pane; }
+
+protected:
+    void Close() override;
+
+private:
+    ccBugReporter* m_pane;
+};

@@ -1,0 +1,108 @@
+#include "ProjectImagesWidgets.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMutex>
+#include <QPainter>
+
+namespace ProjectImages {
+
+namespace {
+
+QImage downArrow(int scale)
+{
+    // A solid triangle 7 wide and 4 high, point down.
+    QImage image(7 * scale, 4 * scale, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x40, 0x40, 0x40));
+    p.scale(scale, scale);
+    p.drawPolygon(QPolygonF({QPointF(0, 0), QPointF(7, 0), QPointF(3.5, 4)}));
+    return image;
+}
+
+QImage resizerGrip(int scale)
+{
+    // Three short vertical ridges, 8 by 10 points.
+    QImage image(8 * scale, 10 * scale, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.scale(scale, scale);
+    for (int i = 0; i < 3; ++i) {
+        p.fillRect(QRectF(1 + 2.5 * i, 1, 1, 8), QColor(0x80, 0x80, 0x80));
+        p.fillRect(QRectF(2 + 2.5 * i, 1, 0.5, 8), QColor(0xFF, 0xFF, 0xFF, 0xC0));
+    }
+    return image;
+}
+
+QMutex fileMutex;
+QString imageFolder;
+QImage appIcon;
+QImage appIcon2x;
+
+// Loads a picture file once it exists; a failed load is tried again at the next call.
+QImage loadKept(QImage& slot, const QString& name)
+{
+    QMutexLocker lock(&fileMutex);
+    if (slot.isNull()) {
+        QImage loaded(QDir(ImageFolderQOZ()).filePath(name));
+        if (!loaded.isNull())
+            slot = loaded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+    return slot;
+}
+
+} // namespace
+
+const QImage& imgDownArrow()
+{
+    static const QImage image = downArrow(1);
+    return image;
+}
+
+const QImage& imgDownArrow2x()
+{
+    static const QImage image = downArrow(2);
+    return image;
+}
+
+const QImage& picBorderlessResizer()
+{
+    static const QImage image = resizerGrip(1);
+    return image;
+}
+
+const QImage& picBorderlessResizer2x()
+{
+    static const QImage image = resizerGrip(2);
+    return image;
+}
+
+QImage picAppIcon()
+{
+    return loadKept(appIcon, QStringLiteral("picAppIcon.png"));
+}
+
+QImage picAppIcon2x()
+{
+    return loadKept(appIcon2x, QStringLiteral("picAppIcon@2x.png"));
+}
+
+void SetImageFolderQOZ(const QString& folder)
+{
+    QMutexLocker lock(&fileMutex);
+    imageFolder = folder;
+    appIcon = QImage();
+    appIcon2x = QImage();
+}
+
+QString ImageFolderQOZ()
+{
+    if (!imageFolder.isEmpty())
+        return imageFolder;
+    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() + QStringLiteral("/images") : QString();
+}
+
+} // namespace ProjectImages
