@@ -2,6 +2,8 @@
 
 #include "CoreBasicUI.h"
 #include "Database.h"
+#include "FileType.h"
+#include "FolderItemExtension.h"
 #include "LibraryItemStorage.h"
 #include "RowSet.h"
 #include "TK3BorrowRecord.h"
@@ -11,6 +13,7 @@
 #include "TK3Record.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QHash>
 #include <QUuid>
 
@@ -312,6 +315,7 @@ bool LibraryDocument::SaveDocumentDB(TK3DatabaseQOZ& db, const QList<CollectionP
 
     // The row carries the time of this save, and the IDs issued in the document stay recorded.
     database.execute(QStringLiteral("delete from Configuration"));
+    xConfigDatabase.DateModified = QDateTime::currentDateTime();
     const QStringList usedItems = xConfigDatabase.UsedItemUIDs;
     const QStringList usedBorrowers = xConfigDatabase.UsedBorrowerAccountUIDs;
     const QStringList usedLoans = xConfigDatabase.UsedBorrowRecordUIDs;
@@ -355,6 +359,70 @@ bool LibraryDocument::WriteDocumentFile(const FolderItem& target, const QList<Co
         return false;
     }
     return db.SaveAndCloseDatabase(showErrors, target, QString(), true);
+}
+
+FolderItem LibraryDocument::SettledTarget(const FolderItem& chosen)
+{
+    if (chosen.isNull())
+        return chosen;
+    const QString extension = QStringLiteral(".tk3");
+    const QString name = chosen.name();
+    if (FolderItemExtension::FileExtension(name).compare(extension, Qt::CaseInsensitive) == 0)
+        return chosen;
+    return chosen.parent().child(FolderItemExtension::FileNameWithNewExtension(name, extension), false);
+}
+
+FolderItem LibraryDocument::ChooseSaveTarget(const QString& title, const QString& suggestedName,
+                                             const FolderItem& startFolder, const QList<FileType>& fileTypes)
+{
+    QString suggested = suggestedName;
+    FolderItem folder = startFolder;
+    for (;;) {
+        const FolderItem chosen = FolderItemExtension::GetSaveFileQOZ(title, QString(), suggested, folder, fileTypes);
+        if (chosen.isNull())
+            return chosen;
+        const FolderItem settled = SettledTarget(chosen);
+        // The dialog asked about the chosen name; the file under the settled name is asked about
+        // again before anything replaces it.
+        if (settled.isNull() || settled.path() == chosen.path() || !settled.exists())
+            return settled;
+        suggested = settled.name();
+        folder = settled.parent();
+    }
+}
+
+bool LibraryDocument::SaveDocument(const FolderItem& target, bool copy, const QList<CollectionPtr>& sidebarOrder,
+                                   FolderItem* savedAs)
+{
+    if (target.isNull()) {
+        CoreBasicUI::MsgBoxQOZ(QStringLiteral("Could not save this file.") + lineEnd() + lineEnd() +
+                                   QStringLiteral("There was a problem with the computers memory. Perhaps you are out "
+                                                  "of RAM, or RAM is running low. Quit some programs and try again."),
+                               false, true, false, nullptr);
+        return false;
+    }
+    // The name is settled before anything is written: the rename after the write would silently
+    // replace a file of that name.
+    const FolderItem settled = SettledTarget(target);
+    if (settled.isNull())
+        return false;
+    const QDateTime previous = xConfigDatabase.DateModified;
+    if (!WriteDocumentFile(settled, sidebarOrder, true)) {
+        xConfigDatabase.DateModified = previous;
+        return false;
+    }
+    if (copy) {
+        xConfigDatabase.DateModified = previous;
+    } else {
+        const QDateTime now = QDateTime::currentDateTime();
+        xConfigDatabase.DateModified = now;
+        QFile file(settled.path());
+        if (file.open(QIODevice::ReadWrite))
+            file.setFileTime(now, QFileDevice::FileModificationTime);
+    }
+    if (savedAs)
+        *savedAs = settled;
+    return true;
 }
 
 // --- IDs -----------------------------------------------------------------------------------------

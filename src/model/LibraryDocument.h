@@ -1,14 +1,17 @@
 #pragma once
 
+#include "FileType.h"
 #include "FolderItem.h"
 #include "LibraryContents.h"
 #include "TK3DBConfiguration.h"
 
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
 class TK3DatabaseQOZ;
+
 
 // One open library document: what LibraryContents holds, plus the configuration record, the
 // issuing of record IDs, and the reading and writing of the document's thirteen tables. The main
@@ -57,6 +60,23 @@ public:
     // write's message.
     bool WriteDocumentFile(const FolderItem& target, const QList<CollectionPtr>& sidebarOrder = {},
                            bool showErrors = true, QString* failure = nullptr);
+
+    // Saves the whole document to target under its ".tk3" name (a name in another extension has it
+    // replaced; the extension compares without letter case). False when nothing was written: the
+    // user has then seen a message, and the file on disk is as it was. With copy false the
+    // modification time becomes now. savedAs receives the file written; the window takes it as its
+    // document file, title and recent entry (unless copy).
+    bool SaveDocument(const FolderItem& target, bool copy, const QList<CollectionPtr>& sidebarOrder = {},
+                      FolderItem* savedAs = nullptr);
+    // The file under the name a save gives it: ".tk3" in place of another extension.
+    static FolderItem SettledTarget(const FolderItem& chosen);
+    // The save dialog for a document ("Save Database" and the like): the chosen file under its
+    // settled name. When the settled name differs from the chosen one and that file exists, the
+    // dialog is shown again on the settled name, so the question whether to replace a file is
+    // always asked about the file that will be replaced. Null when cancelled.
+    static FolderItem ChooseSaveTarget(const QString& title, const QString& suggestedName,
+                                       const FolderItem& startFolder = FolderItem(),
+                                       const QList<FileType>& fileTypes = {});
 
     // --- IDs ------------------------------------------------------------------------------------
     // A new ID (32 upper-case hexadecimal digits) never issued before in this document and held by

@@ -2,6 +2,7 @@
 // repairs of faulty IDs, the files that are refused, and the issuing and finding of IDs.
 #include "CoreBasicUI.h"
 #include "Database.h"
+#include "FileDialogPresenter.h"
 #include "FolderItem.h"
 #include "LibraryDocument.h"
 #include "RowSet.h"
@@ -158,6 +159,27 @@ QString makeForeign(const QString& path, const QStringList& tables)
         db.execute(QStringLiteral("CREATE TABLE %1 (UniqueID TEXT, Note TEXT)").arg(Database::quoteIdentifier(table)));
     db.execute(QStringLiteral("INSERT INTO %1 VALUES ('x','kept')").arg(Database::quoteIdentifier(tables.first())));
     return path;
+}
+
+// Answers the save dialogs with the names it is given, one per dialog, and records the requests.
+class ScriptedDialogs : public FileDialogPresenter
+{
+public:
+    QList<FolderItem> showDialog(const FileDialogRequest& request) override
+    {
+        requests.append(request);
+        if (answers.isEmpty())
+            return {};
+        return {answers.takeFirst()};
+    }
+    QList<FolderItem> answers;
+    QList<FileDialogRequest> requests;
+};
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 class ThrowingDocument : public LibraryDocument
@@ -440,6 +462,88 @@ private slots:
         QVERIFY(reopened.LoadFile(file, nullptr));
         QCOMPARE(reopened.xConfigDatabase.UsedItemUIDs, doc.xConfigDatabase.UsedItemUIDs);
         QCOMPARE(doc.xConfigDatabase.UsedItemUIDs.size(), 201); // still held in memory after the save
+    }
+
+    void saveSettlesTheName_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("other extension") << "Books.txt" << "Books.tk3";
+        QTest::newRow("no extension") << "Books" << "Books.tk3";
+        QTest::newRow("upper-case extension kept") << "Books.TK3" << "Books.TK3";
+        QTest::newRow("dotted name") << "archive.2019.tk3" << "archive.2019.tk3";
+    }
+
+    void saveSettlesTheName()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        QTemporaryDir dir;
+        LibraryDocument doc;
+        QVERIFY(doc.LoadFile(FolderItem(), nullptr));
+        const QDateTime previous = doc.xConfigDatabase.DateModified.addDays(-3);
+        doc.xConfigDatabase.DateModified = previous;
+        FolderItem saved;
+        QVERIFY(doc.SaveDocument(FolderItem(dir.filePath(chosen)), true, {}, &saved));
+        QCOMPARE(saved.path(), dir.filePath(written));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
+        QCOMPARE(doc.xConfigDatabase.DateModified, previous); // a copy leaves the time alone
+        LibraryDocument reopened;
+        QVERIFY(reopened.LoadFile(saved, nullptr));
+        QVERIFY(doc.SaveDocument(FolderItem(dir.filePath(chosen)), false, {}, &saved));
+        QVERIFY(doc.xConfigDatabase.DateModified > previous);
+        QCOMPARE(QFileInfo(saved.path()).lastModified().toSecsSinceEpoch(),
+                 doc.xConfigDatabase.DateModified.toSecsSinceEpoch());
+    }
+
+    void saveWithoutTargetShowsMessage()
+    {
+        QStringList shown;
+        const auto previous = CoreBasicUI::SetMsgBoxPresenter(
+            [&shown](const CoreBasicUI::MsgBoxMessage& m) { shown << m.headline; });
+        LibraryDocument doc;
+        QVERIFY(!doc.SaveDocument(FolderItem(), false));
+        CoreBasicUI::SetMsgBoxPresenter(previous);
+        QCOMPARE(shown, QStringList{QStringLiteral("Could not save this file.")});
+    }
+
+    // A name chosen in the dialog whose ".tk3" form names an existing file is asked about again;
+    // nothing replaces that file without its own question.
+    void existingSettledNameIsAskedAgain()
+    {
+        QTemporaryDir dir;
+        const QString existing = dir.filePath("Shelf.tk3");
+        {
+            QFile f(existing);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("older document");
+        }
+        auto dialogs = std::make_shared<ScriptedDialogs>();
+        const auto previous = FileDialogPresenter::install(dialogs);
+
+        dialogs->answers = {FolderItem(dir.filePath("Shelf.txt"))};
+        QVERIFY(LibraryDocument::ChooseSaveTarget("Save Database", "untitled database.tk3").isNull());
+        QCOMPARE(dialogs->requests.size(), 2);
+        QCOMPARE(dialogs->requests.at(1).suggestedFileName, QStringLiteral("Shelf.tk3"));
+        QCOMPARE(contentsOf(existing), QByteArray("older document"));
+
+        dialogs->requests.clear();
+        dialogs->answers = {FolderItem(dir.filePath("Shelf.txt")), FolderItem(existing)};
+        QCOMPARE(LibraryDocument::ChooseSaveTarget("Save Database", "x.tk3").path(), existing);
+        QCOMPARE(dialogs->requests.size(), 2);
+
+        dialogs->requests.clear();
+        dialogs->answers = {FolderItem(dir.filePath("New.txt"))};
+        QCOMPARE(LibraryDocument::ChooseSaveTarget("Save Database", "x.tk3").path(), dir.filePath("New.tk3"));
+        QCOMPARE(dialogs->requests.size(), 1);
+        // Letter case counts where the file system tells names apart.
+        if (FolderItem::fileNameCaseSensitivity() == Qt::CaseSensitive) {
+            dialogs->requests.clear();
+            dialogs->answers = {FolderItem(dir.filePath("shelf.txt"))};
+            QCOMPARE(LibraryDocument::ChooseSaveTarget("Save Database", "x.tk3").path(), dir.filePath("shelf.tk3"));
+            QCOMPARE(dialogs->requests.size(), 1);
+        }
+        FileDialogPresenter::install(previous);
     }
 
     void lookups()
