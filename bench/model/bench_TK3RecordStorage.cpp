@@ -2,6 +2,7 @@
 // document save and load, through a real document file. Run by hand, on one core:
 //     taskset -c 0 ./bench/model_bench_TK3RecordStorage
 #include "FolderItem.h"
+#include "LibraryDocument.h"
 #include "LibraryItemStorage.h"
 #include "TK3DatabaseQOZ.h"
 #include "TK3Record.h"
@@ -28,6 +29,19 @@ qint64 cpuMs()
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Resident memory of the process in MB.
+qint64 residentMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
+    }
+    return -1;
 }
 
 QByteArray samplePicture()
@@ -160,6 +174,33 @@ private slots:
                   qint64(timer.elapsed() - openMs), qint64(timer.elapsed()), cpuMs() - cpu);
             QCOMPARE(items.size(), kItems);
         }
+    }
+
+    // The whole document: written with its collections and configuration, then opened as a window
+    // opens it (every table, the repairs), with the resident memory after opening.
+    void document()
+    {
+        const QString path = mDir.filePath(QStringLiteral("document.tk3"));
+        {
+            LibraryDocument doc;
+            QVERIFY(doc.LoadFile(FolderItem()));
+            doc.SetItems(mItems);
+            QElapsedTimer timer;
+            timer.start();
+            const qint64 cpu = cpuMs();
+            QVERIFY(doc.WriteDocumentFile(FolderItem(path), {}, false));
+            qInfo("document save: %lld ms, %lld ms CPU", qint64(timer.elapsed()), cpuMs() - cpu);
+        }
+        mItems.clear();
+        qInfo("resident before opening: %lld MB", residentMB());
+        LibraryDocument doc;
+        QElapsedTimer timer;
+        timer.start();
+        const qint64 cpu = cpuMs();
+        QVERIFY(doc.LoadFile(FolderItem(path)));
+        qInfo("document open: %lld ms, %lld ms CPU, resident after opening %lld MB", qint64(timer.elapsed()),
+              cpuMs() - cpu, residentMB());
+        QCOMPARE(doc.xInventoryItems().size(), kItems);
     }
 };
 

@@ -16,12 +16,60 @@ QString LibraryContents::KeyFor(const QString& uid)
     return uid.toCaseFolded();
 }
 
+// --- Positions by ID -----------------------------------------------------------------------------
+
+template <typename Ptr>
+qint64 LibraryContents::PositionIndex::find(const QList<Ptr>& list, const QString& uid)
+{
+    const QString key = KeyFor(uid);
+    if (valid) {
+        const auto found = positions.constFind(key);
+        if (found == positions.constEnd())
+            return -1;
+        const qsizetype at = *found;
+        if (at < list.size() && KeyFor(list.at(at)->UniqueID) == key)
+            return at;
+    }
+    // First use, or a record's ID changed in place without notice: index the list afresh.
+    positions.clear();
+    positions.reserve(list.size());
+    for (qsizetype i = 0; i < list.size(); ++i)
+        positions.insert(KeyFor(list.at(i)->UniqueID), i); // the last of several counts
+    valid = true;
+    return positions.value(key, -1);
+}
+
+template <typename Ptr>
+void LibraryContents::PositionIndex::appended(const QList<Ptr>& list)
+{
+    if (valid && !list.isEmpty())
+        positions.insert(KeyFor(list.constLast()->UniqueID), list.size() - 1);
+}
+
+void LibraryContents::RecordIDsChanged()
+{
+    mLoanPositions.valid = false;
+    mBorrowerPositions.valid = false;
+    mCollectionPositions.valid = false;
+}
+
+qint64 LibraryContents::ReturnItemArrayPosFromUID(const QString& uid) const
+{
+    return mItemPositions.find(mItems, uid);
+}
+
+qint64 LibraryContents::ReturnBorrowRecordArrayPosFromUID(const QString& uid) const
+{
+    return mLoanPositions.find(mLoans, uid);
+}
+
 // --- Items ---------------------------------------------------------------------------------------
 
 void LibraryContents::SetItems(const QList<ItemPtr>& items)
 {
     mItems = items;
     mItems.removeAll(nullptr);
+    mItemPositions.valid = false;
     RebuildItemIndex();
 }
 
@@ -30,6 +78,7 @@ void LibraryContents::AddItem(const ItemPtr& item)
     if (!item)
         return;
     mItems.append(item);
+    mItemPositions.appended(mItems);
     IndexItem(item);
 }
 
@@ -37,6 +86,7 @@ bool LibraryContents::RemoveItem(const ItemPtr& item)
 {
     if (!item || !mItems.removeOne(item))
         return false;
+    mItemPositions.valid = false;
     // The same object may be held twice; keep it indexed while it is still held.
     if (!mItems.contains(item))
         UnindexItem(item.get());
@@ -46,8 +96,10 @@ bool LibraryContents::RemoveItem(const ItemPtr& item)
 qsizetype LibraryContents::RemoveItems(const std::function<bool(const ItemPtr&)>& predicate)
 {
     const qsizetype removed = mItems.removeIf(predicate);
-    if (removed > 0)
+    if (removed > 0) {
+        mItemPositions.valid = false;
         RebuildItemIndex();
+    }
     return removed;
 }
 
@@ -63,6 +115,7 @@ void LibraryContents::ItemIDChanged(const ItemPtr& item)
 {
     if (!item || !mItemKey.contains(item.get()))
         return;
+    mItemPositions.valid = false;
     const QString key = KeyFor(item->UniqueID);
     if (mItemKey.value(item.get()) == key)
         return;
@@ -123,6 +176,7 @@ void LibraryContents::SetBorrowRecords(const QList<LoanPtr>& loans)
 {
     mLoans = loans;
     mLoans.removeAll(nullptr);
+    mLoanPositions.valid = false;
     RebuildLoanIndex();
 }
 
@@ -131,6 +185,7 @@ void LibraryContents::AddBorrowRecord(const LoanPtr& loan)
     if (!loan)
         return;
     mLoans.append(loan);
+    mLoanPositions.appended(mLoans);
     if (!mLoanKey.contains(loan.get()))
         IndexLoan(loan);
 }
@@ -139,6 +194,7 @@ bool LibraryContents::RemoveBorrowRecord(const LoanPtr& loan)
 {
     if (!loan || !mLoans.removeOne(loan))
         return false;
+    mLoanPositions.valid = false;
     if (!mLoans.contains(loan))
         UnindexLoan(loan.get());
     return true;
@@ -231,26 +287,28 @@ void LibraryContents::SetBorrowers(const QList<BorrowerPtr>& borrowers)
 {
     mBorrowers = borrowers;
     mBorrowers.removeAll(nullptr);
+    mBorrowerPositions.valid = false;
 }
 
 void LibraryContents::AddBorrower(const BorrowerPtr& borrower)
 {
-    if (borrower)
+    if (borrower) {
         mBorrowers.append(borrower);
+        mBorrowerPositions.appended(mBorrowers);
+    }
 }
 
 bool LibraryContents::RemoveBorrower(const BorrowerPtr& borrower)
 {
-    return borrower && mBorrowers.removeOne(borrower);
+    if (!borrower || !mBorrowers.removeOne(borrower))
+        return false;
+    mBorrowerPositions.valid = false;
+    return true;
 }
 
 qint64 LibraryContents::ReturnBorrowerArrayPosFromUID(const QString& uid) const
 {
-    for (qsizetype i = mBorrowers.size() - 1; i >= 0; --i) {
-        if (mBorrowers.at(i)->UniqueID.compare(uid, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
+    return mBorrowerPositions.find(mBorrowers, uid);
 }
 
 // --- Collections ---------------------------------------------------------------------------------
@@ -259,24 +317,23 @@ void LibraryContents::SetCollections(const QList<CollectionPtr>& collections)
 {
     mCollections = collections;
     mCollections.removeAll(nullptr);
+    mCollectionPositions.valid = false;
 }
 
 void LibraryContents::AddCollection(const CollectionPtr& collection)
 {
-    if (collection)
+    if (collection) {
         mCollections.append(collection);
+        mCollectionPositions.appended(mCollections);
+    }
 }
 
 qint64 LibraryContents::ReturnCollectionArrayPosFromUID(const QString& uid) const
 {
-    for (qsizetype i = 0; i < mCollections.size(); ++i) {
-        if (mCollections.at(i)->UniqueID.compare(uid, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
+    return mCollectionPositions.find(mCollections, uid);
 }
 
-QString LibraryContents::GenerateNewUIDCollection() const
+QString LibraryContents::GenerateNewUIDCollection()
 {
     for (;;) {
         const QString uid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
@@ -288,14 +345,23 @@ QString LibraryContents::GenerateNewUIDCollection() const
 void LibraryContents::LoadFile_FinalizeCollections(bool duplicateIDsFound)
 {
     if (duplicateIDsFound) {
-        for (const CollectionPtr& collection : std::as_const(mCollections)) {
-            if (!collection->IsStatic())
+        // Walked from the end: the last collection read with an ID keeps it.
+        QSet<QString> later;
+        for (qsizetype i = mCollections.size() - 1; i >= 0; --i) {
+            const CollectionPtr& collection = mCollections.at(i);
+            if (collection->IsStatic())
+                continue;
+            const QString key = KeyFor(collection->UniqueID);
+            if (later.contains(key))
                 collection->UniqueID = GenerateNewUIDCollection();
+            else
+                later.insert(key);
         }
+        mCollectionPositions.valid = false;
     }
     for (const QString& key : TK3Collection::BuiltInKeys()) {
         if (ReturnCollectionArrayPosFromUID(key) == -1)
-            mCollections.append(std::make_shared<TK3Collection>(key));
+            AddCollection(std::make_shared<TK3Collection>(key));
     }
     for (const CollectionPtr& collection : std::as_const(mCollections)) {
         if (collection->IsStatic()) {

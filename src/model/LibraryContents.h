@@ -53,6 +53,8 @@ public:
     void ItemIDChanged(const ItemPtr& item);
     // The item with that ID; of several with the same ID the last in the list. Null when none.
     ItemPtr ItemWithID(const QString& uid) const;
+    // Index of the item with that ID (the last of several), -1 when none.
+    qint64 ReturnItemArrayPosFromUID(const QString& uid) const;
 
     // --- Loans --------------------------------------------------------------------------------
     // Every loan, open and returned, in the order held.
@@ -70,6 +72,8 @@ public:
     void BorrowRecordChanged(const LoanPtr& loan);
     // The open loans (no DateReturned) of a borrower, in no particular order.
     QList<LoanPtr> OpenLoansOfBorrower(const QString& borrowerUID) const;
+    // Index of the loan with that ID (the last of several), -1 when none.
+    qint64 ReturnBorrowRecordArrayPosFromUID(const QString& uid) const;
 
     // --- Borrowers ------------------------------------------------------------------------------
     const QList<BorrowerPtr>& xBorrowers() const { return mBorrowers; }
@@ -83,14 +87,19 @@ public:
     const QList<CollectionPtr>& xCollections() const { return mCollections; }
     void SetCollections(const QList<CollectionPtr>& collections);
     void AddCollection(const CollectionPtr& collection);
-    // Index of the first collection with that ID, -1 when none.
+    // Index of the collection with that ID (the last of several), -1 when none.
     qint64 ReturnCollectionArrayPosFromUID(const QString& uid) const;
     // A new random ID that no collection of the document has.
-    virtual QString GenerateNewUIDCollection() const;
-    // After the "Collections" rows are read: new IDs for the user's collections when two rows
-    // shared an ID, the missing built-in collections appended in key order, and the rules and smart
-    // flag of every built-in collection renewed (its name, columns and sorting stay as stored).
+    virtual QString GenerateNewUIDCollection();
+    // After the "Collections" rows are read: when two rows shared an ID, a new ID for every user
+    // collection whose ID a later user collection also has (the last one read keeps it, and with it
+    // its stored conditions, columns and the links to it); the missing built-in collections
+    // appended in key order; and the rules and smart flag of every built-in collection renewed (its
+    // name, columns and sorting stay as stored).
     void LoadFile_FinalizeCollections(bool duplicateIDsFound);
+
+    // The UniqueID of a borrower, loan or collection was changed in place: the lookups by ID follow.
+    void RecordIDsChanged();
 
     // --- What records ask of the document -------------------------------------------------------
     // An item's title as a list shows it, on one line.
@@ -109,6 +118,21 @@ private:
     void IndexLoan(const LoanPtr& loan);
     void UnindexLoan(const TK3BorrowRecord* loan);
     void RebuildLoanIndex();
+
+    // ID -> position, for the lookups by ID. Built on first use after a change of its list; an
+    // append adds its entry. A found entry is checked against the record before it is trusted.
+    struct PositionIndex {
+        QHash<QString, qsizetype> positions;
+        bool valid = false;
+        template <typename Ptr>
+        qint64 find(const QList<Ptr>& list, const QString& uid);
+        template <typename Ptr>
+        void appended(const QList<Ptr>& list);
+    };
+    mutable PositionIndex mItemPositions;
+    mutable PositionIndex mLoanPositions;
+    mutable PositionIndex mBorrowerPositions;
+    mutable PositionIndex mCollectionPositions;
 
     QList<ItemPtr> mItems;
     QList<LoanPtr> mLoans;

@@ -194,9 +194,10 @@ private slots:
         contents.LoadFile_FinalizeCollections(true);
 
         QCOMPARE(contents.xCollections().size(), 2 + 15);
+        // The last collection read with the shared ID keeps it; the earlier one gets a new ID.
         QVERIFY(user->UniqueID != QLatin1String("dup"));
-        QVERIFY(user2->UniqueID != QLatin1String("dup"));
-        QVERIFY(user->UniqueID != user2->UniqueID);
+        QVERIFY(!user->UniqueID.isEmpty());
+        QCOMPARE(user2->UniqueID, QStringLiteral("dup"));
         QCOMPARE(books->UniqueID, QStringLiteral("BOOKS"));
         QCOMPARE(books->Name, QStringLiteral("My Books"));
         QCOMPARE(books->Columns.size(), 1);

@@ -1,0 +1,480 @@
+#include "LibraryDocument.h"
+
+#include "CoreBasicUI.h"
+#include "Database.h"
+#include "FileType.h"
+#include "FolderItemExtension.h"
+#include "LibraryItemStorage.h"
+#include "RowSet.h"
+#include "TK3BorrowRecord.h"
+#include "TK3BorrowerAccount.h"
+#include "TK3Collection.h"
+#include "TK3DatabaseQOZ.h"
+#include "TK3Record.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QHash>
+#include <QUuid>
+
+#include <exception>
+#include <memory>
+
+namespace {
+
+const QString kSaveFailure = QStringLiteral("Failed to save database as the database returned an error.");
+
+QString lineEnd()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("\r\n");
+#else
+    return QStringLiteral("\n");
+#endif
+}
+
+QString folded(const QString& uid)
+{
+    return uid.toCaseFolded();
+}
+
+QString saveFailure(const QString& location, const QString& databaseMessage, bool withMessage)
+{
+    QString text = kSaveFailure + lineEnd() + lineEnd() + location;
+    if (withMessage)
+        text += lineEnd() + QStringLiteral("Error Message: ") + databaseMessage;
+    return text;
+}
+
+// Renews the ID of every record of the list whose ID is empty or that a later record also has.
+// True when an ID changed.
+template <typename Ptr>
+bool renewBadIDs(const QList<Ptr>& records, const std::function<QString()>& generate)
+{
+    bool changed = false;
+    QSet<QString> later;
+    for (qsizetype i = records.size() - 1; i >= 0; --i) {
+        const Ptr& record = records.at(i);
+        const QString key = folded(record->UniqueID);
+        if (record->UniqueID.isEmpty() || later.contains(key)) {
+            record->UniqueID = generate();
+            changed = true;
+        } else {
+            later.insert(key);
+        }
+    }
+    return changed;
+}
+
+} // namespace
+
+LibraryDocument::LibraryDocument() = default;
+LibraryDocument::~LibraryDocument() = default;
+
+// --- Opening -------------------------------------------------------------------------------------
+
+QString LibraryDocument::NotValidMessage(const FolderItem& file)
+{
+    return QStringLiteral("The database ") + QLatin1Char('"') + file.displayName() + QLatin1Char('"') +
+           QStringLiteral(" is not a valid Stackhaven 3 database.") + lineEnd() + lineEnd() +
+           QStringLiteral("Please choose another file. Stackhaven 1.x or 2.x databse files can no longer be imported "
+                          "as of February 2020.");
+}
+
+bool LibraryDocument::IsOlderFormat(const FolderItem& file)
+{
+    return file.name().endsWith(QStringLiteral(".skdb"), Qt::CaseInsensitive);
+}
+
+bool LibraryDocument::HoldsLibraryTables(TK3DatabaseQOZ& db)
+{
+    if (!db.WorkingDatabase)
+        return false;
+    QSet<QString> library;
+    for (const QString& name : TK3DatabaseQOZ::TableNames())
+        library.insert(folded(name));
+    for (RowSet rows = db.WorkingDatabase->select(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
+         !rows.atEnd(); rows.next()) {
+        if (library.contains(folded(rows.text(0))))
+            return true;
+    }
+    return false;
+}
+
+void LibraryDocument::Clear()
+{
+    SetItems({});
+    SetBorrowRecords({});
+    SetBorrowers({});
+    SetCollections({});
+    xConfigDatabase = TK3DBConfiguration();
+    UsedIDsChanged();
+}
+
+bool LibraryDocument::LoadFile(const FolderItem& file, QString* message)
+{
+    Clear();
+    auto fail = [&](const QString& text) {
+        Clear();
+        if (message)
+            *message = text;
+        return false;
+    };
+    try {
+        TK3DatabaseQOZ db;
+        if (file.isNull()) {
+            if (!db.WorkingDatabase)
+                return fail(DatabaseQOZ::GetErrorStringBoxForCode(DatabaseQOZ::LoadNoTempFile, file));
+            LoadFile_FromDatabase(db);
+            return true;
+        }
+        // The version-2 format is not an SQLite database: refused before anything is copied.
+        if (IsOlderFormat(file))
+            return fail(NotValidMessage(file));
+        const qint64 code = db.LoadFile(file, QString());
+        switch (code) {
+        case DatabaseQOZ::LoadOK:
+            break;
+        case DatabaseQOZ::LoadNotAccessible:
+        case DatabaseQOZ::LoadCannotCopy:
+        case DatabaseQOZ::LoadNoTempFile:
+            return fail(DatabaseQOZ::GetErrorStringBoxForCode(code, file));
+        default:
+            return fail(NotValidMessage(file));
+        }
+        // A database of some other program would otherwise open as an empty library and be written
+        // over as one at the next save.
+        if (!HoldsLibraryTables(db))
+            return fail(NotValidMessage(file));
+        LoadFile_FromDatabase(db);
+        return true;
+    } catch (const std::exception&) {
+        return fail(NotValidMessage(file));
+    } catch (...) {
+        return fail(NotValidMessage(file));
+    }
+}
+
+void LibraryDocument::LoadFile_FromDatabase(TK3DatabaseQOZ& db)
+{
+    db.SetupDatabase();
+    Database& database = *db.WorkingDatabase;
+
+    // Configuration: the first row; a document without one keeps the fresh record.
+    {
+        RowSet rows = database.select(QStringLiteral("select * from Configuration"));
+        if (!rows.hasError() && !rows.atEnd())
+            xConfigDatabase = TK3DBConfiguration(rows);
+        UsedIDsChanged();
+    }
+
+    // Collections, and the index that leads their condition and column rows to them: the stored ID
+    // to the position of the last collection read with it. The repair renews IDs but moves nothing.
+    QList<CollectionPtr> collections;
+    QHash<QString, qsizetype> collectionIndex;
+    bool duplicateCollections = false;
+    for (RowSet rows = database.select(QStringLiteral("select * from Collections ORDER BY FieldOrder")); !rows.atEnd();
+         rows.next()) {
+        auto collection = std::make_shared<TK3Collection>(db, rows);
+        const QString key = folded(collection->UniqueID);
+        if (collectionIndex.contains(key))
+            duplicateCollections = true;
+        collections.append(collection);
+        collectionIndex.insert(key, collections.size() - 1);
+    }
+    SetCollections(collections);
+    LoadFile_FinalizeCollections(duplicateCollections);
+    const QList<CollectionPtr>& held = xCollections();
+    for (RowSet rows = database.select(
+             QStringLiteral("SELECT * FROM CollectionConditions ORDER BY ParentRecordUID,FieldOrder"));
+         !rows.atEnd(); rows.next()) {
+        const auto at = collectionIndex.constFind(folded(rows.text(QStringLiteral("ParentRecordUID"))));
+        if (at == collectionIndex.constEnd())
+            continue;
+        // A built-in collection keeps the rule the program gives it.
+        const CollectionPtr& collection = held.at(*at);
+        if (collection->IsStatic())
+            continue;
+        collection->Conditions.append(TK3CollectionCondition(db, rows));
+    }
+    for (RowSet rows =
+             database.select(QStringLiteral("SELECT * FROM CollectionColumns ORDER BY ParentRecordUID,FieldOrder"));
+         !rows.atEnd(); rows.next()) {
+        const auto at = collectionIndex.constFind(folded(rows.text(QStringLiteral("ParentRecordUID"))));
+        if (at != collectionIndex.constEnd())
+            held.at(*at)->Columns.append(TK3CollectionColumn(db, rows));
+    }
+
+    // Items with their fields and parts.
+    bool badItems = false;
+    SetItems(LibraryItemStorage::LoadItems(db, &badItems));
+
+    // Loans and borrowers, in stored order.
+    bool badLoans = false;
+    {
+        QList<LoanPtr> loans;
+        QSet<QString> seen;
+        for (RowSet rows = database.select(QStringLiteral("select * from BorrowRecords")); !rows.atEnd(); rows.next()) {
+            auto loan = std::make_shared<TK3BorrowRecord>(db, rows);
+            const QString key = folded(loan->UniqueID);
+            if (loan->UniqueID.isEmpty() || seen.contains(key))
+                badLoans = true;
+            seen.insert(key);
+            loans.append(loan);
+        }
+        SetBorrowRecords(loans);
+    }
+    bool badBorrowers = false;
+    {
+        QList<BorrowerPtr> borrowers;
+        QSet<QString> seen;
+        for (RowSet rows = database.select(QStringLiteral("select * from BorrowerAccounts")); !rows.atEnd();
+             rows.next()) {
+            auto borrower = std::make_shared<TK3BorrowerAccount>(db, rows);
+            const QString key = folded(borrower->UniqueID);
+            if (borrower->UniqueID.isEmpty() || seen.contains(key))
+                badBorrowers = true;
+            seen.insert(key);
+            borrowers.append(borrower);
+        }
+        SetBorrowers(borrowers);
+    }
+
+    LoadFile_FinalizeCorruption(badItems, badBorrowers, badLoans);
+}
+
+void LibraryDocument::LoadFile_FinalizeCorruption(bool hasBadItemIDs, bool hasBadBorrowerIDs, bool hasBadLoanIDs)
+{
+    // Links are kept: a loan's item or borrower, and a collection's members, name the ID that the
+    // last record read with it still has.
+    if (hasBadLoanIDs && renewBadIDs(xBorrowRecords(), [this] { return GenerateNewUIDBorrowRecord(); }))
+        RecordIDsChanged();
+    if (hasBadBorrowerIDs && renewBadIDs(xBorrowers(), [this] { return GenerateNewUIDBorrowerAccount(); }))
+        RecordIDsChanged();
+    if (hasBadItemIDs) {
+        const QList<ItemPtr> items = xInventoryItems();
+        if (renewBadIDs(items, [this] { return GenerateNewUIDItem(); }))
+            SetItems(items);
+    }
+}
+
+// --- Saving --------------------------------------------------------------------------------------
+
+bool LibraryDocument::SaveDocumentDB(TK3DatabaseQOZ& db, const QList<CollectionPtr>& sidebarOrder, QString* failure)
+{
+    auto fail = [&](const QString& text) {
+        db.RecordFailure(text);
+        if (failure)
+            *failure = text;
+        return false;
+    };
+    if (!db.WorkingDatabase)
+        return fail(saveFailure(QStringLiteral("Error Location: xInventoryItems.ExportRecordBasics()"),
+                                QStringLiteral("no database"), true));
+    Database& database = *db.WorkingDatabase;
+    db.TransactionBegin();
+
+    QString itemFailure;
+    if (!LibraryItemStorage::SaveItems(db, xInventoryItems(), &itemFailure))
+        return fail(itemFailure);
+
+    for (const BorrowerPtr& borrower : xBorrowers()) {
+        if (!database.insertRow(QStringLiteral("BorrowerAccounts"), borrower->ExportAsDBRecord_Basics()))
+            return fail(saveFailure(QStringLiteral("Error Location: xBorrowers.ExportRecordBasics()"),
+                                    database.errorMessage(), true));
+    }
+    for (const LoanPtr& loan : xBorrowRecords()) {
+        if (!database.insertRow(QStringLiteral("BorrowRecords"), loan->ExportAsDBRecord_Basics()))
+            return fail(saveFailure(QStringLiteral("Error Location: xBorrowRecords.AddRow()"), database.errorMessage(),
+                                    true));
+    }
+
+    // The sidebar's order first, then the collections it does not show, in list order.
+    QList<CollectionPtr> ordered;
+    QSet<const TK3Collection*> placed;
+    for (const CollectionPtr& collection : sidebarOrder) {
+        if (collection && !placed.contains(collection.get())) {
+            ordered.append(collection);
+            placed.insert(collection.get());
+        }
+    }
+    for (const CollectionPtr& collection : xCollections()) {
+        if (!placed.contains(collection.get())) {
+            ordered.append(collection);
+            placed.insert(collection.get());
+        }
+    }
+    for (qsizetype p = 0; p < ordered.size(); ++p) {
+        const CollectionPtr& collection = ordered.at(p);
+        if (!database.insertRow(QStringLiteral("Collections"), collection->ExportAsDBRecord_Basics(p)))
+            return fail(saveFailure(QStringLiteral("Error Location: xCollections.ExportRecordBasics()"),
+                                    database.errorMessage(), true));
+        if (!collection->ExportAsDBRecord_Fields(db))
+            return fail(saveFailure(QStringLiteral("Error Location: xCollections.ExportRecordFields()"), QString(), false));
+    }
+
+    // The row carries the time of this save, and the IDs issued in the document stay recorded.
+    database.execute(QStringLiteral("delete from Configuration"));
+    xConfigDatabase.DateModified = QDateTime::currentDateTime();
+    const QStringList usedItems = xConfigDatabase.UsedItemUIDs;
+    const QStringList usedBorrowers = xConfigDatabase.UsedBorrowerAccountUIDs;
+    const QStringList usedLoans = xConfigDatabase.UsedBorrowRecordUIDs;
+    const QStringList usedCollections = xConfigDatabase.UsedCollectionUIDs;
+    DatabaseRow row = xConfigDatabase.ExportAsDBRecord();
+    xConfigDatabase.UsedItemUIDs = usedItems;
+    xConfigDatabase.UsedBorrowerAccountUIDs = usedBorrowers;
+    xConfigDatabase.UsedBorrowRecordUIDs = usedLoans;
+    xConfigDatabase.UsedCollectionUIDs = usedCollections;
+    row.setText(QStringLiteral("UsedBorrowerAccountUIDs"), usedBorrowers.join(QLatin1Char(',')));
+    row.setText(QStringLiteral("UsedBorrowRecordUIDs"), usedLoans.join(QLatin1Char(',')));
+    row.setText(QStringLiteral("UsedCollectionUIDs"), usedCollections.join(QLatin1Char(',')));
+    row.setText(QStringLiteral("UsedItemUIDs"), usedItems.join(QLatin1Char(',')));
+    if (!database.insertRow(QStringLiteral("Configuration"), row))
+        return fail(saveFailure(QStringLiteral("Error Location: xConfigRecord.AddRow()"), database.errorMessage(), true));
+
+    if (!db.TransactionCommit())
+        return fail(saveFailure(QStringLiteral("Error Location: TransactionCommit()"), database.errorMessage(), true));
+    return true;
+}
+
+bool LibraryDocument::WriteDocumentFile(const FolderItem& target, const QList<CollectionPtr>& sidebarOrder,
+                                        bool showErrors, QString* failure)
+{
+    TK3DatabaseQOZ db;
+    if (!db.WorkingDatabase || !db.SetupDatabase()) {
+        const QString text = saveFailure(QStringLiteral("Error Location: SetupDatabase()"), db.RecordedFailure(), true);
+        if (failure)
+            *failure = text;
+        if (showErrors)
+            CoreBasicUI::MsgBoxQOZ(text, false, true, false, nullptr);
+        return false;
+    }
+    // SetupDatabase gives a new document its default row; the write puts in the document's own.
+    QString text;
+    if (!SaveDocumentDB(db, sidebarOrder, &text)) {
+        if (failure)
+            *failure = text;
+        if (showErrors)
+            CoreBasicUI::MsgBoxQOZ(text, false, true, false, nullptr);
+        return false;
+    }
+    return db.SaveAndCloseDatabase(showErrors, target, QString(), true);
+}
+
+FolderItem LibraryDocument::SettledTarget(const FolderItem& chosen)
+{
+    if (chosen.isNull())
+        return chosen;
+    const QString extension = QStringLiteral(".tk3");
+    const QString name = chosen.name();
+    if (FolderItemExtension::FileExtension(name).compare(extension, Qt::CaseInsensitive) == 0)
+        return chosen;
+    return chosen.parent().child(FolderItemExtension::FileNameWithNewExtension(name, extension), false);
+}
+
+FolderItem LibraryDocument::ChooseSaveTarget(const QString& title, const QString& suggestedName,
+                                             const FolderItem& startFolder, const QList<FileType>& fileTypes)
+{
+    QString suggested = suggestedName;
+    FolderItem folder = startFolder;
+    for (;;) {
+        const FolderItem chosen = FolderItemExtension::GetSaveFileQOZ(title, QString(), suggested, folder, fileTypes);
+        if (chosen.isNull())
+            return chosen;
+        const FolderItem settled = SettledTarget(chosen);
+        // The dialog asked about the chosen name; the file under the settled name is asked about
+        // again before anything replaces it.
+        if (settled.isNull() || settled.path() == chosen.path() || !settled.exists())
+            return settled;
+        suggested = settled.name();
+        folder = settled.parent();
+    }
+}
+
+bool LibraryDocument::SaveDocument(const FolderItem& target, bool copy, const QList<CollectionPtr>& sidebarOrder,
+                                   FolderItem* savedAs)
+{
+    if (target.isNull()) {
+        CoreBasicUI::MsgBoxQOZ(QStringLiteral("Could not save this file.") + lineEnd() + lineEnd() +
+                                   QStringLiteral("There was a problem with the computers memory. Perhaps you are out "
+                                                  "of RAM, or RAM is running low. Quit some programs and try again."),
+                               false, true, false, nullptr);
+        return false;
+    }
+    // The name is settled before anything is written: the rename after the write would silently
+    // replace a file of that name.
+    const FolderItem settled = SettledTarget(target);
+    if (settled.isNull())
+        return false;
+    const QDateTime previous = xConfigDatabase.DateModified;
+    if (!WriteDocumentFile(settled, sidebarOrder, true)) {
+        xConfigDatabase.DateModified = previous;
+        return false;
+    }
+    if (copy) {
+        xConfigDatabase.DateModified = previous;
+    } else {
+        const QDateTime now = QDateTime::currentDateTime();
+        xConfigDatabase.DateModified = now;
+        QFile file(settled.path());
+        if (file.open(QIODevice::ReadWrite))
+            file.setFileTime(now, QFileDevice::FileModificationTime);
+    }
+    if (savedAs)
+        *savedAs = settled;
+    return true;
+}
+
+// --- IDs -----------------------------------------------------------------------------------------
+
+void LibraryDocument::UsedIDsChanged()
+{
+    mUsedItems.builtFrom = -1;
+    mUsedBorrowers.builtFrom = -1;
+    mUsedLoans.builtFrom = -1;
+    mUsedCollections.builtFrom = -1;
+}
+
+QString LibraryDocument::IssueID(QStringList& list, UsedSet& used, const std::function<bool(const QString&)>& held)
+{
+    if (used.builtFrom != list.size()) {
+        used.keys.clear();
+        used.keys.reserve(list.size());
+        for (const QString& entry : std::as_const(list))
+            used.keys.insert(folded(entry));
+    }
+    for (;;) {
+        const QString uid = QString::fromLatin1(QUuid::createUuid().toRfc4122().toHex()).toUpper();
+        const QString key = folded(uid);
+        if (used.keys.contains(key) || held(uid))
+            continue;
+        list.append(uid);
+        used.keys.insert(key);
+        used.builtFrom = list.size();
+        return uid;
+    }
+}
+
+QString LibraryDocument::GenerateNewUIDItem()
+{
+    return IssueID(xConfigDatabase.UsedItemUIDs, mUsedItems,
+                   [this](const QString& uid) { return ReturnItemArrayPosFromUID(uid) >= 0; });
+}
+
+QString LibraryDocument::GenerateNewUIDBorrowerAccount()
+{
+    return IssueID(xConfigDatabase.UsedBorrowerAccountUIDs, mUsedBorrowers,
+                   [this](const QString& uid) { return ReturnBorrowerArrayPosFromUID(uid) >= 0; });
+}
+
+QString LibraryDocument::GenerateNewUIDBorrowRecord()
+{
+    return IssueID(xConfigDatabase.UsedBorrowRecordUIDs, mUsedLoans,
+                   [this](const QString& uid) { return ReturnBorrowRecordArrayPosFromUID(uid) >= 0; });
+}
+
+QString LibraryDocument::GenerateNewUIDCollection()
+{
+    return IssueID(xConfigDatabase.UsedCollectionUIDs, mUsedCollections,
+                   [this](const QString& uid) { return ReturnCollectionArrayPosFromUID(uid) >= 0; });
+}
