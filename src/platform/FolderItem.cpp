@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QLockFile>
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -650,17 +651,50 @@ qint64 FolderItem::errorNumberFromErrno(int error)
     }
 }
 
+namespace {
+
+const QLatin1String kRunFolderPrefix("Stackhaven-");
+const QLatin1String kRunLockName(".run.lock");
+
+// The run's private folder and the lock inside it that tells other runs this one is alive. The
+// lock is released (and the folder removed) when the program ends normally; a run that dies
+// leaves a lock no live process holds, which the next start recognises.
+struct RunFolder {
+    QTemporaryDir dir{QDir::tempPath() + QLatin1String("/Stackhaven-XXXXXX")};
+    std::unique_ptr<QLockFile> lock;
+
+    RunFolder()
+    {
+        if (!dir.isValid())
+            return;
+        lock = std::make_unique<QLockFile>(dir.path() + QLatin1Char('/') + kRunLockName);
+        lock->setStaleLockTime(0);
+        if (!lock->tryLock(0))
+            lock.reset();
+    }
+    ~RunFolder()
+    {
+        if (lock)
+            lock->unlock();
+    }
+};
+
+RunFolder& runFolder()
+{
+    static RunFolder folder;
+    return folder;
+}
+
+} // namespace
+
 FolderItem FolderItem::temporaryFolder()
 {
     // One private folder per run: mode 0700, so no other user can see, create or swap the names
     // handed out inside it.
-    static const std::unique_ptr<QTemporaryDir> folder = [] {
-        auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1String("/Stackhaven-XXXXXX"));
-        return dir;
-    }();
-    if (!folder->isValid())
+    const RunFolder& run = runFolder();
+    if (!run.dir.isValid() || !run.lock)
         return {};
-    FolderItem item(folder->path());
+    FolderItem item(run.dir.path());
 #ifdef Q_OS_UNIX
     // Refuse the folder if it was removed and someone else put one in its place.
     struct stat st {};
@@ -671,6 +705,37 @@ FolderItem FolderItem::temporaryFolder()
         return {};
 #endif
     return item;
+}
+
+int FolderItem::removeStaleTemporaryFolders()
+{
+    const QDir base(QDir::tempPath());
+    const QString own = QFileInfo(runFolder().dir.path()).fileName();
+    int removed = 0;
+    const QFileInfoList entries = base.entryInfoList({kRunFolderPrefix + QLatin1String("??????")},
+                                                     QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo& entry : entries) {
+        if (entry.fileName() == own || entry.isSymLink() || !entry.isDir())
+            continue;
+#ifdef Q_OS_UNIX
+        struct stat st {};
+        if (!lstatPath(entry.absoluteFilePath(), &st) || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+#endif
+        // Only a folder whose lock exists and can be taken belongs to a run that has ended. A
+        // folder without a lock may be one a starting run has just made: it is left alone.
+        const QString lockPath = entry.absoluteFilePath() + QLatin1Char('/') + kRunLockName;
+        if (!QFileInfo(lockPath).isFile())
+            continue;
+        QLockFile lock(lockPath);
+        lock.setStaleLockTime(0);
+        if (!lock.tryLock(0))
+            continue;
+        if (QDir(entry.absoluteFilePath()).removeRecursively())
+            ++removed;
+        lock.unlock();
+    }
+    return removed;
 }
 
 FolderItem FolderItem::executableFile()

@@ -126,6 +126,10 @@ public:
     // The program's private temporary folder (owner-only access, created on first use and removed
     // at exit). Null when it cannot be created.
     static FolderItem temporaryFolder();
+    // Removes the private temporary folders that runs of the program which are no longer alive
+    // left behind (a crash, a kill, a power cut). A live run's folder is never touched. Returns
+    // how many were removed.
+    static int removeStaleTemporaryFolders();
     // The running program's executable file. Tests may put another in its place (an empty item
     // restores the real one).
     static FolderItem executableFile();
