@@ -1,4 +1,5 @@
 #include "GoogleBooksSearcher.h"
+#include "WSLglobals.h"
 
 #include <QJsonArray>
 
@@ -57,7 +58,7 @@ void GoogleBooksSearcher::Event_ContentReceived(const QString&, qint64 status, c
 void GoogleBooksSearcher::ParseProductSearch(const QJsonObject& answer)
 {
     const auto unreadable = [] {
-        SearcherHelpers::DeveloperErrorMsg(
+        WSLglobals::DeveloperErrorMsg(
             QStringLiteral("NOE Error in PageReceived"),
             QStringLiteral("The JSON data returned by Google Books could not be properly read.  Please try again."));
     };

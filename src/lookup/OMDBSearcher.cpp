@@ -1,4 +1,5 @@
 #include "OMDBSearcher.h"
+#include "WSLglobals.h"
 
 #include <QJsonArray>
 
@@ -67,7 +68,7 @@ void OMDBSearcher::ParseProductSearch(const QJsonObject& answer)
     }
     const QJsonValue search = answer.value(QLatin1String("Search"));
     if (!search.isArray()) {
-        SearcherHelpers::DeveloperErrorMsg(
+        WSLglobals::DeveloperErrorMsg(
             QStringLiteral("NOE Error in PageReceived"),
             QStringLiteral("The JSON data returned by OMDB could not be properly read.  Please try again."));
         emit SearchComplete();

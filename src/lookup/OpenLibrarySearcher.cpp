@@ -1,4 +1,5 @@
 #include "OpenLibrarySearcher.h"
+#include "WSLglobals.h"
 
 #include <QJsonArray>
 
@@ -58,7 +59,7 @@ void OpenLibrarySearcher::ParseProductSearch(const QJsonObject& answer)
 {
     const QJsonValue docs = answer.value(QLatin1String("docs"));
     if (!docs.isArray()) {
-        SearcherHelpers::DeveloperErrorMsg(
+        WSLglobals::DeveloperErrorMsg(
             QStringLiteral("NOE Error in PageReceived"),
             QStringLiteral("The JSON data returned by Open LIbrary could not be properly read.  Please try again."));
         return;

@@ -1,10 +1,8 @@
 #include "SearcherHelpers.h"
 
-#include "CoreBasicUI.h"
+#include "CredentialStore.h"
 #include "CorePreferences.h"
-#include "GlobalMethods.h"
 
-#include <QApplication>
 #include <QUrl>
 
 namespace SearcherHelpers {
@@ -32,7 +30,10 @@ QString JoinQueryPairs(const QStringList& keys, const QStringList& values)
 
 KeyReader SettingsKeyReader()
 {
-    return [](const QString& settingName) { return CorePreferences::GetPrefsStrValue(settingName); };
+    return [](const QString& settingName) {
+        const QString entered = CredentialStore::Read(settingName);
+        return entered.isEmpty() ? CorePreferences::GetPrefsStrValue(settingName) : entered;
+    };
 }
 
 QString ServiceAddress(const QString& settingName, const QString& fallback)
@@ -67,12 +68,5 @@ QString WithoutSecret(const QString& text, const QString& secret)
     return clean;
 }
 
-void DeveloperErrorMsg(const QString& title, const QString& message)
-{
-    if (!GlobalMethods::DebuggingEnabledQOZ())
-        return;
-    QApplication::beep();
-    CoreBasicUI::MsgBoxQOZ(title + QStringLiteral(": \n") + message, false, true, false, nullptr);
-}
 
 } // namespace SearcherHelpers

@@ -17,8 +17,8 @@ QString MakeQueryStringIntoQuotedString(const QString& text);
 QString JoinQueryPairs(const QStringList& keys, const QStringList& values);
 
 // Reads the access key of a service by the name of its setting ("WebFinderOMDBKey", ...). The
-// default reader answers the settings value (or its registered default); a credential store hands
-// the searchers a reader of its own so a key the user entered never has to sit in the settings.
+// default reader answers a key the user entered, kept in the credential store under the setting's
+// name, and otherwise the settings value (or its registered default). Tests hand in their own.
 using KeyReader = std::function<QString(const QString& settingName)>;
 KeyReader SettingsKeyReader();
 
@@ -34,9 +34,5 @@ QString StatusErrorMessage(qint64 status);
 // A text from outside (a service's error message) with every occurrence of the secret replaced, so
 // it can be shown or logged.
 QString WithoutSecret(const QString& text, const QString& secret);
-
-// The developer's note when an answer could not be read: a message box while debugging is enabled,
-// nothing otherwise.
-void DeveloperErrorMsg(const QString& title, const QString& message);
 
 } // namespace SearcherHelpers

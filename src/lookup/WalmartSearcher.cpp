@@ -1,4 +1,5 @@
 #include "WalmartSearcher.h"
+#include "WSLglobals.h"
 
 #include "GlobalMethods.h"
 
@@ -105,7 +106,7 @@ void WalmartSearcher::ParseProductSearch(const QJsonObject& answer)
     const qint64 start = JsonInteger(answer.value(QLatin1String("start")));
     const QJsonValue items = answer.value(QLatin1String("items"));
     if (!items.isArray()) {
-        SearcherHelpers::DeveloperErrorMsg(
+        WSLglobals::DeveloperErrorMsg(
             QStringLiteral("NOE Error in PageReceived"),
             QStringLiteral("The JSON data returned by Walmart could not be properly read.  Please try again."));
         DoSearchCompletion();
