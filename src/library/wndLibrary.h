@@ -4,6 +4,8 @@
 #include "WindowPrefsMain.h"
 #include "WindowQOZ.h"
 
+#include "FolderItem.h"
+
 #include <QList>
 #include <memory>
 
@@ -41,8 +43,8 @@ public:
     // The per-document window state, read from the settings when the document is opened.
     WindowPrefsMain xConfigWindow;
 
-    // A number unique among the main windows of this run of the program.
-    const qint64 ThisDocumentCreationCountNumber;
+    // A number unique among the main windows of this run of the program (1 for the first).
+    qint64 ThisDocumentCreationCountNumber;
 
     // True once the document is read; the deferred set-up then runs from tmrFullyLoaded.
     bool FullyLoaded = false;
@@ -58,7 +60,47 @@ public:
 
     // ==== Document load and save, window state ==================================================
 
+    // Loads the document in file into this window (a null file: a new, empty, untitled document).
+    // A document that cannot be opened is reported and the window closes itself.
+    void LoadFile(const FolderItem& file, bool flag = false);
+    // Saves the whole document to file (as a copy, or adopting the file); true when written.
+    bool SaveDocument(const FolderItem& file, bool copy);
+    // File > Save: to the window's file, or through the save dialog for a new document.
+    void PerformSaveDBAction();
+    // The document's name: the title without the file's extension.
+    QString GetDatabaseName() const;
+    // Stores the window state of a document that has a file under the file's path.
+    void WindowPrefsUpdate();
+
     // ==== Operations on items, collections, borrowers and loans =================================
+
+    // The records the library view shows in its display mode (selected ones only, or all).
+    QList<LibraryRecordRef> GetCurrentItemRefs(bool selectedOnly) const;
+    // The one refresh after a change of items, borrowers or loans.
+    void MassiveUpdate(bool borrowersChanged, bool itemsChanged, bool borrowRecordsChanged);
+    void ItemAdd(qint64 kind);
+    void ItemEdit(const LibraryContents::ItemPtr& item, bool flag);
+    void CollectionAdd(bool fromSelection, bool smart);
+    void CollectionRemove();
+    void BorrowerAdd();
+    void BorrowerEdit(const LibraryContents::BorrowerPtr& account);
+    void BorrowerImport();
+    void Handle_DuplicateItem();
+    void Handle_Delete();
+    void Handle_ClearItemArtwork();
+    void Handle_RevealInLibrary();
+    void Handle_RevealBorrowers();
+    void Handle_MarkSelectedAsBorrowed();
+    void Handle_ReturnSelectedItems();
+    void EmptyTrash();
+    void ShowImportWindow();
+    void ShowExportWindow();
+    void ShowInventoryWindow();
+    // Display mode of the library view: 0 list, 1 gallery, 2 cover flow.
+    void ChangeLibraryView(qint64 mode);
+    void SetVertDivider(qint64 position);
+    void ResetMinRect();
+    void FreshenCalendar(bool closing);
 
 private:
     std::unique_ptr<LibraryDocument> mDocument;
