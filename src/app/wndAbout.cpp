@@ -10,7 +10,8 @@
 
 namespace {
 
-QLabel* centred(QWidget* parent, int left, int top, int width, int height, qreal pointSize, bool bold, bool wrap)
+// pixelSize: the layout's font size, which is in pixels (0: the platform's size for the text).
+QLabel* centred(QWidget* parent, int left, int top, int width, int height, int pixelSize, bool bold, bool wrap)
 {
     auto* l = new QLabel(parent);
     l->setGeometry(left, top, width, height);
@@ -18,8 +19,8 @@ QLabel* centred(QWidget* parent, int left, int top, int width, int height, qreal
     l->setWordWrap(wrap);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     QFont f = l->font();
-    if (pointSize > 0)
-        f.setPointSizeF(pointSize);
+    if (pixelSize > 0)
+        f.setPixelSize(pixelSize);
     f.setBold(bold);
     l->setFont(f);
     return l;
@@ -43,10 +44,9 @@ wndAbout::wndAbout(QWidget* parent)
 
     cvsAppIcon = new ApplicationIconCanvas(body);
     cvsAppIcon->setGeometry(110, 8, 64, 64);
-    lblAppName = centred(body, 24, 84, 236, 18, 14, true, false);
-    lblAppVersion = centred(body, 24, 110, 236, 13, 10, false, false);
-    const qreal small = qMax(7.0, font().pointSizeF() - 2.0);
-    lblAppInfo = centred(body, 24, 131, 236, 42, small, false, true);
+    lblAppName = centred(body, 24, 84, 236, 18, 16, true, false);
+    lblAppVersion = centred(body, 24, 110, 236, 13, 11, false, false);
+    lblAppInfo = centred(body, 24, 131, 236, 42, 11, false, true);
     lblCopyright = centred(body, 24, 180, 236, 26, 10, false, true);
 
     const QDateTime now = QDateTime::currentDateTime();
