@@ -55,6 +55,9 @@ wndAbout::wndAbout(QWidget* parent)
     lblCopyright->setText(CopyrightText(LongVersionText(), now));
     lblAppInfo->setText(
         QStringLiteral("Catalog and manage an entire movie, book, and music collection that interacts with Amazon!"));
+    // Texts from the server and the system are shown as they are, never read as markup.
+    for (QLabel* l : findChildren<QLabel*>())
+        l->setTextFormat(Qt::PlainText);
     SetWindowCenterQOZ();
 }
 

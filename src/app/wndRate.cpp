@@ -70,6 +70,9 @@ wndRate::wndRate(QWidget* parent)
     lblBigInfo->setText(GlobalLocalization::LocalizeQOZ(lblBigInfo->text(), {product}));
     lblSmallInfo->setText(
         GlobalLocalization::LocalizeQOZ(lblSmallInfo->text(), {product, QString::number(DaysInUse(first, now))}));
+    // Texts from the server and the system are shown as they are, never read as markup.
+    for (QLabel* l : findChildren<QLabel*>())
+        l->setTextFormat(Qt::PlainText);
     SetWindowCenterQOZ();
 }
 

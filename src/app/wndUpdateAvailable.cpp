@@ -164,6 +164,9 @@ wndUpdateAvailable::wndUpdateAvailable(QWidget* parent)
     connect(chkUpdates, &CheckboxQOZ::Action, this, &wndUpdateAvailable::chkUpdates_Action);
     connect(chkDoNotRemind, &CheckboxQOZ::Action, this, &wndUpdateAvailable::chkDoNotRemind_Action);
     connect(btnDownload, &QPushButton::clicked, this, &wndUpdateAvailable::btnDownload_Action);
+    // Texts from the server and the system are shown as they are, never read as markup.
+    for (QLabel* l : findChildren<QLabel*>())
+        l->setTextFormat(Qt::PlainText);
     SetWindowCenterQOZ();
 }
 

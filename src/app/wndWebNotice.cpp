@@ -51,6 +51,9 @@ wndWebNotice::wndWebNotice(QWidget* parent)
     connect(btnIgnore, &QPushButton::clicked, this, &wndWebNotice::btnIgnore_Action);
     connect(btnRemindMeLater, &QPushButton::clicked, this, &QWidget::close);
     connect(btnDone, &QPushButton::clicked, this, &QWidget::close);
+    // Texts from the server and the system are shown as they are, never read as markup.
+    for (QLabel* l : findChildren<QLabel*>())
+        l->setTextFormat(Qt::PlainText);
     SetWindowCenterQOZ();
 }
 

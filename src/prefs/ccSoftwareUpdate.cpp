@@ -99,6 +99,9 @@ ccSoftwareUpdate::ccSoftwareUpdate(QWidget* parent)
     connect(chkSUCheckAtStartup, &CheckboxQOZ::Action, this, &ccSoftwareUpdate::chkSUCheckAtStartup_Action);
     connect(btnUpdateCheck, &QPushButton::clicked, this, &ccSoftwareUpdate::btnUpdateCheck_Action);
 
+    // Texts from the server and the system are shown as they are, never read as markup.
+    for (QLabel* l : findChildren<QLabel*>())
+        l->setTextFormat(Qt::PlainText);
     // Read at creation, that is when the preferences window opens, so that progress reported while
     // the pane's page is not yet shown is not overwritten by a later first showing.
     LoadSettings();

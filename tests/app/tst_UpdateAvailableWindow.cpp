@@ -139,6 +139,17 @@ private slots:
         saveGrab(window, QStringLiteral("wndUpdateAvailable-resized"));
     }
 
+    void serverTextIsNotMarkup()
+    {
+        delete window.data();
+        UpdateOffer o = offer(QStringLiteral("5.2<img src='x'>"));
+        o.requirements = QStringLiteral("<b>8 GB</b>");
+        window = wndUpdateAvailable::Present(o);
+        QCOMPARE(window->lblRequirements->textFormat(), Qt::PlainText);
+        QCOMPARE(window->lblCurrentVersion->textFormat(), Qt::PlainText);
+        QCOMPARE(window->lblRequirements->text(), QStringLiteral("<b>8 GB</b>"));
+    }
+
     void releaseNoteLinkGoesToOpener()
     {
         QList<QUrl> viaSignal;
