@@ -335,9 +335,13 @@ void wndUpdateAvailable::sktDownload_FileReceived(const QString& address, qint64
 {
     progWheel->setVisible(false);
     if (status != 200) {
-        // Not the installer (an error page, a redirection left over): say so and stay usable.
+        // Not the installer (an error page, a redirection without a target): say so and stay usable.
         if (!file.isNull() && file.exists())
             file.remove();
+        if (InstallerDownload::IsFollowedRedirect(int(status))) {
+            CancelDownload(QStringLiteral("Redirect Failed"));
+            return;
+        }
         CancelDownload(twoPart(QStringLiteral("The installer could not be downloaded (HTTP status %1).").arg(status),
                                QStringLiteral("Please try again later.")));
         return;

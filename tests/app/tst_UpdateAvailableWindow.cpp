@@ -253,6 +253,7 @@ private slots:
         QTest::newRow("not found") << 404 << false << QStringLiteral("The installer could not be downloaded (HTTP status 404).");
         QTest::newRow("server error") << 500 << false
                                       << QStringLiteral("The installer could not be downloaded (HTTP status 500).");
+        QTest::newRow("redirect without target") << 302 << false << QStringLiteral("Redirect Failed");
         QTest::newRow("connection dropped") << 0 << true << QStringLiteral("Error: ");
     }
 
@@ -300,6 +301,7 @@ private slots:
         window->BeginDownload(server.url(QStringLiteral("/get/Setup.exe")));
         QVERIFY(window->progDownload->isVisible());
         QCOMPARE(window->lblDownloadProgress->text(), QStringLiteral("Connecting..."));
+        saveGrab(window, QStringLiteral("wndUpdateAvailable-downloading"));
         window->btnDownload->click();
         QCOMPARE(window->btnDownload->text(), wndUpdateAvailable::kCaptionDownload);
         QVERIFY(!window->progDownload->isVisible());
