@@ -30,6 +30,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedWidget>
@@ -645,9 +646,16 @@ ViewLibrary::SortKey ViewLibrary::MakeSortKey(const QVariant& v) const
             const char16_t u = ch.unicode();
             return (u >= u'0' && u <= u'9') || u == u'+' || u == u'-' || u == u'.' || u == u'e' || u == u'E';
         });
-        if (mayBeNumber && UniversalExtension::IsNumericQOZ(text)) {
-            key.number = UniversalExtension::ValQOZ(text);
-        } else {
+        bool numeric = false;
+        if (mayBeNumber) {
+            // Keys are made on several threads; the number patterns are shared.
+            static QMutex patterns;
+            QMutexLocker lock(&patterns);
+            numeric = UniversalExtension::IsNumericQOZ(text);
+            if (numeric)
+                key.number = UniversalExtension::ValQOZ(text);
+        }
+        if (!numeric) {
             key.rank = 1;
             const std::vector<char16_t>& letters = BaseLetters();
             key.folded = text.toCaseFolded();
