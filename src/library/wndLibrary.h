@@ -7,9 +7,17 @@
 #include "FolderItem.h"
 
 #include <QList>
+#include <QStringList>
+
+#include <functional>
 #include <memory>
 
+class CanvasDivider;
 class LibraryDocument;
+class ModernSidebarButtonQOZ;
+class QAction;
+class QMenu;
+class QPoint;
 class QStackedWidget;
 class QTimer;
 class ViewCollections;
@@ -57,6 +65,154 @@ public:
     QTimer* tmrFullyLoaded = nullptr;
 
     // ==== Frame, deferred set-up, menus and closing =============================================
+
+    // The bar under the sidebar: add, remove, actions, a filler, and the divider's grip; the grey
+    // line between the sidebar column and the page panel.
+    ModernSidebarButtonQOZ* cvsCollectionsAdd = nullptr;
+    ModernSidebarButtonQOZ* cvsCollectionsRemove = nullptr;
+    ModernSidebarButtonQOZ* cvsCollectionsSpecial = nullptr;
+    ModernSidebarButtonQOZ* cvsCollectionsSpacer = nullptr;
+    CanvasDivider* cvsDividerVert = nullptr;
+    QWidget* cvsGreyBar = nullptr;
+
+    // Deferred set-up: placing is under way; step 1 and step 2 have started.
+    bool PositionWindow_Waiting4Resize = false;
+    bool HasDoneStep1Finalization = false;
+    bool HasDoneStep2Finalization = false;
+
+    // One firing of tmrFullyLoaded: at most one step of the deferred set-up.
+    void tmrFullyLoaded_Action();
+
+    // The divider was dragged to position (window coordinates).
+    void cvsDividerVert_RequestNewPosition(qint64 position);
+    // The shown page of panMain changed (page 1 rebuilds the summary).
+    void panMain_Change();
+
+    // The answer to the question asked when a changed document closes.
+    enum class SaveQuestionAnswer { Save, DontSave, Cancel };
+    // Shows the save question for a window and returns the answer; tests install their own. The
+    // default is a window-modal message box.
+    using SaveQuestionPresenter = std::function<SaveQuestionAnswer(wndLibrary* window)>;
+    static SaveQuestionPresenter SetSaveQuestionPresenter(SaveQuestionPresenter presenter);
+    // True while this window's save question is shown.
+    bool wMsg = false;
+
+    // Windows of other parts of the program that open from this window register here; each does
+    // nothing while unset. A window that works for a library window sets the dynamic property
+    // "wParentLibraryQOZ" to that window (so closing the library window closes it); an item or
+    // borrower editor also sets "GuardedCloseQOZ" to true and "wMsgQOZ" to true while its own save
+    // question is shown.
+    struct Hooks {
+        std::function<void(wndLibrary*)> ShowBulkEdit;
+        std::function<void(wndLibrary*)> ShowPrint;
+        std::function<void(wndLibrary*)> RecreateSummary;
+        std::function<void(wndLibrary*, qint64 x, qint64 y, bool withNewEntries)> ShowCollectionsActions;
+        std::function<void(wndLibrary*)> ImportMyFamilyFromAB;
+        std::function<void(wndLibrary*)> CheckFirstImport;
+        std::function<void(const FolderItem&)> AddFileToRecent;
+        // Pops a menu up at a screen point and answers the chosen entry (none when dismissed).
+        std::function<QAction*(QMenu* menu, const QPoint& position)> PopUpMenu;
+    };
+    static Hooks& HooksQOZ();
+
+    // ---- menus ----
+    // Runs this window's command bound to the menu item of that name; false when none is bound.
+    bool HandleMenuActionQOZ(const QString& itemName) override;
+    // The names this window binds, in binding order (the window base's own included).
+    static QStringList BoundMenuItemNamesQOZ();
+    // The menu item of that name (and index, for a separator group) in the menu bar, or nullptr.
+    static QAction* MenuItemQOZ(const QString& name, qint64 index = -1);
+    // One enabling pass for the given selection (the pass of EnableMenuItems uses the view's).
+    void EnableMenuItemsFor(const QList<LibraryRecordRef>& selection);
+    // Brings the menu items in step with the window now: selection, document and view changes
+    // call it (coalesced), because shortcuts fire without a menu being opened.
+    void UpdateMenuStatesQOZ();
+    // Whether Borrow > Mark as... returns loans (a selected item is out) rather than lends.
+    bool SelectionHasItemOnLoanQOZ(const QList<LibraryRecordRef>& selection) const;
+    // The run-time entries of View > Sort By and View > Columns.
+    void MenubarReset();
+    void MenuCreate_SortBy();
+    void MenuCreate_Columns();
+
+    // The menu commands (true: handled).
+    bool _FileSave_Action();
+    bool _FileSaveAs_Action();
+    bool _FileSaveCopyAs_Action();
+    bool _BorrowerImportBorrowers_Action();
+    bool _ViewShowGridLines_Action();
+    bool _ViewShowCategoryCounts_Action();
+    bool _ViewUseSmallCollectionIcons_Action();
+    bool _ViewShowLinkstoWeb_Action();
+    bool _ViewShowDuplicates_Action();
+    bool _BorrowNewBorrower_Action();
+    bool _FileNewCollection_Action();
+    bool _FileNewSmartCollection_Action();
+    bool _FileNewCollectionfromSelection_Action();
+    bool _ListSizeApplytoAllCollections_Action();
+    bool _ListSizeExtraLarge_Action();
+    bool _ListSizeLarge_Action();
+    bool _ListSizeMedium_Action();
+    bool _ListSizeSmall_Action();
+    bool _BorrowEditBorrower_Action();
+    bool _NewItemBook_Action();
+    bool _NewItemMiscellaneous_Action();
+    bool _NewItemMovie_Action();
+    bool _NewItemMusic_Action();
+    bool _NewItemElectronics_Action();
+    bool _NewItemSoftware_Action();
+    bool _NewItemVideoGame_Action();
+    bool _ItemDuplicate_Action();
+    bool _ItemDelete_Action();
+    bool _BorrowDelete_Action();
+    bool _ItemEdit_Action();
+    bool _ItemRevealinLibrary_Action();
+    bool _ItemSendItemviaEMail_Action();
+    bool _ItemRevealBorrower_Action();
+    bool _BorrowMarkAsBorrowed_Action();
+    bool _ViewNext_Action();
+    bool _ViewPrevious_Action();
+    bool _ViewAsList_Action();
+    bool _ViewAsCoverFlow_Action();
+    bool _ViewAsGallery_Action();
+    bool _ItemBulkEdit_Action();
+    bool _ItemInventory_Action();
+    bool _FilePrint_Action();
+    bool _ItemImport_Action();
+    bool _ItemExport_Action();
+    bool _ItemClearItemArtwork_Action();
+    bool _ViewItemonAmazon_Action();
+    bool _ViewItemonBarnesandNobel_Action();
+    bool _ViewItemoneBay_Action();
+    bool _ViewItemonBestBuy_Action();
+    bool _ViewShowCustomItemImages_Action();
+
+protected:
+    void Open() override;
+    void Resized() override;
+    void PositioningComplete() override;
+    void Deactivate() override;
+    void Activate() override;
+    void Close() override;
+    void EnableMenuItems() override;
+    bool CancelClose(bool appQuitting) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void createFrame();
+    void layoutFrame();
+    void cvsCollectionsAdd_Action(qint64 x, qint64 y);
+    void cvsCollectionsSpecial_Action(qint64 x, qint64 y);
+    void runSetupStep1();
+    void runSetupStep2();
+    void runSetupCompletion();
+    bool closeDependentWindows();
+    bool saveThroughDialog(const QString& title, bool copy);
+    bool viewItemOn(qint64 store);
+    bool setListSize(qint64 size);
+    LibraryContents::ItemPtr firstSelectedItem() const;
+    QTimer* mMenuStateTimer = nullptr;
+
+public:
 
     // ==== Document load and save, window state ==================================================
 
