@@ -258,6 +258,101 @@ public:
     void ResetMinRect();
     void FreshenCalendar(bool closing);
 
+    // Editing: Handle_Edit opens an editor per selected item or borrower.
+    void Handle_Edit();
+    // The editor's save: a new item (empty UniqueID) receives an ID and is added; an existing
+    // item takes only the fields the editor changed (edited against loaded, the copy the editor
+    // started from), so a change made meanwhile elsewhere (Trash, picture, rating, bulk edit) is
+    // kept. Returns the stored item.
+    LibraryContents::ItemPtr Item_Save(const class TK3Record& loaded, const TK3Record& edited);
+    // Removes these items from the document at once (no question).
+    void ItemDeleteNow(const QList<LibraryContents::ItemPtr>& items);
+    // Empties the Trash, asking first unless alreadyConfirmed.
+    void EmptyTrash(bool alreadyConfirmed);
+    void CollectionEdit();
+    void CollectionDuplicate();
+    void CollectionAdd_Row(const LibraryContents::CollectionPtr& collection);
+    void BorrowRecord_CreateForItems(const QStringList& productUIDs, const QString& borrowerUID);
+    void BorrowRecord_Return(const QStringList& productUIDs, const QString& returnNotes);
+    void BorrowRecord_Return(const QStringList& productUIDs, const QStringList& borrowRecordUIDs,
+                             const QString& returnNotes);
+    void BorrowRecord_ReturnNow(const QStringList& productUIDs, const QString& returnNotes);
+    void BorrowRecord_Edit(const QStringList& borrowRecordUIDs);
+    // Drags: the payload of the current selection, and the drag itself.
+    class TK3DragItemData DragPayloadForSelection() const;
+    void Handle_StartDragItems();
+    // A drop of dragged items onto a collection of this window (the viewed one, or a sidebar row).
+    void Handle_LibraryDrop(const class QMimeData* data, const LibraryContents::CollectionPtr& target);
+    // The refresh after fields of a few items changed in place (a rating click): counts, the rows
+    // repainted, the open windows and the summary; the library view is not rebuilt.
+    void RefreshChangedItems(const QList<LibraryContents::ItemPtr>& items);
+    // Selects in the library view the records with these IDs (list mode), in one pass over the rows.
+    void SelectMatchingRecords(const QStringList& itemUIDs, const QStringList& borrowerUIDs);
+
+    // What the delete question shows; an empty detail or caption keeps the dialog's own.
+    struct DeleteQuestion {
+        QString headline;
+        QString detail;
+        bool showRemoveFromCollectionOnly = false;
+        QString deleteCaption;
+    };
+    // The windows of other parts of the program that these operations open. Each window registers
+    // its entry once it exists; while an entry is unset the command opens nothing, and a question
+    // answers Cancel, so nothing is changed or lost.
+    struct OperationWindowHooks {
+        // Item editor on a working copy (isNew: a new item, counted as unsaved from the start).
+        std::function<void(wndLibrary&, const LibraryContents::ItemPtr& workingCopy, bool isNew, bool showBorrowing)>
+            OpenItemEditor;
+        // Brings this window's open editor of that item forward; false when none is open.
+        std::function<bool(wndLibrary&, const QString& itemUID, bool showBorrowing)> BringItemEditorForward;
+        // Closes this window's editors of these items (IDs folded) without the save question.
+        std::function<void(wndLibrary&, const QSet<QString>& itemKeys)> CloseItemEditors;
+        // Borrower editor on a working copy (isNew: select it in check-out windows once saved;
+        // within: shown within the main window).
+        std::function<void(wndLibrary&, const LibraryContents::BorrowerPtr& workingCopy, bool isNew)> OpenBorrowerEditor;
+        std::function<bool(wndLibrary&, const QString& borrowerUID)> BringBorrowerEditorForward;
+        std::function<void(wndLibrary&, const QSet<QString>& borrowerKeys)> CloseBorrowerEditors;
+        // The delete question: 0 cancel, 1 remove from the collection only, 2 the delete button.
+        std::function<qint64(wndLibrary&, const DeleteQuestion&)> AskDeleteItems;
+        // The hide prompt for a built-in collection: true to hide it.
+        std::function<bool(wndLibrary&, const QString& headline)> AskHideCollection;
+        std::function<void(wndLibrary&, const LibraryContents::CollectionPtr&)> OpenSmartCollectionEditor;
+        std::function<void(wndLibrary&, const QStringList& itemUIDs, const QString& borrowerUID)> OpenCheckOutWindow;
+        std::function<void(wndLibrary&, const QStringList& itemUIDs, const QStringList& loanUIDs, const QString& notes)>
+            OpenReturnWindow;
+        // The IDs of the loans this window's loan viewers show, and a new viewer.
+        std::function<QStringList(wndLibrary&)> LoanViewersOnView;
+        std::function<void(wndLibrary&, const QString& loanUID)> OpenLoanViewer;
+        // Tool windows: create, title, set up and show; the window returned is brought forward
+        // on the next request while it is open.
+        std::function<QWidget*(wndLibrary&, const QString& title)> OpenImportWindow;
+        std::function<QWidget*(wndLibrary&, const QString& title)> OpenExportWindow;
+        std::function<QWidget*(wndLibrary&, const QString& title)> OpenBorrowerImportWindow;
+        std::function<QWidget*()> OpenInventoryWindow;
+        // Reloads every open item editor's loans, borrower editor, loan viewer, check-out and
+        // return window after a change.
+        std::function<void()> ReloadChildWindows;
+        std::function<void(wndLibrary&)> RecreateSummary;
+    };
+    static OperationWindowHooks& ChildWindowHooks();
+    // Tests answer the confirmation questions (true: the action button); empty restores the box.
+    static void SetQuestionAnswererForTests(std::function<bool(const QString& message)> answerer);
+
+private:
+    // Asks a caution question in wMsg; true for the action button. False, without asking, while
+    // the window already shows a question.
+    bool AskCautionQuestion(const QString& message, const QString& explanation, const QString& actionCaption);
+    void DeleteBorrowers(const QList<LibraryContents::BorrowerPtr>& borrowers);
+    void DeleteItems(const QList<LibraryContents::ItemPtr>& items, const LibraryContents::CollectionPtr& viewed);
+    QWidget* ShowToolWindow(QPointer<QWidget>& open, const QString& titleLiteral,
+                            const std::function<QWidget*(wndLibrary&, const QString&)>& opener);
+
+    QPointer<QWidget> wMsg;
+    QPointer<QWidget> mImportWindow;
+    QPointer<QWidget> mExportWindow;
+    QPointer<QWidget> mBorrowerImportWindow;
+    qint64 mDividerPosition = -1;
+
 private:
     std::unique_ptr<LibraryDocument> mDocument;
 };
