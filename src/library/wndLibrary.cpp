@@ -23,6 +23,8 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QSet>
 #include <QStackedWidget>
 #include <QTimer>
@@ -47,7 +49,7 @@ wndLibrary::SaveQuestionPresenter& saveQuestionPresenter()
     return presenter;
 }
 
-wndLibrary::SaveQuestionAnswer askSaveQuestion(wndLibrary* window)
+wndLibrary::SaveQuestionAnswer askSaveQuestion(wndLibrary* window, QPointer<QWidget>& shown)
 {
     QMessageBox box(QMessageBox::Warning, window->windowTitle(),
                     QStringLiteral("Do you want to save changes to this database before closing?"), QMessageBox::NoButton,
@@ -59,6 +61,7 @@ wndLibrary::SaveQuestionAnswer askSaveQuestion(wndLibrary* window)
     QAbstractButton* dontSave = box.addButton(QStringLiteral("&Don't Save"), QMessageBox::DestructiveRole);
     box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(qobject_cast<QPushButton*>(save));
+    shown = &box;
     box.exec();
     if (box.clickedButton() == save)
         return wndLibrary::SaveQuestionAnswer::Save;
@@ -266,13 +269,14 @@ void wndLibrary::cvsCollectionsSpecial_Action(qint64 x, qint64 y)
 void wndLibrary::cvsDividerVert_RequestNewPosition(qint64 position)
 {
     SetVertDivider(position);
+    layoutFrame();
 }
 
 void wndLibrary::panMain_Change()
 {
     if (panMain->currentIndex() == 1) {
-        if (const auto& hook = HooksQOZ().RecreateSummary)
-            hook(this);
+        if (const auto& hook = ChildWindowHooks().RecreateSummary)
+            hook(*this);
     }
 }
 
@@ -286,6 +290,7 @@ void wndLibrary::Resized()
     layoutFrame();
     if (cvsDividerVert)
         SetVertDivider(cvsDividerVert->x());
+    layoutFrame();
 }
 
 void wndLibrary::PositioningComplete()
@@ -346,6 +351,7 @@ void wndLibrary::runSetupStep1()
 
     if (xConfigWindow.Fresh) {
         SetVertDivider(cvsDividerVert->x());
+        layoutFrame();
         ResetMinRect();
         PositionWindowStrQOZ(QString(), QString(), QString(), QString());
     } else {
@@ -446,16 +452,18 @@ bool wndLibrary::CancelClose(bool appQuitting)
         showNormal();
     if (!closeDependentWindows())
         return true;
-    if (wMsg)
+    // A question of this window already showing (this one, or another the window asks) refuses.
+    if (wMsg || mSaveQuestionShowing)
         return true;
     if (!ContentsChanged())
         return false;
 
     Show(QString(), false);
-    wMsg = true;
+    mSaveQuestionShowing = true;
     const SaveQuestionPresenter& presenter = saveQuestionPresenter();
-    const SaveQuestionAnswer answer = presenter ? presenter(this) : askSaveQuestion(this);
-    wMsg = false;
+    const SaveQuestionAnswer answer = presenter ? presenter(this) : askSaveQuestion(this, wMsg);
+    mSaveQuestionShowing = false;
+    wMsg = nullptr;
     switch (answer) {
     case SaveQuestionAnswer::Save:
         if (!file.isNull())

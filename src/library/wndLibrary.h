@@ -95,7 +95,7 @@ public:
     using SaveQuestionPresenter = std::function<SaveQuestionAnswer(wndLibrary* window)>;
     static SaveQuestionPresenter SetSaveQuestionPresenter(SaveQuestionPresenter presenter);
     // True while this window's save question is shown.
-    bool wMsg = false;
+    bool SaveQuestionShowingQOZ() const { return mSaveQuestionShowing; }
 
     // Windows of other parts of the program that open from this window register here; each does
     // nothing while unset. A window that works for a library window sets the dynamic property
@@ -105,7 +105,6 @@ public:
     struct Hooks {
         std::function<void(wndLibrary*)> ShowBulkEdit;
         std::function<void(wndLibrary*)> ShowPrint;
-        std::function<void(wndLibrary*)> RecreateSummary;
         std::function<void(wndLibrary*, qint64 x, qint64 y, bool withNewEntries)> ShowCollectionsActions;
         std::function<void(wndLibrary*)> ImportMyFamilyFromAB;
         std::function<void(wndLibrary*)> CheckFirstImport;
@@ -211,6 +210,7 @@ private:
     bool setListSize(qint64 size);
     LibraryContents::ItemPtr firstSelectedItem() const;
     QTimer* mMenuStateTimer = nullptr;
+    bool mSaveQuestionShowing = false;
 
 public:
 

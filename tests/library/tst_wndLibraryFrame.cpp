@@ -190,9 +190,9 @@ void tst_wndLibraryFrame::sidebarSectionsAndSelection()
     const LibraryContents::CollectionPtr hidden = collectionOf(window, QStringLiteral("MUSIC"));
     hidden->Hidden = true;
     int summaries = 0;
-    wndLibrary::HooksQOZ().RecreateSummary = [&](wndLibrary* w) {
-        QCOMPARE(w, &window);
-        ++summaries;
+    wndLibrary::ChildWindowHooks().RecreateSummary = [&](wndLibrary& w) {
+        if (&w == &window)
+            ++summaries;
     };
     window.wCollections->Setup();
     const QStringList rows = rowTexts(window.wCollections->lstCollections());
@@ -222,6 +222,7 @@ void tst_wndLibraryFrame::sidebarSectionsAndSelection()
     window.wCollections->SelectCollectionWithUID(QStringLiteral("MASTERLIBRARY"));
     QVERIFY(!window.cvsCollectionsRemove->isEnabled());
     QCOMPARE(summaries, 1);
+    wndLibrary::ChildWindowHooks().RecreateSummary = {};
 }
 
 void tst_wndLibraryFrame::sidebarCounts()
@@ -338,16 +339,19 @@ void tst_wndLibraryFrame::deferredSetUpRestoresTheLastCollection()
     window.xConfigWindow.LastViewedCollectionUID = lastViewed;
     window.xConfigWindow.X = 40;
     window.xConfigWindow.Y = 50;
-    // Within the offscreen screen (800 x 600), so that no limit applies.
-    window.xConfigWindow.Width = 700;
+    // Within the offscreen screen (800 x 600) and wide enough for the divider, so that no limit
+    // applies.
+    window.xConfigWindow.Width = 780;
     window.xConfigWindow.Height = 500;
-    window.xConfigWindow.DivVert = 200;
+    window.xConfigWindow.DivVert = 190;
     QVERIFY(finishSetup(window));
     QCOMPARE(window.wCollections->SelectedCollection()->UniqueID, selected);
     QCOMPARE(window.panMain->currentIndex(), selected == QLatin1String("SUMMARY") ? 1 : 0);
     QCOMPARE(window.xConfigWindow.LastViewedCollectionUID, selected);
-    QCOMPARE(window.Width(), 700);
+    QCOMPARE(window.Width(), 780);
     QCOMPARE(window.Height(), 500);
+    QCOMPARE(window.cvsDividerVert->x(), 190);
+    QCOMPARE(window.panMain->geometry(), QRect(209, 0, 780 - 209, 500));
 }
 
 void tst_wndLibraryFrame::deferredSetUpRegistersRecordIDs()
@@ -404,7 +408,7 @@ void tst_wndLibraryFrame::closeAnswers()
     wndLibrary window;
     wndLibrary::SetSaveQuestionPresenter([&](wndLibrary* w) {
         ++questions;
-        askedWhileShown = w->wMsg && w->isVisible();
+        askedWhileShown = w->SaveQuestionShowingQOZ() && w->isVisible();
         // A second close attempt while the question is up is refused without a second question.
         return static_cast<wndLibrary::SaveQuestionAnswer>(answer);
     });
@@ -415,7 +419,7 @@ void tst_wndLibraryFrame::closeAnswers()
     QCOMPARE(window.close(), closes);
     QCOMPARE(questions, 1);
     QVERIFY(askedWhileShown);
-    QVERIFY(!window.wMsg);
+    QVERIFY(!window.SaveQuestionShowingQOZ());
     QCOMPARE(window.ClosedForSureQOZ, closes);
     if (answer == int(wndLibrary::SaveQuestionAnswer::Save)) {
         QCOMPARE(dialogs->requests.size(), 1);

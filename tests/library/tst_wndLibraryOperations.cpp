@@ -1,6 +1,7 @@
 // The main window's operations on a real window (offscreen) holding a generated document: items of
 // several kinds, plain, smart and built-in collections, borrowers and loans.
 
+#include "CanvasDivider.h"
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
 #include "LibraryDocument.h"
@@ -1123,9 +1124,10 @@ private slots:
         Library lib = makeLibrary();
         int reloaded = 0;
         int summarized = 0;
+        // The page first: turning to the summary page rebuilds the summary by itself.
+        lib.window->panMain->setCurrentIndex(summaryPage);
         wndLibrary::ChildWindowHooks().ReloadChildWindows = [&] { ++reloaded; };
         wndLibrary::ChildWindowHooks().RecreateSummary = [&](wndLibrary&) { ++summarized; };
-        lib.window->panMain->setCurrentIndex(summaryPage);
         lib.window->MassiveUpdate(borrowers, items, loans);
         QCOMPARE(reloaded, reloads);
         QCOMPARE(summarized, summaries);
@@ -1149,7 +1151,7 @@ private slots:
         QTest::addColumn<qint64>("expected");
         QTest::newRow("inside the limits") << 1200 << qint64(300) << qint64(300);
         QTest::newRow("far left") << 1200 << qint64(10) << qint64(150);
-        QTest::newRow("far right") << 1200 << qint64(2000) << qint64(630);
+        QTest::newRow("far right") << 1200 << qint64(2000) << qint64(612);
         QTest::newRow("window too narrow") << 600 << qint64(300) << qint64(150);
     }
     void divider()
@@ -1161,8 +1163,10 @@ private slots:
         lib.window->setMinimumWidth(0);
         lib.window->resize(windowWidth, 700);
         lib.window->SetVertDivider(requested);
-        QCOMPARE(qint64(lib.window->wCollections->width()), expected);
-        QCOMPARE(lib.window->minimumWidth(), int(expected + 570));
+        // The divider's grip (18 wide) is part of the sidebar column.
+        QCOMPARE(qint64(lib.window->cvsDividerVert->x()), expected);
+        QCOMPARE(qint64(lib.window->wCollections->width()), expected + 18);
+        QCOMPARE(lib.window->minimumWidth(), int(expected + 18 + 570));
     }
 
     void freshenCalendar_withoutStoreChangesNothing()
