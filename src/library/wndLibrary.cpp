@@ -5,6 +5,7 @@
 #include "CorePreferences.h"
 #include "FolderItemExtension.h"
 #include "LibraryDocument.h"
+#include "MenuBarMain.h"
 #include "Logging.h"
 #include "ModernSidebarButtonQOZ.h"
 #include "ProjectImagesWidgets.h"
@@ -100,6 +101,8 @@ wndLibrary::wndLibrary(QWidget* parent)
       ThisDocumentCreationCountNumber(nextCreationCountNumber()),
       mDocument(std::make_unique<LibraryDocument>())
 {
+    // Every library window shows the one menu bar of the program.
+    MenuBarMain::Shared()->AttachTo(this);
     setWindowTitle(QString());
     setMinimumSize(64, 300);
     setMaximumSize(32000, 32000);
@@ -109,20 +112,6 @@ wndLibrary::wndLibrary(QWidget* parent)
     tmrFullyLoaded = new QTimer(this);
     tmrFullyLoaded->setInterval(1);
     connect(tmrFullyLoaded, &QTimer::timeout, this, &wndLibrary::tmrFullyLoaded_Action);
-
-    mMenuStateTimer = new QTimer(this);
-    mMenuStateTimer->setSingleShot(true);
-    mMenuStateTimer->setInterval(0);
-    connect(mMenuStateTimer, &QTimer::timeout, this, [this] {
-        // The menu bar is shared: only the frontmost library window sets its items.
-        for (QWidget* window : WindowListQOZ::Windows()) {
-            if (qobject_cast<wndLibrary*>(window)) {
-                if (window == this)
-                    Event_EnableMenuItems();
-                return;
-            }
-        }
-    });
 }
 
 wndLibrary::~wndLibrary() = default;

@@ -120,7 +120,7 @@ public:
     // The names this window binds, in binding order (the window base's own included).
     static QStringList BoundMenuItemNamesQOZ();
     // The menu item of that name (and index, for a separator group) in the menu bar, or nullptr.
-    static QAction* MenuItemQOZ(const QString& name, qint64 index = -1);
+    static QAction* MenuItemNamed(const QString& name, qint64 index = -1);
     // One enabling pass for the given selection (the pass of EnableMenuItems uses the view's).
     void EnableMenuItemsFor(const QList<LibraryRecordRef>& selection);
     // Brings the menu items in step with the window now: selection, document and view changes
@@ -209,7 +209,6 @@ private:
     bool viewItemOn(qint64 store);
     bool setListSize(qint64 size);
     LibraryContents::ItemPtr firstSelectedItem() const;
-    QTimer* mMenuStateTimer = nullptr;
     bool mSaveQuestionShowing = false;
 
 public:

@@ -7,6 +7,9 @@
 #include "ItemFieldCatalogue.h"
 #include "ItemFieldDataProviders.h"
 #include "LibraryDocument.h"
+#include "MenuBarMain.h"
+#include "MenuViewColumnsItem.h"
+#include "MenuViewSortByItem.h"
 #include "SidebarListbox.h"
 #include "TK3BorrowRecord.h"
 #include "TK3BorrowerAccount.h"
@@ -126,19 +129,6 @@ const QStringList& governedItems()
     return names;
 }
 
-QAction* findIndexed(const QList<QAction*>& actions, const QString& name, qint64 index)
-{
-    for (QAction* action : actions) {
-        if (action->objectName() == name && action->property("Index").toLongLong() == index)
-            return action;
-        if (QMenu* sub = action->menu()) {
-            if (QAction* found = findIndexed(sub->actions(), name, index))
-                return found;
-        }
-    }
-    return nullptr;
-}
-
 void enable(const QString& name)
 {
     if (QAction* item = AppMenuBarQOZ::FindMenuItem(name))
@@ -180,19 +170,16 @@ QMenu* submenuOf(const QString& name)
     return item->menu();
 }
 
-// Entries the enabling pass adds at run time carry their kind in this property, so that the reset
-// takes out only those and leaves the menu bar's own items.
-const char* const kRunTimeEntry = "RunTimeEntryQOZ";
-const QString kSortByEntry = QStringLiteral("MenuViewSortByItem");
-const QString kColumnsEntry = QStringLiteral("MenuViewColumnsItem");
-
-QAction* newRunTimeEntry(QMenu* menu, const QString& kind, const QString& text, const QVariant& tag, bool enabled,
-                         bool autoEnable, bool checked = false)
+// A run-time entry of View > Sort By or View > Columns; its class answers its choice.
+template <typename Entry>
+QAction* newRunTimeEntry(QMenu* menu, const QString& text, const QVariant& tag, bool enabled, bool autoEnable,
+                         bool checked = false)
 {
-    auto* entry = new QAction(text == QLatin1String("-") ? QString() : text, menu);
-    entry->setProperty(kRunTimeEntry, kind);
+    auto* entry = new Entry(menu);
     if (text == QLatin1String("-"))
         entry->setSeparator(true);
+    else
+        entry->setText(text);
     entry->setData(tag);
     entry->setEnabled(enabled);
     entry->setProperty("AutoEnable", autoEnable);
@@ -205,9 +192,9 @@ QAction* newRunTimeEntry(QMenu* menu, const QString& kind, const QString& text, 
 
 QAction* copyEntry(const QAction* source, QMenu* into, bool withName)
 {
-    QAction* entry = newRunTimeEntry(into, kColumnsEntry, source->isSeparator() ? QStringLiteral("-") : source->text(),
-                                     source->data(), source->isEnabled(), source->property("AutoEnable").toBool(),
-                                     source->isChecked());
+    QAction* entry = newRunTimeEntry<MenuViewColumnsItem>(into, source->isSeparator() ? QStringLiteral("-") : source->text(),
+                                                          source->data(), source->isEnabled(),
+                                                          source->property("AutoEnable").toBool(), source->isChecked());
     entry->setIcon(source->icon());
     entry->setVisible(source->isVisible());
     if (withName)
@@ -244,12 +231,9 @@ QStringList wndLibrary::BoundMenuItemNamesQOZ()
     return names;
 }
 
-QAction* wndLibrary::MenuItemQOZ(const QString& name, qint64 index)
+QAction* wndLibrary::MenuItemNamed(const QString& name, qint64 index)
 {
-    if (index < 0)
-        return AppMenuBarQOZ::FindMenuItem(name);
-    QMenuBar* bar = AppMenuBarQOZ::MenuBar();
-    return bar ? findIndexed(bar->actions(), name, index) : nullptr;
+    return MenuBarMain::Shared()->Item(name, int(index));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -257,8 +241,8 @@ QAction* wndLibrary::MenuItemQOZ(const QString& name, qint64 index)
 
 void wndLibrary::UpdateMenuStatesQOZ()
 {
-    if (mMenuStateTimer && !mMenuStateTimer->isActive())
-        mMenuStateTimer->start();
+    // One pass from the event loop however many changes ask for it.
+    MenuBarMain::Shared()->RequestMenuEnabling();
 }
 
 void wndLibrary::EnableMenuItems()
@@ -400,23 +384,24 @@ void wndLibrary::EnableMenuItemsFor(const QList<LibraryRecordRef>& selection)
 
 void wndLibrary::MenubarReset()
 {
-    const QList<QPair<QString, QString>> menus = {{QStringLiteral("ViewColumns"), kColumnsEntry},
-                                                  {QStringLiteral("ViewSortBy"), kSortByEntry}};
-    for (const auto& [name, kind] : menus) {
+    auto removeEntries = [](const QString& name, auto isEntry) {
         QAction* item = AppMenuBarQOZ::FindMenuItem(name);
         QMenu* menu = item ? item->menu() : nullptr;
         if (!menu)
-            continue;
+            return;
         const QList<QAction*> entries = menu->actions();
         for (qsizetype i = entries.size() - 1; i >= 0; --i) {
             QAction* entry = entries.at(i);
-            if (entry->property(kRunTimeEntry).toString() == kind) {
-                menu->removeAction(entry);
-                if (entry->parent() == menu)
-                    entry->deleteLater();
-            }
+            if (!isEntry(entry))
+                continue;
+            menu->removeAction(entry);
+            if (QMenu* group = entry->menu())
+                group->deleteLater();
+            entry->deleteLater();
         }
-    }
+    };
+    removeEntries(QStringLiteral("ViewColumns"), [](QAction* a) { return qobject_cast<MenuViewColumnsItem*>(a); });
+    removeEntries(QStringLiteral("ViewSortBy"), [](QAction* a) { return qobject_cast<MenuViewSortByItem*>(a); });
 }
 
 void wndLibrary::MenuCreate_SortBy()
@@ -433,11 +418,11 @@ void wndLibrary::MenuCreate_SortBy()
         const QString label = borrowers ? TK3BorrowerAccount::DataProvider2English(column.DataProvider)
                                         : ItemFieldCatalogue::DataProvider2English(column.DataProvider);
         const bool checked = !sortKey.isEmpty() && column.DataProvider == sortKey;
-        menu->addAction(newRunTimeEntry(menu, kSortByEntry, label, column.DataProvider, true, false, checked));
+        menu->addAction(newRunTimeEntry<MenuViewSortByItem>(menu, label, column.DataProvider, true, false, checked));
     }
     if (!borrowers) {
-        menu->addAction(newRunTimeEntry(menu, kSortByEntry, QStringLiteral("-"), QVariant(), false, false));
-        menu->addAction(newRunTimeEntry(menu, kSortByEntry, QStringLiteral("Apply to All Collections"),
+        menu->addAction(newRunTimeEntry<MenuViewSortByItem>(menu, QStringLiteral("-"), QVariant(), false, false));
+        menu->addAction(newRunTimeEntry<MenuViewSortByItem>(menu, QStringLiteral("Apply to All Collections"),
                                         QStringLiteral("kSortByApplytoAllCollections"), true, false));
     }
 }
@@ -472,11 +457,11 @@ void wndLibrary::MenuCreate_Columns()
         menu->addAction(entry);
     }
     if (!borrowers) {
-        menu->addAction(newRunTimeEntry(menu, kColumnsEntry, QStringLiteral("-"), QVariant(), false, false));
-        menu->addAction(newRunTimeEntry(menu, kColumnsEntry, QStringLiteral("Resize for Best-Fit"),
+        menu->addAction(newRunTimeEntry<MenuViewColumnsItem>(menu, QStringLiteral("-"), QVariant(), false, false));
+        menu->addAction(newRunTimeEntry<MenuViewColumnsItem>(menu, QStringLiteral("Resize for Best-Fit"),
                                         QStringLiteral("kColumnsAutoResizeColumns"), true, false));
-        menu->addAction(newRunTimeEntry(menu, kColumnsEntry, QStringLiteral("-"), QVariant(), false, false));
-        menu->addAction(newRunTimeEntry(menu, kColumnsEntry, QStringLiteral("Apply to All Collections"),
+        menu->addAction(newRunTimeEntry<MenuViewColumnsItem>(menu, QStringLiteral("-"), QVariant(), false, false));
+        menu->addAction(newRunTimeEntry<MenuViewColumnsItem>(menu, QStringLiteral("Apply to All Collections"),
                                         QStringLiteral("kColumnsApplyToAllCollections"), true, false));
     }
 }

@@ -119,7 +119,6 @@ private slots:
 
 private:
     std::unique_ptr<TestSupport::ScratchPreferences> prefs;
-    std::unique_ptr<QMenuBar> bar;
     std::shared_ptr<AnsweringDialogs> dialogs;
     std::shared_ptr<FileDialogPresenter> previousDialogs;
 };
@@ -127,7 +126,7 @@ private:
 void tst_wndLibraryFrame::init()
 {
     prefs = std::make_unique<TestSupport::ScratchPreferences>();
-    bar = LibraryWindowFixture::MakeMenuBar();
+    LibraryWindowFixture::MenuBar();
     dialogs = std::make_shared<AnsweringDialogs>();
     previousDialogs = FileDialogPresenter::install(dialogs);
     wndLibrary::HooksQOZ() = wndLibrary::Hooks();
@@ -138,8 +137,7 @@ void tst_wndLibraryFrame::cleanup()
     wndLibrary::HooksQOZ() = wndLibrary::Hooks();
     wndLibrary::SetSaveQuestionPresenter({});
     FileDialogPresenter::install(previousDialogs);
-    AppMenuBarQOZ::SetMenuBar(nullptr);
-    bar.reset();
+    MenuBarMain::DestroyShared();
     prefs.reset();
 }
 
@@ -148,28 +146,42 @@ void tst_wndLibraryFrame::frameLayoutAtTheInitialSize()
     wndLibrary window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(window.centralWidget()->size(), QSize(800, 600));
-    QCOMPARE(window.wCollections->geometry(), QRect(0, 0, 182, 562));
-    QCOMPARE(window.cvsCollectionsAdd->geometry(), QRect(0, 562, 39, 38));
-    QCOMPARE(window.cvsCollectionsRemove->geometry(), QRect(39, 562, 39, 38));
-    QCOMPARE(window.cvsCollectionsSpecial->geometry(), QRect(78, 562, 39, 38));
-    QCOMPARE(window.cvsCollectionsSpacer->geometry(), QRect(117, 562, 47, 38));
-    QCOMPARE(window.cvsDividerVert->geometry(), QRect(164, 562, 18, 38));
-    QCOMPARE(window.cvsGreyBar->geometry(), QRect(182, 0, 1, 600));
-    QCOMPARE(window.panMain->geometry(), QRect(183, 0, 617, 600));
+    // The window's menu bar takes its own strip; the frame fills the area below it.
+    QVERIFY(window.menuBar()->isVisible());
+    QCOMPARE(window.centralWidget()->width(), 800);
+    const int h = window.centralWidget()->height();
+    QVERIFY(h > 500);
+    QCOMPARE(window.wCollections->geometry(), QRect(0, 0, 182, h - 38));
+    QCOMPARE(window.cvsCollectionsAdd->geometry(), QRect(0, h - 38, 39, 38));
+    QCOMPARE(window.cvsCollectionsRemove->geometry(), QRect(39, h - 38, 39, 38));
+    QCOMPARE(window.cvsCollectionsSpecial->geometry(), QRect(78, h - 38, 39, 38));
+    QCOMPARE(window.cvsCollectionsSpacer->geometry(), QRect(117, h - 38, 47, 38));
+    QCOMPARE(window.cvsDividerVert->geometry(), QRect(164, h - 38, 18, 38));
+    QCOMPARE(window.cvsGreyBar->geometry(), QRect(182, 0, 1, h));
+    QCOMPARE(window.panMain->geometry(), QRect(183, 0, 617, h));
     QCOMPARE(window.panMain->currentIndex(), 0);
     QVERIFY(window.cvsCollectionsAdd->isEnabled());
     QVERIFY(!window.cvsCollectionsRemove->isEnabled());
     QVERIFY(window.cvsDividerVert->DrawModern());
-    QCOMPARE(window.minimumHeight(), 300);
 
     // The locks: a resize keeps the sidebar column and moves the bar with the bottom edge.
-    window.resize(1000, 700);
-    QTRY_COMPARE(window.centralWidget()->size(), QSize(1000, 700));
-    QCOMPARE(window.cvsDividerVert->geometry(), QRect(164, 662, 18, 38));
-    QCOMPARE(window.wCollections->geometry(), QRect(0, 0, 182, 662));
-    QCOMPARE(window.cvsGreyBar->geometry(), QRect(182, 0, 1, 700));
-    QCOMPARE(window.panMain->geometry(), QRect(183, 0, 817, 700));
+    window.resize(780, 560);
+    QTRY_COMPARE(window.centralWidget()->width(), 780);
+    const int h2 = window.centralWidget()->height();
+    QCOMPARE(window.cvsDividerVert->geometry(), QRect(164, h2 - 38, 18, 38));
+    QCOMPARE(window.wCollections->geometry(), QRect(0, 0, 182, h2 - 38));
+    QCOMPARE(window.cvsGreyBar->geometry(), QRect(182, 0, 1, h2));
+    QCOMPARE(window.panMain->geometry(), QRect(183, 0, 597, h2));
+    // After a divider layout the window cannot be made narrower than the sidebar column + 570.
+    QCOMPARE(window.minimumWidth(), 182 + 570);
+
+    // Dragging the divider: clamped, and everything right of it follows.
+    window.cvsDividerVert->ExecuteRequestNewPosition(10);
+    QCOMPARE(window.cvsDividerVert->x(), 150);
+    QCOMPARE(window.cvsGreyBar->x(), 168);
+    QCOMPARE(window.panMain->geometry(), QRect(169, 0, 780 - 169, h2));
+    window.cvsDividerVert->ExecuteRequestNewPosition(2000);
+    QCOMPARE(window.cvsDividerVert->x(), 780 - 570 - 18);
 }
 
 void tst_wndLibraryFrame::greyBarIsASolidLine()
@@ -178,8 +190,8 @@ void tst_wndLibraryFrame::greyBarIsASolidLine()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QImage image = window.cvsGreyBar->grab().toImage();
-    QCOMPARE(image.height(), 600);
-    for (int y : {0, 300, 599})
+    QCOMPARE(image.height(), window.centralWidget()->height());
+    for (int y : {0, 300, image.height() - 1})
         QCOMPARE(image.pixelColor(0, y), QColor(0x2E, 0x2E, 0x2E));
 }
 
@@ -351,7 +363,7 @@ void tst_wndLibraryFrame::deferredSetUpRestoresTheLastCollection()
     QCOMPARE(window.Width(), 780);
     QCOMPARE(window.Height(), 500);
     QCOMPARE(window.cvsDividerVert->x(), 190);
-    QCOMPARE(window.panMain->geometry(), QRect(209, 0, 780 - 209, 500));
+    QCOMPARE(window.panMain->geometry(), QRect(209, 0, 780 - 209, window.centralWidget()->height()));
 }
 
 void tst_wndLibraryFrame::deferredSetUpRegistersRecordIDs()

@@ -103,7 +103,9 @@ private slots:
     void init();
     void cleanup();
 
+    void everyItemOfTheMenusIsPresent();
     void everyBoundNameReachesItsCommand();
+    void choosingAnItemRunsTheActiveWindowsCommand();
     void commandsActOnTheirOwnWindow();
     void viewTogglesFlipTheWindowStateOnly();
     void listSizesChangeTheViewedCollection();
@@ -125,7 +127,6 @@ private slots:
 
 private:
     std::unique_ptr<TestSupport::ScratchPreferences> prefs;
-    std::unique_ptr<QMenuBar> bar;
     std::unique_ptr<wndLibrary> window;
     QList<QUrl> opened;
     URLOpenerQOZ::Opener previousOpener;
@@ -134,7 +135,7 @@ private:
 void tst_wndLibraryMenus::init()
 {
     prefs = std::make_unique<TestSupport::ScratchPreferences>();
-    bar = LibraryWindowFixture::MakeMenuBar();
+    LibraryWindowFixture::MenuBar();
     window = std::make_unique<wndLibrary>();
     window->LoadFile(FolderItem());
     opened.clear();
@@ -145,9 +146,58 @@ void tst_wndLibraryMenus::cleanup()
 {
     URLOpenerQOZ::SetURLOpener(previousOpener);
     window.reset();
-    AppMenuBarQOZ::SetMenuBar(nullptr);
-    bar.reset();
+    MenuBarMain::DestroyShared();
     prefs.reset();
+}
+
+void tst_wndLibraryMenus::everyItemOfTheMenusIsPresent()
+{
+    // Checked against the bar as the window shows it once a document is open.
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(window->menuBar());
+    QStringList titles;
+    for (QAction* menu : window->menuBar()->actions())
+        titles.append(menu->text().remove(QLatin1Char('&')));
+    QStringList expectedTitles;
+    for (const LibraryMenuNames::Menu& menu : LibraryMenuNames::Menus())
+        expectedTitles.append(menu.title);
+    QCOMPARE(titles, expectedTitles);
+    for (const LibraryMenuNames::Menu& menu : LibraryMenuNames::Menus()) {
+        const QString top = menu.names.first();
+        QVERIFY2(LibraryWindowFixture::MenuBar()->Item(top), qPrintable(top));
+        for (const QString& full : menu.names.mid(1)) {
+            const QString name = full.section(QLatin1Char('/'), -1);
+            const QString parent = full.contains(QLatin1Char('/')) ? full.section(QLatin1Char('/'), 0, 0) : top;
+            QVERIFY2(LibraryWindowFixture::MenuBar()->Item(name), qPrintable(name + " is missing"));
+            QCOMPARE(LibraryWindowFixture::ParentMenuName(name), parent);
+        }
+    }
+    for (const QString& name : {QStringLiteral("sepEdit"), QStringLiteral("sepView")}) {
+        QVERIFY(LibraryWindowFixture::MenuBar()->Item(name, 0));
+        QVERIFY(LibraryWindowFixture::MenuBar()->Item(name, 1));
+        QCOMPARE(wndLibrary::MenuItemNamed(name, 1), LibraryWindowFixture::MenuBar()->Item(name, 1));
+    }
+    QVERIFY(wndLibrary::MenuItemNamed(QStringLiteral("sepItem"), 4));
+    // Every bound name is an item of the bar.
+    for (const QString& name : wndLibrary::BoundMenuItemNamesQOZ())
+        QVERIFY2(LibraryWindowFixture::MenuBar()->Item(name), qPrintable(name));
+}
+
+void tst_wndLibraryMenus::choosingAnItemRunsTheActiveWindowsCommand()
+{
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    const bool before = window->xConfigWindow.ShowCollectionCounts;
+    QAction* counts = LibraryWindowFixture::MenuBar()->Item(QStringLiteral("ViewShowCategoryCounts"));
+    LibraryWindowFixture::MenuBar()->RefreshMenuEnabling();
+    QVERIFY(counts->isEnabled());
+    counts->trigger();
+    QCOMPARE(window->xConfigWindow.ShowCollectionCounts, !before);
+    // The caption follows at the next pass, which the command asked for.
+    QTRY_COMPARE(counts->text(), before ? QStringLiteral("Show Collection Counts")
+                                        : QStringLiteral("Hide Collection Counts"));
 }
 
 void tst_wndLibraryMenus::everyBoundNameReachesItsCommand()
