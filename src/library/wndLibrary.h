@@ -304,10 +304,12 @@ public:
             OpenItemEditor;
         // Brings this window's open editor of that item forward; false when none is open.
         std::function<bool(wndLibrary&, const QString& itemUID, bool showBorrowing)> BringItemEditorForward;
-        // Closes this window's editors of these items (IDs folded) without the save question.
+        // Closes this window's editors of these items (IDs in upper case) without the save question.
         std::function<void(wndLibrary&, const QSet<QString>& itemKeys)> CloseItemEditors;
-        // Borrower editor on a working copy (isNew: select it in check-out windows once saved;
-        // within: shown within the main window).
+        // Borrower editor on a working copy. isNew: a new borrower, selected in this window's
+        // check-out windows once saved, the editor shown on its own; otherwise a copy of a stored
+        // borrower, the editor shown within the main window with the insertion point after the
+        // first name.
         std::function<void(wndLibrary&, const LibraryContents::BorrowerPtr& workingCopy, bool isNew)> OpenBorrowerEditor;
         std::function<bool(wndLibrary&, const QString& borrowerUID)> BringBorrowerEditorForward;
         std::function<void(wndLibrary&, const QSet<QString>& borrowerKeys)> CloseBorrowerEditors;

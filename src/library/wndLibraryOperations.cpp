@@ -34,9 +34,10 @@ const QString kTrash = QStringLiteral("TRASH");
 const QString kBorrowers = QStringLiteral("BORROWERS");
 
 // IDs compare without letter case throughout the document (the collections' member lists too).
+// Upper case, because issued IDs already are: their key is then the same string, not a new one.
 QString keyOf(const QString& uid)
 {
-    return uid.toCaseFolded();
+    return uid.toUpper();
 }
 
 QSet<QString> keysOf(const QStringList& uids)

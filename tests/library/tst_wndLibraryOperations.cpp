@@ -232,7 +232,7 @@ private slots:
         QCOMPARE(lib.plainA->MemberUIDs, QStringList({lib.movie->UniqueID, lib.music->UniqueID}));
         QVERIFY(lib.plainB->MemberUIDs.isEmpty());
         QCOMPARE(lib.doc().xInventoryItems(), QList<ItemPtr>({lib.movie, lib.music, lib.misc}));
-        QCOMPARE(closedEditors, QSet<QString>({bookID.toCaseFolded(), gameID.toCaseFolded()}));
+        QCOMPARE(closedEditors, QSet<QString>({bookID.toUpper(), gameID.toUpper()}));
         // Loans of removed items stay; removed IDs are never issued again.
         QCOMPARE(lib.doc().xBorrowRecords().size(), 4);
         QVERIFY(lib.doc().xConfigDatabase.UsedItemUIDs.contains(bookID));
