@@ -1,6 +1,7 @@
 #include "wndLibrary.h"
 
 #include "AppMenuBarQOZ.h"
+#include "CoreFileTypes.h"
 #include "EngineWidgets.h"
 #include "FileType.h"
 #include "FolderItemExtension.h"
@@ -202,10 +203,13 @@ QAction* copyEntry(const QAction* source, QMenu* into, bool withName)
     return entry;
 }
 
-const FileType& libraryFileType()
+// The save dialogs offer the library document type alone.
+QList<FileType> libraryFileTypes()
 {
-    static const FileType type{QStringLiteral("Stackhaven Database"), QStringLiteral(".tk3")};
-    return type;
+    QList<FileType> types;
+    if (const FileType* type = CoreFileTypes::Stackhaven3Database())
+        types.append(*type);
+    return types;
 }
 
 } // namespace
@@ -482,7 +486,7 @@ bool wndLibrary::saveThroughDialog(const QString& title, bool copy)
     const QString suggested = FolderItemExtension::FileNameWithNewExtension(GetDatabaseName(), QStringLiteral(".tk3"));
     // The chosen name is settled to ".tk3" before anything is written, and a file of the settled
     // name is asked about again, so no existing document is replaced unasked.
-    const FolderItem chosen = LibraryDocument::ChooseSaveTarget(title, suggested, FolderItem(), {libraryFileType()});
+    const FolderItem chosen = LibraryDocument::ChooseSaveTarget(title, suggested, FolderItem(), libraryFileTypes());
     if (chosen.isNull())
         return false;
     return SaveDocument(chosen, copy);

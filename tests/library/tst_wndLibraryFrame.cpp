@@ -4,6 +4,7 @@
 #include "ScratchPreferences.h"
 
 #include "CanvasDivider.h"
+#include "CoreFileTypes.h"
 #include "CorePreferences.h"
 #include "FileDialogPresenter.h"
 #include "LibraryDocument.h"
@@ -94,6 +95,7 @@ class tst_wndLibraryFrame : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { CoreFileTypes::_Initialize(); }
     void init();
     void cleanup();
 
@@ -436,7 +438,8 @@ void tst_wndLibraryFrame::closeAnswers()
     if (answer == int(wndLibrary::SaveQuestionAnswer::Save)) {
         QCOMPARE(dialogs->requests.size(), 1);
         QCOMPARE(dialogs->requests.first().title, QStringLiteral("Save Database"));
-        QCOMPARE(dialogs->requests.first().suggestedFileName.endsWith(QLatin1String(".tk3")), true);
+        QCOMPARE(dialogs->requests.first().suggestedFileName, QStringLiteral("untitled database.tk3"));
+        QVERIFY(dialogs->requests.first().filter.contains(QLatin1String("tk3")));
         QVERIFY(window.ContentsChanged());
     } else {
         QVERIFY(dialogs->requests.isEmpty());
