@@ -390,6 +390,11 @@ void wndLibrary::runSetupCompletion()
 
 bool wndLibrary::closeDependentWindows()
 {
+    // The tool windows the operations opened for this window (import, export, borrower import).
+    for (const QPointer<QWidget>& tool : {mImportWindow, mExportWindow, mBorrowerImportWindow}) {
+        if (tool && tool->property("wParentLibraryQOZ").value<QObject*>() != this)
+            tool->close();
+    }
     const QList<QWidget*> windows = WindowListQOZ::Windows();
     for (qsizetype i = windows.size() - 1; i >= 0; --i) {
         QWidget* window = windows.at(i);

@@ -19,6 +19,7 @@
 #include "wndLibrary.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -458,10 +459,22 @@ void tst_wndLibraryFrame::closeClosesOnlyThisLibrarysWindows()
     theirs->setAttribute(Qt::WA_DeleteOnClose, false);
     mine->show();
     theirs->show();
+    // An import window the operations opened for the first library.
+    QPointer<QWidget> import;
+    wndLibrary::ChildWindowHooks().OpenImportWindow = [&](wndLibrary&, const QString&) -> QWidget* {
+        import = new QWidget;
+        import->setAttribute(Qt::WA_DeleteOnClose);
+        import->show();
+        return import;
+    };
+    first.ShowImportWindow();
+    QVERIFY(import && import->isVisible());
     QVERIFY(first.close());
     QVERIFY(mine->ClosedForSureQOZ);
     QVERIFY(!theirs->ClosedForSureQOZ);
     QVERIFY(theirs->isVisible());
+    QTRY_VERIFY(!import);
+    wndLibrary::ChildWindowHooks().OpenImportWindow = {};
     delete mine;
     delete theirs;
 }

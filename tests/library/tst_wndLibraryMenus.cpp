@@ -367,11 +367,13 @@ void tst_wndLibraryMenus::enabling_data()
                                 "NewItemElectronics", "NewItemSoftware", "NewItemVideoGame", "BorrowNewBorrower",
                                 "BorrowerImportBorrowers", "ItemInventory", "ViewAsList", "ViewAsGallery",
                                 "ViewAsCoverFlow", "ViewShowDuplicates", "ViewShowCustomItemImages",
-                                "ViewShowCategoryCounts", "ViewUseSmallCollectionIcons"};
+                                "ViewShowCategoryCounts", "ViewUseSmallCollectionIcons",
+                                // A submenu opens when one of its entries can be chosen.
+                                "FileNewItem"};
     const QStringList itemCommands = {"ItemClearItemArtwork", "ItemDuplicate", "ItemDelete", "ItemEdit",
                                       "ItemSendItemviaEMail", "BorrowMarkAsBorrowed", "ViewItemonAmazon",
                                       "ViewItemonBarnesandNobel", "ViewItemoneBay", "ViewItemonBestBuy",
-                                      "FileNewCollectionfromSelection", "ItemBulkEdit"};
+                                      "FileNewCollectionfromSelection", "ItemBulkEdit", "ItemViewItemon"};
 
     QTest::newRow("empty document, nothing selected")
         << "" << "" << qint64(0) << false << false << (always + QStringList{"ViewShowGridLines", "ViewShowLinkstoWeb"})
