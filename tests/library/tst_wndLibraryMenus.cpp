@@ -112,8 +112,11 @@ private slots:
     void nextAndPreviousStepTheList_data();
     void nextAndPreviousStepTheList();
     void nextAndPreviousDoNothingOutsideListMode();
-    void storeCommandsOpenTheFirstSelectedItem_data();
-    void storeCommandsOpenTheFirstSelectedItem();
+    void storeCommandsWithoutASelection();
+
+    void lendOrReturnThroughTheCommand();
+    void borrowDeleteDeletesOnlySelectedBorrowers();
+    void firstSelectedItemCommands();
 
     void enabling_data();
     void enabling();
@@ -126,6 +129,8 @@ private slots:
     void resetRemovesOnlyRunTimeEntries();
 
 private:
+    // Shows a collection in the window's list and selects the rows of these records.
+    void showAndSelect(const QString& collectionUID, const QStringList& recordUIDs);
     std::unique_ptr<TestSupport::ScratchPreferences> prefs;
     std::unique_ptr<wndLibrary> window;
     QList<QUrl> opened;
@@ -333,23 +338,138 @@ void tst_wndLibraryMenus::nextAndPreviousDoNothingOutsideListMode()
     }
 }
 
-void tst_wndLibraryMenus::storeCommandsOpenTheFirstSelectedItem_data()
+void tst_wndLibraryMenus::storeCommandsWithoutASelection()
 {
-    QTest::addColumn<QString>("command");
-    QTest::addColumn<QString>("host");
-    QTest::newRow("Amazon") << "ViewItemonAmazon" << "amazon";
-    QTest::newRow("Barnes and Noble") << "ViewItemonBarnesandNobel" << "barnesandnoble";
-    QTest::newRow("eBay") << "ViewItemoneBay" << "ebay";
-    QTest::newRow("Best Buy") << "ViewItemonBestBuy" << "bestbuy";
+    // Nothing selected: each command does nothing and still reports itself handled.
+    for (const char* command : {"ViewItemonAmazon", "ViewItemonBarnesandNobel", "ViewItemoneBay", "ViewItemonBestBuy",
+                                "ItemSendItemviaEMail", "ItemEdit", "BorrowMarkAsBorrowed", "BorrowEditBorrower"})
+        QVERIFY(window->HandleMenuActionQOZ(QString::fromLatin1(command)));
+    QVERIFY(opened.isEmpty());
 }
 
-void tst_wndLibraryMenus::storeCommandsOpenTheFirstSelectedItem()
+void tst_wndLibraryMenus::showAndSelect(const QString& collectionUID, const QStringList& recordUIDs)
 {
-    QFETCH(QString, command);
-    QFETCH(QString, host);
-    // Without a selection the command does nothing and still reports itself handled.
-    QVERIFY(window->HandleMenuActionQOZ(command));
-    QVERIFY(opened.isEmpty());
+    window->wCollections->Setup();
+    window->wCollections->SelectCollectionWithUID(collectionUID);
+    QCOMPARE(window->wLibrary->xCurrentlyViewedCollectionRef->UniqueID, collectionUID);
+    SidebarListbox* list = window->wLibrary->lstRecords();
+    list->SetMultipleSelection(true);
+    list->SetSelectedRowIndex(-1);
+    for (qint64 row = 0; row < list->ListCount(); ++row) {
+        const LibraryRecordRef ref = window->wLibrary->RowRecord(row);
+        const QString uid = ref.item ? ref.item->UniqueID : ref.borrower ? ref.borrower->UniqueID : QString();
+        if (recordUIDs.contains(uid))
+            list->SetSelected(row, true);
+    }
+    QCOMPARE(window->GetCurrentItemRefs(true).size(), recordUIDs.size());
+}
+
+void tst_wndLibraryMenus::lendOrReturnThroughTheCommand()
+{
+    LibraryDocument& document = window->Document();
+    document.SetItems({newItem(QStringLiteral("A1")), newItem(QStringLiteral("A2"))});
+    document.SetBorrowRecords({newLoan(QStringLiteral("A1"), false), newLoan(QStringLiteral("A2"), true)});
+    QStringList lent, returned;
+    wndLibrary::ChildWindowHooks().OpenCheckOutWindow = [&](wndLibrary&, const QStringList& items, const QString&) {
+        lent += items;
+    };
+    wndLibrary::ChildWindowHooks().OpenReturnWindow = [&](wndLibrary&, const QStringList& items, const QStringList&,
+                                                          const QString&) { returned += items; };
+
+    // The last enabling pass saw the unlent item; then the selection moved to the lent one and
+    // Ctrl+B came before any new pass.
+    showAndSelect(QStringLiteral("MASTERLIBRARY"), {QStringLiteral("A2")});
+    window->EnableMenuItemsFor(window->GetCurrentItemRefs(true));
+    QCOMPARE(item("BorrowMarkAsBorrowed")->text(), QStringLiteral("Mark as Borrowed..."));
+    showAndSelect(QStringLiteral("MASTERLIBRARY"), {QStringLiteral("A1")});
+    QVERIFY(window->HandleMenuActionQOZ(QStringLiteral("BorrowMarkAsBorrowed")));
+    QCOMPARE(returned, QStringList{QStringLiteral("A1")});
+    QVERIFY(lent.isEmpty());
+
+    // The other way round: a caption saying return, and an unlent selection, lends.
+    window->EnableMenuItemsFor(window->GetCurrentItemRefs(true));
+    QCOMPARE(item("BorrowMarkAsBorrowed")->text(), QStringLiteral("Mark as Returned..."));
+    showAndSelect(QStringLiteral("MASTERLIBRARY"), {QStringLiteral("A2")});
+    returned.clear();
+    QVERIFY(window->HandleMenuActionQOZ(QStringLiteral("BorrowMarkAsBorrowed")));
+    QCOMPARE(lent, QStringList{QStringLiteral("A2")});
+    QVERIFY(returned.isEmpty());
+
+    // A mixed selection returns and lends nothing.
+    lent.clear();
+    showAndSelect(QStringLiteral("MASTERLIBRARY"), {QStringLiteral("A1"), QStringLiteral("A2")});
+    QVERIFY(window->HandleMenuActionQOZ(QStringLiteral("BorrowMarkAsBorrowed")));
+    QCOMPARE(returned.size(), 2);
+    QVERIFY(lent.isEmpty());
+    wndLibrary::ChildWindowHooks().OpenCheckOutWindow = {};
+    wndLibrary::ChildWindowHooks().OpenReturnWindow = {};
+}
+
+void tst_wndLibraryMenus::borrowDeleteDeletesOnlySelectedBorrowers()
+{
+    LibraryDocument& document = window->Document();
+    document.SetItems({newItem(QStringLiteral("A1"))});
+    auto borrower = std::make_shared<TK3BorrowerAccount>();
+    borrower->UniqueID = QStringLiteral("B1");
+    borrower->FirstName = QStringLiteral("Ada");
+    document.SetBorrowers({borrower});
+    QStringList asked;
+    bool answer = false;
+    wndLibrary::SetQuestionAnswererForTests([&](const QString& message) {
+        asked.append(message);
+        return answer;
+    });
+
+    // Items selected: Borrow > Delete has no borrower to delete and asks nothing.
+    showAndSelect(QStringLiteral("MASTERLIBRARY"), {QStringLiteral("A1")});
+    QVERIFY(window->HandleMenuActionQOZ(QStringLiteral("BorrowDelete")));
+    QVERIFY(asked.isEmpty());
+    QCOMPARE(document.xInventoryItems().size(), 1);
+
+    // A borrower selected: it asks first; cancelled, nothing goes.
+    showAndSelect(QStringLiteral("BORROWERS"), {QStringLiteral("B1")});
+    QVERIFY(window->HandleMenuActionQOZ(QStringLiteral("BorrowDelete")));
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(document.xBorrowers().size(), 1);
+    answer = true;
+    QVERIFY(window->HandleMenuActionQOZ(QStringLiteral("BorrowDelete")));
+    QCOMPARE(asked.size(), 2);
+    QVERIFY(document.xBorrowers().isEmpty());
+    QVERIFY(window->ContentsChanged());
+    wndLibrary::SetQuestionAnswererForTests({});
+}
+
+void tst_wndLibraryMenus::firstSelectedItemCommands()
+{
+    LibraryDocument& document = window->Document();
+    const LibraryContents::ItemPtr first = newItem(QStringLiteral("A1"));
+    first->Title = QStringLiteral("Alpha");
+    const LibraryContents::ItemPtr second = newItem(QStringLiteral("A2"));
+    second->Title = QStringLiteral("Beta");
+    document.SetItems({first, second});
+    showAndSelect(QStringLiteral("MASTERLIBRARY"), {QStringLiteral("A1"), QStringLiteral("A2")});
+    const QString firstTitle = window->GetCurrentItemRefs(true).first().item->Title;
+
+    // One store page, for the first selected item; Best Buy is store 0 and eBay 3.
+    for (const char* command : {"ViewItemonAmazon", "ViewItemonBarnesandNobel", "ViewItemoneBay", "ViewItemonBestBuy"}) {
+        opened.clear();
+        QVERIFY(window->HandleMenuActionQOZ(QString::fromLatin1(command)));
+        QCOMPARE(opened.size(), 1);
+        QVERIFY2(opened.first().toString().contains(firstTitle), qPrintable(opened.first().toString()));
+    }
+    opened.clear();
+    QVERIFY(window->HandleMenuActionQOZ(QStringLiteral("ItemSendItemviaEMail")));
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.first().scheme(), QStringLiteral("mailto"));
+
+    // The editor opens on the first selected item only.
+    QStringList edited;
+    wndLibrary::ChildWindowHooks().OpenItemEditor = [&](wndLibrary&, const LibraryContents::ItemPtr& copy, bool, bool) {
+        edited.append(copy->UniqueID);
+    };
+    QVERIFY(window->HandleMenuActionQOZ(QStringLiteral("ItemEdit")));
+    QCOMPARE(edited.size(), 1);
+    wndLibrary::ChildWindowHooks().OpenItemEditor = {};
 }
 
 void tst_wndLibraryMenus::enabling_data()
