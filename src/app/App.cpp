@@ -581,12 +581,7 @@ void App::Event_EnableMenuItems()
     enable("FileOpenHomeDatabase", !CorePreferences::GetPrefsFileValue(QStringLiteral("HomeDatabaseFile")).isNull());
     enable("FilePageSetup", true);
     CoreBasicUI::WindowMenuEnable();
-    if (Hooks().enableHelpMenu) {
-        Hooks().enableHelpMenu();
-    } else {
-        for (const char* name : {"HelpHelp", "HelpReportaBug", "HelpReleaseNotes", "HelpAbout", "HelpCheckforUpdates"})
-            enable(name, true);
-    }
+    CoreWhiteLabel::EnableMenus_AppHelp();
 }
 
 bool App::_HelpCheckforUpdates_Action()
@@ -597,8 +592,7 @@ bool App::_HelpCheckforUpdates_Action()
 
 bool App::_HelpAbout_Action()
 {
-    if (Hooks().showAbout)
-        Hooks().showAbout();
+    CoreWhiteLabel::ShowAboutWindow();
     return true;
 }
 
@@ -615,8 +609,7 @@ bool App::_HelpHelp_Action()
 
 bool App::_EditPreferences_Action()
 {
-    if (Hooks().showPreferences)
-        Hooks().showPreferences();
+    CoreWhiteLabel::ShowPreferencesWindow();
     return true;
 }
 
@@ -634,8 +627,7 @@ bool App::_HelpReportaBug_Action()
 
 bool App::_HelpReleaseNotes_Action()
 {
-    if (Hooks().showReleaseNotes)
-        Hooks().showReleaseNotes();
+    CoreWhiteLabel::ShowReleaseNotes();
     return true;
 }
 

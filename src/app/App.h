@@ -49,11 +49,9 @@ public:
 
     // ---- windows of subsystems built elsewhere ----
     // Each is set by the subsystem that owns the window; while unset the command does nothing.
+    // (The About, version history and preferences windows and the Help enabling are reached
+    // through CoreWhiteLabel.)
     struct WindowHooks {
-        std::function<void()> showAbout;        // the About window (at most one)
-        std::function<void()> showPreferences;  // the preferences window
-        std::function<void()> showReleaseNotes; // the version history window
-        std::function<void()> enableHelpMenu;   // the Help menu's enabling; unset: the five commands on
         // The web lookup window for a new item (search text, chosen source).
         std::function<void(const QString& search, const QString& provider)> searchForNewWebItem;
         // The library view's search band: field restriction cleared, the text put in its field.

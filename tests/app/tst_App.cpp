@@ -670,13 +670,14 @@ void tst_App::addItem()
 void tst_App::applicationCommands()
 {
     finishStartup();
-    int about = 0;
-    App::WindowHooks hooks;
-    hooks.showAbout = [&about] { ++about; };
-    App::SetWindowHooks(hooks);
-    // Dispatched by name with no window in front: the application answers.
+    // Dispatched by name with no window in front: the application answers. Twice: one About window.
     QVERIFY(MenuBarMain::Shared()->Dispatch(QStringLiteral("HelpAbout")));
-    QCOMPARE(about, 1);
+    QVERIFY(MenuBarMain::Shared()->Dispatch(QStringLiteral("HelpAbout")));
+    int aboutWindows = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("wndAbout") && w->isVisible())
+            ++aboutWindows;
+    QCOMPARE(aboutWindows, 1);
     // Subsystems not built here: handled, nothing happens.
     QVERIFY(MenuBarMain::Shared()->Dispatch(QStringLiteral("EditPreferences")));
     QVERIFY(MenuBarMain::Shared()->Dispatch(QStringLiteral("ItemWebFinder")));
