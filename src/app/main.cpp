@@ -12,7 +12,6 @@ int main(int argc, char* argv[])
     CrashGuardApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Stackhaven"));
     QCoreApplication::setApplicationVersion(App::ShortVersion());
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Stackhaven"));
 
     // Messages and file dialogs are the real windows from here on.
     CoreBasicUI::InstallMsgBoxWindowsQOZ();
