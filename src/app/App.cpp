@@ -27,10 +27,12 @@
 #include "URLOpenerQOZ.h"
 #include "WindowListQOZ.h"
 #include "wndLibrary.h"
+#include "wndUpdateAvailable.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDataStream>
+#include <QDesktopServices>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPageLayout>
@@ -313,6 +315,12 @@ bool App::Event_Open()
             }
         }
         return item.GetDataProviderValueAsDisplay(true, library, key);
+    });
+
+    // An installer is started only through the quit sequence, so no window's changes are lost.
+    wndUpdateAvailable::SetInstallerLauncher([self](const FolderItem& installer) {
+        if (self)
+            self->InstallerReady(installer);
     });
 
     if (!Startup::LoadEssentials(options)) {
@@ -681,6 +689,14 @@ bool App::RequestQuit()
     if (!PerformAlmostQuit())
         return false;
     QCoreApplication::quit();
+    return true;
+}
+
+bool App::InstallerReady(const FolderItem& installer)
+{
+    if (!RequestQuit())
+        return false;
+    QDesktopServices::openUrl(installer.url());
     return true;
 }
 

@@ -118,6 +118,9 @@ public:
     // settings, closes every window and quits. False when a window refused to close: then nothing
     // quits and every window still open keeps its document.
     bool RequestQuit();
+    // "Quit && Install": a verified installer is opened only once the quit has gone through; a
+    // refused close keeps the program running and opens nothing. True when it quit.
+    bool InstallerReady(const FolderItem& installer);
     bool Event_CancelClose();
     // Closes every window from the back to the front and saves the settings. Any refused close
     // stops it and answers false: the quit is cancelled and nothing is lost.

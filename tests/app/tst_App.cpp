@@ -471,6 +471,11 @@ void tst_App::quitStopsAtARefusedClose()
     QVERIFY(front->isWindowModified()); // nothing lost
     QCOMPARE(front->asked, 1);          // asked once, not closed a second time
 
+    // "Quit && Install" goes the same way: nothing is opened, the window stays.
+    QVERIFY(!app->InstallerReady(FolderItem(docs.filePath(QStringLiteral("setup.exe")))));
+    QVERIFY(front && front->isVisible() && front->isWindowModified());
+    QCOMPARE(front->asked, 2);
+
     // The user answers the question this time.
     front->refuse = false;
     QVERIFY(app->RequestQuit());
