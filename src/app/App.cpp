@@ -25,6 +25,7 @@
 #include "TK3RecordNaming.h"
 #include "TimerAutoSave.h"
 #include "URLOpenerQOZ.h"
+#include "ViewLibrary.h"
 #include "WindowListQOZ.h"
 #include "wndLibrary.h"
 #include "wndUpdateAvailable.h"
@@ -860,8 +861,11 @@ void App::HandleLoadURL_Find(const QString& commandText, wndLibrary* target, con
         argumentReport(kQueryHeadline, kQueryDetail, commandText);
         return;
     }
-    if (Hooks().findInLibrary)
-        Hooks().findInLibrary(target, arguments.value(QStringLiteral("query")));
+    // As typed into the search field, over every field, within the collection the window shows.
+    if (ViewLibrary* view = target->wLibrary) {
+        view->SetSearchProvider(QString());
+        view->SetSearchText(arguments.value(QStringLiteral("query")));
+    }
 }
 
 QList<std::shared_ptr<TK3Record>> App::MatchingItems(wndLibrary* window, const QString& dataProvider, const QString& query)
@@ -983,6 +987,5 @@ void App::HandleLoadURL_Return(const QString& commandText, wndLibrary* target, c
                               "Please try another query."));
         return;
     }
-    if (Hooks().borrowRecordReturn)
-        Hooks().borrowRecordReturn(target, ids, QString());
+    target->BorrowRecord_Return(ids, QString());
 }

@@ -54,10 +54,6 @@ public:
     struct WindowHooks {
         // The web lookup window for a new item (search text, chosen source).
         std::function<void(const QString& search, const QString& provider)> searchForNewWebItem;
-        // The library view's search band: field restriction cleared, the text put in its field.
-        std::function<void(wndLibrary* window, const QString& query)> findInLibrary;
-        // The return confirmation for the items of these IDs, with a return note.
-        std::function<void(wndLibrary* window, const QStringList& itemIDs, const QString& note)> borrowRecordReturn;
     };
     static void SetWindowHooks(const WindowHooks& hooks);
     static WindowHooks& Hooks();

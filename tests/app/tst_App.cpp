@@ -11,7 +11,9 @@
 #include "ScratchPreferences.h"
 #include "SmartFolderItemQOZ.h"
 #include "Startup.h"
+#include "TK3BorrowRecord.h"
 #include "TK3Record.h"
+#include "ViewLibrary.h"
 #include "TimerAutoSave.h"
 #include "WindowListQOZ.h"
 #include "wndLibrary.h"
@@ -114,6 +116,7 @@ private slots:
     void urlDocumentCommands();
     void emptyQueryMatchesNothing_data();
     void emptyQueryMatchesNothing();
+    void findItem();
     void showItemAsksBeforeManyEditors();
     void addItem();
     void applicationCommands();
@@ -609,10 +612,14 @@ void tst_App::emptyQueryMatchesNothing()
     QFETCH(QString, headline);
     finishStartup();
     wndLibrary* window = libraryWithItems({QStringLiteral("Dune"), QStringLiteral("Emma")});
+    // One open loan, so that the return operation opens its confirmation.
+    auto loan = std::make_shared<TK3BorrowRecord>();
+    loan->UniqueID = QStringLiteral("L1");
+    loan->ParentItemUID = window->Document().xInventoryItems().at(1)->UniqueID;
+    window->Document().AddBorrowRecord(loan);
     QStringList returned;
-    App::WindowHooks hooks;
-    hooks.borrowRecordReturn = [&returned](wndLibrary*, const QStringList& ids, const QString&) { returned << ids; };
-    App::SetWindowHooks(hooks);
+    wndLibrary::ChildWindowHooks().OpenReturnWindow = [&returned](wndLibrary&, const QStringList& ids,
+                                                                  const QStringList&, const QString&) { returned << ids; };
     QVERIFY(App::MatchingItems(window, dataProvider, QString()).isEmpty());
     app->HandleLoadURL(QStringLiteral("stackhaven://command=%1&dataprovider=%2&query=").arg(command, dataProvider));
     QCOMPARE(messages.size(), 1);
@@ -628,6 +635,20 @@ void tst_App::emptyQueryMatchesNothing()
         app->HandleLoadURL(QStringLiteral("stackhaven://command=returnitem&dataprovider=UniqueID&query=") + id);
         QCOMPARE(returned, QStringList{id});
     }
+    wndLibrary::ChildWindowHooks().OpenReturnWindow = nullptr;
+}
+
+void tst_App::findItem()
+{
+    finishStartup();
+    wndLibrary* window = libraryWithItems({QStringLiteral("Dune")});
+    window->wLibrary->SetSearchProvider(QStringLiteral("Title"));
+    app->HandleLoadURL(QStringLiteral("stackhaven://command=finditem"));
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.at(0).headline, QStringLiteral("Failed to handle the URL below as the \"query\" value was not specified."));
+    app->HandleLoadURL(QStringLiteral("stackhaven://command=finditem&query=Frank%20Herbert"));
+    QCOMPARE(window->wLibrary->SearchText(), QStringLiteral("Frank Herbert"));
+    QCOMPARE(window->wLibrary->CurrentSearchProvider(), QString()); // every field
 }
 
 void tst_App::showItemAsksBeforeManyEditors()
