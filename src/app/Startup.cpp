@@ -194,7 +194,9 @@ bool StandardInitialize()
         return false;
     }
 
+    RecordFirstLaunch();
     CoreWhiteLabel::CreateWebNoticeChecker();
+    CoreWhiteLabel::InstallWindows();
     adjustHelpMenu();
 
     const FolderItem executable = FolderItem::executableFile();
@@ -263,6 +265,17 @@ void Finalize()
     s.startupHandled = true;
     if (s.hooks.loadedPrefs)
         s.hooks.loadedPrefs();
+}
+
+QDateTime FirstLaunch()
+{
+    return CorePreferences::GetPrefsDateValue(QStringLiteral("FirstLaunchDate"), QDateTime(), QString());
+}
+
+void RecordFirstLaunch()
+{
+    if (!FirstLaunch().isValid())
+        CorePreferences::SetPrefsValue(QStringLiteral("FirstLaunchDate"), QDateTime::currentDateTime());
 }
 
 bool ApplicationStartupHandled()

@@ -3,6 +3,7 @@
 #include "FolderItem.h"
 #include "StartupOptionsQOZ.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -40,6 +41,11 @@ void StandardInitialize_ConfigureSU();
 // The quiet update check (when "CheckUpdatesAtStartup" is on) and, unless "WebNoticesCheckDisabled"
 // is on, the announcement check. fromTimer: the 12-hour tick, which ignores the start-up options.
 void RunWebChecks(bool fromTimer);
+
+// The date and time of the program's first start on this account ("FirstLaunchDate", written once
+// by the standard initialisation); invalid when none is recorded.
+QDateTime FirstLaunch();
+void RecordFirstLaunch();
 
 bool ApplicationStartupHandled();
 // Documents asked for before the start-up finished (an empty item stands for a new document).

@@ -338,6 +338,7 @@ void HTTPSocketQOZ::sendLeg(const QUrl& url)
     m_headersPassed = false;
     m_received = 0;
     m_body = QByteArray();
+    m_legUrl = url;
 
     QNetworkRequest request(url);
     for (const auto& header : m_requestHeaders) {

@@ -83,6 +83,9 @@ public:
     virtual void SetRequestContent(const QByteArray& content, const QString& mimeType);
     // The status of the last answer; 0 before any and while a request waits for its answer.
     qint64 HTTPStatusCode() const { return m_statusCode; }
+    // The address the running or last request was last sent to: after redirections, the one that
+    // delivered the answer (the events name the address first asked for).
+    QUrl LastLegAddress() const { return m_legUrl; }
 
     // The time-out used where none is given (the forms without one, a synchronous 0), in seconds.
     static constexpr int DefaultTimeout = 60;
@@ -207,6 +210,7 @@ private:
     QByteArray m_verb;
     QByteArray m_requestBody;
     QUrl m_firstUrl;
+    QUrl m_legUrl;
     bool m_otherOrigin = false; // a redirection left the first address's origin
     bool m_redirecting = false; // the current answer is a redirection to follow
     int m_redirects = 0;

@@ -145,6 +145,23 @@ private slots:
         QVERIFY(!QDir(leftover).exists());
     }
 
+    void firstLaunchRecordedOnce()
+    {
+        makeInstall("", {});
+        Startup::SetFreeSpaceProviderForTesting([](QString&) { return qint64(1) << 40; });
+        QVERIFY(Startup::LoadEssentials(StartupOptionsQOZ()));
+        QVERIFY(!Startup::FirstLaunch().isValid());
+        QVERIFY(Startup::StandardInitialize());
+        const QDateTime first = Startup::FirstLaunch();
+        QVERIFY(first.isValid());
+        QVERIFY(qAbs(first.secsTo(QDateTime::currentDateTime())) < 60);
+        // A later start keeps the date of the first.
+        const QDateTime earlier = QDateTime::currentDateTime().addDays(-40);
+        CorePreferences::SetPrefsValue(QStringLiteral("FirstLaunchDate"), earlier);
+        QVERIFY(Startup::StandardInitialize());
+        QVERIFY(qAbs(Startup::FirstLaunch().secsTo(earlier)) < 2);
+    }
+
     void missingBuildDateStops()
     {
         makeInstall("", {});

@@ -1,0 +1,37 @@
+#include "wndVersionHistory.h"
+
+#include "HTMLViewerQOZ.h"
+#include "URLOpenerQOZ.h"
+
+#include <QUrl>
+
+wndVersionHistory::wndVersionHistory(QWidget* parent)
+    : WindowQOZ(parent, FrameFloating)
+{
+    setObjectName(QStringLiteral("wndVersionHistory"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Version History"));
+    htmlMessage = new HTMLViewerQOZ(this);
+    htmlMessage->setFrameShape(QFrame::NoFrame);
+    // The page is the program's own, but a link still never loads in place or starts a program.
+    htmlMessage->setOpenLinks(false);
+    htmlMessage->setOpenExternalLinks(false);
+    connect(htmlMessage, &HTMLViewerQOZ::anchorClicked, this, [this](const QUrl& url) {
+        if (url.scheme().isEmpty() || url.scheme() == QLatin1String("file")) {
+            if (url.hasFragment())
+                htmlMessage->scrollToAnchor(url.fragment());
+            return;
+        }
+        URLOpenerQOZ::OpenURLQOZ(url);
+    });
+    setCentralWidget(htmlMessage);
+    resize(600, 400);
+    setMinimumSize(64, 64);
+    setMaximumSize(32000, 32000);
+    SetWindowCenterQOZ();
+}
+
+void wndVersionHistory::LoadURL(const QUrl& url)
+{
+    htmlMessage->setSource(url);
+}
