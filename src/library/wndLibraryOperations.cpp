@@ -5,6 +5,8 @@
 #include "GlobalMethods.h"
 #include "LibraryDocument.h"
 #include "Logging.h"
+#include "ModernSidebarButtonQOZ.h"
+#include "CanvasDivider.h"
 #include "SidebarListbox.h"
 #include "SmartFolderItemQOZ.h"
 #include "TK3BorrowRecord.h"
@@ -1065,20 +1067,27 @@ void wndLibrary::SetVertDivider(qint64 position)
 {
     if (!wCollections)
         return;
-    QWidget* divider = findChild<QWidget*>(QStringLiteral("cvsDividerVert"));
-    const qint64 d = divider ? divider->width() : 0;
+    const qint64 d = cvsDividerVert ? cvsDividerVert->width() : 0;
+    const qint64 windowWidth = width();
     const qint64 lower = wCollections->x() + 150;
-    const qint64 upper = width() - 570 - d;
+    const qint64 upper = windowWidth - 570 - d;
+    // When the window is too narrow for both limits, the sidebar's minimum wins.
     const qint64 p = std::max(std::min(position, upper), lower);
-    const qint64 current = divider ? divider->x() : mDividerPosition;
+    const qint64 current = cvsDividerVert ? cvsDividerVert->x() : mDividerPosition;
     if (p != current) {
-        wCollections->setFixedWidth(int(p + d - wCollections->x()));
-        if (QWidget* spacer = findChild<QWidget*>(QStringLiteral("cvsCollectionsSpacer")))
-            spacer->setFixedWidth(int(std::max<qint64>(0, p - spacer->x())));
-        if (divider) {
-            divider->move(int(p), divider->y());
-            divider->update();
-        }
+        wCollections->resize(int(p + d), wCollections->height());
+        if (cvsCollectionsSpacer)
+            cvsCollectionsSpacer->resize(int(std::max<qint64>(0, p - cvsCollectionsSpacer->x())),
+                                         cvsCollectionsSpacer->height());
+        if (cvsDividerVert)
+            cvsDividerVert->move(int(p), cvsDividerVert->y());
+        if (cvsGreyBar)
+            cvsGreyBar->move(int(p + d), cvsGreyBar->y());
+        if (panMain)
+            panMain->setGeometry(int(p + d + 1), panMain->y(), int(std::max<qint64>(0, windowWidth - (p + d) - 1)),
+                                 panMain->height());
+        if (cvsDividerVert)
+            cvsDividerVert->update();
         mDividerPosition = p;
     }
     ResetMinRect();
@@ -1087,7 +1096,7 @@ void wndLibrary::SetVertDivider(qint64 position)
 void wndLibrary::ResetMinRect()
 {
     if (wCollections)
-        setMinimumWidth(int(wCollections->x() + wCollections->width() + 570));
+        setMinimumWidth(wCollections->width() + 570);
 }
 
 // ==== Loan calendar =============================================================================

@@ -112,6 +112,7 @@ Library makeLibrary()
     lib.bookLoan2 = addLoan(doc, lib.book, lib.bob, false);
     lib.movieReturned = addLoan(doc, lib.movie, lib.ann, true);
     lib.gameLoan = addLoan(doc, lib.game, lib.bob, false);
+    lib.window->wCollections->Setup(); // the sidebar rows of the generated collections
     lib.window->SetContentsChanged(false);
     return lib;
 }
@@ -1045,6 +1046,21 @@ private slots:
                                      .arg(target->Name));
     }
 
+    void collectionRemove_goneWhileAskingRemovesNoOther()
+    {
+        Library lib = makeLibrary();
+        lib.window->wCollections->SelectCollectionWithUID(lib.plainA->UniqueID);
+        QCOMPARE(lib.window->wCollections->SelectedCollection(), lib.plainA);
+        QList<CollectionPtr> others = lib.doc().xCollections();
+        others.removeOne(lib.plainA);
+        wndLibrary::SetQuestionAnswererForTests([&](const QString&) {
+            lib.doc().SetCollections(others); // taken away meanwhile: its ID now finds nothing
+            return true;
+        });
+        lib.window->CollectionRemove();
+        QCOMPARE(lib.doc().xCollections(), others);
+    }
+
     // ---- Selection, duplicating, revealing ------------------------------------------------------
 
     void selection_listModeInRowOrder()
@@ -1151,7 +1167,7 @@ private slots:
         QTest::addColumn<qint64>("expected");
         QTest::newRow("inside the limits") << 1200 << qint64(300) << qint64(300);
         QTest::newRow("far left") << 1200 << qint64(10) << qint64(150);
-        QTest::newRow("far right") << 1200 << qint64(2000) << qint64(612);
+        QTest::newRow("far right") << 1200 << qint64(2000) << qint64(-1); // 1200 - 570 - divider width
         QTest::newRow("window too narrow") << 600 << qint64(300) << qint64(150);
     }
     void divider()
@@ -1160,13 +1176,23 @@ private slots:
         QFETCH(qint64, requested);
         QFETCH(qint64, expected);
         Library lib = makeLibrary();
-        lib.window->setMinimumWidth(0);
-        lib.window->resize(windowWidth, 700);
-        lib.window->SetVertDivider(requested);
-        // The divider's grip (18 wide) is part of the sidebar column.
-        QCOMPARE(qint64(lib.window->cvsDividerVert->x()), expected);
-        QCOMPARE(qint64(lib.window->wCollections->width()), expected + 18);
-        QCOMPARE(lib.window->minimumWidth(), int(expected + 18 + 570));
+        wndLibrary& w = *lib.window;
+        w.setMinimumWidth(0);
+        w.resize(windowWidth, 700);
+        const int d = w.cvsDividerVert->width();
+        if (expected < 0)
+            expected = windowWidth - 570 - d;
+        w.SetVertDivider(requested);
+        QCOMPARE(qint64(w.cvsDividerVert->x()), expected);
+        QCOMPARE(qint64(w.wCollections->width()), expected + d);
+        QCOMPARE(qint64(w.cvsGreyBar->x()), expected + d);
+        QCOMPARE(qint64(w.panMain->x()), expected + d + 1);
+        QCOMPARE(w.minimumWidth(), int(expected + d + 570));
+        // The same position again moves nothing but still sets the minimum width.
+        w.setMinimumWidth(0);
+        w.SetVertDivider(expected);
+        QCOMPARE(qint64(w.cvsDividerVert->x()), expected);
+        QCOMPARE(w.minimumWidth(), int(expected + d + 570));
     }
 
     void freshenCalendar_withoutStoreChangesNothing()
