@@ -13,6 +13,7 @@
 #include "ProjectImagesStars.h"
 #include "SidebarListbox.h"
 #include "SidebarListboxGraphics.h"
+#include "SidebarListboxModel.h"
 #include "SmartHeaderBarQOZ.h"
 #include "TK3BorrowRecord.h"
 #include "TK3BorrowerAccount.h"
@@ -26,7 +27,6 @@
 #include "ViewCollections.h"
 #include "wndLibrary.h"
 
-#include <QCollator>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHash>
@@ -102,6 +102,31 @@ bool IsNumericVariant(const QVariant& v)
     }
 }
 
+// Each UTF-16 unit case-folded and, when it decomposes canonically, reduced to its base letter:
+// a sort that places accented letters beside their plain ones at the cost of a table lookup.
+const std::vector<char16_t>& BaseLetters()
+{
+    static const std::vector<char16_t> table = [] {
+        std::vector<char16_t> t(0x10000);
+        for (char32_t u = 0; u < 0x10000; ++u) {
+            const QChar c{char16_t(u)};
+            if (c.isSurrogate()) {
+                t[u] = char16_t(u);
+                continue;
+            }
+            char16_t folded = c.toCaseFolded().unicode();
+            if (QChar(folded).decompositionTag() == QChar::Canonical) {
+                const QString parts = QChar(folded).decomposition();
+                if (!parts.isEmpty() && !parts.at(0).isSurrogate())
+                    folded = parts.at(0).toCaseFolded().unicode();
+            }
+            t[u] = folded;
+        }
+        return t;
+    }();
+    return table;
+}
+
 } // namespace
 
 // The order of one row for a sort: its kind first (numbers, then texts), then its value within
@@ -111,7 +136,19 @@ struct ViewLibrary::SortKey {
     int rank = 0; // 0 number, 1 text
     bool empty = false;
     double number = 0;
-    std::optional<QCollatorSortKey> text;
+    quint64 prefix = 0; // the first four units of base, for quick comparisons
+    QString base;       // letters without case or accents: "Émile" sorts with "emile"
+    QString folded;     // then with accents, case ignored
+
+    int compareText(const SortKey& other) const
+    {
+        if (prefix != other.prefix)
+            return prefix < other.prefix ? -1 : 1;
+        int r = QStringView(base).compare(other.base);
+        if (r == 0)
+            r = QStringView(folded).compare(other.folded);
+        return r < 0 ? -1 : (r > 0 ? 1 : 0);
+    }
 };
 
 // The working state of one reload, dropped at its end.
@@ -123,32 +160,55 @@ struct ViewLibrary::ReloadState {
     qint64 savedSecond = 0;
     // The row maps: records in first-set order, by ID; setting an ID again replaces its record.
     std::vector<LibraryContents::ItemPtr> items;
-    QHash<QString, qsizetype> itemPosition;
     std::vector<LibraryContents::BorrowerPtr> borrowers;
-    QHash<QString, qsizetype> borrowerPosition;
     // The filtered row list: items first, then borrowers.
     std::vector<LibraryRecordRef> rows;
 
-    void setItem(const LibraryContents::ItemPtr& item)
-    {
-        auto it = itemPosition.constFind(item->UniqueID);
-        if (it != itemPosition.constEnd()) {
-            items[size_t(*it)] = item;
-            return;
+    // Position by ID in an open-addressed table of indexes (+1), sized for the most rows the rule
+    // can give: no allocation per row.
+    template <typename Ptr>
+    struct Positions {
+        std::vector<quint32> cells;
+        size_t mask = 0;
+        void prepare(size_t most)
+        {
+            size_t size = 16;
+            while (size < most * 2)
+                size <<= 1;
+            cells.assign(size, 0);
+            mask = size - 1;
         }
-        itemPosition.insert(item->UniqueID, qsizetype(items.size()));
-        items.push_back(item);
-    }
-    void setBorrower(const LibraryContents::BorrowerPtr& borrower)
-    {
-        auto it = borrowerPosition.constFind(borrower->UniqueID);
-        if (it != borrowerPosition.constEnd()) {
-            borrowers[size_t(*it)] = borrower;
-            return;
+        void set(std::vector<Ptr>& list, const Ptr& record)
+        {
+            if (cells.empty())
+                prepare(64);
+            if ((list.size() + 1) * 2 > cells.size()) {
+                // Grown: placed again from the list.
+                prepare(list.size() + 1);
+                for (size_t i = 0; i < list.size(); ++i)
+                    cells[find(list, list[i]->UniqueID)] = quint32(i + 1);
+            }
+            const size_t at = find(list, record->UniqueID);
+            if (cells[at]) {
+                list[cells[at] - 1] = record;
+                return;
+            }
+            list.push_back(record);
+            cells[at] = quint32(list.size());
         }
-        borrowerPosition.insert(borrower->UniqueID, qsizetype(borrowers.size()));
-        borrowers.push_back(borrower);
-    }
+        size_t find(const std::vector<Ptr>& list, const QString& id) const
+        {
+            size_t at = size_t(qHash(id)) & mask;
+            while (cells[at] && list[cells[at] - 1]->UniqueID != id)
+                at = (at + 1) & mask;
+            return at;
+        }
+    };
+    Positions<LibraryContents::ItemPtr> itemPositions;
+    Positions<LibraryContents::BorrowerPtr> borrowerPositions;
+
+    void setItem(const LibraryContents::ItemPtr& item) { itemPositions.set(items, item); }
+    void setBorrower(const LibraryContents::BorrowerPtr& borrower) { borrowerPositions.set(borrowers, borrower); }
 };
 
 ViewLibrary::ViewLibrary(wndLibrary* owner, QWidget* parent) : QWidget(parent), mOwner(owner)
@@ -381,16 +441,28 @@ void ViewLibrary::CollectRows(ReloadState& state)
         {QStringLiteral("VIDEOGAMES"), TK3Record::KindVideoGame}};
 
     // The item each ID names: the last of several with the same ID.
+    struct Lookup {
+        std::vector<LibraryContents::ItemPtr> list;
+        ReloadState::Positions<LibraryContents::ItemPtr> positions;
+        LibraryContents::ItemPtr value(const QString& uid) const
+        {
+            if (list.empty())
+                return {};
+            const quint32 slot = positions.cells[positions.find(list, uid)];
+            return slot ? list[slot - 1] : LibraryContents::ItemPtr();
+        }
+    };
     const auto lookup = [&items]() {
-        QHash<QString, LibraryContents::ItemPtr> map;
-        map.reserve(items.size());
+        Lookup map;
+        map.list.reserve(size_t(items.size()));
+        map.positions.prepare(size_t(items.size()));
         for (const auto& item : items)
-            map.insert(item->UniqueID, item);
+            map.positions.set(map.list, item);
         return map;
     };
 
     state.items.reserve(size_t(items.size()));
-    state.itemPosition.reserve(items.size());
+    state.itemPositions.prepare(size_t(items.size()));
     if (id == QLatin1String("MASTERLIBRARY")) {
         for (const auto& item : items)
             if (!item->WasInTrash)
@@ -567,17 +639,24 @@ ViewLibrary::SortKey ViewLibrary::MakeSortKey(const QVariant& v) const
         key.number = double(v.toDateTime().toSecsSinceEpoch());
     } else {
         const QString text = v.toString();
-        if (UniversalExtension::IsNumericQOZ(text)) {
+        // Only digits, signs, points and exponents can make a number: most texts are ruled out
+        // without the number pattern.
+        const bool mayBeNumber = std::all_of(text.cbegin(), text.cend(), [](QChar ch) {
+            const char16_t u = ch.unicode();
+            return (u >= u'0' && u <= u'9') || u == u'+' || u == u'-' || u == u'.' || u == u'e' || u == u'E';
+        });
+        if (mayBeNumber && UniversalExtension::IsNumericQOZ(text)) {
             key.number = UniversalExtension::ValQOZ(text);
         } else {
             key.rank = 1;
-            thread_local QCollator collator = [] {
-                QCollator c{QLocale()};
-                c.setCaseSensitivity(Qt::CaseInsensitive);
-                c.setNumericMode(false);
-                return c;
-            }();
-            key.text = collator.sortKey(text.toCaseFolded());
+            const std::vector<char16_t>& letters = BaseLetters();
+            key.folded = text.toCaseFolded();
+            key.base = key.folded;
+            char16_t* data = reinterpret_cast<char16_t*>(key.base.data());
+            for (qsizetype i = 0; i < key.base.size(); ++i)
+                data[i] = letters[data[i]];
+            for (qsizetype i = 0; i < 4; ++i)
+                key.prefix = (key.prefix << 16) | (i < key.base.size() ? quint64(data[i]) : 0);
         }
     }
     if (std::isnan(key.number))
@@ -623,7 +702,7 @@ std::vector<int> ViewLibrary::SortedOrder(const std::vector<LibraryRecordRef>& r
         if (a.rank != b.rank)
             result = a.rank < b.rank ? -1 : 1;
         else if (a.rank == 1)
-            result = a.text->compare(*b.text);
+            result = a.compareText(b);
         else if (a.number != b.number)
             result = a.number < b.number ? -1 : 1;
         else if (a.empty != b.empty)
@@ -672,21 +751,62 @@ void ViewLibrary::FillList(ReloadState& state)
     } else {
         const qsizetype columns = coll.Columns.size();
         const size_t n = state.rows.size();
-        // Every cell's text, and the sort values of the sort column, in one pass over the rows.
+        // Every cell's text, and the sort values of the sort column. The fields of items that need
+        // no loan data are worked out on every core; loan fields and borrowers read the document
+        // here, on this thread only.
         std::vector<QStringList> texts(n);
         std::vector<QVariant> sortValues(sortColumn >= 0 ? n : 0);
-        for (size_t r = 0; r < n; ++r) {
-            QStringList& cells = texts[r];
-            cells.reserve(columns);
-            for (qsizetype c = 0; c < columns; ++c) {
-                TK3FieldValue value = FieldValueOf(state.rows[r], coll.Columns.at(c).DataProvider);
-                cells.append(std::move(value.DisplayValue));
-                if (c == sortColumn)
-                    sortValues[r] = std::move(value.SortValue);
+        std::vector<char> onAnyThread(size_t(columns), 0);
+        const LibraryRecordRef* firstItem = nullptr;
+        for (const LibraryRecordRef& row : state.rows)
+            if (row.item) {
+                firstItem = &row;
+                break;
             }
-            if (cells.isEmpty())
-                cells.append(QString());
+        if (firstItem)
+            for (qsizetype c = 0; c < columns; ++c)
+                onAnyThread[size_t(c)] =
+                    ItemFieldValues::GetDataProviderValueAsClass(*firstItem->item, true, nullptr,
+                                                                 coll.Columns.at(c).DataProvider)
+                        .VariantType != TK3FieldValue::KindUndecided;
+        for (QStringList& cells : texts)
+            cells.resize(qMax<qsizetype>(columns, 1));
+        const auto cell = [&](size_t r, qsizetype c) {
+            TK3FieldValue value = FieldValueOf(state.rows[r], coll.Columns.at(c).DataProvider);
+            texts[r][c] = std::move(value.DisplayValue);
+            if (c == sortColumn)
+                sortValues[r] = std::move(value.SortValue);
+        };
+        const auto freeCells = [&](size_t from, size_t to) {
+            for (size_t r = from; r < to; ++r) {
+                const TK3Record* item = state.rows[r].item.get();
+                if (!item)
+                    continue;
+                for (qsizetype c = 0; c < columns; ++c) {
+                    if (!onAnyThread[size_t(c)])
+                        continue;
+                    TK3FieldValue value =
+                        ItemFieldValues::GetDataProviderValueAsClass(*item, true, nullptr, coll.Columns.at(c).DataProvider);
+                    texts[r][c] = std::move(value.DisplayValue);
+                    if (c == sortColumn)
+                        sortValues[r] = std::move(value.SortValue);
+                }
+            }
+        };
+        {
+            const size_t threads = n < 5000 ? 1 : size_t(qBound(1, QThread::idealThreadCount(), 8));
+            const size_t chunk = (n + threads - 1) / threads;
+            std::vector<std::thread> workers;
+            for (size_t t = 1; t < threads; ++t)
+                workers.emplace_back(freeCells, qMin(n, t * chunk), qMin(n, (t + 1) * chunk));
+            freeCells(0, qMin(n, chunk));
+            for (std::thread& w : workers)
+                w.join();
         }
+        for (size_t r = 0; r < n; ++r)
+            for (qsizetype c = 0; c < columns; ++c)
+                if (!state.rows[r].item || !onAnyThread[size_t(c)])
+                    cell(r, c);
         std::vector<int> order;
         if (sortColumn >= 0 && n > 1) {
             std::vector<SortKey> keys(n);
@@ -707,6 +827,7 @@ void ViewLibrary::FillList(ReloadState& state)
         mRecords.clear();
         mRecords.reserve(n);
         mList->BeginBulkLoadQOZ();
+        mList->Model()->reserveRows(int(n));
         for (size_t i = 0; i < n; ++i) {
             const size_t r = order.empty() ? i : size_t(order[i]);
             mRecords.push_back(state.rows[r]);
