@@ -569,6 +569,20 @@ void tst_wndLibraryFrame::screenshot()
     window.xConfigWindow.Fresh = true;
     window.xConfigWindow.ShowCollectionCounts = true;
     window.xConfigWindow.UseSmallIconsCollections = true;
+    window.xConfigWindow.LibraryViewMode = 0;
+    QList<LibraryContents::ItemPtr> items;
+    const QList<QPair<qint64, QString>> titles = {
+        {TK3Record::KindBook, QStringLiteral("Die Blechtrommel")}, {TK3Record::KindBook, QStringLiteral("Moby-Dick")},
+        {TK3Record::KindMovie, QStringLiteral("Rashomon")}, {TK3Record::KindMusic, QStringLiteral("Kind of Blue")},
+        {TK3Record::KindVideoGame, QStringLiteral("Ōkami")}};
+    for (const auto& [kind, title] : titles) {
+        auto item = std::make_shared<TK3Record>(kind);
+        item->UniqueID = QStringLiteral("ITEM%1").arg(items.size());
+        item->RecordType = kind;
+        item->Title = title;
+        items.append(item);
+    }
+    window.Document().SetItems(items);
     QVERIFY(finishSetup(window));
     QTest::qWait(100);
     QVERIFY(window.grab().save(target));

@@ -349,6 +349,7 @@ void tst_wndLibraryMenus::storeCommandsWithoutASelection()
 
 void tst_wndLibraryMenus::showAndSelect(const QString& collectionUID, const QStringList& recordUIDs)
 {
+    window->xConfigWindow.LibraryViewMode = 0; // the list
     window->wCollections->Setup();
     window->wCollections->SelectCollectionWithUID(collectionUID);
     QCOMPARE(window->wLibrary->xCurrentlyViewedCollectionRef->UniqueID, collectionUID);
