@@ -1,33 +1,1146 @@
 #include "ViewLibrary.h"
 
+#include "Engine.h"
+#include "ExtensionGraphicsDraw.h"
+#include "GlobalMethods.h"
+#include "ItemFieldCatalogue.h"
+#include "ItemFieldValues.h"
+#include "ItemQuickSearch.h"
+#include "ItemSmartMatch.h"
+#include "LibraryDocument.h"
+#include "Logging.h"
+#include "PictureQOZ.h"
+#include "ProjectImagesStars.h"
 #include "SidebarListbox.h"
+#include "SidebarListboxGraphics.h"
+#include "SidebarListboxModel.h"
+#include "SmartHeaderBarQOZ.h"
+#include "TK3BorrowRecord.h"
+#include "TK3BorrowerAccount.h"
+#include "TK3Collection.h"
+#include "TK3FieldValue.h"
+#include "TK3Record.h"
+#include "TK3RecordNaming.h"
+#include "TexturedButtonQOZ.h"
+#include "URLOpenerQOZ.h"
+#include "UniversalExtension.h"
+#include "ViewCollections.h"
+#include "wndLibrary.h"
 
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStackedWidget>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+const QString kEverywhere = QStringLiteral("kAbsValSearchOptionEverywhere");
+const QString kRating = QStringLiteral("RatingPersonal");
+
+// The link marker of the list: a small arrow leaving a box, drawn once per process at both
+// resolutions.
+PictureQOZ QuickLinkPicture()
+{
+    static const PictureQOZ picture = [] {
+        const auto draw = [](int scale) {
+            QImage image(14 * scale, 14 * scale, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(scale, scale);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0x5A, 0x8F, 0xD8));
+            p.drawEllipse(QRectF(0.5, 0.5, 13, 13));
+            QPen pen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            p.drawLine(QPointF(4.5, 9.5), QPointF(9.5, 4.5));
+            p.drawLine(QPointF(5.5, 4.5), QPointF(9.5, 4.5));
+            p.drawLine(QPointF(9.5, 4.5), QPointF(9.5, 8.5));
+            return image;
+        };
+        return PictureQOZ(draw(1), draw(2));
+    }();
+    return picture;
+}
+
+// Trimmed and lower-cased as a duplicate's match key; empty when nothing but white space.
+QString MatchKey(const QString& value)
+{
+    return value.toLower().trimmed();
+}
+
+bool IsNumericVariant(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Each UTF-16 unit case-folded and, when it decomposes canonically, reduced to its base letter:
+// a sort that places accented letters beside their plain ones at the cost of a table lookup.
+const std::vector<char16_t>& BaseLetters()
+{
+    static const std::vector<char16_t> table = [] {
+        std::vector<char16_t> t(0x10000);
+        for (char32_t u = 0; u < 0x10000; ++u) {
+            const QChar c{char16_t(u)};
+            if (c.isSurrogate()) {
+                t[u] = char16_t(u);
+                continue;
+            }
+            char16_t folded = c.toCaseFolded().unicode();
+            if (QChar(folded).decompositionTag() == QChar::Canonical) {
+                const QString parts = QChar(folded).decomposition();
+                if (!parts.isEmpty() && !parts.at(0).isSurrogate())
+                    folded = parts.at(0).toCaseFolded().unicode();
+            }
+            t[u] = folded;
+        }
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+// The order of one row for a sort: its kind first (numbers, then texts), then its value within
+// that kind. Empty sort values count as the number 0, after a real 0. Every pair of keys compares
+// one way only, so the sort is a strict weak ordering; ties keep the rows' earlier order.
+struct ViewLibrary::SortKey {
+    int rank = 0; // 0 number, 1 text
+    bool empty = false;
+    double number = 0;
+    quint64 prefix = 0; // the first four units of base, for quick comparisons
+    QString base;       // letters without case or accents: "Émile" sorts with "emile"
+    QString folded;     // then with accents, case ignored
+
+    int compareText(const SortKey& other) const
+    {
+        if (prefix != other.prefix)
+            return prefix < other.prefix ? -1 : 1;
+        int r = QStringView(base).compare(other.base);
+        if (r == 0)
+            r = QStringView(folded).compare(other.folded);
+        return r < 0 ? -1 : (r > 0 ? 1 : 0);
+    }
+};
+
+// The working state of one reload, dropped at its end.
+struct ViewLibrary::ReloadState {
+    bool sameCollection = false;
+    QSet<QString> selectedItemIDs;
+    QSet<QString> selectedBorrowerIDs;
+    qint64 savedVertical = 0;
+    qint64 savedSecond = 0;
+    // The row maps: records in first-set order, by ID; setting an ID again replaces its record.
+    std::vector<LibraryContents::ItemPtr> items;
+    std::vector<LibraryContents::BorrowerPtr> borrowers;
+    // The filtered row list: items first, then borrowers.
+    std::vector<LibraryRecordRef> rows;
+
+    // Position by ID in an open-addressed table of indexes (+1), sized for the most rows the rule
+    // can give: no allocation per row.
+    template <typename Ptr>
+    struct Positions {
+        std::vector<quint32> cells;
+        size_t mask = 0;
+        void prepare(size_t most)
+        {
+            size_t size = 16;
+            while (size < most * 2)
+                size <<= 1;
+            cells.assign(size, 0);
+            mask = size - 1;
+        }
+        void set(std::vector<Ptr>& list, const Ptr& record)
+        {
+            if (cells.empty())
+                prepare(64);
+            if ((list.size() + 1) * 2 > cells.size()) {
+                // Grown: placed again from the list.
+                prepare(list.size() + 1);
+                for (size_t i = 0; i < list.size(); ++i)
+                    cells[find(list, list[i]->UniqueID)] = quint32(i + 1);
+            }
+            const size_t at = find(list, record->UniqueID);
+            if (cells[at]) {
+                list[cells[at] - 1] = record;
+                return;
+            }
+            list.push_back(record);
+            cells[at] = quint32(list.size());
+        }
+        size_t find(const std::vector<Ptr>& list, const QString& id) const
+        {
+            size_t at = size_t(qHash(id)) & mask;
+            while (cells[at] && list[cells[at] - 1]->UniqueID != id)
+                at = (at + 1) & mask;
+            return at;
+        }
+    };
+    Positions<LibraryContents::ItemPtr> itemPositions;
+    Positions<LibraryContents::BorrowerPtr> borrowerPositions;
+
+    void setItem(const LibraryContents::ItemPtr& item) { itemPositions.set(items, item); }
+    void setBorrower(const LibraryContents::BorrowerPtr& borrower) { borrowerPositions.set(borrowers, borrower); }
+};
 
 ViewLibrary::ViewLibrary(wndLibrary* owner, QWidget* parent) : QWidget(parent), mOwner(owner)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    mList = new SidebarListbox(this);
-    layout->addWidget(mList);
+    layout->setSpacing(0);
+
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(0);
+    mHeaderBar = new SmartHeaderBarQOZ(this);
+    mHeaderBar->setMinimumHeight(26);
+    top->addWidget(mHeaderBar, 1);
+    mEmptyTrash = new TexturedButtonQOZ(this);
+    mEmptyTrash->SetCaption(tr("Empty Trash"));
+    mEmptyTrash->setFixedWidth(100);
+    mEmptyTrash->hide();
+    top->addWidget(mEmptyTrash);
+    layout->addLayout(top);
+
+    mPages = new QStackedWidget(this);
+    mList = new SidebarListbox(mPages);
+    mList->SetBackgroundStyle(1);
+    mList->SetMultipleSelection(true);
+    mList->SetAllowResizableColumns(true);
+    mPages->addWidget(mList);
+    mPages->addWidget(new QWidget(mPages)); // the gallery's page
+    mPages->addWidget(new QWidget(mPages)); // the cover flow's page
+    layout->addWidget(mPages, 1);
+
+    connect(mEmptyTrash, &TexturedButtonQOZ::Action, this, [this] {
+        if (mOwner)
+            mOwner->EmptyTrash();
+    });
+
+    SidebarListbox::Events& e = mList->events;
+    e.CellBackgroundPaint = [this](SidebarListboxGraphics& g, qint64 row, qint64 column) {
+        return lstRecords_CellBackgroundPaint(g, row, column);
+    };
+    e.CellTextPaint = [this](SidebarListboxGraphics& g, qint64 row, qint64 column, qint64 x, qint64 y) {
+        return lstRecords_CellTextPaint(g, row, column, x, y);
+    };
+    e.CellClick = [this](qint64 row, qint64 column, qint64 x, qint64 y) {
+        return lstRecords_CellClick(row, column, x, y);
+    };
+    e.KeyDown = [this](const QString& key) { return lstRecords_KeyDown(key); };
+    e.DoubleClick = [this] {
+        if (EditSelectionHook)
+            EditSelectionHook();
+    };
+    e.HeaderPressed = [this](qint64 column) { return lstRecords_HeaderPressed(column); };
+    e.SortRows = [this](qint64 column, qint64 direction, std::vector<int>& order) {
+        return lstRecords_SortRows(column, direction, order);
+    };
+    e.ConstructContextualMenu = [this](QMenu*, qint64 x, qint64 y) {
+        if (ShowListPopupMenuHook)
+            ShowListPopupMenuHook(true, x, y);
+        return true;
+    };
+    e.Change = [this] { UpdateCount(); };
+
+    Reload_ResetGUI();
 }
 
 ViewLibrary::~ViewLibrary() = default;
 
+// ---------------------------------------------------------------- reload
+
 void ViewLibrary::Reload(bool saveColumnWidths)
 {
-    Q_UNUSED(saveColumnWidths)
+    if (mReloading) {
+        // Asked from inside a reload (a handler it set off): run once more when it ends.
+        mReloadAgain = true;
+        mReloadAgainSaves = mReloadAgainSaves || saveColumnWidths;
+        return;
+    }
+    mReloading = true;
+    mSearchReloadPending = false;
+    struct Guard {
+        ViewLibrary* view;
+        ~Guard() { view->mReloading = false; }
+    } guard{this};
+    bool save = saveColumnWidths;
+    for (;;) {
+        ReloadOnce(save);
+        if (!mReloadAgain)
+            break;
+        mReloadAgain = false;
+        save = mReloadAgainSaves;
+        mReloadAgainSaves = false;
+    }
 }
+
+qint64 ViewLibrary::DisplayMode() const
+{
+    const qint64 mode = mOwner ? mOwner->xConfigWindow.LibraryViewMode : 0;
+    return mode == 1 || mode == 2 ? mode : 0;
+}
+
+LibraryContents::CollectionPtr ViewLibrary::SidebarSelection() const
+{
+    if (!mOwner || !mOwner->wCollections)
+        return {};
+    SidebarListbox* sidebar = mOwner->wCollections->lstCollections();
+    const qint64 row = sidebar ? sidebar->SelectedRowIndex() : -1;
+    if (row < 0)
+        return {};
+    return sidebar->RowTagAt(row).value<LibraryContents::CollectionPtr>();
+}
+
+void ViewLibrary::ReloadOnce(bool saveColumnWidths)
+{
+    if (GlobalMethods::DebuggingEnabledQOZ())
+        qCDebug(lcStackhaven) << "ViewLibrary.Reload()";
+    ReloadState state;
+    const qint64 mode = DisplayMode();
+
+    // What was selected and where the display stood, to give back when the same collection returns.
+    for (const LibraryRecordRef& ref : CurrentRecordRefs(true)) {
+        if (ref.item)
+            state.selectedItemIDs.insert(ref.item->UniqueID);
+        else if (ref.borrower)
+            state.selectedBorrowerIDs.insert(ref.borrower->UniqueID);
+    }
+    if (mode == 1) {
+        state.savedVertical = GalleryHooks.ScrollPosition ? GalleryHooks.ScrollPosition() : 0;
+    } else if (mode == 2) {
+        state.savedSecond = CoverFlowHooks.ScrollPosition ? CoverFlowHooks.ScrollPosition() : 0;
+    } else {
+        state.savedVertical = mList->ScrollPosition();
+        state.savedSecond = mList->ScrollPositionX();
+    }
+
+    if (saveColumnWidths)
+        SaveColumnWidths(-2);
+    if (KillThread_List_IconGetterHook)
+        KillThread_List_IconGetterHook();
+
+    const QString previousID = xCurrentlyViewedCollectionRef ? xCurrentlyViewedCollectionRef->UniqueID : QString();
+    xCurrentlyViewedCollectionRef.reset();
+    const bool savedFlag = assigningValues;
+    assigningValues = true;
+    // Gives the flag back on every way out, a thrown exception included.
+    struct FlagGuard {
+        bool& flag;
+        bool saved;
+        ~FlagGuard() { flag = saved; }
+    } flagGuard{assigningValues, savedFlag};
+
+    Reload_ResetGUI();
+    mPages->setCurrentIndex(int(mode));
+
+    const LibraryContents::CollectionPtr collection = SidebarSelection();
+    if (!collection || !mOwner)
+        return;
+    xCurrentlyViewedCollectionRef = collection;
+    state.sameCollection = collection->UniqueID == previousID;
+
+    mEmptyTrash->setVisible(collection->UniqueID == QLatin1String("TRASH"));
+    mHeaderBar->SetCaption(collection->Name);
+    Reload_SetupListboxHeaders();
+
+    CollectRows(state);
+    if (mOwner->xConfigWindow.ShowDuplicates)
+        KeepDuplicates(state);
+    FilterBySearch(state);
+    FillList(state);
+
+}
+
+void ViewLibrary::Reload_ResetGUI()
+{
+    xCurrentlyViewedCollectionRef.reset();
+    mEmptyTrash->hide();
+    mHeaderBar->SetCaption(tr("No Collection Selected"));
+    mHeaderBar->SetTinyCaption(QString());
+    mRecords.clear();
+    mList->RemoveAllRows();
+    mList->SetHeaderAt(0, QStringLiteral(" "));
+    mList->SetColumnWidths(QString());
+    mList->SetColumnCount(1);
+    mList->SetSortingColumn(-1);
+    mList->SetHasHeader(false);
+    mList->SetShowGridLines(mOwner && mOwner->xConfigWindow.ShowGridlines);
+    if (GalleryHooks.Clear)
+        GalleryHooks.Clear();
+    if (CoverFlowHooks.Clear)
+        CoverFlowHooks.Clear();
+    UpdateCount();
+}
+
+void ViewLibrary::Reload_SetupListboxHeaders()
+{
+    TK3Collection& coll = *xCurrentlyViewedCollectionRef;
+    mList->SetHasHeader(true);
+    if (coll.Columns.isEmpty()) {
+        // A collection without columns gets the title column, sorted by it; the next save keeps it.
+        coll.Columns.append(TK3CollectionColumn(QStringLiteral("Title"), 300));
+        coll.SortedColumnDirection = 1;
+        coll.SortedColumnProvider = QStringLiteral("Title");
+    }
+    QList<qint64> widths;
+    for (const TK3CollectionColumn& column : std::as_const(coll.Columns))
+        widths.append(column.Width);
+    mList->SetColumnCount(qMax<qint64>(coll.Columns.size(), 1));
+    QStringList texts;
+    for (qint64 w : widths)
+        texts.append(QString::number(w));
+    mList->SetColumnWidths(texts.join(QLatin1Char(',')));
+    const bool borrowers = coll.UniqueID == QLatin1String("BORROWERS");
+    for (qsizetype j = 0; j < coll.Columns.size(); ++j) {
+        const QString& key = coll.Columns.at(j).DataProvider;
+        mList->SetHeaderAt(j, borrowers ? TK3BorrowerAccount::DataProvider2English(key)
+                                        : ItemFieldCatalogue::DataProvider2English(key));
+    }
+}
+
+void ViewLibrary::CollectRows(ReloadState& state)
+{
+    const TK3Collection& coll = *xCurrentlyViewedCollectionRef;
+    const LibraryDocument& doc = mOwner->Document();
+    const QList<LibraryContents::ItemPtr>& items = doc.xInventoryItems();
+    const QString& id = coll.UniqueID;
+
+    static const QHash<QString, qint64> kindOf = {
+        {QStringLiteral("BOOKS"), TK3Record::KindBook},          {QStringLiteral("ELECTRONICS"), TK3Record::KindElectronics},
+        {QStringLiteral("GENERAL"), TK3Record::KindMiscellaneous}, {QStringLiteral("MOVIES"), TK3Record::KindMovie},
+        {QStringLiteral("MUSIC"), TK3Record::KindMusic},         {QStringLiteral("SOFTWARE"), TK3Record::KindSoftware},
+        {QStringLiteral("VIDEOGAMES"), TK3Record::KindVideoGame}};
+
+    // The item each ID names: the last of several with the same ID.
+    struct Lookup {
+        std::vector<LibraryContents::ItemPtr> list;
+        ReloadState::Positions<LibraryContents::ItemPtr> positions;
+        LibraryContents::ItemPtr value(const QString& uid) const
+        {
+            if (list.empty())
+                return {};
+            const quint32 slot = positions.cells[positions.find(list, uid)];
+            return slot ? list[slot - 1] : LibraryContents::ItemPtr();
+        }
+    };
+    const auto lookup = [&items]() {
+        Lookup map;
+        map.list.reserve(size_t(items.size()));
+        map.positions.prepare(size_t(items.size()));
+        for (const auto& item : items)
+            map.positions.set(map.list, item);
+        return map;
+    };
+
+    state.items.reserve(size_t(items.size()));
+    state.itemPositions.prepare(size_t(items.size()));
+    if (id == QLatin1String("MASTERLIBRARY")) {
+        for (const auto& item : items)
+            if (!item->WasInTrash)
+                state.setItem(item);
+    } else if (kindOf.contains(id)) {
+        const qint64 kind = kindOf.value(id);
+        for (const auto& item : items)
+            if (item->RecordType == kind && !item->WasInTrash)
+                state.setItem(item);
+    } else if (id == QLatin1String("LASTIMPORT")) {
+        for (const auto& item : items)
+            if (item->WasLastImport)
+                state.setItem(item);
+    } else if (id == QLatin1String("RECENTLYADDED")) {
+        // An item without a date added is not recent (it would otherwise fail the whole view).
+        const QDateTime now = QDateTime::currentDateTime();
+        for (const auto& item : items)
+            if (!item->WasInTrash && TK3RecordNaming::WasRecentlyAdded(*item, now))
+                state.setItem(item);
+    } else if (id == QLatin1String("BORROWERS")) {
+        for (const auto& borrower : doc.xBorrowers())
+            state.setBorrower(borrower);
+    } else if (id == QLatin1String("BORROWED") || id == QLatin1String("OVERDUE")) {
+        const bool overdue = id == QLatin1String("OVERDUE");
+        const auto map = lookup();
+        for (const auto& loan : doc.xBorrowRecords()) {
+            const LibraryContents::ItemPtr item = map.value(loan->ParentItemUID);
+            if (!item)
+                continue;
+            if (overdue ? !loan->IsOverdue() : loan->DateReturned.isValid())
+                continue;
+            state.setItem(item);
+        }
+    } else if (id == QLatin1String("TRASH")) {
+        for (const auto& item : items)
+            if (item->WasInTrash)
+                state.setItem(item);
+    } else if (id == QLatin1String("SUMMARY")) {
+        // The summary page stands in the view's place; no rows.
+    } else if (coll.SmartCollection) {
+        const ItemSmartMatch matcher(coll);
+        for (const auto& item : items)
+            if (!item->WasInTrash && matcher.Matches(*item, &doc))
+                state.setItem(item);
+    } else {
+        const auto map = lookup();
+        for (const QString& member : coll.MemberUIDs) {
+            const LibraryContents::ItemPtr item = map.value(member);
+            if (item && !item->WasInTrash)
+                state.setItem(item);
+        }
+    }
+}
+
+void ViewLibrary::KeepDuplicates(ReloadState& state) const
+{
+    // One tally per identifying field (ISBN and ISBN13 share one); a title counts within its kind.
+    // Each item adds a key to a tally once, however many of its fields give that key, and a value of
+    // blanks only is no value: so an item is a duplicate only through another item.
+    enum { Sku, Isbn, Upc, Title, Ean, Tallies };
+    std::array<QHash<QString, int>, Tallies> tallies;
+    const auto keysOf = [](const TK3Record& item) {
+        std::array<QStringList, Tallies> keys;
+        const auto add = [&keys](int tally, const QString& key) {
+            if (!key.isEmpty() && !keys[size_t(tally)].contains(key))
+                keys[size_t(tally)].append(key);
+        };
+        add(Sku, MatchKey(item.SKU));
+        add(Isbn, MatchKey(item.ISBN));
+        add(Isbn, MatchKey(item.ISBN13));
+        add(Upc, MatchKey(item.UPC));
+        const QString title = MatchKey(item.Title);
+        if (!title.isEmpty())
+            add(Title, QString::number(item.RecordType) + QLatin1Char(':') + title);
+        add(Ean, MatchKey(item.EAN));
+        return keys;
+    };
+    std::vector<std::array<QStringList, Tallies>> itemKeys;
+    itemKeys.reserve(state.items.size());
+    for (const auto& item : state.items) {
+        itemKeys.push_back(keysOf(*item));
+        for (int t = 0; t < Tallies; ++t)
+            for (const QString& key : itemKeys.back()[size_t(t)])
+                ++tallies[size_t(t)][key];
+    }
+    std::vector<LibraryContents::ItemPtr> kept;
+    for (size_t i = 0; i < state.items.size(); ++i) {
+        bool duplicate = false;
+        for (int t = 0; t < Tallies && !duplicate; ++t)
+            for (const QString& key : itemKeys[i][size_t(t)])
+                if (tallies[size_t(t)].value(key) > 1) {
+                    duplicate = true;
+                    break;
+                }
+        if (duplicate)
+            kept.push_back(state.items[i]);
+    }
+    state.items = std::move(kept);
+
+    QHash<QString, int> names;
+    std::vector<QString> nameKeys;
+    for (const auto& borrower : state.borrowers) {
+        nameKeys.push_back(MatchKey(borrower->GetFullName()));
+        if (!nameKeys.back().isEmpty())
+            ++names[nameKeys.back()];
+    }
+    std::vector<LibraryContents::BorrowerPtr> keptBorrowers;
+    for (size_t i = 0; i < state.borrowers.size(); ++i)
+        if (!nameKeys[i].isEmpty() && names.value(nameKeys[i]) > 1)
+            keptBorrowers.push_back(state.borrowers[i]);
+    state.borrowers = std::move(keptBorrowers);
+}
+
+void ViewLibrary::FilterBySearch(ReloadState& state)
+{
+    const QString text = mSearchText;
+    const QString scope = mSearchProvider;
+    state.rows.reserve(state.items.size() + state.borrowers.size());
+    if (text.isEmpty()) {
+        for (const auto& item : state.items)
+            state.rows.push_back({item, nullptr});
+        for (const auto& borrower : state.borrowers)
+            state.rows.push_back({nullptr, borrower});
+        return;
+    }
+    const LibraryDocument& doc = mOwner->Document();
+    const bool everywhere = scope.isEmpty() || scope == kEverywhere;
+    if (everywhere) {
+        std::vector<const TK3Record*> pointers;
+        pointers.reserve(state.items.size());
+        for (const auto& item : state.items)
+            pointers.push_back(item.get());
+        std::vector<char> answers;
+        const quint64 generation = mSearchGeneration.load();
+        ItemQuickSearch::MatchEach(text, pointers, answers, &mSearchGeneration, generation);
+        // A newer text stopped the search: its own reload follows, so what is shown until then
+        // only has to be consistent, not complete.
+        for (size_t i = 0; i < state.items.size(); ++i)
+            if (answers[i])
+                state.rows.push_back({state.items[i], nullptr});
+        for (const auto& borrower : state.borrowers)
+            if (borrower->ContainsString(text))
+                state.rows.push_back({nullptr, borrower});
+        return;
+    }
+    for (const auto& item : state.items)
+        if (ItemFieldValues::GetDataProviderValueAsDisplay(*item, true, &doc, scope).contains(text, Qt::CaseInsensitive))
+            state.rows.push_back({item, nullptr});
+    for (const auto& borrower : state.borrowers)
+        if (borrower->GetDataProviderValueAsDisplay(true, &doc, scope).contains(text, Qt::CaseInsensitive))
+            state.rows.push_back({nullptr, borrower});
+}
+
+TK3FieldValue ViewLibrary::FieldValueOf(const LibraryRecordRef& record, const QString& key) const
+{
+    const LibraryContents* doc = mOwner ? &mOwner->Document() : nullptr;
+    if (record.item)
+        return ItemFieldValues::GetDataProviderValueAsClass(*record.item, true, doc, key);
+    if (record.borrower)
+        return record.borrower->GetDataProviderValueAsClass(true, doc, key);
+    return {};
+}
+
+ViewLibrary::SortKey ViewLibrary::MakeSortKey(const QVariant& v) const
+{
+    SortKey key;
+    if (!v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) {
+        key.empty = true;
+        return key;
+    }
+    if (IsNumericVariant(v)) {
+        key.number = v.toDouble();
+    } else if (v.typeId() == QMetaType::QDateTime) {
+        key.number = double(v.toDateTime().toSecsSinceEpoch());
+    } else {
+        const QString text = v.toString();
+        // Only digits, signs, points and exponents can make a number: most texts are ruled out
+        // without the number pattern.
+        const bool mayBeNumber = std::all_of(text.cbegin(), text.cend(), [](QChar ch) {
+            const char16_t u = ch.unicode();
+            return (u >= u'0' && u <= u'9') || u == u'+' || u == u'-' || u == u'.' || u == u'e' || u == u'E';
+        });
+        if (mayBeNumber && UniversalExtension::IsNumericQOZ(text)) {
+            key.number = UniversalExtension::ValQOZ(text);
+        } else {
+            key.rank = 1;
+            const std::vector<char16_t>& letters = BaseLetters();
+            key.folded = text.toCaseFolded();
+            key.base = key.folded;
+            char16_t* data = reinterpret_cast<char16_t*>(key.base.data());
+            for (qsizetype i = 0; i < key.base.size(); ++i)
+                data[i] = letters[data[i]];
+            for (qsizetype i = 0; i < 4; ++i)
+                key.prefix = (key.prefix << 16) | (i < key.base.size() ? quint64(data[i]) : 0);
+        }
+    }
+    if (std::isnan(key.number))
+        key.number = 0;
+    return key;
+}
+
+std::vector<int> ViewLibrary::SortedOrder(const std::vector<LibraryRecordRef>& rows, const QString& fieldKey,
+                                          qint64 direction, const std::vector<SortKey>* known) const
+{
+    const size_t n = rows.size();
+    std::vector<SortKey> made;
+    if (!known) {
+        // The sort values first, on this thread (they may read the document), then their keys on
+        // every core: collation keys are the costly part of a sort of many texts.
+        std::vector<QVariant> values(n);
+        for (size_t i = 0; i < n; ++i)
+            values[i] = FieldValueOf(rows[i], fieldKey).SortValue;
+        made.resize(n);
+        const size_t threads = n < 20000 ? 1 : size_t(qBound(1, QThread::idealThreadCount(), 8));
+        std::vector<std::thread> workers;
+        const auto work = [&](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i)
+                made[i] = MakeSortKey(values[i]);
+        };
+        const size_t chunk = (n + threads - 1) / threads;
+        for (size_t t = 1; t < threads; ++t)
+            workers.emplace_back(work, qMin(n, t * chunk), qMin(n, (t + 1) * chunk));
+        work(0, qMin(n, chunk));
+        for (std::thread& w : workers)
+            w.join();
+        known = &made;
+    }
+    const std::vector<SortKey>& keys = *known;
+    std::vector<int> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = int(i);
+    const int sign = direction == -1 ? -1 : 1;
+    std::stable_sort(order.begin(), order.end(), [&keys, sign](int ia, int ib) {
+        const SortKey& a = keys[size_t(ia)];
+        const SortKey& b = keys[size_t(ib)];
+        int result;
+        if (a.rank != b.rank)
+            result = a.rank < b.rank ? -1 : 1;
+        else if (a.rank == 1)
+            result = a.compareText(b);
+        else if (a.number != b.number)
+            result = a.number < b.number ? -1 : 1;
+        else if (a.empty != b.empty)
+            result = a.empty ? 1 : -1;
+        else
+            result = 0;
+        return sign * result < 0;
+    });
+    return order;
+}
+
+void ViewLibrary::FillList(ReloadState& state)
+{
+    TK3Collection& coll = *xCurrentlyViewedCollectionRef;
+    const LibraryDocument& doc = mOwner->Document();
+    const qint64 mode = DisplayMode();
+
+    mEmptyTrash->setEnabled(!mEmptyTrash->isHidden() && !state.rows.empty());
+
+    // The list's sort column: the first column that shows the collection's sort key.
+    qint64 sortColumn = -1;
+    for (qsizetype i = 0; i < coll.Columns.size(); ++i)
+        if (coll.Columns.at(i).DataProvider == coll.SortedColumnProvider) {
+            sortColumn = i;
+            break;
+        }
+
+    if (mode == 1 || mode == 2) {
+        // The canvases get their rows already in the order of the sort key, on every fill.
+        std::vector<int> order = coll.SortedColumnProvider.isEmpty()
+                                     ? std::vector<int>()
+                                     : SortedOrder(state.rows, coll.SortedColumnProvider, 1);
+        QList<LibraryRecordRef> rows;
+        rows.reserve(qsizetype(state.rows.size()));
+        for (size_t i = 0; i < state.rows.size(); ++i)
+            rows.append(state.rows[order.empty() ? i : size_t(order[i])]);
+        QSet<QString> lent;
+        for (const auto& loan : doc.xBorrowRecords())
+            if (!loan->DateReturned.isValid())
+                lent.insert(loan->ParentItemUID);
+        DisplayHooks& hooks = mode == 1 ? GalleryHooks : CoverFlowHooks;
+        if (!rows.isEmpty() && hooks.Fill)
+            hooks.Fill(rows, lent, coll.FontSize, coll.SortedColumnProvider);
+        if (mode == 1 && state.sameCollection && GalleryHooks.SetScrollPosition)
+            GalleryHooks.SetScrollPosition(state.savedVertical);
+    } else {
+        const qsizetype columns = coll.Columns.size();
+        const size_t n = state.rows.size();
+        // Every cell's text, and the sort values of the sort column. The fields of items that need
+        // no loan data are worked out on every core; loan fields and borrowers read the document
+        // here, on this thread only.
+        std::vector<QStringList> texts(n);
+        std::vector<QVariant> sortValues(sortColumn >= 0 ? n : 0);
+        std::vector<char> onAnyThread(size_t(columns), 0);
+        const LibraryRecordRef* firstItem = nullptr;
+        for (const LibraryRecordRef& row : state.rows)
+            if (row.item) {
+                firstItem = &row;
+                break;
+            }
+        if (firstItem)
+            for (qsizetype c = 0; c < columns; ++c)
+                onAnyThread[size_t(c)] =
+                    ItemFieldValues::GetDataProviderValueAsClass(*firstItem->item, true, nullptr,
+                                                                 coll.Columns.at(c).DataProvider)
+                        .VariantType != TK3FieldValue::KindUndecided;
+        for (QStringList& cells : texts)
+            cells.resize(qMax<qsizetype>(columns, 1));
+        const auto cell = [&](size_t r, qsizetype c) {
+            TK3FieldValue value = FieldValueOf(state.rows[r], coll.Columns.at(c).DataProvider);
+            texts[r][c] = std::move(value.DisplayValue);
+            if (c == sortColumn)
+                sortValues[r] = std::move(value.SortValue);
+        };
+        const auto freeCells = [&](size_t from, size_t to) {
+            for (size_t r = from; r < to; ++r) {
+                const TK3Record* item = state.rows[r].item.get();
+                if (!item)
+                    continue;
+                for (qsizetype c = 0; c < columns; ++c) {
+                    if (!onAnyThread[size_t(c)])
+                        continue;
+                    TK3FieldValue value =
+                        ItemFieldValues::GetDataProviderValueAsClass(*item, true, nullptr, coll.Columns.at(c).DataProvider);
+                    texts[r][c] = std::move(value.DisplayValue);
+                    if (c == sortColumn)
+                        sortValues[r] = std::move(value.SortValue);
+                }
+            }
+        };
+        {
+            const size_t threads = n < 5000 ? 1 : size_t(qBound(1, QThread::idealThreadCount(), 8));
+            const size_t chunk = (n + threads - 1) / threads;
+            std::vector<std::thread> workers;
+            for (size_t t = 1; t < threads; ++t)
+                workers.emplace_back(freeCells, qMin(n, t * chunk), qMin(n, (t + 1) * chunk));
+            freeCells(0, qMin(n, chunk));
+            for (std::thread& w : workers)
+                w.join();
+        }
+        for (size_t r = 0; r < n; ++r)
+            for (qsizetype c = 0; c < columns; ++c)
+                if (!state.rows[r].item || !onAnyThread[size_t(c)])
+                    cell(r, c);
+        std::vector<int> order;
+        if (sortColumn >= 0 && n > 1) {
+            std::vector<SortKey> keys(n);
+            const size_t threads = n < 20000 ? 1 : size_t(qBound(1, QThread::idealThreadCount(), 8));
+            const size_t chunk = (n + threads - 1) / threads;
+            const auto work = [&](size_t from, size_t to) {
+                for (size_t i = from; i < to; ++i)
+                    keys[i] = MakeSortKey(sortValues[i]);
+            };
+            std::vector<std::thread> workers;
+            for (size_t t = 1; t < threads; ++t)
+                workers.emplace_back(work, qMin(n, t * chunk), qMin(n, (t + 1) * chunk));
+            work(0, qMin(n, chunk));
+            for (std::thread& w : workers)
+                w.join();
+            order = SortedOrder(state.rows, QString(), coll.SortedColumnDirection, &keys);
+        }
+        mRecords.clear();
+        mRecords.reserve(n);
+        mList->BeginBulkLoadQOZ();
+        mList->Model()->reserveRows(int(n));
+        for (size_t i = 0; i < n; ++i) {
+            const size_t r = order.empty() ? i : size_t(order[i]);
+            mRecords.push_back(state.rows[r]);
+            mList->AddRow(texts[r]);
+            mList->SetRowTagAt(mList->LastIndex(), qint64(i));
+        }
+        mList->EndBulkLoadQOZ();
+        if (sortColumn >= 0) {
+            // The rows already stand in the sort's order: the list only shows its sort column.
+            mList->SetColumnSortDirection(sortColumn, coll.SortedColumnDirection);
+            mList->SetHeadingIndex(sortColumn);
+            mList->SetColumnSortDirection(sortColumn, coll.SortedColumnDirection);
+        }
+        if (state.sameCollection) {
+            mList->SetScrollPositionX(state.savedSecond);
+            mList->SetScrollPosition(state.savedVertical);
+            if (!state.selectedItemIDs.isEmpty() || !state.selectedBorrowerIDs.isEmpty()) {
+                for (qint64 row = 0; row < qint64(mRecords.size()); ++row) {
+                    const LibraryRecordRef& ref = mRecords[size_t(row)];
+                    if ((ref.item && state.selectedItemIDs.contains(ref.item->UniqueID)) ||
+                        (ref.borrower && state.selectedBorrowerIDs.contains(ref.borrower->UniqueID)))
+                        mList->SetSelected(row, true);
+                }
+            }
+        }
+    }
+    if (CoverFlowHooks.SetScrollPosition)
+        CoverFlowHooks.SetScrollPosition(0);
+    UpdateIcons();
+    UpdateCount();
+}
+
+// ---------------------------------------------------------------- search band
+
+void ViewLibrary::SetSearchText(const QString& text)
+{
+    if (text == mSearchText)
+        return;
+    mSearchText = text;
+    // A search still running for the older text stops; the reload for this one runs once the
+    // keystrokes waiting in the event loop have all arrived.
+    ++mSearchGeneration;
+    if (!mSearchReloadPending) {
+        mSearchReloadPending = true;
+        QTimer::singleShot(0, this, [this] {
+            if (mSearchReloadPending)
+                Reload(true);
+        });
+    }
+}
+
+void ViewLibrary::SetSearchProvider(const QString& key)
+{
+    mSearchProvider = key;
+}
+
+// ---------------------------------------------------------------- widths, counts, pictures
 
 void ViewLibrary::SaveColumnWidths(qint64 column)
 {
-    Q_UNUSED(column)
+    if (!xCurrentlyViewedCollectionRef || assigningValues)
+        return;
+    TK3Collection& coll = *xCurrentlyViewedCollectionRef;
+    bool changed = false;
+    const qint64 count = qMin<qint64>(mList->ColumnCount(), coll.Columns.size());
+    for (qint64 j = 0; j < count; ++j) {
+        const qint64 actual = mList->ColumnWidthActual(j);
+        if (coll.Columns[j].Width != actual) {
+            coll.Columns[j].Width = actual;
+            changed = true;
+        }
+    }
+    qint64 stored = -1;
+    for (qsizetype j = 0; j < coll.Columns.size(); ++j)
+        if (coll.Columns.at(j).DataProvider == coll.SortedColumnProvider)
+            stored = j;
+    if (column == -2)
+        column = mList->HeadingIndex();
+    if (column != stored) {
+        if (column == -1 && !coll.SortedColumnProvider.isEmpty()) {
+            coll.SortedColumnProvider.clear();
+            changed = true;
+        } else if (column >= 0 && column < coll.Columns.size() &&
+                   coll.Columns.at(column).DataProvider != coll.SortedColumnProvider) {
+            coll.SortedColumnProvider = coll.Columns.at(column).DataProvider;
+            changed = true;
+        }
+    }
+    if (stored != -1 && stored < mList->ColumnCount()) {
+        const qint64 direction = mList->ColumnSortDirection(stored);
+        if (direction != coll.SortedColumnDirection) {
+            coll.SortedColumnDirection = direction;
+            changed = true;
+        }
+    }
+    if (changed && mOwner)
+        mOwner->SetContentsChanged(true);
 }
 
-void ViewLibrary::UpdateIcons() {}
+void ViewLibrary::UpdateIcons()
+{
+    if (xCurrentlyViewedCollectionRef)
+        mList->SetFontSize(double(qBound(qint64(8), xCurrentlyViewedCollectionRef->FontSize, qint64(48))));
+    const qint64 mode = DisplayMode();
+    if (mode == 1 && GalleryHooks.UpdateIcons)
+        GalleryHooks.UpdateIcons();
+    else if (mode == 2 && CoverFlowHooks.UpdateIcons)
+        CoverFlowHooks.UpdateIcons();
+}
+
+void ViewLibrary::UpdateCount()
+{
+    const qint64 all = DisplayMode() == 0 ? mList->ListCount() : CurrentRecordRefs(false).size();
+    const qint64 selected = DisplayMode() == 0 ? mList->SelCount() : CurrentRecordRefs(true).size();
+    QString line = all == 1 ? QStringLiteral("1 item") : QString::number(all) + QStringLiteral(" items");
+    if (selected > 0)
+        line += QStringLiteral(", ") + QString::number(selected) + QStringLiteral(" selected");
+    mHeaderBar->SetTinyCaption(line);
+}
 
 LibraryRecordRef ViewLibrary::RowRecord(qint64 row) const
 {
-    Q_UNUSED(row)
-    return {};
+    if (row < 0 || row >= mList->ListCount())
+        return {};
+    const qint64 index = mList->RowTagAt(row).toLongLong();
+    if (index < 0 || index >= qint64(mRecords.size()))
+        return {};
+    return mRecords[size_t(index)];
+}
+
+QList<LibraryRecordRef> ViewLibrary::CurrentRecordRefs(bool selectedOnly) const
+{
+    const qint64 mode = DisplayMode();
+    if (mode == 1)
+        return GalleryHooks.Records ? GalleryHooks.Records(selectedOnly) : QList<LibraryRecordRef>();
+    if (mode == 2)
+        return CoverFlowHooks.Records ? CoverFlowHooks.Records(selectedOnly) : QList<LibraryRecordRef>();
+    QList<LibraryRecordRef> refs;
+    const qint64 count = mList->ListCount();
+    for (qint64 row = 0; row < count; ++row) {
+        if (selectedOnly && !mList->Selected(row))
+            continue;
+        const LibraryRecordRef ref = RowRecord(row);
+        if (!ref.IsNull())
+            refs.append(ref);
+    }
+    return refs;
+}
+
+TK3FieldValue ViewLibrary::CellFieldValue(qint64 row, qint64 column) const
+{
+    if (!xCurrentlyViewedCollectionRef || column < 0 || column >= xCurrentlyViewedCollectionRef->Columns.size())
+        return {};
+    const LibraryRecordRef ref = RowRecord(row);
+    if (ref.IsNull())
+        return {};
+    return FieldValueOf(ref, xCurrentlyViewedCollectionRef->Columns.at(column).DataProvider);
+}
+
+// ---------------------------------------------------------------- the list's events
+
+QString ViewLibrary::EmptyStateMessage(bool* glass) const
+{
+    const bool searching = !mSearchText.isEmpty();
+    const bool duplicates = mOwner && mOwner->xConfigWindow.ShowDuplicates;
+    const bool borrowers =
+        xCurrentlyViewedCollectionRef && xCurrentlyViewedCollectionRef->UniqueID == QLatin1String("BORROWERS");
+    bool g = true;
+    QString text;
+    if (!xCurrentlyViewedCollectionRef) {
+        g = false;
+        text = tr("No collection selected.");
+    } else if (duplicates) {
+        text = searching ? tr("No duplicates found.") : tr("No duplicates in collection.");
+    } else if (searching) {
+        text = borrowers ? tr("No borrowers found.") : tr("No items found.");
+    } else {
+        g = false;
+        text = borrowers ? tr("No borrowers exist.") : tr("No items in this collection.");
+    }
+    if (glass)
+        *glass = g;
+    return text;
+}
+
+bool ViewLibrary::lstRecords_CellBackgroundPaint(SidebarListboxGraphics& g, qint64 row, qint64 column)
+{
+    const qint64 rowHeight = mList->DefaultRowHeight();
+    if (mList->ListCount() == 0) {
+        if (row != 0)
+            return false;
+        bool glass = false;
+        const QString message = EmptyStateMessage(&glass);
+        if (glass)
+            ExtensionGraphics::PaintGlassQOZ(g.Painter(), 0, 0, qint64(g.Width), rowHeight, QColor(0xF4, 0xAD, 0xAD),
+                                             QColor(0xCC, 0x4D, 0x4F), QColor(0xBC, 0x16, 0x19),
+                                             QColor(0x77, 0x05, 0x05), false);
+        if (column != 0)
+            return false;
+        mList->SetProperListTextStyle(g, 0, 0);
+        g.DrawingColor = glass ? QColor(Qt::white) : palette().color(QPalette::Disabled, QPalette::Text);
+        g.DrawText(message, 4, (double(rowHeight) - g.TextHeight()) / 2 + g.FontAscent(), g.Width - 8, true);
+        return false;
+    }
+    if (!mList->CellInBounds(row, column))
+        return false;
+    const LibraryRecordRef ref = RowRecord(row);
+    if (!ref.item || !xCurrentlyViewedCollectionRef || column >= xCurrentlyViewedCollectionRef->Columns.size() ||
+        xCurrentlyViewedCollectionRef->Columns.at(column).DataProvider != kRating)
+        return false;
+    const float rating = CellFieldValue(row, column).RawValue.toFloat();
+    const qint64 top = qint64((rowHeight - ProjectImages::picGreyStarFull().height()) / 2);
+    Engine::DrawStarsImage(g.Painter(), rating, true, mList->Selected(row), top,
+                           ExtensionGraphics::ScaleFactorQOZ(g.Painter()), 4);
+    return false;
+}
+
+bool ViewLibrary::lstRecords_CellTextPaint(SidebarListboxGraphics& g, qint64 row, qint64 column, qint64 x, qint64)
+{
+    if (!mList->CellInBounds(row, column))
+        return false;
+    const LibraryRecordRef ref = RowRecord(row);
+    if (!ref.item || !xCurrentlyViewedCollectionRef)
+        return false;
+    if (column < xCurrentlyViewedCollectionRef->Columns.size() &&
+        xCurrentlyViewedCollectionRef->Columns.at(column).DataProvider == kRating)
+        return true; // the stars are the cell
+    if (column != 0 || !mOwner || !mOwner->xConfigWindow.ShowLinksToWeb || ref.item->URL.isEmpty())
+        return false;
+    const qint64 rowHeight = mList->DefaultRowHeight();
+    const qint64 w = qint64(g.Width);
+    const PictureQOZ marker = QuickLinkPicture();
+    const qint64 left = w - 4 - marker.WidthQOZ();
+    const qint64 top = (rowHeight - marker.HeightQOZ()) / 2;
+    if (left >= 0)
+        ExtensionGraphics::DrawPictureQOZ(g.Painter(), marker, left, top, ExtensionGraphics::ScaleFactorQOZ(g.Painter()));
+    const qint64 room = w - 4 - marker.WidthQOZ() - 4 - x;
+    if (room <= 8)
+        return true;
+    g.DrawText(mList->Cell(row, column), double(x), g.FontAscent() + (double(rowHeight) - g.TextHeight()) / 2,
+               double(room), true);
+    return true;
+}
+
+bool ViewLibrary::lstRecords_CellClick(qint64 row, qint64 column, qint64 x, qint64)
+{
+    if (!mList->CellInBounds(row, column) || !xCurrentlyViewedCollectionRef)
+        return false;
+    const LibraryRecordRef ref = RowRecord(row);
+    if (!ref.item)
+        return false;
+    if (column < xCurrentlyViewedCollectionRef->Columns.size() &&
+        xCurrentlyViewedCollectionRef->Columns.at(column).DataProvider == kRating) {
+        const double rating = Engine::GetRatingForXOffset(x, 4);
+        ref.item->RatingPersonal = float(rating);
+        mList->SetCell(row, column, UniversalExtension::Double2StrQOZ(rating, false, -1));
+        mList->InvalidateCell(row, column);
+        if (mOwner) {
+            mOwner->SetContentsChanged(true);
+            mOwner->MassiveUpdate(false, true, false);
+        }
+        return true;
+    }
+    if (column != 0 || !mOwner || !mOwner->xConfigWindow.ShowLinksToWeb)
+        return false;
+    const qint64 colWidth = mList->ColumnWidthActual(0);
+    const qint64 markerWidth = QuickLinkPicture().WidthQOZ();
+    if (x < colWidth - markerWidth - 4 || x > colWidth - 4 || ref.item->URL.isEmpty())
+        return false;
+    // Item addresses come from imports and web answers: only web and mail addresses are opened,
+    // through the program's one opener, which refuses any other scheme.
+    URLOpenerQOZ::OpenURLQOZ(QUrl::fromUserInput(ref.item->URL.trimmed()));
+    return true;
+}
+
+bool ViewLibrary::lstRecords_KeyDown(const QString& key)
+{
+    if (mList->SelCount() == 0 || key.isEmpty())
+        return false;
+    const ushort code = key.at(0).unicode();
+    if (code == 13 || code == 3) {
+        if (EditSelectionHook)
+            EditSelectionHook();
+        return true;
+    }
+    if (code == 127 || code == 8) {
+        if (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier)
+            return false;
+        if (mOwner)
+            mOwner->Handle_Delete();
+        return true;
+    }
+    return false;
+}
+
+bool ViewLibrary::lstRecords_HeaderPressed(qint64 column)
+{
+    if (!xCurrentlyViewedCollectionRef)
+        return true;
+    if (!assigningValues)
+        SaveColumnWidths(column);
+    return false;
+}
+
+bool ViewLibrary::lstRecords_SortRows(qint64 column, qint64 direction, std::vector<int>& order)
+{
+    if (!xCurrentlyViewedCollectionRef || column < 0 || column >= xCurrentlyViewedCollectionRef->Columns.size())
+        return false;
+    const qint64 n = mList->ListCount();
+    std::vector<LibraryRecordRef> rows;
+    rows.reserve(size_t(n));
+    for (qint64 row = 0; row < n; ++row)
+        rows.push_back(RowRecord(row));
+    order = SortedOrder(rows, xCurrentlyViewedCollectionRef->Columns.at(column).DataProvider, direction);
+    return true;
 }

@@ -2,13 +2,30 @@
 
 #include "LibraryRecordRef.h"
 
+#include <QSet>
+#include <QString>
 #include <QWidget>
 
+#include <atomic>
+#include <functional>
+#include <vector>
+
+class QStackedWidget;
 class SidebarListbox;
+class SidebarListboxGraphics;
+class SmartHeaderBarQOZ;
+class TexturedButtonQOZ;
+class TK3FieldValue;
 class wndLibrary;
 
 // The library page of a main window: the records of the viewed collection in a list, a gallery or
 // a cover flow, with the search band above them.
+//
+// The rows are worked out afresh by Reload from the document in memory whenever what decides them
+// changes (the sidebar's selection, the search text, the display mode, the duplicates switch, the
+// data): the collection's rule, then the duplicates filter, then the search, then the display.
+// A reload runs from start to end on the main thread without handing control back to the event
+// loop; a reload asked for while one runs is not nested but run once more right after it.
 class ViewLibrary : public QWidget
 {
     Q_OBJECT
@@ -22,19 +39,117 @@ public:
     // The collection whose records the view shows, or none.
     LibraryContents::CollectionPtr xCurrentlyViewedCollectionRef;
 
-    SidebarListbox* lstRecords() const { return mList; }
+    // Set while the view loads its controls (the whole of a reload): a header press and
+    // SaveColumnWidths then store nothing.
+    bool assigningValues = false;
 
-    // Rebuilds the view from the viewed collection (see the implementation for the steps).
+    SidebarListbox* lstRecords() const { return mList; }
+    SmartHeaderBarQOZ* cvsHeaderBar() const { return mHeaderBar; }
+    TexturedButtonQOZ* btnEmptyTrash() const { return mEmptyTrash; }
+    // Page 0 the list, 1 the gallery, 2 the cover flow.
+    QStackedWidget* panMain() const { return mPages; }
+
+    // Rebuilds the view from the viewed collection. With saveColumnWidths the list's widths and
+    // sort column are first written into the collection viewed until now.
     void Reload(bool saveColumnWidths);
-    // Writes the list's column widths and sorting back into the viewed collection.
+    // Writes the list's column widths and sorting back into the viewed collection; column is the
+    // pressed column, or -2 for the list's current sort column. Marks the document changed when
+    // anything differed.
     void SaveColumnWidths(qint64 column);
     // Applies the viewed collection's list size and reloads the pictures of the display mode.
     void UpdateIcons();
+    // The count line of the header bar: "N items" and ", M selected".
+    void UpdateCount();
 
     // The record a list row shows; a null ref for a row out of range.
     LibraryRecordRef RowRecord(qint64 row) const;
+    // The records the view shows in its display mode, in display order: all, or the selected ones.
+    QList<LibraryRecordRef> CurrentRecordRefs(bool selectedOnly) const;
+    // The field value a list cell shows (display text, sort value, raw value), made afresh from the
+    // row's record for the column's field. Empty for a cell out of range.
+    TK3FieldValue CellFieldValue(qint64 row, qint64 column) const;
+
+    // ---- the search band's state ----
+    // The search text, used as it stands (not trimmed). Setting it schedules a reload: keystrokes
+    // that arrive before it runs are taken together, and a search still running for an older text
+    // is stopped.
+    QString SearchText() const { return mSearchText; }
+    void SetSearchText(const QString& text);
+    // The search scope: empty or "kAbsValSearchOptionEverywhere" for every field, else one field key.
+    QString CurrentSearchProvider() const { return mSearchProvider; }
+    void SetSearchProvider(const QString& key);
+
+    // ---- what other windows and canvases provide ----
+    // The gallery and the cover flow (display modes 1 and 2) register here. Fill receives the rows
+    // in the order of the collection's sort key (sorted on every fill, also when the key is
+    // unchanged), the IDs of the items with an open loan and the collection's size value.
+    struct DisplayHooks {
+        std::function<void()> Clear;
+        std::function<void(const QList<LibraryRecordRef>& rows, const QSet<QString>& lentItemIDs, qint64 sizeValue,
+                           const QString& sortKey)>
+            Fill;
+        std::function<qint64()> ScrollPosition;
+        std::function<void(qint64 position)> SetScrollPosition;
+        // The records shown, all or the selected ones, in display order.
+        std::function<QList<LibraryRecordRef>(bool selectedOnly)> Records;
+        // Has the pictures of the shown records loaded anew.
+        std::function<void()> UpdateIcons;
+    };
+    DisplayHooks GalleryHooks;
+    DisplayHooks CoverFlowHooks;
+    // Edits the selection (Return, Enter, a double-click); the main window's edit command.
+    std::function<void()> EditSelectionHook;
+    // The list's context menu at (x, y) of the list; columnCommands: the click was on the header.
+    std::function<void(bool columnCommands, qint64 x, qint64 y)> ShowListPopupMenuHook;
+    // Stops the picture loaders of the three displays; called before the rows are thrown away.
+    std::function<void()> KillThread_List_IconGetterHook;
+
+    // Texts of the empty list, by the view's state (exposed for tests and the gallery).
+    QString EmptyStateMessage(bool* glass = nullptr) const;
 
 private:
+    struct SortKey;
+    struct ReloadState;
+
+    void ReloadOnce(bool saveColumnWidths);
+    void Reload_ResetGUI();
+    void Reload_SetupListboxHeaders();
+    void CollectRows(ReloadState& state);
+    void KeepDuplicates(ReloadState& state) const;
+    void FilterBySearch(ReloadState& state);
+    void FillList(ReloadState& state);
+    qint64 DisplayMode() const;
+    LibraryContents::CollectionPtr SidebarSelection() const;
+
+    // Sorting: one key per row from the field's sort value; numbers before texts, ties stable.
+    SortKey MakeSortKey(const QVariant& sortValue) const;
+    TK3FieldValue FieldValueOf(const LibraryRecordRef& record, const QString& key) const;
+    std::vector<int> SortedOrder(const std::vector<LibraryRecordRef>& rows, const QString& key, qint64 direction,
+                                 const std::vector<SortKey>* known = nullptr) const;
+
+    // The list's events.
+    bool lstRecords_CellBackgroundPaint(SidebarListboxGraphics& g, qint64 row, qint64 column);
+    bool lstRecords_CellTextPaint(SidebarListboxGraphics& g, qint64 row, qint64 column, qint64 x, qint64 y);
+    bool lstRecords_CellClick(qint64 row, qint64 column, qint64 x, qint64 y);
+    bool lstRecords_KeyDown(const QString& key);
+    bool lstRecords_HeaderPressed(qint64 column);
+    bool lstRecords_SortRows(qint64 column, qint64 direction, std::vector<int>& order);
+
     wndLibrary* mOwner;
     SidebarListbox* mList = nullptr;
+    SmartHeaderBarQOZ* mHeaderBar = nullptr;
+    TexturedButtonQOZ* mEmptyTrash = nullptr;
+    QStackedWidget* mPages = nullptr;
+
+    // The records of the list's rows; a row's tag is its index here.
+    std::vector<LibraryRecordRef> mRecords;
+
+    QString mSearchText;
+    QString mSearchProvider;
+    std::atomic<quint64> mSearchGeneration{0};
+    bool mSearchReloadPending = false;
+
+    bool mReloading = false;
+    bool mReloadAgain = false;
+    bool mReloadAgainSaves = false;
 };

@@ -7,7 +7,10 @@
 #include "TK3RecordNaming.h"
 #include "UniversalExtension.h"
 
+#include <QSemaphore>
 #include <QSet>
+#include <QThread>
+#include <QThreadPool>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -437,6 +440,28 @@ ItemQuickSearch::ItemQuickSearch(const QString& text)
                 mFirst[i] = units.at(i);
         }
     }
+    mFoldedUsable = mFirstCount > 0;
+    for (const QChar c : text) {
+        if (c.isSurrogate())
+            mFoldedUsable = false;
+        mFolded.append(c.toCaseFolded().unicode());
+    }
+    if (!mPartsApart && !mFullRoute) {
+        QString run;
+        QString longest;
+        for (const QChar c : text) {
+            if (c == QLatin1Char(' ') || c == QLatin1Char(';') || c == QLatin1Char(':') || c == QLatin1Char('=') ||
+                c == QLatin1Char('-')) {
+                run.clear();
+                continue;
+            }
+            run.append(c);
+            if (run.size() > longest.size())
+                longest = run;
+        }
+        if (!longest.isEmpty())
+            mRunSearch = std::make_shared<const ItemQuickSearch>(longest);
+    }
     const auto mayBeginIn = [this](const QString& suffix) { return !suffix.isEmpty() && MayHold(suffix); };
     mTheSuffix = fixed.theSuffix.isEmpty() ? 0 : (mayBeginIn(fixed.theSuffix) ? 2 : 1);
     mASuffix = fixed.aSuffix.isEmpty() ? 0 : (mayBeginIn(fixed.aSuffix) ? 2 : 1);
@@ -486,7 +511,7 @@ bool ItemQuickSearch::Matches(const TK3Record& item) const
 bool ItemQuickSearch::MatchesFully(const TK3Record& item) const
 {
     for (const auto& [key, arm] : SearchArms(item.RecordType))
-        if (Evaluate(item, true, nullptr, key, *arm, mHumanNames).DisplayValue.contains(mText, Qt::CaseInsensitive))
+        if (Holds(Evaluate(item, true, nullptr, key, *arm, mHumanNames).DisplayValue))
             return true;
     return false;
 }
@@ -503,11 +528,36 @@ bool ItemQuickSearch::MayHold(QStringView text) const
     return false;
 }
 
+bool ItemQuickSearch::Holds(QStringView text) const
+{
+    if (!mFoldedUsable)
+        return text.contains(mText, Qt::CaseInsensitive);
+    const qsizetype m = mFolded.size();
+    const qsizetype last = text.size() - m;
+    if (last < 0)
+        return false;
+    const char16_t* data = text.utf16();
+    const char16_t* folded = mFolded.constData();
+    // A unit folds on its own here as in Qt's comparison: the search text holds no surrogate, so a
+    // span of the text that holds one can match neither way.
+    for (int u = 0; u < mFirstCount; ++u) {
+        const QChar first(mFirst[u]);
+        for (qsizetype pos = text.indexOf(first); pos >= 0 && pos <= last; pos = text.indexOf(first, pos + 1)) {
+            qsizetype j = 1;
+            while (j < m && QChar(data[pos + j]).toCaseFolded().unicode() == folded[j])
+                ++j;
+            if (j == m)
+                return true;
+        }
+    }
+    return false;
+}
+
 bool ItemQuickSearch::TextMatches(const QString& text) const
 {
-    if (text.isEmpty() || !MayHold(text))
+    if (text.isEmpty())
         return false;
-    if (text.contains(mText, Qt::CaseInsensitive))
+    if (Holds(text))
         return true;
     // Only a blank of the search text can stand where a line ending was. The single-line form
     // (each CR LF, lone CR or lone LF one blank) is built on the stack.
@@ -528,12 +578,12 @@ bool ItemQuickSearch::TextMatches(const QString& text) const
             line.append(c);
         }
     }
-    return QStringView(line.constData(), line.size()).contains(mText, Qt::CaseInsensitive);
+    return Holds(QStringView(line.constData(), line.size()));
 }
 
 bool ItemQuickSearch::IntegerMatches(qint64 value) const
 {
-    return mIntegerChars && QString::number(value).contains(mText, Qt::CaseInsensitive);
+    return mIntegerChars && Holds(QString::number(value));
 }
 
 bool ItemQuickSearch::PriceMatches(const QString& code, double amount) const
@@ -567,7 +617,7 @@ bool ItemQuickSearch::PriceMatches(const QString& code, double amount) const
     auto it = currency->byAmount.constFind(bits);
     if (it == currency->byAmount.constEnd())
         it = currency->byAmount.insert(
-            bits, Engine::GetPriceWithCurrency(code, amount).contains(mText, Qt::CaseInsensitive));
+            bits, Holds(Engine::GetPriceWithCurrency(code, amount)));
     return *it;
 }
 
@@ -579,7 +629,7 @@ bool ItemQuickSearch::DayMatches(const QDateTime& value) const
         mDays.clear();
     auto it = mDays.constFind(day);
     if (it == mDays.constEnd())
-        it = mDays.insert(day, ItemFieldCatalogue::SingleLine(NiceDate(value)).contains(mText, Qt::CaseInsensitive));
+        it = mDays.insert(day, Holds(ItemFieldCatalogue::SingleLine(NiceDate(value))));
     return *it;
 }
 
@@ -618,7 +668,7 @@ bool ItemQuickSearch::SlotMatches(const Slot& slot, const TK3Record& item, int k
     case SlotKind::Integer:
         return IntegerMatches(item.*slot.integer);
     case SlotKind::Single:
-        return mSingleChars && QString::number(item.*slot.single).contains(mText, Qt::CaseInsensitive);
+        return mSingleChars && Holds(QString::number(item.*slot.single));
     case SlotKind::TrackCount:
         return IntegerMatches(item.z_MusicTracks.size());
     case SlotKind::Price:
@@ -640,6 +690,10 @@ bool ItemQuickSearch::SlotMatches(const Slot& slot, const TK3Record& item, int k
                     return true;
             return false;
         }
+        if (mRunSearch && std::none_of(item.Credits.begin(), item.Credits.end(), [this](const auto& credit) {
+                return mRunSearch->TextMatches(credit.Name) || mRunSearch->TextMatches(credit.Role);
+            }))
+            return false;
         break;
     case SlotKind::AdditionalValues:
     case SlotKind::CustomFields: {
@@ -653,6 +707,10 @@ bool ItemQuickSearch::SlotMatches(const Slot& slot, const TK3Record& item, int k
                     return true;
             return false;
         }
+        if (mRunSearch && std::none_of(values.begin(), values.end(), [this](const auto& value) {
+                return mRunSearch->TextMatches(value.Name) || mRunSearch->TextMatches(value.Value);
+            }))
+            return false;
         break;
     }
     case SlotKind::Reviews:
@@ -664,6 +722,9 @@ bool ItemQuickSearch::SlotMatches(const Slot& slot, const TK3Record& item, int k
                     return true;
             return false;
         }
+        if (mRunSearch && std::none_of(item.ProductReviews.begin(), item.ProductReviews.end(),
+                                       [this](const auto& review) { return mRunSearch->TextMatches(review.Title); }))
+            return false;
         break;
     case SlotKind::Tracks:
         if (item.z_MusicTracks.isEmpty())
@@ -674,6 +735,10 @@ bool ItemQuickSearch::SlotMatches(const Slot& slot, const TK3Record& item, int k
                     return true;
             return false;
         }
+        if (mRunSearch && std::none_of(item.z_MusicTracks.begin(), item.z_MusicTracks.end(), [this](const auto& track) {
+                return mRunSearch->TextMatches(track.Artist) || mRunSearch->TextMatches(track.Name);
+            }))
+            return false;
         break;
     case SlotKind::Recency:
         if (mYes == mNo)
@@ -693,6 +758,79 @@ bool ItemQuickSearch::SlotMatches(const Slot& slot, const TK3Record& item, int k
     case SlotKind::Skip:
         break;
     }
-    return Evaluate(item, true, nullptr, slot.key, *slot.arm, mHumanNames)
-        .DisplayValue.contains(mText, Qt::CaseInsensitive);
+    return Holds(Evaluate(item, true, nullptr, slot.key, *slot.arm, mHumanNames).DisplayValue);
+}
+
+namespace {
+
+// The threads of the searches: one fewer than the cores, the calling thread searching too.
+QThreadPool& searchPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(qMax(1, QThread::idealThreadCount() - 1));
+        p->setExpiryTimeout(30000);
+        return p;
+    }();
+    return *pool;
+}
+
+} // namespace
+
+bool ItemQuickSearch::MatchEach(const QString& text, const std::vector<const TK3Record*>& items,
+                                std::vector<char>& answers, const std::atomic<quint64>* generation,
+                                quint64 started)
+{
+    const size_t n = items.size();
+    answers.assign(n, 0);
+    if (n == 0)
+        return true;
+    const auto superseded = [generation, started] {
+        return generation && generation->load(std::memory_order_relaxed) != started;
+    };
+    // Short ranges taken in turn balance the threads: items differ much in cost (tracks, reviews).
+    constexpr size_t kRange = 512;
+    const size_t ranges = (n + kRange - 1) / kRange;
+    const int helpers = n < 4 * kRange ? 0 : int(qMin<size_t>(size_t(searchPool().maxThreadCount()), ranges - 1));
+
+    // Every search is prepared here, so that the settings are read on the calling thread only.
+    const QDateTime now = QDateTime::currentDateTime();
+    std::vector<std::unique_ptr<ItemQuickSearch>> searches;
+    searches.reserve(size_t(helpers) + 1);
+    for (int i = 0; i <= helpers; ++i) {
+        searches.push_back(std::make_unique<ItemQuickSearch>(text));
+        searches.back()->mNow = now;
+    }
+
+    std::atomic<size_t> nextRange{0};
+    std::atomic<bool> stopped{false};
+    const auto work = [&](ItemQuickSearch& search) {
+        for (;;) {
+            const size_t r = nextRange.fetch_add(1, std::memory_order_relaxed);
+            if (r >= ranges)
+                return;
+            if (superseded()) {
+                stopped.store(true, std::memory_order_relaxed);
+                return;
+            }
+            const size_t end = qMin(n, (r + 1) * kRange);
+            for (size_t i = r * kRange; i < end; ++i)
+                answers[i] = search.Matches(*items[i]) ? 1 : 0;
+        }
+    };
+
+    QSemaphore finished;
+    int running = 0;
+    for (int i = 1; i <= helpers; ++i) {
+        ItemQuickSearch* search = searches[size_t(i)].get();
+        // Only threads free at once are used: a busy pool leaves the ranges to the others.
+        if (searchPool().tryStart([&work, &finished, search] {
+                work(*search);
+                finished.release();
+            }))
+            ++running;
+    }
+    work(*searches[0]);
+    finished.acquire(running);
+    return !stopped.load();
 }

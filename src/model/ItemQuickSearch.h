@@ -7,6 +7,9 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
 
 class TK3Record;
 
@@ -36,6 +39,16 @@ public:
     // the moment for recency is then taken afresh. False when a new search must be built.
     bool ReuseFor(const QString& text);
 
+    // Which of the items hold the text, worked out on every core: the items are cut into short
+    // ranges that threads take in turn, each thread with a prepared search of its own, all judging
+    // recency against one moment. answers[i] becomes 1 when items[i] matches, else 0 (every slot of
+    // items holds an item). With a generation counter, the search stops as soon as the counter is no
+    // longer at started (a newer keystroke asked for a newer search) and answers false: the answers
+    // are then incomplete. True when every item was judged. Items must not change while it runs.
+    static bool MatchEach(const QString& text, const std::vector<const TK3Record*>& items,
+                          std::vector<char>& answers, const std::atomic<quint64>* generation = nullptr,
+                          quint64 started = 0);
+
     struct Slot; // one field of the search, how it is tested
 
 private:
@@ -54,6 +67,10 @@ private:
     // False when no match can begin in the text (no unit of it folds as the first character of
     // the search text does).
     bool MayHold(QStringView text) const;
+    // Whether the search text occurs in text, letter case ignored, exactly as QString::contains
+    // with Qt::CaseInsensitive answers; quicker, by starting a comparison only where a unit of the
+    // text folds as the search text's first character does.
+    bool Holds(QStringView text) const;
 
     QString mText;
     bool mFullRoute = false;     // empty text or a line ending: ask every field's display text
@@ -65,6 +82,11 @@ private:
     bool mHumanNames = false;
     std::array<char16_t, 4> mFirst{}; // the units a match can begin with (mFirstCount of them)
     int mFirstCount = 0;              // 0: no such test
+    QList<char16_t> mFolded;          // the search text case-folded unit by unit
+    // The longest piece of the search text without a separator of the part lists: a match in a
+    // part list's text needs it within one part. Null when that is the whole text or nothing.
+    std::shared_ptr<const ItemQuickSearch> mRunSearch;
+    bool mFoldedUsable = false;       // no surrogate in the search text and a first-unit test
     int mTheSuffix = 0;               // 0 unknown form, 1 no match can begin in it, 2 one may
     int mASuffix = 0;
     bool mYes = false;

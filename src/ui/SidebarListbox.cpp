@@ -1947,6 +1947,15 @@ bool SidebarListbox::Event_CompareRows(qint64 row1, qint64 row2, qint64 column, 
 void SidebarListbox::RunSort(qint64 column, qint64 direction)
 {
     const int n = int(ListCount());
+    if (events.SortRows) {
+        std::vector<int> held;
+        if (events.SortRows(column, direction, held) && held.size() == size_t(n)) {
+            m_model->reorder(held);
+            UpdateScrollbar();
+            viewport()->update();
+            return;
+        }
+    }
     // Children of expanded rows travel with their parent: only top-level blocks are ordered.
     std::vector<int> blocks;
     blocks.reserve(size_t(n));

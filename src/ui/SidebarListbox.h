@@ -58,6 +58,10 @@ public:
         std::function<void(qint64 row, qint64 column)> CellAction;
         std::function<void()> UpdateScrollbar;
         std::function<bool(qint64 x, qint64 y, qint64 deltaX, qint64 deltaY)> MouseWheel;
+        // The holder orders the rows itself (a list of many rows whose sort values it keeps): it fills
+        // order with the old index of each new row, in the new order, and answers true. Asked before
+        // CompareRows; false, or an order of the wrong size, leaves the sort to the list.
+        std::function<bool(qint64 column, qint64 direction, std::vector<int>& order)> SortRows;
     };
     Events events;
 

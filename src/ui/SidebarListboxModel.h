@@ -61,6 +61,8 @@ public:
     int count() const { return int(m_rows.size()); }
     int columns() const { return m_columns; }
     void setColumns(int columns);
+    // Room for this many rows, so that a long fill does not move the rows again and again.
+    void reserveRows(int rows) { m_rows.reserve(size_t(qMax(0, rows))); }
 
     // Inserts a row at position (clamped to the list) and answers where it went.
     int insertRowAt(int position, const QStringList& texts, qint32 depth = 0, bool expandable = false);

@@ -193,6 +193,52 @@ private slots:
         }
     }
 
+    // The search on every core answers for each item exactly as one prepared search does, over
+    // enough items to be cut into ranges for several threads.
+    void everyCoreSameAnswers()
+    {
+        QStringList names = {"multi-line", "article A", "article only", "prices", "dates", "old and odd dates",
+                             "flags and numbers", "movie numbers", "parts", "custom fields", "people",
+                             "case folding", "picture", "untitled 1", "untitled 99"};
+        std::vector<TK3Record> records;
+        for (int i = 0; i < 5000; ++i) {
+            records.push_back(makeItem(names.at(i % names.size())));
+            records.back().Genre = QStringLiteral("genre %1").arg(i);
+        }
+        std::vector<const TK3Record*> items;
+        for (const TK3Record& record : records)
+            items.push_back(&record);
+        for (const QString& needle : {QStringLiteral("genre 4321"), QStringLiteral("matrix"), QStringLiteral("STRASSE"),
+                                      QStringLiteral("ends second"), QString(), QStringLiteral("\u212A"),
+                                      QStringLiteral("zebra")}) {
+            std::vector<char> answers;
+            QVERIFY(ItemQuickSearch::MatchEach(needle, items, answers));
+            QCOMPARE(answers.size(), items.size());
+            const ItemQuickSearch search(needle);
+            for (size_t i = 0; i < items.size(); ++i)
+                QVERIFY2(bool(answers[i]) == search.Matches(*items[i]), qPrintable(needle));
+        }
+        std::vector<char> none;
+        QVERIFY(ItemQuickSearch::MatchEach(QStringLiteral("x"), {}, none));
+        QVERIFY(none.empty());
+    }
+
+    // A search whose generation has moved on (a newer keystroke) stops and says so.
+    void supersededSearchStops()
+    {
+        std::vector<TK3Record> records(20000, makeItem(QStringLiteral("people")));
+        std::vector<const TK3Record*> items;
+        for (const TK3Record& record : records)
+            items.push_back(&record);
+        std::atomic<quint64> generation{5};
+        std::vector<char> answers;
+        QVERIFY(ItemQuickSearch::MatchEach(QStringLiteral("solo"), items, answers, &generation, 5));
+        QCOMPARE(std::count(answers.begin(), answers.end(), 1), qsizetype(items.size()));
+        generation = 6;
+        QVERIFY(!ItemQuickSearch::MatchEach(QStringLiteral("solo"), items, answers, &generation, 5));
+        QVERIFY(std::count(answers.begin(), answers.end(), 1) < qsizetype(items.size()));
+    }
+
     // One search over items that change between calls answers for each item as it stands.
     void nothingStale()
     {

@@ -1,0 +1,93 @@
+// Reloads of the library view of a shown main window over a library that looks like a real one
+// (100,000 items: summaries of several hundred characters, web addresses, credits, tracks,
+// accented and non-Latin text): all items sorted by title, a plain collection of half the items, a
+// smart collection of three conditions, a search, and the list sorted again by a header click.
+// Run by hand: build/bench/library_bench_ViewLibrary (offscreen by default).
+#include "../model/RealisticLibrary.h"
+
+#include "LibraryDocument.h"
+#include "SidebarListbox.h"
+#include "TK3Collection.h"
+#include "ViewCollections.h"
+#include "ViewLibrary.h"
+#include "wndLibrary.h"
+
+#include <QtTest>
+
+class BenchViewLibrary : public QObject
+{
+    Q_OBJECT
+
+private:
+    static constexpr int kItems = 100000;
+    std::unique_ptr<wndLibrary> window;
+
+    void select(const LibraryContents::CollectionPtr& collection)
+    {
+        SidebarListbox* sidebar = window->wCollections->lstCollections();
+        sidebar->RemoveAllRows();
+        sidebar->AddRowSmartQOZ(collection->Name, false, QVariant::fromValue(collection), PictureQOZ(), 0);
+        sidebar->SetSelectedRowIndex(0);
+    }
+
+    void reload(const LibraryContents::CollectionPtr& collection, const QString& search = QString())
+    {
+        select(collection);
+        window->wLibrary->SetSearchText(search);
+        QBENCHMARK { window->wLibrary->Reload(false); }
+        QCoreApplication::processEvents(); // the list shown
+        qInfo("%lld rows", qlonglong(window->wLibrary->lstRecords()->ListCount()));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        window = std::make_unique<wndLibrary>();
+        window->xConfigWindow.LibraryViewMode = 0;
+        window->resize(1200, 800);
+        window->show();
+        window->Document().SetItems(RealisticLibrary::make(kItems));
+    }
+
+    void allItems() { reload(std::make_shared<TK3Collection>(QStringLiteral("MASTERLIBRARY"))); }
+
+    void plainCollection()
+    {
+        auto plain = std::make_shared<TK3Collection>(QStringLiteral("Half the library"));
+        plain->UniqueID = QStringLiteral("USER-1");
+        const auto& items = window->Document().xInventoryItems();
+        for (int i = 0; i < items.size(); i += 2)
+            plain->MemberUIDs.append(items.at(i)->UniqueID);
+        reload(plain);
+    }
+
+    void smartCollection()
+    {
+        auto smart = std::make_shared<TK3Collection>(QStringLiteral("Smart"));
+        smart->UniqueID = QStringLiteral("USER-2");
+        smart->SmartCollection = true;
+        smart->SmartMatchAllConditions = true;
+        smart->Conditions = {TK3CollectionCondition(QStringLiteral("Genre"), TK3CollectionCondition::DoesNotContain, QStringLiteral("storm")),
+                             TK3CollectionCondition(QStringLiteral("RatingPersonal"), TK3CollectionCondition::GreaterThan, QStringLiteral("1")),
+                             TK3CollectionCondition(QStringLiteral("Title"), TK3CollectionCondition::Contains, QStringLiteral("e"))};
+        reload(smart);
+    }
+
+    void search() { reload(std::make_shared<TK3Collection>(QStringLiteral("MASTERLIBRARY")), QStringLiteral("river")); }
+
+    void searchMiss() { reload(std::make_shared<TK3Collection>(QStringLiteral("MASTERLIBRARY")), QStringLiteral("zebra")); }
+
+    void headerSortByGenre()
+    {
+        select(std::make_shared<TK3Collection>(QStringLiteral("MASTERLIBRARY")));
+        window->wLibrary->SetSearchText(QString());
+        window->wLibrary->Reload(false);
+        SidebarListbox* list = window->wLibrary->lstRecords();
+        QBENCHMARK_ONCE { list->SetSortingColumn(1); }
+    }
+};
+
+QTEST_MAIN(BenchViewLibrary)
+#include "bench_ViewLibrary.moc"

@@ -1,0 +1,83 @@
+// The quick search over a library that looks like a real one (100,000 items, summaries of several
+// hundred characters, web addresses, credits, tracks, accented and non-Latin text): one prepared
+// search on one thread, and the search on every core as the library view runs it, for texts that
+// miss, hit a few items, hit many, and for each keystroke of a word being typed.
+#include "ItemQuickSearch.h"
+#include "RealisticLibrary.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <QtTest>
+
+class BenchItemQuickSearch : public QObject
+{
+    Q_OBJECT
+
+private:
+    static constexpr int kItems = 100000;
+    QList<std::shared_ptr<TK3Record>> items;
+    std::vector<const TK3Record*> pointers;
+
+    int oneThread(const QString& text) const
+    {
+        const ItemQuickSearch search(text);
+        int found = 0;
+        for (const auto& item : items)
+            found += search.Matches(*item) ? 1 : 0;
+        return found;
+    }
+
+    int everyCore(const QString& text) const
+    {
+        std::vector<char> answers;
+        ItemQuickSearch::MatchEach(text, pointers, answers);
+        return int(std::count(answers.begin(), answers.end(), 1));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        items = RealisticLibrary::make(kItems);
+        for (const auto& item : items)
+            pointers.push_back(item.get());
+        qInfo("%d cores", QThread::idealThreadCount());
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("parallel");
+        for (const char* text : {"zebra", "shelf 7", "the", "Москва", "García"}) {
+            QTest::addRow("%s, one thread", text) << QString::fromUtf8(text) << false;
+            QTest::addRow("%s, every core", text) << QString::fromUtf8(text) << true;
+        }
+    }
+
+    void search()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, parallel);
+        int found = -1;
+        QBENCHMARK { found = parallel ? everyCore(text) : oneThread(text); }
+        QCOMPARE(found, parallel ? oneThread(text) : everyCore(text));
+    }
+
+    // Each keystroke of "riverbank" typed into the search band: the slowest one counts.
+    void typingEveryCore()
+    {
+        const QString word = QStringLiteral("riverbank");
+        qint64 slowest = 0;
+        QBENCHMARK_ONCE {
+            for (int i = 1; i <= word.size(); ++i) {
+                QElapsedTimer timer;
+                timer.start();
+                everyCore(word.left(i));
+                slowest = qMax(slowest, timer.elapsed());
+            }
+        }
+        qInfo("slowest keystroke: %lld ms", slowest);
+    }
+};
+
+QTEST_MAIN(BenchItemQuickSearch)
+#include "bench_ItemQuickSearch.moc"

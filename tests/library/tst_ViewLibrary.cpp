@@ -1,0 +1,554 @@
+// The library view of a real main window, offscreen, over a generated document: which rows each
+// kind of collection shows, the search, the duplicates view, sorting of mixed numbers and texts,
+// the count line, the empty-list messages, star and link clicks, reloads asked for during a
+// reload, and a picture of the view to look at.
+#include "LibraryDocument.h"
+#include "ScratchPreferences.h"
+#include "SidebarListbox.h"
+#include "SmartHeaderBarQOZ.h"
+#include "TK3BorrowRecord.h"
+#include "TK3BorrowerAccount.h"
+#include "TK3Collection.h"
+#include "TK3Record.h"
+#include "TexturedButtonQOZ.h"
+#include "URLOpenerQOZ.h"
+#include "ViewCollections.h"
+#include "ViewLibrary.h"
+#include "wndLibrary.h"
+
+#include <QHeaderView>
+#include <QStackedWidget>
+#include <QtTest>
+
+using ItemPtr = LibraryContents::ItemPtr;
+using CollectionPtr = LibraryContents::CollectionPtr;
+
+namespace {
+
+ItemPtr makeItem(const QString& id, qint64 kind, const QString& title)
+{
+    auto item = std::make_shared<TK3Record>(kind);
+    item->UniqueID = id;
+    item->RecordType = kind;
+    item->Title = title;
+    item->DateAdded = QDateTime::currentDateTime().addDays(-100);
+    return item;
+}
+
+std::shared_ptr<TK3BorrowerAccount> makeBorrower(const QString& id, const QString& first, const QString& last)
+{
+    auto b = std::make_shared<TK3BorrowerAccount>();
+    b->UniqueID = id;
+    b->FirstName = first;
+    b->LastName = last;
+    return b;
+}
+
+} // namespace
+
+class tst_ViewLibrary : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestSupport::ScratchPreferences> m_prefs;
+    std::unique_ptr<wndLibrary> window;
+
+    ViewLibrary* view() const { return window->wLibrary; }
+    SidebarListbox* list() const { return view()->lstRecords(); }
+    LibraryDocument& doc() const { return window->Document(); }
+
+    // The sidebar selects the collection, as the collections sidebar does, and the view reloads.
+    void show(const CollectionPtr& collection, bool save = false)
+    {
+        SidebarListbox* sidebar = window->wCollections->lstCollections();
+        sidebar->RemoveAllRows();
+        if (collection) {
+            sidebar->AddRowSmartQOZ(collection->Name, false, QVariant::fromValue(collection), PictureQOZ(), 0);
+            sidebar->SetSelectedRowIndex(0);
+        }
+        view()->Reload(save);
+    }
+
+    CollectionPtr builtIn(const QString& key)
+    {
+        auto c = std::make_shared<TK3Collection>(key);
+        return c;
+    }
+
+    QStringList shownIDs() const
+    {
+        QStringList ids;
+        for (qint64 row = 0; row < list()->ListCount(); ++row) {
+            const LibraryRecordRef ref = view()->RowRecord(row);
+            ids << (ref.item ? ref.item->UniqueID : ref.borrower ? ref.borrower->UniqueID : QStringLiteral("?"));
+        }
+        return ids;
+    }
+
+    QStringList sorted(QStringList ids) const
+    {
+        ids.sort();
+        return ids;
+    }
+
+    // A small library: every kind, the trash, the last import, loans, borrowers.
+    void fillDocument()
+    {
+        QList<ItemPtr> items;
+        items << makeItem("b1", TK3Record::KindBook, "Emma") << makeItem("b2", TK3Record::KindBook, "Dune")
+              << makeItem("m1", TK3Record::KindMovie, "Alien") << makeItem("u1", TK3Record::KindMusic, "Kind of Blue")
+              << makeItem("e1", TK3Record::KindElectronics, "Radio") << makeItem("s1", TK3Record::KindSoftware, "Editor")
+              << makeItem("v1", TK3Record::KindVideoGame, "Tetris") << makeItem("g1", TK3Record::KindMiscellaneous, "Vase")
+              << makeItem("x2", 2, "Odd kind") << makeItem("t1", TK3Record::KindBook, "Trashed book");
+        items[9]->WasInTrash = true;
+        items[2]->WasLastImport = true;
+        items[9]->WasLastImport = true;
+        items[0]->DateAdded = QDateTime::currentDateTime().addDays(-2);
+        items[1]->DateAdded = QDateTime(); // no date added: not recent, and no failure
+        items[2]->DateAdded = QDateTime::currentDateTime().addDays(-29);
+        items[3]->DateAdded = QDateTime::currentDateTime().addDays(-31);
+        items[0]->Genre = QStringLiteral("Classic novel");
+        items[0]->URL = QStringLiteral("https://example.org/emma");
+        items[0]->RatingPersonal = 4.5f;
+        doc().SetItems(items);
+
+        QList<LibraryContents::BorrowerPtr> borrowers;
+        borrowers << makeBorrower("p1", "Ann", "Lee") << makeBorrower("p2", "ann", "lee") << makeBorrower("p3", "Bob", "");
+        doc().SetBorrowers(borrowers);
+
+        QList<LibraryContents::LoanPtr> loans;
+        auto open = std::make_shared<TK3BorrowRecord>();
+        open->UniqueID = "l1";
+        open->ParentItemUID = "m1";
+        open->ParentBorrowerUID = "p1";
+        open->DateBorrowed = QDateTime::currentDateTime().addDays(-20);
+        open->DateDue = QDateTime::currentDateTime().addDays(-10);
+        auto second = std::make_shared<TK3BorrowRecord>(*open);
+        second->UniqueID = "l2";
+        auto returned = std::make_shared<TK3BorrowRecord>(*open);
+        returned->UniqueID = "l3";
+        returned->ParentItemUID = "b2";
+        returned->DateReturned = QDateTime::currentDateTime();
+        auto trashed = std::make_shared<TK3BorrowRecord>(*open);
+        trashed->UniqueID = "l4";
+        trashed->ParentItemUID = "t1";
+        trashed->DateDue = QDateTime::currentDateTime().addDays(5);
+        auto nobody = std::make_shared<TK3BorrowRecord>(*open);
+        nobody->UniqueID = "l5";
+        nobody->ParentItemUID = "missing";
+        loans << open << second << returned << trashed << nobody;
+        doc().SetBorrowRecords(loans);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+    void init()
+    {
+        m_prefs = std::make_unique<TestSupport::ScratchPreferences>();
+        window = std::make_unique<wndLibrary>();
+        window->resize(900, 500);
+        window->xConfigWindow.LibraryViewMode = 0; // the list (a new window state starts in the gallery)
+        fillDocument();
+    }
+    void cleanup()
+    {
+        window.reset();
+        m_prefs.reset();
+        URLOpenerQOZ::SetURLOpener({});
+    }
+
+    void builtInCollections_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("all items") << "MASTERLIBRARY" << QStringList{"b1", "b2", "m1", "u1", "e1", "s1", "v1", "g1", "x2"};
+        QTest::newRow("books") << "BOOKS" << QStringList{"b1", "b2"};
+        QTest::newRow("movies") << "MOVIES" << QStringList{"m1"};
+        QTest::newRow("music") << "MUSIC" << QStringList{"u1"};
+        QTest::newRow("electronics") << "ELECTRONICS" << QStringList{"e1"};
+        QTest::newRow("software") << "SOFTWARE" << QStringList{"s1"};
+        QTest::newRow("video games") << "VIDEOGAMES" << QStringList{"v1"};
+        QTest::newRow("miscellaneous") << "GENERAL" << QStringList{"g1"};
+        QTest::newRow("last import keeps the trash") << "LASTIMPORT" << QStringList{"m1", "t1"};
+        QTest::newRow("recent: no date added is not recent") << "RECENTLYADDED" << QStringList{"b1", "m1"};
+        QTest::newRow("borrowed: open loans, trash too, once each") << "BORROWED" << QStringList{"m1", "t1"};
+        QTest::newRow("overdue") << "OVERDUE" << QStringList{"m1"};
+        QTest::newRow("trash") << "TRASH" << QStringList{"t1"};
+        QTest::newRow("summary") << "SUMMARY" << QStringList{};
+        QTest::newRow("borrowers") << "BORROWERS" << QStringList{"p1", "p2", "p3"};
+    }
+    void builtInCollections()
+    {
+        QFETCH(QString, key);
+        QFETCH(QStringList, expected);
+        show(builtIn(key));
+        QCOMPARE(sorted(shownIDs()), sorted(expected));
+        QCOMPARE(view()->cvsHeaderBar()->Caption(), view()->xCurrentlyViewedCollectionRef->Name);
+        QCOMPARE(view()->btnEmptyTrash()->isVisibleTo(view()), key == QLatin1String("TRASH"));
+        QCOMPARE(view()->btnEmptyTrash()->isEnabled(), key == QLatin1String("TRASH"));
+        QVERIFY(!view()->assigningValues);
+    }
+
+    void userCollections()
+    {
+        auto plain = std::make_shared<TK3Collection>(QStringLiteral("My shelf"));
+        plain->UniqueID = QStringLiteral("U-1");
+        plain->MemberUIDs = {"e1", "b1", "e1", "t1", "nothing"};
+        show(plain);
+        QCOMPARE(shownIDs(), (QStringList{"b1", "e1"})); // sorted by title: Emma, Radio
+        QCOMPARE(plain->MemberUIDs.size(), 5);
+
+        auto smart = std::make_shared<TK3Collection>(QStringLiteral("Smart"));
+        smart->UniqueID = QStringLiteral("U-2");
+        smart->SmartCollection = true;
+        smart->SmartMatchAllConditions = true;
+        smart->Conditions = {TK3CollectionCondition("RecordType", TK3CollectionCondition::Is, "Book"),
+                             TK3CollectionCondition("Title", TK3CollectionCondition::Contains, "e"),
+                             TK3CollectionCondition("Title", TK3CollectionCondition::DoesNotContain, "Dune")};
+        show(smart);
+        QCOMPARE(shownIDs(), QStringList{"b1"}); // the trashed book matches but stays out
+        smart->Conditions.clear();
+        show(smart);
+        QCOMPARE(shownIDs(), QStringList{});
+    }
+
+    void noCollection()
+    {
+        show(nullptr);
+        QCOMPARE(view()->cvsHeaderBar()->Caption(), QStringLiteral("No Collection Selected"));
+        QCOMPARE(view()->cvsHeaderBar()->TinyCaption(), QStringLiteral("0 items"));
+        QVERIFY(!list()->HasHeader());
+        QVERIFY(!view()->btnEmptyTrash()->isVisibleTo(view()));
+        QCOMPARE(view()->EmptyStateMessage(), QStringLiteral("No collection selected."));
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("scope");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("any field, letter case ignored") << "MASTERLIBRARY" << "CLASSIC" << "" << QStringList{"b1"};
+        QTest::newRow("everywhere as no scope") << "MASTERLIBRARY" << "classic" << "kAbsValSearchOptionEverywhere"
+                                                << QStringList{"b1"};
+        QTest::newRow("scope: title only") << "MASTERLIBRARY" << "classic" << "Title" << QStringList{};
+        QTest::newRow("scope: genre") << "MASTERLIBRARY" << "novel" << "Genre" << QStringList{"b1"};
+        QTest::newRow("blanks are a search text") << "MASTERLIBRARY" << "  " << "" << QStringList{};
+        QTest::newRow("borrowers by their fields") << "BORROWERS" << "bob" << "" << QStringList{"p3"};
+        QTest::newRow("nothing found") << "BOOKS" << "zebra" << "" << QStringList{};
+    }
+    void search()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        QFETCH(QString, scope);
+        QFETCH(QStringList, expected);
+        view()->SetSearchProvider(scope);
+        view()->SetSearchText(text);
+        show(builtIn(key));
+        QCOMPARE(sorted(shownIDs()), sorted(expected));
+        if (expected.isEmpty())
+            QCOMPARE(view()->EmptyStateMessage(),
+                     key == QLatin1String("BORROWERS") ? QStringLiteral("No borrowers found.") : QStringLiteral("No items found."));
+    }
+
+    // Keystrokes that arrive together give one reload, for the last text.
+    void keystrokesCoalesce()
+    {
+        show(builtIn("MASTERLIBRARY"));
+        int reloads = 0;
+        view()->KillThread_List_IconGetterHook = [&reloads] { ++reloads; };
+        view()->SetSearchText("D");
+        view()->SetSearchText("Du");
+        view()->SetSearchText("Dun");
+        QCOMPARE(reloads, 0);
+        QTRY_COMPARE(reloads, 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(reloads, 1);
+        QCOMPARE(shownIDs(), QStringList{"b2"});
+    }
+
+    // A reload asked for while one runs is neither nested nor lost: it runs once, afterwards.
+    void reloadDuringReload()
+    {
+        show(builtIn("MASTERLIBRARY"));
+        int depth = 0;
+        int maxDepth = 0;
+        int runs = 0;
+        view()->KillThread_List_IconGetterHook = [&] {
+            ++runs;
+            maxDepth = qMax(maxDepth, ++depth);
+            if (runs == 1) {
+                view()->Reload(false);
+                view()->Reload(true);
+            }
+            --depth;
+        };
+        view()->Reload(false);
+        QCOMPARE(runs, 2);
+        QCOMPARE(maxDepth, 1);
+        QCOMPARE(shownIDs().size(), 9);
+    }
+
+    void duplicates()
+    {
+        QList<ItemPtr> items;
+        auto add = [&items](const QString& id, qint64 kind, const QString& title) {
+            items << makeItem(id, kind, title);
+            return items.last();
+        };
+        add("a", TK3Record::KindBook, "  Same Title ");
+        add("b", TK3Record::KindBook, "same title");
+        add("c", TK3Record::KindBook, "same  title");
+        add("d", TK3Record::KindMovie, "Same Title");
+        add("e", TK3Record::KindMovie, "Only one")->UPC = "123";
+        add("f", TK3Record::KindMovie, "Other")->UPC = " 123";
+        const ItemPtr g = add("g", TK3Record::KindBook, "Alone");
+        g->ISBN = "978-1";
+        g->ISBN13 = "978-1"; // the same code in both fields of one item is no duplicate by itself
+        const ItemPtr h = add("h", TK3Record::KindBook, "Blank codes");
+        h->SKU = "   ";
+        const ItemPtr i = add("i", TK3Record::KindBook, "More blank codes");
+        i->SKU = " ";      // values of blanks only match nothing
+        i->ISBN = "9781";
+        const ItemPtr j = add("j", TK3Record::KindSoftware, "Cross");
+        j->ISBN13 = "9781"; // one item's ISBN against another's ISBN13
+        const ItemPtr k = add("k", TK3Record::KindBook, "Hyphen");
+        k->EAN = "978-2";
+        add("l", TK3Record::KindBook, "Hyphen2")->EAN = "9782";
+        add("z", TK3Record::KindBook, "same title")->WasInTrash = true; // outside the viewed rows
+        doc().SetItems(items);
+        window->xConfigWindow.ShowDuplicates = true;
+        show(builtIn("MASTERLIBRARY"));
+        QCOMPARE(sorted(shownIDs()), sorted({"a", "b", "e", "f", "i", "j"}));
+
+        show(builtIn("BORROWERS"));
+        QCOMPARE(sorted(shownIDs()), sorted({"p1", "p2"}));
+
+        show(builtIn("ELECTRONICS"));
+        QCOMPARE(shownIDs(), QStringList{});
+        QCOMPARE(view()->EmptyStateMessage(), QStringLiteral("No duplicates in collection."));
+        view()->SetSearchText("x");
+        QCOMPARE(view()->EmptyStateMessage(), QStringLiteral("No duplicates found."));
+    }
+
+    // Sort values that mix numbers and texts: numbers first, by value; texts after them; rows that
+    // compare equal keep their order, in both directions. The list's header sort agrees.
+    void sortMixedNumbersAndTexts()
+    {
+        QList<ItemPtr> items;
+        const QStringList titles = {"b", "10", "abc", "9", "0", "same", "same", "2.5", "Zed", "\u00C9mile"};
+        for (int n = 0; n < titles.size(); ++n)
+            items << makeItem(QStringLiteral("i%1").arg(n), TK3Record::KindBook, titles[n]);
+        doc().SetItems(items);
+        auto coll = builtIn("BOOKS");
+        coll->Columns = {TK3CollectionColumn("Title", 200), TK3CollectionColumn("Genre", 100)};
+        coll->SortedColumnProvider = "Title";
+        coll->SortedColumnDirection = 1;
+        show(coll);
+        QStringList shown;
+        for (qint64 r = 0; r < list()->ListCount(); ++r)
+            shown << list()->Cell(r, 0);
+        QCOMPARE(shown, (QStringList{"0", "2.5", "9", "10", "abc", "b", "\u00C9mile", "same", "same", "Zed"}));
+        QCOMPARE(shownIDs().mid(7, 2), (QStringList{"i5", "i6"}));
+        QCOMPARE(list()->HeadingIndex(), 0);
+
+        coll->SortedColumnDirection = -1;
+        show(coll);
+        QCOMPARE(list()->Cell(0, 0), QStringLiteral("Zed"));
+        QCOMPARE(list()->Cell(list()->ListCount() - 1, 0), QStringLiteral("0"));
+        QCOMPARE(shownIDs().mid(1, 2), (QStringList{"i5", "i6"}));
+
+        // The list sorting itself (a header click) orders the same way.
+        list()->SetColumnSortDirection(0, 1);
+        list()->Sort();
+        shown.clear();
+        for (qint64 r = 0; r < list()->ListCount(); ++r)
+            shown << list()->Cell(r, 0);
+        QCOMPARE(shown, (QStringList{"0", "2.5", "9", "10", "abc", "b", "\u00C9mile", "same", "same", "Zed"}));
+
+        // A sort key that no column shows leaves the rows in the collection's order.
+        coll->SortedColumnProvider = "Summary";
+        show(coll);
+        QCOMPARE(shownIDs().first(), QStringLiteral("i0"));
+    }
+
+    void counts()
+    {
+        auto plain = std::make_shared<TK3Collection>(QStringLiteral("One"));
+        plain->UniqueID = "U-9";
+        plain->MemberUIDs = {"b1"};
+        show(plain);
+        QCOMPARE(view()->cvsHeaderBar()->TinyCaption(), QStringLiteral("1 item"));
+        list()->SetSelectedRowIndex(0);
+        QCOMPARE(view()->cvsHeaderBar()->TinyCaption(), QStringLiteral("1 item, 1 selected"));
+        QList<ItemPtr> many;
+        for (int n = 0; n < 1234; ++n)
+            many << makeItem(QStringLiteral("n%1").arg(n), TK3Record::KindBook, QStringLiteral("T%1").arg(n));
+        doc().SetItems(many);
+        show(builtIn("BOOKS"));
+        QCOMPARE(view()->cvsHeaderBar()->TinyCaption(), QStringLiteral("1234 items"));
+    }
+
+    // The same collection shown again keeps the selection; another collection starts afresh.
+    void selectionKept()
+    {
+        auto books = builtIn("MASTERLIBRARY");
+        show(books);
+        const qint64 row = shownIDs().indexOf("m1");
+        list()->SetSelectedRowIndex(row);
+        view()->Reload(false);
+        QCOMPARE(view()->CurrentRecordRefs(true).size(), 1);
+        QCOMPARE(view()->CurrentRecordRefs(true).first().item->UniqueID, QStringLiteral("m1"));
+        show(builtIn("MOVIES"));
+        QCOMPARE(list()->SelCount(), 0);
+    }
+
+    void emptyStates_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("duplicates");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("glass");
+        QTest::newRow("empty collection") << "GENERAL" << false << "" << "No items in this collection." << false;
+        QTest::newRow("no borrowers") << "BORROWERS" << false << "" << "No borrowers exist." << false;
+        QTest::newRow("search in items") << "GENERAL" << false << "qqq" << "No items found." << true;
+        QTest::newRow("search in borrowers") << "BORROWERS" << false << "qqq" << "No borrowers found." << true;
+        QTest::newRow("duplicates win over borrowers") << "BORROWERS" << true << "" << "No duplicates in collection." << true;
+        QTest::newRow("duplicates with search") << "BORROWERS" << true << "qqq" << "No duplicates found." << true;
+    }
+    void emptyStates()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, duplicates);
+        QFETCH(QString, search);
+        QFETCH(QString, message);
+        QFETCH(bool, glass);
+        doc().SetItems({});
+        doc().SetBorrowers({});
+        window->xConfigWindow.ShowDuplicates = duplicates;
+        view()->SetSearchText(search);
+        show(builtIn(key));
+        QCOMPARE(list()->ListCount(), 0);
+        bool isGlass = !glass;
+        QCOMPARE(view()->EmptyStateMessage(&isGlass), message);
+        QCOMPARE(isGlass, glass);
+        // The painted list: the glass bar's red across row 0, or no fill.
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const QImage image = list()->grab().toImage();
+        const QColor middle = image.pixelColor(60, list()->header()->height() + list()->DefaultRowHeight() / 2);
+        QCOMPARE(middle.red() > 150 && middle.green() < 90, glass);
+    }
+
+    void ratingClick()
+    {
+        show(builtIn("BOOKS"));
+        const qint64 row = shownIDs().indexOf("b2");
+        qint64 column = -1;
+        for (qsizetype c = 0; c < view()->xCurrentlyViewedCollectionRef->Columns.size(); ++c)
+            if (view()->xCurrentlyViewedCollectionRef->Columns.at(c).DataProvider == QLatin1String("RatingPersonal"))
+                column = c;
+        QVERIFY(column > 0);
+        window->SetContentsChanged(false);
+        QVERIFY(list()->events.CellClick(row, column, 41, 5));
+        QCOMPARE(doc().ItemWithID("b2")->RatingPersonal, 2.5f);
+        QVERIFY(window->ContentsChanged());
+        QCOMPARE(view()->CellFieldValue(row, column).RawValue.toFloat(), 2.5f);
+        QVERIFY(!list()->events.CellClick(row, 1, 40, 5)); // any other column of an item: not taken
+    }
+
+    // The link marker opens web and mail addresses only, through the program's one opener.
+    void linkMarker_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("https") << "https://example.org/a" << true;
+        QTest::newRow("http") << "http://example.org/a" << true;
+        QTest::newRow("mailto") << "mailto:someone@example.org" << true;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("javascript") << "javascript:alert(1)" << false;
+        QTest::newRow("custom scheme") << "steam://run/1" << false;
+        QTest::newRow("a path") << "/usr/bin/xterm" << false;
+    }
+    void linkMarker()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, opened);
+        QList<QUrl> seen;
+        URLOpenerQOZ::SetURLOpener([&seen](const QUrl& u) { seen << u; });
+        doc().ItemWithID("b1")->URL = url;
+        window->xConfigWindow.ShowLinksToWeb = true;
+        window->show();
+        show(builtIn("BOOKS"));
+        const qint64 row = shownIDs().indexOf("b1");
+        const qint64 width = list()->ColumnWidthActual(0);
+        QVERIFY(!list()->events.CellClick(row, 0, 10, 5)); // the title text, not the marker
+        QVERIFY(list()->events.CellClick(row, 0, width - 8, 5));
+        QCOMPARE(seen.size(), opened ? 1 : 0);
+        window->xConfigWindow.ShowLinksToWeb = false;
+        QVERIFY(!list()->events.CellClick(row, 0, width - 8, 5));
+        QCOMPARE(seen.size(), opened ? 1 : 0);
+    }
+
+    void columnWidthsSaved()
+    {
+        auto coll = builtIn("BOOKS");
+        show(coll);
+        window->SetContentsChanged(false);
+        list()->SetColumnWidthActual(1, 177);
+        show(coll, true);
+        QCOMPARE(coll->Columns.at(1).Width, 177);
+        QVERIFY(window->ContentsChanged());
+        window->SetContentsChanged(false);
+        view()->SaveColumnWidths(-2);
+        QVERIFY(!window->ContentsChanged());
+    }
+
+    // The canvases get their rows in the order of the sort key on every fill, the key unchanged.
+    void coverFlowSortedOnEveryFill()
+    {
+        QList<QStringList> fills;
+        view()->CoverFlowHooks.Fill = [&fills](const QList<LibraryRecordRef>& rows, const QSet<QString>&, qint64,
+                                               const QString& key) {
+            QStringList titles;
+            for (const auto& r : rows)
+                titles << r.item->Title;
+            fills << titles;
+            QCOMPARE(key, QStringLiteral("Title"));
+        };
+        window->xConfigWindow.LibraryViewMode = 2;
+        show(builtIn("BOOKS"));
+        doc().AddItem(makeItem("b0", TK3Record::KindBook, "Abacus"));
+        view()->Reload(false);
+        QCOMPARE(fills.size(), 2);
+        QCOMPARE(fills.at(0), (QStringList{"Dune", "Emma"}));
+        QCOMPARE(fills.at(1), (QStringList{"Abacus", "Dune", "Emma"}));
+        QCOMPARE(view()->panMain()->currentIndex(), 2);
+    }
+
+    void screenshot()
+    {
+        window->xConfigWindow.ShowLinksToWeb = true;
+        window->show();
+        view()->resize(700, 300);
+        show(builtIn("MASTERLIBRARY"));
+        list()->SetSelectedRowIndex(1);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const QImage shot = view()->grab().toImage();
+        QVERIFY(!shot.isNull());
+        shot.save(QDir::temp().filePath("ViewLibrary.png"));
+        qInfo("picture: %s", qPrintable(QDir::temp().filePath("ViewLibrary.png")));
+        view()->SetSearchText("zebra");
+        view()->Reload(false);
+        view()->grab().toImage().save(QDir::temp().filePath("ViewLibrary-empty.png"));
+    }
+};
+
+QTEST_MAIN(tst_ViewLibrary)
+#include "tst_ViewLibrary.moc"
