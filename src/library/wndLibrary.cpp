@@ -5,11 +5,13 @@
 #include "CorePreferences.h"
 #include "FolderItemExtension.h"
 #include "LibraryDocument.h"
+#include "LocalPreferences.h"
 #include "MenuBarMain.h"
 #include "Logging.h"
 #include "ModernSidebarButtonQOZ.h"
 #include "ProjectImagesWidgets.h"
 #include "SidebarListbox.h"
+#include "SmartFolderItemQOZ.h"
 #include "TK3BorrowRecord.h"
 #include "TK3BorrowerAccount.h"
 #include "TK3Collection.h"
@@ -371,17 +373,12 @@ void wndLibrary::runSetupCompletion()
     if (!isVisible() || !HasDoneStep1Finalization || !HasDoneStep2Finalization)
         return;
     tmrFullyLoaded->stop();
-    if (GetWindowFileQOZ().isNull() && CorePreferences::GetPrefsBoolValue(QStringLiteral("AddFamilyNewDB"), QString(), false)) {
-        if (const auto& hook = HooksQOZ().ImportMyFamilyFromAB)
-            hook(this);
-    }
+    if (GetWindowFileQOZ().isNull() && CorePreferences::GetPrefsBoolValue(QStringLiteral("AddFamilyNewDB"), QString(), false))
+        LoadFile_ImportMyFamilyFromAB();
     const FolderItem file = GetWindowFileQOZ();
-    if (!file.isNull()) {
-        if (const auto& hook = HooksQOZ().AddFileToRecent)
-            hook(file);
-    }
-    if (const auto& hook = HooksQOZ().CheckFirstImport)
-        hook(this);
+    if (!file.isNull())
+        LocalPreferences::AddFileToRecent(SmartFolderItemQOZ::Create(file));
+    LoadFile_CheckFirstImport();
     UpdateMenuStatesQOZ();
 }
 

@@ -108,9 +108,6 @@ public:
         std::function<void(wndLibrary*)> ShowBulkEdit;
         std::function<void(wndLibrary*)> ShowPrint;
         std::function<void(wndLibrary*, qint64 x, qint64 y, bool withNewEntries)> ShowCollectionsActions;
-        std::function<void(wndLibrary*)> ImportMyFamilyFromAB;
-        std::function<void(wndLibrary*)> CheckFirstImport;
-        std::function<void(const FolderItem&)> AddFileToRecent;
         // Pops a menu up at a screen point and answers the chosen entry (none when dismissed).
         std::function<QAction*(QMenu* menu, const QPoint& position)> PopUpMenu;
     };

@@ -8,6 +8,8 @@
 #include "CorePreferences.h"
 #include "FileDialogPresenter.h"
 #include "LibraryDocument.h"
+#include "LocalPreferences.h"
+#include "SmartFolderItemQOZ.h"
 #include "ModernSidebarButtonQOZ.h"
 #include "SidebarListbox.h"
 #include "TK3BorrowRecord.h"
@@ -18,7 +20,10 @@
 #include "ViewLibrary.h"
 #include "wndLibrary.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPointer>
 #include <QMenu>
 #include <QStackedWidget>
@@ -105,6 +110,7 @@ private slots:
     void sidebarSectionsAndSelection();
     void sidebarCounts();
     void addButtonMenu();
+    void deferredSetUpOfANewDocument_data();
     void deferredSetUpOfANewDocument();
     void deferredSetUpRestoresTheLastCollection_data();
     void deferredSetUpRestoresTheLastCollection();
@@ -301,34 +307,64 @@ void tst_wndLibraryFrame::addButtonMenu()
     QCOMPARE(window.Document().xCollections().size(), 0);
 }
 
+void tst_wndLibraryFrame::deferredSetUpOfANewDocument_data()
+{
+    QTest::addColumn<bool>("withFile");
+    QTest::newRow("new untitled document") << false;
+    QTest::newRow("document from a file") << true;
+}
+
 void tst_wndLibraryFrame::deferredSetUpOfANewDocument()
 {
+    QFETCH(bool, withFile);
     CorePreferences::Load();
     CorePreferences::SetPrefsValue(QStringLiteral("AddFamilyNewDB"), true);
     int familyOffers = 0, firstImportChecks = 0;
-    QList<FolderItem> recent;
-    wndLibrary::HooksQOZ().ImportMyFamilyFromAB = [&](wndLibrary*) { ++familyOffers; };
-    wndLibrary::HooksQOZ().CheckFirstImport = [&](wndLibrary*) { ++firstImportChecks; };
-    wndLibrary::HooksQOZ().AddFileToRecent = [&](const FolderItem& file) { recent.append(file); };
+    QStringList recent;
+    LocalPreferences::SetRecentFilesHooks(
+        {{}, [&](const std::shared_ptr<SmartFolderItemQOZ>& ref) { recent.append(ref->GetFile().path()); }});
+    wndLibrary::FirstImportCandidatesHook = [&] {
+        ++firstImportChecks;
+        return QList<FolderItem>();
+    };
+    // The family-import question is answered Cancel when it shows.
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ++familyOffers;
+            box->reject();
+        }
+    });
+    answer.start(5);
 
+    QTemporaryDir folder;
+    FolderItem file;
+    if (withFile) {
+        wndLibrary writer;
+        writer.LoadFile(FolderItem());
+        file = FolderItem(folder.filePath(QStringLiteral("Library.tk3")));
+        QVERIFY(writer.Document().SaveDocument(file, true));
+    }
     wndLibrary window;
-    window.LoadFile(FolderItem());
-    window.xConfigWindow = WindowPrefsMain();
-    window.xConfigWindow.Fresh = true;
+    window.LoadFile(file);
     QVERIFY(!window.isVisible());
-    QVERIFY(finishSetup(window));
+    QVERIFY(window.tmrFullyLoaded->isActive());
+    window.xConfigWindow.Fresh = true;
+    QVERIFY(QTest::qWaitFor([&] { return !window.tmrFullyLoaded->isActive(); }, 10000));
     QVERIFY(window.isVisible());
     QVERIFY(window.HasDoneStep1Finalization);
     QVERIFY(window.HasDoneStep2Finalization);
     QCOMPARE(window.wCollections->SelectedCollection()->UniqueID, QStringLiteral("MASTERLIBRARY"));
     QCOMPARE(window.cvsDividerVert->x(), 164);
-    QCOMPARE(familyOffers, 1);
+    QCOMPARE(familyOffers, withFile ? 0 : 1);
     QCOMPARE(firstImportChecks, 1);
-    QVERIFY(recent.isEmpty());
+    QCOMPARE(recent, withFile ? QStringList{file.path()} : QStringList());
     // The timer stays off once the set-up is done.
     QTest::qWait(20);
     QVERIFY(!window.tmrFullyLoaded->isActive());
-    QCOMPARE(familyOffers, 1);
+    QCOMPARE(firstImportChecks, 1);
+    wndLibrary::FirstImportCandidatesHook = {};
+    LocalPreferences::SetRecentFilesHooks({});
 }
 
 void tst_wndLibraryFrame::deferredSetUpRestoresTheLastCollection_data()

@@ -157,9 +157,38 @@ void tst_wndLibraryMenus::cleanup()
 
 void tst_wndLibraryMenus::everyItemOfTheMenusIsPresent()
 {
-    // Checked against the bar as the window shows it once a document is open.
+    auto checkItems = [](const QStringList& absent) {
+        for (const LibraryMenuNames::Menu& menu : LibraryMenuNames::Menus()) {
+            const QString top = menu.names.first();
+            QVERIFY2(LibraryWindowFixture::MenuBar()->Item(top), qPrintable(top));
+            for (const QString& full : menu.names.mid(1)) {
+                const QString name = full.section(QLatin1Char('/'), -1);
+                const QString parent = full.contains(QLatin1Char('/')) ? full.section(QLatin1Char('/'), 0, 0) : top;
+                if (absent.contains(name)) {
+                    QVERIFY2(LibraryWindowFixture::ParentMenuName(name).isEmpty(), qPrintable(name + " is shown"));
+                    continue;
+                }
+                QVERIFY2(LibraryWindowFixture::MenuBar()->Item(name), qPrintable(name + " is missing"));
+                QCOMPARE(LibraryWindowFixture::ParentMenuName(name), parent);
+            }
+        }
+    };
+    // The bar as built: every item of the menus, in its menu.
+    checkItems({});
+    for (const QString& name : {QStringLiteral("sepEdit"), QStringLiteral("sepView")}) {
+        QVERIFY(LibraryWindowFixture::MenuBar()->Item(name, 0));
+        QVERIFY(LibraryWindowFixture::MenuBar()->Item(name, 1));
+        QCOMPARE(wndLibrary::MenuItemNamed(name, 1), LibraryWindowFixture::MenuBar()->Item(name, 1));
+    }
+    QVERIFY(wndLibrary::MenuItemNamed(QStringLiteral("sepItem"), 4));
+    for (const QString& name : wndLibrary::BoundMenuItemNamesQOZ())
+        QVERIFY2(LibraryWindowFixture::MenuBar()->Item(name), qPrintable(name));
+
+    // The bar as the window shows it once a document is open: the seven menus, and every item but
+    // the toolbar customisation, which the window base takes out where it has no effect.
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    LibraryWindowFixture::MenuBar()->RefreshMenuEnabling();
     QVERIFY(window->menuBar());
     QStringList titles;
     for (QAction* menu : window->menuBar()->actions())
@@ -168,25 +197,10 @@ void tst_wndLibraryMenus::everyItemOfTheMenusIsPresent()
     for (const LibraryMenuNames::Menu& menu : LibraryMenuNames::Menus())
         expectedTitles.append(menu.title);
     QCOMPARE(titles, expectedTitles);
-    for (const LibraryMenuNames::Menu& menu : LibraryMenuNames::Menus()) {
-        const QString top = menu.names.first();
-        QVERIFY2(LibraryWindowFixture::MenuBar()->Item(top), qPrintable(top));
-        for (const QString& full : menu.names.mid(1)) {
-            const QString name = full.section(QLatin1Char('/'), -1);
-            const QString parent = full.contains(QLatin1Char('/')) ? full.section(QLatin1Char('/'), 0, 0) : top;
-            QVERIFY2(LibraryWindowFixture::MenuBar()->Item(name), qPrintable(name + " is missing"));
-            QCOMPARE(LibraryWindowFixture::ParentMenuName(name), parent);
-        }
-    }
-    for (const QString& name : {QStringLiteral("sepEdit"), QStringLiteral("sepView")}) {
-        QVERIFY(LibraryWindowFixture::MenuBar()->Item(name, 0));
-        QVERIFY(LibraryWindowFixture::MenuBar()->Item(name, 1));
-        QCOMPARE(wndLibrary::MenuItemNamed(name, 1), LibraryWindowFixture::MenuBar()->Item(name, 1));
-    }
-    QVERIFY(wndLibrary::MenuItemNamed(QStringLiteral("sepItem"), 4));
-    // Every bound name is an item of the bar.
-    for (const QString& name : wndLibrary::BoundMenuItemNamesQOZ())
-        QVERIFY2(LibraryWindowFixture::MenuBar()->Item(name), qPrintable(name));
+    checkItems({QStringLiteral("ViewCustomizeToolbar"), QStringLiteral("ViewToolbarView"),
+                QStringLiteral("ToolbarViewIcons"), QStringLiteral("ToolbarViewIconsText"),
+                QStringLiteral("ToolbarViewText"), QStringLiteral("UntitledSeparator30"),
+                QStringLiteral("ToolbarViewSmall")});
 }
 
 void tst_wndLibraryMenus::choosingAnItemRunsTheActiveWindowsCommand()
