@@ -1,12 +1,36 @@
-#include <QCoreApplication>
-#include <QTextStream>
+#include "App.h"
+#include "CoreBasicUIMsgBox.h"
+#include "CoreFileTypes.h"
+#include "CrashGuardApplication.h"
+#include "MenuBarMain.h"
+#include "QtFileDialogPresenter.h"
+
+#include <QTimer>
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    CrashGuardApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Stackhaven"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(STACKHAVEN_VERSION));
-    QTextStream(stdout) << QCoreApplication::applicationName() << ' '
-                        << QCoreApplication::applicationVersion() << Qt::endl;
-    return 0;
+    QCoreApplication::setApplicationVersion(App::ShortVersion());
+
+    // Messages and file dialogs are the real windows from here on.
+    CoreBasicUI::InstallMsgBoxWindowsQOZ();
+    QtFileDialogPresenter::installAsDefault();
+
+    CoreFileTypes::_Initialize();
+    App app;
+    // The one menu bar, built once; every window shows it through a bar of its own.
+    MenuBarMain::Shared();
+    app._ApplicationAddMenuHandlers();
+
+    // The start-up runs from the event loop, as the document requests of the command line do
+    // (they wait for the start-up to finish).
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    QTimer::singleShot(0, &app, [&app, arguments] {
+        app.HandleCommandLine(arguments);
+        app.Event_Open();
+    });
+    const int code = QCoreApplication::exec();
+    MenuBarMain::DestroyShared();
+    return code;
 }

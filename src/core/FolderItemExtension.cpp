@@ -644,6 +644,9 @@ QString DialogFilterQOZ(const QList<FileType>& fileTypes)
 {
     QStringList extensions;
     for (const FileType& type : fileTypes) {
+        // A type that stands for any file lifts the filter.
+        if (type.MatchesAnyFile())
+            return {};
         const QStringList parts = type.Extensions.split(QLatin1Char(';'));
         for (QString extension : parts) {
             extension = extension.trimmed();

@@ -1,19 +1,101 @@
 #include "wndLibrary.h"
 
+#include "AppMenuBarQOZ.h"
+#include "CanvasDivider.h"
+#include "CorePreferences.h"
+#include "FolderItemExtension.h"
 #include "LibraryDocument.h"
+#include "LocalPreferences.h"
+#include "MenuBarMain.h"
+#include "Logging.h"
+#include "ModernSidebarButtonQOZ.h"
+#include "ProjectImagesWidgets.h"
+#include "SidebarListbox.h"
+#include "SmartFolderItemQOZ.h"
+#include "TK3BorrowRecord.h"
+#include "TK3BorrowerAccount.h"
+#include "TK3Collection.h"
+#include "TK3Record.h"
 #include "ViewCollections.h"
 #include "ViewLibrary.h"
+#include "WindowListQOZ.h"
 
-#include <QHBoxLayout>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCursor>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTimer>
 
 namespace {
+
 qint64 nextCreationCountNumber()
 {
     static qint64 counter = 0;
     return ++counter;
 }
+
+// The frame's fixed measures: the bar under the sidebar, its buttons and the divider's grip.
+constexpr int kBarHeight = 38;
+constexpr int kButtonWidth = 39;
+constexpr int kDividerWidth = 18;
+constexpr int kInitialDividerLeft = 164;
+
+wndLibrary::SaveQuestionPresenter& saveQuestionPresenter()
+{
+    static wndLibrary::SaveQuestionPresenter presenter;
+    return presenter;
+}
+
+wndLibrary::SaveQuestionAnswer askSaveQuestion(wndLibrary* window, QPointer<QWidget>& shown)
+{
+    QMessageBox box(QMessageBox::Warning, window->windowTitle(),
+                    QStringLiteral("Do you want to save changes to this database before closing?"), QMessageBox::NoButton,
+                    window);
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(QStringLiteral("If you don't save, your changes will be lost. "));
+    box.setWindowModality(Qt::WindowModal);
+    QAbstractButton* save = box.addButton(QStringLiteral("&Save"), QMessageBox::AcceptRole);
+    QAbstractButton* dontSave = box.addButton(QStringLiteral("&Don't Save"), QMessageBox::DestructiveRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(qobject_cast<QPushButton*>(save));
+    shown = &box;
+    box.exec();
+    if (box.clickedButton() == save)
+        return wndLibrary::SaveQuestionAnswer::Save;
+    if (box.clickedButton() == dontSave)
+        return wndLibrary::SaveQuestionAnswer::DontSave;
+    return wndLibrary::SaveQuestionAnswer::Cancel;
+}
+
+// Registers every ID of records into the used-ID list of their kind; IDs already listed (letter
+// case ignored) stay where they are.
+template <typename Ptr>
+bool registerIDs(const QList<Ptr>& records, QStringList& used)
+{
+    QSet<QString> listed;
+    listed.reserve(used.size());
+    for (const QString& uid : used)
+        listed.insert(uid.toCaseFolded());
+    bool changed = false;
+    for (const Ptr& record : records) {
+        if (!record)
+            continue;
+        const QString key = record->UniqueID.toCaseFolded();
+        if (listed.contains(key))
+            continue;
+        listed.insert(key);
+        used.append(record->UniqueID);
+        changed = true;
+    }
+    return changed;
+}
+
 } // namespace
 
 wndLibrary::wndLibrary(QWidget* parent)
@@ -21,22 +103,367 @@ wndLibrary::wndLibrary(QWidget* parent)
       ThisDocumentCreationCountNumber(nextCreationCountNumber()),
       mDocument(std::make_unique<LibraryDocument>())
 {
-    auto* central = new QWidget(this);
-    auto* layout = new QHBoxLayout(central);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    wCollections = new ViewCollections(this, central);
-    panMain = new QStackedWidget(central);
-    wLibrary = new ViewLibrary(this, panMain);
-    wSummary = new QWidget(panMain);
-    panMain->addWidget(wLibrary);
-    panMain->addWidget(wSummary);
-    layout->addWidget(wCollections);
-    layout->addWidget(panMain, 1);
-    setCentralWidget(central);
+    // Every library window shows the one menu bar of the program.
+    MenuBarMain::Shared()->AttachTo(this);
+    setWindowTitle(QString());
+    setMinimumSize(64, 300);
+    setMaximumSize(32000, 32000);
+    resize(800, 600);
+    createFrame();
 
     tmrFullyLoaded = new QTimer(this);
     tmrFullyLoaded->setInterval(1);
+    connect(tmrFullyLoaded, &QTimer::timeout, this, &wndLibrary::tmrFullyLoaded_Action);
 }
 
 wndLibrary::~wndLibrary() = default;
+
+wndLibrary::Hooks& wndLibrary::HooksQOZ()
+{
+    static Hooks hooks;
+    return hooks;
+}
+
+wndLibrary::SaveQuestionPresenter wndLibrary::SetSaveQuestionPresenter(SaveQuestionPresenter presenter)
+{
+    SaveQuestionPresenter previous = saveQuestionPresenter();
+    saveQuestionPresenter() = std::move(presenter);
+    return previous;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame
+
+void wndLibrary::createFrame()
+{
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+
+    auto makeButton = [central](const QString& name, bool enabled) {
+        auto* button = new ModernSidebarButtonQOZ(central);
+        button->setObjectName(name);
+        button->SetBoxOffset(1);
+        button->SetCaption(QString());
+        button->setEnabled(enabled);
+        button->setFocusPolicy(Qt::NoFocus);
+        return button;
+    };
+    cvsCollectionsAdd = makeButton(QStringLiteral("cvsCollectionsAdd"), true);
+    cvsCollectionsRemove = makeButton(QStringLiteral("cvsCollectionsRemove"), false);
+    cvsCollectionsSpecial = makeButton(QStringLiteral("cvsCollectionsSpecial"), true);
+    cvsCollectionsSpacer = makeButton(QStringLiteral("cvsCollectionsSpacer"), true);
+    connect(cvsCollectionsAdd, &ButtonCanvasQOZ::AskForIcons, this, [this] {
+        cvsCollectionsAdd->Icon =
+            PictureQOZ(ProjectImages::picModernSidebarAdd(), ProjectImages::picModernSidebarAdd2x());
+    });
+    connect(cvsCollectionsRemove, &ButtonCanvasQOZ::AskForIcons, this, [this] {
+        cvsCollectionsRemove->Icon =
+            PictureQOZ(ProjectImages::picModernSidebarTrash(), ProjectImages::picModernSidebarTrash2x());
+    });
+    connect(cvsCollectionsSpecial, &ButtonCanvasQOZ::AskForIcons, this, [this] {
+        cvsCollectionsSpecial->Icon =
+            PictureQOZ(ProjectImages::picModernSidebarGear(), ProjectImages::picModernSidebarGear2x());
+    });
+    connect(cvsCollectionsAdd, &ButtonCanvasQOZ::Action, this, &wndLibrary::cvsCollectionsAdd_Action);
+    connect(cvsCollectionsRemove, &ButtonCanvasQOZ::Action, this, [this] { CollectionRemove(); });
+    connect(cvsCollectionsSpecial, &ButtonCanvasQOZ::Action, this, &wndLibrary::cvsCollectionsSpecial_Action);
+
+    cvsDividerVert = new CanvasDivider(central);
+    cvsDividerVert->setObjectName(QStringLiteral("cvsDividerVert"));
+    cvsDividerVert->SetDrawModern(true);
+    cvsDividerVert->SetHideBorder(false);
+    cvsDividerVert->setFocusPolicy(Qt::NoFocus);
+    cvsDividerVert->setGeometry(kInitialDividerLeft, 600 - kBarHeight, kDividerWidth, kBarHeight);
+    connect(cvsDividerVert, &CanvasDivider::RequestNewPosition, this, &wndLibrary::cvsDividerVert_RequestNewPosition);
+
+    cvsGreyBar = new QWidget(central);
+    cvsGreyBar->setObjectName(QStringLiteral("cvsGreyBar"));
+    cvsGreyBar->setAutoFillBackground(true);
+    QPalette grey = cvsGreyBar->palette();
+    grey.setColor(QPalette::Window, QColor(0x2E, 0x2E, 0x2E));
+    cvsGreyBar->setPalette(grey);
+    cvsGreyBar->setFocusPolicy(Qt::NoFocus);
+
+    panMain = new QStackedWidget(central);
+    panMain->setObjectName(QStringLiteral("panMain"));
+    wLibrary = new ViewLibrary(this, panMain);
+    wSummary = new QWidget(panMain);
+    wSummary->setObjectName(QStringLiteral("wSummary"));
+    panMain->addWidget(wLibrary);
+    panMain->addWidget(wSummary);
+    panMain->setCurrentIndex(0);
+    connect(panMain, &QStackedWidget::currentChanged, this, &wndLibrary::panMain_Change);
+
+    wCollections = new ViewCollections(this, central);
+    wCollections->setObjectName(QStringLiteral("wCollections"));
+
+    // Tab order: the two views, then nothing else (the bar's buttons take no focus).
+    setTabOrder(wCollections, panMain);
+
+    // Actions follow the selection: Qt shortcuts fire without a menu being opened first.
+    if (QItemSelectionModel* selection = wLibrary->lstRecords()->selectionModel())
+        connect(selection, &QItemSelectionModel::selectionChanged, this, [this] { UpdateMenuStatesQOZ(); });
+
+    layoutFrame();
+}
+
+void wndLibrary::layoutFrame()
+{
+    QWidget* central = centralWidget();
+    if (!central || !cvsDividerVert)
+        return;
+    const int width = central->width() > 0 ? central->width() : 800;
+    const int height = central->height() > 0 ? central->height() : 600;
+    const int divider = cvsDividerVert->x();
+    const int barTop = height - kBarHeight;
+    wCollections->setGeometry(0, 0, divider + kDividerWidth, barTop);
+    cvsCollectionsAdd->setGeometry(0, barTop, kButtonWidth, kBarHeight);
+    cvsCollectionsRemove->setGeometry(kButtonWidth, barTop, kButtonWidth, kBarHeight);
+    cvsCollectionsSpecial->setGeometry(2 * kButtonWidth, barTop, kButtonWidth, kBarHeight);
+    cvsCollectionsSpacer->setGeometry(3 * kButtonWidth, barTop, std::max(0, divider - 3 * kButtonWidth), kBarHeight);
+    cvsDividerVert->setGeometry(divider, barTop, kDividerWidth, kBarHeight);
+    cvsGreyBar->setGeometry(divider + kDividerWidth, 0, 1, height);
+    panMain->setGeometry(divider + kDividerWidth + 1, 0, std::max(0, width - (divider + kDividerWidth) - 1), height);
+}
+
+void wndLibrary::cvsCollectionsAdd_Action(qint64 x, qint64 y)
+{
+    QMenu menu(this);
+    QAction* newCollection = menu.addAction(QStringLiteral("New Collection"));
+    QAction* newSmart = menu.addAction(QStringLiteral("New Smart Collection"));
+    menu.addSeparator();
+    QAction* newBorrower = menu.addAction(QStringLiteral("New Borrower"));
+    QAction* importBorrowers = menu.addAction(QStringLiteral("Import Borrowers..."));
+    // The button's lower-left corner on screen.
+    const QPoint at = cvsCollectionsAdd->mapToGlobal(QPoint(0, cvsCollectionsAdd->height()));
+    Q_UNUSED(x)
+    Q_UNUSED(y)
+    QAction* chosen = HooksQOZ().PopUpMenu ? HooksQOZ().PopUpMenu(&menu, at) : menu.exec(at);
+    if (chosen == newCollection)
+        CollectionAdd(false, false);
+    else if (chosen == newSmart)
+        CollectionAdd(false, true);
+    else if (chosen == newBorrower)
+        BorrowerAdd();
+    else if (chosen == importBorrowers)
+        BorrowerImport();
+}
+
+void wndLibrary::cvsCollectionsSpecial_Action(qint64 x, qint64 y)
+{
+    Q_UNUSED(x)
+    Q_UNUSED(y)
+    const QPoint at = cvsCollectionsSpecial->mapToGlobal(QPoint(0, cvsCollectionsSpecial->height()));
+    wCollections->ShowCollectionsActions(at.x(), at.y(), false);
+}
+
+void wndLibrary::cvsDividerVert_RequestNewPosition(qint64 position)
+{
+    SetVertDivider(position);
+    layoutFrame();
+}
+
+void wndLibrary::panMain_Change()
+{
+    if (panMain->currentIndex() == 1) {
+        if (const auto& hook = ChildWindowHooks().RecreateSummary)
+            hook(*this);
+    }
+}
+
+void wndLibrary::Open()
+{
+    SetAnimationStyle(3);
+}
+
+void wndLibrary::Resized()
+{
+    layoutFrame();
+    if (cvsDividerVert)
+        SetVertDivider(cvsDividerVert->x());
+    layoutFrame();
+}
+
+void wndLibrary::PositioningComplete()
+{
+    PositionWindow_Waiting4Resize = false;
+}
+
+void wndLibrary::Activate()
+{
+    UpdateMenuStatesQOZ();
+}
+
+void wndLibrary::Deactivate()
+{
+    MenubarReset();
+}
+
+void wndLibrary::Close()
+{
+    FreshenCalendar(true);
+    MenubarReset();
+}
+
+void wndLibrary::changeEvent(QEvent* event)
+{
+    WindowQOZ::changeEvent(event);
+    if (event->type() == QEvent::ModifiedChange)
+        UpdateMenuStatesQOZ();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Deferred set-up
+
+void wndLibrary::tmrFullyLoaded_Action()
+{
+    if (!FullyLoaded || PositionWindow_Waiting4Resize)
+        return;
+    if (!HasDoneStep1Finalization)
+        runSetupStep1();
+    else if (!HasDoneStep2Finalization)
+        runSetupStep2();
+    runSetupCompletion();
+}
+
+void wndLibrary::runSetupStep1()
+{
+    HasDoneStep1Finalization = true;
+    PositionWindow_Waiting4Resize = true;
+
+    // IDs compare without letter case here, as they do everywhere else in a document.
+    TK3DBConfiguration& config = mDocument->xConfigDatabase;
+    bool changed = registerIDs(mDocument->xInventoryItems(), config.UsedItemUIDs);
+    changed = registerIDs(mDocument->xBorrowers(), config.UsedBorrowerAccountUIDs) || changed;
+    changed = registerIDs(mDocument->xBorrowRecords(), config.UsedBorrowRecordUIDs) || changed;
+    changed = registerIDs(mDocument->xCollections(), config.UsedCollectionUIDs) || changed;
+    if (changed)
+        mDocument->UsedIDsChanged();
+
+    if (xConfigWindow.Fresh) {
+        SetVertDivider(cvsDividerVert->x());
+        layoutFrame();
+        ResetMinRect();
+        PositionWindowStrQOZ(QString(), QString(), QString(), QString());
+    } else {
+        PositionWindowStrQOZ(QString::number(xConfigWindow.Y), QString::number(xConfigWindow.X),
+                             QString::number(xConfigWindow.Width), QString::number(xConfigWindow.Height));
+    }
+}
+
+void wndLibrary::runSetupStep2()
+{
+    HasDoneStep2Finalization = true;
+    // A document whose sidebar was not built by its load gets its rows now.
+    if (wCollections->lstCollections()->ListCount() == 0)
+        wCollections->Setup();
+    wCollections->SelectCollectionWithUID(xConfigWindow.LastViewedCollectionUID);
+    wCollections->UpdateCounts();
+    if (wCollections->lstCollections()->SelectedRowIndex() == -1)
+        wCollections->SelectCollectionWithUID(QStringLiteral("MASTERLIBRARY"));
+    SetVertDivider(xConfigWindow.Fresh ? cvsDividerVert->x() : xConfigWindow.DivVert);
+    layoutFrame();
+    wLibrary->Reload(false);
+    Show(QString(), false);
+    FreshenCalendar(false);
+}
+
+void wndLibrary::runSetupCompletion()
+{
+    if (!isVisible() || !HasDoneStep1Finalization || !HasDoneStep2Finalization)
+        return;
+    tmrFullyLoaded->stop();
+    if (GetWindowFileQOZ().isNull() && CorePreferences::GetPrefsBoolValue(QStringLiteral("AddFamilyNewDB"), QString(), false))
+        LoadFile_ImportMyFamilyFromAB();
+    const FolderItem file = GetWindowFileQOZ();
+    if (!file.isNull())
+        LocalPreferences::AddFileToRecent(SmartFolderItemQOZ::Create(file));
+    LoadFile_CheckFirstImport();
+    UpdateMenuStatesQOZ();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Closing
+
+bool wndLibrary::closeDependentWindows()
+{
+    // The tool windows the operations opened for this window (import, export, borrower import).
+    for (const QPointer<QWidget>& tool : {mImportWindow, mExportWindow, mBorrowerImportWindow}) {
+        if (tool && tool->property("wParentLibraryQOZ").value<QObject*>() != this)
+            tool->close();
+    }
+    const QList<QWidget*> windows = WindowListQOZ::Windows();
+    for (qsizetype i = windows.size() - 1; i >= 0; --i) {
+        QWidget* window = windows.at(i);
+        if (!window || window == this)
+            continue;
+        if (window->property("wParentLibraryQOZ").value<QObject*>() != this)
+            continue;
+        if (!window->property("GuardedCloseQOZ").toBool()) {
+            window->close();
+            continue;
+        }
+        // An editor may keep itself open with its own question.
+        if (window->property("wMsgQOZ").toBool()) {
+            QApplication::beep();
+            if (auto* editor = qobject_cast<WindowQOZ*>(window))
+                editor->Show(QString(), false);
+            else
+                window->show();
+            return false;
+        }
+        window->close();
+        auto* editor = qobject_cast<WindowQOZ*>(window);
+        const bool closed = editor ? editor->ClosedForSureQOZ : !window->isVisible();
+        if (!closed) {
+            QApplication::beep();
+            if (window->property("wMsgQOZ").toBool()) {
+                if (editor)
+                    editor->Show(QString(), false);
+                else
+                    window->show();
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
+bool wndLibrary::CancelClose(bool appQuitting)
+{
+    Q_UNUSED(appQuitting)
+    if (IsActive) {
+        if (QWidget* focused = focusWidget())
+            focused->clearFocus();
+    }
+    WindowPrefsUpdate();
+    wLibrary->SaveColumnWidths(-2);
+    const FolderItem file = GetWindowFileQOZ();
+    if (IsMinimizedQOZ())
+        showNormal();
+    if (!closeDependentWindows())
+        return true;
+    // A question of this window already showing (this one, or another the window asks) refuses.
+    if (wMsg || mSaveQuestionShowing)
+        return true;
+    if (!ContentsChanged())
+        return false;
+
+    Show(QString(), false);
+    mSaveQuestionShowing = true;
+    const SaveQuestionPresenter& presenter = saveQuestionPresenter();
+    const SaveQuestionAnswer answer = presenter ? presenter(this) : askSaveQuestion(this, wMsg);
+    mSaveQuestionShowing = false;
+    wMsg = nullptr;
+    switch (answer) {
+    case SaveQuestionAnswer::Save:
+        if (!file.isNull())
+            return !SaveDocument(file, false);
+        return !saveThroughDialog(QStringLiteral("Save Database"), false);
+    case SaveQuestionAnswer::DontSave:
+        return false;
+    case SaveQuestionAnswer::Cancel:
+        break;
+    }
+    return true;
+}

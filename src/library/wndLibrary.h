@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AddressBookQOZ.h"
 #include "LibraryRecordRef.h"
 #include "WindowPrefsMain.h"
 #include "WindowQOZ.h"
@@ -7,9 +8,18 @@
 #include "FolderItem.h"
 
 #include <QList>
-#include <memory>
+#include <QStringList>
 
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CanvasDivider;
 class LibraryDocument;
+class ModernSidebarButtonQOZ;
+class QAction;
+class QMenu;
+class QPoint;
 class QStackedWidget;
 class QTimer;
 class ViewCollections;
@@ -58,6 +68,150 @@ public:
 
     // ==== Frame, deferred set-up, menus and closing =============================================
 
+    // The bar under the sidebar: add, remove, actions, a filler, and the divider's grip; the grey
+    // line between the sidebar column and the page panel.
+    ModernSidebarButtonQOZ* cvsCollectionsAdd = nullptr;
+    ModernSidebarButtonQOZ* cvsCollectionsRemove = nullptr;
+    ModernSidebarButtonQOZ* cvsCollectionsSpecial = nullptr;
+    ModernSidebarButtonQOZ* cvsCollectionsSpacer = nullptr;
+    CanvasDivider* cvsDividerVert = nullptr;
+    QWidget* cvsGreyBar = nullptr;
+
+    // Deferred set-up: placing is under way; step 1 and step 2 have started.
+    bool PositionWindow_Waiting4Resize = false;
+    bool HasDoneStep1Finalization = false;
+    bool HasDoneStep2Finalization = false;
+
+    // One firing of tmrFullyLoaded: at most one step of the deferred set-up.
+    void tmrFullyLoaded_Action();
+
+    // The divider was dragged to position (window coordinates).
+    void cvsDividerVert_RequestNewPosition(qint64 position);
+    // The shown page of panMain changed (page 1 rebuilds the summary).
+    void panMain_Change();
+
+    // The answer to the question asked when a changed document closes.
+    enum class SaveQuestionAnswer { Save, DontSave, Cancel };
+    // Shows the save question for a window and returns the answer; tests install their own. The
+    // default is a window-modal message box.
+    using SaveQuestionPresenter = std::function<SaveQuestionAnswer(wndLibrary* window)>;
+    static SaveQuestionPresenter SetSaveQuestionPresenter(SaveQuestionPresenter presenter);
+    // True while this window's save question is shown.
+    bool SaveQuestionShowingQOZ() const { return mSaveQuestionShowing; }
+
+    // Windows of other parts of the program that open from this window register here; each does
+    // nothing while unset. A window that works for a library window sets the dynamic property
+    // "wParentLibraryQOZ" to that window (so closing the library window closes it); an item or
+    // borrower editor also sets "GuardedCloseQOZ" to true and "wMsgQOZ" to true while its own save
+    // question is shown.
+    struct Hooks {
+        std::function<void(wndLibrary*)> ShowBulkEdit;
+        std::function<void(wndLibrary*)> ShowPrint;
+        std::function<void(wndLibrary*, qint64 x, qint64 y, bool withNewEntries)> ShowCollectionsActions;
+        // Pops a menu up at a screen point and answers the chosen entry (none when dismissed).
+        std::function<QAction*(QMenu* menu, const QPoint& position)> PopUpMenu;
+    };
+    static Hooks& HooksQOZ();
+
+    // ---- menus ----
+    // Runs this window's command bound to the menu item of that name; false when none is bound.
+    bool HandleMenuActionQOZ(const QString& itemName) override;
+    // The names this window binds, in binding order (the window base's own included).
+    static QStringList BoundMenuItemNamesQOZ();
+    // The menu item of that name (and index, for a separator group) in the menu bar, or nullptr.
+    static QAction* MenuItemNamed(const QString& name, qint64 index = -1);
+    // One enabling pass for the given selection (the pass of EnableMenuItems uses the view's).
+    void EnableMenuItemsFor(const QList<LibraryRecordRef>& selection);
+    // Brings the menu items in step with the window now: selection, document and view changes
+    // call it (coalesced), because shortcuts fire without a menu being opened.
+    void UpdateMenuStatesQOZ();
+    // Whether Borrow > Mark as... returns loans (a selected item is out) rather than lends.
+    bool SelectionHasItemOnLoanQOZ(const QList<LibraryRecordRef>& selection) const;
+    // The run-time entries of View > Sort By and View > Columns.
+    void MenubarReset();
+    void MenuCreate_SortBy();
+    void MenuCreate_Columns();
+
+    // The menu commands (true: handled).
+    bool _FileSave_Action();
+    bool _FileSaveAs_Action();
+    bool _FileSaveCopyAs_Action();
+    bool _BorrowerImportBorrowers_Action();
+    bool _ViewShowGridLines_Action();
+    bool _ViewShowCategoryCounts_Action();
+    bool _ViewUseSmallCollectionIcons_Action();
+    bool _ViewShowLinkstoWeb_Action();
+    bool _ViewShowDuplicates_Action();
+    bool _BorrowNewBorrower_Action();
+    bool _FileNewCollection_Action();
+    bool _FileNewSmartCollection_Action();
+    bool _FileNewCollectionfromSelection_Action();
+    bool _ListSizeApplytoAllCollections_Action();
+    bool _ListSizeExtraLarge_Action();
+    bool _ListSizeLarge_Action();
+    bool _ListSizeMedium_Action();
+    bool _ListSizeSmall_Action();
+    bool _BorrowEditBorrower_Action();
+    bool _NewItemBook_Action();
+    bool _NewItemMiscellaneous_Action();
+    bool _NewItemMovie_Action();
+    bool _NewItemMusic_Action();
+    bool _NewItemElectronics_Action();
+    bool _NewItemSoftware_Action();
+    bool _NewItemVideoGame_Action();
+    bool _ItemDuplicate_Action();
+    bool _ItemDelete_Action();
+    bool _BorrowDelete_Action();
+    bool _ItemEdit_Action();
+    bool _ItemRevealinLibrary_Action();
+    bool _ItemSendItemviaEMail_Action();
+    bool _ItemRevealBorrower_Action();
+    bool _BorrowMarkAsBorrowed_Action();
+    bool _ViewNext_Action();
+    bool _ViewPrevious_Action();
+    bool _ViewAsList_Action();
+    bool _ViewAsCoverFlow_Action();
+    bool _ViewAsGallery_Action();
+    bool _ItemBulkEdit_Action();
+    bool _ItemInventory_Action();
+    bool _FilePrint_Action();
+    bool _ItemImport_Action();
+    bool _ItemExport_Action();
+    bool _ItemClearItemArtwork_Action();
+    bool _ViewItemonAmazon_Action();
+    bool _ViewItemonBarnesandNobel_Action();
+    bool _ViewItemoneBay_Action();
+    bool _ViewItemonBestBuy_Action();
+    bool _ViewShowCustomItemImages_Action();
+
+protected:
+    void Open() override;
+    void Resized() override;
+    void PositioningComplete() override;
+    void Deactivate() override;
+    void Activate() override;
+    void Close() override;
+    void EnableMenuItems() override;
+    bool CancelClose(bool appQuitting) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void createFrame();
+    void layoutFrame();
+    void cvsCollectionsAdd_Action(qint64 x, qint64 y);
+    void cvsCollectionsSpecial_Action(qint64 x, qint64 y);
+    void runSetupStep1();
+    void runSetupStep2();
+    void runSetupCompletion();
+    bool closeDependentWindows();
+    bool saveThroughDialog(const QString& title, bool copy);
+    bool viewItemOn(qint64 store);
+    bool setListSize(qint64 size);
+    LibraryContents::ItemPtr firstSelectedItem() const;
+    bool mSaveQuestionShowing = false;
+
+public:
+
     // ==== Document load and save, window state ==================================================
 
     // Loads the document in file into this window (a null file: a new, empty, untitled document).
@@ -71,6 +225,35 @@ public:
     QString GetDatabaseName() const;
     // Stores the window state of a document that has a file under the file's path.
     void WindowPrefsUpdate();
+    // Takes a copy of the stored window state of the window's file, or a fresh record.
+    virtual void WindowPrefsInit();
+    // Places the window and its divider as xConfigWindow says; a fresh record leaves the default
+    // placement. Called by the deferred set-up.
+    void WindowPrefsApplyPlace();
+    // The title: the file's display name, or "untitled database" (with the creation number after
+    // the first window).
+    void SetWindowTitle();
+    // The first-open offers, run once by the last pass of the deferred set-up: family members of
+    // the address book as borrowers (a new document only), then the offer to import the libraries
+    // of other catalogue programs found on the computer.
+    void LoadFile_ImportMyFamilyFromAB();
+    void LoadFile_CheckFirstImport();
+
+    // Hooks of windows and services not part of this window. Each does nothing while unset.
+    // The item editors of window put their pending changes into its document (before a save).
+    static std::function<void(wndLibrary* window)> CommitItemEditorsHook;
+    // The default databases of the other catalogue programs the import reads, in the order they
+    // are offered (whether or not they exist); registered by the import layer.
+    static std::function<QList<FolderItem>()> FirstImportCandidatesHook;
+    // The user's address book; unset, or answering none, where the platform has none.
+    static std::function<std::optional<AddressBookQOZ>()> AddressBookHook;
+
+private:
+    // The collections in the order the sidebar shows them (empty when it shows none).
+    QList<LibraryContents::CollectionPtr> sidebarCollectionOrder() const;
+    // True while a question of this window's own is waiting for an answer.
+    bool hasPendingQuestion() const;
+public:
 
     // ==== Operations on items, collections, borrowers and loans =================================
 
@@ -101,6 +284,103 @@ public:
     void SetVertDivider(qint64 position);
     void ResetMinRect();
     void FreshenCalendar(bool closing);
+
+    // Editing: Handle_Edit opens an editor per selected item or borrower.
+    void Handle_Edit();
+    // The editor's save: a new item (empty UniqueID) receives an ID and is added; an existing
+    // item takes only the fields the editor changed (edited against loaded, the copy the editor
+    // started from), so a change made meanwhile elsewhere (Trash, picture, rating, bulk edit) is
+    // kept. Returns the stored item.
+    LibraryContents::ItemPtr Item_Save(const class TK3Record& loaded, const TK3Record& edited);
+    // Removes these items from the document at once (no question).
+    void ItemDeleteNow(const QList<LibraryContents::ItemPtr>& items);
+    // Empties the Trash, asking first unless alreadyConfirmed.
+    void EmptyTrash(bool alreadyConfirmed);
+    void CollectionEdit();
+    void CollectionDuplicate();
+    void CollectionAdd_Row(const LibraryContents::CollectionPtr& collection);
+    void BorrowRecord_CreateForItems(const QStringList& productUIDs, const QString& borrowerUID);
+    void BorrowRecord_Return(const QStringList& productUIDs, const QString& returnNotes);
+    void BorrowRecord_Return(const QStringList& productUIDs, const QStringList& borrowRecordUIDs,
+                             const QString& returnNotes);
+    void BorrowRecord_ReturnNow(const QStringList& productUIDs, const QString& returnNotes);
+    void BorrowRecord_Edit(const QStringList& borrowRecordUIDs);
+    // Drags: the payload of the current selection, and the drag itself.
+    class TK3DragItemData DragPayloadForSelection() const;
+    void Handle_StartDragItems();
+    // A drop of dragged items onto a collection of this window (the viewed one, or a sidebar row).
+    void Handle_LibraryDrop(const class QMimeData* data, const LibraryContents::CollectionPtr& target);
+    // The refresh after fields of a few items changed in place (a rating click): counts, the rows
+    // repainted, the open windows and the summary; the library view is not rebuilt.
+    void RefreshChangedItems(const QList<LibraryContents::ItemPtr>& items);
+    // Selects in the library view the records with these IDs (list mode), in one pass over the rows.
+    void SelectMatchingRecords(const QStringList& itemUIDs, const QStringList& borrowerUIDs);
+
+    // What the delete question shows; an empty detail or caption keeps the dialog's own.
+    struct DeleteQuestion {
+        QString headline;
+        QString detail;
+        bool showRemoveFromCollectionOnly = false;
+        QString deleteCaption;
+    };
+    // The windows of other parts of the program that these operations open. Each window registers
+    // its entry once it exists; while an entry is unset the command opens nothing, and a question
+    // answers Cancel, so nothing is changed or lost.
+    struct OperationWindowHooks {
+        // Item editor on a working copy (isNew: a new item, counted as unsaved from the start).
+        std::function<void(wndLibrary&, const LibraryContents::ItemPtr& workingCopy, bool isNew, bool showBorrowing)>
+            OpenItemEditor;
+        // Brings this window's open editor of that item forward; false when none is open.
+        std::function<bool(wndLibrary&, const QString& itemUID, bool showBorrowing)> BringItemEditorForward;
+        // Closes this window's editors of these items (IDs in upper case) without the save question.
+        std::function<void(wndLibrary&, const QSet<QString>& itemKeys)> CloseItemEditors;
+        // Borrower editor on a working copy. isNew: a new borrower, selected in this window's
+        // check-out windows once saved, the editor shown on its own; otherwise a copy of a stored
+        // borrower, the editor shown within the main window with the insertion point after the
+        // first name.
+        std::function<void(wndLibrary&, const LibraryContents::BorrowerPtr& workingCopy, bool isNew)> OpenBorrowerEditor;
+        std::function<bool(wndLibrary&, const QString& borrowerUID)> BringBorrowerEditorForward;
+        std::function<void(wndLibrary&, const QSet<QString>& borrowerKeys)> CloseBorrowerEditors;
+        // The delete question: 0 cancel, 1 remove from the collection only, 2 the delete button.
+        std::function<qint64(wndLibrary&, const DeleteQuestion&)> AskDeleteItems;
+        // The hide prompt for a built-in collection: true to hide it.
+        std::function<bool(wndLibrary&, const QString& headline)> AskHideCollection;
+        std::function<void(wndLibrary&, const LibraryContents::CollectionPtr&)> OpenSmartCollectionEditor;
+        std::function<void(wndLibrary&, const QStringList& itemUIDs, const QString& borrowerUID)> OpenCheckOutWindow;
+        std::function<void(wndLibrary&, const QStringList& itemUIDs, const QStringList& loanUIDs, const QString& notes)>
+            OpenReturnWindow;
+        // The IDs of the loans this window's loan viewers show, and a new viewer.
+        std::function<QStringList(wndLibrary&)> LoanViewersOnView;
+        std::function<void(wndLibrary&, const QString& loanUID)> OpenLoanViewer;
+        // Tool windows: create, title, set up and show; the window returned is brought forward
+        // on the next request while it is open.
+        std::function<QWidget*(wndLibrary&, const QString& title)> OpenImportWindow;
+        std::function<QWidget*(wndLibrary&, const QString& title)> OpenExportWindow;
+        std::function<QWidget*(wndLibrary&, const QString& title)> OpenBorrowerImportWindow;
+        std::function<QWidget*()> OpenInventoryWindow;
+        // Reloads every open item editor's loans, borrower editor, loan viewer, check-out and
+        // return window after a change.
+        std::function<void()> ReloadChildWindows;
+        std::function<void(wndLibrary&)> RecreateSummary;
+    };
+    static OperationWindowHooks& ChildWindowHooks();
+    // Tests answer the confirmation questions (true: the action button); empty restores the box.
+    static void SetQuestionAnswererForTests(std::function<bool(const QString& message)> answerer);
+
+private:
+    // Asks a caution question in wMsg; true for the action button. False, without asking, while
+    // the window already shows a question.
+    bool AskCautionQuestion(const QString& message, const QString& explanation, const QString& actionCaption);
+    void DeleteBorrowers(const QList<LibraryContents::BorrowerPtr>& borrowers);
+    void DeleteItems(const QList<LibraryContents::ItemPtr>& items, const LibraryContents::CollectionPtr& viewed);
+    QWidget* ShowToolWindow(QPointer<QWidget>& open, const QString& titleLiteral,
+                            const std::function<QWidget*(wndLibrary&, const QString&)>& opener);
+
+    QPointer<QWidget> wMsg;
+    QPointer<QWidget> mImportWindow;
+    QPointer<QWidget> mExportWindow;
+    QPointer<QWidget> mBorrowerImportWindow;
+    qint64 mDividerPosition = -1;
 
 private:
     std::unique_ptr<LibraryDocument> mDocument;

@@ -13,6 +13,13 @@ const QImage& imgDownArrow();
 const QImage& imgDownArrow2x();
 const QImage& picBorderlessResizer();
 const QImage& picBorderlessResizer2x();
+// The glyphs of the buttons under the collections sidebar (add, remove, actions), 16 points square.
+const QImage& picModernSidebarAdd();
+const QImage& picModernSidebarAdd2x();
+const QImage& picModernSidebarTrash();
+const QImage& picModernSidebarTrash2x();
+const QImage& picModernSidebarGear();
+const QImage& picModernSidebarGear2x();
 QImage picAppIcon();
 QImage picAppIcon2x();
 

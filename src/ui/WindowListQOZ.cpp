@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMenuBar>
 #include <QPointer>
 #include <QWidget>
 
@@ -62,6 +63,9 @@ WindowOrderFilter* filter()
 
 bool isListedKind(QWidget* w)
 {
+    // The application's shared menu bar is a parentless widget that is never shown, not a window.
+    if (qobject_cast<QMenuBar*>(w))
+        return false;
     const Qt::WindowType type = w->windowType();
     return type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop && type != Qt::SplashScreen;
 }

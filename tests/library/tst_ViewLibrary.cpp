@@ -152,6 +152,9 @@ private slots:
         window = std::make_unique<wndLibrary>();
         window->resize(900, 500);
         window->xConfigWindow.LibraryViewMode = 0; // the list (a new window state starts in the gallery)
+        // The tests reload the view themselves: the sidebar's own reload on a selection change is
+        // left out, so each step reloads exactly once.
+        window->wCollections->lstCollections()->events.Change = nullptr;
         fillDocument();
     }
     void cleanup()

@@ -1,0 +1,124 @@
+// The main window's item operations on a library of 100,000 items in twenty plain collections of
+// 20,000 members each: dropping 10,000 items onto the Trash, back onto All Items and onto a
+// collection, emptying a Trash of 10,000 items, selecting 10,000 records by ID, and the refresh
+// after a rating click against the full refresh. Run by hand; each phase's time is printed.
+
+#include "LibraryDocument.h"
+#include "TK3Collection.h"
+#include "TK3DragItemData.h"
+#include "TK3Record.h"
+#include "wndLibrary.h"
+
+#include <QElapsedTimer>
+#include <QMimeData>
+#include <QtTest>
+
+namespace {
+
+constexpr int kItems = 100000;
+constexpr int kCollections = 20;
+constexpr int kMembers = 20000;
+constexpr int kMoved = 10000;
+
+void report(const char* phase, QElapsedTimer& timer)
+{
+    qInfo("%-52s %8lld ms", phase, timer.restart());
+}
+
+QString summaryFor(int i)
+{
+    return QStringLiteral("Ein Roman über Erinnerung, Schuld und die Zeit – %1. Édition revue, « préface » de "
+                          "l'auteur; 旅の記録と写真。 Enthält Register, Anmerkungen und eine Zeittafel der "
+                          "Ereignisse zwischen 1933 und 1955, dazu Karten und ein Nachwort. https://example.org/b/%1")
+        .arg(i);
+}
+
+std::unique_ptr<QMimeData> dragOf(const wndLibrary& w, const QStringList& ids, const QString& from)
+{
+    TK3DragItemData payload;
+    payload.ParentWindowUID = w.ThisDocumentCreationCountNumber;
+    payload.CurrentSelectedCollectionUID = from;
+    payload.SelectedItemUIDs = ids;
+    auto data = std::make_unique<QMimeData>();
+    payload.ApplyDragItemData(*data);
+    return data;
+}
+
+} // namespace
+
+class bench_wndLibraryOperations : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void operations()
+    {
+        wndLibrary w;
+        w.LoadFile(FolderItem());
+        LibraryDocument& doc = w.Document();
+        QElapsedTimer timer;
+        timer.start();
+        QList<LibraryContents::ItemPtr> items;
+        items.reserve(kItems);
+        static const qint64 kinds[] = {0, 1, 3, 4, 5, 6, 7};
+        for (int i = 0; i < kItems; ++i) {
+            auto item = std::make_shared<TK3Record>(kinds[i % 7]);
+            item->UniqueID = doc.GenerateNewUIDItem();
+            item->Title = QStringLiteral("Titel %1 – Die Blechtrommel / 千と千尋").arg(i);
+            item->Summary = summaryFor(i);
+            items.append(item);
+        }
+        doc.SetItems(items);
+        QList<LibraryContents::CollectionPtr> collections = doc.xCollections();
+        for (int c = 0; c < kCollections; ++c) {
+            auto collection = std::make_shared<TK3Collection>(QStringLiteral("Shelf %1").arg(c));
+            collection->UniqueID = doc.GenerateNewUIDCollection();
+            for (int m = 0; m < kMembers; ++m)
+                collection->MemberUIDs.append(items.at((c * 4999 + m) % kItems)->UniqueID);
+            collections.append(collection);
+        }
+        doc.SetCollections(collections);
+        const LibraryContents::CollectionPtr shelf = collections.last();
+        const auto builtIn = [&](const QString& uid) { return collections.at(doc.ReturnCollectionArrayPosFromUID(uid)); };
+        QStringList moved;
+        for (int i = 0; i < kMoved; ++i)
+            moved.append(items.at(i * 7 + 3)->UniqueID);
+        report("generate 100,000 items, 20 collections", timer);
+
+        auto drag = dragOf(w, moved, QStringLiteral("MASTERLIBRARY"));
+        w.Handle_LibraryDrop(drag.get(), builtIn(QStringLiteral("TRASH")));
+        report("drop 10,000 items onto the Trash", timer);
+
+        drag = dragOf(w, moved, QStringLiteral("TRASH"));
+        w.Handle_LibraryDrop(drag.get(), builtIn(QStringLiteral("MASTERLIBRARY")));
+        report("drop 10,000 items from the Trash onto All Items", timer);
+
+        drag = dragOf(w, moved, QStringLiteral("MASTERLIBRARY"));
+        w.Handle_LibraryDrop(drag.get(), shelf);
+        report("drop 10,000 items onto a collection of 20,000", timer);
+
+        drag = dragOf(w, moved, shelf->UniqueID);
+        w.Handle_LibraryDrop(drag.get(), builtIn(QStringLiteral("MASTERLIBRARY")));
+        report("drop 10,000 items onto All Items (out of 20 lists)", timer);
+
+        for (int i = 0; i < kMoved; ++i)
+            items.at(i * 5 + 1)->WasInTrash = true;
+        timer.restart();
+        w.EmptyTrash(true);
+        report("empty a Trash of 10,000 items", timer);
+        QCOMPARE(doc.xInventoryItems().size(), qsizetype(kItems - kMoved));
+
+        w.SelectMatchingRecords(moved, {});
+        report("select 10,000 records by ID", timer);
+
+        const LibraryContents::ItemPtr rated = doc.xInventoryItems().at(500);
+        rated->RatingPersonal = 5;
+        w.RefreshChangedItems({rated});
+        report("refresh after a rating click", timer);
+        w.MassiveUpdate(false, true, false);
+        report("full refresh (library view reloaded)", timer);
+    }
+};
+
+QTEST_MAIN(bench_wndLibraryOperations)
+#include "bench_wndLibraryOperations.moc"

@@ -1,0 +1,991 @@
+#include "App.h"
+
+#include "BugReporter.h"
+#include "CoreAutoComplete.h"
+#include "CoreBasicUI.h"
+#include "CoreBasicUIPrefs.h"
+#include "CoreBasicUIWindow.h"
+#include "CoreFileTypes.h"
+#include "CorePreferences.h"
+#include "CoreWhiteLabel.h"
+#include "Engine.h"
+#include "FileType.h"
+#include "FolderItemExtension.h"
+#include "GlobalMethods.h"
+#include "LibraryDocument.h"
+#include "LocalPreferences.h"
+#include "Logging.h"
+#include "MenuBarMain.h"
+#include "MenuItem_Recent.h"
+#include "SmartFolderItemQOZ.h"
+#include "Startup.h"
+#include "TK3Collection.h"
+#include "TK3CollectionCondition.h"
+#include "TK3Record.h"
+#include "TK3RecordNaming.h"
+#include "TimerAutoSave.h"
+#include "URLOpenerQOZ.h"
+#include "ViewLibrary.h"
+#include "WindowListQOZ.h"
+#include "wndLibrary.h"
+#include "wndUpdateAvailable.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDataStream>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPageLayout>
+#include <QPageSetupDialog>
+#include <QPointer>
+#include <QPrinter>
+#include <QThread>
+#include <QUrl>
+
+#include <cstdlib>
+
+namespace {
+
+QPointer<App>& registered()
+{
+    static QPointer<App> app;
+    return app;
+}
+
+App::WindowFactory& windowFactory()
+{
+    static App::WindowFactory factory;
+    return factory;
+}
+
+App::PageSetupPresenter& pageSetupPresenter()
+{
+    static App::PageSetupPresenter presenter;
+    return presenter;
+}
+
+App::Confirmer& confirmer()
+{
+    static App::Confirmer c;
+    return c;
+}
+
+App::ProcessExit& processExit()
+{
+    static App::ProcessExit e;
+    return e;
+}
+
+const QString kNoLibraryReport = QStringLiteral(
+    "Failed to add a new item as there are no libraries currently open.\n\nPlease either open an existing library file "
+    "or create a new one first.");
+
+void report(const QString& text)
+{
+    CoreBasicUI::MsgBoxQOZ(text, false, true, false, nullptr);
+}
+
+// The argument report: headline, detail, then the command text.
+void argumentReport(const QString& headline, const QString& detail, const QString& commandText)
+{
+    report(headline + QStringLiteral("\n\n") + detail + QStringLiteral("\n\n") + commandText);
+}
+
+const QString kQueryHeadline = QStringLiteral("Failed to handle the URL below as the \"query\" value was not specified.");
+const QString kQueryDetail = QStringLiteral("This value can be any string.");
+const QString kMatchHeadline = QStringLiteral("Failed to handle the URL below as the \"match\" value was not specified.");
+const QString kMatchDetail =
+    QStringLiteral("This value can be any Stackhaven data provider (ie. ") + QStringLiteral("Title") + QStringLiteral(") or left blank for all fields.");
+
+wndLibrary* newLibraryWindow()
+{
+    if (const App::WindowFactory& factory = windowFactory())
+        return factory();
+    auto* window = new wndLibrary();
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    return window;
+}
+
+// Page set-up settings stored in "PageSetup": a versioned stream of the page layout.
+QByteArray encodePageLayout(const QPageLayout& layout)
+{
+    QByteArray data;
+    QDataStream out(&data, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << quint32(1) << layout.pageSize().id() << layout.pageSize().size(QPageSize::Point)
+        << qint32(layout.orientation()) << qint32(layout.units()) << layout.margins();
+    return data;
+}
+
+bool decodePageLayout(const QByteArray& data, QPageLayout& layout)
+{
+    QDataStream in(data);
+    in.setVersion(QDataStream::Qt_6_0);
+    quint32 version = 0;
+    QPageSize::PageSizeId id = QPageSize::A4;
+    QSizeF points;
+    qint32 orientation = 0;
+    qint32 units = 0;
+    QMarginsF margins;
+    in >> version;
+    if (version != 1)
+        return false;
+    int idValue = 0;
+    in >> idValue >> points >> orientation >> units >> margins;
+    if (in.status() != QDataStream::Ok)
+        return false;
+    id = static_cast<QPageSize::PageSizeId>(idValue);
+    const QPageSize size = id == QPageSize::Custom ? QPageSize(points, QPageSize::Point) : QPageSize(id);
+    if (!size.isValid() || (orientation != QPageLayout::Portrait && orientation != QPageLayout::Landscape)
+        || units < QPageLayout::Millimeter || units > QPageLayout::Cicero)
+        return false;
+    layout = QPageLayout(size, QPageLayout::Orientation(orientation), margins, QPageLayout::Unit(units));
+    return layout.isValid();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Version data
+
+QString App::ShortVersion()
+{
+    return QStringLiteral("%1.%2.%3").arg(MajorVersion).arg(MinorVersion).arg(BugVersion);
+}
+
+QString App::LongVersion()
+{
+    return ShortVersion() + QStringLiteral(", \u00A9 2005-2020 ") + CoreWhiteLabel::kMakerName;
+}
+
+QString App::PackageInfo()
+{
+    return QStringLiteral("Stackhaven ") + ShortVersion();
+}
+
+QDateTime App::BuildDateTime()
+{
+    const QDateTime built = QDateTime::fromString(QStringLiteral(__DATE__ " " __TIME__).simplified(),
+                                                  QStringLiteral("MMM d yyyy hh:mm:ss"));
+    return QDateTime(built.date(), built.time(), QTimeZone::utc());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The object
+
+App::App()
+{
+    registered() = this;
+    recent.RebuildRecentMenu = [this] { RebuildRecentMenu(); };
+}
+
+App::~App()
+{
+    if (registered() == this)
+        registered() = nullptr;
+    MenuBarMain::SetApplicationEnabler({});
+    recent.RebuildRecentMenu = nullptr;
+}
+
+App* App::Instance()
+{
+    return registered().data();
+}
+
+void App::SetWindowHooks(const WindowHooks& hooks)
+{
+    Hooks() = hooks;
+}
+
+App::WindowHooks& App::Hooks()
+{
+    static WindowHooks hooks;
+    return hooks;
+}
+
+void App::SetWindowFactoryForTesting(WindowFactory factory)
+{
+    windowFactory() = std::move(factory);
+}
+
+void App::SetPageSetupPresenter(PageSetupPresenter presenter)
+{
+    pageSetupPresenter() = std::move(presenter);
+}
+
+void App::SetConfirmer(Confirmer c)
+{
+    confirmer() = std::move(c);
+}
+
+void App::SetProcessExitForTesting(ProcessExit exit)
+{
+    processExit() = std::move(exit);
+}
+
+void App::forceExit(int code)
+{
+    if (const ProcessExit& exit = processExit()) {
+        exit(code);
+        return;
+    }
+    std::_Exit(code);
+}
+
+bool App::confirm(const QString& text)
+{
+    if (const Confirmer& c = confirmer())
+        return c(text);
+    const CoreBasicUI::MsgBoxMessage message = CoreBasicUI::SplitMessageQOZ(text, false);
+    QMessageBox box(QMessageBox::Question, GlobalMethods::GetBundleName(), message.headline,
+                    QMessageBox::Yes | QMessageBox::No);
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(message.detail);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+void App::_ApplicationAddMenuHandlers()
+{
+    const QList<QPair<const char*, bool (App::*)()>> table = {
+        {"HelpCheckforUpdates", &App::_HelpCheckforUpdates_Action},
+        {"HelpAbout", &App::_HelpAbout_Action},
+        {"HelpHelp", &App::_HelpHelp_Action},
+        {"EditPreferences", &App::_EditPreferences_Action},
+        {"WindowBringAlltoFront", &App::_WindowBringAlltoFront_Action},
+        {"FileNewDatabase", &App::_FileNewDatabase_Action},
+        {"FileOpen", &App::_FileOpen_Action},
+        {"FileOpenHomeDatabase", &App::_FileOpenHomeDatabase_Action},
+        {"HelpReportaBug", &App::_HelpReportaBug_Action},
+        {"HelpReleaseNotes", &App::_HelpReleaseNotes_Action},
+        {"FilePageSetup", &App::_FilePageSetup_Action},
+        {"ItemWebFinder", &App::_ItemWebFinder_Action},
+        // The quit item's own action: the quit sequence, so that no window's changes are lost.
+        {"FileQuit", &App::_FileQuit_Action},
+    };
+    QPointer<App> self(this);
+    for (const auto& [name, handler] : table) {
+        MenuBarMain::SetApplicationHandler(QString::fromLatin1(name), [self, handler]() {
+            return self ? (self.data()->*handler)() : false;
+        });
+    }
+    MenuBarMain::SetApplicationEnabler([self] {
+        if (self)
+            self->Event_EnableMenuItems();
+    });
+}
+
+bool App::Event_Open()
+{
+    // Every optional behaviour of the start-up is on in this product.
+    StartupOptionsQOZ options;
+    options.AllowSparkle = true;
+    options.CheckInventory = true;
+    options.HasOnlineHelp = true;
+    options.UpdateCheckingAllowed = true;
+    options.WebNoticeCheckingAllowed = true;
+
+    QPointer<App> self(this);
+    Startup::Hooks hooks;
+    hooks.crashHandlingInitialize = [] { BugReporter::Initialize(); };
+    hooks.crashLogCheck = [] { BugReporter::CrashLogCheck(); };
+    hooks.loadedPrefs = [self] {
+        if (self)
+            self->EventLoadedPrefs();
+    };
+    Startup::SetHooks(hooks);
+
+    // The settings module loads and saves the recent list and the product's compound settings;
+    // both must be in place before the settings load.
+    LocalPreferences::InstallPreferencesHooks();
+    recent.InstallAsRecentFiles();
+    // Field texts of the e-mail recommendation, with the front library's document for the fields
+    // that need it (only on the GUI thread, where the window list may be read).
+    TK3RecordNaming::SetFieldDisplayProvider([](const TK3Record& item, const QString& key) {
+        const LibraryContents* library = nullptr;
+        if (QThread::currentThread() == qApp->thread()) {
+            for (QWidget* w : WindowListQOZ::Windows()) {
+                if (auto* window = qobject_cast<wndLibrary*>(w)) {
+                    library = &window->Document();
+                    break;
+                }
+            }
+        }
+        return item.GetDataProviderValueAsDisplay(true, library, key);
+    });
+
+    // An installer is started only through the quit sequence, so no window's changes are lost.
+    wndUpdateAvailable::SetInstallerLauncher([self](const FolderItem& installer) {
+        if (self)
+            self->InstallerReady(installer);
+    });
+
+    if (!Startup::LoadEssentials(options)) {
+        AppInitFailed(QString());
+        return false;
+    }
+    CoreAutoComplete::SetupDefaults();
+    // Created stopped: it runs only as the settings say, from AdjustAutoSave.
+    autoSave = new TimerAutoSave(this);
+    if (!Startup::StandardInitialize()) {
+        AppInitFailed(QString());
+        return false;
+    }
+    // The stored auto-save settings apply from the start, not only once the preferences change.
+    AdjustAutoSave();
+    RebuildRecentMenu();
+    Startup::Finalize();
+    return true;
+}
+
+void App::EventLoadedPrefs()
+{
+    installLastWindowQuit();
+    if (CorePreferences::GetPrefsBoolValue(QStringLiteral("UseHomeDatabase")))
+        OpenHomeDatabase();
+    // A copy: opening may not add to the queue any more, but the list must not change under us.
+    const QList<FolderItem> queued = Startup::HaltedDocuments();
+    for (const FolderItem& file : queued) {
+        if (file.isNull())
+            Event_NewDocument(); // a new-document request; creates one only when no library is open
+        else
+            Event_OpenDocument(file);
+    }
+    const QStringList urls = pendingURLs;
+    pendingURLs.clear();
+    for (const QString& url : urls)
+        HandleLoadURL(url);
+}
+
+void App::AppInitFailed(const QString& message)
+{
+    if (!message.isEmpty()) {
+        qCWarning(lcStackhaven).noquote() << message;
+        CoreBasicUI::MsgBoxQOZ(message, false, true, false, nullptr);
+    }
+    // A program that could not start is a failure to whoever started it.
+    forceExit(1);
+}
+
+void App::HandleCommandLine(const QStringList& arguments)
+{
+    bool any = false;
+    for (const QString& argument : arguments) {
+        if (argument.isEmpty())
+            continue;
+        any = true;
+        if (argument.contains(QLatin1String("://")) && !argument.startsWith(QLatin1String("file://"))) {
+            if (Startup::ApplicationStartupHandled())
+                HandleLoadURL(argument);
+            else
+                pendingURLs.append(argument);
+        } else {
+            const QUrl url(argument);
+            const QString path = argument.startsWith(QLatin1String("file://")) ? url.toLocalFile() : argument;
+            Event_OpenDocument(FolderItem(QFileInfo(path).absoluteFilePath()));
+        }
+    }
+    if (!any)
+        Event_NewDocument();
+}
+
+void App::installLastWindowQuit()
+{
+    // Closing the last window quits through the quit sequence (settings saved), from the end of
+    // the start-up on: a message shown while starting is not the last window of a run.
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        app->setQuitOnLastWindowClosed(false);
+        QPointer<App> self(this);
+        connect(app, &QGuiApplication::lastWindowClosed, this, [self] {
+            if (!self || self->quitting)
+                return;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->isVisible() && w->isWindow() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
+                    return;
+            }
+            // A library window still loading is hidden but open: it will show itself.
+            for (QWidget* w : WindowListQOZ::Windows()) {
+                auto* window = qobject_cast<wndLibrary*>(w);
+                if (window && !window->ClosedForSureQOZ)
+                    return;
+            }
+            self->RequestQuit();
+        }, Qt::QueuedConnection);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Documents
+
+void App::startupRequestQueued(const FolderItem& file)
+{
+    Startup::HaltedDocuments().append(file);
+}
+
+wndLibrary* App::LibraryWindowForFile(const FolderItem& file) const
+{
+    if (file.isNull())
+        return nullptr;
+    for (QWidget* w : WindowListQOZ::Windows()) {
+        auto* window = qobject_cast<wndLibrary*>(w);
+        if (!window || window->ClosedForSureQOZ)
+            continue;
+        const FolderItem shown = window->GetWindowFileQOZ();
+        // Paths compare as the platform compares them: "a.tk3" and "A.tk3" are two files on Linux.
+        if (!shown.isNull() && shown.exists() && FolderItemExtension::IsSameFileQOZ(shown, file))
+            return window;
+    }
+    return nullptr;
+}
+
+void App::Event_OpenDocument(const FolderItem& file)
+{
+    if (!Startup::ApplicationStartupHandled()) {
+        startupRequestQueued(file);
+        return;
+    }
+    if (file.isNull() || !file.exists()) {
+        report(QStringLiteral("Could not find the specified database on the disk to open.\n\nThe database may have been "
+                              "been moved, deleted, or renamed. If this was your primary database, please specify a new "
+                              "one in the Preferences window."));
+        return;
+    }
+    if (!file.isReadable()) {
+        report(QStringLiteral("Stackhaven did not have permission to open the file \"") + file.displayName()
+               + QStringLiteral(".\"\n\nPlease try opening this file again manually by choosing Open from the File menu. "
+                                "If this fails, ensure the file permissions are set correctly.\n\n")
+               + file.nativePath());
+        return;
+    }
+    if (wndLibrary* window = LibraryWindowForFile(file)) {
+        if (window->isVisible())
+            window->Show(QString(), false);
+        return;
+    }
+    openDocumentNow(file);
+}
+
+void App::openDocumentNow(const FolderItem& file)
+{
+    // The file enters the recent list before the window exists, so it is listed even when it
+    // then fails to load.
+    AddFileToRecent(SmartFolderItemQOZ::Create(file));
+    wndLibrary* window = newLibraryWindow();
+    window->ThisDocumentCreationCountNumber = Engine::GenerateNewUniqueWindowID();
+    window->LoadFile(file, false);
+}
+
+void App::Event_NewDocument()
+{
+    if (!Startup::ApplicationStartupHandled()) {
+        startupRequestQueued(FolderItem());
+        return;
+    }
+    for (QWidget* w : WindowListQOZ::Windows()) {
+        if (auto* window = qobject_cast<wndLibrary*>(w); window && !window->ClosedForSureQOZ) {
+            if (window->isVisible())
+                window->Show(QString(), false);
+            return;
+        }
+    }
+    CreateDocument();
+}
+
+void App::CreateDocument()
+{
+    wndLibrary* window = newLibraryWindow();
+    window->ThisDocumentCreationCountNumber = Engine::GenerateNewUniqueWindowID();
+    window->LoadFile(FolderItem(), false);
+}
+
+void App::OpenHomeDatabase()
+{
+    Event_OpenDocument(CorePreferences::GetPrefsFileValue(QStringLiteral("HomeDatabaseFile")));
+}
+
+bool App::_FileOpen_Action()
+{
+    QList<FileType> types;
+    if (const FileType* current = CoreFileTypes::Stackhaven3Database())
+        types.append(*current);
+    if (const FileType* older = CoreFileTypes::TKDatabase())
+        types.append(*older);
+    const FolderItem chosen = FolderItemExtension::GetOpenFileQOZ(QStringLiteral("Open Database"), QString(), FolderItem(), types);
+    if (!chosen.isNull())
+        Event_OpenDocument(chosen);
+    return true;
+}
+
+bool App::_FileNewDatabase_Action()
+{
+    CreateDocument();
+    return true;
+}
+
+bool App::_FileOpenHomeDatabase_Action()
+{
+    OpenHomeDatabase();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recent documents
+
+void App::AddFileToRecent(const std::shared_ptr<SmartFolderItemQOZ>& reference)
+{
+    recent.AddFileToRecent(reference);
+}
+
+void App::RebuildRecentMenu()
+{
+    MenuBarMain* bar = MenuBarMain::Shared();
+    QMenu* menu = bar ? bar->Menu(QStringLiteral("FileOpenRecent")) : nullptr;
+    if (!menu)
+        return;
+    const QList<QAction*> children = menu->actions();
+    for (qsizetype i = children.size() - 1; i >= 0; --i) {
+        if (auto* entry = qobject_cast<MenuItem_Recent*>(children.at(i))) {
+            menu->removeAction(entry);
+            entry->deleteLater();
+        }
+    }
+    const QList<std::shared_ptr<SmartFolderItemQOZ>>& list = recent.RecentFiles;
+    for (qsizetype i = list.size() - 1; i >= 0; --i) {
+        auto* entry = new MenuItem_Recent(menu);
+        entry->setText(list.at(i) ? list.at(i)->GetFileDisplayName() : QStringLiteral("unknown"));
+        entry->SetFileReference(list.at(i));
+        entry->setEnabled(true);
+        menu->addAction(entry);
+    }
+    if (!list.isEmpty()) {
+        auto* separator = new MenuItem_Recent(menu);
+        separator->setSeparator(true);
+        separator->setEnabled(false);
+        menu->addAction(separator);
+    }
+    auto* clear = new MenuItem_Recent(menu);
+    clear->setText(MenuItem_Recent::kClearMenuCaption);
+    clear->SetClearEntry(list.size() - 1);
+    clear->setEnabled(list.size() - 1 != -1);
+    menu->addAction(clear);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menu commands and enabling
+
+void App::Event_EnableMenuItems()
+{
+    MenuBarMain* bar = MenuBarMain::Shared();
+    auto enable = [bar](const char* name, bool on) {
+        if (QAction* item = bar->Item(QString::fromLatin1(name)))
+            item->setEnabled(on);
+    };
+    enable("ItemWebFinder", true);
+    enable("FileNewDatabase", true);
+    enable("FileOpen", true);
+    enable("FileOpenHomeDatabase", !CorePreferences::GetPrefsFileValue(QStringLiteral("HomeDatabaseFile")).isNull());
+    enable("FilePageSetup", true);
+    CoreBasicUI::WindowMenuEnable();
+    CoreWhiteLabel::EnableMenus_AppHelp();
+}
+
+bool App::_HelpCheckforUpdates_Action()
+{
+    CoreBasicUI::ShowCheckForUpdates(QString(), false);
+    return true;
+}
+
+bool App::_HelpAbout_Action()
+{
+    CoreWhiteLabel::ShowAboutWindow();
+    return true;
+}
+
+QUrl App::ManualURL()
+{
+    return QUrl(QStringLiteral("https://") + CoreWhiteLabel::WebServerHost() + QStringLiteral("/products/stackhaven/manual.php"));
+}
+
+bool App::_HelpHelp_Action()
+{
+    URLOpenerQOZ::OpenURLQOZ(ManualURL());
+    return true;
+}
+
+bool App::_EditPreferences_Action()
+{
+    CoreWhiteLabel::ShowPreferencesWindow();
+    return true;
+}
+
+bool App::_WindowBringAlltoFront_Action()
+{
+    CoreBasicUI::ActivateApplication();
+    return true;
+}
+
+bool App::_HelpReportaBug_Action()
+{
+    BugReporter::ShowInteractiveBugReporter();
+    return true;
+}
+
+bool App::_HelpReleaseNotes_Action()
+{
+    CoreWhiteLabel::ShowReleaseNotes();
+    return true;
+}
+
+bool App::_FilePageSetup_Action()
+{
+    QPrinter printer;
+    const QByteArray stored = CorePreferences::GetPrefsBinaryValue(QStringLiteral("PageSetup"));
+    QPageLayout layout;
+    if (!stored.isEmpty() && decodePageLayout(stored, layout))
+        printer.setPageLayout(layout);
+    bool confirmed = false;
+    if (const PageSetupPresenter& presenter = pageSetupPresenter()) {
+        confirmed = presenter(printer);
+    } else {
+        QPageSetupDialog dialog(&printer, nullptr);
+        confirmed = dialog.exec() == QDialog::Accepted;
+    }
+    if (confirmed)
+        CorePreferences::SetPrefsBinaryValue(QStringLiteral("PageSetup"), encodePageLayout(printer.pageLayout()));
+    return true;
+}
+
+bool App::_ItemWebFinder_Action()
+{
+    if (Hooks().searchForNewWebItem)
+        Hooks().searchForNewWebItem(QString(), QString());
+    return true;
+}
+
+bool App::_FileQuit_Action()
+{
+    RequestQuit();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Quitting
+
+bool App::Event_CancelClose()
+{
+    CorePreferences::Save();
+    return false;
+}
+
+bool App::RequestQuit()
+{
+    if (quitting)
+        return false;
+    if (Event_CancelClose())
+        return false;
+    if (!PerformAlmostQuit())
+        return false;
+    QCoreApplication::quit();
+    return true;
+}
+
+bool App::InstallerReady(const FolderItem& installer)
+{
+    if (!RequestQuit())
+        return false;
+    QDesktopServices::openUrl(installer.url());
+    return true;
+}
+
+bool App::PerformAlmostQuit()
+{
+    quitting = true;
+    WindowQOZ::SetApplicationQuittingQOZ(true);
+    bool refused = false;
+    // Back to front; closing one window may close others (a library closes its editors), so the
+    // list is held as guarded pointers and gone windows are passed over.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : WindowListQOZ::Windows())
+        windows.append(w);
+    for (qsizetype i = windows.size() - 1; i >= 0; --i) {
+        QWidget* w = windows.at(i).data();
+        if (!w)
+            continue;
+        if (auto* window = qobject_cast<WindowQOZ*>(w)) {
+            if (window->ClosedForSureQOZ)
+                continue;
+            QPointer<WindowQOZ> guard(window);
+            window->close();
+            // A refused close (a cancelled save question, a failed save) keeps the window and its
+            // document, and the quit stops here.
+            if (guard && !guard->ClosedForSureQOZ) {
+                refused = true;
+                break;
+            }
+        } else if (w->isVisible()) {
+            w->close();
+        }
+    }
+    WindowQOZ::SetApplicationQuittingQOZ(false);
+    quitting = false;
+    if (refused)
+        return false;
+    if (!QuitWithoutSaving)
+        CorePreferences::Save();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Auto-save and loan calendars
+
+void App::AdjustAutoSave()
+{
+    if (!autoSave)
+        return;
+    autoSave->Configure(CorePreferences::GetPrefsBoolValue(QStringLiteral("AutoSaveEnabled")),
+                        CorePreferences::GetPrefsNumberValue(QStringLiteral("AutoSaveMinInterval")));
+}
+
+void App::FreshenOpenCalendars()
+{
+    for (QWidget* w : WindowListQOZ::Windows()) {
+        auto* window = qobject_cast<wndLibrary*>(w);
+        if (window && window->isVisible())
+            window->FreshenCalendar(false);
+    }
+}
+
+void App::DeleteAllCalendars()
+{
+    // No system calendar store on this platform: the program makes no calendars to remove.
+}
+
+// ---------------------------------------------------------------------------------------------
+// URL commands
+
+bool App::ParseLoadURL(const QString& url, QString& commandText, QHash<QString, QString>& arguments)
+{
+    arguments.clear();
+    commandText.clear();
+    const qsizetype schemeEnd = url.indexOf(QLatin1String("://"));
+    if (schemeEnd < 0)
+        return false;
+    const qsizetype question = url.indexOf(QLatin1Char('?'));
+    if (question >= 0) {
+        const qsizetype second = url.indexOf(QLatin1Char('?'), question + 1);
+        commandText = second >= 0 ? url.mid(question + 1, second - question - 1) : url.mid(question + 1);
+    } else {
+        commandText = url.mid(schemeEnd + 3);
+    }
+    const QStringList pairs = commandText.split(QLatin1Char('&'));
+    for (const QString& pair : pairs) {
+        if (!pair.contains(QLatin1Char('=')))
+            continue;
+        const QStringList parts = pair.split(QLatin1Char('='));
+        const QString name = QUrl::fromPercentEncoding(parts.at(0).toUtf8()).toLower();
+        const QString value = QUrl::fromPercentEncoding(parts.at(1).toUtf8());
+        arguments.insert(name, value);
+    }
+    return true;
+}
+
+wndLibrary* App::URLTargetWindow()
+{
+    wndLibrary* target = nullptr;
+    for (QWidget* w : WindowListQOZ::Windows()) {
+        auto* window = qobject_cast<wndLibrary*>(w);
+        if (window && window->isVisible())
+            target = window; // the last visible one in the list: the rearmost
+    }
+    return target;
+}
+
+void App::HandleLoadURL(const QString& url)
+{
+    QString commandText;
+    QHash<QString, QString> arguments;
+    if (!ParseLoadURL(url, commandText, arguments))
+        return;
+    if (!arguments.contains(QStringLiteral("command"))) {
+        report(QStringLiteral("Failed to handle the URL below as the \"command\" value was not specified.\n\n") + commandText);
+        return;
+    }
+    wndLibrary* target = URLTargetWindow();
+    const QString command = arguments.value(QStringLiteral("command")).toLower();
+    if (command == QLatin1String("newlibrary"))
+        Event_NewDocument();
+    else if (command == QLatin1String("openhomedatabase"))
+        OpenHomeDatabase();
+    else if (command == QLatin1String("opendatabasefrompath"))
+        HandleLoadURL_OpenDatabaseFromPath(commandText, target, arguments);
+    else if (command == QLatin1String("additem"))
+        HandleLoadURL_Add(commandText, target, arguments);
+    else if (command == QLatin1String("finditem"))
+        HandleLoadURL_Find(commandText, target, arguments);
+    else if (command == QLatin1String("showitem"))
+        HandleLoadURL_Open(commandText, target, arguments);
+    else if (command == QLatin1String("returnitem"))
+        HandleLoadURL_Return(commandText, target, arguments);
+}
+
+void App::HandleLoadURL_OpenDatabaseFromPath(const QString& commandText, wndLibrary* target,
+                                             const QHash<QString, QString>& arguments)
+{
+    Q_UNUSED(target)
+    if (!arguments.contains(QStringLiteral("path"))) {
+        argumentReport(QStringLiteral("Failed to handle the URL below as the \"path\" value was not specified."),
+                       QStringLiteral("Must be a file system path."), commandText);
+        return;
+    }
+    const QString path = arguments.value(QStringLiteral("path"));
+    const std::shared_ptr<SmartFolderItemQOZ> reference = SmartFolderItemQOZ::Create(path);
+    if (!reference) {
+        report(QStringLiteral("Failed to find the database at the path specified:\n\n") + path);
+        return;
+    }
+    Event_OpenDocument(reference->GetFile());
+}
+
+void App::HandleLoadURL_Find(const QString& commandText, wndLibrary* target, const QHash<QString, QString>& arguments)
+{
+    if (!target) {
+        report(kNoLibraryReport);
+        return;
+    }
+    target->Show(QString(), false);
+    if (!arguments.contains(QStringLiteral("query"))) {
+        argumentReport(kQueryHeadline, kQueryDetail, commandText);
+        return;
+    }
+    // As typed into the search field, over every field, within the collection the window shows.
+    if (ViewLibrary* view = target->wLibrary) {
+        view->SetSearchProvider(QString());
+        view->SetSearchText(arguments.value(QStringLiteral("query")));
+    }
+}
+
+QList<std::shared_ptr<TK3Record>> App::MatchingItems(wndLibrary* window, const QString& dataProvider, const QString& query)
+{
+    QList<std::shared_ptr<TK3Record>> found;
+    // An empty text is "contained" in every text: it would pick every item of the library.
+    if (!window || query.isEmpty())
+        return found;
+    TK3Collection test(QStringLiteral("MASTERLIBRARY"));
+    test.SmartCollection = true;
+    test.SmartMatchAllConditions = true;
+    test.Conditions.clear();
+    test.Conditions.append(TK3CollectionCondition(dataProvider, 0, query));
+    const LibraryDocument& document = window->Document();
+    for (const std::shared_ptr<TK3Record>& item : document.xInventoryItems()) {
+        if (item && item->ItemMatchesCriteria(&document, test))
+            found.append(item);
+    }
+    return found;
+}
+
+void App::HandleLoadURL_Open(const QString& commandText, wndLibrary* target, const QHash<QString, QString>& arguments)
+{
+    if (!target) {
+        report(kNoLibraryReport);
+        return;
+    }
+    target->Show(QString(), false);
+    if (!arguments.contains(QStringLiteral("dataprovider"))) {
+        argumentReport(kMatchHeadline, kMatchDetail, commandText);
+        return;
+    }
+    if (!arguments.contains(QStringLiteral("query"))) {
+        argumentReport(kQueryHeadline, kQueryDetail, commandText);
+        return;
+    }
+    const QList<std::shared_ptr<TK3Record>> items =
+        MatchingItems(target, arguments.value(QStringLiteral("dataprovider")), arguments.value(QStringLiteral("query")));
+    if (items.isEmpty()) {
+        report(QStringLiteral("No items matching the specified criteria were found!\n\nPlease try another query."));
+        return;
+    }
+    if (items.size() > kShowItemEditorsWithoutAsking
+        && !confirm(QStringLiteral("Open %1 item editors?\n\n%1 items match the specified criteria. Each opens in a "
+                                   "window of its own.")
+                        .arg(items.size())))
+        return;
+    QPointer<wndLibrary> guard(target);
+    for (const std::shared_ptr<TK3Record>& item : items) {
+        if (!guard)
+            break;
+        guard->ItemEdit(item, false);
+    }
+}
+
+void App::HandleLoadURL_Add(const QString& commandText, wndLibrary* target, const QHash<QString, QString>& arguments)
+{
+    if (!target) {
+        report(kNoLibraryReport);
+        return;
+    }
+    target->Show(QString(), false);
+    const QString detail =
+        QStringLiteral("Must be one of: book, movie, music, electronics, software, videogame, miscellaneous");
+    if (!arguments.contains(QStringLiteral("itemtype"))) {
+        argumentReport(QStringLiteral("Failed to handle the URL below as the \"itemtype\" value was not specified."), detail,
+                       commandText);
+        return;
+    }
+    static const QHash<QString, qint64> kinds = {
+        {QStringLiteral("book"), 1},        {QStringLiteral("movie"), 0},    {QStringLiteral("music"), 3},
+        {QStringLiteral("electronics"), 4}, {QStringLiteral("software"), 5}, {QStringLiteral("videogame"), 6},
+        {QStringLiteral("miscellaneous"), 7},
+    };
+    const QString kindName = arguments.value(QStringLiteral("itemtype")).toLower();
+    if (!kinds.contains(kindName)) {
+        argumentReport(QStringLiteral("Failed to handle the URL below as the \"itemtype\" value invalid."), detail,
+                       commandText);
+        return;
+    }
+    auto item = std::make_shared<TK3Record>(kinds.value(kindName));
+    Dictionary fields;
+    for (auto it = arguments.cbegin(); it != arguments.cend(); ++it) {
+        // The identity of the new item is never taken from the URL.
+        if (it.key() == QLatin1String("command") || it.key() == QLatin1String("itemtype")
+            || it.key() == QLatin1String("uniqueid") || it.key() == QLatin1String("recordtype"))
+            continue;
+        fields.insert(it.key(), it.value());
+    }
+    item->LoadFromDBRecord_SetupFinalDict(fields, false);
+    item->UniqueID = target->Document().GenerateNewUIDItem();
+    target->Document().AddItem(item);
+    target->SetContentsChanged(true);
+    target->MassiveUpdate(false, true, false);
+    target->ItemEdit(item, false);
+}
+
+void App::HandleLoadURL_Return(const QString& commandText, wndLibrary* target, const QHash<QString, QString>& arguments)
+{
+    if (!target) {
+        report(kNoLibraryReport);
+        return;
+    }
+    target->Show(QString(), false);
+    if (!arguments.contains(QStringLiteral("dataprovider"))) {
+        argumentReport(kMatchHeadline, kMatchDetail, commandText);
+        return;
+    }
+    if (!arguments.contains(QStringLiteral("query"))) {
+        argumentReport(kQueryHeadline, kQueryDetail, commandText);
+        return;
+    }
+    QStringList ids;
+    for (const std::shared_ptr<TK3Record>& item :
+         MatchingItems(target, arguments.value(QStringLiteral("dataprovider")), arguments.value(QStringLiteral("query"))))
+        ids.append(item->UniqueID);
+    if (ids.isEmpty()) {
+        report(QStringLiteral("Failed to mark the specified items as returned as they were not found in the library.\n\n"
+                              "Please try another query."));
+        return;
+    }
+    target->BorrowRecord_Return(ids, QString());
+}

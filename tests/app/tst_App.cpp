@@ -1,0 +1,782 @@
+#include "App.h"
+#include "BugReporter.h"
+#include "CoreBasicUI.h"
+#include "CoreFileTypes.h"
+#include "CorePreferences.h"
+#include "CoreWhiteLabel.h"
+#include "FileDialogPresenter.h"
+#include "LibraryDocument.h"
+#include "MenuBarMain.h"
+#include "MenuItem_Recent.h"
+#include "ScratchPreferences.h"
+#include "SmartFolderItemQOZ.h"
+#include "Startup.h"
+#include "TK3BorrowRecord.h"
+#include "TK3Record.h"
+#include "ViewLibrary.h"
+#include "TimerAutoSave.h"
+#include "WindowListQOZ.h"
+#include "wndLibrary.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A window whose close can be refused, as a library window refuses when its save question is
+// cancelled; its changed flag stands for the unsaved document.
+class QuestionWindow : public WindowQOZ
+{
+public:
+    bool refuse = false;
+    int asked = 0;
+
+protected:
+    bool CancelClose(bool appQuitting) override
+    {
+        Q_UNUSED(appQuitting)
+        ++asked;
+        return refuse;
+    }
+};
+
+// A file dialog that picks a given file (or cancels with none).
+class PickingPresenter : public FileDialogPresenter
+{
+public:
+    FolderItem answer;
+    QList<FileDialogRequest> requests;
+    QList<FolderItem> showDialog(const FileDialogRequest& request) override
+    {
+        requests.append(request);
+        return answer.isNull() ? QList<FolderItem>() : QList<FolderItem>{answer};
+    }
+};
+
+QList<wndLibrary*> libraryWindows()
+{
+    QList<wndLibrary*> found;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<wndLibrary*>(w); window && !window->ClosedForSureQOZ)
+            found.append(window);
+    return found;
+}
+
+QStringList recentCaptions()
+{
+    QStringList captions;
+    for (QAction* a : MenuBarMain::Shared()->Menu(QStringLiteral("FileOpenRecent"))->actions())
+        if (qobject_cast<MenuItem_Recent*>(a))
+            captions.append(a->isSeparator() ? QStringLiteral("-") : a->text());
+    return captions;
+}
+
+MenuItem_Recent* recentEntry(const QString& caption)
+{
+    for (QAction* a : MenuBarMain::Shared()->Menu(QStringLiteral("FileOpenRecent"))->actions())
+        if (auto* entry = qobject_cast<MenuItem_Recent*>(a); entry && !a->isSeparator() && a->text() == caption)
+            return entry;
+    return nullptr;
+}
+
+} // namespace
+
+class tst_App : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startupWiresEverything();
+    void failedStartupExitsWithOne();
+    void autoSavePeriods_data();
+    void autoSavePeriods();
+    void autoSaveSavesVisibleLibrariesWithAFile();
+    void autoSaveNeverStartsInsideAnotherSave();
+    void requestsWaitForTheStartup();
+    void pathsCompareAsThePlatformDoes();
+    void recentMenu();
+    void clearEntryToldByItsTag();
+    void quitStopsAtARefusedClose();
+    void quitClosesEverythingAndSaves();
+    void parseURL_data();
+    void parseURL();
+    void urlCommandsWithoutLibrary_data();
+    void urlCommandsWithoutLibrary();
+    void urlDocumentCommands();
+    void emptyQueryMatchesNothing_data();
+    void emptyQueryMatchesNothing();
+    void findItem();
+    void showItemAsksBeforeManyEditors();
+    void addItem();
+    void applicationCommands();
+    void pageSetupRemembered();
+    void homeDatabaseEnabling();
+
+private:
+    void makeInstall(bool withInventory);
+    void finishStartup();
+    wndLibrary* libraryWithItems(const QStringList& titles);
+
+    std::unique_ptr<TestSupport::ScratchPreferences> prefs;
+    std::unique_ptr<App> app;
+    QList<CoreBasicUI::MsgBoxMessage> messages;
+    QStringList questions;
+    bool answer = true;
+    QList<int> exitCodes;
+    QTemporaryDir install;
+    QTemporaryDir docs;
+};
+
+void tst_App::initTestCase()
+{
+    CoreBasicUI::SetMsgBoxPresenter([this](const CoreBasicUI::MsgBoxMessage& m) { messages << m; });
+    App::SetConfirmer([this](const QString& text) {
+        questions << text;
+        return answer;
+    });
+    App::SetProcessExitForTesting([this](int code) { exitCodes << code; });
+    BugReporter::SetCrashLogFolder(install.filePath(QStringLiteral("crashlogs")));
+    CoreFileTypes::_Initialize();
+    MenuBarMain::Shared();
+}
+
+void tst_App::init()
+{
+    prefs = std::make_unique<TestSupport::ScratchPreferences>();
+    Startup::ResetForTesting();
+    messages.clear();
+    questions.clear();
+    exitCodes.clear();
+    answer = true;
+    // Nothing listens here: the web checks of the start-up fail quietly.
+    CorePreferences::SetPrefsValue(CoreWhiteLabel::kWebServerHostKey, QStringLiteral("127.0.0.1:9"));
+    CorePreferences::SetPrefsValue(QStringLiteral("WebNoticesCheckDisabled"), true);
+    CorePreferences::SetPrefsValue(QStringLiteral("CheckUpdatesAtStartup"), false);
+    Startup::SetFreeSpaceProviderForTesting([](QString&) { return qint64(1) << 40; });
+    app = std::make_unique<App>();
+    app->_ApplicationAddMenuHandlers();
+}
+
+void tst_App::cleanup()
+{
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<WindowQOZ*>(w) || qobject_cast<QDialog*>(w))
+            windows.append(w);
+    for (const QPointer<QWidget>& w : windows)
+        delete w.data();
+    app.reset();
+    MenuBarMain::ClearApplicationHandlers();
+    TimerAutoSave::SetSaverForTesting({});
+    App::SetPageSetupPresenter({});
+    App::SetWindowHooks({});
+    FileDialogPresenter::install(nullptr);
+    Startup::ResetForTesting();
+    CoreWhiteLabel::ResetForTesting();
+    prefs.reset();
+}
+
+void tst_App::makeInstall(bool withInventory)
+{
+    QDir(install.filePath(QStringLiteral("program"))).removeRecursively();
+    QVERIFY(QDir().mkpath(install.filePath(QStringLiteral("program/Resources"))));
+    QFile exe(install.filePath(QStringLiteral("program/stackhaven")));
+    QVERIFY(exe.open(QIODevice::WriteOnly));
+    exe.close();
+    FolderItem::setExecutableFileOverride(FolderItem(exe.fileName()));
+    if (withInventory) {
+        QFile list(install.filePath(QStringLiteral("program/Resources/ResourceInventory.txt")));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+    }
+}
+
+// The end of the start-up alone: settings loaded, requests no longer queued.
+void tst_App::finishStartup()
+{
+    CorePreferences::Load();
+    App* a = app.get();
+    Startup::SetHooks({nullptr, nullptr, [a] { a->EventLoadedPrefs(); }, nullptr});
+    Startup::Finalize();
+    QVERIFY(Startup::ApplicationStartupHandled());
+}
+
+wndLibrary* tst_App::libraryWithItems(const QStringList& titles)
+{
+    auto* window = new wndLibrary;
+    for (const QString& title : titles) {
+        auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
+        item->Title = title;
+        item->UniqueID = window->Document().GenerateNewUIDItem();
+        window->Document().AddItem(item);
+    }
+    window->show();
+    return window;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void tst_App::startupWiresEverything()
+{
+    makeInstall(true);
+    CorePreferences::SetPrefsValue(QStringLiteral("AutoSaveEnabled"), true);
+    CorePreferences::SetPrefsValue(QStringLiteral("AutoSaveMinInterval"), 2.5);
+    QVERIFY(app->Event_Open());
+    QVERIFY(exitCodes.isEmpty());
+    QVERIFY(Startup::ApplicationStartupHandled());
+    // The stored auto-save settings apply at once.
+    QVERIFY(app->tmrAutoSave());
+    QVERIFY(app->tmrAutoSave()->isActive());
+    QCOMPARE(app->tmrAutoSave()->interval(), 150000);
+    // File > Open Recent was built: an empty list shows a disabled "Clear Menu" alone.
+    QCOMPARE(recentCaptions(), QStringList{QStringLiteral("Clear Menu")});
+    MenuBarMain::Shared()->RefreshMenuEnabling();
+    QVERIFY(!recentEntry(QStringLiteral("Clear Menu"))->isEnabled());
+    // The start-up's Help adjustments reached the one bar.
+    QCOMPARE(MenuBarMain::Shared()->Item(QStringLiteral("HelpAbout"))->text(), QStringLiteral("About Stackhaven 5"));
+    for (const char* name : {"HelpCheckforUpdates", "HelpAbout", "HelpHelp", "EditPreferences", "WindowBringAlltoFront",
+                             "FileNewDatabase", "FileOpen", "FileOpenHomeDatabase", "HelpReportaBug", "HelpReleaseNotes",
+                             "FilePageSetup", "ItemWebFinder", "FileQuit"})
+        QVERIFY2(MenuBarMain::HasApplicationHandler(QString::fromLatin1(name)), name);
+    QVERIFY(messages.isEmpty());
+}
+
+void tst_App::failedStartupExitsWithOne()
+{
+    makeInstall(false); // the support-file inventory is missing
+    QVERIFY(!app->Event_Open());
+    QCOMPARE(exitCodes, QList<int>{1});
+    QCOMPARE(messages.size(), 1); // the failing check's own message
+    QVERIFY(!Startup::ApplicationStartupHandled());
+}
+
+void tst_App::autoSavePeriods_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<double>("minutes");
+    QTest::addColumn<int>("period"); // 0: off
+    QTest::newRow("5 minutes") << true << 5.0 << 300000;
+    QTest::newRow("2.5 minutes") << true << 2.5 << 150000;
+    QTest::newRow("under a minute") << true << 0.5 << 60000;
+    QTest::newRow("zero") << true << 0.0 << 0;
+    QTest::newRow("negative") << true << -3.0 << 0;
+    QTest::newRow("disabled") << false << 5.0 << 0;
+}
+
+void tst_App::autoSavePeriods()
+{
+    QFETCH(bool, enabled);
+    QFETCH(double, minutes);
+    QFETCH(int, period);
+    TimerAutoSave timer;
+    QVERIFY(!timer.isActive()); // created stopped
+    timer.Configure(true, 7);
+    timer.Configure(enabled, minutes);
+    QCOMPARE(timer.isActive(), period != 0);
+    if (period)
+        QCOMPARE(timer.interval(), period);
+
+    // Through the application object and the settings.
+    makeInstall(true);
+    CorePreferences::SetPrefsValue(QStringLiteral("AutoSaveEnabled"), enabled);
+    CorePreferences::SetPrefsValue(QStringLiteral("AutoSaveMinInterval"), minutes);
+    QVERIFY(app->Event_Open());
+    QCOMPARE(app->tmrAutoSave()->isActive(), period != 0);
+}
+
+void tst_App::autoSaveSavesVisibleLibrariesWithAFile()
+{
+    QList<wndLibrary*> saved;
+    TimerAutoSave::SetSaverForTesting([&saved](wndLibrary* w, const FolderItem&) {
+        saved << w;
+        return true;
+    });
+    auto* withFile = new wndLibrary;
+    withFile->SetWindowFileQOZ(FolderItem(docs.filePath(QStringLiteral("one.tk3"))));
+    withFile->show();
+    auto* untitled = new wndLibrary;
+    untitled->show();
+    auto* hidden = new wndLibrary;
+    hidden->SetWindowFileQOZ(FolderItem(docs.filePath(QStringLiteral("two.tk3"))));
+    auto* other = new QuestionWindow;
+    other->show();
+    TimerAutoSave timer;
+    timer.Event_Action();
+    QCOMPARE(saved, QList<wndLibrary*>{withFile});
+    timer.Event_Action(); // unchanged documents are written again
+    QCOMPARE(saved.size(), 2);
+}
+
+void tst_App::autoSaveNeverStartsInsideAnotherSave()
+{
+    TimerAutoSave timer;
+    int saves = 0;
+    // A save whose message runs an event loop, in which the timer fires again.
+    TimerAutoSave::SetSaverForTesting([&](wndLibrary*, const FolderItem&) {
+        ++saves;
+        timer.Event_Action();
+        return false;
+    });
+    auto* window = new wndLibrary;
+    window->SetWindowFileQOZ(FolderItem(docs.filePath(QStringLiteral("one.tk3"))));
+    window->show();
+    timer.Event_Action();
+    QCOMPARE(saves, 1);
+
+    // A save dialog or a save question open: the firing starts nothing.
+    auto* question = new QDialog;
+    question->setModal(true);
+    question->show();
+    QVERIFY(QApplication::activeModalWidget());
+    saves = 0;
+    timer.Event_Action();
+    QCOMPARE(saves, 0);
+    delete question;
+    timer.Event_Action();
+    QCOMPARE(saves, 1);
+}
+
+void tst_App::requestsWaitForTheStartup()
+{
+    const FolderItem missing(docs.filePath(QStringLiteral("missing.tk3")));
+    app->Event_OpenDocument(missing);
+    app->Event_NewDocument();
+    QVERIFY(messages.isEmpty());
+    QCOMPARE(Startup::HaltedDocuments().size(), 2);
+    QVERIFY(libraryWindows().isEmpty());
+    finishStartup();
+    // In arrival order: the missing file's message, then a new document.
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.at(0).headline, QStringLiteral("Could not find the specified database on the disk to open."));
+    QCOMPARE(libraryWindows().size(), 1);
+}
+
+void tst_App::pathsCompareAsThePlatformDoes()
+{
+    if (FolderItem::fileNameCaseSensitivity() != Qt::CaseSensitive)
+        QSKIP("This file system does not tell letter cases apart.");
+    finishStartup();
+    const QString upper = docs.filePath(QStringLiteral("A.tk3"));
+    const QString lower = docs.filePath(QStringLiteral("a.tk3"));
+    for (const QString& path : {upper, lower}) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    auto* open = new wndLibrary;
+    open->SetWindowFileQOZ(FolderItem(upper));
+    open->show();
+    QCOMPARE(app->LibraryWindowForFile(FolderItem(upper)), open);
+    QCOMPARE(app->LibraryWindowForFile(FolderItem(lower)), nullptr);
+    app->Event_OpenDocument(FolderItem(upper)); // already open: nothing new
+    QCOMPARE(libraryWindows().size(), 1);
+    app->Event_OpenDocument(FolderItem(lower)); // another file: its own window
+    QCOMPARE(libraryWindows().size(), 2);
+
+    // The recent list keeps the two files apart.
+    app->RecentFiles().RecentFiles.clear();
+    app->AddFileToRecent(SmartFolderItemQOZ::Create(FolderItem(upper)));
+    app->AddFileToRecent(SmartFolderItemQOZ::Create(FolderItem(lower)));
+    QCOMPARE(app->RecentFiles().RecentFiles.size(), 2);
+    app->AddFileToRecent(SmartFolderItemQOZ::Create(FolderItem(upper)));
+    QCOMPARE(app->RecentFiles().RecentFiles.size(), 2);
+}
+
+void tst_App::recentMenu()
+{
+    finishStartup();
+    app->RebuildRecentMenu();
+    QCOMPARE(recentCaptions(), QStringList{QStringLiteral("Clear Menu")});
+    QStringList paths;
+    for (int i = 1; i <= 12; ++i) {
+        paths << docs.filePath(QStringLiteral("doc%1.tk3").arg(i));
+        QFile f(paths.last());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    app->AddFileToRecent(SmartFolderItemQOZ::Create(FolderItem(paths.at(0))));
+    QCOMPARE(recentCaptions(), (QStringList{QStringLiteral("doc1.tk3"), QStringLiteral("-"), QStringLiteral("Clear Menu")}));
+    MenuBarMain::Shared()->RefreshMenuEnabling();
+    QVERIFY(recentEntry(QStringLiteral("doc1.tk3"))->isEnabled());
+    QVERIFY(recentEntry(QStringLiteral("Clear Menu"))->isEnabled());
+    QCOMPARE(recentEntry(QStringLiteral("Clear Menu"))->ClearTag(), 0);
+
+    // Eleven files are kept; a twelfth pushes out the oldest. Newest first in the menu.
+    for (int i = 1; i < 12; ++i)
+        app->AddFileToRecent(SmartFolderItemQOZ::Create(FolderItem(paths.at(i))));
+    QCOMPARE(app->RecentFiles().RecentFiles.size(), 11);
+    QCOMPARE(recentCaptions().first(), QStringLiteral("doc12.tk3"));
+    QVERIFY(!recentCaptions().contains(QStringLiteral("doc1.tk3")));
+
+    // Choosing an entry opens its document through the open road.
+    recentEntry(QStringLiteral("doc5.tk3"))->trigger();
+    QCOMPARE(libraryWindows().size(), 1);
+
+    // A file that is gone stays listed and enabled; choosing it reports it.
+    QVERIFY(QFile::remove(paths.at(6)));
+    MenuBarMain::Shared()->RefreshMenuEnabling();
+    QVERIFY(recentEntry(QStringLiteral("doc7.tk3"))->isEnabled());
+    messages.clear();
+    recentEntry(QStringLiteral("doc7.tk3"))->trigger();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(app->RecentFiles().RecentFiles.size(), 11);
+
+    recentEntry(QStringLiteral("Clear Menu"))->trigger();
+    QCOMPARE(app->RecentFiles().RecentFiles.size(), 0);
+    QCOMPARE(recentCaptions(), QStringList{QStringLiteral("Clear Menu")});
+}
+
+void tst_App::clearEntryToldByItsTag()
+{
+    finishStartup();
+    const QString path = docs.filePath(QStringLiteral("Clear Menu"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    app->AddFileToRecent(SmartFolderItemQOZ::Create(FolderItem(path)));
+    // Two entries read "Clear Menu": the document's, first, and the clear entry, last.
+    QCOMPARE(recentCaptions(), (QStringList{QStringLiteral("Clear Menu"), QStringLiteral("-"), QStringLiteral("Clear Menu")}));
+    auto entries = MenuBarMain::Shared()->Menu(QStringLiteral("FileOpenRecent"))->actions();
+    auto* documentEntry = qobject_cast<MenuItem_Recent*>(entries.first());
+    QVERIFY(documentEntry && !documentEntry->IsClearEntry());
+    documentEntry->trigger();
+    QCOMPARE(app->RecentFiles().RecentFiles.size(), 1); // the list is not cleared
+    QCOMPARE(libraryWindows().size(), 1);               // the document is opened
+    auto* clear = qobject_cast<MenuItem_Recent*>(entries.last());
+    QVERIFY(clear && clear->IsClearEntry());
+    clear->trigger();
+    QCOMPARE(app->RecentFiles().RecentFiles.size(), 0);
+}
+
+void tst_App::quitStopsAtARefusedClose()
+{
+    auto* changed = new QuestionWindow;
+    changed->refuse = true; // the user cancels the save question
+    changed->setWindowModified(true);
+    changed->show();
+    auto* plain = new QuestionWindow;
+    plain->show();
+    QPointer<QuestionWindow> front(changed);
+    front->Win32BringSelfForemostQOZ();
+
+    QVERIFY(!app->RequestQuit());
+    QVERIFY(front);
+    QVERIFY(front->isVisible());
+    QVERIFY(!front->ClosedForSureQOZ);
+    QVERIFY(front->isWindowModified()); // nothing lost
+    QCOMPARE(front->asked, 1);          // asked once, not closed a second time
+
+    // "Quit && Install" goes the same way: nothing is opened, the window stays.
+    QVERIFY(!app->InstallerReady(FolderItem(docs.filePath(QStringLiteral("setup.exe")))));
+    QVERIFY(front && front->isVisible() && front->isWindowModified());
+    QCOMPARE(front->asked, 2);
+
+    // The user answers the question this time.
+    front->refuse = false;
+    QVERIFY(app->RequestQuit());
+    QVERIFY(front->ClosedForSureQOZ);
+}
+
+void tst_App::quitClosesEverythingAndSaves()
+{
+    finishStartup();
+    auto* a = new QuestionWindow;
+    auto* b = new QuestionWindow;
+    a->show();
+    b->show();
+    const QString version = CorePreferences::GetPrefsStrValue(QStringLiteral("LastVersion"));
+    QVERIFY(app->PerformAlmostQuit());
+    QVERIFY(a->ClosedForSureQOZ && b->ClosedForSureQOZ);
+    QCOMPARE(CorePreferences::GetPrefsStrValue(QStringLiteral("LastVersion")), QCoreApplication::applicationVersion());
+    Q_UNUSED(version)
+}
+
+void tst_App::parseURL_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("parsed");
+    QTest::addColumn<QString>("commandText");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("query");
+    QTest::newRow("no scheme") << "command=finditem" << false << "" << "" << "";
+    QTest::newRow("plain") << "stackhaven://command=finditem&query=Dune" << true << "command=finditem&query=Dune"
+                           << "finditem" << "Dune";
+    QTest::newRow("capitals") << "stackhaven://Command=NewLibrary" << true << "Command=NewLibrary" << "NewLibrary" << "";
+    QTest::newRow("second query counts") << "x://command=finditem&query=a&query=b" << true
+                                         << "command=finditem&query=a&query=b" << "finditem" << "b";
+    QTest::newRow("pair without =") << "x://command=finditem&query" << true << "command=finditem&query" << "finditem" << "";
+    QTest::newRow("escaped &") << "x://command=finditem&query=R%26B" << true << "command=finditem&query=R%26B"
+                               << "finditem" << "R&B";
+    QTest::newRow("two ?") << "x://?command=finditem&query=a?query=b" << true << "command=finditem&query=a" << "finditem"
+                           << "a";
+    QTest::newRow("nothing after ?") << "x://?" << true << "" << "" << "";
+    QTest::newRow("second = ends value") << "x://command=finditem&query=first=second" << true
+                                         << "command=finditem&query=first=second" << "finditem" << "first";
+}
+
+void tst_App::parseURL()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, parsed);
+    QFETCH(QString, commandText);
+    QFETCH(QString, command);
+    QFETCH(QString, query);
+    QString text;
+    QHash<QString, QString> arguments;
+    QCOMPARE(App::ParseLoadURL(url, text, arguments), parsed);
+    QCOMPARE(text, commandText);
+    QCOMPARE(arguments.value(QStringLiteral("command")), command);
+    QCOMPARE(arguments.value(QStringLiteral("query")), query);
+    QCOMPARE(arguments.contains(QStringLiteral("query")), !query.isEmpty() || url.endsWith(QLatin1String("query=")));
+}
+
+void tst_App::urlCommandsWithoutLibrary_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("headline");
+    QTest::newRow("no command") << "stackhaven://?" << "Failed to handle the URL below as the \"command\" value was not specified.";
+    QTest::newRow("finditem") << "stackhaven://command=finditem&query=x"
+                              << "Failed to add a new item as there are no libraries currently open.";
+    QTest::newRow("showitem") << "stackhaven://command=showitem&dataprovider=Title&query=x"
+                              << "Failed to add a new item as there are no libraries currently open.";
+    QTest::newRow("additem") << "stackhaven://command=additem&itemtype=book"
+                             << "Failed to add a new item as there are no libraries currently open.";
+    QTest::newRow("returnitem") << "stackhaven://command=ReturnItem&dataprovider=Title&query=x"
+                                << "Failed to add a new item as there are no libraries currently open.";
+    QTest::newRow("unknown command") << "stackhaven://command=launch" << "";
+    QTest::newRow("not a url") << "command=finditem" << "";
+}
+
+void tst_App::urlCommandsWithoutLibrary()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, headline);
+    finishStartup();
+    app->HandleLoadURL(url);
+    if (headline.isEmpty()) {
+        QVERIFY(messages.isEmpty());
+        return;
+    }
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.at(0).headline, headline);
+}
+
+void tst_App::urlDocumentCommands()
+{
+    finishStartup();
+    app->HandleLoadURL(QStringLiteral("stackhaven://command=opendatabasefrompath"));
+    QCOMPARE(messages.last().headline, QStringLiteral("Failed to handle the URL below as the \"path\" value was not specified."));
+    QVERIFY(messages.last().detail.endsWith(QLatin1String("command=opendatabasefrompath")));
+    app->HandleLoadURL(QStringLiteral("stackhaven://command=opendatabasefrompath&path="));
+    QCOMPARE(messages.last().headline, QStringLiteral("Failed to find the database at the path specified:"));
+    app->HandleLoadURL(QStringLiteral("stackhaven://command=opendatabasefrompath&path=") + docs.filePath(QStringLiteral("none.tk3")));
+    QCOMPARE(messages.last().headline, QStringLiteral("Could not find the specified database on the disk to open."));
+    QVERIFY(libraryWindows().isEmpty());
+
+    // newlibrary opens a new library only while none is open.
+    app->HandleLoadURL(QStringLiteral("stackhaven://command=newlibrary"));
+    QCOMPARE(libraryWindows().size(), 1);
+    app->HandleLoadURL(QStringLiteral("stackhaven://command=NEWLIBRARY"));
+    QCOMPARE(libraryWindows().size(), 1);
+
+    // openhomedatabase without a home document reports the missing file.
+    const int before = messages.size();
+    app->HandleLoadURL(QStringLiteral("stackhaven://command=openhomedatabase"));
+    QCOMPARE(messages.size(), before + 1);
+    QCOMPARE(messages.last().headline, QStringLiteral("Could not find the specified database on the disk to open."));
+}
+
+void tst_App::emptyQueryMatchesNothing_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("dataProvider");
+    QTest::addColumn<QString>("headline");
+    QTest::newRow("showitem, all fields") << "showitem" << "" << "No items matching the specified criteria were found!";
+    QTest::newRow("showitem, title") << "showitem" << "Title" << "No items matching the specified criteria were found!";
+    QTest::newRow("returnitem") << "returnitem" << "UniqueID"
+                                << "Failed to mark the specified items as returned as they were not found in the library.";
+}
+
+void tst_App::emptyQueryMatchesNothing()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, dataProvider);
+    QFETCH(QString, headline);
+    finishStartup();
+    wndLibrary* window = libraryWithItems({QStringLiteral("Dune"), QStringLiteral("Emma")});
+    // One open loan, so that the return operation opens its confirmation.
+    auto loan = std::make_shared<TK3BorrowRecord>();
+    loan->UniqueID = QStringLiteral("L1");
+    loan->ParentItemUID = window->Document().xInventoryItems().at(1)->UniqueID;
+    window->Document().AddBorrowRecord(loan);
+    QStringList returned;
+    wndLibrary::ChildWindowHooks().OpenReturnWindow = [&returned](wndLibrary&, const QStringList& ids,
+                                                                  const QStringList&, const QString&) { returned << ids; };
+    QVERIFY(App::MatchingItems(window, dataProvider, QString()).isEmpty());
+    app->HandleLoadURL(QStringLiteral("stackhaven://command=%1&dataprovider=%2&query=").arg(command, dataProvider));
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.at(0).headline, headline);
+    QVERIFY(returned.isEmpty());
+    QVERIFY(questions.isEmpty());
+
+    // A real query still finds its items.
+    QCOMPARE(App::MatchingItems(window, QStringLiteral("Title"), QStringLiteral("dun")).size(), 1);
+    QCOMPARE(App::MatchingItems(window, QString(), QStringLiteral("Emma")).size(), 1);
+    if (command == QLatin1String("returnitem")) {
+        const QString id = window->Document().xInventoryItems().at(1)->UniqueID;
+        app->HandleLoadURL(QStringLiteral("stackhaven://command=returnitem&dataprovider=UniqueID&query=") + id);
+        QCOMPARE(returned, QStringList{id});
+    }
+    wndLibrary::ChildWindowHooks().OpenReturnWindow = nullptr;
+}
+
+void tst_App::findItem()
+{
+    finishStartup();
+    wndLibrary* window = libraryWithItems({QStringLiteral("Dune")});
+    window->wLibrary->SetSearchProvider(QStringLiteral("Title"));
+    app->HandleLoadURL(QStringLiteral("stackhaven://command=finditem"));
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.at(0).headline, QStringLiteral("Failed to handle the URL below as the \"query\" value was not specified."));
+    app->HandleLoadURL(QStringLiteral("stackhaven://command=finditem&query=Frank%20Herbert"));
+    QCOMPARE(window->wLibrary->SearchText(), QStringLiteral("Frank Herbert"));
+    QCOMPARE(window->wLibrary->CurrentSearchProvider(), QString()); // every field
+}
+
+void tst_App::showItemAsksBeforeManyEditors()
+{
+    finishStartup();
+    QStringList eleven;
+    for (int i = 1; i <= 11; ++i)
+        eleven << QStringLiteral("Dune %1").arg(i);
+    libraryWithItems(eleven.mid(0, 10));
+    app->HandleLoadURL(QStringLiteral("stackhaven://command=showitem&dataprovider=Title&query=Dune"));
+    QVERIFY(questions.isEmpty()); // ten editors open without a question
+    QVERIFY(messages.isEmpty());
+
+    for (wndLibrary* w : libraryWindows())
+        delete w;
+    libraryWithItems(eleven);
+    answer = false;
+    app->HandleLoadURL(QStringLiteral("stackhaven://command=showitem&dataprovider=Title&query=Dune"));
+    QCOMPARE(questions.size(), 1);
+    QVERIFY(questions.at(0).contains(QLatin1String("11")));
+}
+
+void tst_App::addItem()
+{
+    finishStartup();
+    wndLibrary* window = libraryWithItems({});
+    window->SetContentsChanged(false);
+    app->HandleLoadURL(QStringLiteral("stackhaven://command=additem&itemtype=Book&title=Dune&z_bookauthor=Frank%20Herbert"
+                                      "&uniqueid=XYZ&recordtype=0"));
+    QVERIFY(messages.isEmpty());
+    QCOMPARE(window->Document().xInventoryItems().size(), 1);
+    const auto item = window->Document().xInventoryItems().first();
+    QCOMPARE(item->RecordType, TK3Record::KindBook);
+    QCOMPARE(item->Title, QStringLiteral("Dune"));
+    QCOMPARE(item->z_BookAuthor, QStringLiteral("Frank Herbert"));
+    QVERIFY(item->UniqueID != QLatin1String("XYZ") && !item->UniqueID.isEmpty());
+    QVERIFY(window->ContentsChanged());
+
+    app->HandleLoadURL(QStringLiteral("stackhaven://command=additem&itemtype=magazine"));
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.at(0).headline, QStringLiteral("Failed to handle the URL below as the \"itemtype\" value invalid."));
+    QCOMPARE(window->Document().xInventoryItems().size(), 1);
+}
+
+void tst_App::applicationCommands()
+{
+    finishStartup();
+    // Dispatched by name with no window in front: the application answers. Twice: one About window.
+    QVERIFY(MenuBarMain::Shared()->Dispatch(QStringLiteral("HelpAbout")));
+    QVERIFY(MenuBarMain::Shared()->Dispatch(QStringLiteral("HelpAbout")));
+    int aboutWindows = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("wndAbout") && w->isVisible())
+            ++aboutWindows;
+    QCOMPARE(aboutWindows, 1);
+    // Subsystems not built here: handled, nothing happens.
+    QVERIFY(MenuBarMain::Shared()->Dispatch(QStringLiteral("EditPreferences")));
+    QVERIFY(MenuBarMain::Shared()->Dispatch(QStringLiteral("ItemWebFinder")));
+
+    // File > Open offers the library document first; a cancelled dialog opens nothing.
+    auto presenter = std::make_shared<PickingPresenter>();
+    FileDialogPresenter::install(presenter);
+    QVERIFY(MenuBarMain::Shared()->Dispatch(QStringLiteral("FileOpen")));
+    QCOMPARE(presenter->requests.size(), 1);
+    QCOMPARE(presenter->requests.at(0).title, QStringLiteral("Open Database"));
+    QCOMPARE(presenter->requests.at(0).filter, QStringLiteral(".tk3;.skdb"));
+    QVERIFY(libraryWindows().isEmpty());
+
+    // File > New Database always makes a new window, even with one open.
+    QVERIFY(MenuBarMain::Shared()->Dispatch(QStringLiteral("FileNewDatabase")));
+    QVERIFY(MenuBarMain::Shared()->Dispatch(QStringLiteral("FileNewDatabase")));
+    const QList<wndLibrary*> windows = libraryWindows();
+    QCOMPARE(windows.size(), 2);
+    QVERIFY(windows.at(0)->ThisDocumentCreationCountNumber != windows.at(1)->ThisDocumentCreationCountNumber);
+}
+
+void tst_App::pageSetupRemembered()
+{
+    finishStartup();
+    QList<QPageLayout::Orientation> seen;
+    App::SetPageSetupPresenter([&seen](QPrinter& printer) {
+        seen << printer.pageLayout().orientation();
+        printer.setPageOrientation(QPageLayout::Landscape);
+        return true;
+    });
+    QVERIFY(app->_FilePageSetup_Action());
+    QVERIFY(!CorePreferences::GetPrefsBinaryValue(QStringLiteral("PageSetup")).isEmpty());
+    QVERIFY(app->_FilePageSetup_Action());
+    QCOMPARE(seen, (QList<QPageLayout::Orientation>{QPageLayout::Portrait, QPageLayout::Landscape}));
+
+    // Cancelled: the stored set-up stays.
+    const QByteArray stored = CorePreferences::GetPrefsBinaryValue(QStringLiteral("PageSetup"));
+    App::SetPageSetupPresenter([](QPrinter& printer) {
+        printer.setPageOrientation(QPageLayout::Portrait);
+        return false;
+    });
+    QVERIFY(app->_FilePageSetup_Action());
+    QCOMPARE(CorePreferences::GetPrefsBinaryValue(QStringLiteral("PageSetup")), stored);
+
+    // A damaged stored value starts from the printer's defaults.
+    CorePreferences::SetPrefsBinaryValue(QStringLiteral("PageSetup"), QByteArray("garbage"));
+    App::SetPageSetupPresenter([&seen](QPrinter& printer) {
+        seen << printer.pageLayout().orientation();
+        return false;
+    });
+    QVERIFY(app->_FilePageSetup_Action());
+    QCOMPARE(seen.last(), QPageLayout::Portrait);
+}
+
+void tst_App::homeDatabaseEnabling()
+{
+    finishStartup();
+    MenuBarMain* bar = MenuBarMain::Shared();
+    bar->RefreshMenuEnabling();
+    QVERIFY(!bar->Item(QStringLiteral("FileOpenHomeDatabase"))->isEnabled());
+    QVERIFY(bar->Item(QStringLiteral("FileNewDatabase"))->isEnabled());
+    QVERIFY(bar->Item(QStringLiteral("FileOpen"))->isEnabled());
+    QVERIFY(bar->Item(QStringLiteral("FilePageSetup"))->isEnabled());
+    QVERIFY(bar->Item(QStringLiteral("HelpAbout"))->isEnabled());
+    QVERIFY(!bar->Item(QStringLiteral("FileSave"))->isEnabled()); // a document command: no document
+    const QString home = docs.filePath(QStringLiteral("home.tk3"));
+    QFile f(home);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    CorePreferences::SetPrefsValue(QStringLiteral("HomeDatabaseFile"), FolderItem(home));
+    bar->RefreshMenuEnabling();
+    QVERIFY(bar->Item(QStringLiteral("FileOpenHomeDatabase"))->isEnabled());
+}
+
+QTEST_MAIN(tst_App)
+#include "tst_App.moc"

@@ -1,0 +1,227 @@
+#include "FolderItem.h"
+#include "LibraryDocument.h"
+#include "TK3Record.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+// Starts the real program on a generated library document, on a virtual X display of its own, and
+// looks for its main window the way a user's desktop sees it: a top-level window of the display
+// titled with the document's name, drawn with its menu bar.
+class tst_ProgramWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void opensTheDocumentInATitledWindow();
+    void withoutArgumentsAWindowIsShown();
+
+private:
+    // xwininfo's tree of the display: (window id, title, width, height) of every named window.
+    struct XWindow {
+        QString id;
+        QString title;
+        int width = 0;
+        int height = 0;
+    };
+    QList<XWindow> windows();
+    XWindow waitForWindow(const std::function<bool(const XWindow&)>& match, int timeoutMs);
+    void startProgram(const QStringList& arguments);
+    void stopProgram();
+    QImage grab(const QString& windowId);
+
+    QTemporaryDir dir;
+    QProcess xvfb;
+    QString display;
+    std::unique_ptr<QProcess> program;
+};
+
+void tst_ProgramWindow::initTestCase()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
+        QSKIP("Xvfb and xwininfo are needed (scripts/deps.sh installs them).");
+    QVERIFY(dir.isValid());
+    // Xvfb picks a free display number and writes it to the descriptor given (here its output).
+    xvfb.setProgram(QStringLiteral("Xvfb"));
+    xvfb.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                       QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    xvfb.start();
+    QVERIFY(xvfb.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(xvfb.canReadLine() || xvfb.state() != QProcess::Running, 15000);
+    const QString number = QString::fromLatin1(xvfb.readLine()).trimmed();
+    QVERIFY2(!number.isEmpty(), "Xvfb did not start");
+    display = QLatin1Char(':') + number;
+}
+
+void tst_ProgramWindow::cleanupTestCase()
+{
+    stopProgram();
+    if (xvfb.state() == QProcess::Running) {
+        xvfb.terminate();
+        xvfb.waitForFinished(5000);
+    }
+}
+
+void tst_ProgramWindow::startProgram(const QStringList& arguments)
+{
+    stopProgram();
+    const QString home = dir.filePath(QStringLiteral("home"));
+    QDir().mkpath(home + QStringLiteral("/config"));
+    QDir().mkpath(home + QStringLiteral("/data"));
+    QDir().mkpath(home + QStringLiteral("/cache"));
+    QDir().mkpath(home + QStringLiteral("/tmp"));
+    QDir().mkpath(home + QStringLiteral("/runtime"));
+    QFile::setPermissions(home + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+    env.insert(QStringLiteral("TMPDIR"), home + QStringLiteral("/tmp"));
+    program = std::make_unique<QProcess>();
+    program->setProcessEnvironment(env);
+    program->setProcessChannelMode(QProcess::ForwardedChannels);
+    program->start(QStringLiteral(STACKHAVEN_PROGRAM), arguments);
+    QVERIFY(program->waitForStarted());
+}
+
+void tst_ProgramWindow::stopProgram()
+{
+    if (program && program->state() == QProcess::Running) {
+        program->terminate();
+        if (!program->waitForFinished(5000)) {
+            program->kill();
+            program->waitForFinished(5000);
+        }
+    }
+    program.reset();
+}
+
+QList<tst_ProgramWindow::XWindow> tst_ProgramWindow::windows()
+{
+    QProcess info;
+    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), display, QStringLiteral("-root"), QStringLiteral("-tree")});
+    info.waitForFinished(5000);
+    QList<XWindow> found;
+    // "     0x400007 "Title": ("stackhaven" "stackhaven")  800x600+0+0  +0+0"
+    static const QRegularExpression line(QStringLiteral(R"re(^\s*(0x[0-9a-f]+) "(.*)":.*\s(\d+)x(\d+)\+)re"));
+    for (const QString& text : QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = line.match(text);
+        if (m.hasMatch())
+            found.append({m.captured(1), m.captured(2), m.captured(3).toInt(), m.captured(4).toInt()});
+    }
+    return found;
+}
+
+tst_ProgramWindow::XWindow tst_ProgramWindow::waitForWindow(const std::function<bool(const XWindow&)>& match, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        for (const XWindow& w : windows())
+            if (match(w))
+                return w;
+        if (!program || program->state() != QProcess::Running)
+            break;
+        QTest::qWait(200);
+    }
+    return {};
+}
+
+QImage tst_ProgramWindow::grab(const QString& windowId)
+{
+    // This test runs on the offscreen platform; a second run of itself connects to the display.
+    const QString shot = dir.filePath(QStringLiteral("shot-%1.png").arg(windowId));
+    QProcess grabber;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    grabber.setProcessEnvironment(env);
+    grabber.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--grab"), windowId, shot});
+    grabber.waitForFinished(15000);
+    QImage image(shot);
+    if (const QString keep = qEnvironmentVariable("STACKHAVEN_SCREENSHOTS"); !keep.isEmpty() && !image.isNull())
+        image.save(keep + QStringLiteral("/program-window-%1.png").arg(windowId));
+    return image;
+}
+
+void tst_ProgramWindow::opensTheDocumentInATitledWindow()
+{
+    // A small library written by the document code itself.
+    const QString path = dir.filePath(QStringLiteral("Heirlooms.tk3"));
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        for (const QString& title : {QStringLiteral("Dune"), QStringLiteral("Emma"), QStringLiteral("Kind of Blue")}) {
+            auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
+            item->Title = title;
+            item->UniqueID = document.GenerateNewUIDItem();
+            document.AddItem(item);
+        }
+        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+    }
+    startProgram({path});
+    const XWindow window = waitForWindow(
+        [](const XWindow& w) { return w.title.startsWith(QLatin1String("Heirlooms")) && w.width > 200 && w.height > 150; },
+        30000);
+    QVERIFY2(!window.id.isEmpty(), "no window titled with the document's name appeared");
+    QVERIFY(program->state() == QProcess::Running);
+
+    const QImage image = grab(window.id);
+    QVERIFY(!image.isNull());
+    QCOMPARE(image.width(), window.width);
+    // Something is drawn: the window is not one flat colour.
+    const QRgb first = image.pixel(0, 0);
+    bool varied = false;
+    for (int y = 0; y < image.height() && !varied; y += 7)
+        for (int x = 0; x < image.width() && !varied; x += 7)
+            varied = image.pixel(x, y) != first;
+    QVERIFY(varied);
+    stopProgram();
+}
+
+void tst_ProgramWindow::withoutArgumentsAWindowIsShown()
+{
+    startProgram({});
+    // A new, untitled library: some window of the program with a real size.
+    const XWindow window = waitForWindow([](const XWindow& w) { return w.width > 200 && w.height > 150 && !w.title.isEmpty(); },
+                                         30000);
+    QVERIFY2(!window.id.isEmpty(), "no window appeared");
+    grab(window.id);
+    stopProgram();
+}
+
+int main(int argc, char* argv[])
+{
+    // The screenshot helper: grabs one window of the display named by DISPLAY into a PNG.
+    if (argc == 4 && qstrcmp(argv[1], "--grab") == 0) {
+        QGuiApplication app(argc, argv);
+        bool ok = false;
+        const WId id = QString::fromLatin1(argv[2]).toULongLong(&ok, 16);
+        if (!ok || !QGuiApplication::primaryScreen())
+            return 1;
+        const QPixmap pixmap = QGuiApplication::primaryScreen()->grabWindow(id);
+        return pixmap.save(QString::fromLocal8Bit(argv[3])) ? 0 : 1;
+    }
+    QApplication app(argc, argv);
+    tst_ProgramWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_ProgramWindow.moc"
