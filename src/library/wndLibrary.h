@@ -285,7 +285,7 @@ public:
     // The refresh after fields of a few items changed in place (a rating click): counts, the rows
     // repainted, the open windows and the summary; the library view is not rebuilt.
     void RefreshChangedItems(const QList<LibraryContents::ItemPtr>& items);
-    // Selects in the library view the records with these IDs (list mode), in one pass over the rows.
+    // Selects in the library view's list the records with these IDs, in one pass over the rows.
     void SelectMatchingRecords(const QStringList& itemUIDs, const QStringList& borrowerUIDs);
 
     // What the delete question shows; an empty detail or caption keeps the dialog's own.

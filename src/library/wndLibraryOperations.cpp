@@ -189,7 +189,9 @@ QList<LibraryRecordRef> wndLibrary::GetCurrentItemRefs(bool selectedOnly) const
     const qint64 mode = xConfigWindow.LibraryViewMode;
     if (mode < 0 || mode > 2 || !wLibrary)
         return result;
-    // The gallery and the cover flow are not built yet: the list stands in for all three modes.
+    // The gallery and the cover flow keep their own selection.
+    if (mode == 1 || mode == 2)
+        return wLibrary->CurrentRecordRefs(selectedOnly);
     SidebarListbox* list = wLibrary->lstRecords();
     if (!list)
         return result;
@@ -221,7 +223,8 @@ QList<LibraryRecordRef> wndLibrary::GetCurrentItemRefs(bool selectedOnly) const
 
 void wndLibrary::SelectMatchingRecords(const QStringList& itemUIDs, const QStringList& borrowerUIDs)
 {
-    if (!wLibrary || xConfigWindow.LibraryViewMode == 2)
+    // The list only: the gallery takes no selection from here yet, the cover flow never does.
+    if (!wLibrary || xConfigWindow.LibraryViewMode != 0)
         return;
     SidebarListbox* list = wLibrary->lstRecords();
     if (!list)

@@ -104,6 +104,11 @@ Library makeLibrary()
     lib.plainA = addCollection(doc, QStringLiteral("Shelf A"), false);
     lib.plainB = addCollection(doc, QStringLiteral("Shelf B"), false);
     lib.smart = addCollection(doc, QStringLiteral("Rated"), true);
+    TK3CollectionCondition rule;
+    rule.DataProvider = QStringLiteral("Title");
+    rule.Method = 0; // contains
+    rule.MatchValue = QStringLiteral("Blech");
+    lib.smart->Conditions = {rule};
     lib.plainA->MemberUIDs = {lib.book->UniqueID, lib.movie->UniqueID, lib.music->UniqueID};
     lib.plainB->MemberUIDs = {lib.book->UniqueID, lib.game->UniqueID, lib.book->UniqueID.toLower()};
     lib.ann = addBorrower(doc, QStringLiteral("Ann"), QStringLiteral("Øberg"));
@@ -112,6 +117,7 @@ Library makeLibrary()
     lib.bookLoan2 = addLoan(doc, lib.book, lib.bob, false);
     lib.movieReturned = addLoan(doc, lib.movie, lib.ann, true);
     lib.gameLoan = addLoan(doc, lib.game, lib.bob, false);
+    lib.window->xConfigWindow.LibraryViewMode = 0; // the list (a new window state starts in the gallery)
     lib.window->wCollections->Setup(); // the sidebar rows of the generated collections
     lib.window->SetContentsChanged(false);
     return lib;
@@ -136,8 +142,11 @@ bool showAndSelect(Library& lib, const QString& collectionUID, const QStringList
                    const QStringList& borrowerIDs = {})
 {
     wndLibrary& w = *lib.window;
-    w.wLibrary->xCurrentlyViewedCollectionRef = lib.collection(collectionUID);
-    w.wLibrary->Reload(false);
+    w.wCollections->SelectCollectionWithUID(collectionUID);
+    if (w.wLibrary->xCurrentlyViewedCollectionRef != lib.collection(collectionUID)) {
+        w.wLibrary->xCurrentlyViewedCollectionRef = lib.collection(collectionUID);
+        w.wLibrary->Reload(false);
+    }
     SidebarListbox* list = w.wLibrary->lstRecords();
     if (list->ListCount() == 0 || w.wLibrary->RowRecord(0).IsNull())
         return false;
@@ -354,6 +363,7 @@ private slots:
         QVERIFY(lib.book->WasInTrash);
         QVERIFY(lib.music->WasInTrash);
         QVERIFY(!lib.movie->WasInTrash);
+        QCOMPARE(lib.window->wLibrary->xCurrentlyViewedCollectionRef, lib.collection(QStringLiteral("TRASH")));
         // Memberships stay while in the Trash, so dragging the items back out restores them.
         QCOMPARE(lib.plainA->MemberUIDs.size(), 3);
         QCOMPARE(lib.plainB->MemberUIDs.size(), 3);
