@@ -1044,7 +1044,13 @@ void wndLibrary::RefreshChangedItems(const QList<LibraryContents::ItemPtr>& item
 {
     if (items.isEmpty())
         return;
-    if (wCollections)
+    // Fields edited in place change no plain or built-in collection's count, only a user smart
+    // collection's: recounting the whole sidebar is skipped when the document has none.
+    const auto& collections = Document().xCollections();
+    const bool smartCounts = std::any_of(collections.begin(), collections.end(), [](const auto& collection) {
+        return collection->SmartCollection && !collection->IsStatic();
+    });
+    if (wCollections && smartCounts)
         wCollections->UpdateCounts();
     if (wLibrary && wLibrary->lstRecords())
         wLibrary->lstRecords()->viewport()->update();
