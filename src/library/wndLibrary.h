@@ -280,6 +280,9 @@ public:
     // Drags: the payload of the current selection, and the drag itself.
     class TK3DragItemData DragPayloadForSelection() const;
     void Handle_StartDragItems();
+    // Lets the library list start drags of the selection, and the library list and the sidebar
+    // take drops of the program's own payload. Called once when the frame is built.
+    void InstallDragAndDrop();
     // A drop of dragged items onto a collection of this window (the viewed one, or a sidebar row).
     void Handle_LibraryDrop(const class QMimeData* data, const LibraryContents::CollectionPtr& target);
     // The refresh after fields of a few items changed in place (a rating click): counts, the rows

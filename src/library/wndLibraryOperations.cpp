@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QItemSelection>
 #include <QItemSelectionModel>
@@ -137,6 +138,70 @@ struct CopyMember {
         const auto& source = from.*member;
         to.*member = source ? SmartFolderItemQOZ::Create(source->GetXML()) : nullptr;
     }
+};
+
+// Takes the program's own drags on a list of a main window: the library list (the viewed
+// collection is the target) or the sidebar (the collection of the row under the mouse).
+class LibraryDropFilter : public QObject
+{
+public:
+    LibraryDropFilter(wndLibrary* window, SidebarListbox* list, bool sidebar)
+        : QObject(list), mWindow(window), mList(list), mSidebar(sidebar)
+    {
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        Q_UNUSED(watched)
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDropEvent*>(event);
+            if (!TK3DragItemData::CarriesPayload(drag->mimeData()))
+                return false;
+            const LibraryContents::CollectionPtr target = targetAt(drag->position().toPoint());
+            if (mSidebar)
+                mList->SetHighlightRow(target ? mList->RowFromXY(drag->position().x(), drag->position().y()) : -1);
+            if (target)
+                drag->acceptProposedAction();
+            else
+                drag->ignore();
+            return true;
+        }
+        case QEvent::DragLeave:
+            if (mSidebar)
+                mList->SetHighlightRow(-1);
+            return false;
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (!TK3DragItemData::CarriesPayload(drop->mimeData()))
+                return false;
+            if (mSidebar)
+                mList->SetHighlightRow(-1);
+            const LibraryContents::CollectionPtr target = targetAt(drop->position().toPoint());
+            drop->acceptProposedAction();
+            mWindow->Handle_LibraryDrop(drop->mimeData(), target);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    LibraryContents::CollectionPtr targetAt(const QPoint& at) const
+    {
+        if (!mSidebar)
+            return mWindow->wLibrary ? mWindow->wLibrary->xCurrentlyViewedCollectionRef : nullptr;
+        const qint64 row = mList->RowFromXY(at.x(), at.y());
+        if (row < 0 || mList->RowIsHeader(row))
+            return nullptr;
+        return mList->RowTagAt(row).value<LibraryContents::CollectionPtr>();
+    }
+
+    wndLibrary* mWindow;
+    SidebarListbox* mList;
+    bool mSidebar;
 };
 
 } // namespace
@@ -900,6 +965,28 @@ TK3DragItemData wndLibrary::DragPayloadForSelection() const
     }
     payload.DragPicture = picture;
     return payload;
+}
+
+void wndLibrary::InstallDragAndDrop()
+{
+    if (wLibrary && wLibrary->lstRecords()) {
+        SidebarListbox* list = wLibrary->lstRecords();
+        if (!list->events.DragRow) {
+            // The list starts no row drag of its own: the drag is the program's payload.
+            list->events.DragRow = [this](QMimeData&, qint64) {
+                Handle_StartDragItems();
+                return false;
+            };
+        }
+        list->setDragEnabled(true);
+        list->viewport()->setAcceptDrops(true);
+        list->viewport()->installEventFilter(new LibraryDropFilter(this, list, false));
+    }
+    if (wCollections && wCollections->lstCollections()) {
+        SidebarListbox* list = wCollections->lstCollections();
+        list->viewport()->setAcceptDrops(true);
+        list->viewport()->installEventFilter(new LibraryDropFilter(this, list, true));
+    }
 }
 
 void wndLibrary::Handle_StartDragItems()

@@ -17,6 +17,7 @@
 #include "XMLExtension.h"
 #include "wndLibrary.h"
 
+#include <QApplication>
 #include <QMimeData>
 #include <QStackedWidget>
 #include <QtTest>
@@ -696,6 +697,53 @@ private slots:
         lib.window->Handle_LibraryDrop(drag.get(), lib.plainA);
         QCOMPARE(lib.doc().xInventoryItems().size(), 5);
         QVERIFY(!lib.window->ContentsChanged());
+    }
+
+    void dropOntoTheWindowsLists_data()
+    {
+        QTest::addColumn<bool>("sidebar");
+        QTest::newRow("a sidebar row") << true;
+        QTest::newRow("the library list of the viewed collection") << false;
+    }
+    void dropOntoTheWindowsLists()
+    {
+        QFETCH(bool, sidebar);
+        Library lib = makeLibrary();
+        lib.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(lib.window.get()));
+        SidebarListbox* list = lib.window->wCollections->lstCollections();
+        QPoint at;
+        if (sidebar) {
+            qint64 row = -1;
+            for (qint64 r = 0; r < list->ListCount(); ++r) {
+                if (list->RowTagAt(r).value<CollectionPtr>() == lib.plainB)
+                    row = r;
+            }
+            QVERIFY(row >= 0);
+            list->scrollTo(list->model()->index(int(row), 0));
+            at = list->visualRect(list->model()->index(int(row), 0)).center();
+        } else {
+            lib.window->wCollections->SelectCollectionWithUID(lib.plainB->UniqueID);
+            QCOMPARE(lib.window->wLibrary->xCurrentlyViewedCollectionRef, lib.plainB);
+            list = lib.window->wLibrary->lstRecords();
+            at = list->viewport()->rect().center();
+        }
+        // Plain text is not ours: nothing happens.
+        QMimeData text;
+        text.setText(lib.music->UniqueID);
+        QDropEvent textDrop(QPointF(at), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &textDrop);
+        QVERIFY(!lib.plainB->MemberUIDs.contains(lib.music->UniqueID));
+
+        auto drag = dragOf(*lib.window, {lib.music->UniqueID}, QStringLiteral("MASTERLIBRARY"));
+        QDragEnterEvent enter(at, Qt::CopyAction, drag.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, drag.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &drop);
+        QVERIFY(drop.isAccepted());
+        QVERIFY(lib.plainB->MemberUIDs.contains(lib.music->UniqueID));
+        QVERIFY(lib.window->ContentsChanged());
     }
 
     void dragPayload_roundTrip()
