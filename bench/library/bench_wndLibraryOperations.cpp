@@ -1,12 +1,17 @@
 // The main window's item operations on a library of 100,000 items in twenty plain collections of
 // 20,000 members each: dropping 10,000 items onto the Trash, back onto All Items and onto a
 // collection, emptying a Trash of 10,000 items, selecting 10,000 records by ID, and the refresh
-// after a rating click against the full refresh. Run by hand; each phase's time is printed.
+// after a rating click against the full refresh. Each drop and the emptying end with the one full
+// refresh (sidebar counts, library view rebuilt), timed alone first. Run by hand; each phase's time
+// is printed.
 
 #include "LibraryDocument.h"
 #include "TK3Collection.h"
 #include "TK3DragItemData.h"
+#include "SidebarListbox.h"
 #include "TK3Record.h"
+#include "ViewCollections.h"
+#include "ViewLibrary.h"
 #include "wndLibrary.h"
 
 #include <QElapsedTimer>
@@ -84,6 +89,15 @@ private slots:
         for (int i = 0; i < kMoved; ++i)
             moved.append(items.at(i * 7 + 3)->UniqueID);
         report("generate 100,000 items, 20 collections", timer);
+        w.xConfigWindow.LibraryViewMode = 0;
+        w.wCollections->Setup();
+        w.wCollections->SelectCollectionWithUID(QStringLiteral("MASTERLIBRARY"));
+        w.wLibrary->lstRecords()->SetMultipleSelection(true);
+        report("sidebar and library view of all items", timer);
+        w.MassiveUpdate(false, true, false);
+        report("  the refresh alone (in every drop and empty below)", timer);
+        w.wCollections->UpdateCounts();
+        report("  of it, the sidebar counts", timer);
 
         auto drag = dragOf(w, moved, QStringLiteral("MASTERLIBRARY"));
         w.Handle_LibraryDrop(drag.get(), builtIn(QStringLiteral("TRASH")));
@@ -110,11 +124,18 @@ private slots:
 
         w.SelectMatchingRecords(moved, {});
         report("select 10,000 records by ID", timer);
+        const QStringList selectedIDs = moved;
+        qsizetype stillHeld = 0;
+        for (const QString& uid : moved)
+            stillHeld += doc.ItemWithID(uid) ? 1 : 0;
+        QCOMPARE(w.GetCurrentItemRefs(true).size(), stillHeld);
+        report("read a selection of 10,000", timer);
 
         const LibraryContents::ItemPtr rated = doc.xInventoryItems().at(500);
         rated->RatingPersonal = 5;
         w.RefreshChangedItems({rated});
         report("refresh after a rating click", timer);
+        w.wLibrary->lstRecords()->clearSelection();
         w.MassiveUpdate(false, true, false);
         report("full refresh (library view reloaded)", timer);
     }

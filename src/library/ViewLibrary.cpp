@@ -1095,7 +1095,7 @@ bool ViewLibrary::lstRecords_CellClick(qint64 row, qint64 column, qint64 x, qint
         mList->InvalidateCell(row, column);
         if (mOwner) {
             mOwner->SetContentsChanged(true);
-            mOwner->MassiveUpdate(false, true, false);
+            mOwner->RefreshChangedItems({ref.item});
         }
         return true;
     }

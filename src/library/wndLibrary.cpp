@@ -110,6 +110,7 @@ wndLibrary::wndLibrary(QWidget* parent)
     setMaximumSize(32000, 32000);
     resize(800, 600);
     createFrame();
+    InstallDragAndDrop();
 
     tmrFullyLoaded = new QTimer(this);
     tmrFullyLoaded->setInterval(1);

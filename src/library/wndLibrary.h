@@ -308,12 +308,15 @@ public:
     // Drags: the payload of the current selection, and the drag itself.
     class TK3DragItemData DragPayloadForSelection() const;
     void Handle_StartDragItems();
+    // Lets the library list start drags of the selection, and the library list and the sidebar
+    // take drops of the program's own payload. Called once when the frame is built.
+    void InstallDragAndDrop();
     // A drop of dragged items onto a collection of this window (the viewed one, or a sidebar row).
     void Handle_LibraryDrop(const class QMimeData* data, const LibraryContents::CollectionPtr& target);
     // The refresh after fields of a few items changed in place (a rating click): counts, the rows
     // repainted, the open windows and the summary; the library view is not rebuilt.
     void RefreshChangedItems(const QList<LibraryContents::ItemPtr>& items);
-    // Selects in the library view the records with these IDs (list mode), in one pass over the rows.
+    // Selects in the library view's list the records with these IDs, in one pass over the rows.
     void SelectMatchingRecords(const QStringList& itemUIDs, const QStringList& borrowerUIDs);
 
     // What the delete question shows; an empty detail or caption keeps the dialog's own.

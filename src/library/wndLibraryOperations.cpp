@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QItemSelection>
 #include <QItemSelectionModel>
@@ -139,6 +140,70 @@ struct CopyMember {
     }
 };
 
+// Takes the program's own drags on a list of a main window: the library list (the viewed
+// collection is the target) or the sidebar (the collection of the row under the mouse).
+class LibraryDropFilter : public QObject
+{
+public:
+    LibraryDropFilter(wndLibrary* window, SidebarListbox* list, bool sidebar)
+        : QObject(list), mWindow(window), mList(list), mSidebar(sidebar)
+    {
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        Q_UNUSED(watched)
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDropEvent*>(event);
+            if (!TK3DragItemData::CarriesPayload(drag->mimeData()))
+                return false;
+            const LibraryContents::CollectionPtr target = targetAt(drag->position().toPoint());
+            if (mSidebar)
+                mList->SetHighlightRow(target ? mList->RowFromXY(drag->position().x(), drag->position().y()) : -1);
+            if (target)
+                drag->acceptProposedAction();
+            else
+                drag->ignore();
+            return true;
+        }
+        case QEvent::DragLeave:
+            if (mSidebar)
+                mList->SetHighlightRow(-1);
+            return false;
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (!TK3DragItemData::CarriesPayload(drop->mimeData()))
+                return false;
+            if (mSidebar)
+                mList->SetHighlightRow(-1);
+            const LibraryContents::CollectionPtr target = targetAt(drop->position().toPoint());
+            drop->acceptProposedAction();
+            mWindow->Handle_LibraryDrop(drop->mimeData(), target);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    LibraryContents::CollectionPtr targetAt(const QPoint& at) const
+    {
+        if (!mSidebar)
+            return mWindow->wLibrary ? mWindow->wLibrary->xCurrentlyViewedCollectionRef : nullptr;
+        const qint64 row = mList->RowFromXY(at.x(), at.y());
+        if (row < 0 || mList->RowIsHeader(row))
+            return nullptr;
+        return mList->RowTagAt(row).value<LibraryContents::CollectionPtr>();
+    }
+
+    wndLibrary* mWindow;
+    SidebarListbox* mList;
+    bool mSidebar;
+};
+
 } // namespace
 
 // ==== Hooks ======================================================================================
@@ -189,7 +254,9 @@ QList<LibraryRecordRef> wndLibrary::GetCurrentItemRefs(bool selectedOnly) const
     const qint64 mode = xConfigWindow.LibraryViewMode;
     if (mode < 0 || mode > 2 || !wLibrary)
         return result;
-    // The gallery and the cover flow are not built yet: the list stands in for all three modes.
+    // The gallery and the cover flow keep their own selection.
+    if (mode == 1 || mode == 2)
+        return wLibrary->CurrentRecordRefs(selectedOnly);
     SidebarListbox* list = wLibrary->lstRecords();
     if (!list)
         return result;
@@ -221,7 +288,8 @@ QList<LibraryRecordRef> wndLibrary::GetCurrentItemRefs(bool selectedOnly) const
 
 void wndLibrary::SelectMatchingRecords(const QStringList& itemUIDs, const QStringList& borrowerUIDs)
 {
-    if (!wLibrary || xConfigWindow.LibraryViewMode == 2)
+    // The list only: the gallery takes no selection from here yet, the cover flow never does.
+    if (!wLibrary || xConfigWindow.LibraryViewMode != 0)
         return;
     SidebarListbox* list = wLibrary->lstRecords();
     if (!list)
@@ -899,6 +967,28 @@ TK3DragItemData wndLibrary::DragPayloadForSelection() const
     return payload;
 }
 
+void wndLibrary::InstallDragAndDrop()
+{
+    if (wLibrary && wLibrary->lstRecords()) {
+        SidebarListbox* list = wLibrary->lstRecords();
+        if (!list->events.DragRow) {
+            // The list starts no row drag of its own: the drag is the program's payload.
+            list->events.DragRow = [this](QMimeData&, qint64) {
+                Handle_StartDragItems();
+                return false;
+            };
+        }
+        list->setDragEnabled(true);
+        list->viewport()->setAcceptDrops(true);
+        list->viewport()->installEventFilter(new LibraryDropFilter(this, list, false));
+    }
+    if (wCollections && wCollections->lstCollections()) {
+        SidebarListbox* list = wCollections->lstCollections();
+        list->viewport()->setAcceptDrops(true);
+        list->viewport()->installEventFilter(new LibraryDropFilter(this, list, true));
+    }
+}
+
 void wndLibrary::Handle_StartDragItems()
 {
     const TK3DragItemData payload = DragPayloadForSelection();
@@ -1041,7 +1131,13 @@ void wndLibrary::RefreshChangedItems(const QList<LibraryContents::ItemPtr>& item
 {
     if (items.isEmpty())
         return;
-    if (wCollections)
+    // Fields edited in place change no plain or built-in collection's count, only a user smart
+    // collection's: recounting the whole sidebar is skipped when the document has none.
+    const auto& collections = Document().xCollections();
+    const bool smartCounts = std::any_of(collections.begin(), collections.end(), [](const auto& collection) {
+        return collection->SmartCollection && !collection->IsStatic();
+    });
+    if (wCollections && smartCounts)
         wCollections->UpdateCounts();
     if (wLibrary && wLibrary->lstRecords())
         wLibrary->lstRecords()->viewport()->update();

@@ -17,6 +17,7 @@
 #include "XMLExtension.h"
 #include "wndLibrary.h"
 
+#include <QApplication>
 #include <QMimeData>
 #include <QStackedWidget>
 #include <QtTest>
@@ -104,6 +105,11 @@ Library makeLibrary()
     lib.plainA = addCollection(doc, QStringLiteral("Shelf A"), false);
     lib.plainB = addCollection(doc, QStringLiteral("Shelf B"), false);
     lib.smart = addCollection(doc, QStringLiteral("Rated"), true);
+    TK3CollectionCondition rule;
+    rule.DataProvider = QStringLiteral("Title");
+    rule.Method = 0; // contains
+    rule.MatchValue = QStringLiteral("Blech");
+    lib.smart->Conditions = {rule};
     lib.plainA->MemberUIDs = {lib.book->UniqueID, lib.movie->UniqueID, lib.music->UniqueID};
     lib.plainB->MemberUIDs = {lib.book->UniqueID, lib.game->UniqueID, lib.book->UniqueID.toLower()};
     lib.ann = addBorrower(doc, QStringLiteral("Ann"), QStringLiteral("Øberg"));
@@ -112,6 +118,7 @@ Library makeLibrary()
     lib.bookLoan2 = addLoan(doc, lib.book, lib.bob, false);
     lib.movieReturned = addLoan(doc, lib.movie, lib.ann, true);
     lib.gameLoan = addLoan(doc, lib.game, lib.bob, false);
+    lib.window->xConfigWindow.LibraryViewMode = 0; // the list (a new window state starts in the gallery)
     lib.window->wCollections->Setup(); // the sidebar rows of the generated collections
     lib.window->SetContentsChanged(false);
     return lib;
@@ -136,8 +143,11 @@ bool showAndSelect(Library& lib, const QString& collectionUID, const QStringList
                    const QStringList& borrowerIDs = {})
 {
     wndLibrary& w = *lib.window;
-    w.wLibrary->xCurrentlyViewedCollectionRef = lib.collection(collectionUID);
-    w.wLibrary->Reload(false);
+    w.wCollections->SelectCollectionWithUID(collectionUID);
+    if (w.wLibrary->xCurrentlyViewedCollectionRef != lib.collection(collectionUID)) {
+        w.wLibrary->xCurrentlyViewedCollectionRef = lib.collection(collectionUID);
+        w.wLibrary->Reload(false);
+    }
     SidebarListbox* list = w.wLibrary->lstRecords();
     if (list->ListCount() == 0 || w.wLibrary->RowRecord(0).IsNull())
         return false;
@@ -354,6 +364,7 @@ private slots:
         QVERIFY(lib.book->WasInTrash);
         QVERIFY(lib.music->WasInTrash);
         QVERIFY(!lib.movie->WasInTrash);
+        QCOMPARE(lib.window->wLibrary->xCurrentlyViewedCollectionRef, lib.collection(QStringLiteral("TRASH")));
         // Memberships stay while in the Trash, so dragging the items back out restores them.
         QCOMPARE(lib.plainA->MemberUIDs.size(), 3);
         QCOMPARE(lib.plainB->MemberUIDs.size(), 3);
@@ -686,6 +697,53 @@ private slots:
         lib.window->Handle_LibraryDrop(drag.get(), lib.plainA);
         QCOMPARE(lib.doc().xInventoryItems().size(), 5);
         QVERIFY(!lib.window->ContentsChanged());
+    }
+
+    void dropOntoTheWindowsLists_data()
+    {
+        QTest::addColumn<bool>("sidebar");
+        QTest::newRow("a sidebar row") << true;
+        QTest::newRow("the library list of the viewed collection") << false;
+    }
+    void dropOntoTheWindowsLists()
+    {
+        QFETCH(bool, sidebar);
+        Library lib = makeLibrary();
+        lib.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(lib.window.get()));
+        SidebarListbox* list = lib.window->wCollections->lstCollections();
+        QPoint at;
+        if (sidebar) {
+            qint64 row = -1;
+            for (qint64 r = 0; r < list->ListCount(); ++r) {
+                if (list->RowTagAt(r).value<CollectionPtr>() == lib.plainB)
+                    row = r;
+            }
+            QVERIFY(row >= 0);
+            list->scrollTo(list->model()->index(int(row), 0));
+            at = list->visualRect(list->model()->index(int(row), 0)).center();
+        } else {
+            lib.window->wCollections->SelectCollectionWithUID(lib.plainB->UniqueID);
+            QCOMPARE(lib.window->wLibrary->xCurrentlyViewedCollectionRef, lib.plainB);
+            list = lib.window->wLibrary->lstRecords();
+            at = list->viewport()->rect().center();
+        }
+        // Plain text is not ours: nothing happens.
+        QMimeData text;
+        text.setText(lib.music->UniqueID);
+        QDropEvent textDrop(QPointF(at), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &textDrop);
+        QVERIFY(!lib.plainB->MemberUIDs.contains(lib.music->UniqueID));
+
+        auto drag = dragOf(*lib.window, {lib.music->UniqueID}, QStringLiteral("MASTERLIBRARY"));
+        QDragEnterEvent enter(at, Qt::CopyAction, drag.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, drag.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &drop);
+        QVERIFY(drop.isAccepted());
+        QVERIFY(lib.plainB->MemberUIDs.contains(lib.music->UniqueID));
+        QVERIFY(lib.window->ContentsChanged());
     }
 
     void dragPayload_roundTrip()
