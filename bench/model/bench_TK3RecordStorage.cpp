@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImageWriter>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -57,34 +58,97 @@ QByteArray samplePicture()
     return bytes;
 }
 
+// Words of a real collector's catalogue: mostly English, with accented and non-Latin titles and
+// names mixed in, so the text is neither short nor plain ASCII.
+const QStringList& words()
+{
+    static const QStringList list = [] {
+        QStringList w = QStringLiteral(
+            "the of and a in to is was for on with as by at from his her their this that an which one "
+            "story edition collection remastered complete original journey night city world love war house "
+            "music live concert sessions volume deluxe anniversary director's cut special features "
+            "interview commentary documentary restored soundtrack chapter season series book novel essays "
+            "history science guide introduction handbook practical advanced classic modern early late "
+            "river mountain winter summer garden island kingdom shadow light stone fire water glass "
+            "Café Crème Ångström Überraschung Måneskin Señorita Français Œuvre naïve façade Zürich São Paulo "
+            "Kraków Dvořák Gödel Brontë Saint-Saëns Sibelius Bjørk Þórr Ødegaard "
+            "東京 物語 千と千尋の神隠し 音楽 Москва Война и мир Ελληνικά Αθήνα 서울 한국어 ภาษาไทย عربي עברית")
+                            .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        return w;
+    }();
+    return list;
+}
+
+QString phrase(QRandomGenerator& random, int minChars, int maxChars)
+{
+    const QStringList& w = words();
+    const int target = minChars + int(random.bounded(maxChars - minChars + 1));
+    QString text;
+    text.reserve(target + 16);
+    while (text.size() < target) {
+        if (!text.isEmpty())
+            text += random.bounded(12) == 0 ? QStringLiteral(". ") : QStringLiteral(" ");
+        text += w.at(int(random.bounded(w.size())));
+    }
+    if (!text.isEmpty())
+        text[0] = text.at(0).toUpper();
+    return text;
+}
+
+QString name(QRandomGenerator& random)
+{
+    static const QStringList first = QStringLiteral("Anna José Zoë François Søren Małgorzata Jürgen Chloé Ólafur "
+                                                    "Hiroshi Сергей Νίκος Li Priya Kwame Élodie Thomas Mary")
+                                         .split(QLatin1Char(' '));
+    static const QStringList last = QStringLiteral("Müller García Nørgaard Dubois Kowalski Østergaard Smith "
+                                                   "Yamamoto 山田 Иванов Παπαδόπουλος Nguyễn O'Brien Brontë Dvořák")
+                                        .split(QLatin1Char(' '));
+    return first.at(int(random.bounded(first.size()))) + QLatin1Char(' ') + last.at(int(random.bounded(last.size())));
+}
+
 QList<std::shared_ptr<TK3Record>> generate()
 {
     static const qint64 kinds[] = {0, 1, 3, 4, 5, 6, 7};
+    static const QString roles[] = {QStringLiteral("Author"), QStringLiteral("Editor"), QStringLiteral("Actor"),
+                                    QStringLiteral("Illustrator"), QStringLiteral("Translator")};
     QRandomGenerator random(42);
     const EncodedPicture picture = EncodedPicture::fromEncoded(samplePicture());
+    const QDateTime now = QDateTime::currentDateTime();
     QList<std::shared_ptr<TK3Record>> items;
     items.reserve(kItems);
     for (int i = 0; i < kItems; ++i) {
         auto item = std::make_shared<TK3Record>(kinds[i % 7]);
         item->UniqueID = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        item->Title = QStringLiteral("Item number %1 of the generated library").arg(i);
-        item->Summary = QStringLiteral("A summary of some length for item %1, written once. ").repeated(3).arg(i);
-        item->Genre = QStringLiteral("Genre %1").arg(i % 40);
-        item->Location = QStringLiteral("Shelf %1").arg(i % 200);
+        item->Title = phrase(random, 12, 60);
+        // Summaries of several hundred characters, as the online lookups bring them.
+        item->Summary = phrase(random, 250, 650);
+        if (i % 4 == 0)
+            item->AdditionalNotes = phrase(random, 30, 160);
+        item->Genre = words().at(int(random.bounded(40)));
+        item->Location = QStringLiteral("Shelf %1, room %2").arg(i % 200).arg(i % 7);
+        item->Languages = i % 5 == 0 ? QStringLiteral("Français, English") : QStringLiteral("English");
+        item->URL = QStringLiteral("https://www.example-store.com/dp/%1/ref=sr_1_%2?keywords=%3")
+                        .arg(4000000000LL + i)
+                        .arg(i % 20)
+                        .arg(words().at(int(random.bounded(words().size()))));
+        item->ArtworkURL = QStringLiteral("https://images.example-store.com/images/I/%1.jpg").arg(1000000 + i);
         item->Quantity = 1 + i % 3;
         item->ListPrice = 9.99 + i % 50;
+        item->ListPriceCurrency = QStringLiteral("EUR");
         item->PurchasePrice = (i % 70) / 3.0;
+        item->PurchasedFrom = i % 2 ? QStringLiteral("Librairie du Marché") : QStringLiteral("Online");
         item->RatingPersonal = float(i % 11) / 2;
-        item->PurchasedDate = QDateTime::currentDateTime().addDays(-(i % 4000));
+        item->PurchasedDate = now.addDays(-(i % 4000));
         item->EAN = QString::number(4000000000000LL + i);
         item->WasInTrash = i % 97 == 0;
-        item->Credits = {TK3RecordCredits(QStringLiteral("Person %1").arg(i % 900), QStringLiteral("Author")),
-                         TK3RecordCredits(QStringLiteral("Person %1").arg(i % 700), QStringLiteral("Editor"))};
+        const int credits = 2 + int(random.bounded(2));
+        for (int c = 0; c < credits; ++c)
+            item->Credits.append(TK3RecordCredits(name(random), roles[(i + c) % 5]));
         if (i % 3 == 0) {
             TK3RecordReview review;
-            review.Title = QStringLiteral("Review");
-            review.Content = QStringLiteral("Worth having. ").repeated(10);
-            review.ReviewDate = QDateTime::currentDateTime().addDays(-(i % 900));
+            review.Title = phrase(random, 10, 40);
+            review.Content = phrase(random, 150, 500);
+            review.ReviewDate = now.addDays(-(i % 900));
             review.Rating = i % 5;
             item->ProductReviews = {review};
         }
@@ -92,27 +156,32 @@ QList<std::shared_ptr<TK3Record>> generate()
             item->ProductImage = picture;
         switch (item->RecordType) {
         case TK3Record::KindMusic:
-            item->z_MusicArtist = QStringLiteral("Band %1").arg(i % 500);
+            item->z_MusicArtist = name(random);
+            item->z_MusicLabel = phrase(random, 5, 20);
             for (int t = 0; t < 12; ++t) {
                 TK3RecordMusicTrack track;
-                track.Name = QStringLiteral("Track %1").arg(t + 1);
+                track.Name = phrase(random, 6, 30);
                 track.Number = t + 1;
                 track.Duration = 2 + (random.bounded(300)) / 60.0;
                 item->z_MusicTracks.append(track);
             }
             break;
         case TK3Record::KindBook:
-            item->z_BookAuthor = QStringLiteral("Author %1").arg(i % 900);
+            item->z_BookAuthor = name(random);
             item->z_BookPages = 100 + i % 600;
-            item->z_BookPublisher = QStringLiteral("Publisher %1").arg(i % 60);
+            item->z_BookPublisher = phrase(random, 6, 24);
+            item->ISBN13 = QString::number(9780000000000LL + i);
             break;
         case TK3Record::KindMovie:
-            item->z_MovieDirector = QStringLiteral("Director %1").arg(i % 300);
+            item->z_MovieDirector = name(random);
+            item->z_MovieStudio = phrase(random, 6, 24);
             item->z_MovieDuration = 80 + i % 90;
-            item->z_MovieReleaseTheatre = QDateTime::currentDateTime().addDays(-(i % 9000));
+            item->z_MovieReleaseTheatre = now.addDays(-(i % 9000));
             break;
         case TK3Record::KindMiscellaneous:
-            item->z_MiscellaneousItemsCustomFields = {TK3RecordAdditionalValue(QStringLiteral("Colour"), QStringLiteral("red"))};
+            item->z_MiscellaneousItemsCustomFields = {
+                TK3RecordAdditionalValue(QStringLiteral("Colour"), QStringLiteral("rouge foncé")),
+                TK3RecordAdditionalValue(QStringLiteral("Material"), phrase(random, 5, 20))};
             break;
         default:
             item->AdditionalValues = {TK3RecordAdditionalValue(QStringLiteral("Box"), QString::number(i % 30))};
@@ -137,6 +206,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(mDir.isValid());
+        if (!openOnlyPath().isEmpty())
+            return;
         mPath = mDir.filePath(QStringLiteral("bench.tk3"));
         mItems = generate();
     }
@@ -180,7 +251,10 @@ private slots:
     // opens it (every table, the repairs), with the resident memory after opening.
     void document()
     {
-        const QString path = mDir.filePath(QStringLiteral("document.tk3"));
+        // STACKHAVEN_BENCH_KEEP names a folder where the document is left, to open it again by hand:
+        //     STACKHAVEN_BENCH_OPEN=<folder>/document.tk3 ./bench/model_bench_TK3RecordStorage openOnly
+        const QString keep = qEnvironmentVariable("STACKHAVEN_BENCH_KEEP");
+        const QString path = (keep.isEmpty() ? mDir.path() : keep) + QStringLiteral("/document.tk3");
         {
             LibraryDocument doc;
             QVERIFY(doc.LoadFile(FolderItem()));
@@ -192,16 +266,35 @@ private slots:
             qInfo("document save: %lld ms, %lld ms CPU", qint64(timer.elapsed()), cpuMs() - cpu);
         }
         mItems.clear();
+        // Opened in a fresh process, so the resident memory is that of the opened document alone,
+        // as in a program that has just opened it.
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("STACKHAVEN_BENCH_OPEN"), path);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("openOnly")});
+        QVERIFY(child.waitForFinished(600000));
+        QCOMPARE(child.exitCode(), 0);
+    }
+
+    void openOnly()
+    {
+        const QString path = openOnlyPath();
+        if (path.isEmpty())
+            QSKIP("run by document()");
         qInfo("resident before opening: %lld MB", residentMB());
         LibraryDocument doc;
         QElapsedTimer timer;
         timer.start();
         const qint64 cpu = cpuMs();
         QVERIFY(doc.LoadFile(FolderItem(path)));
-        qInfo("document open: %lld ms, %lld ms CPU, resident after opening %lld MB", qint64(timer.elapsed()),
-              cpuMs() - cpu, residentMB());
-        QCOMPARE(doc.xInventoryItems().size(), kItems);
+        qInfo("document open: %lld ms, %lld ms CPU, resident after opening %lld MB (%lld items)",
+              qint64(timer.elapsed()), cpuMs() - cpu, residentMB(), qint64(doc.xInventoryItems().size()));
     }
+
+private:
+    static QString openOnlyPath() { return qEnvironmentVariable("STACKHAVEN_BENCH_OPEN"); }
 };
 
 QTEST_MAIN(bench_TK3RecordStorage)

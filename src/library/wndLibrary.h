@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AddressBookQOZ.h"
 #include "LibraryRecordRef.h"
 #include "WindowPrefsMain.h"
 #include "WindowQOZ.h"
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CanvasDivider;
 class LibraryDocument;
@@ -226,6 +228,35 @@ public:
     QString GetDatabaseName() const;
     // Stores the window state of a document that has a file under the file's path.
     void WindowPrefsUpdate();
+    // Takes a copy of the stored window state of the window's file, or a fresh record.
+    virtual void WindowPrefsInit();
+    // Places the window and its divider as xConfigWindow says; a fresh record leaves the default
+    // placement. Called by the deferred set-up.
+    void WindowPrefsApplyPlace();
+    // The title: the file's display name, or "untitled database" (with the creation number after
+    // the first window).
+    void SetWindowTitle();
+    // The first-open offers, run once by the last pass of the deferred set-up: family members of
+    // the address book as borrowers (a new document only), then the offer to import the libraries
+    // of other catalogue programs found on the computer.
+    void LoadFile_ImportMyFamilyFromAB();
+    void LoadFile_CheckFirstImport();
+
+    // Hooks of windows and services not part of this window. Each does nothing while unset.
+    // The item editors of window put their pending changes into its document (before a save).
+    static std::function<void(wndLibrary* window)> CommitItemEditorsHook;
+    // The default databases of the other catalogue programs the import reads, in the order they
+    // are offered (whether or not they exist); registered by the import layer.
+    static std::function<QList<FolderItem>()> FirstImportCandidatesHook;
+    // The user's address book; unset, or answering none, where the platform has none.
+    static std::function<std::optional<AddressBookQOZ>()> AddressBookHook;
+
+private:
+    // The collections in the order the sidebar shows them (empty when it shows none).
+    QList<LibraryContents::CollectionPtr> sidebarCollectionOrder() const;
+    // True while a question of this window's own is waiting for an answer.
+    bool hasPendingQuestion() const;
+public:
 
     // ==== Operations on items, collections, borrowers and loans =================================
 

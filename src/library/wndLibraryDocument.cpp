@@ -1,26 +1,322 @@
 #include "wndLibrary.h"
 
+#include "CoreBasicUI.h"
+#include "CorePreferences.h"
+#include "FileType.h"
+#include "FolderItemExtension.h"
+#include "GlobalMethods.h"
 #include "LibraryDocument.h"
+#include "LocalPreferences.h"
+#include "Logging.h"
+#include "SidebarListbox.h"
+#include "SmartFolderItemQOZ.h"
+#include "TK3BorrowerAccount.h"
+#include "TK3Collection.h"
+#include "ViewCollections.h"
+#include "ViewLibrary.h"
+#include "wndDetected.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <exception>
+
+std::function<void(wndLibrary*)> wndLibrary::CommitItemEditorsHook;
+std::function<QList<FolderItem>()> wndLibrary::FirstImportCandidatesHook;
+std::function<std::optional<AddressBookQOZ>()> wndLibrary::AddressBookHook;
+
+namespace {
+
+const QString kDocumentExtension = QStringLiteral(".tk3");
+
+FileType documentFileType()
+{
+    return FileType{QStringLiteral("Stackhaven 3 Database"), QStringLiteral("tk3")};
+}
+
+} // namespace
+
+// --- Opening -------------------------------------------------------------------------------------
 
 void wndLibrary::LoadFile(const FolderItem& file, bool flag)
 {
     Q_UNUSED(flag)
-    mDocument->LoadFile(file);
+    SetContentsChanged(false);
+    SetWindowFileQOZ(file);
+    WindowPrefsInit();
+    SetWindowTitle();
+    wCollections->lstCollections()->setAcceptDrops(true);
+    wLibrary->lstRecords()->setAcceptDrops(true);
+
+    QString message;
+    bool loaded = false;
+    // A document that cannot be read is this window's failure alone: other windows keep their
+    // unsaved work.
+    try {
+        loaded = mDocument->LoadFile(file, &message);
+    } catch (const std::exception& error) {
+        qCWarning(lcStackhaven) << "Reading the document failed:" << error.what();
+    } catch (...) {
+        qCWarning(lcStackhaven) << "Reading the document failed.";
+    }
+    if (!loaded) {
+        if (message.isEmpty())
+            message = LibraryDocument::NotValidMessage(file);
+        Show(QString(), false);
+        QApplication::beep();
+        CoreBasicUI::MsgBoxQOZ(message, false, true, true, this);
+        SetContentsChanged(false);
+        close();
+        return;
+    }
     FullyLoaded = true;
+    tmrFullyLoaded->setSingleShot(false);
+    tmrFullyLoaded->start();
+}
+
+// --- Saving --------------------------------------------------------------------------------------
+
+QList<LibraryContents::CollectionPtr> wndLibrary::sidebarCollectionOrder() const
+{
+    QList<LibraryContents::CollectionPtr> order;
+    SidebarListbox* list = wCollections ? wCollections->lstCollections() : nullptr;
+    if (!list)
+        return order;
+    for (qint64 row = 0; row < list->ListCount(); ++row) {
+        const QVariant tag = list->RowTagAt(row);
+        LibraryContents::CollectionPtr collection;
+        if (tag.canConvert<LibraryContents::CollectionPtr>())
+            collection = tag.value<LibraryContents::CollectionPtr>();
+        if (!collection && tag.typeId() == QMetaType::QString) {
+            const qint64 at = mDocument->ReturnCollectionArrayPosFromUID(tag.toString());
+            if (at >= 0)
+                collection = mDocument->xCollections().at(at);
+        }
+        if (collection)
+            order.append(collection);
+    }
+    return order;
 }
 
 bool wndLibrary::SaveDocument(const FolderItem& file, bool copy)
 {
-    Q_UNUSED(file)
-    Q_UNUSED(copy)
-    return false;
+    if (wLibrary)
+        wLibrary->SaveColumnWidths(-2);
+    if (file.isNull()) {
+        // The document layer shows the no-file message.
+        return mDocument->SaveDocument(file, copy);
+    }
+    if (CommitItemEditorsHook)
+        CommitItemEditorsHook(this);
+
+    // Whether this is the home document is decided on the name chosen and on the name written.
+    const FolderItem settled = LibraryDocument::SettledTarget(file);
+    const FolderItem home = CorePreferences::GetPrefsFileValue(QStringLiteral("HomeDatabaseFile"));
+    const bool isHome = !home.isNull() && (FolderItemExtension::IsSameFileQOZ(home, file) ||
+                                           FolderItemExtension::IsSameFileQOZ(home, settled));
+
+    FolderItem saved;
+    if (!mDocument->SaveDocument(file, copy, sidebarCollectionOrder(), &saved))
+        return false;
+    if (copy)
+        return true;
+
+    SetWindowFileQOZ(saved);
+    LocalPreferences::AddFileToRecent(SmartFolderItemQOZ::Create(saved));
+    if (isHome)
+        CorePreferences::SetPrefsValue(QStringLiteral("HomeDatabaseFile"), saved);
+    WindowPrefsUpdate();
+    setWindowTitle(saved.displayName());
+    SetContentsChanged(false);
+    return true;
 }
 
-void wndLibrary::PerformSaveDBAction() {}
+void wndLibrary::PerformSaveDBAction()
+{
+    const FolderItem file = GetWindowFileQOZ();
+    if (!file.isNull()) {
+        SaveDocument(file, false);
+        return;
+    }
+    const FolderItem chosen = LibraryDocument::ChooseSaveTarget(
+        QStringLiteral("Save Database"), FolderItemExtension::FileNameWithNewExtension(GetDatabaseName(), kDocumentExtension),
+        FolderItem(), {documentFileType()});
+    if (chosen.isNull())
+        return;
+    SaveDocument(chosen, false);
+}
 
 QString wndLibrary::GetDatabaseName() const
 {
-    return windowTitle();
+    QString title = windowTitle();
+    title.remove(QStringLiteral("[*]"));
+    const FolderItem file = GetWindowFileQOZ();
+    if (file.isNull() || !file.name().contains(QLatin1Char('.')))
+        return title;
+    const qsizetype extensionLength = 1 + file.name().section(QLatin1Char('.'), -1).size();
+    // A title shorter than the extension is no name with an extension: it is kept whole.
+    if (title.size() < extensionLength)
+        return title;
+    return title.chopped(extensionLength);
 }
 
-void wndLibrary::WindowPrefsUpdate() {}
+// --- Window state --------------------------------------------------------------------------------
+
+void wndLibrary::WindowPrefsInit()
+{
+    if (GlobalMethods::DebuggingEnabledQOZ())
+        qCDebug(lcStackhaven) << "wndMain.WindowPrefsInit()";
+    const FolderItem file = GetWindowFileQOZ();
+    if (!file.isNull()) {
+        for (const WindowPrefsMain& entry : std::as_const(LocalPreferences::winMainPrefs)) {
+            const FolderItem stored = FolderItemExtension::ResolveAliasQOZ(FolderItem::fromNativePath(entry.FilePath));
+            if (!stored.isNull() && FolderItemExtension::IsSameFileQOZ(stored, file)) {
+                xConfigWindow = entry.DuplicateMe();
+                return;
+            }
+        }
+    }
+    xConfigWindow = WindowPrefsMain();
+}
+
+void wndLibrary::WindowPrefsUpdate()
+{
+    const FolderItem file = GetWindowFileQOZ();
+    if (file.isNull() || !file.exists())
+        return;
+    // The divider between the sidebar and the views sits where the sidebar ends.
+    const QWidget* divider = findChild<QWidget*>(QStringLiteral("cvsDividerVert"));
+    xConfigWindow.DivVert = divider ? divider->x() : (wCollections ? wCollections->width() : 0);
+    xConfigWindow.Height = Height();
+    xConfigWindow.FilePath = FolderItemExtension::PathQOZ(file, false);
+    xConfigWindow.Width = Width();
+    xConfigWindow.X = Left();
+    xConfigWindow.Y = Top();
+    xConfigWindow.Fresh = false;
+
+    const qint64 position = LocalPreferences::GetMainWinPrefsArrayPosFromPath(xConfigWindow.FilePath);
+    if (position < 0) {
+        if (GlobalMethods::DebuggingEnabledQOZ())
+            qCDebug(lcStackhaven) << "Window params not found; saving new.";
+        LocalPreferences::winMainPrefs.append(xConfigWindow.DuplicateMe());
+    } else {
+        if (GlobalMethods::DebuggingEnabledQOZ())
+            qCDebug(lcStackhaven) << "Window params found; updating!";
+        LocalPreferences::winMainPrefs[position] = xConfigWindow.DuplicateMe();
+    }
+}
+
+void wndLibrary::WindowPrefsApplyPlace()
+{
+    if (xConfigWindow.Fresh)
+        return;
+    if (xConfigWindow.Width > 0 && xConfigWindow.Height > 0) {
+        SetLeft(xConfigWindow.X);
+        SetTop(xConfigWindow.Y);
+        SetWidth(xConfigWindow.Width);
+        SetHeight(xConfigWindow.Height);
+    }
+    SetVertDivider(xConfigWindow.DivVert);
+}
+
+void wndLibrary::SetWindowTitle()
+{
+    const FolderItem file = GetWindowFileQOZ();
+    if (!file.isNull() && file.exists()) {
+        setWindowTitle(file.displayName());
+        return;
+    }
+    if (ThisDocumentCreationCountNumber == 1)
+        setWindowTitle(QStringLiteral("untitled database"));
+    else
+        setWindowTitle(QStringLiteral("untitled database ") + QString::number(ThisDocumentCreationCountNumber));
+}
+
+// --- First-open offers ---------------------------------------------------------------------------
+
+bool wndLibrary::hasPendingQuestion() const
+{
+    const QList<QWidget*> children = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (const QWidget* child : children) {
+        if (child->isWindow() && child->isVisible() && child->isModal())
+            return true;
+    }
+    return false;
+}
+
+void wndLibrary::LoadFile_ImportMyFamilyFromAB()
+{
+    QMessageBox question(this);
+    question.setIcon(QMessageBox::Warning);
+    question.setText(QStringLiteral("Would you like to import family members as borrowers?"));
+    question.setInformativeText(QStringLiteral("Stackhaven will need permission to access your contacts."));
+    QPushButton* import = question.addButton(QStringLiteral("Import"), QMessageBox::AcceptRole);
+    QPushButton* cancel = question.addButton(QMessageBox::Cancel);
+    QPushButton* never = question.addButton(QStringLiteral("Never Ask Again"), QMessageBox::DestructiveRole);
+    question.setDefaultButton(import);
+    question.setEscapeButton(cancel);
+    question.setWindowModality(Qt::WindowModal);
+    question.exec();
+    const QAbstractButton* answer = question.clickedButton();
+    if (answer == never) {
+        CorePreferences::SetPrefsValue(QStringLiteral("AddFamilyNewDB"), false, false);
+        return;
+    }
+    if (answer == cancel)
+        return;
+
+    // No address book here: the import ends quietly.
+    if (!AddressBookHook)
+        return;
+    const std::optional<AddressBookQOZ> book = AddressBookHook();
+    if (!book || !book->Owner)
+        return;
+    const AddressBookQOZ::Card& owner = *book->Owner;
+    if (owner.LastName.isEmpty())
+        return;
+    for (const AddressBookQOZ::Card& card : book->Cards) {
+        if (card.LastName.compare(owner.LastName, Qt::CaseInsensitive) != 0)
+            continue;
+        if (card.UniqueID == owner.UniqueID)
+            continue;
+        auto borrower = std::make_shared<TK3BorrowerAccount>();
+        borrower->AddressBookUID = card.UniqueID;
+        borrower->FirstName = card.FirstName;
+        borrower->LastName = card.LastName;
+        borrower->PhoneNumber = card.PhoneNumbers.value(0);
+        borrower->Notes = card.Note;
+        borrower->EMailAddress = card.EMailAddresses.value(0);
+        borrower->UserIcon = card.Image;
+        borrower->UniqueID = mDocument->GenerateNewUIDBorrowerAccount();
+        mDocument->AddBorrower(borrower);
+    }
+}
+
+void wndLibrary::LoadFile_CheckFirstImport()
+{
+    if (IsMinimizedQOZ())
+        showNormal();
+    if (hasPendingQuestion())
+        return;
+    Show(QString(), false);
+    if (CorePreferences::GetPrefsBoolValue(QStringLiteral("HasAskedImport")))
+        return;
+    bool found = false;
+    if (FirstImportCandidatesHook) {
+        for (const FolderItem& candidate : FirstImportCandidatesHook()) {
+            if (!candidate.isNull() && candidate.exists()) {
+                found = true;
+                break;
+            }
+        }
+    }
+    if (!found)
+        return;
+    CorePreferences::SetPrefsValue(QStringLiteral("HasAskedImport"), true, false);
+    auto* prompt = new wndDetected();
+    prompt->wParent = this;
+    prompt->setAttribute(Qt::WA_DeleteOnClose);
+    prompt->ShowWithin(this, -1);
+}

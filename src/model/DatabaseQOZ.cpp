@@ -315,7 +315,11 @@ bool DatabaseQOZ::SaveAndCloseDatabase(bool showErrors, const FolderItem& destin
     // right after, so nothing reads on. Compaction only makes the file smaller: when it still fails
     // the committed file holds every row and is saved as it stands.
     WorkingDatabase->resetStatements();
-    if (!WorkingDatabase->execute(QStringLiteral("VACUUM"))) {
+    // A database written afresh in one go has next to no free pages: compacting it would only write
+    // the whole file once more. One with a real share of free pages is compacted.
+    const qint64 freePages = WorkingDatabase->selectValue(QStringLiteral("PRAGMA freelist_count")).toLongLong();
+    const qint64 allPages = WorkingDatabase->selectValue(QStringLiteral("PRAGMA page_count")).toLongLong();
+    if (freePages > 0 && freePages * 100 >= allPages && !WorkingDatabase->execute(QStringLiteral("VACUUM"))) {
         qCWarning(lcStackhaven).noquote()
             << QStringLiteral("Saving without compacting the database: %1").arg(WorkingDatabase->errorMessage());
     }

@@ -349,15 +349,43 @@ bool LibraryDocument::WriteDocumentFile(const FolderItem& target, const QList<Co
             CoreBasicUI::MsgBoxQOZ(text, false, true, false, nullptr);
         return false;
     }
+    auto fail = [&](const QString& message) {
+        if (failure)
+            *failure = message;
+        if (showErrors)
+            CoreBasicUI::MsgBoxQOZ(message, false, true, false, nullptr);
+        return false;
+    };
+    Database& database = *db.WorkingDatabase;
+    // The indexes are built once the rows are in: kept up row by row they cost more than all the
+    // rest of the write. They are made again with the very statements that made them.
+    QList<std::pair<QString, QString>> indexes;
+    for (RowSet rows = database.select(
+             QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL"));
+         !rows.atEnd(); rows.next())
+        indexes.append({rows.text(0), rows.text(1)});
+    for (const auto& index : std::as_const(indexes)) {
+        if (!database.execute(QStringLiteral("DROP INDEX ") + Database::quoteIdentifier(index.first)))
+            return fail(saveFailure(QStringLiteral("Error Location: SetupDatabase()"), database.errorMessage(), true));
+    }
+    // The write touches every page once: a larger page cache keeps the tables' last pages at hand.
+    database.execute(QStringLiteral("PRAGMA cache_size = -65536"));
+
     // SetupDatabase gives a new document its default row; the write puts in the document's own.
     QString text;
-    if (!SaveDocumentDB(db, sidebarOrder, &text)) {
-        if (failure)
-            *failure = text;
-        if (showErrors)
-            CoreBasicUI::MsgBoxQOZ(text, false, true, false, nullptr);
-        return false;
+    if (!SaveDocumentDB(db, sidebarOrder, &text))
+        return fail(text);
+    db.TransactionBegin();
+    for (const auto& index : std::as_const(indexes)) {
+        if (!database.execute(index.second)) {
+            const QString message =
+                saveFailure(QStringLiteral("Error Location: CreateIndexes()"), database.errorMessage(), true);
+            db.RecordFailure(message);
+            return fail(message);
+        }
     }
+    if (!db.TransactionCommit())
+        return fail(saveFailure(QStringLiteral("Error Location: TransactionCommit()"), database.errorMessage(), true));
     return db.SaveAndCloseDatabase(showErrors, target, QString(), true);
 }
 

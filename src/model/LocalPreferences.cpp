@@ -192,10 +192,17 @@ void SetRecentFilesHooks(const RecentFilesHooks& hooks)
     recentFilesHooks() = hooks;
 }
 
+void AddFileToRecent(const std::shared_ptr<SmartFolderItemQOZ>& ref)
+{
+    const RecentFilesHooks& hooks = recentFilesHooks();
+    if (hooks.AddFileToRecent)
+        hooks.AddFileToRecent(ref);
+}
+
 qint64 GetMainWinPrefsArrayPosFromPath(const QString& path)
 {
     for (qsizetype i = 0; i < winMainPrefs.size(); ++i) {
-        if (winMainPrefs.at(i).FilePath.compare(path, Qt::CaseInsensitive) == 0)
+        if (winMainPrefs.at(i).FilePath.compare(path, FolderItem::fileNameCaseSensitivity()) == 0)
             return i;
     }
     return -1;

@@ -29,7 +29,8 @@ void InstallPreferencesHooks();
 
 // The saved window state of every document ever open, in stored order; entries are never removed.
 extern QList<WindowPrefsMain> winMainPrefs;
-// The index of the first entry whose FilePath equals path without regard to letter case, or -1.
+// The index of the first entry whose FilePath equals path as the platform compares file names
+// (with letter case on Linux, without on Windows), or -1.
 qint64 GetMainWinPrefsArrayPosFromPath(const QString& path);
 
 // What the application offers of its recent-document list (File > Open Recent): the list, oldest
@@ -41,5 +42,7 @@ struct RecentFilesHooks
     std::function<void(const std::shared_ptr<SmartFolderItemQOZ>&)> AddFileToRecent;
 };
 void SetRecentFilesHooks(const RecentFilesHooks& hooks);
+// Adds a document to the recent list through the installed hook; nothing while none is installed.
+void AddFileToRecent(const std::shared_ptr<SmartFolderItemQOZ>& ref);
 
 } // namespace LocalPreferences

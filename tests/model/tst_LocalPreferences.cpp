@@ -325,7 +325,15 @@ void tst_LocalPreferences::windowStateLookup()
     WindowPrefsMain b;
     b.FilePath = QStringLiteral("/data/a.tk3");
     LocalPreferences::winMainPrefs = {WindowPrefsMain(), a, b};
-    QCOMPARE(LocalPreferences::GetMainWinPrefsArrayPosFromPath(QStringLiteral("/DATA/a.TK3")), qint64(1));
+    // Paths compare as the platform compares file names: where letter case tells two files apart,
+    // each has its own entry; elsewhere the first matching entry is the document's.
+    if (FolderItem::fileNameCaseSensitivity() == Qt::CaseSensitive) {
+        QCOMPARE(LocalPreferences::GetMainWinPrefsArrayPosFromPath(QStringLiteral("/data/a.tk3")), qint64(2));
+        QCOMPARE(LocalPreferences::GetMainWinPrefsArrayPosFromPath(QStringLiteral("/Data/A.tk3")), qint64(1));
+        QCOMPARE(LocalPreferences::GetMainWinPrefsArrayPosFromPath(QStringLiteral("/DATA/a.TK3")), qint64(-1));
+    } else {
+        QCOMPARE(LocalPreferences::GetMainWinPrefsArrayPosFromPath(QStringLiteral("/DATA/a.TK3")), qint64(1));
+    }
     QCOMPARE(LocalPreferences::GetMainWinPrefsArrayPosFromPath(QStringLiteral("/data/b.tk3")), qint64(-1));
 }
 

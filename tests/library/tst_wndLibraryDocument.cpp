@@ -1,0 +1,509 @@
+// Opening and saving through the main window: the message and closing of a document that cannot be
+// opened, the name, title, recent list and home setting after a save, and the window state kept
+// per document path. Real windows offscreen, real documents in a temporary folder.
+#include "AppRecentFiles.h"
+#include "CoreAutoComplete.h"
+#include "CoreBasicUI.h"
+#include "CorePreferences.h"
+#include "Database.h"
+#include "FileDialogPresenter.h"
+#include "LibraryDocument.h"
+#include "LocalPreferences.h"
+#include "SettingsStore.h"
+#include "SmartFolderItemQOZ.h"
+#include "TK3BorrowerAccount.h"
+#include "TK3Record.h"
+#include "wndDetected.h"
+#include "wndLibrary.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+class ScriptedDialogs : public FileDialogPresenter
+{
+public:
+    QList<FolderItem> showDialog(const FileDialogRequest& request) override
+    {
+        requests.append(request);
+        if (answers.isEmpty())
+            return {};
+        return {answers.takeFirst()};
+    }
+    QList<FolderItem> answers;
+    QList<FileDialogRequest> requests;
+};
+
+// Presses the button of that caption in the next modal message box that opens.
+void answerNextQuestion(const QString& caption)
+{
+    QTimer::singleShot(0, [caption] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            answerNextQuestion(caption);
+            return;
+        }
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == caption || (caption == QLatin1String("Cancel") &&
+                                               box->buttonRole(button) == QMessageBox::RejectRole)) {
+                button->click();
+                return;
+            }
+        }
+        box->reject();
+    });
+}
+
+} // namespace
+
+class tst_wndLibraryDocument : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> mDir;
+    std::unique_ptr<AppRecentFiles> mRecent;
+    QList<CoreBasicUI::MsgBoxMessage> mMessages;
+    CoreBasicUI::MsgBoxPresenter mPreviousPresenter;
+
+    QString path(const QString& name) const { return mDir->filePath(name); }
+
+    // A saved document with one item, at name.
+    QString makeDocument(const QString& name)
+    {
+        LibraryDocument doc;
+        if (!doc.LoadFile(FolderItem()))
+            return QString();
+        auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
+        item->UniqueID = doc.GenerateNewUIDItem();
+        item->Title = QStringLiteral("Kept");
+        doc.AddItem(item);
+        if (!doc.WriteDocumentFile(FolderItem(path(name)), {}, false))
+            return QString();
+        return path(name);
+    }
+
+    std::unique_ptr<wndLibrary> openWindow(const QString& file)
+    {
+        auto window = std::make_unique<wndLibrary>();
+        window->LoadFile(file.isEmpty() ? FolderItem() : FolderItem(file));
+        return window;
+    }
+
+private slots:
+    void init()
+    {
+        mDir = std::make_unique<QTemporaryDir>();
+        QVERIFY(mDir->isValid());
+        CorePreferences::ResetForTesting();
+        CorePreferences::SetStore(std::make_shared<SettingsStore>(path(QStringLiteral("settings.xml"))));
+        LocalPreferences::winMainPrefs.clear();
+        mRecent = std::make_unique<AppRecentFiles>();
+        mRecent->InstallAsRecentFiles();
+        LocalPreferences::InstallPreferencesHooks();
+        CoreAutoComplete::SetupDefaults();
+        CorePreferences::Load();
+        mMessages.clear();
+        mPreviousPresenter =
+            CoreBasicUI::SetMsgBoxPresenter([this](const CoreBasicUI::MsgBoxMessage& m) { mMessages.append(m); });
+    }
+
+    void cleanup()
+    {
+        CoreBasicUI::SetMsgBoxPresenter(mPreviousPresenter);
+        wndLibrary::FirstImportCandidatesHook = nullptr;
+        wndLibrary::AddressBookHook = nullptr;
+        CorePreferences::ResetForTesting();
+        CorePreferences::SetStore(nullptr);
+        LocalPreferences::SetRecentFilesHooks({});
+        LocalPreferences::winMainPrefs.clear();
+        mRecent.reset();
+        mDir.reset();
+    }
+
+    // --- Opening ------------------------------------------------------------------------------
+
+    void refusedFileClosesOnlyItsWindow_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("foreign SQLite database") << "foreign";
+        QTest::newRow("not a database") << "text";
+        QTest::newRow("older format") << "older";
+    }
+
+    void refusedFileClosesOnlyItsWindow()
+    {
+        QFETCH(QString, kind);
+        QString file;
+        if (kind == QLatin1String("foreign")) {
+            file = path(QStringLiteral("Accounts.tk3"));
+            Database db;
+            QVERIFY(db.open(file));
+            QVERIFY(db.execute(QStringLiteral("CREATE TABLE Ledger (Amount REAL)")));
+            db.close();
+        } else {
+            file = path(kind == QLatin1String("older") ? QStringLiteral("Old Library.skdb")
+                                                        : QStringLiteral("Notes.tk3"));
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write("just some text, no database here\n");
+        }
+        const QByteArray before = [&] {
+            QFile in(file);
+            return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+        }();
+
+        // Another window with unsaved work stays open and changed.
+        auto other = openWindow(QString());
+        other->show();
+        other->SetContentsChanged(true);
+
+        auto window = std::make_unique<wndLibrary>();
+        QSignalSpy closed(window.get(), &WindowQOZ::closedQOZ);
+        window->LoadFile(FolderItem(file));
+
+        QCOMPARE(mMessages.size(), 1);
+        const QString name = FolderItem(file).displayName();
+        QCOMPARE(mMessages.first().headline,
+                 QStringLiteral("The database \"%1\" is not a valid Stackhaven 3 database.").arg(name));
+        QVERIFY(mMessages.first().detail.startsWith(QStringLiteral("Please choose another file.")));
+        QCOMPARE(mMessages.first().parent, window.get());
+        QVERIFY(mMessages.first().asSheet);
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!window->isVisible());
+        QVERIFY(!window->ContentsChanged());
+        QVERIFY(!window->FullyLoaded);
+
+        QVERIFY(other->isVisible());
+        QVERIFY(other->ContentsChanged());
+        // The refused file is left as it was, and no tables were added to a foreign database.
+        QFile in(file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QCOMPARE(in.readAll(), before);
+    }
+
+    void opensDocumentAndStartsSetUp()
+    {
+        const QString file = makeDocument(QStringLiteral("Books.tk3"));
+        QVERIFY(!file.isEmpty());
+        auto window = openWindow(file);
+        QVERIFY(mMessages.isEmpty());
+        QVERIFY(window->FullyLoaded);
+        QVERIFY(window->tmrFullyLoaded->isActive());
+        QVERIFY(!window->tmrFullyLoaded->isSingleShot());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Books.tk3"));
+        QCOMPARE(window->GetWindowFileQOZ().path(), FolderItem(file).path());
+        QCOMPARE(window->Document().xInventoryItems().size(), 1);
+        QVERIFY(!window->ContentsChanged());
+        QVERIFY(window->xConfigWindow.Fresh);
+    }
+
+    void newDocumentTitleFollowsCreationNumber()
+    {
+        auto window = std::make_unique<wndLibrary>();
+        const qint64 n = window->ThisDocumentCreationCountNumber;
+        window->LoadFile(FolderItem());
+        QVERIFY(window->FullyLoaded);
+        QCOMPARE(window->windowTitle(), n == 1 ? QStringLiteral("untitled database")
+                                               : QStringLiteral("untitled database %1").arg(n));
+        QVERIFY(window->GetWindowFileQOZ().isNull());
+        // Its name is the title; File > Save offers it with the document extension.
+        QCOMPARE(window->GetDatabaseName(), window->windowTitle());
+    }
+
+    // --- Saving -------------------------------------------------------------------------------
+
+    void saveAsSettlesNameTitleAndRecentList()
+    {
+        auto window = openWindow(QString());
+        window->SetContentsChanged(true);
+        QVERIFY(window->SaveDocument(FolderItem(path(QStringLiteral("Books.txt"))), false));
+
+        const FolderItem saved(path(QStringLiteral("Books.tk3")));
+        QVERIFY(saved.exists());
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("Books.txt"))));
+        QCOMPARE(window->GetWindowFileQOZ().path(), saved.path());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Books.tk3"));
+        QCOMPARE(window->GetDatabaseName(), QStringLiteral("Books"));
+        QVERIFY(!window->ContentsChanged());
+        QCOMPARE(mRecent->RecentFiles.size(), 1);
+        QCOMPARE(mRecent->RecentFiles.first()->GetFile().path(), saved.path());
+        // The window state is stored under the saved file's path.
+        QCOMPARE(LocalPreferences::winMainPrefs.size(), 1);
+        QCOMPARE(LocalPreferences::winMainPrefs.first().FilePath, saved.nativePath());
+        QVERIFY(!window->xConfigWindow.Fresh);
+        // The written file opens as the same document.
+        LibraryDocument reread;
+        QVERIFY(reread.LoadFile(saved));
+    }
+
+    void upperCaseExtensionIsKept()
+    {
+        auto window = openWindow(QString());
+        QVERIFY(window->SaveDocument(FolderItem(path(QStringLiteral("Books.TK3"))), false));
+        QVERIFY(QFileInfo::exists(path(QStringLiteral("Books.TK3"))));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Books.TK3"));
+    }
+
+    void saveACopyLeavesTheWindowAlone()
+    {
+        const QString file = makeDocument(QStringLiteral("Main.tk3"));
+        auto window = openWindow(file);
+        window->SetContentsChanged(true);
+        QVERIFY(window->SaveDocument(FolderItem(path(QStringLiteral("Copy"))), true));
+        QVERIFY(QFileInfo::exists(path(QStringLiteral("Copy.tk3"))));
+        QCOMPARE(window->GetWindowFileQOZ().path(), FolderItem(file).path());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Main.tk3"));
+        QVERIFY(window->ContentsChanged());
+        QVERIFY(mRecent->RecentFiles.isEmpty());
+        QVERIFY(LocalPreferences::winMainPrefs.isEmpty());
+    }
+
+    void homeDocumentSettingFollowsItsNewName()
+    {
+        // The home document was kept without the extension; saving onto it writes "Home.tk3".
+        const QString oldHome = makeDocument(QStringLiteral("Home"));
+        CorePreferences::SetPrefsValue(QStringLiteral("HomeDatabaseFile"), FolderItem(oldHome));
+        QCOMPARE(CorePreferences::GetPrefsFileValue(QStringLiteral("HomeDatabaseFile")).path(), oldHome);
+
+        auto window = openWindow(oldHome);
+        QVERIFY(window->SaveDocument(FolderItem(oldHome), false));
+        QCOMPARE(CorePreferences::GetPrefsFileValue(QStringLiteral("HomeDatabaseFile")).path(),
+                 path(QStringLiteral("Home.tk3")));
+
+        // Save As elsewhere leaves the home setting naming the home document.
+        QVERIFY(window->SaveDocument(FolderItem(path(QStringLiteral("Elsewhere.tk3"))), false));
+        QCOMPARE(CorePreferences::GetPrefsFileValue(QStringLiteral("HomeDatabaseFile")).path(),
+                 path(QStringLiteral("Home.tk3")));
+    }
+
+    void saveWithoutFileAsksForOneNamedAfterTitle()
+    {
+        auto dialogs = std::make_shared<ScriptedDialogs>();
+        const auto previous = FileDialogPresenter::install(dialogs);
+        auto window = openWindow(QString());
+        window->SetContentsChanged(true);
+        const QString title = window->windowTitle();
+
+        window->PerformSaveDBAction(); // cancelled
+        QCOMPARE(dialogs->requests.size(), 1);
+        QCOMPARE(dialogs->requests.first().title, QStringLiteral("Save Database"));
+        QCOMPARE(dialogs->requests.first().suggestedFileName, title + QStringLiteral(".tk3"));
+        QVERIFY(window->GetWindowFileQOZ().isNull());
+        QVERIFY(window->ContentsChanged());
+
+        dialogs->answers = {FolderItem(path(QStringLiteral("Chosen.tk3")))};
+        window->PerformSaveDBAction();
+        QCOMPARE(window->GetWindowFileQOZ().path(), path(QStringLiteral("Chosen.tk3")));
+        QVERIFY(!window->ContentsChanged());
+
+        // With a file, File > Save asks nothing.
+        window->PerformSaveDBAction();
+        QCOMPARE(dialogs->requests.size(), 2);
+        FileDialogPresenter::install(previous);
+    }
+
+    void failedSaveKeepsChangedFlagAndOldFile()
+    {
+        const QString file = makeDocument(QStringLiteral("Main.tk3"));
+        auto window = openWindow(file);
+        window->SetContentsChanged(true);
+        // A folder that does not exist cannot receive the new file.
+        QVERIFY(!window->SaveDocument(FolderItem(path(QStringLiteral("missing/Other.tk3"))), false));
+        QVERIFY(!mMessages.isEmpty());
+        QVERIFY(window->ContentsChanged());
+        QCOMPARE(window->GetWindowFileQOZ().path(), FolderItem(file).path());
+        QVERIFY(mRecent->RecentFiles.isEmpty());
+    }
+
+    void databaseName_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("document") << "My Library.tk3" << "My Library";
+        QTest::newRow("dots in the name") << "archive.2019.tk3" << "archive.2019";
+        QTest::newRow("no extension") << "Plain" << "Plain";
+    }
+
+    void databaseName()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, expected);
+        QVERIFY(!makeDocument(fileName).isEmpty());
+        auto window = openWindow(path(fileName));
+        QCOMPARE(window->GetDatabaseName(), expected);
+    }
+
+    // --- Window state -------------------------------------------------------------------------
+
+    void windowStateStoredAndRestoredByPath()
+    {
+        const QString file = makeDocument(QStringLiteral("Films.tk3"));
+        {
+            auto window = openWindow(file);
+            window->setGeometry(120, 90, 900, 640);
+            window->xConfigWindow.LibraryViewMode = 2;
+            window->xConfigWindow.LastViewedCollectionUID = QStringLiteral("ABC");
+            window->WindowPrefsUpdate();
+            window->WindowPrefsUpdate(); // stored twice: still one entry
+        }
+        QCOMPARE(LocalPreferences::winMainPrefs.size(), 1);
+        const WindowPrefsMain stored = LocalPreferences::winMainPrefs.first();
+        QCOMPARE(stored.Width, 900);
+        QCOMPARE(stored.Height, 640);
+
+        auto window = openWindow(file);
+        QVERIFY(!window->xConfigWindow.Fresh);
+        QCOMPARE(window->xConfigWindow.LibraryViewMode, 2);
+        QCOMPARE(window->xConfigWindow.LastViewedCollectionUID, QStringLiteral("ABC"));
+        // The window's copy is its own until it is stored.
+        window->xConfigWindow.LibraryViewMode = 0;
+        QCOMPARE(LocalPreferences::winMainPrefs.first().LibraryViewMode, 2);
+
+        window->WindowPrefsApplyPlace();
+        QCOMPARE(window->Left(), stored.X);
+        QCOMPARE(window->Top(), stored.Y);
+        QCOMPARE(window->Width(), 900);
+        QCOMPARE(window->Height(), 640);
+    }
+
+    void windowStateOfAnotherPathIsNotTaken()
+    {
+        const QString file = makeDocument(QStringLiteral("Films.tk3"));
+        const QString other = makeDocument(QStringLiteral("films.tk3"));
+        {
+            auto window = openWindow(file);
+            window->xConfigWindow.LibraryViewMode = 2;
+            window->WindowPrefsUpdate();
+        }
+        // On a file system that tells the two names apart, they are two documents with two entries.
+        const bool caseSensitive = FolderItem::fileNameCaseSensitivity() == Qt::CaseSensitive;
+        auto window = openWindow(other);
+        QCOMPARE(window->xConfigWindow.Fresh, caseSensitive);
+        window->WindowPrefsUpdate();
+        QCOMPARE(LocalPreferences::winMainPrefs.size(), caseSensitive ? 2 : 1);
+    }
+
+    void newDocumentStoresNoState()
+    {
+        auto window = openWindow(QString());
+        window->WindowPrefsUpdate();
+        QVERIFY(LocalPreferences::winMainPrefs.isEmpty());
+    }
+
+    // --- First-open offers --------------------------------------------------------------------
+
+    void familyOffer_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("borrowers");
+        QTest::addColumn<bool>("askAgain");
+        QTest::newRow("import") << "Import" << 2 << true;
+        QTest::newRow("cancel") << "Cancel" << 0 << true;
+        QTest::newRow("never ask again") << "Never Ask Again" << 0 << false;
+    }
+
+    void familyOffer()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, borrowers);
+        QFETCH(bool, askAgain);
+        wndLibrary::AddressBookHook = [] {
+            auto card = [](const QString& id, const QString& first, const QString& last, const QStringList& phones) {
+                AddressBookQOZ::Card c;
+                c.UniqueID = id;
+                c.FirstName = first;
+                c.LastName = last;
+                c.PhoneNumbers = phones;
+                return c;
+            };
+            AddressBookQOZ book;
+            book.Owner = card(QStringLiteral("OWN"), QStringLiteral("Ann"), QStringLiteral("Smith"), {});
+            book.Cards = {*book.Owner,
+                          card(QStringLiteral("C1"), QStringLiteral("Bo"), QStringLiteral("smith"),
+                               {QStringLiteral("555-1"), QStringLiteral("555-2")}),
+                          card(QStringLiteral("C2"), QStringLiteral("Di"), QStringLiteral("Jones"), {}),
+                          card(QStringLiteral("C3"), QStringLiteral("Cy"), QStringLiteral("SMITH"), {})};
+            return std::optional<AddressBookQOZ>(book);
+        };
+        auto window = openWindow(QString());
+        window->show();
+        answerNextQuestion(answer);
+        window->LoadFile_ImportMyFamilyFromAB();
+
+        const auto& list = window->Document().xBorrowers();
+        QCOMPARE(list.size(), borrowers);
+        if (borrowers) {
+            QCOMPARE(list.at(0)->AddressBookUID, QStringLiteral("C1"));
+            QCOMPARE(list.at(0)->PhoneNumber, QStringLiteral("555-1"));
+            QCOMPARE(list.at(1)->AddressBookUID, QStringLiteral("C3"));
+            QCOMPARE(list.at(1)->PhoneNumber, QString());
+            QVERIFY(!list.at(0)->UniqueID.isEmpty());
+            QVERIFY(list.at(0)->UniqueID != list.at(1)->UniqueID);
+            QVERIFY(window->Document().xConfigDatabase.UsedBorrowerAccountUIDs.contains(list.at(0)->UniqueID));
+        }
+        QCOMPARE(CorePreferences::GetPrefsBoolValue(QStringLiteral("AddFamilyNewDB")), askAgain);
+    }
+
+    void familyImportWithoutAddressBookEndsQuietly()
+    {
+        auto window = openWindow(QString());
+        window->show();
+        answerNextQuestion(QStringLiteral("Import"));
+        window->LoadFile_ImportMyFamilyFromAB();
+        QVERIFY(window->Document().xBorrowers().isEmpty());
+        QVERIFY(mMessages.isEmpty());
+    }
+
+    void firstImportOfferedOnceWhenFound()
+    {
+        const QString found = path(QStringLiteral("Database.dvdpd"));
+        wndLibrary::FirstImportCandidatesHook = [this, found] {
+            return QList<FolderItem>{FolderItem(path(QStringLiteral("none.bookpd"))), FolderItem(found)};
+        };
+        auto countPrompts = [] {
+            int n = 0;
+            for (QWidget* w : QApplication::allWidgets())
+                n += qobject_cast<wndDetected*>(w) != nullptr && w->isVisible();
+            return n;
+        };
+
+        // Nothing found yet: no prompt, and the question stays open for the next window.
+        auto first = openWindow(QString());
+        first->LoadFile_CheckFirstImport();
+        QVERIFY(first->isVisible());
+        QCOMPARE(countPrompts(), 0);
+        QVERIFY(!CorePreferences::GetPrefsBoolValue(QStringLiteral("HasAskedImport")));
+
+        QFile out(found);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.close();
+        auto second = openWindow(QString());
+        second->LoadFile_CheckFirstImport();
+        QCOMPARE(countPrompts(), 1);
+        QVERIFY(CorePreferences::GetPrefsBoolValue(QStringLiteral("HasAskedImport")));
+        wndDetected* prompt = nullptr;
+        for (QWidget* w : QApplication::allWidgets()) {
+            if (auto* p = qobject_cast<wndDetected*>(w); p && p->isVisible())
+                prompt = p;
+        }
+        QVERIFY(prompt);
+        QCOMPARE(prompt->wParent.data(), second.get());
+
+        // Asked once: a later window shows none.
+        auto third = openWindow(QString());
+        third->LoadFile_CheckFirstImport();
+        QCOMPARE(countPrompts(), 1);
+        prompt->btnIgnore()->click();
+        QTRY_COMPARE(countPrompts(), 0);
+    }
+};
+
+QTEST_MAIN(tst_wndLibraryDocument)
+#include "tst_wndLibraryDocument.moc"
