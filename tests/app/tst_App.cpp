@@ -60,6 +60,13 @@ public:
     }
 };
 
+// An empty library document written by the document code.
+bool makeDocument(const QString& path)
+{
+    LibraryDocument document;
+    return document.LoadFile(FolderItem()) && document.WriteDocumentFile(FolderItem(path), {}, false);
+}
+
 QList<wndLibrary*> libraryWindows()
 {
     QList<wndLibrary*> found;
@@ -368,10 +375,8 @@ void tst_App::pathsCompareAsThePlatformDoes()
     finishStartup();
     const QString upper = docs.filePath(QStringLiteral("A.tk3"));
     const QString lower = docs.filePath(QStringLiteral("a.tk3"));
-    for (const QString& path : {upper, lower}) {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-    }
+    for (const QString& path : {upper, lower})
+        QVERIFY(makeDocument(path));
     auto* open = new wndLibrary;
     open->SetWindowFileQOZ(FolderItem(upper));
     open->show();
@@ -399,8 +404,7 @@ void tst_App::recentMenu()
     QStringList paths;
     for (int i = 1; i <= 12; ++i) {
         paths << docs.filePath(QStringLiteral("doc%1.tk3").arg(i));
-        QFile f(paths.last());
-        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(makeDocument(paths.last()));
     }
     app->AddFileToRecent(SmartFolderItemQOZ::Create(FolderItem(paths.at(0))));
     QCOMPARE(recentCaptions(), (QStringList{QStringLiteral("doc1.tk3"), QStringLiteral("-"), QStringLiteral("Clear Menu")}));
@@ -438,9 +442,7 @@ void tst_App::clearEntryToldByItsTag()
 {
     finishStartup();
     const QString path = docs.filePath(QStringLiteral("Clear Menu"));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.close();
+    QVERIFY(makeDocument(path));
     app->AddFileToRecent(SmartFolderItemQOZ::Create(FolderItem(path)));
     // Two entries read "Clear Menu": the document's, first, and the clear entry, last.
     QCOMPARE(recentCaptions(), (QStringList{QStringLiteral("Clear Menu"), QStringLiteral("-"), QStringLiteral("Clear Menu")}));
