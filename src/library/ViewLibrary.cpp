@@ -307,7 +307,21 @@ void ViewLibrary::Reload(bool saveColumnWidths)
 qint64 ViewLibrary::DisplayMode() const
 {
     const qint64 mode = mOwner ? mOwner->xConfigWindow.LibraryViewMode : 0;
-    return mode == 1 || mode == 2 ? mode : 0;
+    return DisplayModeAvailable(mode) ? mode : 0;
+}
+
+bool ViewLibrary::DisplayModeAvailable(qint64 mode) const
+{
+    switch (mode) {
+    case 0:
+        return true;
+    case 1:
+        return bool(GalleryHooks.Fill);
+    case 2:
+        return bool(CoverFlowHooks.Fill);
+    default:
+        return false;
+    }
 }
 
 LibraryContents::CollectionPtr ViewLibrary::SidebarSelection() const

@@ -97,6 +97,10 @@ public:
     };
     DisplayHooks GalleryHooks;
     DisplayHooks CoverFlowHooks;
+    // The display mode shown: the window state's mode (0 list, 1 gallery, 2 cover flow), or the list
+    // while that mode has no display to show it (its hooks unset), so a library is never shown empty.
+    qint64 DisplayMode() const;
+    bool DisplayModeAvailable(qint64 mode) const;
     // Edits the selection (Return, Enter, a double-click); the main window's edit command.
     std::function<void()> EditSelectionHook;
     // The list's context menu at (x, y) of the list; columnCommands: the click was on the header.
@@ -118,7 +122,6 @@ private:
     void KeepDuplicates(ReloadState& state) const;
     void FilterBySearch(ReloadState& state);
     void FillList(ReloadState& state);
-    qint64 DisplayMode() const;
     LibraryContents::CollectionPtr SidebarSelection() const;
 
     // Sorting: one key per row from the field's sort value; numbers before texts, ties stable.

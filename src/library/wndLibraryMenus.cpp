@@ -357,12 +357,16 @@ void wndLibrary::EnableMenuItemsFor(const QList<LibraryRecordRef>& selection)
         enable(QStringLiteral("ListSizeApplytoAllCollections"));
     }
 
-    for (const char* name : {"ViewAsList", "ViewAsGallery", "ViewAsCoverFlow"}) {
-        setChecked(QString::fromLatin1(name), false);
-        enable(QString::fromLatin1(name));
+    const char* const modeItems[] = {"ViewAsList", "ViewAsGallery", "ViewAsCoverFlow"};
+    for (qint64 mode = 0; mode < 3; ++mode) {
+        setChecked(QString::fromLatin1(modeItems[mode]), false);
+        if (wLibrary->DisplayModeAvailable(mode))
+            enable(QString::fromLatin1(modeItems[mode]));
     }
     enable(QStringLiteral("ViewShowCustomItemImages"));
-    switch (state.LibraryViewMode) {
+    // A mode no display stands for enables none of the mode items.
+    const qint64 storedMode = state.LibraryViewMode;
+    switch (storedMode >= 0 && storedMode <= 2 ? wLibrary->DisplayMode() : storedMode) {
     case 0:
         enable(QStringLiteral("ViewShowGridLines"));
         enable(QStringLiteral("ViewShowLinkstoWeb"));
@@ -746,7 +750,7 @@ bool wndLibrary::_BorrowMarkAsBorrowed_Action()
 
 bool wndLibrary::_ViewNext_Action()
 {
-    if (xConfigWindow.LibraryViewMode != 0)
+    if (wLibrary->DisplayMode() != 0)
         return true;
     SidebarListbox* list = wLibrary->lstRecords();
     list->setFocus();
@@ -757,7 +761,7 @@ bool wndLibrary::_ViewNext_Action()
 
 bool wndLibrary::_ViewPrevious_Action()
 {
-    if (xConfigWindow.LibraryViewMode != 0)
+    if (wLibrary->DisplayMode() != 0)
         return true;
     SidebarListbox* list = wLibrary->lstRecords();
     list->setFocus();

@@ -251,9 +251,10 @@ bool wndLibrary::AskCautionQuestion(const QString& message, const QString& expla
 QList<LibraryRecordRef> wndLibrary::GetCurrentItemRefs(bool selectedOnly) const
 {
     QList<LibraryRecordRef> result;
-    const qint64 mode = xConfigWindow.LibraryViewMode;
-    if (mode < 0 || mode > 2 || !wLibrary)
+    const qint64 stored = xConfigWindow.LibraryViewMode;
+    if (stored < 0 || stored > 2 || !wLibrary)
         return result;
+    const qint64 mode = wLibrary->DisplayMode();
     // The gallery and the cover flow keep their own selection.
     if (mode == 1 || mode == 2)
         return wLibrary->CurrentRecordRefs(selectedOnly);
@@ -289,7 +290,7 @@ QList<LibraryRecordRef> wndLibrary::GetCurrentItemRefs(bool selectedOnly) const
 void wndLibrary::SelectMatchingRecords(const QStringList& itemUIDs, const QStringList& borrowerUIDs)
 {
     // The list only: the gallery takes no selection from here yet, the cover flow never does.
-    if (!wLibrary || xConfigWindow.LibraryViewMode != 0)
+    if (!wLibrary || wLibrary->DisplayMode() != 0)
         return;
     SidebarListbox* list = wLibrary->lstRecords();
     if (!list)

@@ -535,6 +535,25 @@ private slots:
         QCOMPARE(view()->panMain()->currentIndex(), 2);
     }
 
+    // A new window state asks for the gallery; while no gallery is there to show, the records are
+    // listed rather than shown as an empty page.
+    void modeWithoutDisplayShowsTheList_data()
+    {
+        QTest::addColumn<qint64>("mode");
+        QTest::newRow("gallery") << qint64(1);
+        QTest::newRow("cover flow") << qint64(2);
+    }
+    void modeWithoutDisplayShowsTheList()
+    {
+        QFETCH(qint64, mode);
+        window->xConfigWindow.LibraryViewMode = mode;
+        show(builtIn("BOOKS"));
+        QCOMPARE(view()->DisplayMode(), qint64(0));
+        QCOMPARE(sorted(shownIDs()), (QStringList{"b1", "b2"}));
+        QCOMPARE(view()->panMain()->currentIndex(), 0);
+        QCOMPARE(window->xConfigWindow.LibraryViewMode, mode); // the stored choice is kept
+    }
+
     void screenshot()
     {
         window->xConfigWindow.ShowLinksToWeb = true;

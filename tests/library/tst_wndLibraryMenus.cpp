@@ -121,6 +121,7 @@ private slots:
     void enabling_data();
     void enabling();
     void enablingSetsCaptionsAndChecks();
+    void modesWithoutADisplayAreOff();
     void lendOrReturnIsDecidedFromTheLoansNotTheCaption();
     void stateChangesReachTheMenuWithoutOpeningIt();
 
@@ -143,6 +144,10 @@ void tst_wndLibraryMenus::init()
     LibraryWindowFixture::MenuBar();
     window = std::make_unique<wndLibrary>();
     window->LoadFile(FolderItem());
+    // Stand-ins for the gallery and the cover flow, so that the window offers and shows every mode.
+    const auto fill = [](const QList<LibraryRecordRef>&, const QSet<QString>&, qint64, const QString&) {};
+    window->wLibrary->GalleryHooks.Fill = fill;
+    window->wLibrary->CoverFlowHooks.Fill = fill;
     opened.clear();
     previousOpener = URLOpenerQOZ::SetURLOpener([this](const QUrl& url) { opened.append(url); });
 }
@@ -588,6 +593,21 @@ void tst_wndLibraryMenus::enabling()
         QVERIFY2(!item(name)->isEnabled(), qPrintable(name + " should be disabled"));
     // Items the application and the window base govern are left alone.
     QVERIFY(item(QStringLiteral("FileOpen"))->isEnabled());
+}
+
+// Until a gallery or a cover flow is there to show them, their items are off and the list is shown
+// and checked, whatever mode the window state holds.
+void tst_wndLibraryMenus::modesWithoutADisplayAreOff()
+{
+    window->wLibrary->GalleryHooks = {};
+    window->wLibrary->CoverFlowHooks = {};
+    window->xConfigWindow.LibraryViewMode = 1;
+    window->EnableMenuItemsFor({});
+    QVERIFY(item("ViewAsList")->isEnabled());
+    QVERIFY(item("ViewAsList")->isChecked());
+    QVERIFY(!item("ViewAsGallery")->isEnabled());
+    QVERIFY(!item("ViewAsGallery")->isChecked());
+    QVERIFY(!item("ViewAsCoverFlow")->isEnabled());
 }
 
 void tst_wndLibraryMenus::enablingSetsCaptionsAndChecks()
