@@ -7,6 +7,7 @@
 #include "TK3BorrowerAccount.h"
 #include "TK3Collection.h"
 #include "TK3Record.h"
+#include "TK3RecordNaming.h"
 #include "ViewLibrary.h"
 #include "wndLibrary.h"
 
@@ -25,11 +26,6 @@ bool isOneOf(const QString& uid, std::initializer_list<const char*> keys)
             return true;
     }
     return false;
-}
-
-QString foldedID(const QString& uid)
-{
-    return uid.toCaseFolded();
 }
 
 } // namespace
@@ -141,18 +137,18 @@ void ViewCollections::lstCollections_Change()
 void ViewCollections::UpdateCounts()
 {
     const LibraryDocument& document = mOwner->Document();
-    QHash<QString, LibraryContents::ItemPtr> itemsByID;
     QHash<qint64, qint64> kindCounts;
     qint64 inLibrary = 0, inTrash = 0, recentlyAdded = 0, lastImport = 0;
+    // One moment for every item: the local-time arithmetic behind "recent" is costly per call.
+    const qint64 recentCutoff = TK3RecordNaming::RecentlyAddedCutoff(QDateTime::currentDateTime());
     for (const LibraryContents::ItemPtr& item : document.xInventoryItems()) {
         if (!item)
             continue;
-        itemsByID.insert(foldedID(item->UniqueID), item);
         if (item->WasInTrash) {
             ++inTrash;
             continue;
         }
-        if (item->WasRecentlyAdded())
+        if (TK3RecordNaming::WasRecentlyAdded(*item, recentCutoff))
             ++recentlyAdded;
         ++inLibrary;
         ++kindCounts[item->RecordType];
@@ -160,16 +156,14 @@ void ViewCollections::UpdateCounts()
             ++lastImport;
     }
     auto loanedItems = [&](bool overdueOnly) {
-        QSet<QString> counted;
+        QSet<const TK3Record*> counted;
         for (const LibraryContents::LoanPtr& loan : document.xBorrowRecords()) {
             if (!loan)
                 continue;
-            const QString key = foldedID(loan->ParentItemUID);
-            if (!itemsByID.contains(key))
-                continue;
             if (overdueOnly ? !loan->IsOverdue() : loan->DateReturned.isValid())
                 continue;
-            counted.insert(key);
+            if (const LibraryContents::ItemPtr item = document.ItemWithID(loan->ParentItemUID))
+                counted.insert(item.get());
         }
         return static_cast<qint64>(counted.size());
     };
@@ -223,8 +217,10 @@ void ViewCollections::UpdateCounts()
                     ++count;
             }
         } else {
+            // Members in the Trash keep their membership until it is emptied, but are not shown.
             for (const QString& member : collection->MemberUIDs) {
-                if (itemsByID.contains(foldedID(member)))
+                const LibraryContents::ItemPtr item = document.ItemWithID(member);
+                if (item && !item->WasInTrash)
                     ++count;
             }
         }

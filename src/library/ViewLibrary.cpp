@@ -493,9 +493,9 @@ void ViewLibrary::CollectRows(ReloadState& state)
                 state.setItem(item);
     } else if (id == QLatin1String("RECENTLYADDED")) {
         // An item without a date added is not recent (it would otherwise fail the whole view).
-        const QDateTime now = QDateTime::currentDateTime();
+        const qint64 cutoff = TK3RecordNaming::RecentlyAddedCutoff(QDateTime::currentDateTime());
         for (const auto& item : items)
-            if (!item->WasInTrash && TK3RecordNaming::WasRecentlyAdded(*item, now))
+            if (!item->WasInTrash && TK3RecordNaming::WasRecentlyAdded(*item, cutoff))
                 state.setItem(item);
     } else if (id == QLatin1String("BORROWERS")) {
         for (const auto& borrower : doc.xBorrowers())

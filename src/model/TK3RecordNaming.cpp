@@ -97,12 +97,19 @@ QString GetItemName(const TK3Record& item)
     return title;
 }
 
+qint64 RecentlyAddedCutoff(const QDateTime& now)
+{
+    return now.toLocalTime().addDays(-30).toSecsSinceEpoch();
+}
+
+bool WasRecentlyAdded(const TK3Record& item, qint64 cutoff)
+{
+    return item.DateAdded.isValid() && item.DateAdded.toSecsSinceEpoch() > cutoff;
+}
+
 bool WasRecentlyAdded(const TK3Record& item, const QDateTime& now)
 {
-    if (!item.DateAdded.isValid())
-        return false;
-    const QDateTime cutoff = now.toLocalTime().addDays(-30);
-    return item.DateAdded.toSecsSinceEpoch() > cutoff.toSecsSinceEpoch();
+    return WasRecentlyAdded(item, RecentlyAddedCutoff(now));
 }
 
 bool WasRecentlyAdded(const TK3Record& item)

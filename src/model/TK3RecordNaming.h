@@ -22,6 +22,10 @@ QString GetItemName(const TK3Record& item);
 // without a date added is not recent.
 bool WasRecentlyAdded(const TK3Record& item);
 bool WasRecentlyAdded(const TK3Record& item, const QDateTime& now);
+// The same test for many items at one moment: the cutoff (seconds since the epoch) once, then a
+// comparison per item.
+qint64 RecentlyAddedCutoff(const QDateTime& now);
+bool WasRecentlyAdded(const TK3Record& item, qint64 cutoff);
 
 // The display text of one field of an item, single-line, as the e-mail lists it.
 using FieldDisplayProvider = std::function<QString(const TK3Record& item, const QString& key)>;

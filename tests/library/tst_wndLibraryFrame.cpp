@@ -277,7 +277,7 @@ void tst_wndLibraryFrame::sidebarCounts()
     QCOMPARE(countOf(QStringLiteral("Books")), 1);
     QCOMPARE(countOf(QStringLiteral("Trash")), 1);
     QCOMPARE(countOf(QStringLiteral("Borrowed")), 1);
-    QCOMPARE(countOf(QStringLiteral("Mine")), 2);
+    QCOMPARE(countOf(QStringLiteral("Mine")), 1); // B2 is in the Trash, GONE names no item
     QCOMPARE(countOf(QStringLiteral("Summary")), -1);
 
     window.xConfigWindow.ShowCollectionCounts = false;
