@@ -135,7 +135,10 @@ private slots:
         rated->RatingPersonal = 5;
         w.RefreshChangedItems({rated});
         report("refresh after a rating click", timer);
+        w.MassiveUpdate(false, true, false);
+        report("full refresh, 10,000 rows selected and kept", timer);
         w.wLibrary->lstRecords()->clearSelection();
+        timer.restart();
         w.MassiveUpdate(false, true, false);
         report("full refresh (library view reloaded)", timer);
     }

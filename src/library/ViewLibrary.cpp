@@ -27,6 +27,8 @@
 #include "ViewCollections.h"
 #include "wndLibrary.h"
 
+#include <QItemSelection>
+
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHash>
@@ -867,11 +869,33 @@ void ViewLibrary::FillList(ReloadState& state)
             mList->SetScrollPositionX(state.savedSecond);
             mList->SetScrollPosition(state.savedVertical);
             if (!state.selectedItemIDs.isEmpty() || !state.selectedBorrowerIDs.isEmpty()) {
-                for (qint64 row = 0; row < qint64(mRecords.size()); ++row) {
-                    const LibraryRecordRef& ref = mRecords[size_t(row)];
-                    if ((ref.item && state.selectedItemIDs.contains(ref.item->UniqueID)) ||
-                        (ref.borrower && state.selectedBorrowerIDs.contains(ref.borrower->UniqueID)))
-                        mList->SetSelected(row, true);
+                // One selection of runs of rows, given in one call: row by row, each selection
+                // change would be merged and announced on its own, which grows with the square of
+                // a large selection.
+                QItemSelection selection;
+                QAbstractItemModel* model = mList->model();
+                qint64 runStart = -1;
+                const qint64 rowCount = qint64(mRecords.size());
+                for (qint64 row = 0; row <= rowCount; ++row) {
+                    bool chosen = false;
+                    if (row < rowCount) {
+                        const LibraryRecordRef& ref = mRecords[size_t(row)];
+                        chosen = (ref.item && state.selectedItemIDs.contains(ref.item->UniqueID)) ||
+                                 (ref.borrower && state.selectedBorrowerIDs.contains(ref.borrower->UniqueID));
+                    }
+                    if (chosen && runStart < 0)
+                        runStart = row;
+                    if (!chosen && runStart >= 0) {
+                        selection.append(QItemSelectionRange(model->index(int(runStart), 0), model->index(int(row - 1), 0)));
+                        runStart = -1;
+                    }
+                }
+                if (!selection.isEmpty()) {
+                    if (mList->MultipleSelection())
+                        mList->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect |
+                                                                       QItemSelectionModel::Rows);
+                    else
+                        mList->SetSelected(selection.first().top(), true);
                 }
             }
         }
@@ -988,10 +1012,25 @@ QList<LibraryRecordRef> ViewLibrary::CurrentRecordRefs(bool selectedOnly) const
     if (mode == 2)
         return CoverFlowHooks.Records ? CoverFlowHooks.Records(selectedOnly) : QList<LibraryRecordRef>();
     QList<LibraryRecordRef> refs;
-    const qint64 count = mList->ListCount();
-    for (qint64 row = 0; row < count; ++row) {
-        if (selectedOnly && !mList->Selected(row))
-            continue;
+    if (!selectedOnly) {
+        const qint64 count = mList->ListCount();
+        refs.reserve(count);
+        for (qint64 row = 0; row < count; ++row) {
+            const LibraryRecordRef ref = RowRecord(row);
+            if (!ref.IsNull())
+                refs.append(ref);
+        }
+        return refs;
+    }
+    // The selection's runs of rows, not a test of every row against the selection.
+    QList<int> rows;
+    for (const QItemSelectionRange& range : mList->selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.append(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (int row : rows) {
         const LibraryRecordRef ref = RowRecord(row);
         if (!ref.IsNull())
             refs.append(ref);

@@ -250,41 +250,11 @@ bool wndLibrary::AskCautionQuestion(const QString& message, const QString& expla
 
 QList<LibraryRecordRef> wndLibrary::GetCurrentItemRefs(bool selectedOnly) const
 {
-    QList<LibraryRecordRef> result;
     const qint64 stored = xConfigWindow.LibraryViewMode;
     if (stored < 0 || stored > 2 || !wLibrary)
-        return result;
-    const qint64 mode = wLibrary->DisplayMode();
-    // The gallery and the cover flow keep their own selection.
-    if (mode == 1 || mode == 2)
-        return wLibrary->CurrentRecordRefs(selectedOnly);
-    SidebarListbox* list = wLibrary->lstRecords();
-    if (!list)
-        return result;
-    if (!selectedOnly) {
-        const qint64 count = list->ListCount();
-        result.reserve(count);
-        for (qint64 row = 0; row < count; ++row) {
-            LibraryRecordRef ref = wLibrary->RowRecord(row);
-            if (!ref.IsNull())
-                result.append(std::move(ref));
-        }
-        return result;
-    }
-    // The selection's ranges, not a test of every row: a large list with few rows selected.
-    QList<int> rows;
-    for (const QItemSelectionRange& range : list->selectionModel()->selection()) {
-        for (int row = range.top(); row <= range.bottom(); ++row)
-            rows.append(row);
-    }
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    for (int row : rows) {
-        LibraryRecordRef ref = wLibrary->RowRecord(row);
-        if (!ref.IsNull())
-            result.append(std::move(ref));
-    }
-    return result;
+        return {};
+    // The list, the gallery and the cover flow each keep their own selection.
+    return wLibrary->CurrentRecordRefs(selectedOnly);
 }
 
 void wndLibrary::SelectMatchingRecords(const QStringList& itemUIDs, const QStringList& borrowerUIDs)

@@ -411,6 +411,24 @@ private slots:
         QCOMPARE(list()->SelCount(), 0);
     }
 
+    // Several runs of selected rows come back as they were, in row order.
+    void severalRunsOfSelectionKept()
+    {
+        show(builtIn("MASTERLIBRARY"));
+        list()->SetMultipleSelection(true);
+        const QStringList ids = shownIDs();
+        QVERIFY(ids.size() >= 6);
+        const QStringList chosen{ids.at(0), ids.at(1), ids.at(3), ids.at(5)};
+        for (const QString& id : chosen)
+            list()->SetSelected(ids.indexOf(id), true);
+        view()->Reload(false);
+        QStringList kept;
+        for (const LibraryRecordRef& ref : view()->CurrentRecordRefs(true))
+            kept << ref.item->UniqueID;
+        QCOMPARE(kept, chosen);
+        QCOMPARE(window->GetCurrentItemRefs(true).size(), chosen.size());
+    }
+
     void emptyStates_data()
     {
         QTest::addColumn<QString>("key");
