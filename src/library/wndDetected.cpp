@@ -1,6 +1,7 @@
 #include "wndDetected.h"
 
 #include "ApplicationIconCanvas.h"
+#include "ccMsgBox.h"
 #include "wndLibrary.h"
 
 #include <QApplication>
@@ -9,7 +10,6 @@
 #include <QPushButton>
 #include <QShortcut>
 
-#include <cmath>
 
 wndDetected::wndDetected(QWidget* parent) : WindowQOZ(parent, FrameSheet)
 {
@@ -26,11 +26,8 @@ wndDetected::wndDetected(QWidget* parent) : WindowQOZ(parent, FrameSheet)
     mAppIcon->setGeometry(20, 14, 64, 64);
     mAppIcon->setFocusPolicy(Qt::NoFocus);
 
-    QFont boldFont = QApplication::font();
-    boldFont.setBold(true);
-    QFont smallFont = QApplication::font();
-    if (smallFont.pointSizeF() > 0)
-        smallFont.setPointSize(std::max(7, static_cast<int>(std::trunc(smallFont.pointSizeF())) - 1));
+    const QFont boldFont = ccMsgBox::HeadlineFont();
+    const QFont smallFont = ccMsgBox::AdviceFont();
 
     mMessage = new QLabel(
         QStringLiteral("Stackhaven has detected other media libraries on this computer! Would you like to import them?"),

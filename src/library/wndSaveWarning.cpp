@@ -1,13 +1,13 @@
 #include "wndSaveWarning.h"
 
 #include "ApplicationIconCanvas.h"
+#include "ccMsgBox.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 
-#include <cmath>
 
 wndSaveWarning::wndSaveWarning(QWidget* parent) : WindowQOZ(parent, FrameSheet)
 {
@@ -25,11 +25,8 @@ wndSaveWarning::wndSaveWarning(QWidget* parent) : WindowQOZ(parent, FrameSheet)
     mAppIcon->setGeometry(20, 14, 64, 64);
     mAppIcon->setFocusPolicy(Qt::NoFocus);
 
-    QFont boldFont = QApplication::font();
-    boldFont.setBold(true);
-    QFont smallFont = QApplication::font();
-    if (smallFont.pointSizeF() > 0)
-        smallFont.setPointSize(std::max(7, static_cast<int>(std::trunc(smallFont.pointSizeF())) - 1));
+    const QFont boldFont = ccMsgBox::HeadlineFont();
+    const QFont smallFont = ccMsgBox::AdviceFont();
 
     mMessage = new QLabel(
         QStringLiteral("This database has been modified since it was opened, are you sure you wish to save?"), content);

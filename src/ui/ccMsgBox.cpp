@@ -23,6 +23,23 @@ constexpr int kHeaderTop = 15;
 constexpr int kMinimumDetailHeight = 48;
 } // namespace
 
+QFont ccMsgBox::HeadlineFont()
+{
+    QFont font = QApplication::font();
+    if (font.pointSizeF() > 0)
+        font.setPointSize(static_cast<int>(std::trunc(font.pointSizeF())));
+    font.setBold(true);
+    return font;
+}
+
+QFont ccMsgBox::AdviceFont()
+{
+    QFont font = QApplication::font();
+    if (font.pointSizeF() > 0)
+        font.setPointSize(std::max(7, static_cast<int>(std::trunc(font.pointSizeF())) - 1));
+    return font;
+}
+
 ccMsgBox::ccMsgBox(QWidget* parent)
     : QWidget(parent)
 {
@@ -38,11 +55,7 @@ ccMsgBox::ccMsgBox(QWidget* parent)
     m_header = new QLabel(QStringLiteral("lblHeader"), this);
     m_header->setObjectName(QStringLiteral("lblHeader"));
     m_header->setGeometry(kLabelLeft, kHeaderTop, kLabelWidth, 17);
-    QFont headerFont = QApplication::font();
-    if (headerFont.pointSizeF() > 0)
-        headerFont.setPointSize(static_cast<int>(std::trunc(headerFont.pointSizeF())));
-    headerFont.setBold(true);
-    m_header->setFont(headerFont);
+    m_header->setFont(HeadlineFont());
 
     m_descriptionArea = new QScrollArea(this);
     m_descriptionArea->setObjectName(QStringLiteral("scrDescription"));
@@ -57,10 +70,7 @@ ccMsgBox::ccMsgBox(QWidget* parent)
     m_description = new QLabel(QStringLiteral("lblDescription"));
     m_description->setObjectName(QStringLiteral("lblDescription"));
     m_description->setAutoFillBackground(false);
-    QFont smallFont = QApplication::font();
-    if (smallFont.pointSizeF() > 0)
-        smallFont.setPointSize(std::max(7, static_cast<int>(std::trunc(smallFont.pointSizeF())) - 1));
-    m_description->setFont(smallFont);
+    m_description->setFont(AdviceFont());
     m_description->resize(kLabelWidth, 14);
     m_descriptionArea->setWidget(m_description);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFont>
+
 #include <QWidget>
 
 class ApplicationIconCanvas;
@@ -15,6 +17,11 @@ class ccMsgBox : public QWidget
     Q_OBJECT
 
 public:
+    // The alert look's fonts, for windows that lay out an alert of their own: the headline in bold,
+    // the advice a point smaller (never under 7).
+    static QFont HeadlineFont();
+    static QFont AdviceFont();
+
     explicit ccMsgBox(QWidget* parent = nullptr);
 
     ApplicationIconCanvas* cvsAppIcon() const { return m_appIcon; }
