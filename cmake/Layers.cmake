@@ -4,6 +4,15 @@
 set(STACKHAVEN_WARNINGS -Wall -Wextra)
 set(STACKHAVEN_LAYERS "")
 
+# Files compiled on their own rather than in a batch, because a file-local name of theirs is also
+# used by another file of the same layer. A new clash shows as a redefinition error in a
+# unity_*.cxx file: rename the local name, or add the file here.
+set(STACKHAVEN_UNITY_ALONE
+    "${CMAKE_SOURCE_DIR}/src/platform/XMLRPCMessage.cpp"
+    "${CMAKE_SOURCE_DIR}/src/ui/TextFieldUndo.cpp"
+    "${CMAKE_SOURCE_DIR}/src/library/MenuViewSortByItem.cpp"
+    "${CMAKE_SOURCE_DIR}/src/library/wndLibraryOperations.cpp")
+
 function(stackhaven_layer name)
     cmake_parse_arguments(ARG "WIDGETS" "" "DEPENDS" ${ARGN})
     set(dir "${CMAKE_SOURCE_DIR}/src/${name}")
@@ -33,6 +42,11 @@ function(stackhaven_layer name)
     target_include_directories(sh_${name} PUBLIC "${dir}")
     target_link_libraries(sh_${name} PUBLIC ${deps})
     target_compile_options(sh_${name} PRIVATE ${STACKHAVEN_WARNINGS})
+    # A layer compiles in batches of eight files: each translation unit loads a precompiled header
+    # of some 150 MB and parses the same Qt headers, so batching cuts a clean build by a third.
+    set_target_properties(sh_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_source_files_properties(${STACKHAVEN_UNITY_ALONE} TARGET_DIRECTORY sh_${name}
+                                PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     if(ARG_WIDGETS)
         stackhaven_precompile_qt(sh_${name} WIDGETS)
     else()
