@@ -93,6 +93,21 @@ public:
     // group of that kind (empty for a code that is no kind).
     static const QList<const Property*>& StoredGroup(qint64 recordType);
 
+    // The value of a property wherever the item keeps it; T is the property's C++ type (QString for
+    // Text, qint64 for Integer and SortDirection, double, float, bool, QDateTime, EncodedPicture,
+    // the list types). Code that works on fields by key reads and writes through these, never
+    // through Property::member, so the item is free to keep rarely used fields apart.
+    template <typename T>
+    const T& Get(const Property& property) const
+    {
+        return this->*std::get<T TK3Record::*>(property.member);
+    }
+    template <typename T>
+    T& Edit(const Property& property)
+    {
+        return this->*std::get<T TK3Record::*>(property.member);
+    }
+
     // --- Construction -----------------------------------------------------------------------------
     // A new, empty item of a kind; a code that names no kind gives a movie.
     explicit TK3Record(qint64 recordType);
