@@ -85,7 +85,11 @@ void ViewCollections::Setup()
         if (collection && !collection->Hidden && isOneOf(collection->UniqueID, {"BORROWERS", "BORROWED", "OVERDUE"}))
             addRow(collection);
     }
-    UpdateCounts();
+    {
+        wndLibrary::OpeningStepClock clock("sidebar: counts");
+        UpdateCounts();
+    }
+    wndLibrary::OpeningStepClock clock("sidebar: icons");
     UpdateIcons();
 }
 

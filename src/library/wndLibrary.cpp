@@ -32,6 +32,10 @@
 #include <QStackedWidget>
 #include <QTimer>
 
+#include <ctime>
+
+Q_LOGGING_CATEGORY(lcLibraryOpening, "stackhaven.opening", QtWarningMsg)
+
 namespace {
 
 qint64 nextCreationCountNumber()
@@ -316,6 +320,23 @@ void wndLibrary::changeEvent(QEvent* event)
 // ---------------------------------------------------------------------------------------------
 // Deferred set-up
 
+wndLibrary::OpeningStepClock::OpeningStepClock(const char* step) : mStep(step)
+{
+    if (!lcLibraryOpening().isDebugEnabled())
+        return;
+    mWall.start();
+    mCpuStartUs = qint64(std::clock()) * 1000000 / CLOCKS_PER_SEC;
+}
+
+wndLibrary::OpeningStepClock::~OpeningStepClock()
+{
+    if (mCpuStartUs < 0)
+        return;
+    const qint64 cpuUs = qint64(std::clock()) * 1000000 / CLOCKS_PER_SEC - mCpuStartUs;
+    qCDebug(lcLibraryOpening, "%s: %.1f ms, %.1f ms CPU", mStep, double(mWall.nsecsElapsed()) / 1e6,
+            double(cpuUs) / 1e3);
+}
+
 void wndLibrary::tmrFullyLoaded_Action()
 {
     if (!FullyLoaded || PositionWindow_Waiting4Resize)
@@ -332,15 +353,19 @@ void wndLibrary::runSetupStep1()
     HasDoneStep1Finalization = true;
     PositionWindow_Waiting4Resize = true;
 
-    // IDs compare without letter case here, as they do everywhere else in a document.
-    TK3DBConfiguration& config = mDocument->xConfigDatabase;
-    bool changed = registerIDs(mDocument->xInventoryItems(), config.UsedItemUIDs);
-    changed = registerIDs(mDocument->xBorrowers(), config.UsedBorrowerAccountUIDs) || changed;
-    changed = registerIDs(mDocument->xBorrowRecords(), config.UsedBorrowRecordUIDs) || changed;
-    changed = registerIDs(mDocument->xCollections(), config.UsedCollectionUIDs) || changed;
-    if (changed)
-        mDocument->UsedIDsChanged();
+    {
+        // IDs compare without letter case here, as they do everywhere else in a document.
+        OpeningStepClock clock("used IDs registered");
+        TK3DBConfiguration& config = mDocument->xConfigDatabase;
+        bool changed = registerIDs(mDocument->xInventoryItems(), config.UsedItemUIDs);
+        changed = registerIDs(mDocument->xBorrowers(), config.UsedBorrowerAccountUIDs) || changed;
+        changed = registerIDs(mDocument->xBorrowRecords(), config.UsedBorrowRecordUIDs) || changed;
+        changed = registerIDs(mDocument->xCollections(), config.UsedCollectionUIDs) || changed;
+        if (changed)
+            mDocument->UsedIDsChanged();
+    }
 
+    OpeningStepClock clock("window placed");
     if (xConfigWindow.Fresh) {
         SetVertDivider(cvsDividerVert->x());
         layoutFrame();
@@ -355,17 +380,39 @@ void wndLibrary::runSetupStep1()
 void wndLibrary::runSetupStep2()
 {
     HasDoneStep2Finalization = true;
-    // A document whose sidebar was not built by its load gets its rows now.
-    if (wCollections->lstCollections()->ListCount() == 0)
-        wCollections->Setup();
-    wCollections->SelectCollectionWithUID(xConfigWindow.LastViewedCollectionUID);
-    wCollections->UpdateCounts();
-    if (wCollections->lstCollections()->SelectedRowIndex() == -1)
-        wCollections->SelectCollectionWithUID(QStringLiteral("MASTERLIBRARY"));
-    SetVertDivider(xConfigWindow.Fresh ? cvsDividerVert->x() : xConfigWindow.DivVert);
-    layoutFrame();
-    wLibrary->Reload(false);
-    Show(QString(), false);
+    {
+        // A document whose sidebar was not built by its load gets its rows now.
+        OpeningStepClock clock("sidebar built");
+        if (wCollections->lstCollections()->ListCount() == 0)
+            wCollections->Setup();
+    }
+    {
+        OpeningStepClock clock("last viewed collection selected");
+        wCollections->SelectCollectionWithUID(xConfigWindow.LastViewedCollectionUID);
+    }
+    {
+        OpeningStepClock clock("sidebar counts");
+        wCollections->UpdateCounts();
+    }
+    {
+        OpeningStepClock clock("all items selected");
+        if (wCollections->lstCollections()->SelectedRowIndex() == -1)
+            wCollections->SelectCollectionWithUID(QStringLiteral("MASTERLIBRARY"));
+    }
+    {
+        OpeningStepClock clock("divider placed");
+        SetVertDivider(xConfigWindow.Fresh ? cvsDividerVert->x() : xConfigWindow.DivVert);
+        layoutFrame();
+    }
+    {
+        OpeningStepClock clock("library view reloaded");
+        wLibrary->Reload(false);
+    }
+    {
+        OpeningStepClock clock("window shown");
+        Show(QString(), false);
+    }
+    OpeningStepClock clock("calendar");
     FreshenCalendar(false);
 }
 
@@ -374,13 +421,19 @@ void wndLibrary::runSetupCompletion()
     if (!isVisible() || !HasDoneStep1Finalization || !HasDoneStep2Finalization)
         return;
     tmrFullyLoaded->stop();
-    if (GetWindowFileQOZ().isNull() && CorePreferences::GetPrefsBoolValue(QStringLiteral("AddFamilyNewDB"), QString(), false))
-        LoadFile_ImportMyFamilyFromAB();
-    const FolderItem file = GetWindowFileQOZ();
-    if (!file.isNull())
-        LocalPreferences::AddFileToRecent(SmartFolderItemQOZ::Create(file));
-    LoadFile_CheckFirstImport();
+    {
+        OpeningStepClock clock("first-open offers and recent list");
+        if (GetWindowFileQOZ().isNull() &&
+            CorePreferences::GetPrefsBoolValue(QStringLiteral("AddFamilyNewDB"), QString(), false))
+            LoadFile_ImportMyFamilyFromAB();
+        const FolderItem file = GetWindowFileQOZ();
+        if (!file.isNull())
+            LocalPreferences::AddFileToRecent(SmartFolderItemQOZ::Create(file));
+        LoadFile_CheckFirstImport();
+    }
     UpdateMenuStatesQOZ();
+    qCDebug(lcLibraryOpening, "finished");
+    emit OpeningFinished();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,7 +7,9 @@
 
 #include "FolderItem.h"
 
+#include <QElapsedTimer>
 #include <QList>
+#include <QLoggingCategory>
 #include <QStringList>
 
 #include <functional>
@@ -24,6 +26,10 @@ class QStackedWidget;
 class QTimer;
 class ViewCollections;
 class ViewLibrary;
+
+// The steps of opening a document into a window, timed: one line per step with its wall and CPU
+// time. Off unless enabled, e.g. QT_LOGGING_RULES="stackhaven.opening.debug=true".
+Q_DECLARE_LOGGING_CATEGORY(lcLibraryOpening)
 
 // The main window of one open library document: the collections sidebar, the library view (list,
 // gallery, cover flow) and the summary page, the document in memory, its window state, and the
@@ -84,6 +90,29 @@ public:
 
     // One firing of tmrFullyLoaded: at most one step of the deferred set-up.
     void tmrFullyLoaded_Action();
+
+    // Times one step of opening into lcLibraryOpening while that category is enabled.
+    class OpeningStepClock
+    {
+    public:
+        explicit OpeningStepClock(const char* step);
+        ~OpeningStepClock();
+        OpeningStepClock(const OpeningStepClock&) = delete;
+        OpeningStepClock& operator=(const OpeningStepClock&) = delete;
+
+    private:
+        const char* mStep;
+        QElapsedTimer mWall;
+        qint64 mCpuStartUs = -1;
+    };
+
+signals:
+    // The opened document stands in the window: the deferred set-up has run to its end, the
+    // window is shown with its sidebar, its counts and the rows of the viewed collection. Once
+    // per load.
+    void OpeningFinished();
+
+public:
 
     // The divider was dragged to position (window coordinates).
     void cvsDividerVert_RequestNewPosition(qint64 position);

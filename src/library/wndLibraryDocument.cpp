@@ -45,7 +45,10 @@ void wndLibrary::LoadFile(const FolderItem& file, bool flag)
     Q_UNUSED(flag)
     SetContentsChanged(false);
     SetWindowFileQOZ(file);
-    WindowPrefsInit();
+    {
+        OpeningStepClock clock("window state read");
+        WindowPrefsInit();
+    }
     SetWindowTitle();
     wCollections->lstCollections()->setAcceptDrops(true);
     wLibrary->lstRecords()->setAcceptDrops(true);
@@ -55,6 +58,7 @@ void wndLibrary::LoadFile(const FolderItem& file, bool flag)
     // A document that cannot be read is this window's failure alone: other windows keep their
     // unsaved work.
     try {
+        OpeningStepClock clock("document read");
         loaded = mDocument->LoadFile(file, &message);
     } catch (const std::exception& error) {
         qCWarning(lcStackhaven) << "Reading the document failed:" << error.what();

@@ -251,6 +251,7 @@ void wndLibrary::UpdateMenuStatesQOZ()
 
 void wndLibrary::EnableMenuItems()
 {
+    OpeningStepClock clock("menu enabling");
     EnableMenuItemsFor(GetCurrentItemRefs(true));
 }
 

@@ -1,0 +1,284 @@
+// Opening a document into a main window, as the program opens one, until the window stands shown
+// with its sidebar, counts and list filled: wall and CPU time, resident memory, and each step of
+// the way. The library looks like a real one (100,000 items: summaries of several hundred
+// characters, web addresses, credits, tracks, reviews, pictures on a tenth, accented and
+// non-Latin text), with user and smart collections, borrowers and loans.
+//
+// The document is written once, then opened in a fresh process, so the resident memory is that of
+// a program that has just opened it. Run by hand:
+//     TZ=:/etc/localtime QT_QPA_PLATFORM=offscreen build/bench/library_bench_OpenDocument
+// STACKHAVEN_BENCH_KEEP=<folder> writes the document there (or reuses the one already there);
+// STACKHAVEN_BENCH_OPEN=<file> opens that document instead (another bench's, a real one);
+// STACKHAVEN_BENCH_RUNS=<n> opens it n times, each in its own process; STACKHAVEN_BENCH_ITEMS sets
+// another count of items.
+#include "../model/RealisticLibrary.h"
+
+#include "CoreFileTypes.h"
+#include "CorePreferences.h"
+#include "FolderItem.h"
+#include "LibraryDocument.h"
+#include "LocalPreferences.h"
+#include "SettingsStore.h"
+#include "SidebarListbox.h"
+#include "TK3BorrowRecord.h"
+#include "TK3BorrowerAccount.h"
+#include "TK3Collection.h"
+#include "TK3CollectionCondition.h"
+#include "TK3Record.h"
+#include "ViewCollections.h"
+#include "ViewLibrary.h"
+#include "wndLibrary.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <ctime>
+
+namespace {
+
+const int kItems = qEnvironmentVariableIsSet("STACKHAVEN_BENCH_ITEMS") ? qEnvironmentVariableIntValue("STACKHAVEN_BENCH_ITEMS")
+                                                                      : 100000;
+
+// CPU time of the process in ms (every thread): on a shared machine the wall clock says little.
+qint64 cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+qint64 residentMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
+    }
+    return -1;
+}
+
+// The library of the benches, with what a collector adds to it: items in the Trash, user
+// collections of a few hundred to half the items, smart collections, borrowers and loans (some
+// returned, some overdue).
+bool writeDocument(const QString& path)
+{
+    LibraryDocument doc;
+    if (!doc.LoadFile(FolderItem()))
+        return false;
+    QList<std::shared_ptr<TK3Record>> items = RealisticLibrary::make(kItems);
+    for (int i = 0; i < items.size(); i += 97)
+        items[i]->WasInTrash = true;
+    doc.SetItems(items);
+
+    const int memberCounts[] = {kItems / 2, kItems / 10, 300, 40};
+    const char* const names[] = {"Living room", "To read", "Signed copies", "Lent to family"};
+    for (int c = 0; c < 4; ++c) {
+        auto collection = std::make_shared<TK3Collection>(QString::fromLatin1(names[c]));
+        collection->UniqueID = doc.GenerateNewUIDCollection();
+        const int step = qMax(1, kItems / qMax(1, memberCounts[c]));
+        for (int i = c; i < items.size() && collection->MemberUIDs.size() < memberCounts[c]; i += step)
+            collection->MemberUIDs.append(items.at(i)->UniqueID);
+        doc.AddCollection(collection);
+    }
+    auto smart = [&](const QString& name, bool all, const QList<TK3CollectionCondition>& conditions) {
+        auto collection = std::make_shared<TK3Collection>(name);
+        collection->UniqueID = doc.GenerateNewUIDCollection();
+        collection->SmartCollection = true;
+        collection->SmartMatchAllConditions = all;
+        collection->Conditions = conditions;
+        doc.AddCollection(collection);
+    };
+    smart(QStringLiteral("Well rated"), true,
+          {TK3CollectionCondition(QStringLiteral("RatingPersonal"), TK3CollectionCondition::GreaterThan, QStringLiteral("3")),
+           TK3CollectionCondition(QStringLiteral("Genre"), TK3CollectionCondition::DoesNotContain, QStringLiteral("storm"))});
+    smart(QStringLiteral("Night and river"), false,
+          {TK3CollectionCondition(QStringLiteral("Title"), TK3CollectionCondition::Contains, QStringLiteral("night")),
+           TK3CollectionCondition(QStringLiteral("Title"), TK3CollectionCondition::Contains, QStringLiteral("river"))});
+    smart(QStringLiteral("Mentions Straße anywhere"), true,
+          {TK3CollectionCondition(QString(), TK3CollectionCondition::Contains, QStringLiteral("Straße"))});
+
+    QList<LibraryContents::BorrowerPtr> borrowers;
+    for (int b = 0; b < 40; ++b) {
+        auto borrower = std::make_shared<TK3BorrowerAccount>();
+        borrower->UniqueID = doc.GenerateNewUIDBorrowerAccount();
+        borrower->FirstName = RealisticLibrary::names().at(b % RealisticLibrary::names().size()).section(' ', 0, 0);
+        borrower->LastName = QStringLiteral("Borrower %1").arg(b);
+        borrowers.append(borrower);
+    }
+    doc.SetBorrowers(borrowers);
+    QList<LibraryContents::LoanPtr> loans;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int l = 0; l < 1500 && l * 61 < items.size(); ++l) {
+        auto loan = std::make_shared<TK3BorrowRecord>();
+        loan->UniqueID = doc.GenerateNewUIDBorrowRecord();
+        loan->ParentItemUID = items.at(l * 61)->UniqueID;
+        loan->ParentBorrowerUID = borrowers.at(l % borrowers.size())->UniqueID;
+        loan->DateBorrowed = now.addDays(-(l % 90));
+        loan->DateDue = loan->DateBorrowed.addDays(30);
+        if (l % 3 == 0)
+            loan->DateReturned = loan->DateBorrowed.addDays(10);
+        loans.append(loan);
+    }
+    doc.SetBorrowRecords(loans);
+    return doc.WriteDocumentFile(FolderItem(path), {}, false);
+}
+
+// The timed steps the window logs while it opens, with the moment each ended.
+struct LoggedStep {
+    qint64 endedMs;
+    QString text;
+};
+QList<LoggedStep> gSteps;
+QElapsedTimer gClock;
+QtMessageHandler gPreviousHandler = nullptr;
+
+void captureSteps(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (context.category && qstrcmp(context.category, "stackhaven.opening") == 0) {
+        gSteps.append({gClock.isValid() ? gClock.elapsed() : -1, message});
+        return;
+    }
+    if (gPreviousHandler)
+        gPreviousHandler(type, context, message);
+}
+
+// Notes the first paint of a widget.
+class PaintWatch : public QObject
+{
+public:
+    qint64 paintedMs = -1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && paintedMs < 0)
+            paintedMs = gClock.elapsed();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+class bench_OpenDocument : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mDir;
+
+    static QString childPath() { return qEnvironmentVariable("STACKHAVEN_BENCH_CHILD"); }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QVERIFY(mDir.isValid());
+        CoreFileTypes::_Initialize();
+    }
+
+    void open()
+    {
+        if (!childPath().isEmpty())
+            QSKIP("the child opens");
+        QString path = qEnvironmentVariable("STACKHAVEN_BENCH_OPEN");
+        if (path.isEmpty()) {
+            const QString keep = qEnvironmentVariable("STACKHAVEN_BENCH_KEEP");
+            path = (keep.isEmpty() ? mDir.path() : keep) + QStringLiteral("/open-document.tk3");
+            if (!QFileInfo::exists(path)) {
+                QElapsedTimer timer;
+                timer.start();
+                QVERIFY(writeDocument(path));
+                qInfo("document of %d items written in %lld ms (%lld MB)", kItems, qint64(timer.elapsed()),
+                      qint64(QFileInfo(path).size() >> 20));
+            }
+        }
+        const int runs = qMax(1, qEnvironmentVariableIntValue("STACKHAVEN_BENCH_RUNS"));
+        for (int run = 0; run < runs; ++run) {
+            // Each opening in a fresh process: nothing cached or resident from an earlier one.
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("STACKHAVEN_BENCH_CHILD"), path);
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::ForwardedChannels);
+            child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("openInWindow")});
+            QVERIFY(child.waitForFinished(600000));
+            QCOMPARE(child.exitCode(), 0);
+        }
+    }
+
+    // In the child: the document opened as the program opens it (a new main window that loads the
+    // file; the deferred set-up then places, fills and shows the window).
+    void openInWindow()
+    {
+        const QString path = childPath();
+        if (path.isEmpty())
+            QSKIP("run by open()");
+        QTemporaryDir settings;
+        CorePreferences::SetStore(std::make_shared<SettingsStore>(settings.filePath(QStringLiteral("settings.xml"))));
+        CorePreferences::Load();
+        // No first-open question may wait for an answer: the import has been offered before.
+        CorePreferences::SetPrefsValue(QStringLiteral("HasAskedImport"), true, false);
+        QLoggingCategory::setFilterRules(QStringLiteral("stackhaven.opening.debug=true"));
+        gPreviousHandler = qInstallMessageHandler(captureSteps);
+
+        const qint64 residentBefore = residentMB();
+        gClock.start();
+        const qint64 cpuStart = cpuMs();
+        auto* window = new wndLibrary();
+        bool finished = false;
+        qint64 finishedMs = -1;
+        connect(window, &wndLibrary::OpeningFinished, this, [&] {
+            finished = true;
+            finishedMs = gClock.elapsed();
+        });
+        PaintWatch paint;
+        window->wLibrary->lstRecords()->viewport()->installEventFilter(&paint);
+        window->LoadFile(FolderItem(path));
+        const qint64 loadedMs = gClock.elapsed();
+        const qint64 loadedCpu = cpuMs() - cpuStart;
+        const qint64 residentLoaded = residentMB();
+
+        QVERIFY(QTest::qWaitFor([&] { return finished && paint.paintedMs >= 0; }, 120000));
+        // Whatever the event loop still has queued for the opening (menu enabling, a deferred
+        // pass) runs before the figures are taken.
+        QCoreApplication::processEvents();
+        QTest::qWait(50);
+        const qint64 doneCpu = cpuMs() - cpuStart;
+        const qint64 residentShown = residentMB();
+        const qint64 shownMs = qMax(finishedMs, paint.paintedMs);
+
+        qInstallMessageHandler(gPreviousHandler);
+        qInfo("open to a shown window: %lld ms wall, %lld ms CPU (%lld items, %lld rows listed)", shownMs, doneCpu,
+              qint64(window->Document().xInventoryItems().size()), window->wLibrary->lstRecords()->ListCount());
+        qInfo("  window LoadFile returned at %lld ms (%lld ms CPU); set-up finished at %lld ms; first paint of the "
+              "list at %lld ms",
+              loadedMs, loadedCpu, finishedMs, paint.paintedMs);
+        qInfo("  resident: %lld MB before, %lld MB after the document read, %lld MB with the window shown "
+              "(window side: %+lld MB)",
+              residentBefore, residentLoaded, residentShown, residentShown - residentLoaded);
+        qInfo("  steps (ended at ms: step: wall, CPU):");
+        static const QRegularExpression wallOf(QStringLiteral(": ([0-9.]+) ms, "));
+        double outsideModel = 0;
+        for (const LoggedStep& step : std::as_const(gSteps)) {
+            qInfo("  %7lld  %s", step.endedMs, qPrintable(step.text));
+            const QRegularExpressionMatch match = wallOf.match(step.text);
+            // The document read and the library view's reloads are not the window's own work;
+            // the sidebar's inner steps are counted in "sidebar built".
+            if (match.hasMatch() && !step.text.startsWith(QLatin1String("document read")) &&
+                !step.text.startsWith(QLatin1String("sidebar:")) && !step.text.contains(QLatin1String("reload")) &&
+                !step.text.contains(QLatin1String("selected")))
+                outsideModel += match.captured(1).toDouble();
+        }
+        qInfo("  window-side steps outside the document read and the collection selections/reloads: %.1f ms",
+              outsideModel);
+        delete window;
+    }
+};
+
+QTEST_MAIN(bench_OpenDocument)
+#include "bench_OpenDocument.moc"
