@@ -125,6 +125,10 @@ bool writeDocument(const QString& path)
         loans.append(loan);
     }
     doc.SetBorrowRecords(loans);
+    // As in a document the program has saved before: every ID in use is listed as issued.
+    for (const auto& item : std::as_const(items))
+        doc.xConfigDatabase.UsedItemUIDs.append(item->UniqueID);
+    doc.UsedIDsChanged();
     return doc.WriteDocumentFile(FolderItem(path), {}, false);
 }
 
@@ -236,14 +240,19 @@ private slots:
             finished = true;
             finishedMs = gClock.elapsed();
         });
-        PaintWatch paint;
+        qint64 countedMs = -1;
+        connect(window->wCollections, &ViewCollections::CountsUpdated, this, [&] { countedMs = gClock.elapsed(); });
+        PaintWatch paint, sidebarPaint, windowPaint;
         window->wLibrary->lstRecords()->viewport()->installEventFilter(&paint);
+        window->wCollections->lstCollections()->viewport()->installEventFilter(&sidebarPaint);
+        window->installEventFilter(&windowPaint);
         window->LoadFile(FolderItem(path));
         const qint64 loadedMs = gClock.elapsed();
         const qint64 loadedCpu = cpuMs() - cpuStart;
         const qint64 residentLoaded = residentMB();
 
-        QVERIFY(QTest::qWaitFor([&] { return finished && paint.paintedMs >= 0; }, 120000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return finished && paint.paintedMs >= 0 && !window->wCollections->CountsPending(); }, 120000));
         // Whatever the event loop still has queued for the opening (menu enabling, a deferred
         // pass) runs before the figures are taken.
         QCoreApplication::processEvents();
@@ -256,26 +265,29 @@ private slots:
         qInfo("open to a shown window: %lld ms wall, %lld ms CPU (%lld items, %lld rows listed)", shownMs, doneCpu,
               qint64(window->Document().xInventoryItems().size()), window->wLibrary->lstRecords()->ListCount());
         qInfo("  window LoadFile returned at %lld ms (%lld ms CPU); set-up finished at %lld ms; first paint of the "
-              "list at %lld ms",
-              loadedMs, loadedCpu, finishedMs, paint.paintedMs);
+              "list at %lld ms; every count shown at %lld ms",
+              loadedMs, loadedCpu, finishedMs, paint.paintedMs, countedMs);
+        qInfo("  first paints: window %lld ms, sidebar %lld ms, list %lld ms", windowPaint.paintedMs,
+              sidebarPaint.paintedMs, paint.paintedMs);
         qInfo("  resident: %lld MB before, %lld MB after the document read, %lld MB with the window shown "
               "(window side: %+lld MB)",
               residentBefore, residentLoaded, residentShown, residentShown - residentLoaded);
         qInfo("  steps (ended at ms: step: wall, CPU):");
         static const QRegularExpression wallOf(QStringLiteral(": ([0-9.]+) ms, "));
-        double outsideModel = 0;
+        // The document read and the library view's reload (in the selection of the viewed
+        // collection) are not the window's own work.
+        double beforeShown = 0, afterShown = 0;
         for (const LoggedStep& step : std::as_const(gSteps)) {
             qInfo("  %7lld  %s", step.endedMs, qPrintable(step.text));
             const QRegularExpressionMatch match = wallOf.match(step.text);
-            // The document read and the library view's reloads are not the window's own work;
-            // the sidebar's inner steps are counted in "sidebar built".
-            if (match.hasMatch() && !step.text.startsWith(QLatin1String("document read")) &&
-                !step.text.startsWith(QLatin1String("sidebar:")) && !step.text.contains(QLatin1String("reload")) &&
-                !step.text.contains(QLatin1String("selected")))
-                outsideModel += match.captured(1).toDouble();
+            if (!match.hasMatch() || step.text.startsWith(QLatin1String("document read")) ||
+                step.text.startsWith(QLatin1String("viewed collection selected")))
+                continue;
+            (step.endedMs <= finishedMs ? beforeShown : afterShown) += match.captured(1).toDouble();
         }
-        qInfo("  window-side steps outside the document read and the collection selections/reloads: %.1f ms",
-              outsideModel);
+        qInfo("  the window's own steps (without the document read and the view's reload): %.1f ms until the "
+              "window is shown, %.1f ms after",
+              beforeShown, afterShown);
         delete window;
     }
 };

@@ -1,21 +1,30 @@
 #include "ViewCollections.h"
 
+#include "ItemFieldArms.h"
+#include "ItemSmartMatch.h"
 #include "LibraryDocument.h"
 #include "ModernSidebarButtonQOZ.h"
 #include "SidebarListbox.h"
 #include "TK3BorrowRecord.h"
 #include "TK3BorrowerAccount.h"
 #include "TK3Collection.h"
+#include "TK3CollectionCondition.h"
 #include "TK3Record.h"
 #include "TK3RecordNaming.h"
 #include "ViewLibrary.h"
 #include "wndLibrary.h"
 
+#include <QEvent>
 #include <QHash>
 #include <QHeaderView>
 #include <QSet>
 #include <QStackedWidget>
+#include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -26,6 +35,14 @@ bool isOneOf(const QString& uid, std::initializer_list<const char*> keys)
             return true;
     }
     return false;
+}
+
+// The collections whose counts come from the one pass over the items and loans (and the summary,
+// which shows none).
+bool countedByTheItemPass(const QString& uid)
+{
+    return isOneOf(uid, {"SUMMARY", "MASTERLIBRARY", "BOOKS", "ELECTRONICS", "GENERAL", "LASTIMPORT", "TRASH", "MOVIES",
+                         "MUSIC", "SOFTWARE", "RECENTLYADDED", "VIDEOGAMES", "BORROWERS", "BORROWED", "OVERDUE"});
 }
 
 } // namespace
@@ -61,7 +78,7 @@ ViewCollections::ViewCollections(wndLibrary* owner, QWidget* parent) : QWidget(p
 
 ViewCollections::~ViewCollections() = default;
 
-void ViewCollections::Setup()
+void ViewCollections::buildRows()
 {
     const QList<LibraryContents::CollectionPtr>& collections = mOwner->Document().xCollections();
     mList->RemoveAllRows();
@@ -85,12 +102,20 @@ void ViewCollections::Setup()
         if (collection && !collection->Hidden && isOneOf(collection->UniqueID, {"BORROWERS", "BORROWED", "OVERDUE"}))
             addRow(collection);
     }
-    {
-        wndLibrary::OpeningStepClock clock("sidebar: counts");
-        UpdateCounts();
-    }
-    wndLibrary::OpeningStepClock clock("sidebar: icons");
+}
+
+void ViewCollections::Setup()
+{
+    buildRows();
+    UpdateCounts();
     UpdateIcons();
+}
+
+void ViewCollections::SetupForOpening()
+{
+    buildRows();
+    UpdateIcons();
+    UpdateCountsSoon();
 }
 
 LibraryContents::CollectionPtr ViewCollections::RowCollection(qint64 row) const
@@ -138,7 +163,136 @@ void ViewCollections::lstCollections_Change()
     mOwner->UpdateMenuStatesQOZ();
 }
 
+namespace {
+
+// Whether a smart collection's rules read nothing but the item itself: no loan field, and no
+// any-field rule that walks every field one by one. Such a collection's items can then be tested
+// on any thread, without the document.
+bool rulesReadTheItemOnly(const TK3Collection& collection)
+{
+    for (const TK3CollectionCondition& condition : collection.Conditions) {
+        const QString& key = condition.DataProvider;
+        if (key.isEmpty() || key.compare(QLatin1String("kAbsValSearchOptionEverywhere"), Qt::CaseInsensitive) == 0) {
+            if (condition.Method != TK3CollectionCondition::Contains &&
+                condition.Method != TK3CollectionCondition::DoesNotContain)
+                return false;
+            continue;
+        }
+        if (ItemFieldArms::ArmFor(key).isLoan())
+            return false;
+    }
+    return true;
+}
+
+// The number of items outside the Trash that match each of these smart collections, whose rules
+// read the item only (rulesReadTheItemOnly); on every core for a large library.
+QList<qint64> countSmartCollections(const QList<LibraryContents::ItemPtr>& items,
+                                    const QList<LibraryContents::CollectionPtr>& collections)
+{
+    const size_t n = size_t(items.size());
+    const size_t threads = n < 5000 ? 1 : size_t(qBound(1, QThread::idealThreadCount(), 8));
+    // A matcher serves one thread at a time; each is built here, on this thread, as it reads the
+    // settings.
+    std::vector<std::vector<ItemSmartMatch>> matchers(threads);
+    for (std::vector<ItemSmartMatch>& own : matchers) {
+        own.reserve(size_t(collections.size()));
+        for (const LibraryContents::CollectionPtr& collection : collections)
+            own.emplace_back(*collection);
+    }
+    std::vector<std::vector<qint64>> counts(threads, std::vector<qint64>(size_t(collections.size()), 0));
+    const size_t chunk = (n + threads - 1) / threads;
+    const auto work = [&](size_t thread) {
+        const size_t from = qMin(n, thread * chunk);
+        const size_t to = qMin(n, from + chunk);
+        std::vector<qint64>& tally = counts[thread];
+        const std::vector<ItemSmartMatch>& own = matchers[thread];
+        for (size_t i = from; i < to; ++i) {
+            const TK3Record* item = items.at(qsizetype(i)).get();
+            if (!item || item->WasInTrash)
+                continue;
+            for (size_t c = 0; c < own.size(); ++c) {
+                if (own[c].Matches(*item, nullptr))
+                    ++tally[c];
+            }
+        }
+    };
+    std::vector<std::thread> workers;
+    for (size_t t = 1; t < threads; ++t)
+        workers.emplace_back(work, t);
+    work(0);
+    for (std::thread& worker : workers)
+        worker.join();
+    QList<qint64> result(collections.size(), 0);
+    for (const std::vector<qint64>& tally : counts)
+        for (qsizetype c = 0; c < result.size(); ++c)
+            result[c] += tally[size_t(c)];
+    return result;
+}
+
+} // namespace
+
 void ViewCollections::UpdateCounts()
+{
+    mUserCountsPending = false;
+    setUserCounts(setBuiltInCounts());
+    emit CountsUpdated();
+}
+
+void ViewCollections::UpdateCountsSoon()
+{
+    // In a window already shown, badges that went off and came back would flicker: all now.
+    if (window()->isVisible() && !mUserCountsPending) {
+        UpdateCounts();
+        return;
+    }
+    const QList<qint64> userRows = setBuiltInCounts();
+    if (userRows.isEmpty()) {
+        mUserCountsPending = false;
+        emit CountsUpdated();
+        return;
+    }
+    for (const qint64 row : userRows)
+        mList->SetRowShowCount(row, false);
+    if (mUserCountsPending)
+        return;
+    mUserCountsPending = true;
+    // The pass runs right after the sidebar's first paint, so the window shows without waiting for
+    // it; should no paint follow the showing, a moment later all the same.
+    mList->viewport()->installEventFilter(this);
+}
+
+bool ViewCollections::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == mList->viewport() && mUserCountsPending) {
+        if (event->type() == QEvent::Show) {
+            QTimer::singleShot(kUserCountsLatestMs, this, &ViewCollections::countUserCollectionsNow);
+        } else if (event->type() == QEvent::Paint) {
+            mList->viewport()->removeEventFilter(this);
+            QTimer::singleShot(0, this, &ViewCollections::countUserCollectionsNow);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ViewCollections::countUserCollectionsNow()
+{
+    if (!mUserCountsPending)
+        return;
+    wndLibrary::OpeningStepClock clock("user collections counted");
+    mUserCountsPending = false;
+    mList->viewport()->removeEventFilter(this);
+    // The rows as they stand now: they may have changed since the pass was asked for.
+    QList<qint64> rows;
+    for (qint64 row = 0; row < mList->ListCount(); ++row) {
+        if (const LibraryContents::CollectionPtr collection = RowCollection(row);
+            collection && !countedByTheItemPass(collection->UniqueID))
+            rows.append(row);
+    }
+    setUserCounts(rows);
+    emit CountsUpdated();
+}
+
+QList<qint64> ViewCollections::setBuiltInCounts()
 {
     const LibraryDocument& document = mOwner->Document();
     QHash<qint64, qint64> kindCounts;
@@ -159,19 +313,30 @@ void ViewCollections::UpdateCounts()
         if (item->WasLastImport)
             ++lastImport;
     }
-    auto loanedItems = [&](bool overdueOnly) {
-        QSet<const TK3Record*> counted;
+    // The items out on loan, and those overdue: one pass over the loans for both.
+    qint64 borrowed = 0, overdue = 0;
+    {
+        QSet<const TK3Record*> out, late;
         for (const LibraryContents::LoanPtr& loan : document.xBorrowRecords()) {
             if (!loan)
                 continue;
-            if (overdueOnly ? !loan->IsOverdue() : loan->DateReturned.isValid())
+            const bool open = !loan->DateReturned.isValid();
+            const bool isLate = loan->IsOverdue();
+            if (!open && !isLate)
                 continue;
-            if (const LibraryContents::ItemPtr item = document.ItemWithID(loan->ParentItemUID))
-                counted.insert(item.get());
+            const LibraryContents::ItemPtr item = document.ItemWithID(loan->ParentItemUID);
+            if (!item)
+                continue;
+            if (open)
+                out.insert(item.get());
+            if (isLate)
+                late.insert(item.get());
         }
-        return static_cast<qint64>(counted.size());
-    };
+        borrowed = out.size();
+        overdue = late.size();
+    }
 
+    QList<qint64> userRows;
     const bool show = mOwner->xConfigWindow.ShowCollectionCounts;
     const qint64 rows = mList->ListCount();
     for (qint64 row = 0; row < rows; ++row) {
@@ -212,12 +377,41 @@ void ViewCollections::UpdateCounts()
         else if (isOneOf(uid, {"BORROWERS"}))
             count = document.xBorrowers().size();
         else if (isOneOf(uid, {"BORROWED"}))
-            count = loanedItems(false);
+            count = borrowed;
         else if (isOneOf(uid, {"OVERDUE"}))
-            count = loanedItems(true);
-        else if (collection->SmartCollection) {
+            count = overdue;
+        else {
+            userRows.append(row);
+            continue;
+        }
+        mList->SetRowCountBoxValue(row, count);
+    }
+    return userRows;
+}
+
+void ViewCollections::setUserCounts(const QList<qint64>& rows)
+{
+    const LibraryDocument& document = mOwner->Document();
+    if (!mOwner->xConfigWindow.ShowCollectionCounts)
+        return;
+    QList<qint64> anyThreadRows;
+    QList<LibraryContents::CollectionPtr> anyThread;
+    for (const qint64 row : rows) {
+        const LibraryContents::CollectionPtr collection = RowCollection(row);
+        if (!collection)
+            continue;
+        qint64 count = 0;
+        if (collection->SmartCollection) {
+            if (rulesReadTheItemOnly(*collection)) {
+                anyThreadRows.append(row);
+                anyThread.append(collection);
+                continue;
+            }
+            // One matcher for the whole collection: it reads its settings and prepares its
+            // searches once, not once per item.
+            const ItemSmartMatch matcher(*collection);
             for (const LibraryContents::ItemPtr& item : document.xInventoryItems()) {
-                if (item && !item->WasInTrash && item->ItemMatchesCriteria(&document, *collection))
+                if (item && !item->WasInTrash && matcher.Matches(*item, &document))
                     ++count;
             }
         } else {
@@ -228,7 +422,15 @@ void ViewCollections::UpdateCounts()
                     ++count;
             }
         }
+        mList->SetRowShowCount(row, true);
         mList->SetRowCountBoxValue(row, count);
+    }
+    if (anyThread.isEmpty())
+        return;
+    const QList<qint64> counts = countSmartCollections(document.xInventoryItems(), anyThread);
+    for (qsizetype i = 0; i < anyThreadRows.size(); ++i) {
+        mList->SetRowShowCount(anyThreadRows.at(i), true);
+        mList->SetRowCountBoxValue(anyThreadRows.at(i), counts.at(i));
     }
 }
 

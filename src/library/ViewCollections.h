@@ -27,14 +27,24 @@ public:
     // Rebuilds the rows from the document's collections (no row is selected afterwards), then the
     // counts and icons.
     void Setup();
+    // As Setup, with the counts of UpdateCountsSoon: for a document just opened.
+    void SetupForOpening();
     // The collection of the selected row, or none.
     LibraryContents::CollectionPtr SelectedCollection() const;
     // The collection of a row, or none for a header row or a row out of range.
     LibraryContents::CollectionPtr RowCollection(qint64 row) const;
     // Selects the row of the collection with that ID; the selection stays when none matches.
     void SelectCollectionWithUID(const QString& uid);
-    // Recomputes the count badge of every row.
+    // Recomputes the count badge of every row now.
     void UpdateCounts();
+    // The count badges of the built-in collections now, those of the user's collections (which
+    // walk their members or test every item against their rules) from the event loop right after
+    // the sidebar's first paint: their badges stay off until then. For a document just opened, so
+    // that its window shows at once; in a window already shown it is UpdateCounts. An UpdateCounts
+    // in between does the whole work and the later pass then does nothing.
+    void UpdateCountsSoon();
+    // True while the user collections' counts of an UpdateCountsSoon are still to come.
+    bool CountsPending() const { return mUserCountsPending; }
     // Small or large row icons by the window state.
     void UpdateIcons();
     // The collection actions menu at a screen point (with the entries for new collections and
@@ -45,7 +55,30 @@ public:
     // collection viewed last follow it.
     void lstCollections_Change();
 
+    // At the latest this long after the sidebar is shown, the user collections' counts of an
+    // UpdateCountsSoon are worked out, even if no paint came.
+    static constexpr int kUserCountsLatestMs = 500;
+
+signals:
+    // Every row's count badge is up to date (after UpdateCounts, or the later pass of
+    // UpdateCountsSoon).
+    void CountsUpdated();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The pending user collections' counts of UpdateCountsSoon, now (nothing when none pending).
+    void countUserCollectionsNow();
+    // The rows of the sections, without counts or icons.
+    void buildRows();
+    // The badges of the built-in collections (one pass over the items and loans), and whether a
+    // badge shows at all on each row; returns the rows of the user's collections.
+    QList<qint64> setBuiltInCounts();
+    // The badges of the user's collections in these rows.
+    void setUserCounts(const QList<qint64>& rows);
+
     wndLibrary* mOwner;
     SidebarListbox* mList = nullptr;
+    bool mUserCountsPending = false;
 };

@@ -33,6 +33,8 @@
 #include <QTimer>
 
 #include <ctime>
+#include <deque>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcLibraryOpening, "stackhaven.opening", QtWarningMsg)
 
@@ -77,27 +79,139 @@ wndLibrary::SaveQuestionAnswer askSaveQuestion(wndLibrary* window, QPointer<QWid
     return wndLibrary::SaveQuestionAnswer::Cancel;
 }
 
+// IDs without letter case, compared and hashed where they stand: a document's hundred thousand IDs
+// are checked at every opening, and a folded copy of each would cost an allocation. One UTF-16
+// unit at a time; a text with surrogates is folded whole first (see foldedIDView), so the result
+// is that of QString::toCaseFolded.
+char16_t foldIDUnit(char16_t c)
+{
+    if (c < 0x80)
+        return c >= u'A' && c <= u'Z' ? char16_t(c + 0x20) : c;
+    return char16_t(QChar::toCaseFolded(char32_t(c)));
+}
+
+size_t foldedIDHash(QStringView text)
+{
+    size_t hash = 1469598103934665603ull;
+    for (const QChar c : text) {
+        hash ^= foldIDUnit(c.unicode());
+        hash *= 1099511628211ull;
+    }
+    return hash ^ (hash >> 29);
+}
+
+bool foldedIDsEqual(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (foldIDUnit(a[i].unicode()) != foldIDUnit(b[i].unicode()))
+            return false;
+    }
+    return true;
+}
+
+// A set of IDs in one flat table (open addressing): no allocation per ID. The views must outlive
+// the set.
+class FoldedIDSet
+{
+public:
+    explicit FoldedIDSet(size_t expected)
+    {
+        size_t capacity = 16;
+        while (capacity < expected * 2)
+            capacity <<= 1;
+        mSlots.assign(capacity, 0);
+        mMask = capacity - 1;
+        mEntries.reserve(expected);
+    }
+    // False when an equal ID is held already.
+    bool insert(QStringView id)
+    {
+        if ((mEntries.size() + 1) * 2 > mSlots.size())
+            grow();
+        size_t slot = foldedIDHash(id) & mMask;
+        while (const quint32 held = mSlots[slot]) {
+            if (foldedIDsEqual(mEntries[held - 1], id))
+                return false;
+            slot = (slot + 1) & mMask;
+        }
+        mEntries.push_back(id);
+        mSlots[slot] = quint32(mEntries.size());
+        return true;
+    }
+
+private:
+    void grow()
+    {
+        std::vector<quint32> table(mSlots.size() * 2, 0);
+        const size_t mask = table.size() - 1;
+        for (size_t i = 0; i < mEntries.size(); ++i) {
+            size_t slot = foldedIDHash(mEntries[i]) & mask;
+            while (table[slot])
+                slot = (slot + 1) & mask;
+            table[slot] = quint32(i + 1);
+        }
+        mSlots.swap(table);
+        mMask = mask;
+    }
+
+    std::vector<QStringView> mEntries;
+    std::vector<quint32> mSlots; // entry number + 1; 0 for a free slot
+    size_t mMask = 0;
+};
+
+// The ID as it stands, or folded whole into store when it holds a surrogate pair (letters outside
+// the basic plane fold as pairs).
+QStringView foldedIDView(const QString& uid, std::deque<QString>& store)
+{
+    for (const QChar c : uid) {
+        if (c.isSurrogate()) {
+            store.push_back(uid.toCaseFolded());
+            return store.back();
+        }
+    }
+    return uid;
+}
+
 // Registers every ID of records into the used-ID list of their kind; IDs already listed (letter
 // case ignored) stay where they are.
 template <typename Ptr>
 bool registerIDs(const QList<Ptr>& records, QStringList& used)
 {
-    QSet<QString> listed;
-    listed.reserve(used.size());
-    for (const QString& uid : used)
-        listed.insert(uid.toCaseFolded());
-    bool changed = false;
-    for (const Ptr& record : records) {
+    // IDs are listed as they are issued and records are kept in the order they were added, so the
+    // records usually meet their IDs in list order, with the IDs of deleted records in between: one
+    // walk along both then settles it, reading each text once, in order. A record whose ID is not
+    // further down the list sends the rest through a table of every listed ID.
+    qsizetype next = 0;
+    qsizetype walked = 0;
+    for (; walked < records.size(); ++walked) {
+        const Ptr& record = records.at(walked);
         if (!record)
             continue;
-        const QString key = record->UniqueID.toCaseFolded();
-        if (listed.contains(key))
-            continue;
-        listed.insert(key);
-        used.append(record->UniqueID);
-        changed = true;
+        const QString& uid = record->UniqueID;
+        while (next < used.size() && !(used.at(next) == uid || foldedIDsEqual(used.at(next), uid)))
+            ++next;
+        if (next == used.size())
+            break;
+        ++next;
     }
-    return changed;
+    if (walked == records.size())
+        return false;
+
+    std::deque<QString> folded;
+    FoldedIDSet listed(size_t(used.size() + records.size() - walked));
+    for (const QString& uid : std::as_const(used))
+        listed.insert(foldedIDView(uid, folded));
+    // New entries are appended once the walk is done: the views in listed point into used.
+    QStringList added;
+    for (qsizetype i = walked; i < records.size(); ++i) {
+        const Ptr& record = records.at(i);
+        if (record && listed.insert(foldedIDView(record->UniqueID, folded)))
+            added.append(record->UniqueID);
+    }
+    used.append(added);
+    return !added.isEmpty();
 }
 
 } // namespace
@@ -381,32 +495,32 @@ void wndLibrary::runSetupStep2()
 {
     HasDoneStep2Finalization = true;
     {
-        // A document whose sidebar was not built by its load gets its rows now.
+        // A document whose sidebar was not built by its load gets its rows now; one whose sidebar
+        // stands has its counts brought up to date. The counts of the user's collections follow
+        // once the window is shown.
         OpeningStepClock clock("sidebar built");
         if (wCollections->lstCollections()->ListCount() == 0)
-            wCollections->Setup();
+            wCollections->SetupForOpening();
+        else
+            wCollections->UpdateCountsSoon();
     }
     {
-        OpeningStepClock clock("last viewed collection selected");
-        wCollections->SelectCollectionWithUID(xConfigWindow.LastViewedCollectionUID);
-    }
-    {
-        OpeningStepClock clock("sidebar counts");
-        wCollections->UpdateCounts();
-    }
-    {
-        OpeningStepClock clock("all items selected");
-        if (wCollections->lstCollections()->SelectedRowIndex() == -1)
-            wCollections->SelectCollectionWithUID(QStringLiteral("MASTERLIBRARY"));
-    }
-    {
+        // The divider first, so that the view is filled once, at its final size.
         OpeningStepClock clock("divider placed");
         SetVertDivider(xConfigWindow.Fresh ? cvsDividerVert->x() : xConfigWindow.DivVert);
         layoutFrame();
     }
     {
-        OpeningStepClock clock("library view reloaded");
-        wLibrary->Reload(false);
+        // Selecting a row reloads the library view for it; the view is reloaded here only when
+        // no selection did (the collection viewed last was already selected, or none is left).
+        OpeningStepClock clock("viewed collection selected and listed");
+        SidebarListbox* sidebar = wCollections->lstCollections();
+        const qint64 before = sidebar->SelectedRowIndex();
+        wCollections->SelectCollectionWithUID(xConfigWindow.LastViewedCollectionUID);
+        if (sidebar->SelectedRowIndex() == -1)
+            wCollections->SelectCollectionWithUID(QStringLiteral("MASTERLIBRARY"));
+        if (sidebar->SelectedRowIndex() == before)
+            wLibrary->Reload(false);
     }
     {
         OpeningStepClock clock("window shown");
