@@ -10,7 +10,7 @@
 // STACKHAVEN_BENCH_KEEP=<folder> writes the document there (or reuses the one already there);
 // STACKHAVEN_BENCH_OPEN=<file> opens that document instead (another bench's, a real one);
 // STACKHAVEN_BENCH_RUNS=<n> opens it n times, each in its own process; STACKHAVEN_BENCH_ITEMS sets
-// another count of items.
+// another count of items; STACKHAVEN_BENCH_GRAB=<prefix> writes pictures of the window.
 #include "../model/RealisticLibrary.h"
 
 #include "CoreFileTypes.h"
@@ -236,9 +236,14 @@ private slots:
         auto* window = new wndLibrary();
         bool finished = false;
         qint64 finishedMs = -1;
+        // STACKHAVEN_BENCH_GRAB=<prefix> writes the window as shown, and once every count is in, as
+        // <prefix>-shown.png and <prefix>-counted.png.
+        const QString grab = qEnvironmentVariable("STACKHAVEN_BENCH_GRAB");
         connect(window, &wndLibrary::OpeningFinished, this, [&] {
             finished = true;
             finishedMs = gClock.elapsed();
+            if (!grab.isEmpty())
+                window->grab().save(grab + QStringLiteral("-shown.png"));
         });
         qint64 countedMs = -1;
         connect(window->wCollections, &ViewCollections::CountsUpdated, this, [&] { countedMs = gClock.elapsed(); });
@@ -257,6 +262,8 @@ private slots:
         // pass) runs before the figures are taken.
         QCoreApplication::processEvents();
         QTest::qWait(50);
+        if (!grab.isEmpty())
+            window->grab().save(grab + QStringLiteral("-counted.png"));
         const qint64 doneCpu = cpuMs() - cpuStart;
         const qint64 residentShown = residentMB();
         const qint64 shownMs = qMax(finishedMs, paint.paintedMs);

@@ -15,6 +15,7 @@
 #include "TK3BorrowRecord.h"
 #include "TK3BorrowerAccount.h"
 #include "TK3Collection.h"
+#include "TK3CollectionCondition.h"
 #include "TK3Record.h"
 #include "ViewCollections.h"
 #include "ViewLibrary.h"
@@ -25,6 +26,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -115,6 +117,11 @@ private slots:
     void deferredSetUpRestoresTheLastCollection_data();
     void deferredSetUpRestoresTheLastCollection();
     void deferredSetUpRegistersRecordIDs();
+    void usedIDsRegisteredWhateverTheOrder_data();
+    void usedIDsRegisteredWhateverTheOrder();
+    void openingCountsUserCollectionsOnceShown();
+    void countsSoonInAShownWindowAreCountedAtOnce();
+    void countsAskedForMeanwhileLeaveNothingToCountLater();
 
     void closeWithoutChangesAsksNothing();
     void closeAnswers_data();
@@ -421,6 +428,213 @@ void tst_wndLibraryFrame::deferredSetUpRegistersRecordIDs()
     for (const LibraryContents::CollectionPtr& collection : document.xCollections())
         QVERIFY(document.xConfigDatabase.UsedCollectionUIDs.contains(collection->UniqueID, Qt::CaseInsensitive));
     QVERIFY(!window.ContentsChanged());
+}
+
+void tst_wndLibraryFrame::usedIDsRegisteredWhateverTheOrder_data()
+{
+    QTest::addColumn<QStringList>("used");
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("listed in order, deleted ones between")
+        << QStringList{"A1", "X9", "A2", "Y9", "A3"} << QStringList{"A1", "A2", "A3"}
+        << QStringList{"A1", "X9", "A2", "Y9", "A3"};
+    QTest::newRow("listed out of order, one new") << QStringList{"A3", "A1", "A2"} << QStringList{"A1", "A2", "A3", "B1"}
+                                                  << QStringList{"A3", "A1", "A2", "B1"};
+    QTest::newRow("the first one listed last") << QStringList{"A2", "A1"} << QStringList{"A1", "A2", "B1"}
+                                               << QStringList{"A2", "A1", "B1"};
+    QTest::newRow("letter case ignored") << QStringList{"abc1"} << QStringList{"ABC1", "abc2"}
+                                         << QStringList{"abc1", "abc2"};
+    QTest::newRow("none listed, one ID twice") << QStringList{} << QStringList{"Q1", "B2", "q1"}
+                                               << QStringList{"Q1", "B2"};
+    // U+10400 and U+10428: a letter outside the basic plane and its lower case.
+    QTest::newRow("letters outside the basic plane")
+        << QStringList{QString::fromUtf8("\xF0\x90\x90\x80" "1")} << QStringList{QString::fromUtf8("\xF0\x90\x90\xA8" "1")}
+        << QStringList{QString::fromUtf8("\xF0\x90\x90\x80" "1")};
+}
+
+void tst_wndLibraryFrame::usedIDsRegisteredWhateverTheOrder()
+{
+    QFETCH(QStringList, used);
+    QFETCH(QStringList, items);
+    QFETCH(QStringList, expected);
+    wndLibrary window;
+    window.LoadFile(FolderItem());
+    LibraryDocument& document = window.Document();
+    QList<LibraryContents::ItemPtr> records;
+    for (const QString& uid : items)
+        records.append(newItem(uid));
+    document.SetItems(records);
+    document.xConfigDatabase.UsedItemUIDs = used;
+    QVERIFY(finishSetup(window));
+    QCOMPARE(document.xConfigDatabase.UsedItemUIDs, expected);
+    // An ID drawn now is none of them.
+    const QString drawn = document.GenerateNewUIDItem();
+    for (const QString& uid : items)
+        QVERIFY(drawn.compare(uid, Qt::CaseInsensitive) != 0);
+}
+
+void tst_wndLibraryFrame::openingCountsUserCollectionsOnceShown()
+{
+    // More items than the count shares out among threads, of every kind, some in the Trash, some
+    // lent; plain collections with members in the Trash or gone; smart collections whose rules
+    // read the item only (counted on every core), walk every field, or read a loan.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Counted.tk3"));
+    QHash<QString, qint64> expected;
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        static const qint64 kinds[] = {TK3Record::KindBook, TK3Record::KindMovie, TK3Record::KindMusic,
+                                       TK3Record::KindVideoGame, TK3Record::KindMiscellaneous};
+        static const char* const words[] = {"river", "River stone", "night", "Straße", "storm", "quiet"};
+        QList<LibraryContents::ItemPtr> items;
+        for (int i = 0; i < 6000; ++i) {
+            auto item = std::make_shared<TK3Record>(kinds[i % 5]);
+            item->UniqueID = QStringLiteral("ITEM%1").arg(i, 5, 10, QLatin1Char('0'));
+            item->Title = QString::fromUtf8(words[i % 6]) + QStringLiteral(" %1").arg(i % 13);
+            item->Genre = QString::fromUtf8(words[(i / 7) % 6]);
+            item->RatingPersonal = float(i % 11) / 2;
+            item->WasInTrash = i % 17 == 0;
+            items.append(item);
+        }
+        document.SetItems(items);
+        auto borrower = std::make_shared<TK3BorrowerAccount>();
+        borrower->UniqueID = QStringLiteral("BORROWER1");
+        borrower->FirstName = QStringLiteral("Zoë");
+        borrower->LastName = QStringLiteral("Åberg");
+        document.SetBorrowers({borrower});
+        QList<LibraryContents::LoanPtr> loans;
+        for (int i = 0; i < 40; ++i) {
+            auto loan = std::make_shared<TK3BorrowRecord>();
+            loan->UniqueID = QStringLiteral("LOAN%1").arg(i);
+            loan->ParentItemUID = items.at(i * 31)->UniqueID;
+            loan->ParentBorrowerUID = borrower->UniqueID;
+            loan->DateBorrowed = QDateTime::currentDateTime().addDays(-3);
+            loans.append(loan);
+        }
+        document.SetBorrowRecords(loans);
+        auto plain = std::make_shared<TK3Collection>(QStringLiteral("Shelf"));
+        plain->UniqueID = QStringLiteral("SHELF");
+        for (int i = 0; i < 3000; i += 3)
+            plain->MemberUIDs.append(items.at(i)->UniqueID);
+        plain->MemberUIDs.append(QStringLiteral("GONE"));
+        document.AddCollection(plain);
+        auto smart = [&](const QString& uid, bool all, const QList<TK3CollectionCondition>& conditions) {
+            auto collection = std::make_shared<TK3Collection>(uid);
+            collection->UniqueID = uid;
+            collection->SmartCollection = true;
+            collection->SmartMatchAllConditions = all;
+            collection->Conditions = conditions;
+            document.AddCollection(collection);
+        };
+        using C = TK3CollectionCondition;
+        smart(QStringLiteral("WELLRATED"), true,
+              {C(QStringLiteral("RatingPersonal"), C::GreaterThan, QStringLiteral("3")),
+               C(QStringLiteral("Genre"), C::DoesNotContain, QStringLiteral("storm"))});
+        smart(QStringLiteral("ANYRIVER"), false, {C(QString(), C::Contains, QStringLiteral("river"))});
+        smart(QStringLiteral("ISRIVER"), true,
+              {C(QStringLiteral("kAbsValSearchOptionEverywhere"), C::Is, QStringLiteral("river stone"))});
+        smart(QStringLiteral("LENTTOZOE"), true, {C(QStringLiteral("BorrowerName"), C::Contains, QStringLiteral("Zoë"))});
+        // The counts as a single pass over every item gives them.
+        for (const LibraryContents::CollectionPtr& collection : document.xCollections()) {
+            if (collection->UniqueID == QLatin1String("SHELF")) {
+                qint64 count = 0;
+                for (const QString& member : collection->MemberUIDs)
+                    count += document.ItemWithID(member) && !document.ItemWithID(member)->WasInTrash;
+                expected.insert(collection->Name, count);
+            } else if (collection->SmartCollection && !collection->IsStatic()) {
+                qint64 count = 0;
+                for (const LibraryContents::ItemPtr& item : items)
+                    count += !item->WasInTrash && item->ItemMatchesCriteria(&document, *collection);
+                expected.insert(collection->Name, count);
+            }
+        }
+        QCOMPARE(expected.size(), 5);
+        QVERIFY(expected.value(QStringLiteral("LENTTOZOE")) > 0);
+        QVERIFY(expected.value(QStringLiteral("ISRIVER")) > 0);
+        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+    }
+
+    wndLibrary window;
+    int reloads = 0;
+    window.wLibrary->KillThread_List_IconGetterHook = [&] { ++reloads; };
+    QSignalSpy opened(&window, &wndLibrary::OpeningFinished);
+    QSignalSpy counted(window.wCollections, &ViewCollections::CountsUpdated);
+    window.LoadFile(FolderItem(path));
+    QVERIFY(opened.wait(10000));
+    QVERIFY(window.isVisible());
+    SidebarListbox* list = window.wCollections->lstCollections();
+    auto countOf = [&](const QString& name) -> qint64 {
+        const qint64 row = rowTexts(list).indexOf(name);
+        return list->RowShowCount(row) ? list->RowCountBoxValue(row).toLongLong() : -1;
+    };
+    // Shown with the built-in counts; the user collections' follow.
+    QCOMPARE(countOf(QStringLiteral("All Items")), 6000 - 353);
+    QCOMPARE(countOf(QStringLiteral("Borrowed")), 40);
+    QTRY_VERIFY(!window.wCollections->CountsPending());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        QCOMPARE(countOf(it.key()), it.value());
+    // The view was filled once and every count worked out once, also after the latest moment of
+    // the user collections' pass.
+    QTest::qWait(ViewCollections::kUserCountsLatestMs + 100);
+    QCOMPARE(reloads, 1);
+    QCOMPARE(counted.size(), 1);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(window.wLibrary->lstRecords()->ListCount(), 6000 - 353);
+}
+
+void tst_wndLibraryFrame::countsSoonInAShownWindowAreCountedAtOnce()
+{
+    wndLibrary window;
+    window.LoadFile(FolderItem());
+    window.tmrFullyLoaded->stop(); // the sidebar is driven by hand here
+    window.Document().SetItems({newItem(QStringLiteral("B1")), newItem(QStringLiteral("B2"))});
+    auto mine = std::make_shared<TK3Collection>(QStringLiteral("Mine"));
+    mine->UniqueID = QStringLiteral("MINE");
+    mine->MemberUIDs = {QStringLiteral("B2")};
+    window.Document().AddCollection(mine);
+    window.xConfigWindow.ShowCollectionCounts = true;
+    window.wCollections->Setup();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    mine->MemberUIDs.append(QStringLiteral("B1"));
+    window.wCollections->UpdateCountsSoon();
+    // No badge goes off and comes back in a window on screen.
+    QVERIFY(!window.wCollections->CountsPending());
+    SidebarListbox* list = window.wCollections->lstCollections();
+    const qint64 row = rowTexts(list).indexOf(QStringLiteral("Mine"));
+    QVERIFY(list->RowShowCount(row));
+    QCOMPARE(list->RowCountBoxValue(row).toLongLong(), 2);
+}
+
+void tst_wndLibraryFrame::countsAskedForMeanwhileLeaveNothingToCountLater()
+{
+    wndLibrary window;
+    window.LoadFile(FolderItem());
+    window.tmrFullyLoaded->stop(); // the sidebar is driven by hand here
+    window.Document().SetItems({newItem(QStringLiteral("B1")), newItem(QStringLiteral("B2"))});
+    auto mine = std::make_shared<TK3Collection>(QStringLiteral("Mine"));
+    mine->UniqueID = QStringLiteral("MINE");
+    mine->MemberUIDs = {QStringLiteral("B2")};
+    window.Document().AddCollection(mine);
+    window.xConfigWindow.ShowCollectionCounts = true;
+    window.wCollections->SetupForOpening();
+    SidebarListbox* list = window.wCollections->lstCollections();
+    const qint64 row = rowTexts(list).indexOf(QStringLiteral("Mine"));
+    const qint64 all = rowTexts(list).indexOf(QStringLiteral("All Items"));
+    QVERIFY(window.wCollections->CountsPending());
+    QVERIFY(!list->RowShowCount(row));
+    QCOMPARE(list->RowCountBoxValue(all).toLongLong(), 2);
+
+    QSignalSpy counted(window.wCollections, &ViewCollections::CountsUpdated);
+    window.wCollections->UpdateCounts();
+    QVERIFY(!window.wCollections->CountsPending());
+    QCOMPARE(list->RowCountBoxValue(row).toLongLong(), 1);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(ViewCollections::kUserCountsLatestMs + 100);
+    QCOMPARE(counted.size(), 1);
+    QVERIFY(list->RowShowCount(row));
 }
 
 void tst_wndLibraryFrame::closeWithoutChangesAsksNothing()
