@@ -30,6 +30,7 @@
 #include "wndLibrary.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -256,8 +257,21 @@ private slots:
         const qint64 loadedCpu = cpuMs() - cpuStart;
         const qint64 residentLoaded = residentMB();
 
-        QVERIFY(QTest::qWaitFor(
-            [&] { return finished && paint.paintedMs >= 0 && !window->wCollections->CountsPending(); }, 120000));
+        {
+            // A plain event loop, as the program runs: QTest's waits sleep between their turns.
+            QEventLoop loop;
+            QTimer check;
+            check.setTimerType(Qt::PreciseTimer);
+            check.setInterval(1);
+            connect(&check, &QTimer::timeout, &loop, [&] {
+                if ((finished && paint.paintedMs >= 0 && !window->wCollections->CountsPending()) ||
+                    gClock.elapsed() > 600000)
+                    loop.quit();
+            });
+            check.start();
+            loop.exec();
+        }
+        QVERIFY(finished && paint.paintedMs >= 0 && !window->wCollections->CountsPending());
         // Whatever the event loop still has queued for the opening (menu enabling, a deferred
         // pass) runs before the figures are taken.
         QCoreApplication::processEvents();

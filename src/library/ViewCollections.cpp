@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -184,50 +185,80 @@ bool rulesReadTheItemOnly(const TK3Collection& collection)
     return true;
 }
 
-// The number of items outside the Trash that match each of these smart collections, whose rules
-// read the item only (rulesReadTheItemOnly); on every core for a large library.
-QList<qint64> countSmartCollections(const QList<LibraryContents::ItemPtr>& items,
-                                    const QList<LibraryContents::CollectionPtr>& collections)
+// Counts the items outside the Trash that match each of a set of smart collections whose rules
+// read the item only (rulesReadTheItemOnly), on worker threads, in blocks of items handed out as
+// they finish, so a core that is busy elsewhere holds up no one. The calling thread may do other
+// work meanwhile, then joins in with Finish.
+class SmartCountWorkers
 {
-    const size_t n = size_t(items.size());
-    const size_t threads = n < 5000 ? 1 : size_t(qBound(1, QThread::idealThreadCount(), 8));
-    // A matcher serves one thread at a time; each is built here, on this thread, as it reads the
-    // settings.
-    std::vector<std::vector<ItemSmartMatch>> matchers(threads);
-    for (std::vector<ItemSmartMatch>& own : matchers) {
-        own.reserve(size_t(collections.size()));
-        for (const LibraryContents::CollectionPtr& collection : collections)
-            own.emplace_back(*collection);
+public:
+    SmartCountWorkers(const QList<LibraryContents::ItemPtr>& items, const QList<LibraryContents::CollectionPtr>& collections)
+        : mItems(items), mCollections(collections.size())
+    {
+        const qsizetype n = items.size();
+        const int cores = collections.isEmpty() ? 0 : qBound(1, QThread::idealThreadCount(), 8);
+        // The calling thread is one of the counters once it joins in.
+        const int workers = n < 5000 ? 0 : cores - 1;
+        // A matcher serves one thread at a time; each is built here, on this thread, as it reads
+        // the settings.
+        mMatchers.resize(size_t(workers + 1));
+        for (std::vector<ItemSmartMatch>& own : mMatchers) {
+            own.reserve(size_t(collections.size()));
+            for (const LibraryContents::CollectionPtr& collection : collections)
+                own.emplace_back(*collection);
+        }
+        mTallies.assign(size_t(workers + 1), std::vector<qint64>(size_t(collections.size()), 0));
+        for (int w = 1; w <= workers; ++w)
+            mThreads.emplace_back([this, w] { count(size_t(w)); });
     }
-    std::vector<std::vector<qint64>> counts(threads, std::vector<qint64>(size_t(collections.size()), 0));
-    const size_t chunk = (n + threads - 1) / threads;
-    const auto work = [&](size_t thread) {
-        const size_t from = qMin(n, thread * chunk);
-        const size_t to = qMin(n, from + chunk);
-        std::vector<qint64>& tally = counts[thread];
-        const std::vector<ItemSmartMatch>& own = matchers[thread];
-        for (size_t i = from; i < to; ++i) {
-            const TK3Record* item = items.at(qsizetype(i)).get();
-            if (!item || item->WasInTrash)
-                continue;
-            for (size_t c = 0; c < own.size(); ++c) {
-                if (own[c].Matches(*item, nullptr))
-                    ++tally[c];
+    ~SmartCountWorkers() { Finish(); }
+
+    // Counts along until every block is done; the counts, in the order of the collections.
+    QList<qint64> Finish()
+    {
+        if (!mMatchers.empty())
+            count(0);
+        for (std::thread& thread : mThreads)
+            thread.join();
+        mThreads.clear();
+        QList<qint64> result(mCollections, 0);
+        for (const std::vector<qint64>& tally : mTallies)
+            for (qsizetype c = 0; c < mCollections; ++c)
+                result[c] += tally[size_t(c)];
+        return result;
+    }
+
+private:
+    static constexpr qsizetype kBlock = 1024;
+
+    void count(size_t worker)
+    {
+        std::vector<qint64>& tally = mTallies[worker];
+        const std::vector<ItemSmartMatch>& own = mMatchers[worker];
+        for (;;) {
+            const qsizetype from = mNextBlock.fetch_add(kBlock);
+            if (from >= mItems.size())
+                return;
+            const qsizetype to = qMin(mItems.size(), from + kBlock);
+            for (qsizetype i = from; i < to; ++i) {
+                const TK3Record* item = mItems.at(i).get();
+                if (!item || item->WasInTrash)
+                    continue;
+                for (size_t c = 0; c < own.size(); ++c) {
+                    if (own[c].Matches(*item, nullptr))
+                        ++tally[c];
+                }
             }
         }
-    };
-    std::vector<std::thread> workers;
-    for (size_t t = 1; t < threads; ++t)
-        workers.emplace_back(work, t);
-    work(0);
-    for (std::thread& worker : workers)
-        worker.join();
-    QList<qint64> result(collections.size(), 0);
-    for (const std::vector<qint64>& tally : counts)
-        for (qsizetype c = 0; c < result.size(); ++c)
-            result[c] += tally[size_t(c)];
-    return result;
-}
+    }
+
+    const QList<LibraryContents::ItemPtr>& mItems;
+    const qsizetype mCollections;
+    std::vector<std::vector<ItemSmartMatch>> mMatchers;
+    std::vector<std::vector<qint64>> mTallies;
+    std::atomic<qsizetype> mNextBlock{0};
+    std::vector<std::thread> mThreads;
+};
 
 } // namespace
 
@@ -394,19 +425,24 @@ void ViewCollections::setUserCounts(const QList<qint64>& rows)
     const LibraryDocument& document = mOwner->Document();
     if (!mOwner->xConfigWindow.ShowCollectionCounts)
         return;
+    // The smart collections whose rules read the item only are counted on worker threads while
+    // this thread counts the others, which need the document.
     QList<qint64> anyThreadRows;
     QList<LibraryContents::CollectionPtr> anyThread;
     for (const qint64 row : rows) {
         const LibraryContents::CollectionPtr collection = RowCollection(row);
-        if (!collection)
+        if (collection && collection->SmartCollection && rulesReadTheItemOnly(*collection)) {
+            anyThreadRows.append(row);
+            anyThread.append(collection);
+        }
+    }
+    SmartCountWorkers workers(document.xInventoryItems(), anyThread);
+    for (const qint64 row : rows) {
+        const LibraryContents::CollectionPtr collection = RowCollection(row);
+        if (!collection || anyThreadRows.contains(row))
             continue;
         qint64 count = 0;
         if (collection->SmartCollection) {
-            if (rulesReadTheItemOnly(*collection)) {
-                anyThreadRows.append(row);
-                anyThread.append(collection);
-                continue;
-            }
             // One matcher for the whole collection: it reads its settings and prepares its
             // searches once, not once per item.
             const ItemSmartMatch matcher(*collection);
@@ -425,9 +461,7 @@ void ViewCollections::setUserCounts(const QList<qint64>& rows)
         mList->SetRowShowCount(row, true);
         mList->SetRowCountBoxValue(row, count);
     }
-    if (anyThread.isEmpty())
-        return;
-    const QList<qint64> counts = countSmartCollections(document.xInventoryItems(), anyThread);
+    const QList<qint64> counts = workers.Finish();
     for (qsizetype i = 0; i < anyThreadRows.size(); ++i) {
         mList->SetRowShowCount(anyThreadRows.at(i), true);
         mList->SetRowCountBoxValue(anyThreadRows.at(i), counts.at(i));

@@ -23,6 +23,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
+#include <QFile>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMessageBox>
@@ -447,8 +448,13 @@ wndLibrary::OpeningStepClock::~OpeningStepClock()
     if (mCpuStartUs < 0)
         return;
     const qint64 cpuUs = qint64(std::clock()) * 1000000 / CLOCKS_PER_SEC - mCpuStartUs;
-    qCDebug(lcLibraryOpening, "%s: %.1f ms, %.1f ms CPU", mStep, double(mWall.nsecsElapsed()) / 1e6,
-            double(cpuUs) / 1e3);
+    // The resident memory after the step, where the system tells it.
+    qint64 residentMB = -1;
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (statm.open(QIODevice::ReadOnly))
+        residentMB = statm.readAll().split(' ').value(1).toLongLong() * 4096 / (1024 * 1024);
+    qCDebug(lcLibraryOpening, "%s: %.1f ms, %.1f ms CPU, resident %lld MB", mStep, double(mWall.nsecsElapsed()) / 1e6,
+            double(cpuUs) / 1e3, residentMB);
 }
 
 void wndLibrary::tmrFullyLoaded_Action()
