@@ -37,6 +37,7 @@
 #include <QtTest>
 
 #include <ctime>
+#include <malloc.h>
 
 namespace {
 
@@ -61,6 +62,13 @@ qint64 residentMB()
             return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
     }
     return -1;
+}
+
+// Memory the heap holds in use (what was freed but stays resident not counted), in MB.
+qint64 heapInUseMB()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64((info.uordblks + info.hblkhd) >> 20);
 }
 
 // The library of the benches, with what a collector adds to it: items in the Trash, user
@@ -235,6 +243,7 @@ private slots:
         gClock.start();
         const qint64 cpuStart = cpuMs();
         auto* window = new wndLibrary();
+        const qint64 constructedMs = gClock.elapsed();
         bool finished = false;
         qint64 finishedMs = -1;
         // STACKHAVEN_BENCH_GRAB=<prefix> writes the window as shown, and once every count is in, as
@@ -256,6 +265,7 @@ private slots:
         const qint64 loadedMs = gClock.elapsed();
         const qint64 loadedCpu = cpuMs() - cpuStart;
         const qint64 residentLoaded = residentMB();
+        const qint64 heapLoaded = heapInUseMB();
 
         {
             // A plain event loop, as the program runs: QTest's waits sleep between their turns.
@@ -280,11 +290,13 @@ private slots:
             window->grab().save(grab + QStringLiteral("-counted.png"));
         const qint64 doneCpu = cpuMs() - cpuStart;
         const qint64 residentShown = residentMB();
+        const qint64 heapShown = heapInUseMB();
         const qint64 shownMs = qMax(finishedMs, paint.paintedMs);
 
         qInstallMessageHandler(gPreviousHandler);
         qInfo("open to a shown window: %lld ms wall, %lld ms CPU (%lld items, %lld rows listed)", shownMs, doneCpu,
               qint64(window->Document().xInventoryItems().size()), window->wLibrary->lstRecords()->ListCount());
+        qInfo("  window built in %lld ms (the first window of a process: the menu bar, fonts and style)", constructedMs);
         qInfo("  window LoadFile returned at %lld ms (%lld ms CPU); set-up finished at %lld ms; first paint of the "
               "list at %lld ms; every count shown at %lld ms",
               loadedMs, loadedCpu, finishedMs, paint.paintedMs, countedMs);
@@ -293,6 +305,8 @@ private slots:
         qInfo("  resident: %lld MB before, %lld MB after the document read, %lld MB with the window shown "
               "(window side: %+lld MB)",
               residentBefore, residentLoaded, residentShown, residentShown - residentLoaded);
+        qInfo("  heap in use: %lld MB after the document read, %lld MB with the window shown (window side: %+lld MB)",
+              heapLoaded, heapShown, heapShown - heapLoaded);
         qInfo("  steps (ended at ms: step: wall, CPU):");
         static const QRegularExpression wallOf(QStringLiteral(": ([0-9.]+) ms, "));
         // The document read and the library view's reload (in the selection of the viewed
