@@ -265,6 +265,7 @@ private:
 void ViewCollections::UpdateCounts()
 {
     mUserCountsPending = false;
+    mList->viewport()->removeEventFilter(this);
     setUserCounts(setBuiltInCounts());
     emit CountsUpdated();
 }
