@@ -94,8 +94,9 @@ bool sameFile(const std::shared_ptr<SmartFolderItemQOZ>& a, const std::shared_pt
 
 bool sameTrack(const TK3RecordMusicTrack& a, const TK3RecordMusicTrack& b)
 {
-    return a.Artist == b.Artist && a.Comments == b.Comments && a.Disc == b.Disc && a.Duration == b.Duration &&
-           a.Name == b.Name && a.Number == b.Number && a.LinkComments == b.LinkComments && sameFile(a.Link, b.Link);
+    return a.Artist == b.Artist && a.Extras().Comments == b.Extras().Comments && a.Disc == b.Disc &&
+           a.Duration == b.Duration && a.Name == b.Name && a.Number == b.Number &&
+           a.Extras().LinkComments == b.Extras().LinkComments && sameFile(a.Extras().Link, b.Extras().Link);
 }
 
 bool sameTracks(const QList<TK3RecordMusicTrack>& a, const QList<TK3RecordMusicTrack>& b)

@@ -97,7 +97,7 @@ void fillEverything(TK3Record& item, const FolderItem& linkedFile, int seed)
     TK3RecordMusicTrack track;
     track.Name = "One";
     track.Duration = 3 + 20.0 / 60;
-    track.Link = SmartFolderItemQOZ::Create(linkedFile);
+    track.EditExtras().Link = SmartFolderItemQOZ::Create(linkedFile);
     TK3RecordMusicTrack second;
     second.Name = "Two";
     second.Number = 2;
@@ -344,7 +344,7 @@ private slots:
                 QVERIFY2(comparable(copy, p) == comparable(item, p), qPrintable(p.name));
         }
         QVERIFY(copy.LinkToFile.get() != item.LinkToFile.get());
-        QVERIFY(copy.z_MusicTracks.at(0).Link.get() != item.z_MusicTracks.at(0).Link.get());
+        QVERIFY(copy.z_MusicTracks.at(0).Extras().Link.get() != item.z_MusicTracks.at(0).Extras().Link.get());
         QCOMPARE(copy.Credits, item.Credits);
 
         // A source without a date added gives a copy added at the moment of copying.
@@ -781,7 +781,7 @@ private slots:
         for (qsizetype i = 0; i < back.z_MusicTracks.size(); ++i) {
             QCOMPARE(back.z_MusicTracks.at(i).Name, item->z_MusicTracks.at(i).Name);
             QCOMPARE(back.z_MusicTracks.at(i).Duration, item->z_MusicTracks.at(i).Duration);
-            QCOMPARE(bool(back.z_MusicTracks.at(i).Link), bool(item->z_MusicTracks.at(i).Link));
+            QCOMPARE(bool(back.z_MusicTracks.at(i).Extras().Link), bool(item->z_MusicTracks.at(i).Extras().Link));
         }
         if (!full) {
             QCOMPARE(back.Quantity, qint64(1));

@@ -204,11 +204,11 @@ void tst_itemwebupdate::tracksKeepTheirLink()
     TK3Record item(TK3Record::KindMusic);
     TK3RecordMusicTrack own;
     own.Name = QStringLiteral("Intro");
-    own.Link = makeLink(QStringLiteral("intro.mp3"));
-    QVERIFY(own.Link);
-    own.LinkComments = QStringLiteral("my rip");
+    own.EditExtras().Link = makeLink(QStringLiteral("intro.mp3"));
+    QVERIFY(own.Extras().Link);
+    own.EditExtras().LinkComments = QStringLiteral("my rip");
     item.z_MusicTracks = {own};
-    const auto link = item.z_MusicTracks.first().Link;
+    const auto link = item.z_MusicTracks.first().Extras().Link;
     TK3Record found(TK3Record::KindMusic);
     TK3RecordMusicTrack looked;
     looked.Name = QStringLiteral("intro");
@@ -219,8 +219,8 @@ void tst_itemwebupdate::tracksKeepTheirLink()
     TK3RecordWebUpdate::UpdateFromWeb(item, found);
     QCOMPARE(item.z_MusicTracks.size(), 2);
     QCOMPARE(item.z_MusicTracks.at(0).Artist, QStringLiteral("Band"));
-    QCOMPARE(item.z_MusicTracks.at(0).Link, link);
-    QCOMPARE(item.z_MusicTracks.at(0).LinkComments, QStringLiteral("my rip"));
+    QCOMPARE(item.z_MusicTracks.at(0).Extras().Link, link);
+    QCOMPARE(item.z_MusicTracks.at(0).Extras().LinkComments, QStringLiteral("my rip"));
 
     // Without destructive updating the item's track stays as it was.
     setSettings(false, true);
@@ -229,7 +229,7 @@ void tst_itemwebupdate::tracksKeepTheirLink()
     TK3RecordWebUpdate::UpdateFromWeb(item2, found);
     QCOMPARE(item2.z_MusicTracks.size(), 2);
     QVERIFY(item2.z_MusicTracks.at(0).Artist.isEmpty());
-    QVERIFY(item2.z_MusicTracks.at(0).Link);
+    QVERIFY(item2.z_MusicTracks.at(0).Extras().Link);
 }
 
 void tst_itemwebupdate::emptyFoundListsLeaveItem()
@@ -267,8 +267,8 @@ void tst_itemwebupdate::foundRecordUnchanged()
     found.AdditionalValues = {TK3RecordAdditionalValue(QStringLiteral("Label"), QStringLiteral("L"))};
     TK3RecordMusicTrack track;
     track.Name = QStringLiteral("One");
-    track.Link = makeLink(QStringLiteral("one.mp3"));
-    QVERIFY(track.Link);
+    track.EditExtras().Link = makeLink(QStringLiteral("one.mp3"));
+    QVERIFY(track.Extras().Link);
     found.z_MusicTracks = {track};
     const TK3Record before(found);
     TK3RecordWebUpdate::UpdateFromWeb(item, found);
@@ -279,7 +279,7 @@ void tst_itemwebupdate::foundRecordUnchanged()
     QCOMPARE(found.Credits, before.Credits);
     QCOMPARE(found.AdditionalValues, before.AdditionalValues);
     QCOMPARE(found.z_MusicTracks.first().Name, QStringLiteral("One"));
-    QVERIFY(item.z_MusicTracks.first().Link != found.z_MusicTracks.first().Link);
+    QVERIFY(item.z_MusicTracks.first().Extras().Link != found.z_MusicTracks.first().Extras().Link);
     QCOMPARE(found.Title, QStringLiteral("T"));
 }
 
