@@ -649,8 +649,12 @@ void TK3Record::Reset(const QDateTime& now)
 void TK3Record::CopyFrom(const TK3Record& other)
 {
     // The blocks hold plain values only: a copy of each is a deep copy.
-    for (int i = 0; i < kBlockCount; ++i)
-        mBlocks[i] = other.mBlocks[i] ? other.mBlocks[i]->Clone() : nullptr;
+    mBlocks.reset();
+    std::unique_ptr<BlockFields>* tail = &mBlocks;
+    for (const BlockFields* b = other.mBlocks.get(); b; b = b->next.get()) {
+        *tail = b->Clone();
+        tail = &(*tail)->next;
+    }
     // The scratch dictionary belongs to the item it was made for.
     if (HasBlock(Block::Extras))
         EditExtras().TemporaryQuorvelData = ::Dictionary();

@@ -288,10 +288,21 @@ public:
     struct BlockFields {
         virtual ~BlockFields() = default;
         virtual std::unique_ptr<BlockFields> Clone() const = 0;
+        const Block id;
+        // The item's next block: an item holds its few blocks in a short chain, which costs it one
+        // pointer where a slot for each block would cost nine.
+        std::unique_ptr<BlockFields> next;
+
+    protected:
+        explicit BlockFields(Block block) : id(block) {}
+        // A copy is a block of its own, in no chain yet.
+        BlockFields(const BlockFields& other) : id(other.id) {}
+        BlockFields& operator=(const BlockFields&) = delete;
     };
     // Book (kind 1)
     struct BookFields final : BlockFields {
         static constexpr Block kBlock = Block::Book;
+        BookFields() : BlockFields(kBlock) {}
         QString z_BookAuthor;
         QString z_BookCopyright;
         qint64 z_BookCurrentPage = 0;
@@ -313,6 +324,7 @@ public:
     // Electronics (kind 4)
     struct ElectronicsFields final : BlockFields {
         static constexpr Block kBlock = Block::Electronics;
+        ElectronicsFields() : BlockFields(kBlock) {}
         QString z_HardwareBrand;
         QString z_HardwareDimHeight;
         QString z_HardwareDimLength;
@@ -329,12 +341,14 @@ public:
     // Miscellaneous (kind 7); its custom fields are the list z_MiscellaneousItemsCustomFields above
     struct MiscellaneousFields final : BlockFields {
         static constexpr Block kBlock = Block::Miscellaneous;
+        MiscellaneousFields() : BlockFields(kBlock) {}
         QDateTime z_MiscellaneousItemsReleased;
         std::unique_ptr<BlockFields> Clone() const override { return std::make_unique<MiscellaneousFields>(*this); }
     };
     // Movie (kind 0)
     struct MovieFields final : BlockFields {
         static constexpr Block kBlock = Block::Movie;
+        MovieFields() : BlockFields(kBlock) {}
         QString z_MovieAspectRatio;
         QString z_MovieAudioFormat;
         QString z_MovieCinematographer;
@@ -357,6 +371,7 @@ public:
     // Music (kind 3); its tracks are the list z_MusicTracks above
     struct MusicFields final : BlockFields {
         static constexpr Block kBlock = Block::Music;
+        MusicFields() : BlockFields(kBlock) {}
         QString z_MusicArtist;
         QString z_MusicAudioFormat;
         QString z_MusicComposer;
@@ -378,6 +393,7 @@ public:
     // Software (kind 5)
     struct SoftwareFields final : BlockFields {
         static constexpr Block kBlock = Block::Software;
+        SoftwareFields() : BlockFields(kBlock) {}
         QString z_SoftwareASR;
         QString z_SoftwareDeveloper;
         QString z_SoftwareDeveloperEMail;
@@ -394,6 +410,7 @@ public:
     // Video game (kind 6)
     struct VideoGameFields final : BlockFields {
         static constexpr Block kBlock = Block::VideoGame;
+        VideoGameFields() : BlockFields(kBlock) {}
         QString z_VideoGameAchievements;
         QString z_VideoGameASR;
         QString z_VideoGameBestTime;
@@ -422,6 +439,7 @@ public:
     // dictionary (never stored, never copied) and two rarely filled texts.
     struct ExtraFields final : BlockFields {
         static constexpr Block kBlock = Block::Extras;
+        ExtraFields() : BlockFields(kBlock) {}
         qint64 Legacy_UniqueID = 0;
         ::Dictionary TemporaryQuorvelData;
         QString SerialNumber;
@@ -437,6 +455,7 @@ public:
     // Sale: filled for the few items that were sold
     struct SaleFields final : BlockFields {
         static constexpr Block kBlock = Block::Sale;
+        SaleFields() : BlockFields(kBlock) {}
         qint64 SaleStatus = 0;
         QDateTime SaleDate;
         double SalePrice = 0;
@@ -470,44 +489,55 @@ public:
     const ExtraFields& Extras() const { return Fields<ExtraFields>(); }
     ExtraFields& EditExtras() { return EditFields<ExtraFields>(); }
     // Whether the item holds that block (for tests and measurements; Item: always).
-    bool HasBlock(Block block) const { return block == Block::Item || mBlocks[int(block) - 1] != nullptr; }
+    bool HasBlock(Block block) const { return block == Block::Item || FindBlock(block) != nullptr; }
 
     template <typename B>
     const B& Fields() const
     {
-        const BlockFields* b = mBlocks[int(B::kBlock) - 1].get();
+        const BlockFields* b = FindBlock(B::kBlock);
         return static_cast<const B&>(b ? *b : DefaultFields(B::kBlock));
     }
     template <typename B>
     B& EditFields()
     {
-        std::unique_ptr<BlockFields>& b = mBlocks[int(B::kBlock) - 1];
-        if (!b)
-            b = std::make_unique<B>();
-        return static_cast<B&>(*b);
+        return static_cast<B&>(*EditBlock(B::kBlock));
     }
 
 private:
-    // The blocks the item holds, by Block - 1; null until a field of the block is written.
-    std::unique_ptr<BlockFields> mBlocks[kBlockCount];
+    // The blocks the item holds, chained through BlockFields::next in the order they were made; a
+    // block is there once a field of it was written.
+    std::unique_ptr<BlockFields> mBlocks;
     // A block of defaults of each kind, shared by every item that lacks that block.
     static const BlockFields& DefaultFields(Block block);
     static std::unique_ptr<BlockFields> NewFields(Block block);
+    const BlockFields* FindBlock(Block block) const
+    {
+        for (const BlockFields* b = mBlocks.get(); b; b = b->next.get())
+            if (b->id == block)
+                return b;
+        return nullptr;
+    }
+    BlockFields* EditBlock(Block block)
+    {
+        std::unique_ptr<BlockFields>* slot = &mBlocks;
+        for (; *slot; slot = &(*slot)->next)
+            if ((*slot)->id == block)
+                return slot->get();
+        *slot = NewFields(block);
+        return slot->get();
+    }
     const char* BlockBase(Block block) const
     {
         if (block == Block::Item)
             return reinterpret_cast<const char*>(this);
-        const BlockFields* b = mBlocks[int(block) - 1].get();
+        const BlockFields* b = FindBlock(block);
         return reinterpret_cast<const char*>(b ? b : &DefaultFields(block));
     }
     char* EditBlockBase(Block block)
     {
         if (block == Block::Item)
             return reinterpret_cast<char*>(this);
-        std::unique_ptr<BlockFields>& b = mBlocks[int(block) - 1];
-        if (!b)
-            b = NewFields(block);
-        return reinterpret_cast<char*>(b.get());
+        return reinterpret_cast<char*>(EditBlock(block));
     }
     TK3Record();
     // Gives a fresh object its special defaults: DateAdded now, a new scratch dictionary, Quantity 1.
