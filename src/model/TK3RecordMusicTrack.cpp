@@ -35,8 +35,13 @@ TK3RecordMusicTrack::TK3RecordMusicTrack(const RowSet& rs, const Columns& column
     // A column the table lacks reads as NULL, which for the texts is their reset value; disc and
     // number keep their reset value 1.
     Artist = rs.text(columns.artist);
-    Comments = rs.text(columns.comments);
-    LinkComments = rs.text(columns.linkComments);
+    // Most tracks have neither comments nor a link: their block is made only for a value.
+    QString comments = rs.text(columns.comments);
+    if (!comments.isEmpty())
+        EditExtras().Comments = std::move(comments);
+    QString linkComments = rs.text(columns.linkComments);
+    if (!linkComments.isEmpty())
+        EditExtras().LinkComments = std::move(linkComments);
     Name = rs.text(columns.name);
     if (columns.disc >= 0)
         Disc = rs.integer(columns.disc);
@@ -51,20 +56,24 @@ TK3RecordMusicTrack::TK3RecordMusicTrack(const RowSet& rs, const Columns& column
             : 0;
         Duration = ok ? exact : rs.real(columns.duration);
     }
-    if (columns.link >= 0)
-        Link = SmartFolderItemQOZ::Create(rs.text(columns.link));
+    if (columns.link >= 0 && !rs.isNull(columns.link)) {
+        if (std::shared_ptr<SmartFolderItemQOZ> link = SmartFolderItemQOZ::Create(rs.text(columns.link)))
+            EditExtras().Link = std::move(link);
+    }
 }
 
 TK3RecordMusicTrack::TK3RecordMusicTrack(const TK3RecordMusicTrack& other)
     : Artist(other.Artist),
-      Comments(other.Comments),
       Disc(other.Disc),
       Duration(other.Duration),
-      Link(other.Link ? other.Link->DuplicateMe() : nullptr),
       Name(other.Name),
-      Number(other.Number),
-      LinkComments(other.LinkComments)
+      Number(other.Number)
 {
+    if (other.mExtras) {
+        mExtras = std::make_unique<ExtraFields>(*other.mExtras);
+        if (mExtras->Link)
+            mExtras->Link = mExtras->Link->DuplicateMe();
+    }
 }
 
 TK3RecordMusicTrack& TK3RecordMusicTrack::operator=(const TK3RecordMusicTrack& other)
@@ -78,22 +87,29 @@ TK3RecordMusicTrack& TK3RecordMusicTrack::operator=(const TK3RecordMusicTrack& o
 
 TK3RecordMusicTrack::~TK3RecordMusicTrack() = default;
 
+const TK3RecordMusicTrack::ExtraFields& TK3RecordMusicTrack::NoExtras()
+{
+    static const ExtraFields none;
+    return none;
+}
+
 DatabaseRow TK3RecordMusicTrack::ExportAsDBRecord(const QString& parentUID, qint64 fieldOrder) const
 {
     DatabaseRow row;
     row.setText(QStringLiteral("ParentRecordUID"), parentUID);
     row.setInteger(QStringLiteral("FieldOrder"), fieldOrder);
     row.setText(QStringLiteral("Artist"), Artist);
-    row.setText(QStringLiteral("Comments"), Comments);
+    const ExtraFields& extras = Extras();
+    row.setText(QStringLiteral("Comments"), extras.Comments);
     row.setInteger(QStringLiteral("Disc"), Disc);
     // Given as a number, SQLite would keep only 15 significant digits in the TEXT column and a
     // whole number of seconds could read back a hair short of it.
     row.setText(QStringLiteral("Duration"), UniversalExtension::Double2StoreStrQOZ(Duration));
-    if (Link)
-        row.setText(QStringLiteral("Link"), Link->GetXML());
+    if (extras.Link)
+        row.setText(QStringLiteral("Link"), extras.Link->GetXML());
     else
         row.setNull(QStringLiteral("Link"));
-    row.setText(QStringLiteral("LinkComments"), LinkComments);
+    row.setText(QStringLiteral("LinkComments"), extras.LinkComments);
     row.setText(QStringLiteral("TrackName"), Name);
     row.setInteger(QStringLiteral("TrackNumber"), Number);
     return row;
@@ -138,11 +154,9 @@ QString TK3RecordMusicTrack::GetDisplayDuration() const
 void TK3RecordMusicTrack::Reset()
 {
     Artist.clear();
-    Comments.clear();
     Disc = 1;
     Duration = 0;
-    Link.reset();
     Name.clear();
     Number = 1;
-    LinkComments.clear();
+    mExtras.reset();
 }

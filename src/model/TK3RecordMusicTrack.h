@@ -43,14 +43,30 @@ public:
     QString GetDisplayDuration() const;
 
     QString Artist;
-    QString Comments;
     qint64 Disc = 1;
     double Duration = 0; // minutes, with the seconds as a fraction (3 min 30 s is 3.5)
-    std::shared_ptr<SmartFolderItemQOZ> Link; // null when the track has no linked file
     QString Name;
     qint64 Number = 1;
-    QString LinkComments;
+
+    // The fields most tracks leave empty lie in a block made on first write, as an item's do:
+    //     track.Extras().Comments           reads (never allocates; no block reads as empty)
+    //     track.EditExtras().Comments = x   writes (creates the block)
+    struct ExtraFields {
+        QString Comments;
+        QString LinkComments;
+        std::shared_ptr<SmartFolderItemQOZ> Link; // null when the track has no linked file
+    };
+    const ExtraFields& Extras() const { return mExtras ? *mExtras : NoExtras(); }
+    ExtraFields& EditExtras()
+    {
+        if (!mExtras)
+            mExtras = std::make_unique<ExtraFields>();
+        return *mExtras;
+    }
+    bool HasExtras() const { return mExtras != nullptr; }
 
 private:
+    std::unique_ptr<ExtraFields> mExtras;
+    static const ExtraFields& NoExtras();
     void Reset();
 };

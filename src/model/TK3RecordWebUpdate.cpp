@@ -140,10 +140,10 @@ void mergeTracks(QList<TK3RecordMusicTrack>& items, const QList<TK3RecordMusicTr
             TK3RecordMusicTrack replacement(entry);
             const TK3RecordMusicTrack& old = items.at(match);
             // A looked-up track knows nothing of the user's file: keep the link to it.
-            if (!replacement.Link && old.Link)
-                replacement.Link = old.Link;
-            if (replacement.LinkComments.isEmpty())
-                replacement.LinkComments = old.LinkComments;
+            if (!replacement.Extras().Link && old.Extras().Link)
+                replacement.EditExtras().Link = old.Extras().Link;
+            if (replacement.Extras().LinkComments.isEmpty() && !old.Extras().LinkComments.isEmpty())
+                replacement.EditExtras().LinkComments = old.Extras().LinkComments;
             items[match] = std::move(replacement);
         }
     }

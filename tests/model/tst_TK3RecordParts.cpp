@@ -78,7 +78,7 @@ private slots:
         // A NULL disc or number reads as 0 (only a new track starts at 1).
         QCOMPARE(track.Disc, 0);
         QCOMPARE(track.Number, 0);
-        QVERIFY(!track.Link);
+        QVERIFY(!track.Extras().Link);
         QVERIFY(track.Name.isEmpty());
     }
 
@@ -137,14 +137,14 @@ private slots:
         QCOMPARE(track.Disc, 1);
         QCOMPARE(track.Number, 1);
         QCOMPARE(track.Duration, 0.0);
-        QVERIFY(!track.Link);
+        QVERIFY(!track.Extras().Link);
 
-        track.Link = SmartFolderItemQOZ::Create(FolderItem(path));
-        QVERIFY(track.Link);
+        track.EditExtras().Link = SmartFolderItemQOZ::Create(FolderItem(path));
+        QVERIFY(track.Extras().Link);
         const TK3RecordMusicTrack copy(track);
-        QVERIFY(copy.Link);
-        QVERIFY(copy.Link.get() != track.Link.get());
-        QCOMPARE(copy.Link->GetXML(), track.Link->GetXML());
+        QVERIFY(copy.Extras().Link);
+        QVERIFY(copy.Extras().Link.get() != track.Extras().Link.get());
+        QCOMPARE(copy.Extras().Link->GetXML(), track.Extras().Link->GetXML());
     }
 
     void trackRoundTrip()
@@ -157,33 +157,54 @@ private slots:
 
         TK3RecordMusicTrack track;
         track.Artist = QStringLiteral("Band");
-        track.Comments = QStringLiteral("live");
+        track.EditExtras().Comments = QStringLiteral("live");
         track.Disc = 2;
         track.Duration = 3 + 20.0 / 60; // 3:20, not exactly representable
         track.Name = QStringLiteral("Song");
         track.Number = 7;
-        track.LinkComments = QStringLiteral("mp3");
-        track.Link = SmartFolderItemQOZ::Create(FolderItem(path));
-        const QString xml = track.Link->GetXML();
+        track.EditExtras().LinkComments = QStringLiteral("mp3");
+        track.EditExtras().Link = SmartFolderItemQOZ::Create(FolderItem(path));
+        const QString xml = track.Extras().Link->GetXML();
 
         const TK3RecordMusicTrack back = roundTrip(track, QStringLiteral("ItemMusicTracks"));
         QCOMPARE(back.Artist, track.Artist);
-        QCOMPARE(back.Comments, track.Comments);
+        QCOMPARE(back.Extras().Comments, track.Extras().Comments);
         QCOMPARE(back.Disc, 2);
         QCOMPARE(back.Duration, track.Duration); // exactly, not to 15 digits
         QCOMPARE(back.GetDisplayDuration(), QStringLiteral("0hr 3min 20sec"));
         QCOMPARE(back.Name, track.Name);
         QCOMPARE(back.Number, 7);
-        QCOMPARE(back.LinkComments, track.LinkComments);
-        QVERIFY(back.Link);
-        QCOMPARE(back.Link->GetXML(), xml);
+        QCOMPARE(back.Extras().LinkComments, track.Extras().LinkComments);
+        QVERIFY(back.Extras().Link);
+        QCOMPARE(back.Extras().Link->GetXML(), xml);
 
-        track.Link.reset();
+        track.EditExtras().Link.reset();
         track.Duration = 3.5;
         const DatabaseRow row = track.ExportAsDBRecord(QStringLiteral("o"), 0);
         QVERIFY(row.column("Link").isNull());
         QCOMPARE(row.column("Duration").toString(), QStringLiteral("3.5"));
-        QVERIFY(!roundTrip(track, QStringLiteral("ItemMusicTracks")).Link);
+        QVERIFY(!roundTrip(track, QStringLiteral("ItemMusicTracks")).Extras().Link);
+
+        // A track with none of the rarely filled fields reads back without their block, and its
+        // row holds the same empty texts and no link as before.
+        TK3RecordMusicTrack plain;
+        plain.Name = QStringLiteral("Ἀθῆναι");
+        const TK3RecordMusicTrack plainBack = roundTrip(plain, QStringLiteral("ItemMusicTracks"));
+        QVERIFY(!plainBack.HasExtras());
+        QCOMPARE(plainBack.Name, plain.Name);
+        const DatabaseRow plainRow = plain.ExportAsDBRecord(QStringLiteral("o"), 0);
+        QCOMPARE(plainRow.column("Comments").toString(), QString(""));
+        QVERIFY(!plainRow.column("Comments").isNull());
+        QCOMPARE(plainRow.column("LinkComments").toString(), QString(""));
+        QVERIFY(plainRow.column("Link").isNull());
+        // Comments alone make the block; a copy owns its own and stays as it was.
+        plain.EditExtras().Comments = QStringLiteral("bonus");
+        TK3RecordMusicTrack copy(plain);
+        plain.EditExtras().Comments = QStringLiteral("changed");
+        QCOMPARE(copy.Extras().Comments, QStringLiteral("bonus"));
+        QCOMPARE(roundTrip(copy, QStringLiteral("ItemMusicTracks")).Extras().Comments, QStringLiteral("bonus"));
+        copy = TK3RecordMusicTrack();
+        QVERIFY(!copy.HasExtras());
     }
 
     void olderDurationText()
