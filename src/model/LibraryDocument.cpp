@@ -20,6 +20,10 @@
 #include <exception>
 #include <memory>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 const QString kSaveFailure = QStringLiteral("Failed to save database as the database returned an error.");
@@ -45,6 +49,18 @@ QString saveFailure(const QString& location, const QString& databaseMessage, boo
         text += lineEnd() + QStringLiteral("Error Message: ") + databaseMessage;
     return text;
 }
+
+// Hands the memory that a load freed back to the system: the working copy's page cache, the rows
+// read and the readers' temporaries. The C library keeps freed memory for later use otherwise,
+// and an open library would look a few hundred megabytes larger than it is.
+struct ReleaseFreedMemory {
+    ~ReleaseFreedMemory()
+    {
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+    }
+};
 
 // Renews the ID of every record of the list whose ID is empty or that a later record also has.
 // True when an ID changed.
@@ -121,6 +137,8 @@ bool LibraryDocument::LoadFile(const FolderItem& file, QString* message)
         return false;
     };
     try {
+        // Declared first, so it runs once the working database is closed.
+        const ReleaseFreedMemory release;
         TK3DatabaseQOZ db;
         if (file.isNull()) {
             if (!db.WorkingDatabase)
@@ -173,8 +191,8 @@ void LibraryDocument::LoadFile_FromDatabase(TK3DatabaseQOZ& db)
     QList<CollectionPtr> collections;
     QHash<QString, qsizetype> collectionIndex;
     bool duplicateCollections = false;
-    for (RowSet rows = database.select(QStringLiteral("select * from Collections ORDER BY FieldOrder")); !rows.atEnd();
-         rows.next()) {
+    RowSet collectionRows = database.select(QStringLiteral("select * from Collections ORDER BY FieldOrder"));
+    for (RowSet& rows = collectionRows; !rows.atEnd(); rows.next()) {
         auto collection = std::make_shared<TK3Collection>(db, rows);
         const QString key = folded(collection->UniqueID);
         if (collectionIndex.contains(key))
@@ -182,6 +200,7 @@ void LibraryDocument::LoadFile_FromDatabase(TK3DatabaseQOZ& db)
         collections.append(collection);
         collectionIndex.insert(key, collections.size() - 1);
     }
+    LibraryItemStorage::RequireComplete(collectionRows, QStringLiteral("Collections"));
     SetCollections(collections);
     LoadFile_FinalizeCollections(duplicateCollections);
     const QList<CollectionPtr>& held = xCollections();
@@ -214,7 +233,8 @@ void LibraryDocument::LoadFile_FromDatabase(TK3DatabaseQOZ& db)
     {
         QList<LoanPtr> loans;
         QSet<QString> seen;
-        for (RowSet rows = database.select(QStringLiteral("select * from BorrowRecords")); !rows.atEnd(); rows.next()) {
+        RowSet loanRows = database.select(QStringLiteral("select * from BorrowRecords"));
+        for (RowSet& rows = loanRows; !rows.atEnd(); rows.next()) {
             auto loan = std::make_shared<TK3BorrowRecord>(db, rows);
             const QString key = folded(loan->UniqueID);
             if (loan->UniqueID.isEmpty() || seen.contains(key))
@@ -222,14 +242,15 @@ void LibraryDocument::LoadFile_FromDatabase(TK3DatabaseQOZ& db)
             seen.insert(key);
             loans.append(loan);
         }
+        LibraryItemStorage::RequireComplete(loanRows, QStringLiteral("BorrowRecords"));
         SetBorrowRecords(loans);
     }
     bool badBorrowers = false;
     {
         QList<BorrowerPtr> borrowers;
         QSet<QString> seen;
-        for (RowSet rows = database.select(QStringLiteral("select * from BorrowerAccounts")); !rows.atEnd();
-             rows.next()) {
+        RowSet borrowerRows = database.select(QStringLiteral("select * from BorrowerAccounts"));
+        for (RowSet& rows = borrowerRows; !rows.atEnd(); rows.next()) {
             auto borrower = std::make_shared<TK3BorrowerAccount>(db, rows);
             const QString key = folded(borrower->UniqueID);
             if (borrower->UniqueID.isEmpty() || seen.contains(key))
@@ -237,6 +258,7 @@ void LibraryDocument::LoadFile_FromDatabase(TK3DatabaseQOZ& db)
             seen.insert(key);
             borrowers.append(borrower);
         }
+        LibraryItemStorage::RequireComplete(borrowerRows, QStringLiteral("BorrowerAccounts"));
         SetBorrowers(borrowers);
     }
 
