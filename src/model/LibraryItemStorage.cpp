@@ -374,45 +374,19 @@ QList<TableRange> splitTable(Database& database, const QString& table, int count
     return ranges;
 }
 
-// Reads every item table with several readers, each on its own connection to the working copy
-// and each on its own rows, which belong to its own items. False when the rows of an item turned
-// out spread over two readers' ranges (a table not stored item by item), or a table cannot be read
-// by rowid: the items must then be read again, new, by one reader.
-bool readInParallel(Database& database, const ItemIndex& index, int count)
+// Runs work(connection, reader) for readers 0 to count - 1 at once: reader 0 on the calling thread,
+// the others on threads of their own, each with its own read-only connection to the database file
+// at path (SQLite lets any number of connections read one file). Rethrows the first exception any
+// reader threw once all have finished.
+template <typename Work>
+void runReaders(const QString& path, int count, ReadFailure& failure, Work&& work)
 {
-    const QString path = database.filePath();
-    // The ranges come from the main connection, before any reader starts.
-    QHash<QString, QList<TableRange>> ranges;
-    for (const QString& table : itemTables()) {
-        const QList<TableRange> split = splitTable(database, table, count);
-        if (split.isEmpty())
-            return false;
-        ranges.insert(table, split);
-    }
-    std::vector<std::vector<std::atomic<int>>> claims(size_t(itemTables().size()));
-    for (auto& owners : claims) {
-        owners = std::vector<std::atomic<int>>(size_t(index.size()));
-        for (auto& owner : owners)
-            owner.store(-1, std::memory_order_relaxed);
-    }
-    ReadFailure failure;
     auto readerWork = [&](int reader) {
         try {
             Database connection;
             if (!connection.open(path, Database::OpenMode::ReadOnly))
                 throw std::runtime_error(("Reading the items failed: " + connection.errorMessage()).toStdString());
-            TextInterner interner;
-            const QList<TableRange>& fieldRanges = ranges.value(QStringLiteral("ItemFields"));
-            if (reader < fieldRanges.size())
-                readFields(connection, fieldRanges.at(reader), index, interner, &claims[0], reader, failure);
-            qsizetype table = 1;
-            forEachPartTable([&]<typename Part>(const QString& name, const QString& property) {
-                const QList<TableRange>& partRanges = ranges.value(name);
-                if (!failure.stop() && reader < partRanges.size())
-                    readParts<Part>(connection, name, property, partRanges.at(reader), index, interner,
-                                    &claims[size_t(table)], reader, failure);
-                ++table;
-            });
+            work(connection, reader);
         } catch (...) {
             failure.set(std::current_exception());
         }
@@ -430,6 +404,90 @@ bool readInParallel(Database& database, const ItemIndex& index, int count)
         thread.join();
     if (failure.exception)
         std::rethrow_exception(failure.exception);
+}
+
+// The items of a range of "EntireInventory" rows, in the order read, with the bytes of each one's
+// UniqueID as stored.
+struct ItemsRead {
+    QList<std::shared_ptr<TK3Record>> items;
+    std::vector<char> uidBytes;
+    std::vector<size_t> uidEnds;
+};
+
+ItemsRead readItemRows(TK3DatabaseQOZ& db, Database& database, const TableRange& range, const QDateTime& loadTime)
+{
+    ItemsRead read;
+    const QString table = QStringLiteral("EntireInventory");
+    RowSet rows = selectRange(database, table, range);
+    const int uidColumn = rows.columnIndex(QStringLiteral("UniqueID"));
+    for (; !rows.atEnd(); rows.next()) {
+        read.items.append(std::make_shared<TK3Record>(db, rows, loadTime));
+        const QByteArrayView uid = rows.utf8(uidColumn);
+        read.uidBytes.insert(read.uidBytes.end(), uid.begin(), uid.end());
+        read.uidEnds.push_back(read.uidBytes.size());
+    }
+    throwReadError(table, rows);
+    return read;
+}
+
+// Splits "EntireInventory" into count ranges of rowids of about the same length; empty when the
+// table cannot be read by rowid. rowSpan receives how many rowids it spans.
+QList<TableRange> splitEvenly(Database& database, int count, qint64* rowSpan)
+{
+    const QString table = QStringLiteral("EntireInventory");
+    *rowSpan = 0;
+    QList<TableRange> ranges;
+    RowSet bounds = database.select(QStringLiteral("SELECT min(rowid), max(rowid) FROM %1").arg(table));
+    throwReadError(table, bounds);
+    if (bounds.hasError() || bounds.atEnd() || bounds.isNull(0))
+        return ranges;
+    const qint64 first = bounds.integer(0);
+    const qint64 last = bounds.integer(1);
+    *rowSpan = last - first + 1;
+    qint64 from = first;
+    for (int part = 1; part <= count; ++part) {
+        const qint64 to = part == count ? last + 1 : first + qint64(double(*rowSpan) * part / count);
+        ranges.append(TableRange{from, std::max(from, to)});
+        from = std::max(from, to);
+    }
+    return ranges;
+}
+
+// Reads every item table with several readers, each on its own connection to the working copy
+// and each on its own rows, which belong to its own items. False when the rows of an item turned
+// out spread over two readers' ranges (a table not stored item by item), or a table cannot be read
+// by rowid: the items must then be read again, new, by one reader.
+bool readInParallel(Database& database, const ItemIndex& index, int count)
+{
+    // The ranges come from the main connection, before any reader starts.
+    QHash<QString, QList<TableRange>> ranges;
+    for (const QString& table : itemTables()) {
+        const QList<TableRange> split = splitTable(database, table, count);
+        if (split.isEmpty())
+            return false;
+        ranges.insert(table, split);
+    }
+    std::vector<std::vector<std::atomic<int>>> claims(size_t(itemTables().size()));
+    for (auto& owners : claims) {
+        owners = std::vector<std::atomic<int>>(size_t(index.size()));
+        for (auto& owner : owners)
+            owner.store(-1, std::memory_order_relaxed);
+    }
+    ReadFailure failure;
+    runReaders(database.filePath(), count, failure, [&](Database& connection, int reader) {
+        TextInterner interner;
+        const QList<TableRange>& fieldRanges = ranges.value(QStringLiteral("ItemFields"));
+        if (reader < fieldRanges.size())
+            readFields(connection, fieldRanges.at(reader), index, interner, &claims[0], reader, failure);
+        qsizetype table = 1;
+        forEachPartTable([&]<typename Part>(const QString& name, const QString& property) {
+            const QList<TableRange>& partRanges = ranges.value(name);
+            if (!failure.stop() && reader < partRanges.size())
+                readParts<Part>(connection, name, property, partRanges.at(reader), index, interner,
+                                &claims[size_t(table)], reader, failure);
+            ++table;
+        });
+    });
     return !failure.interleaved;
 }
 
@@ -498,25 +556,44 @@ QList<std::shared_ptr<TK3Record>> LoadItems(TK3DatabaseQOZ& db, bool* needsRepai
     // The property table is built before any reader may ask for it.
     TK3Record::Properties();
 
+    // Items without a stored DateAdded keep the time of loading, read once for all of them.
+    const QDateTime loadTime = QDateTime::currentDateTime();
+    int count = 1;
+    std::vector<ItemsRead> read;
+    if (readers != 1 && !database.filePath().isEmpty()) {
+        qint64 rowSpan = 0;
+        const int asked = readers > 0 ? readers : std::clamp(QThread::idealThreadCount(), 1, 4);
+        const QList<TableRange> ranges = splitEvenly(database, asked, &rowSpan);
+        count = ranges.isEmpty() ? 1 : readerCount(readers, rowSpan, database);
+        if (count > 1) {
+            // The items are made by the readers too: each one's memory is then first touched by
+            // the thread that fills it, and on several cores at once.
+            read.resize(size_t(count));
+            ReadFailure failure;
+            runReaders(database.filePath(), count, failure, [&](Database& connection, int reader) {
+                read[size_t(reader)] = readItemRows(db, connection, ranges.at(reader), loadTime);
+            });
+        }
+    }
+    if (count == 1)
+        read.push_back(readItemRows(db, database, TableRange(), loadTime));
+
     ItemIndex index;
-    {
-        // Items without a stored DateAdded keep the time of loading, read once for all of them.
-        const QDateTime loadTime = QDateTime::currentDateTime();
-        RowSet rows = database.select(QStringLiteral("select * from EntireInventory"));
-        const int uidColumn = rows.columnIndex(QStringLiteral("UniqueID"));
-        for (; !rows.atEnd(); rows.next()) {
-            auto item = std::make_shared<TK3Record>(db, rows, loadTime);
+    for (const ItemsRead& part : std::as_const(read)) {
+        size_t begin = 0;
+        for (qsizetype i = 0; i < part.items.size(); ++i) {
+            const std::shared_ptr<TK3Record>& item = part.items.at(i);
             if ((item->UniqueID.isEmpty() || index.contains(item->UniqueID)) && needsRepair)
                 *needsRepair = true;
-            index.add(item.get(), rows.utf8(uidColumn));
-            items.append(std::move(item));
+            const size_t end = part.uidEnds[size_t(i)];
+            index.add(item.get(), QByteArrayView(part.uidBytes.data() + begin, qsizetype(end - begin)));
+            begin = end;
+            items.append(item);
         }
-        if (rows.hasError())
-            throwReadError(QStringLiteral("EntireInventory"), rows);
-        index.finish();
     }
+    read.clear();
+    index.finish();
 
-    const int count = readerCount(readers, items.size(), database);
     if (count > 1) {
         if (readInParallel(database, index, count))
             return items;
