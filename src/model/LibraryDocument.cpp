@@ -13,6 +13,7 @@
 #include "TK3Record.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QUuid>
@@ -56,9 +57,12 @@ QString saveFailure(const QString& location, const QString& databaseMessage, boo
 struct ReleaseFreedMemory {
     ~ReleaseFreedMemory()
     {
+        QElapsedTimer timer;
+        timer.start();
 #if defined(__GLIBC__)
         malloc_trim(0);
 #endif
+        qCDebug(lcLoadSteps) << "working copy closed and freed memory handed back:" << timer.elapsed() << "ms";
     }
 };
 
@@ -149,7 +153,10 @@ bool LibraryDocument::LoadFile(const FolderItem& file, QString* message)
         // The version-2 format is not an SQLite database: refused before anything is copied.
         if (IsOlderFormat(file))
             return fail(NotValidMessage(file));
+        QElapsedTimer timer;
+        timer.start();
         const qint64 code = db.LoadFile(file, QString());
+        qCDebug(lcLoadSteps) << "working copy made and opened:" << timer.elapsed() << "ms";
         switch (code) {
         case DatabaseQOZ::LoadOK:
             break;
@@ -175,6 +182,8 @@ bool LibraryDocument::LoadFile(const FolderItem& file, QString* message)
 
 void LibraryDocument::LoadFile_FromDatabase(TK3DatabaseQOZ& db)
 {
+    QElapsedTimer timer;
+    timer.start();
     db.SetupDatabase();
     Database& database = *db.WorkingDatabase;
 
@@ -224,9 +233,13 @@ void LibraryDocument::LoadFile_FromDatabase(TK3DatabaseQOZ& db)
             held.at(*at)->Columns.append(TK3CollectionColumn(db, rows));
     }
 
+    qCDebug(lcLoadSteps) << "tables checked, configuration and collections read:" << timer.restart() << "ms";
     // Items with their fields and parts.
     bool badItems = false;
-    SetItems(LibraryItemStorage::LoadItems(db, &badItems));
+    QList<ItemPtr> items = LibraryItemStorage::LoadItems(db, &badItems);
+    qCDebug(lcLoadSteps) << "items read:" << timer.restart() << "ms";
+    SetItems(std::move(items));
+    qCDebug(lcLoadSteps) << "items handed to the library:" << timer.restart() << "ms";
 
     // Loans and borrowers, in stored order.
     bool badLoans = false;
@@ -263,6 +276,7 @@ void LibraryDocument::LoadFile_FromDatabase(TK3DatabaseQOZ& db)
     }
 
     LoadFile_FinalizeCorruption(badItems, badBorrowers, badLoans);
+    qCDebug(lcLoadSteps) << "loans and borrowers read, repairs done:" << timer.elapsed() << "ms";
 }
 
 void LibraryDocument::LoadFile_FinalizeCorruption(bool hasBadItemIDs, bool hasBadBorrowerIDs, bool hasBadLoanIDs)

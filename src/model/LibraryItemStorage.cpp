@@ -10,7 +10,9 @@
 #include <sqlite3.h>
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QThread>
 
 #include <algorithm>
@@ -25,6 +27,8 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+Q_LOGGING_CATEGORY(lcLoadSteps, "stackhaven.load", QtInfoMsg)
 
 namespace LibraryItemStorage {
 
@@ -556,6 +560,8 @@ QList<std::shared_ptr<TK3Record>> LoadItems(TK3DatabaseQOZ& db, bool* needsRepai
     // The property table is built before any reader may ask for it.
     TK3Record::Properties();
 
+    QElapsedTimer timer;
+    timer.start();
     // Items without a stored DateAdded keep the time of loading, read once for all of them.
     const QDateTime loadTime = QDateTime::currentDateTime();
     int count = 1;
@@ -593,10 +599,13 @@ QList<std::shared_ptr<TK3Record>> LoadItems(TK3DatabaseQOZ& db, bool* needsRepai
     }
     read.clear();
     index.finish();
+    qCDebug(lcLoadSteps) << items.size() << "items made and indexed by" << count << "readers:" << timer.restart() << "ms";
 
     if (count > 1) {
-        if (readInParallel(database, index, count))
+        if (readInParallel(database, index, count)) {
+            qCDebug(lcLoadSteps) << "fields and parts read by" << count << "readers:" << timer.elapsed() << "ms";
             return items;
+        }
         // Rows of one item in two readers' ranges: read again, into new items, by one reader.
         return LoadItems(db, needsRepair, 1);
     }
@@ -606,6 +615,7 @@ QList<std::shared_ptr<TK3Record>> LoadItems(TK3DatabaseQOZ& db, bool* needsRepai
     forEachPartTable([&]<typename Part>(const QString& name, const QString& property) {
         readParts<Part>(database, name, property, TableRange(), index, interner, nullptr, 0, failure);
     });
+    qCDebug(lcLoadSteps) << "fields and parts read by one reader:" << timer.elapsed() << "ms";
     return items;
 }
 

@@ -1,9 +1,14 @@
 #pragma once
 
 #include <QList>
+#include <QLoggingCategory>
 #include <QString>
 
 #include <memory>
+
+// How long each step of opening a document takes, as debug messages (off unless asked for with
+// QT_LOGGING_RULES="stackhaven.load.debug=true").
+Q_DECLARE_LOGGING_CATEGORY(lcLoadSteps)
 
 class RowSet;
 class TK3DatabaseQOZ;
