@@ -54,7 +54,7 @@ public:
     // identity leads to the later item.
     void add(TK3Record* item, QByteArrayView uidBytes)
     {
-        m_offsets.push_back({m_bytes.size(), size_t(uidBytes.size())});
+        m_ends.push_back(m_bytes.size() + size_t(uidBytes.size()));
         m_bytes.insert(m_bytes.end(), uidBytes.begin(), uidBytes.end());
         m_items.push_back(item);
         m_byFolded.insert(lookupKey(item->UniqueID), qsizetype(m_items.size() - 1));
@@ -62,28 +62,44 @@ public:
     // Call once every item is added.
     void finish()
     {
+        m_owners.resize(m_items.size());
         m_byBytes.reserve(m_items.size());
         for (size_t i = 0; i < m_items.size(); ++i) {
-            const std::string_view bytes(m_bytes.data() + m_offsets[i].first, m_offsets[i].second);
-            m_byBytes[bytes] = m_byFolded.value(lookupKey(m_items[i]->UniqueID), -1);
+            m_owners[i] = m_byFolded.value(lookupKey(m_items[i]->UniqueID), -1);
+            m_byBytes[uidAt(qsizetype(i))] = qsizetype(i);
         }
     }
     bool contains(const QString& uid) const { return m_byFolded.contains(lookupKey(uid)); }
     qsizetype size() const { return qsizetype(m_items.size()); }
     TK3Record* at(qsizetype index) const { return m_items[size_t(index)]; }
-    // The index of the item a row names; -1 when none has that identity.
-    qsizetype find(QByteArrayView uid) const
+
+    // The place in reading order of an item whose UniqueID had exactly these bytes; -1 when none.
+    // next is tried first: the rows of every table come item by item in reading order for every
+    // document this program wrote, so the next item is nearly always the one.
+    qsizetype placeOf(std::string_view uid, qsizetype next) const
     {
-        const auto it = m_byBytes.find(std::string_view(uid.data(), size_t(uid.size())));
-        if (it != m_byBytes.end())
-            return it->second;
-        return m_byFolded.value(lookupKey(QString::fromUtf8(uid)), -1);
+        if (next >= 0 && next < size() && uidAt(next) == uid)
+            return next;
+        const auto it = m_byBytes.find(uid);
+        return it != m_byBytes.end() ? it->second : -1;
     }
+    // The item that rows naming the item at that place belong to (the last one read with its
+    // identity).
+    qsizetype ownerAt(qsizetype place) const { return m_owners[size_t(place)]; }
+    // The item of an identity spelt otherwise than any item's; -1 when none has it.
+    qsizetype ownerOf(QByteArrayView uid) const { return m_byFolded.value(lookupKey(QString::fromUtf8(uid)), -1); }
 
 private:
+    std::string_view uidAt(qsizetype i) const
+    {
+        const size_t begin = i == 0 ? 0 : m_ends[size_t(i) - 1];
+        return std::string_view(m_bytes.data() + begin, m_ends[size_t(i)] - begin);
+    }
+
     std::vector<char> m_bytes;
-    std::vector<std::pair<size_t, size_t>> m_offsets;
+    std::vector<size_t> m_ends;
     std::vector<TK3Record*> m_items;
+    std::vector<qsizetype> m_owners;
     QHash<QString, qsizetype> m_byFolded;
     std::unordered_map<std::string_view, qsizetype> m_byBytes;
 };
@@ -102,7 +118,13 @@ public:
         if (!m_known || bytes != m_lastUID) {
             m_lastUID.assign(bytes);
             m_known = true;
-            m_last = m_index.find(uid);
+            const qsizetype place = m_index.placeOf(bytes, m_place + 1);
+            if (place >= 0) {
+                m_place = place;
+                m_last = m_index.ownerAt(place);
+            } else {
+                m_last = m_index.ownerOf(uid);
+            }
         }
         return m_last;
     }
@@ -111,6 +133,7 @@ private:
     const ItemIndex& m_index;
     std::string m_lastUID;
     bool m_known = false;
+    qsizetype m_place = -1;
     qsizetype m_last = -1;
 };
 

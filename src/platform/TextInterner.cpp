@@ -20,7 +20,8 @@ std::uint64_t hashOf(QByteArrayView bytes)
 
 TextInterner::TextInterner()
 {
-    m_slots.resize(1024);
+    // Room for the most texts held, so the table never grows.
+    m_slots.resize(size_t(kMostShared) * 2);
     m_bytes.reserve(size_t(kMostShared) * 16);
 }
 
@@ -56,28 +57,11 @@ QString TextInterner::text(QByteArrayView utf8)
             slot.length = std::uint32_t(utf8.size());
             m_bytes.insert(m_bytes.end(), utf8.begin(), utf8.end());
             slot.value = decodeLean(utf8);
-            QString value = slot.value;
-            if (++m_count * 4 > qsizetype(m_slots.size()) * 3)
-                grow();
-            return value;
+            ++m_count;
+            return slot.value;
         }
         if (slot.hash == hash && slot.length == std::uint32_t(utf8.size())
             && std::memcmp(m_bytes.data() + slot.offset, utf8.data(), size_t(utf8.size())) == 0)
             return slot.value;
-    }
-}
-
-void TextInterner::grow()
-{
-    std::vector<Slot> old(m_slots.size() * 2);
-    old.swap(m_slots);
-    const size_t mask = m_slots.size() - 1;
-    for (Slot& slot : old) {
-        if (slot.value.isNull())
-            continue;
-        size_t at = size_t(slot.hash) & mask;
-        while (!m_slots[at].value.isNull())
-            at = (at + 1) & mask;
-        m_slots[at] = std::move(slot);
     }
 }

@@ -47,7 +47,6 @@ private:
         std::uint32_t length = 0;
         QString value;            // null: the slot is free
     };
-    void grow();
 
     std::vector<Slot> m_slots;
     std::vector<char> m_bytes;
