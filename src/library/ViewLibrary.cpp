@@ -136,19 +136,25 @@ const std::vector<char16_t>& BaseLetters()
 // that kind. Empty sort values count as the number 0, after a real 0. Every pair of keys compares
 // one way only, so the sort is a strict weak ordering; ties keep the rows' earlier order.
 struct ViewLibrary::SortKey {
+    static constexpr int kPrefixWords = 3; // four units a word: twelve units
     int rank = 0; // 0 number, 1 text
     bool empty = false;
+    bool longer = false; // base has more units than the prefix holds
+    bool plain = false;  // folded and base are the same text (no accents)
     double number = 0;
-    quint64 prefix = 0; // the first four units of base, for quick comparisons
-    QString base;       // letters without case or accents: "Émile" sorts with "emile"
-    QString folded;     // then with accents, case ignored
+    // The first twelve units of base, for quick comparisons: most texts differ within them, and
+    // short texts (a genre, a format) compare by them alone.
+    std::array<quint64, kPrefixWords> prefix{};
+    QString base;   // letters without case or accents: "Émile" sorts with "emile"
+    QString folded; // then with accents, case ignored
 
     int compareText(const SortKey& other) const
     {
-        if (prefix != other.prefix)
-            return prefix < other.prefix ? -1 : 1;
-        int r = QStringView(base).compare(other.base);
-        if (r == 0)
+        for (int i = 0; i < kPrefixWords; ++i)
+            if (prefix[size_t(i)] != other.prefix[size_t(i)])
+                return prefix[size_t(i)] < other.prefix[size_t(i)] ? -1 : 1;
+        int r = longer || other.longer ? QStringView(base).compare(other.base) : 0;
+        if (r == 0 && !(plain && other.plain))
             r = QStringView(folded).compare(other.folded);
         return r < 0 ? -1 : (r > 0 ? 1 : 0);
     }
@@ -273,6 +279,9 @@ ViewLibrary::ViewLibrary(wndLibrary* owner, QWidget* parent) : QWidget(parent), 
         return true;
     };
     e.Change = [this] { UpdateCount(); };
+    SidebarListbox::CellProvider cells;
+    cells.Text = [this](qint64 tag, qint64 column) { return CellText(tag, column); };
+    mList->SetCellProviderQOZ(std::move(cells));
 
     Reload_ResetGUI();
 }
@@ -599,10 +608,12 @@ void ViewLibrary::FilterBySearch(ReloadState& state)
     const QString scope = mSearchProvider;
     state.rows.reserve(state.items.size() + state.borrowers.size());
     if (text.isEmpty()) {
-        for (const auto& item : state.items)
-            state.rows.push_back({item, nullptr});
-        for (const auto& borrower : state.borrowers)
-            state.rows.push_back({nullptr, borrower});
+        // Moved, not copied: a copy of each record's reference costs a write to the record's own
+        // memory, cold for most of a large library.
+        for (auto& item : state.items)
+            state.rows.push_back({std::move(item), nullptr});
+        for (auto& borrower : state.borrowers)
+            state.rows.push_back({nullptr, std::move(borrower)});
         return;
     }
     const LibraryDocument& doc = mOwner->Document();
@@ -619,7 +630,7 @@ void ViewLibrary::FilterBySearch(ReloadState& state)
         // only has to be consistent, not complete.
         for (size_t i = 0; i < state.items.size(); ++i)
             if (answers[i])
-                state.rows.push_back({state.items[i], nullptr});
+                state.rows.push_back({std::move(state.items[i]), nullptr});
         for (const auto& borrower : state.borrowers)
             if (borrower->ContainsString(text))
                 state.rows.push_back({nullptr, borrower});
@@ -675,12 +686,24 @@ ViewLibrary::SortKey ViewLibrary::MakeSortKey(const QVariant& v) const
             key.rank = 1;
             const std::vector<char16_t>& letters = BaseLetters();
             key.folded = text.toCaseFolded();
-            key.base = key.folded;
-            char16_t* data = reinterpret_cast<char16_t*>(key.base.data());
-            for (qsizetype i = 0; i < key.base.size(); ++i)
-                data[i] = letters[data[i]];
-            for (qsizetype i = 0; i < 4; ++i)
-                key.prefix = (key.prefix << 16) | (i < key.base.size() ? quint64(data[i]) : 0);
+            const char16_t* folded = reinterpret_cast<const char16_t*>(key.folded.constData());
+            const qsizetype size = key.folded.size();
+            qsizetype firstChanged = 0;
+            while (firstChanged < size && letters[folded[firstChanged]] == folded[firstChanged])
+                ++firstChanged;
+            key.plain = firstChanged == size;
+            key.base = key.folded; // shared while no letter changes
+            if (!key.plain) {
+                char16_t* data = reinterpret_cast<char16_t*>(key.base.data());
+                for (qsizetype i = firstChanged; i < size; ++i)
+                    data[i] = letters[data[i]];
+            }
+            const char16_t* base = reinterpret_cast<const char16_t*>(key.base.constData());
+            key.longer = size > qsizetype(SortKey::kPrefixWords) * 4;
+            for (qsizetype i = 0; i < qsizetype(SortKey::kPrefixWords) * 4; ++i) {
+                quint64& word = key.prefix[size_t(i / 4)];
+                word = (word << 16) | (i < size ? quint64(base[i]) : 0);
+            }
         }
     }
     if (std::isnan(key.number))
@@ -694,17 +717,34 @@ std::vector<int> ViewLibrary::SortedOrder(const std::vector<LibraryRecordRef>& r
     const size_t n = rows.size();
     std::vector<SortKey> made;
     if (!known) {
-        // The sort values first, on this thread (they may read the document), then their keys on
-        // every core: collation keys are the costly part of a sort of many texts.
+        // The sort values and their keys of the rows on every core: collation keys are the costly
+        // part of a sort of many texts. A field of an item that needs no loan data is worked out
+        // on any thread; loan fields and borrowers read the document, on this thread only.
+        bool anyThread = false;
+        for (const LibraryRecordRef& row : rows)
+            if (row.item) {
+                anyThread = ItemFieldValues::GetDataProviderValueAsClass(*row.item, true, nullptr, fieldKey).VariantType !=
+                            TK3FieldValue::KindUndecided;
+                break;
+            }
         std::vector<QVariant> values(n);
+        std::vector<char> done(n, 0);
         for (size_t i = 0; i < n; ++i)
-            values[i] = FieldValueOf(rows[i], fieldKey).SortValue;
+            if (!anyThread || !rows[i].item) {
+                values[i] = FieldValueOf(rows[i], fieldKey).SortValue;
+                done[i] = 1;
+            }
         made.resize(n);
-        const size_t threads = n < 20000 ? 1 : size_t(qBound(1, QThread::idealThreadCount(), 8));
+        const size_t threads = n < 5000 ? 1 : size_t(qBound(1, QThread::idealThreadCount(), 8));
         std::vector<std::thread> workers;
         const auto work = [&](size_t from, size_t to) {
-            for (size_t i = from; i < to; ++i)
-                made[i] = MakeSortKey(values[i]);
+            for (size_t i = from; i < to; ++i) {
+                if (done[i])
+                    made[i] = MakeSortKey(values[i]);
+                else
+                    made[i] = MakeSortKey(
+                        ItemFieldValues::GetDataProviderValueAsClass(*rows[i].item, true, nullptr, fieldKey).SortValue);
+            }
         };
         const size_t chunk = (n + threads - 1) / threads;
         for (size_t t = 1; t < threads; ++t)
@@ -773,91 +813,21 @@ void ViewLibrary::FillList(ReloadState& state)
         if (mode == 1 && state.sameCollection && GalleryHooks.SetScrollPosition)
             GalleryHooks.SetScrollPosition(state.savedVertical);
     } else {
-        const qsizetype columns = coll.Columns.size();
+        // The list keeps each row's tag only, an index into mRecords: the cells are made from the
+        // record when they are painted or read. Only the sort column's values are worked out here.
         const size_t n = state.rows.size();
-        // Every cell's text, and the sort values of the sort column. The fields of items that need
-        // no loan data are worked out on every core; loan fields and borrowers read the document
-        // here, on this thread only.
-        std::vector<QStringList> texts(n);
-        std::vector<QVariant> sortValues(sortColumn >= 0 ? n : 0);
-        std::vector<char> onAnyThread(size_t(columns), 0);
-        const LibraryRecordRef* firstItem = nullptr;
-        for (const LibraryRecordRef& row : state.rows)
-            if (row.item) {
-                firstItem = &row;
-                break;
-            }
-        if (firstItem)
-            for (qsizetype c = 0; c < columns; ++c)
-                onAnyThread[size_t(c)] =
-                    ItemFieldValues::GetDataProviderValueAsClass(*firstItem->item, true, nullptr,
-                                                                 coll.Columns.at(c).DataProvider)
-                        .VariantType != TK3FieldValue::KindUndecided;
-        for (QStringList& cells : texts)
-            cells.resize(qMax<qsizetype>(columns, 1));
-        const auto cell = [&](size_t r, qsizetype c) {
-            TK3FieldValue value = FieldValueOf(state.rows[r], coll.Columns.at(c).DataProvider);
-            texts[r][c] = std::move(value.DisplayValue);
-            if (c == sortColumn)
-                sortValues[r] = std::move(value.SortValue);
-        };
-        const auto freeCells = [&](size_t from, size_t to) {
-            for (size_t r = from; r < to; ++r) {
-                const TK3Record* item = state.rows[r].item.get();
-                if (!item)
-                    continue;
-                for (qsizetype c = 0; c < columns; ++c) {
-                    if (!onAnyThread[size_t(c)])
-                        continue;
-                    TK3FieldValue value =
-                        ItemFieldValues::GetDataProviderValueAsClass(*item, true, nullptr, coll.Columns.at(c).DataProvider);
-                    texts[r][c] = std::move(value.DisplayValue);
-                    if (c == sortColumn)
-                        sortValues[r] = std::move(value.SortValue);
-                }
-            }
-        };
-        {
-            const size_t threads = n < 5000 ? 1 : size_t(qBound(1, QThread::idealThreadCount(), 8));
-            const size_t chunk = (n + threads - 1) / threads;
-            std::vector<std::thread> workers;
-            for (size_t t = 1; t < threads; ++t)
-                workers.emplace_back(freeCells, qMin(n, t * chunk), qMin(n, (t + 1) * chunk));
-            freeCells(0, qMin(n, chunk));
-            for (std::thread& w : workers)
-                w.join();
-        }
-        for (size_t r = 0; r < n; ++r)
-            for (qsizetype c = 0; c < columns; ++c)
-                if (!state.rows[r].item || !onAnyThread[size_t(c)])
-                    cell(r, c);
         std::vector<int> order;
-        if (sortColumn >= 0 && n > 1) {
-            std::vector<SortKey> keys(n);
-            const size_t threads = n < 20000 ? 1 : size_t(qBound(1, QThread::idealThreadCount(), 8));
-            const size_t chunk = (n + threads - 1) / threads;
-            const auto work = [&](size_t from, size_t to) {
-                for (size_t i = from; i < to; ++i)
-                    keys[i] = MakeSortKey(sortValues[i]);
-            };
-            std::vector<std::thread> workers;
-            for (size_t t = 1; t < threads; ++t)
-                workers.emplace_back(work, qMin(n, t * chunk), qMin(n, (t + 1) * chunk));
-            work(0, qMin(n, chunk));
-            for (std::thread& w : workers)
-                w.join();
-            order = SortedOrder(state.rows, QString(), coll.SortedColumnDirection, &keys);
-        }
+        if (sortColumn >= 0 && n > 1)
+            order = SortedOrder(state.rows, coll.Columns.at(sortColumn).DataProvider, coll.SortedColumnDirection);
         mRecords.clear();
         mRecords.reserve(n);
-        mList->BeginBulkLoadQOZ();
-        mList->Model()->reserveRows(int(n));
+        std::vector<qint64> tags(n);
         for (size_t i = 0; i < n; ++i) {
-            const size_t r = order.empty() ? i : size_t(order[i]);
-            mRecords.push_back(state.rows[r]);
-            mList->AddRow(texts[r]);
-            mList->SetRowTagAt(mList->LastIndex(), qint64(i));
+            mRecords.push_back(std::move(state.rows[order.empty() ? i : size_t(order[i])]));
+            tags[i] = qint64(i);
         }
+        mList->BeginBulkLoadQOZ();
+        mList->AddRowsOnDemandQOZ(tags);
         mList->EndBulkLoadQOZ();
         if (sortColumn >= 0) {
             // The rows already stand in the sort's order: the list only shows its sort column.
@@ -1038,6 +1008,15 @@ QList<LibraryRecordRef> ViewLibrary::CurrentRecordRefs(bool selectedOnly) const
     return refs;
 }
 
+QString ViewLibrary::CellText(qint64 tag, qint64 column) const
+{
+    if (!xCurrentlyViewedCollectionRef || tag < 0 || tag >= qint64(mRecords.size()) || column < 0 ||
+        column >= xCurrentlyViewedCollectionRef->Columns.size())
+        return {};
+    return FieldValueOf(mRecords[size_t(tag)], xCurrentlyViewedCollectionRef->Columns.at(column).DataProvider)
+        .DisplayValue;
+}
+
 TK3FieldValue ViewLibrary::CellFieldValue(qint64 row, qint64 column) const
 {
     if (!xCurrentlyViewedCollectionRef || column < 0 || column >= xCurrentlyViewedCollectionRef->Columns.size())
@@ -1144,8 +1123,7 @@ bool ViewLibrary::lstRecords_CellClick(qint64 row, qint64 column, qint64 x, qint
         xCurrentlyViewedCollectionRef->Columns.at(column).DataProvider == kRating) {
         const double rating = Engine::GetRatingForXOffset(x, 4);
         ref.item->RatingPersonal = float(rating);
-        mList->SetCell(row, column, UniversalExtension::Double2StrQOZ(rating, false, -1));
-        mList->InvalidateCell(row, column);
+        mList->InvalidateCell(row, column); // the cell is made afresh from the item
         if (mOwner) {
             mOwner->SetContentsChanged(true);
             mOwner->RefreshChangedItems({ref.item});
