@@ -130,6 +130,37 @@ const std::vector<char16_t>& BaseLetters()
     return table;
 }
 
+// Runs work(from, to) over [0, n) in even ranges on up to eight threads, this one among them; on
+// this thread alone below serialBelow.
+template <typename Work>
+void ForRanges(size_t n, size_t serialBelow, const Work& work)
+{
+    const size_t threads = n < serialBelow ? 1 : size_t(qBound(1, QThread::idealThreadCount(), 8));
+    const size_t chunk = (n + threads - 1) / threads;
+    std::vector<std::thread> workers;
+    for (size_t t = 1; t < threads; ++t)
+        workers.emplace_back(work, qMin(n, t * chunk), qMin(n, (t + 1) * chunk));
+    work(size_t(0), qMin(n, chunk));
+    for (std::thread& w : workers)
+        w.join();
+}
+
+quint32 IdHash(const QString& id)
+{
+    const size_t h = qHash(id);
+    return quint32(h ^ (quint64(h) >> 32));
+}
+
+const QString& IdOf(const LibraryContents::ItemPtr* item)
+{
+    return (*item)->UniqueID;
+}
+
+const QString& IdOf(const LibraryContents::BorrowerPtr& borrower)
+{
+    return borrower->UniqueID;
+}
+
 } // namespace
 
 // The order of one row for a sort: its kind first (numbers, then texts), then its value within
@@ -168,16 +199,19 @@ struct ViewLibrary::ReloadState {
     qint64 savedVertical = 0;
     qint64 savedSecond = 0;
     // The row maps: records in first-set order, by ID; setting an ID again replaces its record.
-    std::vector<LibraryContents::ItemPtr> items;
+    // Items are pointers into the document's list, which stays as it is for the whole reload: no
+    // reference is copied (each copy writes to the item's own memory) until a row is made.
+    std::vector<const LibraryContents::ItemPtr*> items;
     std::vector<LibraryContents::BorrowerPtr> borrowers;
     // The filtered row list: items first, then borrowers.
     std::vector<LibraryRecordRef> rows;
 
-    // Position by ID in an open-addressed table of indexes (+1), sized for the most rows the rule
-    // can give: no allocation per row.
+    // Position by ID in an open-addressed table of the ID's hash and the index (+1), sized for the
+    // most rows the rule can give: no allocation per row, and records are only reached to compare
+    // IDs of equal hashes.
     template <typename Ptr>
     struct Positions {
-        std::vector<quint32> cells;
+        std::vector<quint64> cells; // hash << 32 | index + 1; 0 for an empty cell
         size_t mask = 0;
         void prepare(size_t most)
         {
@@ -187,37 +221,52 @@ struct ViewLibrary::ReloadState {
             cells.assign(size, 0);
             mask = size - 1;
         }
-        void set(std::vector<Ptr>& list, const Ptr& record)
+        void set(std::vector<Ptr>& list, const Ptr& record, quint32 hash)
         {
             if (cells.empty())
                 prepare(64);
             if ((list.size() + 1) * 2 > cells.size()) {
                 // Grown: placed again from the list.
                 prepare(list.size() + 1);
-                for (size_t i = 0; i < list.size(); ++i)
-                    cells[find(list, list[i]->UniqueID)] = quint32(i + 1);
+                for (size_t i = 0; i < list.size(); ++i) {
+                    const quint32 h = IdHash(IdOf(list[i]));
+                    cells[find(list, IdOf(list[i]), h)] = quint64(h) << 32 | quint64(i + 1);
+                }
             }
-            const size_t at = find(list, record->UniqueID);
+            const size_t at = find(list, IdOf(record), hash);
             if (cells[at]) {
-                list[cells[at] - 1] = record;
+                list[size_t(quint32(cells[at])) - 1] = record;
                 return;
             }
             list.push_back(record);
-            cells[at] = quint32(list.size());
+            cells[at] = quint64(hash) << 32 | quint64(list.size());
         }
-        size_t find(const std::vector<Ptr>& list, const QString& id) const
+        size_t find(const std::vector<Ptr>& list, const QString& id, quint32 hash) const
         {
-            size_t at = size_t(qHash(id)) & mask;
-            while (cells[at] && list[cells[at] - 1]->UniqueID != id)
+            size_t at = size_t(hash) & mask;
+            while (cells[at] &&
+                   (quint32(cells[at] >> 32) != hash || IdOf(list[size_t(quint32(cells[at])) - 1]) != id))
                 at = (at + 1) & mask;
             return at;
         }
+        // The record of that ID, or null.
+        const Ptr* value(const std::vector<Ptr>& list, const QString& id, quint32 hash) const
+        {
+            if (cells.empty())
+                return nullptr;
+            const quint64 cell = cells[find(list, id, hash)];
+            return cell ? &list[size_t(quint32(cell)) - 1] : nullptr;
+        }
     };
-    Positions<LibraryContents::ItemPtr> itemPositions;
+    Positions<const LibraryContents::ItemPtr*> itemPositions;
     Positions<LibraryContents::BorrowerPtr> borrowerPositions;
 
-    void setItem(const LibraryContents::ItemPtr& item) { itemPositions.set(items, item); }
-    void setBorrower(const LibraryContents::BorrowerPtr& borrower) { borrowerPositions.set(borrowers, borrower); }
+    void setItem(const LibraryContents::ItemPtr* item, quint32 hash) { itemPositions.set(items, item, hash); }
+    void setItem(const LibraryContents::ItemPtr* item) { setItem(item, IdHash((*item)->UniqueID)); }
+    void setBorrower(const LibraryContents::BorrowerPtr& borrower)
+    {
+        borrowerPositions.set(borrowers, borrower, IdHash(borrower->UniqueID));
+    }
 };
 
 ViewLibrary::ViewLibrary(wndLibrary* owner, QWidget* parent) : QWidget(parent), mOwner(owner)
@@ -466,79 +515,129 @@ void ViewLibrary::CollectRows(ReloadState& state)
         {QStringLiteral("MUSIC"), TK3Record::KindMusic},         {QStringLiteral("SOFTWARE"), TK3Record::KindSoftware},
         {QStringLiteral("VIDEOGAMES"), TK3Record::KindVideoGame}};
 
-    // The item each ID names: the last of several with the same ID.
+    // The item each ID names: the last of several with the same ID. The IDs are hashed on every
+    // core.
+    using ItemRef = const LibraryContents::ItemPtr*;
     struct Lookup {
-        std::vector<LibraryContents::ItemPtr> list;
-        ReloadState::Positions<LibraryContents::ItemPtr> positions;
-        LibraryContents::ItemPtr value(const QString& uid) const
-        {
-            if (list.empty())
-                return {};
-            const quint32 slot = positions.cells[positions.find(list, uid)];
-            return slot ? list[slot - 1] : LibraryContents::ItemPtr();
-        }
+        std::vector<ItemRef> list;
+        ReloadState::Positions<ItemRef> positions;
     };
-    const auto lookup = [&items]() {
+    const size_t count = size_t(items.size());
+    const auto lookup = [&items, count]() {
+        std::vector<quint32> hashes(count);
+        ForRanges(count, 5000, [&](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i)
+                hashes[i] = IdHash(items.at(qsizetype(i))->UniqueID);
+        });
         Lookup map;
-        map.list.reserve(size_t(items.size()));
-        map.positions.prepare(size_t(items.size()));
-        for (const auto& item : items)
-            map.positions.set(map.list, item);
+        map.list.reserve(count);
+        map.positions.prepare(count);
+        for (size_t i = 0; i < count; ++i)
+            map.positions.set(map.list, &items.at(qsizetype(i)), hashes[i]);
         return map;
     };
+    // When the document holds no two items of one ID (its index knows), the items are taken as
+    // they come: no ID is hashed or compared. Reading each item's ID costs a trip to memory.
+    const bool unique = doc.ItemIDsUnique();
+    const auto setItem = [&state, unique](const LibraryContents::ItemPtr* item) {
+        if (unique)
+            state.items.push_back(item);
+        else
+            state.setItem(item);
+    };
+    // The items a test of the item alone keeps: tested, and their IDs hashed, on every core; then
+    // set in list order.
+    const auto keepWhere = [&](const auto& keep) {
+        std::vector<quint32> hashes(count);
+        std::vector<char> kept(count, 0);
+        ForRanges(count, 5000, [&](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i) {
+                const TK3Record& item = *items.at(qsizetype(i));
+                if (keep(item)) {
+                    kept[i] = 1;
+                    if (!unique)
+                        hashes[i] = IdHash(item.UniqueID);
+                }
+            }
+        });
+        for (size_t i = 0; i < count; ++i)
+            if (kept[i]) {
+                if (unique)
+                    state.items.push_back(&items.at(qsizetype(i)));
+                else
+                    state.setItem(&items.at(qsizetype(i)), hashes[i]);
+            }
+    };
+    // The items named by a list of IDs, each once, in the order first named; null for none.
+    std::vector<char> named;
+    const auto nameItem = [&](const LibraryContents::ItemPtr* item) {
+        if (!unique) {
+            state.setItem(item);
+            return;
+        }
+        const size_t at = size_t(item - items.constData());
+        if (named.empty())
+            named.assign(count, 0);
+        if (!named[at]) {
+            named[at] = 1;
+            state.items.push_back(item);
+        }
+    };
+    // With unique IDs the document's own index finds an item, its ID then compared exactly.
+    std::optional<Lookup> map;
+    const auto itemNamed = [&](const QString& uid) -> const LibraryContents::ItemPtr* {
+        if (unique) {
+            const qint64 at = doc.ReturnItemArrayPosFromUID(uid);
+            return at >= 0 && items.at(at)->UniqueID == uid ? &items.at(at) : nullptr;
+        }
+        if (!map)
+            map = lookup();
+        const ItemRef* found = map->positions.value(map->list, uid, IdHash(uid));
+        return found ? *found : nullptr;
+    };
 
-    state.items.reserve(size_t(items.size()));
-    state.itemPositions.prepare(size_t(items.size()));
+    state.items.reserve(count);
+    if (!unique)
+        state.itemPositions.prepare(count);
     if (id == QLatin1String("MASTERLIBRARY")) {
-        for (const auto& item : items)
-            if (!item->WasInTrash)
-                state.setItem(item);
+        keepWhere([](const TK3Record& item) { return !item.WasInTrash; });
     } else if (kindOf.contains(id)) {
         const qint64 kind = kindOf.value(id);
-        for (const auto& item : items)
-            if (item->RecordType == kind && !item->WasInTrash)
-                state.setItem(item);
+        keepWhere([kind](const TK3Record& item) { return item.RecordType == kind && !item.WasInTrash; });
     } else if (id == QLatin1String("LASTIMPORT")) {
-        for (const auto& item : items)
-            if (item->WasLastImport)
-                state.setItem(item);
+        keepWhere([](const TK3Record& item) { return item.WasLastImport; });
     } else if (id == QLatin1String("RECENTLYADDED")) {
         // An item without a date added is not recent (it would otherwise fail the whole view).
         const qint64 cutoff = TK3RecordNaming::RecentlyAddedCutoff(QDateTime::currentDateTime());
-        for (const auto& item : items)
-            if (!item->WasInTrash && TK3RecordNaming::WasRecentlyAdded(*item, cutoff))
-                state.setItem(item);
+        keepWhere([cutoff](const TK3Record& item) {
+            return !item.WasInTrash && TK3RecordNaming::WasRecentlyAdded(item, cutoff);
+        });
     } else if (id == QLatin1String("BORROWERS")) {
         for (const auto& borrower : doc.xBorrowers())
             state.setBorrower(borrower);
     } else if (id == QLatin1String("BORROWED") || id == QLatin1String("OVERDUE")) {
         const bool overdue = id == QLatin1String("OVERDUE");
-        const auto map = lookup();
         for (const auto& loan : doc.xBorrowRecords()) {
-            const LibraryContents::ItemPtr item = map.value(loan->ParentItemUID);
-            if (!item)
-                continue;
             if (overdue ? !loan->IsOverdue() : loan->DateReturned.isValid())
                 continue;
-            state.setItem(item);
+            if (const LibraryContents::ItemPtr* item = itemNamed(loan->ParentItemUID))
+                nameItem(item);
         }
     } else if (id == QLatin1String("TRASH")) {
-        for (const auto& item : items)
-            if (item->WasInTrash)
-                state.setItem(item);
+        keepWhere([](const TK3Record& item) { return item.WasInTrash; });
     } else if (id == QLatin1String("SUMMARY")) {
         // The summary page stands in the view's place; no rows.
     } else if (coll.SmartCollection) {
+        // The matcher may read the document (loans, borrowers), which is for this thread only.
         const ItemSmartMatch matcher(coll);
         for (const auto& item : items)
             if (!item->WasInTrash && matcher.Matches(*item, &doc))
-                state.setItem(item);
+                setItem(&item);
     } else {
-        const auto map = lookup();
         for (const QString& member : coll.MemberUIDs) {
-            const LibraryContents::ItemPtr item = map.value(member);
-            if (item && !item->WasInTrash)
-                state.setItem(item);
+            const LibraryContents::ItemPtr* item = itemNamed(member);
+            if (item && !(*item)->WasInTrash)
+                nameItem(item);
         }
     }
 }
@@ -568,13 +667,13 @@ void ViewLibrary::KeepDuplicates(ReloadState& state) const
     };
     std::vector<std::array<QStringList, Tallies>> itemKeys;
     itemKeys.reserve(state.items.size());
-    for (const auto& item : state.items) {
-        itemKeys.push_back(keysOf(*item));
+    for (const LibraryContents::ItemPtr* item : state.items) {
+        itemKeys.push_back(keysOf(**item));
         for (int t = 0; t < Tallies; ++t)
             for (const QString& key : itemKeys.back()[size_t(t)])
                 ++tallies[size_t(t)][key];
     }
-    std::vector<LibraryContents::ItemPtr> kept;
+    std::vector<const LibraryContents::ItemPtr*> kept;
     for (size_t i = 0; i < state.items.size(); ++i) {
         bool duplicate = false;
         for (int t = 0; t < Tallies && !duplicate; ++t)
@@ -608,10 +707,8 @@ void ViewLibrary::FilterBySearch(ReloadState& state)
     const QString scope = mSearchProvider;
     state.rows.reserve(state.items.size() + state.borrowers.size());
     if (text.isEmpty()) {
-        // Moved, not copied: a copy of each record's reference costs a write to the record's own
-        // memory, cold for most of a large library.
-        for (auto& item : state.items)
-            state.rows.push_back({std::move(item), nullptr});
+        for (const LibraryContents::ItemPtr* item : state.items)
+            state.rows.push_back({*item, nullptr});
         for (auto& borrower : state.borrowers)
             state.rows.push_back({nullptr, std::move(borrower)});
         return;
@@ -621,8 +718,8 @@ void ViewLibrary::FilterBySearch(ReloadState& state)
     if (everywhere) {
         std::vector<const TK3Record*> pointers;
         pointers.reserve(state.items.size());
-        for (const auto& item : state.items)
-            pointers.push_back(item.get());
+        for (const LibraryContents::ItemPtr* item : state.items)
+            pointers.push_back(item->get());
         std::vector<char> answers;
         const quint64 generation = mSearchGeneration.load();
         ItemQuickSearch::MatchEach(text, pointers, answers, &mSearchGeneration, generation);
@@ -630,15 +727,15 @@ void ViewLibrary::FilterBySearch(ReloadState& state)
         // only has to be consistent, not complete.
         for (size_t i = 0; i < state.items.size(); ++i)
             if (answers[i])
-                state.rows.push_back({std::move(state.items[i]), nullptr});
+                state.rows.push_back({*state.items[i], nullptr});
         for (const auto& borrower : state.borrowers)
             if (borrower->ContainsString(text))
                 state.rows.push_back({nullptr, borrower});
         return;
     }
-    for (const auto& item : state.items)
-        if (ItemFieldValues::GetDataProviderValueAsDisplay(*item, true, &doc, scope).contains(text, Qt::CaseInsensitive))
-            state.rows.push_back({item, nullptr});
+    for (const LibraryContents::ItemPtr* item : state.items)
+        if (ItemFieldValues::GetDataProviderValueAsDisplay(**item, true, &doc, scope).contains(text, Qt::CaseInsensitive))
+            state.rows.push_back({*item, nullptr});
     for (const auto& borrower : state.borrowers)
         if (borrower->GetDataProviderValueAsDisplay(true, &doc, scope).contains(text, Qt::CaseInsensitive))
             state.rows.push_back({nullptr, borrower});
@@ -712,49 +809,36 @@ ViewLibrary::SortKey ViewLibrary::MakeSortKey(const QVariant& v) const
 }
 
 std::vector<int> ViewLibrary::SortedOrder(const std::vector<LibraryRecordRef>& rows, const QString& fieldKey,
-                                          qint64 direction, const std::vector<SortKey>* known) const
+                                          qint64 direction) const
 {
     const size_t n = rows.size();
-    std::vector<SortKey> made;
-    if (!known) {
-        // The sort values and their keys of the rows on every core: collation keys are the costly
-        // part of a sort of many texts. A field of an item that needs no loan data is worked out
-        // on any thread; loan fields and borrowers read the document, on this thread only.
-        bool anyThread = false;
-        for (const LibraryRecordRef& row : rows)
-            if (row.item) {
-                anyThread = ItemFieldValues::GetDataProviderValueAsClass(*row.item, true, nullptr, fieldKey).VariantType !=
-                            TK3FieldValue::KindUndecided;
-                break;
-            }
-        std::vector<QVariant> values(n);
-        std::vector<char> done(n, 0);
-        for (size_t i = 0; i < n; ++i)
-            if (!anyThread || !rows[i].item) {
-                values[i] = FieldValueOf(rows[i], fieldKey).SortValue;
-                done[i] = 1;
-            }
-        made.resize(n);
-        const size_t threads = n < 5000 ? 1 : size_t(qBound(1, QThread::idealThreadCount(), 8));
-        std::vector<std::thread> workers;
-        const auto work = [&](size_t from, size_t to) {
-            for (size_t i = from; i < to; ++i) {
-                if (done[i])
-                    made[i] = MakeSortKey(values[i]);
-                else
-                    made[i] = MakeSortKey(
-                        ItemFieldValues::GetDataProviderValueAsClass(*rows[i].item, true, nullptr, fieldKey).SortValue);
-            }
-        };
-        const size_t chunk = (n + threads - 1) / threads;
-        for (size_t t = 1; t < threads; ++t)
-            workers.emplace_back(work, qMin(n, t * chunk), qMin(n, (t + 1) * chunk));
-        work(0, qMin(n, chunk));
-        for (std::thread& w : workers)
-            w.join();
-        known = &made;
-    }
-    const std::vector<SortKey>& keys = *known;
+    // The sort values and their keys of the rows on every core: collation keys are the costly
+    // part of a sort of many texts. A field of an item that needs no loan data is worked out on
+    // any thread; loan fields and borrowers read the document, on this thread only.
+    bool anyThread = false;
+    for (const LibraryRecordRef& row : rows)
+        if (row.item) {
+            anyThread = ItemFieldValues::GetDataProviderValueAsClass(*row.item, true, nullptr, fieldKey).VariantType !=
+                        TK3FieldValue::KindUndecided;
+            break;
+        }
+    std::vector<QVariant> values(n);
+    std::vector<char> done(n, 0);
+    for (size_t i = 0; i < n; ++i)
+        if (!anyThread || !rows[i].item) {
+            values[i] = FieldValueOf(rows[i], fieldKey).SortValue;
+            done[i] = 1;
+        }
+    std::vector<SortKey> keys(n);
+    ForRanges(n, 5000, [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            if (done[i])
+                keys[i] = MakeSortKey(values[i]);
+            else
+                keys[i] = MakeSortKey(
+                    ItemFieldValues::GetDataProviderValueAsClass(*rows[i].item, true, nullptr, fieldKey).SortValue);
+        }
+    });
     std::vector<int> order(n);
     for (size_t i = 0; i < n; ++i)
         order[i] = int(i);
