@@ -3,6 +3,7 @@
 #include "Engine.h"
 #include "ExtensionGraphicsDraw.h"
 #include "GlobalMethods.h"
+#include "ItemFieldArms.h"
 #include "ItemFieldCatalogue.h"
 #include "ItemFieldValues.h"
 #include "ItemQuickSearch.h"
@@ -130,19 +131,66 @@ const std::vector<char16_t>& BaseLetters()
     return table;
 }
 
-// Runs work(from, to) over [0, n) in even ranges on up to eight threads, this one among them; on
-// this thread alone below serialBelow.
+// How many ranges ForRanges splits n into: one per core up to eight, one below serialBelow.
+size_t RangeCount(size_t n, size_t serialBelow)
+{
+    return n < serialBelow ? 1 : size_t(qBound(1, QThread::idealThreadCount(), 8));
+}
+
+// Runs work(from, to, range) over [0, n) in even ranges, numbered from 0, one thread each, this
+// one among them.
 template <typename Work>
 void ForRanges(size_t n, size_t serialBelow, const Work& work)
 {
-    const size_t threads = n < serialBelow ? 1 : size_t(qBound(1, QThread::idealThreadCount(), 8));
+    const size_t threads = qMax<size_t>(1, qMin(n, RangeCount(n, serialBelow)));
     const size_t chunk = (n + threads - 1) / threads;
     std::vector<std::thread> workers;
     for (size_t t = 1; t < threads; ++t)
-        workers.emplace_back(work, qMin(n, t * chunk), qMin(n, (t + 1) * chunk));
-    work(size_t(0), qMin(n, chunk));
+        workers.emplace_back(work, qMin(n, t * chunk), qMin(n, (t + 1) * chunk), t);
+    work(size_t(0), qMin(n, chunk), size_t(0));
     for (std::thread& w : workers)
         w.join();
+}
+
+// A stable sort of many rows: ranges sorted on every core, then merged pairwise, the earlier
+// range first among equals, so the whole stays stable.
+template <typename Less>
+void StableSortOnEveryCore(std::vector<int>& order, const Less& less)
+{
+    const size_t n = order.size();
+    const size_t parts = RangeCount(n, 20000);
+    if (parts <= 1) {
+        std::stable_sort(order.begin(), order.end(), less);
+        return;
+    }
+    const size_t chunk = (n + parts - 1) / parts;
+    std::vector<size_t> bounds;
+    for (size_t at = 0; at < n; at += chunk)
+        bounds.push_back(at);
+    bounds.push_back(n);
+    ForRanges(bounds.size() - 1, 0, [&](size_t from, size_t to, size_t) {
+        for (size_t r = from; r < to; ++r)
+            std::stable_sort(order.begin() + qint64(bounds[r]), order.begin() + qint64(bounds[r + 1]), less);
+    });
+    std::vector<int> merged(n);
+    while (bounds.size() > 2) {
+        std::vector<size_t> next;
+        const size_t pairs = (bounds.size() - 1 + 1) / 2;
+        for (size_t p = 0; p < pairs; ++p)
+            next.push_back(bounds[2 * p]);
+        next.push_back(n);
+        ForRanges(pairs, 0, [&](size_t from, size_t to, size_t) {
+            for (size_t p = from; p < to; ++p) {
+                const size_t a = bounds[2 * p];
+                const size_t b = bounds[qMin(2 * p + 1, bounds.size() - 1)];
+                const size_t c = bounds[qMin(2 * p + 2, bounds.size() - 1)];
+                std::merge(order.begin() + qint64(a), order.begin() + qint64(b), order.begin() + qint64(b),
+                           order.begin() + qint64(c), merged.begin() + qint64(a), less);
+            }
+        });
+        order.swap(merged);
+        bounds = std::move(next);
+    }
 }
 
 quint32 IdHash(const QString& id)
@@ -525,7 +573,7 @@ void ViewLibrary::CollectRows(ReloadState& state)
     const size_t count = size_t(items.size());
     const auto lookup = [&items, count]() {
         std::vector<quint32> hashes(count);
-        ForRanges(count, 5000, [&](size_t from, size_t to) {
+        ForRanges(count, 5000, [&](size_t from, size_t to, size_t) {
             for (size_t i = from; i < to; ++i)
                 hashes[i] = IdHash(items.at(qsizetype(i))->UniqueID);
         });
@@ -550,10 +598,10 @@ void ViewLibrary::CollectRows(ReloadState& state)
     const auto keepWhere = [&](const auto& keep) {
         std::vector<quint32> hashes(count);
         std::vector<char> kept(count, 0);
-        ForRanges(count, 5000, [&](size_t from, size_t to) {
+        ForRanges(count, 5000, [&](size_t from, size_t to, size_t range) {
             for (size_t i = from; i < to; ++i) {
                 const TK3Record& item = *items.at(qsizetype(i));
-                if (keep(item)) {
+                if (keep(item, range)) {
                     kept[i] = 1;
                     if (!unique)
                         hashes[i] = IdHash(item.UniqueID);
@@ -600,16 +648,16 @@ void ViewLibrary::CollectRows(ReloadState& state)
     if (!unique)
         state.itemPositions.prepare(count);
     if (id == QLatin1String("MASTERLIBRARY")) {
-        keepWhere([](const TK3Record& item) { return !item.WasInTrash; });
+        keepWhere([](const TK3Record& item, size_t) { return !item.WasInTrash; });
     } else if (kindOf.contains(id)) {
         const qint64 kind = kindOf.value(id);
-        keepWhere([kind](const TK3Record& item) { return item.RecordType == kind && !item.WasInTrash; });
+        keepWhere([kind](const TK3Record& item, size_t) { return item.RecordType == kind && !item.WasInTrash; });
     } else if (id == QLatin1String("LASTIMPORT")) {
-        keepWhere([](const TK3Record& item) { return item.WasLastImport; });
+        keepWhere([](const TK3Record& item, size_t) { return item.WasLastImport; });
     } else if (id == QLatin1String("RECENTLYADDED")) {
         // An item without a date added is not recent (it would otherwise fail the whole view).
         const qint64 cutoff = TK3RecordNaming::RecentlyAddedCutoff(QDateTime::currentDateTime());
-        keepWhere([cutoff](const TK3Record& item) {
+        keepWhere([cutoff](const TK3Record& item, size_t) {
             return !item.WasInTrash && TK3RecordNaming::WasRecentlyAdded(item, cutoff);
         });
     } else if (id == QLatin1String("BORROWERS")) {
@@ -624,15 +672,33 @@ void ViewLibrary::CollectRows(ReloadState& state)
                 nameItem(item);
         }
     } else if (id == QLatin1String("TRASH")) {
-        keepWhere([](const TK3Record& item) { return item.WasInTrash; });
+        keepWhere([](const TK3Record& item, size_t) { return item.WasInTrash; });
     } else if (id == QLatin1String("SUMMARY")) {
         // The summary page stands in the view's place; no rows.
     } else if (coll.SmartCollection) {
-        // The matcher may read the document (loans, borrowers), which is for this thread only.
-        const ItemSmartMatch matcher(coll);
-        for (const auto& item : items)
-            if (!item->WasInTrash && matcher.Matches(*item, &doc))
-                setItem(&item);
+        // The matcher reads the document for loan fields only, and the document is for this thread
+        // only. Without a loan field or an any-field condition (whose fields include the loan
+        // fields), the items are matched on every core, one matcher to a range, without it.
+        bool needsDocument = false;
+        for (const TK3CollectionCondition& condition : coll.Conditions) {
+            const QString& key = condition.DataProvider;
+            if (key.isEmpty() || key.compare(kEverywhere, Qt::CaseInsensitive) == 0 ||
+                ItemFieldArms::ArmFor(key).isLoan())
+                needsDocument = true;
+        }
+        if (needsDocument) {
+            const ItemSmartMatch matcher(coll);
+            for (const auto& item : items)
+                if (!item->WasInTrash && matcher.Matches(*item, &doc))
+                    setItem(&item);
+        } else {
+            std::vector<ItemSmartMatch> matchers;
+            for (size_t r = 0, ranges = RangeCount(count, 5000); r < ranges; ++r)
+                matchers.emplace_back(coll);
+            keepWhere([&matchers](const TK3Record& item, size_t range) {
+                return !item.WasInTrash && matchers[range].Matches(item, nullptr);
+            });
+        }
     } else {
         for (const QString& member : coll.MemberUIDs) {
             const LibraryContents::ItemPtr* item = itemNamed(member);
@@ -830,7 +896,7 @@ std::vector<int> ViewLibrary::SortedOrder(const std::vector<LibraryRecordRef>& r
             done[i] = 1;
         }
     std::vector<SortKey> keys(n);
-    ForRanges(n, 5000, [&](size_t from, size_t to) {
+    ForRanges(n, 5000, [&](size_t from, size_t to, size_t) {
         for (size_t i = from; i < to; ++i) {
             if (done[i])
                 keys[i] = MakeSortKey(values[i]);
@@ -843,7 +909,7 @@ std::vector<int> ViewLibrary::SortedOrder(const std::vector<LibraryRecordRef>& r
     for (size_t i = 0; i < n; ++i)
         order[i] = int(i);
     const int sign = direction == -1 ? -1 : 1;
-    std::stable_sort(order.begin(), order.end(), [&keys, sign](int ia, int ib) {
+    StableSortOnEveryCore(order, [&keys, sign](int ia, int ib) {
         const SortKey& a = keys[size_t(ia)];
         const SortKey& b = keys[size_t(ib)];
         int result;
