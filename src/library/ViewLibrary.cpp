@@ -244,6 +244,7 @@ struct ViewLibrary::ReloadState {
     bool sameCollection = false;
     QSet<QString> selectedItemIDs;
     QSet<QString> selectedBorrowerIDs;
+    QSet<const TK3Record*> selectedItems; // the selected items themselves
     qint64 savedVertical = 0;
     qint64 savedSecond = 0;
     // The row maps: records in first-set order, by ID; setting an ID again replaces its record.
@@ -453,7 +454,10 @@ void ViewLibrary::ReloadOnce(bool saveColumnWidths)
     // What was selected and where the display stood, to give back when the same collection returns.
     for (const LibraryRecordRef& ref : CurrentRecordRefs(true)) {
         if (ref.item)
+        {
             state.selectedItemIDs.insert(ref.item->UniqueID);
+            state.selectedItems.insert(ref.item.get());
+        }
         else if (ref.borrower)
             state.selectedBorrowerIDs.insert(ref.borrower->UniqueID);
     }
@@ -992,17 +996,36 @@ void ViewLibrary::FillList(ReloadState& state)
                 // One selection of runs of rows, given in one call: row by row, each selection
                 // change would be merged and announced on its own, which grows with the square of
                 // a large selection.
+                // The rows whose records were selected are found by identity, and their IDs
+                // compared. When that finds every selected ID and the document holds no two items of
+                // one ID, no other row can show one: the other rows' IDs (a trip to memory each) are
+                // not read. Otherwise every row's ID is compared.
+                const qint64 rowCount = qint64(mRecords.size());
+                std::vector<char> chosenRows(size_t(rowCount), 0);
+                bool complete = false;
+                if (state.selectedBorrowerIDs.isEmpty() && doc.ItemIDsUnique()) {
+                    QSet<QString> found;
+                    for (qint64 row = 0; row < rowCount; ++row) {
+                        const TK3Record* item = mRecords[size_t(row)].item.get();
+                        if (item && state.selectedItems.contains(item) && state.selectedItemIDs.contains(item->UniqueID)) {
+                            chosenRows[size_t(row)] = 1;
+                            found.insert(item->UniqueID);
+                        }
+                    }
+                    complete = found.size() == state.selectedItemIDs.size();
+                }
+                if (!complete)
+                    for (qint64 row = 0; row < rowCount; ++row) {
+                        const LibraryRecordRef& ref = mRecords[size_t(row)];
+                        chosenRows[size_t(row)] =
+                            (ref.item && state.selectedItemIDs.contains(ref.item->UniqueID)) ||
+                            (ref.borrower && state.selectedBorrowerIDs.contains(ref.borrower->UniqueID));
+                    }
                 QItemSelection selection;
                 QAbstractItemModel* model = mList->model();
                 qint64 runStart = -1;
-                const qint64 rowCount = qint64(mRecords.size());
                 for (qint64 row = 0; row <= rowCount; ++row) {
-                    bool chosen = false;
-                    if (row < rowCount) {
-                        const LibraryRecordRef& ref = mRecords[size_t(row)];
-                        chosen = (ref.item && state.selectedItemIDs.contains(ref.item->UniqueID)) ||
-                                 (ref.borrower && state.selectedBorrowerIDs.contains(ref.borrower->UniqueID));
-                    }
+                    const bool chosen = row < rowCount && chosenRows[size_t(row)];
                     if (chosen && runStart < 0)
                         runStart = row;
                     if (!chosen && runStart >= 0) {

@@ -411,6 +411,25 @@ private slots:
         QCOMPARE(list()->SelCount(), 0);
     }
 
+    // The selection is kept by ID: an item replaced by another object of the same ID stays selected.
+    void selectionKeptByID()
+    {
+        show(builtIn("MASTERLIBRARY"));
+        list()->SetMultipleSelection(true);
+        list()->SetSelected(shownIDs().indexOf("m1"), true);
+        list()->SetSelected(shownIDs().indexOf("b1"), true);
+        QList<ItemPtr> items = doc().xInventoryItems();
+        for (ItemPtr& item : items)
+            if (item->UniqueID == QLatin1String("m1"))
+                item = makeItem("m1", TK3Record::KindMovie, "Alien");
+        doc().SetItems(items);
+        view()->Reload(false);
+        QStringList kept;
+        for (const LibraryRecordRef& ref : view()->CurrentRecordRefs(true))
+            kept << ref.item->UniqueID;
+        QCOMPARE(sorted(kept), (QStringList{"b1", "m1"}));
+    }
+
     // Several runs of selected rows come back as they were, in row order.
     void severalRunsOfSelectionKept()
     {
