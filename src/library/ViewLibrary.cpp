@@ -453,13 +453,12 @@ void ViewLibrary::ReloadOnce(bool saveColumnWidths)
 
     // What was selected and where the display stood, to give back when the same collection returns.
     for (const LibraryRecordRef& ref : CurrentRecordRefs(true)) {
-        if (ref.item)
-        {
+        if (ref.item) {
             state.selectedItemIDs.insert(ref.item->UniqueID);
             state.selectedItems.insert(ref.item.get());
-        }
-        else if (ref.borrower)
+        } else if (ref.borrower) {
             state.selectedBorrowerIDs.insert(ref.borrower->UniqueID);
+        }
     }
     if (mode == 1) {
         state.savedVertical = GalleryHooks.ScrollPosition ? GalleryHooks.ScrollPosition() : 0;
