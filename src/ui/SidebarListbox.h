@@ -19,8 +19,7 @@ class SidebarListboxGraphics;
 
 // The program's list control: the item list of the library view, the collections sidebar with its
 // section headers and count badges, and the lists of most dialogs. A tree view over a flat row
-// model: every row carries a row record and every cell a cell record (or, for a long list, only a
-// tag, its cells made on demand by the holder), the list paints every cell
+// model: every row carries a row record and every cell a cell record, the list paints every cell
 // itself in one of ten background styles, and it adds section header rows, an entire-list header
 // row that stays at the top, row levels, type-ahead search, column resizing from inside the rows,
 // tag-based sorting and row dragging.
