@@ -1,7 +1,8 @@
 // Reloads of the library view of a shown main window over a library that looks like a real one
 // (100,000 items: summaries of several hundred characters, web addresses, credits, tracks,
 // accented and non-Latin text): all items sorted by title, a plain collection of half the items, a
-// smart collection of three conditions, a search, and the list sorted again by a header click.
+// smart collection of three conditions, a search, and the list sorted again by a header click,
+// each until the list is painted.
 // Run by hand: build/bench/library_bench_ViewLibrary (offscreen by default).
 #include "../model/RealisticLibrary.h"
 
@@ -30,13 +31,22 @@ private:
         sidebar->SetSelectedRowIndex(0);
     }
 
+    // Timed: the reload and the list painted with its new rows (the events that the reload leaves
+    // waiting, the repaint among them, are handled inside the timed block).
     void reload(const LibraryContents::CollectionPtr& collection, const QString& search = QString())
     {
         select(collection);
         window->wLibrary->SetSearchText(search);
-        QBENCHMARK { window->wLibrary->Reload(false); }
-        QCoreApplication::processEvents(); // the list shown
-        qInfo("%lld rows", qlonglong(window->wLibrary->lstRecords()->ListCount()));
+        window->wLibrary->Reload(false);
+        QCoreApplication::processEvents(); // what the selection and the search text set off
+        SidebarListbox* list = window->wLibrary->lstRecords();
+        list->SetSelectedRowIndex(list->ListCount() > 3 ? 3 : -1); // a selection to keep
+        QBENCHMARK {
+            window->wLibrary->Reload(false);
+            list->viewport()->repaint();
+            QCoreApplication::processEvents();
+        }
+        qInfo("%lld rows", qlonglong(list->ListCount()));
     }
 
 private slots:
@@ -85,7 +95,10 @@ private slots:
         window->wLibrary->SetSearchText(QString());
         window->wLibrary->Reload(false);
         SidebarListbox* list = window->wLibrary->lstRecords();
-        QBENCHMARK_ONCE { list->SetSortingColumn(1); }
+        QBENCHMARK_ONCE {
+            list->SetSortingColumn(1);
+            list->viewport()->repaint();
+        }
     }
 };
 

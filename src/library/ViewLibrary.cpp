@@ -3,6 +3,7 @@
 #include "Engine.h"
 #include "ExtensionGraphicsDraw.h"
 #include "GlobalMethods.h"
+#include "ItemFieldArms.h"
 #include "ItemFieldCatalogue.h"
 #include "ItemFieldValues.h"
 #include "ItemQuickSearch.h"
@@ -130,25 +131,109 @@ const std::vector<char16_t>& BaseLetters()
     return table;
 }
 
+// How many ranges ForRanges splits n into: one per core up to eight, one below serialBelow.
+size_t RangeCount(size_t n, size_t serialBelow)
+{
+    return n < serialBelow ? 1 : size_t(qBound(1, QThread::idealThreadCount(), 8));
+}
+
+// Runs work(from, to, range) over [0, n) in even ranges, numbered from 0, one thread each, this
+// one among them.
+template <typename Work>
+void ForRanges(size_t n, size_t serialBelow, const Work& work)
+{
+    const size_t threads = qMax<size_t>(1, qMin(n, RangeCount(n, serialBelow)));
+    const size_t chunk = (n + threads - 1) / threads;
+    std::vector<std::thread> workers;
+    for (size_t t = 1; t < threads; ++t)
+        workers.emplace_back(work, qMin(n, t * chunk), qMin(n, (t + 1) * chunk), t);
+    work(size_t(0), qMin(n, chunk), size_t(0));
+    for (std::thread& w : workers)
+        w.join();
+}
+
+// A stable sort of many rows: ranges sorted on every core, then merged pairwise, the earlier
+// range first among equals, so the whole stays stable.
+template <typename Less>
+void StableSortOnEveryCore(std::vector<int>& order, const Less& less)
+{
+    const size_t n = order.size();
+    const size_t parts = RangeCount(n, 20000);
+    if (parts <= 1) {
+        std::stable_sort(order.begin(), order.end(), less);
+        return;
+    }
+    const size_t chunk = (n + parts - 1) / parts;
+    std::vector<size_t> bounds;
+    for (size_t at = 0; at < n; at += chunk)
+        bounds.push_back(at);
+    bounds.push_back(n);
+    ForRanges(bounds.size() - 1, 0, [&](size_t from, size_t to, size_t) {
+        for (size_t r = from; r < to; ++r)
+            std::stable_sort(order.begin() + qint64(bounds[r]), order.begin() + qint64(bounds[r + 1]), less);
+    });
+    std::vector<int> merged(n);
+    while (bounds.size() > 2) {
+        std::vector<size_t> next;
+        const size_t pairs = (bounds.size() - 1 + 1) / 2;
+        for (size_t p = 0; p < pairs; ++p)
+            next.push_back(bounds[2 * p]);
+        next.push_back(n);
+        ForRanges(pairs, 0, [&](size_t from, size_t to, size_t) {
+            for (size_t p = from; p < to; ++p) {
+                const size_t a = bounds[2 * p];
+                const size_t b = bounds[qMin(2 * p + 1, bounds.size() - 1)];
+                const size_t c = bounds[qMin(2 * p + 2, bounds.size() - 1)];
+                std::merge(order.begin() + qint64(a), order.begin() + qint64(b), order.begin() + qint64(b),
+                           order.begin() + qint64(c), merged.begin() + qint64(a), less);
+            }
+        });
+        order.swap(merged);
+        bounds = std::move(next);
+    }
+}
+
+quint32 IdHash(const QString& id)
+{
+    const size_t h = qHash(id);
+    return quint32(h ^ (quint64(h) >> 32));
+}
+
+const QString& IdOf(const LibraryContents::ItemPtr* item)
+{
+    return (*item)->UniqueID;
+}
+
+const QString& IdOf(const LibraryContents::BorrowerPtr& borrower)
+{
+    return borrower->UniqueID;
+}
+
 } // namespace
 
 // The order of one row for a sort: its kind first (numbers, then texts), then its value within
 // that kind. Empty sort values count as the number 0, after a real 0. Every pair of keys compares
 // one way only, so the sort is a strict weak ordering; ties keep the rows' earlier order.
 struct ViewLibrary::SortKey {
+    static constexpr int kPrefixWords = 3; // four units a word: twelve units
     int rank = 0; // 0 number, 1 text
     bool empty = false;
+    bool longer = false; // base has more units than the prefix holds
+    bool plain = false;  // folded and base are the same text (no accents)
     double number = 0;
-    quint64 prefix = 0; // the first four units of base, for quick comparisons
-    QString base;       // letters without case or accents: "Émile" sorts with "emile"
-    QString folded;     // then with accents, case ignored
+    // The first twelve units of base, for quick comparisons: most texts differ within them, and
+    // short texts (a genre, a format) compare by them alone.
+    std::array<quint64, kPrefixWords> prefix{};
+    QString base;   // letters without case or accents: "Émile" sorts with "emile"
+    QString folded; // then with accents, case ignored
 
     int compareText(const SortKey& other) const
     {
-        if (prefix != other.prefix)
-            return prefix < other.prefix ? -1 : 1;
-        int r = QStringView(base).compare(other.base);
-        if (r == 0)
+        for (int i = 0; i < kPrefixWords; ++i)
+            if (prefix[size_t(i)] != other.prefix[size_t(i)])
+                return prefix[size_t(i)] < other.prefix[size_t(i)] ? -1 : 1;
+        int r = longer || other.longer ? QStringView(base).compare(other.base) : 0;
+        if (r == 0 && !(plain && other.plain))
             r = QStringView(folded).compare(other.folded);
         return r < 0 ? -1 : (r > 0 ? 1 : 0);
     }
@@ -159,19 +244,23 @@ struct ViewLibrary::ReloadState {
     bool sameCollection = false;
     QSet<QString> selectedItemIDs;
     QSet<QString> selectedBorrowerIDs;
+    QSet<const TK3Record*> selectedItems; // the selected items themselves
     qint64 savedVertical = 0;
     qint64 savedSecond = 0;
     // The row maps: records in first-set order, by ID; setting an ID again replaces its record.
-    std::vector<LibraryContents::ItemPtr> items;
+    // Items are pointers into the document's list, which stays as it is for the whole reload: no
+    // reference is copied (each copy writes to the item's own memory) until a row is made.
+    std::vector<const LibraryContents::ItemPtr*> items;
     std::vector<LibraryContents::BorrowerPtr> borrowers;
     // The filtered row list: items first, then borrowers.
     std::vector<LibraryRecordRef> rows;
 
-    // Position by ID in an open-addressed table of indexes (+1), sized for the most rows the rule
-    // can give: no allocation per row.
+    // Position by ID in an open-addressed table of the ID's hash and the index (+1), sized for the
+    // most rows the rule can give: no allocation per row, and records are only reached to compare
+    // IDs of equal hashes.
     template <typename Ptr>
     struct Positions {
-        std::vector<quint32> cells;
+        std::vector<quint64> cells; // hash << 32 | index + 1; 0 for an empty cell
         size_t mask = 0;
         void prepare(size_t most)
         {
@@ -181,37 +270,52 @@ struct ViewLibrary::ReloadState {
             cells.assign(size, 0);
             mask = size - 1;
         }
-        void set(std::vector<Ptr>& list, const Ptr& record)
+        void set(std::vector<Ptr>& list, const Ptr& record, quint32 hash)
         {
             if (cells.empty())
                 prepare(64);
             if ((list.size() + 1) * 2 > cells.size()) {
                 // Grown: placed again from the list.
                 prepare(list.size() + 1);
-                for (size_t i = 0; i < list.size(); ++i)
-                    cells[find(list, list[i]->UniqueID)] = quint32(i + 1);
+                for (size_t i = 0; i < list.size(); ++i) {
+                    const quint32 h = IdHash(IdOf(list[i]));
+                    cells[find(list, IdOf(list[i]), h)] = quint64(h) << 32 | quint64(i + 1);
+                }
             }
-            const size_t at = find(list, record->UniqueID);
+            const size_t at = find(list, IdOf(record), hash);
             if (cells[at]) {
-                list[cells[at] - 1] = record;
+                list[size_t(quint32(cells[at])) - 1] = record;
                 return;
             }
             list.push_back(record);
-            cells[at] = quint32(list.size());
+            cells[at] = quint64(hash) << 32 | quint64(list.size());
         }
-        size_t find(const std::vector<Ptr>& list, const QString& id) const
+        size_t find(const std::vector<Ptr>& list, const QString& id, quint32 hash) const
         {
-            size_t at = size_t(qHash(id)) & mask;
-            while (cells[at] && list[cells[at] - 1]->UniqueID != id)
+            size_t at = size_t(hash) & mask;
+            while (cells[at] &&
+                   (quint32(cells[at] >> 32) != hash || IdOf(list[size_t(quint32(cells[at])) - 1]) != id))
                 at = (at + 1) & mask;
             return at;
         }
+        // The record of that ID, or null.
+        const Ptr* value(const std::vector<Ptr>& list, const QString& id, quint32 hash) const
+        {
+            if (cells.empty())
+                return nullptr;
+            const quint64 cell = cells[find(list, id, hash)];
+            return cell ? &list[size_t(quint32(cell)) - 1] : nullptr;
+        }
     };
-    Positions<LibraryContents::ItemPtr> itemPositions;
+    Positions<const LibraryContents::ItemPtr*> itemPositions;
     Positions<LibraryContents::BorrowerPtr> borrowerPositions;
 
-    void setItem(const LibraryContents::ItemPtr& item) { itemPositions.set(items, item); }
-    void setBorrower(const LibraryContents::BorrowerPtr& borrower) { borrowerPositions.set(borrowers, borrower); }
+    void setItem(const LibraryContents::ItemPtr* item, quint32 hash) { itemPositions.set(items, item, hash); }
+    void setItem(const LibraryContents::ItemPtr* item) { setItem(item, IdHash((*item)->UniqueID)); }
+    void setBorrower(const LibraryContents::BorrowerPtr& borrower)
+    {
+        borrowerPositions.set(borrowers, borrower, IdHash(borrower->UniqueID));
+    }
 };
 
 ViewLibrary::ViewLibrary(wndLibrary* owner, QWidget* parent) : QWidget(parent), mOwner(owner)
@@ -273,6 +377,9 @@ ViewLibrary::ViewLibrary(wndLibrary* owner, QWidget* parent) : QWidget(parent), 
         return true;
     };
     e.Change = [this] { UpdateCount(); };
+    SidebarListbox::CellProvider cells;
+    cells.Text = [this](qint64 tag, qint64 column) { return CellText(tag, column); };
+    mList->SetCellProviderQOZ(std::move(cells));
 
     Reload_ResetGUI();
 }
@@ -346,10 +453,12 @@ void ViewLibrary::ReloadOnce(bool saveColumnWidths)
 
     // What was selected and where the display stood, to give back when the same collection returns.
     for (const LibraryRecordRef& ref : CurrentRecordRefs(true)) {
-        if (ref.item)
+        if (ref.item) {
             state.selectedItemIDs.insert(ref.item->UniqueID);
-        else if (ref.borrower)
+            state.selectedItems.insert(ref.item.get());
+        } else if (ref.borrower) {
             state.selectedBorrowerIDs.insert(ref.borrower->UniqueID);
+        }
     }
     if (mode == 1) {
         state.savedVertical = GalleryHooks.ScrollPosition ? GalleryHooks.ScrollPosition() : 0;
@@ -457,79 +566,147 @@ void ViewLibrary::CollectRows(ReloadState& state)
         {QStringLiteral("MUSIC"), TK3Record::KindMusic},         {QStringLiteral("SOFTWARE"), TK3Record::KindSoftware},
         {QStringLiteral("VIDEOGAMES"), TK3Record::KindVideoGame}};
 
-    // The item each ID names: the last of several with the same ID.
+    // The item each ID names: the last of several with the same ID. The IDs are hashed on every
+    // core.
+    using ItemRef = const LibraryContents::ItemPtr*;
     struct Lookup {
-        std::vector<LibraryContents::ItemPtr> list;
-        ReloadState::Positions<LibraryContents::ItemPtr> positions;
-        LibraryContents::ItemPtr value(const QString& uid) const
-        {
-            if (list.empty())
-                return {};
-            const quint32 slot = positions.cells[positions.find(list, uid)];
-            return slot ? list[slot - 1] : LibraryContents::ItemPtr();
-        }
+        std::vector<ItemRef> list;
+        ReloadState::Positions<ItemRef> positions;
     };
-    const auto lookup = [&items]() {
+    const size_t count = size_t(items.size());
+    const auto lookup = [&items, count]() {
+        std::vector<quint32> hashes(count);
+        ForRanges(count, 5000, [&](size_t from, size_t to, size_t) {
+            for (size_t i = from; i < to; ++i)
+                hashes[i] = IdHash(items.at(qsizetype(i))->UniqueID);
+        });
         Lookup map;
-        map.list.reserve(size_t(items.size()));
-        map.positions.prepare(size_t(items.size()));
-        for (const auto& item : items)
-            map.positions.set(map.list, item);
+        map.list.reserve(count);
+        map.positions.prepare(count);
+        for (size_t i = 0; i < count; ++i)
+            map.positions.set(map.list, &items.at(qsizetype(i)), hashes[i]);
         return map;
     };
+    // When the document holds no two items of one ID (its index knows), the items are taken as
+    // they come: no ID is hashed or compared. Reading each item's ID costs a trip to memory.
+    const bool unique = doc.ItemIDsUnique();
+    const auto setItem = [&state, unique](const LibraryContents::ItemPtr* item) {
+        if (unique)
+            state.items.push_back(item);
+        else
+            state.setItem(item);
+    };
+    // The items a test of the item alone keeps: tested, and their IDs hashed, on every core; then
+    // set in list order.
+    const auto keepWhere = [&](const auto& keep) {
+        std::vector<quint32> hashes(count);
+        std::vector<char> kept(count, 0);
+        ForRanges(count, 5000, [&](size_t from, size_t to, size_t range) {
+            for (size_t i = from; i < to; ++i) {
+                const TK3Record& item = *items.at(qsizetype(i));
+                if (keep(item, range)) {
+                    kept[i] = 1;
+                    if (!unique)
+                        hashes[i] = IdHash(item.UniqueID);
+                }
+            }
+        });
+        for (size_t i = 0; i < count; ++i)
+            if (kept[i]) {
+                if (unique)
+                    state.items.push_back(&items.at(qsizetype(i)));
+                else
+                    state.setItem(&items.at(qsizetype(i)), hashes[i]);
+            }
+    };
+    // The items named by a list of IDs, each once, in the order first named; null for none.
+    std::vector<char> named;
+    const auto nameItem = [&](const LibraryContents::ItemPtr* item) {
+        if (!unique) {
+            state.setItem(item);
+            return;
+        }
+        const size_t at = size_t(item - items.constData());
+        if (named.empty())
+            named.assign(count, 0);
+        if (!named[at]) {
+            named[at] = 1;
+            state.items.push_back(item);
+        }
+    };
+    // With unique IDs the document's own index finds an item, its ID then compared exactly.
+    std::optional<Lookup> map;
+    const auto itemNamed = [&](const QString& uid) -> const LibraryContents::ItemPtr* {
+        if (unique) {
+            const qint64 at = doc.ReturnItemArrayPosFromUID(uid);
+            return at >= 0 && items.at(at)->UniqueID == uid ? &items.at(at) : nullptr;
+        }
+        if (!map)
+            map = lookup();
+        const ItemRef* found = map->positions.value(map->list, uid, IdHash(uid));
+        return found ? *found : nullptr;
+    };
 
-    state.items.reserve(size_t(items.size()));
-    state.itemPositions.prepare(size_t(items.size()));
+    state.items.reserve(count);
+    if (!unique)
+        state.itemPositions.prepare(count);
     if (id == QLatin1String("MASTERLIBRARY")) {
-        for (const auto& item : items)
-            if (!item->WasInTrash)
-                state.setItem(item);
+        keepWhere([](const TK3Record& item, size_t) { return !item.WasInTrash; });
     } else if (kindOf.contains(id)) {
         const qint64 kind = kindOf.value(id);
-        for (const auto& item : items)
-            if (item->RecordType == kind && !item->WasInTrash)
-                state.setItem(item);
+        keepWhere([kind](const TK3Record& item, size_t) { return item.RecordType == kind && !item.WasInTrash; });
     } else if (id == QLatin1String("LASTIMPORT")) {
-        for (const auto& item : items)
-            if (item->WasLastImport)
-                state.setItem(item);
+        keepWhere([](const TK3Record& item, size_t) { return item.WasLastImport; });
     } else if (id == QLatin1String("RECENTLYADDED")) {
         // An item without a date added is not recent (it would otherwise fail the whole view).
         const qint64 cutoff = TK3RecordNaming::RecentlyAddedCutoff(QDateTime::currentDateTime());
-        for (const auto& item : items)
-            if (!item->WasInTrash && TK3RecordNaming::WasRecentlyAdded(*item, cutoff))
-                state.setItem(item);
+        keepWhere([cutoff](const TK3Record& item, size_t) {
+            return !item.WasInTrash && TK3RecordNaming::WasRecentlyAdded(item, cutoff);
+        });
     } else if (id == QLatin1String("BORROWERS")) {
         for (const auto& borrower : doc.xBorrowers())
             state.setBorrower(borrower);
     } else if (id == QLatin1String("BORROWED") || id == QLatin1String("OVERDUE")) {
         const bool overdue = id == QLatin1String("OVERDUE");
-        const auto map = lookup();
         for (const auto& loan : doc.xBorrowRecords()) {
-            const LibraryContents::ItemPtr item = map.value(loan->ParentItemUID);
-            if (!item)
-                continue;
             if (overdue ? !loan->IsOverdue() : loan->DateReturned.isValid())
                 continue;
-            state.setItem(item);
+            if (const LibraryContents::ItemPtr* item = itemNamed(loan->ParentItemUID))
+                nameItem(item);
         }
     } else if (id == QLatin1String("TRASH")) {
-        for (const auto& item : items)
-            if (item->WasInTrash)
-                state.setItem(item);
+        keepWhere([](const TK3Record& item, size_t) { return item.WasInTrash; });
     } else if (id == QLatin1String("SUMMARY")) {
         // The summary page stands in the view's place; no rows.
     } else if (coll.SmartCollection) {
-        const ItemSmartMatch matcher(coll);
-        for (const auto& item : items)
-            if (!item->WasInTrash && matcher.Matches(*item, &doc))
-                state.setItem(item);
+        // The matcher reads the document for loan fields only, and the document is for this thread
+        // only. Without a loan field or an any-field condition (whose fields include the loan
+        // fields), the items are matched on every core, one matcher to a range, without it.
+        bool needsDocument = false;
+        for (const TK3CollectionCondition& condition : coll.Conditions) {
+            const QString& key = condition.DataProvider;
+            if (key.isEmpty() || key.compare(kEverywhere, Qt::CaseInsensitive) == 0 ||
+                ItemFieldArms::ArmFor(key).isLoan())
+                needsDocument = true;
+        }
+        if (needsDocument) {
+            const ItemSmartMatch matcher(coll);
+            for (const auto& item : items)
+                if (!item->WasInTrash && matcher.Matches(*item, &doc))
+                    setItem(&item);
+        } else {
+            std::vector<ItemSmartMatch> matchers;
+            for (size_t r = 0, ranges = RangeCount(count, 5000); r < ranges; ++r)
+                matchers.emplace_back(coll);
+            keepWhere([&matchers](const TK3Record& item, size_t range) {
+                return !item.WasInTrash && matchers[range].Matches(item, nullptr);
+            });
+        }
     } else {
-        const auto map = lookup();
         for (const QString& member : coll.MemberUIDs) {
-            const LibraryContents::ItemPtr item = map.value(member);
-            if (item && !item->WasInTrash)
-                state.setItem(item);
+            const LibraryContents::ItemPtr* item = itemNamed(member);
+            if (item && !(*item)->WasInTrash)
+                nameItem(item);
         }
     }
 }
@@ -559,13 +736,13 @@ void ViewLibrary::KeepDuplicates(ReloadState& state) const
     };
     std::vector<std::array<QStringList, Tallies>> itemKeys;
     itemKeys.reserve(state.items.size());
-    for (const auto& item : state.items) {
-        itemKeys.push_back(keysOf(*item));
+    for (const LibraryContents::ItemPtr* item : state.items) {
+        itemKeys.push_back(keysOf(**item));
         for (int t = 0; t < Tallies; ++t)
             for (const QString& key : itemKeys.back()[size_t(t)])
                 ++tallies[size_t(t)][key];
     }
-    std::vector<LibraryContents::ItemPtr> kept;
+    std::vector<const LibraryContents::ItemPtr*> kept;
     for (size_t i = 0; i < state.items.size(); ++i) {
         bool duplicate = false;
         for (int t = 0; t < Tallies && !duplicate; ++t)
@@ -599,10 +776,10 @@ void ViewLibrary::FilterBySearch(ReloadState& state)
     const QString scope = mSearchProvider;
     state.rows.reserve(state.items.size() + state.borrowers.size());
     if (text.isEmpty()) {
-        for (const auto& item : state.items)
-            state.rows.push_back({item, nullptr});
-        for (const auto& borrower : state.borrowers)
-            state.rows.push_back({nullptr, borrower});
+        for (const LibraryContents::ItemPtr* item : state.items)
+            state.rows.push_back({*item, nullptr});
+        for (auto& borrower : state.borrowers)
+            state.rows.push_back({nullptr, std::move(borrower)});
         return;
     }
     const LibraryDocument& doc = mOwner->Document();
@@ -610,8 +787,8 @@ void ViewLibrary::FilterBySearch(ReloadState& state)
     if (everywhere) {
         std::vector<const TK3Record*> pointers;
         pointers.reserve(state.items.size());
-        for (const auto& item : state.items)
-            pointers.push_back(item.get());
+        for (const LibraryContents::ItemPtr* item : state.items)
+            pointers.push_back(item->get());
         std::vector<char> answers;
         const quint64 generation = mSearchGeneration.load();
         ItemQuickSearch::MatchEach(text, pointers, answers, &mSearchGeneration, generation);
@@ -619,15 +796,15 @@ void ViewLibrary::FilterBySearch(ReloadState& state)
         // only has to be consistent, not complete.
         for (size_t i = 0; i < state.items.size(); ++i)
             if (answers[i])
-                state.rows.push_back({state.items[i], nullptr});
+                state.rows.push_back({*state.items[i], nullptr});
         for (const auto& borrower : state.borrowers)
             if (borrower->ContainsString(text))
                 state.rows.push_back({nullptr, borrower});
         return;
     }
-    for (const auto& item : state.items)
-        if (ItemFieldValues::GetDataProviderValueAsDisplay(*item, true, &doc, scope).contains(text, Qt::CaseInsensitive))
-            state.rows.push_back({item, nullptr});
+    for (const LibraryContents::ItemPtr* item : state.items)
+        if (ItemFieldValues::GetDataProviderValueAsDisplay(**item, true, &doc, scope).contains(text, Qt::CaseInsensitive))
+            state.rows.push_back({*item, nullptr});
     for (const auto& borrower : state.borrowers)
         if (borrower->GetDataProviderValueAsDisplay(true, &doc, scope).contains(text, Qt::CaseInsensitive))
             state.rows.push_back({nullptr, borrower});
@@ -675,12 +852,24 @@ ViewLibrary::SortKey ViewLibrary::MakeSortKey(const QVariant& v) const
             key.rank = 1;
             const std::vector<char16_t>& letters = BaseLetters();
             key.folded = text.toCaseFolded();
-            key.base = key.folded;
-            char16_t* data = reinterpret_cast<char16_t*>(key.base.data());
-            for (qsizetype i = 0; i < key.base.size(); ++i)
-                data[i] = letters[data[i]];
-            for (qsizetype i = 0; i < 4; ++i)
-                key.prefix = (key.prefix << 16) | (i < key.base.size() ? quint64(data[i]) : 0);
+            const char16_t* folded = reinterpret_cast<const char16_t*>(key.folded.constData());
+            const qsizetype size = key.folded.size();
+            qsizetype firstChanged = 0;
+            while (firstChanged < size && letters[folded[firstChanged]] == folded[firstChanged])
+                ++firstChanged;
+            key.plain = firstChanged == size;
+            key.base = key.folded; // shared while no letter changes
+            if (!key.plain) {
+                char16_t* data = reinterpret_cast<char16_t*>(key.base.data());
+                for (qsizetype i = firstChanged; i < size; ++i)
+                    data[i] = letters[data[i]];
+            }
+            const char16_t* base = reinterpret_cast<const char16_t*>(key.base.constData());
+            key.longer = size > qsizetype(SortKey::kPrefixWords) * 4;
+            for (qsizetype i = 0; i < qsizetype(SortKey::kPrefixWords) * 4; ++i) {
+                quint64& word = key.prefix[size_t(i / 4)];
+                word = (word << 16) | (i < size ? quint64(base[i]) : 0);
+            }
         }
     }
     if (std::isnan(key.number))
@@ -689,37 +878,41 @@ ViewLibrary::SortKey ViewLibrary::MakeSortKey(const QVariant& v) const
 }
 
 std::vector<int> ViewLibrary::SortedOrder(const std::vector<LibraryRecordRef>& rows, const QString& fieldKey,
-                                          qint64 direction, const std::vector<SortKey>* known) const
+                                          qint64 direction) const
 {
     const size_t n = rows.size();
-    std::vector<SortKey> made;
-    if (!known) {
-        // The sort values first, on this thread (they may read the document), then their keys on
-        // every core: collation keys are the costly part of a sort of many texts.
-        std::vector<QVariant> values(n);
-        for (size_t i = 0; i < n; ++i)
+    // The sort values and their keys of the rows on every core: collation keys are the costly
+    // part of a sort of many texts. A field of an item that needs no loan data is worked out on
+    // any thread; loan fields and borrowers read the document, on this thread only.
+    bool anyThread = false;
+    for (const LibraryRecordRef& row : rows)
+        if (row.item) {
+            anyThread = ItemFieldValues::GetDataProviderValueAsClass(*row.item, true, nullptr, fieldKey).VariantType !=
+                        TK3FieldValue::KindUndecided;
+            break;
+        }
+    std::vector<QVariant> values(n);
+    std::vector<char> done(n, 0);
+    for (size_t i = 0; i < n; ++i)
+        if (!anyThread || !rows[i].item) {
             values[i] = FieldValueOf(rows[i], fieldKey).SortValue;
-        made.resize(n);
-        const size_t threads = n < 20000 ? 1 : size_t(qBound(1, QThread::idealThreadCount(), 8));
-        std::vector<std::thread> workers;
-        const auto work = [&](size_t from, size_t to) {
-            for (size_t i = from; i < to; ++i)
-                made[i] = MakeSortKey(values[i]);
-        };
-        const size_t chunk = (n + threads - 1) / threads;
-        for (size_t t = 1; t < threads; ++t)
-            workers.emplace_back(work, qMin(n, t * chunk), qMin(n, (t + 1) * chunk));
-        work(0, qMin(n, chunk));
-        for (std::thread& w : workers)
-            w.join();
-        known = &made;
-    }
-    const std::vector<SortKey>& keys = *known;
+            done[i] = 1;
+        }
+    std::vector<SortKey> keys(n);
+    ForRanges(n, 5000, [&](size_t from, size_t to, size_t) {
+        for (size_t i = from; i < to; ++i) {
+            if (done[i])
+                keys[i] = MakeSortKey(values[i]);
+            else
+                keys[i] = MakeSortKey(
+                    ItemFieldValues::GetDataProviderValueAsClass(*rows[i].item, true, nullptr, fieldKey).SortValue);
+        }
+    });
     std::vector<int> order(n);
     for (size_t i = 0; i < n; ++i)
         order[i] = int(i);
     const int sign = direction == -1 ? -1 : 1;
-    std::stable_sort(order.begin(), order.end(), [&keys, sign](int ia, int ib) {
+    StableSortOnEveryCore(order, [&keys, sign](int ia, int ib) {
         const SortKey& a = keys[size_t(ia)];
         const SortKey& b = keys[size_t(ib)];
         int result;
@@ -773,91 +966,21 @@ void ViewLibrary::FillList(ReloadState& state)
         if (mode == 1 && state.sameCollection && GalleryHooks.SetScrollPosition)
             GalleryHooks.SetScrollPosition(state.savedVertical);
     } else {
-        const qsizetype columns = coll.Columns.size();
+        // The list keeps each row's tag only, an index into mRecords: the cells are made from the
+        // record when they are painted or read. Only the sort column's values are worked out here.
         const size_t n = state.rows.size();
-        // Every cell's text, and the sort values of the sort column. The fields of items that need
-        // no loan data are worked out on every core; loan fields and borrowers read the document
-        // here, on this thread only.
-        std::vector<QStringList> texts(n);
-        std::vector<QVariant> sortValues(sortColumn >= 0 ? n : 0);
-        std::vector<char> onAnyThread(size_t(columns), 0);
-        const LibraryRecordRef* firstItem = nullptr;
-        for (const LibraryRecordRef& row : state.rows)
-            if (row.item) {
-                firstItem = &row;
-                break;
-            }
-        if (firstItem)
-            for (qsizetype c = 0; c < columns; ++c)
-                onAnyThread[size_t(c)] =
-                    ItemFieldValues::GetDataProviderValueAsClass(*firstItem->item, true, nullptr,
-                                                                 coll.Columns.at(c).DataProvider)
-                        .VariantType != TK3FieldValue::KindUndecided;
-        for (QStringList& cells : texts)
-            cells.resize(qMax<qsizetype>(columns, 1));
-        const auto cell = [&](size_t r, qsizetype c) {
-            TK3FieldValue value = FieldValueOf(state.rows[r], coll.Columns.at(c).DataProvider);
-            texts[r][c] = std::move(value.DisplayValue);
-            if (c == sortColumn)
-                sortValues[r] = std::move(value.SortValue);
-        };
-        const auto freeCells = [&](size_t from, size_t to) {
-            for (size_t r = from; r < to; ++r) {
-                const TK3Record* item = state.rows[r].item.get();
-                if (!item)
-                    continue;
-                for (qsizetype c = 0; c < columns; ++c) {
-                    if (!onAnyThread[size_t(c)])
-                        continue;
-                    TK3FieldValue value =
-                        ItemFieldValues::GetDataProviderValueAsClass(*item, true, nullptr, coll.Columns.at(c).DataProvider);
-                    texts[r][c] = std::move(value.DisplayValue);
-                    if (c == sortColumn)
-                        sortValues[r] = std::move(value.SortValue);
-                }
-            }
-        };
-        {
-            const size_t threads = n < 5000 ? 1 : size_t(qBound(1, QThread::idealThreadCount(), 8));
-            const size_t chunk = (n + threads - 1) / threads;
-            std::vector<std::thread> workers;
-            for (size_t t = 1; t < threads; ++t)
-                workers.emplace_back(freeCells, qMin(n, t * chunk), qMin(n, (t + 1) * chunk));
-            freeCells(0, qMin(n, chunk));
-            for (std::thread& w : workers)
-                w.join();
-        }
-        for (size_t r = 0; r < n; ++r)
-            for (qsizetype c = 0; c < columns; ++c)
-                if (!state.rows[r].item || !onAnyThread[size_t(c)])
-                    cell(r, c);
         std::vector<int> order;
-        if (sortColumn >= 0 && n > 1) {
-            std::vector<SortKey> keys(n);
-            const size_t threads = n < 20000 ? 1 : size_t(qBound(1, QThread::idealThreadCount(), 8));
-            const size_t chunk = (n + threads - 1) / threads;
-            const auto work = [&](size_t from, size_t to) {
-                for (size_t i = from; i < to; ++i)
-                    keys[i] = MakeSortKey(sortValues[i]);
-            };
-            std::vector<std::thread> workers;
-            for (size_t t = 1; t < threads; ++t)
-                workers.emplace_back(work, qMin(n, t * chunk), qMin(n, (t + 1) * chunk));
-            work(0, qMin(n, chunk));
-            for (std::thread& w : workers)
-                w.join();
-            order = SortedOrder(state.rows, QString(), coll.SortedColumnDirection, &keys);
-        }
+        if (sortColumn >= 0 && n > 1)
+            order = SortedOrder(state.rows, coll.Columns.at(sortColumn).DataProvider, coll.SortedColumnDirection);
         mRecords.clear();
         mRecords.reserve(n);
-        mList->BeginBulkLoadQOZ();
-        mList->Model()->reserveRows(int(n));
+        std::vector<qint64> tags(n);
         for (size_t i = 0; i < n; ++i) {
-            const size_t r = order.empty() ? i : size_t(order[i]);
-            mRecords.push_back(state.rows[r]);
-            mList->AddRow(texts[r]);
-            mList->SetRowTagAt(mList->LastIndex(), qint64(i));
+            mRecords.push_back(std::move(state.rows[order.empty() ? i : size_t(order[i])]));
+            tags[i] = qint64(i);
         }
+        mList->BeginBulkLoadQOZ();
+        mList->AddRowsOnDemandQOZ(tags);
         mList->EndBulkLoadQOZ();
         if (sortColumn >= 0) {
             // The rows already stand in the sort's order: the list only shows its sort column.
@@ -872,17 +995,36 @@ void ViewLibrary::FillList(ReloadState& state)
                 // One selection of runs of rows, given in one call: row by row, each selection
                 // change would be merged and announced on its own, which grows with the square of
                 // a large selection.
+                // The rows whose records were selected are found by identity, and their IDs
+                // compared. When that finds every selected ID and the document holds no two items of
+                // one ID, no other row can show one: the other rows' IDs (a trip to memory each) are
+                // not read. Otherwise every row's ID is compared.
+                const qint64 rowCount = qint64(mRecords.size());
+                std::vector<char> chosenRows(size_t(rowCount), 0);
+                bool complete = false;
+                if (state.selectedBorrowerIDs.isEmpty() && doc.ItemIDsUnique()) {
+                    QSet<QString> found;
+                    for (qint64 row = 0; row < rowCount; ++row) {
+                        const TK3Record* item = mRecords[size_t(row)].item.get();
+                        if (item && state.selectedItems.contains(item) && state.selectedItemIDs.contains(item->UniqueID)) {
+                            chosenRows[size_t(row)] = 1;
+                            found.insert(item->UniqueID);
+                        }
+                    }
+                    complete = found.size() == state.selectedItemIDs.size();
+                }
+                if (!complete)
+                    for (qint64 row = 0; row < rowCount; ++row) {
+                        const LibraryRecordRef& ref = mRecords[size_t(row)];
+                        chosenRows[size_t(row)] =
+                            (ref.item && state.selectedItemIDs.contains(ref.item->UniqueID)) ||
+                            (ref.borrower && state.selectedBorrowerIDs.contains(ref.borrower->UniqueID));
+                    }
                 QItemSelection selection;
                 QAbstractItemModel* model = mList->model();
                 qint64 runStart = -1;
-                const qint64 rowCount = qint64(mRecords.size());
                 for (qint64 row = 0; row <= rowCount; ++row) {
-                    bool chosen = false;
-                    if (row < rowCount) {
-                        const LibraryRecordRef& ref = mRecords[size_t(row)];
-                        chosen = (ref.item && state.selectedItemIDs.contains(ref.item->UniqueID)) ||
-                                 (ref.borrower && state.selectedBorrowerIDs.contains(ref.borrower->UniqueID));
-                    }
+                    const bool chosen = row < rowCount && chosenRows[size_t(row)];
                     if (chosen && runStart < 0)
                         runStart = row;
                     if (!chosen && runStart >= 0) {
@@ -1038,6 +1180,15 @@ QList<LibraryRecordRef> ViewLibrary::CurrentRecordRefs(bool selectedOnly) const
     return refs;
 }
 
+QString ViewLibrary::CellText(qint64 tag, qint64 column) const
+{
+    if (!xCurrentlyViewedCollectionRef || tag < 0 || tag >= qint64(mRecords.size()) || column < 0 ||
+        column >= xCurrentlyViewedCollectionRef->Columns.size())
+        return {};
+    return FieldValueOf(mRecords[size_t(tag)], xCurrentlyViewedCollectionRef->Columns.at(column).DataProvider)
+        .DisplayValue;
+}
+
 TK3FieldValue ViewLibrary::CellFieldValue(qint64 row, qint64 column) const
 {
     if (!xCurrentlyViewedCollectionRef || column < 0 || column >= xCurrentlyViewedCollectionRef->Columns.size())
@@ -1144,8 +1295,7 @@ bool ViewLibrary::lstRecords_CellClick(qint64 row, qint64 column, qint64 x, qint
         xCurrentlyViewedCollectionRef->Columns.at(column).DataProvider == kRating) {
         const double rating = Engine::GetRatingForXOffset(x, 4);
         ref.item->RatingPersonal = float(rating);
-        mList->SetCell(row, column, UniversalExtension::Double2StrQOZ(rating, false, -1));
-        mList->InvalidateCell(row, column);
+        mList->InvalidateCell(row, column); // the cell is made afresh from the item
         if (mOwner) {
             mOwner->SetContentsChanged(true);
             mOwner->RefreshChangedItems({ref.item});

@@ -123,12 +123,14 @@ private:
     void FilterBySearch(ReloadState& state);
     void FillList(ReloadState& state);
     LibraryContents::CollectionPtr SidebarSelection() const;
+    // The text of a list cell: row tag (an index into mRecords) and column; what the list asks for
+    // when it paints or reads a cell.
+    QString CellText(qint64 tag, qint64 column) const;
 
     // Sorting: one key per row from the field's sort value; numbers before texts, ties stable.
     SortKey MakeSortKey(const QVariant& sortValue) const;
     TK3FieldValue FieldValueOf(const LibraryRecordRef& record, const QString& key) const;
-    std::vector<int> SortedOrder(const std::vector<LibraryRecordRef>& rows, const QString& key, qint64 direction,
-                                 const std::vector<SortKey>* known = nullptr) const;
+    std::vector<int> SortedOrder(const std::vector<LibraryRecordRef>& rows, const QString& key, qint64 direction) const;
 
     // The list's events.
     bool lstRecords_CellBackgroundPaint(SidebarListboxGraphics& g, qint64 row, qint64 column);
@@ -144,7 +146,7 @@ private:
     TexturedButtonQOZ* mEmptyTrash = nullptr;
     QStackedWidget* mPages = nullptr;
 
-    // The records of the list's rows; a row's tag is its index here.
+    // The records of the list's rows, in the order of the fill; a row's tag is its index here.
     std::vector<LibraryRecordRef> mRecords;
 
     QString mSearchText;

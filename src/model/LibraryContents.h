@@ -55,6 +55,9 @@ public:
     ItemPtr ItemWithID(const QString& uid) const;
     // Index of the item with that ID (the last of several), -1 when none.
     qint64 ReturnItemArrayPosFromUID(const QString& uid) const;
+    // Whether no two held items share an ID (letter case ignored), read from the index: a walk
+    // over the items then needs no check for repeated IDs.
+    bool ItemIDsUnique() const { return mItemsByID.size() == mItems.size(); }
 
     // --- Loans --------------------------------------------------------------------------------
     // Every loan, open and returned, in the order held.

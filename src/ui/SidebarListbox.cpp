@@ -493,14 +493,15 @@ void SidebarListbox::SetCell(qint64 row, qint64 column, const QString& text)
 bool SidebarListbox::CellCheck(qint64 row, qint64 column) const
 {
     CheckCell(row, column);
-    const SidebarListboxModel::Cell* c = m_model->cellIfAny(int(row), int(column));
-    return c && c->check;
+    return m_model->cellCheck(int(row), int(column));
 }
 
 void SidebarListbox::SetCellCheck(qint64 row, qint64 column, bool value)
 {
     CheckCell(row, column);
-    m_model->cell(int(row), int(column)).check = value;
+    SidebarListboxModel::Cell& c = m_model->cell(int(row), int(column));
+    c.check = value;
+    c.checkSet = true;
     InvalidateCell(row, column);
 }
 
@@ -813,10 +814,26 @@ void SidebarListbox::CheckCell(qint64 row, qint64 column) const
 SidebarListboxData& SidebarListbox::PrivateRowData(qint64 row)
 {
     CheckRow(row);
-    auto& record = m_model->row(int(row)).record;
-    if (!record)
-        record = std::make_unique<SidebarListboxData>();
-    return *record;
+    SidebarListboxModel::Row& r = m_model->row(int(row));
+    if (!r.record) {
+        r.record = std::make_unique<SidebarListboxData>();
+        if (r.onDemand)
+            r.record->RowTag = r.tag;
+    }
+    return *r.record;
+}
+
+const SidebarListboxData& SidebarListbox::RowDataForRead(qint64 row)
+{
+    CheckRow(row);
+    const SidebarListboxModel::Row& r = m_model->row(int(row));
+    if (r.record)
+        return *r.record;
+    if (r.onDemand) {
+        static const SidebarListboxData defaults;
+        return defaults;
+    }
+    return PrivateRowData(row);
 }
 
 void SidebarListbox::SetPrivateRowData(qint64 row, const SidebarListboxData& record)
@@ -829,8 +846,13 @@ SidebarListboxCellData& SidebarListbox::PrivateCellData(qint64 row, qint64 colum
 {
     CheckCell(row, column);
     auto& record = m_model->cell(int(row), int(column)).record;
-    if (!record)
-        record = std::make_unique<SidebarListboxCellData>();
+    if (!record) {
+        // A cell of a row made on demand starts from what the provider answers for it.
+        const bool onDemand = m_model->row(int(row)).onDemand;
+        record = std::make_unique<SidebarListboxCellData>(
+            onDemand ? m_model->cellTag(int(row), int(column)) : QVariant(),
+            onDemand && m_model->cellHasCheckBox(int(row), int(column)));
+    }
     return *record;
 }
 
@@ -946,6 +968,28 @@ void SidebarListbox::AddRowWithColumnsQOZ(const QStringList& texts)
         SetCell(m_lastIndex, i, texts[i]);
 }
 
+void SidebarListbox::SetCellProviderQOZ(CellProvider provider)
+{
+    m_model->setCellProvider(std::move(provider));
+    InvalidateCell(-1, -1);
+}
+
+void SidebarListbox::AddRowsOnDemandQOZ(const std::vector<qint64>& tags)
+{
+    if (tags.empty())
+        return;
+    m_model->appendOnDemandRows(tags);
+    m_lastIndex = ListCount() - 1;
+    if (!m_model->inBulk())
+        UpdateScrollbar();
+    InvalidateCell(-1, -1);
+}
+
+bool SidebarListbox::RowIsOnDemandQOZ(qint64 row) const
+{
+    return RowInBounds(row) && m_model->row(int(row)).onDemand;
+}
+
 bool SidebarListbox::RowInBounds(qint64 row) const
 {
     return row >= 0 && row <= ListCount() - 1;
@@ -963,6 +1007,10 @@ bool SidebarListbox::CellInBounds(qint64 row, qint64 column) const
 
 QVariant SidebarListbox::RowTagAt(qint64 row)
 {
+    CheckRow(row);
+    const SidebarListboxModel::Row& r = m_model->row(int(row));
+    if (!r.record && r.onDemand)
+        return r.tag;
     return PrivateRowData(row).RowTag;
 }
 
@@ -973,14 +1021,14 @@ void SidebarListbox::SetRowTagAt(qint64 row, const QVariant& tag)
 
 qint64 SidebarListbox::RowTypeForIndex(qint64 row)
 {
-    return PrivateRowData(row).RowType;
+    return RowDataForRead(row).RowType;
 }
 
 bool SidebarListbox::RowIsHeader(qint64 row)
 {
     if (!RowInBounds(row))
         return false;
-    return PrivateRowData(row).RowIsHeader;
+    return RowDataForRead(row).RowIsHeader;
 }
 
 void SidebarListbox::SetRowIsHeader(qint64 row, bool value)
@@ -991,7 +1039,7 @@ void SidebarListbox::SetRowIsHeader(qint64 row, bool value)
 
 bool SidebarListbox::RowShowCount(qint64 row)
 {
-    return PrivateRowData(row).RowShowCount;
+    return RowDataForRead(row).RowShowCount;
 }
 
 void SidebarListbox::SetRowShowCount(qint64 row, bool value)
@@ -1003,7 +1051,7 @@ void SidebarListbox::SetRowShowCount(qint64 row, bool value)
 
 QVariant SidebarListbox::RowCountBoxValue(qint64 row)
 {
-    return PrivateRowData(row).RowCountBoxValue;
+    return RowDataForRead(row).RowCountBoxValue;
 }
 
 void SidebarListbox::SetRowCountBoxValue(qint64 row, const QVariant& value)
@@ -1018,7 +1066,7 @@ void SidebarListbox::SetRowCountBoxValue(qint64 row, const QVariant& value)
 
 QColor SidebarListbox::RowTextColor(qint64 row)
 {
-    return PrivateRowData(row).RowTextColor;
+    return RowDataForRead(row).RowTextColor;
 }
 
 void SidebarListbox::SetRowTextColor(qint64 row, const QColor& color)
@@ -1029,7 +1077,7 @@ void SidebarListbox::SetRowTextColor(qint64 row, const QColor& color)
 
 bool SidebarListbox::UseAltRowTextColor(qint64 row)
 {
-    return PrivateRowData(row).UseAltRowTextColor;
+    return RowDataForRead(row).UseAltRowTextColor;
 }
 
 void SidebarListbox::SetUseAltRowTextColor(qint64 row, bool value)
@@ -1040,7 +1088,7 @@ void SidebarListbox::SetUseAltRowTextColor(qint64 row, bool value)
 
 qint64 SidebarListbox::RowLevelQOZ(qint64 row)
 {
-    return PrivateRowData(row).RowLevel;
+    return RowDataForRead(row).RowLevel;
 }
 
 void SidebarListbox::SetRowLevelQOZ(qint64 row, qint64 level)
@@ -1051,11 +1099,11 @@ void SidebarListbox::SetRowLevelQOZ(qint64 row, qint64 level)
 
 bool SidebarListbox::ActualRowIsEntireListHeaderQOZ(qint64 row)
 {
-    if (ListCount() > 0 && PrivateRowData(0).RowIsEntireListHeader && row == ScrollPosition())
+    if (ListCount() > 0 && RowDataForRead(0).RowIsEntireListHeader && row == ScrollPosition())
         row = 0;
     if (!RowInBounds(row))
         return false;
-    return PrivateRowData(row).RowIsEntireListHeader;
+    return RowDataForRead(row).RowIsEntireListHeader;
 }
 
 void SidebarListbox::SetActualRowIsEntireListHeaderQOZ(qint64 row, bool value)
@@ -1066,13 +1114,23 @@ void SidebarListbox::SetActualRowIsEntireListHeaderQOZ(qint64 row, bool value)
 
 bool SidebarListbox::VisualRowIsEntireListHeaderQOZ(qint64 row)
 {
-    if (ListCount() > 0 && PrivateRowData(0).RowIsEntireListHeader && row == ScrollPosition())
+    if (ListCount() > 0 && RowDataForRead(0).RowIsEntireListHeader && row == ScrollPosition())
         return true;
     return ActualRowIsEntireListHeaderQOZ(row);
 }
 
 PictureQOZ SidebarListbox::RowPictureRetina(qint64 row, bool fetch)
 {
+    CheckRow(row);
+    const SidebarListboxModel::Row& modelRow = m_model->row(int(row));
+    if (modelRow.onDemand && (!modelRow.record || modelRow.record->RowPicture.isNull())) {
+        // Asked for afresh each time, never kept: the row shows the holder's current picture.
+        const CellProvider& provider = m_model->cellProvider();
+        PictureQOZ picture = provider.Picture ? provider.Picture(modelRow.tag) : PictureQOZ();
+        if (picture.isNull() && fetch && events.GetCustomRowIcon)
+            picture = events.GetCustomRowIcon(row);
+        return picture;
+    }
     SidebarListboxData& r = PrivateRowData(row);
     if (fetch && r.RowPicture.isNull() && events.GetCustomRowIcon) {
         const PictureQOZ picture = events.GetCustomRowIcon(row);
@@ -1090,6 +1148,9 @@ void SidebarListbox::SetRowPictureRetina(qint64 row, const PictureQOZ& picture)
 
 QVariant SidebarListbox::CellTagAt(qint64 row, qint64 column)
 {
+    CheckCell(row, column);
+    if (m_model->row(int(row)).onDemand)
+        return m_model->cellTag(int(row), int(column));
     return PrivateCellData(row, column).Tag;
 }
 
@@ -1100,6 +1161,9 @@ void SidebarListbox::SetCellTagAt(qint64 row, qint64 column, const QVariant& tag
 
 bool SidebarListbox::CellHasCheckboxQOZ(qint64 row, qint64 column)
 {
+    CheckCell(row, column);
+    if (m_model->row(int(row)).onDemand)
+        return m_model->cellHasCheckBox(int(row), int(column));
     return PrivateCellData(row, column).HasCheckbox;
 }
 
@@ -1163,8 +1227,8 @@ void SidebarListbox::SetListboxSelection(const QVariant& firstTag, const QVarian
 {
     for (const QVariant& tag : {firstTag, secondTag}) {
         for (qint64 r = 0; r < ListCount(); ++r) {
-            const auto& record = m_model->row(int(r)).record;
-            if (record && record->RowTag == tag) {
+            const SidebarListboxModel::Row& row = m_model->row(int(r));
+            if ((row.record && row.record->RowTag == tag) || (!row.record && row.onDemand && QVariant(row.tag) == tag)) {
                 SetSelectedRowIndex(r);
                 return;
             }
@@ -1312,7 +1376,7 @@ qint64 SidebarListbox::AbsoluteCellIndentQOZ(qint64 row, qint64 column)
     if (const SidebarListboxModel::Cell* cell = m_model->cellIfAny(int(row), int(column)); cell && cell->type == 2)
         indent += 20;
     if (column == 0) {
-        const SidebarListboxData& r = PrivateRowData(row);
+        const SidebarListboxData& r = RowDataForRead(row);
         if (r.RowLevel > 0)
             indent += 12 * r.RowLevel;
         if (mBackgroundStyle == 2 && !r.RowIsHeader && !SkipDefaultIndent)
@@ -1332,8 +1396,7 @@ qint64 SidebarListbox::AbsoluteCellExtrasWidthQOZ(qint64 row, qint64 column)
         if (!picture.isNull())
             sum = picture.Pic.width() + 4;
     }
-    const SidebarListboxModel::Cell* cell = m_model->cellIfAny(int(row), int(column));
-    if (cell && cell->record && cell->record->HasCheckbox && !listHeader)
+    if (!listHeader && m_model->cellHasCheckBox(int(row), int(column)))
         sum += GetCheckboxImage(false).Pic.width() + 4;
     return sum;
 }
@@ -1690,9 +1753,9 @@ void SidebarListbox::Event_Open()
     // Rows that arrived without a record get a default one; rows the holder filled through the
     // row operations keep theirs.
     for (qint64 r = 0; r < ListCount(); ++r) {
-        auto& record = m_model->row(int(r)).record;
-        if (!record)
-            record = std::make_unique<SidebarListboxData>();
+        SidebarListboxModel::Row& row = m_model->row(int(r));
+        if (!row.record && !row.onDemand)
+            row.record = std::make_unique<SidebarListboxData>();
     }
     if (HasHeader()) {
         for (qint64 c = 0; c < ColumnCount(); ++c)
@@ -1933,10 +1996,8 @@ bool SidebarListbox::Event_CompareRows(qint64 row1, qint64 row2, qint64 column, 
         if (a.rank == RankText && b.rank == RankText)
             return false; // the texts themselves
     } else {
-        const SidebarListboxModel::Cell* c1 = m_model->cellIfAny(int(row1), int(column));
-        const SidebarListboxModel::Cell* c2 = m_model->cellIfAny(int(row2), int(column));
-        a = TagSortValue(c1 && c1->record ? c1->record->Tag : QVariant(), m_model->text(int(row1), int(column)));
-        b = TagSortValue(c2 && c2->record ? c2->record->Tag : QVariant(), m_model->text(int(row2), int(column)));
+        a = TagSortValue(m_model->cellTag(int(row1), int(column)), m_model->text(int(row1), int(column)));
+        b = TagSortValue(m_model->cellTag(int(row2), int(column)), m_model->text(int(row2), int(column)));
         if (a.empty && b.empty)
             return false; // two empty tags: the texts themselves
     }
@@ -1980,8 +2041,11 @@ void SidebarListbox::RunSort(qint64 column, qint64 direction)
         if (k.header)
             continue;
         if (CompareRowsCellTag) {
-            const SidebarListboxModel::Cell* c = m_model->cellIfAny(r, int(column));
-            k.value = TagSortValue(c && c->record ? c->record->Tag : QVariant(), m_model->text(r, int(column)));
+            const QVariant tag = m_model->cellTag(r, int(column));
+            // The text is only needed for an empty tag.
+            const bool emptyTag = !tag.isValid() || tag.isNull() ||
+                                  (tag.typeId() == QMetaType::QString && tag.toString().isEmpty());
+            k.value = TagSortValue(tag, emptyTag ? m_model->text(r, int(column)) : QString());
         } else {
             k.value = TextSortValue(m_model->text(r, int(column)));
         }

@@ -3,6 +3,7 @@
 #include "PictureQOZ.h"
 #include "SidebarListboxCellData.h"
 #include "SidebarListboxData.h"
+#include "SidebarListboxModel.h"
 
 #include <QColor>
 #include <QTreeView>
@@ -15,7 +16,6 @@ class QMenu;
 class QMimeData;
 class SidebarListboxDelegate;
 class SidebarListboxGraphics;
-class SidebarListboxModel;
 
 // The program's list control: the item list of the library view, the collections sidebar with its
 // section headers and count badges, and the lists of most dialogs. A tree view over a flat row
@@ -202,6 +202,20 @@ public:
     void AddRowWithoutRecord(const QStringList& texts);
     qint64 LastIndex() const { return m_lastIndex; }
 
+    // ---- rows made on demand ----
+    // A long list whose holder keeps the values: each row keeps only its tag (the holder's
+    // reference to what the row shows), and its cell texts, cell tags, check boxes and picture are
+    // asked of the provider each time they are read or painted, so only the rows painted cost
+    // anything and a repaint shows the holder's current values. Every row operation works on such
+    // rows; RowTagAt answers the tag. What a caller sets on such a row (SetCell, SetCellCheck, a
+    // row or cell property) is kept and wins over the provider. Rows filled with AddRow and the
+    // like may stand in the same list.
+    using CellProvider = SidebarListboxModel::CellProvider;
+    void SetCellProviderQOZ(CellProvider provider);
+    // Appends one row made on demand per tag, in their order.
+    void AddRowsOnDemandQOZ(const std::vector<qint64>& tags);
+    bool RowIsOnDemandQOZ(qint64 row) const;
+
     bool RowInBounds(qint64 row) const;
     bool ColumnInBounds(qint64 column) const;
     bool CellInBounds(qint64 row, qint64 column) const;
@@ -343,6 +357,9 @@ private:
     };
 
     SidebarListboxData& PrivateRowData(qint64 row);
+    // The row's record for reading: a row made on demand without one reads the defaults, and no
+    // record is made for it.
+    const SidebarListboxData& RowDataForRead(qint64 row);
     void SetPrivateRowData(qint64 row, const SidebarListboxData& record);
     SidebarListboxCellData& PrivateCellData(qint64 row, qint64 column);
     void SetPrivateCellData(qint64 row, qint64 column, const SidebarListboxCellData& record);

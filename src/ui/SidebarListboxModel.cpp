@@ -113,6 +113,23 @@ int SidebarListboxModel::insertRowAt(int position, const QStringList& texts, qin
     return position;
 }
 
+void SidebarListboxModel::appendOnDemandRows(const std::vector<qint64>& tags)
+{
+    if (tags.empty())
+        return;
+    const int first = count();
+    if (!inBulk())
+        beginInsertRows({}, first, first + int(tags.size()) - 1);
+    m_rows.reserve(m_rows.size() + tags.size());
+    for (qint64 tag : tags) {
+        Row& r = m_rows.emplace_back();
+        r.tag = tag;
+        r.onDemand = true;
+    }
+    if (!inBulk())
+        endInsertRows();
+}
+
 void SidebarListboxModel::removeRowsAt(int position, int n)
 {
     if (position < 0 || n <= 0 || position + n > count())
@@ -165,7 +182,47 @@ QString SidebarListboxModel::text(int r, int c) const
 {
     if (r < 0 || r >= count())
         return {};
-    return m_rows[size_t(r)].texts.value(c);
+    const Row& rw = m_rows[size_t(r)];
+    if (rw.onDemand && c >= 0 && c < kMaxColumns && !(size_t(c) < rw.cells.size() && rw.cells[size_t(c)].textSet))
+        return m_provider.Text ? m_provider.Text(rw.tag, c) : QString();
+    return rw.texts.value(c);
+}
+
+QVariant SidebarListboxModel::cellTag(int r, int c) const
+{
+    if (r < 0 || r >= count() || c < 0)
+        return {};
+    const Row& rw = m_rows[size_t(r)];
+    if (size_t(c) < rw.cells.size() && rw.cells[size_t(c)].record)
+        return rw.cells[size_t(c)].record->Tag;
+    if (rw.onDemand && m_provider.Tag)
+        return m_provider.Tag(rw.tag, c);
+    return {};
+}
+
+bool SidebarListboxModel::cellHasCheckBox(int r, int c) const
+{
+    if (r < 0 || r >= count() || c < 0)
+        return false;
+    const Row& rw = m_rows[size_t(r)];
+    if (size_t(c) < rw.cells.size() && rw.cells[size_t(c)].record)
+        return rw.cells[size_t(c)].record->HasCheckbox;
+    bool checked = false;
+    return rw.onDemand && m_provider.CheckBox && m_provider.CheckBox(rw.tag, c, checked);
+}
+
+bool SidebarListboxModel::cellCheck(int r, int c) const
+{
+    if (r < 0 || r >= count() || c < 0)
+        return false;
+    const Row& rw = m_rows[size_t(r)];
+    const Cell* cl = size_t(c) < rw.cells.size() ? &rw.cells[size_t(c)] : nullptr;
+    if (!rw.onDemand || (cl && cl->checkSet))
+        return cl && cl->check;
+    bool checked = false;
+    if (m_provider.CheckBox)
+        m_provider.CheckBox(rw.tag, c, checked);
+    return checked;
 }
 
 void SidebarListboxModel::setText(int r, int c, const QString& value)
@@ -176,6 +233,8 @@ void SidebarListboxModel::setText(int r, int c, const QString& value)
     while (texts.size() <= c)
         texts.append(QString());
     texts[c] = value;
+    if (m_rows[size_t(r)].onDemand)
+        cell(r, c).textSet = true;
     if (!inBulk() && c < m_columns) {
         const QModelIndex i = index(r, c);
         emit dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "PictureQOZ.h"
 #include "SidebarListboxCellData.h"
 #include "SidebarListboxData.h"
 
 #include <QAbstractItemModel>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,6 +15,11 @@
 // every cell its cell record, check state, type, alignment and style flags. Records live inside
 // the row they belong to, so they move with it through sorts, insertions, removals and reorders.
 // Expandable rows stay flat: children sit below their parent one level deeper.
+//
+// A row may also be made on demand: it keeps only its tag, and its texts, cell tags, check boxes
+// and picture come from the holder's cell provider each time they are read, so a list of a hundred
+// thousand rows costs a few bytes a row and always shows the holder's current values. What a caller
+// sets on such a row explicitly (a text, a check, a record) is kept and wins over the provider.
 class SidebarListboxModel : public QAbstractItemModel
 {
     Q_OBJECT
@@ -28,6 +35,8 @@ public:
         bool bold = false;
         bool italic = false;
         bool underline = false;
+        bool textSet = false;  // a row made on demand: the text was set and is no longer asked for
+        bool checkSet = false; // the same for the check state
     };
 
     struct Row
@@ -35,9 +44,22 @@ public:
         QStringList texts;
         std::unique_ptr<SidebarListboxData> record;
         std::vector<Cell> cells; // grown on demand
+        qint64 tag = 0; // a row made on demand: the tag the provider is asked with
         qint32 depth = 0;
         bool expandable = false;
         bool expanded = false;
+        bool onDemand = false;
+    };
+
+    // What the holder of a list of rows made on demand answers for a row's tag. Only Text is
+    // required; a function left unset answers nothing (an empty tag, no check box, no picture).
+    struct CellProvider
+    {
+        std::function<QString(qint64 tag, qint64 column)> Text;
+        std::function<QVariant(qint64 tag, qint64 column)> Tag;
+        // Whether the cell shows a check box; checked receives its state.
+        std::function<bool(qint64 tag, qint64 column, bool& checked)> CheckBox;
+        std::function<PictureQOZ(qint64 tag)> Picture;
     };
 
     // Cells keep their texts up to this many columns whatever the column count, as rows are often
@@ -66,6 +88,10 @@ public:
 
     // Inserts a row at position (clamped to the list) and answers where it went.
     int insertRowAt(int position, const QStringList& texts, qint32 depth = 0, bool expandable = false);
+    // Appends one row made on demand per tag.
+    void appendOnDemandRows(const std::vector<qint64>& tags);
+    void setCellProvider(CellProvider provider) { m_provider = std::move(provider); }
+    const CellProvider& cellProvider() const { return m_provider; }
     void removeRowsAt(int position, int count);
     void removeAll();
     // A bulk load: rows added until endBulk reach the views as one model reset.
@@ -79,6 +105,11 @@ public:
     const Cell* cellIfAny(int r, int c) const;
     QString text(int r, int c) const;
     void setText(int r, int c, const QString& value);
+    // The cell's tag: its record's, else, on a row made on demand, the provider's.
+    QVariant cellTag(int r, int c) const;
+    // Whether the cell shows a check box and whether it is checked, by the same rule.
+    bool cellHasCheckBox(int r, int c) const;
+    bool cellCheck(int r, int c) const;
 
     // Puts the rows in the order given (order[i] is the old index of the new row i), keeping
     // every persistent index (the selection) on its row.
@@ -90,6 +121,7 @@ public:
 
 private:
     std::vector<Row> m_rows;
+    CellProvider m_provider;
     QStringList m_headers;
     int m_columns = 1;
     int m_bulkDepth = 0;

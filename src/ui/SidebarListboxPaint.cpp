@@ -382,7 +382,7 @@ void SidebarListbox::SetProperListTextStyle(SidebarListboxGraphics& g, qint64 ro
             } else {
                 g.DrawingColor = Rgb(51, 51, 51);
             }
-        } else if (inBounds && PrivateRowData(row).RowIsHeader) {
+        } else if (inBounds && RowDataForRead(row).RowIsHeader) {
             g.DrawingColor = white;
             g.Bold = true;
         } else if (selected) {
@@ -444,7 +444,7 @@ void SidebarListbox::SetProperListTextStyle(SidebarListboxGraphics& g, qint64 ro
     }
 
     if (inBounds && !selected) {
-        const SidebarListboxData& r = PrivateRowData(row);
+        const SidebarListboxData& r = RowDataForRead(row);
         if (r.UseAltRowTextColor)
             g.DrawingColor = r.RowTextColor;
     }

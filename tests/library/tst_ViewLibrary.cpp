@@ -411,6 +411,25 @@ private slots:
         QCOMPARE(list()->SelCount(), 0);
     }
 
+    // The selection is kept by ID: an item replaced by another object of the same ID stays selected.
+    void selectionKeptByID()
+    {
+        show(builtIn("MASTERLIBRARY"));
+        list()->SetMultipleSelection(true);
+        list()->SetSelected(shownIDs().indexOf("m1"), true);
+        list()->SetSelected(shownIDs().indexOf("b1"), true);
+        QList<ItemPtr> items = doc().xInventoryItems();
+        for (ItemPtr& item : items)
+            if (item->UniqueID == QLatin1String("m1"))
+                item = makeItem("m1", TK3Record::KindMovie, "Alien");
+        doc().SetItems(items);
+        view()->Reload(false);
+        QStringList kept;
+        for (const LibraryRecordRef& ref : view()->CurrentRecordRefs(true))
+            kept << ref.item->UniqueID;
+        QCOMPARE(sorted(kept), (QStringList{"b1", "m1"}));
+    }
+
     // Several runs of selected rows come back as they were, in row order.
     void severalRunsOfSelectionKept()
     {
@@ -481,6 +500,7 @@ private slots:
         QCOMPARE(doc().ItemWithID("b2")->RatingPersonal, 2.5f);
         QVERIFY(window->ContentsChanged());
         QCOMPARE(view()->CellFieldValue(row, column).RawValue.toFloat(), 2.5f);
+        QCOMPARE(list()->Cell(row, column), QStringLiteral("2.5"));
         QVERIFY(!list()->events.CellClick(row, 1, 40, 5)); // any other column of an item: not taken
     }
 
@@ -515,6 +535,118 @@ private slots:
         window->xConfigWindow.ShowLinksToWeb = false;
         QVERIFY(!list()->events.CellClick(row, 0, width - 8, 5));
         QCOMPARE(seen.size(), opened ? 1 : 0);
+    }
+
+    // The list's cells are made from the records when read or painted: an item edited after the
+    // fill shows its new values without a reload.
+    void editedItemShowsWithoutReload()
+    {
+        window->show();
+        show(builtIn("BOOKS"));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const qint64 row = shownIDs().indexOf("b2");
+        QCOMPARE(list()->Cell(row, 0), QStringLiteral("Dune"));
+        const QRect cell(0, int(row * list()->DefaultRowHeight()), int(list()->ColumnWidthActual(0)),
+                         int(list()->DefaultRowHeight()));
+        const QImage before = list()->viewport()->grab(cell).toImage();
+        doc().ItemWithID("b2")->Title = QStringLiteral("Dune Messiah");
+        window->RefreshChangedItems({doc().ItemWithID("b2")});
+        QCOMPARE(list()->Cell(row, 0), QStringLiteral("Dune Messiah"));
+        QVERIFY(list()->viewport()->grab(cell).toImage() != before);
+        QCOMPARE(list()->RowTagAt(row).toLongLong(), row); // the row's tag: its record's index
+    }
+
+    // Items that share an ID: the last of them stands where the first was; IDs that differ in
+    // letter case only are two items. The same whether the document's IDs are unique or not.
+    void repeatedItemIDs()
+    {
+        QList<ItemPtr> items;
+        items << makeItem("d1", TK3Record::KindBook, "First d1") << makeItem("x1", TK3Record::KindBook, "X")
+              << makeItem("d1", TK3Record::KindBook, "Second d1") << makeItem("k1", TK3Record::KindBook, "Lower")
+              << makeItem("K1", TK3Record::KindBook, "Upper");
+        doc().SetItems(items);
+        auto titles = [this] {
+            QStringList out;
+            for (qint64 r = 0; r < list()->ListCount(); ++r)
+                out << view()->RowRecord(r).item->Title;
+            return out;
+        };
+        show(builtIn("MASTERLIBRARY"));
+        QCOMPARE(titles(), (QStringList{"Lower", "Second d1", "Upper", "X"}));
+        auto plain = std::make_shared<TK3Collection>(QStringLiteral("Shelf"));
+        plain->UniqueID = QStringLiteral("U-7");
+        plain->MemberUIDs = {"d1", "K1", "k1", "d1", "none"};
+        show(plain);
+        QCOMPARE(titles(), (QStringList{"Lower", "Second d1", "Upper"}));
+
+        doc().SetItems({items[1], items[3]}); // unique IDs: the items are taken as they come
+        plain->MemberUIDs = {"k1", "K1", "x1", "k1"};
+        show(plain);
+        QCOMPARE(titles(), (QStringList{"Lower", "X"}));
+    }
+
+    // A library large enough to be walked, matched and sorted on every core: the rows, their
+    // order (ties keep the library's order in both directions) and a selection of several runs
+    // come out as from a walk on one thread.
+    void largeLibrary()
+    {
+        const int n = 30000;
+        QList<ItemPtr> items;
+        items.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            items << makeItem(QStringLiteral("i%1").arg(i, 5, 10, QLatin1Char('0')), TK3Record::KindBook,
+                              QStringLiteral("t%1").arg((i * 7919) % 300));
+            items.last()->RatingPersonal = float(i % 5);
+            items.last()->WasInTrash = i % 97 == 0;
+        }
+        doc().SetItems(items);
+        const auto expected = [&](const std::function<bool(const TK3Record&)>& keep, int direction) {
+            QList<int> rows;
+            for (int i = 0; i < n; ++i)
+                if (!items[i]->WasInTrash && keep(*items[i]))
+                    rows << i;
+            std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+                const int r = items[a]->Title.compare(items[b]->Title);
+                return direction * r < 0;
+            });
+            QStringList ids;
+            for (int i : rows)
+                ids << items[i]->UniqueID;
+            return ids;
+        };
+        auto all = builtIn("MASTERLIBRARY");
+        show(all);
+        QCOMPARE(shownIDs(), expected([](const TK3Record&) { return true; }, 1));
+        all->SortedColumnDirection = -1;
+        show(all);
+        QCOMPARE(shownIDs(), expected([](const TK3Record&) { return true; }, -1));
+
+        auto smart = std::make_shared<TK3Collection>(QStringLiteral("Smart"));
+        smart->UniqueID = QStringLiteral("U-3");
+        smart->SmartCollection = true;
+        smart->SmartMatchAllConditions = true;
+        smart->Conditions = {TK3CollectionCondition("Title", TK3CollectionCondition::Contains, "t1"),
+                             TK3CollectionCondition("RatingPersonal", TK3CollectionCondition::GreaterThan, "2")};
+        show(smart);
+        const QStringList matched =
+            expected([](const TK3Record& item) { return item.Title.contains("t1") && item.RatingPersonal > 2; }, 1);
+        QVERIFY(matched.size() > 1000);
+        QCOMPARE(shownIDs(), matched);
+
+        // Two runs of rows selected, one far down: both come back after a reload.
+        list()->SetMultipleSelection(true);
+        QItemSelection selection;
+        selection.select(list()->model()->index(5, 0), list()->model()->index(9, 0));
+        selection.select(list()->model()->index(1500, 0), list()->model()->index(1502, 0));
+        list()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        const QStringList chosen = shownIDs().mid(5, 5) + shownIDs().mid(1500, 3);
+        view()->Reload(false);
+        QStringList kept;
+        for (const LibraryRecordRef& ref : view()->CurrentRecordRefs(true))
+            kept << ref.item->UniqueID;
+        QCOMPARE(kept, chosen);
+        QCOMPARE(view()->cvsHeaderBar()->TinyCaption(),
+                 QStringLiteral("%1 items, 8 selected").arg(matched.size()));
     }
 
     void columnWidthsSaved()
