@@ -3,6 +3,7 @@
 // accented and non-Latin text): all items sorted by title, a plain collection of half the items, a
 // smart collection of three conditions, a search, and the list sorted again by a header click.
 // Run by hand: build/bench/library_bench_ViewLibrary (offscreen by default).
+#include "GlobalMethods.h"
 #include "../model/RealisticLibrary.h"
 
 #include "LibraryDocument.h"
@@ -88,6 +89,10 @@ private slots:
         QBENCHMARK_ONCE { list->SetSortingColumn(1); }
     }
 };
+
+// Local times are converted as the program converts them: with the zone file named once in TZ
+// (set before main, so before anything reads the zone).
+[[maybe_unused]] static const bool kLocalTimeZonePinned = (GlobalMethods::PinLocalTimeZone(), true);
 
 QTEST_MAIN(BenchViewLibrary)
 #include "bench_ViewLibrary.moc"

@@ -123,6 +123,34 @@ void DatabaseQOZ::RecordFailure(const QString& detail)
         mFailure = detail.isEmpty() ? QStringLiteral("A database statement failed.") : detail;
 }
 
+bool DatabaseQOZ::CreateWorkingDatabaseBeside(const FolderItem& destination)
+{
+    if (destination.isNull() || destination.isDirectory())
+        return false;
+    const FolderItem side = destination.createSideFile();
+    if (side.isNull())
+        return false;
+    auto database = std::make_unique<Database>();
+    // Made once, written once and renamed into place: a journal on disk would only be another file
+    // in the user's folder, and no other connection ever opens it.
+    if (!database->open(side.path(), Database::OpenMode::ReadWrite)
+        || !database->execute(QStringLiteral("PRAGMA journal_mode = MEMORY"))
+        || !database->execute(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"))) {
+        qCWarning(lcStackhaven).noquote() << QStringLiteral("Failed to create the database beside \"%1\": %2")
+                                                 .arg(destination.displayName(), database->errorMessage());
+        database.reset();
+        removeTempFile(side);
+        return false;
+    }
+    tuneWorkingDatabase(*database);
+    WorkingDatabase = std::move(database);
+    if (!WorkingDatabaseFile.isNull() && WorkingDatabaseFile.exists())
+        removeTempFile(WorkingDatabaseFile);
+    WorkingDatabaseFile = side;
+    TransactionLevel = 0;
+    return true;
+}
+
 // ---- Transactions and statements
 
 void DatabaseQOZ::TransactionBegin()
@@ -143,7 +171,7 @@ bool DatabaseQOZ::TransactionCommit()
     bool ok = true;
     --TransactionLevel;
     if (TransactionLevel == 0 && WorkingDatabase && WorkingDatabase->isOpen()) {
-        if (!WorkingDatabase->execute(QStringLiteral("COMMIT TRANSACTION"))) {
+            if (!WorkingDatabase->execute(QStringLiteral("COMMIT TRANSACTION"))) {
             // Whatever the database refused is not in the file; the save must not pretend it is.
             const QString message = WorkingDatabase->errorMessage();
             qCWarning(lcStackhaven).noquote() << QStringLiteral("Failed to commit the transaction: ") + message;
@@ -352,8 +380,17 @@ bool DatabaseQOZ::SaveAndCloseDatabase(bool showErrors, const FolderItem& destin
         toPlace = temp;
     }
 
-    // The new file is written beside the target, flushed, and renamed over it: the old document
-    // stays whole until the new one is complete.
+    // A working file made beside the target is flushed and renamed over it; any other is copied
+    // beside the target, flushed, and renamed over it. Either way the old document stays whole
+    // until the new one is complete.
+    if (toPlace == WorkingDatabaseFile && toPlace.parent() == target.parent()) {
+        if (const qint64 error = target.replaceWith(toPlace)) {
+            return failSave(showErrors, QStringLiteral("Moving the temporary database to the final location failed")
+                                            + QStringLiteral(" (Code: %1; %2).").arg(error).arg(ioMessage(error)));
+        }
+        WorkingDatabaseFile = FolderItem();
+        return true;
+    }
     if (const qint64 error = toPlace.copyTo(target, true)) {
         const QString what = moveIntoPlace ? QStringLiteral("Moving the temporary database to the final location failed")
                                            : QStringLiteral("Copying the temporary database to the final location failed");
