@@ -11,7 +11,6 @@
 
 #include <QDateTime>
 #include <QHash>
-#include <QStringEncoder>
 #include <QThread>
 
 #include <algorithm>
@@ -411,7 +410,7 @@ private:
         value.offset = m_batch->blobs.size();
         m_batch->blobs.push_back(bytes);
     }
-    // Text as QString::toUtf8 gives it (a lone surrogate becomes U+FFFD).
+    // Text as QString::toUtf8 gives it.
     void addText(QStringView text)
     {
         ++m_batch->rows.back().count;
@@ -428,8 +427,8 @@ private:
         RowBatch::Value value;
         value.type = RowBatch::Text;
         value.offset = m_batch->textSize;
-        char* out = m_batch->reserveText(size_t(m_encoder.requiredSpace(text.size())));
-        char* end = m_encoder.appendToBuffer(out, text);
+        char* out = m_batch->reserveText(size_t(text.size()) * 3);
+        char* end = PreparedStatement::writeUtf8(text, out);
         value.size = size_t(end - out);
         m_batch->textSize += value.size;
         return value;
@@ -438,7 +437,6 @@ private:
     const TK3Record::Property* m_quantity;
     RowBatch* m_batch = nullptr;
     RowBatch::Value m_uid;
-    QStringEncoder m_encoder{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
     std::unordered_map<const TK3Record::Property*, QByteArray> m_storedNames;
 };
 
@@ -616,7 +614,6 @@ public:
 private:
     void produce()
     {
-        RowMaker maker;
         qsizetype next = 0;
         try {
             while (next < m_items.size()) {
@@ -633,7 +630,7 @@ private:
                 const qsizetype end = std::min(m_items.size(), next + m_itemsPerBatch);
                 for (; next < end; ++next) {
                     if (const TK3Record* item = m_items.at(next).get())
-                        maker.make(*item, *batch);
+                        m_maker.make(*item, *batch);
                 }
                 {
                     std::lock_guard lock(m_mutex);
@@ -653,6 +650,8 @@ private:
 
     const QList<std::shared_ptr<TK3Record>>& m_items;
     const qsizetype m_itemsPerBatch;
+    // Outlives the thread: the batches point at the stored names it keeps.
+    RowMaker m_maker;
     RowBatch m_batches[4];
     std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -6,18 +6,34 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+#include <string_view>
+
 namespace {
 
-// Converts as QString::toUtf8 does (a lone surrogate becomes U+FFFD), into out.
 void toUtf8(QStringView text, std::string& out)
 {
-    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    out.resize(size_t(encoder.requiredSpace(text.size())));
-    char* end = encoder.appendToBuffer(out.data(), text);
+    out.resize(size_t(text.size()) * 3);
+    char* end = PreparedStatement::writeUtf8(text, out.data());
     out.resize(size_t(end - out.data()));
 }
 
 } // namespace
+
+char* PreparedStatement::writeUtf8(QStringView text, char* out)
+{
+    // Qt's encoder is the fast way, but it writes U+FFFD for a lone surrogate where toUtf8 writes
+    // "?"; text where U+FFFD came out (rare) is converted again the other way.
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    char* end = encoder.appendToBuffer(out, text);
+    const std::string_view written(out, size_t(end - out));
+    if (written.find("\xEF\xBF\xBD") != std::string_view::npos) {
+        const QByteArray utf8 = text.toUtf8();
+        std::memcpy(out, utf8.constData(), size_t(utf8.size()));
+        end = out + utf8.size();
+    }
+    return end;
+}
 
 PreparedStatement::PreparedStatement(Database& db, const QString& sql) : m_db(db)
 {

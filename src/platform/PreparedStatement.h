@@ -24,7 +24,7 @@ struct sqlite3_stmt;
 //
 // Values are always bound, never pasted into the SQL text. Parameters are numbered from 1. A
 // parameter not bound since the last run is NULL. Text is stored as UTF-8 exactly as
-// QString::toUtf8 gives it; the statement converts it into a buffer of its own that is reused from
+// QString::toUtf8 gives it (writeUtf8); the statement converts it into a buffer of its own that is reused from
 // one run to the next. bindUtf8 and bindBlob do not copy: the bytes must stay as they are until
 // run() returns.
 //
@@ -55,6 +55,10 @@ public:
     // Runs the statement with the values bound since the last run, then makes it ready for the
     // next (every parameter NULL again). False when a bind or the statement failed.
     bool run();
+
+    // Writes text as UTF-8 at out, as QString::toUtf8 gives it (a lone surrogate becomes "?"), and
+    // gives the end of what it wrote. out must have room for 3 bytes per UTF-16 unit.
+    static char* writeUtf8(QStringView text, char* out);
 
 private:
     void noteBind(int rc);
