@@ -69,10 +69,22 @@ inline std::shared_ptr<TK3Record> makeItem(QRandomGenerator& rng, int i)
     item->ISBN = QString::number(9780000000000LL + rng.bounded(50000000));
     item->UPC = QString::number(100000000000LL + rng.bounded(90000000));
     const QString person = names()[rng.bounded(int(names().size()))];
-    item->z_BookAuthor = person;
-    item->z_MovieDirector = person;
-    item->z_MusicArtist = person;
-    item->z_BookPages = 100 + rng.bounded(700);
+    const qint64 pages = 100 + rng.bounded(700);
+    // Only the fields of the item's own kind, as a saved and reopened library holds them.
+    switch (item->RecordType) {
+    case TK3Record::KindBook:
+        item->EditBook().z_BookAuthor = person;
+        item->EditBook().z_BookPages = pages;
+        break;
+    case TK3Record::KindMovie:
+        item->EditMovie().z_MovieDirector = person;
+        break;
+    case TK3Record::KindMusic:
+        item->EditMusic().z_MusicArtist = person;
+        break;
+    default:
+        break;
+    }
     const int credits = 2 + rng.bounded(2);
     for (int c = 0; c < credits; ++c) {
         TK3RecordCredits credit;

@@ -42,11 +42,11 @@ private slots:
             item->ListPriceCurrency = QStringLiteral("USD");
             item->PurchasedDate = QDateTime(QDate(2000, 1, 1).addDays(i % 8000), QTime(12, 0));
             item->DateAdded = QDateTime::currentDateTime().addDays(-(i % 60));
-            item->z_BookAuthor = QStringLiteral("Jane Author%1").arg(i % 900);
-            item->z_MovieDirector = QStringLiteral("John Director%1").arg(i % 700);
-            item->z_MusicArtist = QStringLiteral("Band %1").arg(i % 500);
-            item->z_BookPages = 100 + i % 700;
-            item->z_MovieReleaseHome = QDateTime(QDate(1990, 1, 1).addDays(i % 9000), QTime(0, 0));
+            item->EditBook().z_BookAuthor = QStringLiteral("Jane Author%1").arg(i % 900);
+            item->EditMovie().z_MovieDirector = QStringLiteral("John Director%1").arg(i % 700);
+            item->EditMusic().z_MusicArtist = QStringLiteral("Band %1").arg(i % 500);
+            item->EditBook().z_BookPages = 100 + i % 700;
+            item->EditMovie().z_MovieReleaseHome = QDateTime(QDate(1990, 1, 1).addDays(i % 9000), QTime(0, 0));
             items.append(item);
         }
     }

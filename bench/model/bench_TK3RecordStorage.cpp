@@ -157,8 +157,8 @@ QList<std::shared_ptr<TK3Record>> generate()
             item->ProductImage = picture;
         switch (item->RecordType) {
         case TK3Record::KindMusic:
-            item->z_MusicArtist = name(random);
-            item->z_MusicLabel = phrase(random, 5, 20);
+            item->EditMusic().z_MusicArtist = name(random);
+            item->EditMusic().z_MusicLabel = phrase(random, 5, 20);
             for (int t = 0; t < 12; ++t) {
                 TK3RecordMusicTrack track;
                 track.Name = phrase(random, 6, 30);
@@ -168,16 +168,16 @@ QList<std::shared_ptr<TK3Record>> generate()
             }
             break;
         case TK3Record::KindBook:
-            item->z_BookAuthor = name(random);
-            item->z_BookPages = 100 + i % 600;
-            item->z_BookPublisher = phrase(random, 6, 24);
+            item->EditBook().z_BookAuthor = name(random);
+            item->EditBook().z_BookPages = 100 + i % 600;
+            item->EditBook().z_BookPublisher = phrase(random, 6, 24);
             item->ISBN13 = QString::number(9780000000000LL + i);
             break;
         case TK3Record::KindMovie:
-            item->z_MovieDirector = name(random);
-            item->z_MovieStudio = phrase(random, 6, 24);
-            item->z_MovieDuration = 80 + i % 90;
-            item->z_MovieReleaseTheatre = now.addDays(-(i % 9000));
+            item->EditMovie().z_MovieDirector = name(random);
+            item->EditMovie().z_MovieStudio = phrase(random, 6, 24);
+            item->EditMovie().z_MovieDuration = 80 + i % 90;
+            item->EditMovie().z_MovieReleaseTheatre = now.addDays(-(i % 9000));
             break;
         case TK3Record::KindMiscellaneous:
             item->z_MiscellaneousItemsCustomFields = {

@@ -113,30 +113,30 @@ struct SameMember {
     const TK3Record& a;
     const TK3Record& b;
     template <typename T>
-    bool operator()(T TK3Record::*member) const
+    bool operator()(TK3Record::FieldRef<T> ref) const
     {
-        return a.*member == b.*member;
+        return a.Get(ref) == b.Get(ref);
     }
-    bool operator()(EncodedPicture TK3Record::*member) const { return (a.*member).isSameAs(b.*member); }
-    bool operator()(std::shared_ptr<SmartFolderItemQOZ> TK3Record::*member) const
+    bool operator()(TK3Record::FieldRef<EncodedPicture> ref) const { return a.Get(ref).isSameAs(b.Get(ref)); }
+    bool operator()(TK3Record::FieldRef<std::shared_ptr<SmartFolderItemQOZ>> ref) const
     {
-        return sameFile(a.*member, b.*member);
+        return sameFile(a.Get(ref), b.Get(ref));
     }
-    bool operator()(QList<TK3RecordMusicTrack> TK3Record::*member) const { return sameTracks(a.*member, b.*member); }
+    bool operator()(TK3Record::FieldRef<QList<TK3RecordMusicTrack>> ref) const { return sameTracks(a.Get(ref), b.Get(ref)); }
 };
 
 struct CopyMember {
     TK3Record& to;
     const TK3Record& from;
     template <typename T>
-    void operator()(T TK3Record::*member) const
+    void operator()(TK3Record::FieldRef<T> ref) const
     {
-        to.*member = from.*member;
+        to.Edit(ref) = from.Get(ref);
     }
-    void operator()(std::shared_ptr<SmartFolderItemQOZ> TK3Record::*member) const
+    void operator()(TK3Record::FieldRef<std::shared_ptr<SmartFolderItemQOZ>> ref) const
     {
-        const auto& source = from.*member;
-        to.*member = source ? SmartFolderItemQOZ::Create(source->GetXML()) : nullptr;
+        const auto& source = from.Get(ref);
+        to.Edit(ref) = source ? SmartFolderItemQOZ::Create(source->GetXML()) : nullptr;
     }
 };
 

@@ -63,38 +63,41 @@ const QHash<QString, FieldRow>& fieldTable()
         add("name", [](ProductState& s, const QString&, const FieldValue& v) { s.record.Title = v.text; });
         add("sku", [](ProductState& s, const QString&, const FieldValue& v) { s.record.SKU = v.text; });
         add("upc", [](ProductState& s, const QString&, const FieldValue& v) { s.record.UPC = v.text; });
-        add("color", [](ProductState& s, const QString&, const FieldValue& v) { s.record.z_HardwareMainColor = v.text; });
-        add("depth", [](ProductState& s, const QString&, const FieldValue& v) { s.record.z_HardwareDimLength = v.text; });
+        add("color", [](ProductState& s, const QString&, const FieldValue& v) { s.record.EditElectronics().z_HardwareMainColor = v.text; });
+        add("depth", [](ProductState& s, const QString&, const FieldValue& v) { s.record.EditElectronics().z_HardwareDimLength = v.text; });
         add("description", [](ProductState& s, const QString&, const FieldValue& v) {
-            s.record.z_MovieFeatures = v.text;
-            s.record.z_HardwareFeatures = v.text;
-            s.record.z_SoftwareFeatures = v.text;
-            s.record.z_VideoGameFeatures = v.text;
+            s.record.EditMovie().z_MovieFeatures = v.text;
+            s.record.EditElectronics().z_HardwareFeatures = v.text;
+            s.record.EditSoftware().z_SoftwareFeatures = v.text;
+            s.record.EditVideoGame().z_VideoGameFeatures = v.text;
         });
         add("format", [](ProductState& s, const QString&, const FieldValue& v) { s.record.MediaFormat = v.text; });
-        add("height", [](ProductState& s, const QString&, const FieldValue& v) { s.record.z_HardwareDimHeight = v.text; });
+        add("height", [](ProductState& s, const QString&, const FieldValue& v) { s.record.EditElectronics().z_HardwareDimHeight = v.text; });
         add("longDescription", [](ProductState& s, const QString&, const FieldValue& v) { s.record.Summary = v.text; });
         add("manufacturer", [](ProductState& s, const QString&, const FieldValue& v) {
-            s.record.z_BookPublisher = v.text;
-            s.record.z_HardwareManufacturer = v.text;
-            s.record.z_MovieStudio = v.text;
-            s.record.z_MusicLabel = v.text;
-            s.record.z_SoftwarePublisher = v.text;
-            s.record.z_VideoGamePublisher = v.text;
+            s.record.EditBook().z_BookPublisher = v.text;
+            s.record.EditElectronics().z_HardwareManufacturer = v.text;
+            s.record.EditMovie().z_MovieStudio = v.text;
+            s.record.EditMusic().z_MusicLabel = v.text;
+            s.record.EditSoftware().z_SoftwarePublisher = v.text;
+            s.record.EditVideoGame().z_VideoGamePublisher = v.text;
         });
         add("releaseDate", [](ProductState& s, const QString&, const FieldValue& v) {
-            for (QDateTime TK3Record::*field :
-                 {&TK3Record::z_HardwareReleased, &TK3Record::z_BookReleasePublication,
-                  &TK3Record::z_MiscellaneousItemsReleased, &TK3Record::z_MovieReleaseHome,
-                  &TK3Record::z_MusicReleaseAgain, &TK3Record::z_SoftwareReleased, &TK3Record::z_VideoGameReleased})
-                s.record.*field = ExtensionDate::ParseTimeStampQOZ(v.text);
+            const QDateTime date = ExtensionDate::ParseTimeStampQOZ(v.text);
+            s.record.EditElectronics().z_HardwareReleased = date;
+            s.record.EditBook().z_BookReleasePublication = date;
+            s.record.EditMiscellaneous().z_MiscellaneousItemsReleased = date;
+            s.record.EditMovie().z_MovieReleaseHome = date;
+            s.record.EditMusic().z_MusicReleaseAgain = date;
+            s.record.EditSoftware().z_SoftwareReleased = date;
+            s.record.EditVideoGame().z_VideoGameReleased = date;
         });
         add("shortDescription", [](ProductState& s, const QString&, const FieldValue& v) {
             if (s.record.Summary.isEmpty())
                 s.record.Summary = v.text;
         });
-        add("weight", [](ProductState& s, const QString&, const FieldValue& v) { s.record.z_HardwareDimWeight = v.text; });
-        add("width", [](ProductState& s, const QString&, const FieldValue& v) { s.record.z_HardwareDimWidth = v.text; });
+        add("weight", [](ProductState& s, const QString&, const FieldValue& v) { s.record.EditElectronics().z_HardwareDimWeight = v.text; });
+        add("width", [](ProductState& s, const QString&, const FieldValue& v) { s.record.EditElectronics().z_HardwareDimWidth = v.text; });
         add("regularPrice", [](ProductState& s, const QString&, const FieldValue& v) {
             s.record.NewValue = leadingNumber(v.text);
         });
@@ -106,17 +109,17 @@ const QHash<QString, FieldRow>& fieldTable()
                     s.pictures.insert(name.toLower(), v.text);
             });
         add("url", [](ProductState& s, const QString&, const FieldValue& v) { s.record.URL = v.text; });
-        add("albumLabel", [](ProductState& s, const QString&, const FieldValue& v) { s.record.z_MusicLabel = v.text; });
+        add("albumLabel", [](ProductState& s, const QString&, const FieldValue& v) { s.record.EditMusic().z_MusicLabel = v.text; });
         add("albumTitle", [](ProductState& s, const QString&, const FieldValue& v) {
             if (s.record.Title.isEmpty())
                 s.record.Title = v.text;
         });
-        add("artistName", [](ProductState& s, const QString&, const FieldValue& v) { s.record.z_MusicArtist = v.text; });
+        add("artistName", [](ProductState& s, const QString&, const FieldValue& v) { s.record.EditMusic().z_MusicArtist = v.text; });
         add("genre", [](ProductState& s, const QString&, const FieldValue& v) { s.record.Genre = v.text; });
         add("originalReleaseDate", [](ProductState& s, const QString&, const FieldValue& v) {
-            s.record.z_MusicReleaseOriginal = ExtensionDate::ParseTimeStampQOZ(v.text);
+            s.record.EditMusic().z_MusicReleaseOriginal = ExtensionDate::ParseTimeStampQOZ(v.text);
         });
-        add("aspectRatio", [](ProductState& s, const QString&, const FieldValue& v) { s.record.z_MovieAspectRatio = v.text; });
+        add("aspectRatio", [](ProductState& s, const QString&, const FieldValue& v) { s.record.EditMovie().z_MovieAspectRatio = v.text; });
         for (const char* credits : {"cast", "crew"})
             add(credits, [](ProductState& s, const QString&, const FieldValue& v) {
                 for (const Dictionary& group : v.groups)
@@ -124,25 +127,25 @@ const QHash<QString, FieldRow>& fieldTable()
             });
         add("lengthInMinutes", [](ProductState& s, const QString&, const FieldValue& v) {
             const double minutes = leadingNumber(v.text);
-            s.record.z_MovieDuration = qint64(std::clamp(std::trunc(minutes), -1e15, 1e15));
+            s.record.EditMovie().z_MovieDuration = qint64(std::clamp(std::trunc(minutes), -1e15, 1e15));
         });
-        add("mpaaRating", [](ProductState& s, const QString&, const FieldValue& v) { s.record.z_MovieContentRating = v.text; });
+        add("mpaaRating", [](ProductState& s, const QString&, const FieldValue& v) { s.record.EditMovie().z_MovieContentRating = v.text; });
         add("plot", [](ProductState& s, const QString&, const FieldValue& v) {
             if (s.record.Summary.isEmpty())
                 s.record.Summary = kLineEnd + kLineEnd + kPlotMarker + kLineEnd + v.text;
         });
-        add("studio", [](ProductState& s, const QString&, const FieldValue& v) { s.record.z_MovieStudio = v.text; });
+        add("studio", [](ProductState& s, const QString&, const FieldValue& v) { s.record.EditMovie().z_MovieStudio = v.text; });
         add("theatricalReleaseDate", [](ProductState& s, const QString&, const FieldValue& v) {
-            s.record.z_MovieReleaseTheatre = ExtensionDate::ParseTimeStampQOZ(v.text);
+            s.record.EditMovie().z_MovieReleaseTheatre = ExtensionDate::ParseTimeStampQOZ(v.text);
         });
-        add("esrbRating", [](ProductState& s, const QString&, const FieldValue& v) { s.record.z_VideoGameESRB = v.text; });
+        add("esrbRating", [](ProductState& s, const QString&, const FieldValue& v) { s.record.EditVideoGame().z_VideoGameESRB = v.text; });
         add("numberOfPlayers", [](ProductState& s, const QString&, const FieldValue& v) {
-            s.record.z_VideoGameNumberPlayers = v.text;
+            s.record.EditVideoGame().z_VideoGameNumberPlayers = v.text;
         });
         add("onlinePlay", [](ProductState& s, const QString&, const FieldValue&) {
-            s.record.z_VideoGameMultiplayerMode = QStringLiteral("Online");
+            s.record.EditVideoGame().z_VideoGameMultiplayerMode = QStringLiteral("Online");
         });
-        add("platform", [](ProductState& s, const QString&, const FieldValue& v) { s.record.z_VideoGamePlatform = v.text; });
+        add("platform", [](ProductState& s, const QString&, const FieldValue& v) { s.record.EditVideoGame().z_VideoGamePlatform = v.text; });
         add("batteryLifeMin", [](ProductState& s, const QString&, const FieldValue& v) {
             s.record.AdditionalValues << TK3RecordAdditionalValue(QStringLiteral("Battery Life (min)"), v.text);
         });
@@ -168,7 +171,7 @@ const QHash<QString, FieldRow>& fieldTable()
             s.record.Languages = languages.join(QStringLiteral(", "));
         });
         add("subtitleLanguages", [](ProductState& s, const QString&, const FieldValue& v) {
-            s.record.z_MovieSubtitleLanguages = v.text;
+            s.record.EditMovie().z_MovieSubtitleLanguages = v.text;
         });
         return t;
     }();

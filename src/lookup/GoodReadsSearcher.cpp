@@ -131,7 +131,7 @@ bool GoodReadsSearcher::ParseProductSearch(const XMLData& document)
             continue;
         auto record = std::make_shared<TK3Record>(TK3Record::KindBook);
         copyElement(book, "title", record->Title);
-        copyElement(XMLExtension::Child(book, QStringLiteral("author")), "name", record->z_BookAuthor);
+        copyElement(XMLExtension::Child(book, QStringLiteral("author")), "name", record->EditBook().z_BookAuthor);
         bool found = false;
         const QString id = elementText(book, "id", found);
         QString picture = elementText(book, "image_url", found);
@@ -153,7 +153,7 @@ void GoodReadsSearcher::ParseBook(const XMLData& document)
     TK3Record& record = *SearchResults[goodReadsIndex];
     copyElement(book.node(), "isbn", record.ISBN);
     copyElement(book.node(), "isbn13", record.ISBN13);
-    copyElement(book.node(), "publisher", record.z_BookPublisher);
+    copyElement(book.node(), "publisher", record.EditBook().z_BookPublisher);
     copyElement(book.node(), "language_code", record.Languages);
     copyElement(book.node(), "country_code", record.Country);
 }

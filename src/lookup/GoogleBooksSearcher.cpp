@@ -83,14 +83,14 @@ void GoogleBooksSearcher::ParseProductSearch(const QJsonObject& answer)
             QStringList authors;
             for (const QJsonValue& author : info.value(QLatin1String("authors")).toArray())
                 authors << JsonText(author);
-            record->z_BookAuthor = authors.join(QStringLiteral(", "));
+            record->EditBook().z_BookAuthor = authors.join(QStringLiteral(", "));
         }
         if (info.contains(QLatin1String("language")))
             record->Languages = JsonText(info.value(QLatin1String("language")));
         if (info.contains(QLatin1String("title")))
             record->Title = JsonText(info.value(QLatin1String("title")));
         if (info.contains(QLatin1String("publisher")))
-            record->z_BookPublisher = JsonText(info.value(QLatin1String("publisher")));
+            record->EditBook().z_BookPublisher = JsonText(info.value(QLatin1String("publisher")));
         if (info.contains(QLatin1String("industryIdentifiers"))) {
             for (const QJsonValue& value : info.value(QLatin1String("industryIdentifiers")).toArray()) {
                 const QJsonObject identifier = value.toObject();

@@ -76,16 +76,16 @@ void OMDBSearcher::ParseProductSearch(const QJsonObject& answer)
     }
     static const struct {
         const char* element;
-        QString TK3Record::*field;
+        QString& (*field)(TK3Record&);
     } fields[] = {
-        {"Title", &TK3Record::Title},
-        {"Poster", &TK3Record::ArtworkURL},
-        {"Director", &TK3Record::z_MovieDirector},
-        {"Production", &TK3Record::z_MovieStudio},
-        {"Actors", &TK3Record::z_MovieStars},
-        {"Rated", &TK3Record::z_MovieContentRating},
-        {"Language", &TK3Record::Languages},
-        {"Awards", &TK3Record::Awards},
+        {"Title", [](TK3Record& r) -> QString& { return r.Title; }},
+        {"Poster", [](TK3Record& r) -> QString& { return r.ArtworkURL; }},
+        {"Director", [](TK3Record& r) -> QString& { return r.EditMovie().z_MovieDirector; }},
+        {"Production", [](TK3Record& r) -> QString& { return r.EditMovie().z_MovieStudio; }},
+        {"Actors", [](TK3Record& r) -> QString& { return r.EditMovie().z_MovieStars; }},
+        {"Rated", [](TK3Record& r) -> QString& { return r.EditMovie().z_MovieContentRating; }},
+        {"Language", [](TK3Record& r) -> QString& { return r.Languages; }},
+        {"Awards", [](TK3Record& r) -> QString& { return r.Awards; }},
     };
     for (const QJsonValue& entry : search.toArray()) {
         const QJsonObject match = entry.toObject();
@@ -95,7 +95,7 @@ void OMDBSearcher::ParseProductSearch(const QJsonObject& answer)
         for (const auto& field : fields) {
             const QLatin1String name(field.element);
             if (match.contains(name))
-                (*record).*(field.field) = JsonText(match.value(name));
+                field.field(*record) = JsonText(match.value(name));
         }
         SearchResultsImageURLs << record->ArtworkURL;
         SearchResults << record;

@@ -80,11 +80,11 @@ void OpenLibrarySearcher::ParseProductSearch(const QJsonObject& answer)
         if (hit.contains(QLatin1String("title")))
             record->Title = JsonText(hit.value(QLatin1String("title")));
         if (hit.contains(QLatin1String("author_name")))
-            record->z_BookAuthor = JsonText(hit.value(QLatin1String("author_name")));
-        firstOf(hit, "lccn", record->z_BookLCCN);
+            record->EditBook().z_BookAuthor = JsonText(hit.value(QLatin1String("author_name")));
+        firstOf(hit, "lccn", record->EditBook().z_BookLCCN);
         firstOf(hit, "isbn", record->ISBN);
-        firstOf(hit, "publisher", record->z_BookPublisher);
-        firstOf(hit, "publish_place", record->z_BookPlacePublished);
+        firstOf(hit, "publisher", record->EditBook().z_BookPublisher);
+        firstOf(hit, "publish_place", record->EditBook().z_BookPlacePublished);
         if (hit.contains(QLatin1String("language"))) {
             QStringList languages;
             for (const QJsonValue& language : hit.value(QLatin1String("language")).toArray())

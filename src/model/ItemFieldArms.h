@@ -41,9 +41,10 @@ enum class ArmKind {
 struct Arm {
     ArmKind kind = ArmKind::Unknown;
     const TK3Record::Property* property = nullptr;
-    // Prices: the amount and its own currency property.
-    double TK3Record::*price = nullptr;
-    QString TK3Record::*currency = nullptr;
+    // Prices: whether it is one, the amount and its own currency property.
+    bool price = false;
+    TK3Record::FieldRef<double> amount;
+    TK3Record::FieldRef<QString> currency;
     bool releaseDate = false; // read back through its time-stamp text first
     bool personName = false;  // rewritten "Last, First" when "ParseHumanNames" is on
     qint64 nilType = TK3FieldValue::KindNone;

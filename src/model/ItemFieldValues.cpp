@@ -93,13 +93,13 @@ struct ArmTable {
         computed("WasRecentlyAdded", ArmKind::WasRecentlyAdded);
         computed("RecordType", ArmKind::RecordType);
 
-        using R = TK3Record;
-        const std::pair<const char*, std::pair<double R::*, QString R::*>> prices[] = {
-            {"ListPrice", {&R::ListPrice, &R::ListPriceCurrency}},
-            {"NewValue", {&R::NewValue, &R::NewValueCurrency}},
-            {"PurchasePrice", {&R::PurchasePrice, &R::PurchasePriceCurrency}},
-            {"SalePrice", {&R::SalePrice, &R::SalePriceCurrency}},
-            {"UsedValue", {&R::UsedValue, &R::UsedValueCurrency}},
+        // Each price with its own currency property.
+        const std::pair<const char*, const char*> prices[] = {
+            {"ListPrice", "ListPriceCurrency"},
+            {"NewValue", "NewValueCurrency"},
+            {"PurchasePrice", "PurchasePriceCurrency"},
+            {"SalePrice", "SalePriceCurrency"},
+            {"UsedValue", "UsedValueCurrency"},
         };
         for (const TK3Record::Property& p : TK3Record::Properties()) {
             if (listed(kPropertiesWithoutArm, p.name))
@@ -113,10 +113,12 @@ struct ArmTable {
                 arm.kind = ArmKind::SaleStatus;
             else if (p.name == QLatin1String("z_MovieVideoFormat"))
                 arm.kind = ArmKind::VideoFormat;
-            for (const auto& [key, members] : prices)
+            for (const auto& [key, currencyKey] : prices)
                 if (p.name == QLatin1String(key)) {
-                    arm.price = members.first;
-                    arm.currency = members.second;
+                    arm.price = true;
+                    arm.amount = TK3Record::RefOf<double>(p);
+                    arm.currency =
+                        TK3Record::RefOf<QString>(*TK3Record::PropertyNamed(QLatin1String(currencyKey)));
                 }
             arm.releaseDate = listed(kReleaseDateKeys, p.name);
             arm.personName = listed(kPersonNameKeys, p.name);
@@ -260,8 +262,8 @@ FV& processField(const TK3Record& item, FV& value, const QVariant& raw, const Ar
             working = parsed;
         }
     } else if (arm.price) {
-        value.DisplayValue = priceText(item.*arm.currency, item.*arm.price);
-        value.SortValue = double(item.*arm.price);
+        value.DisplayValue = priceText(item.Get(arm.currency), item.Get(arm.amount));
+        value.SortValue = double(item.Get(arm.amount));
         return value;
     }
     convertByType(value, working);
@@ -422,7 +424,7 @@ FV evaluate(const TK3Record& item, bool singleLine, const LibraryContents* libra
         processField(item, value, TK3RecordNaming::GetItemName(item), arm);
         break;
     case ArmKind::SaleStatus:
-        switch (item.SaleStatus) {
+        switch (item.Sale().SaleStatus) {
         case 0:
             value.DisplayValue = QStringLiteral("None");
             break;
@@ -438,8 +440,8 @@ FV evaluate(const TK3Record& item, bool singleLine, const LibraryContents* libra
         value.SortValue = value.DisplayValue;
         break;
     case ArmKind::VideoFormat:
-        if (item.z_MovieVideoFormat == 0 || item.z_MovieVideoFormat == 1) {
-            value.DisplayValue = item.z_MovieVideoFormat == 0 ? QStringLiteral("NTSC") : QStringLiteral("PAL");
+        if (item.Movie().z_MovieVideoFormat == 0 || item.Movie().z_MovieVideoFormat == 1) {
+            value.DisplayValue = item.Movie().z_MovieVideoFormat == 0 ? QStringLiteral("NTSC") : QStringLiteral("PAL");
             value.SortValue = value.DisplayValue;
         }
         break;

@@ -18,6 +18,8 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <tuple>
+#include <variant>
 #include <vector>
 
 using namespace ItemFieldArms;
@@ -157,11 +159,11 @@ struct FixedTexts {
         }
         blank.RecordType = TK3Record::KindMovie;
         for (int i = 0; i < 4; ++i) {
-            blank.SaleStatus = i;
+            blank.EditSale().SaleStatus = i;
             saleStates[i] = display(blank, "SaleStatus");
         }
         for (int i = 0; i < 3; ++i) {
-            blank.z_MovieVideoFormat = i;
+            blank.EditMovie().z_MovieVideoFormat = i;
             videoFormats[i] = display(blank, "z_MovieVideoFormat");
         }
         // The display name of a title with a leading article is the rest of the title followed by
@@ -214,14 +216,16 @@ struct ItemQuickSearch::Slot {
     SlotKind kind = SlotKind::Full;
     QString key;
     const Arm* arm = nullptr;
-    QString TK3Record::*text = nullptr;
-    bool TK3Record::*flag = nullptr;
-    qint64 TK3Record::*integer = nullptr;
-    float TK3Record::*single = nullptr;
-    QDateTime TK3Record::*date = nullptr;
-    EncodedPicture TK3Record::*picture = nullptr;
-    std::shared_ptr<SmartFolderItemQOZ> TK3Record::*file = nullptr;
-    std::ptrdiff_t offset = 0;
+    // Where the field's value lies; read as the type its kind says (Text, Flag, Integer, Single,
+    // Date, Picture, File).
+    TK3Record::Block block = TK3Record::Block::Item;
+    quint32 offset = 0;
+
+    template <typename T>
+    const T& value(const TK3Record& item) const
+    {
+        return item.Get(TK3Record::FieldRef<T>{block, offset});
+    }
 };
 
 namespace {
@@ -240,15 +244,17 @@ struct SlotTable {
             std::vector<Slot>& list = byKind[i];
             for (const auto& [key, arm] : SearchArms(kKindOfIndex[i]))
                 list.push_back(slotFor(key, *arm));
-            // Cheap tests first; within a class in the order the fields lie in the item, which
-            // walks a large item's memory forwards.
+            // Cheap tests first; within a class in the order the fields lie in the item and its
+            // blocks, which walks the memory forwards.
             std::stable_sort(list.begin(), list.end(), [](const Slot& a, const Slot& b) {
-                return std::pair(costClass(a.kind), a.offset) < std::pair(costClass(b.kind), b.offset);
+                return std::tuple(costClass(a.kind), a.block, a.offset) < std::tuple(costClass(b.kind), b.block, b.offset);
             });
             list.erase(std::remove_if(list.begin(), list.end(), [](const Slot& s) { return s.kind == SlotKind::Skip; }),
                         list.end());
             std::vector<std::ptrdiff_t>& lines = linesByKind[i];
             for (const Slot& slot : list) {
+                if (slot.block != TK3Record::Block::Item)
+                    continue;
                 // A text's length lies 16 bytes into it, perhaps on the next line.
                 lines.push_back(slot.offset / 64 * 64);
                 lines.push_back((slot.offset + 16) / 64 * 64);
@@ -279,39 +285,25 @@ struct SlotTable {
         }
     }
 
-    // Where in the item the field's value lies.
-    template <typename T>
-    static std::ptrdiff_t offsetOf(T TK3Record::*member)
+    static void place(Slot& slot, const TK3Record::Property& property)
     {
-        static const TK3Record blank(TK3Record::KindMovie);
-        return reinterpret_cast<const char*>(&(blank.*member)) - reinterpret_cast<const char*>(&blank);
+        std::visit(
+            [&slot](auto ref) {
+                slot.block = ref.block;
+                slot.offset = ref.offset;
+            },
+            property.member);
     }
 
     static Slot slotFor(const QString& key, const Arm& arm)
     {
         Slot slot = classify(key, arm);
-        if (slot.text)
-            slot.offset = offsetOf(slot.text);
-        else if (slot.flag)
-            slot.offset = offsetOf(slot.flag);
-        else if (slot.integer)
-            slot.offset = offsetOf(slot.integer);
-        else if (slot.single)
-            slot.offset = offsetOf(slot.single);
-        else if (slot.date)
-            slot.offset = offsetOf(slot.date);
-        else if (slot.picture)
-            slot.offset = offsetOf(slot.picture);
-        else if (slot.file)
-            slot.offset = offsetOf(slot.file);
-        else if (arm.price)
-            slot.offset = offsetOf(arm.price);
-        else if (arm.kind == ArmKind::Title)
-            slot.offset = offsetOf(&TK3Record::Title);
-        else if (arm.kind == ArmKind::SaleStatus)
-            slot.offset = offsetOf(&TK3Record::SaleStatus);
-        else if (arm.kind == ArmKind::VideoFormat)
-            slot.offset = offsetOf(&TK3Record::z_MovieVideoFormat);
+        if (arm.price) {
+            slot.block = arm.amount.block;
+            slot.offset = arm.amount.offset;
+        } else if (arm.property) {
+            place(slot, *arm.property);
+        }
         return slot;
     }
 
@@ -368,34 +360,27 @@ struct SlotTable {
         switch (p.kind) {
         case TK3Record::PropertyKind::Text:
             slot.kind = SlotKind::Text;
-            slot.text = std::get<QString TK3Record::*>(p.member);
             break;
         case TK3Record::PropertyKind::Flag:
             slot.kind = SlotKind::Flag;
-            slot.flag = std::get<bool TK3Record::*>(p.member);
             break;
         case TK3Record::PropertyKind::Integer:
             slot.kind = SlotKind::Integer;
-            slot.integer = std::get<qint64 TK3Record::*>(p.member);
             break;
         case TK3Record::PropertyKind::Single:
             slot.kind = SlotKind::Single;
-            slot.single = std::get<float TK3Record::*>(p.member);
             break;
         case TK3Record::PropertyKind::Number:
             slot.kind = arm.price ? SlotKind::Price : SlotKind::Full;
             break;
         case TK3Record::PropertyKind::Date:
             slot.kind = SlotKind::Date;
-            slot.date = std::get<QDateTime TK3Record::*>(p.member);
             break;
         case TK3Record::PropertyKind::Picture:
             slot.kind = SlotKind::Picture;
-            slot.picture = std::get<EncodedPicture TK3Record::*>(p.member);
             break;
         case TK3Record::PropertyKind::FileReference:
             slot.kind = SlotKind::File;
-            slot.file = std::get<std::shared_ptr<SmartFolderItemQOZ> TK3Record::*>(p.member);
             break;
         default:
             slot.kind = SlotKind::Full;
@@ -499,7 +484,7 @@ bool ItemQuickSearch::Matches(const TK3Record& item) const
         __builtin_prefetch(base + line);
     for (const Slot& slot : table.byKind[index]) {
         // Most text fields of an item are empty: skip them without a call.
-        if (slot.kind == SlotKind::Text && (item.*slot.text).isEmpty())
+        if (slot.kind == SlotKind::Text && slot.value<QString>(item).isEmpty())
             continue;
         if (SlotMatches(slot, item, index))
             return true;
@@ -637,7 +622,7 @@ bool ItemQuickSearch::SlotMatches(const Slot& slot, const TK3Record& item, int k
 {
     switch (slot.kind) {
     case SlotKind::Text: {
-        const QString& stored = item.*slot.text;
+        const QString& stored = slot.value<QString>(item);
         if (slot.arm->personName && mHumanNames && stored.contains(QLatin1Char(' ')))
             return TextMatches(Engine::ParseHumanNameText(stored));
         return TextMatches(stored);
@@ -658,23 +643,28 @@ bool ItemQuickSearch::SlotMatches(const Slot& slot, const TK3Record& item, int k
         return TextMatches(TK3RecordNaming::GetItemName(item));
     }
     case SlotKind::Flag:
-        return item.*slot.flag ? mYes : mNo;
+        return slot.value<bool>(item) ? mYes : mNo;
     case SlotKind::RecordType:
         return mKindName[kindIndex];
     case SlotKind::SaleStatus:
-        return mSaleStatus[item.SaleStatus >= 0 && item.SaleStatus <= 2 ? item.SaleStatus : 3];
-    case SlotKind::VideoFormat:
-        return mVideoFormat[item.z_MovieVideoFormat >= 0 && item.z_MovieVideoFormat <= 1 ? item.z_MovieVideoFormat : 2];
+    {
+        const qint64 status = item.Sale().SaleStatus;
+        return mSaleStatus[status >= 0 && status <= 2 ? status : 3];
+    }
+    case SlotKind::VideoFormat: {
+        const qint64 format = item.Movie().z_MovieVideoFormat;
+        return mVideoFormat[format >= 0 && format <= 1 ? format : 2];
+    }
     case SlotKind::Integer:
-        return IntegerMatches(item.*slot.integer);
+        return IntegerMatches(slot.value<qint64>(item));
     case SlotKind::Single:
-        return mSingleChars && Holds(QString::number(item.*slot.single));
+        return mSingleChars && Holds(QString::number(slot.value<float>(item)));
     case SlotKind::TrackCount:
         return IntegerMatches(item.z_MusicTracks.size());
     case SlotKind::Price:
-        return PriceMatches(item.*slot.arm->currency, item.*slot.arm->price);
+        return PriceMatches(item.Get(slot.arm->currency), item.Get(slot.arm->amount));
     case SlotKind::Date: {
-        const QDateTime& value = item.*slot.date;
+        const QDateTime& value = slot.value<QDateTime>(item);
         if (!value.isValid())
             return false;
         if (!slot.arm->releaseDate || ReleaseDateShowsOwnDay(value))
@@ -747,11 +737,11 @@ bool ItemQuickSearch::SlotMatches(const Slot& slot, const TK3Record& item, int k
             mNow = QDateTime::currentDateTime();
         return TK3RecordNaming::WasRecentlyAdded(item, mNow) ? mYes : mNo;
     case SlotKind::Picture:
-        if ((item.*slot.picture).isNull())
+        if (slot.value<EncodedPicture>(item).isNull())
             return false;
         break;
     case SlotKind::File:
-        if (!(item.*slot.file))
+        if (!slot.value<std::shared_ptr<SmartFolderItemQOZ>>(item))
             return false;
         break;
     case SlotKind::Full:

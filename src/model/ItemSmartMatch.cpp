@@ -94,7 +94,7 @@ QString ItemSmartMatch::DisplayText(const Rule& rule, const TK3Record& item, con
     if (arm.kind == ArmKind::Title)
         return TK3RecordNaming::GetItemName(item);
     if (arm.kind == ArmKind::Stored && arm.property->kind == TK3Record::PropertyKind::Text) {
-        const QString& stored = item.*std::get<QString TK3Record::*>(arm.property->member);
+        const QString& stored = item.Get<QString>(*arm.property);
         return arm.personName && mHumanNames ? Engine::ParseHumanNameText(stored) : stored;
     }
     return ItemFieldArms::Evaluate(item, false, library, rule.key, arm, mHumanNames).DisplayValue;
@@ -112,16 +112,16 @@ bool ItemSmartMatch::NumericValue(const Rule& rule, const TK3Record& item, const
         const TK3Record::Property& p = *arm.property;
         switch (p.kind) {
         case TK3Record::PropertyKind::Integer:
-            *number = double(item.*std::get<qint64 TK3Record::*>(p.member));
+            *number = double(item.Get<qint64>(p));
             return true;
         case TK3Record::PropertyKind::Single:
-            *number = double(item.*std::get<float TK3Record::*>(p.member));
+            *number = double(item.Get<float>(p));
             return true;
         case TK3Record::PropertyKind::Number:
-            *number = arm.price ? item.*arm.price : item.*std::get<double TK3Record::*>(p.member);
+            *number = arm.price ? item.Get(arm.amount) : item.Get<double>(p);
             return true;
         case TK3Record::PropertyKind::Date: {
-            const QDateTime& value = item.*std::get<QDateTime TK3Record::*>(p.member);
+            const QDateTime& value = item.Get<QDateTime>(p);
             if (!value.isValid()) {
                 text->clear();
                 return false;
@@ -208,7 +208,7 @@ int ItemSmartMatch::Evaluate(const Rule& rule, const TK3Record& item, const Libr
         // time-zone look-up that its moment since 1970 costs.
         if (rule.hasMatchWall && rule.arm->kind == ArmKind::Stored &&
             rule.arm->property->kind == TK3Record::PropertyKind::Date && !rule.arm->releaseDate) {
-            const QDateTime& value = item.*std::get<QDateTime TK3Record::*>(rule.arm->property->member);
+            const QDateTime& value = item.Get<QDateTime>(*rule.arm->property);
             if (value.isValid() && value.timeSpec() == Qt::LocalTime) {
                 const qint64 wall = wallClockMSecs(value);
                 const bool greater = rule.method == TK3CollectionCondition::GreaterThan;

@@ -70,7 +70,26 @@ struct Catalogue {
     QList<const TK3Record::Property*> none;
 
     Catalogue();
-    void add(const char* name, PK kind, TK3Record::Member member, bool stored = true);
+    // A property whose value lies in the item itself, or in a block of fields (see TK3Record.h).
+    template <typename T>
+    void add(const char* name, PK kind, T TK3Record::*member, bool stored = true)
+    {
+        static const TK3Record sample(TK3Record::KindMovie);
+        addRef(name, kind, TK3Record::FieldRef<T>{TK3Record::Block::Item, offsetIn(sample, sample.*member)}, stored);
+    }
+    template <typename T, typename B>
+    void add(const char* name, PK kind, T B::*member, bool stored = true)
+    {
+        static const B sample;
+        const TK3Record::BlockFields& base = sample; // a block's fields are reached from its base
+        addRef(name, kind, TK3Record::FieldRef<T>{B::kBlock, offsetIn(base, sample.*member)}, stored);
+    }
+    template <typename Whole, typename T>
+    static quint32 offsetIn(const Whole& whole, const T& part)
+    {
+        return quint32(reinterpret_cast<const char*>(&part) - reinterpret_cast<const char*>(&whole));
+    }
+    void addRef(const char* name, PK kind, TK3Record::Member member, bool stored);
     void group(qint64 recordType, std::initializer_list<const char*> names);
 };
 
@@ -130,17 +149,17 @@ Catalogue::Catalogue()
     add("PurchasePriceCurrency", PK::Text, &R::PurchasePriceCurrency);
     add("PurchaseURL", PK::Text, &R::PurchaseURL);
     // Sale
-    add("SaleStatus", PK::Integer, &R::SaleStatus);
-    add("SaleDate", PK::Date, &R::SaleDate);
-    add("SalePrice", PK::Number, &R::SalePrice);
-    add("SalePriceCurrency", PK::Text, &R::SalePriceCurrency);
-    add("SaleLocation", PK::Text, &R::SaleLocation);
-    add("SaleTransactionID", PK::Text, &R::SaleTransactionID);
-    add("SaleURL", PK::Text, &R::SaleURL);
-    add("SaleBuyerName", PK::Text, &R::SaleBuyerName);
-    add("SaleBuyerAddress", PK::Text, &R::SaleBuyerAddress);
-    add("SaleBuyerEMail", PK::Text, &R::SaleBuyerEMail);
-    add("SaleBuyerPhone", PK::Text, &R::SaleBuyerPhone);
+    add("SaleStatus", PK::Integer, &R::SaleFields::SaleStatus);
+    add("SaleDate", PK::Date, &R::SaleFields::SaleDate);
+    add("SalePrice", PK::Number, &R::SaleFields::SalePrice);
+    add("SalePriceCurrency", PK::Text, &R::SaleFields::SalePriceCurrency);
+    add("SaleLocation", PK::Text, &R::SaleFields::SaleLocation);
+    add("SaleTransactionID", PK::Text, &R::SaleFields::SaleTransactionID);
+    add("SaleURL", PK::Text, &R::SaleFields::SaleURL);
+    add("SaleBuyerName", PK::Text, &R::SaleFields::SaleBuyerName);
+    add("SaleBuyerAddress", PK::Text, &R::SaleFields::SaleBuyerAddress);
+    add("SaleBuyerEMail", PK::Text, &R::SaleFields::SaleBuyerEMail);
+    add("SaleBuyerPhone", PK::Text, &R::SaleFields::SaleBuyerPhone);
     // Part lists and their settings
     add("Credits", PK::CreditsList, &R::Credits, false);
     add("CreditsSortColumn", PK::Integer, &R::CreditsSortColumn);
@@ -153,106 +172,106 @@ Catalogue::Catalogue()
     add("AdditionalValuesSortDirection", PK::SortDirection, &R::AdditionalValuesSortDirection);
     add("z_MiscellaneousItemsCustomFields", PK::AdditionalValuesList, &R::z_MiscellaneousItemsCustomFields, false);
     add("z_MusicTracks", PK::MusicTracksList, &R::z_MusicTracks, false);
-    add("z_MusicTracksSortColumn", PK::Integer, &R::z_MusicTracksSortColumn);
-    add("z_MusicTracksSortDirection", PK::SortDirection, &R::z_MusicTracksSortDirection);
-    add("z_MusicTracksColumnWidths", PK::Text, &R::z_MusicTracksColumnWidths);
+    add("z_MusicTracksSortColumn", PK::Integer, &R::MusicFields::z_MusicTracksSortColumn);
+    add("z_MusicTracksSortDirection", PK::SortDirection, &R::MusicFields::z_MusicTracksSortDirection);
+    add("z_MusicTracksColumnWidths", PK::Text, &R::MusicFields::z_MusicTracksColumnWidths);
     // Book
-    add("z_BookAuthor", PK::Text, &R::z_BookAuthor);
-    add("z_BookCopyright", PK::Text, &R::z_BookCopyright);
-    add("z_BookCurrentPage", PK::Integer, &R::z_BookCurrentPage);
-    add("z_BookDeweyDecimal", PK::Text, &R::z_BookDeweyDecimal);
-    add("z_BookEdition", PK::Text, &R::z_BookEdition);
-    add("z_BookEditor", PK::Text, &R::z_BookEditor);
-    add("z_BookFirstRead", PK::Date, &R::z_BookFirstRead);
-    add("z_BookIllustrator", PK::Text, &R::z_BookIllustrator);
-    add("z_BookLCCN", PK::Text, &R::z_BookLCCN);
-    add("z_BookPages", PK::Integer, &R::z_BookPages);
-    add("z_BookPlacePublished", PK::Text, &R::z_BookPlacePublished);
-    add("z_BookPublisher", PK::Text, &R::z_BookPublisher);
-    add("z_BookReadingLevel", PK::Text, &R::z_BookReadingLevel);
-    add("z_BookReleasePublication", PK::Date, &R::z_BookReleasePublication);
-    add("z_BookSigned", PK::Flag, &R::z_BookSigned);
-    add("z_BookTranslator", PK::Text, &R::z_BookTranslator);
+    add("z_BookAuthor", PK::Text, &R::BookFields::z_BookAuthor);
+    add("z_BookCopyright", PK::Text, &R::BookFields::z_BookCopyright);
+    add("z_BookCurrentPage", PK::Integer, &R::BookFields::z_BookCurrentPage);
+    add("z_BookDeweyDecimal", PK::Text, &R::BookFields::z_BookDeweyDecimal);
+    add("z_BookEdition", PK::Text, &R::BookFields::z_BookEdition);
+    add("z_BookEditor", PK::Text, &R::BookFields::z_BookEditor);
+    add("z_BookFirstRead", PK::Date, &R::BookFields::z_BookFirstRead);
+    add("z_BookIllustrator", PK::Text, &R::BookFields::z_BookIllustrator);
+    add("z_BookLCCN", PK::Text, &R::BookFields::z_BookLCCN);
+    add("z_BookPages", PK::Integer, &R::BookFields::z_BookPages);
+    add("z_BookPlacePublished", PK::Text, &R::BookFields::z_BookPlacePublished);
+    add("z_BookPublisher", PK::Text, &R::BookFields::z_BookPublisher);
+    add("z_BookReadingLevel", PK::Text, &R::BookFields::z_BookReadingLevel);
+    add("z_BookReleasePublication", PK::Date, &R::BookFields::z_BookReleasePublication);
+    add("z_BookSigned", PK::Flag, &R::BookFields::z_BookSigned);
+    add("z_BookTranslator", PK::Text, &R::BookFields::z_BookTranslator);
     // Electronics
-    add("z_HardwareBrand", PK::Text, &R::z_HardwareBrand);
-    add("z_HardwareDimHeight", PK::Text, &R::z_HardwareDimHeight);
-    add("z_HardwareDimLength", PK::Text, &R::z_HardwareDimLength);
-    add("z_HardwareDimWeight", PK::Text, &R::z_HardwareDimWeight);
-    add("z_HardwareDimWidth", PK::Text, &R::z_HardwareDimWidth);
-    add("z_HardwareFeatures", PK::Text, &R::z_HardwareFeatures);
-    add("z_HardwareMainColor", PK::Text, &R::z_HardwareMainColor);
-    add("z_HardwareManufacturer", PK::Text, &R::z_HardwareManufacturer);
-    add("z_HardwarePlatform", PK::Text, &R::z_HardwarePlatform);
-    add("z_HardwareReleased", PK::Date, &R::z_HardwareReleased);
-    add("z_HardwareWarranty", PK::Text, &R::z_HardwareWarranty);
+    add("z_HardwareBrand", PK::Text, &R::ElectronicsFields::z_HardwareBrand);
+    add("z_HardwareDimHeight", PK::Text, &R::ElectronicsFields::z_HardwareDimHeight);
+    add("z_HardwareDimLength", PK::Text, &R::ElectronicsFields::z_HardwareDimLength);
+    add("z_HardwareDimWeight", PK::Text, &R::ElectronicsFields::z_HardwareDimWeight);
+    add("z_HardwareDimWidth", PK::Text, &R::ElectronicsFields::z_HardwareDimWidth);
+    add("z_HardwareFeatures", PK::Text, &R::ElectronicsFields::z_HardwareFeatures);
+    add("z_HardwareMainColor", PK::Text, &R::ElectronicsFields::z_HardwareMainColor);
+    add("z_HardwareManufacturer", PK::Text, &R::ElectronicsFields::z_HardwareManufacturer);
+    add("z_HardwarePlatform", PK::Text, &R::ElectronicsFields::z_HardwarePlatform);
+    add("z_HardwareReleased", PK::Date, &R::ElectronicsFields::z_HardwareReleased);
+    add("z_HardwareWarranty", PK::Text, &R::ElectronicsFields::z_HardwareWarranty);
     // Miscellaneous
-    add("z_MiscellaneousItemsReleased", PK::Date, &R::z_MiscellaneousItemsReleased);
+    add("z_MiscellaneousItemsReleased", PK::Date, &R::MiscellaneousFields::z_MiscellaneousItemsReleased);
     // Movie
-    add("z_MovieAspectRatio", PK::Text, &R::z_MovieAspectRatio);
-    add("z_MovieAudioFormat", PK::Text, &R::z_MovieAudioFormat);
-    add("z_MovieCinematographer", PK::Text, &R::z_MovieCinematographer);
-    add("z_MovieComposer", PK::Text, &R::z_MovieComposer);
-    add("z_MovieContentRating", PK::Text, &R::z_MovieContentRating);
-    add("z_MovieDirector", PK::Text, &R::z_MovieDirector);
-    add("z_MovieDiscCount", PK::Integer, &R::z_MovieDiscCount);
-    add("z_MovieDuration", PK::Integer, &R::z_MovieDuration);
-    add("z_MovieFeatures", PK::Text, &R::z_MovieFeatures);
-    add("z_MoviePictureFormat", PK::Text, &R::z_MoviePictureFormat);
-    add("z_MovieRegionCode", PK::Text, &R::z_MovieRegionCode);
-    add("z_MovieReleaseHome", PK::Date, &R::z_MovieReleaseHome);
-    add("z_MovieReleaseTheatre", PK::Date, &R::z_MovieReleaseTheatre);
-    add("z_MovieStars", PK::Text, &R::z_MovieStars);
-    add("z_MovieStudio", PK::Text, &R::z_MovieStudio);
-    add("z_MovieSubtitleLanguages", PK::Text, &R::z_MovieSubtitleLanguages);
-    add("z_MovieVideoFormat", PK::Integer, &R::z_MovieVideoFormat);
+    add("z_MovieAspectRatio", PK::Text, &R::MovieFields::z_MovieAspectRatio);
+    add("z_MovieAudioFormat", PK::Text, &R::MovieFields::z_MovieAudioFormat);
+    add("z_MovieCinematographer", PK::Text, &R::MovieFields::z_MovieCinematographer);
+    add("z_MovieComposer", PK::Text, &R::MovieFields::z_MovieComposer);
+    add("z_MovieContentRating", PK::Text, &R::MovieFields::z_MovieContentRating);
+    add("z_MovieDirector", PK::Text, &R::MovieFields::z_MovieDirector);
+    add("z_MovieDiscCount", PK::Integer, &R::MovieFields::z_MovieDiscCount);
+    add("z_MovieDuration", PK::Integer, &R::MovieFields::z_MovieDuration);
+    add("z_MovieFeatures", PK::Text, &R::MovieFields::z_MovieFeatures);
+    add("z_MoviePictureFormat", PK::Text, &R::MovieFields::z_MoviePictureFormat);
+    add("z_MovieRegionCode", PK::Text, &R::MovieFields::z_MovieRegionCode);
+    add("z_MovieReleaseHome", PK::Date, &R::MovieFields::z_MovieReleaseHome);
+    add("z_MovieReleaseTheatre", PK::Date, &R::MovieFields::z_MovieReleaseTheatre);
+    add("z_MovieStars", PK::Text, &R::MovieFields::z_MovieStars);
+    add("z_MovieStudio", PK::Text, &R::MovieFields::z_MovieStudio);
+    add("z_MovieSubtitleLanguages", PK::Text, &R::MovieFields::z_MovieSubtitleLanguages);
+    add("z_MovieVideoFormat", PK::Integer, &R::MovieFields::z_MovieVideoFormat);
     // Music
-    add("z_MusicArtist", PK::Text, &R::z_MusicArtist);
-    add("z_MusicAudioFormat", PK::Text, &R::z_MusicAudioFormat);
-    add("z_MusicComposer", PK::Text, &R::z_MusicComposer);
-    add("z_MusicConductor", PK::Text, &R::z_MusicConductor);
-    add("z_MusicDiscCount", PK::Integer, &R::z_MusicDiscCount);
-    add("z_MusicDuration", PK::Integer, &R::z_MusicDuration);
-    add("z_MusicLabel", PK::Text, &R::z_MusicLabel);
-    add("z_MusicMixer", PK::Text, &R::z_MusicMixer);
-    add("z_MusicOrchestra", PK::Text, &R::z_MusicOrchestra);
-    add("z_MusicProducer", PK::Text, &R::z_MusicProducer);
-    add("z_MusicReleaseAgain", PK::Date, &R::z_MusicReleaseAgain);
-    add("z_MusicReleaseOriginal", PK::Date, &R::z_MusicReleaseOriginal);
-    add("z_MusicSpecialRemarks", PK::Text, &R::z_MusicSpecialRemarks);
+    add("z_MusicArtist", PK::Text, &R::MusicFields::z_MusicArtist);
+    add("z_MusicAudioFormat", PK::Text, &R::MusicFields::z_MusicAudioFormat);
+    add("z_MusicComposer", PK::Text, &R::MusicFields::z_MusicComposer);
+    add("z_MusicConductor", PK::Text, &R::MusicFields::z_MusicConductor);
+    add("z_MusicDiscCount", PK::Integer, &R::MusicFields::z_MusicDiscCount);
+    add("z_MusicDuration", PK::Integer, &R::MusicFields::z_MusicDuration);
+    add("z_MusicLabel", PK::Text, &R::MusicFields::z_MusicLabel);
+    add("z_MusicMixer", PK::Text, &R::MusicFields::z_MusicMixer);
+    add("z_MusicOrchestra", PK::Text, &R::MusicFields::z_MusicOrchestra);
+    add("z_MusicProducer", PK::Text, &R::MusicFields::z_MusicProducer);
+    add("z_MusicReleaseAgain", PK::Date, &R::MusicFields::z_MusicReleaseAgain);
+    add("z_MusicReleaseOriginal", PK::Date, &R::MusicFields::z_MusicReleaseOriginal);
+    add("z_MusicSpecialRemarks", PK::Text, &R::MusicFields::z_MusicSpecialRemarks);
     // Software
-    add("z_SoftwareASR", PK::Text, &R::z_SoftwareASR);
-    add("z_SoftwareDeveloper", PK::Text, &R::z_SoftwareDeveloper);
-    add("z_SoftwareDeveloperEMail", PK::Text, &R::z_SoftwareDeveloperEMail);
-    add("z_SoftwareDeveloperURL", PK::Text, &R::z_SoftwareDeveloperURL);
-    add("z_SoftwareFeatures", PK::Text, &R::z_SoftwareFeatures);
-    add("z_SoftwareLicenseKey", PK::Text, &R::z_SoftwareLicenseKey);
-    add("z_SoftwareLicenseType", PK::Text, &R::z_SoftwareLicenseType);
-    add("z_SoftwarePlatform", PK::Text, &R::z_SoftwarePlatform);
-    add("z_SoftwarePublisher", PK::Text, &R::z_SoftwarePublisher);
-    add("z_SoftwareReleased", PK::Date, &R::z_SoftwareReleased);
-    add("z_SoftwareVersion", PK::Text, &R::z_SoftwareVersion);
+    add("z_SoftwareASR", PK::Text, &R::SoftwareFields::z_SoftwareASR);
+    add("z_SoftwareDeveloper", PK::Text, &R::SoftwareFields::z_SoftwareDeveloper);
+    add("z_SoftwareDeveloperEMail", PK::Text, &R::SoftwareFields::z_SoftwareDeveloperEMail);
+    add("z_SoftwareDeveloperURL", PK::Text, &R::SoftwareFields::z_SoftwareDeveloperURL);
+    add("z_SoftwareFeatures", PK::Text, &R::SoftwareFields::z_SoftwareFeatures);
+    add("z_SoftwareLicenseKey", PK::Text, &R::SoftwareFields::z_SoftwareLicenseKey);
+    add("z_SoftwareLicenseType", PK::Text, &R::SoftwareFields::z_SoftwareLicenseType);
+    add("z_SoftwarePlatform", PK::Text, &R::SoftwareFields::z_SoftwarePlatform);
+    add("z_SoftwarePublisher", PK::Text, &R::SoftwareFields::z_SoftwarePublisher);
+    add("z_SoftwareReleased", PK::Date, &R::SoftwareFields::z_SoftwareReleased);
+    add("z_SoftwareVersion", PK::Text, &R::SoftwareFields::z_SoftwareVersion);
     // Video game
-    add("z_VideoGameAchievements", PK::Text, &R::z_VideoGameAchievements);
-    add("z_VideoGameASR", PK::Text, &R::z_VideoGameASR);
-    add("z_VideoGameBestTime", PK::Text, &R::z_VideoGameBestTime);
-    add("z_VideoGameCheats", PK::Text, &R::z_VideoGameCheats);
-    add("z_VideoGameCompleted", PK::Flag, &R::z_VideoGameCompleted);
-    add("z_VideoGameDeveloper", PK::Text, &R::z_VideoGameDeveloper);
-    add("z_VideoGameDeveloperEMail", PK::Text, &R::z_VideoGameDeveloperEMail);
-    add("z_VideoGameDeveloperURL", PK::Text, &R::z_VideoGameDeveloperURL);
-    add("z_VideoGameDifficulty", PK::Text, &R::z_VideoGameDifficulty);
-    add("z_VideoGameESRB", PK::Text, &R::z_VideoGameESRB);
-    add("z_VideoGameFeatures", PK::Text, &R::z_VideoGameFeatures);
-    add("z_VideoGameHighScore", PK::Text, &R::z_VideoGameHighScore);
-    add("z_VideoGameLicenseKey", PK::Text, &R::z_VideoGameLicenseKey);
-    add("z_VideoGameLicenseType", PK::Text, &R::z_VideoGameLicenseType);
-    add("z_VideoGameMultiplayerMode", PK::Text, &R::z_VideoGameMultiplayerMode);
-    add("z_VideoGameNowPlaying", PK::Flag, &R::z_VideoGameNowPlaying);
-    add("z_VideoGameNumberPlayers", PK::Text, &R::z_VideoGameNumberPlayers);
-    add("z_VideoGamePlatform", PK::Text, &R::z_VideoGamePlatform);
-    add("z_VideoGamePublisher", PK::Text, &R::z_VideoGamePublisher);
-    add("z_VideoGameReleased", PK::Date, &R::z_VideoGameReleased);
-    add("z_VideoGameSpecialEdition", PK::Flag, &R::z_VideoGameSpecialEdition);
+    add("z_VideoGameAchievements", PK::Text, &R::VideoGameFields::z_VideoGameAchievements);
+    add("z_VideoGameASR", PK::Text, &R::VideoGameFields::z_VideoGameASR);
+    add("z_VideoGameBestTime", PK::Text, &R::VideoGameFields::z_VideoGameBestTime);
+    add("z_VideoGameCheats", PK::Text, &R::VideoGameFields::z_VideoGameCheats);
+    add("z_VideoGameCompleted", PK::Flag, &R::VideoGameFields::z_VideoGameCompleted);
+    add("z_VideoGameDeveloper", PK::Text, &R::VideoGameFields::z_VideoGameDeveloper);
+    add("z_VideoGameDeveloperEMail", PK::Text, &R::VideoGameFields::z_VideoGameDeveloperEMail);
+    add("z_VideoGameDeveloperURL", PK::Text, &R::VideoGameFields::z_VideoGameDeveloperURL);
+    add("z_VideoGameDifficulty", PK::Text, &R::VideoGameFields::z_VideoGameDifficulty);
+    add("z_VideoGameESRB", PK::Text, &R::VideoGameFields::z_VideoGameESRB);
+    add("z_VideoGameFeatures", PK::Text, &R::VideoGameFields::z_VideoGameFeatures);
+    add("z_VideoGameHighScore", PK::Text, &R::VideoGameFields::z_VideoGameHighScore);
+    add("z_VideoGameLicenseKey", PK::Text, &R::VideoGameFields::z_VideoGameLicenseKey);
+    add("z_VideoGameLicenseType", PK::Text, &R::VideoGameFields::z_VideoGameLicenseType);
+    add("z_VideoGameMultiplayerMode", PK::Text, &R::VideoGameFields::z_VideoGameMultiplayerMode);
+    add("z_VideoGameNowPlaying", PK::Flag, &R::VideoGameFields::z_VideoGameNowPlaying);
+    add("z_VideoGameNumberPlayers", PK::Text, &R::VideoGameFields::z_VideoGameNumberPlayers);
+    add("z_VideoGamePlatform", PK::Text, &R::VideoGameFields::z_VideoGamePlatform);
+    add("z_VideoGamePublisher", PK::Text, &R::VideoGameFields::z_VideoGamePublisher);
+    add("z_VideoGameReleased", PK::Date, &R::VideoGameFields::z_VideoGameReleased);
+    add("z_VideoGameSpecialEdition", PK::Flag, &R::VideoGameFields::z_VideoGameSpecialEdition);
 
     // The two settings of the additional-value list go under older names.
     auto rename = [this](const char* name, const char* storedName) {
@@ -324,7 +343,7 @@ Catalogue::Catalogue()
     }
 }
 
-void Catalogue::add(const char* name, PK kind, TK3Record::Member member, bool stored)
+void Catalogue::addRef(const char* name, PK kind, TK3Record::Member member, bool stored)
 {
     TK3Record::Property p{QLatin1String(name), stored ? QLatin1String(name) : QString(), kind, -1,
                           stored ? typeCodeOf(kind) : 0, member};
@@ -521,16 +540,16 @@ qint64 toSortDirection(const QVariant& v)
     return n == 1 ? TK3Record::SortAscending : n == -1 ? TK3Record::SortDescending : TK3Record::SortNone;
 }
 
-template <typename T>
-T& field(TK3Record& record, const TK3Record::Property& property)
+// The block a property lies in.
+TK3Record::Block blockOf(const TK3Record::Property& property)
 {
-    return record.*std::get<T TK3Record::*>(property.member);
+    return std::visit([](auto ref) { return ref.block; }, property.member);
 }
 
-template <typename T>
-const T& field(const TK3Record& record, const TK3Record::Property& property)
+const TK3Record::Property* quantityProperty()
 {
-    return record.*std::get<T TK3Record::*>(property.member);
+    static const TK3Record::Property* const quantity = TK3Record::PropertyNamed(QStringLiteral("Quantity"));
+    return quantity;
 }
 
 } // namespace
@@ -630,20 +649,25 @@ void TK3Record::Reset(const QDateTime& now)
 
 void TK3Record::CopyFrom(const TK3Record& other)
 {
+    // The blocks hold plain values only: a copy of each is a deep copy.
+    for (int i = 0; i < kBlockCount; ++i)
+        mBlocks[i] = other.mBlocks[i] ? other.mBlocks[i]->Clone() : nullptr;
     for (const Property& p : Properties()) {
+        if (blockOf(p) != Block::Item)
+            continue;
         switch (p.kind) {
         case PK::Dictionary:
             break; // the scratch dictionary belongs to this object alone
         case PK::FileReference: {
-            const auto& source = field<std::shared_ptr<SmartFolderItemQOZ>>(other, p);
-            field<std::shared_ptr<SmartFolderItemQOZ>>(*this, p) = source ? source->DuplicateMe() : nullptr;
+            const auto& source = other.Get<std::shared_ptr<SmartFolderItemQOZ>>(p);
+            Edit<std::shared_ptr<SmartFolderItemQOZ>>(p) = source ? source->DuplicateMe() : nullptr;
             break;
         }
         case PK::MusicTracksList: {
             // Copied one by one now, not shared until written: each track then owns its own link
             // object, which refreshes itself when read and so must not be shared between items.
-            QList<TK3RecordMusicTrack>& tracks = field<QList<TK3RecordMusicTrack>>(*this, p);
-            const QList<TK3RecordMusicTrack>& source = field<QList<TK3RecordMusicTrack>>(other, p);
+            QList<TK3RecordMusicTrack>& tracks = Edit<QList<TK3RecordMusicTrack>>(p);
+            const QList<TK3RecordMusicTrack>& source = other.Get<QList<TK3RecordMusicTrack>>(p);
             tracks.clear();
             tracks.reserve(source.size());
             for (const TK3RecordMusicTrack& track : source)
@@ -651,13 +675,53 @@ void TK3Record::CopyFrom(const TK3Record& other)
             break;
         }
         default:
-            std::visit([this, &other](auto member) { this->*member = other.*member; }, p.member);
+            std::visit([this, &other](auto ref) { Edit(ref) = other.Get(ref); }, p.member);
             break;
         }
     }
     // A copy is an item added now when the source tells no date of its own.
     if (!DateAdded.isValid())
         DateAdded = QDateTime::currentDateTime();
+}
+
+const TK3Record::BlockFields& TK3Record::DefaultFields(Block block)
+{
+    static const BookFields book;
+    static const ElectronicsFields electronics;
+    static const MiscellaneousFields miscellaneous;
+    static const MovieFields movie;
+    static const MusicFields music;
+    static const SoftwareFields software;
+    static const VideoGameFields videoGame;
+    static const SaleFields sale;
+    switch (block) {
+    case Block::Book: return book;
+    case Block::Electronics: return electronics;
+    case Block::Miscellaneous: return miscellaneous;
+    case Block::Movie: return movie;
+    case Block::Music: return music;
+    case Block::Software: return software;
+    case Block::VideoGame: return videoGame;
+    case Block::Sale: return sale;
+    case Block::Item: break;
+    }
+    return book;
+}
+
+std::unique_ptr<TK3Record::BlockFields> TK3Record::NewFields(Block block)
+{
+    switch (block) {
+    case Block::Book: return std::make_unique<BookFields>();
+    case Block::Electronics: return std::make_unique<ElectronicsFields>();
+    case Block::Miscellaneous: return std::make_unique<MiscellaneousFields>();
+    case Block::Movie: return std::make_unique<MovieFields>();
+    case Block::Music: return std::make_unique<MusicFields>();
+    case Block::Software: return std::make_unique<SoftwareFields>();
+    case Block::VideoGame: return std::make_unique<VideoGameFields>();
+    case Block::Sale: return std::make_unique<SaleFields>();
+    case Block::Item: break;
+    }
+    return nullptr;
 }
 
 // --- Saving --------------------------------------------------------------------------------------------
@@ -676,54 +740,54 @@ bool TK3Record::ExportAsDBRecord_Fields_ThisOne(TK3DatabaseQOZ& db, const Proper
     EncodedPicture picture;
     switch (property.kind) {
     case PK::Text:
-        text = field<QString>(*this, property);
+        text = Get<QString>(property);
         if (text.isEmpty())
             return true;
         break;
     case PK::Integer:
     case PK::SortDirection: {
-        const qint64 value = field<qint64>(*this, property);
+        const qint64 value = Get<qint64>(property);
         // A quantity of 0 is a real count: without a row it would read back as the default 1.
-        if (value == 0 && property.member != Member(&TK3Record::Quantity))
+        if (value == 0 && &property != quantityProperty())
             return true;
         text = QString::number(value);
         break;
     }
     case PK::Number: {
-        const double value = field<double>(*this, property);
+        const double value = Get<double>(property);
         if (value == 0)
             return true;
         text = UniversalExtension::Double2StoreStrQOZ(value);
         break;
     }
     case PK::Single: {
-        const float value = field<float>(*this, property);
+        const float value = Get<float>(property);
         if (value == 0)
             return true;
         text = singleText(value);
         break;
     }
     case PK::Flag:
-        if (!field<bool>(*this, property))
+        if (!Get<bool>(property))
             return true;
         text = QStringLiteral("True");
         break;
     case PK::Date: {
-        const QDateTime& value = field<QDateTime>(*this, property);
+        const QDateTime& value = Get<QDateTime>(property);
         if (!value.isValid())
             return true;
         text = ExtensionDate::ISO8601TimeStampQOZ(value);
         break;
     }
     case PK::FileReference: {
-        const auto& value = field<std::shared_ptr<SmartFolderItemQOZ>>(*this, property);
+        const auto& value = Get<std::shared_ptr<SmartFolderItemQOZ>>(property);
         if (!value)
             return true;
         text = value->GetXML();
         break;
     }
     case PK::Picture:
-        picture = field<EncodedPicture>(*this, property);
+        picture = Get<EncodedPicture>(property);
         if (picture.isNull())
             return true;
         text = QLatin1String("");
@@ -853,25 +917,25 @@ void TK3Record::LoadFromDBRecord_ApplyDBField(const RowSet& rs, const ItemFields
     switch (rs.integer(columns.type)) {
     case TypeText:
         if (p->kind == PK::Text) {
-            field<QString>(*this, *p) = rs.text(columns.value);
+            Edit<QString>(*p) = rs.text(columns.value);
             return;
         }
         break;
     case TypeDouble:
         if (p->kind == PK::Number) {
-            field<double>(*this, *p) = UniversalExtension::StoreStr2DoubleQOZ(rs.utf8(columns.value));
+            Edit<double>(*p) = UniversalExtension::StoreStr2DoubleQOZ(rs.utf8(columns.value));
             return;
         }
         break;
     case TypeSingle:
         if (p->kind == PK::Single) {
-            field<float>(*this, *p) = narrowToSingle(UniversalExtension::StoreStr2DoubleQOZ(rs.utf8(columns.value)));
+            Edit<float>(*p) = narrowToSingle(UniversalExtension::StoreStr2DoubleQOZ(rs.utf8(columns.value)));
             return;
         }
         break;
     case TypeDateTime:
         if (p->kind == PK::Date) {
-            field<QDateTime>(*this, *p) = ExtensionDate::ParseTimeStampQOZ(rs.text(columns.value));
+            Edit<QDateTime>(*p) = ExtensionDate::ParseTimeStampQOZ(rs.text(columns.value));
             return;
         }
         break;
@@ -885,39 +949,39 @@ void TK3Record::LoadFromDBRecord_AssignFieldData(const Property& property, const
 {
     switch (property.kind) {
     case PK::Text:
-        field<QString>(*this, property) =
+        Edit<QString>(property) =
             value.typeId() == QMetaType::QString ? value.toString() : textForm(value);
         break;
     case PK::Integer:
-        field<qint64>(*this, property) = toInteger(value);
+        Edit<qint64>(property) = toInteger(value);
         break;
     case PK::SortDirection:
-        field<qint64>(*this, property) = toSortDirection(value);
+        Edit<qint64>(property) = toSortDirection(value);
         break;
     case PK::Number:
-        field<double>(*this, property) = value.typeId() == QMetaType::Double ? value.toDouble() : toNumber(value);
+        Edit<double>(property) = value.typeId() == QMetaType::Double ? value.toDouble() : toNumber(value);
         break;
     case PK::Single:
-        field<float>(*this, property) =
+        Edit<float>(property) =
             value.typeId() == QMetaType::Float ? value.value<float>() : toSingle(value);
         break;
     case PK::Flag:
-        field<bool>(*this, property) = toFlag(value);
+        Edit<bool>(property) = toFlag(value);
         break;
     case PK::Date:
-        field<QDateTime>(*this, property) = toDate(value);
+        Edit<QDateTime>(property) = toDate(value);
         break;
     case PK::Picture:
         if (value.typeId() == qMetaTypeId<EncodedPicture>())
-            field<EncodedPicture>(*this, property) = value.value<EncodedPicture>();
+            Edit<EncodedPicture>(property) = value.value<EncodedPicture>();
         else if (value.typeId() == QMetaType::QImage && !value.value<QImage>().isNull())
-            field<EncodedPicture>(*this, property) = EncodedPicture(value.value<QImage>());
+            Edit<EncodedPicture>(property) = EncodedPicture(value.value<QImage>());
         break;
     case PK::FileReference:
         if (value.typeId() == qMetaTypeId<std::shared_ptr<SmartFolderItemQOZ>>()) {
             auto reference = value.value<std::shared_ptr<SmartFolderItemQOZ>>();
             if (reference)
-                field<std::shared_ptr<SmartFolderItemQOZ>>(*this, property) = reference;
+                Edit<std::shared_ptr<SmartFolderItemQOZ>>(property) = reference;
         }
         break;
     default:
@@ -941,26 +1005,26 @@ QVariant TK3Record::PropertyValue(const Property& property) const
 {
     switch (property.kind) {
     case PK::Text:
-        return field<QString>(*this, property);
+        return Get<QString>(property);
     case PK::Integer:
     case PK::SortDirection:
-        return field<qint64>(*this, property);
+        return Get<qint64>(property);
     case PK::Number:
-        return field<double>(*this, property);
+        return Get<double>(property);
     case PK::Single:
-        return field<float>(*this, property);
+        return Get<float>(property);
     case PK::Flag:
-        return field<bool>(*this, property);
+        return Get<bool>(property);
     case PK::Date: {
-        const QDateTime& d = field<QDateTime>(*this, property);
+        const QDateTime& d = Get<QDateTime>(property);
         return d.isValid() ? QVariant(d) : QVariant();
     }
     case PK::Picture: {
-        const EncodedPicture& p = field<EncodedPicture>(*this, property);
+        const EncodedPicture& p = Get<EncodedPicture>(property);
         return p.isNull() ? QVariant() : QVariant::fromValue(p);
     }
     case PK::FileReference: {
-        const auto& r = field<std::shared_ptr<SmartFolderItemQOZ>>(*this, property);
+        const auto& r = Get<std::shared_ptr<SmartFolderItemQOZ>>(property);
         return r ? QVariant::fromValue(r) : QVariant();
     }
     case PK::Dictionary:

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <variant>
 
@@ -25,7 +26,8 @@ class TK3Collection;
 class TK3DatabaseQOZ;
 
 // One catalogue item of any of the seven kinds. Every field is a public property; a property's
-// name is also its data-provider key. Every item carries all properties whatever its kind; only
+// name is also its data-provider key. Every item carries all properties whatever its kind (the
+// fields of each kind and the sale fields in blocks made on first write, see "Field blocks"); only
 // the fields of its own kind are stored.
 //
 // The properties are also described by a table (Property, Properties(), PropertyNamed()) that maps
@@ -69,19 +71,30 @@ public:
         AdditionalValuesList,
         MusicTracksList,
     };
-    using Member = std::variant<QString TK3Record::*, qint64 TK3Record::*, double TK3Record::*,
-                                float TK3Record::*, bool TK3Record::*, QDateTime TK3Record::*,
-                                EncodedPicture TK3Record::*, std::shared_ptr<SmartFolderItemQOZ> TK3Record::*,
-                                ::Dictionary TK3Record::*, QList<TK3RecordCredits> TK3Record::*,
-                                QList<TK3RecordReview> TK3Record::*, QList<TK3RecordAdditionalValue> TK3Record::*,
-                                QList<TK3RecordMusicTrack> TK3Record::*>;
+    // The part of an item where a property lies: the item itself, or one of the blocks of fields
+    // that an item holds only once one of their fields is written (see "Field blocks" below).
+    enum class Block : quint8 { Item = 0, Book, Electronics, Miscellaneous, Movie, Music, Software, VideoGame, Sale };
+    static constexpr int kBlockCount = 8; // the blocks apart from Item
+    // Where a value of type T lies: its block and its byte offset in it. Reading through it costs
+    // a test of the block and an add; a code that reads one field of many items keeps one.
+    template <typename T>
+    struct FieldRef {
+        Block block = Block::Item;
+        quint32 offset = 0;
+        bool operator==(const FieldRef&) const = default;
+    };
+    using Member = std::variant<FieldRef<QString>, FieldRef<qint64>, FieldRef<double>, FieldRef<float>, FieldRef<bool>,
+                                FieldRef<QDateTime>, FieldRef<EncodedPicture>,
+                                FieldRef<std::shared_ptr<SmartFolderItemQOZ>>, FieldRef<::Dictionary>,
+                                FieldRef<QList<TK3RecordCredits>>, FieldRef<QList<TK3RecordReview>>,
+                                FieldRef<QList<TK3RecordAdditionalValue>>, FieldRef<QList<TK3RecordMusicTrack>>>;
     struct Property {
         QString name;        // the property name, which is also its data-provider key
         QString storedName;  // its "Name" in ItemFields; empty when it is never stored there
         PropertyKind kind;
         qint64 recordType;   // the kind that owns it (its fields carry the kind's prefix); -1 for all kinds
         qint64 typeCode;     // the ItemFields "Type" it is written with; 0 when never stored there
-        Member member;
+        Member member;       // where the value lies: read it through Get and Edit
     };
     // Every property, in declaration order (162).
     static const QList<Property>& Properties();
@@ -95,17 +108,34 @@ public:
 
     // The value of a property wherever the item keeps it; T is the property's C++ type (QString for
     // Text, qint64 for Integer and SortDirection, double, float, bool, QDateTime, EncodedPicture,
-    // the list types). Code that works on fields by key reads and writes through these, never
-    // through Property::member, so the item is free to keep rarely used fields apart.
+    // the list types; a wrong T throws std::bad_variant_access). Code that works on fields by key
+    // reads and writes through these. Get never allocates and may run on several threads at once: a
+    // field of a block the item does not hold reads as its default. Edit creates the block first.
     template <typename T>
     const T& Get(const Property& property) const
     {
-        return this->*std::get<T TK3Record::*>(property.member);
+        return Get(std::get<FieldRef<T>>(property.member));
     }
     template <typename T>
     T& Edit(const Property& property)
     {
-        return this->*std::get<T TK3Record::*>(property.member);
+        return Edit(std::get<FieldRef<T>>(property.member));
+    }
+    template <typename T>
+    const T& Get(FieldRef<T> ref) const
+    {
+        return *reinterpret_cast<const T*>(BlockBase(ref.block) + ref.offset);
+    }
+    template <typename T>
+    T& Edit(FieldRef<T> ref)
+    {
+        return *reinterpret_cast<T*>(EditBlockBase(ref.block) + ref.offset);
+    }
+    // Where the property lies (its member as a field reference of its own type).
+    template <typename T>
+    static FieldRef<T> RefOf(const Property& property)
+    {
+        return std::get<FieldRef<T>>(property.member);
     }
 
     // --- Construction -----------------------------------------------------------------------------
@@ -240,19 +270,6 @@ public:
     QString PurchasePriceCurrency;
     QString PurchaseURL;
 
-    // Sale
-    qint64 SaleStatus = 0;
-    QDateTime SaleDate;
-    double SalePrice = 0;
-    QString SalePriceCurrency;
-    QString SaleLocation;
-    QString SaleTransactionID;
-    QString SaleURL;
-    QString SaleBuyerName;
-    QString SaleBuyerAddress;
-    QString SaleBuyerEMail;
-    QString SaleBuyerPhone;
-
     // Part lists and the item editor's settings for them
     QList<TK3RecordCredits> Credits;
     qint64 CreditsSortColumn = 0;
@@ -265,115 +282,223 @@ public:
     qint64 AdditionalValuesSortDirection = SortNone; // stored as "PropertiesSortDirection"
     QList<TK3RecordAdditionalValue> z_MiscellaneousItemsCustomFields;
     QList<TK3RecordMusicTrack> z_MusicTracks;
-    qint64 z_MusicTracksSortColumn = 0;
-    qint64 z_MusicTracksSortDirection = SortNone;
-    QString z_MusicTracksColumnWidths;
 
+
+    // --- Field blocks ------------------------------------------------------------------------------
+    // The fields of each kind, and the sale fields, lie in blocks of their own: an item holds a
+    // block only once one of its fields was written, as most items fill their own kind's fields
+    // alone and few items were ever sold. Field names are those of the properties:
+    //     item.Book().z_BookAuthor           reads (const; never allocates, safe on many threads:
+    //                                        a block the item lacks reads as all defaults)
+    //     item.EditBook().z_BookAuthor = x   writes (creates the block on first use)
+    // A field of another kind may be set on an item (a single field value, an import, a bulk edit):
+    // it creates that kind's block. A copy of an item copies its blocks. Kind-specific part lists
+    // (z_MusicTracks, z_MiscellaneousItemsCustomFields) stay in the item itself.
+    struct BlockFields {
+        virtual ~BlockFields() = default;
+        virtual std::unique_ptr<BlockFields> Clone() const = 0;
+    };
     // Book (kind 1)
-    QString z_BookAuthor;
-    QString z_BookCopyright;
-    qint64 z_BookCurrentPage = 0;
-    QString z_BookDeweyDecimal;
-    QString z_BookEdition;
-    QString z_BookEditor;
-    QDateTime z_BookFirstRead;
-    QString z_BookIllustrator;
-    QString z_BookLCCN;
-    qint64 z_BookPages = 0;
-    QString z_BookPlacePublished;
-    QString z_BookPublisher;
-    QString z_BookReadingLevel;
-    QDateTime z_BookReleasePublication;
-    bool z_BookSigned = false;
-    QString z_BookTranslator;
-
+    struct BookFields final : BlockFields {
+        static constexpr Block kBlock = Block::Book;
+        QString z_BookAuthor;
+        QString z_BookCopyright;
+        qint64 z_BookCurrentPage = 0;
+        QString z_BookDeweyDecimal;
+        QString z_BookEdition;
+        QString z_BookEditor;
+        QDateTime z_BookFirstRead;
+        QString z_BookIllustrator;
+        QString z_BookLCCN;
+        qint64 z_BookPages = 0;
+        QString z_BookPlacePublished;
+        QString z_BookPublisher;
+        QString z_BookReadingLevel;
+        QDateTime z_BookReleasePublication;
+        bool z_BookSigned = false;
+        QString z_BookTranslator;
+        std::unique_ptr<BlockFields> Clone() const override { return std::make_unique<BookFields>(*this); }
+    };
     // Electronics (kind 4)
-    QString z_HardwareBrand;
-    QString z_HardwareDimHeight;
-    QString z_HardwareDimLength;
-    QString z_HardwareDimWeight;
-    QString z_HardwareDimWidth;
-    QString z_HardwareFeatures;
-    QString z_HardwareMainColor;
-    QString z_HardwareManufacturer;
-    QString z_HardwarePlatform;
-    QDateTime z_HardwareReleased;
-    QString z_HardwareWarranty;
-
+    struct ElectronicsFields final : BlockFields {
+        static constexpr Block kBlock = Block::Electronics;
+        QString z_HardwareBrand;
+        QString z_HardwareDimHeight;
+        QString z_HardwareDimLength;
+        QString z_HardwareDimWeight;
+        QString z_HardwareDimWidth;
+        QString z_HardwareFeatures;
+        QString z_HardwareMainColor;
+        QString z_HardwareManufacturer;
+        QString z_HardwarePlatform;
+        QDateTime z_HardwareReleased;
+        QString z_HardwareWarranty;
+        std::unique_ptr<BlockFields> Clone() const override { return std::make_unique<ElectronicsFields>(*this); }
+    };
     // Miscellaneous (kind 7); its custom fields are the list z_MiscellaneousItemsCustomFields above
-    QDateTime z_MiscellaneousItemsReleased;
-
+    struct MiscellaneousFields final : BlockFields {
+        static constexpr Block kBlock = Block::Miscellaneous;
+        QDateTime z_MiscellaneousItemsReleased;
+        std::unique_ptr<BlockFields> Clone() const override { return std::make_unique<MiscellaneousFields>(*this); }
+    };
     // Movie (kind 0)
-    QString z_MovieAspectRatio;
-    QString z_MovieAudioFormat;
-    QString z_MovieCinematographer;
-    QString z_MovieComposer;
-    QString z_MovieContentRating;
-    QString z_MovieDirector;
-    qint64 z_MovieDiscCount = 0;
-    qint64 z_MovieDuration = 0;
-    QString z_MovieFeatures;
-    QString z_MoviePictureFormat;
-    QString z_MovieRegionCode;
-    QDateTime z_MovieReleaseHome;
-    QDateTime z_MovieReleaseTheatre;
-    QString z_MovieStars;
-    QString z_MovieStudio;
-    QString z_MovieSubtitleLanguages;
-    qint64 z_MovieVideoFormat = 0;
-
-    // Music (kind 3); its tracks and their list settings are above
-    QString z_MusicArtist;
-    QString z_MusicAudioFormat;
-    QString z_MusicComposer;
-    QString z_MusicConductor;
-    qint64 z_MusicDiscCount = 0;
-    qint64 z_MusicDuration = 0;
-    QString z_MusicLabel;
-    QString z_MusicMixer;
-    QString z_MusicOrchestra;
-    QString z_MusicProducer;
-    QDateTime z_MusicReleaseAgain;
-    QDateTime z_MusicReleaseOriginal;
-    QString z_MusicSpecialRemarks;
-
+    struct MovieFields final : BlockFields {
+        static constexpr Block kBlock = Block::Movie;
+        QString z_MovieAspectRatio;
+        QString z_MovieAudioFormat;
+        QString z_MovieCinematographer;
+        QString z_MovieComposer;
+        QString z_MovieContentRating;
+        QString z_MovieDirector;
+        qint64 z_MovieDiscCount = 0;
+        qint64 z_MovieDuration = 0;
+        QString z_MovieFeatures;
+        QString z_MoviePictureFormat;
+        QString z_MovieRegionCode;
+        QDateTime z_MovieReleaseHome;
+        QDateTime z_MovieReleaseTheatre;
+        QString z_MovieStars;
+        QString z_MovieStudio;
+        QString z_MovieSubtitleLanguages;
+        qint64 z_MovieVideoFormat = 0;
+        std::unique_ptr<BlockFields> Clone() const override { return std::make_unique<MovieFields>(*this); }
+    };
+    // Music (kind 3); its tracks are the list z_MusicTracks above
+    struct MusicFields final : BlockFields {
+        static constexpr Block kBlock = Block::Music;
+        QString z_MusicArtist;
+        QString z_MusicAudioFormat;
+        QString z_MusicComposer;
+        QString z_MusicConductor;
+        qint64 z_MusicDiscCount = 0;
+        qint64 z_MusicDuration = 0;
+        QString z_MusicLabel;
+        QString z_MusicMixer;
+        QString z_MusicOrchestra;
+        QString z_MusicProducer;
+        QDateTime z_MusicReleaseAgain;
+        QDateTime z_MusicReleaseOriginal;
+        QString z_MusicSpecialRemarks;
+        qint64 z_MusicTracksSortColumn = 0;
+        qint64 z_MusicTracksSortDirection = SortNone;
+        QString z_MusicTracksColumnWidths;
+        std::unique_ptr<BlockFields> Clone() const override { return std::make_unique<MusicFields>(*this); }
+    };
     // Software (kind 5)
-    QString z_SoftwareASR;
-    QString z_SoftwareDeveloper;
-    QString z_SoftwareDeveloperEMail;
-    QString z_SoftwareDeveloperURL;
-    QString z_SoftwareFeatures;
-    QString z_SoftwareLicenseKey;
-    QString z_SoftwareLicenseType;
-    QString z_SoftwarePlatform;
-    QString z_SoftwarePublisher;
-    QDateTime z_SoftwareReleased;
-    QString z_SoftwareVersion;
-
+    struct SoftwareFields final : BlockFields {
+        static constexpr Block kBlock = Block::Software;
+        QString z_SoftwareASR;
+        QString z_SoftwareDeveloper;
+        QString z_SoftwareDeveloperEMail;
+        QString z_SoftwareDeveloperURL;
+        QString z_SoftwareFeatures;
+        QString z_SoftwareLicenseKey;
+        QString z_SoftwareLicenseType;
+        QString z_SoftwarePlatform;
+        QString z_SoftwarePublisher;
+        QDateTime z_SoftwareReleased;
+        QString z_SoftwareVersion;
+        std::unique_ptr<BlockFields> Clone() const override { return std::make_unique<SoftwareFields>(*this); }
+    };
     // Video game (kind 6)
-    QString z_VideoGameAchievements;
-    QString z_VideoGameASR;
-    QString z_VideoGameBestTime;
-    QString z_VideoGameCheats;
-    bool z_VideoGameCompleted = false;
-    QString z_VideoGameDeveloper;
-    QString z_VideoGameDeveloperEMail;
-    QString z_VideoGameDeveloperURL;
-    QString z_VideoGameDifficulty;
-    QString z_VideoGameESRB;
-    QString z_VideoGameFeatures;
-    QString z_VideoGameHighScore;
-    QString z_VideoGameLicenseKey;
-    QString z_VideoGameLicenseType;
-    QString z_VideoGameMultiplayerMode;
-    bool z_VideoGameNowPlaying = false;
-    QString z_VideoGameNumberPlayers;
-    QString z_VideoGamePlatform;
-    QString z_VideoGamePublisher;
-    QDateTime z_VideoGameReleased;
-    bool z_VideoGameSpecialEdition = false;
+    struct VideoGameFields final : BlockFields {
+        static constexpr Block kBlock = Block::VideoGame;
+        QString z_VideoGameAchievements;
+        QString z_VideoGameASR;
+        QString z_VideoGameBestTime;
+        QString z_VideoGameCheats;
+        bool z_VideoGameCompleted = false;
+        QString z_VideoGameDeveloper;
+        QString z_VideoGameDeveloperEMail;
+        QString z_VideoGameDeveloperURL;
+        QString z_VideoGameDifficulty;
+        QString z_VideoGameESRB;
+        QString z_VideoGameFeatures;
+        QString z_VideoGameHighScore;
+        QString z_VideoGameLicenseKey;
+        QString z_VideoGameLicenseType;
+        QString z_VideoGameMultiplayerMode;
+        bool z_VideoGameNowPlaying = false;
+        QString z_VideoGameNumberPlayers;
+        QString z_VideoGamePlatform;
+        QString z_VideoGamePublisher;
+        QDateTime z_VideoGameReleased;
+        bool z_VideoGameSpecialEdition = false;
+        std::unique_ptr<BlockFields> Clone() const override { return std::make_unique<VideoGameFields>(*this); }
+    };
+    // Sale: filled for the few items that were sold
+    struct SaleFields final : BlockFields {
+        static constexpr Block kBlock = Block::Sale;
+        qint64 SaleStatus = 0;
+        QDateTime SaleDate;
+        double SalePrice = 0;
+        QString SalePriceCurrency;
+        QString SaleLocation;
+        QString SaleTransactionID;
+        QString SaleURL;
+        QString SaleBuyerName;
+        QString SaleBuyerAddress;
+        QString SaleBuyerEMail;
+        QString SaleBuyerPhone;
+        std::unique_ptr<BlockFields> Clone() const override { return std::make_unique<SaleFields>(*this); }
+    };
+
+    const BookFields& Book() const { return Fields<BookFields>(); }
+    BookFields& EditBook() { return EditFields<BookFields>(); }
+    const ElectronicsFields& Electronics() const { return Fields<ElectronicsFields>(); }
+    ElectronicsFields& EditElectronics() { return EditFields<ElectronicsFields>(); }
+    const MiscellaneousFields& Miscellaneous() const { return Fields<MiscellaneousFields>(); }
+    MiscellaneousFields& EditMiscellaneous() { return EditFields<MiscellaneousFields>(); }
+    const MovieFields& Movie() const { return Fields<MovieFields>(); }
+    MovieFields& EditMovie() { return EditFields<MovieFields>(); }
+    const MusicFields& Music() const { return Fields<MusicFields>(); }
+    MusicFields& EditMusic() { return EditFields<MusicFields>(); }
+    const SoftwareFields& Software() const { return Fields<SoftwareFields>(); }
+    SoftwareFields& EditSoftware() { return EditFields<SoftwareFields>(); }
+    const VideoGameFields& VideoGame() const { return Fields<VideoGameFields>(); }
+    VideoGameFields& EditVideoGame() { return EditFields<VideoGameFields>(); }
+    const SaleFields& Sale() const { return Fields<SaleFields>(); }
+    SaleFields& EditSale() { return EditFields<SaleFields>(); }
+    // Whether the item holds that block (for tests and measurements; Item: always).
+    bool HasBlock(Block block) const { return block == Block::Item || mBlocks[int(block) - 1] != nullptr; }
+
+    template <typename B>
+    const B& Fields() const
+    {
+        const BlockFields* b = mBlocks[int(B::kBlock) - 1].get();
+        return static_cast<const B&>(b ? *b : DefaultFields(B::kBlock));
+    }
+    template <typename B>
+    B& EditFields()
+    {
+        std::unique_ptr<BlockFields>& b = mBlocks[int(B::kBlock) - 1];
+        if (!b)
+            b = std::make_unique<B>();
+        return static_cast<B&>(*b);
+    }
 
 private:
+    // The blocks the item holds, by Block - 1; null until a field of the block is written.
+    std::unique_ptr<BlockFields> mBlocks[kBlockCount];
+    // A block of defaults of each kind, shared by every item that lacks that block.
+    static const BlockFields& DefaultFields(Block block);
+    static std::unique_ptr<BlockFields> NewFields(Block block);
+    const char* BlockBase(Block block) const
+    {
+        if (block == Block::Item)
+            return reinterpret_cast<const char*>(this);
+        const BlockFields* b = mBlocks[int(block) - 1].get();
+        return reinterpret_cast<const char*>(b ? b : &DefaultFields(block));
+    }
+    char* EditBlockBase(Block block)
+    {
+        if (block == Block::Item)
+            return reinterpret_cast<char*>(this);
+        std::unique_ptr<BlockFields>& b = mBlocks[int(block) - 1];
+        if (!b)
+            b = NewFields(block);
+        return reinterpret_cast<char*>(b.get());
+    }
     TK3Record();
     // Gives a fresh object its special defaults: DateAdded now, a new scratch dictionary, Quantity 1.
     void Reset();

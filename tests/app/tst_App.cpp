@@ -685,7 +685,7 @@ void tst_App::addItem()
     const auto item = window->Document().xInventoryItems().first();
     QCOMPARE(item->RecordType, TK3Record::KindBook);
     QCOMPARE(item->Title, QStringLiteral("Dune"));
-    QCOMPARE(item->z_BookAuthor, QStringLiteral("Frank Herbert"));
+    QCOMPARE(item->Book().z_BookAuthor, QStringLiteral("Frank Herbert"));
     QVERIFY(item->UniqueID != QLatin1String("XYZ") && !item->UniqueID.isEmpty());
     QVERIFY(window->ContentsChanged());
 

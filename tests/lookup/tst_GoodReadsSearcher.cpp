@@ -95,11 +95,11 @@ private slots:
         QCOMPARE(adapter.SearchResultsImageURLs, (QStringList{"s1.jpg", "i2.jpg", ""}));
         const TK3Record& first = *adapter.SearchResults.at(0);
         QCOMPARE(first.Title, QStringLiteral("First"));
-        QCOMPARE(first.z_BookAuthor, QStringLiteral("Ann Author"));
+        QCOMPARE(first.Book().z_BookAuthor, QStringLiteral("Ann Author"));
         QCOMPARE(first.ArtworkURL, QStringLiteral("s1.jpg"));
         QCOMPARE(first.ISBN, QStringLiteral("0000000011"));
         QCOMPARE(first.ISBN13, QStringLiteral("9780000000011"));
-        QCOMPARE(first.z_BookPublisher, QStringLiteral("Pub"));
+        QCOMPARE(first.Book().z_BookPublisher, QStringLiteral("Pub"));
         QCOMPARE(first.Languages, QStringLiteral("eng"));
         QCOMPARE(first.Country, QStringLiteral("GB"));
         QCOMPARE(adapter.SearchResults.at(1)->ISBN, QStringLiteral("0000000022"));

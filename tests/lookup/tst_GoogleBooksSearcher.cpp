@@ -77,8 +77,8 @@ private slots:
         search(adapter);
         QCOMPARE(adapter.SearchResults.size(), 1);
         const TK3Record& record = *adapter.SearchResults.first();
-        QCOMPARE(record.z_BookAuthor, QStringLiteral("Frank Herbert, Brian Herbert"));
-        QCOMPARE(record.z_BookPublisher, QStringLiteral("Ace"));
+        QCOMPARE(record.Book().z_BookAuthor, QStringLiteral("Frank Herbert, Brian Herbert"));
+        QCOMPARE(record.Book().z_BookPublisher, QStringLiteral("Ace"));
         QCOMPARE(record.Languages, QStringLiteral("en"));
         QCOMPARE(record.ISBN13, QStringLiteral("9780441013593"));
         QCOMPARE(record.ISBN, QStringLiteral("0441013597"));

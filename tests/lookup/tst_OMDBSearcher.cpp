@@ -95,10 +95,10 @@ private slots:
         const TK3Record& record = *adapter.SearchResults.first();
         QCOMPARE(record.RecordType, qint64(7));
         QCOMPARE(record.Title, QStringLiteral("  Alien "));
-        QCOMPARE(record.z_MovieDirector, QStringLiteral("Ridley Scott"));
-        QCOMPARE(record.z_MovieStudio, QStringLiteral("Fox"));
-        QCOMPARE(record.z_MovieStars, QStringLiteral("Sigourney Weaver, Tom Skerritt"));
-        QCOMPARE(record.z_MovieContentRating, QStringLiteral("R"));
+        QCOMPARE(record.Movie().z_MovieDirector, QStringLiteral("Ridley Scott"));
+        QCOMPARE(record.Movie().z_MovieStudio, QStringLiteral("Fox"));
+        QCOMPARE(record.Movie().z_MovieStars, QStringLiteral("Sigourney Weaver, Tom Skerritt"));
+        QCOMPARE(record.Movie().z_MovieContentRating, QStringLiteral("R"));
         QCOMPARE(record.Languages, QStringLiteral("English"));
         QCOMPARE(record.Awards, QStringLiteral("Won 1 Oscar."));
     }

@@ -91,12 +91,12 @@ private slots:
         const TK3Record& record = *adapter.SearchResults.first();
         QCOMPARE(record.RecordType, qint64(TK3Record::KindBook));
         QCOMPARE(record.Title, QStringLiteral("Fantastic Mr Fox"));
-        QCOMPARE(record.z_BookAuthor, QStringLiteral("Roald Dahl"));
-        QCOMPARE(record.z_BookLCCN, QString());
+        QCOMPARE(record.Book().z_BookAuthor, QStringLiteral("Roald Dahl"));
+        QCOMPARE(record.Book().z_BookLCCN, QString());
         QCOMPARE(record.ISBN, QStringLiteral("9780140328721"));
         QCOMPARE(record.ISBN13, QString());
-        QCOMPARE(record.z_BookPublisher, QStringLiteral("Puffin"));
-        QCOMPARE(record.z_BookPlacePublished, QStringLiteral("London"));
+        QCOMPARE(record.Book().z_BookPublisher, QStringLiteral("Puffin"));
+        QCOMPARE(record.Book().z_BookPlacePublished, QStringLiteral("London"));
         QCOMPARE(record.Languages, QStringLiteral("eng, fre"));
     }
 

@@ -195,7 +195,7 @@ private slots:
         QCOMPARE(record.EAN, QStringLiteral("0012345678905"));
         QCOMPARE(record.UPC, QStringLiteral("012345678905"));
         QCOMPARE(record.Title, QStringLiteral("Blue Mug"));
-        QCOMPARE(record.z_HardwareDimHeight, QString());
+        QCOMPARE(record.Electronics().z_HardwareDimHeight, QString());
     }
 
     void failedCalls_data()

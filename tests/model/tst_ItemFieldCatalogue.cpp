@@ -222,12 +222,12 @@ private slots:
         item.PurchasePriceCurrency = QStringLiteral(" EUR ");
         item.UsedValue = 0.99;
         item.UsedValueCurrency = QStringLiteral("AUD");
-        item.z_BookPages = 312;
-        item.z_HardwareDimHeight = QStringLiteral("10");
+        item.EditBook().z_BookPages = 312;
+        item.EditElectronics().z_HardwareDimHeight = QStringLiteral("10");
         item.RatingPersonal = 3.5f;
         item.Rental = true;
-        item.SaleStatus = 1;
-        item.z_MovieVideoFormat = 1;
+        item.EditSale().SaleStatus = 1;
+        item.EditMovie().z_MovieVideoFormat = 1;
         item.z_MusicTracks = {TK3RecordMusicTrack(), TK3RecordMusicTrack()};
         item.z_MusicTracks[0].Artist = QStringLiteral("X");
         item.z_MusicTracks[0].Name = QStringLiteral("One");
@@ -263,8 +263,8 @@ private slots:
     {
         TK3Record item(TK3Record::KindMovie);
         const QDateTime release(QDate(2021, 6, 15), QTime(22, 30, 5));
-        item.z_MovieReleaseHome = release;
-        item.z_SoftwareReleased = release;
+        item.EditMovie().z_MovieReleaseHome = release;
+        item.EditSoftware().z_SoftwareReleased = release;
         const TK3FieldValue home = GetDataProviderValueAsClass(item, false, nullptr, QStringLiteral("z_MovieReleaseHome"));
         const TK3FieldValue soft = GetDataProviderValueAsClass(item, false, nullptr, QStringLiteral("z_SoftwareReleased"));
         QVERIFY(!home.DisplayValue.isEmpty());
@@ -276,8 +276,8 @@ private slots:
         // Years outside 1 to 9999 show and sort like any other date.
         for (const QDate day : {QDate(12000, 3, 4), QDate(-44, 3, 15)}) {
             const QDateTime far(day, QTime(12, 0));
-            item.z_MovieReleaseHome = far;
-            item.z_SoftwareReleased = far;
+            item.EditMovie().z_MovieReleaseHome = far;
+            item.EditSoftware().z_SoftwareReleased = far;
             const TK3FieldValue farHome = GetDataProviderValueAsClass(item, false, nullptr, QStringLiteral("z_MovieReleaseHome"));
             const TK3FieldValue farSoft = GetDataProviderValueAsClass(item, false, nullptr, QStringLiteral("z_SoftwareReleased"));
             QVERIFY2(!farHome.DisplayValue.isEmpty(), qPrintable(day.toString()));
@@ -303,9 +303,9 @@ private slots:
     void personNames()
     {
         TK3Record item(TK3Record::KindBook);
-        item.z_BookAuthor = QStringLiteral("First Middle Last");
-        item.SaleBuyerName = QStringLiteral("First Last");
-        item.z_MusicMixer = QStringLiteral("First Last");
+        item.EditBook().z_BookAuthor = QStringLiteral("First Middle Last");
+        item.EditSale().SaleBuyerName = QStringLiteral("First Last");
+        item.EditMusic().z_MusicMixer = QStringLiteral("First Last");
         QCOMPARE(display(item, QStringLiteral("z_BookAuthor")), QStringLiteral("First Middle Last"));
         CorePreferences::SetPrefsValue(QStringLiteral("ParseHumanNames"), true, false);
         const TK3FieldValue author = GetDataProviderValueAsClass(item, true, nullptr, QStringLiteral("z_BookAuthor"));
@@ -334,17 +334,17 @@ private slots:
         QVERIFY(ContainsString(item, QStringLiteral("UNNAMED")));
         // A music item searches its own kind's fields, a book does not.
         TK3Record music(TK3Record::KindMusic);
-        music.z_MusicLabel = QStringLiteral("Decca");
+        music.EditMusic().z_MusicLabel = QStringLiteral("Decca");
         QVERIFY(ContainsString(music, QStringLiteral("decca")));
         TK3Record book(TK3Record::KindBook);
-        book.z_MusicLabel = QStringLiteral("Decca");
+        book.EditMusic().z_MusicLabel = QStringLiteral("Decca");
         QVERIFY(!ContainsString(book, QStringLiteral("decca")));
 
         // The search agrees with the display texts of the keys it walks.
         TK3Record other(TK3Record::KindVideoGame);
-        other.z_VideoGameCheats = QStringLiteral("up\r\ndown");
-        other.SalePrice = 7.25;
-        other.z_VideoGameCompleted = true;
+        other.EditVideoGame().z_VideoGameCheats = QStringLiteral("up\r\ndown");
+        other.EditSale().SalePrice = 7.25;
+        other.EditVideoGame().z_VideoGameCompleted = true;
         for (const QString& probe : {QStringLiteral("up down"), QStringLiteral("$7.25"), QStringLiteral("yes"),
                                      QStringLiteral("Video Game"), QStringLiteral("up\r\ndown")}) {
             bool expected = false;
@@ -465,10 +465,10 @@ private slots:
         TK3Record item(TK3Record::KindBook);
         item.Title = QStringLiteral("Long Road");
         item.Genre = QStringLiteral("Drama");
-        item.z_BookPages = 10;
+        item.EditBook().z_BookPages = 10;
         item.ListPrice = 12.5;
         item.PurchasedDate = QDateTime(QDate(2024, 1, 5), QTime(12, 0));
-        item.z_HardwareDimHeight = QStringLiteral("0");
+        item.EditElectronics().z_HardwareDimHeight = QStringLiteral("0");
         item.Rental = true;
         for (bool all : {true, false}) {
             TK3Collection collection(QStringLiteral("smart"));
@@ -516,7 +516,7 @@ private slots:
     void numbersFromSortValues()
     {
         TK3Record item(TK3Record::KindBook);
-        item.SalePrice = 12.5;
+        item.EditSale().SalePrice = 12.5;
         item.LastUsed = QDateTime(QDate(2024, 1, 5), QTime(0, 0));
         TK3Collection collection(QStringLiteral("smart"));
         collection.SmartCollection = true;
@@ -524,7 +524,7 @@ private slots:
                                  TK3CollectionCondition(QStringLiteral("LastUsed"), 6, QStringLiteral("2023-12-31")),
                                  TK3CollectionCondition(QStringLiteral("LastUsed"), 7, QStringLiteral("2024-01-06"))};
         QVERIFY(ItemSmartMatch::ItemMatchesCriteria(item, nullptr, collection));
-        item.SalePrice = 9.99;
+        item.EditSale().SalePrice = 9.99;
         QVERIFY(!ItemSmartMatch::ItemMatchesCriteria(item, nullptr, collection));
     }
 };

@@ -55,35 +55,35 @@ TK3Record makeItem(const QString& name)
         item.NewValueCurrency = QStringLiteral("XYZ");
         item.PurchasePrice = 1234.5;
         item.PurchasePriceCurrency = QStringLiteral("GBP");
-        item.SalePrice = 0.99;
-        item.SalePriceCurrency = QStringLiteral("eur");
+        item.EditSale().SalePrice = 0.99;
+        item.EditSale().SalePriceCurrency = QStringLiteral("eur");
         item.UsedValue = 1e7;
         item.UsedValueCurrency = QStringLiteral(" JPY ");
     } else if (name == QLatin1String("dates")) {
         item.RecordType = TK3Record::KindMovie;
         item.PurchasedDate = local(2021, 3, 14, 23, 59, 59, 999);
-        item.SaleDate = QDateTime(QDate(2021, 6, 15), QTime(1, 0), Qt::UTC);
+        item.EditSale().SaleDate = QDateTime(QDate(2021, 6, 15), QTime(1, 0), Qt::UTC);
         item.LastUsed = QDateTime(QDate(2020, 12, 31), QTime(23, 30), Qt::OffsetFromUTC, 13 * 3600);
-        item.z_MovieReleaseHome = local(2021, 11, 7, 0, 0, 0, 1);
-        item.z_MovieReleaseTheatre = QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59), Qt::UTC);
+        item.EditMovie().z_MovieReleaseHome = local(2021, 11, 7, 0, 0, 0, 1);
+        item.EditMovie().z_MovieReleaseTheatre = QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59), Qt::UTC);
         item.DateAdded = QDateTime::currentDateTime().addDays(-40);
     } else if (name == QLatin1String("old and odd dates")) {
         item.RecordType = TK3Record::KindMusic;
-        item.z_MusicReleaseOriginal = local(1850, 1, 1, 0, 10);
-        item.z_MusicReleaseAgain = QDateTime(QDate(2022, 1, 1), QTime(0, 15), Qt::OffsetFromUTC, -11 * 3600);
+        item.EditMusic().z_MusicReleaseOriginal = local(1850, 1, 1, 0, 10);
+        item.EditMusic().z_MusicReleaseAgain = QDateTime(QDate(2022, 1, 1), QTime(0, 15), Qt::OffsetFromUTC, -11 * 3600);
         item.DateAdded = QDateTime();
     } else if (name == QLatin1String("flags and numbers")) {
         item.RecordType = TK3Record::KindVideoGame;
         item.Rental = true;
-        item.z_VideoGameCompleted = true;
+        item.EditVideoGame().z_VideoGameCompleted = true;
         item.Quantity = -5;
         item.RatingPersonal = 3.5f;
-        item.SaleStatus = 2;
+        item.EditSale().SaleStatus = 2;
     } else if (name == QLatin1String("movie numbers")) {
         item.RecordType = TK3Record::KindMovie;
-        item.z_MovieDuration = 1234567890123;
-        item.z_MovieVideoFormat = 1;
-        item.SaleStatus = 7;
+        item.EditMovie().z_MovieDuration = 1234567890123;
+        item.EditMovie().z_MovieVideoFormat = 1;
+        item.EditSale().SaleStatus = 7;
         item.Quantity = 0;
         item.RatingPersonal = 1e-7f;
     } else if (name == QLatin1String("parts")) {
@@ -110,10 +110,10 @@ TK3Record makeItem(const QString& name)
         colour.Value = QStringLiteral("Deep\nBlue");
         item.z_MiscellaneousItemsCustomFields = {colour};
     } else if (name == QLatin1String("people")) {
-        item.z_BookAuthor = QStringLiteral("Jane Q Public");
-        item.z_BookEditor = QStringLiteral("Solo");
-        item.z_BookTranslator = QStringLiteral("Last, First");
-        item.SaleBuyerName = QStringLiteral("First Last");
+        item.EditBook().z_BookAuthor = QStringLiteral("Jane Q Public");
+        item.EditBook().z_BookEditor = QStringLiteral("Solo");
+        item.EditBook().z_BookTranslator = QStringLiteral("Last, First");
+        item.EditSale().SaleBuyerName = QStringLiteral("First Last");
     } else if (name == QLatin1String("case folding")) {
         item.Title = QStringLiteral("Stra\u00DFe \u017Fix \u212Aelvin");
         item.Genre = QStringLiteral("\u00C9t\u00E9");
@@ -337,11 +337,11 @@ private slots:
         TK3Record item(TK3Record::KindBook);
         item.Title = QStringLiteral("The Matrix");
         item.Summary = QStringLiteral("a\nb");
-        item.z_BookAuthor = QStringLiteral("Jane Q Public");
+        item.EditBook().z_BookAuthor = QStringLiteral("Jane Q Public");
         item.ListPrice = 2.5;
-        item.z_HardwareDimHeight = QStringLiteral("10 cm");
+        item.EditElectronics().z_HardwareDimHeight = QStringLiteral("10 cm");
         item.RatingPersonal = 3.5f;
-        item.z_MovieReleaseHome = QDateTime(QDate(2021, 6, 16), QTime(0, 0), Qt::UTC);
+        item.EditMovie().z_MovieReleaseHome = QDateTime(QDate(2021, 6, 16), QTime(0, 0), Qt::UTC);
         TK3Collection collection(QStringLiteral("smart"));
         collection.SmartCollection = true;
         collection.Conditions = {TK3CollectionCondition(key, method, match)};

@@ -16,6 +16,8 @@
 #include <QtTest>
 
 #include <cmath>
+#include <utility>
+#include <variant>
 
 using ItemList = QList<std::shared_ptr<TK3Record>>;
 using Kind = TK3Record::PropertyKind;
@@ -51,33 +53,33 @@ void fillEverything(TK3Record& item, const FolderItem& linkedFile, int seed)
         const QVariant member = item.PropertyValue(p);
         switch (p.kind) {
         case Kind::Text:
-            item.*std::get<QString TK3Record::*>(p.member) = p.name + QStringLiteral(" ✓ value\nline ") + QString::number(n);
+            item.Edit<QString>(p) = p.name + QStringLiteral(" ✓ value\nline ") + QString::number(n);
             break;
         case Kind::Integer:
-            item.*std::get<qint64 TK3Record::*>(p.member) = (n % 2 ? -1 : 1) * (qint64(1) << 40) * n;
+            item.Edit<qint64>(p) = (n % 2 ? -1 : 1) * (qint64(1) << 40) * n;
             break;
         case Kind::SortDirection:
-            item.*std::get<qint64 TK3Record::*>(p.member) = n % 2 ? TK3Record::SortDescending : TK3Record::SortAscending;
+            item.Edit<qint64>(p) = n % 2 ? TK3Record::SortDescending : TK3Record::SortAscending;
             break;
         case Kind::Number:
-            item.*std::get<double TK3Record::*>(p.member) = n / 3.0 + 0.1;
+            item.Edit<double>(p) = n / 3.0 + 0.1;
             break;
         case Kind::Single:
-            item.*std::get<float TK3Record::*>(p.member) = 4.3f + n;
+            item.Edit<float>(p) = 4.3f + n;
             break;
         case Kind::Flag:
-            item.*std::get<bool TK3Record::*>(p.member) = true;
+            item.Edit<bool>(p) = true;
             break;
         case Kind::Date:
-            item.*std::get<QDateTime TK3Record::*>(p.member) =
+            item.Edit<QDateTime>(p) =
                 QDateTime(QDate(1990 + n % 30, 1 + n % 12, 1 + n % 28), QTime(n % 24, n % 60, (n * 7) % 60, 250),
                           QTimeZone((n % 2 ? 1 : -1) * (5 * 3600 + 1800)));
             break;
         case Kind::Picture:
-            item.*std::get<EncodedPicture TK3Record::*>(p.member) = testImage(16, qRgba(n % 256, 20, 30, 255));
+            item.Edit<EncodedPicture>(p) = testImage(16, qRgba(n % 256, 20, 30, 255));
             break;
         case Kind::FileReference:
-            item.*std::get<std::shared_ptr<SmartFolderItemQOZ> TK3Record::*>(p.member) =
+            item.Edit<std::shared_ptr<SmartFolderItemQOZ>>(p) =
                 SmartFolderItemQOZ::Create(linkedFile);
             break;
         default:
@@ -120,6 +122,79 @@ QVariant comparable(const TK3Record& item, const TK3Record::Property& p)
     default:
         return v;
     }
+}
+
+// The address of each property's named field, to check that the table reaches that very field.
+using FieldAddress = const void* (*)(const TK3Record&);
+const QHash<QString, FieldAddress>& namedFields()
+{
+#define ITEM(f) {QStringLiteral(#f), [](const TK3Record& r) -> const void* { return &r.f; }}
+#define IN(block, f) {QStringLiteral(#f), [](const TK3Record& r) -> const void* { return &r.block().f; }}
+    static const QHash<QString, FieldAddress> fields{
+        ITEM(UniqueID), ITEM(RecordType), ITEM(Legacy_UniqueID), ITEM(DateAdded), ITEM(LastUsed), ITEM(WasLastImport),
+        ITEM(WasInTrash), ITEM(Wanted), ITEM(TemporaryQuorvelData), ITEM(Title), ITEM(Summary), ITEM(AdditionalNotes),
+        ITEM(Genre), ITEM(Series), ITEM(NumberInSeries), ITEM(Collection), ITEM(Awards), ITEM(Country), ITEM(Languages),
+        ITEM(Condition), ITEM(Location), ITEM(MediaFormat), ITEM(RatingPersonal), ITEM(Quantity), ITEM(Rental), ITEM(URL),
+        ITEM(SerialNumber), ITEM(ProductImage), ITEM(ArtworkURL), ITEM(LinkToFile), ITEM(EAN), ITEM(ISBN), ITEM(ISBN13),
+        ITEM(UPC), ITEM(MPN), ITEM(SKU), ITEM(ListPrice), ITEM(ListPriceCurrency), ITEM(NewValue), ITEM(NewValueCurrency),
+        ITEM(UsedValue), ITEM(UsedValueCurrency), ITEM(PurchasedDate), ITEM(PurchasedFrom), ITEM(PurchasePrice),
+        ITEM(PurchasePriceCurrency), ITEM(PurchaseURL), ITEM(Credits), ITEM(CreditsSortColumn), ITEM(CreditsSortDirection),
+        ITEM(ProductReviews), ITEM(ReviewSortColumn), ITEM(ReviewSortDirection), ITEM(AdditionalValues),
+        ITEM(AdditionalValuesSortColumn), ITEM(AdditionalValuesSortDirection), ITEM(z_MiscellaneousItemsCustomFields),
+        ITEM(z_MusicTracks),
+        IN(Sale, SaleStatus), IN(Sale, SaleDate), IN(Sale, SalePrice), IN(Sale, SalePriceCurrency), IN(Sale, SaleLocation),
+        IN(Sale, SaleTransactionID), IN(Sale, SaleURL), IN(Sale, SaleBuyerName), IN(Sale, SaleBuyerAddress),
+        IN(Sale, SaleBuyerEMail), IN(Sale, SaleBuyerPhone),
+        IN(Music, z_MusicTracksSortColumn), IN(Music, z_MusicTracksSortDirection), IN(Music, z_MusicTracksColumnWidths),
+        IN(Book, z_BookAuthor), IN(Book, z_BookCopyright), IN(Book, z_BookCurrentPage), IN(Book, z_BookDeweyDecimal),
+        IN(Book, z_BookEdition), IN(Book, z_BookEditor), IN(Book, z_BookFirstRead), IN(Book, z_BookIllustrator),
+        IN(Book, z_BookLCCN), IN(Book, z_BookPages), IN(Book, z_BookPlacePublished), IN(Book, z_BookPublisher),
+        IN(Book, z_BookReadingLevel), IN(Book, z_BookReleasePublication), IN(Book, z_BookSigned), IN(Book, z_BookTranslator),
+        IN(Electronics, z_HardwareBrand), IN(Electronics, z_HardwareDimHeight), IN(Electronics, z_HardwareDimLength),
+        IN(Electronics, z_HardwareDimWeight), IN(Electronics, z_HardwareDimWidth), IN(Electronics, z_HardwareFeatures),
+        IN(Electronics, z_HardwareMainColor), IN(Electronics, z_HardwareManufacturer), IN(Electronics, z_HardwarePlatform),
+        IN(Electronics, z_HardwareReleased), IN(Electronics, z_HardwareWarranty),
+        IN(Miscellaneous, z_MiscellaneousItemsReleased),
+        IN(Movie, z_MovieAspectRatio), IN(Movie, z_MovieAudioFormat), IN(Movie, z_MovieCinematographer),
+        IN(Movie, z_MovieComposer), IN(Movie, z_MovieContentRating), IN(Movie, z_MovieDirector), IN(Movie, z_MovieDiscCount),
+        IN(Movie, z_MovieDuration), IN(Movie, z_MovieFeatures), IN(Movie, z_MoviePictureFormat), IN(Movie, z_MovieRegionCode),
+        IN(Movie, z_MovieReleaseHome), IN(Movie, z_MovieReleaseTheatre), IN(Movie, z_MovieStars), IN(Movie, z_MovieStudio),
+        IN(Movie, z_MovieSubtitleLanguages), IN(Movie, z_MovieVideoFormat),
+        IN(Music, z_MusicArtist), IN(Music, z_MusicAudioFormat), IN(Music, z_MusicComposer), IN(Music, z_MusicConductor),
+        IN(Music, z_MusicDiscCount), IN(Music, z_MusicDuration), IN(Music, z_MusicLabel), IN(Music, z_MusicMixer),
+        IN(Music, z_MusicOrchestra), IN(Music, z_MusicProducer), IN(Music, z_MusicReleaseAgain),
+        IN(Music, z_MusicReleaseOriginal), IN(Music, z_MusicSpecialRemarks),
+        IN(Software, z_SoftwareASR), IN(Software, z_SoftwareDeveloper), IN(Software, z_SoftwareDeveloperEMail),
+        IN(Software, z_SoftwareDeveloperURL), IN(Software, z_SoftwareFeatures), IN(Software, z_SoftwareLicenseKey),
+        IN(Software, z_SoftwareLicenseType), IN(Software, z_SoftwarePlatform), IN(Software, z_SoftwarePublisher),
+        IN(Software, z_SoftwareReleased), IN(Software, z_SoftwareVersion),
+        IN(VideoGame, z_VideoGameAchievements), IN(VideoGame, z_VideoGameASR), IN(VideoGame, z_VideoGameBestTime),
+        IN(VideoGame, z_VideoGameCheats), IN(VideoGame, z_VideoGameCompleted), IN(VideoGame, z_VideoGameDeveloper),
+        IN(VideoGame, z_VideoGameDeveloperEMail), IN(VideoGame, z_VideoGameDeveloperURL),
+        IN(VideoGame, z_VideoGameDifficulty), IN(VideoGame, z_VideoGameESRB), IN(VideoGame, z_VideoGameFeatures),
+        IN(VideoGame, z_VideoGameHighScore), IN(VideoGame, z_VideoGameLicenseKey), IN(VideoGame, z_VideoGameLicenseType),
+        IN(VideoGame, z_VideoGameMultiplayerMode), IN(VideoGame, z_VideoGameNowPlaying),
+        IN(VideoGame, z_VideoGameNumberPlayers), IN(VideoGame, z_VideoGamePlatform), IN(VideoGame, z_VideoGamePublisher),
+        IN(VideoGame, z_VideoGameReleased), IN(VideoGame, z_VideoGameSpecialEdition),
+    };
+#undef ITEM
+#undef IN
+    return fields;
+}
+
+TK3Record::Block blockOf(const TK3Record::Property& p)
+{
+    return std::visit([](auto ref) { return ref.block; }, p.member);
+}
+
+// The blocks an item holds, as a bit set by block number.
+int heldBlocks(const TK3Record& item)
+{
+    int held = 0;
+    for (int b = 1; b <= TK3Record::kBlockCount; ++b)
+        if (item.HasBlock(TK3Record::Block(b)))
+            held |= 1 << b;
+    return held;
 }
 
 } // namespace
@@ -285,6 +360,134 @@ private slots:
         QVERIFY(assigned.DateAdded.isValid());
     }
 
+    void copyKeepsEveryBlock()
+    {
+        // Every field of every kind set, the blocks included; a copy and an assignment keep them all
+        // and share nothing the original can change afterwards.
+        TK3Record item(1);
+        fillEverything(item, mLinked, 7);
+        TK3Record assigned(4);
+        assigned.EditElectronics().z_HardwareBrand = QStringLiteral("gone");
+        assigned = item;
+        const TK3Record copy(item);
+        for (const TK3Record* other : std::initializer_list<const TK3Record*>{&copy, &assigned}) {
+            QCOMPARE(heldBlocks(*other), heldBlocks(item));
+            for (const auto& p : TK3Record::Properties())
+                if (p.kind != Kind::Dictionary)
+                    QVERIFY2(comparable(*other, p) == comparable(item, p), qPrintable(p.name));
+        }
+        const QString author = item.Book().z_BookAuthor;
+        QVERIFY(!author.isEmpty());
+        item.EditBook().z_BookAuthor = QStringLiteral("changed");
+        item.EditSale().SalePrice = -1;
+        item.EditVideoGame().z_VideoGameCompleted = false;
+        QCOMPARE(copy.Book().z_BookAuthor, author);
+        QCOMPARE(assigned.Book().z_BookAuthor, author);
+        QVERIFY(copy.Sale().SalePrice > 0 && assigned.Sale().SalePrice > 0);
+        QVERIFY(copy.VideoGame().z_VideoGameCompleted && assigned.VideoGame().z_VideoGameCompleted);
+        QVERIFY(&copy.Book() != &item.Book());
+
+        // An item without blocks assigned over one with blocks leaves none behind.
+        assigned = TK3Record(1);
+        QCOMPARE(heldBlocks(assigned), 0);
+        QVERIFY(assigned.Book().z_BookAuthor.isEmpty());
+        QVERIFY(assigned.Electronics().z_HardwareBrand.isEmpty());
+    }
+
+    void absentBlockReadsDefault()
+    {
+        const TK3Record item(1);
+        QCOMPARE(heldBlocks(item), 0);
+        for (const auto& p : TK3Record::Properties()) {
+            if (blockOf(p) == TK3Record::Block::Item)
+                continue;
+            const QVariant value = item.PropertyValue(p);
+            switch (p.kind) {
+            case Kind::Text: QVERIFY2(item.Get<QString>(p).isNull(), qPrintable(p.name)); break;
+            case Kind::Integer:
+            case Kind::SortDirection: QVERIFY2(item.Get<qint64>(p) == 0, qPrintable(p.name)); break;
+            case Kind::Number: QVERIFY2(item.Get<double>(p) == 0, qPrintable(p.name)); break;
+            case Kind::Flag: QVERIFY2(!item.Get<bool>(p), qPrintable(p.name)); break;
+            case Kind::Date: QVERIFY2(!item.Get<QDateTime>(p).isValid() && !value.isValid(), qPrintable(p.name)); break;
+            default: QFAIL(qPrintable(p.name + " of an unexpected kind in a block"));
+            }
+        }
+        QVERIFY(item.Movie().z_MovieDirector.isEmpty());
+        QCOMPARE(item.Sale().SaleStatus, qint64(0));
+        QVERIFY(!item.Music().z_MusicReleaseAgain.isValid());
+        // Reading made no block, and neither does writing the item out.
+        QCOMPARE(heldBlocks(item), 0);
+        TK3Record saved(item);
+        QVERIFY(fieldRows(saved).size() > 0);
+        QCOMPARE(heldBlocks(saved), 0);
+    }
+
+    void propertyReachesNamedField_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const auto& p : TK3Record::Properties())
+            QTest::newRow(qPrintable(p.name)) << p.name;
+    }
+
+    void propertyReachesNamedField()
+    {
+        QFETCH(QString, name);
+        const TK3Record::Property* p = TK3Record::PropertyNamed(name);
+        QVERIFY(p);
+        QVERIFY2(namedFields().contains(name), "the test lacks this field");
+        // An item of another kind than the field's: a field of a block it lacks is set and read
+        // back through the table and by its name.
+        TK3Record item(p->recordType == TK3Record::KindMiscellaneous ? TK3Record::KindMovie : TK3Record::KindMiscellaneous);
+        const TK3Record::Block block = blockOf(*p);
+        QVERIFY(!item.HasBlock(block) || block == TK3Record::Block::Item);
+        const void* read = std::visit([&item](auto ref) -> const void* { return &std::as_const(item).Get(ref); }, p->member);
+        QVERIFY(!item.HasBlock(block) || block == TK3Record::Block::Item);
+        const void* written = std::visit([&item](auto ref) -> const void* { return &item.Edit(ref); }, p->member);
+        QVERIFY(item.HasBlock(block));
+        QCOMPARE(heldBlocks(item), block == TK3Record::Block::Item ? 0 : 1 << int(block));
+        QCOMPARE(written, namedFields().value(name)(item));
+        QCOMPARE(std::visit([&item](auto ref) -> const void* { return &std::as_const(item).Get(ref); }, p->member), written);
+        if (block != TK3Record::Block::Item)
+            QVERIFY(read != written); // the shared defaults until then
+        // The kind-specific fields lie in their kind's block, the sale fields in theirs.
+        static const QHash<QString, TK3Record::Block> prefixes{
+            {"z_Book", TK3Record::Block::Book},       {"z_Hardware", TK3Record::Block::Electronics},
+            {"z_Movie", TK3Record::Block::Movie},     {"z_MusicTracks", TK3Record::Block::Music},
+            {"z_Music", TK3Record::Block::Music},     {"z_Software", TK3Record::Block::Software},
+            {"z_VideoGame", TK3Record::Block::VideoGame}, {"Sale", TK3Record::Block::Sale},
+            {"z_MiscellaneousItemsReleased", TK3Record::Block::Miscellaneous}};
+        TK3Record::Block expected = TK3Record::Block::Item;
+        for (auto it = prefixes.begin(); it != prefixes.end(); ++it)
+            if (name.startsWith(it.key()) && !(name == u"z_MusicTracks"))
+                expected = it.value();
+        QCOMPARE(int(block), int(expected));
+    }
+
+    void otherKindFieldOnItem()
+    {
+        // A movie field set on a book (as a single field value, an import or a bulk edit does)
+        // makes the movie block and reads back; the book is saved as before: its own and the
+        // general fields, the sale fields among them, and no other kind's.
+        auto book = makeItem(1, QStringLiteral("book"));
+        book->SetSingleFieldValue(QStringLiteral("z_MovieDirector"), QStringLiteral("Agnès Varda"));
+        book->SetSingleFieldValue(QStringLiteral("SalePrice"), 12.5);
+        book->EditBook().z_BookAuthor = QStringLiteral("山田 太郎");
+        QCOMPARE(book->Movie().z_MovieDirector, QStringLiteral("Agnès Varda"));
+        QVERIFY(book->HasBlock(TK3Record::Block::Movie));
+        QCOMPARE(book->Sale().SalePrice, 12.5);
+        const QStringList rows = fieldRows(*book);
+        QVERIFY(!rows.join('\n').contains(QStringLiteral("Varda")));
+        const ItemList back = saveAndReopen({book});
+        QCOMPARE(back.size(), 1);
+        QCOMPARE(back.at(0)->Book().z_BookAuthor, QStringLiteral("山田 太郎"));
+        QCOMPARE(back.at(0)->Sale().SalePrice, 12.5);
+        QVERIFY(back.at(0)->Movie().z_MovieDirector.isEmpty());
+        QCOMPARE(heldBlocks(*back.at(0)), (1 << int(TK3Record::Block::Book)) | (1 << int(TK3Record::Block::Sale)));
+        // A reopened item without sale or kind fields holds no block at all.
+        const ItemList plain = saveAndReopen({makeItem(6, QStringLiteral("game"))});
+        QCOMPARE(heldBlocks(*plain.at(0)), 0);
+    }
+
     void setupFinalDict_data()
     {
         QTest::addColumn<QString>("key");
@@ -421,8 +624,8 @@ private slots:
         item.Rental = true;
         item.AdditionalValuesSortColumn = 2;
         item.CreditsSortDirection = TK3Record::SortNone;
-        item.z_BookPages = -12;
-        item.z_MovieStars = "not stored: a movie field of a book";
+        item.EditBook().z_BookPages = -12;
+        item.EditMovie().z_MovieStars = "not stored: a movie field of a book";
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         const QStringList rows = fieldRows(item);
         QLocale::setDefault(QLocale::c());

@@ -88,7 +88,7 @@ void tst_itemnaming::emptyTitleNames()
     CorePreferences::SetPrefsValue(QStringLiteral("ParseHumanNames"), true);
     TK3Record authored(TK3Record::KindBook);
     authored.Title = QStringLiteral("Dune");
-    authored.z_BookAuthor = QStringLiteral("Frank Herbert");
+    authored.EditBook().z_BookAuthor = QStringLiteral("Frank Herbert");
     authored.RatingPersonal = 4.5;
     const QStringList authoredLines = TK3RecordNaming::Send2EMail_Lines(authored);
     QVERIFY2(authoredLines.contains(QStringLiteral("Author: Herbert, Frank")), qPrintable(authoredLines.join('|')));
@@ -213,7 +213,7 @@ void tst_itemnaming::emailBodyAndSubject()
     game.Title = QStringLiteral("The Game");
     game.Genre = QStringLiteral("Puzzle\r\nAction");
     game.URL = QStringLiteral("http://item");
-    game.z_VideoGameDeveloperURL = QStringLiteral("http://dev");
+    game.EditVideoGame().z_VideoGameDeveloperURL = QStringLiteral("http://dev");
     game.RatingPersonal = 4;
     const QStringList lines = TK3RecordNaming::Send2EMail_Lines(game, &subject);
     QCOMPARE(subject, QStringLiteral("Video Game Recommendation"));
@@ -227,7 +227,7 @@ void tst_itemnaming::emailBodyAndSubject()
     CorePreferences::SetPrefsValue(QStringLiteral("ParseHumanNames"), true);
     TK3Record authored(TK3Record::KindBook);
     authored.Title = QStringLiteral("Dune");
-    authored.z_BookAuthor = QStringLiteral("Frank Herbert");
+    authored.EditBook().z_BookAuthor = QStringLiteral("Frank Herbert");
     authored.RatingPersonal = 4.5;
     const QStringList authoredLines = TK3RecordNaming::Send2EMail_Lines(authored);
     QVERIFY2(authoredLines.contains(QStringLiteral("Author: Herbert, Frank")), qPrintable(authoredLines.join('|')));

@@ -85,19 +85,19 @@ void tst_itemwebupdate::fieldMerge()
     item.Summary = QStringLiteral("item summary");
     item.UPC = QStringLiteral("111");
     item.Wanted = true;
-    item.z_BookPages = 0;
+    item.EditBook().z_BookPages = 0;
     TK3Record found(TK3Record::KindBook);
     found.Summary = QStringLiteral("found summary");
     found.UPC = QStringLiteral("222");
     found.Genre = QStringLiteral("found genre");
     found.Wanted = false; // a found false never changes anything
-    found.z_BookPages = 300;
+    found.EditBook().z_BookPages = 300;
     TK3RecordWebUpdate::UpdateFromWeb(item, found);
     QTEST(item.Summary, "summary");
     QTEST(item.UPC, "upc");
     QTEST(item.Genre, "genre");
     QTEST(item.Wanted, "wanted");
-    QTEST(item.z_BookPages, "pages");
+    QTEST(item.Book().z_BookPages, "pages");
 }
 
 void tst_itemwebupdate::newRecordDefaultsNeverTaken()
@@ -107,14 +107,14 @@ void tst_itemwebupdate::newRecordDefaultsNeverTaken()
     const QDateTime added = QDateTime::currentDateTime().addYears(-3);
     item.DateAdded = added;
     item.Quantity = 4;
-    item.SaleStatus = 2;
+    item.EditSale().SaleStatus = 2;
     item.RatingPersonal = 4.5f;
     TK3Record found(TK3Record::KindMovie); // a new record: DateAdded now, Quantity 1, rating 0
     found.Title = QStringLiteral("Found");
     TK3RecordWebUpdate::UpdateFromWeb(item, found);
     QCOMPARE(item.DateAdded, added);
     QCOMPARE(item.Quantity, qint64(4));
-    QCOMPARE(item.SaleStatus, qint64(2));
+    QCOMPARE(item.Sale().SaleStatus, qint64(2));
     QCOMPARE(item.RatingPersonal, 4.5f);
     QCOMPARE(item.Title, QStringLiteral("Found"));
 
@@ -138,12 +138,12 @@ void tst_itemwebupdate::identityNeverChanges()
     TK3Record found(TK3Record::KindMovie);
     found.UniqueID = QStringLiteral("FOUND");
     found.ISBN13 = QStringLiteral("9780000000002");
-    found.z_MovieDirector = QStringLiteral("Someone");
+    found.EditMovie().z_MovieDirector = QStringLiteral("Someone");
     TK3RecordWebUpdate::UpdateFromWeb(item, found);
     QCOMPARE(item.UniqueID, QStringLiteral("ITEM"));
     QCOMPARE(item.RecordType, qint64(TK3Record::KindBook));
     QCOMPARE(item.ISBN13, QStringLiteral("9780000000001"));
-    QVERIFY(item.z_MovieDirector.isEmpty());
+    QVERIFY(item.Movie().z_MovieDirector.isEmpty());
 }
 
 void tst_itemwebupdate::additionalValues()
@@ -307,7 +307,7 @@ void tst_itemwebupdate::setSingleFieldValue()
     QFETCH(QVariant, expected);
     TK3Record item(TK3Record::KindBook);
     item.UniqueID = QStringLiteral("U1");
-    item.z_BookSigned = true;
+    item.EditBook().z_BookSigned = true;
     TK3RecordWebUpdate::SetSingleFieldValue(item, key, value);
     const TK3Record::Property* p = TK3Record::PropertyNamed(property);
     QVERIFY(p);
