@@ -7,6 +7,16 @@
 
 #include <QFile>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 // Blowfish is only reachable through OpenSSL's low-level interface (the EVP cipher needs the legacy
 // provider); that interface is deprecated but kept, and is what the password form was made with.
 #define OPENSSL_SUPPRESS_DEPRECATED
@@ -63,6 +73,58 @@ QByteArray fileHead(const FolderItem& file, qint64 count)
 
 } // namespace
 
+// The file put in place at the end of a save must be on disk before the rename. Written at full
+// speed, a large library leaves hundreds of MB for that last flush to wait for; asking the system
+// now and then to start writing out what is already there lets the disk work while the rows are
+// still being made, so the last flush only waits for the rest. Nothing is waited for here.
+class DatabaseQOZ::Writeback
+{
+public:
+    explicit Writeback(const FolderItem& file)
+    {
+#ifdef Q_OS_LINUX
+        m_fd = ::open(QFile::encodeName(file.path()).constData(), O_RDONLY | O_CLOEXEC);
+        if (m_fd >= 0)
+            m_thread = std::thread([this] { run(); });
+#else
+        Q_UNUSED(file);
+#endif
+    }
+    ~Writeback()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+#ifdef Q_OS_LINUX
+        if (m_fd >= 0)
+            ::close(m_fd);
+#endif
+    }
+
+private:
+    void run()
+    {
+#ifdef Q_OS_LINUX
+        std::unique_lock lock(m_mutex);
+        while (!m_wake.wait_for(lock, std::chrono::milliseconds(200), [this] { return m_stop; })) {
+            lock.unlock();
+            (void)::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            lock.lock();
+        }
+#endif
+    }
+
+    int m_fd = -1;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
 DatabaseQOZ::DatabaseQOZ()
 {
     Constructor();
@@ -96,6 +158,7 @@ void DatabaseQOZ::Constructor()
 
 DatabaseQOZ::~DatabaseQOZ()
 {
+    mWriteback.reset();
     WorkingDatabase.reset();
     if (!WorkingDatabaseFile.isNull() && WorkingDatabaseFile.exists()) {
         if (const qint64 error = WorkingDatabaseFile.remove()) {
@@ -148,6 +211,7 @@ bool DatabaseQOZ::CreateWorkingDatabaseBeside(const FolderItem& destination)
         removeTempFile(WorkingDatabaseFile);
     WorkingDatabaseFile = side;
     TransactionLevel = 0;
+    mWriteback = std::make_unique<Writeback>(side);
     return true;
 }
 
@@ -352,6 +416,7 @@ bool DatabaseQOZ::SaveAndCloseDatabase(bool showErrors, const FolderItem& destin
             << QStringLiteral("Saving without compacting the database: %1").arg(WorkingDatabase->errorMessage());
     }
     WorkingDatabase->close();
+    mWriteback.reset();
 
     FolderItem toPlace = WorkingDatabaseFile;
     if (!password.isEmpty()) {

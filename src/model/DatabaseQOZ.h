@@ -113,4 +113,7 @@ private:
 
     QString mFailure;
     QList<FolderItem> mTempFiles; // temporary files besides the working file, removed on drop
+    // Has the system write the working file out while it is being written (see .cpp).
+    class Writeback;
+    std::unique_ptr<Writeback> mWriteback;
 };
