@@ -12,8 +12,10 @@
 #include <mutex>
 #include <thread>
 
-#ifdef Q_OS_LINUX
+#ifdef Q_OS_UNIX
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -36,6 +38,79 @@ void tuneWorkingDatabase(Database& db)
 }
 
 const QByteArray kMarker = QByteArrayLiteral("QOZ");
+
+// Copies the document's bytes into a new working file that only this user may read and write (a
+// read-only document still gives a writable copy; a link is followed, so the copy is never the
+// document itself). The working copy is
+// scratch space, deleted when the document closes, so it is not forced to disk: flushing a large
+// library to disk took most of the copy's time. 0 or the error number of the file helpers.
+qint64 copyToWorkingFile(const FolderItem& source, const FolderItem& target)
+{
+#ifdef Q_OS_UNIX
+    const int in = ::open(QFile::encodeName(source.path()).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return FolderItem::errorNumberFromErrno(errno);
+    const int out = ::open(QFile::encodeName(target.path()).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return FolderItem::errorNumberFromErrno(error);
+    }
+    int error = 0;
+    // The kernel copies without passing the bytes through this process where it can; otherwise
+    // the bytes are read and written here.
+    bool inKernel = true;
+    for (;;) {
+        if (inKernel) {
+            const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+            if (copied > 0)
+                continue;
+            if (copied == 0)
+                break;
+            if (errno == EINTR)
+                continue;
+            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP && errno != EPERM) {
+                error = errno;
+                break;
+            }
+            inKernel = false; // nothing was written by the failed call: go on from the same offsets
+        }
+        char buffer[256 * 1024];
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            error = got < 0 ? errno : 0;
+            break;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t written = ::write(out, buffer + done, size_t(got - done));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0) {
+                error = written < 0 ? errno : ENOSPC;
+                break;
+            }
+            done += written;
+        }
+        if (error)
+            break;
+    }
+    ::close(in);
+    if (::close(out) != 0 && error == 0)
+        error = errno;
+    if (error) {
+        ::unlink(QFile::encodeName(target.path()).constData());
+        return FolderItem::errorNumberFromErrno(error);
+    }
+    return 0;
+#else
+    const qint64 error = source.copyTo(target, false);
+    if (!error)
+        target.setPermissions(0600);
+    return error;
+#endif
+}
 const QByteArray kSQLiteHeader("SQLite format 3\0", 16);
 
 QString lineEnds()
@@ -331,7 +406,7 @@ qint64 DatabaseQOZ::LoadFile(const FolderItem& file, const QString& password)
             qCWarning(lcStackhaven) << "Failed to get a temporary folder item for where to copy the database.";
             return LoadCannotCopy;
         }
-        if (const qint64 error = file.copyTo(temp, false)) {
+        if (const qint64 error = copyToWorkingFile(file, temp)) {
             qCWarning(lcStackhaven).noquote()
                 << QStringLiteral("Failed to copy source database to temporary location. Error Code: %1; %2")
                        .arg(error)
@@ -339,9 +414,6 @@ qint64 DatabaseQOZ::LoadFile(const FolderItem& file, const QString& password)
             removeTempFile(temp);
             return LoadCannotCopy;
         }
-        // The copy takes the document's permissions; a read-only document must still give a
-        // writable working copy, and nobody else may read it.
-        temp.setPermissions(0600);
         WorkingDatabaseFile = temp;
     }
 

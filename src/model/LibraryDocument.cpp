@@ -13,12 +13,17 @@
 #include "TK3Record.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QUuid>
 
 #include <exception>
 #include <memory>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -45,6 +50,21 @@ QString saveFailure(const QString& location, const QString& databaseMessage, boo
         text += lineEnd() + QStringLiteral("Error Message: ") + databaseMessage;
     return text;
 }
+
+// Hands the memory that a load freed back to the system: the working copy's page cache, the rows
+// read and the readers' temporaries. The C library keeps freed memory for later use otherwise,
+// and an open library would look a few hundred megabytes larger than it is.
+struct ReleaseFreedMemory {
+    ~ReleaseFreedMemory()
+    {
+        QElapsedTimer timer;
+        timer.start();
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+        qCDebug(lcLoadSteps) << "working copy closed and freed memory handed back:" << timer.elapsed() << "ms";
+    }
+};
 
 // Renews the ID of every record of the list whose ID is empty or that a later record also has.
 // True when an ID changed.
@@ -121,6 +141,8 @@ bool LibraryDocument::LoadFile(const FolderItem& file, QString* message)
         return false;
     };
     try {
+        // Declared first, so it runs once the working database is closed.
+        const ReleaseFreedMemory release;
         TK3DatabaseQOZ db;
         if (file.isNull()) {
             if (!db.WorkingDatabase)
@@ -131,7 +153,10 @@ bool LibraryDocument::LoadFile(const FolderItem& file, QString* message)
         // The version-2 format is not an SQLite database: refused before anything is copied.
         if (IsOlderFormat(file))
             return fail(NotValidMessage(file));
+        QElapsedTimer timer;
+        timer.start();
         const qint64 code = db.LoadFile(file, QString());
+        qCDebug(lcLoadSteps) << "working copy made and opened:" << timer.elapsed() << "ms";
         switch (code) {
         case DatabaseQOZ::LoadOK:
             break;
@@ -157,6 +182,8 @@ bool LibraryDocument::LoadFile(const FolderItem& file, QString* message)
 
 void LibraryDocument::LoadFile_FromDatabase(TK3DatabaseQOZ& db)
 {
+    QElapsedTimer timer;
+    timer.start();
     db.SetupDatabase();
     Database& database = *db.WorkingDatabase;
 
@@ -173,8 +200,8 @@ void LibraryDocument::LoadFile_FromDatabase(TK3DatabaseQOZ& db)
     QList<CollectionPtr> collections;
     QHash<QString, qsizetype> collectionIndex;
     bool duplicateCollections = false;
-    for (RowSet rows = database.select(QStringLiteral("select * from Collections ORDER BY FieldOrder")); !rows.atEnd();
-         rows.next()) {
+    RowSet collectionRows = database.select(QStringLiteral("select * from Collections ORDER BY FieldOrder"));
+    for (RowSet& rows = collectionRows; !rows.atEnd(); rows.next()) {
         auto collection = std::make_shared<TK3Collection>(db, rows);
         const QString key = folded(collection->UniqueID);
         if (collectionIndex.contains(key))
@@ -182,6 +209,7 @@ void LibraryDocument::LoadFile_FromDatabase(TK3DatabaseQOZ& db)
         collections.append(collection);
         collectionIndex.insert(key, collections.size() - 1);
     }
+    LibraryItemStorage::RequireComplete(collectionRows, QStringLiteral("Collections"));
     SetCollections(collections);
     LoadFile_FinalizeCollections(duplicateCollections);
     const QList<CollectionPtr>& held = xCollections();
@@ -205,16 +233,21 @@ void LibraryDocument::LoadFile_FromDatabase(TK3DatabaseQOZ& db)
             held.at(*at)->Columns.append(TK3CollectionColumn(db, rows));
     }
 
+    qCDebug(lcLoadSteps) << "tables checked, configuration and collections read:" << timer.restart() << "ms";
     // Items with their fields and parts.
     bool badItems = false;
-    SetItems(LibraryItemStorage::LoadItems(db, &badItems));
+    QList<ItemPtr> items = LibraryItemStorage::LoadItems(db, &badItems);
+    qCDebug(lcLoadSteps) << "items read:" << timer.restart() << "ms";
+    SetItems(std::move(items));
+    qCDebug(lcLoadSteps) << "items handed to the library:" << timer.restart() << "ms";
 
     // Loans and borrowers, in stored order.
     bool badLoans = false;
     {
         QList<LoanPtr> loans;
         QSet<QString> seen;
-        for (RowSet rows = database.select(QStringLiteral("select * from BorrowRecords")); !rows.atEnd(); rows.next()) {
+        RowSet loanRows = database.select(QStringLiteral("select * from BorrowRecords"));
+        for (RowSet& rows = loanRows; !rows.atEnd(); rows.next()) {
             auto loan = std::make_shared<TK3BorrowRecord>(db, rows);
             const QString key = folded(loan->UniqueID);
             if (loan->UniqueID.isEmpty() || seen.contains(key))
@@ -222,14 +255,15 @@ void LibraryDocument::LoadFile_FromDatabase(TK3DatabaseQOZ& db)
             seen.insert(key);
             loans.append(loan);
         }
+        LibraryItemStorage::RequireComplete(loanRows, QStringLiteral("BorrowRecords"));
         SetBorrowRecords(loans);
     }
     bool badBorrowers = false;
     {
         QList<BorrowerPtr> borrowers;
         QSet<QString> seen;
-        for (RowSet rows = database.select(QStringLiteral("select * from BorrowerAccounts")); !rows.atEnd();
-             rows.next()) {
+        RowSet borrowerRows = database.select(QStringLiteral("select * from BorrowerAccounts"));
+        for (RowSet& rows = borrowerRows; !rows.atEnd(); rows.next()) {
             auto borrower = std::make_shared<TK3BorrowerAccount>(db, rows);
             const QString key = folded(borrower->UniqueID);
             if (borrower->UniqueID.isEmpty() || seen.contains(key))
@@ -237,10 +271,12 @@ void LibraryDocument::LoadFile_FromDatabase(TK3DatabaseQOZ& db)
             seen.insert(key);
             borrowers.append(borrower);
         }
+        LibraryItemStorage::RequireComplete(borrowerRows, QStringLiteral("BorrowerAccounts"));
         SetBorrowers(borrowers);
     }
 
     LoadFile_FinalizeCorruption(badItems, badBorrowers, badLoans);
+    qCDebug(lcLoadSteps) << "loans and borrowers read, repairs done:" << timer.elapsed() << "ms";
 }
 
 void LibraryDocument::LoadFile_FinalizeCorruption(bool hasBadItemIDs, bool hasBadBorrowerIDs, bool hasBadLoanIDs)

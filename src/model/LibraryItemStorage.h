@@ -1,10 +1,16 @@
 #pragma once
 
 #include <QList>
+#include <QLoggingCategory>
 #include <QString>
 
 #include <memory>
 
+// How long each step of opening a document takes, as debug messages (off unless asked for with
+// QT_LOGGING_RULES="stackhaven.load.debug=true").
+Q_DECLARE_LOGGING_CATEGORY(lcLoadSteps)
+
+class RowSet;
 class TK3DatabaseQOZ;
 class TK3Record;
 
@@ -23,6 +29,17 @@ bool SaveItems(TK3DatabaseQOZ& db, const QList<std::shared_ptr<TK3Record>>& item
 // stored fields and its parts in their order. Rows of no loaded item are skipped. needsRepair is
 // set when an item has an empty identity or one that an earlier item already has; such items are
 // kept, and rows of a repeated identity go to the later item.
-QList<std::shared_ptr<TK3Record>> LoadItems(TK3DatabaseQOZ& db, bool* needsRepair = nullptr);
+//
+// A large library is read by several threads, each over its own rows of every item table through
+// its own connection to db's working file; readers sets how many (0: as many as the library's
+// size and the machine's cores call for; 1: the calling thread alone). The items come out the
+// same either way. A failure to read a table (a damaged file) throws std::runtime_error, from
+// whichever thread met it.
+QList<std::shared_ptr<TK3Record>> LoadItems(TK3DatabaseQOZ& db, bool* needsRepair = nullptr, int readers = 0);
+
+// Throws std::runtime_error when rows stopped on damage (a corrupt or unreadable file, no memory):
+// a library opened with rows missing would lose them at its next save. A query that could not run
+// at all (a table without a column the query names) is left to the caller, as before.
+void RequireComplete(const RowSet& rows, const QString& table);
 
 } // namespace LibraryItemStorage

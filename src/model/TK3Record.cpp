@@ -99,13 +99,13 @@ Catalogue::Catalogue()
     // Identity, kind and state
     add("UniqueID", PK::Text, &R::UniqueID, false);
     add("RecordType", PK::Integer, &R::RecordType, false);
-    add("Legacy_UniqueID", PK::Integer, &R::Legacy_UniqueID, false);
+    add("Legacy_UniqueID", PK::Integer, &R::ExtraFields::Legacy_UniqueID, false);
     add("DateAdded", PK::Date, &R::DateAdded);
     add("LastUsed", PK::Date, &R::LastUsed);
     add("WasLastImport", PK::Flag, &R::WasLastImport);
     add("WasInTrash", PK::Flag, &R::WasInTrash);
     add("Wanted", PK::Flag, &R::Wanted);
-    add("TemporaryQuorvelData", PK::Dictionary, &R::TemporaryQuorvelData, false);
+    add("TemporaryQuorvelData", PK::Dictionary, &R::ExtraFields::TemporaryQuorvelData, false);
     // General fields
     add("Title", PK::Text, &R::Title);
     add("Summary", PK::Text, &R::Summary);
@@ -124,7 +124,7 @@ Catalogue::Catalogue()
     add("Quantity", PK::Integer, &R::Quantity);
     add("Rental", PK::Flag, &R::Rental);
     add("URL", PK::Text, &R::URL);
-    add("SerialNumber", PK::Text, &R::SerialNumber);
+    add("SerialNumber", PK::Text, &R::ExtraFields::SerialNumber);
     add("ProductImage", PK::Picture, &R::ProductImage);
     add("ArtworkURL", PK::Text, &R::ArtworkURL);
     add("LinkToFile", PK::FileReference, &R::LinkToFile);
@@ -147,7 +147,7 @@ Catalogue::Catalogue()
     add("PurchasedFrom", PK::Text, &R::PurchasedFrom);
     add("PurchasePrice", PK::Number, &R::PurchasePrice);
     add("PurchasePriceCurrency", PK::Text, &R::PurchasePriceCurrency);
-    add("PurchaseURL", PK::Text, &R::PurchaseURL);
+    add("PurchaseURL", PK::Text, &R::ExtraFields::PurchaseURL);
     // Sale
     add("SaleStatus", PK::Integer, &R::SaleFields::SaleStatus);
     add("SaleDate", PK::Date, &R::SaleFields::SaleDate);
@@ -162,14 +162,14 @@ Catalogue::Catalogue()
     add("SaleBuyerPhone", PK::Text, &R::SaleFields::SaleBuyerPhone);
     // Part lists and their settings
     add("Credits", PK::CreditsList, &R::Credits, false);
-    add("CreditsSortColumn", PK::Integer, &R::CreditsSortColumn);
-    add("CreditsSortDirection", PK::SortDirection, &R::CreditsSortDirection);
+    add("CreditsSortColumn", PK::Integer, &R::ExtraFields::CreditsSortColumn);
+    add("CreditsSortDirection", PK::SortDirection, &R::ExtraFields::CreditsSortDirection);
     add("ProductReviews", PK::ReviewsList, &R::ProductReviews, false);
-    add("ReviewSortColumn", PK::Integer, &R::ReviewSortColumn);
-    add("ReviewSortDirection", PK::SortDirection, &R::ReviewSortDirection);
+    add("ReviewSortColumn", PK::Integer, &R::ExtraFields::ReviewSortColumn);
+    add("ReviewSortDirection", PK::SortDirection, &R::ExtraFields::ReviewSortDirection);
     add("AdditionalValues", PK::AdditionalValuesList, &R::AdditionalValues, false);
-    add("AdditionalValuesSortColumn", PK::Integer, &R::AdditionalValuesSortColumn);
-    add("AdditionalValuesSortDirection", PK::SortDirection, &R::AdditionalValuesSortDirection);
+    add("AdditionalValuesSortColumn", PK::Integer, &R::ExtraFields::AdditionalValuesSortColumn);
+    add("AdditionalValuesSortDirection", PK::SortDirection, &R::ExtraFields::AdditionalValuesSortDirection);
     add("z_MiscellaneousItemsCustomFields", PK::AdditionalValuesList, &R::z_MiscellaneousItemsCustomFields, false);
     add("z_MusicTracks", PK::MusicTracksList, &R::z_MusicTracks, false);
     add("z_MusicTracksSortColumn", PK::Integer, &R::MusicFields::z_MusicTracksSortColumn);
@@ -643,7 +643,6 @@ void TK3Record::Reset()
 void TK3Record::Reset(const QDateTime& now)
 {
     DateAdded = now;
-    TemporaryQuorvelData = ::Dictionary();
     Quantity = 1;
 }
 
@@ -652,6 +651,9 @@ void TK3Record::CopyFrom(const TK3Record& other)
     // The blocks hold plain values only: a copy of each is a deep copy.
     for (int i = 0; i < kBlockCount; ++i)
         mBlocks[i] = other.mBlocks[i] ? other.mBlocks[i]->Clone() : nullptr;
+    // The scratch dictionary belongs to the item it was made for.
+    if (HasBlock(Block::Extras))
+        EditExtras().TemporaryQuorvelData = ::Dictionary();
     for (const Property& p : Properties()) {
         if (blockOf(p) != Block::Item)
             continue;
@@ -684,6 +686,11 @@ void TK3Record::CopyFrom(const TK3Record& other)
         DateAdded = QDateTime::currentDateTime();
 }
 
+std::unique_ptr<TK3Record::BlockFields> TK3Record::ExtraFields::Clone() const
+{
+    return std::make_unique<ExtraFields>(*this);
+}
+
 const TK3Record::BlockFields& TK3Record::DefaultFields(Block block)
 {
     static const BookFields book;
@@ -694,6 +701,7 @@ const TK3Record::BlockFields& TK3Record::DefaultFields(Block block)
     static const SoftwareFields software;
     static const VideoGameFields videoGame;
     static const SaleFields sale;
+    static const ExtraFields extras;
     switch (block) {
     case Block::Book: return book;
     case Block::Electronics: return electronics;
@@ -703,6 +711,7 @@ const TK3Record::BlockFields& TK3Record::DefaultFields(Block block)
     case Block::Software: return software;
     case Block::VideoGame: return videoGame;
     case Block::Sale: return sale;
+    case Block::Extras: return extras;
     case Block::Item: break;
     }
     return book;
@@ -719,6 +728,7 @@ std::unique_ptr<TK3Record::BlockFields> TK3Record::NewFields(Block block)
     case Block::Software: return std::make_unique<SoftwareFields>();
     case Block::VideoGame: return std::make_unique<VideoGameFields>();
     case Block::Sale: return std::make_unique<SaleFields>();
+    case Block::Extras: return std::make_unique<ExtraFields>();
     case Block::Item: break;
     }
     return nullptr;
@@ -1028,7 +1038,7 @@ QVariant TK3Record::PropertyValue(const Property& property) const
         return r ? QVariant::fromValue(r) : QVariant();
     }
     case PK::Dictionary:
-        return QVariant::fromValue(TemporaryQuorvelData);
+        return QVariant::fromValue(Get<::Dictionary>(property));
     default:
         return {};
     }

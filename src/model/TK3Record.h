@@ -73,8 +73,8 @@ public:
     };
     // The part of an item where a property lies: the item itself, or one of the blocks of fields
     // that an item holds only once one of their fields is written (see "Field blocks" below).
-    enum class Block : quint8 { Item = 0, Book, Electronics, Miscellaneous, Movie, Music, Software, VideoGame, Sale };
-    static constexpr int kBlockCount = 8; // the blocks apart from Item
+    enum class Block : quint8 { Item = 0, Book, Electronics, Miscellaneous, Movie, Music, Software, VideoGame, Sale, Extras };
+    static constexpr int kBlockCount = 9; // the blocks apart from Item
     // Where a value of type T lies: its block and its byte offset in it. Reading through it costs
     // a test of the block and an add; a code that reads one field of many items keeps one.
     template <typename T>
@@ -216,13 +216,11 @@ public:
     // Identity, kind and state
     QString UniqueID;
     qint64 RecordType = KindMovie;
-    qint64 Legacy_UniqueID = 0;
     QDateTime DateAdded;
     QDateTime LastUsed;
     bool WasLastImport = false;
     bool WasInTrash = false;
     bool Wanted = false;
-    ::Dictionary TemporaryQuorvelData;
 
     // General fields
     QString Title;
@@ -239,10 +237,9 @@ public:
     QString Location;
     QString MediaFormat;
     float RatingPersonal = 0;
-    qint64 Quantity = 1;
     bool Rental = false;
+    qint64 Quantity = 1;
     QString URL;
-    QString SerialNumber;
     EncodedPicture ProductImage;
     QString ArtworkURL;
     std::shared_ptr<SmartFolderItemQOZ> LinkToFile;
@@ -268,18 +265,11 @@ public:
     QString PurchasedFrom;
     double PurchasePrice = 0;
     QString PurchasePriceCurrency;
-    QString PurchaseURL;
 
     // Part lists and the item editor's settings for them
     QList<TK3RecordCredits> Credits;
-    qint64 CreditsSortColumn = 0;
-    qint64 CreditsSortDirection = SortNone;
     QList<TK3RecordReview> ProductReviews;
-    qint64 ReviewSortColumn = 0;
-    qint64 ReviewSortDirection = SortNone;
     QList<TK3RecordAdditionalValue> AdditionalValues;
-    qint64 AdditionalValuesSortColumn = 0;    // stored as "PropertiesSortColumn"
-    qint64 AdditionalValuesSortDirection = SortNone; // stored as "PropertiesSortDirection"
     QList<TK3RecordAdditionalValue> z_MiscellaneousItemsCustomFields;
     QList<TK3RecordMusicTrack> z_MusicTracks;
 
@@ -287,12 +277,13 @@ public:
     // --- Field blocks ------------------------------------------------------------------------------
     // The fields of each kind, and the sale fields, lie in blocks of their own: an item holds a
     // block only once one of its fields was written, as most items fill their own kind's fields
-    // alone and few items were ever sold. Field names are those of the properties:
+    // alone, few items were ever sold and the extras are rarely set. Field names are those of the properties:
     //     item.Book().z_BookAuthor           reads (const; never allocates, safe on many threads:
     //                                        a block the item lacks reads as all defaults)
     //     item.EditBook().z_BookAuthor = x   writes (creates the block on first use)
     // A field of another kind may be set on an item (a single field value, an import, a bulk edit):
-    // it creates that kind's block. A copy of an item copies its blocks. Kind-specific part lists
+    // it creates that kind's block. A copy of an item copies its blocks (but for the scratch
+    // dictionary). Kind-specific part lists
     // (z_MusicTracks, z_MiscellaneousItemsCustomFields) stay in the item itself.
     struct BlockFields {
         virtual ~BlockFields() = default;
@@ -426,6 +417,23 @@ public:
         bool z_VideoGameSpecialEdition = false;
         std::unique_ptr<BlockFields> Clone() const override { return std::make_unique<VideoGameFields>(*this); }
     };
+    // Fields most items leave at their defaults whatever their kind: the item editor's sort settings
+    // of the part lists, the identifier of items from older documents (never stored), the scratch
+    // dictionary (never stored, never copied) and two rarely filled texts.
+    struct ExtraFields final : BlockFields {
+        static constexpr Block kBlock = Block::Extras;
+        qint64 Legacy_UniqueID = 0;
+        ::Dictionary TemporaryQuorvelData;
+        QString SerialNumber;
+        QString PurchaseURL;
+        qint64 CreditsSortColumn = 0;
+        qint64 CreditsSortDirection = SortNone;
+        qint64 ReviewSortColumn = 0;
+        qint64 ReviewSortDirection = SortNone;
+        qint64 AdditionalValuesSortColumn = 0;           // stored as "PropertiesSortColumn"
+        qint64 AdditionalValuesSortDirection = SortNone; // stored as "PropertiesSortDirection"
+        std::unique_ptr<BlockFields> Clone() const override;
+    };
     // Sale: filled for the few items that were sold
     struct SaleFields final : BlockFields {
         static constexpr Block kBlock = Block::Sale;
@@ -459,6 +467,8 @@ public:
     VideoGameFields& EditVideoGame() { return EditFields<VideoGameFields>(); }
     const SaleFields& Sale() const { return Fields<SaleFields>(); }
     SaleFields& EditSale() { return EditFields<SaleFields>(); }
+    const ExtraFields& Extras() const { return Fields<ExtraFields>(); }
+    ExtraFields& EditExtras() { return EditFields<ExtraFields>(); }
     // Whether the item holds that block (for tests and measurements; Item: always).
     bool HasBlock(Block block) const { return block == Block::Item || mBlocks[int(block) - 1] != nullptr; }
 

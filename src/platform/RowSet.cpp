@@ -1,6 +1,7 @@
 #include "RowSet.h"
 
 #include "DatabaseStatement.h"
+#include "TextInterner.h"
 
 #include <sqlite3.h>
 
@@ -23,7 +24,8 @@ RowSet::RowSet(RowSet&& other) noexcept
       m_names(std::move(other.m_names)),
       m_atEnd(other.m_atEnd),
       m_errorCode(other.m_errorCode),
-      m_errorMessage(std::move(other.m_errorMessage))
+      m_errorMessage(std::move(other.m_errorMessage)),
+      m_interner(other.m_interner)
 {
     other.m_atEnd = true;
     other.m_errorCode = 0;
@@ -38,6 +40,7 @@ RowSet& RowSet::operator=(RowSet&& other) noexcept
         m_atEnd = other.m_atEnd;
         m_errorCode = other.m_errorCode;
         m_errorMessage = std::move(other.m_errorMessage);
+        m_interner = other.m_interner;
         other.m_atEnd = true;
         other.m_errorCode = 0;
     }
@@ -157,7 +160,8 @@ QString RowSet::text(int index) const
     const int size = sqlite3_column_bytes(stmt, index);
     if (!data)
         return QString(QLatin1String(""));
-    return QString::fromUtf8(data, size);
+    const QByteArrayView utf8(data, size);
+    return m_interner ? m_interner->text(utf8) : TextInterner::decodeLean(utf8);
 }
 
 QByteArrayView RowSet::utf8(int index) const

@@ -9,6 +9,7 @@
 #include <memory>
 
 class DatabaseStatement;
+class TextInterner;
 
 // The rows of one query, read one at a time from the database (nothing is loaded ahead).
 //
@@ -69,6 +70,9 @@ public:
     // The column's text as SQLite holds it, UTF-8 encoded, without a copy: valid only until the
     // row set moves on or another reader converts the same column. Empty for NULL.
     QByteArrayView utf8(int index) const;
+    // From now on text() shares equal short texts through interner (null: every text is its own),
+    // which must outlive the reading and belong to the row set's thread.
+    void setTextInterner(TextInterner* interner) { m_interner = interner; }
 
     // The failure that ended the rows early or kept the query from running (0 / "" when none).
     bool hasError() const { return m_errorCode != 0; }
@@ -89,4 +93,5 @@ private:
     bool m_atEnd = true;
     int m_errorCode = 0;
     QString m_errorMessage;
+    TextInterner* m_interner = nullptr;
 };

@@ -78,6 +78,7 @@ private slots:
     void loadResults_data();
     void loadResults();
     void loadCopiesAndIsolates();
+    void loadThroughLinkCopiesTheDocument();
     void nestedTransactions();
     void beginRefused();
     void executeMultipleStopsAtFirstRefusal();
@@ -258,6 +259,25 @@ void tst_DatabaseQOZ::loadCopiesAndIsolates()
     QVERIFY2(db.WorkingDatabase->execute("DELETE FROM Items"), qPrintable(db.WorkingDatabase->errorMessage()));
     QCOMPARE(readAll(file), before);
     QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+}
+
+// A document opened through a symbolic link: the working copy holds the document's bytes, not a
+// second link, so writing the copy leaves the document alone.
+void tst_DatabaseQOZ::loadThroughLinkCopiesTheDocument()
+{
+    const QString file = path("linked.tk3");
+    makeDocument(file, 2);
+    const QString link = path("link.tk3");
+    QVERIFY(QFile::link(file, link));
+    const QByteArray before = readAll(file);
+    DatabaseQOZ db;
+    QCOMPARE(db.LoadFile(FolderItem(link), QString()), DatabaseQOZ::LoadOK);
+    const QFileInfo copy(db.WorkingDatabaseFile.path());
+    QVERIFY(!copy.isSymLink());
+    QCOMPARE(copy.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+             QFileDevice::Permissions());
+    QVERIFY2(db.WorkingDatabase->execute("DELETE FROM Items"), qPrintable(db.WorkingDatabase->errorMessage()));
+    QCOMPARE(readAll(file), before);
 }
 
 void tst_DatabaseQOZ::nestedTransactions()

@@ -131,16 +131,16 @@ const QHash<QString, FieldAddress>& namedFields()
 #define ITEM(f) {QStringLiteral(#f), [](const TK3Record& r) -> const void* { return &r.f; }}
 #define IN(block, f) {QStringLiteral(#f), [](const TK3Record& r) -> const void* { return &r.block().f; }}
     static const QHash<QString, FieldAddress> fields{
-        ITEM(UniqueID), ITEM(RecordType), ITEM(Legacy_UniqueID), ITEM(DateAdded), ITEM(LastUsed), ITEM(WasLastImport),
-        ITEM(WasInTrash), ITEM(Wanted), ITEM(TemporaryQuorvelData), ITEM(Title), ITEM(Summary), ITEM(AdditionalNotes),
+        ITEM(UniqueID), ITEM(RecordType), IN(Extras, Legacy_UniqueID), ITEM(DateAdded), ITEM(LastUsed), ITEM(WasLastImport),
+        ITEM(WasInTrash), ITEM(Wanted), IN(Extras, TemporaryQuorvelData), ITEM(Title), ITEM(Summary), ITEM(AdditionalNotes),
         ITEM(Genre), ITEM(Series), ITEM(NumberInSeries), ITEM(Collection), ITEM(Awards), ITEM(Country), ITEM(Languages),
         ITEM(Condition), ITEM(Location), ITEM(MediaFormat), ITEM(RatingPersonal), ITEM(Quantity), ITEM(Rental), ITEM(URL),
-        ITEM(SerialNumber), ITEM(ProductImage), ITEM(ArtworkURL), ITEM(LinkToFile), ITEM(EAN), ITEM(ISBN), ITEM(ISBN13),
+        IN(Extras, SerialNumber), ITEM(ProductImage), ITEM(ArtworkURL), ITEM(LinkToFile), ITEM(EAN), ITEM(ISBN), ITEM(ISBN13),
         ITEM(UPC), ITEM(MPN), ITEM(SKU), ITEM(ListPrice), ITEM(ListPriceCurrency), ITEM(NewValue), ITEM(NewValueCurrency),
         ITEM(UsedValue), ITEM(UsedValueCurrency), ITEM(PurchasedDate), ITEM(PurchasedFrom), ITEM(PurchasePrice),
-        ITEM(PurchasePriceCurrency), ITEM(PurchaseURL), ITEM(Credits), ITEM(CreditsSortColumn), ITEM(CreditsSortDirection),
-        ITEM(ProductReviews), ITEM(ReviewSortColumn), ITEM(ReviewSortDirection), ITEM(AdditionalValues),
-        ITEM(AdditionalValuesSortColumn), ITEM(AdditionalValuesSortDirection), ITEM(z_MiscellaneousItemsCustomFields),
+        ITEM(PurchasePriceCurrency), IN(Extras, PurchaseURL), ITEM(Credits), IN(Extras, CreditsSortColumn), IN(Extras, CreditsSortDirection),
+        ITEM(ProductReviews), IN(Extras, ReviewSortColumn), IN(Extras, ReviewSortDirection), ITEM(AdditionalValues),
+        IN(Extras, AdditionalValuesSortColumn), IN(Extras, AdditionalValuesSortDirection), ITEM(z_MiscellaneousItemsCustomFields),
         ITEM(z_MusicTracks),
         IN(Sale, SaleStatus), IN(Sale, SaleDate), IN(Sale, SalePrice), IN(Sale, SalePriceCurrency), IN(Sale, SaleLocation),
         IN(Sale, SaleTransactionID), IN(Sale, SaleURL), IN(Sale, SaleBuyerName), IN(Sale, SaleBuyerAddress),
@@ -309,7 +309,7 @@ private slots:
         const TK3Record item(5);
         QVERIFY(item.DateAdded >= before && item.DateAdded <= QDateTime::currentDateTime());
         QCOMPARE(item.Quantity, qint64(1));
-        QVERIFY(item.TemporaryQuorvelData.isEmpty());
+        QVERIFY(item.Extras().TemporaryQuorvelData.isEmpty());
         const TK3Record defaults(0);
         for (const auto& p : TK3Record::Properties()) {
             if (p.name == u"DateAdded" || p.name == u"Quantity" || p.name == u"RecordType")
@@ -336,9 +336,9 @@ private slots:
     {
         TK3Record item(3);
         fillEverything(item, mLinked, 1);
-        item.TemporaryQuorvelData.insert("k", 1);
+        item.EditExtras().TemporaryQuorvelData.insert("k", 1);
         const TK3Record copy(item);
-        QVERIFY(copy.TemporaryQuorvelData.isEmpty());
+        QVERIFY(copy.Extras().TemporaryQuorvelData.isEmpty());
         for (const auto& p : TK3Record::Properties()) {
             if (p.kind != Kind::Dictionary)
                 QVERIFY2(comparable(copy, p) == comparable(item, p), qPrintable(p.name));
@@ -409,6 +409,7 @@ private slots:
             case Kind::Number: QVERIFY2(item.Get<double>(p) == 0, qPrintable(p.name)); break;
             case Kind::Flag: QVERIFY2(!item.Get<bool>(p), qPrintable(p.name)); break;
             case Kind::Date: QVERIFY2(!item.Get<QDateTime>(p).isValid() && !value.isValid(), qPrintable(p.name)); break;
+            case Kind::Dictionary: QVERIFY2(item.Get<Dictionary>(p).isEmpty(), qPrintable(p.name)); break;
             default: QFAIL(qPrintable(p.name + " of an unexpected kind in a block"));
             }
         }
@@ -455,7 +456,10 @@ private slots:
             {"z_Movie", TK3Record::Block::Movie},     {"z_MusicTracks", TK3Record::Block::Music},
             {"z_Music", TK3Record::Block::Music},     {"z_Software", TK3Record::Block::Software},
             {"z_VideoGame", TK3Record::Block::VideoGame}, {"Sale", TK3Record::Block::Sale},
-            {"z_MiscellaneousItemsReleased", TK3Record::Block::Miscellaneous}};
+            {"z_MiscellaneousItemsReleased", TK3Record::Block::Miscellaneous}, {"Legacy_UniqueID", TK3Record::Block::Extras},
+            {"TemporaryQuorvelData", TK3Record::Block::Extras}, {"SerialNumber", TK3Record::Block::Extras},
+            {"PurchaseURL", TK3Record::Block::Extras}, {"CreditsSort", TK3Record::Block::Extras},
+            {"ReviewSort", TK3Record::Block::Extras}, {"AdditionalValuesSort", TK3Record::Block::Extras}};
         TK3Record::Block expected = TK3Record::Block::Item;
         for (auto it = prefixes.begin(); it != prefixes.end(); ++it)
             if (name.startsWith(it.key()) && !(name == u"z_MusicTracks"))
@@ -544,7 +548,7 @@ private slots:
         const Dictionary dict{{"Shelf", "B4"}, {"Title", "T"}, {"Legacy_UniqueID", qint64(7)}};
         item.LoadFromDBRecord_SetupFinalDict(dict, true);
         QCOMPARE(item.Title, QStringLiteral("T"));
-        QCOMPARE(item.Legacy_UniqueID, qint64(0));
+        QCOMPARE(item.Extras().Legacy_UniqueID, qint64(0));
         QCOMPARE(item.AdditionalValues,
                  (QList<TK3RecordAdditionalValue>{{"First", "1"}, {"Shelf", "B4"}, {"Legacy_UniqueID", "7"}}));
         TK3Record other(0);
@@ -622,8 +626,8 @@ private slots:
         item.UsedValue = -0.0;
         item.RatingPersonal = 4.3f;
         item.Rental = true;
-        item.AdditionalValuesSortColumn = 2;
-        item.CreditsSortDirection = TK3Record::SortNone;
+        item.EditExtras().AdditionalValuesSortColumn = 2;
+        item.EditExtras().CreditsSortDirection = TK3Record::SortNone;
         item.EditBook().z_BookPages = -12;
         item.EditMovie().z_MovieStars = "not stored: a movie field of a book";
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
@@ -761,7 +765,7 @@ private slots:
             else
                 QVERIFY2(comparable(back, p) == comparable(TK3Record(kind), p), qPrintable(p.name));
         }
-        QCOMPARE(back.Legacy_UniqueID, qint64(0));
+        QCOMPARE(back.Extras().Legacy_UniqueID, qint64(0));
         QCOMPARE(back.Credits, item->Credits);
         QCOMPARE(back.AdditionalValues, item->AdditionalValues);
         QCOMPARE(back.ProductReviews.size(), item->ProductReviews.size());

@@ -1,0 +1,302 @@
+// Items written into a document file and read back as the document load reads them: by one reader
+// and by several, with parts in and out of order, shared texts edited afterwards, and damaged files.
+#include "Database.h"
+#include "FolderItem.h"
+#include "LibraryDocument.h"
+#include "LibraryItemStorage.h"
+#include "RowSet.h"
+#include "TK3DatabaseQOZ.h"
+#include "TK3Record.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <stdexcept>
+
+namespace {
+
+using Items = QList<std::shared_ptr<TK3Record>>;
+
+const QStringList kItemTables = {"EntireInventory", "ItemFields",  "ItemCredits",      "ItemProperties",
+                                 "ItemGeneralValues", "ItemReviews", "ItemMusicTracks"};
+
+// A value for every stored field of the item's kind: empty, Latin, accented and non-Latin texts in
+// turn, pictures on some, dates, numbers and flags.
+void fillEveryField(TK3Record& item, int i)
+{
+    static const QStringList texts = {QString(), QStringLiteral("Rock"), QStringLiteral("Ærø Æblegrød — «ça»"),
+                                      QStringLiteral("東京の物語 ドラマ"), QStringLiteral("Ωμέγα Ελληνικά"),
+                                      QStringLiteral("line one\nline two\ttab \"quoted\" 'single'")};
+    for (const qint64 group : {qint64(-1), item.RecordType}) {
+        int n = 0;
+        for (const TK3Record::Property* p : TK3Record::StoredGroup(group)) {
+            ++n;
+            using PK = TK3Record::PropertyKind;
+            switch (p->kind) {
+            case PK::Text:
+                if (p->name != QLatin1String("UniqueID"))
+                    item.Edit<QString>(*p) = texts.at((i + n) % texts.size());
+                break;
+            case PK::Integer:
+                item.Edit<qint64>(*p) = (i * 37 + n) % 1000;
+                break;
+            case PK::SortDirection:
+                item.Edit<qint64>(*p) = (i + n) % 3 - 1;
+                break;
+            case PK::Number:
+                item.Edit<double>(*p) = (i % 7) * 1.25 + n / 100.0;
+                break;
+            case PK::Single:
+                item.Edit<float>(*p) = float(i % 11) / 2.0f;
+                break;
+            case PK::Flag:
+                item.Edit<bool>(*p) = (i + n) % 2 == 0;
+                break;
+            case PK::Date:
+                if ((i + n) % 4 != 0)
+                    item.Edit<QDateTime>(*p) =
+                        QDateTime(QDate(1990 + i % 30, 1 + i % 12, 1 + n % 28), QTime(i % 24, n % 60, i % 60));
+                break;
+            case PK::Picture:
+                if (i % 9 == 0) {
+                    QImage image(6 + i % 5, 4, QImage::Format_ARGB32);
+                    image.fill(QColor(i % 255, 40, 200, 180));
+                    item.Edit<EncodedPicture>(*p) = image;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+    }
+}
+
+Items makeItems(int count)
+{
+    static const qint64 kinds[] = {0, 1, 3, 4, 5, 6, 7};
+    static const QStringList people = {QStringLiteral("Zoë Ørsted"), QStringLiteral("山田 太郎"),
+                                       QStringLiteral("Ann Lee"), QString()};
+    Items items;
+    for (int i = 0; i < count; ++i) {
+        auto item = std::make_shared<TK3Record>(kinds[i % 7]);
+        item->UniqueID = QStringLiteral("ITEM-%1").arg(i, 6, 10, QLatin1Char('0'));
+        fillEveryField(*item, i);
+        for (int c = 0; c < i % 4; ++c)
+            item->Credits.append(TK3RecordCredits(people.at((i + c) % people.size()),
+                                                  c == 0 ? QStringLiteral("Author") : QStringLiteral("Übersetzer")));
+        if (i % 5 == 0) {
+            TK3RecordReview review;
+            review.Title = QStringLiteral("Review %1").arg(i);
+            review.Content = QStringLiteral("長い感想 %1").arg(i).repeated(20);
+            review.Reviewer = people.at(i % people.size());
+            item->ProductReviews.append(review);
+        }
+        for (int a = 0; a < i % 3; ++a)
+            item->AdditionalValues.append(TK3RecordAdditionalValue(QStringLiteral("Key %1").arg(a), people.at(a)));
+        if (item->RecordType == TK3Record::KindMiscellaneous)
+            item->z_MiscellaneousItemsCustomFields.append(TK3RecordAdditionalValue(QStringLiteral("Shelf"), QString::number(i)));
+        if (item->RecordType == TK3Record::KindMusic) {
+            for (int t = 0; t < 1 + i % 13; ++t) {
+                TK3RecordMusicTrack track;
+                track.Name = QStringLiteral("Track %1 — ソング").arg(t);
+                track.Artist = people.at(t % people.size());
+                track.Number = t + 1;
+                track.Duration = 60.5 + t;
+                item->z_MusicTracks.append(track);
+            }
+        }
+        items.append(item);
+    }
+    return items;
+}
+
+// Every row the items give in the item tables, as text, table by table in writing order: two item
+// lists with the same rows are the same library.
+QStringList rowsOf(const Items& items)
+{
+    TK3DatabaseQOZ db;
+    if (!db.SetupDatabase())
+        return {QStringLiteral("no database")};
+    db.TransactionBegin();
+    if (!LibraryItemStorage::SaveItems(db, items))
+        return {QStringLiteral("not saved")};
+    db.TransactionCommit();
+    QStringList lines;
+    for (const QString& table : kItemTables) {
+        for (RowSet rows = db.WorkingDatabase->select(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
+             !rows.atEnd(); rows.next()) {
+            QString line = table;
+            for (int c = 0; c < rows.columnCount(); ++c) {
+                const QVariant value = rows.value(c);
+                line += QLatin1Char('|') + rows.columnName(c) + QLatin1Char('=') +
+                        (value.typeId() == QMetaType::QByteArray ? QString::fromLatin1(value.toByteArray().toHex())
+                                                                 : value.toString());
+            }
+            lines.append(line);
+        }
+    }
+    return lines;
+}
+
+bool writeDocument(const Items& items, const QString& path)
+{
+    TK3DatabaseQOZ db;
+    if (!db.SetupDatabase())
+        return false;
+    db.TransactionBegin();
+    if (!LibraryItemStorage::SaveItems(db, items) || !db.TransactionCommit())
+        return false;
+    return db.SaveAndCloseDatabase(false, FolderItem(path), QString(), true);
+}
+
+Items readDocument(const QString& path, int readers)
+{
+    TK3DatabaseQOZ db;
+    if (db.LoadFile(FolderItem(path), QString()) != DatabaseQOZ::LoadOK || !db.SetupDatabase())
+        return {};
+    bool repair = false;
+    return LibraryItemStorage::LoadItems(db, &repair, readers);
+}
+
+} // namespace
+
+class TestLibraryItemStorage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    // The rows of a part table stored in other orders than the writer's: the lists still come in
+    // "FieldOrder" order, the same from one reader and from several.
+    void sameItemsFromOneAndSeveralReaders_data()
+    {
+        QTest::addColumn<QString>("partOrder");
+        QTest::addColumn<QString>("fieldOrder");
+        QTest::newRow("as written") << QString() << QString();
+        QTest::newRow("each item's rows reversed") << QStringLiteral("rowid DESC") << QStringLiteral("rowid DESC");
+        // Every item's last part, then every one before it...: no item's rows are together.
+        QTest::newRow("items interleaved") << QStringLiteral("FieldOrder DESC, ParentRecordUID")
+                                           << QStringLiteral("Name, ParentRecordUID");
+    }
+    void sameItemsFromOneAndSeveralReaders()
+    {
+        QFETCH(QString, partOrder);
+        QFETCH(QString, fieldOrder);
+        const Items written = makeItems(2000);
+        QString name = QStringLiteral("library-%1.tk3").arg(QLatin1String(QTest::currentDataTag()));
+        const QString path = m_dir.filePath(name.replace(QLatin1Char(' '), QLatin1Char('-')));
+        QVERIFY(writeDocument(written, path));
+        if (!partOrder.isEmpty()) {
+            // The rows written again in another order, under new rowids.
+            Database database;
+            QVERIFY(database.open(path, Database::OpenMode::ReadWrite));
+            for (const QString& table : {"ItemCredits", "ItemMusicTracks", "ItemProperties", "ItemFields"}) {
+                const QString order = table == QLatin1String("ItemFields") ? fieldOrder : partOrder;
+                QStringList columns;
+                for (RowSet rows = database.select(QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(table));
+                     columns.isEmpty();)
+                    columns = rows.columnNames();
+                columns.removeAll(QStringLiteral("RawID"));
+                const QString list = columns.join(QLatin1Char(','));
+                QVERIFY(database.execute(QStringLiteral("CREATE TABLE Reordered AS SELECT * FROM %1 ORDER BY %2").arg(table, order)));
+                QVERIFY(database.execute(QStringLiteral("DELETE FROM %1").arg(table)));
+                QVERIFY(database.execute(
+                    QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM Reordered ORDER BY rowid").arg(table, list)));
+                QVERIFY(database.execute(QStringLiteral("DROP TABLE Reordered")));
+            }
+        }
+        const QStringList expected = rowsOf(written);
+        QVERIFY(expected.size() > 20000);
+        const Items one = readDocument(path, 1);
+        QCOMPARE(one.size(), written.size());
+        const QStringList fromOne = rowsOf(one);
+        QCOMPARE(fromOne.size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            QCOMPARE(fromOne.at(i), expected.at(i));
+        for (const int readers : {2, 4, 7}) {
+            const Items several = readDocument(path, readers);
+            QCOMPARE(several.size(), written.size());
+            QCOMPARE(rowsOf(several), expected);
+        }
+    }
+
+    // Equal short texts read into many items share one buffer; an item that edits its value later
+    // changes only its own.
+    void sharedTextsStayIndependent()
+    {
+        const Items written = makeItems(40);
+        const QString path = m_dir.filePath(QStringLiteral("shared.tk3"));
+        QVERIFY(writeDocument(written, path));
+        for (const int readers : {1, 3}) {
+            const Items read = readDocument(path, readers);
+            QCOMPARE(read.size(), 40);
+            const TK3Record::Property& genre = *TK3Record::PropertyNamed(QStringLiteral("Genre"));
+            // Items 0 and 6 hold the same genre (texts come round every six fields).
+            TK3Record& first = *read.at(0);
+            TK3Record& second = *read.at(6);
+            QVERIFY(!first.Get<QString>(genre).isEmpty());
+            QCOMPARE(first.Get<QString>(genre), second.Get<QString>(genre));
+            const QString before = second.Get<QString>(genre);
+            first.Edit<QString>(genre)[0] = QLatin1Char('#');
+            first.Edit<QString>(genre).append(QStringLiteral(" edited"));
+            QCOMPARE(second.Get<QString>(genre), before);
+            QVERIFY(first.Get<QString>(genre).startsWith(QLatin1Char('#')));
+            // The same for the parts: a credit's role shared with other items.
+            QVERIFY(read.at(1)->Credits.size() >= 1 && read.at(5)->Credits.size() >= 1);
+            QCOMPARE(read.at(1)->Credits.at(0).Role, QStringLiteral("Author"));
+            read.at(1)->Credits[0].Role[0] = QLatin1Char('a');
+            QCOMPARE(read.at(5)->Credits.at(0).Role, QStringLiteral("Author"));
+            QCOMPARE(read.at(1)->Credits.at(0).Role, QStringLiteral("author"));
+        }
+    }
+
+    // A file damaged inside the item tables (the schema still reads): the load fails with the
+    // not-valid message, whichever reader meets the damage, and never opens with rows missing.
+    void damagedFileIsRefused_data()
+    {
+        QTest::addColumn<int>("readers");
+        QTest::newRow("one reader") << 1;
+        QTest::newRow("four readers") << 4;
+    }
+    void damagedFileIsRefused()
+    {
+        QFETCH(int, readers);
+        const QString path = m_dir.filePath(QStringLiteral("damaged-%1.tk3").arg(readers));
+        QVERIFY(writeDocument(makeItems(2000), path));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            const qint64 size = file.size();
+            // Pages in the second half hold item rows; the schema's first page is left alone.
+            QVERIFY(file.seek(size / 2));
+            QVERIFY(file.write(QByteArray(int(size / 4), '\xA5')) == size / 4);
+        }
+        const QByteArray damaged = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        bool threw = false;
+        try {
+            readDocument(path, readers);
+        } catch (const std::runtime_error&) {
+            threw = true;
+        }
+        QVERIFY(threw);
+
+        LibraryDocument doc;
+        QString message;
+        QVERIFY(!doc.LoadFile(FolderItem(path), &message));
+        QCOMPARE(message, LibraryDocument::NotValidMessage(FolderItem(path)));
+        QVERIFY(doc.xInventoryItems().isEmpty());
+        // The user's file is never written.
+        QFile after(path);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), damaged);
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QTEST_MAIN(TestLibraryItemStorage)
+#include "tst_LibraryItemStorage.moc"
