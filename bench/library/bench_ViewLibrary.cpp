@@ -4,6 +4,7 @@
 // smart collection of three conditions, a search, and the list sorted again by a header click,
 // each until the list is painted.
 // Run by hand: build/bench/library_bench_ViewLibrary (offscreen by default).
+#include "GlobalMethods.h"
 #include "../model/RealisticLibrary.h"
 
 #include "LibraryDocument.h"
@@ -101,6 +102,10 @@ private slots:
         }
     }
 };
+
+// Local times are converted as the program converts them: with the zone file named once in TZ
+// (set before main, so before anything reads the zone).
+[[maybe_unused]] static const bool kLocalTimeZonePinned = (GlobalMethods::PinLocalTimeZone(), true);
 
 QTEST_MAIN(BenchViewLibrary)
 #include "bench_ViewLibrary.moc"

@@ -5,10 +5,11 @@
 // refresh (sidebar counts, library view rebuilt), timed alone first. Run by hand; each phase's time
 // is printed.
 
+#include "GlobalMethods.h"
 #include "LibraryDocument.h"
+#include "SidebarListbox.h"
 #include "TK3Collection.h"
 #include "TK3DragItemData.h"
-#include "SidebarListbox.h"
 #include "TK3Record.h"
 #include "ViewCollections.h"
 #include "ViewLibrary.h"
@@ -143,6 +144,10 @@ private slots:
         report("full refresh (library view reloaded)", timer);
     }
 };
+
+// Local times are converted as the program converts them: with the zone file named once in TZ
+// (set before main, so before anything reads the zone).
+[[maybe_unused]] static const bool kLocalTimeZonePinned = (GlobalMethods::PinLocalTimeZone(), true);
 
 QTEST_MAIN(bench_wndLibraryOperations)
 #include "bench_wndLibraryOperations.moc"

@@ -3,8 +3,9 @@
 // VACUUM and the file put in place. Run by hand; each phase's time is printed.
 
 #include "FolderItem.h"
-#include "TK3DBConfiguration.h"
+#include "GlobalMethods.h"
 #include "TK3DatabaseQOZ.h"
+#include "TK3DBConfiguration.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -129,6 +130,10 @@ void bench_DocumentSave::libraryDocument()
     QCOMPARE(count, qint64(kItems) * kFieldsPerItem);
     report("library: read every field row", timer);
 }
+
+// Local times are converted as the program converts them: with the zone file named once in TZ
+// (set before main, so before anything reads the zone).
+[[maybe_unused]] static const bool kLocalTimeZonePinned = (GlobalMethods::PinLocalTimeZone(), true);
 
 QTEST_MAIN(bench_DocumentSave)
 #include "bench_DocumentSave.moc"

@@ -1,5 +1,6 @@
 // Quick search and smart-collection matching over a generated library of 100,000 items of every
 // kind, with titles, people, notes, prices and dates filled in.
+#include "GlobalMethods.h"
 #include "ItemFieldValues.h"
 #include "ItemQuickSearch.h"
 #include "ItemSmartMatch.h"
@@ -112,6 +113,10 @@ private slots:
         QVERIFY(found > 0);
     }
 };
+
+// Local times are converted as the program converts them: with the zone file named once in TZ
+// (set before main, so before anything reads the zone).
+[[maybe_unused]] static const bool kLocalTimeZonePinned = (GlobalMethods::PinLocalTimeZone(), true);
 
 QTEST_MAIN(BenchItemFieldCatalogue)
 #include "bench_ItemFieldCatalogue.moc"

@@ -2,6 +2,7 @@
 // hundred characters, web addresses, credits, tracks, accented and non-Latin text): one prepared
 // search on one thread, and the search on every core as the library view runs it, for texts that
 // miss, hit a few items, hit many, and for each keystroke of a word being typed.
+#include "GlobalMethods.h"
 #include "ItemQuickSearch.h"
 #include "RealisticLibrary.h"
 
@@ -78,6 +79,10 @@ private slots:
         qInfo("slowest keystroke: %lld ms", slowest);
     }
 };
+
+// Local times are converted as the program converts them: with the zone file named once in TZ
+// (set before main, so before anything reads the zone).
+[[maybe_unused]] static const bool kLocalTimeZonePinned = (GlobalMethods::PinLocalTimeZone(), true);
 
 QTEST_MAIN(BenchItemQuickSearch)
 #include "bench_ItemQuickSearch.moc"

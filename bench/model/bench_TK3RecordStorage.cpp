@@ -2,6 +2,7 @@
 // document save and load, through a real document file. Run by hand, on one core:
 //     taskset -c 0 ./bench/model_bench_TK3RecordStorage
 #include "FolderItem.h"
+#include "GlobalMethods.h"
 #include "LibraryDocument.h"
 #include "LibraryItemStorage.h"
 #include "TK3DatabaseQOZ.h"
@@ -266,6 +267,9 @@ private slots:
             qInfo("document save: %lld ms, %lld ms CPU", qint64(timer.elapsed()), cpuMs() - cpu);
         }
         mItems.clear();
+        // STACKHAVEN_BENCH_SAVE_ONLY leaves the opening out (for timing the save alone).
+        if (qEnvironmentVariableIsSet("STACKHAVEN_BENCH_SAVE_ONLY"))
+            return;
         // Opened in a fresh process, so the resident memory is that of the opened document alone,
         // as in a program that has just opened it.
         QProcess child;
@@ -296,6 +300,10 @@ private slots:
 private:
     static QString openOnlyPath() { return qEnvironmentVariable("STACKHAVEN_BENCH_OPEN"); }
 };
+
+// Local times are converted as the program converts them: with the zone file named once in TZ
+// (set before main, so before anything reads the zone).
+[[maybe_unused]] static const bool kLocalTimeZonePinned = (GlobalMethods::PinLocalTimeZone(), true);
 
 QTEST_MAIN(bench_TK3RecordStorage)
 #include "bench_TK3RecordStorage.moc"

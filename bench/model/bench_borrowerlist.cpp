@@ -1,9 +1,10 @@
 // The borrower list on a large library: 100,000 items, 10,000 loans (a third of them returned) and
 // 1,000 borrowers. Measures filling every row's loan columns (count and borrowed titles) as the
 // list does, and building the document's indexes after a load.
+#include "GlobalMethods.h"
 #include "LibraryContents.h"
-#include "TK3BorrowRecord.h"
 #include "TK3BorrowerAccount.h"
+#include "TK3BorrowRecord.h"
 #include "TK3Record.h"
 
 #include <QtTest>
@@ -76,6 +77,10 @@ private slots:
         QVERIFY(total > 0);
     }
 };
+
+// Local times are converted as the program converts them: with the zone file named once in TZ
+// (set before main, so before anything reads the zone).
+[[maybe_unused]] static const bool kLocalTimeZonePinned = (GlobalMethods::PinLocalTimeZone(), true);
 
 QTEST_MAIN(BenchBorrowerList)
 #include "bench_borrowerlist.moc"

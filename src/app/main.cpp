@@ -2,6 +2,7 @@
 #include "CoreBasicUIMsgBox.h"
 #include "CoreFileTypes.h"
 #include "CrashGuardApplication.h"
+#include "GlobalMethods.h"
 #include "MenuBarMain.h"
 #include "QtFileDialogPresenter.h"
 
@@ -9,11 +10,7 @@
 
 int main(int argc, char* argv[])
 {
-    // With TZ unset, the C library looks at /etc/localtime again on every local-time conversion,
-    // which a library of many dated records does hundreds of thousands of times on opening,
-    // saving and counting. Naming the same zone file once keeps the zone and drops that cost.
-    if (qEnvironmentVariableIsEmpty("TZ"))
-        qputenv("TZ", ":/etc/localtime");
+    GlobalMethods::PinLocalTimeZone();
     CrashGuardApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Stackhaven"));
     QCoreApplication::setApplicationVersion(App::ShortVersion());

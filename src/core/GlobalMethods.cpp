@@ -221,6 +221,14 @@ void SetDebuggingEnabledQOZ(bool enabled)
     debugFlag.store(enabled);
 }
 
+void PinLocalTimeZone()
+{
+#ifndef Q_OS_WIN
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+#endif
+}
+
 bool IsSandboxed()
 {
     // Only the macOS process information tells a sandbox; there is none to ask here.

@@ -28,6 +28,12 @@ QString GetNameOfUser();
 bool DebuggingEnabledQOZ();
 void SetDebuggingEnabledQOZ(bool enabled);
 
+// Names the local time zone's file in TZ when TZ is unset. Unset, the C library looks at
+// /etc/localtime again on every local-time conversion, which a library of many dated records does
+// hundreds of thousands of times on opening and saving; named once, the zone stays the same and
+// that cost goes. Call it first thing in main, before any thread starts.
+void PinLocalTimeZone();
+
 // Whether the program runs in an application sandbox. This platform offers no such process
 // information: the answer is false, with a line in the debug log.
 bool IsSandboxed();

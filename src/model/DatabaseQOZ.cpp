@@ -7,6 +7,11 @@
 
 #include <QFile>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <fcntl.h>
@@ -143,6 +148,58 @@ QByteArray fileHead(const FolderItem& file, qint64 count)
 
 } // namespace
 
+// The file put in place at the end of a save must be on disk before the rename. Written at full
+// speed, a large library leaves hundreds of MB for that last flush to wait for; asking the system
+// now and then to start writing out what is already there lets the disk work while the rows are
+// still being made, so the last flush only waits for the rest. Nothing is waited for here.
+class DatabaseQOZ::Writeback
+{
+public:
+    explicit Writeback(const FolderItem& file)
+    {
+#ifdef Q_OS_LINUX
+        m_fd = ::open(QFile::encodeName(file.path()).constData(), O_RDONLY | O_CLOEXEC);
+        if (m_fd >= 0)
+            m_thread = std::thread([this] { run(); });
+#else
+        Q_UNUSED(file);
+#endif
+    }
+    ~Writeback()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+#ifdef Q_OS_LINUX
+        if (m_fd >= 0)
+            ::close(m_fd);
+#endif
+    }
+
+private:
+    void run()
+    {
+#ifdef Q_OS_LINUX
+        std::unique_lock lock(m_mutex);
+        while (!m_wake.wait_for(lock, std::chrono::milliseconds(200), [this] { return m_stop; })) {
+            lock.unlock();
+            (void)::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            lock.lock();
+        }
+#endif
+    }
+
+    int m_fd = -1;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
 DatabaseQOZ::DatabaseQOZ()
 {
     Constructor();
@@ -176,6 +233,7 @@ void DatabaseQOZ::Constructor()
 
 DatabaseQOZ::~DatabaseQOZ()
 {
+    mWriteback.reset();
     WorkingDatabase.reset();
     if (!WorkingDatabaseFile.isNull() && WorkingDatabaseFile.exists()) {
         if (const qint64 error = WorkingDatabaseFile.remove()) {
@@ -203,6 +261,35 @@ void DatabaseQOZ::RecordFailure(const QString& detail)
         mFailure = detail.isEmpty() ? QStringLiteral("A database statement failed.") : detail;
 }
 
+bool DatabaseQOZ::CreateWorkingDatabaseBeside(const FolderItem& destination)
+{
+    if (destination.isNull() || destination.isDirectory())
+        return false;
+    const FolderItem side = destination.createSideFile();
+    if (side.isNull())
+        return false;
+    auto database = std::make_unique<Database>();
+    // Made once, written once and renamed into place: a journal on disk would only be another file
+    // in the user's folder, and no other connection ever opens it.
+    if (!database->open(side.path(), Database::OpenMode::ReadWrite)
+        || !database->execute(QStringLiteral("PRAGMA journal_mode = MEMORY"))
+        || !database->execute(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"))) {
+        qCWarning(lcStackhaven).noquote() << QStringLiteral("Failed to create the database beside \"%1\": %2")
+                                                 .arg(destination.displayName(), database->errorMessage());
+        database.reset();
+        removeTempFile(side);
+        return false;
+    }
+    tuneWorkingDatabase(*database);
+    WorkingDatabase = std::move(database);
+    if (!WorkingDatabaseFile.isNull() && WorkingDatabaseFile.exists())
+        removeTempFile(WorkingDatabaseFile);
+    WorkingDatabaseFile = side;
+    TransactionLevel = 0;
+    mWriteback = std::make_unique<Writeback>(side);
+    return true;
+}
+
 // ---- Transactions and statements
 
 void DatabaseQOZ::TransactionBegin()
@@ -223,7 +310,7 @@ bool DatabaseQOZ::TransactionCommit()
     bool ok = true;
     --TransactionLevel;
     if (TransactionLevel == 0 && WorkingDatabase && WorkingDatabase->isOpen()) {
-        if (!WorkingDatabase->execute(QStringLiteral("COMMIT TRANSACTION"))) {
+            if (!WorkingDatabase->execute(QStringLiteral("COMMIT TRANSACTION"))) {
             // Whatever the database refused is not in the file; the save must not pretend it is.
             const QString message = WorkingDatabase->errorMessage();
             qCWarning(lcStackhaven).noquote() << QStringLiteral("Failed to commit the transaction: ") + message;
@@ -401,6 +488,7 @@ bool DatabaseQOZ::SaveAndCloseDatabase(bool showErrors, const FolderItem& destin
             << QStringLiteral("Saving without compacting the database: %1").arg(WorkingDatabase->errorMessage());
     }
     WorkingDatabase->close();
+    mWriteback.reset();
 
     FolderItem toPlace = WorkingDatabaseFile;
     if (!password.isEmpty()) {
@@ -429,8 +517,17 @@ bool DatabaseQOZ::SaveAndCloseDatabase(bool showErrors, const FolderItem& destin
         toPlace = temp;
     }
 
-    // The new file is written beside the target, flushed, and renamed over it: the old document
-    // stays whole until the new one is complete.
+    // A working file made beside the target is flushed and renamed over it; any other is copied
+    // beside the target, flushed, and renamed over it. Either way the old document stays whole
+    // until the new one is complete.
+    if (toPlace == WorkingDatabaseFile && toPlace.parent() == target.parent()) {
+        if (const qint64 error = target.replaceWith(toPlace)) {
+            return failSave(showErrors, QStringLiteral("Moving the temporary database to the final location failed")
+                                            + QStringLiteral(" (Code: %1; %2).").arg(error).arg(ioMessage(error)));
+        }
+        WorkingDatabaseFile = FolderItem();
+        return true;
+    }
     if (const qint64 error = toPlace.copyTo(target, true)) {
         const QString what = moveIntoPlace ? QStringLiteral("Moving the temporary database to the final location failed")
                                            : QStringLiteral("Copying the temporary database to the final location failed");

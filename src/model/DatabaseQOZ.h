@@ -62,6 +62,12 @@ public:
     // plain form (the file must be an SQLite database whose schema reads), any other the password
     // form. Never shows anything; GetErrorStringBoxForCode gives the message.
     virtual qint64 LoadFile(const FolderItem& file, const QString& password);
+    // For a save to destination: replaces the (still empty) working database by a new one created
+    // beside destination, in its folder under a hidden name, so that SaveAndCloseDatabase puts it in
+    // place by one rename instead of writing the whole file again. The new database keeps no
+    // rollback journal on disk and is locked to this connection. False when no file can be made
+    // there: the working database is then the one it was.
+    bool CreateWorkingDatabaseBeside(const FolderItem& destination);
     // Compacts the working database, closes it and puts it (plain or in the password form) at the
     // destination (SourceDatabaseFile when the destination is null). The new file is written beside
     // the destination and renamed over it. With moveIntoPlace false the working file is removed
@@ -91,7 +97,8 @@ public:
     static QByteArray BlowfishMBS_Encrypt(const QString& password, const QByteArray& data);
     static QByteArray BlowfishMBS_Decrypt(const QString& password, const QByteArray& data);
 
-    // The working file: always a "QOZTemp-" item in the program's private temporary folder.
+    // The working file: a "QOZTemp-" item in the program's private temporary folder, or a hidden
+    // file beside the destination (CreateWorkingDatabaseBeside).
     FolderItem WorkingDatabaseFile;
     // The connection to the working file; the statements of the load and the save run on it.
     std::unique_ptr<Database> WorkingDatabase;
@@ -106,4 +113,7 @@ private:
 
     QString mFailure;
     QList<FolderItem> mTempFiles; // temporary files besides the working file, removed on drop
+    // Has the system write the working file out while it is being written (see .cpp).
+    class Writeback;
+    std::unique_ptr<Writeback> mWriteback;
 };

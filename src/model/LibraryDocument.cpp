@@ -377,6 +377,9 @@ bool LibraryDocument::WriteDocumentFile(const FolderItem& target, const QList<Co
                                         bool showErrors, QString* failure)
 {
     TK3DatabaseQOZ db;
+    // Written beside the target, the new file is put in place by a rename; where no file can be made
+    // there, the save goes through the private working file and fails or succeeds as ever.
+    db.CreateWorkingDatabaseBeside(target);
     if (!db.WorkingDatabase || !db.SetupDatabase()) {
         const QString text = saveFailure(QStringLiteral("Error Location: SetupDatabase()"), db.RecordedFailure(), true);
         if (failure)
@@ -392,36 +395,16 @@ bool LibraryDocument::WriteDocumentFile(const FolderItem& target, const QList<Co
             CoreBasicUI::MsgBoxQOZ(message, false, true, false, nullptr);
         return false;
     };
-    Database& database = *db.WorkingDatabase;
-    // The indexes are built once the rows are in: kept up row by row they cost more than all the
-    // rest of the write. They are made again with the very statements that made them.
-    QList<std::pair<QString, QString>> indexes;
-    for (RowSet rows = database.select(
-             QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL"));
-         !rows.atEnd(); rows.next())
-        indexes.append({rows.text(0), rows.text(1)});
-    for (const auto& index : std::as_const(indexes)) {
-        if (!database.execute(QStringLiteral("DROP INDEX ") + Database::quoteIdentifier(index.first)))
-            return fail(saveFailure(QStringLiteral("Error Location: SetupDatabase()"), database.errorMessage(), true));
-    }
-    // The write touches every page once: a larger page cache keeps the tables' last pages at hand.
-    database.execute(QStringLiteral("PRAGMA cache_size = -65536"));
+    // The indexes are kept up as the rows go in: each table's rows come many to a statement, so
+    // its key index only grows at its end, which costs less than reading every table again to
+    // build it afterwards. A page cache of a few MB holds the tables' last pages; a larger one
+    // only costs the allocation of pages that are written once.
+    db.WorkingDatabase->execute(QStringLiteral("PRAGMA cache_size = -8192"));
 
     // SetupDatabase gives a new document its default row; the write puts in the document's own.
     QString text;
     if (!SaveDocumentDB(db, sidebarOrder, &text))
         return fail(text);
-    db.TransactionBegin();
-    for (const auto& index : std::as_const(indexes)) {
-        if (!database.execute(index.second)) {
-            const QString message =
-                saveFailure(QStringLiteral("Error Location: CreateIndexes()"), database.errorMessage(), true);
-            db.RecordFailure(message);
-            return fail(message);
-        }
-    }
-    if (!db.TransactionCommit())
-        return fail(saveFailure(QStringLiteral("Error Location: TransactionCommit()"), database.errorMessage(), true));
     return db.SaveAndCloseDatabase(showErrors, target, QString(), true);
 }
 

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
 
@@ -22,6 +23,14 @@ bool onlySeparatorsLeft(const char* tail)
             return false;
     }
     return true;
+}
+
+// SQLite keeps memory statistics behind a global mutex taken on every allocation, which a bulk
+// write makes by the million; nothing reads them. Set before the library's first use.
+void configureSqliteOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
 }
 
 } // namespace
@@ -56,6 +65,7 @@ bool Database::open(const QString& path, OpenMode mode)
     // A connection belongs to one thread, so SQLite's own locking around every call is not needed;
     // it cost a mutex round trip per row and per column read.
     flags |= SQLITE_OPEN_NOMUTEX;
+    configureSqliteOnce();
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {

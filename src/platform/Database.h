@@ -24,6 +24,8 @@ class DatabaseStatement;
 //     DatabaseRow row; row.setText("Name", name); db.insertRow("Items", row);
 //     for (RowSet rows = db.select("SELECT * FROM Items"); !rows.atEnd(); rows.next()) ...
 //
+// Bulk writes of many rows use a PreparedStatement (PreparedStatement.h) on the connection.
+//
 // Values are always bound as parameters ("?"), never pasted into SQL text; the mapping of QVariant
 // types to SQLite types is given in DatabaseRow.h. Every statement is prepared once and kept in a
 // cache keyed by its SQL text, so running the same INSERT for 100,000 rows prepares it once. Wrap
@@ -101,6 +103,7 @@ public:
     sqlite3* handle() const { return m_db; }
 
 private:
+    friend class PreparedStatement;
     std::shared_ptr<DatabaseStatement> prepare(const QString& sql);
     bool runToEnd(DatabaseStatement& statement);
     void setError(int code, const QString& message);

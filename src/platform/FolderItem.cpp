@@ -90,24 +90,42 @@ bool writeAll(int fd, const char* data, ssize_t length)
 // Copies one regular file or symbolic link to the target path. The new file is written beside
 // the target under a hidden name and renamed over it when complete, so an existing target stays
 // whole until then.
+// Gives the open file fd the permissions, owner and group of the file it replaces.
+void adoptAttributes(int fd, const struct stat& replaced)
+{
+    ::fchmod(fd, replaced.st_mode & 07777);
+    // Keeping the owner needs privileges we rarely have; the group usually works. Neither is worth
+    // failing the replacement over.
+    if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0)
+        (void)::fchown(fd, uid_t(-1), replaced.st_gid);
+}
+
+// The stat of the file a replacement takes its attributes from: a link's target (a link's own are
+// meaningless), owner-only for a dangling link. False when nothing is at the path.
+bool replacedStat(const QString& target, struct stat* st)
+{
+    if (!lstatPath(target, st))
+        return false;
+    if (S_ISLNK(st->st_mode)) {
+        struct stat linked {};
+        if (::stat(QFile::encodeName(target).constData(), &linked) == 0 && S_ISREG(linked.st_mode)) {
+            *st = linked;
+        } else {
+            st->st_mode = S_IFREG | 0600;
+        }
+    }
+    return true;
+}
+
 qint64 copyEntry(const QString& source, const struct stat& sourceStat, const QString& target, bool overwrite)
 {
+    // A link is replaced by the new file, which takes the permissions of the file it pointed to.
     struct stat targetStat {};
-    const bool targetExists = lstatPath(target, &targetStat);
+    const bool targetExists = replacedStat(target, &targetStat);
     if (targetExists && !overwrite)
         return FolderItem::errorNumberFromErrno(EEXIST);
     if (targetExists && S_ISDIR(targetStat.st_mode))
         return FolderItem::errorNumberFromErrno(EISDIR);
-    // A link is replaced by the new file, which takes the permissions of the file it pointed to
-    // (a link's own are meaningless); a dangling link leaves the new file owner-only.
-    if (targetExists && S_ISLNK(targetStat.st_mode)) {
-        struct stat linked {};
-        if (::stat(QFile::encodeName(target).constData(), &linked) == 0 && S_ISREG(linked.st_mode)) {
-            targetStat = linked;
-        } else {
-            targetStat.st_mode = S_IFREG | 0600;
-        }
-    }
 
     const QFileInfo targetInfo(target);
     const QString folder = targetInfo.absolutePath();
@@ -176,11 +194,7 @@ qint64 copyEntry(const QString& source, const struct stat& sourceStat, const QSt
 
     if (error == FolderItem::NoError) {
         if (targetExists) {
-            ::fchmod(out, targetStat.st_mode & 07777);
-            // Keeping the owner needs privileges we rarely have; the group usually works. Neither
-            // is worth failing the copy over.
-            if (::fchown(out, targetStat.st_uid, targetStat.st_gid) != 0)
-                (void)::fchown(out, uid_t(-1), targetStat.st_gid);
+            adoptAttributes(out, targetStat);
         } else {
             const struct timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};
             ::futimens(out, times);
@@ -542,6 +556,69 @@ qint64 FolderItem::copyTo(const FolderItem& destination, bool overwrite) const
             return DiskFull;
     }
     return out.commit() ? NoError : AccessDenied;
+#endif
+}
+
+FolderItem FolderItem::createSideFile() const
+{
+    if (isNull())
+        return {};
+    const QFileInfo info(m_path);
+    const QString folder = info.absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return {};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const FolderItem side(joinPath(folder, sideFileName(info.fileName())));
+        const qint64 error = side.createFileExclusive(0600);
+        if (error == NoError)
+            return side;
+        if (error != errorNumberFromErrno(EEXIST))
+            return {};
+    }
+    return {};
+}
+
+qint64 FolderItem::replaceWith(const FolderItem& complete) const
+{
+    if (isNull())
+        return InvalidName;
+    if (complete.isNull() || !complete.isFile())
+        return FileNotFound;
+#ifdef Q_OS_UNIX
+    const QByteArray side = QFile::encodeName(complete.m_path);
+    const int fd = ::open(side.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return lastError();
+    struct stat replaced {};
+    if (replacedStat(m_path, &replaced)) {
+        if (S_ISDIR(replaced.st_mode)) {
+            ::close(fd);
+            return errorNumberFromErrno(EISDIR);
+        }
+        adoptAttributes(fd, replaced);
+    }
+    qint64 error = NoError;
+    if (::fsync(fd) != 0)
+        error = lastError();
+    if (::close(fd) != 0 && error == NoError)
+        error = lastError();
+    if (error != NoError)
+        return error;
+    if (::rename(side.constData(), QFile::encodeName(m_path).constData()) != 0)
+        return lastError();
+    // The rename itself is made durable with the folder; a failure here changes nothing on disk.
+    const int folder = ::open(QFile::encodeName(QFileInfo(m_path).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        (void)::fsync(folder);
+        ::close(folder);
+    }
+    return NoError;
+#else
+    if (const qint64 error = complete.copyTo(*this, true))
+        return error;
+    (void)complete.remove();
+    return NoError;
 #endif
 }
 

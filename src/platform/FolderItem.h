@@ -105,6 +105,14 @@ public:
     // complete: it is written beside the target and renamed over it, and the old target's
     // permissions, owner and group are kept. A new file gets this file's permissions.
     qint64 copyTo(const FolderItem& destination, bool overwrite = false) const;
+    // For writing a new version of this file in place: creates an empty, hidden, owner-only file
+    // beside it (in its folder) under a name of its own. Null when none can be made there.
+    FolderItem createSideFile() const;
+    // Puts complete, a file beside this one (from createSideFile), in this file's place by one
+    // rename, after flushing it to disk, so that the path always holds either the old file whole or
+    // the new one. The new file takes the old one's permissions, owner and group, as copyTo gives
+    // them. On failure this file is as it was and complete is still there.
+    qint64 replaceWith(const FolderItem& complete) const;
     // Moves (renames) to the destination path, or into the destination when it is a folder;
     // across file systems the item is copied and the original removed.
     qint64 moveTo(const FolderItem& destination) const;
