@@ -235,6 +235,17 @@ QString Double2StoreStrQOZ(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
+QString Single2StoreStrQOZ(float value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("nan");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return QString::fromLatin1(buffer, int(result.ptr - buffer));
+}
+
 double StoreStr2DoubleQOZ(QByteArrayView utf8, bool* ok)
 {
     // Plain decimal forms go straight to the correctly rounded parser, without a UTF-16 copy. It

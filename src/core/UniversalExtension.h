@@ -28,6 +28,9 @@ QString Double2StrQOZ(double value, bool thousands, qint64 decimals);
 // A number as text to store: locale-independent ("." as decimal point, no grouping), the shortest
 // text that reads back to exactly the same number with QString::toDouble.
 QString Double2StoreStrQOZ(double value);
+// A single-precision number as text to store: the shortest text that reads back to the same float,
+// "." as decimal point in any locale; "nan", "inf" and "-inf" for the special values.
+QString Single2StoreStrQOZ(float value);
 // Reads a stored number given as UTF-8 bytes (as a database hands them out): the same answer as
 // QString::toDouble on the same text (ok false when it is not a number). Fast for the texts
 // Double2StoreStrQOZ writes, which is what a document load reads by the million.

@@ -4,6 +4,7 @@
 #include "CanvasDivider.h"
 #include "CorePreferences.h"
 #include "FolderItemExtension.h"
+#include "FreedMemory.h"
 #include "LibraryDocument.h"
 #include "LocalPreferences.h"
 #include "MenuBarMain.h"
@@ -552,6 +553,9 @@ void wndLibrary::runSetupCompletion()
         LoadFile_CheckFirstImport();
     }
     UpdateMenuStatesQOZ();
+    // The first fill of the list freed its working memory; hand it back so that an open library
+    // does not look larger than it is.
+    FreedMemory::HandBack();
     qCDebug(lcLibraryOpening, "finished");
     emit OpeningFinished();
 }

@@ -13,7 +13,9 @@
 // The container of one document database. It never works on the user's file: loading copies the
 // file into a private temporary working file and connects to that copy (WorkingDatabase); saving
 // compacts the copy and writes it (plain, or in the password form) beside the destination, then
-// renames it over the destination, so the old file stays whole until the new one is complete.
+// renames it over the destination, so the old file stays whole until the new one is complete. A
+// save that starts from an empty container can write its rows straight into a new file beside the
+// destination (CreateWorkingDatabaseBeside), which is then flushed and renamed into place whole.
 // A container serves one load or one save and is then dropped; dropping it removes every temporary
 // file it made.
 //

@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "FileType.h"
 #include "FolderItemExtension.h"
+#include "FreedMemory.h"
 #include "LibraryItemStorage.h"
 #include "RowSet.h"
 #include "TK3BorrowRecord.h"
@@ -20,10 +21,6 @@
 
 #include <exception>
 #include <memory>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -59,9 +56,7 @@ struct ReleaseFreedMemory {
     {
         QElapsedTimer timer;
         timer.start();
-#if defined(__GLIBC__)
-        malloc_trim(0);
-#endif
+        FreedMemory::HandBack();
         qCDebug(lcLoadSteps) << "working copy closed and freed memory handed back:" << timer.elapsed() << "ms";
     }
 };

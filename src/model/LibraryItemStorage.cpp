@@ -536,22 +536,9 @@ int readerCount(int asked, qsizetype items, const Database& database)
         return database.filePath().isEmpty() ? 1 : asked;
     if (items < 4000 || database.filePath().isEmpty())
         return 1;
-    return std::clamp(QThread::idealThreadCount(), 1, 4);
+    return std::clamp(QThread::idealThreadCount(), 1, 8);
 }
 
-
-// Shortest text that reads back to the same float, "." as decimal separator, as the item's own
-// export writes it.
-QString singleText(float value)
-{
-    if (std::isnan(value))
-        return QStringLiteral("nan");
-    if (std::isinf(value))
-        return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return QString::fromLatin1(buffer, int(result.ptr - buffer));
-}
 
 // The rows of some items, as values ready to bind: made from the items on one thread and written
 // by the database's thread. Each table's rows come in the order the item export writes them.
@@ -687,7 +674,7 @@ private:
             const float value = item.Get<float>(property);
             if (value == 0)
                 return;
-            formatted = singleText(value);
+            formatted = UniversalExtension::Single2StoreStrQOZ(value);
             break;
         }
         case PK::Flag:
@@ -767,16 +754,17 @@ private:
         startRow(RowBatch::Tracks);
         addUid();
         addInteger(order);
+        const TK3RecordMusicTrack::ExtraFields& extras = track.Extras();
         addText(track.Artist);
-        addText(track.Comments);
+        addText(extras.Comments);
         addInteger(track.Disc);
         // As text: a number would keep only 15 significant digits in the TEXT column.
         addText(UniversalExtension::Double2StoreStrQOZ(track.Duration));
-        if (track.Link)
-            addText(track.Link->GetXML());
+        if (extras.Link)
+            addText(extras.Link->GetXML());
         else
             addNull();
-        addText(track.LinkComments);
+        addText(extras.LinkComments);
         addText(track.Name);
         addInteger(track.Number);
     }
@@ -1163,7 +1151,7 @@ QList<std::shared_ptr<TK3Record>> LoadItems(TK3DatabaseQOZ& db, bool* needsRepai
     std::vector<ItemsRead> read;
     if (readers != 1 && !database.filePath().isEmpty()) {
         qint64 rowSpan = 0;
-        const int asked = readers > 0 ? readers : std::clamp(QThread::idealThreadCount(), 1, 4);
+        const int asked = readers > 0 ? readers : std::clamp(QThread::idealThreadCount(), 1, 8);
         const QList<TableRange> ranges = splitEvenly(database, asked, &rowSpan);
         count = ranges.isEmpty() ? 1 : readerCount(readers, rowSpan, database);
         if (count > 1) {

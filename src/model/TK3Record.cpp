@@ -396,17 +396,6 @@ const TK3Record::Property* lookup(const QHash<QString, qsizetype>& exact, const 
     return &c.properties.at(*it);
 }
 
-// Shortest text that reads back to the same float, "." as decimal separator, in any locale.
-QString singleText(float value)
-{
-    if (std::isnan(value))
-        return QStringLiteral("nan");
-    if (std::isinf(value))
-        return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return QString::fromLatin1(buffer, int(result.ptr - buffer));
-}
 
 // The float nearest a double, as QString::toFloat gives it: beyond the float range an infinity.
 float narrowToSingle(double value)
@@ -778,7 +767,7 @@ bool TK3Record::ExportAsDBRecord_Fields_ThisOne(TK3DatabaseQOZ& db, const Proper
         const float value = Get<float>(property);
         if (value == 0)
             return true;
-        text = singleText(value);
+        text = UniversalExtension::Single2StoreStrQOZ(value);
         break;
     }
     case PK::Flag:

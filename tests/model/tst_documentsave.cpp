@@ -115,8 +115,12 @@ std::shared_ptr<TK3Record> richItem(qint64 kind, int i, const FolderItem& linked
         track.Number = 5 - t; // the list order, not the number, is the stored order
         track.Disc = 1 + t / 3;
         track.Duration = 3.5 + t / 3.0;
-        if (t == 1)
-            track.Link = SmartFolderItemQOZ::Create(linked);
+        if (t == 1) {
+            track.EditExtras().Link = SmartFolderItemQOZ::Create(linked);
+            track.EditExtras().LinkComments = unusual(t + 7);
+        }
+        if (t == 2)
+            track.EditExtras().Comments = unusual(t + 3);
         item->z_MusicTracks.append(track);
     }
     return item;
