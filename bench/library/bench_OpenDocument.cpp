@@ -11,6 +11,7 @@
 // STACKHAVEN_BENCH_OPEN=<file> opens that document instead (another bench's, a real one);
 // STACKHAVEN_BENCH_RUNS=<n> opens it n times, each in its own process; STACKHAVEN_BENCH_ITEMS sets
 // another count of items; STACKHAVEN_BENCH_GRAB=<prefix> writes pictures of the window.
+#include "../model/BenchProcess.h"
 #include "../model/RealisticLibrary.h"
 
 #include "CoreFileTypes.h"
@@ -41,28 +42,10 @@
 
 namespace {
 
-const int kItems = qEnvironmentVariableIsSet("STACKHAVEN_BENCH_ITEMS") ? qEnvironmentVariableIntValue("STACKHAVEN_BENCH_ITEMS")
-                                                                      : 100000;
+using BenchProcess::cpuMs;
+using BenchProcess::residentMB;
 
-// CPU time of the process in ms (every thread): on a shared machine the wall clock says little.
-qint64 cpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-qint64 residentMB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
-    }
-    return -1;
-}
+const int kItems = BenchProcess::itemCount();
 
 // Memory the heap holds in use (what was freed but stays resident not counted), in MB.
 qint64 heapInUseMB()

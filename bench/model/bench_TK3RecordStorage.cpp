@@ -1,6 +1,7 @@
 // Saving and loading a generated library of 100,000 items of mixed kinds: the item steps of a
 // document save and load, through a real document file. Run by hand, on one core:
 //     taskset -c 0 ./bench/model_bench_TK3RecordStorage
+#include "BenchProcess.h"
 #include "FolderItem.h"
 #include "GlobalMethods.h"
 #include "LibraryDocument.h"
@@ -21,30 +22,10 @@
 
 namespace {
 
-// STACKHAVEN_BENCH_ITEMS sets another count (for profiling).
-const int kItems = qEnvironmentVariableIsSet("STACKHAVEN_BENCH_ITEMS") ? qEnvironmentVariableIntValue("STACKHAVEN_BENCH_ITEMS")
-                                                                      : 100000;
+using BenchProcess::cpuMs;
+using BenchProcess::residentMB;
 
-// CPU time of the process in ms: on a shared machine the wall clock says little.
-qint64 cpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-// Resident memory of the process in MB.
-qint64 residentMB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
-    }
-    return -1;
-}
+const int kItems = BenchProcess::itemCount();
 
 QByteArray samplePicture()
 {
