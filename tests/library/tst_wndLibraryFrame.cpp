@@ -583,17 +583,25 @@ void tst_wndLibraryFrame::openingCountsUserCollectionsOnceShown()
     QCOMPARE(window.wLibrary->lstRecords()->ListCount(), 6000 - 353);
 }
 
-void tst_wndLibraryFrame::countsSoonInAShownWindowAreCountedAtOnce()
+// A window whose sidebar is driven by hand, on items B1 and B2 and the collection "Mine" holding
+// B2, with counts shown.
+static std::shared_ptr<TK3Collection> twoItemsAndCollectionMine(wndLibrary& window)
 {
-    wndLibrary window;
     window.LoadFile(FolderItem());
-    window.tmrFullyLoaded->stop(); // the sidebar is driven by hand here
+    window.tmrFullyLoaded->stop();
     window.Document().SetItems({newItem(QStringLiteral("B1")), newItem(QStringLiteral("B2"))});
     auto mine = std::make_shared<TK3Collection>(QStringLiteral("Mine"));
     mine->UniqueID = QStringLiteral("MINE");
     mine->MemberUIDs = {QStringLiteral("B2")};
     window.Document().AddCollection(mine);
     window.xConfigWindow.ShowCollectionCounts = true;
+    return mine;
+}
+
+void tst_wndLibraryFrame::countsSoonInAShownWindowAreCountedAtOnce()
+{
+    wndLibrary window;
+    const auto mine = twoItemsAndCollectionMine(window);
     window.wCollections->Setup();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -610,14 +618,7 @@ void tst_wndLibraryFrame::countsSoonInAShownWindowAreCountedAtOnce()
 void tst_wndLibraryFrame::countsAskedForMeanwhileLeaveNothingToCountLater()
 {
     wndLibrary window;
-    window.LoadFile(FolderItem());
-    window.tmrFullyLoaded->stop(); // the sidebar is driven by hand here
-    window.Document().SetItems({newItem(QStringLiteral("B1")), newItem(QStringLiteral("B2"))});
-    auto mine = std::make_shared<TK3Collection>(QStringLiteral("Mine"));
-    mine->UniqueID = QStringLiteral("MINE");
-    mine->MemberUIDs = {QStringLiteral("B2")};
-    window.Document().AddCollection(mine);
-    window.xConfigWindow.ShowCollectionCounts = true;
+    const auto mine = twoItemsAndCollectionMine(window);
     window.wCollections->SetupForOpening();
     SidebarListbox* list = window.wCollections->lstCollections();
     const qint64 row = rowTexts(list).indexOf(QStringLiteral("Mine"));
