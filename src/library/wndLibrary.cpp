@@ -196,6 +196,10 @@ bool registerIDs(const QList<Ptr>& records, QStringList& used)
             ++next;
         if (next == used.size())
             break;
+        // The same text held twice would cost a library of 100,000 items some megabytes: the
+        // listed ID shares the record's.
+        if (used.at(next) == uid)
+            used[next] = uid;
         ++next;
     }
     if (walked == records.size())
