@@ -599,8 +599,6 @@ struct RowBatch
 class RowMaker
 {
 public:
-    RowMaker() : m_quantity(TK3Record::PropertyNamed(QStringLiteral("Quantity"))) {}
-
     void make(const TK3Record& item, RowBatch& batch)
     {
         m_batch = &batch;
@@ -640,77 +638,20 @@ public:
     }
 
 private:
-    // The ItemFields row of a stored property unless its value is empty. What counts as empty and
-    // how a value is written as text are those of TK3Record::ExportAsDBRecord_Fields.
+    // The ItemFields row of a stored property unless its value is empty, as the item's own export
+    // writes it.
     void makeField(const TK3Record& item, const TK3Record::Property& property)
     {
-        using PK = TK3Record::PropertyKind;
-        const QString* text = nullptr;
-        QString formatted;
-        const EncodedPicture* picture = nullptr;
-        switch (property.kind) {
-        case PK::Text:
-            text = &item.Get<QString>(property);
-            if (text->isEmpty())
-                return;
-            break;
-        case PK::Integer:
-        case PK::SortDirection: {
-            const qint64 value = item.Get<qint64>(property);
-            // A quantity of 0 is a real count: without a row it would read back as the default 1.
-            if (value == 0 && &property != m_quantity)
-                return;
-            formatted = QString::number(value);
-            break;
-        }
-        case PK::Number: {
-            const double value = item.Get<double>(property);
-            if (value == 0)
-                return;
-            formatted = UniversalExtension::Double2StoreStrQOZ(value);
-            break;
-        }
-        case PK::Single: {
-            const float value = item.Get<float>(property);
-            if (value == 0)
-                return;
-            formatted = UniversalExtension::Single2StoreStrQOZ(value);
-            break;
-        }
-        case PK::Flag:
-            if (!item.Get<bool>(property))
-                return;
-            formatted = QStringLiteral("True");
-            break;
-        case PK::Date: {
-            const QDateTime& value = item.Get<QDateTime>(property);
-            if (!value.isValid())
-                return;
-            formatted = ExtensionDate::ISO8601TimeStampQOZ(value);
-            break;
-        }
-        case PK::FileReference: {
-            const auto& value = item.Get<std::shared_ptr<SmartFolderItemQOZ>>(property);
-            if (!value)
-                return;
-            formatted = value->GetXML();
-            break;
-        }
-        case PK::Picture:
-            picture = &item.Get<EncodedPicture>(property);
-            if (picture->isNull())
-                return;
-            break;
-        default:
+        QString text;
+        if (!item.StoredFieldText(property, text))
             return;
-        }
         startRow(RowBatch::Fields);
         addStaticText(storedName(property));
         addUid();
         addInteger(property.typeCode);
-        addText(text ? *text : formatted);
-        if (picture)
-            addBlob(picture->encoded());
+        addText(text);
+        if (property.kind == TK3Record::PropertyKind::Picture)
+            addBlob(item.Get<EncodedPicture>(property).encoded());
         else
             addNull();
     }
@@ -833,7 +774,6 @@ private:
         return value;
     }
 
-    const TK3Record::Property* m_quantity;
     RowBatch* m_batch = nullptr;
     RowBatch::Value m_uid;
     std::unordered_map<const TK3Record::Property*, QByteArray> m_storedNames;

@@ -737,75 +737,78 @@ DatabaseRow TK3Record::ExportAsDBRecord_Basics() const
     return row;
 }
 
-bool TK3Record::ExportAsDBRecord_Fields_ThisOne(TK3DatabaseQOZ& db, const Property& property)
+bool TK3Record::StoredFieldText(const Property& property, QString& text) const
 {
-    QString text;
-    EncodedPicture picture;
     switch (property.kind) {
     case PK::Text:
         text = Get<QString>(property);
-        if (text.isEmpty())
-            return true;
-        break;
+        return !text.isEmpty();
     case PK::Integer:
     case PK::SortDirection: {
         const qint64 value = Get<qint64>(property);
         // A quantity of 0 is a real count: without a row it would read back as the default 1.
         if (value == 0 && &property != quantityProperty())
-            return true;
+            return false;
         text = QString::number(value);
         break;
     }
     case PK::Number: {
         const double value = Get<double>(property);
         if (value == 0)
-            return true;
+            return false;
         text = UniversalExtension::Double2StoreStrQOZ(value);
         break;
     }
     case PK::Single: {
         const float value = Get<float>(property);
         if (value == 0)
-            return true;
+            return false;
         text = UniversalExtension::Single2StoreStrQOZ(value);
         break;
     }
     case PK::Flag:
         if (!Get<bool>(property))
-            return true;
+            return false;
         text = QStringLiteral("True");
         break;
     case PK::Date: {
         const QDateTime& value = Get<QDateTime>(property);
         if (!value.isValid())
-            return true;
+            return false;
         text = ExtensionDate::ISO8601TimeStampQOZ(value);
         break;
     }
     case PK::FileReference: {
         const auto& value = Get<std::shared_ptr<SmartFolderItemQOZ>>(property);
         if (!value)
-            return true;
+            return false;
         text = value->GetXML();
         break;
     }
     case PK::Picture:
-        picture = Get<EncodedPicture>(property);
-        if (picture.isNull())
-            return true;
+        if (Get<EncodedPicture>(property).isNull())
+            return false;
         text = QLatin1String("");
         break;
     default:
-        return true;
+        return false;
     }
 
+    return true;
+}
+
+bool TK3Record::ExportAsDBRecord_Fields_ThisOne(TK3DatabaseQOZ& db, const Property& property)
+{
+    QString text;
+    if (!StoredFieldText(property, text))
+        return true;
     DatabaseRow row;
     row.setText(QStringLiteral("Name"), property.storedName);
     row.setText(QStringLiteral("ParentRecordUID"), UniqueID);
     row.setInteger(QStringLiteral("Type"), property.typeCode);
     row.setText(QStringLiteral("Value"), text);
     if (property.kind == PK::Picture)
-        row.setBlob(QStringLiteral("ValuePicture"), picture.encoded());
+        row.setBlob(QStringLiteral("ValuePicture"), Get<EncodedPicture>(property).encoded());
     return db.WorkingDatabase && db.WorkingDatabase->insertRow(QStringLiteral("ItemFields"), row);
 }
 

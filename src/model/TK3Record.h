@@ -160,6 +160,11 @@ public:
     // and the tracks' file locators.
     bool ExportAsDBRecord_Fields(TK3DatabaseQOZ& db);
 
+    // The "Value" text of the ItemFields row of a stored property; false when the value counts as
+    // empty and no row is written (a quantity of 0 is written: without a row it would read back as
+    // 1). A picture gives an empty text: its bytes go in "ValuePicture".
+    bool StoredFieldText(const Property& property, QString& text) const;
+
     // Enters the ItemFields row on which rs stands into dict as name -> typed value.
     static void LoadFromDBRecord_AddToDictFromDBField(const RowSet& rs, ::Dictionary& dict);
     // Where the columns of an ItemFields query stand (-1 when absent), found once for all its rows.
