@@ -642,14 +642,19 @@ private:
     // writes it.
     void makeField(const TK3Record& item, const TK3Record::Property& property)
     {
+        // A long free text goes out as it is held, without a QString made of it.
+        const auto* compact = std::get_if<TK3Record::FieldRef<CompactText>>(&property.member);
         QString text;
-        if (!item.StoredFieldText(property, text))
+        if (compact ? item.Get(*compact).isEmpty() : !item.StoredFieldText(property, text))
             return;
         startRow(RowBatch::Fields);
         addStaticText(storedName(property));
         addUid();
         addInteger(property.typeCode);
-        addText(text);
+        if (compact)
+            addCompactText(item.Get(*compact));
+        else
+            addText(text);
         if (property.kind == TK3Record::PropertyKind::Picture)
             addBlob(item.Get<EncodedPicture>(property).encoded());
         else
@@ -661,7 +666,7 @@ private:
         startRow(RowBatch::Reviews);
         addUid();
         addInteger(order);
-        addText(review.Content);
+        addCompactText(review.Content);
         if (review.ReviewDate.isValid()) {
             // A wall-clock time without a zone, read back as local time (see TK3RecordReview).
             const QDateTime local = review.ReviewDate.toLocalTime();
@@ -755,6 +760,18 @@ private:
     {
         ++m_batch->rows.back().count;
         m_batch->values.push_back(encode(text));
+    }
+    // Text held compactly, as QString::toUtf8 gives it: held UTF-8 is copied as it stands.
+    void addCompactText(const CompactText& text)
+    {
+        ++m_batch->rows.back().count;
+        RowBatch::Value value;
+        value.type = RowBatch::Text;
+        value.offset = m_batch->textSize;
+        char* out = m_batch->reserveText(size_t(text.maxUtf8Size()));
+        value.size = size_t(text.writeUtf8(out) - out);
+        m_batch->textSize += value.size;
+        m_batch->values.push_back(value);
     }
     // A text value outside any row (the item's identity); its index.
     size_t addTextValue(QStringView text)
