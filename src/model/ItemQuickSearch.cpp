@@ -18,7 +18,6 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
-#include <string_view>
 #include <tuple>
 #include <variant>
 #include <vector>
@@ -282,8 +281,6 @@ struct SlotTable {
         case SlotKind::Recency:
         case SlotKind::Skip:
             return 4;
-        case SlotKind::LongText:
-            return 1;
         default:
             return 0;
         }
@@ -564,7 +561,6 @@ bool ItemQuickSearch::HoldsUtf8(QByteArrayView utf8) const
     const char16_t* folded = mFolded.constData();
     const auto* const begin = reinterpret_cast<const unsigned char*>(utf8.data());
     const unsigned char* const end = begin + utf8.size();
-    const std::string_view bytes(utf8.data(), size_t(utf8.size()));
     for (int u = 0; u < mFirstCount; ++u) {
         // A first unit is no surrogate: its UTF-8 (one to three bytes) begins only where that
         // character does, and is found as it stands.
@@ -583,11 +579,21 @@ bool ItemQuickSearch::HoldsUtf8(QByteArrayView utf8) const
             first[2] = char(0x80 | (f & 0x3F));
             firstSize = 3;
         }
-        const std::string_view needle(first, firstSize);
-        for (size_t pos = bytes.find(needle); pos != std::string_view::npos; pos = bytes.find(needle, pos + 1)) {
+        if (utf8.size() < qsizetype(firstSize))
+            continue;
+        // Found by its last byte: most letters of a script share their lead byte.
+        const unsigned char last = static_cast<unsigned char>(first[firstSize - 1]);
+        const unsigned char* at = begin + firstSize - 1;
+        for (; at < end; ++at) {
+            at = static_cast<const unsigned char*>(std::memchr(at, last, size_t(end - at)));
+            if (!at)
+                break;
+            const unsigned char* start = at - (firstSize - 1);
+            if (firstSize > 1 && std::memcmp(start, first, firstSize - 1) != 0)
+                continue;
             // Each following character of the text folds as the search text's unit does; one beyond
             // the BMP is two surrogate units, which no unit of the search text matches.
-            const unsigned char* p = begin + pos + firstSize;
+            const unsigned char* p = at + 1;
             qsizetype j = 1;
             for (; j < m && p != end; ++j) {
                 const unsigned char b = *p;
@@ -620,12 +626,28 @@ bool ItemQuickSearch::LongTextMatches(const CompactText& text) const
         return TextMatches(text.utf16());
     const QByteArrayView utf8 = text.utf8();
     if (mFoldedUsable) {
-        // The held UTF-8 is searched where it stands; only a match across a line ending needs the
-        // text's single-line form.
+        // The held UTF-8 is searched where it stands, as TextMatches searches UTF-16: line endings
+        // are ASCII, so its single-line form is made the same way.
         if (HoldsUtf8(utf8))
             return true;
         if (!mHasBlank || !hasLineEnding(utf8))
             return false;
+        QVarLengthArray<char, 1024> line;
+        line.reserve(utf8.size());
+        const qsizetype n = utf8.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char c = utf8[i];
+            if (c == '\r') {
+                if (i + 1 < n && utf8[i + 1] == '\n')
+                    ++i;
+                line.append(' ');
+            } else if (c == '\n') {
+                line.append(' ');
+            } else {
+                line.append(c);
+            }
+        }
+        return HoldsUtf8(QByteArrayView(line.constData(), line.size()));
     }
     QVarLengthArray<char16_t, 1024> decoded(text.size());
     text.writeUtf16(decoded.data());
