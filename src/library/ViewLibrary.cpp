@@ -1310,7 +1310,7 @@ bool ViewLibrary::lstRecords_CellClick(qint64 row, qint64 column, qint64 x, qint
         return false;
     // Item addresses come from imports and web answers: only web and mail addresses are opened,
     // through the program's one opener, which refuses any other scheme.
-    URLOpenerQOZ::OpenURLQOZ(QUrl::fromUserInput(ref.item->URL.trimmed()));
+    URLOpenerQOZ::OpenURLQOZ(QUrl::fromUserInput(ref.item->URL.toString().trimmed()));
     return true;
 }
 

@@ -76,16 +76,16 @@ void OMDBSearcher::ParseProductSearch(const QJsonObject& answer)
     }
     static const struct {
         const char* element;
-        QString& (*field)(TK3Record&);
+        void (*set)(TK3Record&, const QString&);
     } fields[] = {
-        {"Title", [](TK3Record& r) -> QString& { return r.Title; }},
-        {"Poster", [](TK3Record& r) -> QString& { return r.ArtworkURL; }},
-        {"Director", [](TK3Record& r) -> QString& { return r.EditMovie().z_MovieDirector; }},
-        {"Production", [](TK3Record& r) -> QString& { return r.EditMovie().z_MovieStudio; }},
-        {"Actors", [](TK3Record& r) -> QString& { return r.EditMovie().z_MovieStars; }},
-        {"Rated", [](TK3Record& r) -> QString& { return r.EditMovie().z_MovieContentRating; }},
-        {"Language", [](TK3Record& r) -> QString& { return r.Languages; }},
-        {"Awards", [](TK3Record& r) -> QString& { return r.Awards; }},
+        {"Title", [](TK3Record& r, const QString& v) { r.Title = v; }},
+        {"Poster", [](TK3Record& r, const QString& v) { r.ArtworkURL = v; }},
+        {"Director", [](TK3Record& r, const QString& v) { r.EditMovie().z_MovieDirector = v; }},
+        {"Production", [](TK3Record& r, const QString& v) { r.EditMovie().z_MovieStudio = v; }},
+        {"Actors", [](TK3Record& r, const QString& v) { r.EditMovie().z_MovieStars = v; }},
+        {"Rated", [](TK3Record& r, const QString& v) { r.EditMovie().z_MovieContentRating = v; }},
+        {"Language", [](TK3Record& r, const QString& v) { r.Languages = v; }},
+        {"Awards", [](TK3Record& r, const QString& v) { r.Awards = v; }},
     };
     for (const QJsonValue& entry : search.toArray()) {
         const QJsonObject match = entry.toObject();
@@ -95,7 +95,7 @@ void OMDBSearcher::ParseProductSearch(const QJsonObject& answer)
         for (const auto& field : fields) {
             const QLatin1String name(field.element);
             if (match.contains(name))
-                field.field(*record) = JsonText(match.value(name));
+                field.set(*record, JsonText(match.value(name)));
         }
         SearchResultsImageURLs << record->ArtworkURL;
         SearchResults << record;

@@ -236,7 +236,8 @@ public:
 
     // General fields
     QString Title;
-    // The long free texts are held compactly (most are Latin text: half the memory in UTF-8).
+    // The long free texts are held compactly (most are Latin text: half the memory in UTF-8), as
+    // are the web addresses below.
     CompactText Summary;
     CompactText AdditionalNotes;
     QString Genre;
@@ -252,9 +253,9 @@ public:
     float RatingPersonal = 0;
     bool Rental = false;
     qint64 Quantity = 1;
-    QString URL;
+    CompactText URL;          // web addresses are long ASCII texts: held compactly too
     EncodedPicture ProductImage;
-    QString ArtworkURL;
+    CompactText ArtworkURL;
     std::shared_ptr<SmartFolderItemQOZ> LinkToFile;
 
     // Identifiers

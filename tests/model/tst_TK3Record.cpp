@@ -213,6 +213,12 @@ private:
     // Saves the items as a document file and opens it again: what a user gets after reopening.
     ItemList saveAndReopen(const ItemList& items, bool* needsRepair = nullptr)
     {
+        return reopen(saveDocument(items), needsRepair);
+    }
+
+    // Saves the items as a new document file; its path.
+    QString saveDocument(const ItemList& items)
+    {
         const QString path = mDir.filePath(QStringLiteral("library-%1.tk3").arg(QRandomGenerator::global()->generate()));
         {
             TK3DatabaseQOZ db;
@@ -226,6 +232,11 @@ private:
             if (!db.SaveAndCloseDatabase(false, FolderItem(path), QString(), true))
                 qFatal("save and close failed");
         }
+        return path;
+    }
+
+    ItemList reopen(const QString& path, bool* needsRepair = nullptr)
+    {
         TK3DatabaseQOZ db;
         if (db.LoadFile(FolderItem(path), QString()) != 0 || !db.SetupDatabase())
             qFatal("reopen failed");
@@ -514,6 +525,59 @@ private slots:
             QVERIFY(own->GetText(*p).isEmpty());
             QVERIFY(!own->StoredFieldText(*p, stored));
         }
+    }
+
+    // Bytes that are not valid UTF-8 in a document's long texts read as QString::fromUtf8 reads
+    // them (each bad sequence one U+FFFD), and are saved back as that text: the same as for every
+    // other text.
+    void invalidUtf8ReadAsReplacement_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("latin1") << QByteArray("caf\xE9 cr\xE8me, a long summary");
+        QTest::newRow("truncated") << QByteArray("ends in the middle \xE6\x9D");
+        QTest::newRow("encoded surrogate") << QByteArray("x\xED\xA0\x80y");
+        QTest::newRow("japanese with a bad byte") << QByteArray("\xE6\x9D\xB1\xFF\xE4\xBA\xAC\xE6\x9D\xB1");
+        QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF" "starts with a mark");
+    }
+    void invalidUtf8ReadAsReplacement()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString expected = QString::fromUtf8(bytes);
+        auto item = makeItem(TK3Record::KindBook, QStringLiteral("bad-bytes"));
+        item->Summary = QStringLiteral("s");
+        item->AdditionalNotes = QStringLiteral("n");
+        item->URL = QStringLiteral("u");
+        item->ArtworkURL = QStringLiteral("a");
+        TK3RecordReview review;
+        review.Content = QStringLiteral("c");
+        item->ProductReviews = {review};
+        // A document written, then changed by hand.
+        QString path = saveDocument({item});
+        {
+            Database raw;
+            QVERIFY(raw.open(path));
+            QVERIFY(raw.execute(QStringLiteral("UPDATE ItemFields SET Value = CAST(? AS TEXT) WHERE Name IN "
+                                               "('Summary', 'AdditionalNotes', 'URL', 'ArtworkURL')"),
+                                {bytes}));
+            QVERIFY(raw.execute(QStringLiteral("UPDATE ItemReviews SET Content = CAST(? AS TEXT)"), {bytes}));
+        }
+        const ItemList read = reopen(path);
+        QCOMPARE(read.size(), 1);
+        const TK3Record& back = *read.at(0);
+        for (const CompactText* text : {&back.Summary, &back.AdditionalNotes, &back.URL, &back.ArtworkURL,
+                                        &back.ProductReviews.at(0).Content})
+            QCOMPARE(text->toString(), expected);
+        // Saved again: the text as read, in UTF-8.
+        path = saveDocument(read);
+        Database raw;
+        QVERIFY(raw.open(path));
+        RowSet rows = raw.select(QStringLiteral("SELECT CAST(Value AS BLOB) FROM ItemFields WHERE Name IN "
+                                                "('Summary', 'AdditionalNotes', 'URL', 'ArtworkURL') UNION ALL "
+                                                "SELECT CAST(Content AS BLOB) FROM ItemReviews"));
+        int count = 0;
+        for (; !rows.atEnd(); rows.next(), ++count)
+            QCOMPARE(rows.blob(0), expected.toUtf8());
+        QCOMPARE(count, 5);
     }
 
     void otherKindFieldOnItem()
