@@ -124,6 +124,7 @@ void LibraryDocument::Clear()
     SetCollections({});
     xConfigDatabase = TK3DBConfiguration();
     UsedIDsChanged();
+    mPictureSource.reset();
 }
 
 bool LibraryDocument::LoadFile(const FolderItem& file, QString* message)
@@ -232,6 +233,7 @@ void LibraryDocument::LoadFile_FromDatabase(TK3DatabaseQOZ& db)
     // Items with their fields and parts.
     bool badItems = false;
     QList<ItemPtr> items = LibraryItemStorage::LoadItems(db, &badItems);
+    mPictureSource = db.WorkingCopySource();
     qCDebug(lcLoadSteps) << "items read:" << timer.restart() << "ms";
     SetItems(std::move(items));
     qCDebug(lcLoadSteps) << "items handed to the library:" << timer.restart() << "ms";

@@ -1,6 +1,7 @@
 #include "LibraryItemStorage.h"
 
 #include "Database.h"
+#include "DocumentPictureSource.h"
 #include "ExtensionDate.h"
 #include "PreparedStatement.h"
 #include "RowSet.h"
@@ -181,12 +182,59 @@ struct TableRange {
     bool whole() const { return from > to; }
 };
 
-RowSet selectRange(Database& database, const QString& table, const TableRange& range)
+RowSet selectRange(Database& database, const QString& table, const TableRange& range,
+                   const QString& columns = QStringLiteral("*"))
 {
     if (range.whole())
-        return database.select(QStringLiteral("SELECT * FROM %1").arg(table));
-    return database.select(QStringLiteral("SELECT * FROM %1 WHERE rowid >= ? AND rowid < ?").arg(table),
+        return database.select(QStringLiteral("SELECT %1 FROM %2").arg(columns, table));
+    return database.select(QStringLiteral("SELECT %1 FROM %2 WHERE rowid >= ? AND rowid < ?").arg(columns, table),
                            {range.from, range.to});
+}
+
+// How the ItemFields rows are read. With a source, a picture stored as a blob stays in the file:
+// the query gives its rowid and length instead (SQLite reads neither a blob's bytes for its length
+// nor its type), and the picture reads its bytes from the source when used. Any other picture
+// value (text, a number) is read as it stands.
+struct FieldsQuery {
+    QString columns = QStringLiteral("*");
+    std::shared_ptr<DocumentPictureSource> pictures;
+};
+
+FieldsQuery fieldsQuery(TK3DatabaseQOZ& db, Database& database)
+{
+    FieldsQuery query;
+    std::shared_ptr<DocumentPictureSource> source = db.WorkingCopySource();
+    if (!source)
+        return query;
+    QStringList names;
+    for (RowSet info = database.select(QStringLiteral("PRAGMA table_info(ItemFields)")); !info.atEnd(); info.next())
+        names.append(info.text(QStringLiteral("name")));
+    const auto has = [&names](const QString& name) { return names.contains(name, Qt::CaseInsensitive); };
+    // The row's own rowid, under a name that no column of the table takes.
+    QString rowid;
+    for (const QString& candidate : {QStringLiteral("rowid"), QStringLiteral("_rowid_"), QStringLiteral("oid")}) {
+        if (!has(candidate)) {
+            rowid = candidate;
+            break;
+        }
+    }
+    if (rowid.isEmpty() || !has(QStringLiteral("ValuePicture")))
+        return query;
+    QStringList columns;
+    for (const QString& name : std::as_const(names)) {
+        const QString quoted = Database::quoteIdentifier(name);
+        if (name.compare(QStringLiteral("ValuePicture"), Qt::CaseInsensitive) == 0)
+            columns.append(QStringLiteral("CASE WHEN typeof(%1) = 'blob' THEN NULL ELSE %1 END AS %1").arg(quoted));
+        else
+            columns.append(quoted);
+    }
+    const QString picture = Database::quoteIdentifier(QStringLiteral("ValuePicture"));
+    columns.append(QStringLiteral("CASE WHEN typeof(%1) = 'blob' THEN length(%1) END AS %2")
+                       .arg(picture, Database::quoteIdentifier(QLatin1String(TK3Record::kPictureLengthColumn))));
+    columns.append(QStringLiteral("%1 AS %2").arg(rowid, Database::quoteIdentifier(QLatin1String(TK3Record::kPictureRowColumn))));
+    query.columns = columns.join(QLatin1Char(','));
+    query.pictures = std::move(source);
+    return query;
 }
 
 // Takes an item for a reader; false when another reader has it already.
@@ -201,14 +249,15 @@ bool claim(std::vector<std::atomic<int>>* claims, qsizetype item, int reader)
 
 // Applies the ItemFields rows of a range to their items, each row as it is read: the same items as
 // gathering every item's rows into a dictionary first, a later row of a name winning.
-void readFields(Database& database, const TableRange& range, const ItemIndex& index, TextInterner& interner,
-                std::vector<std::atomic<int>>* claims, int reader, ReadFailure& failure)
+void readFields(Database& database, const TableRange& range, const FieldsQuery& query, const ItemIndex& index,
+                TextInterner& interner, std::vector<std::atomic<int>>* claims, int reader, ReadFailure& failure)
 {
     const QString table = QStringLiteral("ItemFields");
-    RowSet rows = selectRange(database, table, range);
+    RowSet rows = selectRange(database, table, range, query.columns);
     rows.setTextInterner(&interner);
     const int parentColumn = rows.columnIndex(QStringLiteral("ParentRecordUID"));
-    const TK3Record::ItemFieldsColumns columns(rows);
+    TK3Record::ItemFieldsColumns columns(rows);
+    columns.pictures = query.pictures;
     OwnerLookup owners(index);
     qsizetype previous = -1;
     for (; !rows.atEnd(); rows.next()) {
@@ -494,7 +543,7 @@ QList<TableRange> splitEvenly(Database& database, int count, qint64* rowSpan)
 // and each on its own rows, which belong to its own items. False when the rows of an item turned
 // out spread over two readers' ranges (a table not stored item by item), or a table cannot be read
 // by rowid: the items must then be read again, new, by one reader.
-bool readInParallel(Database& database, const ItemIndex& index, int count)
+bool readInParallel(Database& database, const FieldsQuery& query, const ItemIndex& index, int count)
 {
     // The ranges come from the main connection, before any reader starts.
     QHash<QString, QList<TableRange>> ranges;
@@ -515,7 +564,7 @@ bool readInParallel(Database& database, const ItemIndex& index, int count)
         TextInterner interner;
         const QList<TableRange>& fieldRanges = ranges.value(QStringLiteral("ItemFields"));
         if (reader < fieldRanges.size())
-            readFields(connection, fieldRanges.at(reader), index, interner, &claims[0], reader, failure);
+            readFields(connection, fieldRanges.at(reader), query, index, interner, &claims[0], reader, failure);
         qsizetype table = 1;
         forEachPartTable([&]<typename Part>(const QString& name, const QString& property) {
             const QList<TableRange>& partRanges = ranges.value(name);
@@ -651,9 +700,20 @@ private:
         addInteger(property.typeCode);
         addText(text);
         if (property.kind == TK3Record::PropertyKind::Picture)
-            addBlob(item.Get<EncodedPicture>(property).encoded());
+            addBlob(pictureBytes(item, property));
         else
             addNull();
+    }
+
+    // The picture's bytes; throws when they cannot be read, since the item must not be written
+    // without its picture.
+    static QByteArray pictureBytes(const TK3Record& item, const TK3Record::Property& property)
+    {
+        QByteArray bytes;
+        QString problem;
+        if (!item.Get<EncodedPicture>(property).readEncoded(&bytes, &problem))
+            throw std::runtime_error(problem.toStdString());
+        return bytes;
     }
 
     void makeReview(const TK3RecordReview& review, qsizetype order)
@@ -949,6 +1009,12 @@ public:
         m_changed.notify_all();
     }
     bool failed() const { return m_failed; }
+    // What made the maker fail, when it said.
+    QString failure() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_failure;
+    }
 
 private:
     void produce()
@@ -977,6 +1043,10 @@ private:
                 }
                 m_changed.notify_all();
             }
+        } catch (const std::exception& e) {
+            std::lock_guard lock(m_mutex);
+            m_failure = QString::fromStdString(e.what());
+            m_failed = true;
         } catch (...) {
             m_failed = true;
         }
@@ -992,9 +1062,10 @@ private:
     // Outlives the thread: the batches point at the stored names it keeps.
     RowMaker m_maker;
     RowBatch m_batches[4];
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<RowBatch*> m_free;
+    QString m_failure;
     std::deque<RowBatch*> m_ready;
     bool m_finished = false;
     bool m_cancelled = false;
@@ -1047,6 +1118,13 @@ bool SaveItems(TK3DatabaseQOZ& db, const QList<std::shared_ptr<TK3Record>>& item
         return fail(QStringLiteral("Error Location: xInventoryItems.ExportRecordFields()"));
     };
 
+    const auto unmade = [&](const QString& detail) {
+        QString text = QStringLiteral("Error Location: xInventoryItems.ExportRecordFields()");
+        if (!detail.isEmpty())
+            text += QStringLiteral("\nError Message: ") + detail;
+        return fail(text);
+    };
+
     RowBatch::Table failedTable = RowBatch::Inventory;
     if (items.size() < kPipelineItems || QThread::idealThreadCount() < 2) {
         RowMaker maker;
@@ -1055,7 +1133,11 @@ bool SaveItems(TK3DatabaseQOZ& db, const QList<std::shared_ptr<TK3Record>>& item
             if (!item)
                 continue;
             batch.clear();
-            maker.make(*item, batch);
+            try {
+                maker.make(*item, batch);
+            } catch (const std::exception& e) {
+                return unmade(QString::fromStdString(e.what()));
+            }
             if (!writer.write(batch, &failedTable))
                 return refused(failedTable);
         }
@@ -1068,7 +1150,7 @@ bool SaveItems(TK3DatabaseQOZ& db, const QList<std::shared_ptr<TK3Record>>& item
         pipeline.recycle(batch);
     }
     if (pipeline.failed())
-        return fail(QStringLiteral("Error Location: xInventoryItems.ExportRecordFields()"));
+        return unmade(pipeline.failure());
     return true;
 }
 
@@ -1124,8 +1206,9 @@ QList<std::shared_ptr<TK3Record>> LoadItems(TK3DatabaseQOZ& db, bool* needsRepai
     index.finish();
     qCDebug(lcLoadSteps) << items.size() << "items made and indexed by" << count << "readers:" << timer.restart() << "ms";
 
+    const FieldsQuery fields = fieldsQuery(db, database);
     if (count > 1) {
-        if (readInParallel(database, index, count)) {
+        if (readInParallel(database, fields, index, count)) {
             qCDebug(lcLoadSteps) << "fields and parts read by" << count << "readers:" << timer.elapsed() << "ms";
             return items;
         }
@@ -1134,7 +1217,7 @@ QList<std::shared_ptr<TK3Record>> LoadItems(TK3DatabaseQOZ& db, bool* needsRepai
     }
     TextInterner interner;
     ReadFailure failure;
-    readFields(database, TableRange(), index, interner, nullptr, 0, failure);
+    readFields(database, TableRange(), fields, index, interner, nullptr, 0, failure);
     forEachPartTable([&]<typename Part>(const QString& name, const QString& property) {
         readParts<Part>(database, name, property, TableRange(), index, interner, nullptr, 0, failure);
     });
