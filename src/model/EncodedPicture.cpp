@@ -22,7 +22,7 @@ struct EncodedPicture::Data {
 
 namespace {
 
-QImage decode(const QByteArray& bytes)
+QImage decodePicture(const QByteArray& bytes)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -76,10 +76,10 @@ QImage EncodedPicture::image() const
     const Data& data = *m_data;
     if (data.source) {
         QByteArray bytes;
-        return data.source->read(data.row, data.length, &bytes, nullptr) ? decode(bytes) : QImage();
+        return data.source->read(data.row, data.length, &bytes, nullptr) ? decodePicture(bytes) : QImage();
     }
     if (!data.bytes.isEmpty())
-        return decode(data.bytes);
+        return decodePicture(data.bytes);
     return data.image;
 }
 
