@@ -38,6 +38,15 @@ DocumentPictureSource::~DocumentPictureSource()
     }
 }
 
+QString DocumentPictureSource::rowidName(const QStringList& columns)
+{
+    for (const QString& name : {QStringLiteral("rowid"), QStringLiteral("_rowid_"), QStringLiteral("oid")}) {
+        if (!columns.contains(name, Qt::CaseInsensitive))
+            return name;
+    }
+    return {};
+}
+
 bool DocumentPictureSource::prepare(QString* error) const
 {
     if (m_select)
@@ -46,10 +55,24 @@ bool DocumentPictureSource::prepare(QString* error) const
         *error = m_openError;
         return false;
     }
+    QStringList columns;
+    sqlite3_stmt* info = nullptr;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA table_info(ItemFields)", -1, &info, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(info) == SQLITE_ROW)
+            columns.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 1))));
+    }
+    sqlite3_finalize(info);
+    const QString rowid = rowidName(columns);
+    if (rowid.isEmpty()) {
+        *error = QStringLiteral("the rows cannot be found by rowid");
+        return false;
+    }
     // Checked here rather than trusted: a value that is no longer the blob the loader found means
     // the copy changed, and the picture must not come back as something else.
-    const char* sql = "SELECT typeof(ValuePicture), ValuePicture FROM ItemFields WHERE rowid = ?";
-    if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_select, nullptr) != SQLITE_OK) {
+    const QByteArray sql = QStringLiteral("SELECT typeof(ValuePicture), ValuePicture FROM ItemFields WHERE %1 = ?")
+                               .arg(rowid)
+                               .toUtf8();
+    if (sqlite3_prepare_v3(m_db, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &m_select, nullptr) != SQLITE_OK) {
         *error = QString::fromUtf8(sqlite3_errmsg(m_db));
         m_select = nullptr;
         return false;

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <mutex>
@@ -39,6 +40,10 @@ public:
 
     // The working copy.
     FolderItem file() const { return m_file; }
+
+    // The name that gives a row's rowid in a table of these columns: "rowid", or another of its
+    // names when a column takes that one; empty when every name is taken.
+    static QString rowidName(const QStringList& columns);
 
 private:
     explicit DocumentPictureSource(const FolderItem& file);

@@ -209,16 +209,9 @@ FieldsQuery fieldsQuery(TK3DatabaseQOZ& db, Database& database)
     QStringList names;
     for (RowSet info = database.select(QStringLiteral("PRAGMA table_info(ItemFields)")); !info.atEnd(); info.next())
         names.append(info.text(QStringLiteral("name")));
-    const auto has = [&names](const QString& name) { return names.contains(name, Qt::CaseInsensitive); };
     // The row's own rowid, under a name that no column of the table takes.
-    QString rowid;
-    for (const QString& candidate : {QStringLiteral("rowid"), QStringLiteral("_rowid_"), QStringLiteral("oid")}) {
-        if (!has(candidate)) {
-            rowid = candidate;
-            break;
-        }
-    }
-    if (rowid.isEmpty() || !has(QStringLiteral("ValuePicture")))
+    const QString rowid = DocumentPictureSource::rowidName(names);
+    if (rowid.isEmpty() || !names.contains(QStringLiteral("ValuePicture"), Qt::CaseInsensitive))
         return query;
     QStringList columns;
     for (const QString& name : std::as_const(names)) {
@@ -232,7 +225,11 @@ FieldsQuery fieldsQuery(TK3DatabaseQOZ& db, Database& database)
     columns.append(QStringLiteral("CASE WHEN typeof(%1) = 'blob' THEN length(%1) END AS %2")
                        .arg(picture, Database::quoteIdentifier(QLatin1String(TK3Record::kPictureLengthColumn))));
     columns.append(QStringLiteral("%1 AS %2").arg(rowid, Database::quoteIdentifier(QLatin1String(TK3Record::kPictureRowColumn))));
-    query.columns = columns.join(QLatin1Char(','));
+    const QString list = columns.join(QLatin1Char(','));
+    // A table without rowids (or one this text does not suit) is read as it stands.
+    if (database.select(QStringLiteral("SELECT %1 FROM ItemFields LIMIT 0").arg(list)).hasError())
+        return query;
+    query.columns = list;
     query.pictures = std::move(source);
     return query;
 }

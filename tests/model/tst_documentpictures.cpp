@@ -382,6 +382,62 @@ private slots:
         QCOMPARE(workingCopies(), before);
     }
 
+    // A table of item fields made otherwise than this program makes it: without rowids, or with a
+    // column that takes the name "rowid". Its pictures are read all the same, and saved again.
+    void unusualFieldsTable_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("without rowids")
+            << QStringLiteral("CREATE TABLE ItemFields (RawID INTEGER PRIMARY KEY, UniqueID TEXT, ParentRecordUID TEXT, "
+                              "Name TEXT, Value TEXT, ValuePicture PICTURE, Type INTEGER) WITHOUT ROWID");
+        QTest::newRow("a column named rowid")
+            << QStringLiteral("CREATE TABLE ItemFields (RawID INTEGER, rowid INTEGER, UniqueID TEXT, ParentRecordUID TEXT, "
+                              "Name TEXT, Value TEXT, ValuePicture PICTURE, Type INTEGER)");
+    }
+    void unusualFieldsTable()
+    {
+        QFETCH(QString, table);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Unusual.tk3"));
+        const QByteArray first = pictureBytes(0);
+        const QByteArray second = pictureBytes(3);
+        {
+            TK3DatabaseQOZ db;
+            QVERIFY(db.WorkingDatabase->execute(table));
+            QVERIFY(db.SetupDatabase());
+            QVERIFY(db.WorkingDatabase->executeScript(
+                "INSERT INTO EntireInventory (UniqueID, RecordType) VALUES ('A', 0), ('B', 1);"
+                "INSERT INTO ItemFields (RawID, ParentRecordUID, Name, Value, Type) VALUES (1, 'A', 'Title', 'Alpha', 8);"));
+            // Where a column is named rowid, it holds the other row's number.
+            const QString insert = table.contains(QLatin1String("rowid INTEGER"))
+                                       ? QStringLiteral("INSERT INTO ItemFields (RawID, rowid, ParentRecordUID, Name, Value, ValuePicture, Type) "
+                                                        "VALUES (?, ?, ?, 'ProductImage', '', ?, -501)")
+                                       : QStringLiteral("INSERT INTO ItemFields (RawID, ParentRecordUID, Name, Value, ValuePicture, Type) "
+                                                        "VALUES (?, ?, 'ProductImage', '', ?, -501)");
+            const bool named = table.contains(QLatin1String("rowid INTEGER"));
+            QVERIFY(db.WorkingDatabase->execute(insert, named ? QVariantList{2, 3, QStringLiteral("A"), first}
+                                                               : QVariantList{2, QStringLiteral("A"), first}));
+            QVERIFY(db.WorkingDatabase->execute(insert, named ? QVariantList{3, 2, QStringLiteral("B"), second}
+                                                               : QVariantList{3, QStringLiteral("B"), second}));
+            QVERIFY(db.SaveAndCloseDatabase(false, FolderItem(path), QString(), true));
+        }
+        LibraryDocument doc;
+        QString message;
+        QVERIFY2(doc.LoadFile(FolderItem(path), &message), qPrintable(message));
+        const auto items = doc.xInventoryItems();
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items.at(0)->Title, QStringLiteral("Alpha"));
+        QCOMPARE(items.at(0)->ProductImage.encoded(), first);
+        QCOMPARE(items.at(1)->ProductImage.encoded(), second);
+        // Rows without rowids are read with their pictures' bytes.
+        QCOMPARE(items.at(1)->ProductImage.isInDocument(), !table.contains(QLatin1String("WITHOUT ROWID")));
+        const QString again = dir.filePath(QStringLiteral("Again.tk3"));
+        QVERIFY(doc.WriteDocumentFile(FolderItem(again), {}, false));
+        const QHash<QString, QByteArray> saved = storedPictures(again);
+        QCOMPARE(saved.value(QStringLiteral("A")), first);
+        QCOMPARE(saved.value(QStringLiteral("B")), second);
+    }
+
     // The icons thread reads the pictures while a save reads them on its row-maker thread.
     void iconsWhileSaving()
     {
