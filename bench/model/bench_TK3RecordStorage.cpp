@@ -276,6 +276,14 @@ private slots:
         QVERIFY(doc.LoadFile(FolderItem(path)));
         qInfo("document open: %lld ms, %lld ms CPU, resident after opening %lld MB (%lld items)",
               qint64(timer.elapsed()), cpuMs() - cpu, residentMB(), qint64(doc.xInventoryItems().size()));
+        // Every picture's bytes read once, as a save reads them.
+        timer.restart();
+        const qint64 readCpu = cpuMs();
+        qint64 bytes = 0;
+        for (const auto& item : doc.xInventoryItems())
+            bytes += item->ProductImage.encoded().size();
+        qInfo("every picture's bytes read once: %lld MB, %lld ms, %lld ms CPU", bytes / (1024 * 1024),
+              qint64(timer.elapsed()), cpuMs() - readCpu);
         // Every picture shown once, as scrolling through the whole library in a cover view would:
         // each read from the document and decoded.
         timer.restart();
