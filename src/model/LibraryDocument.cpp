@@ -231,9 +231,10 @@ void LibraryDocument::LoadFile_FromDatabase(TK3DatabaseQOZ& db)
     qCDebug(lcLoadSteps) << "tables checked, configuration and collections read:" << timer.restart() << "ms";
     // Items with their fields and parts.
     bool badItems = false;
-    QList<ItemPtr> items = LibraryItemStorage::LoadItems(db, &badItems);
+    QList<QString> itemKeys;
+    QList<ItemPtr> items = LibraryItemStorage::LoadItems(db, &badItems, 0, &itemKeys);
     qCDebug(lcLoadSteps) << "items read:" << timer.restart() << "ms";
-    SetItems(std::move(items));
+    SetItems(std::move(items), itemKeys);
     qCDebug(lcLoadSteps) << "items handed to the library:" << timer.restart() << "ms";
 
     // Loans and borrowers, in stored order.
