@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "ExtensionDate.h"
+#include "PageSlab.h"
 #include "PreparedStatement.h"
 #include "RowSet.h"
 #include "SmartFolderItemQOZ.h"
@@ -470,10 +471,16 @@ ItemsRead readItemRows(TK3DatabaseQOZ& db, Database& database, const TableRange&
 {
     ItemsRead read;
     const QString table = QStringLiteral("EntireInventory");
+    // A range's records in one slab: a range has at most as many rows as rowids. The slab's
+    // unused end is never touched, and so takes no memory.
+    PageSlab* slab = range.whole() ? nullptr
+                                   : PageSlab::Create(size_t(range.to - range.from) * (sizeof(TK3Record) + 64));
+    const std::unique_ptr<PageSlab, void (*)(PageSlab*)> makerHold(slab, [](PageSlab* held) { held->Release(); });
+    const PageSlab::Allocator<TK3Record> allocator(slab);
     RowSet rows = selectRange(database, table, range);
     const int uidColumn = rows.columnIndex(QStringLiteral("UniqueID"));
     for (; !rows.atEnd(); rows.next()) {
-        read.items.append(std::make_shared<TK3Record>(db, rows, loadTime));
+        read.items.append(std::allocate_shared<TK3Record>(allocator, db, rows, loadTime));
         read.keys.append(lookupKey(read.items.constLast()->UniqueID));
         const QByteArrayView uid = rows.utf8(uidColumn);
         read.uidBytes.insert(read.uidBytes.end(), uid.begin(), uid.end());
