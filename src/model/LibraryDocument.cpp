@@ -54,8 +54,11 @@ QString saveFailure(const QString& location, const QString& databaseMessage, boo
 // read and the readers' temporaries. The C library keeps freed memory for later use otherwise,
 // and an open library would look a few hundred megabytes larger than it is.
 struct ReleaseFreedMemory {
+    bool wanted = true;
     ~ReleaseFreedMemory()
     {
+        if (!wanted)
+            return;
         QElapsedTimer timer;
         timer.start();
         FreedMemory::HandBack();
@@ -247,7 +250,7 @@ bool LibraryDocument::LoadFile(const FolderItem& file, QString* message)
     };
     try {
         // Declared first, so it runs once the working database is closed.
-        const ReleaseFreedMemory release;
+        const ReleaseFreedMemory release{HandBackFreedMemoryAfterLoad};
         TK3DatabaseQOZ db;
         if (file.isNull()) {
             if (!db.WorkingDatabase)
