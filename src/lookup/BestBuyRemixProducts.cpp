@@ -352,12 +352,13 @@ std::shared_ptr<TK3Record> BestBuyRemix::ReadProduct(const XMLNodeRef& product)
         if (QClipboard* clipboard = QGuiApplication::clipboard())
             clipboard->setText(unrecognised.join(kLineEnd));
     }
-    record->Summary = record->Summary.trimmed();
-    if (record->Summary.left(kPlotMarker.size()).compare(kPlotMarker, Qt::CaseInsensitive) == 0) {
-        const QString rest = record->Summary.mid(kPlotMarker.size());
+    QString summary = record->Summary.toString().trimmed();
+    if (summary.left(kPlotMarker.size()).compare(kPlotMarker, Qt::CaseInsensitive) == 0) {
+        const QString rest = summary.mid(kPlotMarker.size());
         const qsizetype next = rest.indexOf(kPlotMarker, 0, Qt::CaseInsensitive);
-        record->Summary = (next < 0 ? rest : rest.left(next)).trimmed();
+        summary = (next < 0 ? rest : rest.left(next)).trimmed();
     }
+    record->Summary = summary;
     if (!state.pictures.isEmpty()) {
         for (const char* name : kPicturePreference) {
             const auto picture = state.pictures.constFind(QString::fromLatin1(name).toLower());

@@ -28,6 +28,7 @@ namespace {
 
 enum class SlotKind {
     Text,
+    LongText, // a text held compactly
     Title,
     Flag,
     RecordType,
@@ -359,7 +360,8 @@ struct SlotTable {
         const TK3Record::Property& p = *arm.property;
         switch (p.kind) {
         case TK3Record::PropertyKind::Text:
-            slot.kind = SlotKind::Text;
+            slot.kind = std::holds_alternative<TK3Record::FieldRef<CompactText>>(p.member) ? SlotKind::LongText
+                                                                                          : SlotKind::Text;
             break;
         case TK3Record::PropertyKind::Flag:
             slot.kind = SlotKind::Flag;
@@ -396,9 +398,22 @@ const SlotTable& slotTable()
     return instance;
 }
 
-bool hasLineEnding(const QString& text)
+bool hasLineEnding(QStringView text)
 {
     return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
+bool hasLineEnding(QByteArrayView utf8)
+{
+    return utf8.contains('\n') || utf8.contains('\r');
+}
+
+// The case fold of a UTF-16 unit that is no surrogate, as QChar gives it.
+char16_t foldOf(char32_t unit)
+{
+    if (unit < 0x80)
+        return unit >= 'A' && unit <= 'Z' ? char16_t(unit + ('a' - 'A')) : char16_t(unit);
+    return QChar(char16_t(unit)).toCaseFolded().unicode();
 }
 
 } // namespace
@@ -486,6 +501,8 @@ bool ItemQuickSearch::Matches(const TK3Record& item) const
         // Most text fields of an item are empty: skip them without a call.
         if (slot.kind == SlotKind::Text && slot.value<QString>(item).isEmpty())
             continue;
+        if (slot.kind == SlotKind::LongText && slot.value<CompactText>(item).isEmpty())
+            continue;
         if (SlotMatches(slot, item, index))
             return true;
     }
@@ -538,7 +555,106 @@ bool ItemQuickSearch::Holds(QStringView text) const
     return false;
 }
 
-bool ItemQuickSearch::TextMatches(const QString& text) const
+bool ItemQuickSearch::HoldsUtf8(QByteArrayView utf8) const
+{
+    const qsizetype m = mFolded.size();
+    const char16_t* folded = mFolded.constData();
+    const auto* const begin = reinterpret_cast<const unsigned char*>(utf8.data());
+    const unsigned char* const end = begin + utf8.size();
+    for (int u = 0; u < mFirstCount; ++u) {
+        // A first unit is no surrogate: its UTF-8 (one to three bytes) begins only where that
+        // character does, and is found as it stands.
+        char first[3];
+        const char16_t f = mFirst[u];
+        size_t firstSize = 1;
+        if (f < 0x80) {
+            first[0] = char(f);
+        } else if (f < 0x800) {
+            first[0] = char(0xC0 | (f >> 6));
+            first[1] = char(0x80 | (f & 0x3F));
+            firstSize = 2;
+        } else {
+            first[0] = char(0xE0 | (f >> 12));
+            first[1] = char(0x80 | ((f >> 6) & 0x3F));
+            first[2] = char(0x80 | (f & 0x3F));
+            firstSize = 3;
+        }
+        if (utf8.size() < qsizetype(firstSize))
+            continue;
+        // Found by its last byte: most letters of a script share their lead byte.
+        const unsigned char last = static_cast<unsigned char>(first[firstSize - 1]);
+        const unsigned char* at = begin + firstSize - 1;
+        for (; at < end; ++at) {
+            at = static_cast<const unsigned char*>(std::memchr(at, last, size_t(end - at)));
+            if (!at)
+                break;
+            const unsigned char* start = at - (firstSize - 1);
+            if (firstSize > 1 && std::memcmp(start, first, firstSize - 1) != 0)
+                continue;
+            // Each following character of the text folds as the search text's unit does; one beyond
+            // the BMP is two surrogate units, which no unit of the search text matches.
+            const unsigned char* p = at + 1;
+            qsizetype j = 1;
+            for (; j < m && p != end; ++j) {
+                const unsigned char b = *p;
+                char32_t c;
+                if (b < 0x80) {
+                    c = b;
+                    p += 1;
+                } else if (b < 0xE0) {
+                    c = (char32_t(b & 0x1F) << 6) | (p[1] & 0x3F);
+                    p += 2;
+                } else if (b < 0xF0) {
+                    c = (char32_t(b & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+                    p += 3;
+                } else {
+                    break;
+                }
+                if (foldOf(c) != folded[j])
+                    break;
+            }
+            if (j == m)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool ItemQuickSearch::LongTextMatches(const CompactText& text) const
+{
+    if (!text.isUtf8())
+        return TextMatches(text.utf16());
+    const QByteArrayView utf8 = text.utf8();
+    if (mFoldedUsable) {
+        // The held UTF-8 is searched where it stands, as TextMatches searches UTF-16: line endings
+        // are ASCII, so its single-line form is made the same way.
+        if (HoldsUtf8(utf8))
+            return true;
+        if (!mHasBlank || !hasLineEnding(utf8))
+            return false;
+        QVarLengthArray<char, 1024> line;
+        line.reserve(utf8.size());
+        const qsizetype n = utf8.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char c = utf8[i];
+            if (c == '\r') {
+                if (i + 1 < n && utf8[i + 1] == '\n')
+                    ++i;
+                line.append(' ');
+            } else if (c == '\n') {
+                line.append(' ');
+            } else {
+                line.append(c);
+            }
+        }
+        return HoldsUtf8(QByteArrayView(line.constData(), line.size()));
+    }
+    QVarLengthArray<char16_t, 1024> decoded(text.size());
+    text.writeUtf16(decoded.data());
+    return TextMatches(QStringView(decoded.constData(), decoded.size()));
+}
+
+bool ItemQuickSearch::TextMatches(QStringView text) const
 {
     if (text.isEmpty())
         return false;
@@ -626,6 +742,15 @@ bool ItemQuickSearch::SlotMatches(const Slot& slot, const TK3Record& item, int k
         if (slot.arm->personName && mHumanNames && stored.contains(QLatin1Char(' ')))
             return TextMatches(Engine::ParseHumanNameText(stored));
         return TextMatches(stored);
+    }
+    case SlotKind::LongText: {
+        const CompactText& stored = slot.value<CompactText>(item);
+        if (slot.arm->personName && mHumanNames) {
+            const QString text = stored.toString();
+            if (text.contains(QLatin1Char(' ')))
+                return TextMatches(Engine::ParseHumanNameText(text));
+        }
+        return LongTextMatches(stored);
     }
     case SlotKind::Title: {
         const QString& title = item.Title;

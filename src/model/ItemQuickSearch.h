@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class CompactText;
 class TK3Record;
 
 // The quick search prepared for one search text: whether the text occurs (letter case ignored) in
@@ -60,7 +62,12 @@ private:
 
     bool MatchesFully(const TK3Record& item) const;
     bool SlotMatches(const Slot& slot, const TK3Record& item, int kindIndex) const;
-    bool TextMatches(const QString& text) const;
+    bool TextMatches(QStringView text) const;
+    // TextMatches for a text held compactly: held UTF-8 is searched without decoding it where
+    // that answers the same.
+    bool LongTextMatches(const CompactText& text) const;
+    // Holds for the UTF-8 of a text, when the folded search text is usable.
+    bool HoldsUtf8(QByteArrayView utf8) const;
     bool IntegerMatches(qint64 value) const;
     bool PriceMatches(const QString& currency, double amount) const;
     bool DayMatches(const QDateTime& value) const;

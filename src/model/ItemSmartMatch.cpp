@@ -94,7 +94,7 @@ QString ItemSmartMatch::DisplayText(const Rule& rule, const TK3Record& item, con
     if (arm.kind == ArmKind::Title)
         return TK3RecordNaming::GetItemName(item);
     if (arm.kind == ArmKind::Stored && arm.property->kind == TK3Record::PropertyKind::Text) {
-        const QString& stored = item.Get<QString>(*arm.property);
+        const QString stored = item.GetText(*arm.property);
         return arm.personName && mHumanNames ? Engine::ParseHumanNameText(stored) : stored;
     }
     return ItemFieldArms::Evaluate(item, false, library, rule.key, arm, mHumanNames).DisplayValue;

@@ -33,6 +33,10 @@ public:
     // opened; message then receives the text to show (a headline, an empty line, advice) and the
     // contents are empty. Never throws.
     bool LoadFile(const FolderItem& file, QString* message = nullptr);
+    // Whether LoadFile hands the memory it freed back to the system before it returns (see
+    // FreedMemory). A window that shows the document first and hands it back then clears it: the
+    // memory kept meanwhile serves the window's first fill without new pages.
+    bool HandBackFreedMemoryAfterLoad = true;
     // Reads every table of an open working database, repairs what is inconsistent, and fills the
     // contents. Adds the tables the document lacks to the working copy first.
     virtual void LoadFile_FromDatabase(TK3DatabaseQOZ& db);

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "DocumentPictureSource.h"
 #include "ExtensionDate.h"
+#include "PageSlab.h"
 #include "PreparedStatement.h"
 #include "RowSet.h"
 #include "SmartFolderItemQOZ.h"
@@ -61,14 +62,23 @@ QString lookupKey(const QString& uid)
 class ItemIndex
 {
 public:
-    // Adds the item read from an "EntireInventory" row whose UniqueID had these bytes. A repeated
-    // identity leads to the later item.
-    void add(TK3Record* item, QByteArrayView uidBytes)
+    // Room for count items.
+    void reserve(size_t count)
+    {
+        m_ends.reserve(count);
+        m_items.reserve(count);
+        m_keys.reserve(qsizetype(count));
+        m_byFolded.reserve(qsizetype(count));
+    }
+    // Adds the item read from an "EntireInventory" row whose UniqueID had these bytes; key is its
+    // UniqueID as lookupKey gives it. A repeated identity leads to the later item.
+    void add(TK3Record* item, QByteArrayView uidBytes, const QString& key)
     {
         m_ends.push_back(m_bytes.size() + size_t(uidBytes.size()));
         m_bytes.insert(m_bytes.end(), uidBytes.begin(), uidBytes.end());
         m_items.push_back(item);
-        m_byFolded.insert(lookupKey(item->UniqueID), qsizetype(m_items.size() - 1));
+        m_keys.append(key);
+        m_byFolded.insert(key, qsizetype(m_items.size() - 1));
     }
     // Call once every item is added.
     void finish()
@@ -76,11 +86,14 @@ public:
         m_owners.resize(m_items.size());
         m_byBytes.reserve(m_items.size());
         for (size_t i = 0; i < m_items.size(); ++i) {
-            m_owners[i] = m_byFolded.value(lookupKey(m_items[i]->UniqueID), -1);
+            m_owners[i] = m_byFolded.value(m_keys.at(qsizetype(i)), -1);
             m_byBytes[uidAt(qsizetype(i))] = qsizetype(i);
         }
     }
-    bool contains(const QString& uid) const { return m_byFolded.contains(lookupKey(uid)); }
+    // Whether an item added before has this key (a UniqueID as lookupKey gives it).
+    bool containsKey(const QString& key) const { return m_byFolded.contains(key); }
+    // Every item's key, in reading order.
+    const QList<QString>& keys() const { return m_keys; }
     qsizetype size() const { return qsizetype(m_items.size()); }
     TK3Record* at(qsizetype index) const { return m_items[size_t(index)]; }
 
@@ -110,6 +123,7 @@ private:
     std::vector<char> m_bytes;
     std::vector<size_t> m_ends;
     std::vector<TK3Record*> m_items;
+    QList<QString> m_keys;
     std::vector<qsizetype> m_owners;
     QHash<QString, qsizetype> m_byFolded;
     std::unordered_map<std::string_view, qsizetype> m_byBytes;
@@ -495,16 +509,25 @@ struct ItemsRead {
     QList<std::shared_ptr<TK3Record>> items;
     std::vector<char> uidBytes;
     std::vector<size_t> uidEnds;
+    // Each one's UniqueID as lookupKey gives it, folded by the reader that made the item.
+    QList<QString> keys;
 };
 
 ItemsRead readItemRows(TK3DatabaseQOZ& db, Database& database, const TableRange& range, const QDateTime& loadTime)
 {
     ItemsRead read;
     const QString table = QStringLiteral("EntireInventory");
+    // A range's records in one slab: a range has at most as many rows as rowids. The slab's
+    // unused end is never touched, and so takes no memory.
+    PageSlab* slab = range.whole() ? nullptr
+                                   : PageSlab::Create(size_t(range.to - range.from) * (sizeof(TK3Record) + 64));
+    const std::unique_ptr<PageSlab, void (*)(PageSlab*)> makerHold(slab, [](PageSlab* held) { held->Release(); });
+    const PageSlab::Allocator<TK3Record> allocator(slab);
     RowSet rows = selectRange(database, table, range);
     const int uidColumn = rows.columnIndex(QStringLiteral("UniqueID"));
     for (; !rows.atEnd(); rows.next()) {
-        read.items.append(std::make_shared<TK3Record>(db, rows, loadTime));
+        read.items.append(std::allocate_shared<TK3Record>(allocator, db, rows, loadTime));
+        read.keys.append(lookupKey(read.items.constLast()->UniqueID));
         const QByteArrayView uid = rows.utf8(uidColumn);
         read.uidBytes.insert(read.uidBytes.end(), uid.begin(), uid.end());
         read.uidEnds.push_back(read.uidBytes.size());
@@ -688,14 +711,19 @@ private:
     // writes it.
     void makeField(const TK3Record& item, const TK3Record::Property& property)
     {
+        // A long free text goes out as it is held, without a QString made of it.
+        const auto* compact = std::get_if<TK3Record::FieldRef<CompactText>>(&property.member);
         QString text;
-        if (!item.StoredFieldText(property, text))
+        if (compact ? item.Get(*compact).isEmpty() : !item.StoredFieldText(property, text))
             return;
         startRow(RowBatch::Fields);
         addStaticText(storedName(property));
         addUid();
         addInteger(property.typeCode);
-        addText(text);
+        if (compact)
+            addCompactText(item.Get(*compact));
+        else
+            addText(text);
         if (property.kind == TK3Record::PropertyKind::Picture)
             addBlob(pictureBytes(item, property));
         else
@@ -718,7 +746,7 @@ private:
         startRow(RowBatch::Reviews);
         addUid();
         addInteger(order);
-        addText(review.Content);
+        addCompactText(review.Content);
         if (review.ReviewDate.isValid()) {
             // A wall-clock time without a zone, read back as local time (see TK3RecordReview).
             const QDateTime local = review.ReviewDate.toLocalTime();
@@ -812,6 +840,18 @@ private:
     {
         ++m_batch->rows.back().count;
         m_batch->values.push_back(encode(text));
+    }
+    // Text held compactly, as QString::toUtf8 gives it: held UTF-8 is copied as it stands.
+    void addCompactText(const CompactText& text)
+    {
+        ++m_batch->rows.back().count;
+        RowBatch::Value value;
+        value.type = RowBatch::Text;
+        value.offset = m_batch->textSize;
+        char* out = m_batch->reserveText(size_t(text.maxUtf8Size()));
+        value.size = size_t(text.writeUtf8(out) - out);
+        m_batch->textSize += value.size;
+        m_batch->values.push_back(value);
     }
     // A text value outside any row (the item's identity); its index.
     size_t addTextValue(QStringView text)
@@ -1151,7 +1191,7 @@ bool SaveItems(TK3DatabaseQOZ& db, const QList<std::shared_ptr<TK3Record>>& item
     return true;
 }
 
-QList<std::shared_ptr<TK3Record>> LoadItems(TK3DatabaseQOZ& db, bool* needsRepair, int readers)
+QList<std::shared_ptr<TK3Record>> LoadItems(TK3DatabaseQOZ& db, bool* needsRepair, int readers, QList<QString>* keys)
 {
     QList<std::shared_ptr<TK3Record>> items;
     if (needsRepair)
@@ -1187,17 +1227,23 @@ QList<std::shared_ptr<TK3Record>> LoadItems(TK3DatabaseQOZ& db, bool* needsRepai
         read.push_back(readItemRows(db, database, TableRange(), loadTime));
 
     ItemIndex index;
+    size_t total = 0;
+    for (const ItemsRead& part : std::as_const(read))
+        total += size_t(part.items.size());
+    index.reserve(total);
+    items.reserve(qsizetype(total));
     for (const ItemsRead& part : std::as_const(read)) {
         size_t begin = 0;
         for (qsizetype i = 0; i < part.items.size(); ++i) {
             const std::shared_ptr<TK3Record>& item = part.items.at(i);
-            if ((item->UniqueID.isEmpty() || index.contains(item->UniqueID)) && needsRepair)
+            const QString& key = part.keys.at(i);
+            if ((item->UniqueID.isEmpty() || index.containsKey(key)) && needsRepair)
                 *needsRepair = true;
             const size_t end = part.uidEnds[size_t(i)];
-            index.add(item.get(), QByteArrayView(part.uidBytes.data() + begin, qsizetype(end - begin)));
+            index.add(item.get(), QByteArrayView(part.uidBytes.data() + begin, qsizetype(end - begin)), key);
             begin = end;
-            items.append(item);
         }
+        items.append(part.items);
     }
     read.clear();
     index.finish();
@@ -1207,10 +1253,12 @@ QList<std::shared_ptr<TK3Record>> LoadItems(TK3DatabaseQOZ& db, bool* needsRepai
     if (count > 1) {
         if (readInParallel(database, fields, index, count)) {
             qCDebug(lcLoadSteps) << "fields and parts read by" << count << "readers:" << timer.elapsed() << "ms";
+            if (keys)
+                *keys = index.keys();
             return items;
         }
         // Rows of one item in two readers' ranges: read again, into new items, by one reader.
-        return LoadItems(db, needsRepair, 1);
+        return LoadItems(db, needsRepair, 1, keys);
     }
     TextInterner interner;
     ReadFailure failure;
@@ -1219,6 +1267,8 @@ QList<std::shared_ptr<TK3Record>> LoadItems(TK3DatabaseQOZ& db, bool* needsRepai
         readParts<Part>(database, name, property, TableRange(), index, interner, nullptr, 0, failure);
     });
     qCDebug(lcLoadSteps) << "fields and parts read by one reader:" << timer.elapsed() << "ms";
+    if (keys)
+        *keys = index.keys();
     return items;
 }
 

@@ -586,6 +586,28 @@ const QList<const TK3Record::Property*>& TK3Record::StoredGroup(qint64 recordTyp
     return c.none;
 }
 
+QString TK3Record::GetText(const Property& property) const
+{
+    if (const auto* compact = std::get_if<FieldRef<CompactText>>(&property.member))
+        return Get(*compact).toString();
+    return Get<QString>(property);
+}
+
+bool TK3Record::TextIsEmpty(const Property& property) const
+{
+    if (const auto* compact = std::get_if<FieldRef<CompactText>>(&property.member))
+        return Get(*compact).isEmpty();
+    return Get<QString>(property).isEmpty();
+}
+
+void TK3Record::SetText(const Property& property, const QString& text)
+{
+    if (const auto* compact = std::get_if<FieldRef<CompactText>>(&property.member))
+        Edit(*compact) = CompactText(text);
+    else
+        Edit<QString>(property) = text;
+}
+
 // --- Construction ------------------------------------------------------------------------------------
 
 TK3Record::TK3Record()
@@ -741,7 +763,7 @@ bool TK3Record::StoredFieldText(const Property& property, QString& text) const
 {
     switch (property.kind) {
     case PK::Text:
-        text = Get<QString>(property);
+        text = GetText(property);
         return !text.isEmpty();
     case PK::Integer:
     case PK::SortDirection: {
@@ -940,7 +962,11 @@ void TK3Record::LoadFromDBRecord_ApplyDBField(const RowSet& rs, const ItemFields
     switch (rs.integer(columns.type)) {
     case TypeText:
         if (p->kind == PK::Text) {
-            Edit<QString>(*p) = rs.text(columns.value);
+            // A long free text keeps the bytes as read, undecoded.
+            if (const auto* compact = std::get_if<FieldRef<CompactText>>(&p->member))
+                Edit(*compact) = CompactText::fromUtf8(rs.utf8(columns.value));
+            else
+                Edit<QString>(*p) = rs.text(columns.value);
             return;
         }
         break;
@@ -972,8 +998,7 @@ void TK3Record::LoadFromDBRecord_AssignFieldData(const Property& property, const
 {
     switch (property.kind) {
     case PK::Text:
-        Edit<QString>(property) =
-            value.typeId() == QMetaType::QString ? value.toString() : textForm(value);
+        SetText(property, value.typeId() == QMetaType::QString ? value.toString() : textForm(value));
         break;
     case PK::Integer:
         Edit<qint64>(property) = toInteger(value);
@@ -1028,7 +1053,7 @@ QVariant TK3Record::PropertyValue(const Property& property) const
 {
     switch (property.kind) {
     case PK::Text:
-        return Get<QString>(property);
+        return GetText(property);
     case PK::Integer:
     case PK::SortDirection:
         return Get<qint64>(property);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CompactText.h"
 #include "Dictionary.h"
 #include "EncodedPicture.h"
 #include "PictureQOZ.h"
@@ -56,7 +57,7 @@ public:
 
     // --- Property table -------------------------------------------------------------------------
     enum class PropertyKind {
-        Text,          // QString
+        Text,          // QString, or CompactText for the long free texts (read them through GetText)
         Integer,       // qint64
         Number,        // double
         Single,        // float
@@ -83,7 +84,7 @@ public:
         quint32 offset = 0;
         bool operator==(const FieldRef&) const = default;
     };
-    using Member = std::variant<FieldRef<QString>, FieldRef<qint64>, FieldRef<double>, FieldRef<float>, FieldRef<bool>,
+    using Member = std::variant<FieldRef<QString>, FieldRef<CompactText>, FieldRef<qint64>, FieldRef<double>, FieldRef<float>, FieldRef<bool>,
                                 FieldRef<QDateTime>, FieldRef<EncodedPicture>,
                                 FieldRef<std::shared_ptr<SmartFolderItemQOZ>>, FieldRef<::Dictionary>,
                                 FieldRef<QList<TK3RecordCredits>>, FieldRef<QList<TK3RecordReview>>,
@@ -106,8 +107,9 @@ public:
     // group of that kind (empty for a code that is no kind).
     static const QList<const Property*>& StoredGroup(qint64 recordType);
 
-    // The value of a property wherever the item keeps it; T is the property's C++ type (QString for
-    // Text, qint64 for Integer and SortDirection, double, float, bool, QDateTime, EncodedPicture,
+    // The value of a property wherever the item keeps it; T is the property's C++ type (QString or
+    // CompactText for Text: code that reads any text property uses GetText and SetText instead;
+    // qint64 for Integer and SortDirection, double, float, bool, QDateTime, EncodedPicture,
     // the list types; a wrong T throws std::bad_variant_access). Code that works on fields by key
     // reads and writes through these. Get never allocates and may run on several threads at once: a
     // field of a block the item does not hold reads as its default. Edit creates the block first.
@@ -131,6 +133,11 @@ public:
     {
         return *reinterpret_cast<T*>(EditBlockBase(ref.block) + ref.offset);
     }
+    // The text of a Text property, whichever type holds it (QString or CompactText).
+    QString GetText(const Property& property) const;
+    bool TextIsEmpty(const Property& property) const;
+    void SetText(const Property& property, const QString& text);
+
     // Where the property lies (its member as a field reference of its own type).
     template <typename T>
     static FieldRef<T> RefOf(const Property& property)
@@ -237,8 +244,9 @@ public:
 
     // General fields
     QString Title;
-    QString Summary;
-    QString AdditionalNotes;
+    // The long free texts are held compactly (most are Latin text: half the memory in UTF-8).
+    CompactText Summary;
+    CompactText AdditionalNotes;
     QString Genre;
     QString Series;
     QString NumberInSeries;

@@ -28,7 +28,7 @@ TK3RecordReview::TK3RecordReview(const RowSet& rs, const Columns& columns)
 {
     Reset();
     // An absent column reads as NULL: empty text, no date, rating 0, as the reset left them.
-    Content = rs.text(columns.content);
+    Content = CompactText::fromUtf8(rs.utf8(columns.content));
     ReviewDate = ExtensionDate::ParseTimeStampQOZ(rs.text(columns.date));
     Location = rs.text(columns.location);
     Nickname = rs.text(columns.nickname);
@@ -42,7 +42,7 @@ DatabaseRow TK3RecordReview::ExportAsDBRecord(const QString& parentUID, qint64 f
     DatabaseRow row;
     row.setText(QStringLiteral("ParentRecordUID"), parentUID);
     row.setInteger(QStringLiteral("FieldOrder"), fieldOrder);
-    row.setText(QStringLiteral("Content"), Content);
+    row.setText(QStringLiteral("Content"), Content.toString());
     if (ReviewDate.isValid()) {
         // The column holds a wall-clock time without a zone, which is read back as local time; so
         // the moment is written as local time, or a date from another zone would move.

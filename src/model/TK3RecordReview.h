@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CompactText.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -34,7 +36,7 @@ public:
 
     bool operator==(const TK3RecordReview& other) const = default;
 
-    QString Content;
+    CompactText Content; // often several hundred characters: held compactly
     QDateTime ReviewDate; // invalid when the review carries no date
     QString Location;
     QString Nickname;

@@ -117,6 +117,13 @@ TK3Record makeItem(const QString& name)
     } else if (name == QLatin1String("case folding")) {
         item.Title = QStringLiteral("Stra\u00DFe \u017Fix \u212Aelvin");
         item.Genre = QStringLiteral("\u00C9t\u00E9");
+    } else if (name == QLatin1String("long texts")) {
+        // Summary and notes are held compactly: mostly Latin text as UTF-8, mostly Japanese as
+        // UTF-16; letters with case folds outside ASCII, a character beyond the BMP, a line ending in
+        // the notes (the summary has none: its UTF-8 is searched where it stands).
+        item.Summary = QStringLiteral("Stra\u00DFe \u017Fix \u212Aelvin, \u00C9mile's caf\u00E9, next line \U0001F3B5 music ends");
+        item.AdditionalNotes = QStringLiteral("\u6771\u4EAC\u7269\u8A9E\u306E\u9577\u3044\u611F\u60F3\u3001\u3068\u3066\u3082"
+                                              "\u826F\u3044\u6620\u753B \u212Aelvin\nline");
     } else if (name == QLatin1String("picture")) {
         QImage image(2, 2, QImage::Format_ARGB32);
         image.fill(Qt::red);
@@ -156,7 +163,7 @@ private slots:
         QTest::addColumn<QString>("item");
         for (const char* name : {"multi-line", "article A", "article only", "prices", "dates", "old and odd dates",
                                  "flags and numbers", "movie numbers", "parts", "custom fields", "people",
-                                 "case folding", "picture"})
+                                 "case folding", "long texts", "picture"})
             QTest::newRow(name) << QString::fromLatin1(name);
         for (qint64 kind : {0, 1, 2, 3, 4, 5, 6, 7, -1, 99})
             QTest::addRow("untitled %lld", qlonglong(kind)) << QStringLiteral("untitled %1").arg(kind);
@@ -172,6 +179,9 @@ private slots:
             "\u00E9t\u00C9", "2021", "jan", "dec", "; ", "=", ":", "3=4", "ann lee", "lee: author", "public, jane",
             "q public", "solo", "first last", "last, first", "for sale", "pal", "ntsc", "sold", "none", "movie",
             "video game", "x - one", "one; ", "deep blue", "colour=deep", "unknown", "inf", "nan", "zebra",
+            "\u017Fix", "kelvin", "KELVIN", "caf\u00C9, next", "\U0001F3B5", "\U0001F3B5 music", "\u6771\u4EAC",
+            "\u611F\u60F3\u3001", "kelvin line", "\u00E9mile's", "ends", "line \U0001F3B5", "x kelvin", "e six",
+            ", \u00E9mile",
         };
         // Every field's own text, and a piece of it, must be found.
         for (const QString& key : ItemFieldCatalogue::GetAllDataProviders(true, record.RecordType, false, true, false)) {
@@ -199,7 +209,7 @@ private slots:
     {
         QStringList names = {"multi-line", "article A", "article only", "prices", "dates", "old and odd dates",
                              "flags and numbers", "movie numbers", "parts", "custom fields", "people",
-                             "case folding", "picture", "untitled 1", "untitled 99"};
+                             "case folding", "long texts", "picture", "untitled 1", "untitled 99"};
         std::vector<TK3Record> records;
         for (int i = 0; i < 5000; ++i) {
             records.push_back(makeItem(names.at(i % names.size())));
@@ -210,7 +220,7 @@ private slots:
             items.push_back(&record);
         for (const QString& needle : {QStringLiteral("genre 4321"), QStringLiteral("matrix"), QStringLiteral("STRASSE"),
                                       QStringLiteral("ends second"), QString(), QStringLiteral("\u212A"),
-                                      QStringLiteral("zebra")}) {
+                                      QStringLiteral("zebra"), QStringLiteral("kelvin line")}) {
             std::vector<char> answers;
             QVERIFY(ItemQuickSearch::MatchEach(needle, items, answers));
             QCOMPARE(answers.size(), items.size());

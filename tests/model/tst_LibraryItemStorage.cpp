@@ -37,7 +37,7 @@ void fillEveryField(TK3Record& item, int i)
             switch (p->kind) {
             case PK::Text:
                 if (p->name != QLatin1String("UniqueID"))
-                    item.Edit<QString>(*p) = texts.at((i + n) % texts.size());
+                    item.SetText(*p, texts.at((i + n) % texts.size()));
                 break;
             case PK::Integer:
                 item.Edit<qint64>(*p) = (i * 37 + n) % 1000;

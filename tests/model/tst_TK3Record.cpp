@@ -2,9 +2,12 @@
 #include "DatabaseRow.h"
 #include "Dictionary.h"
 #include "FolderItem.h"
+#include "ItemFieldArms.h"
 #include "LibraryItemStorage.h"
 #include "RowSet.h"
 #include "SmartFolderItemQOZ.h"
+#include "TK3Collection.h"
+#include "TK3CollectionCondition.h"
 #include "TK3DatabaseQOZ.h"
 #include "TK3Record.h"
 
@@ -53,7 +56,7 @@ void fillEverything(TK3Record& item, const FolderItem& linkedFile, int seed)
         const QVariant member = item.PropertyValue(p);
         switch (p.kind) {
         case Kind::Text:
-            item.Edit<QString>(p) = p.name + QStringLiteral(" ✓ value\nline ") + QString::number(n);
+            item.SetText(p, p.name + QStringLiteral(" ✓ value\nline ") + QString::number(n));
             break;
         case Kind::Integer:
             item.Edit<qint64>(p) = (n % 2 ? -1 : 1) * (qint64(1) << 40) * n;
@@ -465,6 +468,52 @@ private slots:
             if (name.startsWith(it.key()) && !(name == u"z_MusicTracks"))
                 expected = it.value();
         QCOMPARE(int(block), int(expected));
+
+        // A text property, whichever type holds it, is written and read back the same through
+        // every path that works on fields by key: none reads it as the other type.
+        if (p->kind != Kind::Text)
+            return;
+        const qint64 ownKind = TK3Record::IsRecordKind(p->recordType) ? p->recordType : TK3Record::KindBook;
+        bool searched = false;
+        for (const auto& entry : ItemFieldArms::SearchArms(ownKind))
+            searched = searched || entry.first == name;
+        // Latin text (held as UTF-8 where held compactly) and mostly Japanese text (as UTF-16).
+        for (const QString& value : {QStringLiteral("Zoë's ✓ %1 note").arg(name), QStringLiteral("東京物語の感想 %1").arg(name)}) {
+            auto own = makeItem(ownKind, QStringLiteral("text-path"));
+            own->SetText(*p, value);
+            QCOMPARE(own->GetText(*p), value);
+            QVERIFY(!own->TextIsEmpty(*p));
+            QCOMPARE(own->PropertyValue(*p).toString(), value);
+            QCOMPARE(TK3Record(*own).GetText(*p), value);
+            const TK3FieldValue shown = own->GetDataProviderValueAsClass(false, nullptr, name);
+            const bool shownAsStored = shown.RawValue.typeId() == QMetaType::QString && shown.RawValue.toString() == value;
+            // The quick search finds it (letter case ignored) exactly where it searches the field.
+            QCOMPARE(own->ContainsString(value.toUpper()), searched);
+            QCOMPARE(own->ContainsString(QStringLiteral("✓ absent")), false);
+            if (shownAsStored) {
+                QCOMPARE(shown.DisplayValue, value);
+                TK3Collection smart(QStringLiteral("smart"));
+                smart.SmartCollection = true;
+                smart.Conditions = {TK3CollectionCondition(name, TK3CollectionCondition::Contains, value.mid(2, 5)),
+                                    TK3CollectionCondition(name, TK3CollectionCondition::Is, value)};
+                QVERIFY(own->ItemMatchesCriteria(nullptr, smart));
+            }
+            if (p->storedName.isEmpty())
+                continue;
+            QString stored;
+            QVERIFY(own->StoredFieldText(*p, stored));
+            QCOMPARE(stored, value);
+            QVERIFY(fieldRows(*own).contains(p->storedName + QStringLiteral("|8|") + value));
+            const ItemList back = saveAndReopen({own});
+            QCOMPARE(back.size(), 1);
+            QCOMPARE(back.at(0)->GetText(*p), value);
+            own->SetSingleFieldValue(p->storedName, QStringLiteral("set by key"));
+            QCOMPARE(own->GetText(*p), QStringLiteral("set by key"));
+            own->SetText(*p, QString());
+            QVERIFY(own->TextIsEmpty(*p));
+            QVERIFY(own->GetText(*p).isEmpty());
+            QVERIFY(!own->StoredFieldText(*p, stored));
+        }
     }
 
     void otherKindFieldOnItem()

@@ -59,7 +59,7 @@ std::shared_ptr<TK3Record> richItem(qint64 kind, int i, const FolderItem& linked
         switch (p.kind) {
         case PK::Text:
             // Every seventh text stays empty: it has no row.
-            item->Edit<QString>(p) = (i + int(p.typeCode)) % 7 == 0 ? QString() : unusual(i) + p.name;
+            item->SetText(p, (i + int(p.typeCode)) % 7 == 0 ? QString() : unusual(i) + p.name);
             break;
         case PK::Integer:
             item->Edit<qint64>(p) = i % 4 == 0 ? 0 : qint64(i) * 1000003;
@@ -92,6 +92,9 @@ std::shared_ptr<TK3Record> richItem(qint64 kind, int i, const FolderItem& linked
     }
     // An item read without a DateAdded gets the time of reading: every item has one.
     item->DateAdded = when;
+    // A summary mostly in Japanese (held as UTF-16), with a lone surrogate on some.
+    if (i % 3 == 1)
+        item->Summary = QStringLiteral("長い要約の文章").repeated(20) + unusual(i);
     // Quantity 0 is a real count and has its row.
     if (i % 8 == 0)
         item->Quantity = 0;
@@ -100,7 +103,9 @@ std::shared_ptr<TK3Record> richItem(qint64 kind, int i, const FolderItem& linked
     for (int r = 0; r < i % 3; ++r) {
         TK3RecordReview review;
         review.Title = unusual(r);
-        review.Content = QStringLiteral("Review %1 of item %2").arg(r).arg(i);
+        // Review texts in every form: Latin, a lone surrogate, mostly Japanese.
+        review.Content = QStringLiteral("Review %1 of item %2 ").arg(r).arg(i)
+                         + (r == 1 ? QStringLiteral("東京物語の長い感想、とても良い映画でした。") : unusual(i + r));
         review.ReviewDate = r == 0 ? when : QDateTime();
         review.Rating = r + 0.5;
         item->ProductReviews.append(review);

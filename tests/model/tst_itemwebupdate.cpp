@@ -93,7 +93,7 @@ void tst_itemwebupdate::fieldMerge()
     found.Wanted = false; // a found false never changes anything
     found.EditBook().z_BookPages = 300;
     TK3RecordWebUpdate::UpdateFromWeb(item, found);
-    QTEST(item.Summary, "summary");
+    QTEST(item.Summary.toString(), "summary");
     QTEST(item.UPC, "upc");
     QTEST(item.Genre, "genre");
     QTEST(item.Wanted, "wanted");

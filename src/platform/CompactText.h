@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+// A text held in the smaller of its two encodings: UTF-8 when that takes fewer bytes than UTF-16
+// (plain and accented Latin text: about half), else UTF-16 (text mostly in CJK scripts, which
+// UTF-8 would make half as large again). Meant for long free texts that are read far more often
+// than written and mostly read whole: summaries, notes, review texts.
+//
+// The value is implicitly shared and never changes once made, so copies are cheap and several
+// threads may read one at a time. It is one pointer large; an empty text allocates nothing. The
+// form depends on the text alone: equal texts are held in the same form.
+//
+//     CompactText summary = QStringLiteral("Émile's garden");   // held as UTF-8
+//     QString shown = summary;                                    // decoded on each call
+//     CompactText read = CompactText::fromUtf8(rows.utf8(column)); // the bytes copied, not decoded
+//
+// A text holding an unpaired surrogate is kept as UTF-16, so it reads back exactly; written out as
+// UTF-8 it gives "?" in its place, as QString::toUtf8 does. Bytes that are not valid UTF-8 are
+// decoded as QString::fromUtf8 does (each bad sequence one U+FFFD) and held as that text.
+// A null and an empty QString make the same (empty) text; toString() of it is a null QString.
+class CompactText
+{
+public:
+    CompactText() noexcept = default;
+    // Implicit, so that a QString can be assigned where a compact text is held.
+    CompactText(const QString& text) : CompactText(QStringView(text)) {}
+    explicit CompactText(QStringView text);
+    // The text of UTF-8 bytes, equal to CompactText(QString::fromUtf8(utf8)) (which also drops a
+    // byte order mark at the start); valid UTF-8 that is held as UTF-8 is copied without being
+    // decoded.
+    static CompactText fromUtf8(QByteArrayView utf8);
+
+    CompactText(const CompactText& other) noexcept;
+    CompactText(CompactText&& other) noexcept : m_d(other.m_d) { other.m_d = nullptr; }
+    CompactText& operator=(const CompactText& other) noexcept;
+    CompactText& operator=(CompactText&& other) noexcept;
+    CompactText& operator=(const QString& text) { return *this = CompactText(text); }
+    ~CompactText();
+
+    bool isEmpty() const noexcept { return m_d == nullptr; }
+    void clear() noexcept;
+
+    QString toString() const;
+    // Implicit, so that the text goes where a QString is taken.
+    operator QString() const { return toString(); }
+
+    // The length of the text in UTF-16 units (QString::size of toString()).
+    qsizetype size() const noexcept;
+    // Writes the text in UTF-16 at out (room for size() units); returns the end.
+    char16_t* writeUtf16(char16_t* out) const noexcept;
+
+    // The text as held: as UTF-8 (isUtf8) or as UTF-16. The view of the other form is empty.
+    bool isUtf8() const noexcept;
+    QByteArrayView utf8() const noexcept;
+    QStringView utf16() const noexcept;
+
+    // How many bytes writeUtf8 may write at most.
+    qsizetype maxUtf8Size() const noexcept;
+    // Writes the text in UTF-8 as QString::toUtf8 gives it, at out (room for maxUtf8Size()
+    // bytes); returns the end of what it wrote.
+    char* writeUtf8(char* out) const;
+    QByteArray toUtf8() const;
+
+    friend bool operator==(const CompactText& a, const CompactText& b) noexcept { return a.equals(b); }
+    friend bool operator!=(const CompactText& a, const CompactText& b) noexcept { return !a.equals(b); }
+    friend bool operator==(const CompactText& a, const QString& b) { return a.equals(QStringView(b)); }
+    friend bool operator==(const QString& a, const CompactText& b) { return b.equals(QStringView(a)); }
+    friend bool operator!=(const CompactText& a, const QString& b) { return !a.equals(QStringView(b)); }
+    friend bool operator!=(const QString& a, const CompactText& b) { return !b.equals(QStringView(a)); }
+
+    // The UTF-16 length of valid UTF-8 (Unicode's definition: no overlong forms, no surrogates,
+    // nothing beyond U+10FFFF); -1 when it is not valid.
+    static qsizetype utf16SizeOfValidUtf8(QByteArrayView utf8) noexcept;
+
+private:
+    struct Data;
+    static Data* allocate(bool utf16, qsizetype units);
+    bool equals(const CompactText& other) const noexcept;
+    bool equals(QStringView other) const;
+
+    Data* m_d = nullptr;
+};
+
+Q_DECLARE_TYPEINFO(CompactText, Q_RELOCATABLE_TYPE);
