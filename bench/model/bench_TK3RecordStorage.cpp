@@ -276,6 +276,30 @@ private slots:
         QVERIFY(doc.LoadFile(FolderItem(path)));
         qInfo("document open: %lld ms, %lld ms CPU, resident after opening %lld MB (%lld items)",
               qint64(timer.elapsed()), cpuMs() - cpu, residentMB(), qint64(doc.xInventoryItems().size()));
+        // Every picture's bytes read once, as a save reads them.
+        timer.restart();
+        const qint64 readCpu = cpuMs();
+        qint64 bytes = 0;
+        for (const auto& item : doc.xInventoryItems())
+            bytes += item->ProductImage.encoded().size();
+        qInfo("every picture's bytes read once: %lld MB, %lld ms, %lld ms CPU", bytes / (1024 * 1024),
+              qint64(timer.elapsed()), cpuMs() - readCpu);
+        // Every picture shown once, as scrolling through the whole library in a cover view would:
+        // each read from the document and decoded.
+        timer.restart();
+        const qint64 pictureCpu = cpuMs();
+        qint64 shown = 0;
+        for (const auto& item : doc.xInventoryItems()) {
+            if (!item->ProductImage.isNull() && !item->ProductImage.image().isNull())
+                ++shown;
+        }
+        qInfo("every picture read and decoded once: %lld pictures, %lld ms, %lld ms CPU, resident after %lld MB",
+              shown, qint64(timer.elapsed()), cpuMs() - pictureCpu, residentMB());
+        // The opened document saved: its pictures read back from where the opening left them.
+        timer.restart();
+        const qint64 saveCpu = cpuMs();
+        QVERIFY(doc.WriteDocumentFile(FolderItem(mDir.filePath(QStringLiteral("saved again.tk3"))), {}, false));
+        qInfo("opened document saved: %lld ms, %lld ms CPU", qint64(timer.elapsed()), cpuMs() - saveCpu);
     }
 
 private:

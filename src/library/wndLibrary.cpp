@@ -557,9 +557,20 @@ void wndLibrary::runSetupCompletion()
         LoadFile_CheckFirstImport();
     }
     UpdateMenuStatesQOZ();
-    // The first fill of the list freed its working memory; hand it back so that an open library
-    // does not look larger than it is.
-    FreedMemory::HandBack();
+    // The document read and the first fill of the list freed their working memory; it goes back
+    // to the system, so that an open library does not look larger than it is, once the window
+    // stands shown and counted: before, it would only delay the window.
+    const auto handBack = [] {
+        QElapsedTimer timer;
+        timer.start();
+        FreedMemory::HandBack();
+        qCDebug(lcLibraryOpening, "freed memory handed back: %.1f ms", double(timer.nsecsElapsed()) / 1e6);
+    };
+    if (wCollections->CountsPending())
+        connect(wCollections, &ViewCollections::CountsUpdated, this, handBack,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    else
+        QTimer::singleShot(0, this, handBack);
     qCDebug(lcLibraryOpening, "finished");
     emit OpeningFinished();
 }

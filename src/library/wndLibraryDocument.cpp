@@ -1,5 +1,7 @@
 #include "wndLibrary.h"
 
+#include "FreedMemory.h"
+
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
 #include "FileType.h"
@@ -59,6 +61,8 @@ void wndLibrary::LoadFile(const FolderItem& file, bool flag)
     // unsaved work.
     try {
         OpeningStepClock clock("document read");
+        // The memory the read freed goes back to the system once the window is shown.
+        mDocument->HandBackFreedMemoryAfterLoad = false;
         loaded = mDocument->LoadFile(file, &message);
     } catch (const std::exception& error) {
         qCWarning(lcStackhaven) << "Reading the document failed:" << error.what();
@@ -66,6 +70,7 @@ void wndLibrary::LoadFile(const FolderItem& file, bool flag)
         qCWarning(lcStackhaven) << "Reading the document failed.";
     }
     if (!loaded) {
+        FreedMemory::HandBack();
         if (message.isEmpty())
             message = LibraryDocument::NotValidMessage(file);
         Show(QString(), false);

@@ -1,6 +1,7 @@
 #include "DatabaseQOZ.h"
 
 #include "CoreBasicUI.h"
+#include "DocumentPictureSource.h"
 #include "FolderItemExtension.h"
 #include "GlobalMethods.h"
 #include "Logging.h"
@@ -25,6 +26,7 @@
 #include <openssl/blowfish.h>
 
 #include <algorithm>
+#include <utility>
 
 using namespace FolderItemExtension;
 
@@ -209,13 +211,7 @@ void DatabaseQOZ::Constructor()
 {
     // A connection to the old file must go before the file itself can.
     WorkingDatabase.reset();
-    if (!WorkingDatabaseFile.isNull() && WorkingDatabaseFile.exists()) {
-        if (const qint64 error = WorkingDatabaseFile.remove()) {
-            qCWarning(lcStackhaven).noquote() << QStringLiteral("Failed to delete existing working database file (%1): %2")
-                                                      .arg(error)
-                                                      .arg(ioMessage(error));
-        }
-    }
+    releaseWorkingFile();
     WorkingDatabaseFile = GetTempFolderItemQOZ(true, QString(), FolderItem());
     if (WorkingDatabaseFile.isNull()) {
         qCWarning(lcStackhaven) << "Failed to create a temporary working database file.";
@@ -235,15 +231,36 @@ DatabaseQOZ::~DatabaseQOZ()
 {
     mWriteback.reset();
     WorkingDatabase.reset();
-    if (!WorkingDatabaseFile.isNull() && WorkingDatabaseFile.exists()) {
-        if (const qint64 error = WorkingDatabaseFile.remove()) {
-            qCWarning(lcStackhaven).noquote()
-                << QStringLiteral("Failed to delete working database file (%1): %2").arg(error).arg(ioMessage(error));
-        }
-    }
-    WorkingDatabaseFile = FolderItem();
+    releaseWorkingFile();
     for (const FolderItem& item : std::as_const(mTempFiles))
         removeTempFile(item);
+}
+
+bool DatabaseQOZ::releaseWorkingFile()
+{
+    const FolderItem file = std::exchange(WorkingDatabaseFile, FolderItem());
+    mLoadedCopy = false;
+    if (mWorkingCopySource) {
+        // The source removes the copy once no picture needs it.
+        mWorkingCopySource.reset();
+        return true;
+    }
+    if (file.isNull() || !file.exists())
+        return true;
+    if (const qint64 error = file.remove()) {
+        qCWarning(lcStackhaven).noquote()
+            << QStringLiteral("Failed to delete working database file (%1): %2").arg(error).arg(ioMessage(error));
+        WorkingDatabaseFile = file;
+        return false;
+    }
+    return true;
+}
+
+std::shared_ptr<DocumentPictureSource> DatabaseQOZ::WorkingCopySource()
+{
+    if (!mWorkingCopySource && mLoadedCopy)
+        mWorkingCopySource = DocumentPictureSource::adopt(WorkingDatabaseFile);
+    return mWorkingCopySource;
 }
 
 void DatabaseQOZ::removeTempFile(const FolderItem& item)
@@ -282,8 +299,8 @@ bool DatabaseQOZ::CreateWorkingDatabaseBeside(const FolderItem& destination)
     }
     tuneWorkingDatabase(*database);
     WorkingDatabase = std::move(database);
-    if (!WorkingDatabaseFile.isNull() && WorkingDatabaseFile.exists())
-        removeTempFile(WorkingDatabaseFile);
+    if (!releaseWorkingFile())
+        mTempFiles.append(WorkingDatabaseFile); // tried again when the container goes
     WorkingDatabaseFile = side;
     TransactionLevel = 0;
     mWriteback = std::make_unique<Writeback>(side);
@@ -362,15 +379,8 @@ qint64 DatabaseQOZ::LoadFile(const FolderItem& file, const QString& password)
         return LoadNotAccessible;
 
     WorkingDatabase.reset();
-    if (!WorkingDatabaseFile.isNull() && WorkingDatabaseFile.exists()) {
-        if (const qint64 error = WorkingDatabaseFile.remove()) {
-            qCWarning(lcStackhaven).noquote()
-                << QStringLiteral("DatabaseQOZ.loadFile() failed to delete existing working database (%1): %2")
-                       .arg(error)
-                       .arg(ioMessage(error));
-            return LoadNotAccessible;
-        }
-    }
+    if (!releaseWorkingFile())
+        return LoadNotAccessible;
 
     if (!password.isEmpty()) {
         QByteArray rest;
@@ -442,6 +452,7 @@ qint64 DatabaseQOZ::LoadFile(const FolderItem& file, const QString& password)
     tuneWorkingDatabase(*database);
     WorkingDatabase = std::move(database);
     SourceDatabaseFile = file;
+    mLoadedCopy = true;
     return LoadOK;
 }
 
@@ -483,7 +494,9 @@ bool DatabaseQOZ::SaveAndCloseDatabase(bool showErrors, const FolderItem& destin
     // the whole file once more. One with a real share of free pages is compacted.
     const qint64 freePages = WorkingDatabase->selectValue(QStringLiteral("PRAGMA freelist_count")).toLongLong();
     const qint64 allPages = WorkingDatabase->selectValue(QStringLiteral("PRAGMA page_count")).toLongLong();
-    if (freePages > 0 && freePages * 100 >= allPages && !WorkingDatabase->execute(QStringLiteral("VACUUM"))) {
+    // A copy the pictures read from keeps its rows where they are.
+    if (!mWorkingCopySource && freePages > 0 && freePages * 100 >= allPages
+        && !WorkingDatabase->execute(QStringLiteral("VACUUM"))) {
         qCWarning(lcStackhaven).noquote()
             << QStringLiteral("Saving without compacting the database: %1").arg(WorkingDatabase->errorMessage());
     }
@@ -520,7 +533,8 @@ bool DatabaseQOZ::SaveAndCloseDatabase(bool showErrors, const FolderItem& destin
     // A working file made beside the target is flushed and renamed over it; any other is copied
     // beside the target, flushed, and renamed over it. Either way the old document stays whole
     // until the new one is complete.
-    if (toPlace == WorkingDatabaseFile && toPlace.parent() == target.parent()) {
+    const bool keepWorkingFile = toPlace == WorkingDatabaseFile && mWorkingCopySource;
+    if (toPlace == WorkingDatabaseFile && toPlace.parent() == target.parent() && !keepWorkingFile) {
         if (const qint64 error = target.replaceWith(toPlace)) {
             return failSave(showErrors, QStringLiteral("Moving the temporary database to the final location failed")
                                             + QStringLiteral(" (Code: %1; %2).").arg(error).arg(ioMessage(error)));
@@ -533,6 +547,8 @@ bool DatabaseQOZ::SaveAndCloseDatabase(bool showErrors, const FolderItem& destin
                                            : QStringLiteral("Copying the temporary database to the final location failed");
         return failSave(showErrors, what + QStringLiteral(" (Code: %1; %2).").arg(error).arg(ioMessage(error)));
     }
+    if (keepWorkingFile)
+        return true;
     if (const qint64 error = toPlace.remove()) {
         if (!moveIntoPlace) {
             return failSave(showErrors, QStringLiteral("Deleting the temporary database failed (Code: %1; %2).")

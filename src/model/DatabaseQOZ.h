@@ -10,6 +10,8 @@
 
 #include <memory>
 
+class DocumentPictureSource;
+
 // The container of one document database. It never works on the user's file: loading copies the
 // file into a private temporary working file and connects to that copy (WorkingDatabase); saving
 // compacts the copy and writes it (plain, or in the password form) beside the destination, then
@@ -17,7 +19,8 @@
 // save that starts from an empty container can write its rows straight into a new file beside the
 // destination (CreateWorkingDatabaseBeside), which is then flushed and renamed into place whole.
 // A container serves one load or one save and is then dropped; dropping it removes every temporary
-// file it made.
+// file it made, but the working copy of a load that the pictures read from (WorkingCopySource):
+// that one goes with the last picture that needs it.
 //
 // Saving a document:
 //     TK3DatabaseQOZ db;                 // an empty working database
@@ -64,6 +67,11 @@ public:
     // plain form (the file must be an SQLite database whose schema reads), any other the password
     // form. Never shows anything; GetErrorStringBoxForCode gives the message.
     virtual qint64 LoadFile(const FolderItem& file, const QString& password);
+    // The working copy LoadFile made, kept as the source of the pictures read from it: from the first
+    // call on, the copy is no longer the container's to remove, move or compact, and goes when the
+    // container and every picture that holds the source are gone. Null when the working database
+    // is not a loaded copy. Nothing may write to the copy's item fields afterwards.
+    std::shared_ptr<DocumentPictureSource> WorkingCopySource();
     // For a save to destination: replaces the (still empty) working database by a new one created
     // beside destination, in its folder under a hidden name, so that SaveAndCloseDatabase puts it in
     // place by one rename instead of writing the whole file again. The new database keeps no
@@ -112,8 +120,13 @@ private:
     void Constructor();
     bool failSave(bool showErrors, const QString& detail);
     void removeTempFile(const FolderItem& item);
+    // Lets go of the working file: removes it, unless the pictures keep it. WorkingDatabase must be
+    // closed first. False when it could not be removed.
+    bool releaseWorkingFile();
 
     QString mFailure;
+    bool mLoadedCopy = false; // WorkingDatabaseFile is the copy LoadFile made
+    std::shared_ptr<DocumentPictureSource> mWorkingCopySource;
     QList<FolderItem> mTempFiles; // temporary files besides the working file, removed on drop
     // Has the system write the working file out while it is being written (see .cpp).
     class Writeback;

@@ -1,5 +1,7 @@
 #include "EncodedPicture.h"
 
+#include "DocumentPictureSource.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
@@ -7,13 +9,29 @@
 #include <mutex>
 
 struct EncodedPicture::Data {
-    QByteArray bytes;     // as read, or made on first save of an assigned image
-    bool fromBytes = false;
-    mutable std::once_flag decodeOnce;
-    mutable QImage image; // as assigned, or decoded on first use
+    // One of three forms, fixed when made: bytes in memory, bytes in a document (source), or an
+    // assigned image.
+    QByteArray bytes;
+    std::shared_ptr<DocumentPictureSource> source;
+    qint64 row = 0;
+    qint64 length = 0;
+    QImage image;
     mutable std::once_flag encodeOnce;
-    mutable QByteArray encodedImage;
+    mutable QByteArray encodedImage; // the assigned image as PNG, made on first save
 };
+
+namespace {
+
+QImage decodePicture(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer); // honours QImageReader::allocationLimit()
+    return reader.read();
+}
+
+} // namespace
 
 EncodedPicture::EncodedPicture(const QImage& image)
 {
@@ -21,7 +39,6 @@ EncodedPicture::EncodedPicture(const QImage& image)
         return;
     auto data = std::make_shared<Data>();
     data->image = image;
-    std::call_once(data->decodeOnce, [] {});
     m_data = std::move(data);
 }
 
@@ -35,7 +52,19 @@ EncodedPicture EncodedPicture::fromEncoded(const QByteArray& bytes)
     // same, so that saving the document writes them back as they were.
     auto data = std::make_shared<Data>();
     data->bytes = bytes;
-    data->fromBytes = true;
+    picture.m_data = std::move(data);
+    return picture;
+}
+
+EncodedPicture EncodedPicture::fromDocument(std::shared_ptr<DocumentPictureSource> source, qint64 row, qint64 length)
+{
+    EncodedPicture picture;
+    if (!source || length <= 0)
+        return picture;
+    auto data = std::make_shared<Data>();
+    data->source = std::move(source);
+    data->row = row;
+    data->length = length;
     picture.m_data = std::move(data);
     return picture;
 }
@@ -45,33 +74,56 @@ QImage EncodedPicture::image() const
     if (!m_data)
         return {};
     const Data& data = *m_data;
-    std::call_once(data.decodeOnce, [&data] {
-        QBuffer buffer;
-        buffer.setData(data.bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer); // honours QImageReader::allocationLimit()
-        data.image = reader.read();
-    });
+    if (data.source) {
+        QByteArray bytes;
+        return data.source->read(data.row, data.length, &bytes, nullptr) ? decodePicture(bytes) : QImage();
+    }
+    if (!data.bytes.isEmpty())
+        return decodePicture(data.bytes);
     return data.image;
 }
 
-QByteArray EncodedPicture::encoded() const
+bool EncodedPicture::readEncoded(QByteArray* bytes, QString* error) const
 {
-    if (!m_data)
-        return {};
+    if (!m_data) {
+        bytes->clear();
+        return true;
+    }
     const Data& data = *m_data;
-    if (data.fromBytes)
-        return data.bytes;
+    if (data.source)
+        return data.source->read(data.row, data.length, bytes, error);
+    if (!data.bytes.isEmpty()) {
+        *bytes = data.bytes;
+        return true;
+    }
     std::call_once(data.encodeOnce, [&data] {
         QBuffer buffer(&data.encodedImage);
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, "png");
         writer.write(data.image);
     });
-    return data.encodedImage;
+    *bytes = data.encodedImage;
+    if (bytes->isEmpty()) {
+        if (error)
+            *error = QStringLiteral("A picture could not be encoded as PNG.");
+        return false;
+    }
+    return true;
+}
+
+QByteArray EncodedPicture::encoded() const
+{
+    QByteArray bytes;
+    readEncoded(&bytes);
+    return bytes;
 }
 
 bool EncodedPicture::hasSourceBytes() const
 {
-    return m_data && m_data->fromBytes;
+    return m_data && (m_data->source || !m_data->bytes.isEmpty());
+}
+
+bool EncodedPicture::isInDocument() const
+{
+    return m_data && m_data->source;
 }

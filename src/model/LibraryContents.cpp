@@ -73,13 +73,26 @@ void LibraryContents::SetItems(const QList<ItemPtr>& items)
     RebuildItemIndex();
 }
 
+void LibraryContents::SetItems(const QList<ItemPtr>& items, const QList<QString>& keys)
+{
+    mItems = items;
+    mItemPositions.valid = false;
+    // The keys stand beside the items only while no item is left out.
+    if (keys.size() == mItems.size() && mItems.removeAll(nullptr) == 0) {
+        RebuildItemIndex(&keys);
+        return;
+    }
+    mItems.removeAll(nullptr);
+    RebuildItemIndex();
+}
+
 void LibraryContents::AddItem(const ItemPtr& item)
 {
     if (!item)
         return;
     mItems.append(item);
     mItemPositions.appended(mItems);
-    IndexItem(item);
+    IndexItem(item, KeyFor(item->UniqueID));
 }
 
 bool LibraryContents::RemoveItem(const ItemPtr& item)
@@ -119,28 +132,33 @@ void LibraryContents::ItemIDChanged(const ItemPtr& item)
     const QString key = KeyFor(item->UniqueID);
     if (mItemKey.value(item.get()) == key)
         return;
-    if (mItemsByID.contains(key)) {
+    if (mItemByID.contains(key)) {
         // Another item has the new ID: list order decides which one counts, so index anew.
         RebuildItemIndex();
         return;
     }
     UnindexItem(item.get());
-    IndexItem(item);
+    IndexItem(item, key);
 }
 
 LibraryContents::ItemPtr LibraryContents::ItemWithID(const QString& uid) const
 {
-    const auto found = mItemsByID.constFind(KeyFor(uid));
-    if (found == mItemsByID.constEnd() || found->isEmpty())
-        return nullptr;
-    return found->constLast();
+    return mItemByID.value(KeyFor(uid));
 }
 
-void LibraryContents::IndexItem(const ItemPtr& item)
+void LibraryContents::IndexItem(const ItemPtr& item, const QString& key)
 {
-    const QString key = KeyFor(item->UniqueID);
-    mItemsByID[key].append(item);
     mItemKey.insert(item.get(), key);
+    const auto found = mItemByID.find(key);
+    if (found == mItemByID.end()) {
+        mItemByID.insert(key, item);
+        return;
+    }
+    QList<ItemPtr>& shared = mSharedItemIDs[key];
+    if (shared.isEmpty())
+        shared.append(found.value());
+    shared.append(item);
+    found.value() = item;
 }
 
 void LibraryContents::UnindexItem(const TK3Record* item)
@@ -148,25 +166,36 @@ void LibraryContents::UnindexItem(const TK3Record* item)
     const auto keyIt = mItemKey.find(item);
     if (keyIt == mItemKey.end())
         return;
-    const auto listIt = mItemsByID.find(*keyIt);
-    if (listIt != mItemsByID.end()) {
-        listIt->removeIf([item](const ItemPtr& held) { return held.get() == item; });
-        if (listIt->isEmpty())
-            mItemsByID.erase(listIt);
-    }
+    const QString key = *keyIt;
     mItemKey.erase(keyIt);
+    const auto sharedIt = mSharedItemIDs.find(key);
+    if (sharedIt == mSharedItemIDs.end()) {
+        const auto found = mItemByID.find(key);
+        if (found != mItemByID.end() && found.value().get() == item)
+            mItemByID.erase(found);
+        return;
+    }
+    sharedIt->removeIf([item](const ItemPtr& held) { return held.get() == item; });
+    if (sharedIt->isEmpty())
+        mItemByID.remove(key);
+    else
+        mItemByID.insert(key, sharedIt->constLast());
+    if (sharedIt->size() < 2)
+        mSharedItemIDs.erase(sharedIt);
 }
 
-void LibraryContents::RebuildItemIndex()
+void LibraryContents::RebuildItemIndex(const QList<QString>* keys)
 {
-    mItemsByID.clear();
+    mItemByID.clear();
+    mSharedItemIDs.clear();
     mItemKey.clear();
-    mItemsByID.reserve(mItems.size());
+    mItemByID.reserve(mItems.size());
     mItemKey.reserve(mItems.size());
-    for (const ItemPtr& item : std::as_const(mItems)) {
+    for (qsizetype i = 0; i < mItems.size(); ++i) {
+        const ItemPtr& item = mItems.at(i);
         if (mItemKey.contains(item.get()))
             continue; // the same object held twice counts once
-        IndexItem(item);
+        IndexItem(item, keys ? keys->at(i) : KeyFor(item->UniqueID));
     }
 }
 

@@ -42,6 +42,9 @@ public:
     // --- Items --------------------------------------------------------------------------------
     const QList<ItemPtr>& xInventoryItems() const { return mItems; }
     void SetItems(const QList<ItemPtr>& items);
+    // The same, with each item's UniqueID case-folded already (keys.at(i) that of items.at(i), as
+    // a document read gives them): the index then folds none again.
+    void SetItems(const QList<ItemPtr>& items, const QList<QString>& keys);
     void AddItem(const ItemPtr& item);
     // Removes the item (by identity, not by ID); false when it is not held.
     bool RemoveItem(const ItemPtr& item);
@@ -57,7 +60,7 @@ public:
     qint64 ReturnItemArrayPosFromUID(const QString& uid) const;
     // Whether no two held items share an ID (letter case ignored), read from the index: a walk
     // over the items then needs no check for repeated IDs.
-    bool ItemIDsUnique() const { return mItemsByID.size() == mItems.size(); }
+    bool ItemIDsUnique() const { return mItemByID.size() == mItems.size(); }
 
     // --- Loans --------------------------------------------------------------------------------
     // Every loan, open and returned, in the order held.
@@ -115,9 +118,9 @@ protected:
 
 private:
     static QString KeyFor(const QString& uid);
-    void IndexItem(const ItemPtr& item);
+    void IndexItem(const ItemPtr& item, const QString& key);
     void UnindexItem(const TK3Record* item);
-    void RebuildItemIndex();
+    void RebuildItemIndex(const QList<QString>* keys = nullptr);
     void IndexLoan(const LoanPtr& loan);
     void UnindexLoan(const TK3BorrowRecord* loan);
     void RebuildLoanIndex();
@@ -142,8 +145,11 @@ private:
     QList<BorrowerPtr> mBorrowers;
     QList<CollectionPtr> mCollections;
 
-    // Folded item ID -> the items of that ID in list order (the last one counts).
-    QHash<QString, QList<ItemPtr>> mItemsByID;
+    // Folded item ID -> the item of that ID (of several, the last in list order); IDs held by
+    // more than one item also list all of them, in list order. Nearly every ID has one item, which
+    // then costs no list of its own.
+    QHash<QString, ItemPtr> mItemByID;
+    QHash<QString, QList<ItemPtr>> mSharedItemIDs;
     QHash<const TK3Record*, QString> mItemKey;
     // Folded borrower ID -> that borrower's open loans.
     QHash<QString, QList<LoanPtr>> mOpenLoansByBorrower;

@@ -21,6 +21,8 @@
 
 #include <exception>
 #include <memory>
+#include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -52,8 +54,11 @@ QString saveFailure(const QString& location, const QString& databaseMessage, boo
 // read and the readers' temporaries. The C library keeps freed memory for later use otherwise,
 // and an open library would look a few hundred megabytes larger than it is.
 struct ReleaseFreedMemory {
+    bool wanted = true;
     ~ReleaseFreedMemory()
     {
+        if (!wanted)
+            return;
         QElapsedTimer timer;
         timer.start();
         FreedMemory::HandBack();
@@ -80,6 +85,114 @@ bool renewBadIDs(const QList<Ptr>& records, const std::function<QString()>& gene
     }
     return changed;
 }
+
+// The configuration row and the collections with their conditions and columns, as read from the
+// document's tables, before anything of them is handed to the document.
+struct DocumentTablesRead {
+    bool hasConfiguration = false;
+    TK3DBConfiguration configuration;
+    QList<LibraryContents::CollectionPtr> collections;
+    bool duplicateCollections = false;
+};
+
+DocumentTablesRead readDocumentTables(TK3DatabaseQOZ& db, Database& database)
+{
+    DocumentTablesRead read;
+    // Configuration: the first row; a document without one keeps the fresh record.
+    {
+        RowSet rows = database.select(QStringLiteral("select * from Configuration"));
+        if (!rows.hasError() && !rows.atEnd()) {
+            read.configuration = TK3DBConfiguration(rows);
+            read.hasConfiguration = true;
+        }
+    }
+    // Collections, and the index that leads their condition and column rows to them: the stored ID
+    // to the position of the last collection read with it. A built-in collection keeps the rule
+    // the program gives it; the repair of repeated IDs renews IDs but moves nothing.
+    QList<LibraryContents::CollectionPtr>& collections = read.collections;
+    QHash<QString, qsizetype> collectionIndex;
+    RowSet collectionRows = database.select(QStringLiteral("select * from Collections ORDER BY FieldOrder"));
+    for (RowSet& rows = collectionRows; !rows.atEnd(); rows.next()) {
+        auto collection = std::make_shared<TK3Collection>(db, rows);
+        const QString key = folded(collection->UniqueID);
+        if (collectionIndex.contains(key))
+            read.duplicateCollections = true;
+        collections.append(collection);
+        collectionIndex.insert(key, collections.size() - 1);
+    }
+    LibraryItemStorage::RequireComplete(collectionRows, QStringLiteral("Collections"));
+    for (RowSet rows = database.select(
+             QStringLiteral("SELECT * FROM CollectionConditions ORDER BY ParentRecordUID,FieldOrder"));
+         !rows.atEnd(); rows.next()) {
+        const auto at = collectionIndex.constFind(folded(rows.text(QStringLiteral("ParentRecordUID"))));
+        if (at == collectionIndex.constEnd())
+            continue;
+        const LibraryContents::CollectionPtr& collection = collections.at(*at);
+        if (collection->IsStatic())
+            continue;
+        collection->Conditions.append(TK3CollectionCondition(db, rows));
+    }
+    for (RowSet rows =
+             database.select(QStringLiteral("SELECT * FROM CollectionColumns ORDER BY ParentRecordUID,FieldOrder"));
+         !rows.atEnd(); rows.next()) {
+        const auto at = collectionIndex.constFind(folded(rows.text(QStringLiteral("ParentRecordUID"))));
+        if (at != collectionIndex.constEnd())
+            collections.at(*at)->Columns.append(TK3CollectionColumn(db, rows));
+    }
+    return read;
+}
+
+// Reads the document's own tables on a thread of its own, through its own connection to the
+// working copy, while the calling thread reads the items; in place when the working copy is not a
+// file. take() waits for it and rethrows what the read threw.
+class DocumentTablesReader
+{
+public:
+    DocumentTablesReader(TK3DatabaseQOZ& db, Database& database)
+    {
+        const QString path = database.filePath();
+        if (path.isEmpty()) {
+            m_read = readDocumentTables(db, database);
+            return;
+        }
+        try {
+            m_thread = std::thread([this, &db, path] {
+                try {
+                    Database connection;
+                    if (!connection.open(path, Database::OpenMode::ReadOnly))
+                        throw std::runtime_error(
+                            ("Reading the collections failed: " + connection.errorMessage()).toStdString());
+                    m_read = readDocumentTables(db, connection);
+                } catch (...) {
+                    m_failure = std::current_exception();
+                }
+            });
+        } catch (...) {
+            m_read = readDocumentTables(db, database); // no thread to be had
+        }
+    }
+    ~DocumentTablesReader()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    DocumentTablesReader(const DocumentTablesReader&) = delete;
+    DocumentTablesReader& operator=(const DocumentTablesReader&) = delete;
+
+    DocumentTablesRead take()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+        return std::move(m_read);
+    }
+
+private:
+    DocumentTablesRead m_read;
+    std::exception_ptr m_failure;
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -124,6 +237,7 @@ void LibraryDocument::Clear()
     SetCollections({});
     xConfigDatabase = TK3DBConfiguration();
     UsedIDsChanged();
+    mPictureSource.reset();
 }
 
 bool LibraryDocument::LoadFile(const FolderItem& file, QString* message)
@@ -137,7 +251,7 @@ bool LibraryDocument::LoadFile(const FolderItem& file, QString* message)
     };
     try {
         // Declared first, so it runs once the working database is closed.
-        const ReleaseFreedMemory release;
+        const ReleaseFreedMemory release{HandBackFreedMemoryAfterLoad};
         TK3DatabaseQOZ db;
         if (file.isNull()) {
             if (!db.WorkingDatabase)
@@ -181,59 +295,28 @@ void LibraryDocument::LoadFile_FromDatabase(TK3DatabaseQOZ& db)
     timer.start();
     db.SetupDatabase();
     Database& database = *db.WorkingDatabase;
+    qCDebug(lcLoadSteps) << "tables checked:" << timer.restart() << "ms";
 
-    // Configuration: the first row; a document without one keeps the fresh record.
-    {
-        RowSet rows = database.select(QStringLiteral("select * from Configuration"));
-        if (!rows.hasError() && !rows.atEnd())
-            xConfigDatabase = TK3DBConfiguration(rows);
-        UsedIDsChanged();
-    }
-
-    // Collections, and the index that leads their condition and column rows to them: the stored ID
-    // to the position of the last collection read with it. The repair renews IDs but moves nothing.
-    QList<CollectionPtr> collections;
-    QHash<QString, qsizetype> collectionIndex;
-    bool duplicateCollections = false;
-    RowSet collectionRows = database.select(QStringLiteral("select * from Collections ORDER BY FieldOrder"));
-    for (RowSet& rows = collectionRows; !rows.atEnd(); rows.next()) {
-        auto collection = std::make_shared<TK3Collection>(db, rows);
-        const QString key = folded(collection->UniqueID);
-        if (collectionIndex.contains(key))
-            duplicateCollections = true;
-        collections.append(collection);
-        collectionIndex.insert(key, collections.size() - 1);
-    }
-    LibraryItemStorage::RequireComplete(collectionRows, QStringLiteral("Collections"));
-    SetCollections(collections);
-    LoadFile_FinalizeCollections(duplicateCollections);
-    const QList<CollectionPtr>& held = xCollections();
-    for (RowSet rows = database.select(
-             QStringLiteral("SELECT * FROM CollectionConditions ORDER BY ParentRecordUID,FieldOrder"));
-         !rows.atEnd(); rows.next()) {
-        const auto at = collectionIndex.constFind(folded(rows.text(QStringLiteral("ParentRecordUID"))));
-        if (at == collectionIndex.constEnd())
-            continue;
-        // A built-in collection keeps the rule the program gives it.
-        const CollectionPtr& collection = held.at(*at);
-        if (collection->IsStatic())
-            continue;
-        collection->Conditions.append(TK3CollectionCondition(db, rows));
-    }
-    for (RowSet rows =
-             database.select(QStringLiteral("SELECT * FROM CollectionColumns ORDER BY ParentRecordUID,FieldOrder"));
-         !rows.atEnd(); rows.next()) {
-        const auto at = collectionIndex.constFind(folded(rows.text(QStringLiteral("ParentRecordUID"))));
-        if (at != collectionIndex.constEnd())
-            held.at(*at)->Columns.append(TK3CollectionColumn(db, rows));
-    }
-
-    qCDebug(lcLoadSteps) << "tables checked, configuration and collections read:" << timer.restart() << "ms";
-    // Items with their fields and parts.
+    // The configuration and the collections are read while the items are, and handed over after
+    // them: nothing of the one depends on the other.
+    DocumentTablesReader tablesReader(db, database);
     bool badItems = false;
-    QList<ItemPtr> items = LibraryItemStorage::LoadItems(db, &badItems);
+    QList<QString> itemKeys;
+    QList<ItemPtr> items = LibraryItemStorage::LoadItems(db, &badItems, 0, &itemKeys);
+    mPictureSource = db.WorkingCopySource();
     qCDebug(lcLoadSteps) << "items read:" << timer.restart() << "ms";
-    SetItems(std::move(items));
+    DocumentTablesRead tables = tablesReader.take();
+    qCDebug(lcLoadSteps) << "configuration and collections read alongside, waited for:" << timer.restart() << "ms";
+
+    if (tables.hasConfiguration)
+        xConfigDatabase = std::move(tables.configuration);
+    UsedIDsChanged();
+    SetCollections(tables.collections);
+    tables.collections.clear();
+    LoadFile_FinalizeCollections(tables.duplicateCollections);
+    qCDebug(lcLoadSteps) << "collections handed to the library:" << timer.restart() << "ms";
+
+    SetItems(std::move(items), itemKeys);
     qCDebug(lcLoadSteps) << "items handed to the library:" << timer.restart() << "ms";
 
     // Loans and borrowers, in stored order.

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+class DocumentPictureSource;
 class TK3DatabaseQOZ;
 
 
@@ -32,6 +33,10 @@ public:
     // opened; message then receives the text to show (a headline, an empty line, advice) and the
     // contents are empty. Never throws.
     bool LoadFile(const FolderItem& file, QString* message = nullptr);
+    // Whether LoadFile hands the memory it freed back to the system before it returns (see
+    // FreedMemory). A window that shows the document first and hands it back then clears it: the
+    // memory kept meanwhile serves the window's first fill without new pages.
+    bool HandBackFreedMemoryAfterLoad = true;
     // Reads every table of an open working database, repairs what is inconsistent, and fills the
     // contents. Adds the tables the document lacks to the working copy first.
     virtual void LoadFile_FromDatabase(TK3DatabaseQOZ& db);
@@ -39,6 +44,10 @@ public:
     // of its kind also has, receives a new ID; the last record read with an ID keeps it, with its
     // child rows and every link to it. The flags say which kinds the reading found faulty.
     void LoadFile_FinalizeCorruption(bool hasBadItemIDs, bool hasBadBorrowerIDs, bool hasBadLoanIDs);
+
+    // The working copy of the opened file that the items' pictures are read from; null when no
+    // picture of the document needs it any more (or none was read from a file).
+    std::shared_ptr<DocumentPictureSource> PictureSource() const { return mPictureSource.lock(); }
 
     // "The database "<name>" is not a valid ... database." with its advice.
     static QString NotValidMessage(const FolderItem& file);
@@ -104,4 +113,6 @@ private:
     UsedSet mUsedBorrowers;
     UsedSet mUsedLoans;
     UsedSet mUsedCollections;
+    // Not owned: the pictures own it, and the copy goes with the last of them.
+    std::weak_ptr<DocumentPictureSource> mPictureSource;
 };

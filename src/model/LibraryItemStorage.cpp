@@ -1,7 +1,9 @@
 #include "LibraryItemStorage.h"
 
 #include "Database.h"
+#include "DocumentPictureSource.h"
 #include "ExtensionDate.h"
+#include "PageSlab.h"
 #include "PreparedStatement.h"
 #include "RowSet.h"
 #include "SmartFolderItemQOZ.h"
@@ -60,14 +62,23 @@ QString lookupKey(const QString& uid)
 class ItemIndex
 {
 public:
-    // Adds the item read from an "EntireInventory" row whose UniqueID had these bytes. A repeated
-    // identity leads to the later item.
-    void add(TK3Record* item, QByteArrayView uidBytes)
+    // Room for count items.
+    void reserve(size_t count)
+    {
+        m_ends.reserve(count);
+        m_items.reserve(count);
+        m_keys.reserve(qsizetype(count));
+        m_byFolded.reserve(qsizetype(count));
+    }
+    // Adds the item read from an "EntireInventory" row whose UniqueID had these bytes; key is its
+    // UniqueID as lookupKey gives it. A repeated identity leads to the later item.
+    void add(TK3Record* item, QByteArrayView uidBytes, const QString& key)
     {
         m_ends.push_back(m_bytes.size() + size_t(uidBytes.size()));
         m_bytes.insert(m_bytes.end(), uidBytes.begin(), uidBytes.end());
         m_items.push_back(item);
-        m_byFolded.insert(lookupKey(item->UniqueID), qsizetype(m_items.size() - 1));
+        m_keys.append(key);
+        m_byFolded.insert(key, qsizetype(m_items.size() - 1));
     }
     // Call once every item is added.
     void finish()
@@ -75,11 +86,14 @@ public:
         m_owners.resize(m_items.size());
         m_byBytes.reserve(m_items.size());
         for (size_t i = 0; i < m_items.size(); ++i) {
-            m_owners[i] = m_byFolded.value(lookupKey(m_items[i]->UniqueID), -1);
+            m_owners[i] = m_byFolded.value(m_keys.at(qsizetype(i)), -1);
             m_byBytes[uidAt(qsizetype(i))] = qsizetype(i);
         }
     }
-    bool contains(const QString& uid) const { return m_byFolded.contains(lookupKey(uid)); }
+    // Whether an item added before has this key (a UniqueID as lookupKey gives it).
+    bool containsKey(const QString& key) const { return m_byFolded.contains(key); }
+    // Every item's key, in reading order.
+    const QList<QString>& keys() const { return m_keys; }
     qsizetype size() const { return qsizetype(m_items.size()); }
     TK3Record* at(qsizetype index) const { return m_items[size_t(index)]; }
 
@@ -109,6 +123,7 @@ private:
     std::vector<char> m_bytes;
     std::vector<size_t> m_ends;
     std::vector<TK3Record*> m_items;
+    QList<QString> m_keys;
     std::vector<qsizetype> m_owners;
     QHash<QString, qsizetype> m_byFolded;
     std::unordered_map<std::string_view, qsizetype> m_byBytes;
@@ -181,12 +196,56 @@ struct TableRange {
     bool whole() const { return from > to; }
 };
 
-RowSet selectRange(Database& database, const QString& table, const TableRange& range)
+RowSet selectRange(Database& database, const QString& table, const TableRange& range,
+                   const QString& columns = QStringLiteral("*"))
 {
     if (range.whole())
-        return database.select(QStringLiteral("SELECT * FROM %1").arg(table));
-    return database.select(QStringLiteral("SELECT * FROM %1 WHERE rowid >= ? AND rowid < ?").arg(table),
+        return database.select(QStringLiteral("SELECT %1 FROM %2").arg(columns, table));
+    return database.select(QStringLiteral("SELECT %1 FROM %2 WHERE rowid >= ? AND rowid < ?").arg(columns, table),
                            {range.from, range.to});
+}
+
+// How the ItemFields rows are read. With a source, a picture stored as a blob stays in the file:
+// the query gives its rowid and length instead (SQLite reads neither a blob's bytes for its length
+// nor its type), and the picture reads its bytes from the source when used. Any other picture
+// value (text, a number) is read as it stands.
+struct FieldsQuery {
+    QString columns = QStringLiteral("*");
+    std::shared_ptr<DocumentPictureSource> pictures;
+};
+
+FieldsQuery fieldsQuery(TK3DatabaseQOZ& db, Database& database)
+{
+    FieldsQuery query;
+    std::shared_ptr<DocumentPictureSource> source = db.WorkingCopySource();
+    if (!source)
+        return query;
+    QStringList names;
+    for (RowSet info = database.select(QStringLiteral("PRAGMA table_info(ItemFields)")); !info.atEnd(); info.next())
+        names.append(info.text(QStringLiteral("name")));
+    // The row's own rowid, under a name that no column of the table takes.
+    const QString rowid = DocumentPictureSource::rowidName(names);
+    if (rowid.isEmpty() || !names.contains(QStringLiteral("ValuePicture"), Qt::CaseInsensitive))
+        return query;
+    QStringList columns;
+    for (const QString& name : std::as_const(names)) {
+        const QString quoted = Database::quoteIdentifier(name);
+        if (name.compare(QStringLiteral("ValuePicture"), Qt::CaseInsensitive) == 0)
+            columns.append(QStringLiteral("CASE WHEN typeof(%1) = 'blob' THEN NULL ELSE %1 END AS %1").arg(quoted));
+        else
+            columns.append(quoted);
+    }
+    const QString picture = Database::quoteIdentifier(QStringLiteral("ValuePicture"));
+    columns.append(QStringLiteral("CASE WHEN typeof(%1) = 'blob' THEN length(%1) END AS %2")
+                       .arg(picture, Database::quoteIdentifier(QLatin1String(TK3Record::kPictureLengthColumn))));
+    columns.append(QStringLiteral("%1 AS %2").arg(rowid, Database::quoteIdentifier(QLatin1String(TK3Record::kPictureRowColumn))));
+    const QString list = columns.join(QLatin1Char(','));
+    // A table without rowids (or one this text does not suit) is read as it stands.
+    if (database.select(QStringLiteral("SELECT %1 FROM ItemFields LIMIT 0").arg(list)).hasError())
+        return query;
+    query.columns = list;
+    query.pictures = std::move(source);
+    return query;
 }
 
 // Takes an item for a reader; false when another reader has it already.
@@ -201,14 +260,15 @@ bool claim(std::vector<std::atomic<int>>* claims, qsizetype item, int reader)
 
 // Applies the ItemFields rows of a range to their items, each row as it is read: the same items as
 // gathering every item's rows into a dictionary first, a later row of a name winning.
-void readFields(Database& database, const TableRange& range, const ItemIndex& index, TextInterner& interner,
-                std::vector<std::atomic<int>>* claims, int reader, ReadFailure& failure)
+void readFields(Database& database, const TableRange& range, const FieldsQuery& query, const ItemIndex& index,
+                TextInterner& interner, std::vector<std::atomic<int>>* claims, int reader, ReadFailure& failure)
 {
     const QString table = QStringLiteral("ItemFields");
-    RowSet rows = selectRange(database, table, range);
+    RowSet rows = selectRange(database, table, range, query.columns);
     rows.setTextInterner(&interner);
     const int parentColumn = rows.columnIndex(QStringLiteral("ParentRecordUID"));
-    const TK3Record::ItemFieldsColumns columns(rows);
+    TK3Record::ItemFieldsColumns columns(rows);
+    columns.pictures = query.pictures;
     OwnerLookup owners(index);
     qsizetype previous = -1;
     for (; !rows.atEnd(); rows.next()) {
@@ -449,16 +509,25 @@ struct ItemsRead {
     QList<std::shared_ptr<TK3Record>> items;
     std::vector<char> uidBytes;
     std::vector<size_t> uidEnds;
+    // Each one's UniqueID as lookupKey gives it, folded by the reader that made the item.
+    QList<QString> keys;
 };
 
 ItemsRead readItemRows(TK3DatabaseQOZ& db, Database& database, const TableRange& range, const QDateTime& loadTime)
 {
     ItemsRead read;
     const QString table = QStringLiteral("EntireInventory");
+    // A range's records in one slab: a range has at most as many rows as rowids. The slab's
+    // unused end is never touched, and so takes no memory.
+    PageSlab* slab = range.whole() ? nullptr
+                                   : PageSlab::Create(size_t(range.to - range.from) * (sizeof(TK3Record) + 64));
+    const std::unique_ptr<PageSlab, void (*)(PageSlab*)> makerHold(slab, [](PageSlab* held) { held->Release(); });
+    const PageSlab::Allocator<TK3Record> allocator(slab);
     RowSet rows = selectRange(database, table, range);
     const int uidColumn = rows.columnIndex(QStringLiteral("UniqueID"));
     for (; !rows.atEnd(); rows.next()) {
-        read.items.append(std::make_shared<TK3Record>(db, rows, loadTime));
+        read.items.append(std::allocate_shared<TK3Record>(allocator, db, rows, loadTime));
+        read.keys.append(lookupKey(read.items.constLast()->UniqueID));
         const QByteArrayView uid = rows.utf8(uidColumn);
         read.uidBytes.insert(read.uidBytes.end(), uid.begin(), uid.end());
         read.uidEnds.push_back(read.uidBytes.size());
@@ -494,7 +563,7 @@ QList<TableRange> splitEvenly(Database& database, int count, qint64* rowSpan)
 // and each on its own rows, which belong to its own items. False when the rows of an item turned
 // out spread over two readers' ranges (a table not stored item by item), or a table cannot be read
 // by rowid: the items must then be read again, new, by one reader.
-bool readInParallel(Database& database, const ItemIndex& index, int count)
+bool readInParallel(Database& database, const FieldsQuery& query, const ItemIndex& index, int count)
 {
     // The ranges come from the main connection, before any reader starts.
     QHash<QString, QList<TableRange>> ranges;
@@ -515,7 +584,7 @@ bool readInParallel(Database& database, const ItemIndex& index, int count)
         TextInterner interner;
         const QList<TableRange>& fieldRanges = ranges.value(QStringLiteral("ItemFields"));
         if (reader < fieldRanges.size())
-            readFields(connection, fieldRanges.at(reader), index, interner, &claims[0], reader, failure);
+            readFields(connection, fieldRanges.at(reader), query, index, interner, &claims[0], reader, failure);
         qsizetype table = 1;
         forEachPartTable([&]<typename Part>(const QString& name, const QString& property) {
             const QList<TableRange>& partRanges = ranges.value(name);
@@ -656,9 +725,20 @@ private:
         else
             addText(text);
         if (property.kind == TK3Record::PropertyKind::Picture)
-            addBlob(item.Get<EncodedPicture>(property).encoded());
+            addBlob(pictureBytes(item, property));
         else
             addNull();
+    }
+
+    // The picture's bytes; throws when they cannot be read, since the item must not be written
+    // without its picture.
+    static QByteArray pictureBytes(const TK3Record& item, const TK3Record::Property& property)
+    {
+        QByteArray bytes;
+        QString problem;
+        if (!item.Get<EncodedPicture>(property).readEncoded(&bytes, &problem))
+            throw std::runtime_error(problem.toStdString());
+        return bytes;
     }
 
     void makeReview(const TK3RecordReview& review, qsizetype order)
@@ -966,6 +1046,12 @@ public:
         m_changed.notify_all();
     }
     bool failed() const { return m_failed; }
+    // What made the maker fail, when it said.
+    QString failure() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_failure;
+    }
 
 private:
     void produce()
@@ -994,6 +1080,10 @@ private:
                 }
                 m_changed.notify_all();
             }
+        } catch (const std::exception& e) {
+            std::lock_guard lock(m_mutex);
+            m_failure = QString::fromStdString(e.what());
+            m_failed = true;
         } catch (...) {
             m_failed = true;
         }
@@ -1009,9 +1099,10 @@ private:
     // Outlives the thread: the batches point at the stored names it keeps.
     RowMaker m_maker;
     RowBatch m_batches[4];
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<RowBatch*> m_free;
+    QString m_failure;
     std::deque<RowBatch*> m_ready;
     bool m_finished = false;
     bool m_cancelled = false;
@@ -1064,6 +1155,13 @@ bool SaveItems(TK3DatabaseQOZ& db, const QList<std::shared_ptr<TK3Record>>& item
         return fail(QStringLiteral("Error Location: xInventoryItems.ExportRecordFields()"));
     };
 
+    const auto unmade = [&](const QString& detail) {
+        QString text = QStringLiteral("Error Location: xInventoryItems.ExportRecordFields()");
+        if (!detail.isEmpty())
+            text += QStringLiteral("\nError Message: ") + detail;
+        return fail(text);
+    };
+
     RowBatch::Table failedTable = RowBatch::Inventory;
     if (items.size() < kPipelineItems || QThread::idealThreadCount() < 2) {
         RowMaker maker;
@@ -1072,7 +1170,11 @@ bool SaveItems(TK3DatabaseQOZ& db, const QList<std::shared_ptr<TK3Record>>& item
             if (!item)
                 continue;
             batch.clear();
-            maker.make(*item, batch);
+            try {
+                maker.make(*item, batch);
+            } catch (const std::exception& e) {
+                return unmade(QString::fromStdString(e.what()));
+            }
             if (!writer.write(batch, &failedTable))
                 return refused(failedTable);
         }
@@ -1085,11 +1187,11 @@ bool SaveItems(TK3DatabaseQOZ& db, const QList<std::shared_ptr<TK3Record>>& item
         pipeline.recycle(batch);
     }
     if (pipeline.failed())
-        return fail(QStringLiteral("Error Location: xInventoryItems.ExportRecordFields()"));
+        return unmade(pipeline.failure());
     return true;
 }
 
-QList<std::shared_ptr<TK3Record>> LoadItems(TK3DatabaseQOZ& db, bool* needsRepair, int readers)
+QList<std::shared_ptr<TK3Record>> LoadItems(TK3DatabaseQOZ& db, bool* needsRepair, int readers, QList<QString>* keys)
 {
     QList<std::shared_ptr<TK3Record>> items;
     if (needsRepair)
@@ -1125,37 +1227,48 @@ QList<std::shared_ptr<TK3Record>> LoadItems(TK3DatabaseQOZ& db, bool* needsRepai
         read.push_back(readItemRows(db, database, TableRange(), loadTime));
 
     ItemIndex index;
+    size_t total = 0;
+    for (const ItemsRead& part : std::as_const(read))
+        total += size_t(part.items.size());
+    index.reserve(total);
+    items.reserve(qsizetype(total));
     for (const ItemsRead& part : std::as_const(read)) {
         size_t begin = 0;
         for (qsizetype i = 0; i < part.items.size(); ++i) {
             const std::shared_ptr<TK3Record>& item = part.items.at(i);
-            if ((item->UniqueID.isEmpty() || index.contains(item->UniqueID)) && needsRepair)
+            const QString& key = part.keys.at(i);
+            if ((item->UniqueID.isEmpty() || index.containsKey(key)) && needsRepair)
                 *needsRepair = true;
             const size_t end = part.uidEnds[size_t(i)];
-            index.add(item.get(), QByteArrayView(part.uidBytes.data() + begin, qsizetype(end - begin)));
+            index.add(item.get(), QByteArrayView(part.uidBytes.data() + begin, qsizetype(end - begin)), key);
             begin = end;
-            items.append(item);
         }
+        items.append(part.items);
     }
     read.clear();
     index.finish();
     qCDebug(lcLoadSteps) << items.size() << "items made and indexed by" << count << "readers:" << timer.restart() << "ms";
 
+    const FieldsQuery fields = fieldsQuery(db, database);
     if (count > 1) {
-        if (readInParallel(database, index, count)) {
+        if (readInParallel(database, fields, index, count)) {
             qCDebug(lcLoadSteps) << "fields and parts read by" << count << "readers:" << timer.elapsed() << "ms";
+            if (keys)
+                *keys = index.keys();
             return items;
         }
         // Rows of one item in two readers' ranges: read again, into new items, by one reader.
-        return LoadItems(db, needsRepair, 1);
+        return LoadItems(db, needsRepair, 1, keys);
     }
     TextInterner interner;
     ReadFailure failure;
-    readFields(database, TableRange(), index, interner, nullptr, 0, failure);
+    readFields(database, TableRange(), fields, index, interner, nullptr, 0, failure);
     forEachPartTable([&]<typename Part>(const QString& name, const QString& property) {
         readParts<Part>(database, name, property, TableRange(), index, interner, nullptr, 0, failure);
     });
     qCDebug(lcLoadSteps) << "fields and parts read by one reader:" << timer.elapsed() << "ms";
+    if (keys)
+        *keys = index.keys();
     return items;
 }
 

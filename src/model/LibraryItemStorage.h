@@ -34,8 +34,10 @@ bool SaveItems(TK3DatabaseQOZ& db, const QList<std::shared_ptr<TK3Record>>& item
 // its own connection to db's working file; readers sets how many (0: as many as the library's
 // size and the machine's cores call for; 1: the calling thread alone). The items come out the
 // same either way. A failure to read a table (a damaged file) throws std::runtime_error, from
-// whichever thread met it.
-QList<std::shared_ptr<TK3Record>> LoadItems(TK3DatabaseQOZ& db, bool* needsRepair = nullptr, int readers = 0);
+// whichever thread met it. keys, when given, receives each item's UniqueID case-folded (the key
+// that IDs compare by), in the order of the items.
+QList<std::shared_ptr<TK3Record>> LoadItems(TK3DatabaseQOZ& db, bool* needsRepair = nullptr, int readers = 0,
+                                            QList<QString>* keys = nullptr);
 
 // Throws std::runtime_error when rows stopped on damage (a corrupt or unreadable file, no memory):
 // a library opened with rows missing would lose them at its next save. A query that could not run

@@ -829,8 +829,16 @@ bool TK3Record::ExportAsDBRecord_Fields_ThisOne(TK3DatabaseQOZ& db, const Proper
     row.setText(QStringLiteral("ParentRecordUID"), UniqueID);
     row.setInteger(QStringLiteral("Type"), property.typeCode);
     row.setText(QStringLiteral("Value"), text);
-    if (property.kind == PK::Picture)
-        row.setBlob(QStringLiteral("ValuePicture"), Get<EncodedPicture>(property).encoded());
+    if (property.kind == PK::Picture) {
+        // A picture whose bytes cannot be read is not written as none.
+        QByteArray bytes;
+        QString problem;
+        if (!Get<EncodedPicture>(property).readEncoded(&bytes, &problem)) {
+            db.RecordFailure(problem);
+            return false;
+        }
+        row.setBlob(QStringLiteral("ValuePicture"), bytes);
+    }
     return db.WorkingDatabase && db.WorkingDatabase->insertRow(QStringLiteral("ItemFields"), row);
 }
 
@@ -893,6 +901,10 @@ TK3Record::ItemFieldsColumns::ItemFieldsColumns(const RowSet& rs)
             picture = i;
         else if (column.compare(u"Name", Qt::CaseInsensitive) == 0)
             name = i;
+        else if (column == QLatin1String(kPictureLengthColumn))
+            pictureLength = i;
+        else if (column == QLatin1String(kPictureRowColumn))
+            pictureRow = i;
     }
 }
 
@@ -921,7 +933,12 @@ QVariant TK3Record::LoadFromDBRecord_FieldValue(const RowSet& rs, const ItemFiel
         return reference ? QVariant::fromValue(reference) : QVariant();
     }
     case TypePicture: {
-        const EncodedPicture picture = EncodedPicture::fromEncoded(rs.blob(columns.picture));
+        const bool inDocument = columns.pictures && columns.pictureRow >= 0 && columns.pictureLength >= 0
+                                && !rs.isNull(columns.pictureLength);
+        const EncodedPicture picture =
+            inDocument ? EncodedPicture::fromDocument(columns.pictures, rs.integer(columns.pictureRow),
+                                                      rs.integer(columns.pictureLength))
+                       : EncodedPicture::fromEncoded(rs.blob(columns.picture));
         return picture.isNull() ? QVariant() : QVariant::fromValue(picture);
     }
     default:

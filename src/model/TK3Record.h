@@ -181,7 +181,15 @@ public:
         int type = -1;
         int value = -1;
         int picture = -1;
+        // A query that leaves the pictures in the document gives, for a blob, its length in
+        // kPictureLengthColumn (the picture column is then NULL) and its rowid in kPictureRowColumn;
+        // with a source set, the picture is then read from there when used.
+        int pictureLength = -1;
+        int pictureRow = -1;
+        std::shared_ptr<DocumentPictureSource> pictures;
     };
+    static constexpr const char* kPictureLengthColumn = "ValuePicture.length";
+    static constexpr const char* kPictureRowColumn = "ValuePicture.row";
     // The typed value of the ItemFields row on which rs stands (nothing for an unknown type code).
     static QVariant LoadFromDBRecord_FieldValue(const RowSet& rs, const ItemFieldsColumns& columns);
     // Assigns the ItemFields row on which rs stands to the property it names, as

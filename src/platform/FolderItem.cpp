@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLockFile>
@@ -19,6 +20,10 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
+#ifdef Q_OS_LINUX
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 #else
 #include <QSaveFile>
 #endif
@@ -733,11 +738,35 @@ namespace {
 const QLatin1String kRunFolderPrefix("Stackhaven-");
 const QLatin1String kRunLockName(".run.lock");
 
+#ifdef Q_OS_LINUX
+bool inMemory(const QString& folder)
+{
+    struct statfs fs {};
+    return ::statfs(QFile::encodeName(folder).constData(), &fs) == 0 && fs.f_type == TMPFS_MAGIC;
+}
+#endif
+
+// The folders where run folders are made: the system's temporary folder, but for a temporary
+// folder held in memory (tmpfs), where /var/tmp on disk comes first. The working copy of an open
+// document stays in the run folder as long as its pictures are read from it: in memory it would
+// cost the whole document's size in memory, which reading the pictures when used is there to save.
+QStringList runFolderBases()
+{
+    const QString temp = QDir::tempPath();
+#ifdef Q_OS_LINUX
+    const QString disk = QStringLiteral("/var/tmp");
+    const QFileInfo diskInfo(disk);
+    if (inMemory(temp) && diskInfo.isDir() && diskInfo.isWritable() && !inMemory(disk))
+        return {disk, temp};
+#endif
+    return {temp};
+}
+
 // The run's private folder and the lock inside it that tells other runs this one is alive. The
 // lock is released (and the folder removed) when the program ends normally; a run that dies
 // leaves a lock no live process holds, which the next start recognises.
 struct RunFolder {
-    QTemporaryDir dir{QDir::tempPath() + QLatin1String("/Stackhaven-XXXXXX")};
+    QTemporaryDir dir{runFolderBases().constFirst() + QLatin1String("/Stackhaven-XXXXXX")};
     std::unique_ptr<QLockFile> lock;
 
     RunFolder()
@@ -786,13 +815,14 @@ FolderItem FolderItem::temporaryFolder()
 
 int FolderItem::removeStaleTemporaryFolders()
 {
-    const QDir base(QDir::tempPath());
-    const QString own = QFileInfo(runFolder().dir.path()).fileName();
+    const QString own = runFolder().dir.isValid() ? QFileInfo(runFolder().dir.path()).absoluteFilePath() : QString();
     int removed = 0;
-    const QFileInfoList entries = base.entryInfoList({kRunFolderPrefix + QLatin1String("??????")},
-                                                     QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    QFileInfoList entries;
+    for (const QString& base : runFolderBases())
+        entries += QDir(base).entryInfoList({kRunFolderPrefix + QLatin1String("??????")},
+                                            QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QFileInfo& entry : entries) {
-        if (entry.fileName() == own || entry.isSymLink() || !entry.isDir())
+        if (entry.absoluteFilePath() == own || entry.isSymLink() || !entry.isDir())
             continue;
 #ifdef Q_OS_UNIX
         struct stat st {};

@@ -132,7 +132,8 @@ public:
     static qint64 errorNumberFromErrno(int error);
 
     // The program's private temporary folder (owner-only access, created on first use and removed
-    // at exit). Null when it cannot be created.
+    // at exit), in the system's temporary folder, or in /var/tmp when that one is held in memory
+    // (tmpfs) and /var/tmp is not. Null when it cannot be created.
     static FolderItem temporaryFolder();
     // Removes the private temporary folders that runs of the program which are no longer alive
     // left behind (a crash, a kill, a power cut). A live run's folder is never touched. Returns

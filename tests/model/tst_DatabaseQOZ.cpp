@@ -1,5 +1,6 @@
 #include "CoreBasicUI.h"
 #include "DatabaseQOZ.h"
+#include "DocumentPictureSource.h"
 #include "FolderItem.h"
 
 #include <QFile>
@@ -79,6 +80,7 @@ private slots:
     void loadResults();
     void loadCopiesAndIsolates();
     void loadThroughLinkCopiesTheDocument();
+    void keptWorkingCopyOutlivesContainer();
     void nestedTransactions();
     void beginRefused();
     void executeMultipleStopsAtFirstRefusal();
@@ -278,6 +280,40 @@ void tst_DatabaseQOZ::loadThroughLinkCopiesTheDocument()
              QFileDevice::Permissions());
     QVERIFY2(db.WorkingDatabase->execute("DELETE FROM Items"), qPrintable(db.WorkingDatabase->errorMessage()));
     QCOMPARE(readAll(file), before);
+}
+
+// The loaded copy kept for the pictures is neither moved nor removed by the container, whether it
+// saves, loads again or goes; it goes with the source.
+void tst_DatabaseQOZ::keptWorkingCopyOutlivesContainer()
+{
+    const QString file = path("kept.tk3");
+    makeDocument(file, 50);
+    QVERIFY(!DatabaseQOZ().WorkingCopySource()); // a container that loaded nothing
+
+    std::shared_ptr<DocumentPictureSource> first;
+    std::shared_ptr<DocumentPictureSource> second;
+    {
+        DatabaseQOZ db;
+        QCOMPARE(db.LoadFile(FolderItem(file), QString()), qint64(DatabaseQOZ::LoadOK));
+        first = db.WorkingCopySource();
+        QVERIFY(first);
+        QCOMPARE(first->file(), db.WorkingDatabaseFile);
+        QVERIFY(db.SaveAndCloseDatabase(false, FolderItem(path("saved.tk3")), QString(), true));
+        QVERIFY(first->file().exists());
+        QVERIFY(!readAll(path("saved.tk3")).isEmpty());
+
+        QCOMPARE(db.LoadFile(FolderItem(file), QString()), qint64(DatabaseQOZ::LoadOK));
+        QVERIFY(first->file().exists());
+        second = db.WorkingCopySource();
+        QVERIFY(second && second->file() != first->file());
+    }
+    QVERIFY(first->file().exists());
+    QVERIFY(second->file().exists());
+    const FolderItem firstFile = first->file();
+    first.reset();
+    QVERIFY(!firstFile.exists());
+    second.reset();
+    QCOMPARE(leftoverTempFiles(), 0);
 }
 
 void tst_DatabaseQOZ::nestedTransactions()

@@ -55,6 +55,59 @@ private slots:
         QVERIFY(contents.ItemWithID("B"));
     }
 
+    // Items that share an ID (letter case ignored): the last one in list order is found, and
+    // removing one leads to the last one still held; the same whether the index folds the IDs
+    // itself or is given them folded, as a document read gives them.
+    void itemOfSharedID_data()
+    {
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<QList<int>>("removed"); // positions in ids, removed in this order
+        QTest::addColumn<int>("found");          // position in ids of the item found for "x"; -1: none
+        QTest::addColumn<bool>("unique");
+        QTest::newRow("one item") << QStringList{"x", "y"} << QList<int>{} << 0 << true;
+        QTest::newRow("three: the last") << QStringList{"x", "y", "X", "x"} << QList<int>{} << 3 << false;
+        QTest::newRow("last removed") << QStringList{"x", "y", "X", "x"} << QList<int>{3} << 2 << false;
+        QTest::newRow("middle removed") << QStringList{"x", "y", "X", "x"} << QList<int>{2} << 3 << false;
+        QTest::newRow("first left alone") << QStringList{"x", "y", "X", "x"} << QList<int>{3, 2} << 0 << true;
+        QTest::newRow("every one removed") << QStringList{"X", "y", "x"} << QList<int>{0, 2} << -1 << true;
+    }
+    void itemOfSharedID()
+    {
+        QFETCH(QStringList, ids);
+        QFETCH(QList<int>, removed);
+        QFETCH(int, found);
+        QFETCH(bool, unique);
+        for (const bool folded : {false, true}) {
+            QList<LibraryContents::ItemPtr> items;
+            QList<QString> keys;
+            for (const QString& id : std::as_const(ids)) {
+                items.append(item(id));
+                keys.append(id.toCaseFolded());
+            }
+            LibraryContents contents;
+            if (folded)
+                contents.SetItems(items, keys);
+            else
+                contents.SetItems(items);
+            for (const int at : std::as_const(removed))
+                QVERIFY(contents.RemoveItem(items.at(at)));
+            QCOMPARE(contents.ItemWithID("X"), found < 0 ? nullptr : items.at(found));
+            QCOMPARE(contents.ItemWithID("Y"), items.at(ids.indexOf("y")));
+            QCOMPARE(contents.ItemIDsUnique(), unique);
+            // An ID moved to the shared one: the last in list order still counts.
+            const LibraryContents::ItemPtr y = items.at(ids.indexOf("y"));
+            contents.ChangeItemID(y, QStringLiteral("x"));
+            const auto held = contents.xInventoryItems();
+            LibraryContents::ItemPtr last;
+            for (const auto& candidate : held) {
+                if (candidate->UniqueID.compare(QLatin1String("x"), Qt::CaseInsensitive) == 0)
+                    last = candidate;
+            }
+            QCOMPARE(contents.ItemWithID("x"), last);
+            QVERIFY(!contents.ItemWithID("y"));
+        }
+    }
+
     void openLoansByBorrower()
     {
         LibraryContents contents;

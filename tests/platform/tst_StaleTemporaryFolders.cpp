@@ -11,6 +11,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include <linux/magic.h>
+#include <sys/vfs.h>
+
 // A run's private temporary folder survives the run's death; the next start removes it, but never
 // the folder of a run that is still alive.
 class tst_StaleTemporaryFolders : public QObject {
@@ -82,15 +85,35 @@ private slots:
         QDir(unlocked).removeRecursively();
     }
 
+    // The run's folder is made in the temporary folder, or on disk in /var/tmp when the temporary
+    // folder is held in memory; either way a normal end leaves nothing.
+    void normalEndLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("temp");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("temporary folder on disk") << QDir::tempPath() << QDir::tempPath();
+        const auto inMemory = [](const char* path) {
+            struct statfs fs {};
+            return ::statfs(path, &fs) == 0 && fs.f_type == TMPFS_MAGIC;
+        };
+        if (inMemory("/dev/shm") && !inMemory("/var/tmp") && QFileInfo(QStringLiteral("/var/tmp")).isWritable())
+            QTest::newRow("temporary folder in memory") << QStringLiteral("/dev/shm") << QStringLiteral("/var/tmp");
+    }
     void normalEndLeavesNothing()
     {
+        QFETCH(QString, temp);
+        QFETCH(QString, expected);
         QProcess run;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), temp);
+        run.setProcessEnvironment(environment);
         run.setProgram(QCoreApplication::applicationFilePath());
         run.setArguments({QStringLiteral("--make-run-folder")});
         run.start();
         QVERIFY(run.waitForFinished(10000));
         const QString folder = QString::fromLocal8Bit(run.readAllStandardOutput()).trimmed();
         QVERIFY(!folder.isEmpty());
+        QCOMPARE(QFileInfo(folder).absolutePath(), expected);
         QVERIFY(!QDir(folder).exists());
     }
 };

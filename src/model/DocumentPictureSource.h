@@ -1,0 +1,57 @@
+#pragma once
+
+#include "FolderItem.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <mutex>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The private working copy of an opened document, kept as the place its pictures are read from
+// when they are used: a library's pictures stay in the file instead of in memory. Never the
+// user's own file, which may be replaced or changed while the document is open.
+//
+// Shared by every picture read from the copy (EncodedPicture holds it); the copy is removed when
+// the last of them goes, which may be after the document itself was closed (a record copy, an
+// undo step or the clipboard may keep a picture). The connection is opened at once, so the copy
+// stays readable even if its name is removed from the folder later on.
+//
+// Any thread may read: one read-only connection serves them one after the other. Nothing may
+// write to the copy once pictures are read from it.
+class DocumentPictureSource
+{
+public:
+    // Takes over the working copy at file: it is removed when the source goes. Null (and the file
+    // left alone) when file is null.
+    static std::shared_ptr<DocumentPictureSource> adopt(const FolderItem& file);
+    ~DocumentPictureSource();
+    DocumentPictureSource(const DocumentPictureSource&) = delete;
+    DocumentPictureSource& operator=(const DocumentPictureSource&) = delete;
+
+    // The "ValuePicture" bytes of the "ItemFields" row whose rowid is row, which the loader found
+    // to be a blob of length bytes. False, with a message in error, when they cannot be read or
+    // are not what the loader found: the copy is gone or damaged.
+    bool read(qint64 row, qint64 length, QByteArray* bytes, QString* error) const;
+
+    // The working copy.
+    FolderItem file() const { return m_file; }
+
+    // The name that gives a row's rowid in a table of these columns: "rowid", or another of its
+    // names when a column takes that one; empty when every name is taken.
+    static QString rowidName(const QStringList& columns);
+
+private:
+    explicit DocumentPictureSource(const FolderItem& file);
+    bool prepare(QString* error) const;
+
+    const FolderItem m_file;
+    mutable std::mutex m_mutex;
+    sqlite3* m_db = nullptr;
+    QString m_openError;
+    mutable sqlite3_stmt* m_select = nullptr;
+};
