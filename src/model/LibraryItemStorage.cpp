@@ -55,42 +55,140 @@ QString lookupKey(const QString& uid)
 
 // ---- Reading ----------------------------------------------------------------------------------
 
+// Places of items in a flat table (open addressing), by a hash worked out beforehand for each
+// place (on the reading threads): no allocation per item, and a place's key is compared only
+// where the hashes agree.
+class PlaceTable
+{
+public:
+    explicit PlaceTable(const std::vector<size_t>& hashes) : m_hashes(hashes) {}
+
+    void reserve(size_t count)
+    {
+        if (count * 2 > m_slots.size())
+            rebuild(count * 2);
+    }
+    // Holds place under its hash; same(held) says whether a held place has an equal key, which
+    // place then replaces. The place replaced, or -1.
+    template <typename Same>
+    qsizetype put(qsizetype place, Same&& same)
+    {
+        if ((m_count + 1) * 2 > m_slots.size())
+            rebuild(std::max<size_t>(16, m_slots.size() * 2));
+        const size_t hash = m_hashes[size_t(place)];
+        for (size_t slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
+            const qsizetype held = m_slots[slot] - 1;
+            if (held < 0) {
+                m_slots[slot] = place + 1;
+                ++m_count;
+                return -1;
+            }
+            if (m_hashes[size_t(held)] == hash && same(held)) {
+                m_slots[slot] = place + 1;
+                return held;
+            }
+        }
+    }
+    // The place held for a key of that hash for which same(place) is true; -1 when none.
+    template <typename Same>
+    qsizetype find(size_t hash, Same&& same) const
+    {
+        if (m_slots.empty())
+            return -1;
+        for (size_t slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
+            const qsizetype held = m_slots[slot] - 1;
+            if (held < 0)
+                return -1;
+            if (m_hashes[size_t(held)] == hash && same(held))
+                return held;
+        }
+    }
+
+private:
+    void rebuild(size_t atLeast)
+    {
+        size_t capacity = 16;
+        while (capacity < atLeast)
+            capacity <<= 1;
+        std::vector<qsizetype> old = std::move(m_slots);
+        m_slots.assign(capacity, 0);
+        m_mask = capacity - 1;
+        // The held places have no equal keys: each goes to the first free slot.
+        for (const qsizetype entry : old) {
+            if (entry == 0)
+                continue;
+            size_t slot = m_hashes[size_t(entry - 1)] & m_mask;
+            while (m_slots[slot] != 0)
+                slot = (slot + 1) & m_mask;
+            m_slots[slot] = entry;
+        }
+    }
+
+    const std::vector<size_t>& m_hashes;
+    std::vector<qsizetype> m_slots; // place + 1; 0: free
+    size_t m_mask = 0;
+    size_t m_count = 0;
+};
+
+size_t keyHash(const QString& key)
+{
+    return qHash(key);
+}
+
+size_t bytesHash(std::string_view bytes)
+{
+    return std::hash<std::string_view>()(bytes);
+}
+
 // The loaded items by identity. Rows name their item by "ParentRecordUID": the exact bytes an item
 // was read with find it without decoding, and any other spelling is looked up without letter case,
 // the way every key of the document compares. Read-only once built, so reading threads share it.
 class ItemIndex
 {
 public:
-    // Room for count items.
-    void reserve(size_t count)
+    // Room for count items whose identities have bytes bytes in all.
+    void reserve(size_t count, size_t bytes)
     {
+        m_bytes.reserve(bytes);
         m_ends.reserve(count);
         m_items.reserve(count);
         m_keys.reserve(qsizetype(count));
-        m_byFolded.reserve(qsizetype(count));
+        m_keyHashes.reserve(count);
+        m_bytesHashes.reserve(count);
+        m_byFolded.reserve(count);
+        m_byBytes.reserve(count);
     }
     // Adds the item read from an "EntireInventory" row whose UniqueID had these bytes; key is its
-    // UniqueID as lookupKey gives it. A repeated identity leads to the later item.
-    void add(TK3Record* item, QByteArrayView uidBytes, const QString& key)
+    // UniqueID as lookupKey gives it, with keyHash and bytesHash of the key and the bytes. A
+    // repeated identity leads to the later item. True when an item added before has the key.
+    bool add(TK3Record* item, QByteArrayView uidBytes, const QString& key, size_t hashOfKey, size_t hashOfBytes)
     {
+        const qsizetype place = size();
         m_ends.push_back(m_bytes.size() + size_t(uidBytes.size()));
         m_bytes.insert(m_bytes.end(), uidBytes.begin(), uidBytes.end());
         m_items.push_back(item);
         m_keys.append(key);
-        m_byFolded.insert(key, qsizetype(m_items.size() - 1));
+        m_keyHashes.push_back(hashOfKey);
+        m_bytesHashes.push_back(hashOfBytes);
+        const std::string_view bytes = uidAt(place);
+        m_byBytes.put(place, [&](qsizetype held) { return uidAt(held) == bytes; });
+        const bool repeated = m_byFolded.put(place, [&](qsizetype held) { return m_keys.at(held) == key; }) >= 0;
+        m_repeated = m_repeated || repeated;
+        return repeated;
     }
     // Call once every item is added.
     void finish()
     {
         m_owners.resize(m_items.size());
-        m_byBytes.reserve(m_items.size());
+        if (!m_repeated) {
+            std::iota(m_owners.begin(), m_owners.end(), qsizetype(0));
+            return;
+        }
         for (size_t i = 0; i < m_items.size(); ++i) {
-            m_owners[i] = m_byFolded.value(m_keys.at(qsizetype(i)), -1);
-            m_byBytes[uidAt(qsizetype(i))] = qsizetype(i);
+            const QString& key = m_keys.at(qsizetype(i));
+            m_owners[i] = m_byFolded.find(m_keyHashes[i], [&](qsizetype held) { return m_keys.at(held) == key; });
         }
     }
-    // Whether an item added before has this key (a UniqueID as lookupKey gives it).
-    bool containsKey(const QString& key) const { return m_byFolded.contains(key); }
     // Every item's key, in reading order.
     const QList<QString>& keys() const { return m_keys; }
     qsizetype size() const { return qsizetype(m_items.size()); }
@@ -103,14 +201,17 @@ public:
     {
         if (next >= 0 && next < size() && uidAt(next) == uid)
             return next;
-        const auto it = m_byBytes.find(uid);
-        return it != m_byBytes.end() ? it->second : -1;
+        return m_byBytes.find(bytesHash(uid), [&](qsizetype held) { return uidAt(held) == uid; });
     }
     // The item that rows naming the item at that place belong to (the last one read with its
     // identity).
     qsizetype ownerAt(qsizetype place) const { return m_owners[size_t(place)]; }
     // The item of an identity spelt otherwise than any item's; -1 when none has it.
-    qsizetype ownerOf(QByteArrayView uid) const { return m_byFolded.value(lookupKey(QString::fromUtf8(uid)), -1); }
+    qsizetype ownerOf(QByteArrayView uid) const
+    {
+        const QString key = lookupKey(QString::fromUtf8(uid));
+        return m_byFolded.find(keyHash(key), [&](qsizetype held) { return m_keys.at(held) == key; });
+    }
 
 private:
     std::string_view uidAt(qsizetype i) const
@@ -123,9 +224,12 @@ private:
     std::vector<size_t> m_ends;
     std::vector<TK3Record*> m_items;
     QList<QString> m_keys;
+    std::vector<size_t> m_keyHashes;
+    std::vector<size_t> m_bytesHashes;
     std::vector<qsizetype> m_owners;
-    QHash<QString, qsizetype> m_byFolded;
-    std::unordered_map<std::string_view, qsizetype> m_byBytes;
+    bool m_repeated = false;
+    PlaceTable m_byFolded{m_keyHashes};
+    PlaceTable m_byBytes{m_bytesHashes};
 };
 
 // Finds the item of each row. An item's rows mostly come one after the other, so the last answer is
@@ -463,8 +567,11 @@ struct ItemsRead {
     QList<std::shared_ptr<TK3Record>> items;
     std::vector<char> uidBytes;
     std::vector<size_t> uidEnds;
-    // Each one's UniqueID as lookupKey gives it, folded by the reader that made the item.
+    // Each one's UniqueID as lookupKey gives it, and the hashes of that key and of the stored
+    // bytes, worked out by the reader that made the item.
     QList<QString> keys;
+    std::vector<size_t> keyHashes;
+    std::vector<size_t> bytesHashes;
 };
 
 ItemsRead readItemRows(TK3DatabaseQOZ& db, Database& database, const TableRange& range, const QDateTime& loadTime)
@@ -477,12 +584,23 @@ ItemsRead readItemRows(TK3DatabaseQOZ& db, Database& database, const TableRange&
                                    : PageSlab::Create(size_t(range.to - range.from) * (sizeof(TK3Record) + 64));
     const std::unique_ptr<PageSlab, void (*)(PageSlab*)> makerHold(slab, [](PageSlab* held) { held->Release(); });
     const PageSlab::Allocator<TK3Record> allocator(slab);
+    if (!range.whole()) {
+        const qsizetype most = qsizetype(range.to - range.from);
+        read.items.reserve(most);
+        read.keys.reserve(most);
+        read.keyHashes.reserve(size_t(most));
+        read.bytesHashes.reserve(size_t(most));
+        read.uidEnds.reserve(size_t(most));
+        read.uidBytes.reserve(size_t(most) * 36); // the IDs this program issues are 32 characters
+    }
     RowSet rows = selectRange(database, table, range);
     const int uidColumn = rows.columnIndex(QStringLiteral("UniqueID"));
     for (; !rows.atEnd(); rows.next()) {
         read.items.append(std::allocate_shared<TK3Record>(allocator, db, rows, loadTime));
         read.keys.append(lookupKey(read.items.constLast()->UniqueID));
+        read.keyHashes.push_back(keyHash(read.keys.constLast()));
         const QByteArrayView uid = rows.utf8(uidColumn);
+        read.bytesHashes.push_back(bytesHash(std::string_view(uid.data(), size_t(uid.size()))));
         read.uidBytes.insert(read.uidBytes.end(), uid.begin(), uid.end());
         read.uidEnds.push_back(read.uidBytes.size());
     }
@@ -1129,25 +1247,30 @@ QList<std::shared_ptr<TK3Record>> LoadItems(TK3DatabaseQOZ& db, bool* needsRepai
     }
     if (count == 1)
         read.push_back(readItemRows(db, database, TableRange(), loadTime));
+    qCDebug(lcLoadSteps) << "items made by" << count << "readers:" << timer.elapsed() << "ms";
 
     ItemIndex index;
     size_t total = 0;
-    for (const ItemsRead& part : std::as_const(read))
-        total += size_t(part.items.size());
-    index.reserve(total);
-    items.reserve(qsizetype(total));
+    size_t totalBytes = 0;
     for (const ItemsRead& part : std::as_const(read)) {
+        total += size_t(part.items.size());
+        totalBytes += part.uidBytes.size();
+    }
+    index.reserve(total, totalBytes);
+    items.reserve(qsizetype(total));
+    for (ItemsRead& part : read) {
         size_t begin = 0;
         for (qsizetype i = 0; i < part.items.size(); ++i) {
-            const std::shared_ptr<TK3Record>& item = part.items.at(i);
-            const QString& key = part.keys.at(i);
-            if ((item->UniqueID.isEmpty() || index.containsKey(key)) && needsRepair)
-                *needsRepair = true;
+            TK3Record* item = part.items.at(i).get();
             const size_t end = part.uidEnds[size_t(i)];
-            index.add(item.get(), QByteArrayView(part.uidBytes.data() + begin, qsizetype(end - begin)), key);
+            const bool repeated =
+                index.add(item, QByteArrayView(part.uidBytes.data() + begin, qsizetype(end - begin)), part.keys.at(i),
+                          part.keyHashes[size_t(i)], part.bytesHashes[size_t(i)]);
+            if ((repeated || item->UniqueID.isEmpty()) && needsRepair)
+                *needsRepair = true;
             begin = end;
         }
-        items.append(part.items);
+        items.append(std::move(part.items));
     }
     read.clear();
     index.finish();
