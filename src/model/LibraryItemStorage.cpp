@@ -482,6 +482,10 @@ const QStringList& itemTables()
     return tables;
 }
 
+// How many parts of each table a reader reads, taken in turn: a reader slowed down by other work
+// on the machine holds up the others by one part at most.
+constexpr int kPartsPerReader = 3;
+
 // Splits a table into count ranges of rowids, each about as long, with no item's run of rows cut
 // in two: a boundary moves on to the first row of another item than the row before it. Empty when
 // the table cannot be read by rowid.
@@ -637,34 +641,46 @@ QList<TableRange> splitEvenly(Database& database, int count, qint64* rowSpan)
 // by rowid: the items must then be read again, new, by one reader.
 bool readInParallel(Database& database, const ItemIndex& index, int count)
 {
-    // The ranges come from the main connection, before any reader starts.
-    QHash<QString, QList<TableRange>> ranges;
-    for (const QString& table : itemTables()) {
-        const QList<TableRange> split = splitTable(database, table, count);
+    // More parts than readers, each taken by whichever reader is free: on a busy machine a reader
+    // that gets less of a core reads fewer parts, and the others do not wait for it. The ranges
+    // come from the main connection, before any reader starts.
+    struct Task {
+        qsizetype table; // in itemTables() order: ItemFields, then the tables of forEachPartTable
+        TableRange range;
+    };
+    std::vector<Task> tasks;
+    for (qsizetype table = 0; table < itemTables().size(); ++table) {
+        const QList<TableRange> split = splitTable(database, itemTables().at(table), count * kPartsPerReader);
         if (split.isEmpty())
             return false;
-        ranges.insert(table, split);
+        for (const TableRange& range : split)
+            tasks.push_back({table, range});
     }
+    // Who has an item's rows of each table: the task that met them first.
     std::vector<std::vector<std::atomic<int>>> claims(size_t(itemTables().size()));
     for (auto& owners : claims) {
         owners = std::vector<std::atomic<int>>(size_t(index.size()));
         for (auto& owner : owners)
             owner.store(-1, std::memory_order_relaxed);
     }
+    std::atomic<size_t> nextTask{0};
     ReadFailure failure;
-    runReaders(database.filePath(), count, failure, [&](Database& connection, int reader) {
+    runReaders(database.filePath(), count, failure, [&](Database& connection, int) {
         TextInterner interner;
-        const QList<TableRange>& fieldRanges = ranges.value(QStringLiteral("ItemFields"));
-        if (reader < fieldRanges.size())
-            readFields(connection, fieldRanges.at(reader), index, interner, &claims[0], reader, failure);
-        qsizetype table = 1;
-        forEachPartTable([&]<typename Part>(const QString& name, const QString& property) {
-            const QList<TableRange>& partRanges = ranges.value(name);
-            if (!failure.stop() && reader < partRanges.size())
-                readParts<Part>(connection, name, property, partRanges.at(reader), index, interner,
-                                &claims[size_t(table)], reader, failure);
-            ++table;
-        });
+        for (size_t at = nextTask.fetch_add(1); at < tasks.size() && !failure.stop(); at = nextTask.fetch_add(1)) {
+            const Task& task = tasks[at];
+            const int taskID = int(at);
+            if (task.table == 0) {
+                readFields(connection, task.range, index, interner, &claims[0], taskID, failure);
+                continue;
+            }
+            qsizetype table = 1;
+            forEachPartTable([&]<typename Part>(const QString& name, const QString& property) {
+                if (table++ == task.table)
+                    readParts<Part>(connection, name, property, task.range, index, interner,
+                                    &claims[size_t(task.table)], taskID, failure);
+            });
+        }
     });
     return !failure.interleaved;
 }
@@ -1233,15 +1249,19 @@ QList<std::shared_ptr<TK3Record>> LoadItems(TK3DatabaseQOZ& db, bool* needsRepai
     if (readers != 1 && !database.filePath().isEmpty()) {
         qint64 rowSpan = 0;
         const int asked = readers > 0 ? readers : std::clamp(QThread::idealThreadCount(), 1, 8);
-        const QList<TableRange> ranges = splitEvenly(database, asked, &rowSpan);
+        const QList<TableRange> ranges = splitEvenly(database, asked * kPartsPerReader, &rowSpan);
         count = ranges.isEmpty() ? 1 : readerCount(readers, rowSpan, database);
         if (count > 1) {
             // The items are made by the readers too: each one's memory is then first touched by
-            // the thread that fills it, and on several cores at once.
-            read.resize(size_t(count));
+            // the thread that fills it, and on several cores at once. The parts go to whichever
+            // reader is free, and keep their order.
+            read.resize(size_t(ranges.size()));
+            std::atomic<qsizetype> nextPart{0};
             ReadFailure failure;
-            runReaders(database.filePath(), count, failure, [&](Database& connection, int reader) {
-                read[size_t(reader)] = readItemRows(db, connection, ranges.at(reader), loadTime);
+            runReaders(database.filePath(), count, failure, [&](Database& connection, int) {
+                for (qsizetype part = nextPart.fetch_add(1); part < ranges.size() && !failure.stop();
+                     part = nextPart.fetch_add(1))
+                    read[size_t(part)] = readItemRows(db, connection, ranges.at(part), loadTime);
             });
         }
     }
