@@ -55,6 +55,19 @@ QString lookupKey(const QString& uid)
 
 // ---- Reading ----------------------------------------------------------------------------------
 
+// The items of a range of "EntireInventory" rows, in the order read, with the bytes of each one's
+// UniqueID as stored.
+struct ItemsRead {
+    QList<std::shared_ptr<TK3Record>> items;
+    std::vector<char> uidBytes;
+    std::vector<size_t> uidEnds;
+    // Each one's UniqueID as lookupKey gives it, and the hashes of that key and of the stored
+    // bytes, worked out by the reader that made the item.
+    QList<QString> keys;
+    std::vector<size_t> keyHashes;
+    std::vector<size_t> bytesHashes;
+};
+
 // Places of items in a flat table (open addressing), by a hash worked out beforehand for each
 // place (on the reading threads): no allocation per item, and a place's key is compared only
 // where the hashes agree.
@@ -158,21 +171,31 @@ public:
         m_byFolded.reserve(count);
         m_byBytes.reserve(count);
     }
-    // Adds the item read from an "EntireInventory" row whose UniqueID had these bytes; key is its
-    // UniqueID as lookupKey gives it, with keyHash and bytesHash of the key and the bytes. A
-    // repeated identity leads to the later item. True when an item added before has the key.
-    bool add(TK3Record* item, QByteArrayView uidBytes, const QString& key, size_t hashOfKey, size_t hashOfBytes)
+    // Adds the items of a part read, in order (the part's lists are taken). True when one of them
+    // has the key of an item added before it; emptyID is set when one has an empty identity. A
+    // repeated identity leads to the later item.
+    bool addPart(ItemsRead& part, bool* emptyID)
     {
-        const qsizetype place = size();
-        m_ends.push_back(m_bytes.size() + size_t(uidBytes.size()));
-        m_bytes.insert(m_bytes.end(), uidBytes.begin(), uidBytes.end());
-        m_items.push_back(item);
-        m_keys.append(key);
-        m_keyHashes.push_back(hashOfKey);
-        m_bytesHashes.push_back(hashOfBytes);
-        const std::string_view bytes = uidAt(place);
-        m_byBytes.put(place, [&](qsizetype held) { return uidAt(held) == bytes; });
-        const bool repeated = m_byFolded.put(place, [&](qsizetype held) { return m_keys.at(held) == key; }) >= 0;
+        const qsizetype first = size();
+        const size_t bytesBefore = m_bytes.size();
+        m_bytes.insert(m_bytes.end(), part.uidBytes.begin(), part.uidBytes.end());
+        for (const size_t end : part.uidEnds)
+            m_ends.push_back(bytesBefore + end);
+        for (const std::shared_ptr<TK3Record>& item : std::as_const(part.items))
+            m_items.push_back(item.get());
+        m_keys.append(std::move(part.keys));
+        m_keyHashes.insert(m_keyHashes.end(), part.keyHashes.begin(), part.keyHashes.end());
+        m_bytesHashes.insert(m_bytesHashes.end(), part.bytesHashes.begin(), part.bytesHashes.end());
+        bool repeated = false;
+        for (qsizetype place = first; place < size(); ++place) {
+            const std::string_view bytes = uidAt(place);
+            m_byBytes.put(place, [&](qsizetype held) { return uidAt(held) == bytes; });
+            const QString& key = m_keys.at(place);
+            if (key.isEmpty())
+                *emptyID = true; // the key of an empty identity is empty
+            if (m_byFolded.put(place, [&](qsizetype held) { return m_keys.at(held) == key; }) >= 0)
+                repeated = true;
+        }
         m_repeated = m_repeated || repeated;
         return repeated;
     }
@@ -565,18 +588,6 @@ void runReaders(const QString& path, int count, ReadFailure& failure, Work&& wor
         std::rethrow_exception(failure.exception);
 }
 
-// The items of a range of "EntireInventory" rows, in the order read, with the bytes of each one's
-// UniqueID as stored.
-struct ItemsRead {
-    QList<std::shared_ptr<TK3Record>> items;
-    std::vector<char> uidBytes;
-    std::vector<size_t> uidEnds;
-    // Each one's UniqueID as lookupKey gives it, and the hashes of that key and of the stored
-    // bytes, worked out by the reader that made the item.
-    QList<QString> keys;
-    std::vector<size_t> keyHashes;
-    std::vector<size_t> bytesHashes;
-};
 
 ItemsRead readItemRows(TK3DatabaseQOZ& db, Database& database, const TableRange& range, const QDateTime& loadTime)
 {
@@ -1279,17 +1290,9 @@ QList<std::shared_ptr<TK3Record>> LoadItems(TK3DatabaseQOZ& db, bool* needsRepai
     index.reserve(total, totalBytes);
     items.reserve(qsizetype(total));
     for (ItemsRead& part : read) {
-        size_t begin = 0;
-        for (qsizetype i = 0; i < part.items.size(); ++i) {
-            TK3Record* item = part.items.at(i).get();
-            const size_t end = part.uidEnds[size_t(i)];
-            const bool repeated =
-                index.add(item, QByteArrayView(part.uidBytes.data() + begin, qsizetype(end - begin)), part.keys.at(i),
-                          part.keyHashes[size_t(i)], part.bytesHashes[size_t(i)]);
-            if ((repeated || item->UniqueID.isEmpty()) && needsRepair)
-                *needsRepair = true;
-            begin = end;
-        }
+        bool emptyID = false;
+        if ((index.addPart(part, &emptyID) || emptyID) && needsRepair)
+            *needsRepair = true;
         items.append(std::move(part.items));
     }
     read.clear();
