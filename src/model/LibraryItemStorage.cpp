@@ -568,6 +568,9 @@ void runReaders(const QString& path, int count, ReadFailure& failure, Work&& wor
             Database connection;
             if (!connection.open(path, Database::OpenMode::ReadOnly))
                 throw std::runtime_error(("Reading the items failed: " + connection.errorMessage()).toStdString());
+            // A reader goes through its rows once: a small page cache serves it as well as a
+            // large one, and spares filling fresh memory only to free it.
+            connection.execute(QStringLiteral("PRAGMA cache_size=-256"));
             work(connection, reader);
         } catch (...) {
             failure.set(std::current_exception());
