@@ -505,6 +505,14 @@ const QStringList& itemTables()
     return tables;
 }
 
+// The first and last rowid of a table (null in an empty one). Asked for apart: SQLite finds a
+// lone min or max of the rowid at the end of the table's tree, but both in one query make it walk
+// every row (200 ms for the fields of 100,000 items).
+QString rowidBoundsQuery(const QString& table)
+{
+    return QStringLiteral("SELECT (SELECT min(rowid) FROM %1), (SELECT max(rowid) FROM %1)").arg(table);
+}
+
 // How many parts of each table a reader reads, taken in turn: a reader slowed down by other work
 // on the machine holds up the others by one part at most.
 constexpr int kPartsPerReader = 3;
@@ -515,7 +523,7 @@ constexpr int kPartsPerReader = 3;
 QList<TableRange> splitTable(Database& database, const QString& table, int count)
 {
     QList<TableRange> ranges;
-    RowSet bounds = database.select(QStringLiteral("SELECT min(rowid), max(rowid) FROM %1").arg(table));
+    RowSet bounds = database.select(rowidBoundsQuery(table));
     throwReadError(table, bounds);
     if (bounds.hasError() || bounds.atEnd())
         return ranges;
@@ -633,7 +641,7 @@ QList<TableRange> splitEvenly(Database& database, int count, qint64* rowSpan)
     const QString table = QStringLiteral("EntireInventory");
     *rowSpan = 0;
     QList<TableRange> ranges;
-    RowSet bounds = database.select(QStringLiteral("SELECT min(rowid), max(rowid) FROM %1").arg(table));
+    RowSet bounds = database.select(rowidBoundsQuery(table));
     throwReadError(table, bounds);
     if (bounds.hasError() || bounds.atEnd() || bounds.isNull(0))
         return ranges;
