@@ -209,6 +209,12 @@ const QString& IdOf(const LibraryContents::BorrowerPtr& borrower)
     return borrower->UniqueID;
 }
 
+// The list's font size for a collection, in points.
+double ListFontSize(const TK3Collection& collection)
+{
+    return double(qBound(qint64(8), collection.FontSize, qint64(48)));
+}
+
 } // namespace
 
 // The order of one row for a sort: its kind first (numbers, then texts), then its value within
@@ -497,6 +503,9 @@ void ViewLibrary::ReloadOnce(bool saveColumnWidths)
     mEmptyTrash->setVisible(collection->UniqueID == QLatin1String("TRASH"));
     mHeaderBar->SetCaption(collection->Name);
     Reload_SetupListboxHeaders();
+    // The list's font before its rows: a change of font lays out every row of the list again.
+    // UpdateIcons, after the fill, then finds it set.
+    mList->SetFontSize(ListFontSize(*collection));
 
     CollectRows(state);
     if (mOwner->xConfigWindow.ShowDuplicates)
@@ -1118,7 +1127,7 @@ void ViewLibrary::SaveColumnWidths(qint64 column)
 void ViewLibrary::UpdateIcons()
 {
     if (xCurrentlyViewedCollectionRef)
-        mList->SetFontSize(double(qBound(qint64(8), xCurrentlyViewedCollectionRef->FontSize, qint64(48))));
+        mList->SetFontSize(ListFontSize(*xCurrentlyViewedCollectionRef));
     const qint64 mode = DisplayMode();
     if (mode == 1 && GalleryHooks.UpdateIcons)
         GalleryHooks.UpdateIcons();

@@ -56,42 +56,163 @@ QString lookupKey(const QString& uid)
 
 // ---- Reading ----------------------------------------------------------------------------------
 
+// The items of a range of "EntireInventory" rows, in the order read, with the bytes of each one's
+// UniqueID as stored.
+struct ItemsRead {
+    QList<std::shared_ptr<TK3Record>> items;
+    std::vector<char> uidBytes;
+    std::vector<size_t> uidEnds;
+    // Each one's UniqueID as lookupKey gives it, and the hashes of that key and of the stored
+    // bytes, worked out by the reader that made the item.
+    QList<QString> keys;
+    std::vector<size_t> keyHashes;
+    std::vector<size_t> bytesHashes;
+};
+
+// Places of items in a flat table (open addressing), by a hash worked out beforehand for each
+// place (on the reading threads): no allocation per item, and a place's key is compared only
+// where the hashes agree.
+class PlaceTable
+{
+public:
+    explicit PlaceTable(const std::vector<size_t>& hashes) : m_hashes(hashes) {}
+
+    void reserve(size_t count)
+    {
+        if (count * 2 > m_slots.size())
+            rebuild(count * 2);
+    }
+    // Holds place under its hash; same(held) says whether a held place has an equal key, which
+    // place then replaces. The place replaced, or -1.
+    template <typename Same>
+    qsizetype put(qsizetype place, Same&& same)
+    {
+        if ((m_count + 1) * 2 > m_slots.size())
+            rebuild(std::max<size_t>(16, m_slots.size() * 2));
+        const size_t hash = m_hashes[size_t(place)];
+        for (size_t slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
+            const qsizetype held = m_slots[slot] - 1;
+            if (held < 0) {
+                m_slots[slot] = place + 1;
+                ++m_count;
+                return -1;
+            }
+            if (m_hashes[size_t(held)] == hash && same(held)) {
+                m_slots[slot] = place + 1;
+                return held;
+            }
+        }
+    }
+    // The place held for a key of that hash for which same(place) is true; -1 when none.
+    template <typename Same>
+    qsizetype find(size_t hash, Same&& same) const
+    {
+        if (m_slots.empty())
+            return -1;
+        for (size_t slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
+            const qsizetype held = m_slots[slot] - 1;
+            if (held < 0)
+                return -1;
+            if (m_hashes[size_t(held)] == hash && same(held))
+                return held;
+        }
+    }
+
+private:
+    void rebuild(size_t atLeast)
+    {
+        size_t capacity = 16;
+        while (capacity < atLeast)
+            capacity <<= 1;
+        std::vector<qsizetype> old = std::move(m_slots);
+        m_slots.assign(capacity, 0);
+        m_mask = capacity - 1;
+        // The held places have no equal keys: each goes to the first free slot.
+        for (const qsizetype entry : old) {
+            if (entry == 0)
+                continue;
+            size_t slot = m_hashes[size_t(entry - 1)] & m_mask;
+            while (m_slots[slot] != 0)
+                slot = (slot + 1) & m_mask;
+            m_slots[slot] = entry;
+        }
+    }
+
+    const std::vector<size_t>& m_hashes;
+    std::vector<qsizetype> m_slots; // place + 1; 0: free
+    size_t m_mask = 0;
+    size_t m_count = 0;
+};
+
+size_t keyHash(const QString& key)
+{
+    return qHash(key);
+}
+
+size_t bytesHash(std::string_view bytes)
+{
+    return std::hash<std::string_view>()(bytes);
+}
+
 // The loaded items by identity. Rows name their item by "ParentRecordUID": the exact bytes an item
 // was read with find it without decoding, and any other spelling is looked up without letter case,
 // the way every key of the document compares. Read-only once built, so reading threads share it.
 class ItemIndex
 {
 public:
-    // Room for count items.
-    void reserve(size_t count)
+    // Room for count items whose identities have bytes bytes in all.
+    void reserve(size_t count, size_t bytes)
     {
+        m_bytes.reserve(bytes);
         m_ends.reserve(count);
         m_items.reserve(count);
         m_keys.reserve(qsizetype(count));
-        m_byFolded.reserve(qsizetype(count));
+        m_keyHashes.reserve(count);
+        m_bytesHashes.reserve(count);
+        m_byFolded.reserve(count);
+        m_byBytes.reserve(count);
     }
-    // Adds the item read from an "EntireInventory" row whose UniqueID had these bytes; key is its
-    // UniqueID as lookupKey gives it. A repeated identity leads to the later item.
-    void add(TK3Record* item, QByteArrayView uidBytes, const QString& key)
+    // Adds the items of a part read, in order (the part's lists are taken). True when one of them
+    // has the key of an item added before it; emptyID is set when one has an empty identity. A
+    // repeated identity leads to the later item.
+    bool addPart(ItemsRead& part, bool* emptyID)
     {
-        m_ends.push_back(m_bytes.size() + size_t(uidBytes.size()));
-        m_bytes.insert(m_bytes.end(), uidBytes.begin(), uidBytes.end());
-        m_items.push_back(item);
-        m_keys.append(key);
-        m_byFolded.insert(key, qsizetype(m_items.size() - 1));
+        const qsizetype first = size();
+        const size_t bytesBefore = m_bytes.size();
+        m_bytes.insert(m_bytes.end(), part.uidBytes.begin(), part.uidBytes.end());
+        for (const size_t end : part.uidEnds)
+            m_ends.push_back(bytesBefore + end);
+        for (const std::shared_ptr<TK3Record>& item : std::as_const(part.items))
+            m_items.push_back(item.get());
+        m_keys.append(std::move(part.keys));
+        m_keyHashes.insert(m_keyHashes.end(), part.keyHashes.begin(), part.keyHashes.end());
+        m_bytesHashes.insert(m_bytesHashes.end(), part.bytesHashes.begin(), part.bytesHashes.end());
+        bool repeated = false;
+        for (qsizetype place = first; place < size(); ++place) {
+            const std::string_view bytes = uidAt(place);
+            m_byBytes.put(place, [&](qsizetype held) { return uidAt(held) == bytes; });
+            const QString& key = m_keys.at(place);
+            if (key.isEmpty())
+                *emptyID = true; // the key of an empty identity is empty
+            if (m_byFolded.put(place, [&](qsizetype held) { return m_keys.at(held) == key; }) >= 0)
+                repeated = true;
+        }
+        m_repeated = m_repeated || repeated;
+        return repeated;
     }
     // Call once every item is added.
     void finish()
     {
         m_owners.resize(m_items.size());
-        m_byBytes.reserve(m_items.size());
+        if (!m_repeated) {
+            std::iota(m_owners.begin(), m_owners.end(), qsizetype(0));
+            return;
+        }
         for (size_t i = 0; i < m_items.size(); ++i) {
-            m_owners[i] = m_byFolded.value(m_keys.at(qsizetype(i)), -1);
-            m_byBytes[uidAt(qsizetype(i))] = qsizetype(i);
+            const QString& key = m_keys.at(qsizetype(i));
+            m_owners[i] = m_byFolded.find(m_keyHashes[i], [&](qsizetype held) { return m_keys.at(held) == key; });
         }
     }
-    // Whether an item added before has this key (a UniqueID as lookupKey gives it).
-    bool containsKey(const QString& key) const { return m_byFolded.contains(key); }
     // Every item's key, in reading order.
     const QList<QString>& keys() const { return m_keys; }
     qsizetype size() const { return qsizetype(m_items.size()); }
@@ -104,14 +225,17 @@ public:
     {
         if (next >= 0 && next < size() && uidAt(next) == uid)
             return next;
-        const auto it = m_byBytes.find(uid);
-        return it != m_byBytes.end() ? it->second : -1;
+        return m_byBytes.find(bytesHash(uid), [&](qsizetype held) { return uidAt(held) == uid; });
     }
     // The item that rows naming the item at that place belong to (the last one read with its
     // identity).
     qsizetype ownerAt(qsizetype place) const { return m_owners[size_t(place)]; }
     // The item of an identity spelt otherwise than any item's; -1 when none has it.
-    qsizetype ownerOf(QByteArrayView uid) const { return m_byFolded.value(lookupKey(QString::fromUtf8(uid)), -1); }
+    qsizetype ownerOf(QByteArrayView uid) const
+    {
+        const QString key = lookupKey(QString::fromUtf8(uid));
+        return m_byFolded.find(keyHash(key), [&](qsizetype held) { return m_keys.at(held) == key; });
+    }
 
 private:
     std::string_view uidAt(qsizetype i) const
@@ -124,9 +248,12 @@ private:
     std::vector<size_t> m_ends;
     std::vector<TK3Record*> m_items;
     QList<QString> m_keys;
+    std::vector<size_t> m_keyHashes;
+    std::vector<size_t> m_bytesHashes;
     std::vector<qsizetype> m_owners;
-    QHash<QString, qsizetype> m_byFolded;
-    std::unordered_map<std::string_view, qsizetype> m_byBytes;
+    bool m_repeated = false;
+    PlaceTable m_byFolded{m_keyHashes};
+    PlaceTable m_byBytes{m_bytesHashes};
 };
 
 // Finds the item of each row. An item's rows mostly come one after the other, so the last answer is
@@ -424,13 +551,25 @@ const QStringList& itemTables()
     return tables;
 }
 
+// The first and last rowid of a table (null in an empty one). Asked for apart: SQLite finds a
+// lone min or max of the rowid at the end of the table's tree, but both in one query make it walk
+// every row (200 ms for the fields of 100,000 items).
+QString rowidBoundsQuery(const QString& table)
+{
+    return QStringLiteral("SELECT (SELECT min(rowid) FROM %1), (SELECT max(rowid) FROM %1)").arg(table);
+}
+
+// How many parts of each table a reader reads, taken in turn: a reader slowed down by other work
+// on the machine holds up the others by one part at most.
+constexpr int kPartsPerReader = 3;
+
 // Splits a table into count ranges of rowids, each about as long, with no item's run of rows cut
 // in two: a boundary moves on to the first row of another item than the row before it. Empty when
 // the table cannot be read by rowid.
 QList<TableRange> splitTable(Database& database, const QString& table, int count)
 {
     QList<TableRange> ranges;
-    RowSet bounds = database.select(QStringLiteral("SELECT min(rowid), max(rowid) FROM %1").arg(table));
+    RowSet bounds = database.select(rowidBoundsQuery(table));
     throwReadError(table, bounds);
     if (bounds.hasError() || bounds.atEnd())
         return ranges;
@@ -483,6 +622,9 @@ void runReaders(const QString& path, int count, ReadFailure& failure, Work&& wor
             Database connection;
             if (!connection.open(path, Database::OpenMode::ReadOnly))
                 throw std::runtime_error(("Reading the items failed: " + connection.errorMessage()).toStdString());
+            // A reader goes through its rows once: a small page cache serves it as well as a
+            // large one, and spares filling fresh memory only to free it.
+            connection.execute(QStringLiteral("PRAGMA cache_size=-256"));
             work(connection, reader);
         } catch (...) {
             failure.set(std::current_exception());
@@ -503,15 +645,6 @@ void runReaders(const QString& path, int count, ReadFailure& failure, Work&& wor
         std::rethrow_exception(failure.exception);
 }
 
-// The items of a range of "EntireInventory" rows, in the order read, with the bytes of each one's
-// UniqueID as stored.
-struct ItemsRead {
-    QList<std::shared_ptr<TK3Record>> items;
-    std::vector<char> uidBytes;
-    std::vector<size_t> uidEnds;
-    // Each one's UniqueID as lookupKey gives it, folded by the reader that made the item.
-    QList<QString> keys;
-};
 
 ItemsRead readItemRows(TK3DatabaseQOZ& db, Database& database, const TableRange& range, const QDateTime& loadTime)
 {
@@ -523,12 +656,23 @@ ItemsRead readItemRows(TK3DatabaseQOZ& db, Database& database, const TableRange&
                                    : PageSlab::Create(size_t(range.to - range.from) * (sizeof(TK3Record) + 64));
     const std::unique_ptr<PageSlab, void (*)(PageSlab*)> makerHold(slab, [](PageSlab* held) { held->Release(); });
     const PageSlab::Allocator<TK3Record> allocator(slab);
+    if (!range.whole()) {
+        const qsizetype most = qsizetype(range.to - range.from);
+        read.items.reserve(most);
+        read.keys.reserve(most);
+        read.keyHashes.reserve(size_t(most));
+        read.bytesHashes.reserve(size_t(most));
+        read.uidEnds.reserve(size_t(most));
+        read.uidBytes.reserve(size_t(most) * 36); // the IDs this program issues are 32 characters
+    }
     RowSet rows = selectRange(database, table, range);
     const int uidColumn = rows.columnIndex(QStringLiteral("UniqueID"));
     for (; !rows.atEnd(); rows.next()) {
         read.items.append(std::allocate_shared<TK3Record>(allocator, db, rows, loadTime));
         read.keys.append(lookupKey(read.items.constLast()->UniqueID));
+        read.keyHashes.push_back(keyHash(read.keys.constLast()));
         const QByteArrayView uid = rows.utf8(uidColumn);
+        read.bytesHashes.push_back(bytesHash(std::string_view(uid.data(), size_t(uid.size()))));
         read.uidBytes.insert(read.uidBytes.end(), uid.begin(), uid.end());
         read.uidEnds.push_back(read.uidBytes.size());
     }
@@ -543,7 +687,7 @@ QList<TableRange> splitEvenly(Database& database, int count, qint64* rowSpan)
     const QString table = QStringLiteral("EntireInventory");
     *rowSpan = 0;
     QList<TableRange> ranges;
-    RowSet bounds = database.select(QStringLiteral("SELECT min(rowid), max(rowid) FROM %1").arg(table));
+    RowSet bounds = database.select(rowidBoundsQuery(table));
     throwReadError(table, bounds);
     if (bounds.hasError() || bounds.atEnd() || bounds.isNull(0))
         return ranges;
@@ -565,34 +709,46 @@ QList<TableRange> splitEvenly(Database& database, int count, qint64* rowSpan)
 // by rowid: the items must then be read again, new, by one reader.
 bool readInParallel(Database& database, const FieldsQuery& query, const ItemIndex& index, int count)
 {
-    // The ranges come from the main connection, before any reader starts.
-    QHash<QString, QList<TableRange>> ranges;
-    for (const QString& table : itemTables()) {
-        const QList<TableRange> split = splitTable(database, table, count);
+    // More parts than readers, each taken by whichever reader is free: on a busy machine a reader
+    // that gets less of a core reads fewer parts, and the others do not wait for it. The ranges
+    // come from the main connection, before any reader starts.
+    struct Task {
+        qsizetype table; // in itemTables() order: ItemFields, then the tables of forEachPartTable
+        TableRange range;
+    };
+    std::vector<Task> tasks;
+    for (qsizetype table = 0; table < itemTables().size(); ++table) {
+        const QList<TableRange> split = splitTable(database, itemTables().at(table), count * kPartsPerReader);
         if (split.isEmpty())
             return false;
-        ranges.insert(table, split);
+        for (const TableRange& range : split)
+            tasks.push_back({table, range});
     }
+    // Who has an item's rows of each table: the task that met them first.
     std::vector<std::vector<std::atomic<int>>> claims(size_t(itemTables().size()));
     for (auto& owners : claims) {
         owners = std::vector<std::atomic<int>>(size_t(index.size()));
         for (auto& owner : owners)
             owner.store(-1, std::memory_order_relaxed);
     }
+    std::atomic<size_t> nextTask{0};
     ReadFailure failure;
-    runReaders(database.filePath(), count, failure, [&](Database& connection, int reader) {
+    runReaders(database.filePath(), count, failure, [&](Database& connection, int) {
         TextInterner interner;
-        const QList<TableRange>& fieldRanges = ranges.value(QStringLiteral("ItemFields"));
-        if (reader < fieldRanges.size())
-            readFields(connection, fieldRanges.at(reader), query, index, interner, &claims[0], reader, failure);
-        qsizetype table = 1;
-        forEachPartTable([&]<typename Part>(const QString& name, const QString& property) {
-            const QList<TableRange>& partRanges = ranges.value(name);
-            if (!failure.stop() && reader < partRanges.size())
-                readParts<Part>(connection, name, property, partRanges.at(reader), index, interner,
-                                &claims[size_t(table)], reader, failure);
-            ++table;
-        });
+        for (size_t at = nextTask.fetch_add(1); at < tasks.size() && !failure.stop(); at = nextTask.fetch_add(1)) {
+            const Task& task = tasks[at];
+            const int taskID = int(at);
+            if (task.table == 0) {
+                readFields(connection, task.range, query, index, interner, &claims[0], taskID, failure);
+                continue;
+            }
+            qsizetype table = 1;
+            forEachPartTable([&]<typename Part>(const QString& name, const QString& property) {
+                if (table++ == task.table)
+                    readParts<Part>(connection, name, property, task.range, index, interner,
+                                    &claims[size_t(task.table)], taskID, failure);
+            });
+        }
     });
     return !failure.interleaved;
 }
@@ -1211,39 +1367,40 @@ QList<std::shared_ptr<TK3Record>> LoadItems(TK3DatabaseQOZ& db, bool* needsRepai
     if (readers != 1 && !database.filePath().isEmpty()) {
         qint64 rowSpan = 0;
         const int asked = readers > 0 ? readers : std::clamp(QThread::idealThreadCount(), 1, 8);
-        const QList<TableRange> ranges = splitEvenly(database, asked, &rowSpan);
+        const QList<TableRange> ranges = splitEvenly(database, asked * kPartsPerReader, &rowSpan);
         count = ranges.isEmpty() ? 1 : readerCount(readers, rowSpan, database);
         if (count > 1) {
             // The items are made by the readers too: each one's memory is then first touched by
-            // the thread that fills it, and on several cores at once.
-            read.resize(size_t(count));
+            // the thread that fills it, and on several cores at once. The parts go to whichever
+            // reader is free, and keep their order.
+            read.resize(size_t(ranges.size()));
+            std::atomic<qsizetype> nextPart{0};
             ReadFailure failure;
-            runReaders(database.filePath(), count, failure, [&](Database& connection, int reader) {
-                read[size_t(reader)] = readItemRows(db, connection, ranges.at(reader), loadTime);
+            runReaders(database.filePath(), count, failure, [&](Database& connection, int) {
+                for (qsizetype part = nextPart.fetch_add(1); part < ranges.size() && !failure.stop();
+                     part = nextPart.fetch_add(1))
+                    read[size_t(part)] = readItemRows(db, connection, ranges.at(part), loadTime);
             });
         }
     }
     if (count == 1)
         read.push_back(readItemRows(db, database, TableRange(), loadTime));
+    qCDebug(lcLoadSteps) << "items made by" << count << "readers:" << timer.elapsed() << "ms";
 
     ItemIndex index;
     size_t total = 0;
-    for (const ItemsRead& part : std::as_const(read))
-        total += size_t(part.items.size());
-    index.reserve(total);
-    items.reserve(qsizetype(total));
+    size_t totalBytes = 0;
     for (const ItemsRead& part : std::as_const(read)) {
-        size_t begin = 0;
-        for (qsizetype i = 0; i < part.items.size(); ++i) {
-            const std::shared_ptr<TK3Record>& item = part.items.at(i);
-            const QString& key = part.keys.at(i);
-            if ((item->UniqueID.isEmpty() || index.containsKey(key)) && needsRepair)
-                *needsRepair = true;
-            const size_t end = part.uidEnds[size_t(i)];
-            index.add(item.get(), QByteArrayView(part.uidBytes.data() + begin, qsizetype(end - begin)), key);
-            begin = end;
-        }
-        items.append(part.items);
+        total += size_t(part.items.size());
+        totalBytes += part.uidBytes.size();
+    }
+    index.reserve(total, totalBytes);
+    items.reserve(qsizetype(total));
+    for (ItemsRead& part : read) {
+        bool emptyID = false;
+        if ((index.addPart(part, &emptyID) || emptyID) && needsRepair)
+            *needsRepair = true;
+        items.append(std::move(part.items));
     }
     read.clear();
     index.finish();

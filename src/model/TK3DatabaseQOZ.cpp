@@ -168,7 +168,9 @@ bool TK3DatabaseQOZ::SetupDatabase()
         ok = false;
 
     if (WorkingDatabase && WorkingDatabase->isOpen()) {
-        RowSet rows = WorkingDatabase->select(QStringLiteral("SELECT * FROM Configuration"));
+        // Only whether the table can be read: its row holds every used ID, megabytes in a large
+        // library, and is read with the document.
+        RowSet rows = WorkingDatabase->select(QStringLiteral("SELECT * FROM Configuration LIMIT 0"));
         if (rows.hasError())
             CreateDefaultConfig();
     }

@@ -255,6 +255,51 @@ private slots:
 
     // A file damaged inside the item tables (the schema still reads): the load fails with the
     // not-valid message, whichever reader meets the damage, and never opens with rows missing.
+    // Items of one identity in other letter cases, far apart in the library (in different readers'
+    // parts): the rows of all of them go to the last one, each item's own key comes back, and the
+    // repair is asked for; the same from one reader and from several.
+    void repeatedIdentityGoesToTheLastItem_data()
+    {
+        QTest::addColumn<int>("readers");
+        QTest::newRow("one reader") << 1;
+        QTest::newRow("five readers") << 5;
+    }
+    void repeatedIdentityGoesToTheLastItem()
+    {
+        QFETCH(int, readers);
+        Items written = makeItems(6000);
+        const QString id = written.at(3000)->UniqueID;
+        written[10]->UniqueID = id.toLower();
+        written[5900]->UniqueID = QString(id).replace(QLatin1String("ITEM"), QLatin1String("Item"));
+        const QString path = m_dir.filePath(QStringLiteral("repeated-%1.tk3").arg(readers));
+        QVERIFY(writeDocument(written, path));
+
+        TK3DatabaseQOZ db;
+        QCOMPARE(db.LoadFile(FolderItem(path), QString()), qint64(DatabaseQOZ::LoadOK));
+        QVERIFY(db.SetupDatabase());
+        bool repair = false;
+        QList<QString> keys;
+        const Items read = LibraryItemStorage::LoadItems(db, &repair, readers, &keys);
+        QVERIFY(repair);
+        QCOMPARE(read.size(), written.size());
+        QCOMPARE(keys.size(), read.size());
+        for (const qsizetype i : {qsizetype(0), qsizetype(10), qsizetype(3000), qsizetype(5900), read.size() - 1})
+            QCOMPARE(keys.at(i), read.at(i)->UniqueID.toCaseFolded());
+        // The last of the three has the credits of all of them, its own last.
+        const Items three = {written.at(10), written.at(3000), written.at(5900)};
+        QList<TK3RecordCredits> credits;
+        for (const auto& item : three)
+            credits.append(item->Credits);
+        QVERIFY(read.at(10)->Credits.isEmpty());
+        QVERIFY(read.at(3000)->Credits.isEmpty());
+        QCOMPARE(read.at(5900)->Credits.size(), credits.size());
+        QCOMPARE(read.at(5900)->Credits.constLast().Name, credits.constLast().Name);
+        QCOMPARE(read.at(5900)->Title, written.at(5900)->Title);
+        // Every other item as written.
+        QCOMPARE(read.at(11)->Title, written.at(11)->Title);
+        QCOMPARE(read.at(11)->Credits.size(), written.at(11)->Credits.size());
+    }
+
     void damagedFileIsRefused_data()
     {
         QTest::addColumn<int>("readers");
