@@ -2,9 +2,6 @@
 
 #include "Logging.h"
 
-#include <sqlite3.h>
-
-#include <QFile>
 
 std::shared_ptr<DocumentPictureSource> DocumentPictureSource::adopt(const FolderItem& file)
 {
@@ -15,22 +12,17 @@ std::shared_ptr<DocumentPictureSource> DocumentPictureSource::adopt(const Folder
 
 DocumentPictureSource::DocumentPictureSource(const FolderItem& file) : m_file(file)
 {
-    const int result = sqlite3_open_v2(QFile::encodeName(file.path()).constData(), &m_db,
-                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (result != SQLITE_OK) {
-        m_openError = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(result));
-        sqlite3_close(m_db);
-        m_db = nullptr;
+    if (!m_database.open(file.path(), Database::OpenMode::ReadOnly)) {
+        m_openError = m_database.errorMessage();
         return;
     }
     // A picture is read once for its use; a small cache holds the pages of the rows' tree.
-    sqlite3_exec(m_db, "PRAGMA cache_size = -1024", nullptr, nullptr, nullptr);
+    m_database.execute(QStringLiteral("PRAGMA cache_size = -1024"));
 }
 
 DocumentPictureSource::~DocumentPictureSource()
 {
-    sqlite3_finalize(m_select);
-    sqlite3_close(m_db);
+    m_database.close();
     if (m_file.exists()) {
         if (const qint64 error = m_file.remove())
             qCWarning(lcStackhaven).noquote()
@@ -49,34 +41,21 @@ QString DocumentPictureSource::rowidName(const QStringList& columns)
 
 bool DocumentPictureSource::prepare(QString* error) const
 {
-    if (m_select)
+    if (!m_select.isEmpty())
         return true;
-    if (!m_db) {
+    if (!m_database.isOpen()) {
         *error = m_openError;
         return false;
     }
     QStringList columns;
-    sqlite3_stmt* info = nullptr;
-    if (sqlite3_prepare_v2(m_db, "PRAGMA table_info(ItemFields)", -1, &info, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(info) == SQLITE_ROW)
-            columns.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 1))));
-    }
-    sqlite3_finalize(info);
+    for (RowSet rows = m_database.select(QStringLiteral("PRAGMA table_info(ItemFields)")); !rows.atEnd(); rows.next())
+        columns.append(rows.text(1));
     const QString rowid = rowidName(columns);
     if (rowid.isEmpty()) {
         *error = QStringLiteral("the rows cannot be found by rowid");
         return false;
     }
-    // Checked here rather than trusted: a value that is no longer the blob the loader found means
-    // the copy changed, and the picture must not come back as something else.
-    const QByteArray sql = QStringLiteral("SELECT typeof(ValuePicture), ValuePicture FROM ItemFields WHERE %1 = ?")
-                               .arg(rowid)
-                               .toUtf8();
-    if (sqlite3_prepare_v3(m_db, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &m_select, nullptr) != SQLITE_OK) {
-        *error = QString::fromUtf8(sqlite3_errmsg(m_db));
-        m_select = nullptr;
-        return false;
-    }
+    m_select = QStringLiteral("SELECT ValuePicture FROM ItemFields WHERE %1 = ?").arg(rowid);
     return true;
 }
 
@@ -86,24 +65,19 @@ bool DocumentPictureSource::read(qint64 row, qint64 length, QByteArray* bytes, Q
     {
         std::lock_guard lock(m_mutex);
         if (prepare(&problem)) {
-            sqlite3_bind_int64(m_select, 1, row);
-            const int step = sqlite3_step(m_select);
-            if (step == SQLITE_ROW) {
-                const bool isBlob = qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(m_select, 0)), "blob") == 0;
-                const void* data = isBlob ? sqlite3_column_blob(m_select, 1) : nullptr;
-                const qint64 size = isBlob ? sqlite3_column_bytes(m_select, 1) : -1;
-                if (isBlob && size == length && (data || size == 0))
-                    *bytes = QByteArray(static_cast<const char*>(data), qsizetype(size));
-                else if (sqlite3_errcode(m_db) == SQLITE_NOMEM)
-                    problem = QStringLiteral("out of memory");
-                else
-                    problem = QStringLiteral("the stored picture is not the one the document held");
-            } else if (step == SQLITE_DONE) {
+            // Checked rather than trusted: a value that is no longer the blob the loader found means
+            // the copy changed, and the picture must not come back as something else. The row set
+            // ends the read when it goes, so the copy is not held locked between pictures.
+            const RowSet rows = m_database.select(m_select, {row});
+            if (rows.hasError())
+                problem = rows.errorMessage();
+            else if (rows.atEnd())
                 problem = QStringLiteral("the stored picture is missing");
-            } else {
-                problem = QString::fromUtf8(sqlite3_errmsg(m_db));
-            }
-            sqlite3_reset(m_select); // ends the read, so the copy is not held locked between pictures
+            else if (rows.type(0) != RowSet::ColumnType::Blob)
+                problem = QStringLiteral("the stored picture is not the one the document held");
+            else if (*bytes = rows.blob(0); bytes->size() != length)
+                problem = bytes->isEmpty() && length > 0 ? QStringLiteral("out of memory")
+                                                         : QStringLiteral("the stored picture is not the one the document held");
         }
     }
     if (problem.isEmpty())

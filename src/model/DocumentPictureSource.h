@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Database.h"
 #include "FolderItem.h"
 
 #include <QByteArray>
@@ -8,9 +9,6 @@
 
 #include <memory>
 #include <mutex>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 // The private working copy of an opened document, kept as the place its pictures are read from
 // when they are used: a library's pictures stay in the file instead of in memory. Never the
@@ -47,11 +45,12 @@ public:
 
 private:
     explicit DocumentPictureSource(const FolderItem& file);
+    // The query that reads a row's picture, made once; false with the reason when it cannot be.
     bool prepare(QString* error) const;
 
     const FolderItem m_file;
     mutable std::mutex m_mutex;
-    sqlite3* m_db = nullptr;
+    mutable Database m_database; // used under m_mutex only
     QString m_openError;
-    mutable sqlite3_stmt* m_select = nullptr;
+    mutable QString m_select;
 };
