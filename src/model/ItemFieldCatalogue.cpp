@@ -310,19 +310,7 @@ QString SingleLine(const QString& text)
     if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
         return text;
     QString result;
-    result.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\r')) {
-            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            result.append(QLatin1Char(' '));
-        } else if (c == QLatin1Char('\n')) {
-            result.append(QLatin1Char(' '));
-        } else {
-            result.append(c);
-        }
-    }
+    SingleLineInto(text.constData(), text.size(), result);
     return result;
 }
 

@@ -49,5 +49,24 @@ QString TitleForDisplay(const TK3Record& item);
 
 // Every line ending (CR LF, lone CR, lone LF) replaced by one blank.
 QString SingleLine(const QString& text);
+// The same for n units of text, UTF-16 or UTF-8 (line endings are ASCII in both), appended to
+// line: a buffer of Char with reserve and append (QString, QVarLengthArray).
+template <typename Char, typename Line>
+void SingleLineInto(const Char* text, qsizetype n, Line& line)
+{
+    line.reserve(line.size() + n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const Char c = text[i];
+        if (c == Char(u'\r')) {
+            if (i + 1 < n && text[i + 1] == Char(u'\n'))
+                ++i;
+            line.append(Char(u' '));
+        } else if (c == Char(u'\n')) {
+            line.append(Char(u' '));
+        } else {
+            line.append(c);
+        }
+    }
+}
 
 } // namespace ItemFieldCatalogue

@@ -408,26 +408,6 @@ bool hasLineEnding(QByteArrayView utf8)
     return utf8.contains('\n') || utf8.contains('\r');
 }
 
-// The single-line form of a text, UTF-16 or UTF-8 (line endings are ASCII in both): each CR LF,
-// lone CR or lone LF becomes one blank.
-template <typename Char, qsizetype Prealloc>
-void singleLine(const Char* text, qsizetype n, QVarLengthArray<Char, Prealloc>& line)
-{
-    line.reserve(n);
-    for (qsizetype i = 0; i < n; ++i) {
-        const Char c = text[i];
-        if (c == Char('\r')) {
-            if (i + 1 < n && text[i + 1] == Char('\n'))
-                ++i;
-            line.append(Char(' '));
-        } else if (c == Char('\n')) {
-            line.append(Char(' '));
-        } else {
-            line.append(c);
-        }
-    }
-}
-
 // The case fold of a UTF-16 unit that is no surrogate, as QChar gives it.
 char16_t foldOf(char32_t unit)
 {
@@ -653,7 +633,7 @@ bool ItemQuickSearch::LongTextMatches(const CompactText& text) const
         if (!mHasBlank || !hasLineEnding(utf8))
             return false;
         QVarLengthArray<char, 1024> line;
-        singleLine(utf8.data(), utf8.size(), line);
+        ItemFieldCatalogue::SingleLineInto(utf8.data(), utf8.size(), line);
         return HoldsUtf8(QByteArrayView(line.constData(), line.size()));
     }
     QVarLengthArray<char16_t, 1024> decoded(text.size());
@@ -672,7 +652,7 @@ bool ItemQuickSearch::TextMatches(QStringView text) const
     if (!mHasBlank || !hasLineEnding(text))
         return false;
     QVarLengthArray<char16_t, 512> line;
-    singleLine(text.utf16(), text.size(), line);
+    ItemFieldCatalogue::SingleLineInto(text.utf16(), text.size(), line);
     return Holds(QStringView(line.constData(), line.size()));
 }
 
