@@ -161,7 +161,8 @@ private slots:
         for (int i = 0; i < kItems; ++i) {
             auto item = std::make_shared<TK3Record>(kinds[i % 7]);
             item->UniqueID = doc.GenerateNewUIDItem();
-            item->Title = QStringLiteral("Titel %1 – Die Blechtrommel / 千と千尋").arg(i, 6, 10, QLatin1Char('0'));
+            item->Title =
+                QStringLiteral("Titel %1 – Die Blechtrommel / 千と千尋").arg(i, 6, 10, QLatin1Char('0'));
             item->Summary = summaryFor(i);
             items.append(item);
         }

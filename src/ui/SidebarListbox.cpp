@@ -1255,7 +1255,8 @@ void SidebarListbox::SetSelectedRunsQOZ(const QList<QPair<qint64, qint64>>& runs
     for (const auto& run : runs) {
         if (run.first < 0 || run.second < run.first || run.second >= ListCount())
             continue;
-        selection.append(QItemSelectionRange(m_model->index(int(run.first), 0), m_model->index(int(run.second), lastColumn)));
+        selection.append(QItemSelectionRange(m_model->index(int(run.first), 0),
+                                             m_model->index(int(run.second), lastColumn)));
     }
     QItemSelectionModel* model = selectionModel();
     if (!selection.isEmpty() && model->hasSelection()) {

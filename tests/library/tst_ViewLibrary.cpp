@@ -608,7 +608,8 @@ private slots:
         show(plain);
         QCOMPARE(sorted(shownIDs()), (QStringList{"b1", "e1", "g1"}));
         const qint64 vase = shownIDs().indexOf("g1");
-        QCOMPARE(view()->RowRecord(vase).item->Title, repeatedIDs ? QStringLiteral("Vase again") : QStringLiteral("Vase"));
+        QCOMPARE(view()->RowRecord(vase).item->Title,
+                 repeatedIDs ? QStringLiteral("Vase again") : QStringLiteral("Vase"));
         QCOMPARE(plain->MemberUIDs.size(), 5);
 
         for (const LibraryContents::LoanPtr& loan : doc().xBorrowRecords())

@@ -1196,7 +1196,8 @@ private slots:
         Library lib = makeLibrary();
         QStringList chosen;
         for (int i = 0; i < 60; ++i) {
-            const ItemPtr item = addItem(lib.doc(), TK3Record::KindBook, QStringLiteral("Band %1").arg(i, 2, 10, QLatin1Char('0')));
+            const ItemPtr item =
+                addItem(lib.doc(), TK3Record::KindBook, QStringLiteral("Band %1").arg(i, 2, 10, QLatin1Char('0')));
             if (i % 2 == 0)
                 chosen << item->UniqueID;
         }
