@@ -605,9 +605,13 @@ private slots:
         QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
         const QByteArray before = bytes(file);
         TestSupport::GiveToUnprivileged(mDir->path());
+        // A save of an unchanged document may write the same bytes: the file on disk must be the
+        // very same one, not a new one renamed over it.
+        const FolderItem::DiskStamp stamp = FolderItem(file).diskStamp();
         QVERIFY(TestSupport::RunUnprivileged([&] {
             saveByRoad(window.get(), road);
             QCOMPARE(bytes(file), before);
+            QVERIFY(FolderItem(file).diskStamp() == stamp);
             QVERIFY(window->ContentsChanged());
             if (road == QLatin1String("auto")) {
                 QVERIFY(mMessages.isEmpty());
