@@ -440,8 +440,9 @@ wndLibrary* App::LibraryWindowForFile(const FolderItem& file) const
         if (!window || window->ClosedForSureQOZ)
             continue;
         const FolderItem shown = window->GetWindowFileQOZ();
-        // Paths compare as the platform compares them: "a.tk3" and "A.tk3" are two files on Linux.
-        if (!shown.isNull() && shown.exists() && FolderItemExtension::IsSameFileQOZ(shown, file))
+        // One document, however it is reached: a link and its target are one file; paths compare
+        // as the platform compares them, so "a.tk3" and "A.tk3" are two files on Linux.
+        if (!shown.isNull() && shown.exists() && shown.isSameDocument(file))
             return window;
     }
     return nullptr;

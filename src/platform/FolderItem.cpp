@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -49,13 +50,29 @@ QString joinPath(const QString& folder, const QString& name)
 }
 
 // A name for a file being written beside its final place; hidden and unlikely to clash.
+const QLatin1String kSideFilePrefix(".stackhaven-save-");
+
+// The prefix, a short form of the target's name (whole characters, at most 40 bytes in UTF-8) and
+// a random part: at most about 80 bytes, whatever the target's name, where a name's limit is 255.
 QString sideFileName(const QString& targetName)
 {
     static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     QString random;
     for (int i = 0; i < 12; ++i)
         random += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(36)]);
-    return QLatin1Char('.') + targetName.left(100) + QLatin1Char('.') + random + QLatin1String(".part");
+    QString shortName;
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < targetName.size();) {
+        const qsizetype length = targetName.at(i).isHighSurrogate() && i + 1 < targetName.size() ? 2 : 1;
+        const QString piece = targetName.mid(i, length);
+        const qsizetype pieceBytes = piece.toUtf8().size();
+        if (bytes + pieceBytes > 40)
+            break;
+        shortName += piece;
+        bytes += pieceBytes;
+        i += length;
+    }
+    return kSideFilePrefix + shortName + QLatin1Char('.') + random + QLatin1String(".part");
 }
 
 QMutex executableMutex;
@@ -177,6 +194,8 @@ qint64 copyEntry(const QString& source, const struct stat& sourceStat, const QSt
         ::close(in);
         return error;
     }
+    // Held while the copy is written, so that no sweep takes it for a killed save's leftover.
+    (void)::flock(out, LOCK_EX | LOCK_NB);
 
     qint64 error = FolderItem::NoError;
     char buffer[64 * 1024];
@@ -564,8 +583,10 @@ qint64 FolderItem::copyTo(const FolderItem& destination, bool overwrite) const
 #endif
 }
 
-FolderItem FolderItem::createSideFile() const
+FolderItem FolderItem::createSideFile(int* heldLock) const
 {
+    if (heldLock)
+        *heldLock = -1;
     if (isNull())
         return {};
     const QFileInfo info(m_path);
@@ -574,13 +595,66 @@ FolderItem FolderItem::createSideFile() const
         return {};
     for (int attempt = 0; attempt < 100; ++attempt) {
         const FolderItem side(joinPath(folder, sideFileName(info.fileName())));
+#ifdef Q_OS_UNIX
+        const int fd = ::open(QFile::encodeName(side.m_path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return {};
+        }
+        // The lock tells the sweep of other runs that this file is still being written. A BSD lock
+        // lives with this descriptor alone, so SQLite's own record locks on the file are untouched.
+        if (heldLock && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            *heldLock = fd;
+        else
+            ::close(fd);
+        return side;
+#else
         const qint64 error = side.createFileExclusive(0600);
         if (error == NoError)
             return side;
         if (error != errorNumberFromErrno(EEXIST))
             return {};
+#endif
     }
     return {};
+}
+
+QString FolderItem::sideFilePrefix()
+{
+    return kSideFilePrefix;
+}
+
+int FolderItem::removeAbandonedSideFiles(const FolderItem& folder)
+{
+    int removed = 0;
+#ifdef Q_OS_UNIX
+    if (folder.isNull() || !folder.isDirectory())
+        return 0;
+    const QStringList names = QDir(folder.m_path).entryList({kSideFilePrefix + QLatin1String("*.part")},
+                                                            QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QByteArray path = QFile::encodeName(joinPath(folder.m_path, name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        // Only a plain file of this user's that no save holds; the lock is kept while it goes, so
+        // no save can take the file up meanwhile.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            struct stat now {};
+            // Still the same file under that name (not replaced since it was opened).
+            if (::lstat(path.constData(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino
+                && ::unlink(path.constData()) == 0)
+                ++removed;
+        }
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(folder);
+#endif
+    return removed;
 }
 
 qint64 FolderItem::replaceWith(const FolderItem& complete) const
@@ -687,6 +761,87 @@ bool FolderItem::isSameFile(const FolderItem& other) const
         return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 #endif
     return QString::compare(canonicalPath(), other.canonicalPath(), fileNameCaseSensitivity()) == 0;
+}
+
+FolderItem FolderItem::finalTarget() const
+{
+    FolderItem item = *this;
+    // The system's own limit on links followed in one path.
+    for (int hop = 0; hop < 40 && item.isSymLink(); ++hop) {
+        const FolderItem next = item.resolved();
+        if (next == item)
+            return item;
+        item = next;
+    }
+    return item.isSymLink() ? *this : item;
+}
+
+QString FolderItem::canonicalFilePath() const
+{
+    if (isNull())
+        return {};
+    const QString resolved = QFileInfo(m_path).canonicalFilePath();
+    if (!resolved.isEmpty())
+        return resolved;
+    return finalTarget().canonicalPath();
+}
+
+bool FolderItem::isSameDocument(const FolderItem& other) const
+{
+    if (isNull() || other.isNull())
+        return false;
+#ifdef Q_OS_UNIX
+    struct stat a {};
+    struct stat b {};
+    const bool hasA = ::stat(QFile::encodeName(m_path).constData(), &a) == 0;
+    const bool hasB = ::stat(QFile::encodeName(other.m_path).constData(), &b) == 0;
+    if (hasA && hasB)
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    if (hasA != hasB)
+        return false;
+#endif
+    return QString::compare(canonicalFilePath(), other.canonicalFilePath(), fileNameCaseSensitivity()) == 0;
+}
+
+QDateTime FolderItem::DiskStamp::modified() const
+{
+    return valid ? QDateTime::fromMSecsSinceEpoch(modifiedNs / 1000000) : QDateTime();
+}
+
+FolderItem::DiskStamp FolderItem::diskStamp() const
+{
+    DiskStamp stamp;
+    if (isNull())
+        return stamp;
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(QFile::encodeName(m_path).constData(), &st) != 0)
+        return stamp;
+    stamp.valid = true;
+    stamp.device = quint64(st.st_dev);
+    stamp.inode = quint64(st.st_ino);
+    stamp.size = qint64(st.st_size);
+    stamp.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
+#else
+    const QFileInfo info(m_path);
+    if (!info.exists())
+        return stamp;
+    stamp.valid = true;
+    stamp.size = info.size();
+    stamp.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
+#endif
+    return stamp;
+}
+
+bool FolderItem::mayWriteContents() const
+{
+    if (isNull())
+        return false;
+#ifdef Q_OS_UNIX
+    return ::access(QFile::encodeName(m_path).constData(), W_OK) == 0;
+#else
+    return QFileInfo(finalTarget().m_path).isWritable();
+#endif
 }
 
 bool FolderItem::operator==(const FolderItem& other) const

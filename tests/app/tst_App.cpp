@@ -112,6 +112,8 @@ private slots:
     void autoSaveNeverStartsInsideAnotherSave();
     void requestsWaitForTheStartup();
     void pathsCompareAsThePlatformDoes();
+    void documentThroughLinkOpensOnce_data();
+    void documentThroughLinkOpensOnce();
     void recentMenu();
     void clearEntryToldByItsTag();
     void quitStopsAtARefusedClose();
@@ -394,6 +396,39 @@ void tst_App::pathsCompareAsThePlatformDoes()
     QCOMPARE(app->RecentFiles().RecentFiles.size(), 2);
     app->AddFileToRecent(SmartFolderItemQOZ::Create(FolderItem(upper)));
     QCOMPARE(app->RecentFiles().RecentFiles.size(), 2);
+}
+
+void tst_App::documentThroughLinkOpensOnce_data()
+{
+    QTest::addColumn<bool>("commandLine");
+    QTest::newRow("opened one after the other") << false;
+    QTest::newRow("both on the command line") << true;
+}
+
+// A document opened through a symbolic link while it is open under its real path (or the other
+// way round) is the same document: one window, one recent entry.
+void tst_App::documentThroughLinkOpensOnce()
+{
+    QFETCH(bool, commandLine);
+    const QString real = docs.filePath(QStringLiteral("Real.tk3"));
+    const QString link = docs.filePath(QStringLiteral("Link.tk3"));
+    QVERIFY(makeDocument(real));
+    QFile::remove(link);
+    QVERIFY(QFile::link(real, link));
+    app->RecentFiles().RecentFiles.clear();
+    if (commandLine) {
+        app->HandleCommandLine({real, link});
+        finishStartup();
+    } else {
+        finishStartup();
+        app->Event_OpenDocument(FolderItem(real));
+        app->Event_OpenDocument(FolderItem(link));
+    }
+    QCOMPARE(libraryWindows().size(), 1);
+    QCOMPARE(app->LibraryWindowForFile(FolderItem(link)), libraryWindows().first());
+    QCOMPARE(app->RecentFiles().RecentFiles.size(), 1);
+    app->AddFileToRecent(SmartFolderItemQOZ::Create(FolderItem(link)));
+    QCOMPARE(app->RecentFiles().RecentFiles.size(), 1);
 }
 
 void tst_App::recentMenu()
