@@ -40,11 +40,16 @@
 #include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrinter>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -784,6 +789,69 @@ bool App::PerformAlmostQuit()
     if (!QuitWithoutSaving)
         CorePreferences::Save();
     return true;
+}
+
+bool App::HasUnsavedChanges() const
+{
+    for (QWidget* w : WindowListQOZ::Windows()) {
+        const auto* window = qobject_cast<WindowQOZ*>(w);
+        if (window && window->ClosedForSureQOZ)
+            continue;
+        if (w->isWindowModified())
+            return true;
+    }
+    return false;
+}
+
+int App::TerminatedExitCode()
+{
+    return 128 + SIGTERM;
+}
+
+void App::Event_TerminationRequested()
+{
+    if (HasUnsavedChanges()) {
+        forceExit(TerminatedExitCode());
+        return;
+    }
+    RequestQuit();
+}
+
+namespace {
+
+// The signal handler may only write to a pipe; the event loop reads it.
+int terminationPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const int saved = errno;
+    const char byte = 't';
+    [[maybe_unused]] const ssize_t written = ::write(terminationPipe[1], &byte, 1);
+    errno = saved;
+}
+
+} // namespace
+
+void App::InstallTerminationHandler()
+{
+    if (terminationPipe[0] >= 0)
+        return;
+    if (::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        terminationPipe[0] = terminationPipe[1] = -1;
+        return;
+    }
+    auto* notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        char bytes[16];
+        while (::read(terminationPipe[0], bytes, sizeof(bytes)) > 0) {
+        }
+        Event_TerminationRequested();
+    });
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGTERM, &action, nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------

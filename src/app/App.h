@@ -123,6 +123,18 @@ public:
     // stops it and answers false: the quit is cancelled and nothing is lost.
     bool PerformAlmostQuit();
     bool QuitWithoutSaving = false;
+    // Whether any window holds changes that are not saved.
+    bool HasUnsavedChanges() const;
+    // The system asks the program to end (SIGTERM, as at logout or shutdown). With nothing unsaved
+    // it quits as the Quit command does, which removes its temporary folder. Otherwise nobody may
+    // be there to answer the save questions: the process ends at once, without a word, and leaves
+    // its temporary folder with the working copies to the next start's sweep.
+    void Event_TerminationRequested();
+    // Routes SIGTERM to Event_TerminationRequested through the event loop (once per process).
+    void InstallTerminationHandler();
+    // The exit code of a run that SIGTERM ended while something was unsaved (the shell's
+    // convention for a run ended by that signal).
+    static int TerminatedExitCode();
 
     // ---- auto-save and loan calendars ----
     TimerAutoSave* tmrAutoSave() const { return autoSave; }

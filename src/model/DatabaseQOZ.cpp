@@ -1,5 +1,6 @@
 #include "DatabaseQOZ.h"
 
+#include "AlternateSignalStack.h"
 #include "CoreBasicUI.h"
 #include "DocumentPictureSource.h"
 #include "FolderItemExtension.h"
@@ -162,7 +163,7 @@ public:
 #ifdef Q_OS_LINUX
         m_fd = ::open(QFile::encodeName(file.path()).constData(), O_RDONLY | O_CLOEXEC);
         if (m_fd >= 0)
-            m_thread = std::thread([this] { run(); });
+            m_thread = AlternateSignalStack::StartThread([this] { run(); });
 #else
         Q_UNUSED(file);
 #endif

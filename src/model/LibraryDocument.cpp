@@ -1,5 +1,6 @@
 #include "LibraryDocument.h"
 
+#include "AlternateSignalStack.h"
 #include "CoreBasicUI.h"
 #include "Database.h"
 #include "FileType.h"
@@ -156,7 +157,7 @@ public:
             return;
         }
         try {
-            m_thread = std::thread([this, &db, path] {
+            m_thread = AlternateSignalStack::StartThread([this, &db, path] {
                 try {
                     Database connection;
                     if (!connection.open(path, Database::OpenMode::ReadOnly))

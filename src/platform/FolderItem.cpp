@@ -780,15 +780,43 @@ struct RunFolder {
     }
     ~RunFolder()
     {
-        if (lock)
+        if (!lock)
+            return;
+        if (QFileInfo::exists(lock->fileName())) {
             lock->unlock();
+            return;
+        }
+        // The folder was removed under us (a cleaner), its lock file with it: there is nothing left
+        // to release, and unlocking would only complain that the file could not be removed. The
+        // lock keeps its descriptor to the removed file until the process ends.
+        (void)lock.release();
     }
+    // Lets go of a folder that is gone or was replaced by someone else's: nothing is removed at
+    // exit under its name, which is no longer ours. Its lock file went with it.
+    void abandon()
+    {
+        dir.setAutoRemove(false);
+        abandoned = true;
+        (void)lock.release();
+    }
+    bool usable() const { return dir.isValid() && lock && !abandoned; }
+
+    bool abandoned = false;
 };
 
-RunFolder& runFolder()
+QMutex runFolderMutex;
+
+std::unique_ptr<RunFolder>& runFolder()
 {
-    static RunFolder folder;
+    static std::unique_ptr<RunFolder> folder;
     return folder;
+}
+
+// The path of the run's folder, or empty while it has none. Caller holds runFolderMutex.
+QString runFolderPath()
+{
+    const std::unique_ptr<RunFolder>& run = runFolder();
+    return run && run->usable() ? QFileInfo(run->dir.path()).absoluteFilePath() : QString();
 }
 
 } // namespace
@@ -797,25 +825,56 @@ FolderItem FolderItem::temporaryFolder()
 {
     // One private folder per run: mode 0700, so no other user can see, create or swap the names
     // handed out inside it.
-    const RunFolder& run = runFolder();
-    if (!run.dir.isValid() || !run.lock)
+    QMutexLocker locker(&runFolderMutex);
+    std::unique_ptr<RunFolder>& run = runFolder();
+    if (!run)
+        run = std::make_unique<RunFolder>();
+    if (!run->dir.isValid())
         return {};
-    FolderItem item(run.dir.path());
 #ifdef Q_OS_UNIX
-    // Refuse the folder if it was removed and someone else put one in its place.
     struct stat st {};
-    if (!lstatPath(item.m_path, &st) || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
+    if (!lstatPath(run->dir.path(), &st)) {
+        if (errno != ENOENT)
+            return {};
+        // A cleaner of the temporary folder removed it while the program runs: a new one takes
+        // its place, or every use of temporary files would fail until the next start.
+        run->abandon();
+        run = std::make_unique<RunFolder>();
+        if (!run->dir.isValid() || !lstatPath(run->dir.path(), &st))
+            return {};
+    }
+    if (!run->usable())
+        return {};
+    // Refuse the folder if it was removed and someone else put one in its place; such a thing is
+    // not ours to remove at exit either.
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+        run->abandon();
+        return {};
+    }
+    if ((st.st_mode & 077) != 0)
         return {};
 #else
-    if (!item.isDirectory())
+    if (!FolderItem(run->dir.path()).isDirectory()) {
+        if (FolderItem(run->dir.path()).exists())
+            return {};
+        run->abandon();
+        run = std::make_unique<RunFolder>();
+        if (!run->dir.isValid())
+            return {};
+    }
+    if (!run->usable())
         return {};
 #endif
-    return item;
+    return FolderItem(run->dir.path());
 }
 
 int FolderItem::removeStaleTemporaryFolders()
 {
-    const QString own = runFolder().dir.isValid() ? QFileInfo(runFolder().dir.path()).absoluteFilePath() : QString();
+    QString own;
+    {
+        QMutexLocker locker(&runFolderMutex);
+        own = runFolderPath();
+    }
     int removed = 0;
     QFileInfoList entries;
     for (const QString& base : runFolderBases())
@@ -838,9 +897,22 @@ int FolderItem::removeStaleTemporaryFolders()
         lock.setStaleLockTime(0);
         if (!lock.tryLock(0))
             continue;
-        if (QDir(entry.absoluteFilePath()).removeRecursively())
-            ++removed;
+        // Everything but the lock goes while it is held, so no other run sweeps the same folder at
+        // once; then the lock is released (which removes its file) and the empty folder goes.
+        QDir folder(entry.absoluteFilePath());
+        const QFileInfoList contents = folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                            | QDir::NoDotAndDotDot);
+        for (const QFileInfo& content : contents) {
+            if (content.fileName() == kRunLockName)
+                continue;
+            if (content.isDir() && !content.isSymLink())
+                QDir(content.absoluteFilePath()).removeRecursively();
+            else
+                QFile::remove(content.absoluteFilePath());
+        }
         lock.unlock();
+        if (folder.rmdir(folder.absolutePath()))
+            ++removed;
     }
     return removed;
 }
