@@ -42,6 +42,7 @@
 #include <QPrinter>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <cerrno>
@@ -360,10 +361,56 @@ void App::EventLoadedPrefs()
         else
             Event_OpenDocument(file);
     }
+    runStartupURLsOnceShown();
+}
+
+bool App::libraryWindowOpen()
+{
+    for (QWidget* w : WindowListQOZ::Windows()) {
+        auto* window = qobject_cast<wndLibrary*>(w);
+        if (window && !window->ClosedForSureQOZ)
+            return true;
+    }
+    return false;
+}
+
+void App::runStartupURLsOnceShown()
+{
+    if (pendingURLs.isEmpty())
+        return;
+    // The URL commands act on the rearmost shown library: the documents opened at start are
+    // shown first. Each window that is still being set up is waited for, one after the other.
+    for (QWidget* w : WindowListQOZ::Windows()) {
+        auto* window = qobject_cast<wndLibrary*>(w);
+        if (!window || window->ClosedForSureQOZ || !window->tmrFullyLoaded || !window->tmrFullyLoaded->isActive())
+            continue;
+        if (startupURLWaiter)
+            return; // already waiting for a window
+        // One waiter for the one window: whichever of its signals comes first ends the wait.
+        QObject* waiter = new QObject(this);
+        startupURLWaiter = waiter;
+        QPointer<App> self(this);
+        const auto resume = [self, waiter] {
+            if (!self || self->startupURLWaiter != waiter)
+                return;
+            waiter->deleteLater();
+            self->startupURLWaiter = nullptr;
+            self->runStartupURLsOnceShown();
+        };
+        connect(window, &wndLibrary::OpeningFinished, startupURLWaiter, resume, Qt::QueuedConnection);
+        connect(window, &WindowQOZ::closedQOZ, startupURLWaiter, resume, Qt::QueuedConnection);
+        connect(window, &QObject::destroyed, startupURLWaiter, resume, Qt::QueuedConnection);
+        return;
+    }
     const QStringList urls = pendingURLs;
     pendingURLs.clear();
     for (const QString& url : urls)
         HandleLoadURL(url);
+    // A start with URL commands and no document must not end as a process without a window (an
+    // unknown command does nothing, a command that needs a library reports that none is open):
+    // when the commands left no library open, the start goes on as one without arguments does.
+    if (!libraryWindowOpen())
+        Event_NewDocument();
 }
 
 void App::AppInitFailed(const QString& message)
@@ -562,7 +609,7 @@ void App::RebuildRecentMenu()
     const QList<std::shared_ptr<SmartFolderItemQOZ>>& list = recent.RecentFiles;
     for (qsizetype i = list.size() - 1; i >= 0; --i) {
         auto* entry = new MenuItem_Recent(menu);
-        entry->setText(list.at(i) ? list.at(i)->GetFileDisplayName() : QStringLiteral("unknown"));
+        entry->setText(MenuBarMain::CaptionFromName(list.at(i) ? list.at(i)->GetFileDisplayName() : QStringLiteral("unknown")));
         entry->SetFileReference(list.at(i));
         entry->setEnabled(true);
         menu->addAction(entry);
