@@ -1,0 +1,25 @@
+#include "AppWindowHooks.h"
+
+#include "wndItemDetails.h"
+#include "wndLibrary.h"
+
+namespace AppWindowHooks {
+
+void Install()
+{
+    wndLibrary::OperationWindowHooks& hooks = wndLibrary::ChildWindowHooks();
+
+    // The item editor.
+    hooks.OpenItemEditor = [](wndLibrary& library, const LibraryContents::ItemPtr& workingCopy, bool isNew,
+                              bool showBorrowing) {
+        wndItemDetails::OpenItemEditor(library, workingCopy, isNew, showBorrowing);
+    };
+    hooks.BringItemEditorForward = [](wndLibrary& library, const QString& itemUID, bool showBorrowing) {
+        return wndItemDetails::BringItemEditorForward(library, itemUID, showBorrowing);
+    };
+    hooks.CloseItemEditors = [](wndLibrary& library, const QSet<QString>& itemKeys) {
+        wndItemDetails::CloseItemEditors(library, itemKeys);
+    };
+}
+
+} // namespace AppWindowHooks
