@@ -20,6 +20,12 @@ void Install()
     hooks.CloseItemEditors = [](wndLibrary& library, const QSet<QString>& itemKeys) {
         wndItemDetails::CloseItemEditors(library, itemKeys);
     };
+    // Before the library saves its document, its changed editors save into it, without starting
+    // a document save of their own.
+    wndLibrary::CommitItemEditorsHook = [](wndLibrary* library) {
+        if (library)
+            wndItemDetails::CommitChangedEditors(*library);
+    };
 }
 
 } // namespace AppWindowHooks

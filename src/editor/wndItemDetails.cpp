@@ -158,6 +158,7 @@ void wndItemDetails::createFrame()
     winToolbar->setVisible(false);
     registerControl(winToolbar, QStringLiteral("xWinToolbar"));
     connect(controller, &CrossToolbarQOZ::Action, this, &wndItemDetails::xToolbar_Action);
+    connectFieldHandlers();
 }
 
 void wndItemDetails::orderTabs(QList<TabStop> stops)
@@ -240,6 +241,14 @@ QList<wndItemDetails*> wndItemDetails::OpenItemEditors(const ItemEditorHost* hos
     return editors;
 }
 
+void wndItemDetails::CommitChangedEditors(ItemEditorHost& host)
+{
+    for (wndItemDetails* editor : OpenItemEditors(&host)) {
+        if (editor->Changed())
+            editor->Item_Save(true);
+    }
+}
+
 bool wndItemDetails::BringItemEditorForward(ItemEditorHost& host, const QString& itemUID, bool showBorrowing)
 {
     if (itemUID.isEmpty())
@@ -279,8 +288,7 @@ void wndItemDetails::Item_SetupWindow(bool startOnBorrowing)
     const bool wasAssigning = assigning_values;
     assigning_values = true;
     buildToolbar();
-    setWindowTitle(item_copy->GetItemName() + QStringLiteral("[*]"));
-    ReloadBorrowRecordList();
+    Item_Load(true);
     ChangeTitle(startOnBorrowing ? 4 : 0, false, true);
     assigning_values = wasAssigning;
 }
@@ -391,6 +399,30 @@ void wndItemDetails::ReloadBorrowRecordList()
     if (!host || !reload || !item_copy || !myBorrowRecordList())
         return;
     reload(myBorrowRecordList(), *host, item_copy->UniqueID);
+}
+
+// ==== Menus =====================================================================================
+
+void wndItemDetails::SetChanged(bool changed)
+{
+    setWindowModified(changed);
+    // Shortcuts follow the state without a menu being opened.
+    MenuBarMain::Shared()->RequestMenuEnabling();
+}
+
+bool wndItemDetails::HandleMenuActionQOZ(const QString& itemName)
+{
+    if (itemName == QLatin1String("FileSave")) {
+        Item_Save(false);
+        return true;
+    }
+    return WindowQOZ::HandleMenuActionQOZ(itemName);
+}
+
+void wndItemDetails::EnableMenuItems()
+{
+    if (QAction* save = MenuBarMain::Shared()->Item(QStringLiteral("FileSave")))
+        save->setEnabled(Changed());
 }
 
 // ==== Closing ===================================================================================

@@ -79,7 +79,10 @@ public:
 
     // The editor's unsaved-changes flag (the window's modified mark).
     bool Changed() const { return isWindowModified(); }
-    void SetChanged(bool changed) { setWindowModified(changed); }
+    void SetChanged(bool changed);
+
+    // File > Save saves the item; the rest is the window base's.
+    bool HandleMenuActionQOZ(const QString& itemName) override;
 
     // ---- opening, finding and closing editors ----
     // Whether items of this kind can be edited: 0 and 1 and 3 to 7.
@@ -94,6 +97,9 @@ public:
     static bool BringItemEditorForward(ItemEditorHost& host, const QString& itemUID, bool showBorrowing);
     // Closes host's editors of these items (IDs compared without case) without asking.
     static void CloseItemEditors(ItemEditorHost& host, const QSet<QString>& itemKeys);
+    // Before host saves its document: each of its changed editors saves into it, starting no
+    // document save of its own.
+    static void CommitChangedEditors(ItemEditorHost& host);
     // The open editors of host (of every host when none is given), oldest first.
     static QList<wndItemDetails*> OpenItemEditors(const ItemEditorHost* host = nullptr);
 
@@ -105,6 +111,15 @@ public:
     void ChangeTitle(qint64 page, bool flag1, bool flag2);
     // The page shown (tabMain's panel index).
     qint64 CurrentPageQOZ() const;
+
+    // ---- loading and saving ----
+    // Puts item_copy into the pages (values are being assigned throughout) and clears Changed.
+    void Item_Load(bool firstLoad);
+    // Makes item_copy hold everything the window shows that is not written on change.
+    void EnsureTempItemEqualToGUI();
+    // Hands the working copy to the library window: edited against the copy last loaded or
+    // saved. noDocumentSave: no document save starts from this save.
+    void Item_Save(bool noDocumentSave);
 
     // ---- the busy bar ----
     void ShowBusyBarQOZ();
@@ -250,6 +265,7 @@ public:
 
 protected:
     void Close() override;
+    void EnableMenuItems() override;
 
 private:
     template <class T>
@@ -270,6 +286,7 @@ private:
     void createAdditionalPage(QWidget* page);
     void createInventoryPage(QWidget* page);
     void buildToolbar();
+    void connectFieldHandlers();
 
     // Tab order of a page: its controls by their tab index, as created.
     struct TabStop {
@@ -299,6 +316,8 @@ private:
 
     QHash<QString, QPointer<QObject>> mControls;
     QStringList mRegistrationOrder;
+    // The copy of the item as last loaded or saved.
+    std::shared_ptr<TK3Record> mLoaded;
     QPointer<QWidget> mHostWindow;
     ItemEditorHost* mHost = nullptr;
     QWidget* mContent = nullptr;
