@@ -67,6 +67,7 @@ wndItemDetails::wndItemDetails(QWidget* parent)
 wndItemDetails::~wndItemDetails()
 {
     openEditors().removeAll(this);
+    discardArtworkFile();
 }
 
 // ==== Registry ==================================================================================
@@ -122,6 +123,8 @@ void wndItemDetails::createFrame()
 
     auto* socket = new HTTPSocketQOZ(this);
     registerControl(socket, QStringLiteral("sktDownloadImage"));
+    connect(socket, &HTTPSocketQOZ::FileReceived, this, &wndItemDetails::sktDownloadImage_FileReceived);
+    connect(socket, &HTTPSocketQOZ::Error, this, &wndItemDetails::sktDownloadImage_Error);
 
     // The busy bar lies below the content area until a download shows it.
     auto* bar = new SmartHeaderBarQOZ(mContent);
@@ -432,5 +435,7 @@ void wndItemDetails::Close()
     // A download still under way must not reach a closed editor.
     if (HTTPSocketQOZ* socket = sktDownloadImage())
         socket->CloseQOZ();
+    HideBusyBarQOZ();
+    discardArtworkFile();
     openEditors().removeAll(this);
 }

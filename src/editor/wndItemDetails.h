@@ -121,6 +121,20 @@ public:
     // saved. noDocumentSave: no document save starts from this save.
     void Item_Save(bool noDocumentSave);
 
+    // ---- pictures and web fill ----
+    // Downloads item_copy's artwork address in the background, the busy bar showing meanwhile; a
+    // download still under way is dropped. Nothing happens without an address.
+    void LoadArtwork();
+    // Gives a picture to the item: it becomes the working copy's picture and the editor is changed.
+    void PasteImageToCorrectContainer(const QImage& picture);
+    // Merges a lookup result into the working copy and shows it; downloads its artwork when the
+    // settings ask for it.
+    void AutoFillFromWeb(const TK3Record& found);
+    // Opens the lookup with the item's first filled identifier (UPC, EAN, ISBN, ISBN-13) or title.
+    void ReloadDetailsFromWeb();
+    void sktDownloadImage_FileReceived(const QString& address, qint64 httpStatus, const FolderItem& file);
+    void sktDownloadImage_Error(const RuntimeException& error);
+
     // ---- the busy bar ----
     void ShowBusyBarQOZ();
     void HideBusyBarQOZ();
@@ -263,6 +277,10 @@ public:
     void txtNumberInSeries_TextChange();
     void txtQuantity_TextChange();
 
+signals:
+    // The working copy's picture was replaced (the Basics pane shows it).
+    void ItemPictureChangedQOZ();
+
 protected:
     void Close() override;
     void EnableMenuItems() override;
@@ -286,6 +304,7 @@ private:
     void createAdditionalPage(QWidget* page);
     void createInventoryPage(QWidget* page);
     void buildToolbar();
+    void discardArtworkFile();
     void connectFieldHandlers();
 
     // Tab order of a page: its controls by their tab index, as created.
@@ -319,6 +338,8 @@ private:
     // The copy of the item as last loaded or saved.
     std::shared_ptr<TK3Record> mLoaded;
     QPointer<QWidget> mHostWindow;
+    // The temporary file of the running artwork download (null when none runs).
+    FolderItem mArtworkFile;
     ItemEditorHost* mHost = nullptr;
     QWidget* mContent = nullptr;
     bool mBusyBarShowing = false;

@@ -62,6 +62,14 @@ void paintInvalidCode(QPainter& g, const QWidget& canvas, const QString& words)
     g.drawText(area, Qt::AlignCenter, line);
 }
 
+// Widths given with "*" share what the list's viewport leaves, which is known only once the list
+// is laid out: they are given again when the list first shows.
+void setColumnWidthsWhenShown(SidebarListbox* list, const QString& widths)
+{
+    list->SetColumnWidths(widths);
+    list->events.Open = [list, widths] { list->SetColumnWidths(widths); };
+}
+
 } // namespace
 
 // ==== Placing controls ==========================================================================
@@ -195,7 +203,7 @@ void wndItemDetails::createReviewsPage(QWidget* page)
     makeBarSegment(page, QStringLiteral("btnReviewsBar"), 84, 159, 455, false, false, false);
     SidebarListbox* reviews = makeList(page, QStringLiteral("lstReviews"), 20, 14, 519, 145, 0);
     reviews->SetColumnCount(3);
-    reviews->SetColumnWidths(QStringLiteral("*,150,95"));
+    setColumnWidthsWhenShown(reviews, QStringLiteral("*,150,95"));
     reviews->SetHeaderAt(0, QStringLiteral("Title"));
     reviews->SetHeaderAt(1, QStringLiteral("Reviewer"));
     reviews->SetHeaderAt(2, QStringLiteral("Rating"));
@@ -364,7 +372,7 @@ void wndItemDetails::createAdditionalPage(QWidget* page)
     makeBarSegment(page, QStringLiteral("btnPropertiesAdd"), 19, 207, 32, true, true, true);
     SidebarListbox* properties = makeList(page, QStringLiteral("lstProperties"), 19, 32, 254, 175, 1);
     properties->SetColumnCount(2);
-    properties->SetColumnWidths(QStringLiteral("*,150"));
+    setColumnWidthsWhenShown(properties, QStringLiteral("*,150"));
     properties->SetHeaderAt(0, QStringLiteral("Name"));
     properties->SetHeaderAt(1, QStringLiteral("Value"));
     properties->SetMultipleSelection(true);
@@ -372,7 +380,7 @@ void wndItemDetails::createAdditionalPage(QWidget* page)
     makeLabel(page, QStringLiteral("lblSmallInfo"), 32, QStringLiteral("Additional Credits"), 285, 14, 254, 14);
     SidebarListbox* credits = makeList(page, QStringLiteral("lstCredits"), 285, 32, 254, 175, 6);
     credits->SetColumnCount(2);
-    credits->SetColumnWidths(QStringLiteral("*,*"));
+    setColumnWidthsWhenShown(credits, QStringLiteral("*,*"));
     credits->SetHeaderAt(0, QStringLiteral("Name"));
     credits->SetHeaderAt(1, QStringLiteral("Role"));
     credits->SetMultipleSelection(true);

@@ -233,10 +233,23 @@ void tst_ProgramWindow::doubleClickOnAnItemOpensItsEditor()
             item->Title = title;
             item->Series = QStringLiteral("Shelf Series");
             item->NumberInSeries = QStringLiteral("007");
+            item->Languages = QStringLiteral("English");
+            item->PurchasedFrom = QStringLiteral("Retail Store");
+            item->PurchasePrice = 12.5;
+            item->PurchasePriceCurrency = QStringLiteral("EUR");
+            item->UPC = QStringLiteral("036000291452");
+            item->EAN = QStringLiteral("400638133393");
+            item->Condition = QStringLiteral("Good");
+            item->AdditionalNotes = QStringLiteral("Signed copy.");
             item->UniqueID = document.GenerateNewUIDItem();
             document.AddItem(item);
         }
         QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+    }
+    // Kept beside the screenshots when they are kept, to look at the same document again.
+    if (const QString keep = qEnvironmentVariable("STACKHAVEN_SCREENSHOTS"); !keep.isEmpty()) {
+        QFile::remove(keep + QStringLiteral("/Shelf.tk3"));
+        QFile::copy(path, keep + QStringLiteral("/Shelf.tk3"));
     }
     startProgram({path});
     const XWindow library = waitForWindow(

@@ -3,6 +3,7 @@
 // Added field, and how editors open, are found again and close for their library window.
 
 #include "CoreBasicUI.h"
+#include "CorePreferences.h"
 #include "CrossToolbarItemQOZ.h"
 #include "ItemEditorHost.h"
 #include "LibraryContents.h"
@@ -87,6 +88,8 @@ private slots:
     void kindWithoutPagesOpensNoEditor();
     void openFindAndCloseForTheirLibrary();
     void loansListComesFromItsFactory();
+    void failedLoadRestoresAssigningValues();
+    void webFillKeepsRowsNotYetGathered();
 
 private:
     std::unique_ptr<TestSupport::ScratchPreferences> prefs;
@@ -344,6 +347,7 @@ void tst_wndItemDetails::fiveDigitFields()
     QVERIFY(text->inputMask().isEmpty());
     editor->ChangeTitle(field == QLatin1String("txtQuantity") ? 4 : 1, false, false);
     QVERIFY(QTest::qWaitForWindowExposed(editor));
+    text->clear();
     text->setFocus();
     QTest::keyClicks(text, typed);
     QCOMPARE(text->text(), shown);
@@ -355,6 +359,8 @@ void tst_wndItemDetails::quantityIsStoredAsNumberAndSeriesAsText()
     QVERIFY(editor);
     QVERIFY(QTest::qWaitForWindowExposed(editor));
     editor->ChangeTitle(4, false, false);
+    QCOMPARE(editor->txtQuantity()->text(), QStringLiteral("1")); // a new item holds one copy
+    editor->txtQuantity()->clear();
     QTest::keyClicks(editor->txtQuantity(), QStringLiteral("00042"));
     QCOMPARE(editor->item_copy->Quantity, qint64(42));
     QVERIFY(editor->Changed());
@@ -483,6 +489,43 @@ void tst_wndItemDetails::loansListComesFromItsFactory()
     QCOMPARE(reloaded, QStringList{QStringLiteral("m-1")});
     editor->ReloadBorrowRecordList();
     QCOMPARE(reloaded.size(), 2);
+}
+
+void tst_wndItemDetails::failedLoadRestoresAssigningValues()
+{
+    wndItemDetails* editor = open(1);
+    QVERIFY(editor);
+    wndItemDetails::BorrowRecordListHooksQOZ().Reload = [](QWidget*, ItemEditorHost&, const QString&) {
+        throw std::runtime_error("the loans could not be read");
+    };
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, editor->Item_Load(false));
+    QVERIFY(!editor->assigning_values);
+    // Edits are written again.
+    editor->txtSKU()->setText(QStringLiteral("after"));
+    QCOMPARE(editor->item_copy->SKU, QStringLiteral("after"));
+}
+
+void tst_wndItemDetails::webFillKeepsRowsNotYetGathered()
+{
+    wndItemDetails* editor = open(1);
+    QVERIFY(editor);
+    // Rows added in the lists are gathered only at a save; a web fill must not drop them.
+    editor->lstCredits()->AddRow(QStringList{QStringLiteral("Jane Austen"), QStringLiteral("Author")});
+    editor->lstProperties()->AddRow(QStringList{QStringLiteral("Binding"), QStringLiteral("Cloth")});
+    editor->txtSKU()->setText(QStringLiteral("typed"));
+    TK3Record found(TK3Record::KindBook);
+    found.Title = QStringLiteral("Found title");
+    found.UPC = QStringLiteral("036000291452");
+    CorePreferences::SetPrefsValue(QStringLiteral("AutoDLImages"), false);
+    editor->AutoFillFromWeb(found);
+    QCOMPARE(editor->item_copy->Credits.size(), 1);
+    QCOMPARE(editor->lstCredits()->ListCount(), qint64(1));
+    QCOMPARE(editor->lstCredits()->Cell(0, 0), QStringLiteral("Jane Austen"));
+    QCOMPARE(editor->lstProperties()->Cell(0, 1), QStringLiteral("Cloth"));
+    QCOMPARE(editor->item_copy->SKU, QStringLiteral("typed"));
+    QCOMPARE(editor->txtUPC()->text(), QStringLiteral("036000291452"));
+    QVERIFY(editor->Changed());
+    QVERIFY(!editor->BusyBarShowingQOZ());
 }
 
 QTEST_MAIN(tst_wndItemDetails)
