@@ -51,7 +51,8 @@ bool RatingCanvas::MouseDown(qint64 x, qint64 y)
 
 void RatingCanvas::MouseDrag(qint64 x, qint64 y)
 {
-    if (x == xLastX && y == xLastY)
+    // Only a press the control accepted goes on to a drag.
+    if (!RatingEditable || (x == xLastX && y == xLastY))
         return;
     xLastX = x;
     xLastY = y;

@@ -1,11 +1,14 @@
 #include "wndItemDetails.h"
 
 #include "CoreBasicUI.h"
+#include "CorePreferences.h"
 #include "CrossToolbarItemQOZ.h"
 #include "CrossToolbarQOZ.h"
 #include "ExtensionGraphicsDraw.h"
+#include "GlobalMethods.h"
 #include "HTTPSocketQOZ.h"
 #include "ItemEditorHost.h"
+#include "Logging.h"
 #include "MenuBarMain.h"
 #include "PlToolbarQOZ.h"
 #include "ProgressWheel.h"
@@ -15,6 +18,7 @@
 #include "TextFieldUndo.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QLayout>
 #include <QStackedWidget>
 
@@ -291,7 +295,11 @@ void wndItemDetails::Item_SetupWindow(bool startOnBorrowing)
     const bool wasAssigning = assigning_values;
     assigning_values = true;
     buildToolbar();
+    if (GlobalMethods::DebuggingEnabledQOZ())
+        qCDebug(lcStackhaven) << "wndItemDetails.ItemLoad.Pre";
     Item_Load(true);
+    if (GlobalMethods::DebuggingEnabledQOZ())
+        qCDebug(lcStackhaven) << "wndItemDetails.ItemLoad.Post";
     ChangeTitle(startOnBorrowing ? 4 : 0, false, true);
     assigning_values = wasAssigning;
 }
@@ -429,6 +437,74 @@ void wndItemDetails::EnableMenuItems()
 }
 
 // ==== Closing ===================================================================================
+
+namespace {
+
+wndItemDetails::SaveQuestionPresenter& saveQuestionPresenter()
+{
+    static wndItemDetails::SaveQuestionPresenter presenter;
+    return presenter;
+}
+
+wndItemDetails::SaveQuestionAnswer askSaveQuestion(wndItemDetails* editor)
+{
+    QMessageBox box(QMessageBox::Warning, editor->windowTitle().remove(QStringLiteral("[*]")),
+                    QStringLiteral("Do you want to save these changes before closing?"), QMessageBox::NoButton, editor);
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(QStringLiteral("If you don't save, your changes will be lost. "));
+    box.setWindowModality(Qt::WindowModal);
+    QAbstractButton* save = box.addButton(QStringLiteral("&Save"), QMessageBox::AcceptRole);
+    QAbstractButton* dontSave = box.addButton(QStringLiteral("&Don't Save"), QMessageBox::DestructiveRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(qobject_cast<QPushButton*>(save));
+    box.exec();
+    if (box.clickedButton() == save)
+        return wndItemDetails::SaveQuestionAnswer::Save;
+    if (box.clickedButton() == dontSave)
+        return wndItemDetails::SaveQuestionAnswer::DontSave;
+    return wndItemDetails::SaveQuestionAnswer::Cancel;
+}
+
+} // namespace
+
+wndItemDetails::SaveQuestionPresenter wndItemDetails::SetSaveQuestionPresenter(SaveQuestionPresenter presenter)
+{
+    SaveQuestionPresenter previous = saveQuestionPresenter();
+    saveQuestionPresenter() = std::move(presenter);
+    return previous;
+}
+
+bool wndItemDetails::CancelClose(bool appQuitting)
+{
+    Q_UNUSED(appQuitting);
+    EnsureTempItemEqualToGUI();
+    // The question is already showing: this close waits for its answer.
+    if (property("wMsgQOZ").toBool())
+        return true;
+    if (discard_changes_on_close || !Changed())
+        return false;
+    ItemEditorHost* host = wParentLibrary();
+    if (host && host->ItemEditorDocumentHasFile() &&
+        CorePreferences::GetPrefsBoolValue(QStringLiteral("AssumeItemAutoSave"))) {
+        Item_Save(false);
+        return false;
+    }
+    Show(QString(), false);
+    setProperty("wMsgQOZ", true);
+    const SaveQuestionPresenter& presenter = saveQuestionPresenter();
+    const SaveQuestionAnswer answer = presenter ? presenter(this) : askSaveQuestion(this);
+    setProperty("wMsgQOZ", false);
+    switch (answer) {
+    case SaveQuestionAnswer::Save:
+        Item_Save(false);
+        return false;
+    case SaveQuestionAnswer::DontSave:
+        return false;
+    case SaveQuestionAnswer::Cancel:
+        return true;
+    }
+    return false;
+}
 
 void wndItemDetails::Close()
 {

@@ -135,6 +135,14 @@ public:
     void sktDownloadImage_FileReceived(const QString& address, qint64 httpStatus, const FolderItem& file);
     void sktDownloadImage_Error(const RuntimeException& error);
 
+    // ---- closing ----
+    // The answer to the question asked when a changed editor closes.
+    enum class SaveQuestionAnswer { Save, DontSave, Cancel };
+    // Shows the question for an editor and returns the answer; tests install their own (the
+    // default is a window-modal message box). Returns the presenter it replaces.
+    using SaveQuestionPresenter = std::function<SaveQuestionAnswer(wndItemDetails* editor)>;
+    static SaveQuestionPresenter SetSaveQuestionPresenter(SaveQuestionPresenter presenter);
+
     // ---- the busy bar ----
     void ShowBusyBarQOZ();
     void HideBusyBarQOZ();
@@ -282,6 +290,7 @@ signals:
     void ItemPictureChangedQOZ();
 
 protected:
+    bool CancelClose(bool appQuitting) override;
     void Close() override;
     void EnableMenuItems() override;
 

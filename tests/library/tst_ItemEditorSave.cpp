@@ -32,6 +32,8 @@ private slots:
     void saveFromTheEditorWritesTheDocumentOnce();
     void librarySaveGathersChangedEditorsOnce();
     void doubleClickOpensTheEditor();
+    void closingAChangedEditorAsks_data();
+    void closingAChangedEditorAsks();
 
 private:
     std::unique_ptr<TestSupport::ScratchPreferences> prefs;
@@ -240,6 +242,43 @@ void tst_ItemEditorSave::doubleClickOpensTheEditor()
     window->SelectMatchingRecords({book->UniqueID}, {});
     window->wLibrary->EditSelectionHook();
     QCOMPARE(wndItemDetails::OpenItemEditors(window.get()).size(), 1);
+}
+
+void tst_ItemEditorSave::closingAChangedEditorAsks_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("staysOpen");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("save") << int(wndItemDetails::SaveQuestionAnswer::Save) << false << "typed";
+    QTest::newRow("don't save") << int(wndItemDetails::SaveQuestionAnswer::DontSave) << false << "";
+    QTest::newRow("cancel") << int(wndItemDetails::SaveQuestionAnswer::Cancel) << true << "";
+}
+
+void tst_ItemEditorSave::closingAChangedEditorAsks()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, staysOpen);
+    QFETCH(QString, stored);
+    int asked = 0;
+    const auto previous = wndItemDetails::SetSaveQuestionPresenter([&](wndItemDetails* editor) {
+        ++asked;
+        // A second close while the question shows waits for the answer.
+        editor->close();
+        return wndItemDetails::SaveQuestionAnswer(answer);
+    });
+    QPointer<wndItemDetails> editor = editorOf(book);
+    QVERIFY(editor);
+    // Unchanged: closes without a question.
+    editor->close();
+    QTRY_VERIFY(!editor);
+    QCOMPARE(asked, 0);
+    editor = editorOf(book);
+    editor->txtSKU()->setText(QStringLiteral("typed"));
+    editor->close();
+    QCOMPARE(asked, 1);
+    QTRY_COMPARE(bool(editor), staysOpen);
+    QCOMPARE(book->SKU, stored);
+    wndItemDetails::SetSaveQuestionPresenter(previous);
 }
 
 QTEST_MAIN(tst_ItemEditorSave)
