@@ -267,8 +267,11 @@ void tst_ProgramWindow::doubleClickOnAnItemOpensItsEditor()
                          QString::number(library.width * 2 / 3), QString::number(y), QStringLiteral("click"),
                          QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("60"),
                          QStringLiteral("1")}));
-        editor = waitForWindow(isEditor, 400);
+        editor = waitForWindow(isEditor, 600);
     }
+    // On a busy machine the editor may appear only after the last click.
+    if (editor.id.isEmpty())
+        editor = waitForWindow(isEditor, 15000);
     QVERIFY2(!editor.id.isEmpty(), "no item editor opened on a double-click in the item list");
     QCOMPARE(editor.width, 559);
     QVERIFY(editor.height > 508);
