@@ -1,5 +1,6 @@
 #include "App.h"
 
+#include "AppWindowHooks.h"
 #include "BugReporter.h"
 #include "CoreAutoComplete.h"
 #include "CoreBasicUI.h"
@@ -308,6 +309,7 @@ bool App::Event_Open()
     // The settings module loads and saves the recent list and the product's compound settings;
     // both must be in place before the settings load.
     LocalPreferences::InstallPreferencesHooks();
+    AppWindowHooks::Install();
     recent.InstallAsRecentFiles();
     // Field texts of the e-mail recommendation, with the front library's document for the fields
     // that need it (only on the GUI thread, where the window list may be read).

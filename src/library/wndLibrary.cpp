@@ -312,6 +312,8 @@ void wndLibrary::createFrame()
     panMain = new QStackedWidget(central);
     panMain->setObjectName(QStringLiteral("panMain"));
     wLibrary = new ViewLibrary(this, panMain);
+    // A double-click or Return on the list edits the selection, as Item > Edit Details does.
+    wLibrary->EditSelectionHook = [this] { Handle_Edit(); };
     wSummary = new QWidget(panMain);
     wSummary->setObjectName(QStringLiteral("wSummary"));
     panMain->addWidget(wLibrary);

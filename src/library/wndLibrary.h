@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AddressBookQOZ.h"
+#include "ItemEditorHost.h"
 #include "LibraryRecordRef.h"
 #include "WindowPrefsMain.h"
 #include "WindowQOZ.h"
@@ -41,7 +42,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcLibraryOpening)
 //   wndLibraryMenus.cpp       menu binding, enabling and the menu commands
 //   wndLibraryDocument.cpp    opening, saving, the per-document window state
 //   wndLibraryOperations.cpp  operations on items, collections, borrowers and loans
-class wndLibrary : public WindowQOZ
+class wndLibrary : public WindowQOZ, public ItemEditorHost
 {
     Q_OBJECT
 
@@ -342,7 +343,18 @@ public:
     // item takes only the fields the editor changed (edited against loaded, the copy the editor
     // started from), so a change made meanwhile elsewhere (Trash, picture, rating, bulk edit) is
     // kept. Returns the stored item.
-    LibraryContents::ItemPtr Item_Save(const class TK3Record& loaded, const TK3Record& edited);
+    // A document save that "SaveDBOnItemSave" asks for starts unless noDocumentSave (the library's own
+    // save gathers its editors this way, so no save starts inside a save).
+    LibraryContents::ItemPtr Item_Save(const class TK3Record& loaded, const TK3Record& edited,
+                                       bool noDocumentSave = false);
+
+    // ---- what the item editors need of this window (ItemEditorHost) ----
+    QWidget* ItemEditorHostWindow() override { return this; }
+    const LibraryContents& ItemEditorLibrary() const override;
+    bool ItemEditorDocumentHasFile() const override;
+    std::shared_ptr<TK3Record> ItemEditorSave(const TK3Record& loaded, const TK3Record& edited,
+                                              bool noDocumentSave) override;
+    void ItemEditorLend(const QString& itemUID) override;
     // Removes these items from the document at once (no question).
     void ItemDeleteNow(const QList<LibraryContents::ItemPtr>& items);
     // Empties the Trash, asking first unless alreadyConfirmed.

@@ -329,7 +329,7 @@ void wndLibrary::Handle_Edit()
     }
 }
 
-LibraryContents::ItemPtr wndLibrary::Item_Save(const TK3Record& loaded, const TK3Record& edited)
+LibraryContents::ItemPtr wndLibrary::Item_Save(const TK3Record& loaded, const TK3Record& edited, bool noDocumentSave)
 {
     LibraryDocument& doc = Document();
     LibraryContents::ItemPtr stored;
@@ -357,9 +357,30 @@ LibraryContents::ItemPtr wndLibrary::Item_Save(const TK3Record& loaded, const TK
     }
     SetContentsChanged(true);
     MassiveUpdate(false, true, false);
-    if (CorePreferences::GetPrefsBoolValue(QStringLiteral("SaveDBOnItemSave")))
+    if (!noDocumentSave && CorePreferences::GetPrefsBoolValue(QStringLiteral("SaveDBOnItemSave")))
         PerformSaveDBAction();
     return stored;
+}
+
+const LibraryContents& wndLibrary::ItemEditorLibrary() const
+{
+    return Document();
+}
+
+bool wndLibrary::ItemEditorDocumentHasFile() const
+{
+    return !GetWindowFileQOZ().isNull();
+}
+
+std::shared_ptr<TK3Record> wndLibrary::ItemEditorSave(const TK3Record& loaded, const TK3Record& edited,
+                                                      bool noDocumentSave)
+{
+    return Item_Save(loaded, edited, noDocumentSave);
+}
+
+void wndLibrary::ItemEditorLend(const QString& itemUID)
+{
+    BorrowRecord_CreateForItems(QStringList{itemUID}, QString());
 }
 
 // ==== Delete command ============================================================================

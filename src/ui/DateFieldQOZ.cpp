@@ -308,6 +308,9 @@ bool DateFieldQOZ::RaiseKeyDown(const QString& key)
         }
         return !wasTab;
     }
+    // A read-only field keeps its date: the keys that would change it are taken and ignored.
+    if (isReadOnly())
+        return true;
     if (code == 30) {
         Up();
         return true;

@@ -28,6 +28,7 @@ private slots:
     void opensTheDocumentInATitledWindow();
     void withoutArgumentsAWindowIsShown();
     void unknownURLCommandStillShowsAWindow();
+    void doubleClickOnAnItemOpensItsEditor();
 
 private:
     // xwininfo's tree of the display: (window id, title, width, height) of every named window.
@@ -42,6 +43,7 @@ private:
     void startProgram(const QStringList& arguments);
     void stopProgram();
     QImage grab(const QString& windowId);
+    bool xdotool(const QStringList& arguments);
 
     QTemporaryDir dir;
     QProcess xvfb;
@@ -216,6 +218,79 @@ void tst_ProgramWindow::unknownURLCommandStillShowsAWindow()
                                          30000);
     QVERIFY2(!window.id.isEmpty(), "no window appeared");
     QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
+
+bool tst_ProgramWindow::xdotool(const QStringList& arguments)
+{
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral("xdotool"), arguments);
+    return tool.waitForFinished(10000) && tool.exitCode() == 0;
+}
+
+void tst_ProgramWindow::doubleClickOnAnItemOpensItsEditor()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const QString path = dir.filePath(QStringLiteral("Shelf.tk3"));
+    const QStringList titles = {QStringLiteral("Dune"), QStringLiteral("Emma"), QStringLiteral("Middlemarch")};
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        for (const QString& title : titles) {
+            auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
+            item->Title = title;
+            item->Series = QStringLiteral("Shelf Series");
+            item->NumberInSeries = QStringLiteral("007");
+            item->Languages = QStringLiteral("English");
+            item->PurchasedFrom = QStringLiteral("Retail Store");
+            item->PurchasePrice = 12.5;
+            item->PurchasePriceCurrency = QStringLiteral("EUR");
+            item->UPC = QStringLiteral("036000291452");
+            item->EAN = QStringLiteral("400638133393");
+            item->Condition = QStringLiteral("Good");
+            item->AdditionalNotes = QStringLiteral("Signed copy.");
+            item->UniqueID = document.GenerateNewUIDItem();
+            document.AddItem(item);
+        }
+        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+    }
+    // Kept beside the screenshots when they are kept, to look at the same document again.
+    if (const QString keep = qEnvironmentVariable("STACKHAVEN_SCREENSHOTS"); !keep.isEmpty()) {
+        QFile::remove(keep + QStringLiteral("/Shelf.tk3"));
+        QFile::copy(path, keep + QStringLiteral("/Shelf.tk3"));
+    }
+    startProgram({path});
+    const XWindow library = waitForWindow(
+        [](const XWindow& w) { return w.title.startsWith(QLatin1String("Shelf")) && w.width > 200 && w.height > 150; },
+        30000);
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    QTest::qWait(1500); // the deferred set-up fills the list
+
+    // Double-click down the right half of the window, where the item list lies, until a row is hit
+    // and its editor opens: a window titled with one of the items' names.
+    const auto isEditor = [&titles](const XWindow& w) { return titles.contains(w.title) && w.width >= 559; };
+    XWindow editor;
+    for (int y = 40; y < library.height - 20 && editor.id.isEmpty(); y += 12) {
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id,
+                         QString::number(library.width * 2 / 3), QString::number(y), QStringLiteral("click"),
+                         QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("60"),
+                         QStringLiteral("1")}));
+        editor = waitForWindow(isEditor, 600);
+    }
+    // On a busy machine the editor may appear only after the last click.
+    if (editor.id.isEmpty())
+        editor = waitForWindow(isEditor, 15000);
+    QVERIFY2(!editor.id.isEmpty(), "no item editor opened on a double-click in the item list");
+    QCOMPARE(editor.width, 559);
+    QVERIFY(editor.height > 508);
+    QVERIFY(program->state() == QProcess::Running);
+    const QImage image = grab(editor.id);
+    QVERIFY(!image.isNull());
+    QCOMPARE(image.width(), 559);
     stopProgram();
 }
 
