@@ -212,6 +212,15 @@ struct NumberEntry {
     int row;
 };
 
+std::vector<const LibraryRecordRef*> RowPointers(const std::vector<LibraryRecordRef>& rows)
+{
+    std::vector<const LibraryRecordRef*> pointers;
+    pointers.reserve(rows.size());
+    for (const LibraryRecordRef& row : rows)
+        pointers.push_back(&row);
+    return pointers;
+}
+
 quint32 IdHash(const QString& id)
 {
     const size_t h = qHash(id);
@@ -905,7 +914,7 @@ ViewLibrary::SortKey ViewLibrary::MakeSortKey(const QVariant& v) const
     return key;
 }
 
-std::vector<int> ViewLibrary::SortedOrder(const std::vector<LibraryRecordRef>& rows, const QString& fieldKey,
+std::vector<int> ViewLibrary::SortedOrder(const std::vector<const LibraryRecordRef*>& rows, const QString& fieldKey,
                                           qint64 direction) const
 {
     const size_t n = rows.size();
@@ -913,17 +922,17 @@ std::vector<int> ViewLibrary::SortedOrder(const std::vector<LibraryRecordRef>& r
     // part of a sort of many texts. A field of an item that needs no loan data is worked out on
     // any thread; loan fields and borrowers read the document, on this thread only.
     bool anyThread = false;
-    for (const LibraryRecordRef& row : rows)
-        if (row.item) {
-            anyThread = ItemFieldValues::GetDataProviderValueAsClass(*row.item, true, nullptr, fieldKey).VariantType !=
+    for (const LibraryRecordRef* row : rows)
+        if (row->item) {
+            anyThread = ItemFieldValues::GetDataProviderValueAsClass(*row->item, true, nullptr, fieldKey).VariantType !=
                         TK3FieldValue::KindUndecided;
             break;
         }
     std::vector<QVariant> values(n);
     std::vector<char> done(n, 0);
     for (size_t i = 0; i < n; ++i)
-        if (!anyThread || !rows[i].item) {
-            values[i] = FieldValueOf(rows[i], fieldKey).SortValue;
+        if (!anyThread || !rows[i]->item) {
+            values[i] = FieldValueOf(*rows[i], fieldKey).SortValue;
             done[i] = 1;
         }
     std::vector<SortKey> keys(n);
@@ -932,7 +941,7 @@ std::vector<int> ViewLibrary::SortedOrder(const std::vector<LibraryRecordRef>& r
             if (done[i])
                 keys[i] = MakeSortKey(values[i]);
             else
-                keys[i] = MakeSortKey(ItemFieldValues::GetSortValue(*rows[i].item, fieldKey));
+                keys[i] = MakeSortKey(ItemFieldValues::GetSortValue(*rows[i]->item, fieldKey));
         }
     });
     const int sign = direction == -1 ? -1 : 1;
@@ -991,7 +1000,7 @@ void ViewLibrary::FillList(ReloadState& state)
         // The canvases get their rows already in the order of the sort key, on every fill.
         std::vector<int> order = coll.SortedColumnProvider.isEmpty()
                                      ? std::vector<int>()
-                                     : SortedOrder(state.rows, coll.SortedColumnProvider, 1);
+                                     : SortedOrder(RowPointers(state.rows), coll.SortedColumnProvider, 1);
         QList<LibraryRecordRef> rows;
         rows.reserve(qsizetype(state.rows.size()));
         for (size_t i = 0; i < state.rows.size(); ++i)
@@ -1011,7 +1020,8 @@ void ViewLibrary::FillList(ReloadState& state)
         const size_t n = state.rows.size();
         std::vector<int> order;
         if (sortColumn >= 0 && n > 1)
-            order = SortedOrder(state.rows, coll.Columns.at(sortColumn).DataProvider, coll.SortedColumnDirection);
+            order = SortedOrder(RowPointers(state.rows), coll.Columns.at(sortColumn).DataProvider,
+                                coll.SortedColumnDirection);
         mRecords.clear();
         mRecords.reserve(n);
         std::vector<qint64> tags(n);
@@ -1387,11 +1397,15 @@ bool ViewLibrary::lstRecords_SortRows(qint64 column, qint64 direction, std::vect
 {
     if (!xCurrentlyViewedCollectionRef || column < 0 || column >= xCurrentlyViewedCollectionRef->Columns.size())
         return false;
+    // Each row's record as RowRecord finds it, read in place.
+    static const LibraryRecordRef kNone;
     const qint64 n = mList->ListCount();
-    std::vector<LibraryRecordRef> rows;
+    std::vector<const LibraryRecordRef*> rows;
     rows.reserve(size_t(n));
-    for (qint64 row = 0; row < n; ++row)
-        rows.push_back(RowRecord(row));
+    for (qint64 row = 0; row < n; ++row) {
+        const qint64 index = mList->RowTagAt(row).toLongLong();
+        rows.push_back(index >= 0 && index < qint64(mRecords.size()) ? &mRecords[size_t(index)] : &kNone);
+    }
     order = SortedOrder(rows, xCurrentlyViewedCollectionRef->Columns.at(column).DataProvider, direction);
     return true;
 }
