@@ -7,9 +7,9 @@
 // STACKHAVEN_BENCH_PROFILE=collector fills it with the collector's library. The "steps" slot
 // prints each step's median wall and CPU time with the load average: a keystroke (search and list
 // painted) and a header sort of every row by Genre, ListPrice, PurchasedDate and RatingPersonal.
-#include "GlobalMethods.h"
 #include "../model/BenchProcess.h"
 #include "../model/RealisticLibrary.h"
+#include "GlobalMethods.h"
 
 #include "LibraryDocument.h"
 #include "SidebarListbox.h"
@@ -67,7 +67,7 @@ private slots:
         const RealisticLibrary::Profile profile = RealisticLibrary::profileFromEnvironment();
         window->Document().SetItems(RealisticLibrary::make(kItems, profile));
         qInfo("%d cores, %d items of the %s profile", QThread::idealThreadCount(), kItems,
-              RealisticLibrary::profileName(profile));
+            RealisticLibrary::profileName(profile));
     }
 
     // Each step a user waits for, median of several runs: a keystroke in the search band until the
@@ -76,9 +76,9 @@ private slots:
     {
         const int runs = BenchProcess::stepRuns(9);
         auto all = std::make_shared<TK3Collection>(QStringLiteral("MASTERLIBRARY"));
-        all->Columns = {TK3CollectionColumn("Title", 200), TK3CollectionColumn("Genre", 100),
-                        TK3CollectionColumn("ListPrice", 80), TK3CollectionColumn("PurchasedDate", 100),
-                        TK3CollectionColumn("RatingPersonal", 60)};
+        all->Columns = { TK3CollectionColumn("Title", 200), TK3CollectionColumn("Genre", 100),
+            TK3CollectionColumn("ListPrice", 80), TK3CollectionColumn("PurchasedDate", 100),
+            TK3CollectionColumn("RatingPersonal", 60) };
         select(all);
         window->wLibrary->SetSearchText(QString());
         window->wLibrary->Reload(false);
@@ -93,7 +93,7 @@ private slots:
             list->viewport()->repaint();
             QCoreApplication::processEvents();
         };
-        for (const char* word : {"zebra", "river"}) {
+        for (const char* word : { "zebra", "river" }) {
             const QString text = QString::fromUtf8(word);
             // Each run a new search: the text one letter short first (not timed), then whole.
             BenchProcess::step(
@@ -110,7 +110,8 @@ private slots:
 
         for (int column = 1; column <= 4; ++column) {
             BenchProcess::step(
-                qPrintable(QStringLiteral("header sort by %1").arg(all->Columns.at(column).DataProvider)), runs,
+                qPrintable(QStringLiteral("header sort by %1").arg(all->Columns.at(column).DataProvider)),
+                runs,
                 [&] {
                     list->SetSortingColumn(column);
                     list->viewport()->repaint();

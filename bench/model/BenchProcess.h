@@ -49,7 +49,8 @@ inline QByteArray loadAverage()
     return file.readAll().split(' ').value(0);
 }
 
-struct StepTimes {
+struct StepTimes
+{
     qint64 wallMs = 0; // the median of the runs
     qint64 cpuMs = 0;
     qint64 wallMin = 0;
@@ -70,7 +71,7 @@ inline StepTimes report(const char* name, std::vector<qint64> walls, std::vector
     times.wallMs = walls[walls.size() / 2];
     times.cpuMs = cpus[cpus.size() / 2];
     qInfo("step %-44s wall %6lld ms (%lld..%lld), CPU %6lld ms, %d runs, load %s", name, times.wallMs,
-          times.wallMin, times.wallMax, times.cpuMs, int(walls.size()), loadAverage().constData());
+        times.wallMin, times.wallMax, times.cpuMs, int(walls.size()), loadAverage().constData());
     return times;
 }
 
@@ -91,8 +92,7 @@ StepTimes step(const char* name, int runs, Work&& work, Prepare&& prepare)
     return report(name, std::move(walls), std::move(cpus));
 }
 
-template <typename Work>
-StepTimes step(const char* name, int runs, Work&& work)
+template <typename Work> StepTimes step(const char* name, int runs, Work&& work)
 {
     return step(name, runs, std::forward<Work>(work), [] {});
 }

@@ -134,21 +134,23 @@ inline const QStringList& collectorWords()
         "concert sessions volume deluxe anniversary director's cut special features interview commentary "
         "restored soundtrack chapter season series book novel essays history guide river mountain winter "
         "summer garden island kingdom shadow light stone fire water glass "
-        "Café Crème Ångström Überraschung Señorita Français Œuvre naïve façade Zürich São Kraków Dvořák Gödel "
+        "Café Crème Ångström Überraschung Señorita Français Œuvre naïve façade Zürich São Kraków Dvořák "
+        "Gödel "
         "Brontë Saint-Saëns Bjørk Þórr Ødegaard İstanbul Łódź Nguyễn "
         "東京 物語 千と千尋の神隠し 音楽 映画 小説 北京 故事 Москва Война мир дорога Ελληνικά Αθήνα Ξένια "
-        "서울 한국어 이야기 ภาษาไทย กรุงเทพ عربي القاهرة كتاب עברית ירושלים ספר हिन्दी संगीत कहानी Հայերեն ქართული")
-                                         .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        "서울 한국어 이야기 ภาษาไทย กรุงเทพ عربي القاهرة كتاب עברית ירושלים ספר हिन्दी संगीत कहानी Հայերեն "
+        "ქართული")
+                                        .split(QLatin1Char(' '), Qt::SkipEmptyParts);
     return list;
 }
 
 inline const QStringList& collectorNames()
 {
-    static const QStringList list{
-        "Jane Austen", "Gabriel García Márquez", "村上 春樹", "Фёдор Достоевский", "Chimamanda Ngozi Adichie",
-        "Björk Guðmundsdóttir", "Ennio Morricone", "宮崎 駿", "Zadie Smith", "Ludwig van Beethoven", "黒澤 明",
-        "Agnès Varda", "Orhan Pamuk", "Νίκος Καζαντζάκης", "نجيب محفوظ", "עמוס עוז", "रवीन्द्रनाथ ठाकुर",
-        "봉준호", "王家卫", "Wisława Szymborska", "Halldór Laxness", "Søren Kierkegaard", "Antonín Dvořák"};
+    static const QStringList list { "Jane Austen", "Gabriel García Márquez", "村上 春樹", "Фёдор Достоевский",
+        "Chimamanda Ngozi Adichie", "Björk Guðmundsdóttir", "Ennio Morricone", "宮崎 駿", "Zadie Smith",
+        "Ludwig van Beethoven", "黒澤 明", "Agnès Varda", "Orhan Pamuk", "Νίκος Καζαντζάκης", "نجيب محفوظ",
+        "עמוס עוז", "रवीन्द्रनाथ ठाकुर", "봉준호", "王家卫", "Wisława Szymborska", "Halldór Laxness",
+        "Søren Kierkegaard", "Antonín Dvořák" };
     return list;
 }
 
@@ -173,7 +175,8 @@ inline EncodedPicture smallCover(int seed)
     QImage image(12, 12, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, (x * 7 + y * 13 + seed) % 11 < 3 ? qRgb(200, 40, seed % 256) : qRgb(20, 90 + y, 140));
+            image.setPixel(
+                x, y, (x * 7 + y * 13 + seed) % 11 < 3 ? qRgb(200, 40, seed % 256) : qRgb(20, 90 + y, 140));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -183,13 +186,16 @@ inline EncodedPicture smallCover(int seed)
 
 inline std::shared_ptr<TK3Record> makeCollectorItem(QRandomGenerator& rng, int i, const QDateTime& now)
 {
-    static const qint64 kinds[] = {0, 1, 3, 4, 5, 6, 7};
-    static const char* const roles[] = {"Author", "Editor", "Actor", "Illustrator", "Translator", "Performer"};
-    static const char* const currencies[] = {"USD", "EUR", "GBP", "JPY"};
-    static const char* const conditions[] = {"Mint", "Near mint", "Very good", "Good", "Fair"};
-    static const char* const formats[] = {"Paperback", "Hardcover", "DVD", "Blu-ray", "CD", "Vinyl", "Cartridge"};
-    static const char* const places[] = {"Living room", "Study, shelf 3", "Attic box 12", "Bedroom", "Office"};
-    static const char* const shops[] = {"Librairie du Marché", "Online", "Flea market", "Gift", "本屋"};
+    static const qint64 kinds[] = { 0, 1, 3, 4, 5, 6, 7 };
+    static const char* const roles[]
+        = { "Author", "Editor", "Actor", "Illustrator", "Translator", "Performer" };
+    static const char* const currencies[] = { "USD", "EUR", "GBP", "JPY" };
+    static const char* const conditions[] = { "Mint", "Near mint", "Very good", "Good", "Fair" };
+    static const char* const formats[]
+        = { "Paperback", "Hardcover", "DVD", "Blu-ray", "CD", "Vinyl", "Cartridge" };
+    static const char* const places[]
+        = { "Living room", "Study, shelf 3", "Attic box 12", "Bedroom", "Office" };
+    static const char* const shops[] = { "Librairie du Marché", "Online", "Flea market", "Gift", "本屋" };
     const QStringList& names = collectorNames();
     auto pick = [&rng](const auto& list) { return list[rng.bounded(int(std::size(list)))]; };
     auto chance = [&rng](int percent) { return int(rng.bounded(100)) < percent; };
@@ -219,7 +225,8 @@ inline std::shared_ptr<TK3Record> makeCollectorItem(QRandomGenerator& rng, int i
     }
     if (chance(55)) {
         item->PurchasePrice = rng.bounded(6000) / 100.0;
-        item->PurchasePriceCurrency = item->ListPriceCurrency.isEmpty() ? QStringLiteral("USD") : item->ListPriceCurrency;
+        item->PurchasePriceCurrency
+            = item->ListPriceCurrency.isEmpty() ? QStringLiteral("USD") : item->ListPriceCurrency;
         item->PurchasedFrom = QString::fromUtf8(pick(shops));
     }
     if (chance(72))
@@ -266,7 +273,8 @@ inline std::shared_ptr<TK3Record> makeCollectorItem(QRandomGenerator& rng, int i
         item->EditBook().z_BookAuthor = person;
         item->EditBook().z_BookPages = 100 + rng.bounded(700);
         item->EditBook().z_BookPublisher = collectorPhrase(rng, 6, 20);
-        item->EditBook().z_BookReleasePublication = QDateTime(QDate(1950, 1, 1).addDays(rng.bounded(26000)), QTime(0, 0));
+        item->EditBook().z_BookReleasePublication
+            = QDateTime(QDate(1950, 1, 1).addDays(rng.bounded(26000)), QTime(0, 0));
         if (chance(40))
             item->EditBook().z_BookEdition = QStringLiteral("First edition");
         item->ISBN13 = QString::number(9780000000000LL + rng.bounded(50000000));
@@ -275,13 +283,15 @@ inline std::shared_ptr<TK3Record> makeCollectorItem(QRandomGenerator& rng, int i
         item->EditMovie().z_MovieDirector = person;
         item->EditMovie().z_MovieStudio = collectorPhrase(rng, 6, 20);
         item->EditMovie().z_MovieDuration = 80 + rng.bounded(90);
-        item->EditMovie().z_MovieReleaseTheatre = QDateTime(QDate(1930, 1, 1).addDays(rng.bounded(33000)), QTime(0, 0));
+        item->EditMovie().z_MovieReleaseTheatre
+            = QDateTime(QDate(1930, 1, 1).addDays(rng.bounded(33000)), QTime(0, 0));
         item->EditMovie().z_MovieContentRating = QStringLiteral("PG-13");
         break;
     case TK3Record::KindMusic: {
         item->EditMusic().z_MusicArtist = person;
         item->EditMusic().z_MusicLabel = collectorPhrase(rng, 5, 16);
-        item->EditMusic().z_MusicReleaseOriginal = QDateTime(QDate(1950, 1, 1).addDays(rng.bounded(26000)), QTime(0, 0));
+        item->EditMusic().z_MusicReleaseOriginal
+            = QDateTime(QDate(1950, 1, 1).addDays(rng.bounded(26000)), QTime(0, 0));
         item->EditMusic().z_MusicDiscCount = 1;
         const int tracks = 7 + int(rng.bounded(12));
         for (int t = 0; t < tracks; ++t) {
@@ -311,7 +321,8 @@ inline std::shared_ptr<TK3Record> makeCollectorItem(QRandomGenerator& rng, int i
         break;
     default:
         item->EditMiscellaneous().z_MiscellaneousItemsReleased = now.addDays(-int(rng.bounded(9000)));
-        item->z_MiscellaneousItemsCustomFields = {TK3RecordAdditionalValue(QStringLiteral("Material"), collectorPhrase(rng, 4, 16))};
+        item->z_MiscellaneousItemsCustomFields
+            = { TK3RecordAdditionalValue(QStringLiteral("Material"), collectorPhrase(rng, 4, 16)) };
         break;
     }
     if (chance(19)) {
@@ -328,7 +339,7 @@ inline std::shared_ptr<TK3Record> makeCollectorItem(QRandomGenerator& rng, int i
         item->ProductReviews.append(review);
     }
     if (chance(2))
-        item->AdditionalValues = {TK3RecordAdditionalValue(QStringLiteral("Box"), QString::number(i % 30))};
+        item->AdditionalValues = { TK3RecordAdditionalValue(QStringLiteral("Box"), QString::number(i % 30)) };
     if (i % 10 == 0)
         item->ProductImage = smallCover(i / 10);
     return item;
@@ -339,9 +350,11 @@ enum class Profile { Bench, Collector };
 // The profile STACKHAVEN_BENCH_PROFILE names ("collector"); the bench profile otherwise.
 inline Profile profileFromEnvironment()
 {
-    return qEnvironmentVariable("STACKHAVEN_BENCH_PROFILE").compare(QLatin1String("collector"), Qt::CaseInsensitive) == 0
-               ? Profile::Collector
-               : Profile::Bench;
+    return qEnvironmentVariable("STACKHAVEN_BENCH_PROFILE")
+                .compare(QLatin1String("collector"), Qt::CaseInsensitive)
+            == 0
+        ? Profile::Collector
+        : Profile::Bench;
 }
 
 inline const char* profileName(Profile profile)

@@ -46,7 +46,7 @@ private slots:
         for (const auto& item : items)
             pointers.push_back(item.get());
         qInfo("%d cores, %d items of the %s profile", QThread::idealThreadCount(), kItems,
-              RealisticLibrary::profileName(profile));
+            RealisticLibrary::profileName(profile));
     }
 
     // The steps of the search as the library view runs it (every core), median of several runs.
@@ -54,14 +54,17 @@ private slots:
     {
         const int runs = BenchProcess::stepRuns(15);
         int found = 0;
-        BenchProcess::step("search, no match (zebra)", runs, [&] { found = everyCore(QStringLiteral("zebra")); });
+        BenchProcess::step(
+            "search, no match (zebra)", runs, [&] { found = everyCore(QStringLiteral("zebra")); });
         qInfo("  %d found", found);
-        BenchProcess::step("search, common word (the)", runs, [&] { found = everyCore(QStringLiteral("the")); });
+        BenchProcess::step(
+            "search, common word (the)", runs, [&] { found = everyCore(QStringLiteral("the")); });
         qInfo("  %d found", found);
-        BenchProcess::step("search, a few (García)", runs, [&] { found = everyCore(QStringLiteral("García")); });
+        BenchProcess::step(
+            "search, a few (García)", runs, [&] { found = everyCore(QStringLiteral("García")); });
         qInfo("  %d found", found);
         BenchProcess::step("search, one thread, no match", qMax(1, runs / 5),
-                           [&] { found = oneThread(QStringLiteral("zebra")); });
+            [&] { found = oneThread(QStringLiteral("zebra")); });
     }
 
     void search_data()

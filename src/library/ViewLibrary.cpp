@@ -44,9 +44,9 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -155,8 +155,7 @@ void ForRanges(size_t n, size_t serialBelow, const Work& work)
 
 // A stable sort of many rows: ranges sorted on every core, then merged pairwise, the earlier
 // range first among equals, so the whole stays stable.
-template <typename T, typename Less>
-void StableSortOnEveryCore(std::vector<T>& order, const Less& less)
+template <typename T, typename Less> void StableSortOnEveryCore(std::vector<T>& order, const Less& less)
 {
     const size_t n = order.size();
     const size_t parts = RangeCount(n, 20000);
@@ -206,9 +205,10 @@ quint64 NumberOrder(double number)
 }
 
 // A number's place in a sort, held where the sort moves it: no key is looked up while sorting.
-struct NumberEntry {
+struct NumberEntry
+{
     quint64 order; // NumberOrder of the value
-    bool empty;    // an empty value, after a real one of the same value
+    bool empty; // an empty value, after a real one of the same value
     int row;
 };
 
@@ -919,8 +919,8 @@ ViewLibrary::SortKey ViewLibrary::MakeSortKey(const QVariant& v) const
     return key;
 }
 
-std::vector<int> ViewLibrary::SortedOrder(const std::vector<const LibraryRecordRef*>& rows, const QString& fieldKey,
-                                          qint64 direction) const
+std::vector<int> ViewLibrary::SortedOrder(
+    const std::vector<const LibraryRecordRef*>& rows, const QString& fieldKey, qint64 direction) const
 {
     const size_t n = rows.size();
     // The sort values and their keys of the rows on every core: collation keys are the costly
@@ -929,8 +929,9 @@ std::vector<int> ViewLibrary::SortedOrder(const std::vector<const LibraryRecordR
     bool anyThread = false;
     for (const LibraryRecordRef* row : rows)
         if (row->item) {
-            anyThread = ItemFieldValues::GetDataProviderValueAsClass(*row->item, true, nullptr, fieldKey).VariantType !=
-                        TK3FieldValue::KindUndecided;
+            anyThread = ItemFieldValues::GetDataProviderValueAsClass(*row->item, true, nullptr, fieldKey)
+                            .VariantType
+                != TK3FieldValue::KindUndecided;
             break;
         }
     std::vector<QVariant> values(n);
@@ -961,7 +962,7 @@ std::vector<int> ViewLibrary::SortedOrder(const std::vector<const LibraryRecordR
         if (key.rank == 1)
             texts.push_back(int(i));
         else
-            numbers.push_back({NumberOrder(key.number), key.empty, int(i)});
+            numbers.push_back({ NumberOrder(key.number), key.empty, int(i) });
     }
     if (sign > 0)
         StableSortOnEveryCore(numbers, [](const NumberEntry& a, const NumberEntry& b) {
@@ -971,9 +972,8 @@ std::vector<int> ViewLibrary::SortedOrder(const std::vector<const LibraryRecordR
         StableSortOnEveryCore(numbers, [](const NumberEntry& a, const NumberEntry& b) {
             return a.order != b.order ? a.order > b.order : (a.empty && !b.empty);
         });
-    StableSortOnEveryCore(texts, [&keys, sign](int ia, int ib) {
-        return sign * keys[size_t(ia)].compareText(keys[size_t(ib)]) < 0;
-    });
+    StableSortOnEveryCore(texts,
+        [&keys, sign](int ia, int ib) { return sign * keys[size_t(ia)].compareText(keys[size_t(ib)]) < 0; });
     std::vector<int> order;
     order.reserve(n);
     if (sign < 0)
@@ -1004,8 +1004,8 @@ void ViewLibrary::FillList(ReloadState& state)
     if (mode == 1 || mode == 2) {
         // The canvases get their rows already in the order of the sort key, on every fill.
         std::vector<int> order = coll.SortedColumnProvider.isEmpty()
-                                     ? std::vector<int>()
-                                     : SortedOrder(RowPointers(state.rows), coll.SortedColumnProvider, 1);
+            ? std::vector<int>()
+            : SortedOrder(RowPointers(state.rows), coll.SortedColumnProvider, 1);
         QList<LibraryRecordRef> rows;
         rows.reserve(qsizetype(state.rows.size()));
         for (size_t i = 0; i < state.rows.size(); ++i)
@@ -1026,7 +1026,7 @@ void ViewLibrary::FillList(ReloadState& state)
         std::vector<int> order;
         if (sortColumn >= 0 && n > 1)
             order = SortedOrder(RowPointers(state.rows), coll.Columns.at(sortColumn).DataProvider,
-                                coll.SortedColumnDirection);
+                coll.SortedColumnDirection);
         mRecords.clear();
         mRecords.reserve(n);
         std::vector<qint64> tags(n);

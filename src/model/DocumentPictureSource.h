@@ -59,6 +59,6 @@ private:
     mutable Database m_database; // used under m_mutex only
     QString m_openError;
     mutable QString m_select;
-    mutable int m_spans = 0;         // spans held, under m_mutex
+    mutable int m_spans = 0; // spans held, under m_mutex
     mutable bool m_spanOpen = false; // the span's read is open on m_database
 };

@@ -500,7 +500,8 @@ QVariant GetSortValue(const TK3Record& item, const QString& key)
     // What processField and convertByType make the sort value of, for the arms that take a stored
     // value (or the item's name) as it stands; every other arm, a release date and a person's name
     // that the setting rewrites go the whole way.
-    const bool stored = arm.kind == ArmKind::Stored && !arm.releaseDate && !(arm.personName && parseHumanNames());
+    const bool stored
+        = arm.kind == ArmKind::Stored && !arm.releaseDate && !(arm.personName && parseHumanNames());
     if (!stored && arm.kind != ArmKind::Title)
         return evaluate(item, true, nullptr, key, arm, arm.personName && parseHumanNames()).SortValue;
     const QVariant raw = arm.kind == ArmKind::Title ? QVariant(TK3RecordNaming::GetItemName(item))

@@ -441,8 +441,8 @@ ItemQuickSearch::ItemQuickSearch(const QString& text)
         }
     }
     mFoldedUsable = mFirstCount > 0;
-    if (mFirstCount == 2 && mFirst[0] != mFirst[1] && (mFirst[0] | 0x20) == (mFirst[1] | 0x20) &&
-        (mFirst[0] | 0x20) >= 'a' && (mFirst[0] | 0x20) <= 'z')
+    if (mFirstCount == 2 && mFirst[0] != mFirst[1] && (mFirst[0] | 0x20) == (mFirst[1] | 0x20)
+        && (mFirst[0] | 0x20) >= 'a' && (mFirst[0] | 0x20) <= 'z')
         mFirstAscii = char16_t(mFirst[0] | 0x20);
     for (const QChar c : text) {
         if (c.isSurrogate())
@@ -807,7 +807,8 @@ bool ItemQuickSearch::SlotMatches(const Slot& slot, const TK3Record& item, int k
         const QStringView view(title);
         // Only a "t" or an "a" folds as an article's first letter does: other titles skip the test.
         const char16_t head = char16_t(view.at(0).unicode() | 0x20);
-        const bool the = head == u't' && view.left(4).compare(QLatin1String("The "), Qt::CaseInsensitive) == 0;
+        const bool the
+            = head == u't' && view.left(4).compare(QLatin1String("The "), Qt::CaseInsensitive) == 0;
         if (!the && (head != u'a' || view.left(2).compare(QLatin1String("A "), Qt::CaseInsensitive) != 0))
             return TextMatches(title);
         // The display name is the rest of the title and the article's suffix: a match must begin

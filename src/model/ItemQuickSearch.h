@@ -89,7 +89,7 @@ private:
     bool mHumanNames = false;
     std::array<char16_t, 4> mFirst{}; // the units a match can begin with (mFirstCount of them)
     int mFirstCount = 0;              // 0: no such test
-    char16_t mFirstAscii = 0;         // the first units are an ASCII letter's two cases: its small one
+    char16_t mFirstAscii = 0; // the first units are an ASCII letter's two cases: its small one
     QList<char16_t> mFolded;          // the search text case-folded unit by unit
     // The longest piece of the search text without a separator of the part lists: a match in a
     // part list's text needs it within one part. Null when that is the whole text or nothing.

@@ -396,7 +396,7 @@ private slots:
     {
         QFETCH(QString, key);
         QList<ItemPtr> items;
-        const double prices[] = {0.0, -0.0, -2.5, 3.0, 1e300, -1e-300, 3.0, 0.0, 17.25};
+        const double prices[] = { 0.0, -0.0, -2.5, 3.0, 1e300, -1e-300, 3.0, 0.0, 17.25 };
         for (int n = 0; n < 30000; ++n) {
             auto item = makeItem(QStringLiteral("i%1").arg(n), TK3Record::KindBook, QStringLiteral("T"));
             item->ListPrice = prices[(n * 7) % 9];
@@ -410,7 +410,7 @@ private slots:
         }
         doc().SetItems(items);
         auto coll = builtIn("BOOKS");
-        coll->Columns = {TK3CollectionColumn("Title", 200), TK3CollectionColumn(key, 100)};
+        coll->Columns = { TK3CollectionColumn("Title", 200), TK3CollectionColumn(key, 100) };
         coll->SortedColumnProvider = QStringLiteral("Summary"); // shown by no column: the rows' own order
         show(coll);
         const QStringList base = shownIDs();
@@ -418,21 +418,25 @@ private slots:
         QHash<QString, ItemPtr> byID;
         for (const ItemPtr& item : std::as_const(items))
             byID.insert(item->UniqueID, item);
-        for (const qint64 direction : {qint64(1), qint64(-1)}) {
+        for (const qint64 direction : { qint64(1), qint64(-1) }) {
             // The rule: a number by value, an empty value as 0 after a real 0; ties keep their order.
-            struct Row {
+            struct Row
+            {
                 double number;
                 bool empty;
                 QString id;
             };
             std::vector<Row> rows;
             for (const QString& id : base) {
-                const QVariant v = ItemFieldValues::GetDataProviderValueAsClass(*byID.value(id), true, nullptr, key).SortValue;
+                const QVariant v
+                    = ItemFieldValues::GetDataProviderValueAsClass(*byID.value(id), true, nullptr, key)
+                          .SortValue;
                 const bool empty = !v.isValid();
-                rows.push_back({empty ? 0.0 : v.toDouble(), empty, id});
+                rows.push_back({ empty ? 0.0 : v.toDouble(), empty, id });
             }
             std::stable_sort(rows.begin(), rows.end(), [direction](const Row& a, const Row& b) {
-                int r = a.number != b.number ? (a.number < b.number ? -1 : 1) : (a.empty != b.empty ? (a.empty ? 1 : -1) : 0);
+                int r = a.number != b.number ? (a.number < b.number ? -1 : 1)
+                                             : (a.empty != b.empty ? (a.empty ? 1 : -1) : 0);
                 return direction * r < 0;
             });
             QStringList expected;

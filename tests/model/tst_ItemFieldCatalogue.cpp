@@ -276,7 +276,7 @@ private slots:
         CorePreferences::SetPrefsValue(QStringLiteral("ParseHumanNames"), humanNames, false);
         const QStringList keys = ItemFieldCatalogue::GetAllDataProviders(false, -1, false, false, false);
         QVERIFY(keys.size() > 100);
-        for (const qint64 kind : {0, 1, 3, 4, 5, 6, 7}) {
+        for (const qint64 kind : { 0, 1, 3, 4, 5, 6, 7 }) {
             TK3Record item(kind);
             if (filled) {
                 int n = 0;
@@ -285,7 +285,9 @@ private slots:
                     using PK = TK3Record::PropertyKind;
                     switch (property.kind) {
                     case PK::Text:
-                        item.SetText(property, n % 3 ? QStringLiteral("Jean Émile %1\nLast").arg(n) : QStringLiteral("%1.5").arg(n));
+                        item.SetText(property,
+                            n % 3 ? QStringLiteral("Jean Émile %1\nLast").arg(n)
+                                  : QStringLiteral("%1.5").arg(n));
                         break;
                     case PK::Date:
                         item.Edit<QDateTime>(property) = QDateTime(QDate(2019, 1 + n % 9, 12), QTime(8, 30));
@@ -313,8 +315,12 @@ private slots:
             for (const QString& key : keys) {
                 const QVariant expected = GetDataProviderValueAsClass(item, true, nullptr, key).SortValue;
                 const QVariant sort = GetSortValue(item, key);
-                QVERIFY2(sort == expected && sort.typeId() == expected.typeId() && sort.isValid() == expected.isValid(),
-                         qPrintable(QStringLiteral("%1 of kind %2: %3 against %4").arg(key).arg(kind).arg(sort.toString(), expected.toString())));
+                QVERIFY2(sort == expected && sort.typeId() == expected.typeId()
+                        && sort.isValid() == expected.isValid(),
+                    qPrintable(QStringLiteral("%1 of kind %2: %3 against %4")
+                                   .arg(key)
+                                   .arg(kind)
+                                   .arg(sort.toString(), expected.toString())));
             }
         }
     }
