@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev libssl-dev libpugixml-dev libzxing-dev qtkeychain-qt6-dev libbenchmark-dev
   qt6-image-formats-plugins
   xvfb xauth x11-utils fonts-dejavu-core tzdata
+  desktop-file-utils shared-mime-info
 )
 
 missing=()

@@ -40,10 +40,16 @@
 #include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrinter>
+#include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -355,10 +361,56 @@ void App::EventLoadedPrefs()
         else
             Event_OpenDocument(file);
     }
+    runStartupURLsOnceShown();
+}
+
+bool App::libraryWindowOpen()
+{
+    for (QWidget* w : WindowListQOZ::Windows()) {
+        auto* window = qobject_cast<wndLibrary*>(w);
+        if (window && !window->ClosedForSureQOZ)
+            return true;
+    }
+    return false;
+}
+
+void App::runStartupURLsOnceShown()
+{
+    if (pendingURLs.isEmpty())
+        return;
+    // The URL commands act on the rearmost shown library: the documents opened at start are
+    // shown first. Each window that is still being set up is waited for, one after the other.
+    for (QWidget* w : WindowListQOZ::Windows()) {
+        auto* window = qobject_cast<wndLibrary*>(w);
+        if (!window || window->ClosedForSureQOZ || !window->tmrFullyLoaded || !window->tmrFullyLoaded->isActive())
+            continue;
+        if (startupURLWaiter)
+            return; // already waiting for a window
+        // One waiter for the one window: whichever of its signals comes first ends the wait.
+        QObject* waiter = new QObject(this);
+        startupURLWaiter = waiter;
+        QPointer<App> self(this);
+        const auto resume = [self, waiter] {
+            if (!self || self->startupURLWaiter != waiter)
+                return;
+            waiter->deleteLater();
+            self->startupURLWaiter = nullptr;
+            self->runStartupURLsOnceShown();
+        };
+        connect(window, &wndLibrary::OpeningFinished, startupURLWaiter, resume, Qt::QueuedConnection);
+        connect(window, &WindowQOZ::closedQOZ, startupURLWaiter, resume, Qt::QueuedConnection);
+        connect(window, &QObject::destroyed, startupURLWaiter, resume, Qt::QueuedConnection);
+        return;
+    }
     const QStringList urls = pendingURLs;
     pendingURLs.clear();
     for (const QString& url : urls)
         HandleLoadURL(url);
+    // A start with URL commands and no document must not end as a process without a window (an
+    // unknown command does nothing, a command that needs a library reports that none is open):
+    // when the commands left no library open, the start goes on as one without arguments does.
+    if (!libraryWindowOpen())
+        Event_NewDocument();
 }
 
 void App::AppInitFailed(const QString& message)
@@ -435,8 +487,9 @@ wndLibrary* App::LibraryWindowForFile(const FolderItem& file) const
         if (!window || window->ClosedForSureQOZ)
             continue;
         const FolderItem shown = window->GetWindowFileQOZ();
-        // Paths compare as the platform compares them: "a.tk3" and "A.tk3" are two files on Linux.
-        if (!shown.isNull() && shown.exists() && FolderItemExtension::IsSameFileQOZ(shown, file))
+        // One document, however it is reached: a link and its target are one file; paths compare
+        // as the platform compares them, so "a.tk3" and "A.tk3" are two files on Linux.
+        if (!shown.isNull() && shown.exists() && shown.isSameDocument(file))
             return window;
     }
     return nullptr;
@@ -556,7 +609,7 @@ void App::RebuildRecentMenu()
     const QList<std::shared_ptr<SmartFolderItemQOZ>>& list = recent.RecentFiles;
     for (qsizetype i = list.size() - 1; i >= 0; --i) {
         auto* entry = new MenuItem_Recent(menu);
-        entry->setText(list.at(i) ? list.at(i)->GetFileDisplayName() : QStringLiteral("unknown"));
+        entry->setText(MenuBarMain::CaptionFromName(list.at(i) ? list.at(i)->GetFileDisplayName() : QStringLiteral("unknown")));
         entry->SetFileReference(list.at(i));
         entry->setEnabled(true);
         menu->addAction(entry);
@@ -737,6 +790,69 @@ bool App::PerformAlmostQuit()
     if (!QuitWithoutSaving)
         CorePreferences::Save();
     return true;
+}
+
+bool App::HasUnsavedChanges() const
+{
+    for (QWidget* w : WindowListQOZ::Windows()) {
+        const auto* window = qobject_cast<WindowQOZ*>(w);
+        if (window && window->ClosedForSureQOZ)
+            continue;
+        if (w->isWindowModified())
+            return true;
+    }
+    return false;
+}
+
+int App::TerminatedExitCode()
+{
+    return 128 + SIGTERM;
+}
+
+void App::Event_TerminationRequested()
+{
+    if (HasUnsavedChanges()) {
+        forceExit(TerminatedExitCode());
+        return;
+    }
+    RequestQuit();
+}
+
+namespace {
+
+// The signal handler may only write to a pipe; the event loop reads it.
+int terminationPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const int saved = errno;
+    const char byte = 't';
+    [[maybe_unused]] const ssize_t written = ::write(terminationPipe[1], &byte, 1);
+    errno = saved;
+}
+
+} // namespace
+
+void App::InstallTerminationHandler()
+{
+    if (terminationPipe[0] >= 0)
+        return;
+    if (::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        terminationPipe[0] = terminationPipe[1] = -1;
+        return;
+    }
+    auto* notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        char bytes[16];
+        while (::read(terminationPipe[0], bytes, sizeof(bytes)) > 0) {
+        }
+        Event_TerminationRequested();
+    });
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGTERM, &action, nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -63,8 +63,9 @@ public:
     void _ApplicationAddMenuHandlers();
     // The start-up sequence; false when a phase refused to go on (it has shown its message).
     bool Event_Open();
-    // End of start-up: the home document when asked for, then the documents and URL commands that
-    // arrived meanwhile.
+    // End of start-up: the home document when asked for, then the documents that arrived
+    // meanwhile; the URL commands that arrived meanwhile run once those documents are shown, and
+    // when they leave no library open, a new library opens.
     void EventLoadedPrefs();
     // A start-up check failed: show the message (when any) and end the process with exit code 1.
     void AppInitFailed(const QString& message);
@@ -122,6 +123,18 @@ public:
     // stops it and answers false: the quit is cancelled and nothing is lost.
     bool PerformAlmostQuit();
     bool QuitWithoutSaving = false;
+    // Whether any window holds changes that are not saved.
+    bool HasUnsavedChanges() const;
+    // The system asks the program to end (SIGTERM, as at logout or shutdown). With nothing unsaved
+    // it quits as the Quit command does, which removes its temporary folder. Otherwise nobody may
+    // be there to answer the save questions: the process ends at once, without a word, and leaves
+    // its temporary folder with the working copies to the next start's sweep.
+    void Event_TerminationRequested();
+    // Routes SIGTERM to Event_TerminationRequested through the event loop (once per process).
+    void InstallTerminationHandler();
+    // The exit code of a run that SIGTERM ended while something was unsaved (the shell's
+    // convention for a run ended by that signal).
+    static int TerminatedExitCode();
 
     // ---- auto-save and loan calendars ----
     TimerAutoSave* tmrAutoSave() const { return autoSave; }
@@ -161,11 +174,16 @@ private:
     void startupRequestQueued(const FolderItem& file);
     void openDocumentNow(const FolderItem& file);
     void installLastWindowQuit();
+    // Runs the URL commands that came with the start once every library window opened at start
+    // is shown; then opens a new library when none is open.
+    void runStartupURLsOnceShown();
+    static bool libraryWindowOpen();
     static void forceExit(int code);
     static bool confirm(const QString& text);
 
     AppRecentFiles recent;
     TimerAutoSave* autoSave = nullptr;
     QStringList pendingURLs; // URL commands that arrived before the start-up finished
+    QObject* startupURLWaiter = nullptr; // while the start-up URL commands wait for a window
     bool quitting = false;
 };

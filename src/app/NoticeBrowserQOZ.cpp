@@ -1,5 +1,6 @@
 #include "NoticeBrowserQOZ.h"
 
+#include "HTMLViewerQOZ.h"
 #include "URLOpenerQOZ.h"
 
 NoticeBrowserQOZ::NoticeBrowserQOZ(QWidget* parent)
@@ -13,7 +14,9 @@ NoticeBrowserQOZ::NoticeBrowserQOZ(QWidget* parent)
 
 void NoticeBrowserQOZ::LoadTemporaryPageQOZ(const QString& html)
 {
-    setHtml(html);
+    // The page came from the network: a deep or huge one would hold the program at every start
+    // (an unacknowledged notice comes back each time), so it is laid out only within bounds.
+    HTMLViewerQOZ::SetBoundedHtmlQOZ(this, html);
 }
 
 QVariant NoticeBrowserQOZ::loadResource(int type, const QUrl& name)

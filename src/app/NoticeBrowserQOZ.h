@@ -12,7 +12,8 @@ class NoticeBrowserQOZ : public QTextBrowser
 public:
     explicit NoticeBrowserQOZ(QWidget* parent = nullptr);
 
-    // Replaces the shown page.
+    // Replaces the shown page; a page too large or too deeply nested to lay out is shown as its
+    // plain text, cut short.
     void LoadTemporaryPageQOZ(const QString& html);
 
     QVariant loadResource(int type, const QUrl& name) override;

@@ -66,7 +66,7 @@ void TimerAutoSave::Event_Action()
         if (const Saver& s = saver())
             s(window, file);
         else
-            window->SaveDocument(file, false);
+            window->AutoSaveDocument();
     }
     firing = false;
 }

@@ -21,6 +21,8 @@ int main(int argc, char* argv[])
 
     CoreFileTypes::_Initialize();
     App app;
+    // A logout or shutdown ends the run as Quit does when nothing is unsaved.
+    app.InstallTerminationHandler();
     // The one menu bar, built once; every window shows it through a bar of its own.
     MenuBarMain::Shared();
     app._ApplicationAddMenuHandlers();

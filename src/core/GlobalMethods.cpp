@@ -286,6 +286,11 @@ QString HTMLToTextQOZ(const QString& html)
     return decodeEntities(text);
 }
 
+QString DecodeHTMLEntities(const QString& text)
+{
+    return decodeEntities(text);
+}
+
 bool LeftMatchQOZ(const QString& text, const QString& prefix)
 {
     return text.startsWith(prefix, Qt::CaseInsensitive);

@@ -52,6 +52,8 @@ void KillExternalQOZ(ThreadQOZ* thread);
 // HTML made plain text: line breaks of the source dropped, <br> as line endings, tags removed,
 // character references and common named entities decoded.
 QString HTMLToTextQOZ(const QString& html);
+// Character references and common named entities decoded, once; nothing else changed.
+QString DecodeHTMLEntities(const QString& text);
 // Prefix and suffix tests that ignore letter case; an empty prefix or suffix always matches.
 bool LeftMatchQOZ(const QString& text, const QString& prefix);
 bool RightMatchQOZ(const QString& text, const QString& suffix);

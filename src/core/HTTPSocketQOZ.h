@@ -86,6 +86,9 @@ public:
     // The address the running or last request was last sent to: after redirections, the one that
     // delivered the answer (the events name the address first asked for).
     QUrl LastLegAddress() const { return m_legUrl; }
+    // The method of that last leg: a POST answered with 301, 302 or 303 goes on as a GET without
+    // its body, so the answer then is not the answer to what was posted. Empty before any request.
+    QByteArray LastLegMethod() const { return m_verb; }
 
     // The time-out used where none is given (the forms without one, a synchronous 0), in seconds.
     static constexpr int DefaultTimeout = 60;

@@ -1,5 +1,6 @@
 #include "ThreadQOZ.h"
 
+#include "AlternateSignalStack.h"
 #include "Logging.h"
 
 #include <chrono>
@@ -27,6 +28,7 @@ ThreadQOZ::~ThreadQOZ()
 
 void ThreadQOZ::run()
 {
+    AlternateSignalStack::EnsureForCurrentThread();
     Fresh = false;
     try {
         Run();

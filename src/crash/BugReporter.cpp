@@ -31,7 +31,7 @@ bool hooksInstalled = false;
 QString crashLogFolder;
 CrashWindowPresenter crashWindowPresenter;
 
-void showBugReporterWindow(const QString& crashLog, int reporterStyle)
+void showBugReporterWindow(const QString& crashLog, int reporterStyle, const FolderItem& crashLogFile)
 {
     if (reporterStyle == -1) {
         wndBugReporter window;
@@ -45,6 +45,7 @@ void showBugReporterWindow(const QString& crashLog, int reporterStyle)
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->myBugReporter()->TheCrashLog = crashLog;
     window->myBugReporter()->ReporterStyle = reporterStyle;
+    window->myBugReporter()->CrashLogFileQOZ = crashLogFile;
     window->myBugReporter()->ConfigureControls();
     window->Show(QString(), false);
 }
@@ -71,10 +72,17 @@ void CrashLogCheck()
     if (file.isNull() || !file.exists())
         return;
     QString text;
-    if (!ReadAndRemoveCrashReportFile(file, text) || text.trimmed().isEmpty())
+    if (!ReadCrashLogFile(file, text))
         return;
+    if (text.trimmed().isEmpty()) {
+        QFile::remove(file.path()); // nothing to offer: a report cut short before its first line
+        return;
+    }
     Log(QStringLiteral("A crash report of an earlier run was found."));
-    (crashWindowPresenter ? crashWindowPresenter : showBugReporterWindow)(text, 1);
+    if (crashWindowPresenter)
+        crashWindowPresenter(text, 1);
+    else
+        showBugReporterWindow(text, 1, file);
 }
 
 void ShowInteractiveBugReporter()
@@ -116,7 +124,10 @@ void HandleCrash(const QString& description, const std::exception* exception, co
     const QString text = CrashReportText(description, exception, CurrentCallStack(), crashReportFile, extraDetails);
     xBugReporterBuffer.reset();
     qCWarning(lcStackhaven).noquote() << text;
-    (crashWindowPresenter ? crashWindowPresenter : showBugReporterWindow)(text, -1);
+    if (crashWindowPresenter)
+        crashWindowPresenter(text, -1);
+    else
+        showBugReporterWindow(text, -1, FolderItem());
 }
 
 QString CrashReportText(const QString& description, const std::exception* exception, const QStringList& stack,
@@ -152,12 +163,27 @@ QString CrashReportText(const QString& description, const std::exception* except
 
 bool ReadAndRemoveCrashReportFile(const FolderItem& file, QString& text)
 {
-    text.clear();
-    if (!FolderItemExtension::ReadContentsSmartQOZ(file, text, QByteArray(), false, true, true))
+    if (!ReadCrashLogFile(file, text))
         return false;
     // A file-system error while deleting is of no further concern: the report has been read.
     QFile::remove(file.path());
     return true;
+}
+
+bool ReadCrashLogFile(const FolderItem& file, QString& text)
+{
+    text.clear();
+    return FolderItemExtension::ReadContentsSmartQOZ(file, text, QByteArray(), false, true, true);
+}
+
+void DropOfferedCrashLog(const FolderItem& file, const QString& offeredText)
+{
+    if (file.isNull() || !file.exists())
+        return;
+    QString current;
+    if (!ReadCrashLogFile(file, current) || current != offeredText)
+        return;
+    QFile::remove(file.path());
 }
 
 QString GetExceptionName(const std::exception& exception)

@@ -27,7 +27,9 @@ namespace BugReporter {
 // installs no second hook.
 void Initialize();
 // Run once at start-up after the settings are loaded: offers the report a native fault of an
-// earlier run left behind (the crash-log window). Does nothing when there is none.
+// earlier run left behind (the crash-log window). Does nothing when there is none. The file stays
+// until the server confirms the report or the user saves it; closing the offer without trying to
+// send it drops it (see DropOfferedCrashLog), anything else offers it again at the next start.
 void CrashLogCheck();
 // Help > "Contact Support...": opens a new, non-modal contact-support window.
 void ShowInteractiveBugReporter();
@@ -49,6 +51,11 @@ QString CrashReportText(const QString& description, const std::exception* except
 // Reads the text of a crash report file; the file is deleted only once it has been read, so a
 // report that cannot be read now is still there to be read later.
 bool ReadAndRemoveCrashReportFile(const FolderItem& file, QString& text);
+// Reads the text of the crash log file and leaves the file where it is.
+bool ReadCrashLogFile(const FolderItem& file, QString& text);
+// The offered report is dealt with (sent, saved or dismissed): removes its file, unless the file no
+// longer holds that report (a later crash wrote a new one there, which is kept for its own offer).
+void DropOfferedCrashLog(const FolderItem& file, const QString& offeredText);
 
 // The full class name of the exception ("NilObjectException").
 QString GetExceptionName(const std::exception& exception);

@@ -7,6 +7,7 @@
 #include "UniversalExtension.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -96,6 +97,23 @@ QString stamp(const QDateTime& value)
     return ExtensionDate::ISO8601TimeStampQOZ(value);
 }
 
+// A path as the profile shows it: the home folder, which names the user, written as "~".
+// Both spellings of the home folder count: the one the environment gives and the one with its
+// links resolved, which a resolved path (the executable's) begins with.
+QString anonymousPath(const QString& path)
+{
+    const QString clean = QDir::cleanPath(path);
+    for (const QString& home : {QDir::cleanPath(QDir::homePath()), QDir(QDir::homePath()).canonicalPath()}) {
+        if (home.isEmpty() || home == QLatin1String("/"))
+            continue;
+        if (clean == home)
+            return QStringLiteral("~");
+        if (clean.startsWith(home + QLatin1Char('/')))
+            return QStringLiteral("~") + clean.mid(home.size());
+    }
+    return path;
+}
+
 } // namespace
 
 QString GetSystemProfile(bool includeDetails, bool quiet)
@@ -114,8 +132,8 @@ QString GetSystemProfile(bool includeDetails, bool quiet)
     lines << QStringLiteral("Runtime.MemoryUsed: ") + size(double(quint64(heap.uordblks)));
     lines << QStringLiteral("Runtime.ObjectCount: ") + QString::number(qint64(heap.ordblks));
     lines << QStringLiteral("User Library: ")
-            + FolderItemExtension::PathQOZ(
-                FolderItem(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)), false);
+            + anonymousPath(FolderItemExtension::PathQOZ(
+                FolderItem(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)), false));
 
     lines << QString() << QStringLiteral("==> Version Information <==");
     lines << QStringLiteral("Long Version: ") + GlobalMethods::GetBundleName() + QLatin1Char(' ')
@@ -124,10 +142,9 @@ QString GetSystemProfile(bool includeDetails, bool quiet)
     lines << QStringLiteral("Package Info: ") + GlobalMethods::GetBundleName();
     lines << QStringLiteral("Build Date: ") + stamp(buildDateTime());
 
-    // The report form calls the profile anonymous: no computer name, full user name or command
-    // line here.
+    // The report form calls the profile anonymous: no computer name, user name (login or full) or
+    // command line here.
     lines << QString() << QStringLiteral("==> Host Information <==");
-    lines << QStringLiteral("Short Username: ") + qEnvironmentVariable("USER");
     lines << QStringLiteral("OS Name: ") + QSysInfo::prettyProductName();
     lines << QStringLiteral("OS Version: ") + GlobalMethods::GetSystemVersion(false);
     lines << QStringLiteral("64bit Windows: False");
@@ -139,7 +156,8 @@ QString GetSystemProfile(bool includeDetails, bool quiet)
     if (!executablePath.isEmpty() && executable.exists()) {
         const QDateTime created = executable.birthTime().isValid() ? executable.birthTime() : executable.lastModified();
         lines << QStringLiteral("Executable Name: ") + executable.fileName();
-        lines << QStringLiteral("Executable Path: ") + FolderItemExtension::PathQOZ(FolderItem(executablePath), false);
+        lines << QStringLiteral("Executable Path: ")
+                + anonymousPath(FolderItemExtension::PathQOZ(FolderItem(executablePath), false));
         lines << QStringLiteral("Executable Size: ") + byteCount(double(quint64(executable.size())));
         lines << QStringLiteral("Executable Modification Date: ") + stamp(executable.lastModified());
         lines << QStringLiteral("Executable Creation Date: ") + stamp(created);

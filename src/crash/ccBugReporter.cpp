@@ -24,6 +24,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -317,6 +318,8 @@ void ccBugReporter::Resized()
 
 void ccBugReporter::btnSubmitReport_Action()
 {
+    // From the first press on, the user wants the report sent: it is kept until it is.
+    m_sendTried = true;
     if (txtEMail->text().trimmed().isEmpty()) {
         CoreBasicUI::MsgBoxQOZ(
             QStringLiteral("Sorry, we cannot submit this report as you have not specified an e-mail address, and we "
@@ -385,15 +388,78 @@ void ccBugReporter::sktReport_ContentReceived(const QString& address, qint64 sta
     // Only a successful answer that says so counts: an error page or "Upload unsuccessful" is no
     // confirmation.
     static const QString word = QStringLiteral("success");
+    const QString headline = QStringLiteral("Report failed to be submitted!\n\n");
+    // Only the answer to the POST that carried the form counts. A redirection that turned it into
+    // a GET (301, 302, 303) fetched another page, whatever that page says: the form was not taken.
+    if (sktReport->LastLegMethod() != "POST") {
+        panMain->setCurrentIndex(0);
+        QUrl where = sktReport->LastLegAddress();
+        where.setQuery(QString());
+        where.setFragment(QString());
+        CoreBasicUI::MsgBoxQOZ(headline
+                                   + GlobalLocalization::LocalizeQOZ(
+                                       QStringLiteral("The server sent the report on to another page (^0) instead of "
+                                                      "taking it."),
+                                       {where.toDisplayString()}),
+                               false, true, false, nullptr);
+        return;
+    }
     const QString answer = content.trimmed();
     if (status < 200 || status > 299 || !answer.startsWith(word, Qt::CaseInsensitive)) {
         panMain->setCurrentIndex(0);
-        CoreBasicUI::MsgBoxQOZ(QStringLiteral("Report failed to be submitted!\n\n") + content, false, true, false, nullptr);
+        CoreBasicUI::MsgBoxQOZ(headline + AnswerExcerptQOZ(content), false, true, false, nullptr);
         return;
     }
     const qsizetype next = answer.indexOf(word, word.size(), Qt::CaseInsensitive);
     SupportTicketLink = answer.mid(word.size(), next < 0 ? -1 : next - word.size()).trimmed();
     panMain->setCurrentIndex(2);
+    crashLogDealtWith();
+}
+
+QString ccBugReporter::AnswerExcerptQOZ(const QString& content)
+{
+    // Only the beginning is looked at: the work stays small however large the answer is.
+    constexpr qsizetype kLookedAt = 64 * 1024;
+    QString text = content.left(kLookedAt);
+    static const QRegularExpression tag(QStringLiteral("<[A-Za-z!/?][^>]*>"));
+    const bool markup = text.contains(tag);
+    QStringList lines;
+    if (markup) {
+        if (content.size() > kLookedAt) {
+            // Cut inside a tag: the rest of it is not text.
+            const qsizetype open = text.lastIndexOf(QLatin1Char('<'));
+            if (open >= 0 && text.indexOf(QLatin1Char('>'), open) < 0)
+                text.truncate(open);
+        }
+        // An error page: its text, one line per block, without scripts and style sheets.
+        static const QRegularExpression hidden(QStringLiteral("<(script|style)\\b[^>]*>.*?(</\\1\\s*>|$)"),
+                                               QRegularExpression::CaseInsensitiveOption
+                                                   | QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression block(
+            QStringLiteral("<br\\s*/?>|</(p|div|h[1-6]|li|tr|title|pre|table|ul|ol|dd|dt|header|footer)\\s*>"),
+            QRegularExpression::CaseInsensitiveOption);
+        text.remove(hidden);
+        for (const QString& piece : text.split(block))
+            lines << GlobalMethods::HTMLToTextQOZ(piece).split(QLatin1Char('\n'));
+    } else {
+        lines = text.split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n")));
+    }
+    for (QString& line : lines) {
+        for (QChar& c : line) {
+            if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+                c = QLatin1Char(' ');
+        }
+        line = markup ? line.simplified() : line.trimmed();
+    }
+    lines.removeAll(QString());
+    QString excerpt = lines.join(QLatin1Char('\n'));
+    if (excerpt.size() > kAnswerExcerptLength || content.size() > kLookedAt) {
+        qsizetype cut = qMin(excerpt.size(), kAnswerExcerptLength);
+        if (cut > 0 && excerpt.at(cut - 1).isHighSurrogate())
+            --cut;
+        excerpt = excerpt.left(cut).trimmed() + QChar(0x2026);
+    }
+    return excerpt;
 }
 
 void ccBugReporter::sktReport_Error(const RuntimeException& error)
@@ -416,8 +482,25 @@ void ccBugReporter::btnSaveReport_Action()
     if (file.isNull())
         return;
     const QString text = BugReporter::GetSystemProfile(false, false) + QStringLiteral("\n\n") + TheCrashLog;
-    if (!FolderItemExtension::SaveInfoToFileQOZ(file, text, true))
+    if (!FolderItemExtension::SaveInfoToFileQOZ(file, text, true)) {
         CoreBasicUI::MsgBoxQOZ(QStringLiteral("Failed to save crash report!"), false, true, false, nullptr);
+        return;
+    }
+    crashLogDealtWith();
+}
+
+void ccBugReporter::crashLogDealtWith()
+{
+    if (CrashLogFileQOZ.isNull())
+        return;
+    BugReporter::DropOfferedCrashLog(CrashLogFileQOZ, TheCrashLog);
+    CrashLogFileQOZ = FolderItem();
+}
+
+void ccBugReporter::OfferDismissedQOZ()
+{
+    if (!m_sendTried)
+        crashLogDealtWith();
 }
 
 void ccBugReporter::btnViewReport_Action()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ContainerQOZ.h"
+#include "FolderItem.h"
 
 #include <QList>
 #include <QRect>
@@ -42,11 +43,22 @@ public:
 
     QString TheCrashLog;
     qint64 ReporterStyle = 0;
+    // The file a crash-log offer (mode 1) took TheCrashLog from. The file stays until the server
+    // confirms the report or the user saves it, so a failed send is offered again at the next start.
+    FolderItem CrashLogFileQOZ;
 
     void ConfigureControls();
     void RepositionControls();
     // The window that holds the pane is closing: stops the timer, the worker and the socket.
     void Event_Close();
+    // The user closed the window (not the program's quit): an offered crash log that the user
+    // never tried to send is dropped.
+    void OfferDismissedQOZ();
+
+    // What an answer that is no confirmation shows of itself: a short plain-text excerpt, since a
+    // server's error page may be megabytes of markup.
+    static QString AnswerExcerptQOZ(const QString& content);
+    static constexpr qsizetype kAnswerExcerptLength = 400;
 
     // The server that receives reports: the setting, with its default.
     static QString ReportHostSettingKey();
@@ -119,10 +131,12 @@ private:
     void cvsAppIcon_Open();
     void cvsSmile_Open();
     void sendReport();
+    void crashLogDealtWith();
 
     QLabel* m_lblBigInfo[2] = {nullptr, nullptr};
     QList<Anchored> m_anchored;
     std::unique_ptr<ThreadSystemReport> xSystemProfilerThread;
     QString SupportTicketLink;
     bool m_closed = false;
+    bool m_sendTried = false;
 };

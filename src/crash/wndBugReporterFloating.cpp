@@ -16,7 +16,15 @@ wndBugReporterFloating::wndBugReporterFloating(QWidget* parent)
     SetHasMaximizeBoxQOZ(true);
 }
 
+bool wndBugReporterFloating::CancelClose(bool appQuitting)
+{
+    m_closedByQuit = appQuitting;
+    return false;
+}
+
 void wndBugReporterFloating::Close()
 {
+    if (!m_closedByQuit)
+        m_pane->OfferDismissedQOZ();
     m_pane->Event_Close();
 }

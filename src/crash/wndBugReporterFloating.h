@@ -16,8 +16,11 @@ public:
     ccBugReporter* myBugReporter() const { return m_pane; }
 
 protected:
+    bool CancelClose(bool appQuitting) override;
     void Close() override;
 
 private:
     ccBugReporter* m_pane;
+    // The close comes from the program's quit, not from the user: the offer stays for the next start.
+    bool m_closedByQuit = false;
 };

@@ -1,5 +1,6 @@
 #include "ViewCollections.h"
 
+#include "AlternateSignalStack.h"
 #include "ItemFieldArms.h"
 #include "ItemSmartMatch.h"
 #include "LibraryDocument.h"
@@ -212,7 +213,7 @@ public:
         }
         mTallies.assign(size_t(workers + 1), std::vector<qint64>(size_t(collections.size()), 0));
         for (int w = 1; w <= workers; ++w)
-            mThreads.emplace_back([this, w] { count(size_t(w)); });
+            mThreads.push_back(AlternateSignalStack::StartThread([this, w] { count(size_t(w)); }));
     }
     ~SmartCountWorkers() { Finish(); }
 

@@ -1,5 +1,6 @@
 #include "ViewLibrary.h"
 
+#include "AlternateSignalStack.h"
 #include "Engine.h"
 #include "ExtensionGraphicsDraw.h"
 #include "GlobalMethods.h"
@@ -147,7 +148,7 @@ void ForRanges(size_t n, size_t serialBelow, const Work& work)
     const size_t chunk = (n + threads - 1) / threads;
     std::vector<std::thread> workers;
     for (size_t t = 1; t < threads; ++t)
-        workers.emplace_back(work, qMin(n, t * chunk), qMin(n, (t + 1) * chunk), t);
+        workers.push_back(AlternateSignalStack::StartThread(work, qMin(n, t * chunk), qMin(n, (t + 1) * chunk), t));
     work(size_t(0), qMin(n, chunk), size_t(0));
     for (std::thread& w : workers)
         w.join();

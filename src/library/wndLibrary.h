@@ -26,6 +26,7 @@ class QStackedWidget;
 class QTimer;
 class ViewCollections;
 class ViewLibrary;
+class wndSaveWarning;
 
 // The steps of opening a document into a window, timed: one line per step with its wall and CPU
 // time. Off unless enabled, e.g. QT_LOGGING_RULES="stackhaven.opening.debug=true".
@@ -247,7 +248,23 @@ public:
     // A document that cannot be opened is reported and the window closes itself.
     void LoadFile(const FolderItem& file, bool flag = false);
     // Saves the whole document to file (as a copy, or adopting the file); true when written.
+    // One document has one writer: before anything is written the save asks whether to replace
+    // an existing file other than the window's own that the ".tk3" name settles on, shows
+    // wndSaveWarning when the window's file was written by someone else since this window read or
+    // wrote it, and refuses a file another window shows or one the user may not write.
     bool SaveDocument(const FolderItem& file, bool copy);
+    // The auto-save of this window: SaveDocument on its own file, copy false, but never with a
+    // question or a message for what the checks above refuse: such a save is skipped and the
+    // window stays changed. False when nothing was written.
+    bool AutoSaveDocument();
+    // The question whether to replace an existing file; true to replace. Tests install their own;
+    // the default is a window-modal message box.
+    using ReplaceQuestionPresenter = std::function<bool(wndLibrary* window, const FolderItem& existing)>;
+    static ReplaceQuestionPresenter SetReplaceQuestionPresenter(ReplaceQuestionPresenter presenter);
+    // Shows the filled save warning and returns once it has closed (its iReply then holds the
+    // answer). Tests install their own; the default shows it modally over its library window.
+    using SaveWarningPresenter = std::function<void(wndSaveWarning* warning)>;
+    static SaveWarningPresenter SetSaveWarningPresenter(SaveWarningPresenter presenter);
     // File > Save: to the window's file, or through the save dialog for a new document.
     void PerformSaveDBAction();
     // The document's name: the title without the file's extension.
@@ -280,6 +297,11 @@ public:
 private:
     // The collections in the order the sidebar shows them (empty when it shows none).
     QList<LibraryContents::CollectionPtr> sidebarCollectionOrder() const;
+    // SaveDocument; automatic: the auto-save, which asks nothing and skips what it would ask.
+    bool saveDocument(const FolderItem& file, bool copy, bool automatic);
+    // Whether the save to the settled target may go on (see SaveDocument); asks or reports when
+    // not automatic.
+    bool mayReplace(const FolderItem& chosen, const FolderItem& settled, bool automatic);
     // True while a question of this window's own is waiting for an answer.
     bool hasPendingQuestion() const;
 public:

@@ -17,9 +17,13 @@
 #include "ViewCollections.h"
 #include "ViewLibrary.h"
 #include "wndDetected.h"
+#include "wndSaveWarning.h"
+#include "DatabaseQOZ.h"
+#include "WindowListQOZ.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -38,7 +42,72 @@ FileType documentFileType()
     return FileType{QStringLiteral("Stackhaven 3 Database"), QStringLiteral("tk3")};
 }
 
+wndLibrary::ReplaceQuestionPresenter& replaceQuestionPresenter()
+{
+    static wndLibrary::ReplaceQuestionPresenter presenter;
+    return presenter;
+}
+
+wndLibrary::SaveWarningPresenter& saveWarningPresenter()
+{
+    static wndLibrary::SaveWarningPresenter presenter;
+    return presenter;
+}
+
+bool askReplaceQuestion(wndLibrary* window, const FolderItem& existing)
+{
+    QMessageBox box(QMessageBox::Warning, window->windowTitle(),
+                    QStringLiteral("\"%1\" already exists. Do you want to replace it?").arg(existing.displayName()),
+                    QMessageBox::NoButton, window);
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(QStringLiteral("A file with the same name already exists in \"%1\". Replacing it will "
+                                          "overwrite its current contents.")
+                               .arg(existing.parent().displayName()));
+    box.setWindowModality(Qt::WindowModal);
+    QAbstractButton* replace = box.addButton(QStringLiteral("Replace"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(cancel);
+    box.exec();
+    return box.clickedButton() == replace;
+}
+
+// Another library window whose document is that file, or none.
+wndLibrary* otherWindowOn(const FolderItem& file, const wndLibrary* self)
+{
+    for (QWidget* w : WindowListQOZ::Windows()) {
+        auto* window = qobject_cast<wndLibrary*>(w);
+        if (!window || window == self || window->ClosedForSureQOZ)
+            continue;
+        const FolderItem shown = window->GetWindowFileQOZ();
+        if (!shown.isNull() && shown.exists() && shown.isSameDocument(file))
+            return window;
+    }
+    return nullptr;
+}
+
+// The path a document's window state is stored under: the native form of its canonical path, so
+// that a document reached through a link or a linked folder keeps one entry.
+QString stateKeyPath(const FolderItem& file)
+{
+    const QString canonical = file.canonicalFilePath();
+    return FolderItemExtension::PathQOZ(canonical.isEmpty() ? file : FolderItem(canonical), false);
+}
+
 } // namespace
+
+wndLibrary::ReplaceQuestionPresenter wndLibrary::SetReplaceQuestionPresenter(ReplaceQuestionPresenter presenter)
+{
+    ReplaceQuestionPresenter previous = replaceQuestionPresenter();
+    replaceQuestionPresenter() = std::move(presenter);
+    return previous;
+}
+
+wndLibrary::SaveWarningPresenter wndLibrary::SetSaveWarningPresenter(SaveWarningPresenter presenter)
+{
+    SaveWarningPresenter previous = saveWarningPresenter();
+    saveWarningPresenter() = std::move(presenter);
+    return previous;
+}
 
 // --- Opening -------------------------------------------------------------------------------------
 
@@ -111,20 +180,101 @@ QList<LibraryContents::CollectionPtr> wndLibrary::sidebarCollectionOrder() const
 
 bool wndLibrary::SaveDocument(const FolderItem& file, bool copy)
 {
+    return saveDocument(file, copy, false);
+}
+
+bool wndLibrary::AutoSaveDocument()
+{
+    const FolderItem file = GetWindowFileQOZ();
+    if (file.isNull())
+        return false;
+    return saveDocument(file, false, true);
+}
+
+bool wndLibrary::mayReplace(const FolderItem& chosen, const FolderItem& settled, bool automatic)
+{
+    const FolderItem own = GetWindowFileQOZ();
+    const bool isOwn = !own.isNull() && settled.isSameDocument(own);
+
+    // A document another window shows: both windows would end on one file, and the next save of
+    // either would throw away the other's work.
+    if (!isOwn) {
+        if (const wndLibrary* other = otherWindowOn(settled, this)) {
+            if (!automatic) {
+                CoreBasicUI::MsgBoxQOZ(
+                    QStringLiteral("Could not save this file.") + QStringLiteral("\n\n") +
+                        QStringLiteral("The database \"%1\" is open in the window \"%2\". Close that window first, "
+                                       "or save under another name.")
+                            .arg(settled.displayName(), other->windowTitle().remove(QStringLiteral("[*]"))),
+                    false, true, false, nullptr);
+            }
+            return false;
+        }
+    }
+
+    if (const QString refusal = DatabaseQOZ::ReplaceRefusal(settled); !refusal.isEmpty()) {
+        // Auto-save says nothing: a document that is only being looked at would raise the message
+        // at every tick.
+        if (!automatic)
+            CoreBasicUI::MsgBoxQOZ(DatabaseQOZ::SaveFailureText(refusal), false, true, false, nullptr);
+        return false;
+    }
+
+    // The ".tk3" name the save settles on is another existing file: the dialog that chose the
+    // name did not ask about that one (File > Save of "Library.bak" writes "Library.tk3").
+    if (!isOwn && settled.exists() && settled.path() != chosen.path()) {
+        if (automatic)
+            return false;
+        const ReplaceQuestionPresenter& presenter = replaceQuestionPresenter();
+        if (!(presenter ? presenter(this, settled) : askReplaceQuestion(this, settled)))
+            return false;
+    }
+
+    // Written by someone else (another run of the program, another user) since this window read
+    // or wrote it: saving now would silently throw their changes away.
+    if (isOwn && mDocument->FileStamp.valid) {
+        const FolderItem::DiskStamp onDisk = settled.diskStamp();
+        if (onDisk.valid && onDisk != mDocument->FileStamp) {
+            if (automatic)
+                return false;
+            QPointer<wndSaveWarning> warning = new wndSaveWarning();
+            warning->setAttribute(Qt::WA_DeleteOnClose, false);
+            warning->wParent = this;
+            // Closing this window closes the warning with it.
+            warning->setProperty("wParentLibraryQOZ", QVariant::fromValue<QObject*>(this));
+            warning->SetModificationDates(mDocument->FileStamp.modified(), onDisk.modified());
+            const SaveWarningPresenter& presenter = saveWarningPresenter();
+            if (presenter)
+                presenter(warning);
+            else
+                warning->ShowModalWithin(this);
+            const qint64 reply = warning ? warning->iReply : qint64(wndSaveWarning::ReplyNone);
+            delete warning.data();
+            if (reply != wndSaveWarning::ReplySaveAnyway)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool wndLibrary::saveDocument(const FolderItem& file, bool copy, bool automatic)
+{
     if (wLibrary)
         wLibrary->SaveColumnWidths(-2);
     if (file.isNull()) {
         // The document layer shows the no-file message.
         return mDocument->SaveDocument(file, copy);
     }
-    if (CommitItemEditorsHook)
-        CommitItemEditorsHook(this);
 
     // Whether this is the home document is decided on the name chosen and on the name written.
     const FolderItem settled = LibraryDocument::SettledTarget(file);
+    if (settled.isNull() || !mayReplace(file, settled, automatic))
+        return false;
+    if (CommitItemEditorsHook)
+        CommitItemEditorsHook(this);
+
     const FolderItem home = CorePreferences::GetPrefsFileValue(QStringLiteral("HomeDatabaseFile"));
-    const bool isHome = !home.isNull() && (FolderItemExtension::IsSameFileQOZ(home, file) ||
-                                           FolderItemExtension::IsSameFileQOZ(home, settled));
+    const bool isHome = !home.isNull() && (home.isSameDocument(file) || home.isSameDocument(settled));
 
     FolderItem saved;
     if (!mDocument->SaveDocument(file, copy, sidebarCollectionOrder(), &saved))
@@ -179,9 +329,16 @@ void wndLibrary::WindowPrefsInit()
         qCDebug(lcStackhaven) << "wndMain.WindowPrefsInit()";
     const FolderItem file = GetWindowFileQOZ();
     if (!file.isNull()) {
+        // The state is stored under the document's canonical path (links resolved): that entry
+        // first, whatever link or linked folder the document was opened through.
+        const qint64 position = LocalPreferences::GetMainWinPrefsArrayPosFromPath(stateKeyPath(file));
+        if (position >= 0) {
+            xConfigWindow = LocalPreferences::winMainPrefs.at(position).DuplicateMe();
+            return;
+        }
         for (const WindowPrefsMain& entry : std::as_const(LocalPreferences::winMainPrefs)) {
             const FolderItem stored = FolderItemExtension::ResolveAliasQOZ(FolderItem::fromNativePath(entry.FilePath));
-            if (!stored.isNull() && FolderItemExtension::IsSameFileQOZ(stored, file)) {
+            if (!stored.isNull() && stored.isSameDocument(file)) {
                 xConfigWindow = entry.DuplicateMe();
                 return;
             }
@@ -199,7 +356,7 @@ void wndLibrary::WindowPrefsUpdate()
     const QWidget* divider = findChild<QWidget*>(QStringLiteral("cvsDividerVert"));
     xConfigWindow.DivVert = divider ? divider->x() : (wCollections ? wCollections->width() : 0);
     xConfigWindow.Height = Height();
-    xConfigWindow.FilePath = FolderItemExtension::PathQOZ(file, false);
+    xConfigWindow.FilePath = stateKeyPath(file);
     xConfigWindow.Width = Width();
     xConfigWindow.X = Left();
     xConfigWindow.Y = Top();

@@ -105,12 +105,8 @@ void GoodReadsSearcher::Event_ContentReceived(const QString&, qint64 status, con
         return;
     }
     if (LastRequestType == 2) {
-        // A book the service does not know (404) leaves its record as listed and the chain goes on;
-        // a refused key or an outage ends the search with the error.
-        if (!SearcherHelpers::IsSuccessStatus(status) && status != 404) {
-            emit GoodReadsError(StatusErrorName(), SearcherHelpers::StatusErrorMessage(status));
-            return;
-        }
+        // A detail the service does not give (a missing book, a passing outage) leaves that book as
+        // the listing gave it and the chain goes on: the listed books are found results already.
         if (SearcherHelpers::IsSuccessStatus(status))
             ParseBook(XMLData::CreateFromString(content, false));
         requestNextDetails();

@@ -249,14 +249,14 @@ void WSLamazonItem::attribute(const pugi::xml_node& child)
         Quantity = ToInt64(text);
         break;
     case AttributeAction::Languages:
-        // Each "Name" grandchild once, in order of first appearance. An empty "Name" reads as the
-        // empty text: it must not end the walk and lose every later attribute.
+        // Each "Name" grandchild once, in order of first appearance. An empty "Name" names no
+        // language: it is skipped, and must not end the walk and lose every later attribute.
         for (pugi::xml_node language = child.first_child(); language; language = language.next_sibling()) {
             for (pugi::xml_node part = language.first_child(); part; part = part.next_sibling()) {
                 if (!NameIs(part, "Name"))
                     continue;
                 const QString name = FirstChildValue(part);
-                if (!Language.contains(name, Qt::CaseInsensitive))
+                if (!name.trimmed().isEmpty() && !Language.contains(name, Qt::CaseInsensitive))
                     Language.append(name);
             }
         }

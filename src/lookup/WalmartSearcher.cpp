@@ -3,7 +3,10 @@
 
 #include "GlobalMethods.h"
 
+#include "UniversalExtension.h"
+
 #include <QJsonArray>
+#include <QRegularExpression>
 
 WalmartSearcher::WalmartSearcher(QObject* parent)
     : WebSearcherBase(parent)
@@ -80,7 +83,12 @@ void WalmartSearcher::Event_ContentReceived(const QString&, qint64 status, const
     if (LastRequestType != 0 || !m_searching)
         return;
     if (!SearcherHelpers::IsSuccessStatus(status)) {
-        failSearch(StatusErrorName(), SearcherHelpers::StatusErrorMessage(status));
+        // A refused later page (a throttle, an outage) must not cost the pages already read: the
+        // search ends with them. Only a refused first page is the search's failure.
+        if (m_pagesSent > 1)
+            DoSearchCompletion();
+        else
+            failSearch(StatusErrorName(), SearcherHelpers::StatusErrorMessage(status));
         return;
     }
     QJsonObject answer;
@@ -128,9 +136,9 @@ void WalmartSearcher::ParseProductSearch(const QJsonObject& answer)
         if (item.contains(QLatin1String("upc")))
             record->UPC = JsonText(item.value(QLatin1String("upc")));
         if (item.contains(QLatin1String("longDescription")))
-            record->Summary = GlobalMethods::HTMLToTextQOZ(JsonText(item.value(QLatin1String("longDescription"))));
+            record->Summary = DescriptionToText(JsonText(item.value(QLatin1String("longDescription"))));
         if (record->Summary.isEmpty() && item.contains(QLatin1String("shortDescription")))
-            record->Summary = GlobalMethods::HTMLToTextQOZ(JsonText(item.value(QLatin1String("shortDescription"))));
+            record->Summary = DescriptionToText(JsonText(item.value(QLatin1String("shortDescription"))));
         if (item.contains(QLatin1String("categoryPath")) && record->RecordType == TK3Record::KindMiscellaneous)
             record->RecordType = GuessTypeBasedOnCategoryPath(JsonText(item.value(QLatin1String("categoryPath"))));
         SearchResultsImageURLs << record->ArtworkURL;
@@ -177,6 +185,27 @@ void WalmartSearcher::TimeOutHandler()
 {
     Disconnect();
     DoSearchCompletion();
+}
+
+QString WalmartSearcher::DescriptionToText(const QString& description)
+{
+    // The service sends many descriptions with their markup escaped ("&lt;ul&gt;&lt;li&gt;..."):
+    // stripping tags before decoding would leave those tags in the summary as text. Such a text is
+    // decoded once first, which makes it ordinary HTML (its own entities were escaped twice).
+    static const QRegularExpression escapedTag(QStringLiteral("&lt;/?[A-Za-z][A-Za-z0-9]*(\\s[^&]*)?/?&gt;"));
+    QString html = description.contains(escapedTag) ? GlobalMethods::DecodeHTMLEntities(description) : description;
+    // List items and paragraphs end a line, so a bullet list reads as one line per bullet.
+    static const QRegularExpression blockEnd(QStringLiteral("\\s*</(li|p|div)\\s*>\\s*"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const bool hadBlocks = html.contains(blockEnd);
+    html.replace(blockEnd, QStringLiteral("<br>"));
+    QString text = GlobalMethods::HTMLToTextQOZ(html);
+    if (hadBlocks) {
+        const QString lineEnd = UniversalExtension::EndOfLineQOZ();
+        while (text.endsWith(lineEnd))
+            text.chop(lineEnd.size());
+    }
+    return text;
 }
 
 qint64 WalmartSearcher::TranslateWalmartType(const QString& name)

@@ -54,6 +54,8 @@ private:
     void TimeOutHandler();
     void DoSearchCompletion();
     static qint64 TranslateWalmartType(const QString& name);
+    // A product description (HTML, often with its markup escaped) as plain lines.
+    static QString DescriptionToText(const QString& description);
     static qint64 GuessTypeBasedOnCategoryPath(const QString& path);
     void stopTimer();
     void dropTimer();

@@ -22,7 +22,8 @@ void AppRecentFiles::AddFileToRecent(const std::shared_ptr<SmartFolderItemQOZ>& 
             RecentFiles.removeAt(i);
             continue;
         }
-        if (FolderItemExtension::IsSameFileQOZ(entry->GetFile(), file)) {
+        // A document reached through a link is the same entry as its target.
+        if (entry->GetFile().isSameDocument(file)) {
             RecentFiles[i] = ref;
             return;
         }

@@ -1,5 +1,6 @@
 #include "DatabaseQOZ.h"
 
+#include "AlternateSignalStack.h"
 #include "CoreBasicUI.h"
 #include "DocumentPictureSource.h"
 #include "FolderItemExtension.h"
@@ -162,7 +163,7 @@ public:
 #ifdef Q_OS_LINUX
         m_fd = ::open(QFile::encodeName(file.path()).constData(), O_RDONLY | O_CLOEXEC);
         if (m_fd >= 0)
-            m_thread = std::thread([this] { run(); });
+            m_thread = AlternateSignalStack::StartThread([this] { run(); });
 #else
         Q_UNUSED(file);
 #endif
@@ -232,6 +233,7 @@ DatabaseQOZ::~DatabaseQOZ()
     mWriteback.reset();
     WorkingDatabase.reset();
     releaseWorkingFile();
+    releaseSideLock();
     for (const FolderItem& item : std::as_const(mTempFiles))
         removeTempFile(item);
 }
@@ -278,11 +280,27 @@ void DatabaseQOZ::RecordFailure(const QString& detail)
         mFailure = detail.isEmpty() ? QStringLiteral("A database statement failed.") : detail;
 }
 
+void DatabaseQOZ::releaseSideLock()
+{
+#ifdef Q_OS_UNIX
+    // Closed only once SQLite has let go of the file: closing any descriptor of a file drops the
+    // record locks this process holds on it.
+    if (mSideLock >= 0)
+        ::close(mSideLock);
+#endif
+    mSideLock = -1;
+}
+
 bool DatabaseQOZ::CreateWorkingDatabaseBeside(const FolderItem& destination)
 {
     if (destination.isNull() || destination.isDirectory())
         return false;
-    const FolderItem side = destination.createSideFile();
+    // Through a link, the new file goes beside the file the link reaches and replaces that one.
+    const FolderItem place = destination.finalTarget();
+    // What saves killed midway left in this folder goes before the new one is made.
+    FolderItem::removeAbandonedSideFiles(place.parent());
+    releaseSideLock();
+    const FolderItem side = place.createSideFile(&mSideLock);
     if (side.isNull())
         return false;
     auto database = std::make_unique<Database>();
@@ -295,6 +313,7 @@ bool DatabaseQOZ::CreateWorkingDatabaseBeside(const FolderItem& destination)
                                                  .arg(destination.displayName(), database->errorMessage());
         database.reset();
         removeTempFile(side);
+        releaseSideLock();
         return false;
     }
     tuneWorkingDatabase(*database);
@@ -460,7 +479,7 @@ qint64 DatabaseQOZ::LoadFile(const FolderItem& file, const QString& password)
 
 bool DatabaseQOZ::failSave(bool showErrors, const QString& detail)
 {
-    const QString message = QStringLiteral("Failed to save this database.") + lineEnds() + detail;
+    const QString message = SaveFailureText(detail);
     if (showErrors)
         CoreBasicUI::MsgBoxQOZ(message, false, true, false, nullptr);
     else
@@ -468,10 +487,26 @@ bool DatabaseQOZ::failSave(bool showErrors, const QString& detail)
     return false;
 }
 
+QString DatabaseQOZ::SaveFailureText(const QString& detail)
+{
+    return QStringLiteral("Failed to save this database.") + lineEnds() + detail;
+}
+
+QString DatabaseQOZ::ReplaceRefusal(const FolderItem& target)
+{
+    const FolderItem file = target.finalTarget();
+    if (file.isNull() || !file.exists() || file.isDirectory() || file.mayWriteContents())
+        return QString();
+    return QStringLiteral("You do not have permission to change the file \"%1\". It may be locked or read-only; "
+                          "save it under another name instead.")
+        .arg(target.displayName());
+}
+
 bool DatabaseQOZ::SaveAndCloseDatabase(bool showErrors, const FolderItem& destination, const QString& password,
                                        bool moveIntoPlace)
 {
-    const FolderItem target = destination.isNull() ? SourceDatabaseFile : destination;
+    // A link is not replaced by the new file: the file it reaches is.
+    const FolderItem target = (destination.isNull() ? SourceDatabaseFile : destination).finalTarget();
     if (target.isNull())
         return failSave(showErrors, QStringLiteral("The destination file pointer could not be identified."));
     if (WorkingDatabaseFile.isNull())
@@ -485,6 +520,8 @@ bool DatabaseQOZ::SaveAndCloseDatabase(bool showErrors, const FolderItem& destin
         return failSave(showErrors, QStringLiteral("The changes to the database were not committed."));
     if (target.isDirectory())
         return failSave(showErrors, QStringLiteral("The destination is a folder, not a file."));
+    if (const QString refusal = ReplaceRefusal(target); !refusal.isEmpty())
+        return failSave(showErrors, refusal);
 
     // A query a reader left open would keep the compaction from running; the connection closes
     // right after, so nothing reads on. Compaction only makes the file smaller: when it still fails
@@ -540,6 +577,7 @@ bool DatabaseQOZ::SaveAndCloseDatabase(bool showErrors, const FolderItem& destin
                                             + QStringLiteral(" (Code: %1; %2).").arg(error).arg(ioMessage(error)));
         }
         WorkingDatabaseFile = FolderItem();
+        releaseSideLock();
         return true;
     }
     if (const qint64 error = toPlace.copyTo(target, true)) {

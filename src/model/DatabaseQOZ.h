@@ -86,6 +86,12 @@ public:
     // is false. The container is spent afterwards.
     virtual bool SaveAndCloseDatabase(bool showErrors, const FolderItem& destination, const QString& password,
                                       bool moveIntoPlace);
+    // Why a save may not replace the file at target, or empty when it may: a file the user may
+    // not write (made read-only) is not replaced, though its folder would allow the rename. Links
+    // are followed. A file that does not exist yet may be made.
+    static QString ReplaceRefusal(const FolderItem& target);
+    // The save-failure message: "Failed to save this database.", an empty line and the detail.
+    static QString SaveFailureText(const QString& detail);
     // Runs the statements in order, each on its own, until the first one the database refuses; that
     // one is logged with the database's message and kept for SaveAndCloseDatabase. False then.
     virtual bool SQLExecuteMultiple(const QStringList& statements);
@@ -131,4 +137,7 @@ private:
     // Has the system write the working file out while it is being written (see .cpp).
     class Writeback;
     std::unique_ptr<Writeback> mWriteback;
+    // The lock held on a working file made beside the destination while it is written (-1: none).
+    int mSideLock = -1;
+    void releaseSideLock();
 };

@@ -1,5 +1,6 @@
 #include "ItemQuickSearch.h"
 
+#include "AlternateSignalStack.h"
 #include "Engine.h"
 #include "ItemFieldArms.h"
 #include "ItemFieldCatalogue.h"
@@ -991,6 +992,7 @@ bool ItemQuickSearch::MatchEach(const QString& text, const std::vector<const TK3
         ItemQuickSearch* search = searches[size_t(i)].get();
         // Only threads free at once are used: a busy pool leaves the ranges to the others.
         if (searchPool().tryStart([&work, &finished, search] {
+                AlternateSignalStack::EnsureForCurrentThread();
                 work(*search);
                 finished.release();
             }))

@@ -1,5 +1,6 @@
 #include "LibraryDocument.h"
 
+#include "AlternateSignalStack.h"
 #include "CoreBasicUI.h"
 #include "Database.h"
 #include "FileType.h"
@@ -156,7 +157,7 @@ public:
             return;
         }
         try {
-            m_thread = std::thread([this, &db, path] {
+            m_thread = AlternateSignalStack::StartThread([this, &db, path] {
                 try {
                     Database connection;
                     if (!connection.open(path, Database::OpenMode::ReadOnly))
@@ -236,6 +237,7 @@ void LibraryDocument::Clear()
     SetBorrowers({});
     SetCollections({});
     xConfigDatabase = TK3DBConfiguration();
+    FileStamp = FolderItem::DiskStamp();
     UsedIDsChanged();
     mPictureSource.reset();
 }
@@ -262,6 +264,10 @@ bool LibraryDocument::LoadFile(const FolderItem& file, QString* message)
         // The version-2 format is not an SQLite database: refused before anything is copied.
         if (IsOlderFormat(file))
             return fail(NotValidMessage(file));
+        // Taken before the copy: a change written meanwhile shows as a change at the next save.
+        const FolderItem::DiskStamp stamp = file.diskStamp();
+        // Saves killed midway leave their side files beside the document; they go now.
+        FolderItem::removeAbandonedSideFiles(file.finalTarget().parent());
         QElapsedTimer timer;
         timer.start();
         const qint64 code = db.LoadFile(file, QString());
@@ -281,6 +287,7 @@ bool LibraryDocument::LoadFile(const FolderItem& file, QString* message)
         if (!HoldsLibraryTables(db))
             return fail(NotValidMessage(file));
         LoadFile_FromDatabase(db);
+        FileStamp = stamp;
         return true;
     } catch (const std::exception&) {
         return fail(NotValidMessage(file));
@@ -531,6 +538,11 @@ bool LibraryDocument::SaveDocument(const FolderItem& target, bool copy, const QL
     const FolderItem settled = SettledTarget(target);
     if (settled.isNull())
         return false;
+    // A file the user made read-only is refused before anything is written.
+    if (const QString refusal = DatabaseQOZ::ReplaceRefusal(settled); !refusal.isEmpty()) {
+        CoreBasicUI::MsgBoxQOZ(DatabaseQOZ::SaveFailureText(refusal), false, true, false, nullptr);
+        return false;
+    }
     const QDateTime previous = xConfigDatabase.DateModified;
     if (!WriteDocumentFile(settled, sidebarOrder, true)) {
         xConfigDatabase.DateModified = previous;
@@ -544,6 +556,8 @@ bool LibraryDocument::SaveDocument(const FolderItem& target, bool copy, const QL
         QFile file(settled.path());
         if (file.open(QIODevice::ReadWrite))
             file.setFileTime(now, QFileDevice::FileModificationTime);
+        file.close();
+        FileStamp = settled.diskStamp();
     }
     if (savedAs)
         *savedAs = settled;

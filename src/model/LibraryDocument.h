@@ -99,6 +99,9 @@ public:
 
     // The document's configuration record: dates and the used-ID lists.
     TK3DBConfiguration xConfigDatabase;
+    // The document file as this document last read or wrote it (invalid for a new document):
+    // a later save compares it with the file on disk to see whether someone else wrote it since.
+    FolderItem::DiskStamp FileStamp;
 
 private:
     // The folded entries of one used-ID list, for the test of a drawn ID.

@@ -1,5 +1,6 @@
 #include "LibraryItemStorage.h"
 
+#include "AlternateSignalStack.h"
 #include "Database.h"
 #include "DocumentPictureSource.h"
 #include "ExtensionDate.h"
@@ -634,7 +635,7 @@ void runReaders(const QString& path, int count, ReadFailure& failure, Work&& wor
     threads.reserve(size_t(count - 1));
     try {
         for (int reader = 1; reader < count; ++reader)
-            threads.emplace_back(readerWork, reader);
+            threads.push_back(AlternateSignalStack::StartThread(readerWork, reader));
     } catch (...) {
         failure.set(std::current_exception()); // no thread to be had: the ones started finish
     }
@@ -1189,7 +1190,7 @@ public:
     {
         for (auto& batch : m_batches)
             m_free.push_back(&batch);
-        m_thread = std::thread([this] { produce(); });
+        m_thread = AlternateSignalStack::StartThread([this] { produce(); });
     }
     ~RowPipeline()
     {

@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -49,13 +50,29 @@ QString joinPath(const QString& folder, const QString& name)
 }
 
 // A name for a file being written beside its final place; hidden and unlikely to clash.
+const QLatin1String kSideFilePrefix(".stackhaven-save-");
+
+// The prefix, a short form of the target's name (whole characters, at most 40 bytes in UTF-8) and
+// a random part: at most about 80 bytes, whatever the target's name, where a name's limit is 255.
 QString sideFileName(const QString& targetName)
 {
     static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     QString random;
     for (int i = 0; i < 12; ++i)
         random += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(36)]);
-    return QLatin1Char('.') + targetName.left(100) + QLatin1Char('.') + random + QLatin1String(".part");
+    QString shortName;
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < targetName.size();) {
+        const qsizetype length = targetName.at(i).isHighSurrogate() && i + 1 < targetName.size() ? 2 : 1;
+        const QString piece = targetName.mid(i, length);
+        const qsizetype pieceBytes = piece.toUtf8().size();
+        if (bytes + pieceBytes > 40)
+            break;
+        shortName += piece;
+        bytes += pieceBytes;
+        i += length;
+    }
+    return kSideFilePrefix + shortName + QLatin1Char('.') + random + QLatin1String(".part");
 }
 
 QMutex executableMutex;
@@ -177,6 +194,8 @@ qint64 copyEntry(const QString& source, const struct stat& sourceStat, const QSt
         ::close(in);
         return error;
     }
+    // Held while the copy is written, so that no sweep takes it for a killed save's leftover.
+    (void)::flock(out, LOCK_EX | LOCK_NB);
 
     qint64 error = FolderItem::NoError;
     char buffer[64 * 1024];
@@ -564,8 +583,10 @@ qint64 FolderItem::copyTo(const FolderItem& destination, bool overwrite) const
 #endif
 }
 
-FolderItem FolderItem::createSideFile() const
+FolderItem FolderItem::createSideFile(int* heldLock) const
 {
+    if (heldLock)
+        *heldLock = -1;
     if (isNull())
         return {};
     const QFileInfo info(m_path);
@@ -574,13 +595,66 @@ FolderItem FolderItem::createSideFile() const
         return {};
     for (int attempt = 0; attempt < 100; ++attempt) {
         const FolderItem side(joinPath(folder, sideFileName(info.fileName())));
+#ifdef Q_OS_UNIX
+        const int fd = ::open(QFile::encodeName(side.m_path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return {};
+        }
+        // The lock tells the sweep of other runs that this file is still being written. A BSD lock
+        // lives with this descriptor alone, so SQLite's own record locks on the file are untouched.
+        if (heldLock && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            *heldLock = fd;
+        else
+            ::close(fd);
+        return side;
+#else
         const qint64 error = side.createFileExclusive(0600);
         if (error == NoError)
             return side;
         if (error != errorNumberFromErrno(EEXIST))
             return {};
+#endif
     }
     return {};
+}
+
+QString FolderItem::sideFilePrefix()
+{
+    return kSideFilePrefix;
+}
+
+int FolderItem::removeAbandonedSideFiles(const FolderItem& folder)
+{
+    int removed = 0;
+#ifdef Q_OS_UNIX
+    if (folder.isNull() || !folder.isDirectory())
+        return 0;
+    const QStringList names = QDir(folder.m_path).entryList({kSideFilePrefix + QLatin1String("*.part")},
+                                                            QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QByteArray path = QFile::encodeName(joinPath(folder.m_path, name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        // Only a plain file of this user's that no save holds; the lock is kept while it goes, so
+        // no save can take the file up meanwhile.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            struct stat now {};
+            // Still the same file under that name (not replaced since it was opened).
+            if (::lstat(path.constData(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino
+                && ::unlink(path.constData()) == 0)
+                ++removed;
+        }
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(folder);
+#endif
+    return removed;
 }
 
 qint64 FolderItem::replaceWith(const FolderItem& complete) const
@@ -689,6 +763,87 @@ bool FolderItem::isSameFile(const FolderItem& other) const
     return QString::compare(canonicalPath(), other.canonicalPath(), fileNameCaseSensitivity()) == 0;
 }
 
+FolderItem FolderItem::finalTarget() const
+{
+    FolderItem item = *this;
+    // The system's own limit on links followed in one path.
+    for (int hop = 0; hop < 40 && item.isSymLink(); ++hop) {
+        const FolderItem next = item.resolved();
+        if (next == item)
+            return item;
+        item = next;
+    }
+    return item.isSymLink() ? *this : item;
+}
+
+QString FolderItem::canonicalFilePath() const
+{
+    if (isNull())
+        return {};
+    const QString resolved = QFileInfo(m_path).canonicalFilePath();
+    if (!resolved.isEmpty())
+        return resolved;
+    return finalTarget().canonicalPath();
+}
+
+bool FolderItem::isSameDocument(const FolderItem& other) const
+{
+    if (isNull() || other.isNull())
+        return false;
+#ifdef Q_OS_UNIX
+    struct stat a {};
+    struct stat b {};
+    const bool hasA = ::stat(QFile::encodeName(m_path).constData(), &a) == 0;
+    const bool hasB = ::stat(QFile::encodeName(other.m_path).constData(), &b) == 0;
+    if (hasA && hasB)
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    if (hasA != hasB)
+        return false;
+#endif
+    return QString::compare(canonicalFilePath(), other.canonicalFilePath(), fileNameCaseSensitivity()) == 0;
+}
+
+QDateTime FolderItem::DiskStamp::modified() const
+{
+    return valid ? QDateTime::fromMSecsSinceEpoch(modifiedNs / 1000000) : QDateTime();
+}
+
+FolderItem::DiskStamp FolderItem::diskStamp() const
+{
+    DiskStamp stamp;
+    if (isNull())
+        return stamp;
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(QFile::encodeName(m_path).constData(), &st) != 0)
+        return stamp;
+    stamp.valid = true;
+    stamp.device = quint64(st.st_dev);
+    stamp.inode = quint64(st.st_ino);
+    stamp.size = qint64(st.st_size);
+    stamp.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
+#else
+    const QFileInfo info(m_path);
+    if (!info.exists())
+        return stamp;
+    stamp.valid = true;
+    stamp.size = info.size();
+    stamp.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
+#endif
+    return stamp;
+}
+
+bool FolderItem::mayWriteContents() const
+{
+    if (isNull())
+        return false;
+#ifdef Q_OS_UNIX
+    return ::access(QFile::encodeName(m_path).constData(), W_OK) == 0;
+#else
+    return QFileInfo(finalTarget().m_path).isWritable();
+#endif
+}
+
 bool FolderItem::operator==(const FolderItem& other) const
 {
     return QString::compare(m_path, other.m_path, fileNameCaseSensitivity()) == 0;
@@ -780,15 +935,43 @@ struct RunFolder {
     }
     ~RunFolder()
     {
-        if (lock)
+        if (!lock)
+            return;
+        if (QFileInfo::exists(lock->fileName())) {
             lock->unlock();
+            return;
+        }
+        // The folder was removed under us (a cleaner), its lock file with it: there is nothing left
+        // to release, and unlocking would only complain that the file could not be removed. The
+        // lock keeps its descriptor to the removed file until the process ends.
+        (void)lock.release();
     }
+    // Lets go of a folder that is gone or was replaced by someone else's: nothing is removed at
+    // exit under its name, which is no longer ours. Its lock file went with it.
+    void abandon()
+    {
+        dir.setAutoRemove(false);
+        abandoned = true;
+        (void)lock.release();
+    }
+    bool usable() const { return dir.isValid() && lock && !abandoned; }
+
+    bool abandoned = false;
 };
 
-RunFolder& runFolder()
+QMutex runFolderMutex;
+
+std::unique_ptr<RunFolder>& runFolder()
 {
-    static RunFolder folder;
+    static std::unique_ptr<RunFolder> folder;
     return folder;
+}
+
+// The path of the run's folder, or empty while it has none. Caller holds runFolderMutex.
+QString runFolderPath()
+{
+    const std::unique_ptr<RunFolder>& run = runFolder();
+    return run && run->usable() ? QFileInfo(run->dir.path()).absoluteFilePath() : QString();
 }
 
 } // namespace
@@ -797,25 +980,56 @@ FolderItem FolderItem::temporaryFolder()
 {
     // One private folder per run: mode 0700, so no other user can see, create or swap the names
     // handed out inside it.
-    const RunFolder& run = runFolder();
-    if (!run.dir.isValid() || !run.lock)
+    QMutexLocker locker(&runFolderMutex);
+    std::unique_ptr<RunFolder>& run = runFolder();
+    if (!run)
+        run = std::make_unique<RunFolder>();
+    if (!run->dir.isValid())
         return {};
-    FolderItem item(run.dir.path());
 #ifdef Q_OS_UNIX
-    // Refuse the folder if it was removed and someone else put one in its place.
     struct stat st {};
-    if (!lstatPath(item.m_path, &st) || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
+    if (!lstatPath(run->dir.path(), &st)) {
+        if (errno != ENOENT)
+            return {};
+        // A cleaner of the temporary folder removed it while the program runs: a new one takes
+        // its place, or every use of temporary files would fail until the next start.
+        run->abandon();
+        run = std::make_unique<RunFolder>();
+        if (!run->dir.isValid() || !lstatPath(run->dir.path(), &st))
+            return {};
+    }
+    if (!run->usable())
+        return {};
+    // Refuse the folder if it was removed and someone else put one in its place; such a thing is
+    // not ours to remove at exit either.
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+        run->abandon();
+        return {};
+    }
+    if ((st.st_mode & 077) != 0)
         return {};
 #else
-    if (!item.isDirectory())
+    if (!FolderItem(run->dir.path()).isDirectory()) {
+        if (FolderItem(run->dir.path()).exists())
+            return {};
+        run->abandon();
+        run = std::make_unique<RunFolder>();
+        if (!run->dir.isValid())
+            return {};
+    }
+    if (!run->usable())
         return {};
 #endif
-    return item;
+    return FolderItem(run->dir.path());
 }
 
 int FolderItem::removeStaleTemporaryFolders()
 {
-    const QString own = runFolder().dir.isValid() ? QFileInfo(runFolder().dir.path()).absoluteFilePath() : QString();
+    QString own;
+    {
+        QMutexLocker locker(&runFolderMutex);
+        own = runFolderPath();
+    }
     int removed = 0;
     QFileInfoList entries;
     for (const QString& base : runFolderBases())
@@ -838,9 +1052,22 @@ int FolderItem::removeStaleTemporaryFolders()
         lock.setStaleLockTime(0);
         if (!lock.tryLock(0))
             continue;
-        if (QDir(entry.absoluteFilePath()).removeRecursively())
-            ++removed;
+        // Everything but the lock goes while it is held, so no other run sweeps the same folder at
+        // once; then the lock is released (which removes its file) and the empty folder goes.
+        QDir folder(entry.absoluteFilePath());
+        const QFileInfoList contents = folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                            | QDir::NoDotAndDotDot);
+        for (const QFileInfo& content : contents) {
+            if (content.fileName() == kRunLockName)
+                continue;
+            if (content.isDir() && !content.isSymLink())
+                QDir(content.absoluteFilePath()).removeRecursively();
+            else
+                QFile::remove(content.absoluteFilePath());
+        }
         lock.unlock();
+        if (folder.rmdir(folder.absolutePath()))
+            ++removed;
     }
     return removed;
 }

@@ -106,8 +106,18 @@ public:
     // permissions, owner and group are kept. A new file gets this file's permissions.
     qint64 copyTo(const FolderItem& destination, bool overwrite = false) const;
     // For writing a new version of this file in place: creates an empty, hidden, owner-only file
-    // beside it (in its folder) under a name of its own. Null when none can be made there.
-    FolderItem createSideFile() const;
+    // beside it (in its folder) under a name of its own, which starts with sideFilePrefix() and
+    // stays within the file system's name limit however long this file's name is. With heldLock,
+    // the file is locked while it is written: *heldLock receives the descriptor that holds the
+    // lock, for the caller to close when the file is in place or gone (-1 when none). Null when
+    // none can be made there.
+    FolderItem createSideFile(int* heldLock = nullptr) const;
+    // The start of every side file's name.
+    static QString sideFilePrefix();
+    // Removes the side files in the folder that saves killed midway left: those with the side
+    // files' prefix that belong to the current user and that no process holds locked (a save
+    // running elsewhere keeps its own). Returns how many were removed.
+    static int removeAbandonedSideFiles(const FolderItem& folder);
     // Puts complete, a file beside this one (from createSideFile), in this file's place by one
     // rename, after flushing it to disk, so that the path always holds either the old file whole or
     // the new one. The new file takes the old one's permissions, owner and group, as copyTo gives
@@ -122,6 +132,32 @@ public:
     // Whether two items name the same file: the same entry on disk when both exist, otherwise the
     // same canonical path compared as the platform compares file names.
     bool isSameFile(const FolderItem& other) const;
+
+    // ---- documents: one file, however it is reached ----
+    // The file a chain of symbolic links ends at (the item itself when it is no link). A link
+    // that points nowhere gives the path it points at; a loop gives the item itself.
+    FolderItem finalTarget() const;
+    // The path with every symbolic link resolved, the last component included; for an item that
+    // does not exist, the canonical folder and the name.
+    QString canonicalFilePath() const;
+    // Whether two items reach the same file when links are followed: the same device and inode
+    // when both exist, otherwise the same canonical path as the platform compares file names. So a
+    // link and its target are one document; "a.tk3" and "A.tk3" stay two on a case-sensitive disk.
+    bool isSameDocument(const FolderItem& other) const;
+    // What tells whether the file (links followed) was replaced or written since it was read.
+    struct DiskStamp {
+        bool valid = false; // false: nothing exists there
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modifiedNs = 0; // since the epoch
+        bool operator==(const DiskStamp& other) const = default;
+        QDateTime modified() const;
+    };
+    DiskStamp diskStamp() const;
+    // Whether the current user may change the file's contents (links followed). False for a file
+    // the user made read-only, even where the folder would let a rename replace it.
+    bool mayWriteContents() const;
 
     // Exact path equality under the platform's file-name comparison.
     bool operator==(const FolderItem& other) const;

@@ -1,4 +1,5 @@
 #include "CoreBasicUIWindow.h"
+#include "MenuBarMain.h"
 
 #include "AppMenuBarQOZ.h"
 #include "ContainerQOZ.h"
@@ -62,7 +63,7 @@ void WindowMenuCreate()
         QString title = window->windowTitle();
         if (title.startsWith(kTitlePrefix))
             title = title.mid(kTitlePrefix.size());
-        entry->setText(title);
+        entry->setText(MenuBarMain::CaptionFromName(title));
         entry->setCheckable(true);
         entry->setChecked(false);
         entry->setData(window->HandleQOZ());
@@ -98,7 +99,7 @@ void WindowMenuEnable()
             if (!window)
                 continue; // closed since the last rebuild; the next rebuild removes it
             entry->setChecked(!window->IsMinimizedQOZ() && front.contains(window->HandleQOZ()));
-            entry->setText(window->windowTitle());
+            entry->setText(MenuBarMain::CaptionFromName(window->windowTitle()));
             entry->setEnabled(true);
         }
         if (bringAll)

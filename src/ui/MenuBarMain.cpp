@@ -171,6 +171,12 @@ int MenuBarMain::IndexOf(const QAction* item)
     return value.isValid() ? value.toInt() : -1;
 }
 
+QString MenuBarMain::CaptionFromName(const QString& name)
+{
+    QString caption = name;
+    return caption.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
 QKeySequence MenuBarMain::KeySequenceFor(const QString& commandKey)
 {
     if (commandKey.isEmpty())

@@ -62,6 +62,9 @@ public:
     static int IndexOf(const QAction* item);
     // Turns the program's shortcut text into a key sequence ("Ctrl+LeftArrow" is Ctrl+Left).
     static QKeySequence KeySequenceFor(const QString& commandKey);
+    // A menu caption that shows a name (a file's, a window's) as it is: every "&" doubled, so
+    // that none is read as the mark of a shortcut letter.
+    static QString CaptionFromName(const QString& name);
 
     // ---- handlers ----
     using Handler = std::function<bool()>;

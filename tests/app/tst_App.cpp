@@ -6,6 +6,7 @@
 #include "CoreWhiteLabel.h"
 #include "FileDialogPresenter.h"
 #include "LibraryDocument.h"
+#include "LocalPreferences.h"
 #include "MenuBarMain.h"
 #include "MenuItem_Recent.h"
 #include "ScratchPreferences.h"
@@ -112,6 +113,8 @@ private slots:
     void autoSaveNeverStartsInsideAnotherSave();
     void requestsWaitForTheStartup();
     void pathsCompareAsThePlatformDoes();
+    void documentThroughLinkOpensOnce_data();
+    void documentThroughLinkOpensOnce();
     void recentMenu();
     void clearEntryToldByItsTag();
     void quitStopsAtARefusedClose();
@@ -129,6 +132,11 @@ private slots:
     void applicationCommands();
     void pageSetupRemembered();
     void homeDatabaseEnabling();
+    void startupURLCommandsActOnTheOpenedDocument_data();
+    void startupURLCommandsActOnTheOpenedDocument();
+    void startupURLCommandsWithoutDocument_data();
+    void startupURLCommandsWithoutDocument();
+    void recentCaptionsShowNamesAsTheyAre();
 
 private:
     void makeInstall(bool withInventory);
@@ -173,6 +181,9 @@ void tst_App::init()
     Startup::SetFreeSpaceProviderForTesting([](QString&) { return qint64(1) << 40; });
     app = std::make_unique<App>();
     app->_ApplicationAddMenuHandlers();
+    // As the start-up does: the settings' recent list is this application's (a window that
+    // finishes opening adds its document there).
+    app->RecentFiles().InstallAsRecentFiles();
 }
 
 void tst_App::cleanup()
@@ -183,6 +194,7 @@ void tst_App::cleanup()
             windows.append(w);
     for (const QPointer<QWidget>& w : windows)
         delete w.data();
+    LocalPreferences::SetRecentFilesHooks({});
     app.reset();
     MenuBarMain::ClearApplicationHandlers();
     TimerAutoSave::SetSaverForTesting({});
@@ -394,6 +406,39 @@ void tst_App::pathsCompareAsThePlatformDoes()
     QCOMPARE(app->RecentFiles().RecentFiles.size(), 2);
     app->AddFileToRecent(SmartFolderItemQOZ::Create(FolderItem(upper)));
     QCOMPARE(app->RecentFiles().RecentFiles.size(), 2);
+}
+
+void tst_App::documentThroughLinkOpensOnce_data()
+{
+    QTest::addColumn<bool>("commandLine");
+    QTest::newRow("opened one after the other") << false;
+    QTest::newRow("both on the command line") << true;
+}
+
+// A document opened through a symbolic link while it is open under its real path (or the other
+// way round) is the same document: one window, one recent entry.
+void tst_App::documentThroughLinkOpensOnce()
+{
+    QFETCH(bool, commandLine);
+    const QString real = docs.filePath(QStringLiteral("Real.tk3"));
+    const QString link = docs.filePath(QStringLiteral("Link.tk3"));
+    QVERIFY(makeDocument(real));
+    QFile::remove(link);
+    QVERIFY(QFile::link(real, link));
+    app->RecentFiles().RecentFiles.clear();
+    if (commandLine) {
+        app->HandleCommandLine({real, link});
+        finishStartup();
+    } else {
+        finishStartup();
+        app->Event_OpenDocument(FolderItem(real));
+        app->Event_OpenDocument(FolderItem(link));
+    }
+    QCOMPARE(libraryWindows().size(), 1);
+    QCOMPARE(app->LibraryWindowForFile(FolderItem(link)), libraryWindows().first());
+    QCOMPARE(app->RecentFiles().RecentFiles.size(), 1);
+    app->AddFileToRecent(SmartFolderItemQOZ::Create(FolderItem(link)));
+    QCOMPARE(app->RecentFiles().RecentFiles.size(), 1);
 }
 
 void tst_App::recentMenu()
@@ -778,6 +823,96 @@ void tst_App::homeDatabaseEnabling()
     CorePreferences::SetPrefsValue(QStringLiteral("HomeDatabaseFile"), FolderItem(home));
     bar->RefreshMenuEnabling();
     QVERIFY(bar->Item(QStringLiteral("FileOpenHomeDatabase"))->isEnabled());
+}
+
+void tst_App::startupURLCommandsActOnTheOpenedDocument_data()
+{
+    QTest::addColumn<bool>("home");
+    QTest::newRow("document on the command line") << false;
+    QTest::newRow("home document") << true;
+}
+
+// A URL command given with the start acts on the document opened at start, once it is shown.
+void tst_App::startupURLCommandsActOnTheOpenedDocument()
+{
+    QFETCH(bool, home);
+    const QString path = docs.filePath(home ? QStringLiteral("Home.tk3") : QStringLiteral("Lib.tk3"));
+    QFile::remove(path);
+    QVERIFY(makeDocument(path));
+    const QString url = QStringLiteral("stackhaven://command=additem&itemtype=book&title=ViaURL");
+    if (home) {
+        CorePreferences::SetPrefsValue(QStringLiteral("UseHomeDatabase"), true);
+        CorePreferences::SetPrefsValue(QStringLiteral("HomeDatabaseFile"), FolderItem(path));
+        app->HandleCommandLine({url});
+    } else {
+        app->HandleCommandLine({path, url});
+    }
+    finishStartup();
+    const auto added = [] {
+        for (wndLibrary* window : libraryWindows())
+            for (const auto& item : window->Document().xInventoryItems())
+                if (item->Title == QLatin1String("ViaURL"))
+                    return window;
+        return static_cast<wndLibrary*>(nullptr);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(added() != nullptr, 15000);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.value(0).headline));
+    QCOMPARE(libraryWindows().size(), 1);
+    QVERIFY(added()->isVisible());
+    QCOMPARE(added()->GetWindowFileQOZ().nativePath(), FolderItem(path).nativePath());
+    QVERIFY(added()->ContentsChanged());
+}
+
+void tst_App::startupURLCommandsWithoutDocument_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("headline");
+    // An unknown command is ignored; the start still ends with a window, as one without arguments.
+    QTest::newRow("unknown command") << "stackhaven://command=formatdisk" << "";
+    QTest::newRow("additem with no library") << "stackhaven://command=additem&itemtype=book&title=X"
+                                             << "Failed to add a new item as there are no libraries currently open.";
+    QTest::newRow("newlibrary") << "stackhaven://command=newlibrary" << "";
+}
+
+void tst_App::startupURLCommandsWithoutDocument()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, headline);
+    app->HandleCommandLine({url});
+    finishStartup();
+    QTRY_COMPARE_WITH_TIMEOUT(libraryWindows().size(), 1, 15000);
+    QTest::qWait(100); // no second window follows
+    QCOMPARE(libraryWindows().size(), 1);
+    if (headline.isEmpty()) {
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.value(0).headline));
+    } else {
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.at(0).headline, headline);
+    }
+}
+
+// A "&" in a document's name is shown in File > Open Recent, not read as a shortcut mark.
+void tst_App::recentCaptionsShowNamesAsTheyAre()
+{
+    finishStartup();
+    const QString path = docs.filePath(QStringLiteral("Books & Movies.tk3"));
+    QVERIFY(makeDocument(path));
+    const QString plainPath = docs.filePath(QStringLiteral("Plain.tk3"));
+    QVERIFY(makeDocument(plainPath));
+    app->AddFileToRecent(SmartFolderItemQOZ::Create(FolderItem(plainPath)));
+    app->AddFileToRecent(SmartFolderItemQOZ::Create(FolderItem(path)));
+    QStringList shown;
+    for (QAction* a : MenuBarMain::Shared()->Menu(QStringLiteral("FileOpenRecent"))->actions())
+        if (qobject_cast<MenuItem_Recent*>(a) && !a->isSeparator())
+            shown << a->iconText();
+    QCOMPARE(shown, (QStringList{QStringLiteral("Books & Movies.tk3"), QStringLiteral("Plain.tk3"), QStringLiteral("Clear Menu")}));
+    QCOMPARE(recentCaptions().last(), QStringLiteral("Clear Menu"));
+    // The entry still opens its document.
+    auto* entry = qobject_cast<MenuItem_Recent*>(MenuBarMain::Shared()->Menu(QStringLiteral("FileOpenRecent"))->actions().first());
+    QVERIFY(entry && !entry->IsClearEntry());
+    entry->trigger();
+    QCOMPARE(libraryWindows().size(), 1);
+    QCOMPARE(libraryWindows().first()->GetWindowFileQOZ().name(), QStringLiteral("Books & Movies.tk3"));
 }
 
 QTEST_MAIN(tst_App)

@@ -3,6 +3,10 @@
 #include "URLOpenerQOZ.h"
 
 #include <QDir>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QtTest>
 
 // Server-sent HTML is shown without remote loading, and its links never load in place.
@@ -37,6 +41,51 @@ private slots:
         QCOMPARE(handed.size(), opened ? 1 : 0);
         QCOMPARE(browser.toHtml(), before); // nothing loaded in place
         QVERIFY(browser.source().isEmpty());
+    }
+
+    // Server HTML too deep or too large to lay out is shown as plain text, cut short; before, 20
+    // nested tables held the program for half a minute and 6,000 crashed it, at every start.
+    void deepOrHugePagesShowAsPlainText_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("startsWith");
+        const QString table = QStringLiteral("<table><tr><td>");
+        const QString tableEnd = QStringLiteral("</td></tr></table>");
+        QTest::newRow("20 nested tables") << table.repeated(20) + QStringLiteral("Deep") + tableEnd.repeated(20) << "Deep";
+        QTest::newRow("6000 nested tables") << table.repeated(6000) + QStringLiteral("Deeper") + tableEnd.repeated(6000)
+                                            << "Deeper";
+        QTest::newRow("26 MB flat notice")
+            << QStringLiteral("<p>News <b>today</b></p>").repeated(26 * 1024 * 1024 / 24) << "News today";
+    }
+
+    void deepOrHugePagesShowAsPlainText()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, startsWith);
+        NoticeBrowserQOZ browser;
+        browser.resize(526, 344);
+        browser.show();
+        browser.LoadTemporaryPageQOZ(LegacyUpdateEngine::ReleaseNotesPage(html));
+        QVERIFY(QTest::qWaitForWindowExposed(&browser));
+        const QString text = browser.toPlainText();
+        QVERIFY2(text.startsWith(startsWith), qPrintable(text.left(80)));
+        QVERIFY(text.size() <= 20000); // a few screens, not the page
+        QVERIFY(browser.document()->rootFrame()->childFrames().isEmpty()); // no table was laid out
+    }
+
+    // Must not change: a small table with bold text and a link shows as rich text.
+    void smallTableStaysRichText()
+    {
+        NoticeBrowserQOZ browser;
+        browser.LoadTemporaryPageQOZ(LegacyUpdateEngine::ReleaseNotesPage(QStringLiteral(
+            "<table><tr><td><b>Fits</b></td><td><a href='https://example.com/more'>more</a></td></tr></table>")));
+        const QList<QTextFrame*> frames = browser.document()->rootFrame()->childFrames();
+        QCOMPARE(frames.size(), 1);
+        QVERIFY(qobject_cast<QTextTable*>(frames.first()));
+        QVERIFY(browser.toHtml().contains(QLatin1String("https://example.com/more")));
+        QTextCursor bold = browser.document()->find(QStringLiteral("Fits"));
+        QVERIFY(!bold.isNull());
+        QCOMPARE(bold.charFormat().fontWeight(), int(QFont::Bold));
     }
 
     void nothingIsFetched()

@@ -27,6 +27,7 @@ private slots:
     void cleanupTestCase();
     void opensTheDocumentInATitledWindow();
     void withoutArgumentsAWindowIsShown();
+    void unknownURLCommandStillShowsAWindow();
 
 private:
     // xwininfo's tree of the display: (window id, title, width, height) of every named window.
@@ -204,6 +205,17 @@ void tst_ProgramWindow::withoutArgumentsAWindowIsShown()
                                          30000);
     QVERIFY2(!window.id.isEmpty(), "no window appeared");
     grab(window.id);
+    stopProgram();
+}
+
+// An unknown URL command is ignored; the program must not stay behind without a window.
+void tst_ProgramWindow::unknownURLCommandStillShowsAWindow()
+{
+    startProgram({QStringLiteral("stackhaven://command=formatdisk")});
+    const XWindow window = waitForWindow([](const XWindow& w) { return w.width > 200 && w.height > 150 && !w.title.isEmpty(); },
+                                         30000);
+    QVERIFY2(!window.id.isEmpty(), "no window appeared");
+    QVERIFY(program->state() == QProcess::Running);
     stopProgram();
 }
 

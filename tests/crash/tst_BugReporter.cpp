@@ -1,6 +1,8 @@
+#include "AlternateSignalStack.h"
 #include "BugReporter.h"
 #include "CrashGuardApplication.h"
 #include "CrashLogWriter.h"
+#include "ThreadQOZ.h"
 #include "WinExceptionQOZ.h"
 
 #include <QDir>
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -36,6 +39,13 @@ int recurse(volatile int depth)
     block[0] = char(depth);
     return recurse(depth + 1) + block[0];
 }
+
+// A worker whose stack overflows.
+class OverflowingWorker : public ThreadQOZ
+{
+protected:
+    void Run() override { recurse(0); }
+};
 
 // The crashing child: the test program started again with "--crash-child <kind> <folder>".
 int crashChild(int argc, char** argv)
@@ -62,6 +72,13 @@ int crashChild(int argc, char** argv)
         std::abort();
     } else if (kind == "overflow") {
         return recurse(0);
+    } else if (kind == "worker overflow") {
+        OverflowingWorker worker;
+        worker.start();
+        worker.wait();
+    } else if (kind == "thread overflow") {
+        std::thread thread = AlternateSignalStack::StartThread([] { recurse(0); });
+        thread.join();
     } else if (kind == "throw") {
         throw std::logic_error("escaped from native code");
     } else if (kind == "none") {
@@ -185,6 +202,8 @@ private slots:
         QTest::newRow("segmentation fault") << "segv" << "Exception Type: SIGSEGV @ 0x0000000000000010\n";
         QTest::newRow("abort") << "abort" << "Exception Type: SIGABRT @ ";
         QTest::newRow("stack overflow") << "overflow" << "Exception Type: SIGSEGV @ ";
+        QTest::newRow("stack overflow on a worker") << "worker overflow" << "Exception Type: SIGSEGV @ ";
+        QTest::newRow("stack overflow on a plain thread") << "thread overflow" << "Exception Type: SIGSEGV @ ";
         QTest::newRow("escaped exception") << "throw"
                                            << "Exception Type: C++ exception\n";
     }
@@ -226,7 +245,8 @@ private slots:
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().second, 1);
         QCOMPARE(shown.first().first, report);
-        QVERIFY(!QFile::exists(path));
+        // Offering it is not sending it: the file stays until the report is dealt with.
+        QVERIFY(QFile::exists(path));
     }
 
     void crashLogCheckWithoutReport()

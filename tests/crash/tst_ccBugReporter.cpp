@@ -8,6 +8,7 @@
 #include "ThreadSystemReport.h"
 #include "TlsTestServer.h"
 #include "URLOpenerQOZ.h"
+#include "WindowQOZ.h"
 #include "ccBugReporter.h"
 #include "wndBugReporter.h"
 #include "wndBugReporterFloating.h"
@@ -16,8 +17,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -72,6 +75,7 @@ QString field(const QList<QPair<QString, QString>>& fields, const QString& key)
 }
 
 const QStringList identifyingLabels = {QStringLiteral("Computer name: "), QStringLiteral("User Name: "),
+                                       QStringLiteral("Short Username: "),
                                        QStringLiteral("Command Line: "),  QStringLiteral("MAC Address: "),
                                        QStringLiteral("Machine ID: "),    QStringLiteral("> IPAddress: "),
                                        QStringLiteral("> MACAddress: "),  QStringLiteral("> SubnetMask: ")};
@@ -348,6 +352,96 @@ private slots:
         }
     }
 
+    // A redirection that turns the POST into a GET fetches another page: whatever it says, the
+    // server did not take the report.
+    void redirectedReportIsNotReceived_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("302") << 302;
+        QTest::newRow("301") << 301;
+        QTest::newRow("303") << 303;
+    }
+
+    void redirectedReportIsNotReceived()
+    {
+        QFETCH(int, status);
+        server.handler = [status](const Request& request) {
+            Response r;
+            if (request.method == "POST") {
+                r.status = status;
+                r.headers << qMakePair(QByteArray("Location"), QByteArray("/welcome?session=abc"));
+            } else {
+                r.body = "success https://support.example.org/welcome";
+            }
+            return r;
+        };
+        auto window = makeWindow();
+        ccBugReporter* pane = window->myBugReporter();
+        pane->txtNameOfFeature->setText(QStringLiteral("typed"));
+        submit(pane);
+        QVERIFY(waitForOutcome(pane));
+        QCOMPARE(server.requests.size(), 2);
+        QCOMPARE(server.requests.last().method, QByteArray("GET"));
+        QCOMPARE(pane->panMain->currentIndex(), 0);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().headline, QStringLiteral("Report failed to be submitted!"));
+        QVERIFY2(messages.first().detail.contains(QStringLiteral("/welcome")), qPrintable(messages.first().detail));
+        QVERIFY(!messages.first().detail.contains(QStringLiteral("session=abc")));
+        QVERIFY(pane->SupportTicketLinkQOZ().isEmpty());
+        QCOMPARE(pane->txtNameOfFeature->text(), QStringLiteral("typed"));
+    }
+
+    // A server's error page can be megabytes: the message shows a short excerpt of its text.
+    void largeErrorAnswerShowsExcerpt()
+    {
+        QByteArray body;
+        while (body.size() < 2 * 1024 * 1024)
+            body += "Internal error detail\n";
+        server.handler = [&](const Request&) {
+            Response r;
+            r.status = 500;
+            r.body = body;
+            return r;
+        };
+        auto window = makeWindow();
+        ccBugReporter* pane = window->myBugReporter();
+        submit(pane);
+        QVERIFY(waitForOutcome(pane));
+        QCOMPARE(pane->panMain->currentIndex(), 0);
+        QCOMPARE(messages.size(), 1);
+        const QString detail = messages.first().detail;
+        QVERIFY2(detail.size() <= ccBugReporter::kAnswerExcerptLength + 1, qPrintable(QString::number(detail.size())));
+        QVERIFY(detail.startsWith(QStringLiteral("Internal error detail\nInternal error detail")));
+        QVERIFY(detail.endsWith(QChar(0x2026)));
+    }
+
+    void answerExcerpt_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("excerpt");
+        QTest::newRow("short text in full") << "Upload unsuccessful" << "Upload unsuccessful";
+        QTest::newRow("text lines kept") << "Upload unsuccessful\r\n  try later  \n" << "Upload unsuccessful\ntry later";
+        QTest::newRow("error page as text")
+            << "<html><head><title>500</title><style>body { color: red }</style>"
+               "<script>var a = '<p>';</script></head>\n<body><h1>Internal   Server Error</h1>\n"
+               "<p>Try &amp; again<br>later</p></body></html>"
+            << "500\nInternal Server Error\nTry & again\nlater";
+        QTest::newRow("long text cut") << QString(1000, QLatin1Char('a')) << QString(400, QLatin1Char('a')) + QChar(0x2026);
+        QTest::newRow("deeply nested markup")
+            << QStringLiteral("<table><tr><td>").repeated(3000) + QStringLiteral("deep") << "deep";
+        QTest::newRow("markup cut inside a tag")
+            << QStringLiteral("<table><tr><td>").repeated(6000) + QStringLiteral("deep") << QString(QChar(0x2026));
+        QTest::newRow("huge answer") << QString(16 * 1024 * 1024, QLatin1Char('b'))
+                                     << QString(400, QLatin1Char('b')) + QChar(0x2026);
+    }
+
+    void answerExcerpt()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, excerpt);
+        QCOMPARE(ccBugReporter::AnswerExcerptQOZ(answer), excerpt);
+    }
+
     void failedRequestShowsError()
     {
         CorePreferences::SetPrefsValue(ccBugReporter::ReportHostSettingKey(), QStringLiteral("127.0.0.1:1"));
@@ -385,9 +479,15 @@ private slots:
     {
         QFETCH(QString, answer);
         QFETCH(bool, opens);
+        server.handler = [&](const Request&) {
+            Response r;
+            r.body = answer.toUtf8();
+            return r;
+        };
         auto window = makeWindow();
         ccBugReporter* pane = window->myBugReporter();
-        pane->sktReport_ContentReceived(QString(), 200, answer);
+        submit(pane);
+        QVERIFY(waitForOutcome(pane));
         QCOMPARE(pane->panMain->currentIndex(), 2);
         pane->btnViewReport->click();
         QCOMPARE(opened.size(), opens ? 1 : 0);
@@ -536,6 +636,123 @@ private slots:
         const QString detailed = BugReporter::GetSystemProfile(true, true);
         QVERIFY(detailed.contains(QStringLiteral("\n\n==> Detailed Information <==")));
         QVERIFY(!detailed.contains(QSysInfo::machineHostName()) || QSysInfo::machineHostName().isEmpty());
+    }
+
+    // The anonymous profile names neither the login nor, through a path, the home folder.
+    void systemProfileNamesNobody()
+    {
+        const QString executableFolder = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath();
+        const QString home = QFileInfo(executableFolder).absolutePath();
+        const QList<QByteArray> names = {"HOME", "USER", "LOGNAME"};
+        QList<QPair<bool, QByteArray>> saved;
+        for (const QByteArray& name : names)
+            saved << qMakePair(qEnvironmentVariableIsSet(name.constData()), qgetenv(name.constData()));
+        qputenv("HOME", QFile::encodeName(home));
+        qputenv("USER", "zqlogin");
+        qputenv("LOGNAME", "zqlogin");
+        const QString profile = BugReporter::GetSystemProfile(false, false);
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (saved.at(i).first)
+                qputenv(names.at(i).constData(), saved.at(i).second);
+            else
+                qunsetenv(names.at(i).constData());
+        }
+        QVERIFY(!profile.contains(QStringLiteral("zqlogin")));
+        QVERIFY(!profile.contains(QStringLiteral("Short Username: ")));
+        QVERIFY2(!profile.contains(home + QLatin1Char('/')), qPrintable(profile));
+        QVERIFY2(profile.contains(QStringLiteral("\nUser Library: ~/")), qPrintable(profile));
+        QVERIFY2(profile.contains(QStringLiteral("\nExecutable Path: ~/") + QFileInfo(executableFolder).fileName()
+                                  + QLatin1Char('/')),
+                 qPrintable(profile));
+        QVERIFY(profile.startsWith(QStringLiteral("==> Basic Information <==\n")));
+        QVERIFY(profile.contains(QStringLiteral("\nOS Name: ")));
+        QVERIFY(profile.contains(QStringLiteral("\nNetwork Interface count: ")));
+    }
+
+    // The crash log of an earlier run, offered at start-up: it stays on disk until the server
+    // confirms the report or the user saves it, and goes only when the offer is closed untried.
+    void offeredCrashLogKeptUntilDealtWith_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("closed without sending") << "close" << false;
+        QTest::newRow("send failed, then closed") << "server down" << true;
+        QTest::newRow("server refused, then closed") << "refused" << true;
+        QTest::newRow("program quit with the offer open") << "quit" << true;
+        QTest::newRow("a later crash wrote a new report") << "newer" << true;
+        QTest::newRow("confirmed by the server") << "confirmed" << false;
+        QTest::newRow("saved") << "saved" << false;
+    }
+
+    void offeredCrashLogKeptUntilDealtWith()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, kept);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Stackhaven crash.log"));
+        const auto write = [&](const QByteArray& text) {
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+        };
+        QVERIFY(write("------> VM Stack: Begin <------\nException Type: SIGSEGV @ 0x10\n\n------> VM Stack: End <------"));
+        BugReporter::SetCrashLogFolder(dir.path());
+        const auto before = QApplication::topLevelWidgets();
+        BugReporter::CrashLogCheck();
+        QPointer<wndBugReporterFloating> offer;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!before.contains(w))
+                if (auto* floating = qobject_cast<wndBugReporterFloating*>(w))
+                    offer = floating;
+        QVERIFY(offer);
+        ccBugReporter* pane = offer->myBugReporter();
+        QCOMPARE(pane->ReporterStyle, qint64(1));
+        QVERIFY(pane->TheCrashLog.contains(QStringLiteral("SIGSEGV")));
+        QVERIFY(QFile::exists(path));
+
+        if (action == QLatin1String("server down")) {
+            CorePreferences::SetPrefsValue(ccBugReporter::ReportHostSettingKey(), QStringLiteral("127.0.0.1:1"));
+            submit(pane);
+            QVERIFY(waitForOutcome(pane));
+            QCOMPARE(pane->panMain->currentIndex(), 0);
+        } else if (action == QLatin1String("refused")) {
+            server.handler = [](const Request&) {
+                Response r;
+                r.body = "Upload unsuccessful";
+                return r;
+            };
+            submit(pane);
+            QVERIFY(waitForOutcome(pane));
+            QCOMPARE(pane->panMain->currentIndex(), 0);
+        } else if (action == QLatin1String("confirmed")) {
+            submit(pane);
+            QVERIFY(waitForOutcome(pane));
+            QCOMPARE(pane->panMain->currentIndex(), 2);
+        } else if (action == QLatin1String("saved")) {
+            saver->answer = dir.filePath(QStringLiteral("saved report.txt"));
+            pane->btnSaveReport->click();
+            saver->answer.clear();
+            QVERIFY(QFile::exists(dir.filePath(QStringLiteral("saved report.txt"))));
+        } else if (action == QLatin1String("newer")) {
+            QVERIFY(write("------> VM Stack: Begin <------\nException Type: SIGBUS @ 0x20\n\n------> VM Stack: End <------"));
+        }
+        if (offer) {
+            const bool quitting = action == QLatin1String("quit");
+            WindowQOZ::SetApplicationQuittingQOZ(quitting);
+            offer->close();
+            WindowQOZ::SetApplicationQuittingQOZ(false);
+        }
+        QTRY_VERIFY(!offer);
+        QCOMPARE(QFile::exists(path), kept);
+
+        // What is kept is offered again at the next start; what was dealt with is not.
+        QList<QString> offered;
+        BugReporter::SetCrashWindowPresenter([&](const QString& text, int) { offered << text; });
+        BugReporter::CrashLogCheck();
+        BugReporter::SetCrashWindowPresenter({});
+        BugReporter::SetCrashLogFolder(QString());
+        QCOMPARE(offered.size(), kept ? 1 : 0);
+        if (action == QLatin1String("newer"))
+            QVERIFY(offered.first().contains(QStringLiteral("SIGBUS")));
     }
 
     void workerWithoutProfile()

@@ -13,14 +13,17 @@
 #include "SmartFolderItemQOZ.h"
 #include "TK3BorrowerAccount.h"
 #include "TK3Record.h"
+#include "Unprivileged.h"
 #include "wndDetected.h"
 #include "wndLibrary.h"
+#include "wndSaveWarning.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QLabel>
 #include <QtTest>
 
 #include <memory>
@@ -89,6 +92,51 @@ class tst_wndLibraryDocument : public QObject
         return path(name);
     }
 
+    static QByteArray bytes(const QString& file)
+    {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    }
+
+    // What the save questions were asked, and how they are answered.
+    QList<FolderItem> mReplaceAsked;
+    bool mReplaceAnswer = false;
+    QStringList mWarningDetails;
+    qint64 mWarningReply = wndSaveWarning::ReplyNone;
+
+    void answerSaveQuestions()
+    {
+        wndLibrary::SetReplaceQuestionPresenter([this](wndLibrary*, const FolderItem& existing) {
+            mReplaceAsked.append(existing);
+            return mReplaceAnswer;
+        });
+        wndLibrary::SetSaveWarningPresenter([this](wndSaveWarning* warning) {
+            mWarningDetails.append(warning->lblDetails()->text());
+            if (mWarningReply == wndSaveWarning::ReplySaveAnyway)
+                warning->btnSaveAnyway_Action();
+            else if (mWarningReply == wndSaveWarning::ReplyDoNotSave)
+                warning->btnDoNotSave_Action();
+        });
+    }
+
+    // The road a save of the window's own file takes: File > Save, the close question's Save, or
+    // the auto-save. True when the road reports the document written.
+    bool saveByRoad(wndLibrary* window, const QString& road)
+    {
+        if (road == QLatin1String("auto"))
+            return window->AutoSaveDocument();
+        if (road == QLatin1String("close")) {
+            auto previous = wndLibrary::SetSaveQuestionPresenter(
+                [](wndLibrary*) { return wndLibrary::SaveQuestionAnswer::Save; });
+            window->show();
+            window->close();
+            wndLibrary::SetSaveQuestionPresenter(previous);
+            return !window->isVisible();
+        }
+        window->PerformSaveDBAction();
+        return !window->ContentsChanged();
+    }
+
     std::unique_ptr<wndLibrary> openWindow(const QString& file)
     {
         auto window = std::make_unique<wndLibrary>();
@@ -116,6 +164,12 @@ private slots:
 
     void cleanup()
     {
+        wndLibrary::SetReplaceQuestionPresenter(nullptr);
+        wndLibrary::SetSaveWarningPresenter(nullptr);
+        mReplaceAsked.clear();
+        mReplaceAnswer = false;
+        mWarningDetails.clear();
+        mWarningReply = wndSaveWarning::ReplyNone;
         CoreBasicUI::SetMsgBoxPresenter(mPreviousPresenter);
         wndLibrary::FirstImportCandidatesHook = nullptr;
         wndLibrary::AddressBookHook = nullptr;
@@ -340,6 +394,235 @@ private slots:
         QCOMPARE(window->GetDatabaseName(), expected);
     }
 
+    // --- One document, one writer -------------------------------------------------------------
+
+    // A window on "Library.bak" saves under "Library.tk3": when that is another existing document,
+    // it is not replaced unasked, and auto-save never replaces it.
+    void settledNameDoesNotReplaceAnotherFileUnasked_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("File > Save, not replaced") << "save" << false << true << false;
+        QTest::newRow("File > Save, replaced") << "save" << true << true << true;
+        QTest::newRow("close question's Save") << "close" << false << true << false;
+        QTest::newRow("auto-save") << "auto" << true << false << false;
+    }
+
+    void settledNameDoesNotReplaceAnotherFileUnasked()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, replaced);
+        const QString backup = makeDocument(QStringLiteral("Library.bak"));
+        const QString other = makeDocument(QStringLiteral("Library.tk3"));
+        const QByteArray before = bytes(other);
+        answerSaveQuestions();
+        mReplaceAnswer = answer;
+
+        auto window = openWindow(backup);
+        window->SetContentsChanged(true);
+        QCOMPARE(saveByRoad(window.get(), road), replaced);
+
+        QCOMPARE(mReplaceAsked.size(), asked ? 1 : 0);
+        if (asked)
+            QCOMPARE(mReplaceAsked.first().path(), FolderItem(other).path());
+        QCOMPARE(bytes(other) == before, !replaced);
+        QCOMPARE(window->GetWindowFileQOZ().path(), FolderItem(replaced ? other : backup).path());
+        if (road != QLatin1String("close"))
+            QCOMPARE(window->ContentsChanged(), !replaced);
+        QVERIFY(mMessages.isEmpty());
+    }
+
+    // With no "Notes.tk3" beside it, a window on "Notes.db" saves to "Notes.tk3" and takes it.
+    void settledNameOfNoFileIsTakenWithoutAsking_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("File > Save") << "save";
+        QTest::newRow("auto-save") << "auto";
+    }
+
+    void settledNameOfNoFileIsTakenWithoutAsking()
+    {
+        QFETCH(QString, road);
+        const QString notes = makeDocument(QStringLiteral("Notes.db"));
+        answerSaveQuestions();
+        auto window = openWindow(notes);
+        window->SetContentsChanged(true);
+        QVERIFY(saveByRoad(window.get(), road));
+        QVERIFY(mReplaceAsked.isEmpty());
+        QCOMPARE(window->GetWindowFileQOZ().path(), FolderItem(path(QStringLiteral("Notes.tk3"))).path());
+        QVERIFY(!window->ContentsChanged());
+    }
+
+    // Another run of the program (or another user) saved the document after this window read it:
+    // the save warning comes first, and auto-save skips the save.
+    void changedOnDiskWarnsBeforeSaving_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<qint64>("reply");
+        QTest::addColumn<bool>("warned");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("Do Not Save") << "save" << qint64(wndSaveWarning::ReplyDoNotSave) << true << false;
+        QTest::newRow("closed with no choice") << "save" << qint64(wndSaveWarning::ReplyNone) << true << false;
+        QTest::newRow("Save Anyway") << "save" << qint64(wndSaveWarning::ReplySaveAnyway) << true << true;
+        QTest::newRow("close question's Save, Do Not Save")
+            << "close" << qint64(wndSaveWarning::ReplyDoNotSave) << true << false;
+        QTest::newRow("auto-save") << "auto" << qint64(wndSaveWarning::ReplySaveAnyway) << false << false;
+    }
+
+    void changedOnDiskWarnsBeforeSaving()
+    {
+        QFETCH(QString, road);
+        QFETCH(qint64, reply);
+        QFETCH(bool, warned);
+        QFETCH(bool, written);
+        const QString file = makeDocument(QStringLiteral("Shared.tk3"));
+        answerSaveQuestions();
+        mWarningReply = reply;
+        auto window = openWindow(file);
+        window->SetContentsChanged(true);
+
+        // The second run rates an item and saves.
+        {
+            LibraryDocument second;
+            QVERIFY(second.LoadFile(FolderItem(file)));
+            second.xInventoryItems().first()->Title = QStringLiteral("Changed by the second run");
+            QVERIFY(second.SaveDocument(FolderItem(file), false));
+        }
+        const QByteArray theirs = bytes(file);
+
+        saveByRoad(window.get(), road);
+        QCOMPARE(mWarningDetails.size(), warned ? 1 : 0);
+        if (warned) {
+            QVERIFY(!mWarningDetails.first().contains(QStringLiteral("[OPENMODDATE]")));
+            QVERIFY(!mWarningDetails.first().contains(QStringLiteral("[CURRENTMODDATE]")));
+        }
+        QCOMPARE(bytes(file) != theirs, written);
+        if (road != QLatin1String("close"))
+            QCOMPARE(window->ContentsChanged(), !written);
+        QVERIFY(mMessages.isEmpty());
+        QVERIFY(mReplaceAsked.isEmpty());
+        if (written) {
+            // Saved anyway: the window's own next save asks nothing more.
+            window->SetContentsChanged(true);
+            QVERIFY(window->SaveDocument(FolderItem(file), false));
+            QCOMPARE(mWarningDetails.size(), 1);
+        }
+    }
+
+    // Saves in a row by the same window, and by auto-save, ask nothing.
+    void ownSavesInARowAskNothing()
+    {
+        const QString file = makeDocument(QStringLiteral("Mine.tk3"));
+        answerSaveQuestions();
+        auto window = openWindow(file);
+        for (int i = 0; i < 2; ++i) {
+            window->SetContentsChanged(true);
+            QVERIFY(window->SaveDocument(FolderItem(file), false));
+            QVERIFY(window->AutoSaveDocument());
+        }
+        QVERIFY(mWarningDetails.isEmpty());
+        QVERIFY(mReplaceAsked.isEmpty());
+        QVERIFY(mMessages.isEmpty());
+    }
+
+    // Save As (and Save a Copy) onto the document another window shows is refused with a message
+    // naming that window: both windows would end on one file.
+    void saveOntoAnotherWindowsDocumentIsRefused_data()
+    {
+        QTest::addColumn<bool>("copy");
+        QTest::addColumn<bool>("throughLink");
+        QTest::newRow("Save As") << false << false;
+        QTest::newRow("Save a Copy") << true << false;
+        QTest::newRow("Save As through a link") << false << true;
+    }
+
+    void saveOntoAnotherWindowsDocumentIsRefused()
+    {
+        QFETCH(bool, copy);
+        QFETCH(bool, throughLink);
+        const QString mine = makeDocument(QStringLiteral("Mine.tk3"));
+        const QString theirs = makeDocument(QStringLiteral("Theirs.tk3"));
+        QString target = theirs;
+        if (throughLink) {
+            target = path(QStringLiteral("Link.tk3"));
+            QVERIFY(QFile::link(theirs, target));
+        }
+        const QByteArray before = bytes(theirs);
+        answerSaveQuestions();
+        auto window = openWindow(mine);
+        auto other = openWindow(theirs);
+        other->SetContentsChanged(true);
+        window->SetContentsChanged(true);
+
+        QVERIFY(!window->SaveDocument(FolderItem(target), copy));
+        QCOMPARE(mMessages.size(), 1);
+        QCOMPARE(mMessages.first().headline, QStringLiteral("Could not save this file."));
+        QVERIFY2(mMessages.first().detail.contains(QStringLiteral("\"Theirs.tk3\". Close that window first")),
+                 qPrintable(mMessages.first().detail));
+        QCOMPARE(bytes(theirs), before);
+        QCOMPARE(window->GetWindowFileQOZ().path(), FolderItem(mine).path());
+        QVERIFY(window->ContentsChanged());
+        QVERIFY(other->ContentsChanged());
+    }
+
+    // Save As onto the window's own file, or onto a file no window shows, asks nothing more.
+    void saveOntoOwnOrUnshownFileAsksNothing()
+    {
+        const QString mine = makeDocument(QStringLiteral("Mine.tk3"));
+        const QString free = makeDocument(QStringLiteral("Free.tk3"));
+        answerSaveQuestions();
+        auto window = openWindow(mine);
+        window->SetContentsChanged(true);
+        QVERIFY(window->SaveDocument(FolderItem(mine), false));
+        window->SetContentsChanged(true);
+        QVERIFY(window->SaveDocument(FolderItem(free), false));
+        QCOMPARE(window->GetWindowFileQOZ().path(), FolderItem(free).path());
+        QVERIFY(mMessages.isEmpty());
+        QVERIFY(mReplaceAsked.isEmpty());
+        QVERIFY(mWarningDetails.isEmpty());
+    }
+
+    // A document the user made read-only is not replaced, though its folder would allow the
+    // rename: File > Save reports it, auto-save skips it without a word.
+    void readOnlyDocumentIsNotReplaced_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("File > Save") << "save";
+        QTest::newRow("auto-save") << "auto";
+    }
+
+    void readOnlyDocumentIsNotReplaced()
+    {
+        QFETCH(QString, road);
+        const QString file = makeDocument(QStringLiteral("Locked.tk3"));
+        auto window = openWindow(file);
+        window->SetContentsChanged(true);
+        answerSaveQuestions();
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        const QByteArray before = bytes(file);
+        TestSupport::GiveToUnprivileged(mDir->path());
+        // A save of an unchanged document may write the same bytes: the file on disk must be the
+        // very same one, not a new one renamed over it.
+        const FolderItem::DiskStamp stamp = FolderItem(file).diskStamp();
+        QVERIFY(TestSupport::RunUnprivileged([&] {
+            saveByRoad(window.get(), road);
+            QCOMPARE(bytes(file), before);
+            QVERIFY(FolderItem(file).diskStamp() == stamp);
+            QVERIFY(window->ContentsChanged());
+            if (road == QLatin1String("auto")) {
+                QVERIFY(mMessages.isEmpty());
+            } else {
+                QCOMPARE(mMessages.size(), 1);
+                QCOMPARE(mMessages.first().headline, QStringLiteral("Failed to save this database."));
+            }
+        }));
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
     // --- Window state -------------------------------------------------------------------------
 
     void windowStateStoredAndRestoredByPath()
@@ -388,6 +671,47 @@ private slots:
         QCOMPARE(window->xConfigWindow.Fresh, caseSensitive);
         window->WindowPrefsUpdate();
         QCOMPARE(LocalPreferences::winMainPrefs.size(), caseSensitive ? 2 : 1);
+    }
+
+    // A document reached through a linked file or a linked folder keeps the one entry of its real
+    // path.
+    void windowStateFollowsLinks_data()
+    {
+        QTest::addColumn<bool>("linkedFolder");
+        QTest::newRow("linked file") << false;
+        QTest::newRow("linked folder") << true;
+    }
+
+    void windowStateFollowsLinks()
+    {
+        QFETCH(bool, linkedFolder);
+        QVERIFY(QDir().mkpath(path(QStringLiteral("real"))));
+        const QString real = makeDocument(QStringLiteral("real/Films.tk3"));
+        QString reached;
+        if (linkedFolder) {
+            QVERIFY(QFile::link(path(QStringLiteral("real")), path(QStringLiteral("linked"))));
+            reached = path(QStringLiteral("linked/Films.tk3"));
+        } else {
+            reached = path(QStringLiteral("Link.tk3"));
+            QVERIFY(QFile::link(real, reached));
+        }
+        {
+            auto window = openWindow(real);
+            window->xConfigWindow.LastViewedCollectionUID = QStringLiteral("FIRST");
+            window->WindowPrefsUpdate();
+        }
+        {
+            auto window = openWindow(reached);
+            QVERIFY(!window->xConfigWindow.Fresh);
+            QCOMPARE(window->xConfigWindow.LastViewedCollectionUID, QStringLiteral("FIRST"));
+            window->xConfigWindow.LastViewedCollectionUID = QStringLiteral("SECOND");
+            window->WindowPrefsUpdate();
+        }
+        QCOMPARE(LocalPreferences::winMainPrefs.size(), 1);
+        for (const QString& file : {real, reached}) {
+            auto window = openWindow(file);
+            QCOMPARE(window->xConfigWindow.LastViewedCollectionUID, QStringLiteral("SECOND"));
+        }
     }
 
     void newDocumentStoresNoState()

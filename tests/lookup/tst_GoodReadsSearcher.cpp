@@ -155,17 +155,49 @@ private slots:
         QCOMPARE(server.requests.size(), 1);
     }
 
-    // A refused key or an outage during the details ends the search with the error.
-    void detailOutage()
+    // A refused detail request leaves that book as listed and the chain goes on with the next.
+    void detailRefusedKeepsTheChainGoing_data()
     {
+        QTest::addColumn<int>("status");
+        QTest::newRow("503") << 503;
+        QTest::newRow("429") << 429;
+        QTest::newRow("500") << 500;
+    }
+
+    void detailRefusedKeepsTheChainGoing()
+    {
+        QFETCH(int, status);
         searchAnswer = listing(hit("11", "A") + hit("22", "B"));
         Response down;
-        down.status = 503;
+        down.status = status;
+        down.body = "<html>Service Unavailable</html>";
         detailAnswers.insert("/book/show/11.xml", down);
+        Response two;
+        two.body = details("0000000022");
+        detailAnswers.insert("/book/show/22.xml", two);
         WebFinderGoodReads adapter;
         QCOMPARE(search(adapter), 1);
+        QVERIFY(!adapter.GoodReadsHadErrors);
+        QCOMPARE(server.requests.size(), 3);
+        QCOMPARE(adapter.SearchResults.size(), 2);
+        QCOMPARE(adapter.SearchResults.at(0)->Title, QStringLiteral("A"));
+        QCOMPARE(adapter.SearchResults.at(0)->ISBN, QString());
+        QCOMPARE(adapter.SearchResults.at(1)->ISBN, QStringLiteral("0000000022"));
+    }
+
+    // A refused search request is the search's failure.
+    void searchRefusedIsAnError()
+    {
+        searchAnswer = listing(hit("11", "A"));
+        WebFinderGoodReads adapter;
+        auto previous = server.handler;
+        server.handler = [](const Request&) { Response r; r.status = 401; r.body = "Invalid API key"; return r; };
+        const int endings = search(adapter);
+        server.handler = previous;
+        QCOMPARE(endings, 1);
         QVERIFY(adapter.GoodReadsHadErrors);
-        QCOMPARE(server.requests.size(), 2);
+        QCOMPARE(adapter.SearchResults.size(), 0);
+        QCOMPARE(server.requests.size(), 1);
     }
 
     void detailNotXMLKeepsTheChainGoing()

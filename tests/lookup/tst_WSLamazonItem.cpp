@@ -274,7 +274,16 @@ private slots:
         QTest::newRow("empty language Name")
             << QByteArray("<Languages><Language><Name>German</Name></Language><Language><Name/></Language>"
                           "</Languages>")
-            << "old" << "old" << QStringList({QStringLiteral("German"), QString()});
+            << "old" << "old" << QStringList({QStringLiteral("German")});
+        QTest::newRow("empty language Name first")
+            << QByteArray("<Languages><Language><Name></Name></Language><Language><Name>English</Name></Language>"
+                          "<Language><Name>German</Name></Language></Languages>")
+            << "old" << "old" << QStringList({QStringLiteral("English"), QStringLiteral("German")});
+        QTest::newRow("English and German")
+            << QByteArray("<Languages><Language><Name>English</Name><Type>Original</Type></Language>"
+                          "<Language><Name>English</Name><Type>Subtitled</Type></Language>"
+                          "<Language><Name>German</Name></Language></Languages>")
+            << "old" << "old" << QStringList({QStringLiteral("English"), QStringLiteral("German")});
         // Must not change: a full price and full names.
         QTest::newRow("full price")
             << QByteArray("<ListPrice><CurrencyCode>EUR</CurrencyCode><FormattedPrice>EUR 5</FormattedPrice></ListPrice>")
@@ -296,6 +305,7 @@ private slots:
         QCOMPARE(record.ListPrice, listPrice);
         QCOMPARE(record.ListPriceCurrencyCode, currency);
         QCOMPARE(record.Language, languages);
+        QCOMPARE(record.GetAllLanguages(QStringLiteral(", ")), languages.join(QStringLiteral(", ")));
         QCOMPARE(record.Title, QStringLiteral("After"));
         QCOMPARE(record.UPC, QStringLiteral("123"));
         QCOMPARE(record.Author, QStringList{QStringLiteral("Ann")});

@@ -163,6 +163,77 @@ private slots:
         QCOMPARE(adapter.SearchResults.size(), 0);
     }
 
+    // A refused later page ends the search with the pages read before it; a refused first page
+    // is the search's failure.
+    void refusedPage_data()
+    {
+        QTest::addColumn<int>("refusedPage"); // 1, 2 or 3
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("error");
+        QTest::addColumn<int>("records");
+        QTest::newRow("429 on page 2") << 2 << 429 << false << 25;
+        QTest::newRow("503 on page 3") << 3 << 503 << false << 50;
+        QTest::newRow("403 on page 1") << 1 << 403 << true << 0;
+    }
+
+    void refusedPage()
+    {
+        QFETCH(int, refusedPage);
+        QFETCH(int, status);
+        QFETCH(bool, error);
+        QFETCH(int, records);
+        pages = [refusedPage, status](const Request& r) {
+            qint64 start = 1;
+            for (const auto& pair : r.pairs())
+                if (pair.first == QLatin1String("start"))
+                    start = pair.second.toLongLong();
+            Response response;
+            if ((start - 1) / 25 + 1 == refusedPage) {
+                response.status = status;
+                response.body = R"({"errors":[{"code":429,"message":"Too Many Requests"}]})";
+            } else {
+                response.body = page(200, start, 25);
+            }
+            return response;
+        };
+        WebFinderWalmart adapter;
+        QCOMPARE(search(adapter), 1);
+        QCOMPARE(adapter.WalmartHadErrors, error);
+        QCOMPARE(adapter.SearchResults.size(), records);
+        QCOMPARE(server.requests.size(), refusedPage);
+    }
+
+    void descriptions_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("escaped list")
+            << "&lt;ul&gt;&lt;li&gt;Bluetooth 5.0&lt;/li&gt;&lt;li&gt;Tom &amp;amp; Jerry&lt;/li&gt;&lt;/ul&gt;"
+            << "Bluetooth 5.0\nTom & Jerry";
+        QTest::newRow("escaped paragraph with break")
+            << "&lt;p&gt;Fits &lt;b&gt;all&lt;/b&gt; phones&lt;br /&gt;Black&lt;/p&gt;" << "Fits all phones\nBlack";
+        QTest::newRow("escaped, 5 &amp;lt; 6 stays text")
+            << "&lt;p&gt;5 &amp;lt; 6 inches&lt;/p&gt;" << "5 < 6 inches";
+        // Must not change: plain HTML with a literal "<" escaped once.
+        QTest::newRow("plain HTML") << "<b>Fits</b> phones 5 &lt; 6 inches<br>Black" << "Fits phones 5 < 6 inches\nBlack";
+        QTest::newRow("no markup") << "Just text & more" << "Just text & more";
+    }
+
+    void descriptions()
+    {
+        QFETCH(QString, description);
+        QFETCH(QString, summary);
+        const QJsonObject item{{"name", "Case"}, {"longDescription", description}};
+        const QByteArray body = QJsonDocument(QJsonObject{{"totalResults", 1}, {"start", 1}, {"numItems", 1},
+                                                          {"items", QJsonArray{item}}})
+                                    .toJson(QJsonDocument::Compact);
+        pages = [body](const Request&) { Response r; r.body = body; return r; };
+        WebFinderWalmart adapter;
+        QCOMPARE(search(adapter), 1);
+        QCOMPARE(adapter.SearchResults.size(), 1);
+        QCOMPARE(adapter.SearchResults.first()->Summary, summary);
+    }
+
     // The client's own time-out ends the search without an error, with the pages read before.
     void ownTimeOutKeepsEarlierPages()
     {

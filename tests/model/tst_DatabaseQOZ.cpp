@@ -2,6 +2,7 @@
 #include "DatabaseQOZ.h"
 #include "DocumentPictureSource.h"
 #include "FolderItem.h"
+#include "Unprivileged.h"
 
 #include <QFile>
 #include <QProcess>
@@ -493,30 +494,22 @@ void tst_DatabaseQOZ::readOnlyFolderFailsSave()
     const QByteArray before = readAll(target);
 
     QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    bool immutable = false;
     auto restore = qScopeGuard([&] {
-        if (immutable)
-            QProcess::execute("chattr", {"-i", folder});
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     });
-    if (::access(folder.toLocal8Bit().constData(), W_OK) == 0) {
-        // Permissions do not bind the superuser; an immutable folder does.
-        immutable = QProcess::execute("chattr", {"+i", folder}) == 0;
-        QFile probe(folder + "/probe");
-        if (!immutable || probe.open(QIODevice::WriteOnly))
-            QSKIP("cannot make a folder read-only here");
-    }
-
-    {
-        DatabaseQOZ db;
-        fill(db, 20);
-        QVERIFY(!db.SaveAndCloseDatabase(true, FolderItem(target), QString(), true));
-    }
-    QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages[0].headline, QString("Failed to save this database."));
-    QVERIFY2(m_messages[0].detail.startsWith("Moving the temporary database to the final location failed (Code: "),
-             qPrintable(m_messages[0].detail));
-    QCOMPARE(readAll(target), before);
+    TestSupport::GiveToUnprivileged(m_dir.path());
+    QVERIFY(TestSupport::RunUnprivileged([&] {
+        {
+            DatabaseQOZ db;
+            fill(db, 20);
+            QVERIFY(!db.SaveAndCloseDatabase(true, FolderItem(target), QString(), true));
+        }
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages[0].headline, QString("Failed to save this database."));
+        QVERIFY2(m_messages[0].detail.startsWith("Moving the temporary database to the final location failed (Code: "),
+                 qPrintable(m_messages[0].detail));
+        QCOMPARE(readAll(target), before);
+    }));
 }
 
 void tst_DatabaseQOZ::errorTexts()

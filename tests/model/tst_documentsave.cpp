@@ -21,6 +21,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -385,6 +386,122 @@ private slots:
         QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
         QCOMPARE(int(st.st_mode & 0777), 0640);
         QCOMPARE(tableRows(path, QStringLiteral("EntireInventory")).size(), 3);
+    }
+
+    // A save through a symbolic link replaces the file the link reaches; the link stays a link.
+    void saveThroughLinkReplacesItsTarget_data()
+    {
+        QTest::addColumn<QString>("linkName");
+        QTest::newRow("link beside the document") << QStringLiteral("Link.tk3");
+        QTest::newRow("link in another folder") << QStringLiteral("elsewhere/Link.tk3");
+    }
+
+    void saveThroughLinkReplacesItsTarget()
+    {
+        QFETCH(QString, linkName);
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("elsewhere"))));
+        const QString real = dir.filePath(QStringLiteral("Library.tk3"));
+        const QString link = dir.filePath(linkName);
+        {
+            LibraryDocument doc;
+            QVERIFY(doc.LoadFile(FolderItem()));
+            doc.SetItems(richItems(2, mLinked));
+            QVERIFY(doc.WriteDocumentFile(FolderItem(real), {}, false));
+        }
+        QVERIFY(QFile::link(real, link));
+
+        LibraryDocument doc;
+        QVERIFY(doc.LoadFile(FolderItem(link)));
+        doc.SetItems(richItems(4, mLinked));
+        FolderItem saved;
+        QVERIFY(doc.SaveDocument(FolderItem(link), false, {}, &saved));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(QFileInfo(link).symLinkTarget(), real);
+        QCOMPARE(tableRows(real, QStringLiteral("EntireInventory")).size(), 4);
+        // Nothing of the save is left in either folder.
+        QStringList expected{QStringLiteral("Library.tk3"), QStringLiteral("elsewhere")};
+        if (!linkName.contains(QLatin1Char('/')))
+            expected << QStringLiteral("Link.tk3");
+        QStringList entries = folderEntries(dir.path());
+        entries.sort();
+        expected.sort();
+        QCOMPARE(entries, expected);
+        QCOMPARE(folderEntries(dir.filePath(QStringLiteral("elsewhere"))).size(), linkName.contains(QLatin1Char('/')) ? 1 : 0);
+    }
+
+    // The side file of a save stays within the file system's name limit, however long the
+    // document's name: a name of 80 CJK letters (240 bytes) saves.
+    void longNamesSave_data()
+    {
+        QTest::addColumn<int>("letters");
+        QTest::newRow("77 letters") << 77;
+        QTest::newRow("80 letters") << 80;
+    }
+
+    void longNamesSave()
+    {
+        QFETCH(int, letters);
+        QTemporaryDir dir;
+        const QString name = QString(letters, QChar(0x66F8)) + QStringLiteral(".tk3");
+        const QString path = dir.filePath(name);
+        LibraryDocument doc;
+        QVERIFY(doc.LoadFile(FolderItem()));
+        doc.SetItems(richItems(2, mLinked));
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(doc.SaveDocument(FolderItem(path), false));
+            QCOMPARE(tableRows(path, QStringLiteral("EntireInventory")).size(), 2);
+            QCOMPARE(folderEntries(dir.path()), QStringList{name});
+        }
+    }
+
+    // The side file a save killed midway left is removed when the document opens and before the
+    // next save; one that a running save holds, and files that are no side files, stay.
+    void abandonedSideFilesAreRemoved_data()
+    {
+        QTest::addColumn<bool>("atOpen");
+        QTest::newRow("when the document opens") << true;
+        QTest::newRow("before a save") << false;
+    }
+
+    void abandonedSideFilesAreRemoved()
+    {
+        QFETCH(bool, atOpen);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Library.tk3"));
+        LibraryDocument doc;
+        QVERIFY(doc.LoadFile(FolderItem()));
+        doc.SetItems(richItems(2, mLinked));
+        QVERIFY(doc.WriteDocumentFile(FolderItem(path), {}, false));
+
+        // A killed save: its side file, with the library's bytes in it, and nobody holding it.
+        const FolderItem abandoned = FolderItem(path).createSideFile();
+        QVERIFY(!abandoned.isNull());
+        {
+            QFile partial(abandoned.path());
+            QVERIFY(partial.open(QIODevice::WriteOnly));
+            partial.write(fileBytes(path));
+        }
+        // A save running elsewhere holds its side file locked.
+        int held = -1;
+        const FolderItem running = FolderItem(path).createSideFile(&held);
+        QVERIFY(!running.isNull());
+        QVERIFY(held >= 0);
+        auto release = qScopeGuard([held] { ::close(held); });
+        // Not a side file of ours.
+        const QString foreign = dir.filePath(QStringLiteral(".Library.tk3.abcdefghijkl.part"));
+        QVERIFY(QFile(foreign).open(QIODevice::WriteOnly));
+
+        if (atOpen) {
+            LibraryDocument reopened;
+            QVERIFY(reopened.LoadFile(FolderItem(path)));
+        } else {
+            QVERIFY(doc.SaveDocument(FolderItem(path), false));
+        }
+        QVERIFY(!abandoned.exists());
+        QVERIFY(running.exists());
+        QVERIFY(QFileInfo::exists(foreign));
+        QCOMPARE(tableRows(path, QStringLiteral("EntireInventory")).size(), 2);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "FolderItem.h"
+#include "Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -279,12 +280,13 @@ void tst_FolderItem::removeLinkLeavesTarget()
 
 void tst_FolderItem::accessDeniedIsReported()
 {
-    if (::geteuid() == 0)
-        QSKIP("permissions do not bind the superuser");
     QVERIFY(::chmod(QFile::encodeName(path("folder")).constData(), 0500) == 0);
-    QCOMPARE(FolderItem(path("A.txt")).copyTo(FolderItem(path("folder"))), qint64(FolderItem::AccessDenied));
-    QCOMPARE(FolderItem(path("folder/inside.txt")).remove(), qint64(FolderItem::AccessDenied));
-    QVERIFY(::chmod(QFile::encodeName(path("folder")).constData(), 0700) == 0);
+    auto restore = qScopeGuard([this] { ::chmod(QFile::encodeName(path("folder")).constData(), 0700); });
+    TestSupport::GiveToUnprivileged(m_dir->path());
+    QVERIFY(TestSupport::RunUnprivileged([this] {
+        QCOMPARE(FolderItem(path("A.txt")).copyTo(FolderItem(path("folder"))), qint64(FolderItem::AccessDenied));
+        QCOMPARE(FolderItem(path("folder/inside.txt")).remove(), qint64(FolderItem::AccessDenied));
+    }));
 }
 
 void tst_FolderItem::moveTo()

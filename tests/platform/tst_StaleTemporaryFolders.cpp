@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -12,7 +14,9 @@
 #include <cstring>
 
 #include <linux/magic.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
 // A run's private temporary folder survives the run's death; the next start removes it, but never
 // the folder of a run that is still alive.
@@ -38,6 +42,24 @@ private:
     {
         process.kill();
         process.waitForFinished(10000);
+    }
+
+    // Another run's start-up sweep; answers how many folders it removed (-1: it failed).
+    static int sweepInAnotherRun()
+    {
+        QProcess sweep;
+        sweep.setProgram(QCoreApplication::applicationFilePath());
+        sweep.setArguments({QStringLiteral("--sweep")});
+        sweep.start();
+        if (!sweep.waitForFinished(10000) || sweep.exitCode() != 0)
+            return -1;
+        return QString::fromLocal8Bit(sweep.readAllStandardOutput()).trimmed().toInt();
+    }
+
+    static int modeOf(const QString& path)
+    {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
     }
 
 private slots:
@@ -85,6 +107,85 @@ private slots:
         QDir(unlocked).removeRecursively();
     }
 
+    // Each stale folder's lock is released before the folder goes: the sweep has nothing to
+    // complain about.
+    void sweepIsQuiet()
+    {
+        QProcess dead;
+        const QString deadFolder = startRun(dead);
+        QVERIFY(!deadFolder.isEmpty());
+        killRun(dead);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        QCOMPARE(FolderItem::removeStaleTemporaryFolders(), 1);
+        QVERIFY(!QDir(deadFolder).exists());
+    }
+
+    // A cleaner of the temporary folder removes the run's folder while the program runs: the next
+    // use makes a new private one, which is a live run's folder to other runs.
+    void removedFolderIsMadeAgain()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        const FolderItem first = FolderItem::temporaryFolder();
+        QVERIFY(!first.isNull());
+        QVERIFY(QDir(first.path()).removeRecursively());
+
+        const FolderItem second = FolderItem::temporaryFolder();
+        QVERIFY(!second.isNull());
+        QVERIFY(second != first);
+        QVERIFY(second.isDirectory());
+        QCOMPARE(modeOf(second.path()), 0700);
+        QCOMPARE(FolderItem::temporaryFolder(), second);
+        QFile copy(second.path() + QStringLiteral("/QOZTemp-working-copy.tk3"));
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        copy.close();
+
+        QCOMPARE(sweepInAnotherRun(), 0);
+        QVERIFY(QFile::exists(copy.fileName()));
+        QVERIFY(!QDir(first.path()).exists());
+    }
+
+    // A folder another user put in the place of the removed one is refused (and not removed at
+    // exit as ours); once it is gone, a new private folder is made.
+    void swappedFolderIsRefused_data()
+    {
+        QTest::addColumn<bool>("otherOwner");
+        QTest::newRow("link to another folder") << false;
+        // Only the superuser can give a folder to another user.
+        if (::geteuid() == 0)
+            QTest::newRow("folder of another user") << true;
+    }
+    void swappedFolderIsRefused()
+    {
+        QFETCH(bool, otherOwner);
+        const FolderItem own = FolderItem::temporaryFolder();
+        QVERIFY(!own.isNull());
+        QVERIFY(QDir(own.path()).removeRecursively());
+        QTemporaryDir elsewhere;
+        QFile kept(elsewhere.filePath(QStringLiteral("kept.txt")));
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        kept.close();
+        if (otherOwner) {
+            QVERIFY(QDir().mkdir(own.path()));
+            QVERIFY(::chmod(QFile::encodeName(own.path()).constData(), 0700) == 0);
+            QVERIFY(::chown(QFile::encodeName(own.path()).constData(), 65534, 65534) == 0);
+        } else {
+            QVERIFY(QFile::link(elsewhere.path(), own.path()));
+        }
+
+        QVERIFY(FolderItem::temporaryFolder().isNull());
+        QVERIFY(FolderItem::temporaryFolder().isNull());
+        QVERIFY(QFile::exists(kept.fileName()));
+
+        if (otherOwner)
+            QVERIFY(QDir().rmdir(own.path()));
+        else
+            QVERIFY(QFile::remove(own.path()));
+        const FolderItem fresh = FolderItem::temporaryFolder();
+        QVERIFY(!fresh.isNull());
+        QVERIFY(fresh != own);
+        QCOMPARE(modeOf(fresh.path()), 0700);
+    }
+
     // The run's folder is made in the temporary folder, or on disk in /var/tmp when the temporary
     // folder is held in memory; either way a normal end leaves nothing.
     void normalEndLeavesNothing_data()
@@ -122,6 +223,11 @@ int main(int argc, char* argv[])
 {
     const bool hold = argc > 1 && std::strcmp(argv[1], "--hold-run-folder") == 0;
     const bool make = argc > 1 && std::strcmp(argv[1], "--make-run-folder") == 0;
+    if (argc > 1 && std::strcmp(argv[1], "--sweep") == 0) {
+        QCoreApplication app(argc, argv);
+        std::printf("%d\n", FolderItem::removeStaleTemporaryFolders());
+        return 0;
+    }
     if (hold || make) {
         QCoreApplication app(argc, argv);
         // The program's name differs from its executable's, as it does in the shipped program.

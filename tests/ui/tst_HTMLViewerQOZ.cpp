@@ -27,6 +27,8 @@ private slots:
     void emptyPageStillLoads();
     void vanishedPageIsSkipped();
     void linksOpenOnlyWebAndMail();
+    void layoutBounds_data();
+    void layoutBounds();
 };
 
 void tst_HTMLViewerQOZ::pagesLiveAsLongAsTheViewer()
@@ -102,6 +104,46 @@ void tst_HTMLViewerQOZ::linksOpenOnlyWebAndMail()
     URLOpenerQOZ::SetURLOpener(nullptr);
     QCOMPARE(opened, QList<QUrl>({QUrl(QStringLiteral("https://example.com/notes"))}));
     QVERIFY(viewer.toPlainText().contains(QLatin1String("notes")));
+}
+
+static QString nested(const QString& open, const QString& close, int depth, const QString& inner = QStringLiteral("x"))
+{
+    return open.repeated(depth) + inner + close.repeated(depth);
+}
+
+void tst_HTMLViewerQOZ::layoutBounds_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<bool>("within");
+    const QString table = QStringLiteral("<table border=1><tr><td>");
+    const QString tableEnd = QStringLiteral("</td></tr></table>");
+    QTest::newRow("small table, bold, link")
+        << "<table><tr><td><b>Fits</b></td><td><a href='https://example.com'>more</a></td></tr></table>" << true;
+    QTest::newRow("tables 6 deep") << nested(table, tableEnd, 6) << true;
+    QTest::newRow("tables 7 deep") << nested(table, tableEnd, 7) << false;
+    QTest::newRow("tables 20 deep") << nested(table, tableEnd, 20) << false;
+    QTest::newRow("tables 20 deep, end tags left out") << table.repeated(20) << false;
+    QTest::newRow("tables side by side") << (table + QStringLiteral("x") + tableEnd).repeated(200) << true;
+    QTest::newRow("divs 64 deep") << nested(QStringLiteral("<div>"), QStringLiteral("</div>"), 64) << true;
+    QTest::newRow("divs 65 deep") << nested(QStringLiteral("<div>"), QStringLiteral("</DIV>"), 65) << false;
+    QTest::newRow("unclosed bold 5000") << QStringLiteral("<b>x").repeated(5000) << false;
+    QTest::newRow("paragraphs without end tags") << QStringLiteral("<p>Line").repeated(2000) << true;
+    QTest::newRow("list items without end tags") << "<ul>" + QStringLiteral("<li>Item").repeated(500) + "</ul>" << true;
+    QTest::newRow("void and self-closed elements") << QStringLiteral("x<br><img src=a.png><hr/><span/>").repeated(500) << true;
+    QTest::newRow("markup in script and comments")
+        << "<script>" + QStringLiteral("<div>").repeated(100) + "</script><!-- " + QStringLiteral("<div>").repeated(100)
+               + " --><p>Text</p>"
+        << true;
+    QTest::newRow("text with less-than signs") << QStringLiteral("5 < 6 and a<b ").repeated(100) << true;
+    QTest::newRow("64 KiB") << QStringLiteral("<p>Note</p>").repeated(64 * 1024 / 11) << true;
+    QTest::newRow("over 64 KiB") << QString(64 * 1024 + 1, QLatin1Char('x')) << false;
+}
+
+void tst_HTMLViewerQOZ::layoutBounds()
+{
+    QFETCH(QString, html);
+    QFETCH(bool, within);
+    QCOMPARE(HTMLViewerQOZ::IsWithinLayoutBoundsQOZ(html), within);
 }
 
 QTEST_MAIN(tst_HTMLViewerQOZ)

@@ -46,6 +46,7 @@ private slots:
     void entryFindsWindowByHandle();
     void staleEntryIsLeftAlone();
     void activateApplicationRaisesOnlyVisibleWindows();
+    void namesWithAmpersandShowAsTheyAre();
 
 private:
     std::unique_ptr<QMenuBar> bar;
@@ -113,6 +114,26 @@ void tst_WindowMenu::listsDocumentWindowsFrontToBack()
 
     CoreBasicUI::WindowMenuCreate(); // a rebuild replaces the entries, never adds to them
     QCOMPARE(entries(windowMenu).size(), 3);
+}
+
+// A "&" in a window's name is shown, not read as the mark of a shortcut letter.
+void tst_WindowMenu::namesWithAmpersandShowAsTheyAre()
+{
+    auto* window = new WindowQOZ;
+    window->setWindowTitle(QStringLiteral("Books & Movies"));
+    window->show();
+    auto* plain = new WindowQOZ;
+    plain->setWindowTitle(QStringLiteral("Music"));
+    plain->show();
+    CoreBasicUI::WindowMenuCreate();
+    for (int pass = 0; pass < 2; ++pass) {
+        QStringList shown;
+        for (MenuItem_Window* e : entries(windowMenu))
+            shown << e->iconText();
+        QVERIFY2(shown.contains(QStringLiteral("Books & Movies")), qPrintable(shown.join(QLatin1Char('|'))));
+        QVERIFY(shown.contains(QStringLiteral("Music")));
+        CoreBasicUI::WindowMenuEnable(); // the enabling pass sets the captions again
+    }
 }
 
 void tst_WindowMenu::leavesOutExcludedHiddenAndFloating()
