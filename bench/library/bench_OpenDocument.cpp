@@ -10,21 +10,27 @@
 // STACKHAVEN_BENCH_KEEP=<folder> writes the document there (or reuses the one already there);
 // STACKHAVEN_BENCH_OPEN=<file> opens that document instead (another bench's, a real one);
 // STACKHAVEN_BENCH_RUNS=<n> opens it n times, each in its own process; STACKHAVEN_BENCH_ITEMS sets
-// another count of items; STACKHAVEN_BENCH_GRAB=<prefix> writes pictures of the window.
+// another count of items; STACKHAVEN_BENCH_GRAB=<prefix> writes pictures of the window;
+// STACKHAVEN_BENCH_PROFILE=collector writes the collector's library instead. After the opening,
+// the opened document is saved to a new file (its pictures read back from the opened one), as
+// a user's save after opening: the "step" lines give each step's wall and CPU time and the load.
 #include "../model/BenchProcess.h"
 #include "../model/RealisticLibrary.h"
 
 #include "CoreFileTypes.h"
 #include "CorePreferences.h"
+#include "Database.h"
 #include "FolderItem.h"
 #include "LibraryDocument.h"
 #include "LocalPreferences.h"
+#include "RowSet.h"
 #include "SettingsStore.h"
 #include "SidebarListbox.h"
 #include "TK3BorrowRecord.h"
 #include "TK3BorrowerAccount.h"
 #include "TK3Collection.h"
 #include "TK3CollectionCondition.h"
+#include "TK3DatabaseQOZ.h"
 #include "TK3Record.h"
 #include "ViewCollections.h"
 #include "ViewLibrary.h"
@@ -62,7 +68,8 @@ bool writeDocument(const QString& path)
     LibraryDocument doc;
     if (!doc.LoadFile(FolderItem()))
         return false;
-    QList<std::shared_ptr<TK3Record>> items = RealisticLibrary::make(kItems);
+    QList<std::shared_ptr<TK3Record>> items
+        = RealisticLibrary::make(kItems, RealisticLibrary::profileFromEnvironment());
     for (int i = 0; i < items.size(); i += 97)
         items[i]->WasInTrash = true;
     doc.SetItems(items);
@@ -122,6 +129,29 @@ bool writeDocument(const QString& path)
         doc.xConfigDatabase.UsedItemUIDs.append(item->UniqueID);
     doc.UsedIDsChanged();
     return doc.WriteDocumentFile(FolderItem(path), {}, false);
+}
+
+// The shape of a written document: rows of each item table, the field text, the file's size.
+void reportShape(const QString& path)
+{
+    TK3DatabaseQOZ db;
+    if (db.LoadFile(FolderItem(path), QString()) != DatabaseQOZ::LoadOK || !db.WorkingDatabase)
+        return;
+    QStringList counts;
+    for (const char* table : { "EntireInventory", "ItemFields", "ItemMusicTracks", "ItemCredits",
+             "ItemReviews", "ItemProperties", "ItemGeneralValues" }) {
+        RowSet rows
+            = db.WorkingDatabase->select(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table)));
+        counts.append(
+            QStringLiteral("%1 %2").arg(QLatin1String(table)).arg(rows.atEnd() ? -1 : rows.integer(0)));
+    }
+    RowSet text = db.WorkingDatabase->select(
+        QStringLiteral("SELECT sum(length(CAST(Value AS BLOB))), count(ValuePicture), "
+                       "avg(length(ValuePicture)) FROM ItemFields"));
+    qInfo("shape: %s; field text %.1f MB; %lld pictures of %.0f bytes on average; file %.1f MB",
+        qPrintable(counts.join(QStringLiteral(", "))), text.atEnd() ? -1.0 : double(text.integer(0)) / 1e6,
+        text.atEnd() ? -1 : text.integer(1), text.atEnd() ? -1.0 : text.real(2),
+        double(QFileInfo(path).size()) / 1e6);
 }
 
 // The timed steps the window logs while it opens, with the moment each ended.
@@ -184,13 +214,19 @@ private slots:
         QString path = qEnvironmentVariable("STACKHAVEN_BENCH_OPEN");
         if (path.isEmpty()) {
             const QString keep = qEnvironmentVariable("STACKHAVEN_BENCH_KEEP");
-            path = (keep.isEmpty() ? mDir.path() : keep) + QStringLiteral("/open-document.tk3");
+            const bool collector
+                = RealisticLibrary::profileFromEnvironment() == RealisticLibrary::Profile::Collector;
+            path = (keep.isEmpty() ? mDir.path() : keep)
+                + (collector ? QStringLiteral("/open-document-collector.tk3")
+                             : QStringLiteral("/open-document.tk3"));
             if (!QFileInfo::exists(path)) {
                 QElapsedTimer timer;
                 timer.start();
                 QVERIFY(writeDocument(path));
-                qInfo("document of %d items written in %lld ms (%lld MB)", kItems, qint64(timer.elapsed()),
-                      qint64(QFileInfo(path).size() >> 20));
+                qInfo("document of %d items (%s profile) written in %lld ms (%lld MB)", kItems,
+                    RealisticLibrary::profileName(RealisticLibrary::profileFromEnvironment()),
+                    qint64(timer.elapsed()), qint64(QFileInfo(path).size() >> 20));
+                reportShape(path);
             }
         }
         const int runs = qMax(1, qEnvironmentVariableIntValue("STACKHAVEN_BENCH_RUNS"));
@@ -279,6 +315,10 @@ private slots:
         qInstallMessageHandler(gPreviousHandler);
         qInfo("open to a shown window: %lld ms wall, %lld ms CPU (%lld items, %lld rows listed)", shownMs, doneCpu,
               qint64(window->Document().xInventoryItems().size()), window->wLibrary->lstRecords()->ListCount());
+        qInfo("step %-44s wall %6lld ms, CPU %6lld ms, load %s", "open, to the painted list", shownMs,
+            doneCpu, BenchProcess::loadAverage().constData());
+        qInfo("step %-44s %lld MB after the read, %lld MB shown", "resident memory", residentLoaded,
+            residentShown);
         qInfo("  window built in %lld ms (the first window of a process: the menu bar, fonts and style)", constructedMs);
         qInfo("  window LoadFile returned at %lld ms (%lld ms CPU); set-up finished at %lld ms; first paint of the "
               "list at %lld ms; every count shown at %lld ms",
@@ -306,6 +346,17 @@ private slots:
         qInfo("  the window's own steps (without the document read and the view's reload): %.1f ms until the "
               "window is shown, %.1f ms after",
               beforeShown, afterShown);
+
+        // The save a user makes next: every row written anew, the pictures read from the opened file.
+        QTemporaryDir saved;
+        QString failure;
+        bool savedOK = false;
+        BenchProcess::step("save of the opened document", 1, [&] {
+            savedOK = window->Document().WriteDocumentFile(
+                FolderItem(saved.filePath(QStringLiteral("saved.tk3"))), {}, false, &failure);
+        });
+        QVERIFY2(savedOK, qPrintable(failure));
+        qInfo("  resident after the save: %lld MB", residentMB());
         delete window;
     }
 };

@@ -3,9 +3,13 @@
 // accented and non-Latin text): all items sorted by title, a plain collection of half the items, a
 // smart collection of three conditions, a search, and the list sorted again by a header click,
 // each until the list is painted; and type-ahead over the list of all items.
-// Run by hand: build/bench/library_bench_ViewLibrary (offscreen by default).
-#include "GlobalMethods.h"
+// Run by hand: build/bench/library_bench_ViewLibrary (offscreen by default);
+// STACKHAVEN_BENCH_PROFILE=collector fills it with the collector's library. The "steps" slot
+// prints each step's median wall and CPU time with the load average: a keystroke (search and list
+// painted) and a header sort of every row by Genre, ListPrice, PurchasedDate and RatingPersonal.
+#include "../model/BenchProcess.h"
 #include "../model/RealisticLibrary.h"
+#include "GlobalMethods.h"
 
 #include "LibraryDocument.h"
 #include "SidebarListbox.h"
@@ -21,7 +25,7 @@ class BenchViewLibrary : public QObject
     Q_OBJECT
 
 private:
-    static constexpr int kItems = 100000;
+    const int kItems = BenchProcess::itemCount();
     std::unique_ptr<wndLibrary> window;
     double ticks = 0; // the type-ahead's clock
 
@@ -60,7 +64,64 @@ private slots:
         window->xConfigWindow.LibraryViewMode = 0;
         window->resize(1200, 800);
         window->show();
-        window->Document().SetItems(RealisticLibrary::make(kItems));
+        const RealisticLibrary::Profile profile = RealisticLibrary::profileFromEnvironment();
+        window->Document().SetItems(RealisticLibrary::make(kItems, profile));
+        qInfo("%d cores, %d items of the %s profile", QThread::idealThreadCount(), kItems,
+            RealisticLibrary::profileName(profile));
+    }
+
+    // Each step a user waits for, median of several runs: a keystroke in the search band until the
+    // list is painted with its rows, and a header click on each sorted column until painted.
+    void steps()
+    {
+        const int runs = BenchProcess::stepRuns(9);
+        auto all = std::make_shared<TK3Collection>(QStringLiteral("MASTERLIBRARY"));
+        all->Columns = { TK3CollectionColumn("Title", 200), TK3CollectionColumn("Genre", 100),
+            TK3CollectionColumn("ListPrice", 80), TK3CollectionColumn("PurchasedDate", 100),
+            TK3CollectionColumn("RatingPersonal", 60) };
+        select(all);
+        window->wLibrary->SetSearchText(QString());
+        window->wLibrary->Reload(false);
+        QCoreApplication::processEvents();
+        SidebarListbox* list = window->wLibrary->lstRecords();
+        list->SetSelectedRowIndex(3);
+
+        // The search band's text set as a keystroke sets it; the reload waits in the event loop.
+        const auto keystroke = [&](const QString& text) {
+            window->wLibrary->SetSearchText(text);
+            QCoreApplication::processEvents();
+            list->viewport()->repaint();
+            QCoreApplication::processEvents();
+        };
+        for (const char* word : { "zebra", "river" }) {
+            const QString text = QString::fromUtf8(word);
+            // Each run a new search: the text one letter short first (not timed), then whole.
+            BenchProcess::step(
+                qPrintable(QStringLiteral("keystroke, search and paint (%1)").arg(text)), runs,
+                [&] { keystroke(text); },
+                [&] {
+                    window->wLibrary->SetSearchText(text.chopped(1));
+                    QCoreApplication::processEvents();
+                });
+            qInfo("  %lld rows", list->ListCount());
+        }
+        window->wLibrary->SetSearchText(QString());
+        QCoreApplication::processEvents();
+
+        for (int column = 1; column <= 4; ++column) {
+            BenchProcess::step(
+                qPrintable(QStringLiteral("header sort by %1").arg(all->Columns.at(column).DataProvider)),
+                runs,
+                [&] {
+                    list->SetSortingColumn(column);
+                    list->viewport()->repaint();
+                },
+                [&] {
+                    list->SetSortingColumn(0);
+                    list->viewport()->repaint();
+                });
+        }
+        qInfo("  %lld rows sorted", list->ListCount());
     }
 
     void allItems() { reload(std::make_shared<TK3Collection>(QStringLiteral("MASTERLIBRARY"))); }

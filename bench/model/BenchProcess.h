@@ -1,10 +1,13 @@
 #pragma once
 // What the benches read about their own process: the item count asked for, CPU time and resident
 // memory. On a shared machine the wall clock says little, so the benches print these beside it.
+#include <QElapsedTimer>
 #include <QFile>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <ctime>
+#include <vector>
 
 namespace BenchProcess {
 
@@ -34,6 +37,71 @@ inline qint64 residentMB()
             return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
     }
     return -1;
+}
+
+// The load average of the machine over the last minute, as /proc/loadavg gives it; "?" where it
+// cannot tell. Every figure on a shared machine goes out with it.
+inline QByteArray loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return "?";
+    return file.readAll().split(' ').value(0);
+}
+
+struct StepTimes
+{
+    qint64 wallMs = 0; // the median of the runs
+    qint64 cpuMs = 0;
+    qint64 wallMin = 0;
+    qint64 wallMax = 0;
+};
+
+// Prints the medians of the wall and CPU times of a step's runs, with the spread of the wall time
+// and the load average, as one line "step <name>: ...": the lines the step figures are read from.
+inline StepTimes report(const char* name, std::vector<qint64> walls, std::vector<qint64> cpus)
+{
+    StepTimes times;
+    if (walls.empty())
+        return times;
+    std::sort(walls.begin(), walls.end());
+    std::sort(cpus.begin(), cpus.end());
+    times.wallMin = walls.front();
+    times.wallMax = walls.back();
+    times.wallMs = walls[walls.size() / 2];
+    times.cpuMs = cpus[cpus.size() / 2];
+    qInfo("step %-44s wall %6lld ms (%lld..%lld), CPU %6lld ms, %d runs, load %s", name, times.wallMs,
+        times.wallMin, times.wallMax, times.cpuMs, int(walls.size()), loadAverage().constData());
+    return times;
+}
+
+// Runs work runs times, each after prepare (not timed), and reports the step.
+template <typename Work, typename Prepare>
+StepTimes step(const char* name, int runs, Work&& work, Prepare&& prepare)
+{
+    std::vector<qint64> walls, cpus;
+    for (int r = 0; r < runs; ++r) {
+        prepare();
+        QElapsedTimer timer;
+        timer.start();
+        const qint64 cpu = cpuMs();
+        work();
+        cpus.push_back(cpuMs() - cpu);
+        walls.push_back(timer.elapsed());
+    }
+    return report(name, std::move(walls), std::move(cpus));
+}
+
+template <typename Work> StepTimes step(const char* name, int runs, Work&& work)
+{
+    return step(name, runs, std::forward<Work>(work), [] {});
+}
+
+// How many runs a step is measured over: STACKHAVEN_BENCH_STEP_RUNS, or fallback.
+inline int stepRuns(int fallback)
+{
+    const int runs = qEnvironmentVariableIntValue("STACKHAVEN_BENCH_STEP_RUNS");
+    return runs > 0 ? runs : fallback;
 }
 
 } // namespace BenchProcess

@@ -2,6 +2,9 @@
 // hundred characters, web addresses, credits, tracks, accented and non-Latin text): one prepared
 // search on one thread, and the search on every core as the library view runs it, for texts that
 // miss, hit a few items, hit many, and for each keystroke of a word being typed.
+// STACKHAVEN_BENCH_PROFILE=collector searches the collector's library; the "steps" lines give each
+// step's median wall and CPU time with the load average.
+#include "BenchProcess.h"
 #include "GlobalMethods.h"
 #include "ItemQuickSearch.h"
 #include "RealisticLibrary.h"
@@ -15,7 +18,7 @@ class BenchItemQuickSearch : public QObject
     Q_OBJECT
 
 private:
-    static constexpr int kItems = 100000;
+    const int kItems = BenchProcess::itemCount();
     QList<std::shared_ptr<TK3Record>> items;
     std::vector<const TK3Record*> pointers;
 
@@ -38,10 +41,30 @@ private:
 private slots:
     void initTestCase()
     {
-        items = RealisticLibrary::make(kItems);
+        const RealisticLibrary::Profile profile = RealisticLibrary::profileFromEnvironment();
+        items = RealisticLibrary::make(kItems, profile);
         for (const auto& item : items)
             pointers.push_back(item.get());
-        qInfo("%d cores", QThread::idealThreadCount());
+        qInfo("%d cores, %d items of the %s profile", QThread::idealThreadCount(), kItems,
+            RealisticLibrary::profileName(profile));
+    }
+
+    // The steps of the search as the library view runs it (every core), median of several runs.
+    void steps()
+    {
+        const int runs = BenchProcess::stepRuns(15);
+        int found = 0;
+        BenchProcess::step(
+            "search, no match (zebra)", runs, [&] { found = everyCore(QStringLiteral("zebra")); });
+        qInfo("  %d found", found);
+        BenchProcess::step(
+            "search, common word (the)", runs, [&] { found = everyCore(QStringLiteral("the")); });
+        qInfo("  %d found", found);
+        BenchProcess::step(
+            "search, a few (García)", runs, [&] { found = everyCore(QStringLiteral("García")); });
+        qInfo("  %d found", found);
+        BenchProcess::step("search, one thread, no match", qMax(1, runs / 5),
+            [&] { found = oneThread(QStringLiteral("zebra")); });
     }
 
     void search_data()

@@ -45,8 +45,9 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -155,8 +156,7 @@ void ForRanges(size_t n, size_t serialBelow, const Work& work)
 
 // A stable sort of many rows: ranges sorted on every core, then merged pairwise, the earlier
 // range first among equals, so the whole stays stable.
-template <typename Less>
-void StableSortOnEveryCore(std::vector<int>& order, const Less& less)
+template <typename T, typename Less> void StableSortOnEveryCore(std::vector<T>& order, const Less& less)
 {
     const size_t n = order.size();
     const size_t parts = RangeCount(n, 20000);
@@ -173,7 +173,7 @@ void StableSortOnEveryCore(std::vector<int>& order, const Less& less)
         for (size_t r = from; r < to; ++r)
             std::stable_sort(order.begin() + qint64(bounds[r]), order.begin() + qint64(bounds[r + 1]), less);
     });
-    std::vector<int> merged(n);
+    std::vector<T> merged(n);
     while (bounds.size() > 2) {
         std::vector<size_t> next;
         const size_t pairs = (bounds.size() - 1 + 1) / 2;
@@ -192,6 +192,34 @@ void StableSortOnEveryCore(std::vector<int>& order, const Less& less)
         order.swap(merged);
         bounds = std::move(next);
     }
+}
+
+// A whole number whose order is that of the sort numbers: the value's bits keep their order once
+// negative values are turned over and the others lifted above them (-0 sorts as 0).
+quint64 NumberOrder(double number)
+{
+    if (number == 0)
+        number = 0;
+    quint64 bits = 0;
+    std::memcpy(&bits, &number, sizeof bits);
+    return (bits >> 63) ? ~bits : bits | (quint64(1) << 63);
+}
+
+// A number's place in a sort, held where the sort moves it: no key is looked up while sorting.
+struct NumberEntry
+{
+    quint64 order; // NumberOrder of the value
+    bool empty; // an empty value, after a real one of the same value
+    int row;
+};
+
+std::vector<const LibraryRecordRef*> RowPointers(const std::vector<LibraryRecordRef>& rows)
+{
+    std::vector<const LibraryRecordRef*> pointers;
+    pointers.reserve(rows.size());
+    for (const LibraryRecordRef& row : rows)
+        pointers.push_back(&row);
+    return pointers;
 }
 
 quint32 IdHash(const QString& id)
@@ -892,25 +920,26 @@ ViewLibrary::SortKey ViewLibrary::MakeSortKey(const QVariant& v) const
     return key;
 }
 
-std::vector<int> ViewLibrary::SortedOrder(const std::vector<LibraryRecordRef>& rows, const QString& fieldKey,
-                                          qint64 direction) const
+std::vector<int> ViewLibrary::SortedOrder(
+    const std::vector<const LibraryRecordRef*>& rows, const QString& fieldKey, qint64 direction) const
 {
     const size_t n = rows.size();
     // The sort values and their keys of the rows on every core: collation keys are the costly
     // part of a sort of many texts. A field of an item that needs no loan data is worked out on
     // any thread; loan fields and borrowers read the document, on this thread only.
     bool anyThread = false;
-    for (const LibraryRecordRef& row : rows)
-        if (row.item) {
-            anyThread = ItemFieldValues::GetDataProviderValueAsClass(*row.item, true, nullptr, fieldKey).VariantType !=
-                        TK3FieldValue::KindUndecided;
+    for (const LibraryRecordRef* row : rows)
+        if (row->item) {
+            anyThread = ItemFieldValues::GetDataProviderValueAsClass(*row->item, true, nullptr, fieldKey)
+                            .VariantType
+                != TK3FieldValue::KindUndecided;
             break;
         }
     std::vector<QVariant> values(n);
     std::vector<char> done(n, 0);
     for (size_t i = 0; i < n; ++i)
-        if (!anyThread || !rows[i].item) {
-            values[i] = FieldValueOf(rows[i], fieldKey).SortValue;
+        if (!anyThread || !rows[i]->item) {
+            values[i] = FieldValueOf(*rows[i], fieldKey).SortValue;
             done[i] = 1;
         }
     std::vector<SortKey> keys(n);
@@ -919,30 +948,41 @@ std::vector<int> ViewLibrary::SortedOrder(const std::vector<LibraryRecordRef>& r
             if (done[i])
                 keys[i] = MakeSortKey(values[i]);
             else
-                keys[i] = MakeSortKey(
-                    ItemFieldValues::GetDataProviderValueAsClass(*rows[i].item, true, nullptr, fieldKey).SortValue);
+                keys[i] = MakeSortKey(ItemFieldValues::GetSortValue(*rows[i]->item, fieldKey));
         }
     });
-    std::vector<int> order(n);
-    for (size_t i = 0; i < n; ++i)
-        order[i] = int(i);
     const int sign = direction == -1 ? -1 : 1;
-    StableSortOnEveryCore(order, [&keys, sign](int ia, int ib) {
-        const SortKey& a = keys[size_t(ia)];
-        const SortKey& b = keys[size_t(ib)];
-        int result;
-        if (a.rank != b.rank)
-            result = a.rank < b.rank ? -1 : 1;
-        else if (a.rank == 1)
-            result = a.compareText(b);
-        else if (a.number != b.number)
-            result = a.number < b.number ? -1 : 1;
-        else if (a.empty != b.empty)
-            result = a.empty ? 1 : -1;
+    // Numbers and texts sort apart: every number comes before every text (after, reversed). The
+    // numbers compare by one whole number each, made so that its order is theirs: the value's
+    // order, and among equal values a real one before an empty one. Ties keep the rows' order.
+    std::vector<NumberEntry> numbers;
+    std::vector<int> texts;
+    numbers.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        const SortKey& key = keys[i];
+        if (key.rank == 1)
+            texts.push_back(int(i));
         else
-            result = 0;
-        return sign * result < 0;
-    });
+            numbers.push_back({ NumberOrder(key.number), key.empty, int(i) });
+    }
+    if (sign > 0)
+        StableSortOnEveryCore(numbers, [](const NumberEntry& a, const NumberEntry& b) {
+            return a.order != b.order ? a.order < b.order : (!a.empty && b.empty);
+        });
+    else
+        StableSortOnEveryCore(numbers, [](const NumberEntry& a, const NumberEntry& b) {
+            return a.order != b.order ? a.order > b.order : (a.empty && !b.empty);
+        });
+    StableSortOnEveryCore(texts,
+        [&keys, sign](int ia, int ib) { return sign * keys[size_t(ia)].compareText(keys[size_t(ib)]) < 0; });
+    std::vector<int> order;
+    order.reserve(n);
+    if (sign < 0)
+        order.insert(order.end(), texts.begin(), texts.end());
+    for (const NumberEntry& entry : numbers)
+        order.push_back(entry.row);
+    if (sign > 0)
+        order.insert(order.end(), texts.begin(), texts.end());
     return order;
 }
 
@@ -965,8 +1005,8 @@ void ViewLibrary::FillList(ReloadState& state)
     if (mode == 1 || mode == 2) {
         // The canvases get their rows already in the order of the sort key, on every fill.
         std::vector<int> order = coll.SortedColumnProvider.isEmpty()
-                                     ? std::vector<int>()
-                                     : SortedOrder(state.rows, coll.SortedColumnProvider, 1);
+            ? std::vector<int>()
+            : SortedOrder(RowPointers(state.rows), coll.SortedColumnProvider, 1);
         QList<LibraryRecordRef> rows;
         rows.reserve(qsizetype(state.rows.size()));
         for (size_t i = 0; i < state.rows.size(); ++i)
@@ -986,7 +1026,8 @@ void ViewLibrary::FillList(ReloadState& state)
         const size_t n = state.rows.size();
         std::vector<int> order;
         if (sortColumn >= 0 && n > 1)
-            order = SortedOrder(state.rows, coll.Columns.at(sortColumn).DataProvider, coll.SortedColumnDirection);
+            order = SortedOrder(RowPointers(state.rows), coll.Columns.at(sortColumn).DataProvider,
+                coll.SortedColumnDirection);
         mRecords.clear();
         mRecords.reserve(n);
         std::vector<qint64> tags(n);
@@ -1360,11 +1401,15 @@ bool ViewLibrary::lstRecords_SortRows(qint64 column, qint64 direction, std::vect
 {
     if (!xCurrentlyViewedCollectionRef || column < 0 || column >= xCurrentlyViewedCollectionRef->Columns.size())
         return false;
+    // Each row's record as RowRecord finds it, read in place.
+    static const LibraryRecordRef kNone;
     const qint64 n = mList->ListCount();
-    std::vector<LibraryRecordRef> rows;
+    std::vector<const LibraryRecordRef*> rows;
     rows.reserve(size_t(n));
-    for (qint64 row = 0; row < n; ++row)
-        rows.push_back(RowRecord(row));
+    for (qint64 row = 0; row < n; ++row) {
+        const qint64 index = mList->RowTagAt(row).toLongLong();
+        rows.push_back(index >= 0 && index < qint64(mRecords.size()) ? &mRecords[size_t(index)] : &kNone);
+    }
     order = SortedOrder(rows, xCurrentlyViewedCollectionRef->Columns.at(column).DataProvider, direction);
     return true;
 }

@@ -130,7 +130,9 @@ private:
     // Sorting: one key per row from the field's sort value; numbers before texts, ties stable.
     SortKey MakeSortKey(const QVariant& sortValue) const;
     TK3FieldValue FieldValueOf(const LibraryRecordRef& record, const QString& key) const;
-    std::vector<int> SortedOrder(const std::vector<LibraryRecordRef>& rows, const QString& key, qint64 direction) const;
+    // The rows are read where they stand: a copy of each reference would write to every record.
+    std::vector<int> SortedOrder(
+        const std::vector<const LibraryRecordRef*>& rows, const QString& key, qint64 direction) const;
 
     // The list's events.
     bool lstRecords_CellBackgroundPaint(SidebarListboxGraphics& g, qint64 row, qint64 column);

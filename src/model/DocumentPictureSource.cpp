@@ -59,6 +59,22 @@ bool DocumentPictureSource::prepare(QString* error) const
     return true;
 }
 
+void DocumentPictureSource::beginReadSpan() const
+{
+    std::lock_guard lock(m_mutex);
+    if (m_spans++ == 0 && m_database.isOpen())
+        m_spanOpen = m_database.execute(QStringLiteral("BEGIN"));
+}
+
+void DocumentPictureSource::endReadSpan() const
+{
+    std::lock_guard lock(m_mutex);
+    if (m_spans > 0 && --m_spans == 0 && m_spanOpen) {
+        m_database.execute(QStringLiteral("COMMIT"));
+        m_spanOpen = false;
+    }
+}
+
 bool DocumentPictureSource::read(qint64 row, qint64 length, QByteArray* bytes, QString* error) const
 {
     QString problem;
@@ -67,7 +83,8 @@ bool DocumentPictureSource::read(qint64 row, qint64 length, QByteArray* bytes, Q
         if (prepare(&problem)) {
             // Checked rather than trusted: a value that is no longer the blob the loader found means
             // the copy changed, and the picture must not come back as something else. The row set
-            // ends the read when it goes, so the copy is not held locked between pictures.
+            // ends the read when it goes, so the copy is not held locked between pictures (unless
+            // a span holds it).
             const RowSet rows = m_database.select(m_select, {row});
             if (rows.hasError())
                 problem = rows.errorMessage();

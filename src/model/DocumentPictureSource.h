@@ -36,6 +36,12 @@ public:
     // are not what the loader found: the copy is gone or damaged.
     bool read(qint64 row, qint64 length, QByteArray* bytes, QString* error) const;
 
+    // While a span is held, the reads share one read of the copy: pictures read one after another
+    // (a save reads every one) do not each take the file's lock and check the file again. Spans
+    // nest; the read ends with the last one. Hold one only as long as such a run of reads lasts.
+    void beginReadSpan() const;
+    void endReadSpan() const;
+
     // The working copy.
     FolderItem file() const { return m_file; }
 
@@ -53,4 +59,6 @@ private:
     mutable Database m_database; // used under m_mutex only
     QString m_openError;
     mutable QString m_select;
+    mutable int m_spans = 0; // spans held, under m_mutex
+    mutable bool m_spanOpen = false; // the span's read is open on m_database
 };

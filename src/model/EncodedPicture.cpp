@@ -127,3 +127,8 @@ bool EncodedPicture::isInDocument() const
 {
     return m_data && m_data->source;
 }
+
+std::shared_ptr<DocumentPictureSource> EncodedPicture::documentSource() const
+{
+    return m_data ? m_data->source : nullptr;
+}

@@ -52,6 +52,8 @@ public:
     bool hasSourceBytes() const;
     // True when the bytes are in a document's working copy rather than in memory.
     bool isInDocument() const;
+    // The document the bytes are read from; null when they are not in one.
+    std::shared_ptr<DocumentPictureSource> documentSource() const;
 
     // Same picture object (a copy of the same read or assignment).
     bool isSameAs(const EncodedPicture& other) const { return m_data == other.m_data; }

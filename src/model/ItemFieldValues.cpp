@@ -494,6 +494,41 @@ TK3FieldValue GetDataProviderValueAsClass(const TK3Record& item, bool singleLine
     return evaluate(item, singleLine, library, key, arm, arm.personName && parseHumanNames());
 }
 
+QVariant GetSortValue(const TK3Record& item, const QString& key)
+{
+    const Arm& arm = armFor(key);
+    // What processField and convertByType make the sort value of, for the arms that take a stored
+    // value (or the item's name) as it stands; every other arm, a release date and a person's name
+    // that the setting rewrites go the whole way.
+    const bool stored
+        = arm.kind == ArmKind::Stored && !arm.releaseDate && !(arm.personName && parseHumanNames());
+    if (!stored && arm.kind != ArmKind::Title)
+        return evaluate(item, true, nullptr, key, arm, arm.personName && parseHumanNames()).SortValue;
+    const QVariant raw = arm.kind == ArmKind::Title ? QVariant(TK3RecordNaming::GetItemName(item))
+                                                    : item.PropertyValue(*arm.property);
+    if (isNil(raw))
+        return {};
+    if (arm.price)
+        return double(item.Get(arm.amount));
+    switch (raw.typeId()) {
+    case QMetaType::Bool:
+        return UniversalExtension::ToEnglishQOZ(raw.toBool());
+    case QMetaType::QString:
+        return raw;
+    case QMetaType::Double:
+        return raw.toDouble();
+    case QMetaType::Float:
+        return raw.toFloat();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return raw.toLongLong();
+    case QMetaType::QDateTime:
+        return secondsSince1970(raw.toDateTime()); // valid: a nil one ended above
+    default:
+        return evaluate(item, true, nullptr, key, arm, false).SortValue;
+    }
+}
+
 QString GetDataProviderValueAsDisplay(const TK3Record& item, bool singleLine, const LibraryContents* library,
                                       const QString& key)
 {

@@ -20,6 +20,11 @@ namespace ItemFieldValues {
 TK3FieldValue GetDataProviderValueAsClass(const TK3Record& item, bool singleLine, const LibraryContents* library,
                                           const QString& key);
 
+// The sort value of the same field value without a library (GetDataProviderValueAsClass(item,
+// true, nullptr, key).SortValue), made without the display text where the sort value does not need
+// it: a sort of many rows asks for nothing else.
+QVariant GetSortValue(const TK3Record& item, const QString& key);
+
 // The display text of the same field value.
 QString GetDataProviderValueAsDisplay(const TK3Record& item, bool singleLine, const LibraryContents* library,
                                       const QString& key);

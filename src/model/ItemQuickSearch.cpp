@@ -442,6 +442,9 @@ ItemQuickSearch::ItemQuickSearch(const QString& text)
         }
     }
     mFoldedUsable = mFirstCount > 0;
+    if (mFirstCount == 2 && mFirst[0] != mFirst[1] && (mFirst[0] | 0x20) == (mFirst[1] | 0x20)
+        && (mFirst[0] | 0x20) >= 'a' && (mFirst[0] | 0x20) <= 'z')
+        mFirstAscii = char16_t(mFirst[0] | 0x20);
     for (const QChar c : text) {
         if (c.isSurrogate())
             mFoldedUsable = false;
@@ -478,6 +481,46 @@ ItemQuickSearch::ItemQuickSearch(const QString& text)
         mSaleStatus[i] = holds(fixed.saleStates[i]);
     for (int i = 0; i < 3; ++i)
         mVideoFormat[i] = holds(fixed.videoFormats[i]);
+
+    const bool anySale = std::find(mSaleStatus.begin(), mSaleStatus.end(), true) != mSaleStatus.end();
+    const bool anyFormat = std::find(mVideoFormat.begin(), mVideoFormat.end(), true) != mVideoFormat.end();
+    const SlotTable& table = slotTable();
+    for (int i = 0; i < 10; ++i) {
+        for (const Slot& slot : table.byKind[i]) {
+            // Only slots whose answer is false whatever the item holds are left out (see SlotMatches).
+            bool never = false;
+            switch (slot.kind) {
+            case SlotKind::Flag:
+            case SlotKind::Recency:
+                never = !mYes && !mNo;
+                break;
+            case SlotKind::RecordType:
+                never = !mKindName[i];
+                break;
+            case SlotKind::SaleStatus:
+                never = !anySale;
+                break;
+            case SlotKind::VideoFormat:
+                never = !anyFormat;
+                break;
+            case SlotKind::Integer:
+            case SlotKind::TrackCount:
+                never = !mIntegerChars;
+                break;
+            case SlotKind::Single:
+                never = !mSingleChars;
+                break;
+            case SlotKind::Date:
+                // A release date of another day goes the whole way.
+                never = !mDateChars && !slot.arm->releaseDate;
+                break;
+            default:
+                break;
+            }
+            if (!never)
+                mSlots[i].push_back(&slot);
+        }
+    }
 }
 
 bool ItemQuickSearch::ReuseFor(const QString& text)
@@ -498,7 +541,8 @@ bool ItemQuickSearch::Matches(const TK3Record& item) const
     const char* base = reinterpret_cast<const char*>(&item);
     for (const std::ptrdiff_t line : table.linesByKind[index])
         __builtin_prefetch(base + line);
-    for (const Slot& slot : table.byKind[index]) {
+    for (const Slot* each : mSlots[size_t(index)]) {
+        const Slot& slot = *each;
         // Most text fields of an item are empty: skip them without a call.
         if (slot.kind == SlotKind::Text && slot.value<QString>(item).isEmpty())
             continue;
@@ -531,6 +575,10 @@ bool ItemQuickSearch::MayHold(QStringView text) const
     return false;
 }
 
+// Texts up to this long are searched in one pass of their own; longer ones through QStringView's
+// search for each first unit.
+constexpr qsizetype kShortText = 64;
+
 bool ItemQuickSearch::Holds(QStringView text) const
 {
     if (!mFoldedUsable)
@@ -543,6 +591,26 @@ bool ItemQuickSearch::Holds(QStringView text) const
     const char16_t* folded = mFolded.constData();
     // A unit folds on its own here as in Qt's comparison: the search text holds no surrogate, so a
     // span of the text that holds one can match neither way.
+    if (text.size() <= kShortText) {
+        // Most fields are short: one pass looks for every first unit at once, without a call per unit.
+        for (qsizetype pos = 0; pos <= last; ++pos) {
+            const char16_t c = data[pos];
+            bool first = false;
+            if (mFirstAscii)
+                first = char16_t(c | 0x20) == mFirstAscii; // its two cases, and nothing else
+            else
+                for (int u = 0; u < mFirstCount; ++u)
+                    first |= c == mFirst[u];
+            if (!first)
+                continue;
+            qsizetype j = 1;
+            while (j < m && QChar(data[pos + j]).toCaseFolded().unicode() == folded[j])
+                ++j;
+            if (j == m)
+                return true;
+        }
+        return false;
+    }
     for (int u = 0; u < mFirstCount; ++u) {
         const QChar first(mFirst[u]);
         for (qsizetype pos = text.indexOf(first); pos >= 0 && pos <= last; pos = text.indexOf(first, pos + 1)) {
@@ -665,11 +733,16 @@ bool ItemQuickSearch::IntegerMatches(qint64 value) const
 bool ItemQuickSearch::PriceMatches(const QString& code, double amount) const
 {
     Currency* currency = nullptr;
-    for (Currency& c : mCurrencies)
-        if (c.code == code) {
-            currency = &c;
-            break;
-        }
+    if (mLastCurrency >= 0 && mCurrencies[mLastCurrency].code == code) {
+        currency = &mCurrencies[mLastCurrency];
+    } else {
+        for (qsizetype i = 0; i < mCurrencies.size(); ++i)
+            if (mCurrencies[i].code == code) {
+                currency = &mCurrencies[i];
+                mLastCurrency = i;
+                break;
+            }
+    }
     if (!currency) {
         // A price shows the currency's symbol and the amount's digits, point and sign: the texts of
         // a few amounts hold every character a price in that currency can show.
@@ -683,6 +756,7 @@ bool ItemQuickSearch::PriceMatches(const QString& code, double amount) const
         added.canMatch = allIn(mText, foldedCharacters(samples));
         mCurrencies.append(added);
         currency = &mCurrencies.last();
+        mLastCurrency = mCurrencies.size() - 1;
     }
     if (!currency->canMatch)
         return false;
@@ -732,8 +806,11 @@ bool ItemQuickSearch::SlotMatches(const Slot& slot, const TK3Record& item, int k
         if (title.isEmpty())
             return mPlaceholder[kindIndex];
         const QStringView view(title);
-        const bool the = view.left(4).compare(QLatin1String("The "), Qt::CaseInsensitive) == 0;
-        if (!the && view.left(2).compare(QLatin1String("A "), Qt::CaseInsensitive) != 0)
+        // Only a "t" or an "a" folds as an article's first letter does: other titles skip the test.
+        const char16_t head = char16_t(view.at(0).unicode() | 0x20);
+        const bool the
+            = head == u't' && view.left(4).compare(QLatin1String("The "), Qt::CaseInsensitive) == 0;
+        if (!the && (head != u'a' || view.left(2).compare(QLatin1String("A "), Qt::CaseInsensitive) != 0))
             return TextMatches(title);
         // The display name is the rest of the title and the article's suffix: a match must begin
         // in one of them.

@@ -89,6 +89,7 @@ private:
     bool mHumanNames = false;
     std::array<char16_t, 4> mFirst{}; // the units a match can begin with (mFirstCount of them)
     int mFirstCount = 0;              // 0: no such test
+    char16_t mFirstAscii = 0; // the first units are an ASCII letter's two cases: its small one
     QList<char16_t> mFolded;          // the search text case-folded unit by unit
     // The longest piece of the search text without a separator of the part lists: a match in a
     // part list's text needs it within one part. Null when that is the whole text or nothing.
@@ -105,6 +106,11 @@ private:
     mutable QDateTime mNow; // taken when recency is first asked
     QLocale mLocale;        // in force when the texts of days and prices were first made
 
+    // The slots of each kind index that this text can match at all, cheapest first: the others
+    // (numbers for a text with letters, flags and kind names that do not hold it) are not asked.
+    std::array<std::vector<const Slot*>, 10> mSlots;
+
     mutable QList<Currency> mCurrencies;
+    mutable qsizetype mLastCurrency = -1; // the currency found last: most prices share one
     mutable QHash<qint64, bool> mDays; // calendar day -> whether its date text holds the search text
 };

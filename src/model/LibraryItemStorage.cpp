@@ -825,6 +825,15 @@ struct RowBatch
 class RowMaker
 {
 public:
+    RowMaker() = default;
+    RowMaker(const RowMaker&) = delete;
+    RowMaker& operator=(const RowMaker&) = delete;
+    ~RowMaker()
+    {
+        for (const auto& source : m_spans)
+            source->endReadSpan();
+    }
+
     void make(const TK3Record& item, RowBatch& batch)
     {
         m_batch = &batch;
@@ -888,12 +897,21 @@ private:
     }
 
     // The picture's bytes; throws when they cannot be read, since the item must not be written
-    // without its picture.
-    static QByteArray pictureBytes(const TK3Record& item, const TK3Record::Property& property)
+    // without its picture. The pictures of an opened document are read within one span of its
+    // copy for the whole save: a read of its own for each picture cost more than the rows.
+    QByteArray pictureBytes(const TK3Record& item, const TK3Record::Property& property)
     {
+        const EncodedPicture& picture = item.Get<EncodedPicture>(property);
+        if (picture.isInDocument()) {
+            std::shared_ptr<DocumentPictureSource> source = picture.documentSource();
+            if (source && std::find(m_spans.begin(), m_spans.end(), source) == m_spans.end()) {
+                source->beginReadSpan();
+                m_spans.push_back(std::move(source));
+            }
+        }
         QByteArray bytes;
         QString problem;
-        if (!item.Get<EncodedPicture>(property).readEncoded(&bytes, &problem))
+        if (!picture.readEncoded(&bytes, &problem))
             throw std::runtime_error(problem.toStdString());
         return bytes;
     }
@@ -1031,6 +1049,8 @@ private:
     RowBatch* m_batch = nullptr;
     RowBatch::Value m_uid;
     std::unordered_map<const TK3Record::Property*, QByteArray> m_storedNames;
+    // The documents whose pictures are read within a span until the rows are made.
+    std::vector<std::shared_ptr<DocumentPictureSource>> m_spans;
 };
 
 // Writes batches of rows, every value bound. Each table's rows of a batch go in together, in their

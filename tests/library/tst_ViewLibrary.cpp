@@ -2,6 +2,7 @@
 // kind of collection shows, the search, the duplicates view, sorting of mixed numbers and texts,
 // the count line, the empty-list messages, star and link clicks, reloads asked for during a
 // reload, and a picture of the view to look at.
+#include "ItemFieldValues.h"
 #include "LibraryDocument.h"
 #include "ScratchPreferences.h"
 #include "SidebarListbox.h"
@@ -378,6 +379,76 @@ private slots:
         coll->SortedColumnProvider = "Summary";
         show(coll);
         QCOMPARE(shownIDs().first(), QStringLiteral("i0"));
+    }
+
+    // Number columns of many rows (sorted on several cores): by value, negative ones and -0 among
+    // them; an empty value after a real 0; equal values in the rows' order; both directions. The
+    // order is checked against the rule applied to every row's field value.
+    void sortNumbersOfManyRows_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("ListPrice") << QStringLiteral("ListPrice");
+        QTest::newRow("PurchasedDate") << QStringLiteral("PurchasedDate");
+        QTest::newRow("RatingPersonal") << QStringLiteral("RatingPersonal");
+        QTest::newRow("z_BookPages") << QStringLiteral("z_BookPages");
+    }
+    void sortNumbersOfManyRows()
+    {
+        QFETCH(QString, key);
+        QList<ItemPtr> items;
+        const double prices[] = { 0.0, -0.0, -2.5, 3.0, 1e300, -1e-300, 3.0, 0.0, 17.25 };
+        for (int n = 0; n < 30000; ++n) {
+            auto item = makeItem(QStringLiteral("i%1").arg(n), TK3Record::KindBook, QStringLiteral("T"));
+            item->ListPrice = prices[(n * 7) % 9];
+            if (n % 5 == 1)
+                item->PurchasedDate = QDateTime::fromSecsSinceEpoch(0); // sorts as 0, as an empty date does
+            else if (n % 5 != 0)
+                item->PurchasedDate = QDateTime(QDate(1960, 1, 1).addDays((n * 37) % 40000), QTime(12, 0));
+            item->RatingPersonal = float((n * 3) % 11) / 2;
+            item->EditBook().z_BookPages = (n * 13) % 17 - 3;
+            items << item;
+        }
+        doc().SetItems(items);
+        auto coll = builtIn("BOOKS");
+        coll->Columns = { TK3CollectionColumn("Title", 200), TK3CollectionColumn(key, 100) };
+        coll->SortedColumnProvider = QStringLiteral("Summary"); // shown by no column: the rows' own order
+        show(coll);
+        const QStringList base = shownIDs();
+        QCOMPARE(base.size(), 30000);
+        QHash<QString, ItemPtr> byID;
+        for (const ItemPtr& item : std::as_const(items))
+            byID.insert(item->UniqueID, item);
+        for (const qint64 direction : { qint64(1), qint64(-1) }) {
+            // The rule: a number by value, an empty value as 0 after a real 0; ties keep their order.
+            struct Row
+            {
+                double number;
+                bool empty;
+                QString id;
+            };
+            std::vector<Row> rows;
+            for (const QString& id : base) {
+                const QVariant v
+                    = ItemFieldValues::GetDataProviderValueAsClass(*byID.value(id), true, nullptr, key)
+                          .SortValue;
+                const bool empty = !v.isValid();
+                rows.push_back({ empty ? 0.0 : v.toDouble(), empty, id });
+            }
+            std::stable_sort(rows.begin(), rows.end(), [direction](const Row& a, const Row& b) {
+                int r = a.number != b.number ? (a.number < b.number ? -1 : 1)
+                                             : (a.empty != b.empty ? (a.empty ? 1 : -1) : 0);
+                return direction * r < 0;
+            });
+            QStringList expected;
+            for (const Row& row : rows)
+                expected << row.id;
+            coll->SortedColumnProvider = key;
+            coll->SortedColumnDirection = direction;
+            show(coll);
+            QCOMPARE(shownIDs(), expected);
+            coll->SortedColumnProvider = QStringLiteral("Summary");
+            show(coll);
+        }
     }
 
     void counts()

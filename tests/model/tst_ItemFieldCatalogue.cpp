@@ -259,6 +259,72 @@ private slots:
         QCOMPARE(value.VariantType, type);
     }
 
+    // A sort asks for the sort value alone: it must be the field value's own, of the same type,
+    // for every key, filled or empty, whichever way person names are shown.
+    void sortValuesAsFieldValues_data()
+    {
+        QTest::addColumn<bool>("filled");
+        QTest::addColumn<bool>("humanNames");
+        QTest::newRow("empty") << false << false;
+        QTest::newRow("filled") << true << false;
+        QTest::newRow("filled, names parsed") << true << true;
+    }
+    void sortValuesAsFieldValues()
+    {
+        QFETCH(bool, filled);
+        QFETCH(bool, humanNames);
+        CorePreferences::SetPrefsValue(QStringLiteral("ParseHumanNames"), humanNames, false);
+        const QStringList keys = ItemFieldCatalogue::GetAllDataProviders(false, -1, false, false, false);
+        QVERIFY(keys.size() > 100);
+        for (const qint64 kind : { 0, 1, 3, 4, 5, 6, 7 }) {
+            TK3Record item(kind);
+            if (filled) {
+                int n = 0;
+                for (const TK3Record::Property& property : TK3Record::Properties()) {
+                    ++n;
+                    using PK = TK3Record::PropertyKind;
+                    switch (property.kind) {
+                    case PK::Text:
+                        item.SetText(property,
+                            n % 3 ? QStringLiteral("Jean Émile %1\nLast").arg(n)
+                                  : QStringLiteral("%1.5").arg(n));
+                        break;
+                    case PK::Date:
+                        item.Edit<QDateTime>(property) = QDateTime(QDate(2019, 1 + n % 9, 12), QTime(8, 30));
+                        break;
+                    case PK::Integer:
+                    case PK::SortDirection:
+                        item.Edit<qint64>(property) = n % 3 - 1;
+                        break;
+                    case PK::Number:
+                        item.Edit<double>(property) = n % 4 == 0 ? 0.0 : n * 1.25;
+                        break;
+                    case PK::Single:
+                        item.Edit<float>(property) = float(n % 5) / 2;
+                        break;
+                    case PK::Flag:
+                        item.Edit<bool>(property) = n % 2 == 0;
+                        break;
+                    default:
+                        break;
+                    }
+                }
+            } else {
+                item.Title.clear();
+            }
+            for (const QString& key : keys) {
+                const QVariant expected = GetDataProviderValueAsClass(item, true, nullptr, key).SortValue;
+                const QVariant sort = GetSortValue(item, key);
+                QVERIFY2(sort == expected && sort.typeId() == expected.typeId()
+                        && sort.isValid() == expected.isValid(),
+                    qPrintable(QStringLiteral("%1 of kind %2: %3 against %4")
+                                   .arg(key)
+                                   .arg(kind)
+                                   .arg(sort.toString(), expected.toString())));
+            }
+        }
+    }
+
     void datesAndRecency()
     {
         TK3Record item(TK3Record::KindMovie);
