@@ -6,7 +6,6 @@
 #include <vector>
 
 namespace StackhavenTests {
-namespace {
 
 struct Entry
 {
@@ -15,13 +14,11 @@ struct Entry
     RunFunction run;
 };
 
-std::vector<Entry>& entries()
+static std::vector<Entry>& entries()
 {
     static std::vector<Entry> list;
     return list;
 }
-
-} // namespace
 
 bool add(const char* className, const char* sourceFile, RunFunction run)
 {
@@ -36,24 +33,39 @@ bool add(const char* className, const char* sourceFile, RunFunction run)
 
 } // namespace StackhavenTests
 
-// Usage: <program> <test class> [QtTest options...]. Each run is one class in a process of its
-// own, as when every test file was a program: ctest starts one process per class.
+// Usage: <program> <test> [QtTest options...], where <test> is the file's name (tst_Name), as
+// ctest passes it, or its class's name. Each run is one class in a process of its own, as when
+// every test file was a program: ctest starts one process per class.
 int main(int argc, char* argv[])
 {
+    using StackhavenTests::Entry;
     using StackhavenTests::entries;
     if (argc >= 2) {
+        // File names are unique in a layer's folder; class names need not be.
+        const Entry* found = nullptr;
+        int classMatches = 0;
         for (const auto& entry : entries()) {
-            if (entry.className == argv[1] || entry.fileName == argv[1]) {
-                // The class name is not an option of QtTest's: the test sees the rest.
-                for (int i = 1; i < argc; ++i)
-                    argv[i] = argv[i + 1];
-                return entry.run(argc - 1, argv);
+            if (entry.fileName == argv[1]) {
+                found = &entry;
+                classMatches = 1;
+                break;
+            }
+            if (entry.className == argv[1]) {
+                found = &entry;
+                ++classMatches;
             }
         }
-        std::fprintf(stderr, "%s: no test class named %s\n", argv[0], argv[1]);
+        if (found && classMatches == 1) {
+            // The name is not an option of QtTest's: the test sees the rest.
+            for (int i = 1; i < argc; ++i)
+                argv[i] = argv[i + 1];
+            return found->run(argc - 1, argv);
+        }
+        std::fprintf(stderr, classMatches > 1 ? "%s: several test classes are named %s: give the file's name\n"
+                                              : "%s: no test named %s\n", argv[0], argv[1]);
     }
-    std::fprintf(stderr, "Usage: %s <test class> [QtTest options]\nTest classes:\n", argv[0]);
+    std::fprintf(stderr, "Usage: %s <test file or class> [QtTest options]\nTests:\n", argv[0]);
     for (const auto& entry : entries())
-        std::fprintf(stderr, "  %s (%s)\n", entry.className.c_str(), entry.fileName.c_str());
+        std::fprintf(stderr, "  %s (class %s)\n", entry.fileName.c_str(), entry.className.c_str());
     return 2;
 }

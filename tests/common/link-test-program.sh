@@ -43,22 +43,37 @@ trap 'rm -rf "$out_dir"' EXIT
 {
     if (( ${#shared[@]} )); then "$nm" -g --defined-only --format=posix "${shared[@]}"; fi
     if (( ${#dynamic[@]} )); then "$nm" -D --defined-only --format=posix "${dynamic[@]}" 2>/dev/null || true; fi
-} | awk 'NF >= 2 && $1 !~ /:$/ { print $1 }' | sort -u > "$out_dir/shared.txt"
+} | awk 'NF >= 2 && $1 !~ /:$/ { print $1 }' > "$out_dir/shared.txt"
 
+# One list per test object of the names only it (and other test objects) defines. A GNU-unique
+# symbol cannot be made local: the test objects are compiled with -fno-gnu-unique.
 declare -A private=()
-i=0
-for obj in "${tests[@]}"; do
-    i=$((i + 1))
-    "$nm" -g --defined-only --format=posix "$obj" | awk 'NF >= 2 { print $1 }' | sort -u \
-        | comm -23 - "$out_dir/shared.txt" > "$out_dir/$i.syms"
-    # A GNU-unique symbol cannot be made local: the test objects are compiled with -fno-gnu-unique.
-    if "$nm" -g --defined-only --format=posix "$obj" | awk '$2 == "u" { found = 1 } END { exit !found }'; then
-        echo "link-test-program.sh: $obj has GNU-unique symbols; compile it with -fno-gnu-unique" >&2
-        exit 1
-    fi
-    "$objcopy" --remove-section=.group --localize-symbols="$out_dir/$i.syms" "$obj" "$out_dir/$i.o"
-    private["$obj"]="$out_dir/$i.o"
-done
+if (( ${#tests[@]} )); then
+    i=0
+    for obj in "${tests[@]}"; do
+        i=$((i + 1))
+        printf '%s\t%s\n' "$obj" "$out_dir/$i" >> "$out_dir/objects.txt"
+        : > "$out_dir/$i.syms"
+        private["$obj"]="$out_dir/$i.o"
+    done
+    "$nm" -A -g --defined-only --format=posix "${tests[@]}" | awk -v shared="$out_dir/shared.txt" \
+        -v objects="$out_dir/objects.txt" '
+        BEGIN {
+            FS = "\t"; while ((getline line < objects) > 0) { split(line, f, "\t"); list[f[1]] = f[2] ".syms" }
+            FS = " "; while ((getline line < shared) > 0) keep[line] = 1
+        }
+        {
+            # "object.o: name type value size"
+            obj = substr($1, 1, length($1) - 1)
+            if ($3 == "u") { print obj ": has GNU-unique symbols; compile it with -fno-gnu-unique" > "/dev/stderr"; bad = 1 }
+            if (!($2 in keep)) print $2 > list[obj]
+        }
+        END { exit bad }'
+    for obj in "${tests[@]}"; do
+        list=${private[$obj]%.o}.syms
+        "$objcopy" --remove-section=.group --localize-symbols="$list" "$obj" "${private[$obj]}"
+    done
+fi
 
 link=()
 for arg in "${cmd[@]}"; do
