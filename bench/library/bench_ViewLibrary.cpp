@@ -2,7 +2,7 @@
 // (100,000 items: summaries of several hundred characters, web addresses, credits, tracks,
 // accented and non-Latin text): all items sorted by title, a plain collection of half the items, a
 // smart collection of three conditions, a search, and the list sorted again by a header click,
-// each until the list is painted.
+// each until the list is painted; and type-ahead over the list of all items.
 // Run by hand: build/bench/library_bench_ViewLibrary (offscreen by default).
 #include "GlobalMethods.h"
 #include "../model/RealisticLibrary.h"
@@ -23,6 +23,7 @@ class BenchViewLibrary : public QObject
 private:
     static constexpr int kItems = 100000;
     std::unique_ptr<wndLibrary> window;
+    double ticks = 0; // the type-ahead's clock
 
     void select(const LibraryContents::CollectionPtr& collection)
     {
@@ -89,6 +90,32 @@ private slots:
     void search() { reload(std::make_shared<TK3Collection>(QStringLiteral("MASTERLIBRARY")), QStringLiteral("river")); }
 
     void searchMiss() { reload(std::make_shared<TK3Collection>(QStringLiteral("MASTERLIBRARY")), QStringLiteral("zebra")); }
+
+    // Type-ahead in the list of all items: two letters that find a row, and two that find none
+    // (every row's title read).
+    void typeAhead_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("found") << QStringLiteral("th");
+        QTest::newRow("none") << QStringLiteral("zq");
+    }
+    void typeAhead()
+    {
+        QFETCH(QString, typed);
+        select(std::make_shared<TK3Collection>(QStringLiteral("MASTERLIBRARY")));
+        window->wLibrary->SetSearchText(QString());
+        window->wLibrary->Reload(false);
+        SidebarListbox* list = window->wLibrary->lstRecords();
+        list->SetTickSourceQOZ([this] { return ticks; });
+        QBENCHMARK {
+            ticks += 100; // a new search each time
+            for (const QChar c : typed) {
+                list->Event_KeyDown(QString(c));
+                ticks += 5;
+            }
+        }
+        qInfo("%lld rows, row %lld selected", qlonglong(list->ListCount()), qlonglong(list->SelectedRowIndex()));
+    }
 
     void headerSortByGenre()
     {

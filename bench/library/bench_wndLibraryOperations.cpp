@@ -2,8 +2,9 @@
 // 20,000 members each: dropping 10,000 items onto the Trash, back onto All Items and onto a
 // collection, emptying a Trash of 10,000 items, selecting 10,000 records by ID, and the refresh
 // after a rating click against the full refresh. Each drop and the emptying end with the one full
-// refresh (sidebar counts, library view rebuilt), timed alone first. Run by hand; each phase's time
-// is printed.
+// refresh (sidebar counts, library view rebuilt), timed alone first. Then selections of many
+// scattered rows: 20,000 of 40,000, and Reveal in Library of 15,000 items in 100,000. Run by hand;
+// each phase's time is printed.
 
 #include "GlobalMethods.h"
 #include "LibraryDocument.h"
@@ -142,6 +143,69 @@ private slots:
         timer.restart();
         w.MassiveUpdate(false, true, false);
         report("full refresh (library view reloaded)", timer);
+    }
+
+    // Selections of many scattered rows: every other row of 40,000 chosen by ID and kept through a
+    // refresh, chosen again over that selection, and Reveal in Library of a collection of 15,000
+    // items spread over a library of 100,000.
+    void scatteredSelection()
+    {
+        wndLibrary w;
+        w.LoadFile(FolderItem());
+        LibraryDocument& doc = w.Document();
+        QElapsedTimer timer;
+        timer.start();
+        QList<LibraryContents::ItemPtr> items;
+        items.reserve(kItems);
+        static const qint64 kinds[] = {0, 1, 3, 4, 5, 6, 7};
+        for (int i = 0; i < kItems; ++i) {
+            auto item = std::make_shared<TK3Record>(kinds[i % 7]);
+            item->UniqueID = doc.GenerateNewUIDItem();
+            item->Title =
+                QStringLiteral("Titel %1 – Die Blechtrommel / 千と千尋").arg(i, 6, 10, QLatin1Char('0'));
+            item->Summary = summaryFor(i);
+            items.append(item);
+        }
+        constexpr int kShown = 40000;
+        doc.SetItems(items.mid(0, kShown));
+        QList<LibraryContents::CollectionPtr> collections = doc.xCollections();
+        auto shelf = std::make_shared<TK3Collection>(QStringLiteral("Spread shelf"));
+        shelf->UniqueID = doc.GenerateNewUIDCollection();
+        collections.append(shelf);
+        doc.SetCollections(collections);
+        QStringList everyOther;
+        for (int i = 0; i < kShown; i += 2)
+            everyOther.append(items.at(i)->UniqueID);
+        w.xConfigWindow.LibraryViewMode = 0;
+        w.wCollections->Setup();
+        w.wCollections->SelectCollectionWithUID(QStringLiteral("MASTERLIBRARY"));
+        SidebarListbox* list = w.wLibrary->lstRecords();
+        list->SetMultipleSelection(true);
+        report("40,000 items listed", timer);
+
+        w.SelectMatchingRecords(everyOther, {});
+        report("select 20,000 scattered rows of 40,000", timer);
+        QCOMPARE(list->SelCount(), qint64(everyOther.size()));
+        w.MassiveUpdate(false, true, false);
+        report("full refresh, the 20,000 kept", timer);
+        QCOMPARE(list->SelCount(), qint64(everyOther.size()));
+        QStringList others;
+        for (int i = 1; i < kShown; i += 2)
+            others.append(items.at(i)->UniqueID);
+        w.SelectMatchingRecords(others, {});
+        report("select the other 20,000 over them", timer);
+        QCOMPARE(list->SelCount(), qint64(others.size()));
+
+        doc.SetItems(items);
+        for (int i = 0; i < 15000; ++i)
+            shelf->MemberUIDs.append(items.at((i * 6571) % kItems)->UniqueID);
+        w.wCollections->SelectCollectionWithUID(shelf->UniqueID);
+        w.SelectMatchingRecords(shelf->MemberUIDs, {});
+        QCOMPARE(list->SelCount(), qint64(15000));
+        timer.restart();
+        w.Handle_RevealInLibrary();
+        report("reveal 15,000 of a collection in 100,000 items", timer);
+        QCOMPARE(list->SelCount(), qint64(15000));
     }
 };
 

@@ -1,7 +1,6 @@
 #include "wndVersionHistory.h"
 
 #include "HTMLViewerQOZ.h"
-#include "URLOpenerQOZ.h"
 
 #include <QUrl>
 
@@ -14,15 +13,13 @@ wndVersionHistory::wndVersionHistory(QWidget* parent)
     htmlMessage = new HTMLViewerQOZ(this);
     htmlMessage->setFrameShape(QFrame::NoFrame);
     // The page is the program's own, but a link still never loads in place or starts a program.
+    // The viewer itself hands web and mail links to the opener; the window only follows the
+    // page's own anchors.
     htmlMessage->setOpenLinks(false);
     htmlMessage->setOpenExternalLinks(false);
     connect(htmlMessage, &HTMLViewerQOZ::anchorClicked, this, [this](const QUrl& url) {
-        if (url.scheme().isEmpty() || url.scheme() == QLatin1String("file")) {
-            if (url.hasFragment())
-                htmlMessage->scrollToAnchor(url.fragment());
-            return;
-        }
-        URLOpenerQOZ::OpenURLQOZ(url);
+        if ((url.scheme().isEmpty() || url.scheme() == QLatin1String("file")) && url.hasFragment())
+            htmlMessage->scrollToAnchor(url.fragment());
     });
     setCentralWidget(htmlMessage);
     resize(600, 400);

@@ -64,6 +64,9 @@ ViewCollections::ViewCollections(wndLibrary* owner, QWidget* parent) : QWidget(p
     mList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mList->SetAllowResizableColumns(false);
+    // Typing a collection's first letters selects it.
+    mList->SearchOnKeydown = true;
+    mList->DefaultSearchColumn = 0;
     // The one column always fills the sidebar, however wide the divider makes it.
     mList->header()->setStretchLastSection(true);
     mList->events.Change = [this] { lstCollections_Change(); };

@@ -348,6 +348,9 @@ ViewLibrary::ViewLibrary(wndLibrary* owner, QWidget* parent) : QWidget(parent), 
     mList->SetBackgroundStyle(1);
     mList->SetMultipleSelection(true);
     mList->SetAllowResizableColumns(true);
+    // Typing a title's first letters selects its row.
+    mList->SearchOnKeydown = true;
+    mList->DefaultSearchColumn = 0;
     mPages->addWidget(mList);
     mPages->addWidget(new QWidget(mPages)); // the gallery's page
     mPages->addWidget(new QWidget(mPages)); // the cover flow's page
@@ -643,17 +646,19 @@ void ViewLibrary::CollectRows(ReloadState& state)
             state.items.push_back(item);
         }
     };
-    // With unique IDs the document's own index finds an item, its ID then compared exactly.
+    // With unique IDs the document's own index finds an item. Otherwise an ID written as the item
+    // has it names the last item of that exact ID, and one written in other letters the item the
+    // document's index finds without case, as the sidebar counts it.
     std::optional<Lookup> map;
     const auto itemNamed = [&](const QString& uid) -> const LibraryContents::ItemPtr* {
-        if (unique) {
-            const qint64 at = doc.ReturnItemArrayPosFromUID(uid);
-            return at >= 0 && items.at(at)->UniqueID == uid ? &items.at(at) : nullptr;
+        if (!unique) {
+            if (!map)
+                map = lookup();
+            if (const ItemRef* found = map->positions.value(map->list, uid, IdHash(uid)))
+                return *found;
         }
-        if (!map)
-            map = lookup();
-        const ItemRef* found = map->positions.value(map->list, uid, IdHash(uid));
-        return found ? *found : nullptr;
+        const qint64 at = doc.ReturnItemArrayPosFromUID(uid);
+        return at >= 0 ? &items.at(at) : nullptr;
     };
 
     state.items.reserve(count);
@@ -1029,24 +1034,22 @@ void ViewLibrary::FillList(ReloadState& state)
                             (ref.item && state.selectedItemIDs.contains(ref.item->UniqueID)) ||
                             (ref.borrower && state.selectedBorrowerIDs.contains(ref.borrower->UniqueID));
                     }
-                QItemSelection selection;
-                QAbstractItemModel* model = mList->model();
+                QList<QPair<qint64, qint64>> runs;
                 qint64 runStart = -1;
                 for (qint64 row = 0; row <= rowCount; ++row) {
                     const bool chosen = row < rowCount && chosenRows[size_t(row)];
                     if (chosen && runStart < 0)
                         runStart = row;
                     if (!chosen && runStart >= 0) {
-                        selection.append(QItemSelectionRange(model->index(int(runStart), 0), model->index(int(row - 1), 0)));
+                        runs.append({runStart, row - 1});
                         runStart = -1;
                     }
                 }
-                if (!selection.isEmpty()) {
+                if (!runs.isEmpty()) {
                     if (mList->MultipleSelection())
-                        mList->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect |
-                                                                       QItemSelectionModel::Rows);
+                        mList->SetSelectedRunsQOZ(runs);
                     else
-                        mList->SetSelected(selection.first().top(), true);
+                        mList->SetSelected(runs.first().first, true);
                 }
             }
         }

@@ -268,14 +268,13 @@ void wndLibrary::SelectMatchingRecords(const QStringList& itemUIDs, const QStrin
         return;
     const QSet<QString> itemKeys = keysOf(itemUIDs);
     const QSet<QString> borrowerKeys = keysOf(borrowerUIDs);
-    QAbstractItemModel* model = list->model();
-    QItemSelection selection;
+    QList<QPair<qint64, qint64>> runs;
     qint64 first = -1;
     qint64 runStart = -1;
     const qint64 count = list->ListCount();
     auto closeRun = [&](qint64 end) {
         if (runStart >= 0)
-            selection.select(model->index(int(runStart), 0), model->index(int(end), 0));
+            runs.append({runStart, end});
         runStart = -1;
     };
     for (qint64 row = 0; row < count; ++row) {
@@ -292,7 +291,7 @@ void wndLibrary::SelectMatchingRecords(const QStringList& itemUIDs, const QStrin
         }
     }
     closeRun(count - 1);
-    list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    list->SetSelectedRunsQOZ(runs);
     if (first >= 0)
         list->SetScrollPosition(first);
 }

@@ -77,26 +77,35 @@ QImage ScaleQOZ(const QImage& picture, qint64 width, qint64 height, bool enlarge
 
     const double f = std::min(double(width) / double(std::max<qint64>(w, 1)),
                               double(height) / double(std::max<qint64>(h, 1)));
-    qint64 drawnWidth = 0;
-    qint64 drawnHeight = 0;
+    // Sizes are worked out in floating point: a wild request must not overflow an integer.
+    double sizeX = 0;
+    double sizeY = 0;
     if (w <= width && h <= height && !enlarge) {
         if (!exactSize)
             return picture;
-        drawnWidth = w;
-        drawnHeight = h;
+        sizeX = double(w);
+        sizeY = double(h);
     } else {
-        drawnWidth = std::max<qint64>(qint64(std::floor(double(w) * f)), 1);
-        drawnHeight = std::max<qint64>(qint64(std::floor(double(h) * f)), 1);
+        sizeX = std::max(std::floor(double(w) * f), 1.0);
+        sizeY = std::max(std::floor(double(h) * f), 1.0);
     }
     if (exactSize) {
         // The source is stretched over the whole result.
-        drawnWidth = std::max<qint64>(width, 1);
-        drawnHeight = std::max<qint64>(height, 1);
+        sizeX = std::max(double(width), 1.0);
+        sizeY = std::max(double(height), 1.0);
     }
-    // Results are bounded by the request; clamp so a wild request cannot ask for gigabytes.
-    constexpr qint64 limit = 32768;
-    drawnWidth = std::min(drawnWidth, limit);
-    drawnHeight = std::min(drawnHeight, limit);
+    // Results are bounded by the request; clamp so a wild request cannot ask for gigabytes. Both
+    // sides shrink by one factor, so the picture keeps its shape.
+    constexpr double limit = 32768;
+    if (sizeX >= sizeY && sizeX > limit) {
+        sizeY = std::max(std::floor(sizeY * limit / sizeX), 1.0);
+        sizeX = limit;
+    } else if (sizeY > limit) {
+        sizeX = std::max(std::floor(sizeX * limit / sizeY), 1.0);
+        sizeY = limit;
+    }
+    const qint64 drawnWidth = qint64(sizeX);
+    const qint64 drawnHeight = qint64(sizeY);
     const int resultWidth = int(drawnWidth);
     const int resultHeight = int(drawnHeight);
 

@@ -114,8 +114,14 @@ void Cancel(const std::shared_ptr<AKTask>& task)
 void Tick()
 {
     auto& tasks = taskList();
+    // A task whose window or view was deleted is dropped with the tasks queued behind it (they
+    // animate the same item): a frame task on it would never complete and keep the timer running,
+    // and a completion call would reach code that expects its item alive.
+    tasks.removeIf([](const std::shared_ptr<AKTask>& task) { return task->ItemGone(); });
     for (qsizetype i = 0; i < tasks.size(); ++i) {
         const std::shared_ptr<AKTask> task = tasks.at(i);
+        if (task->ItemGone())
+            continue;
         if (!task->HasStarted())
             task->Start();
         const double period = FramePeriod();
@@ -129,6 +135,11 @@ void Tick()
         if (i >= tasks.size())
             continue;
         const std::shared_ptr<AKTask> task = tasks.at(i);
+        // A frame or an earlier completion in this tick may have deleted the item.
+        if (task->ItemGone()) {
+            tasks.removeAt(i);
+            continue;
+        }
         if (!task->HasCompleted())
             continue;
         task->Perform(true);

@@ -50,6 +50,7 @@ void AKTask::SetItem(QObject* item)
     if (!item)
         throw NilObjectException(QStringLiteral("AKTask must receive a non-nil item to animate."));
     pItem = item;
+    pItemGiven = true;
 }
 
 void AKTask::Perform(bool)

@@ -32,6 +32,8 @@ public:
     QObject* Item() const { return pItem; }
     // Throws NilObjectException for none.
     void SetItem(QObject* item);
+    // The item was given and has been deleted since: the task has nothing left to animate.
+    bool ItemGone() const { return pItemGiven && pItem.isNull(); }
 
     // One frame; final is true for the last call, after completion, which leaves the item in its
     // end state. The base throws NilObjectException: subclasses override both.
@@ -53,5 +55,6 @@ private:
     double pStartTime = 0;
     std::shared_ptr<AKTask> pNextTask;
     QPointer<QObject> pItem;
+    bool pItemGiven = false;
     qint64 mIdentifier = 0;
 };

@@ -92,7 +92,9 @@ QString CalendarQOZ::GetWeekdayName(qint64 weekday) const
 
 QDateTime CalendarQOZ::dayAtMidnight(const QDate& date) const
 {
-    return QDateTime(date, QTime(0, 0), Qt::LocalTime);
+    // Where the clocks skip midnight (a daylight-saving change at 00:00) the day begins at the
+    // first moment it has, 01:00; a plain 00:00 there would be no valid time at all.
+    return date.startOfDay(Qt::LocalTime);
 }
 
 void CalendarQOZ::Initialize()

@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QUrl>
+#include <QWheelEvent>
 
 namespace {
 
@@ -239,6 +240,13 @@ void PopupFolderMenuQOZ::showEvent(QShowEvent* e)
     emit Open();
     ResetupMenu();
     setAcceptDrops(AllowDrop);
+}
+
+void PopupFolderMenuQOZ::wheelEvent(QWheelEvent* e)
+{
+    // Every row but a file row runs a command (a dialog, a cleared file, a reveal), and a wheel
+    // turn over the control on the way down a pane is no choice.
+    e->ignore();
 }
 
 void PopupFolderMenuQOZ::showPopup()

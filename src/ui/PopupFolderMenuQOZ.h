@@ -63,6 +63,8 @@ protected:
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
+    // The wheel passes to the view behind the control instead of stepping through the rows.
+    void wheelEvent(QWheelEvent* e) override;
 
 private:
     void Event_Change();

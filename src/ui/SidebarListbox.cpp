@@ -1247,6 +1247,28 @@ void SidebarListbox::SelectRows(const QList<QPair<qint64, qint64>>& ranges)
         selectionModel()->select(selection, QItemSelectionModel::Select);
 }
 
+void SidebarListbox::SetSelectedRunsQOZ(const QList<QPair<qint64, qint64>>& runs)
+{
+    QItemSelection selection;
+    selection.reserve(runs.size());
+    const int lastColumn = m_model->columnCount() - 1;
+    for (const auto& run : runs) {
+        if (run.first < 0 || run.second < run.first || run.second >= ListCount())
+            continue;
+        selection.append(QItemSelectionRange(m_model->index(int(run.first), 0),
+                                             m_model->index(int(run.second), lastColumn)));
+    }
+    QItemSelectionModel* model = selectionModel();
+    if (!selection.isEmpty() && model->hasSelection()) {
+        // Let go of the old selection on its own, without a change of its own for the holder: the
+        // one change comes with the new selection.
+        m_settingSelection = true;
+        model->clearSelection();
+        m_settingSelection = false;
+    }
+    model->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
 void SidebarListbox::SetSelectionFromXY(qint64 x, qint64 y)
 {
     const qint64 row = RowFromXY(x, y);
@@ -1870,6 +1892,11 @@ bool SidebarListbox::HandleKeyDownSearch(const QString& key, bool autoRepeat)
     default:
         break;
     }
+    // Nor is any other key that types nothing (Tab, Escape, Home, End, the page keys): it neither
+    // joins the typed text nor clears the selection.
+    for (const QChar c : key)
+        if (!c.isPrint())
+            return false;
     qint64 column = m_headingIndex;
     if (column == -1)
         column = DefaultSearchColumn;
@@ -2098,7 +2125,9 @@ void SidebarListbox::startDrag(Qt::DropActions)
 {
     const qint64 row = currentIndex().isValid() ? currentIndex().row() : SelectedRowIndex();
     auto mime = std::make_unique<QMimeData>();
-    if (!Event_DragRow(*mime, row))
+    // Rows that may not be dragged out may still be moved within the list: such a drag carries
+    // nothing, and only this list takes it.
+    if (!Event_DragRow(*mime, row) && (!AllowRowReorder || CurrentlyResizingColumn || !RowInBounds(row)))
         return;
     auto* drag = new QDrag(this);
     drag->setMimeData(mime.release());

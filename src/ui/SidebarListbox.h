@@ -257,6 +257,11 @@ public:
     qint64 LastListIndex() const { return mLastListIndex; }
     qint64 SelEndIndex() const;
     void SetListboxSelection(const QVariant& firstTag, const QVariant& secondTag, qint64 fallbackRow);
+    // Replaces the selection with these runs of rows (first and last row of each, top down) in one
+    // change. Each run is one range as wide as the list and the old selection is let go first: Qt
+    // merges row-flagged ranges, and compares an old selection with a new one, range by range,
+    // which takes seconds for thousands of scattered rows.
+    void SetSelectedRunsQOZ(const QList<QPair<qint64, qint64>>& runs);
     void SetSelectionFromXY(qint64 x, qint64 y);
     void UpdateScrollbar();
     qint64 LastCustomHeaderRowDrawnAs() const { return mLastCustomHeaderRowDrawnAs; }

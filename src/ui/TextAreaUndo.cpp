@@ -412,14 +412,19 @@ void TextAreaUndo::mousePressEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton) {
         const double previous = LastMouseDownTicks;
+        // The tick clock starts near 0 with the program, as the press time does, so a first press
+        // (or the first after a double click) must not count as the second of a pair.
+        const bool pairStarted = pressPending;
         LastMouseDownTicks = InputControlsQOZ::TicksQOZ();
+        pressPending = true;
         const qint64 x = static_cast<qint64>(e->position().x());
         const qint64 y = static_cast<qint64>(e->position().y());
         if (MouseDownHandler && MouseDownHandler(x, y))
             return;
-        if (LastMouseDownTicks - previous <= 60) {
+        if (pairStarted && LastMouseDownTicks - previous <= 60) {
             emit DoubleClick(x, y);
             LastMouseDownTicks = -1;
+            pressPending = false;
         }
     }
     QTextEdit::mousePressEvent(e);

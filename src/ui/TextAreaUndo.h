@@ -124,4 +124,6 @@ private:
     qsizetype SavedSelStart = 0;
     qsizetype SavedSelLength = 0;
     bool opened = false;
+    // A press is waiting for a second one that would make it a double click.
+    bool pressPending = false;
 };

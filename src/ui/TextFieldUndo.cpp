@@ -297,16 +297,21 @@ void TextFieldUndo::mousePressEvent(QMouseEvent* e)
     }
     mouseDownConsumed = false;
     const double previous = LastMouseDownTicks;
+    // The tick clock starts near 0 with the program, as the press time does, so a first press (or
+    // the first after a double click) must not count as the second of a pair.
+    const bool pairStarted = pressPending;
     LastMouseDownTicks = InputControlsQOZ::TicksQOZ();
+    pressPending = true;
     const qint64 x = static_cast<qint64>(e->position().x());
     const qint64 y = static_cast<qint64>(e->position().y());
     if (RaiseMouseDown(x, y)) {
         mouseDownConsumed = true;
         return;
     }
-    if (LastMouseDownTicks - previous <= 60) {
+    if (pairStarted && LastMouseDownTicks - previous <= 60) {
         emit DoubleClick(x, y);
         LastMouseDownTicks = -1;
+        pressPending = false;
     }
     if (URLField && !text().isEmpty() && (e->modifiers() & Qt::AltModifier)) {
         setTextColorQOZ(this, QColor(255, 0, 0));
@@ -435,9 +440,12 @@ bool TextFieldUndo::HandleMenuItemQOZ(const QString& itemName)
     else if (itemName == QLatin1String("SpeechStopSpeaking"))
         SpeechQOZ::Speak(QStringLiteral(" "));
     // The rest are the platform field's own commands, which refuse a read-only field and keep a
-    // password off the clipboard.
-    else if (itemName == QLatin1String("EditCut"))
-        cut();
+    // password off the clipboard. Its cut of a password would still delete the selection with
+    // nothing copied, so a password field refuses Cut, as its context menu does.
+    else if (itemName == QLatin1String("EditCut")) {
+        if (!IsPasswordQOZ())
+            cut();
+    }
     else if (itemName == QLatin1String("EditCopy"))
         copy();
     else if (itemName == QLatin1String("EditPaste"))

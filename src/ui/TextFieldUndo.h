@@ -114,4 +114,6 @@ private:
     bool shiftHeld = false;
     bool keyConsumed = false;
     bool mouseDownConsumed = false;
+    // A press is waiting for a second one that would make it a double click.
+    bool pressPending = false;
 };

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <limits>
+
 namespace {
 
 // Positions of the band's design size (450 wide): everything but the plain strip keeps its distance
@@ -49,6 +51,8 @@ ToolbandSearchBarQOZ::ToolbandSearchBarQOZ(QWidget* parent)
     mBoxBottom = makePiece(3);
     mSearch = new QLineEdit(this);
     mSearch->setFrame(false);
+    // A pasted search text is searched whole: Qt would cut it at 32,767 characters unasked.
+    mSearch->setMaxLength(std::numeric_limits<int>::max());
     mSearch->setAttribute(Qt::WA_MacShowFocusRect, false);
     QPalette palette = mSearch->palette();
     palette.setColor(QPalette::Base, Qt::transparent);

@@ -94,7 +94,9 @@ void wndCalendar::calQOZ_SetDate(const QDateTime& date)
 
 QDateTime wndCalendar::calQOZ_GetDate() const
 {
-    return QDateTime(mCalQOZ->selectedDate(), QTime(0, 0));
+    // The day's first moment: where the clocks skip midnight, 00:00 is no valid time, and the
+    // field would lose its date.
+    return mCalQOZ->selectedDate().startOfDay(Qt::LocalTime);
 }
 
 void wndCalendar::calQOZ_UserClickedDate()

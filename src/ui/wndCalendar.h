@@ -28,7 +28,8 @@ public:
     QCalendarWidget* calQOZ() const { return mCalQOZ; }
     // Shows the month of the date with that day selected; an invalid date means today.
     void calQOZ_SetDate(const QDateTime& date);
-    // The chosen day at midnight.
+    // The chosen day at its first moment: midnight, or the day's first hour where the clocks skip
+    // midnight.
     QDateTime calQOZ_GetDate() const;
 
 protected:

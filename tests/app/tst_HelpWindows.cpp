@@ -189,6 +189,25 @@ private slots:
         QVERIFY(messages.isEmpty());
     }
 
+    void versionHistoryLinkOpensOnce()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("stackhaven")), "#!");
+        writeFile(dir.filePath(QStringLiteral("Resources/versionhistory.html")),
+                  "<p><a href='https://www.example.com/release'>Notes</a> <a href='#v5'>5.0</a></p>"
+                  "<h2><a name='v5'>5.0</a></h2>");
+        FolderItem::setExecutableFileOverride(FolderItem(dir.filePath(QStringLiteral("stackhaven"))));
+        CoreWhiteLabel::ShowReleaseNotes();
+        const QList<wndVersionHistory*> shown = openWindows<wndVersionHistory>(QStringLiteral("wndVersionHistory"));
+        QCOMPARE(shown.size(), 1);
+        emit shown.first()->htmlMessage->anchorClicked(QUrl(QStringLiteral("https://www.example.com/release")));
+        QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("https://www.example.com/release"))});
+        // The page's own anchors stay in the window; other schemes go nowhere.
+        emit shown.first()->htmlMessage->anchorClicked(QUrl(QStringLiteral("#v5")));
+        emit shown.first()->htmlMessage->anchorClicked(QUrl(QStringLiteral("file:///etc/passwd")));
+        QCOMPARE(opened.size(), 1);
+    }
+
     void versionHistoryBesideExecutable()
     {
         QTemporaryDir dir;

@@ -585,6 +585,41 @@ private slots:
         QCOMPARE(titles(), (QStringList{"Lower", "X"}));
     }
 
+    // A member entry or a loan's item ID in other letters than the item's ID names that item, as
+    // the sidebar counts it; an entry naming no item shows nothing, and an exact ID of several items
+    // still names the last of them.
+    void idsInOtherLetterCase_data()
+    {
+        QTest::addColumn<bool>("repeatedIDs");
+        QTest::newRow("unique IDs") << false;
+        QTest::newRow("an ID held twice") << true;
+    }
+    void idsInOtherLetterCase()
+    {
+        QFETCH(bool, repeatedIDs);
+        if (repeatedIDs) {
+            QList<ItemPtr> items = doc().xInventoryItems();
+            items << makeItem("g1", TK3Record::KindMiscellaneous, "Vase again");
+            doc().SetItems(items);
+        }
+        auto plain = std::make_shared<TK3Collection>(QStringLiteral("My shelf"));
+        plain->UniqueID = QStringLiteral("U-3");
+        plain->MemberUIDs = {"B1", "e1", "E1", "NOTHING", "g1"};
+        show(plain);
+        QCOMPARE(sorted(shownIDs()), (QStringList{"b1", "e1", "g1"}));
+        const qint64 vase = shownIDs().indexOf("g1");
+        QCOMPARE(view()->RowRecord(vase).item->Title,
+                 repeatedIDs ? QStringLiteral("Vase again") : QStringLiteral("Vase"));
+        QCOMPARE(plain->MemberUIDs.size(), 5);
+
+        for (const LibraryContents::LoanPtr& loan : doc().xBorrowRecords())
+            loan->ParentItemUID = loan->ParentItemUID.toUpper(); // "M1", "T1", "MISSING"
+        show(builtIn("BORROWED"));
+        QCOMPARE(sorted(shownIDs()), (QStringList{"m1", "t1"}));
+        show(builtIn("OVERDUE"));
+        QCOMPARE(shownIDs(), QStringList{"m1"});
+    }
+
     // A library large enough to be walked, matched and sorted on every core: the rows, their
     // order (ties keep the library's order in both directions) and a selection of several runs
     // come out as from a walk on one thread.

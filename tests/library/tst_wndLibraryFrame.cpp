@@ -111,6 +111,7 @@ private slots:
     void greyBarIsASolidLine();
     void sidebarSectionsAndSelection();
     void sidebarCounts();
+    void typeAheadInTheWindowsLists();
     void addButtonMenu();
     void deferredSetUpOfANewDocument_data();
     void deferredSetUpOfANewDocument();
@@ -209,6 +210,52 @@ void tst_wndLibraryFrame::greyBarIsASolidLine()
     QCOMPARE(image.height(), window.centralWidget()->height());
     for (int y : {0, 300, image.height() - 1})
         QCOMPARE(image.pixelColor(0, y), QColor(0x2E, 0x2E, 0x2E));
+}
+
+// Typing a name's first letters selects its row, in the collections sidebar and in the library
+// list; with no row selected, the arrow keys select nothing.
+void tst_wndLibraryFrame::typeAheadInTheWindowsLists()
+{
+    wndLibrary window;
+    window.LoadFile(FolderItem());
+    window.xConfigWindow.LibraryViewMode = 0;
+    QList<LibraryContents::ItemPtr> items;
+    for (const char* title : {"Emma", "Dracula", "Dune", "Zorba"}) {
+        auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
+        item->UniqueID = window.Document().GenerateNewUIDItem();
+        item->Title = QString::fromLatin1(title);
+        items << item;
+    }
+    window.Document().SetItems(items);
+    window.wCollections->Setup();
+    window.wCollections->SelectCollectionWithUID(QStringLiteral("MASTERLIBRARY"));
+    SidebarListbox* sidebar = window.wCollections->lstCollections();
+    SidebarListbox* list = window.wLibrary->lstRecords();
+    QCOMPARE(list->ListCount(), 4);
+    double now = 1000;
+    list->SetTickSourceQOZ([&] { return now; });
+    sidebar->SetTickSourceQOZ([&] { return now; });
+
+    list->SetSelectedRowIndex(-1);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Up);
+    QCOMPARE(list->SelCount(), 0);
+    QTest::keyClick(list, 'd');
+    now += 10;
+    QTest::keyClick(list, 'u');
+    QCOMPARE(list->SelCount(), 1);
+    QCOMPARE(window.wLibrary->RowRecord(list->SelectedRowIndex()).item->Title, QStringLiteral("Dune"));
+
+    now += 100;
+    sidebar->SetSelectedRowIndex(-1);
+    QTest::keyClick(sidebar, Qt::Key_Down);
+    QCOMPARE(sidebar->SelectedRowIndex(), -1);
+    QTest::keyClick(sidebar, 't');
+    now += 10;
+    QTest::keyClick(sidebar, 'r');
+    QVERIFY(window.wCollections->SelectedCollection());
+    QCOMPARE(window.wCollections->SelectedCollection()->UniqueID, QStringLiteral("TRASH"));
+    QCOMPARE(window.wLibrary->xCurrentlyViewedCollectionRef, window.wCollections->SelectedCollection());
 }
 
 void tst_wndLibraryFrame::sidebarSectionsAndSelection()

@@ -18,6 +18,7 @@
 #include "wndLibrary.h"
 
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QMimeData>
 #include <QStackedWidget>
 #include <QtTest>
@@ -137,28 +138,83 @@ std::unique_ptr<QMimeData> dragOf(const wndLibrary& source, const QStringList& i
     return data;
 }
 
-// Shows a collection in the library view and selects the records with these IDs there. False while
-// the library view shows no records (its rows are built elsewhere).
-bool showAndSelect(Library& lib, const QString& collectionUID, const QStringList& itemIDs,
-                   const QStringList& borrowerIDs = {})
+// Shows a collection through the sidebar and selects the records with these IDs in the library
+// view, as the user would. What went wrong, or empty: the sidebar must show the collection, the view
+// list its records, and exactly the records asked for end up selected.
+QString showAndSelect(Library& lib, const QString& collectionUID, const QStringList& itemIDs,
+                      const QStringList& borrowerIDs = {})
 {
     wndLibrary& w = *lib.window;
     w.wCollections->SelectCollectionWithUID(collectionUID);
-    if (w.wLibrary->xCurrentlyViewedCollectionRef != lib.collection(collectionUID)) {
-        w.wLibrary->xCurrentlyViewedCollectionRef = lib.collection(collectionUID);
-        w.wLibrary->Reload(false);
-    }
+    if (w.wCollections->SelectedCollection() != lib.collection(collectionUID))
+        return QStringLiteral("the sidebar does not select the collection %1").arg(collectionUID);
+    if (w.wLibrary->xCurrentlyViewedCollectionRef != lib.collection(collectionUID))
+        return QStringLiteral("the library view does not show the collection %1").arg(collectionUID);
     SidebarListbox* list = w.wLibrary->lstRecords();
     if (list->ListCount() == 0 || w.wLibrary->RowRecord(0).IsNull())
-        return false;
+        return QStringLiteral("the library view lists no records of %1").arg(collectionUID);
     list->SetMultipleSelection(true);
     w.SelectMatchingRecords(itemIDs, borrowerIDs);
-    return true;
+    QSet<QString> selected;
+    for (const LibraryRecordRef& ref : w.GetCurrentItemRefs(true))
+        selected.insert(ref.item ? ref.item->UniqueID : ref.borrower ? ref.borrower->UniqueID : QString());
+    const QSet<QString> wanted = QSet<QString>(itemIDs.begin(), itemIDs.end()) +
+                                 QSet<QString>(borrowerIDs.begin(), borrowerIDs.end());
+    if (selected != wanted)
+        return QStringLiteral("the library view selects %1 of the %2 records asked for")
+            .arg(selected.size())
+            .arg(wanted.size());
+    return {};
 }
 
 #define SHOW_AND_SELECT(lib, uid, ...)                                                                             \
-    if (!showAndSelect(lib, uid, __VA_ARGS__))                                                                     \
-        QSKIP("the library view lists no records here yet");
+    do {                                                                                                           \
+        const QString failure = showAndSelect(lib, uid, __VA_ARGS__);                                              \
+        if (!failure.isEmpty())                                                                                    \
+            QFAIL(qPrintable(failure));                                                                            \
+    } while (false)
+
+// Records what the library list's selection model is given. Qt merges ranges given with the Rows
+// flag one into another, and compares an old selection with a new one range by range: a selection
+// of many runs must come as ranges as wide as the list, without that flag, onto no selection.
+class RecordingSelectionModel : public QItemSelectionModel
+{
+public:
+    using QItemSelectionModel::QItemSelectionModel;
+    using QItemSelectionModel::select;
+    struct Call {
+        qsizetype ranges = 0;
+        SelectionFlags command;
+        bool hadSelection = false;
+        bool fullWidth = true;
+    };
+    QList<Call> calls;
+    void select(const QItemSelection& selection, SelectionFlags command) override
+    {
+        Call call{selection.size(), command, hasSelection(), true};
+        for (const QItemSelectionRange& range : selection)
+            call.fullWidth = call.fullWidth && range.left() == 0 && range.right() == model()->columnCount() - 1;
+        calls.append(call);
+        QItemSelectionModel::select(selection, command);
+    }
+    // Every selection of several ranges given since the last look, each as it must be.
+    QString manyRangeFaults()
+    {
+        QStringList faults;
+        for (const Call& call : std::as_const(calls)) {
+            if (call.ranges < 2)
+                continue;
+            if (call.command & (Rows | Columns))
+                faults << QStringLiteral("%1 ranges with the Rows flag").arg(call.ranges);
+            if (!call.fullWidth)
+                faults << QStringLiteral("%1 ranges not as wide as the list").arg(call.ranges);
+            if (call.hadSelection)
+                faults << QStringLiteral("%1 ranges onto an older selection").arg(call.ranges);
+        }
+        calls.clear();
+        return faults.join(QStringLiteral("; "));
+    }
+};
 
 } // namespace
 
@@ -1053,8 +1109,7 @@ private slots:
     {
         Library lib = makeLibrary();
         lib.window->wCollections->SelectCollectionWithUID(lib.plainA->UniqueID);
-        if (lib.window->wCollections->SelectedCollection() != lib.plainA)
-            QSKIP("the sidebar lists no collections here yet");
+        QCOMPARE(lib.window->wCollections->SelectedCollection(), lib.plainA);
         lib.window->CollectionDuplicate();
         const CollectionPtr copy = lib.doc().xCollections().last();
         QCOMPARE(copy->Name, QStringLiteral("Shelf A copy"));
@@ -1085,8 +1140,7 @@ private slots:
         Library lib = makeLibrary();
         const CollectionPtr target = which == QLatin1String("A") ? lib.plainA : lib.collection(which);
         lib.window->wCollections->SelectCollectionWithUID(target->UniqueID);
-        if (lib.window->wCollections->SelectedCollection() != target)
-            QSKIP("the sidebar lists no collections here yet");
+        QCOMPARE(lib.window->wCollections->SelectedCollection(), target);
         answer = agree;
         QString hidePrompt;
         wndLibrary::ChildWindowHooks().AskHideCollection = [&](wndLibrary&, const QString& headline) {
@@ -1134,6 +1188,50 @@ private slots:
         QVERIFY(lib.window->GetCurrentItemRefs(false).isEmpty());
     }
 
+    // Many scattered rows, chosen by ID and kept through a reload: exactly those rows are selected,
+    // given to the list in one piece that Qt need not merge or compare range by range (which takes
+    // seconds for thousands of rows).
+    void selection_manyScatteredRows()
+    {
+        Library lib = makeLibrary();
+        QStringList chosen;
+        for (int i = 0; i < 60; ++i) {
+            const ItemPtr item =
+                addItem(lib.doc(), TK3Record::KindBook, QStringLiteral("Band %1").arg(i, 2, 10, QLatin1Char('0')));
+            if (i % 2 == 0)
+                chosen << item->UniqueID;
+        }
+        SHOW_AND_SELECT(lib, QStringLiteral("MASTERLIBRARY"), {lib.book->UniqueID});
+        SidebarListbox* list = lib.window->wLibrary->lstRecords();
+        auto* recorder = new RecordingSelectionModel(list->model(), list);
+        list->setSelectionModel(recorder);
+        list->SetSelectedRowIndex(0); // an older selection to replace
+        recorder->calls.clear();
+        auto selectedIDs = [&] {
+            QStringList ids;
+            for (const LibraryRecordRef& ref : lib.window->GetCurrentItemRefs(true))
+                ids << ref.item->UniqueID;
+            ids.sort();
+            return ids;
+        };
+        QStringList expected = chosen;
+        expected.sort();
+
+        lib.window->SelectMatchingRecords(chosen, {});
+        QCOMPARE(selectedIDs(), expected);
+        QCOMPARE(list->SelCount(), qint64(chosen.size()));
+        QCOMPARE(recorder->manyRangeFaults(), QString());
+
+        lib.window->wLibrary->Reload(false); // the same collection again keeps the selection
+        QCOMPARE(selectedIDs(), expected);
+        QCOMPARE(recorder->manyRangeFaults(), QString());
+
+        lib.window->SelectMatchingRecords({lib.book->UniqueID}, {});
+        QCOMPARE(selectedIDs(), QStringList{lib.book->UniqueID});
+        lib.window->SelectMatchingRecords({}, {});
+        QCOMPARE(list->SelCount(), 0);
+    }
+
     void duplicate()
     {
         Library lib = makeLibrary();
@@ -1163,8 +1261,7 @@ private slots:
         Library lib = makeLibrary();
         SHOW_AND_SELECT(lib, QStringLiteral("MASTERLIBRARY"), {lib.book->UniqueID, lib.movie->UniqueID});
         lib.window->Handle_RevealBorrowers();
-        if (lib.window->wLibrary->xCurrentlyViewedCollectionRef != lib.collection(QStringLiteral("BORROWERS")))
-            QSKIP("the sidebar does not switch collections here yet");
+        QCOMPARE(lib.window->wLibrary->xCurrentlyViewedCollectionRef, lib.collection(QStringLiteral("BORROWERS")));
         QList<BorrowerPtr> selected;
         for (const LibraryRecordRef& ref : lib.window->GetCurrentItemRefs(true))
             selected << ref.borrower;

@@ -64,6 +64,9 @@ private slots:
         QTest::newRow("into 0x0") << QSize(20, 20) << QSize(0, 0) << false << QSize(1, 1);
         QTest::newRow("enlarged") << QSize(10, 10) << QSize(50, 50) << true << QSize(50, 50);
         QTest::newRow("enlarged keeps proportions") << QSize(10, 5) << QSize(50, 50) << true << QSize(50, 25);
+        // Past the size limit both sides shrink by one factor.
+        QTest::newRow("wide past the limit") << QSize(20000, 100) << QSize(40000, 200) << true << QSize(32768, 163);
+        QTest::newRow("tall past the limit") << QSize(100, 20000) << QSize(200, 40000) << true << QSize(163, 32768);
     }
 
     void scaleFitsKeepingProportions()

@@ -291,6 +291,67 @@ private slots:
         QVERIFY(task->HasCompleted());
     }
 
+    void taskOfDeletedItemIsDropped_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("frame task") << "frame";
+        QTest::newRow("looping frame task") << "looping";
+        QTest::newRow("move task") << "move";
+    }
+
+    // A view or window deleted while it animates: its task ends with it, with the tasks queued
+    // behind it, and no completion is called for it.
+    void taskOfDeletedItemIsDropped()
+    {
+        QFETCH(QString, kind);
+        auto* view = new FrameView;
+        view->setGeometry(0, 0, 40, 40);
+        std::shared_ptr<AKTask> task;
+        if (kind == QLatin1String("move")) {
+            task = std::make_shared<AKMoveTask>(view, AKCore::CreateRect(0, 0, 80, 80), 0.1, 0);
+        } else {
+            auto frames = AKCore::NewFrameTask(view);
+            frames->Frames = {QImage(1, 1, QImage::Format_ARGB32), QImage(1, 1, QImage::Format_ARGB32),
+                              QImage(1, 1, QImage::Format_ARGB32), QImage(1, 1, QImage::Format_ARGB32)};
+            frames->Duration = 0.2;
+            frames->Looping = kind == QLatin1String("looping");
+            task = frames;
+        }
+        bool completed = false;
+        task->OnCompleteAction = [&](AKTask&) { completed = true; };
+        QStringList log;
+        auto queued = std::make_shared<CountingTask>(view, 1, &log, QStringLiteral("queued"));
+        AKCore::Run(task);
+        AKCore::Run(queued);
+        AKCore::Tick();
+        delete view;
+        runUntilIdle(50);
+        QVERIFY(AKCore::Tasks().isEmpty());
+        QVERIFY(!AKCore::TaskTimer());
+        QVERIFY(!completed);
+        QVERIFY(log.isEmpty());
+    }
+
+    // A completion that deletes the item of another task completing in the same tick.
+    void noCompletionAfterItsItemWentInTheSameTick()
+    {
+        QStringList log;
+        auto* first = new QObject;
+        QObject second;
+        auto victim = std::make_shared<CountingTask>(first, 1, &log, QStringLiteral("victim"));
+        auto killer = std::make_shared<CountingTask>(&second, 1, &log, QStringLiteral("killer"));
+        bool victimCompleted = false;
+        victim->OnCompleteAction = [&](AKTask&) { victimCompleted = true; };
+        killer->OnCompleteAction = [&](AKTask&) { delete first; };
+        AKCore::Run(victim);
+        AKCore::Run(killer);
+        AKCore::Tick();
+        QVERIFY(!victimCompleted);
+        QVERIFY(!log.contains(QStringLiteral("victim final")));
+        QVERIFY(log.contains(QStringLiteral("killer final")));
+        QVERIFY(AKCore::Tasks().isEmpty());
+    }
+
     void loopingFrameTaskWrapsUntilCancelled()
     {
         FrameView view;

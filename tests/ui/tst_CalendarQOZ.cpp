@@ -2,9 +2,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <algorithm>
+#include <ctime>
 
 namespace {
 
@@ -43,6 +47,30 @@ QDate cellDate(const CalendarQOZ& calendar, int cell)
 {
     return QDateTime::fromSecsSinceEpoch(qint64(calendar.ArrayDates[cell])).date();
 }
+
+// Runs the rest of a scope in another local time zone.
+class LocalZone
+{
+public:
+    explicit LocalZone(const QByteArray& zone)
+        : had(qEnvironmentVariableIsSet("TZ")), previous(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~LocalZone()
+    {
+        if (had)
+            qputenv("TZ", previous);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool had;
+    QByteArray previous;
+};
 
 } // namespace
 
@@ -247,6 +275,40 @@ private slots:
         calendar->SetDate(std::nullopt);
         QVERIFY(calendar->GetDate() >= before.addSecs(-1));
         QVERIFY(calendar->GetDate().time() != QTime(0, 0) || before.time() < QTime(0, 0, 2));
+    }
+
+    void dayWhoseMidnightIsSkipped_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QTime>("start");
+        // Summer time began there at midnight: the day starts at 01:00.
+        QTest::newRow("Sao Paulo, 4 November 2018") << QByteArray("America/Sao_Paulo") << QDate(2018, 11, 4)
+                                                    << QTime(1, 0);
+        QTest::newRow("Sao Paulo, 5 November 2018") << QByteArray("America/Sao_Paulo") << QDate(2018, 11, 5)
+                                                    << QTime(0, 0);
+        QTest::newRow("Berlin, 4 November 2018") << QByteArray("Europe/Berlin") << QDate(2018, 11, 4) << QTime(0, 0);
+    }
+
+    void dayWhoseMidnightIsSkipped()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDate, date);
+        QFETCH(QTime, start);
+        if (!QFile::exists(QStringLiteral("/usr/share/zoneinfo/") + QString::fromLatin1(zone)))
+            QSKIP("The machine has no time zone data");
+        LocalZone local(zone);
+        calendar->SetDate(QDateTime(date, QTime(12, 0)));
+        const QDateTime chosen = calendar->GetDate();
+        QVERIFY(chosen.isValid());
+        QCOMPARE(chosen.date(), date);
+        QCOMPARE(chosen.time(), start);
+        // The day's cell holds the same moment, so it shows as selected.
+        calendar->grab();
+        const auto cell = std::find(std::begin(calendar->ArrayDates), std::end(calendar->ArrayDates),
+                                    double(chosen.toSecsSinceEpoch()));
+        QVERIFY(cell != std::end(calendar->ArrayDates));
+        QCOMPARE(cellDate(*calendar, int(cell - std::begin(calendar->ArrayDates))), date);
     }
 
     void specialDateAndScreenshot()

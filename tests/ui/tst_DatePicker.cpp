@@ -5,11 +5,14 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QtTest>
+
+#include <ctime>
 
 namespace {
 
@@ -68,6 +71,30 @@ QPoint midMonthCell(QCalendarWidget* calendar, int day)
     return {};
 }
 
+// Runs the rest of a scope in another local time zone.
+class LocalZone
+{
+public:
+    explicit LocalZone(const QByteArray& zone)
+        : had(qEnvironmentVariableIsSet("TZ")), previous(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~LocalZone()
+    {
+        if (had)
+            qputenv("TZ", previous);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool had;
+    QByteArray previous;
+};
+
 } // namespace
 
 class tst_DatePicker : public QObject
@@ -84,6 +111,7 @@ private slots:
     void textWithoutDateIsRead();
     void clickedDayGoesIntoField();
     void neighbouringMonthDay();
+    void dayWhoseMidnightIsSkipped();
     void backspaceClearsField();
     void escapeKeepsField();
     void deactivationCloses();
@@ -221,6 +249,26 @@ void tst_DatePicker::neighbouringMonthDay()
     QCOMPARE(first.data().toInt(), 25);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(first).center());
     QCOMPARE(holder.field->GetCurrentDate().date(), QDate(2023, 6, 25));
+}
+
+void tst_DatePicker::dayWhoseMidnightIsSkipped()
+{
+    if (!QFile::exists(QStringLiteral("/usr/share/zoneinfo/America/Sao_Paulo")))
+        QSKIP("The machine has no time zone data");
+    // Summer time began there at midnight on 4 November 2018: that day starts at 01:00.
+    LocalZone local("America/Sao_Paulo");
+    Holder holder;
+    holder.field->SetCurrentDate(QDateTime(QDate(2018, 11, 10), QTime(9, 0)));
+    wndCalendar* picker = openFor(holder);
+    QVERIFY(picker);
+    QVERIFY(QTest::qWaitForWindowExposed(picker));
+    // The week rows begin on Sunday: 4 November opens the second one.
+    auto* view = picker->calQOZ()->findChild<QTableView*>();
+    const QModelIndex fourth = view->model()->index(2, 0);
+    QCOMPARE(fourth.data().toInt(), 4);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(fourth).center());
+    QCOMPARE(holder.field->GetCurrentDate(), QDateTime(QDate(2018, 11, 4), QTime(1, 0)));
+    QCOMPARE(holder.field->text(), QStringLiteral("11/4/2018"));
 }
 
 void tst_DatePicker::backspaceClearsField()

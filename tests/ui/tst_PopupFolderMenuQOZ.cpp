@@ -3,11 +3,13 @@
 
 #include <QAbstractItemView>
 #include <QFile>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QtTest>
 
 namespace {
@@ -67,6 +69,9 @@ private slots:
     void drops_data();
     void drops();
     void openSetsAllowDrop();
+    void wheelRunsNoRow_data();
+    void wheelRunsNoRow();
+    void noneChosenFromTheListClearsOnce();
     void look();
 
 private:
@@ -314,6 +319,71 @@ void tst_PopupFolderMenuQOZ::openSetsAllowDrop()
     QCOMPARE(opens, 1);
     QVERIFY(!popup.acceptDrops());
     QCOMPARE(rowTexts(popup), QStringList({"None", "-", "Choose..."}));
+}
+
+void tst_PopupFolderMenuQOZ::wheelRunsNoRow_data()
+{
+    QTest::addColumn<bool>("withFile");
+    QTest::addColumn<int>("notch");
+    // Without a file the row below "None" is "Choose..."; with one, the row above it is "None".
+    QTest::newRow("down onto Choose...") << false << -120;
+    QTest::newRow("up onto None") << true << 120;
+    QTest::newRow("down onto Choose... with a file") << true << -120;
+}
+
+void tst_PopupFolderMenuQOZ::wheelRunsNoRow()
+{
+    QFETCH(bool, withFile);
+    QFETCH(int, notch);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* other = new QLineEdit;
+    auto* popup = new PopupFolderMenuQOZ;
+    layout->addWidget(other);
+    layout->addWidget(popup);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (withFile)
+        popup->SetCurrentFile(fileRef(QStringLiteral("Home.tk3")));
+    // Passing over the control while the focus is elsewhere.
+    other->setFocus();
+    int asked = 0;
+    PopupFolderMenuQOZ::SetFolderQuestionForTests([&] {
+        ++asked;
+        return 2;
+    });
+    const int before = popup->currentIndex();
+    QSignalSpy changed(popup, &PopupFolderMenuQOZ::FileChanged);
+    const QPointF at(popup->width() / 2.0, popup->height() / 2.0);
+    QWheelEvent wheel(at, popup->mapToGlobal(at), QPoint(), QPoint(0, notch), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(popup, &wheel);
+    QCOMPARE(asked, 0);
+    QVERIFY(presenter->requests.isEmpty());
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(bool(popup->CurrentFile()), withFile);
+    QCOMPARE(popup->currentIndex(), before);
+}
+
+void tst_PopupFolderMenuQOZ::noneChosenFromTheListClearsOnce()
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* popup = new PopupFolderMenuQOZ;
+    layout->addWidget(popup);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    popup->SetCurrentFile(fileRef(QStringLiteral("Home.tk3")));
+    QSignalSpy changed(popup, &PopupFolderMenuQOZ::FileChanged);
+    popup->showPopup();
+    QAbstractItemView* view = popup->view();
+    QTRY_VERIFY(view->isVisible());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      view->visualRect(view->model()->index(0, 0)).center());
+    QTRY_VERIFY(!view->isVisible());
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(!popup->CurrentFile());
+    QCOMPARE(rowTexts(*popup), QStringList({"None", "-", "Choose..."}));
 }
 
 void tst_PopupFolderMenuQOZ::look()

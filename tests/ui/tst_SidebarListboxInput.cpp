@@ -1,6 +1,7 @@
 #include "SidebarListbox.h"
 #include "SidebarListboxModel.h"
 
+#include <QDrag>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -55,6 +56,10 @@ private slots:
     void shiftDragSelectsAroundHeaders();
     void columnEdgeDragResizes();
     void dragTextIsTabSeparated();
+    void dragStartsWhenRowsMayMove_data();
+    void dragStartsWhenRowsMayMove();
+    void keysThatTypeNothingAreNoSearchText_data();
+    void keysThatTypeNothingAreNoSearchText();
     void reorderAcrossHeaderIsRefused();
     void consumedWheelLeavesScroll();
     void doubleClickEditsTextFieldCell();
@@ -338,6 +343,84 @@ void tst_SidebarListboxInput::dragTextIsTabSeparated()
     QMimeData holders;
     QVERIFY(list->Event_DragRow(holders, 0));
     QCOMPARE(holders.text(), QStringLiteral("mine"));
+}
+
+void tst_SidebarListboxInput::dragStartsWhenRowsMayMove_data()
+{
+    QTest::addColumn<bool>("dragging");
+    QTest::addColumn<bool>("reorder");
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("neither") << false << false << false << QString();
+    QTest::newRow("reorder only (the collections sidebar)") << false << true << true << QString();
+    QTest::newRow("dragging") << true << false << true << QStringLiteral("b");
+    QTest::newRow("both") << true << true << true << QStringLiteral("b");
+}
+
+// A press on a row and a move of the mouse with the button held: a drag starts when rows may be
+// dragged out or moved within the list, carrying the row's text only when they may leave it.
+void tst_SidebarListboxInput::dragStartsWhenRowsMayMove()
+{
+    QFETCH(bool, dragging);
+    QFETCH(bool, reorder);
+    QFETCH(bool, started);
+    QFETCH(QString, text);
+    auto list = shownList({"a", "b", "c", "d"});
+    QVERIFY(QTest::qWaitForWindowExposed(list.get()));
+    list->AllowRowDragging = dragging;
+    list->AllowRowReorder = reorder;
+    QWidget* vp = list->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, {}, rowPoint(1));
+    QCOMPARE(list->SelectedRowIndex(), 1);
+    // The first move past the drag distance readies the drag, the next one starts it.
+    for (int step = 1; step <= 3; ++step) {
+        const QPoint at = rowPoint(1) + QPoint(0, step * (QApplication::startDragDistance() + 2));
+        QMouseEvent move(QEvent::MouseMove, at, vp->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &move);
+    }
+    // The drag (over at once offscreen) is deleted when control returns to the event loop.
+    const QList<QDrag*> drags = list->findChildren<QDrag*>();
+    QCOMPARE(!drags.isEmpty(), started);
+    if (started) {
+        QVERIFY(drags.last()->mimeData());
+        QCOMPARE(drags.last()->mimeData()->text(), text);
+    }
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, rowPoint(3));
+}
+
+void tst_SidebarListboxInput::keysThatTypeNothingAreNoSearchText_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("tab") << QString(QChar(9));
+    QTest::newRow("escape") << QString(QChar(27));
+}
+
+// A key that types nothing, between two letters, neither clears the selection nor joins the typed
+// text; a letter that matches nothing still clears it.
+void tst_SidebarListboxInput::keysThatTypeNothingAreNoSearchText()
+{
+    QFETCH(QString, key);
+    auto list = shownList({"Alpha", "Beta", "Gamma", "Gold", "Delta"});
+    list->SearchOnKeydown = true;
+    double now = 1000;
+    list->SetTickSourceQOZ([&] { return now; });
+    typeKey(*list, QLatin1Char('g'));
+    QCOMPARE(list->SelectedRowIndex(), 2);
+    now += 5;
+    QVERIFY(!list->Event_KeyDown(key));
+    QCOMPARE(list->SelectedRowIndex(), 2);
+    now += 5;
+    typeKey(*list, QLatin1Char('o'));
+    QCOMPARE(list->SelectedRowIndex(), 3); // "go": Gold
+    now += 100;
+    typeKey(*list, QLatin1Char('q'));
+    QCOMPARE(list->SelectedRowIndex(), -1);
+    // The same through the key itself.
+    now += 100;
+    typeKey(*list, QLatin1Char('b'));
+    QCOMPARE(list->SelectedRowIndex(), 1);
+    QTest::keyClick(list.get(), Qt::Key_Escape);
+    QCOMPARE(list->SelectedRowIndex(), 1);
 }
 
 void tst_SidebarListboxInput::reorderAcrossHeaderIsRefused()

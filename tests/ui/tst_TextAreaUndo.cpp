@@ -1,3 +1,4 @@
+#include "InputControlsQOZ.h"
 #include "SpeechQOZ.h"
 #include "TextAreaUndo.h"
 
@@ -48,6 +49,7 @@ class tst_TextAreaUndo : public QObject
 
 private slots:
     void init();
+    void cleanup();
     void multiLineKeepsOneEntry();
     void singleLineHistory();
     void lineEndRaisesAction();
@@ -63,12 +65,21 @@ private slots:
     void selectionKeptOrDropped();
     void styleAndAlignment();
     void replaceAll();
+    void doubleClickFromTicks();
     void look();
+
+private:
+    double ticks = 0;
 };
 
 void tst_TextAreaUndo::init()
 {
     QApplication::clipboard()->clear();
+}
+
+void tst_TextAreaUndo::cleanup()
+{
+    InputControlsQOZ::SetTickSourceForTests(nullptr);
 }
 
 void tst_TextAreaUndo::multiLineKeepsOneEntry()
@@ -345,6 +356,27 @@ void tst_TextAreaUndo::replaceAll()
     area.setReadOnly(true);
     area.StyleReplaceAll(QStringLiteral("a"), QStringLiteral("o"));
     QCOMPARE(area.Text(), QStringLiteral("baa-naa"));
+}
+
+void tst_TextAreaUndo::doubleClickFromTicks()
+{
+    ticks = 10; // the tick clock starts with the program
+    InputControlsQOZ::SetTickSourceForTests([this] { return ticks; });
+    TextAreaUndo area;
+    area.show();
+    QSignalSpy doubles(&area, &TextAreaUndo::DoubleClick);
+    const QPoint at(5, 5);
+    QTest::mouseClick(area.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(doubles.count(), 0);
+    ticks = 70; // 60 ticks later: the second press of a pair
+    QTest::mouseClick(area.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(doubles.count(), 1);
+    ticks = 80; // a third quick press starts a new pair
+    QTest::mouseClick(area.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(doubles.count(), 1);
+    ticks = 100;
+    QTest::mouseClick(area.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(doubles.count(), 2);
 }
 
 void tst_TextAreaUndo::look()

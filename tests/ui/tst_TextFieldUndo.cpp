@@ -73,10 +73,13 @@ private slots:
     void applicationMenuEnabling();
     void readOnlyRefusesChanges();
     void passwordSwitchKeepsReadOnly();
+    void cutInPasswordField_data();
+    void cutInPasswordField();
     void linkMode_data();
     void linkMode();
     void plainClickInLinkFieldOpensNothing();
     void doubleClickFromTicks();
+    void firstPressSoonAfterStartIsSingle();
     void replaceAll();
     void undoShortcutUsesOwnHistory();
     void look();
@@ -437,6 +440,39 @@ void tst_TextFieldUndo::passwordSwitchKeepsReadOnly()
     QVERIFY(field.isReadOnly());
 }
 
+void tst_TextFieldUndo::cutInPasswordField_data()
+{
+    QTest::addColumn<bool>("password");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("clipboard");
+    for (const char* way : {"Edit menu", "Ctrl+X", "context menu"}) {
+        QTest::addRow("password, %s", way) << true << way << "secret" << "";
+        QTest::addRow("plain, %s", way) << false << way << "ret" << "sec";
+    }
+}
+
+void tst_TextFieldUndo::cutInPasswordField()
+{
+    QFETCH(bool, password);
+    QFETCH(QString, way);
+    QFETCH(QString, text);
+    QFETCH(QString, clipboard);
+    TextFieldUndo field;
+    field.setText(QStringLiteral("secret"));
+    field.show();
+    field.SetPassword1(password);
+    field.setSelection(0, 3);
+    if (way == QLatin1String("Edit menu"))
+        QVERIFY(field.HandleMenuItemQOZ(QStringLiteral("EditCut")));
+    else if (way == QLatin1String("Ctrl+X"))
+        QTest::keyClick(&field, Qt::Key_X, Qt::ControlModifier);
+    else
+        field.HandleMenuAction(QStringLiteral("Cut"));
+    QCOMPARE(field.text(), text);
+    QCOMPARE(QApplication::clipboard()->text(), clipboard);
+}
+
 void tst_TextFieldUndo::linkMode_data()
 {
     QTest::addColumn<QString>("text");
@@ -501,6 +537,27 @@ void tst_TextFieldUndo::doubleClickFromTicks()
     ticks = 1131;
     QTest::mouseClick(&field, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     QCOMPARE(doubles.count(), 1);
+}
+
+void tst_TextFieldUndo::firstPressSoonAfterStartIsSingle()
+{
+    // The tick clock starts with the program, so its first readings are small.
+    TextFieldUndo field;
+    field.show();
+    QSignalSpy doubles(&field, &TextFieldUndo::DoubleClick);
+    ticks = 10;
+    QTest::mouseClick(&field, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QCOMPARE(doubles.count(), 0);
+    ticks = 40;
+    QTest::mouseClick(&field, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QCOMPARE(doubles.count(), 1);
+    // The press after a double click starts a new pair, also this early.
+    ticks = 50;
+    QTest::mouseClick(&field, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QCOMPARE(doubles.count(), 1);
+    ticks = 70;
+    QTest::mouseClick(&field, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QCOMPARE(doubles.count(), 2);
 }
 
 void tst_TextFieldUndo::replaceAll()

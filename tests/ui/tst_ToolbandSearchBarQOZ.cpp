@@ -3,6 +3,9 @@
 #include "ToolbandSearchBarQOZ.h"
 #include "ToolbandSearchCanvasQOZ.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -132,6 +135,33 @@ private slots:
         QTest::keyClick(band->txtSearch(), Qt::Key_Escape);
         QCOMPARE(band->txtSearch()->text(), QStringLiteral("xy"));
         QCOMPARE(searches.size(), 1);
+    }
+
+    void pastedLongTextIsSearchedWhole()
+    {
+        const QString pasted = QString(40000, QLatin1Char('x')) + QStringLiteral("end");
+        QApplication::clipboard()->setText(pasted);
+        QSignalSpy searches(band.get(), &ToolbandSearchBarQOZ::SearchBegin);
+        band->txtSearch()->setFocus();
+        QTest::keySequence(band->txtSearch(), QKeySequence::Paste);
+        QCOMPARE(band->txtSearch()->text(), pasted);
+        QTest::keyClick(band->txtSearch(), Qt::Key_Return);
+        QCOMPARE(searches.size(), 1);
+        QCOMPARE(searches.at(0).at(0).toString(), pasted);
+    }
+
+    void committedInputMethodTextStartsLiveSearch()
+    {
+        QSignalSpy searches(band.get(), &ToolbandSearchBarQOZ::SearchBegin);
+        QInputMethodEvent composing(QString::fromUtf8("\xe3\x81\x8b"), {});
+        QApplication::sendEvent(band->txtSearch(), &composing);
+        QInputMethodEvent commit;
+        commit.setCommitString(QString::fromUtf8("\xe6\x98\xa0\xe7\x94\xbb"));
+        QApplication::sendEvent(band->txtSearch(), &commit);
+        QVERIFY(band->tmSearch()->isActive());
+        QCOMPARE(searches.size(), 0);
+        QVERIFY(searches.wait(2000));
+        QCOMPARE(searches.at(0).at(0).toString(), QString::fromUtf8("\xe6\x98\xa0\xe7\x94\xbb"));
     }
 
     void returnInEmptyFieldRemovesTheCross()
