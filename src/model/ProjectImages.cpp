@@ -1,4 +1,5 @@
 #include "ProjectImages.h"
+#include "ProjectImagesCanvas.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -51,21 +52,6 @@ void drawPerson(QPainter& p, const QRectF& box, const QColor& colour)
     p.drawPath(body);
 }
 
-QPainterPath starPath(const QPointF& centre, double outer, double inner)
-{
-    QPainterPath path;
-    for (int i = 0; i < 10; ++i) {
-        const double radius = (i % 2 == 0) ? outer : inner;
-        const double angle = -M_PI / 2 + i * M_PI / 5;
-        const QPointF point(centre.x() + radius * std::cos(angle), centre.y() + radius * std::sin(angle));
-        if (i == 0)
-            path.moveTo(point);
-        else
-            path.lineTo(point);
-    }
-    path.closeSubpath();
-    return path;
-}
 
 void drawFolder(QPainter& p, const QColor& colour)
 {
@@ -248,7 +234,7 @@ void drawGlyph(QPainter& p, Glyph glyph)
         break;
     case Glyph::RecentlyAdded:
         solid(QColor(0xf3, 0x9c, 0x12));
-        p.drawPath(starPath(QPointF(0.5, 0.53), 0.46, 0.19));
+        p.drawPath(ProjectImagesCanvas::Star(QPointF(0.5, 0.53), 0.46, 0.19));
         break;
     case Glyph::Summary: {
         solid(QColor(0x8e, 0x44, 0xad));
@@ -260,7 +246,7 @@ void drawGlyph(QPainter& p, Glyph glyph)
     case Glyph::Smart:
         drawFolder(p, QColor(0x1f, 0x9e, 0xa3));
         solid(white);
-        p.drawPath(starPath(QPointF(0.5, 0.62), 0.17, 0.07));
+        p.drawPath(ProjectImagesCanvas::Star(QPointF(0.5, 0.62), 0.17, 0.07));
         break;
     case Glyph::Plain:
         drawFolder(p, QColor(0x5d, 0x8f, 0xc9));

@@ -1,6 +1,6 @@
 #include "ProjectImagesControls.h"
 
-#include "ExtensionGraphics.h"
+#include "ProjectImagesCanvas.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -12,29 +12,9 @@ namespace {
 const QColor boxFrame(0x8a, 0x8a, 0x8a);
 const QColor boxFill(0xff, 0xff, 0xff);
 
-// A painter on a new transparent picture of width by height points at the given scale; the
-// drawing code below works in points.
-struct Canvas
-{
-    Canvas(int width, int height, int scale)
-        : image(ExtensionGraphics::NewPictureQOZ(width * scale, height * scale))
-        , painter(&image)
-    {
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(scale, scale);
-    }
-    QImage take()
-    {
-        painter.end();
-        return image;
-    }
-    QImage image;
-    QPainter painter;
-};
-
 QImage drawHelpButton(int scale, bool pressed)
 {
-    Canvas c(21, 21, scale);
+    ProjectImagesCanvas c(21, 21, scale);
     QPainter& p = c.painter;
     QLinearGradient face(0, 0, 0, 21);
     face.setColorAt(0, pressed ? QColor(0xb4, 0xb4, 0xb4) : QColor(0xff, 0xff, 0xff));
@@ -53,7 +33,7 @@ QImage drawHelpButton(int scale, bool pressed)
 
 QImage drawAlert(int scale)
 {
-    Canvas c(16, 16, scale);
+    ProjectImagesCanvas c(16, 16, scale);
     QPainter& p = c.painter;
     QPainterPath triangle;
     triangle.moveTo(8, 1);
@@ -72,7 +52,7 @@ QImage drawAlert(int scale)
 
 QImage drawPopupArrows(int scale)
 {
-    Canvas c(7, 10, scale);
+    ProjectImagesCanvas c(7, 10, scale);
     QPainter& p = c.painter;
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x30, 0x30, 0x30));
@@ -83,7 +63,7 @@ QImage drawPopupArrows(int scale)
 
 QImage drawResizeWidget(int scale)
 {
-    Canvas c(9, 9, scale);
+    ProjectImagesCanvas c(9, 9, scale);
     QPainter& p = c.painter;
     p.setPen(Qt::NoPen);
     for (int row = 0; row < 3; ++row) {
@@ -112,7 +92,7 @@ void drawBoxEnd(QPainter& p, double width, bool left)
 QImage drawRoundLeft(int scale, bool withArrow)
 {
     const int width = withArrow ? 23 : 11;
-    Canvas c(width, 22, scale);
+    ProjectImagesCanvas c(width, 22, scale);
     QPainter& p = c.painter;
     drawBoxEnd(p, width, true);
     // Magnifier: a ring and a handle.
@@ -131,7 +111,7 @@ QImage drawRoundLeft(int scale, bool withArrow)
 
 QImage drawRoundMiddle(int scale)
 {
-    Canvas c(1, 22, scale);
+    ProjectImagesCanvas c(1, 22, scale);
     QPainter& p = c.painter;
     p.setRenderHint(QPainter::Antialiasing, false);
     p.fillRect(QRectF(0, 0, 1, 22), boxFill);
@@ -143,7 +123,7 @@ QImage drawRoundMiddle(int scale)
 QImage drawRoundRight(int scale, int cross)
 {
     const int width = cross == 0 ? 11 : 19;
-    Canvas c(width, 22, scale);
+    ProjectImagesCanvas c(width, 22, scale);
     QPainter& p = c.painter;
     drawBoxEnd(p, width, false);
     if (cross != 0) {

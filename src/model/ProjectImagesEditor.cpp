@@ -1,6 +1,6 @@
 #include "ProjectImagesEditor.h"
 
-#include "ExtensionGraphics.h"
+#include "ProjectImagesCanvas.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -16,44 +16,9 @@ const QColor editorSelectedInk(0x1f, 0x6f, 0xd6);
 
 enum class EditorGlyph { About, Details, Tunora, Cheats, Inventory, Reviews, Ownership, Borrowing, Additional };
 
-// A painter on a new transparent picture of width by height points at the given scale.
-struct EditorCanvas
-{
-    EditorCanvas(int width, int height, int scale)
-        : image(ExtensionGraphics::NewPictureQOZ(width * scale, height * scale))
-        , painter(&image)
-    {
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(scale, scale);
-    }
-    QImage take()
-    {
-        painter.end();
-        return image;
-    }
-    QImage image;
-    QPainter painter;
-};
-
-QPainterPath editorStar(QPointF centre, double outer, double inner)
-{
-    QPainterPath path;
-    for (int i = 0; i < 10; ++i) {
-        const double radius = i % 2 == 0 ? outer : inner;
-        const double angle = -M_PI / 2 + i * M_PI / 5;
-        const QPointF point(centre.x() + radius * std::cos(angle), centre.y() + radius * std::sin(angle));
-        if (i == 0)
-            path.moveTo(point);
-        else
-            path.lineTo(point);
-    }
-    path.closeSubpath();
-    return path;
-}
-
 QImage drawEditorToolbar(EditorGlyph glyph, int scale, bool selected)
 {
-    EditorCanvas c(32, 32, scale);
+    ProjectImagesCanvas c(32, 32, scale);
     QPainter& p = c.painter;
     const QColor ink = selected ? editorSelectedInk : editorNormalInk;
     const QPen outline(ink, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -105,7 +70,7 @@ QImage drawEditorToolbar(EditorGlyph glyph, int scale, bool selected)
         p.drawPath(bubble.simplified());
         p.setPen(Qt::NoPen);
         p.setBrush(ink);
-        p.drawPath(editorStar(QPointF(16, 13.5), 7, 3));
+        p.drawPath(ProjectImagesCanvas::Star(QPointF(16, 13.5), 7, 3));
         break;
     }
     case EditorGlyph::Ownership: // a price tag
@@ -140,7 +105,7 @@ QImage drawEditorToolbar(EditorGlyph glyph, int scale, bool selected)
 
 QImage drawEditorGlyph(int scale, bool add)
 {
-    EditorCanvas c(9, 9, scale);
+    ProjectImagesCanvas c(9, 9, scale);
     QPainter& p = c.painter;
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(Qt::NoPen);
