@@ -52,7 +52,6 @@ void drawPerson(QPainter& p, const QRectF& box, const QColor& colour)
     p.drawPath(body);
 }
 
-
 void drawFolder(QPainter& p, const QColor& colour)
 {
     QPainterPath folder;
