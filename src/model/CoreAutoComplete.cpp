@@ -4,6 +4,8 @@
 #include "TK3Record.h"
 #include "UniversalExtension.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace CoreAutoComplete {
@@ -138,36 +140,56 @@ QStringList GetCurrentStringsForType(const QString& key)
     return sortedCopy(UserAutoCompleteDictionaries, key);
 }
 
+namespace {
+
+// Adds text unless it is empty or a text differing only in letter case came before.
+void offerOnce(QSet<QString>& seen, QStringList& values, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    QString folded = text.toCaseFolded();
+    if (seen.contains(folded))
+        return;
+    seen.insert(std::move(folded));
+    values.append(text);
+}
+
+} // namespace
+
+QStringList OtherItemValues(const ItemEditorContext& context, const QString& dataProvider)
+{
+    QSet<QString> seen;
+    QStringList values;
+    const qint64 kind = context.EditedRecordType();
+    for (const std::shared_ptr<TK3Record>& item : context.LibraryItems()) {
+        if (item && item->RecordType == kind)
+            offerOnce(seen, values, context.DisplayValueOneLine(*item, dataProvider));
+    }
+    return values;
+}
+
 QStringList ComboBoxValues(const ItemEditorContext* context, const QString& listKey,
                            const QString& dataProvider)
 {
-    // Lower-cased text to the first spelling met.
-    Dictionary merged;
-    const auto offer = [&merged](const QString& text) {
-        if (text.isEmpty())
-            return;
-        const QString lower = text.toLower();
-        if (!merged.contains(lower))
-            merged.insert(lower, text);
-    };
+    // Case-folded texts already offered, and the texts in the order first met.
+    QSet<QString> seen;
+    QStringList values;
 
     if (context && CorePreferences::GetPrefsBoolValue(QStringLiteral("AutoCompleteUsingOtherItemValues"))) {
-        const qint64 kind = context->EditedRecordType();
-        for (const std::shared_ptr<TK3Record>& item : context->LibraryItems()) {
-            if (!item || item->RecordType != kind)
-                continue;
-            offer(context->DisplayValueOneLine(*item, dataProvider));
-        }
+        QHash<QString, QStringList>* cache = context->OtherItemValuesCacheQOZ();
+        const auto cached = cache ? cache->constFind(dataProvider) : QHash<QString, QStringList>::const_iterator();
+        const QStringList others =
+            cache && cached != cache->cend() ? cached.value() : OtherItemValues(*context, dataProvider);
+        if (cache && cached == cache->cend())
+            cache->insert(dataProvider, others);
+        seen.reserve(others.size());
+        for (const QString& text : others)
+            offerOnce(seen, values, text);
     }
     if (!listKey.isEmpty() && CorePreferences::GetPrefsBoolValue(QStringLiteral("IncludeDefaultValues"))) {
         for (const QString& text : UniversalExtension::LookupStringsQOZ(UserAutoCompleteDictionaries, listKey))
-            offer(text);
+            offerOnce(seen, values, text);
     }
-
-    QStringList values;
-    values.reserve(merged.count());
-    for (const Dictionary::Entry& entry : merged.entries())
-        values.append(entry.value.toString());
     SortTexts(values);
     return values;
 }
