@@ -16,7 +16,9 @@
 #include "SmartHeaderBarQOZ.h"
 #include "TK3Record.h"
 #include "TextFieldUndo.h"
+#include "wndCalendar.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QLayout>
@@ -541,9 +543,17 @@ bool wndItemDetails::CancelClose(bool appQuitting)
 {
     Q_UNUSED(appQuitting);
     EnsureTempItemEqualToGUI();
+    if (isMinimized())
+        showNormal();
     // The question is already showing: this close waits for its answer.
     if (property("wMsgQOZ").toBool())
         return true;
+    // The date pickers opened from this editor go with every close that gets this far.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (qsizetype i = windows.size() - 1; i >= 0; --i) {
+        if (auto* calendar = qobject_cast<wndCalendar*>(windows.at(i)); calendar && calendar->wParent == this)
+            calendar->close();
+    }
     if (discard_changes_on_close || !Changed())
         return false;
     ItemEditorHost* host = wParentLibrary();

@@ -93,6 +93,14 @@ void wndItemDetails::Item_Load(bool firstLoad)
             editor.mOtherItemValues.clear();
         }
     } otherValues(*this);
+    // The field keys of the pages' suggestion lists, read from the library in one pass.
+    CoreAutoComplete::CacheOtherItemValues(
+        *this, {QStringLiteral("Languages"), QStringLiteral("Country"), QStringLiteral("MediaFormat"),
+                QStringLiteral("Awards"), QStringLiteral("Series"), QStringLiteral("PurchasedFrom"),
+                QStringLiteral("PurchasePriceCurrency"), QStringLiteral("ListPriceCurrency"),
+                QStringLiteral("UsedValueCurrency"), QStringLiteral("NewValueCurrency"),
+                QStringLiteral("SalePriceCurrency"), QStringLiteral("Condition"), QStringLiteral("Location"),
+                QStringLiteral("Collection")});
     const TK3Record& item = *item_copy;
     setWindowTitle(item.GetItemName() + QStringLiteral("[*]"));
     const qint64 kind = item.RecordType;

@@ -156,16 +156,45 @@ void offerOnce(QSet<QString>& seen, QStringList& values, const QString& text)
 
 } // namespace
 
-QStringList OtherItemValues(const ItemEditorContext& context, const QString& dataProvider)
+namespace {
+
+// The values of several field keys in one pass: each item of the kind is visited once.
+QList<QStringList> otherItemValuesOf(const ItemEditorContext& context, const QStringList& dataProviders)
 {
-    QSet<QString> seen;
-    QStringList values;
+    QList<QSet<QString>> seen(dataProviders.size());
+    QList<QStringList> values(dataProviders.size());
     const qint64 kind = context.EditedRecordType();
     for (const std::shared_ptr<TK3Record>& item : context.LibraryItems()) {
-        if (item && item->RecordType == kind)
-            offerOnce(seen, values, context.DisplayValueOneLine(*item, dataProvider));
+        if (!item || item->RecordType != kind)
+            continue;
+        for (qsizetype k = 0; k < dataProviders.size(); ++k)
+            offerOnce(seen[k], values[k], context.DisplayValueOneLine(*item, dataProviders.at(k)));
     }
     return values;
+}
+
+} // namespace
+
+QStringList OtherItemValues(const ItemEditorContext& context, const QString& dataProvider)
+{
+    return otherItemValuesOf(context, {dataProvider}).constFirst();
+}
+
+void CacheOtherItemValues(const ItemEditorContext& context, const QStringList& dataProviders)
+{
+    QHash<QString, QStringList>* cache = context.OtherItemValuesCacheQOZ();
+    if (!cache || !CorePreferences::GetPrefsBoolValue(QStringLiteral("AutoCompleteUsingOtherItemValues")))
+        return;
+    QStringList missing;
+    for (const QString& key : dataProviders) {
+        if (!cache->contains(key) && !missing.contains(key))
+            missing.append(key);
+    }
+    if (missing.isEmpty())
+        return;
+    const QList<QStringList> values = otherItemValuesOf(context, missing);
+    for (qsizetype k = 0; k < missing.size(); ++k)
+        cache->insert(missing.at(k), values.at(k));
 }
 
 QStringList ComboBoxValues(const ItemEditorContext* context, const QString& listKey,

@@ -61,6 +61,10 @@ public:
 // regard to letter case (the first spelling met), empty texts left out, in library order. One
 // pass over the library.
 QStringList OtherItemValues(const ItemEditorContext& context, const QString& dataProvider);
+// Puts the other items' values of every field key not yet in the context's cache into it, all in
+// one pass over the library (each item is visited once, however many keys), when the context
+// keeps a cache and "AutoCompleteUsingOtherItemValues" is on.
+void CacheOtherItemValues(const ItemEditorContext& context, const QStringList& dataProviders);
 
 // The rows for a combo box of the item editor: the values that other items of the edited kind
 // have in dataProvider (when "AutoCompleteUsingOtherItemValues" is on and a context is given), then

@@ -29,6 +29,7 @@ private slots:
     void withoutArgumentsAWindowIsShown();
     void unknownURLCommandStillShowsAWindow();
     void doubleClickOnAnItemOpensItsEditor();
+    void ctrlSSavesANewItemInItsEditor();
 
 private:
     // xwininfo's tree of the display: (window id, title, width, height) of every named window.
@@ -291,6 +292,40 @@ void tst_ProgramWindow::doubleClickOnAnItemOpensItsEditor()
     const QImage image = grab(editor.id);
     QVERIFY(!image.isNull());
     QCOMPARE(image.width(), 559);
+    stopProgram();
+}
+
+void tst_ProgramWindow::ctrlSSavesANewItemInItsEditor()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const QString path = dir.filePath(QStringLiteral("Empty.tk3"));
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+    }
+    startProgram({path});
+    const XWindow library = waitForWindow(
+        [](const XWindow& w) { return w.title.startsWith(QLatin1String("Empty")) && w.width > 200 && w.height > 150; },
+        30000);
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    QTest::qWait(1000);
+    // Item > New Item > Book: an editor for a new item, which counts as changed ("*" in its title).
+    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id}));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+1")}));
+    const XWindow editor = waitForWindow(
+        [&library](const XWindow& w) { return w.id != library.id && w.width == 559 && w.title.endsWith(QLatin1Char('*')); },
+        15000);
+    QVERIFY2(!editor.id.isEmpty(), "no changed item editor opened for a new book");
+    // Ctrl+S in the editor saves: the change mark goes, the editor stays open.
+    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), editor.id}));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
+    const XWindow saved = waitForWindow(
+        [&editor](const XWindow& w) { return w.id == editor.id && !w.title.endsWith(QLatin1Char('*')); }, 15000);
+    QVERIFY2(!saved.id.isEmpty(), "Ctrl+S left the editor marked changed");
+    QVERIFY(program->state() == QProcess::Running);
+    QVERIFY(!grab(editor.id).isNull());
     stopProgram();
 }
 

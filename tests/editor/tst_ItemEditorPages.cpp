@@ -13,6 +13,7 @@
 #include "TK3RecordCredits.h"
 #include "TK3RecordReview.h"
 #include "URLOpenerQOZ.h"
+#include "wndCalendar.h"
 #include "wndItemDetails.h"
 
 #include <QApplication>
@@ -109,6 +110,7 @@ private slots:
     void closeTable_data();
     void closeTable();
     void unknownAnswerKeepsTheEditorOpen();
+    void closeAttemptClosesItsDatePickers();
     void priceReading_data();
     void priceReading();
     void storedAmountSurvivesLoadAndFocusLoss_data();
@@ -206,9 +208,13 @@ void tst_ItemEditorPages::loadingChangesNothing()
     QVERIFY(!editor->Changed());
     QVERIFY(!editor->assigning_values);
     // Every page shown once changes nothing either.
+    const QString keep = qEnvironmentVariable("STACKHAVEN_SCREENSHOTS");
     for (qint64 page = 0; page <= 6; ++page) {
         editor->ChangeTitle(page, true, false);
         QCoreApplication::processEvents();
+        // Kept to look at the pages against their design.
+        if (!keep.isEmpty())
+            editor->grab().save(keep + QStringLiteral("/item-editor-page-%1.png").arg(page));
     }
     QCOMPARE(snapshot(*editor->item_copy), before);
     QVERIFY(!editor->Changed());
@@ -309,6 +315,31 @@ void tst_ItemEditorPages::unknownAnswerKeepsTheEditorOpen()
     QVERIFY(editor->Changed());
     QCOMPARE(editor->item_copy->SKU, QStringLiteral("kept"));
     QVERIFY(library->saved.isEmpty());
+}
+
+void tst_ItemEditorPages::closeAttemptClosesItsDatePickers()
+{
+    wndItemDetails* editor = open(fullItem());
+    wndItemDetails* other = open(fullItem());
+    const auto pickerOf = [](wndItemDetails* owner) -> wndCalendar* {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* calendar = qobject_cast<wndCalendar*>(w); calendar && calendar->isVisible() && calendar->wParent == owner)
+                return calendar;
+        }
+        return nullptr;
+    };
+    for (wndItemDetails* owner : {editor, other}) {
+        owner->ChangeTitle(3, true, false);
+        QTest::mouseClick(owner->cvsSaleDate(), Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+        QVERIFY(pickerOf(owner));
+    }
+    // Cancel keeps the editor open, but its picker is gone; the other editor's picker stays.
+    editor->txtSKU()->setText(QStringLiteral("changed"));
+    editor->showMinimized();
+    QVERIFY(!editor->close());
+    QVERIFY(!editor->isMinimized());
+    QTRY_VERIFY(!pickerOf(editor));
+    QVERIFY(pickerOf(other));
 }
 
 void tst_ItemEditorPages::priceReading_data()
