@@ -328,7 +328,17 @@ void tst_ProgramWindow::preferencesShortcutOpensThePreferencesWindow()
     const QImage image = grab(preferences.id);
     QVERIFY(!image.isNull());
     QCOMPARE(image.width(), 481);
-    // The Items button of the toolbar switches the pane: the title follows at once.
+    // The toolbar's Dov Arevoz button (fourth of six, centred) switches the pane; the title follows
+    // and the window grows to the pane's height.
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), preferences.id, QStringLiteral("303"),
+                     QStringLiteral("28"), QStringLiteral("click"), QStringLiteral("1")}));
+    const XWindow lookup = waitForWindow(
+        [](const XWindow& w) { return w.title == QLatin1String("Dov Arevoz") && w.width == 481; }, 10000);
+    QVERIFY2(!lookup.id.isEmpty(), "the Dov Arevoz button did not switch the pane");
+    QTRY_VERIFY_WITH_TIMEOUT(waitForWindow([](const XWindow& w) { return w.title == QLatin1String("Dov Arevoz") && w.height > 700; },
+                                           200).width == 481,
+                             5000);
+    grab(lookup.id);
     QVERIFY(program->state() == QProcess::Running);
     stopProgram();
 }
