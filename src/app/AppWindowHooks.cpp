@@ -1,5 +1,10 @@
 #include "AppWindowHooks.h"
 
+#include "ccBorrowRecordList.h"
+#include "wndBorrowRecord.h"
+#include "wndBorrowerDetails.h"
+#include "wndConfirmBorrow.h"
+#include "wndConfirmReturnMultipleItems.h"
 #include "wndItemDetails.h"
 #include "wndLibrary.h"
 
@@ -26,6 +31,52 @@ void Install()
         if (library)
             wndItemDetails::CommitChangedEditors(*library);
     };
+
+    // The check-out window wndConfirmBorrow and the return window wndConfirmReturnMultipleItems.
+    hooks.OpenCheckOutWindow = [](wndLibrary& library, const QStringList& itemUIDs, const QString& borrowerUID) {
+        wndConfirmBorrow::OpenCheckOutWindow(library, itemUIDs, borrowerUID);
+    };
+    hooks.OpenReturnWindow = [](wndLibrary& library, const QStringList& itemUIDs, const QStringList& loanUIDs,
+                                const QString& notes) {
+        wndConfirmReturnMultipleItems::OpenReturnWindow(library, itemUIDs, loanUIDs, notes);
+    };
+    hooks.ReloadChildWindows.append([] { wndConfirmBorrow::ReloadAll(); });
+    hooks.ReloadChildWindows.append([] { wndConfirmReturnMultipleItems::ReloadAll(); });
+
+    // The borrower editor wndBorrowerDetails.
+    hooks.OpenBorrowerEditor = [](wndLibrary& library, const LibraryContents::BorrowerPtr& workingCopy, bool isNew) {
+        wndBorrowerDetails::OpenBorrowerEditor(library, workingCopy, isNew);
+    };
+    hooks.BringBorrowerEditorForward = [](wndLibrary& library, const QString& borrowerUID) {
+        return wndBorrowerDetails::BringBorrowerEditorForward(library, borrowerUID);
+    };
+    hooks.CloseBorrowerEditors = [](wndLibrary& library, const QSet<QString>& borrowerKeys) {
+        wndBorrowerDetails::CloseBorrowerEditors(library, borrowerKeys);
+    };
+    hooks.ReloadChildWindows.append([] { wndBorrowerDetails::ReloadAll(); });
+
+    // The loan viewer wndBorrowRecord.
+    hooks.LoanViewersOnView = [](wndLibrary& library) { return wndBorrowRecord::LoansOnView(library); };
+    hooks.OpenLoanViewer = [](wndLibrary& library, const QString& loanUID) {
+        wndBorrowRecord::OpenLoanViewer(library, loanUID);
+    };
+    hooks.ReloadChildWindows.append([] { wndBorrowRecord::ReloadAll(); });
+
+    // The loans list ccBorrowRecordList on the item editor's Borrowing page.
+    wndItemDetails::BorrowRecordListHooksQOZ().Create = [](QWidget* parent) { return new ccBorrowRecordList(parent); };
+    wndItemDetails::BorrowRecordListHooksQOZ().Reload = [](QWidget* list, ItemEditorHost& host, const QString& itemUID) {
+        auto* loans = qobject_cast<ccBorrowRecordList*>(list);
+        auto* lending = dynamic_cast<LendingHost*>(&host);
+        if (!loans || !lending)
+            return;
+        loans->SetParentLibrary(lending);
+        loans->ReloadBorrowRecordList(false, true, QString(), itemUID);
+    };
+    hooks.ReloadChildWindows.append([] {
+        for (wndItemDetails* editor : wndItemDetails::OpenItemEditors())
+            editor->ReloadBorrowRecordList();
+    });
+    hooks.ReloadChildWindows.append([] { wndConfirmReturnMultipleItems::ReloadAll(); });
 }
 
 } // namespace AppWindowHooks
