@@ -6,10 +6,61 @@
 #include "SidebarListbox.h"
 #include "TK3DragItemData.h"
 
+#include <QEvent>
 #include <QLabel>
+#include <QMainWindow>
+#include <QToolBar>
 #include <QMimeData>
 
+namespace {
+
+// Re-applies a list's column widths when its viewport changes size.
+class ColumnWidthKeeper : public QObject
+{
+public:
+    ColumnWidthKeeper(SidebarListbox* list, const QString& widths)
+        : QObject(list)
+        , mList(list)
+        , mWidths(widths)
+    {
+        list->viewport()->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize && watched == mList->viewport())
+            mList->SetColumnWidths(mWidths);
+        return false;
+    }
+
+private:
+    SidebarListbox* mList;
+    QString mWidths;
+};
+
+} // namespace
+
 namespace LendingWindowParts {
+
+void KeepColumnWidths(SidebarListbox* list, const QString& widths)
+{
+    list->SetColumnWidths(widths);
+    new ColumnWidthKeeper(list, widths);
+}
+
+void SizeContent(QWidget* window, QWidget* content, const QSize& size)
+{
+    content->resize(size);
+    int chrome = 0;
+    if (auto* main = qobject_cast<QMainWindow*>(window)) {
+        if (QWidget* bar = main->menuWidget())
+            chrome += bar->sizeHint().height();
+        for (QToolBar* toolbar : main->findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!toolbar->isHidden())
+                chrome += toolbar->sizeHint().height();
+        }
+    }
+    window->resize(size.width(), size.height() + chrome);
+}
 
 QString KeyOf(const QString& uid)
 {

@@ -29,6 +29,13 @@ QLabel* SmallInfoLabel(const QString& text, QWidget* parent);
 // column 0, no row dragging, no column resizing.
 void SetUpList(SidebarListbox* list);
 
+// Spreads the list's columns by widths (SidebarListbox::SetColumnWidths: pixels, "N%" or "*")
+// now and whenever the list changes its size.
+void KeepColumnWidths(SidebarListbox* list, const QString& widths);
+
+// Sizes window so that its content area below the menu bar (and toolbars) has that size.
+void SizeContent(QWidget* window, QWidget* content, const QSize& size);
+
 // A typed amount: an optional sign, then the digits with "." as the decimal mark; 0 when the text
 // does not start with a number. The fields show "." too, so what is shown reads back the same.
 double ReadAmount(const QString& text);

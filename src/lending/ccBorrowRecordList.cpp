@@ -134,6 +134,7 @@ ccBorrowRecordList::ccBorrowRecordList(QWidget* parent)
     mTimer->setInterval(1);
     connect(mTimer, &QTimer::timeout, this, &ccBorrowRecordList::tmrThreadLoadBorrowerImages_Action);
     mAnchors.Apply(size());
+    LendingWindowParts::KeepColumnWidths(mList, QStringLiteral("*,*,*,*,*"));
     liveLists().append(this);
 }
 

@@ -362,7 +362,7 @@ void wndBorrowerDetails::createControls()
     QWidget::setTabOrder(mShowReturned, mShowMissing);
     mPages->setCurrentIndex(0);
     mAnchors.Apply(QSize(kEditorWidth, kEditorHeight));
-    resize(kEditorWidth, kEditorHeight + mToolbar->sizeHint().height());
+    LendingWindowParts::SizeContent(this, mContent, QSize(kEditorWidth, kEditorHeight));
 }
 
 QWidget* wndBorrowerDetails::pageWidget(qint64 page) const

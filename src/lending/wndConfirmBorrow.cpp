@@ -138,7 +138,6 @@ void wndConfirmBorrow::createControls()
 {
     mContent = new QWidget(this);
     setCentralWidget(mContent);
-    resize(kBorrowWidth, kBorrowHeight);
     const int L = AnchoredControlsQOZ::Left, T = AnchoredControlsQOZ::Top, R = AnchoredControlsQOZ::Right,
               B = AnchoredControlsQOZ::Bottom;
 
@@ -201,7 +200,6 @@ void wndConfirmBorrow::createControls()
     mItems->SetHeaderAt(1, QStringLiteral("Copies"));
     mItems->SetHeaderAt(2, QStringLiteral("Out"));
     mItems->SetHeaderAt(3, QStringLiteral("In"));
-    mItems->SetColumnWidths(QStringLiteral("*,55,55,55"));
     mItems->SetHeadingIndex(0);
     mItems->SetSortedColumn(0);
     mItems->events.GetCustomRowIcon = [this](qint64 row) { return placeholderFor(mItems, row); };
@@ -261,7 +259,10 @@ void wndConfirmBorrow::createControls()
     QWidget::setTabOrder(mDueDate, mCancel);
     QWidget::setTabOrder(mCancel, mBorrow);
 
+    LendingWindowParts::SizeContent(this, mContent, QSize(kBorrowWidth, kBorrowHeight));
     mAnchors.Apply(mContent->size());
+    LendingWindowParts::KeepColumnWidths(mItems, QStringLiteral("*,55,55,55"));
+    LendingWindowParts::KeepColumnWidths(mBorrowers, QStringLiteral("*"));
 }
 
 void wndConfirmBorrow::resizeEvent(QResizeEvent* event)

@@ -117,7 +117,6 @@ void wndConfirmReturnMultipleItems::createControls()
 {
     mContent = new QWidget(this);
     setCentralWidget(mContent);
-    resize(kReturnWidth, kReturnHeight);
     const int L = AnchoredControlsQOZ::Left, T = AnchoredControlsQOZ::Top, R = AnchoredControlsQOZ::Right,
               B = AnchoredControlsQOZ::Bottom;
 
@@ -148,7 +147,6 @@ void wndConfirmReturnMultipleItems::createControls()
                                QStringLiteral("Daily Late Fee"), QStringLiteral("Owing")};
     for (int c = 0; c < headings.size(); ++c)
         mList->SetHeaderAt(c, headings.at(c));
-    mList->SetColumnWidths(QStringLiteral("*,*,100,95,75"));
     mList->SetHeadingIndex(0);
     mList->SetSortedColumn(0);
     mList->events.GetCustomRowIcon = [this](qint64 row) {
@@ -186,7 +184,9 @@ void wndConfirmReturnMultipleItems::createControls()
     QWidget::setTabOrder(mNotes, mPaid);
     QWidget::setTabOrder(mPaid, mCancel);
     QWidget::setTabOrder(mCancel, mReturn);
+    LendingWindowParts::SizeContent(this, mContent, QSize(kReturnWidth, kReturnHeight));
     mAnchors.Apply(mContent->size());
+    LendingWindowParts::KeepColumnWidths(mList, QStringLiteral("*,*,100,95,75"));
 }
 
 void wndConfirmReturnMultipleItems::resizeEvent(QResizeEvent* event)
