@@ -21,7 +21,8 @@ using LendingWindowParts::KeyOf;
 
 namespace {
 
-constexpr qint64 kBorrowerColumn = 100;
+// The borrower of a row rides as the tag of its name's cell.
+constexpr qint64 kBorrowerColumn = 0;
 constexpr qint64 kDueColumn = 3;
 
 QList<ccBorrowRecordList*>& liveLists()
