@@ -32,6 +32,7 @@ private slots:
     void unknownURLCommandStillShowsAWindow();
     void doubleClickOnAnItemOpensItsEditor();
     void markAsBorrowedLendsTheSelectedItem();
+    void newBorrowerOpensTheBorrowerEditor();
 
 private:
     // xwininfo's tree of the display: (window id, title, width, height) of every named window.
@@ -375,6 +376,46 @@ void tst_ProgramWindow::markAsBorrowedLendsTheSelectedItem()
                && loan->ParentBorrowerUID == saved.xBorrowers().first()->UniqueID;
     };
     QTRY_VERIFY_WITH_TIMEOUT(lentInFile(), 15000);
+    stopProgram();
+}
+
+void tst_ProgramWindow::newBorrowerOpensTheBorrowerEditor()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const QString path = dir.filePath(QStringLiteral("Borrowers.tk3"));
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+    }
+    startProgram({path});
+    const XWindow library = waitForWindow(
+        [](const XWindow& w) { return w.title.startsWith(QLatin1String("Borrowers")) && w.width > 200 && w.height > 150; },
+        30000);
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    QTest::qWait(1500);
+    // Borrow > New Borrower... (Ctrl+Shift+N).
+    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id}));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+n")}));
+    const XWindow editor = waitForWindow(
+        [](const XWindow& w) { return w.title == QLatin1String("unnamed borrower's Info") && w.width >= 608; }, 15000);
+    QVERIFY2(!editor.id.isEmpty(), "New Borrower... opened no borrower editor");
+    QTest::qWait(300);
+    QVERIFY(!grab(editor.id).isNull());
+    // The History button of the toolbar, right of the Details button.
+    const auto onHistory = [](const XWindow& w) { return w.title == QLatin1String("unnamed borrower's History"); };
+    XWindow history;
+    for (int x = 50; x < 160 && history.id.isEmpty(); x += 10) {
+        for (int y = 25; y <= 45 && history.id.isEmpty(); y += 10) {
+            QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), editor.id, QString::number(x),
+                             QString::number(y), QStringLiteral("click"), QStringLiteral("1")}));
+            history = waitForWindow(onHistory, 300);
+        }
+    }
+    QVERIFY2(!history.id.isEmpty(), "the History page did not show");
+    QTest::qWait(300);
+    QVERIFY(!grab(history.id).isNull());
     stopProgram();
 }
 

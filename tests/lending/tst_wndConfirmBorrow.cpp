@@ -210,18 +210,22 @@ void tst_wndConfirmBorrow::borrow()
 
 void tst_wndConfirmBorrow::refusedBorrowChangesNoLoan()
 {
-    // The first row would renew Ann's loan of Gamma, the second is refused: the renewal must not
-    // happen either.
+    // The first rows would renew Ann's loans of Gamma and Golf (three copies, so a free one
+    // either way), the last is refused: no renewal may happen either.
     CorePreferences::SetPrefsValue(QStringLiteral("CheckoutQuantityAware"), true);
     Shelf shelf;
+    shelf.lib.addItem(QStringLiteral("G"), QStringLiteral("Golf"), 3);
+    const auto golfLoan = shelf.lib.addLoan(QStringLiteral("L-G"), QStringLiteral("G"), QStringLiteral("ANN"), kNow);
     const QDateTime dueBefore = shelf.gammaLoan->DateDue;
-    wndConfirmBorrow* window = shelf.open({QStringLiteral("C"), QStringLiteral("A")});
+    wndConfirmBorrow* window = shelf.open({QStringLiteral("G"), QStringLiteral("C"), QStringLiteral("A")});
     window->txtNotes()->setPlainText(QStringLiteral("renewed"));
     window->txtDueDate()->SetCurrentDate(kNow.addDays(30));
     window->btnBorrow_Action();
     QCOMPARE(mMessages.size(), 1);
     QCOMPARE(shelf.gammaLoan->DateDue, dueBefore);
     QCOMPARE(shelf.gammaLoan->NotesBorrowed, QStringLiteral("first time"));
+    QCOMPARE(golfLoan->DateDue, kNow);
+    QVERIFY(golfLoan->NotesBorrowed.isEmpty());
     QVERIFY(!shelf.lib.changed);
 }
 
