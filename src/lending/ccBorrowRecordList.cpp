@@ -214,8 +214,15 @@ void ccBorrowRecordList::ReloadBorrowRecordList(bool limitToBorrower, bool limit
     QList<LibraryContents::BorrowerPtr> pictures;
     QSet<const TK3BorrowerAccount*> queued;
     mList->BeginBulkLoadQOZ();
-    auto dateText = [](const QDateTime& date) {
-        return date.isValid() ? ExtensionDate::NiceDateQOZ(date, false, false) : QString();
+    // Loans share their days (a document keeps only the day), so each is formatted once.
+    QHash<QDateTime, QString> dateTexts;
+    auto dateText = [&dateTexts](const QDateTime& date) {
+        if (!date.isValid())
+            return QString();
+        auto found = dateTexts.constFind(date);
+        if (found == dateTexts.constEnd())
+            found = dateTexts.insert(date, ExtensionDate::NiceDateQOZ(date, false, false));
+        return found.value();
     };
     for (const LibraryContents::LoanPtr& loan : doc.xBorrowRecords()) {
         if (limitToItem && KeyOf(loan->ParentItemUID) != itemKey)
