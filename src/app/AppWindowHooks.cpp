@@ -1,17 +1,21 @@
 #include "AppWindowHooks.h"
 
 #include "App.h"
+#include "ccBorrowRecordList.h"
 #include "CoreWhiteLabel.h"
 #include "LibraryDocument.h"
 #include "PreferencesHost.h"
 #include "SummaryLibraryHost.h"
 #include "ViewSummary.h"
+#include "wndBorrowerDetails.h"
+#include "wndBorrowRecord.h"
+#include "wndConfirmBorrow.h"
+#include "wndConfirmReturnMultipleItems.h"
+#include "wndItemDetails.h"
+#include "wndLibrary.h"
 #include "wndPreferences.h"
 
 #include <QVBoxLayout>
-
-#include "wndItemDetails.h"
-#include "wndLibrary.h"
 
 namespace AppWindowHooks {
 
@@ -109,6 +113,51 @@ void Install()
         if (library)
             wndItemDetails::CommitChangedEditors(*library);
     };
+
+    // The check-out window wndConfirmBorrow and the return window wndConfirmReturnMultipleItems.
+    hooks.OpenCheckOutWindow = [](wndLibrary& library, const QStringList& itemUIDs, const QString& borrowerUID) {
+        wndConfirmBorrow::OpenCheckOutWindow(library, itemUIDs, borrowerUID);
+    };
+    hooks.OpenReturnWindow = [](wndLibrary& library, const QStringList& itemUIDs, const QStringList& loanUIDs,
+                                const QString& notes) {
+        wndConfirmReturnMultipleItems::OpenReturnWindow(library, itemUIDs, loanUIDs, notes);
+    };
+    hooks.ReloadChildWindows.append([] { wndConfirmBorrow::ReloadAll(); });
+    hooks.ReloadChildWindows.append([] { wndConfirmReturnMultipleItems::ReloadAll(); });
+
+    // The borrower editor wndBorrowerDetails.
+    hooks.OpenBorrowerEditor = [](wndLibrary& library, const LibraryContents::BorrowerPtr& workingCopy, bool isNew) {
+        wndBorrowerDetails::OpenBorrowerEditor(library, workingCopy, isNew);
+    };
+    hooks.BringBorrowerEditorForward = [](wndLibrary& library, const QString& borrowerUID) {
+        return wndBorrowerDetails::BringBorrowerEditorForward(library, borrowerUID);
+    };
+    hooks.CloseBorrowerEditors = [](wndLibrary& library, const QSet<QString>& borrowerKeys) {
+        wndBorrowerDetails::CloseBorrowerEditors(library, borrowerKeys);
+    };
+    hooks.ReloadChildWindows.append([] { wndBorrowerDetails::ReloadAll(); });
+
+    // The loan viewer wndBorrowRecord.
+    hooks.LoanViewersOnView = [](wndLibrary& library) { return wndBorrowRecord::LoansOnView(library); };
+    hooks.OpenLoanViewer = [](wndLibrary& library, const QString& loanUID) {
+        wndBorrowRecord::OpenLoanViewer(library, loanUID);
+    };
+    hooks.ReloadChildWindows.append([] { wndBorrowRecord::ReloadAll(); });
+
+    // The loans list ccBorrowRecordList on the item editor's Borrowing page.
+    wndItemDetails::BorrowRecordListHooksQOZ().Create = [](QWidget* parent) { return new ccBorrowRecordList(parent); };
+    wndItemDetails::BorrowRecordListHooksQOZ().Reload = [](QWidget* list, ItemEditorHost& host, const QString& itemUID) {
+        auto* loans = qobject_cast<ccBorrowRecordList*>(list);
+        auto* lending = dynamic_cast<LendingHost*>(&host);
+        if (!loans || !lending)
+            return;
+        loans->SetParentLibrary(lending);
+        loans->ReloadBorrowRecordList(false, true, QString(), itemUID);
+    };
+    hooks.ReloadChildWindows.append([] {
+        for (wndItemDetails* editor : wndItemDetails::OpenItemEditors())
+            editor->ReloadBorrowRecordList();
+    });
 }
 
 } // namespace AppWindowHooks

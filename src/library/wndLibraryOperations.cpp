@@ -1113,8 +1113,10 @@ void wndLibrary::MassiveUpdate(bool borrowersChanged, bool itemsChanged, bool bo
     }
     FreshenCalendar(false);
     const auto& hooks = ChildWindowHooks();
-    if (hooks.ReloadChildWindows)
-        hooks.ReloadChildWindows();
+    for (const auto& reload : hooks.ReloadChildWindows) {
+        if (reload)
+            reload();
+    }
     if (panMain && panMain->currentIndex() == 1 && hooks.RecreateSummary)
         hooks.RecreateSummary(*this);
 }
@@ -1134,8 +1136,10 @@ void wndLibrary::RefreshChangedItems(const QList<LibraryContents::ItemPtr>& item
     if (wLibrary && wLibrary->lstRecords())
         wLibrary->lstRecords()->viewport()->update();
     const auto& hooks = ChildWindowHooks();
-    if (hooks.ReloadChildWindows)
-        hooks.ReloadChildWindows();
+    for (const auto& reload : hooks.ReloadChildWindows) {
+        if (reload)
+            reload();
+    }
     if (panMain && panMain->currentIndex() == 1 && hooks.RecreateSummary)
         hooks.RecreateSummary(*this);
 }
