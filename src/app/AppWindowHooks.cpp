@@ -95,8 +95,6 @@ void Install()
     hooks.CloseItemEditors = [](wndLibrary& library, const QSet<QString>& itemKeys) {
         wndItemDetails::CloseItemEditors(library, itemKeys);
     };
-    // Before the library saves its document, its changed editors save into it, without starting
-    // a document save of their own.
     // The summary page: rebuilt once however many refreshes ask for it meanwhile.
     hooks.RecreateSummary = [](wndLibrary& library) {
         if (ViewSummary* view = summaryViewOf(library))
@@ -109,6 +107,8 @@ void Install()
         wndPreferences::ShowPreferencesWindow(&host);
     });
 
+    // Before the library saves its document, its changed editors save into it, without starting
+    // a document save of their own.
     wndLibrary::CommitItemEditorsHook = [](wndLibrary* library) {
         if (library)
             wndItemDetails::CommitChangedEditors(*library);
