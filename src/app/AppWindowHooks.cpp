@@ -1,5 +1,7 @@
 #include "AppWindowHooks.h"
 
+#include "wndBulkEdit.h"
+#include "wndDeleteItem.h"
 #include "wndItemDetails.h"
 #include "wndLibrary.h"
 
@@ -19,6 +21,16 @@ void Install()
     };
     hooks.CloseItemEditors = [](wndLibrary& library, const QSet<QString>& itemKeys) {
         wndItemDetails::CloseItemEditors(library, itemKeys);
+    };
+    // The delete question (wndDeleteItem).
+    hooks.AskDeleteItems = [](wndLibrary& library, const wndLibrary::DeleteQuestion& question) {
+        return wndDeleteItem::Ask(library, question.headline, question.detail, question.showRemoveFromCollectionOnly,
+                                  question.deleteCaption);
+    };
+    // Item > Bulk Edit... (wndBulkEdit).
+    wndLibrary::HooksQOZ().ShowBulkEdit = [](wndLibrary* library) {
+        if (library)
+            wndBulkEdit::Open(*library);
     };
     // Before the library saves its document, its changed editors save into it, without starting
     // a document save of their own.

@@ -158,6 +158,17 @@ public:
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDropEvent*>(event);
+            if (!mSidebar && mWindow->wLibrary) {
+                // The library list answers by the viewed collection (pointer and refusal).
+                const bool refused = mWindow->wLibrary->lstRecords_DragOver(drag->mimeData());
+                if (!TK3DragItemData::CarriesPayload(drag->mimeData()))
+                    return false;
+                if (refused)
+                    drag->ignore();
+                else
+                    drag->acceptProposedAction();
+                return true;
+            }
             if (!TK3DragItemData::CarriesPayload(drag->mimeData()))
                 return false;
             const LibraryContents::CollectionPtr target = targetAt(drag->position().toPoint());
@@ -172,6 +183,8 @@ public:
         case QEvent::DragLeave:
             if (mSidebar)
                 mList->SetHighlightRow(-1);
+            else if (mWindow->wLibrary)
+                mWindow->wLibrary->lstRecords_DragExit();
             return false;
         case QEvent::Drop: {
             auto* drop = static_cast<QDropEvent*>(event);
@@ -181,6 +194,8 @@ public:
                 mList->SetHighlightRow(-1);
             const LibraryContents::CollectionPtr target = targetAt(drop->position().toPoint());
             drop->acceptProposedAction();
+            if (!mSidebar && mWindow->wLibrary)
+                mWindow->wLibrary->lstRecords_DragExit();
             mWindow->Handle_LibraryDrop(drop->mimeData(), target);
             return true;
         }
@@ -260,8 +275,15 @@ QList<LibraryRecordRef> wndLibrary::GetCurrentItemRefs(bool selectedOnly) const
 
 void wndLibrary::SelectMatchingRecords(const QStringList& itemUIDs, const QStringList& borrowerUIDs)
 {
-    // The list only: the gallery takes no selection from here yet, the cover flow never does.
-    if (!wLibrary || wLibrary->DisplayMode() != 0)
+    if (!wLibrary)
+        return;
+    // The gallery takes the whole set at once (one selection change); the cover flow keeps its item.
+    if (wLibrary->DisplayMode() == 1) {
+        if (wLibrary->GalleryHooks.SelectUIDs)
+            wLibrary->GalleryHooks.SelectUIDs(itemUIDs, borrowerUIDs);
+        return;
+    }
+    if (wLibrary->DisplayMode() != 0)
         return;
     SidebarListbox* list = wLibrary->lstRecords();
     if (!list)
