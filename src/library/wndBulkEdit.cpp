@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QShortcut>
 
 #include <cmath>
@@ -175,8 +176,13 @@ wndBulkEdit::~wndBulkEdit()
 
 bool wndBulkEdit::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == centralWidget() && event->type() == QEvent::Resize)
+    if (watched == centralWidget() && event->type() == QEvent::Resize) {
         mAnchors->Apply(centralWidget()->size());
+        // The labels take two fifths of the list, the values the rest.
+        const int room = qMax(40, mChanges->width() - 2 - mChanges->verticalScrollBar()->sizeHint().width());
+        const int labels = room * 2 / 5;
+        mChanges->SetColumnWidths(QString::number(labels) + QLatin1Char(',') + QString::number(room - labels));
+    }
     return WindowQOZ::eventFilter(watched, event);
 }
 
@@ -425,6 +431,8 @@ bool wndBulkEdit::cellBackgroundPaint(SidebarListboxGraphics& g, qint64 row, qin
             shown.chop(1);
         return shown + QStringLiteral("…");
     };
+    if (mChanges->Selected(row))
+        g.DrawingColor = QColor(0xFF, 0xFF, 0xFF); // on the selection's dark band
     if (column == 0) {
         g.Bold = true;
         const double room = g.Width - 8;

@@ -52,6 +52,8 @@ private slots:
         QCOMPARE(dialog.btnCancel()->text(), QStringLiteral("&Cancel"));
         QVERIFY(dialog.lblBigInfo()->font().bold());
         QCOMPARE(dialog.iDeleteMode, qint64(0));
+        if (const QString folder = qEnvironmentVariable("STACKHAVEN_SCREENSHOTS"); !folder.isEmpty())
+            dialog.grab().save(folder + QStringLiteral("/wndDeleteItem.png"));
     }
 
     void answers_data()
