@@ -1555,7 +1555,18 @@ void ViewLibrary::cvsBandAdd_Action(qint64 x, qint64 y)
 
 void ViewLibrary::UpdateToolbandButtons()
 {
-    const bool any = mOwner && !mOwner->GetCurrentItemRefs(true).isEmpty();
+    bool any = false;
+    if (DisplayMode() == 0) {
+        // The first selected record settles it: no list of a large selection for a yes or no.
+        for (const QItemSelectionRange& range : mList->selectionModel()->selection()) {
+            for (int row = range.top(); row <= range.bottom() && !any; ++row)
+                any = !RowRecord(row).IsNull();
+            if (any)
+                break;
+        }
+    } else {
+        any = mOwner && !mOwner->GetCurrentItemRefs(true).isEmpty();
+    }
     mBandEdit->setEnabled(any);
     mBandDelete->setEnabled(any);
 }
@@ -1564,8 +1575,57 @@ void ViewLibrary::UpdateToolbandButtons()
 
 void ViewLibrary::SelectMatchingRows(const QStringList& itemUIDs, const QStringList& borrowerUIDs)
 {
-    if (mOwner)
-        mOwner->SelectMatchingRecords(itemUIDs, borrowerUIDs);
+    const qint64 mode = DisplayMode();
+    if (mode == 1) {
+        // The gallery takes the whole set at once (one selection change); it is not scrolled.
+        if (GalleryHooks.SelectUIDs)
+            GalleryHooks.SelectUIDs(itemUIDs, borrowerUIDs);
+        return;
+    }
+    // The cover flow keeps its item.
+    if (mode != 0 || !mOwner)
+        return;
+    // Items are found by ID in the document once each; the rows are then matched by the record
+    // they show, with no text made per row. Borrowers are few and matched by their IDs' keys.
+    const LibraryDocument& doc = mOwner->Document();
+    QSet<const TK3Record*> items;
+    items.reserve(itemUIDs.size());
+    for (const QString& uid : itemUIDs) {
+        if (const LibraryContents::ItemPtr item = doc.ItemWithID(uid))
+            items.insert(item.get());
+    }
+    QSet<QString> borrowerKeys;
+    for (const QString& uid : borrowerUIDs)
+        borrowerKeys.insert(uid.toUpper());
+
+    QList<QPair<qint64, qint64>> runs;
+    qint64 first = -1;
+    qint64 runStart = -1;
+    const qint64 count = mList->ListCount();
+    for (qint64 row = 0; row < count; ++row) {
+        const qint64 index = mList->RowTagAt(row).toLongLong();
+        bool match = false;
+        if (index >= 0 && index < qint64(mRecords.size())) {
+            const LibraryRecordRef& ref = mRecords[size_t(index)];
+            match = (ref.item && items.contains(ref.item.get())) ||
+                    (ref.borrower && !borrowerKeys.isEmpty() && borrowerKeys.contains(ref.borrower->UniqueID.toUpper()));
+        }
+        if (match) {
+            if (first < 0)
+                first = row;
+            if (runStart < 0)
+                runStart = row;
+        } else if (runStart >= 0) {
+            runs.append({runStart, row - 1});
+            runStart = -1;
+        }
+    }
+    if (runStart >= 0)
+        runs.append({runStart, count - 1});
+    // One selection, so one change for the holder.
+    mList->SetSelectedRunsQOZ(runs);
+    if (first >= 0)
+        mList->SetScrollPosition(first);
 }
 
 // ---------------------------------------------------------------- the context menu

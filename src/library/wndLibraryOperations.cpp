@@ -275,47 +275,8 @@ QList<LibraryRecordRef> wndLibrary::GetCurrentItemRefs(bool selectedOnly) const
 
 void wndLibrary::SelectMatchingRecords(const QStringList& itemUIDs, const QStringList& borrowerUIDs)
 {
-    if (!wLibrary)
-        return;
-    // The gallery takes the whole set at once (one selection change); the cover flow keeps its item.
-    if (wLibrary->DisplayMode() == 1) {
-        if (wLibrary->GalleryHooks.SelectUIDs)
-            wLibrary->GalleryHooks.SelectUIDs(itemUIDs, borrowerUIDs);
-        return;
-    }
-    if (wLibrary->DisplayMode() != 0)
-        return;
-    SidebarListbox* list = wLibrary->lstRecords();
-    if (!list)
-        return;
-    const QSet<QString> itemKeys = keysOf(itemUIDs);
-    const QSet<QString> borrowerKeys = keysOf(borrowerUIDs);
-    QList<QPair<qint64, qint64>> runs;
-    qint64 first = -1;
-    qint64 runStart = -1;
-    const qint64 count = list->ListCount();
-    auto closeRun = [&](qint64 end) {
-        if (runStart >= 0)
-            runs.append({runStart, end});
-        runStart = -1;
-    };
-    for (qint64 row = 0; row < count; ++row) {
-        const LibraryRecordRef ref = wLibrary->RowRecord(row);
-        const bool match = (ref.item && itemKeys.contains(keyOf(ref.item->UniqueID))) ||
-                           (ref.borrower && borrowerKeys.contains(keyOf(ref.borrower->UniqueID)));
-        if (match) {
-            if (first < 0)
-                first = row;
-            if (runStart < 0)
-                runStart = row;
-        } else {
-            closeRun(row - 1);
-        }
-    }
-    closeRun(count - 1);
-    list->SetSelectedRunsQOZ(runs);
-    if (first >= 0)
-        list->SetScrollPosition(first);
+    if (wLibrary)
+        wLibrary->SelectMatchingRows(itemUIDs, borrowerUIDs);
 }
 
 // ==== Adding and editing items ==================================================================
