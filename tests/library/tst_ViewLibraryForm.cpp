@@ -242,6 +242,15 @@ private slots:
 
     // ---- the search band ----
 
+    // The search band is the library's search: the window binds no Find command of its own.
+    void findStaysOffInTheLibraryWindow()
+    {
+        showBuiltIn("MASTERLIBRARY");
+        QVERIFY(!wndLibrary::BoundMenuItemNamesQOZ().contains(QStringLiteral("EditFind")));
+        QVERIFY(!window->HandleMenuActionQOZ(QStringLiteral("EditFind")));
+        QCOMPARE(list()->ListCount(), 3);
+    }
+
     void searchBandFiltersTheList()
     {
         showBuiltIn("MASTERLIBRARY");
