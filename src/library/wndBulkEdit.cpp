@@ -10,7 +10,7 @@
 #include "PictureQOZ.h"
 #include "PopupMenuQOZ.h"
 #include "ProjectImagesEditor.h"
-#include "ProjectImagesToolband.h"
+#include "ProjectImagesPreferences.h"
 #include "SidebarListbox.h"
 #include "SidebarListboxGraphics.h"
 #include "TK3Record.h"

@@ -71,19 +71,6 @@ QImage drawGlyph(Glyph glyph, int scale)
     return canvas.take();
 }
 
-QImage drawSmallPencil(int scale)
-{
-    ProjectImagesCanvas canvas(16, 16, scale);
-    QPainter& p = canvas.painter;
-    p.translate(8, 8);
-    p.rotate(45);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x4A, 0x4A, 0x4A));
-    p.drawRect(QRectF(-1.6, -6.5, 3.2, 8.5));
-    p.drawPolygon(QPolygonF({QPointF(-1.6, 2.8), QPointF(1.6, 2.8), QPointF(0, 6.5)}));
-    return canvas.take();
-}
-
 template <Glyph G, int Scale>
 const QImage& kept()
 {
@@ -103,16 +90,5 @@ const QImage& picToolbandTrash() { return kept<Glyph::Trash, 1>(); }
 const QImage& picToolbandTrash2x() { return kept<Glyph::Trash, 2>(); }
 const QImage& picToolbandWebFinder() { return kept<Glyph::WebFinder, 1>(); }
 const QImage& picToolbandWebFinder2x() { return kept<Glyph::WebFinder, 2>(); }
-
-const QImage& picGlyphPencil()
-{
-    static const QImage image = drawSmallPencil(1);
-    return image;
-}
-const QImage& picGlyphPencil2x()
-{
-    static const QImage image = drawSmallPencil(2);
-    return image;
-}
 
 } // namespace ProjectImages

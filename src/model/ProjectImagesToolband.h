@@ -17,8 +17,5 @@ const QImage& picToolbandTrash();
 const QImage& picToolbandTrash2x();
 const QImage& picToolbandWebFinder();
 const QImage& picToolbandWebFinder2x();
-// The pencil glyph of the slim bars under lists, 16 points square.
-const QImage& picGlyphPencil();
-const QImage& picGlyphPencil2x();
 
 } // namespace ProjectImages
