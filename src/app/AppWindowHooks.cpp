@@ -9,8 +9,10 @@
 #include "ViewSummary.h"
 #include "wndBorrowerDetails.h"
 #include "wndBorrowRecord.h"
+#include "wndBulkEdit.h"
 #include "wndConfirmBorrow.h"
 #include "wndConfirmReturnMultipleItems.h"
+#include "wndDeleteItem.h"
 #include "wndItemDetails.h"
 #include "wndLibrary.h"
 #include "wndPreferences.h"
@@ -94,6 +96,16 @@ void Install()
     };
     hooks.CloseItemEditors = [](wndLibrary& library, const QSet<QString>& itemKeys) {
         wndItemDetails::CloseItemEditors(library, itemKeys);
+    };
+    // The delete question (wndDeleteItem).
+    hooks.AskDeleteItems = [](wndLibrary& library, const wndLibrary::DeleteQuestion& question) {
+        return wndDeleteItem::Ask(library, question.headline, question.detail, question.showRemoveFromCollectionOnly,
+                                  question.deleteCaption);
+    };
+    // Item > Bulk Edit... (wndBulkEdit).
+    wndLibrary::HooksQOZ().ShowBulkEdit = [](wndLibrary* library) {
+        if (library)
+            wndBulkEdit::Open(*library);
     };
     // The summary page: rebuilt once however many refreshes ask for it meanwhile.
     hooks.RecreateSummary = [](wndLibrary& library) {

@@ -36,6 +36,8 @@ private slots:
     void preferencesShortcutOpensThePreferencesWindow();
     void summaryInTheSidebarShowsTheSummary();
     void ctrlSSavesANewItemInItsEditor();
+    void typingInTheSearchFieldFiltersTheList();
+    void deleteBandAndBulkEditOpenTheirWindows();
 
 private:
     // xwininfo's tree of the display: (window id, title, width, height) of every named window.
@@ -545,6 +547,129 @@ void tst_ProgramWindow::ctrlSSavesANewItemInItsEditor()
     QVERIFY(!grab(editor.id).isNull());
     stopProgram();
 }
+
+// The search field lies in the tool-band row along the bottom of the library view, at its left end;
+// a title word typed there leaves only that item in the list, so the first row's editor is its own.
+void tst_ProgramWindow::typingInTheSearchFieldFiltersTheList()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const QString path = dir.filePath(QStringLiteral("Search.tk3"));
+    // Sorted by title the list starts with "Dune"; only "Middlemarch" holds the word typed.
+    const QStringList titles = {QStringLiteral("Dune"), QStringLiteral("Emma"), QStringLiteral("Middlemarch")};
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        for (const QString& title : titles) {
+            auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
+            item->Title = title;
+            item->UniqueID = document.GenerateNewUIDItem();
+            document.AddItem(item);
+        }
+        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+    }
+    startProgram({path});
+    const XWindow library = waitForWindow(
+        [](const XWindow& w) { return w.title.startsWith(QLatin1String("Search")) && w.width > 200 && w.height > 150; },
+        30000);
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    QTest::qWait(1500); // the deferred set-up fills the list
+
+    // The field: the library view starts right of the sidebar (164 + 18 + 1 points) and its search
+    // band is 187 wide and 49 high along the bottom, the field in the band's right part.
+    const int fieldX = 183 + 100;
+    const int fieldY = library.height - 24;
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QString::number(fieldX),
+                     QString::number(fieldY), QStringLiteral("click"), QStringLiteral("1")}));
+    QTest::qWait(300);
+    QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("march")}));
+    // The live search runs a second after the last key.
+    QTest::qWait(2500);
+    const QImage filtered = grab(library.id);
+    QVERIFY(!filtered.isNull());
+
+    // The first row now is "Middlemarch": double-click down the list until an editor opens.
+    const auto isEditor = [&titles](const XWindow& w) { return titles.contains(w.title) && w.width >= 559; };
+    XWindow editor;
+    for (int y = 40; y < library.height - 60 && editor.id.isEmpty(); y += 12) {
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id,
+                         QString::number(library.width * 2 / 3), QString::number(y), QStringLiteral("click"),
+                         QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("60"),
+                         QStringLiteral("1")}));
+        editor = waitForWindow(isEditor, 600);
+    }
+    if (editor.id.isEmpty())
+        editor = waitForWindow(isEditor, 15000);
+    QVERIFY2(!editor.id.isEmpty(), "no item editor opened on a double-click in the filtered list");
+    QCOMPARE(editor.title, QStringLiteral("Middlemarch"));
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
+
+
+// With a row selected, the Delete band in the tool-band row asks its question in "Delete Record"
+// (Escape cancels it), and Item > Bulk Edit... opens "Bulk Edit".
+void tst_ProgramWindow::deleteBandAndBulkEditOpenTheirWindows()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const QString path = dir.filePath(QStringLiteral("Dialogs.tk3"));
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        for (const QString& title : {QStringLiteral("Dune"), QStringLiteral("Emma")}) {
+            auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
+            item->Title = title;
+            item->UniqueID = document.GenerateNewUIDItem();
+            document.AddItem(item);
+        }
+        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+    }
+    startProgram({path});
+    const XWindow library = waitForWindow(
+        [](const XWindow& w) { return w.title.startsWith(QLatin1String("Dialogs")) && w.width > 200 && w.height > 150; },
+        30000);
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    QTest::qWait(1500);
+
+    // Click down the list until a row is selected: the Delete band then asks its question.
+    const auto titled = [](const QString& title) {
+        return [title](const XWindow& w) { return w.title == title && w.width > 100; };
+    };
+    XWindow question;
+    for (int y = 60; y < library.height / 2 && question.id.isEmpty(); y += 10) {
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id,
+                         QString::number(library.width * 2 / 3), QString::number(y), QStringLiteral("click"),
+                         QStringLiteral("1")}));
+        QTest::qWait(150);
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id,
+                         QString::number(library.width - 50), QString::number(library.height - 24),
+                         QStringLiteral("click"), QStringLiteral("1")}));
+        question = waitForWindow(titled(QStringLiteral("Delete Record")), 600);
+    }
+    QVERIFY2(!question.id.isEmpty(), "the Delete band opened no question");
+    QCOMPARE(question.width, 475);
+    QVERIFY(!grab(question.id).isNull());
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    QTRY_VERIFY_WITH_TIMEOUT(waitForWindow(titled(QStringLiteral("Delete Record")), 100).id.isEmpty(), 10000);
+
+    // Item > Bulk Edit...: New Item, Edit Details, Duplicate, Delete..., then Bulk Edit...
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QStringLiteral("139"),
+                     QStringLiteral("8"), QStringLiteral("click"), QStringLiteral("1")}));
+    QTest::qWait(500);
+    for (int i = 0; i < 5; ++i) {
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Down")}));
+        QTest::qWait(80);
+    }
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    const XWindow bulk = waitForWindow(titled(QStringLiteral("Bulk Edit")), 10000);
+    QVERIFY2(!bulk.id.isEmpty(), "Item > Bulk Edit... opened no dialog");
+    QVERIFY(bulk.width >= 500);
+    QVERIFY(!grab(bulk.id).isNull());
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
+
 
 int main(int argc, char* argv[])
 {
