@@ -12,6 +12,7 @@
 #include "LibraryDocument.h"
 #include "Logging.h"
 #include "PictureQOZ.h"
+#include "ViewLibraryDisplays.h"
 #include "ProjectImagesStars.h"
 #include "SidebarListbox.h"
 #include "SidebarListboxGraphics.h"
@@ -384,6 +385,8 @@ ViewLibrary::ViewLibrary(wndLibrary* owner, QWidget* parent) : QWidget(parent), 
     mPages->addWidget(new QWidget(mPages)); // the gallery's page
     mPages->addWidget(new QWidget(mPages)); // the cover flow's page
     layout->addWidget(mPages, 1);
+    // The gallery and the cover flow take pages 1 and 2 and register in the display hooks.
+    new ViewLibraryDisplays(this);
 
     connect(mEmptyTrash, &TexturedButtonQOZ::Action, this, [this] {
         if (mOwner)

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "FlowView.h"
+#include "GalleryViewCanvas.h"
+#include "PictureQOZ.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <list>
+#include <memory>
+
+class QScrollBar;
+class QTimer;
+class ThreadGetItemIcons;
+class ViewLibrary;
+
+// The gallery and cover-flow pages of a library view: the two canvases (with the gallery's scroll
+// bar), registered in the view's GalleryHooks and CoverFlowHooks, their picture loaders and the
+// bounded cache of the pictures they hold.
+//
+// Pictures are made in the background, one loader per display, at the size shown, only for covers
+// that a paint asks for. A cover holds its picture only while the cache keeps it: the cache is
+// bounded in bytes and drops the pictures used least recently, and a cover whose picture was
+// dropped is asked for again when it is next painted.
+class ViewLibraryDisplays : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Builds the pages into the view's pages 1 and 2 and fills its hooks.
+    explicit ViewLibraryDisplays(ViewLibrary* view);
+    ~ViewLibraryDisplays() override;
+
+    GalleryViewCanvas* Gallery() const { return mGallery; }
+    QScrollBar* GalleryScrollBar() const { return mGalleryScroll; }
+    FlowView* CoverFlow() const { return mCoverFlow; }
+
+    // The sizes that follow from a collection's list size (11, 13, 24, 48; any other value as 24).
+    static qint64 GalleryColumnWidth(qint64 listSize);
+    static qint64 CoverFlowItemWidth(qint64 listSize);
+
+    // Stops and joins both loaders; their queued work and undelivered pictures are dropped.
+    void KillLoaders();
+    // Whether a loader of the display (1 gallery, 2 cover flow) exists.
+    bool LoaderRunning(qint64 mode) const;
+    // The cache's budget and use, in bytes.
+    static qint64 CacheBudget();
+    void SetCacheBudget(qint64 bytes);
+    qint64 CacheBytes() const { return mCacheBytes; }
+
+private:
+    struct CacheEntry {
+        QString key;
+        qint64 bytes = 0;
+    };
+
+    void Fill(qint64 mode, const QList<struct LibraryRecordRef>& rows, const QSet<QString>& lent, qint64 sizeValue,
+              const QString& sortKey);
+    void UpdateIcons(qint64 mode);
+    void RequestPicture(qint64 mode, const LibraryContents::ItemPtr& item, const LibraryContents::BorrowerPtr& borrower);
+    void ServiceLoader(qint64 mode);
+    // Notes a picture handed to the covers of key (mode, kind and ID), dropping the least recently
+    // used pictures beyond the budget from their covers.
+    void Remember(const QString& key, const PictureQOZ& picture);
+    void Drop(const QString& key);
+    void Trim();
+    void ForgetCache();
+    qint64 ListSize() const;
+
+    ViewLibrary* mView;
+    GalleryViewCanvas* mGallery = nullptr;
+    QScrollBar* mGalleryScroll = nullptr;
+    FlowView* mCoverFlow = nullptr;
+    QSet<QString> mLentItemIDs;
+    // The covers of each record, by key: a hand-over costs time in the pictures, not the covers.
+    QMultiHash<QString, std::shared_ptr<GalleryObject>> mGalleryIndex;
+    QMultiHash<QString, std::shared_ptr<FlowItem>> mFlowIndex;
+
+    std::unique_ptr<ThreadGetItemIcons> mLoader[3];
+    QTimer* mTimer[3] = {nullptr, nullptr, nullptr};
+
+    std::list<CacheEntry> mCache; // most recently used first
+    QHash<QString, std::list<CacheEntry>::iterator> mCacheIndex;
+    qint64 mCacheBytes = 0;
+    qint64 mCacheBudget;
+};
