@@ -386,7 +386,7 @@ ViewLibrary::ViewLibrary(wndLibrary* owner, QWidget* parent) : QWidget(parent), 
     mPages->addWidget(new QWidget(mPages)); // the cover flow's page
     layout->addWidget(mPages, 1);
     // The gallery and the cover flow take pages 1 and 2 and register in the display hooks.
-    new ViewLibraryDisplays(this);
+    auto* displays = new ViewLibraryDisplays(this);
 
     connect(mEmptyTrash, &TexturedButtonQOZ::Action, this, [this] {
         if (mOwner)
@@ -420,6 +420,9 @@ ViewLibrary::ViewLibrary(wndLibrary* owner, QWidget* parent) : QWidget(parent), 
     e.Change = [this] { UpdateCount(); };
     SidebarListbox::CellProvider cells;
     cells.Text = [this](qint64 tag, qint64 column) { return CellText(tag, column); };
+    cells.Picture = [this, displays](qint64 tag) {
+        return tag >= 0 && tag < qint64(mRecords.size()) ? displays->ListRowPicture(mRecords[size_t(tag)]) : PictureQOZ();
+    };
     mList->SetCellProviderQOZ(std::move(cells));
 
     Reload_ResetGUI();
@@ -1176,6 +1179,8 @@ void ViewLibrary::UpdateIcons()
 {
     if (xCurrentlyViewedCollectionRef)
         mList->SetFontSize(ListFontSize(*xCurrentlyViewedCollectionRef));
+    if (auto* displays = findChild<ViewLibraryDisplays*>(QString(), Qt::FindDirectChildrenOnly))
+        displays->UpdateListIcons();
     const qint64 mode = DisplayMode();
     if (mode == 1 && GalleryHooks.UpdateIcons)
         GalleryHooks.UpdateIcons();

@@ -1,6 +1,8 @@
 #include "ViewLibraryDisplays.h"
 
+#include "Engine.h"
 #include "LibraryRecordRef.h"
+#include "SidebarListbox.h"
 #include "TK3BorrowerAccount.h"
 #include "TK3Collection.h"
 #include "TK3Record.h"
@@ -8,6 +10,7 @@
 #include "ViewLibrary.h"
 #include "wndLibrary.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -61,7 +64,7 @@ ViewLibraryDisplays::ViewLibraryDisplays(ViewLibrary* view)
         if (old)
             old->deleteLater();
     }
-    for (int mode = 1; mode <= 2; ++mode) {
+    for (int mode = 0; mode <= 2; ++mode) {
         mTimer[mode] = new QTimer(this);
         mTimer[mode]->setInterval(mode == 1 ? 10 : 50);
         connect(mTimer[mode], &QTimer::timeout, this, [this, mode] { ServiceLoader(mode); });
@@ -298,13 +301,16 @@ void ViewLibraryDisplays::RequestPicture(qint64 mode, const LibraryContents::Ite
                                          const LibraryContents::BorrowerPtr& borrower)
 {
     wndLibrary* owner = mView->Owner();
-    if (mode == 1 && owner && !owner->xConfigWindow.ShowCustomItemImages)
+    if (mode != 2 && owner && !owner->xConfigWindow.ShowCustomItemImages)
         return;
     std::unique_ptr<ThreadGetItemIcons>& loader = mLoader[mode];
     if (!loader)
         loader = std::make_unique<ThreadGetItemIcons>();
     const QStringList lent(mLentItemIDs.begin(), mLentItemIDs.end());
-    if (mode == 1)
+    if (mode == 0) {
+        const qint64 e = std::max<qint64>(mView->lstRecords()->DefaultRowHeight() - 4, 1);
+        loader->SetParameters(1, e, double(e), true, true, lent);
+    } else if (mode == 1)
         loader->SetParameters(2, mGallery->ColumnWidth(), mGallery->RowHeight(), true, true, lent);
     else
         loader->SetParameters(0, mCoverFlow->ItemWidth(), double(mCoverFlow->ItemWidth()), true, true, lent);
@@ -330,7 +336,9 @@ void ViewLibraryDisplays::ServiceLoader(qint64 mode)
         const auto apply = [&](const QHash<QString, PictureQOZ>& pictures, bool borrowers) {
             for (auto it = pictures.cbegin(); it != pictures.cend(); ++it) {
                 const QString key = PictureKey(mode, borrowers, it.key());
-                if (mode == 1) {
+                if (mode == 0) {
+                    any = true;
+                } else if (mode == 1) {
                     for (auto o = mGalleryIndex.find(key); o != mGalleryIndex.end() && o.key() == key; ++o) {
                         o.value()->Picture = it.value();
                         any = true;
@@ -347,7 +355,9 @@ void ViewLibraryDisplays::ServiceLoader(qint64 mode)
         apply(loader->TakeProcessedIconsItems(), false);
         apply(loader->TakeProcessedIconsAccounts(), true);
         if (any) {
-            if (mode == 1)
+            if (mode == 0)
+                mView->lstRecords()->viewport()->update();
+            else if (mode == 1)
                 mGallery->update();
             else
                 mCoverFlow->update();
@@ -366,7 +376,7 @@ void ViewLibraryDisplays::ServiceLoader(qint64 mode)
 
 void ViewLibraryDisplays::KillLoaders()
 {
-    for (int mode = 1; mode <= 2; ++mode) {
+    for (int mode = 0; mode <= 2; ++mode) {
         if (!mLoader[mode])
             continue;
         mTimer[mode]->stop();
@@ -377,7 +387,7 @@ void ViewLibraryDisplays::KillLoaders()
 
 bool ViewLibraryDisplays::LoaderRunning(qint64 mode) const
 {
-    return mode >= 1 && mode <= 2 && mLoader[mode] != nullptr;
+    return mode >= 0 && mode <= 2 && mLoader[mode] != nullptr;
 }
 
 void ViewLibraryDisplays::Remember(const QString& key, const PictureQOZ& picture)
@@ -388,7 +398,7 @@ void ViewLibraryDisplays::Remember(const QString& key, const PictureQOZ& picture
         mCache.erase(found.value());
         mCacheIndex.erase(found);
     }
-    mCache.push_front(CacheEntry{key, PictureBytes(picture)});
+    mCache.push_front(CacheEntry{key, PictureBytes(picture), key.startsWith(QLatin1Char('0')) ? picture : PictureQOZ()});
     mCacheIndex.insert(key, mCache.begin());
     mCacheBytes += mCache.front().bytes;
     Trim();
@@ -397,6 +407,10 @@ void ViewLibraryDisplays::Remember(const QString& key, const PictureQOZ& picture
 void ViewLibraryDisplays::Drop(const QString& key)
 {
     // The covers let go of the picture and ask for it again when next painted.
+    if (key.startsWith(QLatin1Char('0'))) {
+        // A list row asks for its picture anew when it is next painted.
+        return;
+    }
     const bool gallery = key.startsWith(QLatin1Char('1'));
     if (gallery) {
         for (auto o = mGalleryIndex.find(key); o != mGalleryIndex.end() && o.key() == key; ++o) {
@@ -428,4 +442,72 @@ void ViewLibraryDisplays::ForgetCache()
     mCache.clear();
     mCacheIndex.clear();
     mCacheBytes = 0;
+}
+
+// ---------------------------------------------------------------- the list
+
+qint64 ViewLibraryDisplays::RowHeightForTextHeight(double t)
+{
+    return qint64(std::max(20.0, t + std::ceil(0.2 * t) + 8.0));
+}
+
+void ViewLibraryDisplays::UpdateListIcons()
+{
+    if (mLoader[0]) {
+        mTimer[0]->stop();
+        mLoader[0]->StopAndWait();
+        mLoader[0].reset();
+    }
+    // Only the list's entries go: the canvases' follow their own updates.
+    for (auto it = mCache.begin(); it != mCache.end();) {
+        if (it->key.startsWith(QLatin1Char('0'))) {
+            mCacheBytes -= it->bytes;
+            mCacheIndex.remove(it->key);
+            it = mCache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // The list's font is already bounded by the view; the row height and the default pictures are
+    // taken from that font, never from the stored list size itself.
+    SidebarListbox* list = mView->lstRecords();
+    const double textHeight = QFontMetricsF(list->font()).height();
+    const qint64 rowHeight = RowHeightForTextHeight(textHeight);
+    list->SetDefaultRowHeight(rowHeight);
+    const qint64 e = std::max<qint64>(rowHeight - 4, 1);
+    for (qint64 kind : {1, 4, 7, 0, 3, 5, 6}) {
+        TK3Record placeholder(kind);
+        placeholder.RecordType = kind;
+        placeholder.Title = QStringLiteral(" ");
+        mListDefaults[kind] = placeholder.GetItemImageForDisplayRetina(false, e, e, 1, false);
+    }
+    TK3BorrowerAccount account;
+    account.FirstName = QStringLiteral(" ");
+    account.LastName = QStringLiteral(" ");
+    const auto pair = account.GetItemImageForDisplayRetina(false, e, e, 1);
+    mListDefaults[8] = pair ? *pair : PictureQOZ();
+    mListBlank = Engine::GetBlankImage(e, e);
+    list->viewport()->update();
+}
+
+const PictureQOZ& ViewLibraryDisplays::ListDefaultPicture(qint64 recordType) const
+{
+    static const PictureQOZ none;
+    return recordType >= 0 && recordType <= 8 && recordType != 2 ? mListDefaults[recordType] : none;
+}
+
+PictureQOZ ViewLibraryDisplays::ListRowPicture(const LibraryRecordRef& record)
+{
+    if (record.IsNull())
+        return PictureQOZ();
+    wndLibrary* owner = mView->Owner();
+    if (owner && !owner->xConfigWindow.ShowCustomItemImages)
+        return ListDefaultPicture(record.item ? record.item->RecordType : 8);
+    const QString key = PictureKey(0, record.borrower != nullptr, record.item ? record.item->UniqueID : record.borrower->UniqueID);
+    const auto found = mCacheIndex.constFind(key);
+    if (found != mCacheIndex.cend())
+        return found.value()->picture;
+    if (!mLoader[0] || !mLoader[0]->IsPending(record.item ? record.item->UniqueID : record.borrower->UniqueID))
+        RequestPicture(0, record.item, record.borrower);
+    return mListBlank;
 }

@@ -43,9 +43,21 @@ public:
     static qint64 GalleryColumnWidth(qint64 listSize);
     static qint64 CoverFlowItemWidth(qint64 listSize);
 
-    // Stops and joins both loaders; their queued work and undelivered pictures are dropped.
+    // ---- the list's row pictures ----
+    // The picture of a list row: its own from the cache (queued on the list's loader and a blank
+    // placeholder until it is made) while the window shows the items' own pictures, else the
+    // default picture of its kind at the row height. Asked for by the list as it paints a row.
+    PictureQOZ ListRowPicture(const struct LibraryRecordRef& record);
+    // Applies the viewed collection's list size to the list: font (bounded), row height from that
+    // font, the default pictures at that height; drops the list's pictures.
+    void UpdateListIcons();
+    // The row height of a list cell font of this text height: at least 20.
+    static qint64 RowHeightForTextHeight(double textHeight);
+    const PictureQOZ& ListDefaultPicture(qint64 recordType) const;
+
+    // Stops and joins every loader; their queued work and undelivered pictures are dropped.
     void KillLoaders();
-    // Whether a loader of the display (1 gallery, 2 cover flow) exists.
+    // Whether a loader of the display (0 list, 1 gallery, 2 cover flow) exists.
     bool LoaderRunning(qint64 mode) const;
     // The cache's budget and use, in bytes.
     static qint64 CacheBudget();
@@ -56,6 +68,8 @@ private:
     struct CacheEntry {
         QString key;
         qint64 bytes = 0;
+        // Kept here for the list, whose rows hold no pictures of their own.
+        PictureQOZ picture;
     };
 
     void Fill(qint64 mode, const QList<struct LibraryRecordRef>& rows, const QSet<QString>& lent, qint64 sizeValue,
@@ -82,6 +96,10 @@ private:
 
     std::unique_ptr<ThreadGetItemIcons> mLoader[3];
     QTimer* mTimer[3] = {nullptr, nullptr, nullptr};
+
+    // The list's default pictures by record kind (0 to 7), then the borrowers'; and the blank.
+    PictureQOZ mListDefaults[9];
+    PictureQOZ mListBlank;
 
     std::list<CacheEntry> mCache; // most recently used first
     QHash<QString, std::list<CacheEntry>::iterator> mCacheIndex;

@@ -14,6 +14,7 @@
 #include "wndLibrary.h"
 
 #include <QAction>
+#include <QFontMetricsF>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QtTest>
@@ -208,6 +209,66 @@ private slots:
         show(QStringLiteral("BOOKS"), 1, size);
         QCOMPARE(displays()->Gallery()->ColumnWidth(), column);
         QCOMPARE(displays()->Gallery()->ItemAtIndex(0)->CurrentImageFontSize, size);
+    }
+
+    void rowHeightFromTheTextHeight_data()
+    {
+        QTest::addColumn<double>("text");
+        QTest::addColumn<qint64>("row");
+        QTest::newRow("15") << 15.0 << qint64(26);
+        QTest::newRow("10") << 10.0 << qint64(20);
+        QTest::newRow("9") << 9.0 << qint64(20);
+        QTest::newRow("14.5") << 14.5 << qint64(25);
+    }
+    void rowHeightFromTheTextHeight()
+    {
+        QFETCH(double, text);
+        QFETCH(qint64, row);
+        QCOMPARE(ViewLibraryDisplays::RowHeightForTextHeight(text), row);
+    }
+
+    // A stored list size far out of range sizes neither the rows nor the default pictures: both
+    // follow the bounded list font. The stored value is kept.
+    void anOutOfRangeListSizeIsBounded_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<qint64>("font");
+        QTest::newRow("100000") << qint64(100000) << qint64(48);
+        QTest::newRow("-5") << qint64(-5) << qint64(8);
+        QTest::newRow("12") << qint64(12) << qint64(12);
+        QTest::newRow("48") << qint64(48) << qint64(48);
+    }
+    void anOutOfRangeListSizeIsBounded()
+    {
+        QFETCH(qint64, size);
+        QFETCH(qint64, font);
+        window->xConfigWindow.ShowCustomItemImages = false;
+        show(QStringLiteral("BOOKS"), 0, size);
+        QCOMPARE(view()->xCurrentlyViewedCollectionRef->FontSize, size);
+        QCOMPARE(qint64(view()->lstRecords()->FontSize()), font);
+        const qint64 row = view()->lstRecords()->DefaultRowHeight();
+        QCOMPARE(row, ViewLibraryDisplays::RowHeightForTextHeight(QFontMetricsF(view()->lstRecords()->font()).height()));
+        QVERIFY(row <= 100);
+        const PictureQOZ book = displays()->ListDefaultPicture(TK3Record::KindBook);
+        QCOMPARE(qint64(book.Pic.width()), row - 4);
+        QCOMPARE(qint64(book.Pic2x.width()), 2 * (row - 4));
+        // With the items' own pictures off, a row shows its kind's default picture.
+        const PictureQOZ shown = view()->lstRecords()->RowPictureRetina(0, true);
+        QCOMPARE(shown.Pic.cacheKey(), book.Pic.cacheKey());
+    }
+
+    // The list's rows get their own pictures from the list's loader, at the row's size.
+    void listRowsGetTheirPictures()
+    {
+        show(QStringLiteral("BOOKS"), 0);
+        SidebarListbox* list = view()->lstRecords();
+        const qint64 e = list->DefaultRowHeight() - 4;
+        PictureQOZ first = list->RowPictureRetina(1, true); // a blank placeholder while it loads
+        QCOMPARE(qint64(first.Pic.width()), e);
+        QTRY_VERIFY_WITH_TIMEOUT(displays()->CacheBytes() > 0 && !displays()->LoaderRunning(0), 10000);
+        const PictureQOZ loaded = list->RowPictureRetina(1, true);
+        QCOMPARE(qint64(loaded.Pic.width()), e);
+        QVERIFY(loaded.Pic.cacheKey() != first.Pic.cacheKey());
     }
 
     // The gallery and its scroll bar follow each other; an arrow key changes the count once.
