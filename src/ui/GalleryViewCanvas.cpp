@@ -53,10 +53,21 @@ QImage SelectionRing(const QRect& cover)
     return image;
 }
 
+// Pictures drawn on every paint are kept in the format the painter blends without converting.
+PictureQOZ Premultiplied(const PictureQOZ& pair)
+{
+    const auto convert = [](const QImage& image) {
+        return image.isNull() || image.format() == QImage::Format_ARGB32_Premultiplied
+            ? image
+            : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    return PictureQOZ(convert(pair.Pic), convert(pair.Pic2x));
+}
+
 PictureQOZ ScaledPair(const QImage& art, qint64 w, qint64 h)
 {
-    return PictureQOZ(ExtensionGraphics::ScaleQOZ(art, w, h, false, false, false, true),
-                      ExtensionGraphics::ScaleQOZ(art, 2 * w, 2 * h, false, false, false, true));
+    return Premultiplied(PictureQOZ(ExtensionGraphics::ScaleQOZ(art, w, h, false, false, false, true),
+                                    ExtensionGraphics::ScaleQOZ(art, 2 * w, 2 * h, false, false, false, true)));
 }
 
 QString FoldedSortText(const GalleryObject& object, const QString& key)
@@ -297,7 +308,7 @@ void GalleryViewCanvas::RenderPictures()
         TK3Record placeholder(kind);
         placeholder.RecordType = kind;
         placeholder.Title = QStringLiteral(" ");
-        pRenderedDefault[kind] = placeholder.GetItemImageForDisplayRetina(false, w, h, 2, false);
+        pRenderedDefault[kind] = Premultiplied(placeholder.GetItemImageForDisplayRetina(false, w, h, 2, false));
         pRenderedDefaultSelected[kind] =
             ScaledPair(SelectionRing(ItemBoxArt::LargeCoverRect(ItemBoxArt::StyleForKind(kind))), w, h);
     }
@@ -305,7 +316,7 @@ void GalleryViewCanvas::RenderPictures()
     account.FirstName = QStringLiteral(" ");
     account.LastName = QStringLiteral(" ");
     const auto pair = account.GetItemImageForDisplayRetina(false, w, h, 2);
-    pRenderedDefault[8] = pair ? *pair : PictureQOZ();
+    pRenderedDefault[8] = pair ? Premultiplied(*pair) : PictureQOZ();
     pRenderedDefaultSelected[8] = ScaledPair(SelectionRing(QRect(114, 70, 792, 618)), w, h);
 }
 
