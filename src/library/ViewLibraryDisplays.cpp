@@ -139,7 +139,8 @@ ViewLibraryDisplays::ViewLibraryDisplays(ViewLibrary* view)
     // ---- the view's hooks ----
     ViewLibrary::DisplayHooks& gh = view->GalleryHooks;
     gh.Clear = [this] {
-        mGallery->DeleteAll();
+        if (mGallery)
+            mGallery->DeleteAll();
         mGalleryIndex.clear();
     };
     gh.Fill = [this](const QList<LibraryRecordRef>& rows, const QSet<QString>& lent, qint64 size, const QString& key) {
@@ -149,6 +150,8 @@ ViewLibraryDisplays::ViewLibraryDisplays(ViewLibrary* view)
     gh.SetScrollPosition = [this](qint64 position) { mGallery->SetScrollPosition(position); };
     gh.Records = [this](bool selectedOnly) {
         QList<LibraryRecordRef> refs;
+        if (!mGallery)
+            return refs;
         for (qint64 i = 0; i < mGallery->ItemCount(); ++i) {
             if (selectedOnly && !mGallery->Selected(i))
                 continue;
@@ -161,7 +164,8 @@ ViewLibraryDisplays::ViewLibraryDisplays(ViewLibrary* view)
 
     ViewLibrary::DisplayHooks& ch = view->CoverFlowHooks;
     ch.Clear = [this] {
-        mCoverFlow->RemoveAllItems();
+        if (mCoverFlow)
+            mCoverFlow->RemoveAllItems();
         mFlowIndex.clear();
     };
     ch.Fill = [this](const QList<LibraryRecordRef>& rows, const QSet<QString>& lent, qint64 size, const QString& key) {
@@ -171,6 +175,8 @@ ViewLibraryDisplays::ViewLibraryDisplays(ViewLibrary* view)
     ch.SetScrollPosition = [this](qint64 position) { mCoverFlow->SetScrollPosition(position); };
     ch.Records = [this](bool selectedOnly) {
         QList<LibraryRecordRef> refs;
+        if (!mCoverFlow)
+            return refs;
         if (selectedOnly) {
             if (const FlowItem* item = mCoverFlow->CurrentItem())
                 refs.append(LibraryRecordRef{item->xSourceItem, item->xSourceBorrower});
@@ -510,4 +516,19 @@ PictureQOZ ViewLibraryDisplays::ListRowPicture(const LibraryRecordRef& record)
     if (!mLoader[0] || !mLoader[0]->IsPending(record.item ? record.item->UniqueID : record.borrower->UniqueID))
         RequestPicture(0, record.item, record.borrower);
     return mListBlank;
+}
+
+void ViewLibraryDisplays::SelectRecords(const QSet<QString>& itemKeys, const QSet<QString>& borrowerKeys,
+                                        const std::function<QString(const QString&)>& key)
+{
+    if (!mGallery)
+        return;
+    QSet<qint64> uids;
+    for (qint64 i = 0; i < mGallery->ItemCount(); ++i) {
+        const GalleryObject* object = mGallery->ItemAtIndex(i);
+        if ((object->xSourceItem && itemKeys.contains(key(object->xSourceItem->UniqueID))) ||
+            (object->xSourceBorrower && borrowerKeys.contains(key(object->xSourceBorrower->UniqueID))))
+            uids.insert(mGallery->UIDAtIndex(i));
+    }
+    mGallery->SelectUIDs(uids);
 }

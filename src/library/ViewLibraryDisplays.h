@@ -7,13 +7,15 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <list>
 #include <memory>
 
-class QScrollBar;
+
 class QTimer;
 class ThreadGetItemIcons;
 class ViewLibrary;
@@ -42,6 +44,11 @@ public:
     // The sizes that follow from a collection's list size (11, 13, 24, 48; any other value as 24).
     static qint64 GalleryColumnWidth(qint64 listSize);
     static qint64 CoverFlowItemWidth(qint64 listSize);
+
+    // Selects exactly the gallery's covers of these items and borrowers (their keys as key()
+    // makes them of an ID), in one step, announced once.
+    void SelectRecords(const QSet<QString>& itemKeys, const QSet<QString>& borrowerKeys,
+                       const std::function<QString(const QString&)>& key);
 
     // ---- the list's row pictures ----
     // The picture of a list row: its own from the cache (queued on the list's loader and a blank
@@ -86,9 +93,10 @@ private:
     qint64 ListSize() const;
 
     ViewLibrary* mView;
-    GalleryViewCanvas* mGallery = nullptr;
-    QScrollBar* mGalleryScroll = nullptr;
-    FlowView* mCoverFlow = nullptr;
+    // Guarded: the pages go with the view's page stack, which may be taken down before this.
+    QPointer<GalleryViewCanvas> mGallery;
+    QPointer<QScrollBar> mGalleryScroll;
+    QPointer<FlowView> mCoverFlow;
     QSet<QString> mLentItemIDs;
     // The covers of each record, by key: a hand-over costs time in the pictures, not the covers.
     QMultiHash<QString, std::shared_ptr<GalleryObject>> mGalleryIndex;

@@ -271,6 +271,11 @@ void tst_ProgramWindow::doubleClickOnAnItemOpensItsEditor()
         30000);
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
     QTest::qWait(1500); // the deferred set-up fills the list
+    // A new window state shows the gallery: View > as List (Ctrl+1) shows the list. Without a
+    // window manager the window gets the keyboard focus directly.
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id});
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+1")}));
+    QTest::qWait(500);
 
     // Double-click down the right half of the window, where the item list lies, until a row is hit
     // and its editor opens: a window titled with one of the items' names.
