@@ -12,6 +12,7 @@
 #include "LibraryDocument.h"
 #include "Logging.h"
 #include "PictureQOZ.h"
+#include "ViewLibraryDisplays.h"
 #include "ProjectImagesStars.h"
 #include "SidebarListbox.h"
 #include "SidebarListboxGraphics.h"
@@ -416,6 +417,8 @@ ViewLibrary::ViewLibrary(wndLibrary* owner, QWidget* parent) : QWidget(parent), 
     // Keyboard order: the search field, then the list (the bands take no focus).
     setTabOrder(mSearchBar->txtSearch(), mList);
     ConnectToolbands();
+    // The gallery and the cover flow take pages 1 and 2 and register in the display hooks.
+    auto* displays = new ViewLibraryDisplays(this);
 
     connect(mEmptyTrash, &TexturedButtonQOZ::Action, this, [this] {
         if (mOwner)
@@ -453,6 +456,9 @@ ViewLibrary::ViewLibrary(wndLibrary* owner, QWidget* parent) : QWidget(parent), 
     };
     SidebarListbox::CellProvider cells;
     cells.Text = [this](qint64 tag, qint64 column) { return CellText(tag, column); };
+    cells.Picture = [this, displays](qint64 tag) {
+        return tag >= 0 && tag < qint64(mRecords.size()) ? displays->ListRowPicture(mRecords[size_t(tag)]) : PictureQOZ();
+    };
     mList->SetCellProviderQOZ(std::move(cells));
 
     ShowListPopupMenuHook = [this](bool forList, qint64 x, qint64 y) { ShowListPopupMenu(forList, x, y, nullptr); };
@@ -1213,6 +1219,8 @@ void ViewLibrary::UpdateIcons()
 {
     if (xCurrentlyViewedCollectionRef)
         mList->SetFontSize(ListFontSize(*xCurrentlyViewedCollectionRef));
+    if (auto* displays = findChild<ViewLibraryDisplays*>(QString(), Qt::FindDirectChildrenOnly))
+        displays->UpdateListIcons();
     const qint64 mode = DisplayMode();
     if (mode == 1 && GalleryHooks.UpdateIcons)
         GalleryHooks.UpdateIcons();

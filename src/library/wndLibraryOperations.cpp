@@ -16,6 +16,7 @@
 #include "TK3Record.h"
 #include "ViewCollections.h"
 #include "ViewLibrary.h"
+#include "ViewLibraryDisplays.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -275,6 +276,12 @@ QList<LibraryRecordRef> wndLibrary::GetCurrentItemRefs(bool selectedOnly) const
 
 void wndLibrary::SelectMatchingRecords(const QStringList& itemUIDs, const QStringList& borrowerUIDs)
 {
+    // The gallery selects its covers; the list its rows; the cover flow takes no selection.
+    if (wLibrary && wLibrary->DisplayMode() == 1) {
+        if (auto* displays = wLibrary->findChild<ViewLibraryDisplays*>(QString(), Qt::FindDirectChildrenOnly))
+            displays->SelectRecords(keysOf(itemUIDs), keysOf(borrowerUIDs), keyOf);
+        return;
+    }
     if (wLibrary)
         wLibrary->SelectMatchingRows(itemUIDs, borrowerUIDs);
 }

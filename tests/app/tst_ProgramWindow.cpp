@@ -38,6 +38,7 @@ private slots:
     void ctrlSSavesANewItemInItsEditor();
     void typingInTheSearchFieldFiltersTheList();
     void deleteBandAndBulkEditOpenTheirWindows();
+    void galleryAndCoverFlowShowTheCovers();
 
 private:
     // xwininfo's tree of the display: (window id, title, width, height) of every named window.
@@ -278,6 +279,11 @@ void tst_ProgramWindow::doubleClickOnAnItemOpensItsEditor()
         30000);
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
     QTest::qWait(1500); // the deferred set-up fills the list
+    // A new window state shows the gallery: View > as List (Ctrl+1) shows the list. Without a
+    // window manager the window gets the keyboard focus directly.
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id});
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+1")}));
+    QTest::qWait(500);
 
     // Double-click down the right half of the window, where the item list lies, until a row is hit
     // and its editor opens: a window titled with one of the items' names.
@@ -669,6 +675,84 @@ void tst_ProgramWindow::deleteBandAndBulkEditOpenTheirWindows()
     QVERIFY(program->state() == QProcess::Running);
     stopProgram();
 }
+
+// Ctrl+2 and Ctrl+3 (View > as Gallery, as Cover Flow) show the items as covers: on shelves, then
+// as a strip on black, each with the items' own pictures once they are loaded.
+void tst_ProgramWindow::galleryAndCoverFlowShowTheCovers()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const QString path = dir.filePath(QStringLiteral("Covers.tk3"));
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        const QList<QColor> colours = {QColor(200, 40, 40), QColor(40, 160, 60), QColor(40, 80, 200), QColor(230, 200, 40),
+                                       QColor(160, 60, 180), QColor(240, 130, 30)};
+        for (int i = 0; i < colours.size(); ++i) {
+            auto item = std::make_shared<TK3Record>(i % 2 ? TK3Record::KindMovie : TK3Record::KindBook);
+            item->Title = QStringLiteral("Cover %1").arg(i + 1);
+            QImage cover(120, 160, QImage::Format_RGB32);
+            cover.fill(colours.at(i));
+            item->AssignNewImage(cover);
+            item->UniqueID = document.GenerateNewUIDItem();
+            document.AddItem(item);
+        }
+        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+    }
+    startProgram({path});
+    const XWindow library = waitForWindow(
+        [](const XWindow& w) { return w.title.startsWith(QLatin1String("Covers")) && w.width > 200 && w.height > 150; },
+        30000);
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    QTest::qWait(1500);
+
+    // How many pixels of the window are close to a colour.
+    const auto count = [](const QImage& image, const QColor& colour) {
+        qint64 n = 0;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2) {
+                const QColor c = image.pixelColor(x, y);
+                if (qAbs(c.red() - colour.red()) < 12 && qAbs(c.green() - colour.green()) < 12
+                    && qAbs(c.blue() - colour.blue()) < 12)
+                    ++n;
+            }
+        return n;
+    };
+    // No window manager runs here: the window gets the keyboard focus directly, as a click would.
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id});
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+2")}));
+    // The shelves' wall fills the gallery, and the loaded covers show their colours.
+    QImage gallery;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 15000) {
+        QTest::qWait(500);
+        gallery = grab(library.id);
+        if (count(gallery, QColor(40, 35, 31)) > 2000 && count(gallery, QColor(200, 40, 40)) > 50
+            && count(gallery, QColor(40, 80, 200)) > 50)
+            break;
+    }
+    QVERIFY2(count(gallery, QColor(40, 35, 31)) > 2000, "no gallery shelves shown");
+    QVERIFY2(count(gallery, QColor(200, 40, 40)) > 50 && count(gallery, QColor(40, 80, 200)) > 50,
+             "the gallery shows no loaded covers");
+    if (const QString keep = qEnvironmentVariable("STACKHAVEN_SCREENSHOTS"); !keep.isEmpty())
+        gallery.save(keep + QStringLiteral("/program-window-gallery.png"));
+
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+3")}));
+    QImage flow;
+    timer.restart();
+    while (timer.elapsed() < 15000) {
+        QTest::qWait(500);
+        flow = grab(library.id);
+        if (count(flow, QColor(0, 0, 0)) > 5000 && count(flow, QColor(200, 40, 40)) > 50)
+            break;
+    }
+    QVERIFY2(count(flow, QColor(0, 0, 0)) > 5000, "no cover flow shown");
+    QVERIFY2(count(flow, QColor(200, 40, 40)) > 50, "the cover flow shows no loaded cover");
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
+
 
 
 int main(int argc, char* argv[])
