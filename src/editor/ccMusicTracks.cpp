@@ -2,7 +2,7 @@
 
 #include "ComboBoxUndo.h"
 #include "PictureQOZ.h"
-#include "ProjectImagesEditor.h"
+#include "ProjectImagesWidgets.h"
 #include "SidebarListbox.h"
 #include "SmartFolderItemQOZ.h"
 #include "TK3Record.h"
@@ -104,8 +104,10 @@ ccMusicTracks::ccMusicTracks(QWidget* parent)
     RegisterControlQOZ(bandButton(this, 187, 128, QString(), true), QStringLiteral("cvsBandSpacerPrimary"));
     RegisterControlQOZ(bandButton(this, 535, 24, QString(), true), QStringLiteral("cvsBandEndCap"));
 
-    cvsBandAdd()->Icon = PictureQOZ(ProjectImages::picGlyphAdd(), ProjectImages::picGlyphAdd2x());
-    cvsBandDelete()->Icon = PictureQOZ(ProjectImages::picGlyphRemove(), ProjectImages::picGlyphRemove2x());
+    cvsBandAdd()->Icon = PictureQOZ(ProjectImages::picModernSidebarAdd(), ProjectImages::picModernSidebarAdd2x());
+    cvsBandEdit()->Icon = PictureQOZ(ProjectImages::picModernSidebarGear(), ProjectImages::picModernSidebarGear2x());
+    cvsBandDelete()->Icon =
+        PictureQOZ(ProjectImages::picModernSidebarTrash(), ProjectImages::picModernSidebarTrash2x());
     connect(cvsBandAdd(), &ToolbandQOZ::Action, this, [this] { cvsBandAdd_Action(); });
     connect(cvsBandEdit(), &ToolbandQOZ::Action, this, [this] { cvsBandEdit_Action(); });
     connect(cvsBandDelete(), &ToolbandQOZ::Action, this, [this] { cvsBandDelete_Action(); });
