@@ -1,5 +1,7 @@
 #include "wndItemDetails.h"
 
+#include "ItemDetailsContainer.h"
+
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
 #include "CrossToolbarItemQOZ.h"
@@ -302,6 +304,13 @@ void wndItemDetails::Item_SetupWindow(bool startOnBorrowing)
     const bool wasAssigning = assigning_values;
     assigning_values = true;
     buildToolbar();
+    // The kind's panes: made, embedded and listed, then each prepared once.
+    const QFrame* separator = sepDetails();
+    for (ItemDetailsContainer* pane :
+         ItemDetailsContainer::CreatePanesForKind(item_copy->RecordType, tabMain(), separator->geometry().bottom() + 1))
+        xContainers.append(pane);
+    for (QWidget* pane : xContainers)
+        static_cast<ItemDetailsContainer*>(pane)->PerformPrepareWindow();
     if (GlobalMethods::DebuggingEnabledQOZ())
         qCDebug(lcStackhaven) << "wndItemDetails.ItemLoad.Pre";
     Item_Load(true);
@@ -439,6 +448,10 @@ void wndItemDetails::SetChanged(bool changed)
 
 bool wndItemDetails::HandleMenuActionQOZ(const QString& itemName)
 {
+    for (QWidget* pane : xContainers) {
+        if (static_cast<ItemDetailsContainer*>(pane)->HandleMenuActionQOZ(itemName))
+            return true;
+    }
     if (itemName == QLatin1String("FileSave")) {
         Item_Save(false);
         return true;
@@ -499,6 +512,8 @@ void wndItemDetails::EnableMenuItems()
     enable("ViewItemonBarnesandNobel");
     enable("ViewItemonBestBuy");
     enable("ViewItemoneBay");
+    for (QWidget* pane : xContainers)
+        static_cast<ItemDetailsContainer*>(pane)->Event_EnableMenuItems();
 }
 
 // ==== Closing ===================================================================================

@@ -4,6 +4,7 @@
 #include "wndItemDetails.h"
 
 #include "EngineWidgets.h"
+#include "ItemDetailsContainer.h"
 #include "InputControlsQOZ.h"
 #include "ItemEditorHost.h"
 #include "SmartFolderItemQOZ.h"
@@ -168,6 +169,18 @@ void wndItemDetails::Item_Load(bool firstLoad)
     popLinkToFile()->SetCurrentFile(item.LinkToFile);
     setFieldText(txtURL(), item.URL.toString());
 
+    // The kind's panes, in their order; the first load puts the caret after the title.
+    for (QWidget* widget : xContainers) {
+        auto* pane = static_cast<ItemDetailsContainer*>(widget);
+        pane->PerformLoadValues();
+        if (firstLoad && pane->IsBasicsPane()) {
+            if (auto* title = pane->ControlQOZ<TextFieldUndo>(QStringLiteral("txtTitle"))) {
+                title->setFocus();
+                title->setCursorPosition(int(title->text().size()));
+            }
+        }
+    }
+
     mLoaded = std::make_shared<TK3Record>(item);
     SetChanged(false);
 }
@@ -264,6 +277,9 @@ void wndItemDetails::EnsureTempItemEqualToGUI()
 {
     if (!item_copy)
         return;
+    // What the kind's panes do not write on each change (custom fields, column widths).
+    for (QWidget* pane : xContainers)
+        static_cast<ItemDetailsContainer*>(pane)->PeformManualSaveOperations();
     // A text typed into a combo box whose change was not reported yet still reaches the item.
     for (ComboBoxUndo* combo : findChildren<ComboBoxUndo*>())
         combo->ForceCheckTextChanged();

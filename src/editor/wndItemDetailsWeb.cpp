@@ -6,6 +6,7 @@
 #include "CorePreferences.h"
 #include "EngineWidgets.h"
 #include "FolderItemExtension.h"
+#include "ItemDetailsContainer.h"
 #include "RuntimeException.h"
 #include "TK3Record.h"
 
@@ -75,6 +76,15 @@ void wndItemDetails::PasteImageToCorrectContainer(const QImage& picture)
 {
     if (!item_copy || picture.isNull())
         return;
+    // The Basics pane's well shows the picture and stores it in the working copy.
+    for (QWidget* pane : xContainers) {
+        auto* container = static_cast<ItemDetailsContainer*>(pane);
+        if (container->IsBasicsPane()) {
+            ItemDetailsContainer::HandlePasteImage(picture, container);
+            emit ItemPictureChangedQOZ();
+            return;
+        }
+    }
     item_copy->AssignNewImage(picture);
     SetChanged(true);
     emit ItemPictureChangedQOZ();

@@ -6,6 +6,7 @@
 #include "UniversalExtension.h"
 
 #include <cmath>
+#include <limits>
 
 TK3RecordMusicTrack::TK3RecordMusicTrack()
 {
@@ -127,13 +128,15 @@ QString TK3RecordMusicTrack::GetDisplayDuration() const
     const double nearest = std::round(total);
     if (std::abs(total - nearest) < 1e-6)
         seconds = nearest;
+    // Bounded only where a 64-bit count ends, as the track editor splits it, so the list, the
+    // search and the editor agree on every duration.
     qint64 s = 0;
     if (std::isnan(seconds))
         s = 0;
-    else if (seconds >= 2147483647.0)
-        s = 2147483647;
-    else if (seconds <= -2147483648.0)
-        s = -2147483648LL;
+    else if (seconds >= 9223372036854775808.0)
+        s = std::numeric_limits<qint64>::max();
+    else if (seconds < -9223372036854775808.0)
+        s = std::numeric_limits<qint64>::min();
     else
         s = qint64(seconds);
 

@@ -337,21 +337,26 @@ void TextFieldUndo::mouseReleaseEvent(QMouseEvent* e)
 void TextFieldUndo::OpenLinkQOZ()
 {
     // Only web and mail addresses are opened: a field's text could otherwise start any program
-    // registered for a scheme ("file:", custom handlers).
-    // An address with a scheme is taken as it stands before any "@" is looked at, so a web address
-    // that holds one (a shop's page "https://host/@shop") is not sent as mail.
+    // registered for a scheme ("file:", custom handlers). An address that names its scheme opens
+    // as it stands only for http and https, so "https://host/@team" stays a web address.
     const QString t = text();
+    if (t.isEmpty())
+        return;
+    const QString mail = QStringLiteral("mailto:") + QString::fromLatin1(QUrl::toPercentEncoding(t, "@"));
     QUrl url;
-    if (t.contains(QLatin1String("://"))) {
-        url = QUrl(t);
+    if (MailLinkOnly) {
+        url = QUrl(mail, QUrl::StrictMode);
+    } else if (t.contains(QLatin1String("://"))) {
+        url = QUrl(t, QUrl::StrictMode);
         const QString scheme = url.scheme().toLower();
         if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
             return;
-    } else if (t.contains(QLatin1Char('@')))
-        url = QUrl(QStringLiteral("mailto:") + QString::fromLatin1(QUrl::toPercentEncoding(t, "@")));
-    else
+    } else if (t.contains(QLatin1Char('@'))) {
+        url = QUrl(mail, QUrl::StrictMode);
+    } else {
         url = QUrl(QStringLiteral("http://") + t);
-    if (URLOpenerQOZ::IsAllowedScheme(url))
+    }
+    if (url.isValid() && URLOpenerQOZ::IsAllowedScheme(url))
         URLOpenerQOZ::OpenURLQOZ(url);
 }
 

@@ -32,6 +32,8 @@ public:
     bool NumberFieldAllowFirstPlus = false;
     bool NumberFieldAllowNegative = false;
     bool URLField = false;
+    // In link mode, the text is always a mail address: an Alt-click writes a message to it.
+    bool MailLinkOnly = false;
 
     // The holder's answers to KeyDown(key) and MouseDown(x, y); true consumes the key or press.
     std::function<bool(const QString& key)> KeyDownHandler;

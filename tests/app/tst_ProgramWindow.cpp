@@ -39,6 +39,7 @@ private slots:
     void typingInTheSearchFieldFiltersTheList();
     void deleteBandAndBulkEditOpenTheirWindows();
     void galleryAndCoverFlowShowTheCovers();
+    void bookAndMusicEditorsShowTheirPanes();
 
 private:
     // xwininfo's tree of the display: (window id, title, width, height) of every named window.
@@ -753,6 +754,77 @@ void tst_ProgramWindow::galleryAndCoverFlowShowTheCovers()
     stopProgram();
 }
 
+void tst_ProgramWindow::bookAndMusicEditorsShowTheirPanes()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const QString path = dir.filePath(QStringLiteral("Panes.tk3"));
+    const QString book = QStringLiteral("Pane Book");
+    const QString music = QStringLiteral("Pane Album");
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        auto first = std::make_shared<TK3Record>(TK3Record::KindBook);
+        first->Title = book;
+        first->EditBook().z_BookAuthor = QStringLiteral("Ann Author");
+        first->EditBook().z_BookPages = 350;
+        first->UniqueID = document.GenerateNewUIDItem();
+        document.AddItem(first);
+        auto second = std::make_shared<TK3Record>(TK3Record::KindMusic);
+        second->Title = music;
+        second->EditMusic().z_MusicArtist = QStringLiteral("The Band");
+        second->UniqueID = document.GenerateNewUIDItem();
+        document.AddItem(second);
+        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+    }
+    startProgram({path});
+    const XWindow library = waitForWindow(
+        [](const XWindow& w) { return w.title.startsWith(QLatin1String("Panes")) && w.width > 200 && w.height > 150; },
+        30000);
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    QTest::qWait(1500); // the deferred set-up fills the list
+
+    // Double-click down the item list until an editor opens on each item. An editor that opened is
+    // checked and then taken off the screen, so it cannot catch the next clicks.
+    QStringList seen;
+    for (int y = 40; y < library.height - 20 && seen.size() < 2; y += 10) {
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id,
+                         QString::number(library.width * 2 / 3), QString::number(y), QStringLiteral("click"),
+                         QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("60"),
+                         QStringLiteral("1")}));
+        const XWindow editor = waitForWindow(
+            [&](const XWindow& w) {
+                return (w.title == book || w.title == music) && !seen.contains(w.title) && w.width >= 559;
+            },
+            seen.isEmpty() ? 1500 : 800);
+        if (editor.id.isEmpty())
+            continue;
+        QTest::qWait(500);
+        const QImage image = grab(editor.id);
+        QVERIFY(!image.isNull());
+        QCOMPARE(image.width(), 559);
+        if (const QString keep = qEnvironmentVariable("STACKHAVEN_SCREENSHOTS"); !keep.isEmpty())
+            image.save(keep + QStringLiteral("/editor-") + editor.title.section(QLatin1Char(' '), 1) + QStringLiteral(".png"));
+        // The Basics pane fills the page: the lower block of its fields (genre or artist, dates,
+        // pages or duration) draws many colours where an empty page would draw one.
+        const int top = image.height() - 508;
+        QSet<QRgb> colours;
+        for (int y2 = top + 280; y2 < top + 430; ++y2) {
+            for (int x = 20; x < 540; x += 2)
+                colours.insert(image.pixel(x, y2));
+        }
+        QVERIFY2(colours.size() > 12, qPrintable(QStringLiteral("%1: %2 colours").arg(editor.title).arg(colours.size())));
+        seen.append(editor.title);
+        QVERIFY(xdotool({QStringLiteral("windowunmap"), editor.id}));
+        QTest::qWait(300);
+    }
+    seen.sort();
+    QCOMPARE(seen, (QStringList{music, book}));
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
+
+
 
 
 int main(int argc, char* argv[])
@@ -773,3 +845,4 @@ int main(int argc, char* argv[])
 }
 
 #include "tst_ProgramWindow.moc"
+#include <QSet>

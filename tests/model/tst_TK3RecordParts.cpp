@@ -233,7 +233,9 @@ private slots:
         QTest::newRow("3:20") << 3 + 20.0 / 60 << "0hr 3min 20sec";
         QTest::newRow("3:20 in 15 digits") << 3.33333333333333 << "0hr 3min 20sec";
         QTest::newRow("negative") << -1.5 << "0hr";
-        QTest::newRow("huge") << 1e12 << "596523hr 14min 7sec";
+        // Counted in 64 bits, as the track editor splits a duration.
+        QTest::newRow("huge") << 1e12 << "16666666666hr 40min 0sec";
+        QTest::newRow("beyond 64 bits") << 1e18 << "2562047788015215hr 30min 7sec";
         QTest::newRow("nan") << std::nan("") << "0hr 0min 0sec";
     }
 

@@ -1,0 +1,178 @@
+#include "ProductImageCanvasQOZ.h"
+
+#include "ExtensionGraphics.h"
+#include "ExtensionGraphicsDraw.h"
+#include "FolderItemExtension.h"
+#include "ItemDetailsContainer.h"
+#include "TK3Record.h"
+#include "wndItemDetails.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QUrl>
+
+namespace {
+
+const QString kCopy = QStringLiteral("Copy Image");
+const QString kPaste = QStringLiteral("Paste Image");
+const QString kClear = QStringLiteral("Clear Image");
+const QString kChoose = QStringLiteral("Choose Image...");
+
+bool clipboardHasPicture()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasImage();
+}
+
+// A file read as a picture; null when it is none (no message: a well accepts any file and ignores
+// what it cannot read).
+QImage readPicture(const QString& path)
+{
+    if (path.isEmpty())
+        return QImage();
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    return reader.read();
+}
+
+} // namespace
+
+ProductImageCanvasQOZ::ProductImageCanvasQOZ(QWidget* parent) : CanvasQOZ(parent)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::NoFocus);
+    PopUpMenuQOZ = [](QMenu* menu, const QPoint& position) { return menu->exec(position); };
+    ChooseFileQOZ = [] {
+        const FolderItem file = FolderItemExtension::GetOpenFileQOZ(QStringLiteral("Choose an Image"), QString());
+        return file.isNull() ? QString() : file.path();
+    };
+}
+
+QImage ProductImageCanvasQOZ::CurrentRecordPictureQOZ() const
+{
+    const auto* editor = qobject_cast<const wndItemDetails*>(window());
+    if (!editor || !editor->item_copy || editor->item_copy->ProductImage.isNull())
+        return QImage();
+    return editor->item_copy->ProductImage.image();
+}
+
+QStringList ProductImageCanvasQOZ::MenuCaptionsQOZ() const
+{
+    const bool hasPicture = !CurrentRecordPictureQOZ().isNull();
+    QStringList captions;
+    if (hasPicture)
+        captions << kCopy;
+    if (clipboardHasPicture())
+        captions << kPaste;
+    if (hasPicture)
+        captions << kClear;
+    captions << kChoose;
+    return captions;
+}
+
+void ProductImageCanvasQOZ::place(const QImage& picture)
+{
+    ItemDetailsContainer::HandlePasteImage(picture, parentWidget());
+}
+
+void ProductImageCanvasQOZ::HandleMenuChoiceQOZ(const QString& caption)
+{
+    if (caption == kCopy) {
+        const QImage picture = CurrentRecordPictureQOZ();
+        if (!picture.isNull())
+            QGuiApplication::clipboard()->setImage(picture);
+    } else if (caption == kPaste) {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        if (data && data->hasImage()) {
+            const QImage picture = qvariant_cast<QImage>(data->imageData());
+            if (!picture.isNull())
+                place(picture.copy());
+        }
+    } else if (caption == kClear) {
+        place(QImage());
+    } else if (caption == kChoose) {
+        const QImage picture = readPicture(ChooseFileQOZ ? ChooseFileQOZ() : QString());
+        if (!picture.isNull())
+            place(ExtensionGraphics::CloneQOZ(picture));
+    }
+}
+
+bool ProductImageCanvasQOZ::MouseDown(qint64 x, qint64 y)
+{
+    Q_UNUSED(x);
+    Q_UNUSED(y);
+    const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
+    const bool contextual = (buttons & Qt::RightButton) ||
+                            ((buttons & Qt::LeftButton) && (QGuiApplication::keyboardModifiers() & Qt::MetaModifier));
+    if (!contextual)
+        return false;
+    QMenu menu(this);
+    for (const QString& caption : MenuCaptionsQOZ())
+        menu.addAction(caption);
+    QAction* chosen = PopUpMenuQOZ ? PopUpMenuQOZ(&menu, QCursor::pos()) : nullptr;
+    if (chosen)
+        HandleMenuChoiceQOZ(chosen->text());
+    return true;
+}
+
+void ProductImageCanvasQOZ::Paint(QPainter& g)
+{
+    if (!BackdropQOZ().isNull())
+        return;
+    const QRectF area(0, 0, width(), height());
+    g.fillRect(area, palette().color(QPalette::Window));
+    g.setPen(palette().color(QPalette::Mid));
+    g.drawRect(QRectF(0, 0, width() - 1, height() - 1));
+    const QFont font = ExtensionGraphics::FontQOZ(QStringLiteral("System"), 0, false);
+    g.setFont(font);
+    const QFontMetricsF metrics(font);
+    const QString caption = QStringLiteral("Drop Image Here");
+    const double W = width();
+    const double H = height();
+    const QString shown = metrics.elidedText(caption, Qt::ElideRight, W - 14);
+    const double tw = metrics.horizontalAdvance(shown);
+    const double th = metrics.boundingRect(QRectF(0, 0, W - 12, H), Qt::TextWordWrap, shown).height();
+    g.drawText(QPointF((W - 12 - tw) / 2 + 7, metrics.ascent() + (H - th) / 2), shown);
+}
+
+void ProductImageCanvasQOZ::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QMimeData* data = event->mimeData();
+    if (data && (data->hasImage() || data->hasUrls()))
+        event->acceptProposedAction();
+}
+
+void ProductImageCanvasQOZ::dropEvent(QDropEvent* event)
+{
+    if (DropMimeDataQOZ(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+bool ProductImageCanvasQOZ::DropMimeDataQOZ(const QMimeData* data)
+{
+    if (!data)
+        return false;
+    if (data->hasImage()) {
+        const QImage picture = qvariant_cast<QImage>(data->imageData());
+        if (!picture.isNull())
+            place(picture);
+        return true;
+    }
+    // Only the first of several files is read.
+    const QList<QUrl> urls = data->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return false;
+    const QImage picture = readPicture(urls.first().toLocalFile());
+    if (!picture.isNull())
+        place(ExtensionGraphics::CloneQOZ(picture));
+    return true;
+}
