@@ -1,7 +1,9 @@
 #include "AppWindowHooks.h"
 
+#include "wndHideCollection.h"
 #include "wndItemDetails.h"
 #include "wndLibrary.h"
+#include "wndSmartCollection.h"
 
 namespace AppWindowHooks {
 
@@ -25,6 +27,14 @@ void Install()
     wndLibrary::CommitItemEditorsHook = [](wndLibrary* library) {
         if (library)
             wndItemDetails::CommitChangedEditors(*library);
+    };
+
+    // The smart-collection editor (wndSmartCollection) and the hide prompt (wndHideCollection).
+    hooks.OpenSmartCollectionEditor = [](wndLibrary& library, const LibraryContents::CollectionPtr& collection) {
+        wndSmartCollection::Open(library, collection);
+    };
+    hooks.AskHideCollection = [](wndLibrary& library, const QString& headline) {
+        return wndHideCollection::Ask(library, headline);
     };
 }
 
