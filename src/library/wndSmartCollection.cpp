@@ -109,6 +109,8 @@ wndSmartCollection::wndSmartCollection(QWidget* parent) : WindowQOZ(parent, Fram
     mConditions->SearchOnKeydown = true;
     mConditions->DefaultSearchColumn = 0;
     mConditions->header()->setStretchLastSection(false);
+    // The shared columns follow the list's width.
+    mConditions->viewport()->installEventFilter(this);
     mConditions->events.HeaderPressed = [](qint64) { return true; };
     mConditions->events.Change = [this] { lstConditions_Change(); };
     mConditions->events.CellAction = [this](qint64 row, qint64 column) { lstConditions_CellAction(row, column); };
@@ -187,6 +189,13 @@ void wndSmartCollection::resizeEvent(QResizeEvent* event)
 {
     WindowQOZ::resizeEvent(event);
     placeControls();
+}
+
+bool wndSmartCollection::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == mConditions->viewport() && event->type() == QEvent::Resize)
+        mConditions->SetColumnWidths(QStringLiteral("*,140,*"));
+    return WindowQOZ::eventFilter(watched, event);
 }
 
 void wndSmartCollection::keyPressEvent(QKeyEvent* event)
