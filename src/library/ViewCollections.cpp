@@ -54,6 +54,37 @@ bool countedByTheItemPass(const QString& uid)
                          "MUSIC", "SOFTWARE", "RECENTLYADDED", "VIDEOGAMES", "BORROWERS", "BORROWED", "OVERDUE"});
 }
 
+// TK3RecordNaming::WasRecentlyAdded against one cutoff, for many items: an item's date in local
+// time is placed in time by a zone lookup for each item, costly over a whole library, so a date
+// whose calendar day lies clearly before or after the cutoff's is decided by its day alone; only
+// days near the cutoff, where a change of the clocks could matter, take the exact reading.
+class RecentTest
+{
+public:
+    explicit RecentTest(qint64 cutoff)
+        : mCutoff(cutoff), mCutoffDay(QDateTime::fromSecsSinceEpoch(cutoff).date().toJulianDay())
+    {
+    }
+    bool Test(const TK3Record& item) const
+    {
+        const QDateTime& added = item.DateAdded;
+        if (!added.isValid())
+            return false;
+        if (added.timeSpec() == Qt::LocalTime) {
+            const qint64 day = added.date().toJulianDay();
+            if (day > mCutoffDay + 2)
+                return true;
+            if (day < mCutoffDay - 2)
+                return false;
+        }
+        return TK3RecordNaming::WasRecentlyAdded(item, mCutoff);
+    }
+
+private:
+    qint64 mCutoff;
+    qint64 mCutoffDay;
+};
+
 } // namespace
 
 ViewCollections::ViewCollections(wndLibrary* owner, QWidget* parent) : QWidget(parent), mOwner(owner)
@@ -355,7 +386,7 @@ QList<qint64> ViewCollections::setBuiltInCounts()
     QHash<qint64, qint64> kindCounts;
     qint64 inLibrary = 0, inTrash = 0, recentlyAdded = 0, lastImport = 0;
     // One moment for every item: the local-time arithmetic behind "recent" is costly per call.
-    const qint64 recentCutoff = TK3RecordNaming::RecentlyAddedCutoff(QDateTime::currentDateTime());
+    const RecentTest recent(TK3RecordNaming::RecentlyAddedCutoff(QDateTime::currentDateTime()));
     for (const LibraryContents::ItemPtr& item : document.xInventoryItems()) {
         if (!item)
             continue;
@@ -363,7 +394,7 @@ QList<qint64> ViewCollections::setBuiltInCounts()
             ++inTrash;
             continue;
         }
-        if (TK3RecordNaming::WasRecentlyAdded(*item, recentCutoff))
+        if (recent.Test(*item))
             ++recentlyAdded;
         ++inLibrary;
         ++kindCounts[item->RecordType];

@@ -10,6 +10,7 @@
 #include "TK3Collection.h"
 #include "TK3DragItemData.h"
 #include "TK3Record.h"
+#include "TK3RecordNaming.h"
 #include "ViewCollections.h"
 #include "ViewLibrary.h"
 #include "wndLibrary.h"
@@ -250,6 +251,32 @@ private slots:
         QVERIFY(lib.pane()->lstCollections_KeyDown(QString(QChar(8))));
         QCOMPARE(asked, QStringLiteral("The collection %1 cannot be deleted. Would you like to hide it instead?").arg(name));
         QCOMPARE(lib.rowOf(QStringLiteral("BOOKS")), -1);
+    }
+
+    // The recent-items badge decides most dates by their day; it must agree with the exact rule
+    // on every side of the 30-day boundary, in local time and in UTC.
+    void recentlyAddedAgreesWithTheExactRule()
+    {
+        Library lib = makeLibrary();
+        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime cutoff = QDateTime::fromSecsSinceEpoch(TK3RecordNaming::RecentlyAddedCutoff(now));
+        QList<QDateTime> dates;
+        for (const qint64 minutes : {-5 * 1440, -2 * 1440 - 1, -1440, -61, -1, 1, 59, 1441, 2 * 1440 + 1, 5 * 1440})
+            dates << cutoff.addSecs(minutes * 60) << cutoff.addSecs(minutes * 60).toUTC();
+        dates << now << now.addDays(-400) << QDateTime();
+        for (const QDateTime& when : dates) {
+            auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
+            item->UniqueID = lib.doc().GenerateNewUIDItem();
+            item->DateAdded = when;
+            lib.doc().AddItem(item);
+        }
+        qint64 expected = 0;
+        for (const ItemPtr& item : lib.doc().xInventoryItems())
+            if (!item->WasInTrash && TK3RecordNaming::WasRecentlyAdded(*item, now))
+                ++expected;
+        QVERIFY(expected > 2);
+        lib.pane()->UpdateCounts();
+        QCOMPARE(lib.list()->RowCountBoxValue(lib.rowOf(QStringLiteral("RECENTLYADDED"))).toLongLong(), expected);
     }
 
     // ---- the actions menu ------------------------------------------------------------------
