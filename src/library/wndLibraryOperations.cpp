@@ -206,7 +206,12 @@ private:
                 return false; // a move of the list's own rows, say
             const QPoint at = drag->position().toPoint();
             if (pane->lstCollections_DragOver(at.x(), at.y(), drag->mimeData())) {
-                drag->ignore();
+                // The entry is taken all the same: a list that refuses it hears no later moves,
+                // and the drop only ever goes to a highlighted row.
+                if (event->type() == QEvent::DragEnter)
+                    drag->accept();
+                else
+                    drag->ignore();
                 return true;
             }
             // The closed hand of a move within the document, or the copy cursor.

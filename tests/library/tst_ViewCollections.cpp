@@ -16,6 +16,8 @@
 #include "wndLibrary.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDragMoveEvent>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
@@ -491,6 +493,42 @@ private slots:
         QCOMPARE(lib.list()->GetHighlightRow(), -1);
         QCOMPARE(int(lib.pane()->DragCursorQOZ()), int(ViewCollections::DragCursor::Pointer));
         QCOMPARE(lib.list()->SelectedRowIndex(), trash);
+    }
+
+    // Through the list's own drag events: entering over a header is taken so that later moves
+    // arrive; a move over a refusing row is refused, over a plain collection taken.
+    void dragEventsReachThePane()
+    {
+        CorePreferences::SetPrefsValue(QStringLiteral("DragChangeCollection"), false);
+        Library lib = makeLibrary();
+        lib.window->resize(900, 1400);
+        lib.pane()->resize(200, 1300);
+        lib.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(lib.window.get()));
+        const auto data = dragOf(lib.window->ThisDocumentCreationCountNumber, {lib.movie->UniqueID}, QStringLiteral("MOVIES"));
+        QWidget* viewport = lib.list()->viewport();
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(lib.middleOf(lib.headerRow(QStringLiteral("COLLECTIONS"))), actions, data.get(),
+                              Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        QVERIFY(enter.isAccepted());
+        QDragMoveEvent refused(lib.middleOf(lib.rowOf(lib.smart->UniqueID)), actions, data.get(), Qt::LeftButton,
+                               Qt::NoModifier);
+        QApplication::sendEvent(viewport, &refused);
+        QVERIFY(!refused.isAccepted());
+        QDragMoveEvent taken(lib.middleOf(lib.rowOf(lib.shelf->UniqueID)), actions, data.get(), Qt::LeftButton,
+                             Qt::NoModifier);
+        QApplication::sendEvent(viewport, &taken);
+        QVERIFY(taken.isAccepted());
+        QCOMPARE(taken.dropAction(), Qt::CopyAction);
+        QCOMPARE(lib.list()->GetHighlightRow(), lib.rowOf(lib.shelf->UniqueID));
+        lib.list()->SetSelectedRowIndex(lib.rowOf(lib.shelf->UniqueID));
+        QDropEvent drop(QPointF(lib.middleOf(lib.rowOf(lib.attic->UniqueID))), actions, data.get(), Qt::LeftButton,
+                        Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drop);
+        // The row highlighted last takes it, not the row under the pointer.
+        QCOMPARE(lib.shelf->MemberUIDs, QStringList{lib.movie->UniqueID});
+        QVERIFY(lib.attic->MemberUIDs.isEmpty());
     }
 
     // A drag that is not the program's is never taken, and leaves the list alone.
