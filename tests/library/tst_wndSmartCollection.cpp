@@ -165,6 +165,16 @@ private slots:
         QVERIFY(!f.window->ContentsChanged());
     }
 
+    void closingTheLibraryWindowClosesTheEditorWritingNothing()
+    {
+        Fixture f = openEditor();
+        f.window->show();
+        f.editor->txtName()->setText(QStringLiteral("Unsaved"));
+        QVERIFY(f.window->close());
+        QTRY_VERIFY(!f.editor);
+        QCOMPARE(f.smart->Name, QStringLiteral("Old"));
+    }
+
     void okWithEveryRowRemovedLeavesNoConditions()
     {
         Fixture f = openEditor();
