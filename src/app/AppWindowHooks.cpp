@@ -2,13 +2,18 @@
 
 #include "App.h"
 #include "CoreWhiteLabel.h"
+#include "LibraryDocument.h"
 #include "PreferencesHost.h"
+#include "SummaryLibraryHost.h"
+#include "ViewSummary.h"
 #include "wndPreferences.h"
 
 #include "wndHideCollection.h"
 #include "wndItemDetails.h"
 #include "wndLibrary.h"
 #include "wndSmartCollection.h"
+
+#include <QVBoxLayout>
 
 namespace AppWindowHooks {
 
@@ -40,6 +45,37 @@ public:
     }
 };
 
+// The summary page reads the library window's document; it lives as long as the view it serves.
+class LibrarySummaryHost : public QObject, public SummaryLibraryHost
+{
+public:
+    LibrarySummaryHost(wndLibrary& library, QObject* parent)
+        : QObject(parent),
+          mLibrary(&library)
+    {
+    }
+    const LibraryContents* SummaryContents() const override { return mLibrary ? &mLibrary->Document() : nullptr; }
+
+private:
+    QPointer<wndLibrary> mLibrary;
+};
+
+// The library window's summary view, made on its summary page the first time it is asked for.
+ViewSummary* summaryViewOf(wndLibrary& library)
+{
+    if (!library.wSummary)
+        return nullptr;
+    if (auto* view = library.wSummary->findChild<ViewSummary*>(QString(), Qt::FindDirectChildrenOnly))
+        return view;
+    auto* view = new ViewSummary(nullptr, library.wSummary);
+    auto* host = new LibrarySummaryHost(library, view);
+    view->setHost(host);
+    auto* layout = new QVBoxLayout(library.wSummary);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    return view;
+}
+
 } // namespace
 
 void Install()
@@ -59,6 +95,12 @@ void Install()
     };
     // Before the library saves its document, its changed editors save into it, without starting
     // a document save of their own.
+    // The summary page: rebuilt once however many refreshes ask for it meanwhile.
+    hooks.RecreateSummary = [](wndLibrary& library) {
+        if (ViewSummary* view = summaryViewOf(library))
+            view->RecreateSummarySoon();
+    };
+
     // The preferences window: Edit > Preferences.
     CoreWhiteLabel::SetPreferencesWindowHook([] {
         static AppPreferencesHost host;
