@@ -1,17 +1,21 @@
 #include "AppWindowHooks.h"
 
 #include "App.h"
+#include "ccBorrowRecordList.h"
 #include "CoreWhiteLabel.h"
 #include "LibraryDocument.h"
 #include "PreferencesHost.h"
 #include "SummaryLibraryHost.h"
 #include "ViewSummary.h"
-#include "wndPreferences.h"
-
+#include "wndBorrowerDetails.h"
+#include "wndBorrowRecord.h"
+#include "wndConfirmBorrow.h"
+#include "wndConfirmReturnMultipleItems.h"
 #include "wndHideCollection.h"
 #include "wndItemDetails.h"
 #include "wndLibrary.h"
 #include "wndSmartCollection.h"
+#include "wndPreferences.h"
 
 #include <QVBoxLayout>
 
@@ -93,8 +97,6 @@ void Install()
     hooks.CloseItemEditors = [](wndLibrary& library, const QSet<QString>& itemKeys) {
         wndItemDetails::CloseItemEditors(library, itemKeys);
     };
-    // Before the library saves its document, its changed editors save into it, without starting
-    // a document save of their own.
     // The summary page: rebuilt once however many refreshes ask for it meanwhile.
     hooks.RecreateSummary = [](wndLibrary& library) {
         if (ViewSummary* view = summaryViewOf(library))
@@ -107,6 +109,8 @@ void Install()
         wndPreferences::ShowPreferencesWindow(&host);
     });
 
+    // Before the library saves its document, its changed editors save into it, without starting
+    // a document save of their own.
     wndLibrary::CommitItemEditorsHook = [](wndLibrary* library) {
         if (library)
             wndItemDetails::CommitChangedEditors(*library);
@@ -119,6 +123,50 @@ void Install()
     hooks.AskHideCollection = [](wndLibrary& library, const QString& headline) {
         return wndHideCollection::Ask(library, headline);
     };
+    // The check-out window wndConfirmBorrow and the return window wndConfirmReturnMultipleItems.
+    hooks.OpenCheckOutWindow = [](wndLibrary& library, const QStringList& itemUIDs, const QString& borrowerUID) {
+        wndConfirmBorrow::OpenCheckOutWindow(library, itemUIDs, borrowerUID);
+    };
+    hooks.OpenReturnWindow = [](wndLibrary& library, const QStringList& itemUIDs, const QStringList& loanUIDs,
+                                const QString& notes) {
+        wndConfirmReturnMultipleItems::OpenReturnWindow(library, itemUIDs, loanUIDs, notes);
+    };
+    hooks.ReloadChildWindows.append([] { wndConfirmBorrow::ReloadAll(); });
+    hooks.ReloadChildWindows.append([] { wndConfirmReturnMultipleItems::ReloadAll(); });
+
+    // The borrower editor wndBorrowerDetails.
+    hooks.OpenBorrowerEditor = [](wndLibrary& library, const LibraryContents::BorrowerPtr& workingCopy, bool isNew) {
+        wndBorrowerDetails::OpenBorrowerEditor(library, workingCopy, isNew);
+    };
+    hooks.BringBorrowerEditorForward = [](wndLibrary& library, const QString& borrowerUID) {
+        return wndBorrowerDetails::BringBorrowerEditorForward(library, borrowerUID);
+    };
+    hooks.CloseBorrowerEditors = [](wndLibrary& library, const QSet<QString>& borrowerKeys) {
+        wndBorrowerDetails::CloseBorrowerEditors(library, borrowerKeys);
+    };
+    hooks.ReloadChildWindows.append([] { wndBorrowerDetails::ReloadAll(); });
+
+    // The loan viewer wndBorrowRecord.
+    hooks.LoanViewersOnView = [](wndLibrary& library) { return wndBorrowRecord::LoansOnView(library); };
+    hooks.OpenLoanViewer = [](wndLibrary& library, const QString& loanUID) {
+        wndBorrowRecord::OpenLoanViewer(library, loanUID);
+    };
+    hooks.ReloadChildWindows.append([] { wndBorrowRecord::ReloadAll(); });
+
+    // The loans list ccBorrowRecordList on the item editor's Borrowing page.
+    wndItemDetails::BorrowRecordListHooksQOZ().Create = [](QWidget* parent) { return new ccBorrowRecordList(parent); };
+    wndItemDetails::BorrowRecordListHooksQOZ().Reload = [](QWidget* list, ItemEditorHost& host, const QString& itemUID) {
+        auto* loans = qobject_cast<ccBorrowRecordList*>(list);
+        auto* lending = dynamic_cast<LendingHost*>(&host);
+        if (!loans || !lending)
+            return;
+        loans->SetParentLibrary(lending);
+        loans->ReloadBorrowRecordList(false, true, QString(), itemUID);
+    };
+    hooks.ReloadChildWindows.append([] {
+        for (wndItemDetails* editor : wndItemDetails::OpenItemEditors())
+            editor->ReloadBorrowRecordList();
+    });
 }
 
 } // namespace AppWindowHooks

@@ -1164,8 +1164,10 @@ void wndLibrary::MassiveUpdate(bool borrowersChanged, bool itemsChanged, bool bo
     }
     FreshenCalendar(false);
     const auto& hooks = ChildWindowHooks();
-    if (hooks.ReloadChildWindows)
-        hooks.ReloadChildWindows();
+    for (const auto& reload : hooks.ReloadChildWindows) {
+        if (reload)
+            reload();
+    }
     if (panMain && panMain->currentIndex() == 1 && hooks.RecreateSummary)
         hooks.RecreateSummary(*this);
 }
@@ -1185,8 +1187,10 @@ void wndLibrary::RefreshChangedItems(const QList<LibraryContents::ItemPtr>& item
     if (wLibrary && wLibrary->lstRecords())
         wLibrary->lstRecords()->viewport()->update();
     const auto& hooks = ChildWindowHooks();
-    if (hooks.ReloadChildWindows)
-        hooks.ReloadChildWindows();
+    for (const auto& reload : hooks.ReloadChildWindows) {
+        if (reload)
+            reload();
+    }
     if (panMain && panMain->currentIndex() == 1 && hooks.RecreateSummary)
         hooks.RecreateSummary(*this);
 }

@@ -1,5 +1,7 @@
 #include "FolderItem.h"
 #include "LibraryDocument.h"
+#include "TK3BorrowRecord.h"
+#include "TK3BorrowerAccount.h"
 #include "TK3Collection.h"
 #include "TK3Record.h"
 
@@ -30,9 +32,12 @@ private slots:
     void withoutArgumentsAWindowIsShown();
     void unknownURLCommandStillShowsAWindow();
     void doubleClickOnAnItemOpensItsEditor();
+    void markAsBorrowedLendsTheSelectedItem();
+    void newBorrowerOpensTheBorrowerEditor();
     void preferencesShortcutOpensThePreferencesWindow();
-    void sidebarMenuOpensTheSmartCollectionEditor();
     void summaryInTheSidebarShowsTheSummary();
+    void ctrlSSavesANewItemInItsEditor();
+    void sidebarMenuOpensTheSmartCollectionEditor();
 
 private:
     // xwininfo's tree of the display: (window id, title, width, height) of every named window.
@@ -298,6 +303,127 @@ void tst_ProgramWindow::doubleClickOnAnItemOpensItsEditor()
     stopProgram();
 }
 
+void tst_ProgramWindow::markAsBorrowedLendsTheSelectedItem()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const QString path = dir.filePath(QStringLiteral("Lending.tk3"));
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
+        item->Title = QStringLiteral("Dune");
+        item->UniqueID = document.GenerateNewUIDItem();
+        document.AddItem(item);
+        auto borrower = std::make_shared<TK3BorrowerAccount>();
+        borrower->FirstName = QStringLiteral("Ann");
+        borrower->LastName = QStringLiteral("Lee");
+        borrower->UniqueID = document.GenerateNewUIDBorrowerAccount();
+        document.AddBorrower(borrower);
+        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+    }
+    startProgram({path});
+    const XWindow library = waitForWindow(
+        [](const XWindow& w) { return w.title.startsWith(QLatin1String("Lending")) && w.width > 200 && w.height > 150; },
+        30000);
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    QTest::qWait(1500); // the deferred set-up fills the list
+
+    // Click down the item list until a row is selected: Borrow > Mark as Borrowed... (Ctrl+B)
+    // then opens the check-out window for it.
+    const auto isCheckOut = [](const XWindow& w) { return w.title == QLatin1String("Confirm Borrow") && w.width >= 600; };
+    XWindow checkOut;
+    for (int y = 40; y < library.height - 20 && checkOut.id.isEmpty(); y += 12) {
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id,
+                         QString::number(library.width * 2 / 3), QString::number(y), QStringLiteral("click"),
+                         QStringLiteral("1")}));
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("--window"), library.id, QStringLiteral("ctrl+b")}));
+        checkOut = waitForWindow(isCheckOut, 600);
+    }
+    if (checkOut.id.isEmpty())
+        checkOut = waitForWindow(isCheckOut, 15000);
+    QVERIFY2(!checkOut.id.isEmpty(), "Mark as Borrowed... opened no check-out window");
+    QTest::qWait(500);
+    const QImage shot = grab(checkOut.id);
+    QVERIFY(!shot.isNull());
+
+    // Pick the borrower: the first row of the borrower list, under the menu bar, the search band
+    // and the "Select a Borrower" label; then Borrow.
+    const auto stillOpen = [&] {
+        for (const XWindow& w : windows())
+            if (w.id == checkOut.id)
+                return true;
+        return false;
+    };
+    for (int y = 65 + 18; y <= 65 + 40 && stillOpen(); y += 6) {
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), checkOut.id, QStringLiteral("100"),
+                         QString::number(y), QStringLiteral("click"), QStringLiteral("1")}));
+        QTest::qWait(200);
+        // The Borrow button, at the lower right corner.
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), checkOut.id,
+                         QString::number(checkOut.width - 60), QString::number(checkOut.height - 30),
+                         QStringLiteral("click"), QStringLiteral("1")}));
+        QTest::qWait(400);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!stillOpen(), 10000);
+
+    // The loan is in the document once the library saves it (File > Save). Without a window
+    // manager the focus does not go back to the library window by itself.
+    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id}));
+    QTest::qWait(300);
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
+    const auto lentInFile = [&] {
+        LibraryDocument saved;
+        if (!saved.LoadFile(FolderItem(path)) || saved.xBorrowRecords().size() != 1)
+            return false;
+        const auto& loan = saved.xBorrowRecords().first();
+        return !loan->DateReturned.isValid() && loan->ParentItemUID == saved.xInventoryItems().first()->UniqueID
+               && loan->ParentBorrowerUID == saved.xBorrowers().first()->UniqueID;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(lentInFile(), 15000);
+    stopProgram();
+}
+
+void tst_ProgramWindow::newBorrowerOpensTheBorrowerEditor()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const QString path = dir.filePath(QStringLiteral("Borrowers.tk3"));
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+    }
+    startProgram({path});
+    const XWindow library = waitForWindow(
+        [](const XWindow& w) { return w.title.startsWith(QLatin1String("Borrowers")) && w.width > 200 && w.height > 150; },
+        30000);
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    QTest::qWait(1500);
+    // Borrow > New Borrower... (Ctrl+Shift+N).
+    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id}));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+n")}));
+    const XWindow editor = waitForWindow(
+        [](const XWindow& w) { return w.title == QLatin1String("unnamed borrower's Info") && w.width >= 608; }, 15000);
+    QVERIFY2(!editor.id.isEmpty(), "New Borrower... opened no borrower editor");
+    QTest::qWait(300);
+    QVERIFY(!grab(editor.id).isNull());
+    // The History button of the toolbar, right of the Details button.
+    const auto onHistory = [](const XWindow& w) { return w.title == QLatin1String("unnamed borrower's History"); };
+    XWindow history;
+    for (int x = 50; x < 160 && history.id.isEmpty(); x += 10) {
+        for (int y = 25; y <= 45 && history.id.isEmpty(); y += 10) {
+            QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), editor.id, QString::number(x),
+                             QString::number(y), QStringLiteral("click"), QStringLiteral("1")}));
+            history = waitForWindow(onHistory, 300);
+        }
+    }
+    QVERIFY2(!history.id.isEmpty(), "the History page did not show");
+    QTest::qWait(300);
+    QVERIFY(!grab(history.id).isNull());
+    stopProgram();
+}
+
 void tst_ProgramWindow::preferencesShortcutOpensThePreferencesWindow()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
@@ -385,6 +511,40 @@ void tst_ProgramWindow::summaryInTheSidebarShowsTheSummary()
     QVERIFY(!before.isNull() && !after.isNull());
     QVERIFY2(qGray(after.pixel(after.width() / 2, 40)) < 90, "no summary header after clicking Summary");
     QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
+
+void tst_ProgramWindow::ctrlSSavesANewItemInItsEditor()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const QString path = dir.filePath(QStringLiteral("Empty.tk3"));
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+    }
+    startProgram({path});
+    const XWindow library = waitForWindow(
+        [](const XWindow& w) { return w.title.startsWith(QLatin1String("Empty")) && w.width > 200 && w.height > 150; },
+        30000);
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    QTest::qWait(1000);
+    // Item > New Item > Book: an editor for a new item, which counts as changed ("*" in its title).
+    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id}));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+1")}));
+    const XWindow editor = waitForWindow(
+        [&library](const XWindow& w) { return w.id != library.id && w.width == 559 && w.title.endsWith(QLatin1Char('*')); },
+        15000);
+    QVERIFY2(!editor.id.isEmpty(), "no changed item editor opened for a new book");
+    // Ctrl+S in the editor saves: the change mark goes, the editor stays open.
+    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), editor.id}));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
+    const XWindow saved = waitForWindow(
+        [&editor](const XWindow& w) { return w.id == editor.id && !w.title.endsWith(QLatin1Char('*')); }, 15000);
+    QVERIFY2(!saved.id.isEmpty(), "Ctrl+S left the editor marked changed");
+    QVERIFY(program->state() == QProcess::Running);
+    QVERIFY(!grab(editor.id).isNull());
     stopProgram();
 }
 
