@@ -13,9 +13,11 @@
 #include "wndConfirmBorrow.h"
 #include "wndConfirmReturnMultipleItems.h"
 #include "wndDeleteItem.h"
+#include "wndHideCollection.h"
 #include "wndItemDetails.h"
 #include "wndLibrary.h"
 #include "wndPreferences.h"
+#include "wndSmartCollection.h"
 
 #include <QVBoxLayout>
 
@@ -126,6 +128,13 @@ void Install()
             wndItemDetails::CommitChangedEditors(*library);
     };
 
+    // The smart-collection editor (wndSmartCollection) and the hide prompt (wndHideCollection).
+    hooks.OpenSmartCollectionEditor = [](wndLibrary& library, const LibraryContents::CollectionPtr& collection) {
+        wndSmartCollection::Open(library, collection);
+    };
+    hooks.AskHideCollection = [](wndLibrary& library, const QString& headline) {
+        return wndHideCollection::Ask(library, headline);
+    };
     // The check-out window wndConfirmBorrow and the return window wndConfirmReturnMultipleItems.
     hooks.OpenCheckOutWindow = [](wndLibrary& library, const QStringList& itemUIDs, const QString& borrowerUID) {
         wndConfirmBorrow::OpenCheckOutWindow(library, itemUIDs, borrowerUID);

@@ -1,6 +1,8 @@
 #include "ViewCollections.h"
 
 #include "AlternateSignalStack.h"
+#include "CorePreferences.h"
+#include "TK3DragItemData.h"
 #include "ItemFieldArms.h"
 #include "ItemSmartMatch.h"
 #include "LibraryDocument.h"
@@ -15,7 +17,11 @@
 #include "ViewLibrary.h"
 #include "wndLibrary.h"
 
+#include <QAction>
+#include <QCursor>
 #include <QEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QHash>
 #include <QHeaderView>
 #include <QSet>
@@ -24,6 +30,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -46,6 +53,37 @@ bool countedByTheItemPass(const QString& uid)
     return isOneOf(uid, {"SUMMARY", "MASTERLIBRARY", "BOOKS", "ELECTRONICS", "GENERAL", "LASTIMPORT", "TRASH", "MOVIES",
                          "MUSIC", "SOFTWARE", "RECENTLYADDED", "VIDEOGAMES", "BORROWERS", "BORROWED", "OVERDUE"});
 }
+
+// TK3RecordNaming::WasRecentlyAdded against one cutoff, for many items: an item's date in local
+// time is placed in time by a zone lookup for each item, costly over a whole library, so a date
+// whose calendar day lies clearly before or after the cutoff's is decided by its day alone; only
+// days near the cutoff, where a change of the clocks could matter, take the exact reading.
+class RecentTest
+{
+public:
+    explicit RecentTest(qint64 cutoff)
+        : mCutoff(cutoff), mCutoffDay(QDateTime::fromSecsSinceEpoch(cutoff).date().toJulianDay())
+    {
+    }
+    bool Test(const TK3Record& item) const
+    {
+        const QDateTime& added = item.DateAdded;
+        if (!added.isValid())
+            return false;
+        if (added.timeSpec() == Qt::LocalTime) {
+            const qint64 day = added.date().toJulianDay();
+            if (day > mCutoffDay + 2)
+                return true;
+            if (day < mCutoffDay - 2)
+                return false;
+        }
+        return TK3RecordNaming::WasRecentlyAdded(item, mCutoff);
+    }
+
+private:
+    qint64 mCutoff;
+    qint64 mCutoffDay;
+};
 
 } // namespace
 
@@ -70,7 +108,21 @@ ViewCollections::ViewCollections(wndLibrary* owner, QWidget* parent) : QWidget(p
     mList->DefaultSearchColumn = 0;
     // The one column always fills the sidebar, however wide the divider makes it.
     mList->header()->setStretchLastSection(true);
+    // Rows move only within their section: the list refuses a move across a header.
+    mList->AllowRowReorder = true;
+    mList->AllowRowDragging = false;
     mList->events.Change = [this] { lstCollections_Change(); };
+    mList->events.CellAction = [this](qint64 row, qint64 column) { lstCollections_CellAction(row, column); };
+    mList->events.DragReorderRows = [this](qint64 position, qint64 parent) {
+        return lstCollections_DragReorderRows(position, parent);
+    };
+    mList->events.KeyDown = [this](const QString& key) { return lstCollections_KeyDown(key); };
+    mList->events.DoubleClick = [this] { lstCollections_DoubleClick(); };
+    mList->events.ConstructContextualMenu = [this](QMenu*, qint64, qint64) {
+        const QPoint at = QCursor::pos();
+        ShowCollectionsActions(at.x(), at.y(), true);
+        return false;
+    };
     mList->events.GetCustomRowIcon = [this](qint64 row) -> PictureQOZ {
         const LibraryContents::CollectionPtr collection = RowCollection(row);
         if (!collection)
@@ -334,7 +386,7 @@ QList<qint64> ViewCollections::setBuiltInCounts()
     QHash<qint64, qint64> kindCounts;
     qint64 inLibrary = 0, inTrash = 0, recentlyAdded = 0, lastImport = 0;
     // One moment for every item: the local-time arithmetic behind "recent" is costly per call.
-    const qint64 recentCutoff = TK3RecordNaming::RecentlyAddedCutoff(QDateTime::currentDateTime());
+    const RecentTest recent(TK3RecordNaming::RecentlyAddedCutoff(QDateTime::currentDateTime()));
     for (const LibraryContents::ItemPtr& item : document.xInventoryItems()) {
         if (!item)
             continue;
@@ -342,7 +394,7 @@ QList<qint64> ViewCollections::setBuiltInCounts()
             ++inTrash;
             continue;
         }
-        if (TK3RecordNaming::WasRecentlyAdded(*item, recentCutoff))
+        if (recent.Test(*item))
             ++recentlyAdded;
         ++inLibrary;
         ++kindCounts[item->RecordType];
@@ -481,8 +533,207 @@ void ViewCollections::UpdateIcons()
         mList->SetRowPictureRetina(row, PictureQOZ());
 }
 
+void ViewCollections::lstCollections_CellAction(qint64 row, qint64 column)
+{
+    Q_UNUSED(column)
+    const LibraryContents::CollectionPtr collection = RowCollection(row);
+    if (!collection)
+        return;
+    // As typed: an empty or repeated name is the user's choice.
+    collection->Name = mList->Cell(row, 0);
+    mOwner->SetContentsChanged(true);
+}
+
+bool ViewCollections::lstCollections_DragReorderRows(qint64 newPosition, qint64 parentRow)
+{
+    Q_UNUSED(newPosition)
+    Q_UNUSED(parentRow)
+    // The order is kept by the save, which writes the collections in the sidebar's order.
+    mOwner->SetContentsChanged(true);
+    return false;
+}
+
+bool ViewCollections::lstCollections_KeyDown(const QString& key)
+{
+    const ushort code = key.isEmpty() ? 0 : key.at(0).unicode();
+    const bool rename = code == 3 || code == 13 || code == 10;
+    const bool remove = code == 8 || code == 127;
+    if (!rename && !remove)
+        return false;
+    const qint64 row = mList->SelectedRowIndex();
+    if (!RowCollection(row))
+        return true;
+    if (rename)
+        mList->EditCell(row, 0);
+    else
+        mOwner->CollectionRemove();
+    return true;
+}
+
+void ViewCollections::lstCollections_DoubleClick()
+{
+    const qint64 row = mList->LastClickedRow;
+    if (RowCollection(row))
+        mList->EditCell(row, 0);
+}
+
+bool ViewCollections::lstCollections_DragOver(qint64 x, qint64 y, const QMimeData* data)
+{
+    if (!TK3DragItemData::CarriesPayload(data)) {
+        mDragCursor = DragCursor::Pointer;
+        return false;
+    }
+    if (!mList->HasFocus) {
+        mList->setFocus(Qt::OtherFocusReason);
+        mList->HasFocus = true;
+    }
+    const qint64 row = mList->RowFromXY(x, y);
+    // Still over the row of the last answer: nothing changes, so the library view is not switched
+    // again while the pointer stays on one row.
+    if (row == mList->GetHighlightRow())
+        return mLastDragRefused;
+    mList->SetHighlightRow(-1);
+    const TK3DragItemData payload(data);
+    const bool fromThisWindow = payload.ParentWindowUID == mOwner->ThisDocumentCreationCountNumber;
+    bool takes = false;
+    mDragCursor = DragCursor::Pointer;
+    if (row >= 0 && mList->RowIsHeader(row)) {
+        mLastDragRefused = true;
+        return true;
+    }
+    if (const LibraryContents::CollectionPtr collection = RowCollection(row)) {
+        if (isOneOf(collection->UniqueID, {"TRASH", "MASTERLIBRARY"})) {
+            takes = true;
+            mDragCursor = fromThisWindow ? DragCursor::ClosedHand : DragCursor::Copy;
+        } else if (!collection->IsStatic() && !collection->SmartCollection) {
+            takes = true;
+            mDragCursor = DragCursor::Copy;
+        }
+    }
+    if (takes) {
+        mList->SetHighlightRow(row);
+        if (CorePreferences::GetPrefsBoolValue(QStringLiteral("DragChangeCollection")))
+            mList->SetSelectedRowIndex(row);
+    }
+    mList->InvalidateCell(-1, -1);
+    mLastDragRefused = !takes;
+    return !takes;
+}
+
+void ViewCollections::lstCollections_DragExit()
+{
+    mDragCursor = DragCursor::Pointer;
+    mLastDragRefused = true;
+    mList->SetHighlightRow(-1);
+    mList->InvalidateCell(-1, -1);
+}
+
+void ViewCollections::lstCollections_DropObject(const QMimeData* data)
+{
+    const qint64 row = mList->GetHighlightRow();
+    lstCollections_DragExit();
+    // The row highlighted last takes the drop, never merely the row under the pointer: a row
+    // that refused the drag cannot receive it.
+    if (mList->SelectedRowIndex() < 0 || row < 0)
+        return;
+    if (const LibraryContents::CollectionPtr collection = RowCollection(row))
+        mOwner->Handle_LibraryDrop(data, collection);
+}
+
 void ViewCollections::ShowCollectionsActions(qint64 x, qint64 y, bool withNewEntries)
 {
-    if (const auto& hook = wndLibrary::HooksQOZ().ShowCollectionsActions)
-        hook(mOwner, x, y, withNewEntries);
+    QMenu menu(this);
+    const auto lastIsSeparator = [&menu] {
+        const QList<QAction*> actions = menu.actions();
+        return actions.isEmpty() || actions.last()->isSeparator();
+    };
+    const auto separate = [&] {
+        if (!lastIsSeparator())
+            menu.addSeparator();
+    };
+    if (withNewEntries) {
+        menu.addAction(QStringLiteral("New Collection"));
+        menu.addAction(QStringLiteral("New Smart Collection"));
+        menu.addSeparator();
+        menu.addAction(QStringLiteral("New Borrower"));
+        menu.addAction(QStringLiteral("Import Borrowers..."));
+    }
+    const qint64 selectedRow = mList->SelectedRowIndex();
+    if (const LibraryContents::CollectionPtr collection = RowCollection(selectedRow)) {
+        separate();
+        const bool builtIn = collection->IsStatic();
+        if (!builtIn && collection->SmartCollection)
+            menu.addAction(QStringLiteral("Edit Collection Rules..."));
+        menu.addAction(QStringLiteral("Rename Collection"));
+        if (!builtIn)
+            menu.addAction(QStringLiteral("Duplicate Collection"));
+        separate();
+        if (builtIn) {
+            if (collection->CanHide())
+                menu.addAction(QStringLiteral("Hide Collection"));
+        } else {
+            menu.addAction(QStringLiteral("Delete Collection..."));
+        }
+        if (isOneOf(collection->UniqueID, {"TRASH"})) {
+            const auto& items = mOwner->Document().xInventoryItems();
+            if (std::any_of(items.begin(), items.end(), [](const auto& item) { return item && item->WasInTrash; })) {
+                separate();
+                menu.addAction(QStringLiteral("Empty Trash..."));
+            }
+        }
+    }
+    separate();
+    WindowPrefsMain& state = mOwner->xConfigWindow;
+    menu.addAction(state.UseSmallIconsCollections ? QStringLiteral("Use Large Icons") : QStringLiteral("Use Small Icons"));
+    menu.addAction(state.ShowCollectionCounts ? QStringLiteral("Hide Collection Counts")
+                                              : QStringLiteral("Show Collection Counts"));
+    const auto& collections = mOwner->Document().xCollections();
+    if (std::any_of(collections.begin(), collections.end(), [](const auto& c) { return c && c->Hidden; }))
+        menu.addAction(QStringLiteral("Show Hidden Collections"));
+
+    const QPoint at{int(x), int(y)};
+    const auto& popUp = wndLibrary::HooksQOZ().PopUpMenu;
+    QAction* chosen = popUp ? popUp(&menu, at) : menu.exec(at);
+    if (!chosen)
+        return;
+    const QString entry = chosen->text();
+    if (entry == QLatin1String("New Collection")) {
+        mOwner->CollectionAdd(false, false);
+    } else if (entry == QLatin1String("New Smart Collection")) {
+        mOwner->CollectionAdd(false, true);
+    } else if (entry == QLatin1String("New Borrower")) {
+        mOwner->BorrowerAdd();
+    } else if (entry == QLatin1String("Import Borrowers...")) {
+        mOwner->BorrowerImport();
+    } else if (entry == QLatin1String("Edit Collection Rules...")) {
+        mOwner->CollectionEdit();
+    } else if (entry == QLatin1String("Rename Collection")) {
+        if (RowCollection(mList->SelectedRowIndex()))
+            mList->EditCell(mList->SelectedRowIndex(), 0);
+    } else if (entry == QLatin1String("Duplicate Collection")) {
+        mOwner->CollectionDuplicate();
+    } else if (entry == QLatin1String("Hide Collection") || entry == QLatin1String("Delete Collection...")) {
+        mOwner->CollectionRemove();
+    } else if (entry == QLatin1String("Empty Trash...")) {
+        mOwner->EmptyTrash(false);
+    } else if (entry == QLatin1String("Use Large Icons") || entry == QLatin1String("Use Small Icons")) {
+        state.UseSmallIconsCollections = !state.UseSmallIconsCollections;
+        UpdateIcons();
+        mOwner->UpdateMenuStatesQOZ();
+    } else if (entry == QLatin1String("Hide Collection Counts") || entry == QLatin1String("Show Collection Counts")) {
+        state.ShowCollectionCounts = !state.ShowCollectionCounts;
+        UpdateCounts();
+        mOwner->UpdateMenuStatesQOZ();
+    } else if (entry == QLatin1String("Show Hidden Collections")) {
+        // A copy: adding a row may not change the array, but nothing here relies on that.
+        const QList<LibraryContents::CollectionPtr> all = collections;
+        for (const LibraryContents::CollectionPtr& collection : all) {
+            if (collection && collection->Hidden) {
+                collection->Hidden = false;
+                mOwner->CollectionAdd_Row(collection);
+            }
+        }
+        UpdateCounts();
+        mOwner->SetContentsChanged(true);
+    }
 }

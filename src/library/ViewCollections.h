@@ -5,6 +5,7 @@
 #include <QMetaType>
 #include <QWidget>
 
+class QMimeData;
 class SidebarListbox;
 class wndLibrary;
 
@@ -54,6 +55,29 @@ public:
     // The selection changed: the page of the window, the library view, the remove button and the
     // collection viewed last follow it.
     void lstCollections_Change();
+    // An in-place rename ended: the row's collection takes the text as its name.
+    void lstCollections_CellAction(qint64 row, qint64 column);
+    // A row was dragged to a new place within its section (the list refuses moves across a
+    // header): the document is changed, and the list makes the move (answers false).
+    bool lstCollections_DragReorderRows(qint64 newPosition, qint64 parentRow);
+    // Return, Enter or line feed rename the selected collection in place; Backspace or Delete
+    // remove (or offer to hide) it. Those keys are always taken; any other is left to the list.
+    bool lstCollections_KeyDown(const QString& key);
+    // A double-click on a collection row renames it in place.
+    void lstCollections_DoubleClick();
+
+    // How the pane answers a drag of the program's items over the list.
+    enum class DragCursor { Pointer, ClosedHand, Copy };
+    // The drag is over (x, y) of the list's rows: highlights the row that would take the drop
+    // (TRASH, MASTERLIBRARY and plain collections), selects it when "DragChangeCollection" is on,
+    // and answers true when the drop is refused there.
+    bool lstCollections_DragOver(qint64 x, qint64 y, const QMimeData* data);
+    // The drag left the list: the highlight goes, the selection stays.
+    void lstCollections_DragExit();
+    // The drop: it goes to the row highlighted last, if any.
+    void lstCollections_DropObject(const QMimeData* data);
+    // The cursor the last drag position asked for.
+    DragCursor DragCursorQOZ() const { return mDragCursor; }
 
     // At the latest this long after the sidebar is shown, the user collections' counts of an
     // UpdateCountsSoon are worked out, even if no paint came.
@@ -81,4 +105,7 @@ private:
     wndLibrary* mOwner;
     SidebarListbox* mList = nullptr;
     bool mUserCountsPending = false;
+    DragCursor mDragCursor = DragCursor::Pointer;
+    // The answer given at the highlighted row, repeated while the pointer stays on it.
+    bool mLastDragRefused = true;
 };

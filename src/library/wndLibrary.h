@@ -139,7 +139,6 @@ public:
     struct Hooks {
         std::function<void(wndLibrary*)> ShowBulkEdit;
         std::function<void(wndLibrary*)> ShowPrint;
-        std::function<void(wndLibrary*, qint64 x, qint64 y, bool withNewEntries)> ShowCollectionsActions;
         // Pops a menu up at a screen point and answers the chosen entry (none when dismissed).
         std::function<QAction*(QMenu* menu, const QPoint& position)> PopUpMenu;
     };

@@ -155,6 +155,8 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         Q_UNUSED(watched)
+        if (mSidebar)
+            return sidebarFilter(event);
         switch (event->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove: {
@@ -206,6 +208,55 @@ public:
     }
 
 private:
+    // The sidebar decides row by row which collection takes the drop and how the drag looks.
+    bool sidebarFilter(QEvent* event)
+    {
+        ViewCollections* pane = mWindow->wCollections;
+        if (!pane)
+            return false;
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDropEvent*>(event);
+            if (!TK3DragItemData::CarriesPayload(drag->mimeData()))
+                return false; // a move of the list's own rows, say
+            const QPoint at = drag->position().toPoint();
+            if (pane->lstCollections_DragOver(at.x(), at.y(), drag->mimeData())) {
+                // The entry is taken all the same: a list that refuses it hears no later moves,
+                // and the drop only ever goes to a highlighted row.
+                if (event->type() == QEvent::DragEnter)
+                    drag->accept();
+                else
+                    drag->ignore();
+                return true;
+            }
+            // The closed hand of a move within the document, or the copy cursor.
+            const Qt::DropAction action =
+                pane->DragCursorQOZ() == ViewCollections::DragCursor::ClosedHand ? Qt::MoveAction : Qt::CopyAction;
+            if (drag->possibleActions() & action) {
+                drag->setDropAction(action);
+                drag->accept();
+            } else {
+                drag->acceptProposedAction();
+            }
+            return true;
+        }
+        case QEvent::DragLeave:
+            pane->lstCollections_DragExit();
+            return false;
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (!TK3DragItemData::CarriesPayload(drop->mimeData()))
+                return false;
+            drop->acceptProposedAction();
+            pane->lstCollections_DropObject(drop->mimeData());
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
     LibraryContents::CollectionPtr targetAt(const QPoint& at) const
     {
         if (!mSidebar)

@@ -753,7 +753,30 @@ void SidebarListbox::Sort()
 void SidebarListbox::EditCell(qint64 row, qint64 column)
 {
     CheckCell(row, column);
-    edit(m_model->index(int(row), int(column)));
+    CommitOpenEditQOZ();
+    const QModelIndex index = m_model->index(int(row), int(column));
+    m_model->setTransientEditCell(int(row), int(column));
+    scrollTo(index);
+    // The edit leaves the selection as it is.
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    if (!edit(index, QAbstractItemView::AllEditTriggers, nullptr))
+        m_model->setTransientEditCell(-1, -1);
+}
+
+void SidebarListbox::CommitOpenEditQOZ()
+{
+    if (QWidget* editor = mOpenEditor.data()) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void SidebarListbox::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (editor == mOpenEditor.data())
+        mOpenEditor.clear();
+    m_model->setTransientEditCell(-1, -1);
+    QTreeView::closeEditor(editor, hint);
 }
 
 void SidebarListbox::InvalidateCell(qint64 row, qint64 column)

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QTreeView>
+#include <QPointer>
 #include <QVariant>
 
 #include <functional>
@@ -172,7 +173,13 @@ public:
     qint64 SortedColumn() const { return m_sortedColumn; }
     void SetSortedColumn(qint64 column) { m_sortedColumn = column; }
     void Sort();
+    // Opens the cell for editing in place, whatever its type; when the edit ends with its text
+    // kept (Return, or the focus moving away), the text is stored and CellAction is raised.
     void EditCell(qint64 row, qint64 column);
+    // Ends an edit still open, keeping its text as Return would; nothing when none is open.
+    void CommitOpenEditQOZ();
+    // True while a cell is being edited in place.
+    bool IsEditingQOZ() const { return !mOpenEditor.isNull(); }
     // Repaints one cell, a row (column -1) or the whole list (both -1).
     void InvalidateCell(qint64 row, qint64 column);
     // Rows added between these two reach the view as one reset: the way to fill a long list.
@@ -324,6 +331,7 @@ signals:
     void beeped();
 
 protected:
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -449,4 +457,5 @@ private:
     bool m_headerContextHandled = false;
     bool m_inChange = false;
     bool m_settingSelection = false;
+    QPointer<QWidget> mOpenEditor;
 };

@@ -33,3 +33,18 @@ QSize SidebarListboxDelegate::sizeHint(const QStyleOptionViewItem&, const QModel
 {
     return QSize(m_list->ColumnWidthActual(index.column()), int(m_list->DefaultRowHeight()));
 }
+
+QWidget* SidebarListboxDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                              const QModelIndex& index) const
+{
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    m_list->mOpenEditor = editor;
+    return editor;
+}
+
+void SidebarListboxDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    QStyledItemDelegate::setModelData(editor, model, index);
+    if (m_list->events.CellAction)
+        m_list->events.CellAction(index.row(), index.column());
+}

@@ -15,6 +15,9 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Stores the edited text, then tells the list's holder that the edit of the cell ended.
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
     // Runs the paint sequence for (row, column) in rect, also for rows past the last one.
     void paintCell(QPainter* painter, const QRect& rect, qint64 row, qint64 column) const;

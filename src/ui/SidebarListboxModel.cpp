@@ -73,6 +73,8 @@ Qt::ItemFlags SidebarListboxModel::flags(const QModelIndex& index) const
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
     if (const Cell* c = cellIfAny(index.row(), index.column()); c && (c->type == 3 || c->type == 4))
         f |= Qt::ItemIsEditable;
+    if (index.row() == m_editRow && index.column() == m_editColumn)
+        f |= Qt::ItemIsEditable;
     return f;
 }
 

@@ -119,10 +119,20 @@ public:
 
     QString headerText(int column) const { return m_headers.value(column); }
 
+    // The one cell an EditCell call opened for editing whatever its type, until its edit ends
+    // (-1, -1: none).
+    void setTransientEditCell(int r, int c)
+    {
+        m_editRow = r;
+        m_editColumn = c;
+    }
+
 private:
     std::vector<Row> m_rows;
     CellProvider m_provider;
     QStringList m_headers;
     int m_columns = 1;
     int m_bulkDepth = 0;
+    int m_editRow = -1;
+    int m_editColumn = -1;
 };

@@ -40,6 +40,7 @@ private slots:
     void deleteBandAndBulkEditOpenTheirWindows();
     void galleryAndCoverFlowShowTheCovers();
     void bookAndMusicEditorsShowTheirPanes();
+    void sidebarMenuOpensTheSmartCollectionEditor();
 
 private:
     // xwininfo's tree of the display: (window id, title, width, height) of every named window.
@@ -824,6 +825,59 @@ void tst_ProgramWindow::bookAndMusicEditorsShowTheirPanes()
     stopProgram();
 }
 
+void tst_ProgramWindow::sidebarMenuOpensTheSmartCollectionEditor()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const QString path = dir.filePath(QStringLiteral("Cellar.tk3"));
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        for (const QString& title : {QStringLiteral("Solaris"), QStringLiteral("Stalker"), QStringLiteral("Mirror")}) {
+            auto item = std::make_shared<TK3Record>(TK3Record::KindMovie);
+            item->Title = title;
+            item->UniqueID = document.GenerateNewUIDItem();
+            document.AddItem(item);
+        }
+        auto smart = std::make_shared<TK3Collection>(QStringLiteral("Starts with S"));
+        smart->UniqueID = document.GenerateNewUIDCollection();
+        smart->SmartCollection = true;
+        smart->Conditions = {TK3CollectionCondition(QStringLiteral("Title"), TK3CollectionCondition::StartsWith,
+                                                    QStringLiteral("S"))};
+        document.AddCollection(smart);
+        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+    }
+    startProgram({path});
+    const XWindow library = waitForWindow(
+        [](const XWindow& w) { return w.title.startsWith(QLatin1String("Cellar")) && w.width > 200 && w.height > 150; },
+        30000);
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    QTest::qWait(1500); // the deferred set-up fills the sidebar and its counts
+    grab(library.id);
+
+    // A right-click in the sidebar opens its actions menu; its second entry is "New Smart
+    // Collection".
+    const auto isEditor = [](const XWindow& w) { return w.title == QLatin1String("Smart Collection Settings"); };
+    XWindow editor;
+    for (int attempt = 0; attempt < 3 && editor.id.isEmpty(); ++attempt) {
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QStringLiteral("60"),
+                         QString::number(library.height - 80), QStringLiteral("click"), QStringLiteral("3")}));
+        QTest::qWait(600);
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150"), QStringLiteral("Down"),
+                         QStringLiteral("Down"), QStringLiteral("Return")}));
+        editor = waitForWindow(isEditor, 5000);
+    }
+    QVERIFY2(!editor.id.isEmpty(), "the smart-collection editor did not open from the sidebar's menu");
+    QVERIFY(editor.width >= 550);
+    QVERIFY(editor.height >= 350);
+    QVERIFY(program->state() == QProcess::Running);
+    const QImage image = grab(editor.id);
+    QVERIFY(!image.isNull());
+    QVERIFY(image.width() >= 550);
+    stopProgram();
+}
+
+
 
 
 
@@ -846,3 +900,4 @@ int main(int argc, char* argv[])
 
 #include "tst_ProgramWindow.moc"
 #include <QSet>
+#include "TK3Collection.h"

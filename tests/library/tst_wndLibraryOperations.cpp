@@ -764,6 +764,9 @@ private slots:
     void dropOntoTheWindowsLists()
     {
         QFETCH(bool, sidebar);
+        // The program's default: a row that takes the drag becomes the selection, and the drop
+        // goes to it (with nothing selected a sidebar drop does nothing).
+        CorePreferences::SetPrefsValue(QStringLiteral("DragChangeCollection"), true);
         Library lib = makeLibrary();
         lib.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(lib.window.get()));

@@ -1,0 +1,546 @@
+// The collections sidebar on a real window (offscreen) over a document in a temporary SQLite file:
+// renaming and reordering in place, its keys, the actions menu, and drags of the program's items
+// over its rows.
+
+#include "CoreBasicUI.h"
+#include "CorePreferences.h"
+#include "LibraryDocument.h"
+#include "ScratchPreferences.h"
+#include "SidebarListbox.h"
+#include "TK3Collection.h"
+#include "TK3DragItemData.h"
+#include "TK3Record.h"
+#include "TK3RecordNaming.h"
+#include "ViewCollections.h"
+#include "ViewLibrary.h"
+#include "wndLibrary.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDragMoveEvent>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using CollectionPtr = LibraryContents::CollectionPtr;
+using ItemPtr = LibraryContents::ItemPtr;
+
+namespace {
+
+// A window over a document with a book (in the Trash when asked), two plain collections, a smart
+// one, and the built-in collections of a new document.
+struct Library {
+    std::unique_ptr<wndLibrary> window;
+    ItemPtr book, movie;
+    CollectionPtr shelf, attic, smart;
+
+    LibraryDocument& doc() { return window->Document(); }
+    ViewCollections* pane() { return window->wCollections; }
+    SidebarListbox* list() { return window->wCollections->lstCollections(); }
+    qint64 rowOf(const QString& uid)
+    {
+        for (qint64 row = 0; row < list()->ListCount(); ++row) {
+            const CollectionPtr c = pane()->RowCollection(row);
+            if (c && c->UniqueID.compare(uid, Qt::CaseInsensitive) == 0)
+                return row;
+        }
+        return -1;
+    }
+    qint64 headerRow(const QString& text)
+    {
+        for (qint64 row = 0; row < list()->ListCount(); ++row)
+            if (list()->RowIsHeader(row) && list()->Cell(row, 0) == text)
+                return row;
+        return -1;
+    }
+    // The middle of a row, in the list's viewport.
+    QPoint middleOf(qint64 row) { return QPoint(20, int(row * list()->DefaultRowHeight() + list()->DefaultRowHeight() / 2)); }
+};
+
+CollectionPtr addCollection(LibraryDocument& doc, const QString& name, bool smart)
+{
+    auto collection = std::make_shared<TK3Collection>(name);
+    collection->UniqueID = doc.GenerateNewUIDCollection();
+    collection->SmartCollection = smart;
+    doc.AddCollection(collection);
+    return collection;
+}
+
+ItemPtr addItem(LibraryDocument& doc, qint64 kind, const QString& title)
+{
+    auto item = std::make_shared<TK3Record>(kind);
+    item->Title = title;
+    item->UniqueID = doc.GenerateNewUIDItem();
+    doc.AddItem(item);
+    return item;
+}
+
+Library makeLibrary(bool bookInTrash = false)
+{
+    Library lib;
+    lib.window = std::make_unique<wndLibrary>();
+    lib.window->LoadFile(FolderItem());
+    LibraryDocument& doc = lib.doc();
+    lib.book = addItem(doc, TK3Record::KindBook, QStringLiteral("Die Blechtrommel"));
+    lib.movie = addItem(doc, TK3Record::KindMovie, QStringLiteral("Stalker"));
+    lib.book->WasInTrash = bookInTrash;
+    lib.shelf = addCollection(doc, QStringLiteral("Shelf"), false);
+    lib.attic = addCollection(doc, QStringLiteral("Attic"), false);
+    lib.smart = addCollection(doc, QStringLiteral("Rated"), true);
+    lib.window->xConfigWindow.LibraryViewMode = 0;
+    lib.window->wCollections->Setup();
+    lib.window->SetContentsChanged(false);
+    return lib;
+}
+
+std::unique_ptr<QMimeData> dragOf(qint64 windowNumber, const QStringList& items, const QString& fromCollection)
+{
+    TK3DragItemData payload;
+    payload.ParentWindowUID = windowNumber;
+    payload.CurrentSelectedCollectionUID = fromCollection;
+    payload.SelectedItemUIDs = items;
+    auto data = std::make_unique<QMimeData>();
+    payload.ApplyDragItemData(*data);
+    return data;
+}
+
+// The texts of a menu's entries, "-" for a separator.
+QStringList entriesOf(const QMenu* menu)
+{
+    QStringList texts;
+    for (const QAction* action : menu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+} // namespace
+
+class tst_ViewCollections : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestSupport::ScratchPreferences> prefs;
+    CoreBasicUI::MsgBoxPresenter previousPresenter;
+    QStringList shownMenu;
+    QString chooseEntry;
+
+private slots:
+    void init()
+    {
+        prefs = std::make_unique<TestSupport::ScratchPreferences>();
+        CorePreferences::Load();
+        previousPresenter = CoreBasicUI::SetMsgBoxPresenter([](const CoreBasicUI::MsgBoxMessage&) {});
+        wndLibrary::ChildWindowHooks() = wndLibrary::OperationWindowHooks();
+        shownMenu.clear();
+        chooseEntry.clear();
+        wndLibrary::HooksQOZ().PopUpMenu = [this](QMenu* menu, const QPoint&) -> QAction* {
+            shownMenu = entriesOf(menu);
+            for (QAction* action : menu->actions())
+                if (!chooseEntry.isEmpty() && action->text() == chooseEntry)
+                    return action;
+            return nullptr;
+        };
+    }
+    void cleanup()
+    {
+        wndLibrary::HooksQOZ().PopUpMenu = nullptr;
+        wndLibrary::ChildWindowHooks() = wndLibrary::OperationWindowHooks();
+        wndLibrary::SetQuestionAnswererForTests({});
+        CoreBasicUI::SetMsgBoxPresenter(previousPresenter);
+        prefs.reset();
+    }
+
+    // ---- renaming and reordering -----------------------------------------------------------
+
+    void renameAndReorderSurviveSaveAndReopen()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Home.tk3"));
+        {
+            Library lib = makeLibrary();
+            SidebarListbox* list = lib.list();
+            // Rename by Return on the selected row: the edit opens, the typed name is kept.
+            list->SetSelectedRowIndex(lib.rowOf(lib.attic->UniqueID));
+            QVERIFY(list->Event_KeyDown(QString(QChar(13))));
+            QVERIFY(list->IsEditingQOZ());
+            auto* editor = list->findChild<QLineEdit*>();
+            QVERIFY(editor);
+            editor->setText(QStringLiteral("Loft"));
+            list->CommitOpenEditQOZ();
+            QCOMPARE(lib.attic->Name, QStringLiteral("Loft"));
+            QCOMPARE(list->Cell(lib.rowOf(lib.attic->UniqueID), 0), QStringLiteral("Loft"));
+            QVERIFY(lib.window->ContentsChanged());
+
+            // Move "Loft" above "Shelf" within COLLECTIONS.
+            lib.window->SetContentsChanged(false);
+            const qint64 shelfRow = lib.rowOf(lib.shelf->UniqueID);
+            QVERIFY(!list->Event_DragReorderRows(shelfRow, -1));
+            list->Model()->moveRowsTo(int(lib.rowOf(lib.attic->UniqueID)), 1, int(shelfRow));
+            QVERIFY(lib.rowOf(lib.attic->UniqueID) < lib.rowOf(lib.shelf->UniqueID));
+            QVERIFY(lib.window->ContentsChanged());
+            QVERIFY(lib.window->SaveDocument(FolderItem(path), false));
+        }
+        auto window = std::make_unique<wndLibrary>();
+        window->LoadFile(FolderItem(path));
+        window->wCollections->Setup();
+        QStringList names;
+        SidebarListbox* list = window->wCollections->lstCollections();
+        for (qint64 row = 0; row < list->ListCount(); ++row)
+            if (const CollectionPtr c = window->wCollections->RowCollection(row); c && !c->IsStatic())
+                names << c->Name;
+        QCOMPARE(names, (QStringList{QStringLiteral("Loft"), QStringLiteral("Shelf"), QStringLiteral("Rated")}));
+    }
+
+    void reorderAcrossAHeaderIsRefused()
+    {
+        Library lib = makeLibrary();
+        SidebarListbox* list = lib.list();
+        list->SetSelectedRowIndex(lib.rowOf(QStringLiteral("BOOKS")));
+        lib.window->SetContentsChanged(false);
+        QSignalSpy beeps(list, &SidebarListbox::beeped);
+        QVERIFY(list->Event_DragReorderRows(lib.rowOf(QStringLiteral("BORROWED")), -1));
+        QCOMPARE(beeps.count(), 1);
+        QVERIFY(!lib.window->ContentsChanged());
+    }
+
+    void renameStoresTheTextAsTyped()
+    {
+        Library lib = makeLibrary();
+        const qint64 row = lib.rowOf(QStringLiteral("MASTERLIBRARY"));
+        lib.list()->SetCell(row, 0, QString());
+        lib.pane()->lstCollections_CellAction(row, 0);
+        QCOMPARE(lib.pane()->RowCollection(row)->Name, QString());
+        QVERIFY(lib.window->ContentsChanged());
+    }
+
+    void keys_data()
+    {
+        QTest::addColumn<QString>("select"); // a collection's ID, a header's text, or nothing
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("consumed");
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("Return, nothing selected") << QString() << QString(QChar(13)) << true << false;
+        QTest::newRow("Enter on a collection") << QStringLiteral("BOOKS") << QString(QChar(3)) << true << true;
+        QTest::newRow("Delete, nothing selected") << QString() << QString(QChar(127)) << true << false;
+        QTest::newRow("a letter") << QStringLiteral("BOOKS") << QStringLiteral("m") << false << false;
+    }
+    void keys()
+    {
+        QFETCH(QString, select);
+        QFETCH(QString, key);
+        QFETCH(bool, consumed);
+        QFETCH(bool, editing);
+        Library lib = makeLibrary();
+        if (!select.isEmpty())
+            lib.list()->SetSelectedRowIndex(lib.rowOf(select));
+        QCOMPARE(lib.pane()->lstCollections_KeyDown(key), consumed);
+        QCOMPARE(lib.list()->IsEditingQOZ(), editing);
+    }
+
+    void deleteOffersToHideABuiltIn()
+    {
+        Library lib = makeLibrary();
+        QString asked;
+        wndLibrary::ChildWindowHooks().AskHideCollection = [&asked](wndLibrary&, const QString& headline) {
+            asked = headline;
+            return true;
+        };
+        lib.list()->SetSelectedRowIndex(lib.rowOf(QStringLiteral("BOOKS")));
+        const QString name = lib.pane()->SelectedCollection()->Name;
+        QVERIFY(lib.pane()->lstCollections_KeyDown(QString(QChar(8))));
+        QCOMPARE(asked, QStringLiteral("The collection %1 cannot be deleted. Would you like to hide it instead?").arg(name));
+        QCOMPARE(lib.rowOf(QStringLiteral("BOOKS")), -1);
+    }
+
+    // The recent-items badge decides most dates by their day; it must agree with the exact rule
+    // on every side of the 30-day boundary, in local time and in UTC.
+    void recentlyAddedAgreesWithTheExactRule()
+    {
+        Library lib = makeLibrary();
+        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime cutoff = QDateTime::fromSecsSinceEpoch(TK3RecordNaming::RecentlyAddedCutoff(now));
+        QList<QDateTime> dates;
+        for (const qint64 minutes : {-5 * 1440, -2 * 1440 - 1, -1440, -61, -1, 1, 59, 1441, 2 * 1440 + 1, 5 * 1440})
+            dates << cutoff.addSecs(minutes * 60) << cutoff.addSecs(minutes * 60).toUTC();
+        dates << now << now.addDays(-400) << QDateTime();
+        for (const QDateTime& when : dates) {
+            auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
+            item->UniqueID = lib.doc().GenerateNewUIDItem();
+            item->DateAdded = when;
+            lib.doc().AddItem(item);
+        }
+        qint64 expected = 0;
+        for (const ItemPtr& item : lib.doc().xInventoryItems())
+            if (!item->WasInTrash && TK3RecordNaming::WasRecentlyAdded(*item, now))
+                ++expected;
+        QVERIFY(expected > 2);
+        lib.pane()->UpdateCounts();
+        QCOMPARE(lib.list()->RowCountBoxValue(lib.rowOf(QStringLiteral("RECENTLYADDED"))).toLongLong(), expected);
+    }
+
+    // ---- the actions menu ------------------------------------------------------------------
+
+    void actionsMenuShapes_data()
+    {
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<bool>("withNew");
+        QTest::addColumn<bool>("trashHasItems");
+        QTest::addColumn<QStringList>("entries");
+        const QStringList news = {QStringLiteral("New Collection"), QStringLiteral("New Smart Collection"),
+                                  QStringLiteral("-"), QStringLiteral("New Borrower"),
+                                  QStringLiteral("Import Borrowers...")};
+        const QStringList switches = {QStringLiteral("Use Large Icons"), QStringLiteral("Hide Collection Counts")};
+        QTest::newRow("gear, nothing selected") << QString() << false << false << switches;
+        QTest::newRow("context, nothing selected") << QString() << true << false << news + QStringList{"-"} + switches;
+        QTest::newRow("context, smart collection")
+            << QStringLiteral("smart") << true << false
+            << news + QStringList{"-", "Edit Collection Rules...", "Rename Collection", "Duplicate Collection", "-",
+                                  "Delete Collection...", "-"} + switches;
+        QTest::newRow("context, plain collection")
+            << QStringLiteral("shelf") << true << false
+            << news + QStringList{"-", "Rename Collection", "Duplicate Collection", "-", "Delete Collection...", "-"} +
+                   switches;
+        QTest::newRow("gear, BOOKS") << QStringLiteral("BOOKS") << false << false
+                                     << QStringList{"Rename Collection", "-", "Hide Collection", "-"} + switches;
+        QTest::newRow("gear, MASTERLIBRARY") << QStringLiteral("MASTERLIBRARY") << false << false
+                                             << QStringList{"Rename Collection", "-"} + switches;
+        QTest::newRow("gear, TRASH with items")
+            << QStringLiteral("TRASH") << false << true
+            << QStringList{"Rename Collection", "-", "Empty Trash...", "-"} + switches;
+        QTest::newRow("gear, empty TRASH") << QStringLiteral("TRASH") << false << false
+                                           << QStringList{"Rename Collection", "-"} + switches;
+    }
+    void actionsMenuShapes()
+    {
+        QFETCH(QString, select);
+        QFETCH(bool, withNew);
+        QFETCH(bool, trashHasItems);
+        QFETCH(QStringList, entries);
+        Library lib = makeLibrary(trashHasItems);
+        const QString uid = select == QLatin1String("smart")   ? lib.smart->UniqueID
+                            : select == QLatin1String("shelf") ? lib.shelf->UniqueID
+                                                               : select;
+        if (!uid.isEmpty())
+            lib.list()->SetSelectedRowIndex(lib.rowOf(uid));
+        lib.pane()->ShowCollectionsActions(0, 0, withNew);
+        QCOMPARE(shownMenu, entries);
+    }
+
+    void displaySwitchesAndShowingHiddenCollections()
+    {
+        Library lib = makeLibrary();
+        chooseEntry = QStringLiteral("Use Large Icons");
+        lib.pane()->ShowCollectionsActions(0, 0, false);
+        QVERIFY(!lib.window->xConfigWindow.UseSmallIconsCollections);
+        QCOMPARE(lib.list()->DefaultRowHeight(), 36);
+        QVERIFY(!lib.window->ContentsChanged());
+        chooseEntry = QStringLiteral("Hide Collection Counts");
+        lib.pane()->ShowCollectionsActions(0, 0, false);
+        QVERIFY(!lib.window->xConfigWindow.ShowCollectionCounts);
+        QCOMPARE(shownMenu.first(), QStringLiteral("Use Small Icons"));
+        QVERIFY(!lib.window->ContentsChanged());
+
+        // A hidden built-in comes back at the end of COLLECTIONS, selected.
+        const CollectionPtr books = lib.pane()->RowCollection(lib.rowOf(QStringLiteral("BOOKS")));
+        books->Hidden = true;
+        lib.window->wCollections->Setup();
+        QCOMPARE(lib.rowOf(QStringLiteral("BOOKS")), -1);
+        chooseEntry = QStringLiteral("Show Hidden Collections");
+        lib.pane()->ShowCollectionsActions(0, 0, false);
+        QVERIFY(!books->Hidden);
+        QCOMPARE(lib.rowOf(QStringLiteral("BOOKS")), lib.headerRow(QStringLiteral("BORROWING")) - 1);
+        QCOMPARE(lib.list()->SelectedRowIndex(), lib.rowOf(QStringLiteral("BOOKS")));
+        QVERIFY(lib.window->ContentsChanged());
+    }
+
+    void menuEntriesRunTheirCommands()
+    {
+        Library lib = makeLibrary();
+        CollectionPtr opened;
+        wndLibrary::ChildWindowHooks().OpenSmartCollectionEditor = [&opened](wndLibrary&, const CollectionPtr& c) {
+            opened = c;
+        };
+        lib.list()->SetSelectedRowIndex(lib.rowOf(lib.smart->UniqueID));
+        chooseEntry = QStringLiteral("Edit Collection Rules...");
+        lib.pane()->ShowCollectionsActions(0, 0, true);
+        QCOMPARE(opened, lib.smart);
+
+        chooseEntry = QStringLiteral("Rename Collection");
+        lib.pane()->ShowCollectionsActions(0, 0, true);
+        QVERIFY(lib.list()->IsEditingQOZ());
+        lib.list()->CommitOpenEditQOZ();
+
+        chooseEntry = QStringLiteral("New Smart Collection");
+        lib.pane()->ShowCollectionsActions(0, 0, true);
+        QVERIFY(opened != lib.smart);
+        QCOMPARE(opened->Name, QStringLiteral("untitled smart collection"));
+    }
+
+    // ---- dragging items over the sidebar ---------------------------------------------------
+
+    void dragOverTable_data()
+    {
+        QTest::addColumn<QString>("row"); // a collection's ID, "header", "below" or "shelf"/"smart"
+        QTest::addColumn<bool>("fromThisWindow");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<int>("cursor");
+        const int pointer = int(ViewCollections::DragCursor::Pointer);
+        const int hand = int(ViewCollections::DragCursor::ClosedHand);
+        const int copy = int(ViewCollections::DragCursor::Copy);
+        QTest::newRow("below the rows") << QStringLiteral("below") << true << true << pointer;
+        QTest::newRow("a header") << QStringLiteral("header") << true << true << pointer;
+        QTest::newRow("TRASH, this window") << QStringLiteral("TRASH") << true << false << hand;
+        QTest::newRow("MASTERLIBRARY, this window") << QStringLiteral("MASTERLIBRARY") << true << false << hand;
+        QTest::newRow("MASTERLIBRARY, another window") << QStringLiteral("MASTERLIBRARY") << false << false << copy;
+        QTest::newRow("SUMMARY") << QStringLiteral("SUMMARY") << true << true << pointer;
+        QTest::newRow("BOOKS") << QStringLiteral("BOOKS") << true << true << pointer;
+        QTest::newRow("BORROWERS") << QStringLiteral("BORROWERS") << true << true << pointer;
+        QTest::newRow("a smart collection") << QStringLiteral("smart") << true << true << pointer;
+        QTest::newRow("a plain collection") << QStringLiteral("shelf") << true << false << copy;
+    }
+    void dragOverTable()
+    {
+        QFETCH(QString, row);
+        QFETCH(bool, fromThisWindow);
+        QFETCH(bool, refused);
+        QFETCH(int, cursor);
+        CorePreferences::SetPrefsValue(QStringLiteral("DragChangeCollection"), true);
+        Library lib = makeLibrary();
+        lib.window->resize(900, 1400);
+        lib.pane()->resize(200, 1300);
+        qint64 target = -1;
+        if (row == QLatin1String("header"))
+            target = lib.headerRow(QStringLiteral("COLLECTIONS"));
+        else if (row == QLatin1String("smart"))
+            target = lib.rowOf(lib.smart->UniqueID);
+        else if (row == QLatin1String("shelf"))
+            target = lib.rowOf(lib.shelf->UniqueID);
+        else if (row != QLatin1String("below"))
+            target = lib.rowOf(row);
+        const QPoint at = row == QLatin1String("below") ? lib.middleOf(lib.list()->ListCount() + 2) : lib.middleOf(target);
+        const qint64 number = fromThisWindow ? lib.window->ThisDocumentCreationCountNumber : 9999;
+        const auto data = dragOf(number, {lib.movie->UniqueID}, QStringLiteral("MOVIES"));
+        QSignalSpy changes(lib.list()->selectionModel(), &QItemSelectionModel::selectionChanged);
+        QCOMPARE(lib.pane()->lstCollections_DragOver(at.x(), at.y(), data.get()), refused);
+        QCOMPARE(int(lib.pane()->DragCursorQOZ()), cursor);
+        QCOMPARE(lib.list()->GetHighlightRow(), refused ? -1 : target);
+        QCOMPARE(lib.list()->SelectedRowIndex(), refused ? -1 : target);
+        // Staying over the same row changes nothing: the library view switched once.
+        QCOMPARE(lib.pane()->lstCollections_DragOver(at.x(), at.y() + 1, data.get()), refused);
+        QCOMPARE(changes.count(), refused ? 0 : 1);
+    }
+
+    void dragSwitchesTheViewOncePerNewRowAndDropsOnTheLastHighlighted()
+    {
+        CorePreferences::SetPrefsValue(QStringLiteral("DragChangeCollection"), true);
+        Library lib = makeLibrary();
+        lib.window->resize(900, 1400);
+        lib.pane()->resize(200, 1300);
+        const auto data = dragOf(lib.window->ThisDocumentCreationCountNumber, {lib.movie->UniqueID}, QStringLiteral("MOVIES"));
+        QSignalSpy changes(lib.list()->selectionModel(), &QItemSelectionModel::selectionChanged);
+        const qint64 shelf = lib.rowOf(lib.shelf->UniqueID);
+        const qint64 attic = lib.rowOf(lib.attic->UniqueID);
+        const qint64 smart = lib.rowOf(lib.smart->UniqueID);
+        for (int step = 0; step < 5; ++step)
+            lib.pane()->lstCollections_DragOver(20, lib.middleOf(shelf).y() + step, data.get());
+        for (int step = 0; step < 5; ++step)
+            lib.pane()->lstCollections_DragOver(20, lib.middleOf(attic).y() + step, data.get());
+        QCOMPARE(changes.count(), 2);
+        // The smart row refuses and takes the highlight away; the selection stays on Attic.
+        QVERIFY(lib.pane()->lstCollections_DragOver(20, lib.middleOf(smart).y(), data.get()));
+        QCOMPARE(lib.list()->GetHighlightRow(), -1);
+        QCOMPARE(lib.list()->SelectedRowIndex(), attic);
+        // Dropped there: nothing is highlighted, so nothing is dropped.
+        lib.pane()->lstCollections_DropObject(data.get());
+        QVERIFY(lib.smart->MemberUIDs.isEmpty());
+        QVERIFY(lib.attic->MemberUIDs.isEmpty());
+
+        lib.pane()->lstCollections_DragOver(20, lib.middleOf(attic).y(), data.get());
+        lib.pane()->lstCollections_DropObject(data.get());
+        QCOMPARE(lib.attic->MemberUIDs, QStringList{lib.movie->UniqueID});
+        QCOMPARE(lib.list()->GetHighlightRow(), -1);
+        QVERIFY(lib.window->ContentsChanged());
+    }
+
+    void withoutDragChangeCollectionAndNoSelectionADropDoesNothing()
+    {
+        CorePreferences::SetPrefsValue(QStringLiteral("DragChangeCollection"), false);
+        Library lib = makeLibrary();
+        lib.window->resize(900, 1400);
+        lib.pane()->resize(200, 1300);
+        const auto data = dragOf(lib.window->ThisDocumentCreationCountNumber, {lib.movie->UniqueID}, QStringLiteral("MOVIES"));
+        const qint64 shelf = lib.rowOf(lib.shelf->UniqueID);
+        QVERIFY(!lib.pane()->lstCollections_DragOver(20, lib.middleOf(shelf).y(), data.get()));
+        QCOMPARE(lib.list()->GetHighlightRow(), shelf);
+        QCOMPARE(lib.list()->SelectedRowIndex(), -1);
+        lib.pane()->lstCollections_DropObject(data.get());
+        QVERIFY(lib.shelf->MemberUIDs.isEmpty());
+    }
+
+    void dragExitClearsTheHighlightAndKeepsTheSelection()
+    {
+        CorePreferences::SetPrefsValue(QStringLiteral("DragChangeCollection"), true);
+        Library lib = makeLibrary();
+        lib.window->resize(900, 1400);
+        lib.pane()->resize(200, 1300);
+        const auto data = dragOf(lib.window->ThisDocumentCreationCountNumber, {lib.movie->UniqueID}, QStringLiteral("MOVIES"));
+        const qint64 trash = lib.rowOf(QStringLiteral("TRASH"));
+        lib.pane()->lstCollections_DragOver(20, lib.middleOf(trash).y(), data.get());
+        lib.pane()->lstCollections_DragExit();
+        QCOMPARE(lib.list()->GetHighlightRow(), -1);
+        QCOMPARE(int(lib.pane()->DragCursorQOZ()), int(ViewCollections::DragCursor::Pointer));
+        QCOMPARE(lib.list()->SelectedRowIndex(), trash);
+    }
+
+    // Through the list's own drag events: entering over a header is taken so that later moves
+    // arrive; a move over a refusing row is refused, over a plain collection taken.
+    void dragEventsReachThePane()
+    {
+        CorePreferences::SetPrefsValue(QStringLiteral("DragChangeCollection"), false);
+        Library lib = makeLibrary();
+        lib.window->resize(900, 1400);
+        lib.pane()->resize(200, 1300);
+        lib.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(lib.window.get()));
+        const auto data = dragOf(lib.window->ThisDocumentCreationCountNumber, {lib.movie->UniqueID}, QStringLiteral("MOVIES"));
+        QWidget* viewport = lib.list()->viewport();
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(lib.middleOf(lib.headerRow(QStringLiteral("COLLECTIONS"))), actions, data.get(),
+                              Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        QVERIFY(enter.isAccepted());
+        QDragMoveEvent refused(lib.middleOf(lib.rowOf(lib.smart->UniqueID)), actions, data.get(), Qt::LeftButton,
+                               Qt::NoModifier);
+        QApplication::sendEvent(viewport, &refused);
+        QVERIFY(!refused.isAccepted());
+        QDragMoveEvent taken(lib.middleOf(lib.rowOf(lib.shelf->UniqueID)), actions, data.get(), Qt::LeftButton,
+                             Qt::NoModifier);
+        QApplication::sendEvent(viewport, &taken);
+        QVERIFY(taken.isAccepted());
+        QCOMPARE(taken.dropAction(), Qt::CopyAction);
+        QCOMPARE(lib.list()->GetHighlightRow(), lib.rowOf(lib.shelf->UniqueID));
+        lib.list()->SetSelectedRowIndex(lib.rowOf(lib.shelf->UniqueID));
+        QDropEvent drop(QPointF(lib.middleOf(lib.rowOf(lib.attic->UniqueID))), actions, data.get(), Qt::LeftButton,
+                        Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drop);
+        // The row highlighted last takes it, not the row under the pointer.
+        QCOMPARE(lib.shelf->MemberUIDs, QStringList{lib.movie->UniqueID});
+        QVERIFY(lib.attic->MemberUIDs.isEmpty());
+    }
+
+    // A drag that is not the program's is never taken, and leaves the list alone.
+    void aForeignDragIsIgnored()
+    {
+        Library lib = makeLibrary();
+        QMimeData text;
+        text.setText(QStringLiteral("hello"));
+        QVERIFY(!lib.pane()->lstCollections_DragOver(20, lib.middleOf(lib.rowOf(lib.shelf->UniqueID)).y(), &text));
+        QCOMPARE(lib.list()->GetHighlightRow(), -1);
+    }
+};
+
+QTEST_MAIN(tst_ViewCollections)
+#include "tst_ViewCollections.moc"

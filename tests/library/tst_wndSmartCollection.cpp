@@ -1,0 +1,316 @@
+// The smart-collection editor on a real library window (offscreen): what OK writes into the
+// collection and what Cancel leaves alone, the condition list's rows, keys and menus, and how a
+// typed match value is stored for the field's type.
+
+#include "CoreBasicUI.h"
+#include "CorePreferences.h"
+#include "LibraryDocument.h"
+#include "PopupMenuQOZ.h"
+#include "ScratchPreferences.h"
+#include "SidebarListbox.h"
+#include "TK3Collection.h"
+#include "TK3Record.h"
+#include "TextFieldUndo.h"
+#include "UtilityButtonBar.h"
+#include "ViewCollections.h"
+#include "wndLibrary.h"
+#include "wndSmartCollection.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QtTest>
+
+using CollectionPtr = LibraryContents::CollectionPtr;
+
+namespace {
+
+struct Fixture {
+    std::unique_ptr<wndLibrary> window;
+    CollectionPtr smart;
+    QPointer<wndSmartCollection> editor;
+
+    SidebarListbox* rows() { return editor->lstConditions(); }
+    qint64 sidebarRow()
+    {
+        SidebarListbox* list = window->wCollections->lstCollections();
+        for (qint64 row = 0; row < list->ListCount(); ++row)
+            if (window->wCollections->RowCollection(row) == smart)
+                return row;
+        return -1;
+    }
+};
+
+// A window whose document holds a smart collection "Old" with two rules, and its editor open.
+Fixture openEditor()
+{
+    Fixture f;
+    f.window = std::make_unique<wndLibrary>();
+    f.window->LoadFile(FolderItem());
+    LibraryDocument& doc = f.window->Document();
+    for (const QString& title : {QStringLiteral("Solaris"), QStringLiteral("Stalker"), QStringLiteral("Mirror")}) {
+        auto item = std::make_shared<TK3Record>(TK3Record::KindMovie);
+        item->Title = title;
+        item->UniqueID = doc.GenerateNewUIDItem();
+        doc.AddItem(item);
+    }
+    f.smart = std::make_shared<TK3Collection>(QStringLiteral("Old"));
+    f.smart->UniqueID = doc.GenerateNewUIDCollection();
+    f.smart->SmartCollection = true;
+    f.smart->SmartMatchAllConditions = true;
+    f.smart->Conditions = {TK3CollectionCondition(QStringLiteral("Title"), TK3CollectionCondition::StartsWith, QStringLiteral("S")),
+                           TK3CollectionCondition(QStringLiteral("Title"), TK3CollectionCondition::Contains, QStringLiteral("o"))};
+    doc.AddCollection(f.smart);
+    f.window->xConfigWindow.LibraryViewMode = 0;
+    f.window->wCollections->Setup();
+    f.window->SetContentsChanged(false);
+    f.editor = wndSmartCollection::Open(*f.window, f.smart);
+    return f;
+}
+
+} // namespace
+
+class tst_wndSmartCollection : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestSupport::ScratchPreferences> prefs;
+    QString chooseEntry;
+    QStringList shownMenu;
+
+private slots:
+    void init()
+    {
+        prefs = std::make_unique<TestSupport::ScratchPreferences>();
+        CorePreferences::Load();
+        chooseEntry.clear();
+        shownMenu.clear();
+        wndSmartCollection::PopUpMenuQOZ() = [this](QMenu* menu, const QPoint&) -> QAction* {
+            shownMenu.clear();
+            QAction* chosen = nullptr;
+            const std::function<void(QMenu*)> walk = [&](QMenu* m) {
+                for (QAction* action : m->actions()) {
+                    if (action->menu()) {
+                        walk(action->menu());
+                        continue;
+                    }
+                    shownMenu << action->text();
+                    if (!chosen && !action->isSeparator() && action->text() == chooseEntry)
+                        chosen = action;
+                }
+            };
+            walk(menu);
+            return chosen;
+        };
+    }
+    void cleanup() { prefs.reset(); }
+
+    void preparesTheControlsFromTheCollection()
+    {
+        Fixture f = openEditor();
+        QVERIFY(f.editor);
+        QCOMPARE(f.editor->windowTitle(), QStringLiteral("Smart Collection Settings"));
+        QCOMPARE(f.editor->txtName()->text(), QStringLiteral("Old"));
+        QCOMPARE(f.editor->popMatchRule()->currentText(), QStringLiteral("All"));
+        QCOMPARE(f.rows()->ListCount(), 2);
+        QCOMPARE(f.rows()->Cell(0, 2), QStringLiteral("S"));
+        QCOMPARE(f.rows()->SelCount(), 0);
+        QVERIFY(!f.editor->btnBarRemove()->isEnabled());
+        // The rows hold copies: not the collection's own rules.
+        f.editor->RowCondition(0)->MatchValue = QStringLiteral("changed");
+        QCOMPARE(f.smart->Conditions.at(0).MatchValue, QStringLiteral("S"));
+        f.editor->close();
+    }
+
+    void okKeepsAMatchValueStillBeingTyped()
+    {
+        Fixture f = openEditor();
+        f.editor->txtName()->setText(QStringLiteral("Films with S"));
+        f.editor->popMatchRule()->setCurrentIndex(0);
+        f.rows()->EditCell(1, 2);
+        auto* editing = f.rows()->findChild<QLineEdit*>();
+        QVERIFY(editing);
+        editing->setText(QStringLiteral("olar"));
+        f.editor->btnOK()->click();
+        QCOMPARE(f.smart->Name, QStringLiteral("Films with S"));
+        QCOMPARE(f.smart->SmartMatchAllConditions, false);
+        QCOMPARE(f.smart->Conditions.size(), 2);
+        QCOMPARE(f.smart->Conditions.at(1).MatchValue, QStringLiteral("olar"));
+        QCOMPARE(f.smart->Conditions.at(0).Method, qint64(TK3CollectionCondition::StartsWith));
+        // The sidebar row shows the new name, its count follows the new rule, the document changed.
+        SidebarListbox* sidebar = f.window->wCollections->lstCollections();
+        QCOMPARE(sidebar->Cell(f.sidebarRow(), 0), QStringLiteral("Films with S"));
+        QCOMPARE(sidebar->RowCountBoxValue(f.sidebarRow()).toLongLong(), 2); // Solaris, Stalker
+        QVERIFY(f.window->ContentsChanged());
+        QTRY_VERIFY(!f.editor);
+    }
+
+    void cancelLeavesTheCollectionAsItWas()
+    {
+        Fixture f = openEditor();
+        f.editor->txtName()->setText(QStringLiteral("New name"));
+        f.editor->popMatchRule()->setCurrentIndex(0);
+        f.rows()->SetCell(0, 2, QStringLiteral("X"));
+        f.editor->lstConditions_CellAction(0, 2);
+        f.rows()->SetSelectedRowIndex(1);
+        f.editor->RemoveSelectedConditions();
+        f.editor->AddNewCondition();
+        f.editor->btnCancel()->click();
+        QCOMPARE(f.smart->Name, QStringLiteral("Old"));
+        QVERIFY(f.smart->SmartMatchAllConditions);
+        QCOMPARE(f.smart->Conditions.size(), 2);
+        QCOMPARE(f.smart->Conditions.at(0).MatchValue, QStringLiteral("S"));
+        QCOMPARE(f.smart->Conditions.at(1).MatchValue, QStringLiteral("o"));
+        QVERIFY(!f.window->ContentsChanged());
+    }
+
+    void closingTheLibraryWindowClosesTheEditorWritingNothing()
+    {
+        Fixture f = openEditor();
+        f.window->show();
+        f.editor->txtName()->setText(QStringLiteral("Unsaved"));
+        QVERIFY(f.window->close());
+        QTRY_VERIFY(!f.editor);
+        QCOMPARE(f.smart->Name, QStringLiteral("Old"));
+    }
+
+    void okWithEveryRowRemovedLeavesNoConditions()
+    {
+        Fixture f = openEditor();
+        f.rows()->SetSelected(0, true);
+        f.rows()->SetSelected(1, true);
+        QVERIFY(f.editor->btnBarRemove()->isEnabled());
+        QVERIFY(f.editor->lstConditions_KeyDown(QString(QChar(127))));
+        QCOMPARE(f.rows()->ListCount(), 0);
+        QVERIFY(!f.editor->btnBarRemove()->isEnabled());
+        // With nothing selected the key is still taken.
+        QVERIFY(f.editor->lstConditions_KeyDown(QString(QChar(8))));
+        QVERIFY(!f.editor->lstConditions_KeyDown(QStringLiteral("a")));
+        f.editor->txtName()->clear();
+        f.editor->btnOK()->click();
+        QVERIFY(f.smart->Conditions.isEmpty());
+        QCOMPARE(f.smart->Name, QString());
+    }
+
+    void addingARow()
+    {
+        Fixture f = openEditor();
+        // Nothing selected: "Title contains", its match cell open for typing.
+        f.editor->AddNewCondition();
+        QCOMPARE(f.rows()->ListCount(), 3);
+        QVERIFY(f.rows()->IsEditingQOZ());
+        auto added = f.editor->RowCondition(2);
+        QCOMPARE(added->DataProvider, QStringLiteral("Title"));
+        QCOMPARE(added->Method, qint64(TK3CollectionCondition::Contains));
+        QCOMPARE(added->MatchValue, QString());
+        f.rows()->CommitOpenEditQOZ();
+        // A row selected: its field and operator, with no match value; the selected row unchanged.
+        f.rows()->SetSelectedRowIndex(0);
+        f.editor->AddNewCondition();
+        added = f.editor->RowCondition(3);
+        QCOMPARE(added->Method, qint64(TK3CollectionCondition::StartsWith));
+        QCOMPARE(added->MatchValue, QString());
+        QCOMPARE(f.editor->RowCondition(0)->MatchValue, QStringLiteral("S"));
+        f.editor->close();
+    }
+
+    void theOperatorAndFieldMenus()
+    {
+        Fixture f = openEditor();
+        chooseEntry = QStringLiteral("is not");
+        QVERIFY(f.editor->lstConditions_MouseDown(200, 5, 10, 0, 1));
+        QCOMPARE(shownMenu, (QStringList{"contains", "does not contain", "is", "is not", "starts with", "ends with",
+                                         "greater than", "less than"}));
+        QCOMPARE(f.editor->RowCondition(0)->Method, qint64(TK3CollectionCondition::IsNot));
+        // A new field keeps the operator and the match value.
+        chooseEntry = QStringLiteral("Everywhere");
+        QVERIFY(f.editor->lstConditions_MouseDown(20, 5, 10, 0, 0));
+        QCOMPARE(shownMenu.first(), QStringLiteral("Everywhere"));
+        QCOMPARE(f.editor->RowCondition(0)->DataProvider, QStringLiteral("kAbsValSearchOptionEverywhere"));
+        QCOMPARE(f.editor->RowCondition(0)->Method, qint64(TK3CollectionCondition::IsNot));
+        QCOMPARE(f.editor->RowCondition(0)->MatchValue, QStringLiteral("S"));
+        // The match column is left to the list.
+        QVERIFY(!f.editor->lstConditions_MouseDown(400, 5, 10, 0, 2));
+        f.editor->close();
+    }
+
+    void storedMatchValue_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("bool off") << "Rental" << "off" << "No";
+        QTest::newRow("bool No") << "Rental" << "No" << "No";
+        QTest::newRow("bool false") << "Rental" << "FALSE" << "No";
+        QTest::newRow("bool 0") << "Rental" << "0" << "No";
+        QTest::newRow("bool empty") << "Rental" << "" << "No";
+        QTest::newRow("bool 1") << "Rental" << "1" << "Yes";
+        QTest::newRow("bool yes") << "Rental" << "yes" << "Yes";
+        QTest::newRow("bool word") << "Rental" << "maybe" << "Yes";
+        QTest::newRow("date") << "DateAdded" << "2015-03-04" << "2015-03-04 00:00:00";
+        QTest::newRow("date and time") << "DateAdded" << "2015-03-04 10:05:09" << "2015-03-04 10:05:09";
+        QTest::newRow("a year alone") << "DateAdded" << "2015" << "2015-01-01 00:00:00";
+        QTest::newRow("a year, spaced") << "DateAdded" << " 1999 " << "1999-01-01 00:00:00";
+        QTest::newRow("another bare number") << "DateAdded" << "1420070400" << "";
+        QTest::newRow("a short bare number") << "DateAdded" << "15" << "";
+        QTest::newRow("no date") << "DateAdded" << "soon" << "";
+        QTest::newRow("date cleared") << "DateAdded" << "" << "";
+        QTest::newRow("text") << "Title" << " 2015 " << " 2015 ";
+    }
+    void storedMatchValue()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QCOMPARE(TK3Record::DataProvider2VarType(QStringLiteral("Rental")), 11);
+        QCOMPARE(TK3Record::DataProvider2VarType(QStringLiteral("DateAdded")), 38);
+        Fixture f = openEditor();
+        f.editor->RowCondition(0)->DataProvider = field;
+        f.rows()->SetCell(0, 2, typed);
+        f.editor->lstConditions_CellAction(0, 2);
+        QCOMPARE(f.editor->RowCondition(0)->MatchValue, stored);
+        QCOMPARE(f.rows()->Cell(0, 2), stored);
+        f.editor->close();
+    }
+
+    void hints_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("text") << "Title" << "string";
+        QTest::newRow("Boolean") << "Rental" << "boolean (ie. Yes/No)";
+        QTest::newRow("date-time") << "DateAdded"
+                                   << QStringLiteral("datetime (ie. %1)").arg(QDate::currentDate().toString(Qt::ISODate));
+    }
+    void hints()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, hint);
+        QCOMPARE(wndSmartCollection::MatchHint(field), hint);
+    }
+
+    // A new smart collection is in the library, with its row, while its editor is open; Cancel
+    // leaves it as made.
+    void newSmartCollectionOpensTheEditor()
+    {
+        Fixture f = openEditor();
+        f.editor->close();
+        wndLibrary::ChildWindowHooks().OpenSmartCollectionEditor = [&f](wndLibrary& library, const CollectionPtr& c) {
+            f.editor = wndSmartCollection::Open(library, c);
+        };
+        QVERIFY(f.window->HandleMenuActionQOZ(QStringLiteral("FileNewSmartCollection")));
+        QVERIFY(f.editor);
+        const CollectionPtr made = f.editor->xCollectionRef;
+        QCOMPARE(f.editor->txtName()->text(), QStringLiteral("untitled smart collection"));
+        QCOMPARE(f.window->wCollections->SelectedCollection(), made);
+        f.editor->btnCancel()->click();
+        QCOMPARE(made->Conditions.size(), 1);
+        QCOMPARE(made->Conditions.at(0).DataProvider, QStringLiteral("Title"));
+        QCOMPARE(made->Conditions.at(0).MatchValue, QString());
+        wndLibrary::ChildWindowHooks() = wndLibrary::OperationWindowHooks();
+    }
+};
+
+QTEST_MAIN(tst_wndSmartCollection)
+#include "tst_wndSmartCollection.moc"
