@@ -175,6 +175,8 @@ void wndWebFinder::createControls()
     mData->SetColumnCount(2);
     mData->SetMultipleSelection(false);
     mData->SetSortingColumn(0);
+    mData->SetSortedColumn(0);
+    mData->SetColumnSortDirection(0, 1);
     mData->SetHasHeader(false);
     mData->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mData->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -266,6 +268,8 @@ void wndWebFinder::createControls()
     mFound->SetColumnCount(1);
     mFound->SetMultipleSelection(false);
     mFound->SetSortingColumn(0);
+    mFound->SetSortedColumn(0);
+    mFound->SetColumnSortDirection(0, 1);
     mFound->SetHasHeader(false);
     mFound->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mFound->setFrameShape(QFrame::NoFrame);
@@ -603,8 +607,11 @@ void wndWebFinder::ToolbarInitialize()
 
 bool wndWebFinder::ToolbarButtonEnabledQOZ(const QString& identifier) const
 {
-    const std::shared_ptr<CrossToolbarItemQOZ> item = mToolbar->GetToolbarItemCross(identifier);
-    return item && item->Enabled;
+    for (QAction* action : mWinToolbar->ButtonActionsQOZ()) {
+        if (action->objectName() == identifier)
+            return action->isEnabled();
+    }
+    return false;
 }
 
 void wndWebFinder::ToolbarButtonEnabler()
