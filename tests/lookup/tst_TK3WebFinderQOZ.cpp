@@ -254,12 +254,16 @@ private slots:
         QCOMPARE(finder.FoundItem.size(), 1);
         QCOMPARE(finder.FoundItem.first()->Title, QStringLiteral("Dune"));
         QCOMPARE(finder.FoundItem.first()->RecordType, qint64(TK3Record::KindBook));
+        QCOMPARE(finder.FoundItem.first()->ListPrice, 1299.99);
+        QCOMPARE(amazon.requests.last().parameters.value(QStringLiteral("Keywords")), QStringLiteral("dune"));
 
         amazon.handler = [](const AmazonTestServer::Request&) { return AmazonTestServer::Response{}; };
         Recorder second;
         second.attach(finder);
-        QVERIFY(finder.LookupItem({QStringLiteral("dune")}, {QString()}));
+        // A code is searched without its blanks and hyphens.
+        QVERIFY(finder.LookupItem({QStringLiteral("978-0 306.x")}, {QStringLiteral("ISBN")}));
         QVERIFY(waitFor([&] { return second.completed(); }));
+        QCOMPARE(amazon.requests.last().parameters.value(QStringLiteral("Keywords")), QStringLiteral("9780306.x"));
         QCOMPARE(boxes, QStringList({QStringLiteral("No data returned in PageReceived.|Error Code: errNoData\nAmazon Locale: US")}));
         QVERIFY(finder.FoundItem.isEmpty());
     }
@@ -355,22 +359,30 @@ private slots:
     // a word is kept as stored.
     void untitledHitsAreDroppedAsCollected()
     {
-        enableOnly({QStringLiteral("WebFinderBestBuy")});
+        enableOnly({QStringLiteral("WebFinderUPCDatabase")});
         server.handler = [](const Request&) {
+            const auto item = [](const QByteArray& description) {
+                return "<value><struct><member><name>description</name><value><string>" + description
+                       + "</string></value></member></struct></value>";
+            };
             Response r;
-            r.body = bestBuyAnswer({"   ", "  Alien  ", ""});
+            r.body = "<?xml version='1.0'?><methodResponse><params><param><value><struct>"
+                     "<member><name>status</name><value><string>success</string></value></member>"
+                     "<member><name>results</name><value><array><data>"
+                     + item("   ") + item("  Blue Mug  ") + item("")
+                     + "</data></array></value></member></struct></value></param></params></methodResponse>";
             return r;
         };
         TK3WebFinderQOZ finder;
         finder.AdapterCreatedQOZ = prepareAdapter;
         Recorder recorder;
         recorder.attach(finder);
-        QVERIFY(finder.LookupItem({QStringLiteral("alien")}, {QString()}));
+        QVERIFY(finder.LookupItem({QStringLiteral("mug")}, {QString()}));
         QVERIFY(waitFor([&] { return recorder.completed(); }));
         QCOMPARE(recorder.titlesAtProgress.size(), 2);
-        QCOMPARE(recorder.titlesAtProgress.first(), QStringList({QStringLiteral("  Alien  ")}));
+        QCOMPARE(recorder.titlesAtProgress.first(), QStringList({QStringLiteral("  Blue Mug  ")}));
         QCOMPARE(finder.FoundItem.size(), 1);
-        QCOMPARE(finder.FoundItem.first()->Title, QStringLiteral("  Alien  "));
+        QCOMPARE(finder.FoundItem.first()->Title, QStringLiteral("  Blue Mug  "));
     }
 
     // Two texts with two Amazon regions: the adapters stand in text order, each with its region.
