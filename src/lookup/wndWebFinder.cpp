@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -166,8 +167,9 @@ void wndWebFinder::createControls()
     mContent = new CanvasQOZ(this);
     mContent->PaintHandler = [this](QPainter& g) { paintContent(g); };
     setCentralWidget(mContent);
-    setMinimumSize(600, 476);
-    setMaximumSize(32000, 32000);
+    // The sizes of the design are those of the content area, below the menu bar and the toolbar.
+    mContent->setMinimumSize(600, 476);
+    mContent->setMaximumSize(32000, 32000);
     const QFont small = ExtensionGraphics::FontQOZ(QStringLiteral("SmallSystem"), 0);
 
     mData = mAnchors.Place(new SidebarListbox(mContent), 449, 30, 351, 421, AnchoredControlsQOZ::All);
@@ -291,8 +293,16 @@ void wndWebFinder::layoutControls()
         return;
     mAnchors.Apply(mContent->size());
     mHeaderAnchors.Apply(mHeader->size());
+    fitColumns();
     // The busy wheel keeps its distance to the band's left and bottom edges.
     mBusy->move(12, mSearch->height() - (500 - 467));
+}
+
+void wndWebFinder::fitColumns()
+{
+    // The names take the whole width of the result list; the values take what the labels leave.
+    mFound->SetColumnWidths(QStringLiteral("*"));
+    mData->SetColumnWidths(QString::number(mData->ColumnWidthActual(0)) + QStringLiteral(",*"));
 }
 
 void wndWebFinder::resizeEvent(QResizeEvent* event)
@@ -317,6 +327,10 @@ void wndWebFinder::paintContent(QPainter& g)
 void wndWebFinder::ConfigureControls()
 {
     ToolbarInitialize();
+    if (layout())
+        layout()->activate();
+    resize(width() - mContent->width() + kContentWidth, height() - mContent->height() + kContentHeight);
+    SetWindowCenterQOZ();
 }
 
 void wndWebFinder::SetCurrentSearchProvider(const QString& scope)
@@ -474,6 +488,7 @@ void wndWebFinder::lstFoundItems_Change()
             mData->SetCellBold(row, 0, true);
         }
         mData->AdjustColumnWidths();
+        fitColumns();
         mData->Sort();
         if (!hit->ArtworkURL.isEmpty() && hit->ProductImage.isNull()) {
             if (CorePreferences::GetPrefsBoolValue(QStringLiteral("AutoDLImages")))

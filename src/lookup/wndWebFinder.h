@@ -133,6 +133,7 @@ private:
     void abortDownload();
     void discardDownloadFile();
     void layoutControls();
+    void fitColumns();
     void beep();
     // The first visible window, front first, that the test accepts.
     QWidget* frontTarget(const std::function<bool(QWidget*)>& accepts) const;

@@ -29,6 +29,7 @@ private slots:
     void withoutArgumentsAWindowIsShown();
     void unknownURLCommandStillShowsAWindow();
     void doubleClickOnAnItemOpensItsEditor();
+    void searchWebForItemOpensTheLookupWindow();
 
 private:
     // xwininfo's tree of the display: (window id, title, width, height) of every named window.
@@ -291,6 +292,60 @@ void tst_ProgramWindow::doubleClickOnAnItemOpensItsEditor()
     const QImage image = grab(editor.id);
     QVERIFY(!image.isNull());
     QCOMPARE(image.width(), 559);
+    stopProgram();
+}
+
+// Item > Search Web for Item... (Ctrl+Shift+F) in the library window opens the online lookup
+// window; asking again brings the same window forward instead of a second one.
+void tst_ProgramWindow::searchWebForItemOpensTheLookupWindow()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const QString path = dir.filePath(QStringLiteral("Lookups.tk3"));
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        auto item = std::make_shared<TK3Record>(TK3Record::KindMovie);
+        item->Title = QStringLiteral("Heat");
+        item->UniqueID = document.GenerateNewUIDItem();
+        document.AddItem(item);
+        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+    }
+    startProgram({path});
+    const XWindow library = waitForWindow(
+        [](const XWindow& w) { return w.title.startsWith(QLatin1String("Lookups")) && w.width > 200 && w.height > 150; },
+        30000);
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    QTest::qWait(1500); // the deferred set-up
+
+    const auto isLookup = [](const XWindow& w) { return w.title == QLatin1String("Dov Arevoz") && w.width >= 600; };
+    XWindow lookup;
+    // The keys go to the window that has the focus: a click in the library window gives it.
+    for (int attempt = 0; attempt < 5 && lookup.id.isEmpty(); ++attempt) {
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QStringLiteral("20"),
+                 QString::number(library.height - 10), QStringLiteral("click"), QStringLiteral("1")});
+        xdotool({QStringLiteral("windowfocus"), library.id});
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+shift+f")}));
+        lookup = waitForWindow(isLookup, 3000);
+    }
+    QVERIFY2(!lookup.id.isEmpty(), "Search Web for Item... opened no lookup window");
+    QCOMPARE(lookup.width, 800);
+    QVERIFY(lookup.height >= 500);
+    QVERIFY(program->state() == QProcess::Running);
+    const QImage image = grab(lookup.id);
+    QVERIFY(!image.isNull());
+    QCOMPARE(image.width(), 800);
+
+    // Asked again from the library window: still one lookup window.
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QStringLiteral("20"),
+             QString::number(library.height - 10), QStringLiteral("click"), QStringLiteral("1")});
+    xdotool({QStringLiteral("windowfocus"), library.id});
+    xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+shift+f")});
+    QTest::qWait(1000);
+    int count = 0;
+    for (const XWindow& w : windows())
+        count += isLookup(w) ? 1 : 0;
+    QCOMPARE(count, 1);
     stopProgram();
 }
 

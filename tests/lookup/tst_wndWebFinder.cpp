@@ -169,6 +169,9 @@ private slots:
         // Its picture is fetched and shown.
         QVERIFY(waitFor([&] { return !window->ArtworkBackdropQOZ().isNull(); }));
         QVERIFY(window->CurrentViewedItem()->ProductImage.image().size() == QSize(20, 30));
+        QCOMPARE(window->centralWidget()->size(), QSize(800, 500));
+        if (const QString keep = qEnvironmentVariable("STACKHAVEN_SCREENSHOTS"); !keep.isEmpty())
+            window->grab().save(keep + QStringLiteral("/lookup-results.png"));
         // Next shows the other record and its fields, without the title, in label order.
         window->ToolbarHandleClickQOZ(QStringLiteral("btnNext"));
         QCOMPARE(window->lblItemTitle()->text(), QStringLiteral("Heat"));
