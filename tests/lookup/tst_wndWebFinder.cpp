@@ -3,6 +3,7 @@
 #include "ProgressWheel.h"
 #include "CrossToolbarQOZ.h"
 #include "LookupTestFixture.h"
+#include "MenuBarMain.h"
 #include "SidebarListbox.h"
 #include "TK3WebFinderQOZ.h"
 #include "ToolbandSearchBarQOZ.h"
@@ -407,6 +408,9 @@ private slots:
         }
         QCOMPARE(on.join(QLatin1Char(' ')), enabled);
         // The View menu's Previous and Next follow the same rules, and a refused one does nothing.
+        window->Event_EnableMenuItems();
+        QCOMPARE(MenuBarMain::Shared()->Item(QStringLiteral("ViewNext"))->isEnabled(), enabled.contains("btnNext"));
+        QCOMPARE(MenuBarMain::Shared()->Item(QStringLiteral("ViewPrevious"))->isEnabled(), enabled.contains("btnPrevious"));
         const qint64 before = window->lstFoundItems()->ListIndex();
         QVERIFY(window->HandleMenuActionQOZ(QStringLiteral("ViewPrevious")));
         QCOMPARE(window->lstFoundItems()->ListIndex(), enabled.contains("btnPrevious") ? before - 1 : before);
