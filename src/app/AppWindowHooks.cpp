@@ -1,12 +1,45 @@
 #include "AppWindowHooks.h"
 
 #include "App.h"
+#include "CoreWhiteLabel.h"
 #include "EngineWidgets.h"
+#include "PreferencesHost.h"
+#include "wndPreferences.h"
 #include "wndItemDetails.h"
 #include "wndLibrary.h"
 #include "wndWebFinder.h"
 
 namespace AppWindowHooks {
+
+namespace {
+
+// The preferences window reaches the application through this.
+class AppPreferencesHost : public PreferencesHost
+{
+public:
+    void AdjustAutoSave() override
+    {
+        if (App* app = App::Instance())
+            app->AdjustAutoSave();
+    }
+    QList<std::shared_ptr<SmartFolderItemQOZ>> RecentFiles() const override
+    {
+        App* app = App::Instance();
+        return app ? app->RecentFiles().RecentFiles : QList<std::shared_ptr<SmartFolderItemQOZ>>();
+    }
+    void FreshenOpenCalendars() override
+    {
+        if (App* app = App::Instance())
+            app->FreshenOpenCalendars();
+    }
+    void DeleteAllCalendars() override
+    {
+        if (App* app = App::Instance())
+            app->DeleteAllCalendars();
+    }
+};
+
+} // namespace
 
 void Install()
 {
@@ -52,6 +85,12 @@ void Install()
     };
     // Before the library saves its document, its changed editors save into it, without starting
     // a document save of their own.
+    // The preferences window: Edit > Preferences.
+    CoreWhiteLabel::SetPreferencesWindowHook([] {
+        static AppPreferencesHost host;
+        wndPreferences::ShowPreferencesWindow(&host);
+    });
+
     wndLibrary::CommitItemEditorsHook = [](wndLibrary* library) {
         if (library)
             wndItemDetails::CommitChangedEditors(*library);

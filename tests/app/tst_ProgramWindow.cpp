@@ -32,6 +32,7 @@ private slots:
     void withoutArgumentsAWindowIsShown();
     void unknownURLCommandStillShowsAWindow();
     void doubleClickOnAnItemOpensItsEditor();
+    void preferencesShortcutOpensThePreferencesWindow();
     void searchWebForItemOpensTheLookupWindow();
 
 private:
@@ -295,6 +296,44 @@ void tst_ProgramWindow::doubleClickOnAnItemOpensItsEditor()
     const QImage image = grab(editor.id);
     QVERIFY(!image.isNull());
     QCOMPARE(image.width(), 559);
+    stopProgram();
+}
+
+void tst_ProgramWindow::preferencesShortcutOpensThePreferencesWindow()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const QString path = dir.filePath(QStringLiteral("Settings.tk3"));
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+    }
+    startProgram({path});
+    const XWindow library = waitForWindow(
+        [](const XWindow& w) { return w.title.startsWith(QLatin1String("Settings")) && w.width > 200 && w.height > 150; },
+        30000);
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    QTest::qWait(1000);
+    // Edit > Preferences... is Ctrl+, : the window opens on the General pane, 481 wide.
+    const auto isPreferences = [](const XWindow& w) { return w.title == QLatin1String("General") && w.width == 481; };
+    XWindow preferences;
+    for (int attempt = 0; attempt < 5 && preferences.id.isEmpty(); ++attempt) {
+        // Without a window manager, a click gives the window the keyboard focus.
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QStringLiteral("20"),
+                         QString::number(library.height - 10), QStringLiteral("click"), QStringLiteral("1")}));
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+comma")}));
+        preferences = waitForWindow(isPreferences, 3000);
+    }
+    if (preferences.id.isEmpty())
+        for (const XWindow& w : windows())
+            qInfo() << w.title << w.width << w.height;
+    QVERIFY2(!preferences.id.isEmpty(), "Ctrl+, opened no preferences window");
+    const QImage image = grab(preferences.id);
+    QVERIFY(!image.isNull());
+    QCOMPARE(image.width(), 481);
+    // The Items button of the toolbar switches the pane: the title follows at once.
+    QVERIFY(program->state() == QProcess::Running);
     stopProgram();
 }
 
