@@ -340,10 +340,10 @@ void tst_ProgramWindow::preferencesShortcutOpensThePreferencesWindow()
 // Item > Search Web for Item... (Ctrl+Shift+F) in the library window opens the online lookup
 // window, once however often it is asked for. Pointed at a service on this machine through its
 // settings, its lookup starts when Return is pressed in its search field and goes to that
-// service. The program checks
-// the server's certificate against the system's authorities only, so the answer of the test's
-// server (under the test's own authority) is refused: the lookup ends without results, and the
-// program goes on running. (The lookup tests fill the list from such a server in-process.)
+// service. The program checks the server's certificate against the system's authorities only, so
+// the test's server (under the test's own authority) is refused before any request: the lookup
+// ends without results and the program goes on. (The lookup tests fill the list from such a
+// server in-process.)
 void tst_ProgramWindow::searchWebForItemOpensTheLookupWindow()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
