@@ -693,7 +693,9 @@ void wndWebFinder::ToolbarHandleClickQOZ(const QString& identifier)
         dynamic_cast<WebFinderHost*>(target)->WebFinderCreateItem(
             std::make_shared<TK3Record>(*item), CorePreferences::GetPrefsBoolValue(QStringLiteral("AutoDLImages")));
     } else if (identifier == QLatin1String("btnNext")) {
-        mFound->SetListIndex(mFound->ListIndex() + 1);
+        // Past the last row there is nothing to show: the selection stays.
+        if (mFound->ListIndex() + 1 < mFound->ListCount())
+            mFound->SetListIndex(mFound->ListIndex() + 1);
     } else if (identifier == QLatin1String("btnPrevious")) {
         mFound->SetListIndex(mFound->ListIndex() - 1);
     } else if (identifier == QLatin1String("btnAutoFillText")) {

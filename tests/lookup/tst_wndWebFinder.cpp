@@ -416,6 +416,22 @@ private slots:
         QCOMPARE(window->lstFoundItems()->ListIndex(), enabled.contains("btnPrevious") ? before - 1 : before);
     }
 
+    // Next on the last row keeps it; Previous on the first row clears the selection.
+    void stepsAtTheEnds()
+    {
+        auto window = newWindow();
+        deliver(*window, {hit(QStringLiteral("One")), hit(QStringLiteral("Two"))});
+        select(*window, 1);
+        window->ToolbarHandleClickQOZ(QStringLiteral("btnNext"));
+        QCOMPARE(window->lstFoundItems()->ListIndex(), qint64(1));
+        select(*window, 0);
+        window->ToolbarHandleClickQOZ(QStringLiteral("btnPrevious"));
+        QCOMPARE(window->lstFoundItems()->ListIndex(), qint64(-1));
+        QCOMPARE(window->lblItemTitle()->text(), QStringLiteral("No item"));
+        window->ToolbarHandleClickQOZ(QStringLiteral("btnNext"));
+        QCOMPARE(window->lstFoundItems()->ListIndex(), qint64(0));
+    }
+
     // Create hands a copy of the viewed record to the first visible library window.
     void createGoesToTheVisibleLibrary()
     {
