@@ -1,8 +1,10 @@
 // Opening an item editor in a library of 100,000 realistic items, with the combo boxes filled from
-// the values of the other items ("AutoCompleteUsingOtherItemValues" on). Goal: under 200 ms.
+// the values of the other items ("AutoCompleteUsingOtherItemValues" on). Goals: the editor opens in
+// under 200 ms, and the suggestion lists of its own pages fill in under 50 ms.
 
 #include "../model/RealisticLibrary.h"
 
+#include "CoreAutoComplete.h"
 #include "CorePreferences.h"
 #include "ItemEditorHost.h"
 #include "LibraryContents.h"
@@ -69,11 +71,40 @@ private slots:
         CorePreferences::SetStore(std::make_shared<SettingsStore>(dir.filePath(QStringLiteral("settings.xml"))));
         CorePreferences::Load();
         library = std::make_unique<BenchLibrary>();
-        library->contents.SetItems(RealisticLibrary::make(kItems));
+        library->contents.SetItems(RealisticLibrary::make(kItems, RealisticLibrary::profileFromEnvironment()));
     }
 
     void openWithOtherItemValues() { open(true); }
     void openWithoutOtherItemValues() { open(false); }
+
+    // The suggestion lists of the editor's own pages, as one load fills them: every field key of
+    // the Details, Ownership and Inventory pages, each list read once from the library.
+    void suggestionListsOfOnePage()
+    {
+        CorePreferences::SetPrefsValue(QStringLiteral("AutoCompleteUsingOtherItemValues"), true);
+        CorePreferences::SetPrefsValue(QStringLiteral("IncludeDefaultValues"), true);
+        const auto& items = library->contents.xInventoryItems();
+        std::shared_ptr<TK3Record> book;
+        for (const auto& item : items) {
+            if (item->RecordType == TK3Record::KindBook) {
+                book = item;
+                break;
+            }
+        }
+        QVERIFY(book);
+        wndItemDetails* editor =
+            wndItemDetails::OpenItemEditor(*library, std::make_shared<TK3Record>(*book), false, false);
+        QVERIFY(editor);
+        qint64 rows = 0;
+        QBENCHMARK {
+            // A reload fills every list of the pages again, from one look at the library.
+            editor->Item_Load(false);
+        }
+        for (ComboBoxUndo* combo : editor->findChildren<ComboBoxUndo*>())
+            rows += combo->count();
+        qInfo("suggestion rows over the pages: %lld", rows);
+        delete editor;
+    }
 };
 
 QTEST_MAIN(BenchItemEditor)

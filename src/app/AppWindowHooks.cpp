@@ -1,13 +1,25 @@
 #include "AppWindowHooks.h"
 
 #include "App.h"
+#include "ccBorrowRecordList.h"
 #include "CoreWhiteLabel.h"
 #include "EngineWidgets.h"
+#include "LibraryDocument.h"
 #include "PreferencesHost.h"
-#include "wndPreferences.h"
+#include "SummaryLibraryHost.h"
+#include "ViewSummary.h"
+#include "wndBorrowerDetails.h"
+#include "wndBorrowRecord.h"
+#include "wndBulkEdit.h"
+#include "wndConfirmBorrow.h"
+#include "wndConfirmReturnMultipleItems.h"
+#include "wndDeleteItem.h"
 #include "wndItemDetails.h"
 #include "wndLibrary.h"
+#include "wndPreferences.h"
 #include "wndWebFinder.h"
+
+#include <QVBoxLayout>
 
 namespace AppWindowHooks {
 
@@ -38,6 +50,37 @@ public:
             app->DeleteAllCalendars();
     }
 };
+
+// The summary page reads the library window's document; it lives as long as the view it serves.
+class LibrarySummaryHost : public QObject, public SummaryLibraryHost
+{
+public:
+    LibrarySummaryHost(wndLibrary& library, QObject* parent)
+        : QObject(parent),
+          mLibrary(&library)
+    {
+    }
+    const LibraryContents* SummaryContents() const override { return mLibrary ? &mLibrary->Document() : nullptr; }
+
+private:
+    QPointer<wndLibrary> mLibrary;
+};
+
+// The library window's summary view, made on its summary page the first time it is asked for.
+ViewSummary* summaryViewOf(wndLibrary& library)
+{
+    if (!library.wSummary)
+        return nullptr;
+    if (auto* view = library.wSummary->findChild<ViewSummary*>(QString(), Qt::FindDirectChildrenOnly))
+        return view;
+    auto* view = new ViewSummary(nullptr, library.wSummary);
+    auto* host = new LibrarySummaryHost(library, view);
+    view->setHost(host);
+    auto* layout = new QVBoxLayout(library.wSummary);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    return view;
+}
 
 } // namespace
 
@@ -83,18 +126,79 @@ void Install()
         else
             editor->LoadArtwork();
     };
-    // Before the library saves its document, its changed editors save into it, without starting
-    // a document save of their own.
+    // The delete question (wndDeleteItem).
+    hooks.AskDeleteItems = [](wndLibrary& library, const wndLibrary::DeleteQuestion& question) {
+        return wndDeleteItem::Ask(library, question.headline, question.detail, question.showRemoveFromCollectionOnly,
+                                  question.deleteCaption);
+    };
+    // Item > Bulk Edit... (wndBulkEdit).
+    wndLibrary::HooksQOZ().ShowBulkEdit = [](wndLibrary* library) {
+        if (library)
+            wndBulkEdit::Open(*library);
+    };
+    // The summary page: rebuilt once however many refreshes ask for it meanwhile.
+    hooks.RecreateSummary = [](wndLibrary& library) {
+        if (ViewSummary* view = summaryViewOf(library))
+            view->RecreateSummarySoon();
+    };
+
     // The preferences window: Edit > Preferences.
     CoreWhiteLabel::SetPreferencesWindowHook([] {
         static AppPreferencesHost host;
         wndPreferences::ShowPreferencesWindow(&host);
     });
 
+    // Before the library saves its document, its changed editors save into it, without starting
+    // a document save of their own.
     wndLibrary::CommitItemEditorsHook = [](wndLibrary* library) {
         if (library)
             wndItemDetails::CommitChangedEditors(*library);
     };
+
+    // The check-out window wndConfirmBorrow and the return window wndConfirmReturnMultipleItems.
+    hooks.OpenCheckOutWindow = [](wndLibrary& library, const QStringList& itemUIDs, const QString& borrowerUID) {
+        wndConfirmBorrow::OpenCheckOutWindow(library, itemUIDs, borrowerUID);
+    };
+    hooks.OpenReturnWindow = [](wndLibrary& library, const QStringList& itemUIDs, const QStringList& loanUIDs,
+                                const QString& notes) {
+        wndConfirmReturnMultipleItems::OpenReturnWindow(library, itemUIDs, loanUIDs, notes);
+    };
+    hooks.ReloadChildWindows.append([] { wndConfirmBorrow::ReloadAll(); });
+    hooks.ReloadChildWindows.append([] { wndConfirmReturnMultipleItems::ReloadAll(); });
+
+    // The borrower editor wndBorrowerDetails.
+    hooks.OpenBorrowerEditor = [](wndLibrary& library, const LibraryContents::BorrowerPtr& workingCopy, bool isNew) {
+        wndBorrowerDetails::OpenBorrowerEditor(library, workingCopy, isNew);
+    };
+    hooks.BringBorrowerEditorForward = [](wndLibrary& library, const QString& borrowerUID) {
+        return wndBorrowerDetails::BringBorrowerEditorForward(library, borrowerUID);
+    };
+    hooks.CloseBorrowerEditors = [](wndLibrary& library, const QSet<QString>& borrowerKeys) {
+        wndBorrowerDetails::CloseBorrowerEditors(library, borrowerKeys);
+    };
+    hooks.ReloadChildWindows.append([] { wndBorrowerDetails::ReloadAll(); });
+
+    // The loan viewer wndBorrowRecord.
+    hooks.LoanViewersOnView = [](wndLibrary& library) { return wndBorrowRecord::LoansOnView(library); };
+    hooks.OpenLoanViewer = [](wndLibrary& library, const QString& loanUID) {
+        wndBorrowRecord::OpenLoanViewer(library, loanUID);
+    };
+    hooks.ReloadChildWindows.append([] { wndBorrowRecord::ReloadAll(); });
+
+    // The loans list ccBorrowRecordList on the item editor's Borrowing page.
+    wndItemDetails::BorrowRecordListHooksQOZ().Create = [](QWidget* parent) { return new ccBorrowRecordList(parent); };
+    wndItemDetails::BorrowRecordListHooksQOZ().Reload = [](QWidget* list, ItemEditorHost& host, const QString& itemUID) {
+        auto* loans = qobject_cast<ccBorrowRecordList*>(list);
+        auto* lending = dynamic_cast<LendingHost*>(&host);
+        if (!loans || !lending)
+            return;
+        loans->SetParentLibrary(lending);
+        loans->ReloadBorrowRecordList(false, true, QString(), itemUID);
+    };
+    hooks.ReloadChildWindows.append([] {
+        for (wndItemDetails* editor : wndItemDetails::OpenItemEditors())
+            editor->ReloadBorrowRecordList();
+    });
 }
 
 } // namespace AppWindowHooks

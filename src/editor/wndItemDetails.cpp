@@ -16,7 +16,9 @@
 #include "SmartHeaderBarQOZ.h"
 #include "TK3Record.h"
 #include "TextFieldUndo.h"
+#include "wndCalendar.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QLayout>
@@ -205,6 +207,11 @@ QString wndItemDetails::DisplayValueOneLine(const TK3Record& item, const QString
 {
     ItemEditorHost* host = wParentLibrary();
     return item.GetDataProviderValueAsDisplay(true, host ? &host->ItemEditorLibrary() : nullptr, dataProvider);
+}
+
+QHash<QString, QStringList>* wndItemDetails::OtherItemValuesCacheQOZ() const
+{
+    return mCachingOtherItemValues ? &mOtherItemValues : nullptr;
 }
 
 // ==== Opening, finding and closing ==============================================================
@@ -409,6 +416,10 @@ void wndItemDetails::ReloadBorrowRecordList()
     const auto& reload = BorrowRecordListHooksQOZ().Reload;
     if (!host || !reload || !item_copy || !myBorrowRecordList())
         return;
+    // A never-saved item has no loans: an empty ID would match the loans that lost their item.
+    // The list starts empty and the first save gives the item its ID and reloads the list.
+    if (item_copy->UniqueID.isEmpty())
+        return;
     reload(myBorrowRecordList(), *host, item_copy->UniqueID);
 }
 
@@ -416,9 +427,14 @@ void wndItemDetails::ReloadBorrowRecordList()
 
 void wndItemDetails::SetChanged(bool changed)
 {
+    const bool flipped = changed != Changed();
     setWindowModified(changed);
-    // Shortcuts follow the state without a menu being opened.
-    MenuBarMain::Shared()->RequestMenuEnabling();
+    // Shortcuts follow the state without a menu being opened: Ctrl+S must work on the very first
+    // edit, so a change of the flag updates the menus at once.
+    if (flipped)
+        MenuBarMain::Shared()->RefreshMenuEnabling();
+    else
+        MenuBarMain::Shared()->RequestMenuEnabling();
 }
 
 bool wndItemDetails::HandleMenuActionQOZ(const QString& itemName)
@@ -427,13 +443,62 @@ bool wndItemDetails::HandleMenuActionQOZ(const QString& itemName)
         Item_Save(false);
         return true;
     }
+    if (itemName == QLatin1String("ItemSendItemviaEMail")) {
+        // The message carries what the lists and combo boxes hold, not yet gathered.
+        EnsureTempItemEqualToGUI();
+        if (item_copy)
+            item_copy->Send2EMail();
+        return true;
+    }
+    if (itemName == QLatin1String("BorrowMarkAsBorrowed")) {
+        AttemptToAssignBorrower();
+        return true;
+    }
+    if (itemName == QLatin1String("ItemWebFinder")) {
+        ReloadDetailsFromWeb();
+        return true;
+    }
+    if (itemName == QLatin1String("ItemDownloadItemArtwork")) {
+        LoadArtwork();
+        return true;
+    }
+    // The store numbers are the stores' own, not the menu order.
+    static const QHash<QString, qint64> stores = {{QStringLiteral("ViewItemonBestBuy"), 0},
+                                                  {QStringLiteral("ViewItemonAmazon"), 1},
+                                                  {QStringLiteral("ViewItemonBarnesandNobel"), 2},
+                                                  {QStringLiteral("ViewItemoneBay"), 3}};
+    if (const auto store = stores.constFind(itemName); store != stores.cend()) {
+        if (item_copy)
+            item_copy->ViewOn(store.value());
+        return true;
+    }
     return WindowQOZ::HandleMenuActionQOZ(itemName);
 }
 
 void wndItemDetails::EnableMenuItems()
 {
-    if (QAction* save = MenuBarMain::Shared()->Item(QStringLiteral("FileSave")))
-        save->setEnabled(Changed());
+    MenuBarMain* bar = MenuBarMain::Shared();
+    const auto enable = [bar](const char* name) {
+        if (QAction* item = bar->Item(QString::fromLatin1(name)))
+            item->setEnabled(true);
+    };
+    if (Changed())
+        enable("FileSave");
+    enable("FileClose");
+    enable("BorrowMarkAsBorrowed");
+    // Not empty means any length: blanks count.
+    if (item_copy && (!item_copy->UPC.isEmpty() || !item_copy->EAN.isEmpty() || !item_copy->ISBN13.isEmpty() ||
+                      !item_copy->ISBN.isEmpty() || !item_copy->Title.isEmpty()))
+        enable("ItemWebFinder");
+    enable("ItemSendItemviaEMail");
+    if (item_copy && !item_copy->ArtworkURL.isEmpty())
+        enable("ItemDownloadItemArtwork");
+    // The submenu holding the store items must be reachable for them to be.
+    enable("ItemViewItemon");
+    enable("ViewItemonAmazon");
+    enable("ViewItemonBarnesandNobel");
+    enable("ViewItemonBestBuy");
+    enable("ViewItemoneBay");
 }
 
 // ==== Closing ===================================================================================
@@ -478,9 +543,17 @@ bool wndItemDetails::CancelClose(bool appQuitting)
 {
     Q_UNUSED(appQuitting);
     EnsureTempItemEqualToGUI();
+    if (isMinimized())
+        showNormal();
     // The question is already showing: this close waits for its answer.
     if (property("wMsgQOZ").toBool())
         return true;
+    // The date pickers opened from this editor go with every close that gets this far.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (qsizetype i = windows.size() - 1; i >= 0; --i) {
+        if (auto* calendar = qobject_cast<wndCalendar*>(windows.at(i)); calendar && calendar->wParent == this)
+            calendar->close();
+    }
     if (discard_changes_on_close || !Changed())
         return false;
     ItemEditorHost* host = wParentLibrary();
@@ -503,7 +576,8 @@ bool wndItemDetails::CancelClose(bool appQuitting)
     case SaveQuestionAnswer::Cancel:
         return true;
     }
-    return false;
+    // An answer that is none of the three buttons must not drop the edits: the editor stays open.
+    return true;
 }
 
 void wndItemDetails::Close()

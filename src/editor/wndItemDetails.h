@@ -165,6 +165,8 @@ public:
     qint64 EditedRecordType() const override;
     QList<std::shared_ptr<TK3Record>> LibraryItems() const override;
     QString DisplayValueOneLine(const TK3Record& item, const QString& dataProvider) const override;
+    // Kept from the start to the end of each load, so every field key is looked up once per load.
+    QHash<QString, QStringList>* OtherItemValuesCacheQOZ() const override;
 
     // ---- the registry ----
     // The control registered under name (a set's member under the set's name and index); nullptr
@@ -285,6 +287,33 @@ public:
     void txtNumberInSeries_TextChange();
     void txtQuantity_TextChange();
 
+    // ---- Reviews page (wndItemDetailsPageHandlers.cpp) ----
+    // Fills the review list from item_copy: each row tagged with its review's place in
+    // ProductReviews; the stored sort applied when applyStoredSort, else the list's own sort.
+    void LoadReviews(bool applyStoredSort);
+    // Shows the selected review in the detail area (empty and disabled without a selection).
+    void lstReviews_Change();
+    bool lstReviews_CompareRows(qint64 row1, qint64 row2, qint64 column, qint64& result);
+    bool lstReviews_HeaderPressed(qint64 column);
+    bool lstReviews_KeyDown(const QString& key);
+    void btnReviewAdd_Action();
+    void btnReviewRemove_Action();
+    // Applies the detail area to the selected review ("Modify Review").
+    void btnCreateReview_Action();
+
+    // ---- Additional page ----
+    // Fills the credits and properties lists (each sorted as stored) and the notes.
+    void LoadAdditional();
+
+    // ---- Inventory page ----
+    // Draws the bar code of the field's digits into its preview (none when the digits are not
+    // 12 for the UPC, 13 for the EAN).
+    void UpdateBarcodePreviewQOZ(bool ean);
+
+    // ---- Borrowing page ----
+    // Opens the check-out window for a saved item; explains that an unsaved item must be saved.
+    void AttemptToAssignBorrower();
+
 signals:
     // The working copy's picture was replaced (the Basics pane shows it).
     void ItemPictureChangedQOZ();
@@ -315,6 +344,11 @@ private:
     void buildToolbar();
     void discardArtworkFile();
     void connectFieldHandlers();
+    void connectPageHandlers();
+    // The Additional page's two lists share their handlers.
+    // credits: the list of credits (else of additional properties), whose sort it stores.
+    void connectEditableList(SidebarListbox* list, UtilityButtonBar* add, UtilityButtonBar* remove, bool credits);
+    void removeSelectedRows(SidebarListbox* list);
 
     // Tab order of a page: its controls by their tab index, as created.
     struct TabStop {
@@ -353,4 +387,7 @@ private:
     QWidget* mContent = nullptr;
     bool mBusyBarShowing = false;
     bool mSetUp = false;
+    // The other items' values per field key, while a load fills the suggestion lists.
+    mutable QHash<QString, QStringList> mOtherItemValues;
+    bool mCachingOtherItemValues = false;
 };

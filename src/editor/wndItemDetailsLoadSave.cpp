@@ -74,11 +74,33 @@ void setFieldText(TextFieldUndo* field, const QString& text)
 
 void wndItemDetails::Item_Load(bool firstLoad)
 {
-    Q_UNUSED(firstLoad);
     if (!item_copy)
         return;
     // Raised for the whole load, and put back however the load ends.
     const FlagRestorer loading(assigning_values, true);
+    // The suggestion lists of one load share one look at the library, dropped when the load ends
+    // so that the next load sees the library as it is then.
+    struct OtherValuesScope {
+        wndItemDetails& editor;
+        explicit OtherValuesScope(wndItemDetails& e) : editor(e)
+        {
+            editor.mOtherItemValues.clear();
+            editor.mCachingOtherItemValues = true;
+        }
+        ~OtherValuesScope()
+        {
+            editor.mCachingOtherItemValues = false;
+            editor.mOtherItemValues.clear();
+        }
+    } otherValues(*this);
+    // The field keys of the pages' suggestion lists, read from the library in one pass.
+    CoreAutoComplete::CacheOtherItemValues(
+        *this, {QStringLiteral("Languages"), QStringLiteral("Country"), QStringLiteral("MediaFormat"),
+                QStringLiteral("Awards"), QStringLiteral("Series"), QStringLiteral("PurchasedFrom"),
+                QStringLiteral("PurchasePriceCurrency"), QStringLiteral("ListPriceCurrency"),
+                QStringLiteral("UsedValueCurrency"), QStringLiteral("NewValueCurrency"),
+                QStringLiteral("SalePriceCurrency"), QStringLiteral("Condition"), QStringLiteral("Location"),
+                QStringLiteral("Collection")});
     const TK3Record& item = *item_copy;
     setWindowTitle(item.GetItemName() + QStringLiteral("[*]"));
     const qint64 kind = item.RecordType;
@@ -91,15 +113,8 @@ void wndItemDetails::Item_Load(bool firstLoad)
     setComboText(cmbSeries(), kindList(kind, "Series"), QStringLiteral("Series"), item.Series);
     setFieldText(txtNumberInSeries(), item.NumberInSeries);
 
-    // Reviews: one row per review, its tag the review's place in the array.
-    SidebarListbox* reviews = lstReviews();
-    reviews->RemoveAllRows();
-    for (qsizetype i = 0; i < item.ProductReviews.size(); ++i) {
-        const TK3RecordReview& review = item.ProductReviews.at(i);
-        reviews->AddRow(QStringList{review.Title, review.Reviewer, QString()});
-        reviews->SetRowTagAt(reviews->LastIndex(), QVariant(qint64(i)));
-        reviews->SetCellTagAt(reviews->LastIndex(), 2, QVariant(review.Rating));
-    }
+    // Reviews: the stored sort only when the editor is set up; a web fill keeps the list's own.
+    LoadReviews(firstLoad);
 
     // Ownership.
     setComboText(cmbPurchasedFrom(), QStringLiteral("All Items Purchased From"), QStringLiteral("PurchasedFrom"),
@@ -137,14 +152,7 @@ void wndItemDetails::Item_Load(bool firstLoad)
     setFieldText(txtQuantity(), QString::number(item.Quantity));
 
     // Additional.
-    lstProperties()->RemoveAllRows();
-    for (const TK3RecordAdditionalValue& value : item.AdditionalValues)
-        lstProperties()->AddRow(QStringList{value.Name, value.Value});
-    lstCredits()->RemoveAllRows();
-    for (const TK3RecordCredits& credit : item.Credits)
-        lstCredits()->AddRow(QStringList{credit.Name, credit.Role});
-    txtAdditionalNotes()->SetText(item.AdditionalNotes.toString());
-    txtAdditionalNotes()->ResetHistory();
+    LoadAdditional();
 
     // Inventory.
     setComboText(cmbCondition(), QStringLiteral("All Items Conditions"), QStringLiteral("Condition"), item.Condition);
@@ -246,10 +254,8 @@ void wndItemDetails::connectFieldHandlers()
     onText(txtURL(), [](TK3Record& i, const QString& t) { i.URL = t; });
     connect(popLinkToFile(), &PopupFolderMenuQOZ::FileChanged, this,
             [this, write] { write([this](TK3Record& i) { i.LinkToFile = popLinkToFile()->CurrentFile(); }); });
-    connect(btnBorrow(), &QPushButton::clicked, this, [this] {
-        if (ItemEditorHost* host = wParentLibrary(); host && item_copy && !item_copy->UniqueID.isEmpty())
-            host->ItemEditorLend(item_copy->UniqueID);
-    });
+    connect(btnBorrow(), &QPushButton::clicked, this, [this] { AttemptToAssignBorrower(); });
+    connectPageHandlers();
 }
 
 // ==== Saving ====================================================================================

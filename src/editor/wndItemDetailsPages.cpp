@@ -399,7 +399,7 @@ void wndItemDetails::createInventoryPage(QWidget* page)
     makeComboBox(page, QStringLiteral("cmbLocation"), 285, 32, 254, 20, 3);
     makeLabel(page, info, 30, QStringLiteral("Location"), 285, 14, 254, 14);
     makeLabel(page, info, 34, QStringLiteral("Universal Product Code (UPC)"), 285, 130, 254, 14);
-    TextFieldUndo* upc = makeTextField(page, QStringLiteral("txtUPC"), 285, 148, 254, 22, 13);
+    makeTextField(page, QStringLiteral("txtUPC"), 285, 148, 254, 22, 13);
     makeLabel(page, info, 35, QStringLiteral("Serial Number"), 19, 274, 254, 14);
     makeTextField(page, QStringLiteral("txtSerialNumber"), 19, 292, 254, 22, 16);
     makeLabel(page, info, 42, QStringLiteral("Link to File or Folder"), 19, 446, 519, 14);
@@ -412,7 +412,7 @@ void wndItemDetails::createInventoryPage(QWidget* page)
     makeTextField(page, QStringLiteral("txtSKU"), 285, 292, 253, 22, 18);
     makeTextField(page, QStringLiteral("txtMPN"), 20, 344, 253, 22, 20);
     makeLabel(page, info, 27, QStringLiteral("Manufacturer Part Number (MPN)"), 20, 326, 253, 14);
-    TextFieldUndo* ean = makeTextField(page, QStringLiteral("txtEAN"), 20, 148, 253, 22, 10);
+    makeTextField(page, QStringLiteral("txtEAN"), 20, 148, 253, 22, 10);
     makeLabel(page, info, 26, QStringLiteral("International Article Number (EAN)"), 20, 130, 253, 14);
     makeLabel(page, info, 43, QStringLiteral("Condition"), 20, 14, 253, 14);
     makeComboBox(page, QStringLiteral("cmbCondition"), 20, 32, 253, 20, 1);
@@ -426,17 +426,16 @@ void wndItemDetails::createInventoryPage(QWidget* page)
     placeControl(upcCanvas, QStringLiteral("cvsUPC"), -1, 284, 182, 253, 80, 14);
     auto* eanCanvas = new CanvasQOZ(page);
     placeControl(eanCanvas, QStringLiteral("cvsEAN"), -1, 19, 182, 253, 80, 11);
-    // A preview without a code of the right length shows what is wrong with the code.
-    upcCanvas->PaintHandler = [upcCanvas, upc](QPainter& g) {
-        if (Engine::StripAllNonNumbers(upc->text()).size() != 12)
+    // A preview shows the bar code its field's handler drew as its backdrop; without one it shows
+    // that the code is not valid.
+    upcCanvas->PaintHandler = [upcCanvas](QPainter& g) {
+        if (upcCanvas->BackdropQOZ().isNull())
             paintInvalidCode(g, *upcCanvas, QStringLiteral("Invalid UPC"));
     };
-    eanCanvas->PaintHandler = [eanCanvas, ean](QPainter& g) {
-        if (Engine::StripAllNonNumbers(ean->text()).size() != 13)
+    eanCanvas->PaintHandler = [eanCanvas](QPainter& g) {
+        if (eanCanvas->BackdropQOZ().isNull())
             paintInvalidCode(g, *eanCanvas, QStringLiteral("Invalid EAN"));
     };
-    connect(upc, &QLineEdit::textChanged, upcCanvas, qOverload<>(&QWidget::update));
-    connect(ean, &QLineEdit::textChanged, eanCanvas, qOverload<>(&QWidget::update));
     auto* link = new PopupFolderMenuQOZ(page);
     link->SelectionMode = 0;
     link->SaveFileMode = false;

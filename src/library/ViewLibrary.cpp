@@ -12,6 +12,7 @@
 #include "LibraryDocument.h"
 #include "Logging.h"
 #include "PictureQOZ.h"
+#include "ViewLibraryDisplays.h"
 #include "ProjectImagesStars.h"
 #include "SidebarListbox.h"
 #include "SidebarListboxGraphics.h"
@@ -24,6 +25,13 @@
 #include "TK3Record.h"
 #include "TK3RecordNaming.h"
 #include "TexturedButtonQOZ.h"
+#include "TK3DragItemData.h"
+#include "ToolbandQOZ.h"
+#include "ToolbandSearchBarQOZ.h"
+#include "ProjectImagesToolband.h"
+#include "EngineWidgets.h"
+#include "ExtensionMenu.h"
+#include "ItemFieldDataProviders.h"
 #include "URLOpenerQOZ.h"
 #include "UniversalExtension.h"
 #include "ViewCollections.h"
@@ -31,7 +39,14 @@
 
 #include <QItemSelection>
 
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QResizeEvent>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QMutex>
@@ -355,24 +370,37 @@ struct ViewLibrary::ReloadState {
 
 ViewLibrary::ViewLibrary(wndLibrary* owner, QWidget* parent) : QWidget(parent), mOwner(owner)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    // The form is laid out at its design size; the anchors carry it to the size the window gives.
+    using A = AnchoredControlsQOZ;
+    mAnchors.SetDesignSize(QSize(kDesignWidth, kDesignHeight));
+    setFocusPolicy(Qt::NoFocus);
 
-    auto* top = new QHBoxLayout;
-    top->setContentsMargins(0, 0, 0, 0);
-    top->setSpacing(0);
+    mSearchBar = new ToolbandSearchBarQOZ(this);
+    mSearchBar->setObjectName(QStringLiteral("barSearch"));
+    mSearchBar->HasSearchMenu = true;
+    mAnchors.Place(mSearchBar, 0, 372, 187, 49, A::Left | A::Bottom);
+    mUtilityBar = makeBand(QStringLiteral("cvsUtilityBar"), QString(), 187, 36, A::Left | A::Right);
+    mBandEdit = makeBand(QStringLiteral("cvsBandEdit"), tr("Edit"), 275, 52, A::Right);
+    mBandEndcap = makeBand(QStringLiteral("cvsBandEndcap"), QString(), 594, 24, A::Right);
+    mBandAdd = makeBand(QStringLiteral("cvsBandAdd"), tr("Create"), 223, 52, A::Right);
+    mBandInventory = makeBand(QStringLiteral("cvsBandInventory"), tr("Inventory"), 359, 76, A::Right);
+    mBandSpacer = makeBand(QStringLiteral("cvsBandSpacer"), QString(), 510, 32, A::Right);
+    mBandDelete = makeBand(QStringLiteral("cvsBandDelete"), tr("Delete"), 542, 52, A::Right);
+    mBandEdit->setEnabled(false);
+    mBandDelete->setEnabled(false);
+
     mHeaderBar = new SmartHeaderBarQOZ(this);
-    mHeaderBar->setMinimumHeight(26);
-    top->addWidget(mHeaderBar, 1);
-    mEmptyTrash = new TexturedButtonQOZ(this);
+    mHeaderBar->setObjectName(QStringLiteral("cvsHeaderBar"));
+    mAnchors.Place(mHeaderBar, 0, 0, kDesignWidth, 36, A::Left | A::Top | A::Right);
+    mEmptyTrash = new TexturedButtonQOZ(mHeaderBar);
+    mEmptyTrash->setObjectName(QStringLiteral("btnEmptyTrash"));
     mEmptyTrash->SetCaption(tr("Empty Trash"));
-    mEmptyTrash->setFixedWidth(100);
+    mEmptyTrash->setGeometry(8, 7, 114, 23);
     mEmptyTrash->hide();
-    top->addWidget(mEmptyTrash);
-    layout->addLayout(top);
 
     mPages = new QStackedWidget(this);
+    mPages->setObjectName(QStringLiteral("panMain"));
+    mAnchors.Place(mPages, 0, 36, kDesignWidth, 336, A::All);
     mList = new SidebarListbox(mPages);
     mList->SetBackgroundStyle(1);
     mList->SetMultipleSelection(true);
@@ -383,7 +411,14 @@ ViewLibrary::ViewLibrary(wndLibrary* owner, QWidget* parent) : QWidget(parent), 
     mPages->addWidget(mList);
     mPages->addWidget(new QWidget(mPages)); // the gallery's page
     mPages->addWidget(new QWidget(mPages)); // the cover flow's page
-    layout->addWidget(mPages, 1);
+
+    mBandWebFinder = makeBand(QStringLiteral("cvsBandWebFinder"), tr("Dov Arevoz"), 435, 75, A::Right);
+    mBandSpacer1 = makeBand(QStringLiteral("cvsBandSpacer1"), QString(), 327, 32, A::Right);
+    // Keyboard order: the search field, then the list (the bands take no focus).
+    setTabOrder(mSearchBar->txtSearch(), mList);
+    ConnectToolbands();
+    // The gallery and the cover flow take pages 1 and 2 and register in the display hooks.
+    auto* displays = new ViewLibraryDisplays(this);
 
     connect(mEmptyTrash, &TexturedButtonQOZ::Action, this, [this] {
         if (mOwner)
@@ -412,13 +447,24 @@ ViewLibrary::ViewLibrary(wndLibrary* owner, QWidget* parent) : QWidget(parent), 
     e.ConstructContextualMenu = [this](QMenu*, qint64 x, qint64 y) {
         if (ShowListPopupMenuHook)
             ShowListPopupMenuHook(true, x, y);
-        return true;
+        // The pane's own pop-up has been shown and acted on; the list shows no menu of its own.
+        return false;
     };
-    e.Change = [this] { UpdateCount(); };
+    e.Change = [this] {
+        UpdateCount();
+        UpdateToolbandButtons();
+    };
     SidebarListbox::CellProvider cells;
     cells.Text = [this](qint64 tag, qint64 column) { return CellText(tag, column); };
+    cells.Picture = [this, displays](qint64 tag) {
+        return tag >= 0 && tag < qint64(mRecords.size()) ? displays->ListRowPicture(mRecords[size_t(tag)]) : PictureQOZ();
+    };
     mList->SetCellProviderQOZ(std::move(cells));
 
+    ShowListPopupMenuHook = [this](bool forList, qint64 x, qint64 y) { ShowListPopupMenu(forList, x, y, nullptr); };
+    PopUpMenuQOZ = [](QMenu* menu, const QPoint& position) { return menu->exec(position); };
+
+    resize(kDesignWidth, kDesignHeight);
     Reload_ResetGUI();
 }
 
@@ -1173,6 +1219,8 @@ void ViewLibrary::UpdateIcons()
 {
     if (xCurrentlyViewedCollectionRef)
         mList->SetFontSize(ListFontSize(*xCurrentlyViewedCollectionRef));
+    if (auto* displays = findChild<ViewLibraryDisplays*>(QString(), Qt::FindDirectChildrenOnly))
+        displays->UpdateListIcons();
     const qint64 mode = DisplayMode();
     if (mode == 1 && GalleryHooks.UpdateIcons)
         GalleryHooks.UpdateIcons();
@@ -1412,4 +1460,344 @@ bool ViewLibrary::lstRecords_SortRows(qint64 column, qint64 direction, std::vect
     }
     order = SortedOrder(rows, xCurrentlyViewedCollectionRef->Columns.at(column).DataProvider, direction);
     return true;
+}
+
+// ---------------------------------------------------------------- form and tool bands
+
+void ViewLibrary::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    mAnchors.Apply(event->size());
+}
+
+ToolbandQOZ* ViewLibrary::makeBand(const QString& name, const QString& caption, int left, int width, int edges)
+{
+    auto* band = new ToolbandQOZ(this);
+    band->setObjectName(name);
+    band->SetBoxOffset(2);
+    band->SetCaption(caption);
+    if (!caption.isEmpty()) {
+        band->SetDrawTextBevel(true);
+        band->SetTextColor(QColor(0x2E, 0x2E, 0x2E));
+        band->SetTextColorBevel(QColor(0xA5, 0xA5, 0xA5));
+        band->SetTextColorDisabled(QColor(0x45, 0x45, 0x45));
+    }
+    mAnchors.Place(band, left, 372, width, 49, edges | AnchoredControlsQOZ::Bottom);
+    return band;
+}
+
+void ViewLibrary::ConnectToolbands()
+{
+    connect(mSearchBar, &ToolbandSearchBarQOZ::SearchBegin, this, &ViewLibrary::barSearch_SearchBegin);
+    mSearchBar->PopulateDropDown = [this](QMenu* menu) { return barSearch_PopulateDropDown(menu); };
+
+    // Each band's picture pair, and its dimmed copy for the disabled look.
+    const auto pictures = [](ToolbandQOZ* band, const QImage& pic, const QImage& pic2x) {
+        connect(band, &ButtonCanvasQOZ::AskForIcons, band, [band, &pic, &pic2x] {
+            band->Icon = PictureQOZ(pic, pic2x);
+            band->IconDisabled = band->Icon.MakeDisabledQOZ();
+        });
+    };
+    pictures(mBandEdit, ProjectImages::picToolbandPencil(), ProjectImages::picToolbandPencil2x());
+    pictures(mBandAdd, ProjectImages::picToolbandAdd(), ProjectImages::picToolbandAdd2x());
+    pictures(mBandInventory, ProjectImages::picToolbandInventory(), ProjectImages::picToolbandInventory2x());
+    pictures(mBandDelete, ProjectImages::picToolbandTrash(), ProjectImages::picToolbandTrash2x());
+    pictures(mBandWebFinder, ProjectImages::picToolbandWebFinder(), ProjectImages::picToolbandWebFinder2x());
+
+    connect(mBandEdit, &ButtonCanvasQOZ::Action, this, [this] {
+        if (mOwner)
+            mOwner->Handle_Edit();
+    });
+    connect(mBandAdd, &ButtonCanvasQOZ::Action, this, &ViewLibrary::cvsBandAdd_Action);
+    connect(mBandInventory, &ButtonCanvasQOZ::Action, this, [this] {
+        if (mOwner)
+            mOwner->ShowInventoryWindow();
+    });
+    connect(mBandDelete, &ButtonCanvasQOZ::Action, this, [this] {
+        if (mOwner)
+            mOwner->Handle_Delete();
+    });
+    connect(mBandWebFinder, &ButtonCanvasQOZ::Action, this, [] { Engine::SearchForNewWebItem(QString(), QString()); });
+}
+
+void ViewLibrary::barSearch_SearchBegin(const QString&)
+{
+    // Every search rebuilds the view from the field's text and the bar's scope; a scope picked with
+    // an unchanged (or empty) text reloads too.
+    SetSearchProvider(mSearchBar->CurrentSearchProvider);
+    const QString text = mSearchBar->txtSearch()->text();
+    if (text != mSearchText)
+        SetSearchText(text);
+    else
+        Reload(true);
+}
+
+bool ViewLibrary::barSearch_PopulateDropDown(QMenu* menu)
+{
+    const ItemFieldDataProviders catalogue;
+    Engine::PopulatePopup(menu, 0, -1, false, {mSearchBar->CurrentSearchProvider}, catalogue);
+    return false;
+}
+
+void ViewLibrary::cvsBandAdd_Action(qint64 x, qint64 y)
+{
+    if (!mOwner)
+        return;
+    if (xCurrentlyViewedCollectionRef && xCurrentlyViewedCollectionRef->UniqueID == QLatin1String("BORROWERS")) {
+        mOwner->BorrowerAdd();
+        return;
+    }
+    QMenu menu(this);
+    // Book, Electronics, Miscellaneous, Movie, Music, Software, Video Game.
+    for (const qint64 kind : {1, 4, 7, 0, 3, 5, 6}) {
+        const PictureQOZ icon = TK3Record::GetGenericIcon(kind, true);
+        ExtensionMenu::AppendQOZ(&menu, TK3Record::RecordType2English(kind), kind, true, &icon);
+    }
+    const QPoint pointer = QCursor::pos();
+    const QAction* chosen =
+        PopUpMenuQOZ ? PopUpMenuQOZ(&menu, QPoint(int(pointer.x() - x), int(pointer.y() - y + mBandAdd->height())))
+                     : nullptr;
+    if (chosen)
+        mOwner->ItemAdd(chosen->data().toLongLong());
+}
+
+void ViewLibrary::UpdateToolbandButtons()
+{
+    bool any = false;
+    if (DisplayMode() == 0) {
+        // The first selected record settles it: no list of a large selection for a yes or no.
+        for (const QItemSelectionRange& range : mList->selectionModel()->selection()) {
+            for (int row = range.top(); row <= range.bottom() && !any; ++row)
+                any = !RowRecord(row).IsNull();
+            if (any)
+                break;
+        }
+    } else {
+        any = mOwner && !mOwner->GetCurrentItemRefs(true).isEmpty();
+    }
+    mBandEdit->setEnabled(any);
+    mBandDelete->setEnabled(any);
+}
+
+// ---------------------------------------------------------------- selecting by ID
+
+void ViewLibrary::SelectMatchingRows(const QStringList& itemUIDs, const QStringList& borrowerUIDs)
+{
+    const qint64 mode = DisplayMode();
+    if (mode == 1) {
+        // The gallery takes the whole set at once (one selection change); it is not scrolled.
+        if (GalleryHooks.SelectUIDs)
+            GalleryHooks.SelectUIDs(itemUIDs, borrowerUIDs);
+        return;
+    }
+    // The cover flow keeps its item.
+    if (mode != 0 || !mOwner)
+        return;
+    // Items are found by ID in the document once each; the rows are then matched by the record
+    // they show, with no text made per row. Borrowers are few and matched by their IDs' keys.
+    const LibraryDocument& doc = mOwner->Document();
+    QSet<const TK3Record*> items;
+    items.reserve(itemUIDs.size());
+    for (const QString& uid : itemUIDs) {
+        if (const LibraryContents::ItemPtr item = doc.ItemWithID(uid))
+            items.insert(item.get());
+    }
+    QSet<QString> borrowerKeys;
+    for (const QString& uid : borrowerUIDs)
+        borrowerKeys.insert(uid.toUpper());
+
+    QList<QPair<qint64, qint64>> runs;
+    qint64 first = -1;
+    qint64 runStart = -1;
+    const qint64 count = mList->ListCount();
+    for (qint64 row = 0; row < count; ++row) {
+        const qint64 index = mList->RowTagAt(row).toLongLong();
+        bool match = false;
+        if (index >= 0 && index < qint64(mRecords.size())) {
+            const LibraryRecordRef& ref = mRecords[size_t(index)];
+            match = (ref.item && items.contains(ref.item.get())) ||
+                    (ref.borrower && !borrowerKeys.isEmpty() && borrowerKeys.contains(ref.borrower->UniqueID.toUpper()));
+        }
+        if (match) {
+            if (first < 0)
+                first = row;
+            if (runStart < 0)
+                runStart = row;
+        } else if (runStart >= 0) {
+            runs.append({runStart, row - 1});
+            runStart = -1;
+        }
+    }
+    if (runStart >= 0)
+        runs.append({runStart, count - 1});
+    // One selection, so one change for the holder.
+    mList->SetSelectedRunsQOZ(runs);
+    if (first >= 0)
+        mList->SetScrollPosition(first);
+}
+
+// ---------------------------------------------------------------- the context menu
+
+void ViewLibrary::ShowListPopupMenu(bool forList, qint64 x, qint64 y, QMenu* base)
+{
+    if (!mOwner)
+        return;
+    const QList<LibraryRecordRef> selection = mOwner->GetCurrentItemRefs(true);
+    bool hasItem = false;
+    bool hasBorrower = false;
+    for (const LibraryRecordRef& ref : selection) {
+        hasItem = hasItem || ref.item;
+        hasBorrower = hasBorrower || ref.borrower;
+    }
+    const bool onLoan = hasItem && mOwner->SelectionHasItemOnLoanQOZ(selection);
+
+    QMenu own(this);
+    QMenu* menu = base ? base : &own;
+    auto* newItem = new QMenu(tr("New Item"), menu);
+    const ::Dictionary kinds = TK3Record::GetAllRecordTypes();
+    for (const QVariant& key : kinds.keys()) {
+        const PictureQOZ icon = TK3Record::GetGenericIcon(key.toLongLong(), true);
+        ExtensionMenu::AppendQOZ(newItem, kinds.value(key).toString(), key.toLongLong(), true, &icon);
+    }
+    menu->addMenu(newItem);
+
+    const auto command = [menu](const QString& caption, const QString& tag) {
+        ExtensionMenu::AppendQOZ(menu, caption, tag);
+    };
+    if (hasItem || hasBorrower) {
+        ExtensionMenu::AddSeparatorQOZ(menu);
+        command(tr("Edit..."), QStringLiteral("EDIT"));
+        command(tr("Duplicate"), QStringLiteral("DUPLICATE"));
+        command(tr("Delete..."), QStringLiteral("DELETE"));
+    }
+    if (hasItem) {
+        ExtensionMenu::AddSeparatorQOZ(menu);
+        if (onLoan) {
+            command(tr("Reveal Borrowers"), QStringLiteral("REVEALBORROWERS"));
+            command(tr("Mark as Returned..."), QStringLiteral("MARKASRETURNED"));
+        } else {
+            command(tr("Mark as Borrowed..."), QStringLiteral("MARKASBORROWED"));
+        }
+        ExtensionMenu::AddSeparatorQOZ(menu);
+        command(tr("Send via E-Mail"), QStringLiteral("SENDVIAEMAIL"));
+        const QString viewed = xCurrentlyViewedCollectionRef ? xCurrentlyViewedCollectionRef->UniqueID : QString();
+        if (xCurrentlyViewedCollectionRef && viewed != QLatin1String("TRASH") && viewed != QLatin1String("MASTERLIBRARY")) {
+            ExtensionMenu::AddSeparatorQOZ(menu);
+            command(tr("Reveal in Library"), QStringLiteral("REVEALINLIBRARY"));
+        }
+    }
+    if (forList) {
+        ExtensionMenu::AddSeparatorQOZ(menu);
+        const qint64 column = mList->ColumnFromXY(x, y, false);
+        if (column >= 0) {
+            const QString header = QLatin1Char('"') + mList->HeaderAt(column) + QLatin1Char('"');
+            const QString index = QString::number(column);
+            if (column != 0)
+                command(tr("Move Column ") + header + tr(" Left"), QStringLiteral("MOVE_COL_LEFT:") + index);
+            if (column != mList->ColumnCount() - 1)
+                command(tr("Move Column ") + header + tr(" Right"), QStringLiteral("MOVE_COL_RIGHT:") + index);
+            if (mList->ColumnCount() >= 1)
+                command(tr("Remove Column ") + header, QStringLiteral("REMOVE_COLUMN:") + index);
+        }
+    }
+    if (base)
+        return;
+    const QAction* chosen = PopUpMenuQOZ ? PopUpMenuQOZ(&own, QCursor::pos()) : nullptr;
+    if (chosen)
+        HandleListPopupResult(chosen);
+}
+
+void ViewLibrary::HandleListPopupResult(const QAction* item)
+{
+    if (!item || !mOwner)
+        return;
+    const QString tag = item->data().toString();
+    if (tag == QLatin1String("EDIT")) {
+        mOwner->Handle_Edit();
+    } else if (tag == QLatin1String("DUPLICATE")) {
+        mOwner->Handle_DuplicateItem();
+    } else if (tag == QLatin1String("DELETE")) {
+        mOwner->Handle_Delete();
+    } else if (tag == QLatin1String("REVEALBORROWERS")) {
+        mOwner->Handle_RevealBorrowers();
+    } else if (tag == QLatin1String("MARKASRETURNED")) {
+        mOwner->Handle_ReturnSelectedItems();
+    } else if (tag == QLatin1String("MARKASBORROWED")) {
+        mOwner->Handle_MarkSelectedAsBorrowed();
+    } else if (tag == QLatin1String("SENDVIAEMAIL")) {
+        for (const LibraryRecordRef& ref : mOwner->GetCurrentItemRefs(true)) {
+            if (ref.item)
+                ref.item->Send2EMail();
+        }
+    } else if (tag == QLatin1String("REVEALINLIBRARY")) {
+        mOwner->Handle_RevealInLibrary();
+    } else if (tag.contains(QLatin1String("MOVE_COL_LEFT:")) || tag.contains(QLatin1String("MOVE_COL_RIGHT:")) ||
+               tag.contains(QLatin1String("REMOVE_COLUMN:"))) {
+        if (!xCurrentlyViewedCollectionRef)
+            return;
+        QList<TK3CollectionColumn>& columns = xCurrentlyViewedCollectionRef->Columns;
+        const QString prefix = tag.contains(QLatin1String("MOVE_COL_LEFT:"))    ? QStringLiteral("MOVE_COL_LEFT:")
+                               : tag.contains(QLatin1String("MOVE_COL_RIGHT:")) ? QStringLiteral("MOVE_COL_RIGHT:")
+                                                                                : QStringLiteral("REMOVE_COLUMN:");
+        bool ok = false;
+        const qint64 index = qint64(tag.section(prefix, 1, 1).toDouble(&ok));
+        if (!ok || index < 0 || index >= columns.size())
+            return;
+        if (prefix == QLatin1String("REMOVE_COLUMN:")) {
+            columns.removeAt(index);
+        } else {
+            const qint64 to = prefix == QLatin1String("MOVE_COL_LEFT:") ? index - 1 : index + 1;
+            if (to < 0 || to >= columns.size())
+                return;
+            columns.move(index, to);
+        }
+        Reload(false);
+        mOwner->SetContentsChanged(true);
+    } else {
+        bool ok = false;
+        const qint64 kind = item->data().toLongLong(&ok);
+        if (ok)
+            mOwner->ItemAdd(kind);
+    }
+}
+
+// ---------------------------------------------------------------- drags over the list
+
+bool ViewLibrary::lstRecords_DragOver(const QMimeData* data)
+{
+    if (!TK3DragItemData::CarriesPayload(data)) {
+        setDragCursor(Qt::ArrowCursor);
+        return false;
+    }
+    if (!mList->HasFocus) {
+        mList->setFocus(Qt::OtherFocusReason);
+        mList->HasFocus = true;
+    }
+    if (!xCurrentlyViewedCollectionRef)
+        return false;
+    const TK3Collection& coll = *xCurrentlyViewedCollectionRef;
+    if (coll.UniqueID == QLatin1String("TRASH") || coll.UniqueID == QLatin1String("MASTERLIBRARY")) {
+        setDragCursor(Qt::ClosedHandCursor);
+        return false;
+    }
+    if (!coll.IsStatic() && !coll.SmartCollection) {
+        setDragCursor(Qt::DragCopyCursor);
+        return false;
+    }
+    setDragCursor(Qt::ArrowCursor);
+    return true;
+}
+
+void ViewLibrary::lstRecords_DragExit()
+{
+    setDragCursor(Qt::ArrowCursor);
+}
+
+void ViewLibrary::setDragCursor(Qt::CursorShape shape)
+{
+    mDragCursor = shape;
+    if (shape == Qt::ArrowCursor)
+        mList->viewport()->unsetCursor();
+    else
+        mList->viewport()->setCursor(shape);
 }

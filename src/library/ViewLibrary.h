@@ -1,16 +1,23 @@
 #pragma once
 
+#include "AnchoredControlsQOZ.h"
 #include "LibraryRecordRef.h"
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <atomic>
 #include <functional>
 #include <vector>
 
+class QAction;
+class QMenu;
+class QMimeData;
 class QStackedWidget;
+class ToolbandQOZ;
+class ToolbandSearchBarQOZ;
 class SidebarListbox;
 class SidebarListboxGraphics;
 class SmartHeaderBarQOZ;
@@ -19,7 +26,9 @@ class TK3FieldValue;
 class wndLibrary;
 
 // The library page of a main window: the records of the viewed collection in a list, a gallery or
-// a cover flow, with the search band above them.
+// a cover flow between a dark header bar (the count, and Empty Trash in the trash) and a row of
+// tool bands along the bottom: the search field, then Create, Edit, Inventory, the online lookup
+// and Delete.
 //
 // The rows are worked out afresh by Reload from the document in memory whenever what decides them
 // changes (the sidebar's selection, the search text, the display mode, the duplicates switch, the
@@ -43,11 +52,26 @@ public:
     // SaveColumnWidths then store nothing.
     bool assigningValues = false;
 
-    SidebarListbox* lstRecords() const { return mList; }
+    // The controls, in the order of the form.
+    ToolbandSearchBarQOZ* barSearch() const { return mSearchBar; }
+    ToolbandQOZ* cvsUtilityBar() const { return mUtilityBar; }
+    ToolbandQOZ* cvsBandEdit() const { return mBandEdit; }
+    ToolbandQOZ* cvsBandEndcap() const { return mBandEndcap; }
+    ToolbandQOZ* cvsBandAdd() const { return mBandAdd; }
+    ToolbandQOZ* cvsBandInventory() const { return mBandInventory; }
+    ToolbandQOZ* cvsBandSpacer() const { return mBandSpacer; }
+    ToolbandQOZ* cvsBandDelete() const { return mBandDelete; }
     SmartHeaderBarQOZ* cvsHeaderBar() const { return mHeaderBar; }
     TexturedButtonQOZ* btnEmptyTrash() const { return mEmptyTrash; }
     // Page 0 the list, 1 the gallery, 2 the cover flow.
     QStackedWidget* panMain() const { return mPages; }
+    SidebarListbox* lstRecords() const { return mList; }
+    ToolbandQOZ* cvsBandWebFinder() const { return mBandWebFinder; }
+    ToolbandQOZ* cvsBandSpacer1() const { return mBandSpacer1; }
+    // The design size of the form; the window gives the pane its own size and the controls follow
+    // their anchors.
+    static constexpr int kDesignWidth = 618;
+    static constexpr int kDesignHeight = 421;
 
     // Rebuilds the view from the viewed collection. With saveColumnWidths the list's widths and
     // sort column are first written into the collection viewed until now.
@@ -60,6 +84,31 @@ public:
     void UpdateIcons();
     // The count line of the header bar: "N items" and ", M selected".
     void UpdateCount();
+
+    // Enables Edit and Delete while something is selected in the display mode.
+    void UpdateToolbandButtons();
+    // Selects the items and borrowers of these IDs in the list or the gallery (the cover flow keeps
+    // its item); others are deselected. The list scrolls its first selected row to the top.
+    void SelectMatchingRows(const QStringList& itemUIDs, const QStringList& borrowerUIDs);
+
+    // ---- the context menu of the records ----
+    // Builds the menu for the selection: into base (the control shows it and reports the choice), or,
+    // with no base, pops it up at the pointer and carries out the choice. forList adds the column
+    // entries of the list's column at (x, y) of the list.
+    void ShowListPopupMenu(bool forList, qint64 x, qint64 y, QMenu* base);
+    // Carries out a chosen entry of that menu by its tag.
+    void HandleListPopupResult(const QAction* item);
+    // Pops a menu up at a screen point and answers the chosen entry; tests replace it.
+    std::function<QAction*(QMenu* menu, const QPoint& position)> PopUpMenuQOZ;
+
+    // ---- drags over the list ----
+    // The answer to a drag over the list: true refuses the drop. Sets the pointer for the viewed
+    // collection (copy, closed hand, arrow) and takes the keyboard focus to the list.
+    bool lstRecords_DragOver(const QMimeData* data);
+    // The drag left the list: the standard arrow again.
+    void lstRecords_DragExit();
+    // The pointer the last drag answer set over the list.
+    Qt::CursorShape DragCursorShape() const { return mDragCursor; }
 
     // The record a list row shows; a null ref for a row out of range.
     LibraryRecordRef RowRecord(qint64 row) const;
@@ -94,6 +143,9 @@ public:
         std::function<QList<LibraryRecordRef>(bool selectedOnly)> Records;
         // Has the pictures of the shown records loaded anew.
         std::function<void()> UpdateIcons;
+        // Selects exactly the items and borrowers of these IDs (matched without regard to case),
+        // announcing one selection change; nothing else is scrolled or changed.
+        std::function<void(const QStringList& itemUIDs, const QStringList& borrowerUIDs)> SelectUIDs;
     };
     DisplayHooks GalleryHooks;
     DisplayHooks CoverFlowHooks;
@@ -134,6 +186,15 @@ private:
     std::vector<int> SortedOrder(
         const std::vector<const LibraryRecordRef*>& rows, const QString& key, qint64 direction) const;
 
+    void resizeEvent(QResizeEvent* event) override;
+
+    ToolbandQOZ* makeBand(const QString& name, const QString& caption, int left, int width, int edges);
+    void ConnectToolbands();
+    bool barSearch_PopulateDropDown(QMenu* menu);
+    void barSearch_SearchBegin(const QString& text);
+    void cvsBandAdd_Action(qint64 x, qint64 y);
+    void setDragCursor(Qt::CursorShape shape);
+
     // The list's events.
     bool lstRecords_CellBackgroundPaint(SidebarListboxGraphics& g, qint64 row, qint64 column);
     bool lstRecords_CellTextPaint(SidebarListboxGraphics& g, qint64 row, qint64 column, qint64 x, qint64 y);
@@ -143,6 +204,17 @@ private:
     bool lstRecords_SortRows(qint64 column, qint64 direction, std::vector<int>& order);
 
     wndLibrary* mOwner;
+    AnchoredControlsQOZ mAnchors;
+    ToolbandSearchBarQOZ* mSearchBar = nullptr;
+    ToolbandQOZ* mUtilityBar = nullptr;
+    ToolbandQOZ* mBandEdit = nullptr;
+    ToolbandQOZ* mBandEndcap = nullptr;
+    ToolbandQOZ* mBandAdd = nullptr;
+    ToolbandQOZ* mBandInventory = nullptr;
+    ToolbandQOZ* mBandSpacer = nullptr;
+    ToolbandQOZ* mBandDelete = nullptr;
+    ToolbandQOZ* mBandWebFinder = nullptr;
+    ToolbandQOZ* mBandSpacer1 = nullptr;
     SidebarListbox* mList = nullptr;
     SmartHeaderBarQOZ* mHeaderBar = nullptr;
     TexturedButtonQOZ* mEmptyTrash = nullptr;
@@ -156,6 +228,7 @@ private:
     std::atomic<quint64> mSearchGeneration{0};
     bool mSearchReloadPending = false;
 
+    Qt::CursorShape mDragCursor = Qt::ArrowCursor;
     bool mReloading = false;
     bool mReloadAgain = false;
     bool mReloadAgainSaves = false;

@@ -2,6 +2,7 @@
 
 #include "AddressBookQOZ.h"
 #include "ItemEditorHost.h"
+#include "LendingHost.h"
 #include "LibraryRecordRef.h"
 #include "WebFinderHost.h"
 #include "WindowPrefsMain.h"
@@ -43,7 +44,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcLibraryOpening)
 //   wndLibraryMenus.cpp       menu binding, enabling and the menu commands
 //   wndLibraryDocument.cpp    opening, saving, the per-document window state
 //   wndLibraryOperations.cpp  operations on items, collections, borrowers and loans
-class wndLibrary : public WindowQOZ, public ItemEditorHost, public WebFinderHost
+class wndLibrary : public WindowQOZ, public ItemEditorHost, public WebFinderHost, public LendingHost
 {
     Q_OBJECT
 
@@ -358,6 +359,22 @@ public:
     void ItemEditorLend(const QString& itemUID) override;
     // ---- what the online lookup window needs of this window (WebFinderHost) ----
     void WebFinderCreateItem(const std::shared_ptr<TK3Record>& copy, bool loadArtwork) override;
+
+    // ---- what the lending windows need of this window (LendingHost) ----
+    QWidget* LendingHostWindow() override { return this; }
+    LibraryDocument& LendingLibrary() override { return Document(); }
+    void LendingMassiveUpdate(bool borrowersChanged, bool itemsChanged, bool borrowRecordsChanged) override
+    {
+        MassiveUpdate(borrowersChanged, itemsChanged, borrowRecordsChanged);
+    }
+    void LendingSetContentsChanged(bool changed) override { SetContentsChanged(changed); }
+    void LendingReturn(const QStringList& itemUIDs, const QStringList& loanUIDs, const QString& notes) override
+    {
+        BorrowRecord_Return(itemUIDs, loanUIDs, notes);
+    }
+    void LendingEditLoans(const QStringList& loanUIDs) override { BorrowRecord_Edit(loanUIDs); }
+    void LendingBorrowerAdd() override { BorrowerAdd(); }
+    qint64 LendingDocumentNumber() const override { return ThisDocumentCreationCountNumber; }
     // Removes these items from the document at once (no question).
     void ItemDeleteNow(const QList<LibraryContents::ItemPtr>& items);
     // Empties the Trash, asking first unless alreadyConfirmed.
@@ -431,9 +448,9 @@ public:
         std::function<QWidget*(wndLibrary&, const QString& title)> OpenExportWindow;
         std::function<QWidget*(wndLibrary&, const QString& title)> OpenBorrowerImportWindow;
         std::function<QWidget*()> OpenInventoryWindow;
-        // Reloads every open item editor's loans, borrower editor, loan viewer, check-out and
-        // return window after a change.
-        std::function<void()> ReloadChildWindows;
+        // After a change: each kind of window that shows loans or borrowers (item editors' loans,
+        // borrower editors, loan viewers, check-out and return windows) adds its reload here.
+        QList<std::function<void()>> ReloadChildWindows;
         std::function<void(wndLibrary&)> RecreateSummary;
     };
     static OperationWindowHooks& ChildWindowHooks();

@@ -483,6 +483,8 @@ void wndLibrary::LoadFile_CheckFirstImport()
     CorePreferences::SetPrefsValue(QStringLiteral("HasAskedImport"), true, false);
     auto* prompt = new wndDetected();
     prompt->wParent = this;
+    // Closing this window closes the offer, without opening the import window.
+    prompt->setProperty("wParentLibraryQOZ", QVariant::fromValue<QObject*>(this));
     prompt->setAttribute(Qt::WA_DeleteOnClose);
     prompt->ShowWithin(this, -1);
 }

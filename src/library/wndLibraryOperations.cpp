@@ -16,6 +16,7 @@
 #include "TK3Record.h"
 #include "ViewCollections.h"
 #include "ViewLibrary.h"
+#include "ViewLibraryDisplays.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -158,6 +159,17 @@ public:
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDropEvent*>(event);
+            if (!mSidebar && mWindow->wLibrary) {
+                // The library list answers by the viewed collection (pointer and refusal).
+                const bool refused = mWindow->wLibrary->lstRecords_DragOver(drag->mimeData());
+                if (!TK3DragItemData::CarriesPayload(drag->mimeData()))
+                    return false;
+                if (refused)
+                    drag->ignore();
+                else
+                    drag->acceptProposedAction();
+                return true;
+            }
             if (!TK3DragItemData::CarriesPayload(drag->mimeData()))
                 return false;
             const LibraryContents::CollectionPtr target = targetAt(drag->position().toPoint());
@@ -172,6 +184,8 @@ public:
         case QEvent::DragLeave:
             if (mSidebar)
                 mList->SetHighlightRow(-1);
+            else if (mWindow->wLibrary)
+                mWindow->wLibrary->lstRecords_DragExit();
             return false;
         case QEvent::Drop: {
             auto* drop = static_cast<QDropEvent*>(event);
@@ -181,6 +195,8 @@ public:
                 mList->SetHighlightRow(-1);
             const LibraryContents::CollectionPtr target = targetAt(drop->position().toPoint());
             drop->acceptProposedAction();
+            if (!mSidebar && mWindow->wLibrary)
+                mWindow->wLibrary->lstRecords_DragExit();
             mWindow->Handle_LibraryDrop(drop->mimeData(), target);
             return true;
         }
@@ -260,40 +276,14 @@ QList<LibraryRecordRef> wndLibrary::GetCurrentItemRefs(bool selectedOnly) const
 
 void wndLibrary::SelectMatchingRecords(const QStringList& itemUIDs, const QStringList& borrowerUIDs)
 {
-    // The list only: the gallery takes no selection from here yet, the cover flow never does.
-    if (!wLibrary || wLibrary->DisplayMode() != 0)
+    // The gallery selects its covers; the list its rows; the cover flow takes no selection.
+    if (wLibrary && wLibrary->DisplayMode() == 1) {
+        if (auto* displays = wLibrary->findChild<ViewLibraryDisplays*>(QString(), Qt::FindDirectChildrenOnly))
+            displays->SelectRecords(keysOf(itemUIDs), keysOf(borrowerUIDs), keyOf);
         return;
-    SidebarListbox* list = wLibrary->lstRecords();
-    if (!list)
-        return;
-    const QSet<QString> itemKeys = keysOf(itemUIDs);
-    const QSet<QString> borrowerKeys = keysOf(borrowerUIDs);
-    QList<QPair<qint64, qint64>> runs;
-    qint64 first = -1;
-    qint64 runStart = -1;
-    const qint64 count = list->ListCount();
-    auto closeRun = [&](qint64 end) {
-        if (runStart >= 0)
-            runs.append({runStart, end});
-        runStart = -1;
-    };
-    for (qint64 row = 0; row < count; ++row) {
-        const LibraryRecordRef ref = wLibrary->RowRecord(row);
-        const bool match = (ref.item && itemKeys.contains(keyOf(ref.item->UniqueID))) ||
-                           (ref.borrower && borrowerKeys.contains(keyOf(ref.borrower->UniqueID)));
-        if (match) {
-            if (first < 0)
-                first = row;
-            if (runStart < 0)
-                runStart = row;
-        } else {
-            closeRun(row - 1);
-        }
     }
-    closeRun(count - 1);
-    list->SetSelectedRunsQOZ(runs);
-    if (first >= 0)
-        list->SetScrollPosition(first);
+    if (wLibrary)
+        wLibrary->SelectMatchingRows(itemUIDs, borrowerUIDs);
 }
 
 // ==== Adding and editing items ==================================================================
@@ -1124,8 +1114,10 @@ void wndLibrary::MassiveUpdate(bool borrowersChanged, bool itemsChanged, bool bo
     }
     FreshenCalendar(false);
     const auto& hooks = ChildWindowHooks();
-    if (hooks.ReloadChildWindows)
-        hooks.ReloadChildWindows();
+    for (const auto& reload : hooks.ReloadChildWindows) {
+        if (reload)
+            reload();
+    }
     if (panMain && panMain->currentIndex() == 1 && hooks.RecreateSummary)
         hooks.RecreateSummary(*this);
 }
@@ -1145,8 +1137,10 @@ void wndLibrary::RefreshChangedItems(const QList<LibraryContents::ItemPtr>& item
     if (wLibrary && wLibrary->lstRecords())
         wLibrary->lstRecords()->viewport()->update();
     const auto& hooks = ChildWindowHooks();
-    if (hooks.ReloadChildWindows)
-        hooks.ReloadChildWindows();
+    for (const auto& reload : hooks.ReloadChildWindows) {
+        if (reload)
+            reload();
+    }
     if (panMain && panMain->currentIndex() == 1 && hooks.RecreateSummary)
         hooks.RecreateSummary(*this);
 }

@@ -4,6 +4,8 @@
 #include "TK3Record.h"
 #include "UniversalExtension.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace CoreAutoComplete {
@@ -138,36 +140,85 @@ QStringList GetCurrentStringsForType(const QString& key)
     return sortedCopy(UserAutoCompleteDictionaries, key);
 }
 
+namespace {
+
+// Adds text unless it is empty or a text differing only in letter case came before.
+void offerOnce(QSet<QString>& seen, QStringList& values, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    QString folded = text.toCaseFolded();
+    if (seen.contains(folded))
+        return;
+    seen.insert(std::move(folded));
+    values.append(text);
+}
+
+} // namespace
+
+namespace {
+
+// The values of several field keys in one pass: each item of the kind is visited once.
+QList<QStringList> otherItemValuesOf(const ItemEditorContext& context, const QStringList& dataProviders)
+{
+    QList<QSet<QString>> seen(dataProviders.size());
+    QList<QStringList> values(dataProviders.size());
+    const qint64 kind = context.EditedRecordType();
+    for (const std::shared_ptr<TK3Record>& item : context.LibraryItems()) {
+        if (!item || item->RecordType != kind)
+            continue;
+        for (qsizetype k = 0; k < dataProviders.size(); ++k)
+            offerOnce(seen[k], values[k], context.DisplayValueOneLine(*item, dataProviders.at(k)));
+    }
+    return values;
+}
+
+} // namespace
+
+QStringList OtherItemValues(const ItemEditorContext& context, const QString& dataProvider)
+{
+    return otherItemValuesOf(context, {dataProvider}).constFirst();
+}
+
+void CacheOtherItemValues(const ItemEditorContext& context, const QStringList& dataProviders)
+{
+    QHash<QString, QStringList>* cache = context.OtherItemValuesCacheQOZ();
+    if (!cache || !CorePreferences::GetPrefsBoolValue(QStringLiteral("AutoCompleteUsingOtherItemValues")))
+        return;
+    QStringList missing;
+    for (const QString& key : dataProviders) {
+        if (!cache->contains(key) && !missing.contains(key))
+            missing.append(key);
+    }
+    if (missing.isEmpty())
+        return;
+    const QList<QStringList> values = otherItemValuesOf(context, missing);
+    for (qsizetype k = 0; k < missing.size(); ++k)
+        cache->insert(missing.at(k), values.at(k));
+}
+
 QStringList ComboBoxValues(const ItemEditorContext* context, const QString& listKey,
                            const QString& dataProvider)
 {
-    // Lower-cased text to the first spelling met.
-    Dictionary merged;
-    const auto offer = [&merged](const QString& text) {
-        if (text.isEmpty())
-            return;
-        const QString lower = text.toLower();
-        if (!merged.contains(lower))
-            merged.insert(lower, text);
-    };
+    // Case-folded texts already offered, and the texts in the order first met.
+    QSet<QString> seen;
+    QStringList values;
 
     if (context && CorePreferences::GetPrefsBoolValue(QStringLiteral("AutoCompleteUsingOtherItemValues"))) {
-        const qint64 kind = context->EditedRecordType();
-        for (const std::shared_ptr<TK3Record>& item : context->LibraryItems()) {
-            if (!item || item->RecordType != kind)
-                continue;
-            offer(context->DisplayValueOneLine(*item, dataProvider));
-        }
+        QHash<QString, QStringList>* cache = context->OtherItemValuesCacheQOZ();
+        const auto cached = cache ? cache->constFind(dataProvider) : QHash<QString, QStringList>::const_iterator();
+        const QStringList others =
+            cache && cached != cache->cend() ? cached.value() : OtherItemValues(*context, dataProvider);
+        if (cache && cached == cache->cend())
+            cache->insert(dataProvider, others);
+        seen.reserve(others.size());
+        for (const QString& text : others)
+            offerOnce(seen, values, text);
     }
     if (!listKey.isEmpty() && CorePreferences::GetPrefsBoolValue(QStringLiteral("IncludeDefaultValues"))) {
         for (const QString& text : UniversalExtension::LookupStringsQOZ(UserAutoCompleteDictionaries, listKey))
-            offer(text);
+            offerOnce(seen, values, text);
     }
-
-    QStringList values;
-    values.reserve(merged.count());
-    for (const Dictionary::Entry& entry : merged.entries())
-        values.append(entry.value.toString());
     SortTexts(values);
     return values;
 }

@@ -2,6 +2,7 @@
 
 #include "Dictionary.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -50,7 +51,20 @@ public:
     virtual QList<std::shared_ptr<TK3Record>> LibraryItems() const = 0;
     // An item's display text for a data provider, on one line (line ends turned into blanks).
     virtual QString DisplayValueOneLine(const TK3Record& item, const QString& dataProvider) const = 0;
+    // Where the context keeps the other items' values per field key while it fills several combo
+    // boxes from one state of the library (the editor, while it loads an item), so that each
+    // field key costs one pass over the library; nullptr keeps nothing.
+    virtual QHash<QString, QStringList>* OtherItemValuesCacheQOZ() const { return nullptr; }
 };
+
+// The texts that the library's items of the edited kind hold in dataProvider, each once without
+// regard to letter case (the first spelling met), empty texts left out, in library order. One
+// pass over the library.
+QStringList OtherItemValues(const ItemEditorContext& context, const QString& dataProvider);
+// Puts the other items' values of every field key not yet in the context's cache into it, all in
+// one pass over the library (each item is visited once, however many keys), when the context
+// keeps a cache and "AutoCompleteUsingOtherItemValues" is on.
+void CacheOtherItemValues(const ItemEditorContext& context, const QStringList& dataProviders);
 
 // The rows for a combo box of the item editor: the values that other items of the edited kind
 // have in dataProvider (when "AutoCompleteUsingOtherItemValues" is on and a context is given), then

@@ -598,7 +598,7 @@ QImage TK3BorrowerAccount::GetItemImageForDisplay(bool selected, qint64 width, q
                                                          VMRects::VMMakeRect(content.x(), content.y(),
                                                                              content.width(), content.height()),
                                                          0, 0);
-                painter.drawImage(QRect(int(fitted.Left), int(fitted.Top), int(fitted.Width), int(fitted.Height)),
+                painter.drawImage(QRect(int(fitted.Origin.X), int(fitted.Origin.Y), int(fitted.Size.Width), int(fitted.Size.Height)),
                                   UserIcon);
                 DrawExtras(painter, 1.0, iconMode, false);
             } else {

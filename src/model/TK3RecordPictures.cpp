@@ -154,7 +154,7 @@ QImage GetItemImageForDisplay(const TK3Record& item, bool selected, qint64 width
                                                          VMRects::VMMakeRect(cover.left(), cover.top(), cover.width(),
                                                                              cover.height()),
                                                          0, 0);
-                g.drawImage(QRect(int(fitted.Left), int(fitted.Top), int(fitted.Width), int(fitted.Height)), product);
+                g.drawImage(QRect(int(fitted.Origin.X), int(fitted.Origin.Y), int(fitted.Size.Width), int(fitted.Size.Height)), product);
                 DrawExtras(item, g, 1.0, mode, false, borrowed);
             }
         }

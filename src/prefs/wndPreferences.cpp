@@ -127,14 +127,10 @@ void wndPreferences::createFrame()
     auto* update = new ccSoftwareUpdate(page(5));
     update->setGeometry(0, 0, kWidth, ccSoftwareUpdate::kOpenHeight);
     registerControl(update, QStringLiteral("ccSoftwareUpdate1"));
-    // The Debug pane is not part of this program yet: its page keeps the place and height it asks.
-    auto* debug = new QWidget(page(6));
-    debug->setGeometry(0, 0, kWidth, 441);
+    auto* debug = new ccDebugSettings(page(6));
+    debug->setGeometry(0, 0, kWidth, ccDebugSettings::kOpenHeight);
     registerControl(debug, QStringLiteral("ccDebugSettings1"));
-    // Neither is the lookup pane: its page keeps the tab panel's place.
-    auto* lookupTabs = new QWidget(page(4));
-    lookupTabs->setGeometry(20, 8, 441, 680);
-    registerControl(lookupTabs, QStringLiteral("tabItems"));
+    createWebFinderPane(page(4));
 
     createBorrowingPane(page(1));
     createAutoCompletePane(page(2));
@@ -389,6 +385,7 @@ void wndPreferences::ConfigureControls()
     assigningValues = true;
     configureAutoCompleteFields();
     configureGeneral();
+    configureWebFinder();
     configureBorrowing();
     assigningValues = wasAssigning;
 }

@@ -11,11 +11,14 @@
 #include "TimeFieldQOZ.h"
 #include "UtilityButtonBar.h"
 #include "WindowQOZ.h"
+#include "ccDebugSettings.h"
 #include "ccSoftwareUpdate.h"
 
 #include <QHash>
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QPointer>
 #include <QStringList>
 
@@ -87,8 +90,8 @@ public:
     Class* name() const { return controlQOZ<Class>(QStringLiteral(#name)); }
     PREFERENCES_CONTROL(QStackedWidget, panMain)
     PREFERENCES_CONTROL(ccSoftwareUpdate, ccSoftwareUpdate1)
-    PREFERENCES_CONTROL(QWidget, ccDebugSettings1)
-    PREFERENCES_CONTROL(QWidget, tabItems)
+    PREFERENCES_CONTROL(ccDebugSettings, ccDebugSettings1)
+    PREFERENCES_CONTROL(QTabWidget, tabItems)
     PREFERENCES_CONTROL(CrossToolbarQOZ, xToolbar)
     PREFERENCES_CONTROL(PlToolbarQOZ, xWinToolbar)
     // General
@@ -140,6 +143,9 @@ public:
     QLabel* Label1(qint64 index) const { return controlQOZ<QLabel>(QStringLiteral("Label1"), index); }
     TimerChangePaneCheck* tmrChangePaneCheck() const { return mPaneCheck; }
 
+    // The Amazon associates sign-up page of a region ("Canada", ..., "UK", "US").
+    static QString AmazonSignupAddress(const QString& region);
+
     // ---- handlers (public so that tests can drive what the user's clicks drive) ----
     void xToolbar_Action(const std::shared_ptr<CrossToolbarItemQOZ>& item);
     void tmrChangePaneCheck_Action();
@@ -161,6 +167,8 @@ private:
     void createBorrowingPane(QWidget* page);
     void createAutoCompletePane(QWidget* page);
     void createItemsPane(QWidget* page);
+    void createWebFinderPane(QWidget* page);
+    void configureWebFinder();
     // A check box that writes its Boolean setting when the user changes it.
     CheckboxQOZ* addSettingCheckbox(QWidget* parent, const QString& name, const QString& caption,
                                     const QRect& bounds, const QString& key);
@@ -192,6 +200,8 @@ private:
 
     PreferencesHost* mHost = nullptr;
     QHash<QString, QPointer<QObject>> mControls;
+    // The Dov Arevoz pane's boxes, in the order they load.
+    QList<CheckboxQOZ*> mWebFinderBoxes;
     TimerChangePaneCheck* mPaneCheck = nullptr;
     // The newest animated switch; an older move's end shows nothing.
     qint64 mSwitchSerial = 0;

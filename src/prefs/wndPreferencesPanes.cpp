@@ -8,6 +8,7 @@
 #include "CoreAutoComplete.h"
 #include "CoreFileTypes.h"
 #include "CorePreferences.h"
+#include "CredentialStore.h"
 #include "ExtensionGraphicsDraw.h"
 #include "FileType.h"
 #include "PictureQOZ.h"
@@ -21,6 +22,7 @@
 #include "SmartFolderItemQOZ.h"
 #include "TextFieldUndo.h"
 #include "TimeFieldQOZ.h"
+#include "URLOpenerQOZ.h"
 #include "UniversalExtension.h"
 #include "UtilityButtonBar.h"
 
@@ -29,6 +31,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpressionValidator>
+#include <QTabBar>
+#include <QUrl>
 
 namespace {
 
@@ -672,4 +676,158 @@ void wndPreferences::createItemsPane(QWidget* page)
                             "collection, or type collection (ie. Movies, Music), the item will not be added unless it "
                             "applies to the rules of that collection."),
              QRect(40, 186, 421, 84), true, true);
+}
+
+// ==== Dov Arevoz ================================================================================
+
+namespace {
+
+struct AmazonRegion
+{
+    const char* box;    // the region word of the check box and the settings
+    const char* field;  // the region word of the fields and the button
+    const char* caption;
+    int boxLeft;
+    int boxWidth;
+    int top;            // of the check box and the button
+    int rows[3];        // tops of the tag, key and secret fields
+    qint64 labels[3];   // lblSmallInfo members of the tag, key and secret labels
+    const char* signup;
+};
+
+const AmazonRegion kAmazonRegions[] = {
+    {"Canada", "Canada", "Canada", 36, 113, 46, {70, 96, 122}, {15, 13, 14},
+     "https://associates.amazon.ca/gp/associates/join/"},
+    {"France", "France", "France", 36, 124, 152, {176, 202, 228}, {17, 16, 18},
+     "https://partenaires.amazon.fr/gp/associates/join/main.html"},
+    {"Germany", "Germany", "Germany", 40, 124, 258, {282, 308, 334}, {20, 19, 21},
+     "https://partnernet.amazon.de/gp/associates/join/main.html"},
+    {"Japan", "Japan", "Japan", 40, 124, 364, {388, 414, 440}, {23, 22, 24},
+     "https://affiliate.amazon.co.jp/gp/associates/join/main.html"},
+    {"UnitedKingdom", "UK", "United Kingdom", 40, 124, 470, {494, 520, 545}, {26, 25, 27},
+     "https://affiliate-program.amazon.co.uk/gp/associates/join/main.html"},
+    {"UnitedStates", "US", "United States", 40, 124, 575, {599, 625, 651}, {29, 28, 30},
+     "https://affiliate-program.amazon.com/welcome"},
+};
+
+} // namespace
+
+QString wndPreferences::AmazonSignupAddress(const QString& region)
+{
+    for (const AmazonRegion& r : kAmazonRegions) {
+        if (region == QLatin1String(r.field) || region == QLatin1String(r.box))
+            return QString::fromLatin1(r.signup);
+    }
+    return QString();
+}
+
+void wndPreferences::createWebFinderPane(QWidget* page)
+{
+    auto* tabs = new QTabWidget(page);
+    tabs->setGeometry(20, 8, 441, 680);
+    registerControl(tabs, QStringLiteral("tabItems"));
+    QWidget* tab[4];
+    const char* titles[4] = {"Searching", "Sites", "Amazon", "Update Logic"};
+    for (int i = 0; i < 4; ++i) {
+        tab[i] = new QWidget(tabs);
+        tabs->addTab(tab[i], QString::fromLatin1(titles[i]));
+    }
+    tabs->setCurrentIndex(0);
+    // The controls are laid out in window coordinates; a tab's page starts below the tab bar.
+    const QPoint origin = tabs->geometry().topLeft() + QPoint(1, tabs->tabBar()->sizeHint().height() + 1);
+    const auto at = [origin](int left, int top, int width, int height) {
+        return QRect(QPoint(left, top) - origin, QSize(width, height));
+    };
+    const auto box = [&](QWidget* parent, const char* name, const char* caption, const QRect& bounds, const char* key) {
+        CheckboxQOZ* made = addSettingCheckbox(parent, QString::fromLatin1(name), QString::fromUtf8(caption), bounds,
+                                               QString::fromLatin1(key));
+        mWebFinderBoxes.append(made);
+        return made;
+    };
+
+    box(tab[0], "chkAutoDLImages", "Automatically download item images", at(32, 48, 417, 20), "AutoDLImages");
+    box(tab[0], "chkWebFinderSortAlphabetically", "Alphabetically sort search results", at(32, 76, 417, 20),
+        "WebFinderSortAlphabetically");
+
+    struct Site { const char* name; const char* caption; const char* key; };
+    const Site sites[] = {
+        {"chkWebFinderBestBuy", "Best Buy", "WebFinderBestBuy"},
+        {"chkWebFinderGoogleBooks", "Google Books", "WebFinderGoogleBooks"},
+        {"chkWebFinderGoodReads", "Good Reads", "WebFinderGoodReads"},
+        {"chkWebFinderOpenLibrary", "Open Library", "WebFinderOpenLibrary"},
+        {"chkWebFinderOMDB", "OMDB", "WebFinderOMDB"},
+        {"chkWebFinderUPCDatabase", "UPC Database", "WebFinderUPCDatabase"},
+        {"chkWebFinderWalmart", "Walmart", "WebFinderWalmart"},
+    };
+    int top = 48;
+    for (const Site& site : sites) {
+        box(tab[1], site.name, site.caption, at(32, top, 179, 20), site.key);
+        top += 24;
+    }
+
+    for (const AmazonRegion& region : kAmazonRegions) {
+        const QString boxWord = QString::fromLatin1(region.box);
+        const QString fieldWord = QString::fromLatin1(region.field);
+        box(tab[2], ("chkWebFinderAmazon" + boxWord).toLatin1().constData(), region.caption,
+            at(region.boxLeft, region.top, region.boxWidth, 20), ("WebFinderAmazon" + boxWord).toLatin1().constData());
+        auto* signup = new QPushButton(QStringLiteral("Sign up..."), tab[2]);
+        signup->setGeometry(at(355, region.top, 86, 20));
+        registerControl(signup, QStringLiteral("btnAmazon%1Signup").arg(fieldWord));
+        const QString address = QString::fromLatin1(region.signup);
+        connect(signup, &QPushButton::clicked, this, [address] { URLOpenerQOZ::OpenURLQOZ(QUrl(address)); });
+        const char* parts[3] = {"Tag", "Key", "Secret"};
+        const char* captions[3] = {"Associate Tag:", "API Key:", "API Secret:"};
+        for (int i = 0; i < 3; ++i) {
+            const QString part = QString::fromLatin1(parts[i]);
+            addLabel(tab[2], QStringLiteral("lblSmallInfo"), region.labels[i], QString::fromLatin1(captions[i]),
+                     at(60, region.rows[i] + 3, 93, 17), false, false, Qt::AlignRight);
+            auto* field = new TextFieldUndo(tab[2]);
+            field->setGeometry(at(161, region.rows[i], 280, 22));
+            const QString key = QStringLiteral("WebFinderAmazon") + boxWord + part;
+            field->setProperty("settingKey", key);
+            registerControl(field, QStringLiteral("txtAmazon%1%2").arg(fieldWord, part));
+            // The associate tag is an ordinary setting; the key and the secret are the user's
+            // credentials and live in the credential store, never in the clear.
+            const bool credential = part != QLatin1String("Tag");
+            field->setProperty("credential", credential);
+            if (part == QLatin1String("Secret"))
+                field->SetPassword1(true);
+            connect(field, &TextFieldUndo::TextChange, this, [this, field, key, credential] {
+                if (assigningValues)
+                    return;
+                if (credential)
+                    CredentialStore::Write(key, field->text());
+                else
+                    CorePreferences::SetPrefsValue(key, field->text());
+            });
+        }
+    }
+
+    box(tab[3], "chkWebFinderDestructive", "Destructively update items", at(32, 48, 417, 20),
+        "kPrefsKeyWebFinderDestructive");
+    addLabel(tab[3], QStringLiteral("lblSmallInfo"), 11,
+             QStringLiteral("When enabled, information from the web will not only auto-fill items with missing "
+                            "information but update and replace existing information as well."),
+             at(52, 76, 397, 28), true, true);
+    box(tab[3], "chkWebFinderDestructiveRetainIdentifiers", "Even replace ISBN, EAN, MPN and UPC values",
+        at(52, 112, 397, 20), "WebFinderDestructivelyUpdateRetainIdentifiers");
+    addLabel(tab[3], QStringLiteral("lblSmallInfo"), 10,
+             QStringLiteral("Replacing these fields with values from the web may result in unexpected results as "
+                            "these codes may differ slightly between item types and locales."),
+             at(72, 140, 377, 42), true, true);
+}
+
+void wndPreferences::configureWebFinder()
+{
+    for (CheckboxQOZ* box : std::as_const(mWebFinderBoxes))
+        box->SetValue(CorePreferences::GetPrefsBoolValue(box->property("settingKey").toString()));
+    for (const AmazonRegion& region : kAmazonRegions) {
+        for (const char* part : {"Key", "Secret", "Tag"}) {
+            auto* field = controlQOZ<TextFieldUndo>(
+                QStringLiteral("txtAmazon%1%2").arg(QLatin1String(region.field), QLatin1String(part)));
+            const QString key = field->property("settingKey").toString();
+            field->setText(field->property("credential").toBool() ? CredentialStore::Read(key)
+                                                                 : CorePreferences::GetPrefsStrValue(key));
+        }
+    }
 }

@@ -338,12 +338,17 @@ void TextFieldUndo::OpenLinkQOZ()
 {
     // Only web and mail addresses are opened: a field's text could otherwise start any program
     // registered for a scheme ("file:", custom handlers).
+    // An address with a scheme is taken as it stands before any "@" is looked at, so a web address
+    // that holds one (a shop's page "https://host/@shop") is not sent as mail.
     const QString t = text();
     QUrl url;
-    if (t.contains(QLatin1Char('@')))
-        url = QUrl(QStringLiteral("mailto:") + QString::fromLatin1(QUrl::toPercentEncoding(t, "@")));
-    else if (t.contains(QLatin1String("://")))
+    if (t.contains(QLatin1String("://"))) {
         url = QUrl(t);
+        const QString scheme = url.scheme().toLower();
+        if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+            return;
+    } else if (t.contains(QLatin1Char('@')))
+        url = QUrl(QStringLiteral("mailto:") + QString::fromLatin1(QUrl::toPercentEncoding(t, "@")));
     else
         url = QUrl(QStringLiteral("http://") + t);
     if (URLOpenerQOZ::IsAllowedScheme(url))

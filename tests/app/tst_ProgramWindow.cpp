@@ -3,6 +3,8 @@
 #include "FolderItem.h"
 #include "SettingsStore.h"
 #include "LibraryDocument.h"
+#include "TK3BorrowRecord.h"
+#include "TK3BorrowerAccount.h"
 #include "TK3Record.h"
 
 #include <QApplication>
@@ -32,8 +34,15 @@ private slots:
     void withoutArgumentsAWindowIsShown();
     void unknownURLCommandStillShowsAWindow();
     void doubleClickOnAnItemOpensItsEditor();
+    void markAsBorrowedLendsTheSelectedItem();
+    void newBorrowerOpensTheBorrowerEditor();
     void preferencesShortcutOpensThePreferencesWindow();
     void searchWebForItemOpensTheLookupWindow();
+    void summaryInTheSidebarShowsTheSummary();
+    void ctrlSSavesANewItemInItsEditor();
+    void typingInTheSearchFieldFiltersTheList();
+    void deleteBandAndBulkEditOpenTheirWindows();
+    void galleryAndCoverFlowShowTheCovers();
 
 private:
     // xwininfo's tree of the display: (window id, title, width, height) of every named window.
@@ -274,6 +283,11 @@ void tst_ProgramWindow::doubleClickOnAnItemOpensItsEditor()
         30000);
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
     QTest::qWait(1500); // the deferred set-up fills the list
+    // A new window state shows the gallery: View > as List (Ctrl+1) shows the list. Without a
+    // window manager the window gets the keyboard focus directly.
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id});
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+1")}));
+    QTest::qWait(500);
 
     // Double-click down the right half of the window, where the item list lies, until a row is hit
     // and its editor opens: a window titled with one of the items' names.
@@ -296,6 +310,127 @@ void tst_ProgramWindow::doubleClickOnAnItemOpensItsEditor()
     const QImage image = grab(editor.id);
     QVERIFY(!image.isNull());
     QCOMPARE(image.width(), 559);
+    stopProgram();
+}
+
+void tst_ProgramWindow::markAsBorrowedLendsTheSelectedItem()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const QString path = dir.filePath(QStringLiteral("Lending.tk3"));
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
+        item->Title = QStringLiteral("Dune");
+        item->UniqueID = document.GenerateNewUIDItem();
+        document.AddItem(item);
+        auto borrower = std::make_shared<TK3BorrowerAccount>();
+        borrower->FirstName = QStringLiteral("Ann");
+        borrower->LastName = QStringLiteral("Lee");
+        borrower->UniqueID = document.GenerateNewUIDBorrowerAccount();
+        document.AddBorrower(borrower);
+        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+    }
+    startProgram({path});
+    const XWindow library = waitForWindow(
+        [](const XWindow& w) { return w.title.startsWith(QLatin1String("Lending")) && w.width > 200 && w.height > 150; },
+        30000);
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    QTest::qWait(1500); // the deferred set-up fills the list
+
+    // Click down the item list until a row is selected: Borrow > Mark as Borrowed... (Ctrl+B)
+    // then opens the check-out window for it.
+    const auto isCheckOut = [](const XWindow& w) { return w.title == QLatin1String("Confirm Borrow") && w.width >= 600; };
+    XWindow checkOut;
+    for (int y = 40; y < library.height - 20 && checkOut.id.isEmpty(); y += 12) {
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id,
+                         QString::number(library.width * 2 / 3), QString::number(y), QStringLiteral("click"),
+                         QStringLiteral("1")}));
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("--window"), library.id, QStringLiteral("ctrl+b")}));
+        checkOut = waitForWindow(isCheckOut, 600);
+    }
+    if (checkOut.id.isEmpty())
+        checkOut = waitForWindow(isCheckOut, 15000);
+    QVERIFY2(!checkOut.id.isEmpty(), "Mark as Borrowed... opened no check-out window");
+    QTest::qWait(500);
+    const QImage shot = grab(checkOut.id);
+    QVERIFY(!shot.isNull());
+
+    // Pick the borrower: the first row of the borrower list, under the menu bar, the search band
+    // and the "Select a Borrower" label; then Borrow.
+    const auto stillOpen = [&] {
+        for (const XWindow& w : windows())
+            if (w.id == checkOut.id)
+                return true;
+        return false;
+    };
+    for (int y = 65 + 18; y <= 65 + 40 && stillOpen(); y += 6) {
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), checkOut.id, QStringLiteral("100"),
+                         QString::number(y), QStringLiteral("click"), QStringLiteral("1")}));
+        QTest::qWait(200);
+        // The Borrow button, at the lower right corner.
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), checkOut.id,
+                         QString::number(checkOut.width - 60), QString::number(checkOut.height - 30),
+                         QStringLiteral("click"), QStringLiteral("1")}));
+        QTest::qWait(400);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!stillOpen(), 10000);
+
+    // The loan is in the document once the library saves it (File > Save). Without a window
+    // manager the focus does not go back to the library window by itself.
+    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id}));
+    QTest::qWait(300);
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
+    const auto lentInFile = [&] {
+        LibraryDocument saved;
+        if (!saved.LoadFile(FolderItem(path)) || saved.xBorrowRecords().size() != 1)
+            return false;
+        const auto& loan = saved.xBorrowRecords().first();
+        return !loan->DateReturned.isValid() && loan->ParentItemUID == saved.xInventoryItems().first()->UniqueID
+               && loan->ParentBorrowerUID == saved.xBorrowers().first()->UniqueID;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(lentInFile(), 15000);
+    stopProgram();
+}
+
+void tst_ProgramWindow::newBorrowerOpensTheBorrowerEditor()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const QString path = dir.filePath(QStringLiteral("Borrowers.tk3"));
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+    }
+    startProgram({path});
+    const XWindow library = waitForWindow(
+        [](const XWindow& w) { return w.title.startsWith(QLatin1String("Borrowers")) && w.width > 200 && w.height > 150; },
+        30000);
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    QTest::qWait(1500);
+    // Borrow > New Borrower... (Ctrl+Shift+N).
+    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id}));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+n")}));
+    const XWindow editor = waitForWindow(
+        [](const XWindow& w) { return w.title == QLatin1String("unnamed borrower's Info") && w.width >= 608; }, 15000);
+    QVERIFY2(!editor.id.isEmpty(), "New Borrower... opened no borrower editor");
+    QTest::qWait(300);
+    QVERIFY(!grab(editor.id).isNull());
+    // The History button of the toolbar, right of the Details button.
+    const auto onHistory = [](const XWindow& w) { return w.title == QLatin1String("unnamed borrower's History"); };
+    XWindow history;
+    for (int x = 50; x < 160 && history.id.isEmpty(); x += 10) {
+        for (int y = 25; y <= 45 && history.id.isEmpty(); y += 10) {
+            QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), editor.id, QString::number(x),
+                             QString::number(y), QStringLiteral("click"), QStringLiteral("1")}));
+            history = waitForWindow(onHistory, 300);
+        }
+    }
+    QVERIFY2(!history.id.isEmpty(), "the History page did not show");
+    QTest::qWait(300);
+    QVERIFY(!grab(history.id).isNull());
     stopProgram();
 }
 
@@ -332,7 +467,17 @@ void tst_ProgramWindow::preferencesShortcutOpensThePreferencesWindow()
     const QImage image = grab(preferences.id);
     QVERIFY(!image.isNull());
     QCOMPARE(image.width(), 481);
-    // The Items button of the toolbar switches the pane: the title follows at once.
+    // The toolbar's Dov Arevoz button (fourth of six, centred) switches the pane; the title follows
+    // and the window grows to the pane's height.
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), preferences.id, QStringLiteral("303"),
+                     QStringLiteral("28"), QStringLiteral("click"), QStringLiteral("1")}));
+    const XWindow lookup = waitForWindow(
+        [](const XWindow& w) { return w.title == QLatin1String("Dov Arevoz") && w.width == 481; }, 10000);
+    QVERIFY2(!lookup.id.isEmpty(), "the Dov Arevoz button did not switch the pane");
+    QTRY_VERIFY_WITH_TIMEOUT(waitForWindow([](const XWindow& w) { return w.title == QLatin1String("Dov Arevoz") && w.height > 700; },
+                                           200).width == 481,
+                             5000);
+    grab(lookup.id);
     QVERIFY(program->state() == QProcess::Running);
     stopProgram();
 }
@@ -416,6 +561,283 @@ void tst_ProgramWindow::searchWebForItemOpensTheLookupWindow()
     QCOMPARE(count, 1);
     stopProgram();
 }
+
+void tst_ProgramWindow::summaryInTheSidebarShowsTheSummary()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const QString path = dir.filePath(QStringLiteral("Totals.tk3"));
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        int n = 0;
+        for (const QString& title : {QStringLiteral("Dune"), QStringLiteral("Emma"), QStringLiteral("Kind of Blue")}) {
+            auto item = std::make_shared<TK3Record>(n == 2 ? TK3Record::KindMusic : TK3Record::KindBook);
+            item->Title = title;
+            item->ListPrice = 10.0 + n++;
+            item->UniqueID = document.GenerateNewUIDItem();
+            document.AddItem(item);
+        }
+        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+    }
+    startProgram({path});
+    const XWindow library = waitForWindow(
+        [](const XWindow& w) { return w.title.startsWith(QLatin1String("Totals")) && w.width > 200 && w.height > 150; },
+        30000);
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    QTest::qWait(1500);
+    const QImage before = grab(library.id);
+    // "Summary" is the third row of the sidebar's LIBRARY section.
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QStringLiteral("70"),
+                     QStringLiteral("102"), QStringLiteral("click"), QStringLiteral("1")}));
+    // The summary page opens with its dark "Library Summary" bar across the top of the content.
+    QImage after;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        QTest::qWait(500);
+        after = grab(library.id);
+        if (!after.isNull() && qGray(after.pixel(after.width() / 2, 40)) < 90)
+            break;
+    }
+    QVERIFY(!before.isNull() && !after.isNull());
+    QVERIFY2(qGray(after.pixel(after.width() / 2, 40)) < 90, "no summary header after clicking Summary");
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
+
+void tst_ProgramWindow::ctrlSSavesANewItemInItsEditor()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const QString path = dir.filePath(QStringLiteral("Empty.tk3"));
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+    }
+    startProgram({path});
+    const XWindow library = waitForWindow(
+        [](const XWindow& w) { return w.title.startsWith(QLatin1String("Empty")) && w.width > 200 && w.height > 150; },
+        30000);
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    QTest::qWait(1000);
+    // Item > New Item > Book: an editor for a new item, which counts as changed ("*" in its title).
+    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id}));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+1")}));
+    const XWindow editor = waitForWindow(
+        [&library](const XWindow& w) { return w.id != library.id && w.width == 559 && w.title.endsWith(QLatin1Char('*')); },
+        15000);
+    QVERIFY2(!editor.id.isEmpty(), "no changed item editor opened for a new book");
+    // Ctrl+S in the editor saves: the change mark goes, the editor stays open.
+    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), editor.id}));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
+    const XWindow saved = waitForWindow(
+        [&editor](const XWindow& w) { return w.id == editor.id && !w.title.endsWith(QLatin1Char('*')); }, 15000);
+    QVERIFY2(!saved.id.isEmpty(), "Ctrl+S left the editor marked changed");
+    QVERIFY(program->state() == QProcess::Running);
+    QVERIFY(!grab(editor.id).isNull());
+    stopProgram();
+}
+
+// The search field lies in the tool-band row along the bottom of the library view, at its left end;
+// a title word typed there leaves only that item in the list, so the first row's editor is its own.
+void tst_ProgramWindow::typingInTheSearchFieldFiltersTheList()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const QString path = dir.filePath(QStringLiteral("Search.tk3"));
+    // Sorted by title the list starts with "Dune"; only "Middlemarch" holds the word typed.
+    const QStringList titles = {QStringLiteral("Dune"), QStringLiteral("Emma"), QStringLiteral("Middlemarch")};
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        for (const QString& title : titles) {
+            auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
+            item->Title = title;
+            item->UniqueID = document.GenerateNewUIDItem();
+            document.AddItem(item);
+        }
+        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+    }
+    startProgram({path});
+    const XWindow library = waitForWindow(
+        [](const XWindow& w) { return w.title.startsWith(QLatin1String("Search")) && w.width > 200 && w.height > 150; },
+        30000);
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    QTest::qWait(1500); // the deferred set-up fills the list
+
+    // The field: the library view starts right of the sidebar (164 + 18 + 1 points) and its search
+    // band is 187 wide and 49 high along the bottom, the field in the band's right part.
+    const int fieldX = 183 + 100;
+    const int fieldY = library.height - 24;
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QString::number(fieldX),
+                     QString::number(fieldY), QStringLiteral("click"), QStringLiteral("1")}));
+    QTest::qWait(300);
+    QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("march")}));
+    // The live search runs a second after the last key.
+    QTest::qWait(2500);
+    const QImage filtered = grab(library.id);
+    QVERIFY(!filtered.isNull());
+
+    // The first row now is "Middlemarch": double-click down the list until an editor opens.
+    const auto isEditor = [&titles](const XWindow& w) { return titles.contains(w.title) && w.width >= 559; };
+    XWindow editor;
+    for (int y = 40; y < library.height - 60 && editor.id.isEmpty(); y += 12) {
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id,
+                         QString::number(library.width * 2 / 3), QString::number(y), QStringLiteral("click"),
+                         QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("60"),
+                         QStringLiteral("1")}));
+        editor = waitForWindow(isEditor, 600);
+    }
+    if (editor.id.isEmpty())
+        editor = waitForWindow(isEditor, 15000);
+    QVERIFY2(!editor.id.isEmpty(), "no item editor opened on a double-click in the filtered list");
+    QCOMPARE(editor.title, QStringLiteral("Middlemarch"));
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
+
+
+// With a row selected, the Delete band in the tool-band row asks its question in "Delete Record"
+// (Escape cancels it), and Item > Bulk Edit... opens "Bulk Edit".
+void tst_ProgramWindow::deleteBandAndBulkEditOpenTheirWindows()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const QString path = dir.filePath(QStringLiteral("Dialogs.tk3"));
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        for (const QString& title : {QStringLiteral("Dune"), QStringLiteral("Emma")}) {
+            auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
+            item->Title = title;
+            item->UniqueID = document.GenerateNewUIDItem();
+            document.AddItem(item);
+        }
+        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+    }
+    startProgram({path});
+    const XWindow library = waitForWindow(
+        [](const XWindow& w) { return w.title.startsWith(QLatin1String("Dialogs")) && w.width > 200 && w.height > 150; },
+        30000);
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    QTest::qWait(1500);
+
+    // Click down the list until a row is selected: the Delete band then asks its question.
+    const auto titled = [](const QString& title) {
+        return [title](const XWindow& w) { return w.title == title && w.width > 100; };
+    };
+    XWindow question;
+    for (int y = 60; y < library.height / 2 && question.id.isEmpty(); y += 10) {
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id,
+                         QString::number(library.width * 2 / 3), QString::number(y), QStringLiteral("click"),
+                         QStringLiteral("1")}));
+        QTest::qWait(150);
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id,
+                         QString::number(library.width - 50), QString::number(library.height - 24),
+                         QStringLiteral("click"), QStringLiteral("1")}));
+        question = waitForWindow(titled(QStringLiteral("Delete Record")), 600);
+    }
+    QVERIFY2(!question.id.isEmpty(), "the Delete band opened no question");
+    QCOMPARE(question.width, 475);
+    QVERIFY(!grab(question.id).isNull());
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    QTRY_VERIFY_WITH_TIMEOUT(waitForWindow(titled(QStringLiteral("Delete Record")), 100).id.isEmpty(), 10000);
+
+    // Item > Bulk Edit...: New Item, Edit Details, Duplicate, Delete..., then Bulk Edit...
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QStringLiteral("139"),
+                     QStringLiteral("8"), QStringLiteral("click"), QStringLiteral("1")}));
+    QTest::qWait(500);
+    for (int i = 0; i < 5; ++i) {
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Down")}));
+        QTest::qWait(80);
+    }
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    const XWindow bulk = waitForWindow(titled(QStringLiteral("Bulk Edit")), 10000);
+    QVERIFY2(!bulk.id.isEmpty(), "Item > Bulk Edit... opened no dialog");
+    QVERIFY(bulk.width >= 500);
+    QVERIFY(!grab(bulk.id).isNull());
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
+
+// Ctrl+2 and Ctrl+3 (View > as Gallery, as Cover Flow) show the items as covers: on shelves, then
+// as a strip on black, each with the items' own pictures once they are loaded.
+void tst_ProgramWindow::galleryAndCoverFlowShowTheCovers()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const QString path = dir.filePath(QStringLiteral("Covers.tk3"));
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        const QList<QColor> colours = {QColor(200, 40, 40), QColor(40, 160, 60), QColor(40, 80, 200), QColor(230, 200, 40),
+                                       QColor(160, 60, 180), QColor(240, 130, 30)};
+        for (int i = 0; i < colours.size(); ++i) {
+            auto item = std::make_shared<TK3Record>(i % 2 ? TK3Record::KindMovie : TK3Record::KindBook);
+            item->Title = QStringLiteral("Cover %1").arg(i + 1);
+            QImage cover(120, 160, QImage::Format_RGB32);
+            cover.fill(colours.at(i));
+            item->AssignNewImage(cover);
+            item->UniqueID = document.GenerateNewUIDItem();
+            document.AddItem(item);
+        }
+        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+    }
+    startProgram({path});
+    const XWindow library = waitForWindow(
+        [](const XWindow& w) { return w.title.startsWith(QLatin1String("Covers")) && w.width > 200 && w.height > 150; },
+        30000);
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    QTest::qWait(1500);
+
+    // How many pixels of the window are close to a colour.
+    const auto count = [](const QImage& image, const QColor& colour) {
+        qint64 n = 0;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2) {
+                const QColor c = image.pixelColor(x, y);
+                if (qAbs(c.red() - colour.red()) < 12 && qAbs(c.green() - colour.green()) < 12
+                    && qAbs(c.blue() - colour.blue()) < 12)
+                    ++n;
+            }
+        return n;
+    };
+    // No window manager runs here: the window gets the keyboard focus directly, as a click would.
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id});
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+2")}));
+    // The shelves' wall fills the gallery, and the loaded covers show their colours.
+    QImage gallery;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 15000) {
+        QTest::qWait(500);
+        gallery = grab(library.id);
+        if (count(gallery, QColor(40, 35, 31)) > 2000 && count(gallery, QColor(200, 40, 40)) > 50
+            && count(gallery, QColor(40, 80, 200)) > 50)
+            break;
+    }
+    QVERIFY2(count(gallery, QColor(40, 35, 31)) > 2000, "no gallery shelves shown");
+    QVERIFY2(count(gallery, QColor(200, 40, 40)) > 50 && count(gallery, QColor(40, 80, 200)) > 50,
+             "the gallery shows no loaded covers");
+    if (const QString keep = qEnvironmentVariable("STACKHAVEN_SCREENSHOTS"); !keep.isEmpty())
+        gallery.save(keep + QStringLiteral("/program-window-gallery.png"));
+
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+3")}));
+    QImage flow;
+    timer.restart();
+    while (timer.elapsed() < 15000) {
+        QTest::qWait(500);
+        flow = grab(library.id);
+        if (count(flow, QColor(0, 0, 0)) > 5000 && count(flow, QColor(200, 40, 40)) > 50)
+            break;
+    }
+    QVERIFY2(count(flow, QColor(0, 0, 0)) > 5000, "no cover flow shown");
+    QVERIFY2(count(flow, QColor(200, 40, 40)) > 50, "the cover flow shows no loaded cover");
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
+
+
 
 int main(int argc, char* argv[])
 {

@@ -495,6 +495,7 @@ void tst_wndItemDetails::failedLoadRestoresAssigningValues()
 {
     wndItemDetails* editor = open(1);
     QVERIFY(editor);
+    editor->item_copy->UniqueID = QStringLiteral("SAVED"); // a saved item's loans are read
     wndItemDetails::BorrowRecordListHooksQOZ().Reload = [](QWidget*, ItemEditorHost&, const QString&) {
         throw std::runtime_error("the loans could not be read");
     };

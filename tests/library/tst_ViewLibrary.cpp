@@ -802,6 +802,8 @@ private slots:
     void modeWithoutDisplayShowsTheList()
     {
         QFETCH(qint64, mode);
+        view()->GalleryHooks = {};
+        view()->CoverFlowHooks = {};
         window->xConfigWindow.LibraryViewMode = mode;
         show(builtIn("BOOKS"));
         QCOMPARE(view()->DisplayMode(), qint64(0));

@@ -827,6 +827,34 @@ private slots:
         prompt->btnIgnore()->click();
         QTRY_COMPARE(countPrompts(), 0);
     }
+
+    void firstImportPromptClosesWithItsWindow()
+    {
+        const QString found = path(QStringLiteral("Database.bookpd"));
+        QFile out(found);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.close();
+        wndLibrary::FirstImportCandidatesHook = [found] { return QList<FolderItem>{FolderItem(found)}; };
+        int imports = 0;
+        auto& hooks = wndLibrary::ChildWindowHooks();
+        const auto saved = hooks.OpenImportWindow;
+        hooks.OpenImportWindow = [&imports](wndLibrary&, const QString&) -> QWidget* {
+            ++imports;
+            return nullptr;
+        };
+        auto window = openWindow(QString());
+        window->LoadFile_CheckFirstImport();
+        QPointer<wndDetected> prompt;
+        for (QWidget* w : QApplication::allWidgets()) {
+            if (auto* p = qobject_cast<wndDetected*>(w); p && p->isVisible())
+                prompt = p;
+        }
+        QVERIFY(prompt);
+        QVERIFY(window->close());
+        QTRY_VERIFY(!prompt || !prompt->isVisible());
+        QCOMPARE(imports, 0);
+        hooks.OpenImportWindow = saved;
+    }
 };
 
 QTEST_MAIN(tst_wndLibraryDocument)

@@ -627,7 +627,7 @@ void tst_wndLibraryFrame::openingCountsUserCollectionsOnceShown()
     QCOMPARE(reloads, 1);
     QCOMPARE(counted.size(), 1);
     QCOMPARE(opened.size(), 1);
-    QCOMPARE(window.wLibrary->lstRecords()->ListCount(), 6000 - 353);
+    QCOMPARE(window.wLibrary->CurrentRecordRefs(false).size(), 6000 - 353);
 }
 
 // A window whose sidebar is driven by hand, on items B1 and B2 and the collection "Mine" holding

@@ -336,7 +336,7 @@ private slots:
     {
         Library lib = makeLibrary();
         int reloads = 0;
-        wndLibrary::ChildWindowHooks().ReloadChildWindows = [&] { ++reloads; };
+        wndLibrary::ChildWindowHooks().ReloadChildWindows = {[&] { ++reloads; }};
         auto stranger = std::make_shared<TK3Record>(TK3Record::KindBook);
         stranger->UniqueID = QStringLiteral("NOT-IN-THIS-DOCUMENT");
         lib.window->ItemDeleteNow({stranger});
@@ -665,7 +665,7 @@ private slots:
             drag = dragOf(*lib.window, {}, QStringLiteral("BORROWERS"), {lib.ann->UniqueID});
         }
         int reloads = 0;
-        wndLibrary::ChildWindowHooks().ReloadChildWindows = [&] { ++reloads; };
+        wndLibrary::ChildWindowHooks().ReloadChildWindows = {[&] { ++reloads; }};
         lib.window->Handle_LibraryDrop(drag.get(), to);
         QCOMPARE(reloads, 0);
         QVERIFY(messages.isEmpty());
@@ -826,7 +826,7 @@ private slots:
     {
         Library lib = makeLibrary();
         int reloads = 0;
-        wndLibrary::ChildWindowHooks().ReloadChildWindows = [&] { ++reloads; };
+        wndLibrary::ChildWindowHooks().ReloadChildWindows = {[&] { ++reloads; }};
         const QDateTime returnedBefore = lib.movieReturned->DateReturned;
         lib.window->BorrowRecord_ReturnNow({lib.book->UniqueID, lib.movie->UniqueID}, QStringLiteral("Fine shape"));
         QVERIFY(lib.bookLoan->DateReturned.isValid());
@@ -1297,7 +1297,7 @@ private slots:
         int summarized = 0;
         // The page first: turning to the summary page rebuilds the summary by itself.
         lib.window->panMain->setCurrentIndex(summaryPage);
-        wndLibrary::ChildWindowHooks().ReloadChildWindows = [&] { ++reloaded; };
+        wndLibrary::ChildWindowHooks().ReloadChildWindows = {[&] { ++reloaded; }};
         wndLibrary::ChildWindowHooks().RecreateSummary = [&](wndLibrary&) { ++summarized; };
         lib.window->MassiveUpdate(borrowers, items, loans);
         QCOMPARE(reloaded, reloads);

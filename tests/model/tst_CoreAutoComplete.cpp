@@ -6,6 +6,8 @@
 #include "ScratchPreferences.h"
 #include "TK3Record.h"
 
+#include <optional>
+
 // The built-in auto-complete lists and the merging of a combo box's rows.
 class tst_CoreAutoComplete : public QObject
 {
@@ -19,6 +21,7 @@ private slots:
     void sortedCopies();
     void comboRows();
     void comboRowsSettingsOff();
+    void cachedRowsReadTheLibraryOncePerLoad();
 
 private:
     std::unique_ptr<TestSupport::ScratchPreferences> m_prefs;
@@ -34,12 +37,23 @@ public:
     QList<std::shared_ptr<TK3Record>> items;
 
     qint64 EditedRecordType() const override { return kind; }
-    QList<std::shared_ptr<TK3Record>> LibraryItems() const override { return items; }
+    mutable int libraryReads = 0;
+    // Set: the editor keeps the other items' values while it loads.
+    mutable std::optional<QHash<QString, QStringList>> cache;
+
+    QList<std::shared_ptr<TK3Record>> LibraryItems() const override
+    {
+        ++libraryReads;
+        return items;
+    }
     QString DisplayValueOneLine(const TK3Record& item, const QString& dataProvider) const override
     {
+        if (dataProvider == QLatin1String("Series"))
+            return item.Series;
         return dataProvider == QLatin1String("Genre") ? QString(item.Genre).replace(QLatin1Char('\n'), QLatin1Char(' '))
                                                       : QString();
     }
+    QHash<QString, QStringList>* OtherItemValuesCacheQOZ() const override { return cache ? &*cache : nullptr; }
 
     void add(qint64 recordType, const QString& genre)
     {
@@ -161,6 +175,38 @@ void tst_CoreAutoComplete::comboRowsSettingsOff()
     editor.add(TK3Record::KindMovie, QStringLiteral("Western"));
     // "AutoCompleteUsingOtherItemValues" has no default: off.
     QVERIFY(CoreAutoComplete::ComboBoxValues(&editor, QStringLiteral("Movie Genres"), QStringLiteral("Genre")).isEmpty());
+}
+
+void tst_CoreAutoComplete::cachedRowsReadTheLibraryOncePerLoad()
+{
+    CorePreferences::Load();
+    CorePreferences::SetPrefsValue(QStringLiteral("AutoCompleteUsingOtherItemValues"), true, false);
+    FakeEditor editor;
+    editor.add(TK3Record::KindMovie, QStringLiteral("Western"));
+    editor.add(TK3Record::KindMovie, QStringLiteral("WESTERN"));
+    editor.add(TK3Record::KindMovie, QStringLiteral("Drama"));
+    editor.items[1]->Series = QStringLiteral("Trilogy");
+    editor.add(TK3Record::KindBook, QStringLiteral("Poetry"));
+    const QStringList genres = CoreAutoComplete::ComboBoxValues(&editor, QString(), QStringLiteral("Genre"));
+    const QStringList series = CoreAutoComplete::ComboBoxValues(&editor, QString(), QStringLiteral("Series"));
+    QCOMPARE(genres, QStringList({"Drama", "Western"}));
+    QCOMPARE(series, QStringList({"Trilogy"}));
+    QCOMPARE(editor.libraryReads, 2);
+
+    // With a cache, the keys named ahead are read in one pass, and every later list of the load
+    // comes from the cache with the same rows.
+    editor.cache.emplace();
+    editor.libraryReads = 0;
+    CoreAutoComplete::CacheOtherItemValues(editor, {QStringLiteral("Genre"), QStringLiteral("Series")});
+    QCOMPARE(editor.libraryReads, 1);
+    QCOMPARE(CoreAutoComplete::ComboBoxValues(&editor, QString(), QStringLiteral("Genre")), genres);
+    QCOMPARE(CoreAutoComplete::ComboBoxValues(&editor, QString(), QStringLiteral("Series")), series);
+    QCOMPARE(CoreAutoComplete::ComboBoxValues(&editor, QString(), QStringLiteral("Genre")), genres);
+    QCOMPARE(editor.libraryReads, 1);
+    // A key not named ahead is read once, then kept.
+    CoreAutoComplete::ComboBoxValues(&editor, QString(), QStringLiteral("Country"));
+    CoreAutoComplete::ComboBoxValues(&editor, QString(), QStringLiteral("Country"));
+    QCOMPARE(editor.libraryReads, 2);
 }
 
 QTEST_MAIN(tst_CoreAutoComplete)

@@ -1,6 +1,7 @@
 #include "CoreAutoComplete.h"
 #include "CoreBasicUIPrefs.h"
 #include "CoreFileTypes.h"
+#include "CredentialStore.h"
 #include "CorePreferences.h"
 #include "CrossToolbarItemQOZ.h"
 #include "FileDialogPresenter.h"
@@ -10,6 +11,7 @@
 #include "ScratchPreferences.h"
 #include "SmartFolderItemQOZ.h"
 #include "TimerChangePaneCheck.h"
+#include "URLOpenerQOZ.h"
 #include "wndPreferences.h"
 
 #include <QFile>
@@ -43,6 +45,30 @@ public:
     }
     QList<FileDialogRequest> requests;
     FolderItem answer;
+};
+
+// Credentials in memory, with every write noted.
+class MemoryCredentials : public CredentialStore::Backend
+{
+public:
+    std::optional<QString> Read(const QString& key) override
+    {
+        return values.contains(key) ? std::optional<QString>(values.value(key)) : std::nullopt;
+    }
+    bool Write(const QString& key, const QString& value) override
+    {
+        writes.append(key);
+        values.insert(key, value);
+        return true;
+    }
+    bool Remove(const QString& key) override
+    {
+        writes.append(key);
+        values.remove(key);
+        return true;
+    }
+    QMap<QString, QString> values;
+    QStringList writes;
 };
 
 QByteArray fileBytes(const QString& path)
@@ -90,11 +116,18 @@ private slots:
     void autoCompleteAddEditRemove();
     void autoCompleteRestores();
     void eachPaneDraws();
+    void webFinderControlsWriteTheirSettings_data();
+    void webFinderControlsWriteTheirSettings();
+    void credentialsLoadFromTheCredentialStore();
+    void signupOpensTheRegionsPage_data();
+    void signupOpensTheRegionsPage();
 
 private:
     wndPreferences* openWindow();
 
     std::unique_ptr<TestSupport::ScratchPreferences> prefs;
+    std::shared_ptr<MemoryCredentials> credentials;
+    std::shared_ptr<CredentialStore::Backend> previousCredentials;
     CountingHost host;
     QList<QPointer<wndPreferences>> windows;
 };
@@ -110,6 +143,8 @@ void tst_wndPreferences::init()
     GlobalMethods::SetDebuggingEnabledQOZ(false);
     wndPreferences::AltKeyDownQOZ() = [] { return false; };
     host = CountingHost();
+    credentials = std::make_shared<MemoryCredentials>();
+    previousCredentials = CredentialStore::SetBackend(credentials);
     // The user's lists as the first run installs them.
     for (const QString& key : CoreAutoComplete::DefaultAutoCompleteDictionaries.keyTexts())
         CoreAutoComplete::UserAutoCompleteDictionaries.insert(key, CoreAutoComplete::GetDefaultStringsForType(key));
@@ -120,6 +155,7 @@ void tst_wndPreferences::cleanup()
     for (const QPointer<wndPreferences>& window : std::as_const(windows))
         delete window.data();
     windows.clear();
+    CredentialStore::SetBackend(previousCredentials);
     prefs.reset();
 }
 
@@ -157,6 +193,7 @@ void tst_wndPreferences::openingWritesNoSetting()
     const QByteArray before = fileBytes(file);
     wndPreferences* window = openWindow();
     QCOMPARE(fileBytes(file), before);
+    QVERIFY(credentials->writes.isEmpty());
     QCOMPARE(host.adjusted, 0);
     QCOMPARE(host.freshened + host.deleted, 0);
     if (nonDefaults) {
@@ -588,6 +625,132 @@ void tst_wndPreferences::eachPaneDraws()
         if (!keep.isEmpty())
             image.save(keep + QStringLiteral("/preferences-pane-%1.png").arg(pane));
     }
+    // The tabs of the lookup and Debug panes.
+    const auto eachTab = [&](QTabWidget* tabs, int pane) {
+        window->ChangeTitle(pane, false, false);
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            tabs->setCurrentIndex(tab);
+            const QImage image = window->grab().toImage();
+            QVERIFY(!image.isNull());
+            if (!keep.isEmpty())
+                image.save(keep + QStringLiteral("/preferences-pane-%1-tab-%2.png").arg(pane).arg(tab));
+        }
+        tabs->setCurrentIndex(0);
+    };
+    eachTab(window->tabItems(), 4);
+    eachTab(window->ccDebugSettings1()->tabAdvanced(), 6);
+}
+
+void tst_wndPreferences::webFinderControlsWriteTheirSettings_data()
+{
+    // A check box is clicked once; a field is given the text. where: "settings" or "credentials".
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("stored"); // empty: deleted
+
+    QTest::newRow("images") << "chkAutoDLImages" << "" << "AutoDLImages" << "settings" << "false";
+    QTest::newRow("sort") << "chkWebFinderSortAlphabetically" << "" << "WebFinderSortAlphabetically" << "settings"
+                          << "true";
+    QTest::newRow("Best Buy") << "chkWebFinderBestBuy" << "" << "WebFinderBestBuy" << "settings" << "false";
+    QTest::newRow("Google Books") << "chkWebFinderGoogleBooks" << "" << "WebFinderGoogleBooks" << "settings" << "false";
+    QTest::newRow("Good Reads") << "chkWebFinderGoodReads" << "" << "WebFinderGoodReads" << "settings" << "true";
+    QTest::newRow("Open Library") << "chkWebFinderOpenLibrary" << "" << "WebFinderOpenLibrary" << "settings" << "true";
+    QTest::newRow("OMDB") << "chkWebFinderOMDB" << "" << "WebFinderOMDB" << "settings" << "false";
+    QTest::newRow("UPC Database") << "chkWebFinderUPCDatabase" << "" << "WebFinderUPCDatabase" << "settings" << "false";
+    QTest::newRow("Walmart") << "chkWebFinderWalmart" << "" << "WebFinderWalmart" << "settings" << "false";
+    QTest::newRow("destructive") << "chkWebFinderDestructive" << "" << "kPrefsKeyWebFinderDestructive" << "settings"
+                                 << "true";
+    QTest::newRow("identifiers") << "chkWebFinderDestructiveRetainIdentifiers" << ""
+                                 << "WebFinderDestructivelyUpdateRetainIdentifiers" << "settings" << "false";
+    QTest::newRow("Japan") << "chkWebFinderAmazonJapan" << "" << "WebFinderAmazonJapan" << "settings" << "true";
+    QTest::newRow("United Kingdom") << "chkWebFinderAmazonUnitedKingdom" << "" << "WebFinderAmazonUnitedKingdom"
+                                    << "settings" << "true";
+    QTest::newRow("UK tag") << "txtAmazonUKTag" << " tag-21 " << "WebFinderAmazonUnitedKingdomTag" << "settings"
+                            << " tag-21 ";
+    QTest::newRow("UK key") << "txtAmazonUKKey" << "AKIA1" << "WebFinderAmazonUnitedKingdomKey" << "credentials"
+                            << "AKIA1";
+    QTest::newRow("US secret") << "txtAmazonUSSecret" << "s3 cret" << "WebFinderAmazonUnitedStatesSecret"
+                               << "credentials" << "s3 cret";
+    QTest::newRow("emptied key") << "txtAmazonCanadaKey" << "" << "WebFinderAmazonCanadaKey" << "credentials" << "";
+    QTest::newRow("emptied tag") << "txtAmazonCanadaTag" << "" << "WebFinderAmazonCanadaTag" << "settings" << "";
+}
+
+void tst_wndPreferences::webFinderControlsWriteTheirSettings()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, text);
+    QFETCH(QString, key);
+    QFETCH(QString, where);
+    QFETCH(QString, stored);
+    credentials->values.insert(QStringLiteral("WebFinderAmazonCanadaKey"), QStringLiteral("old"));
+    CorePreferences::SetPrefsValue(QStringLiteral("WebFinderAmazonCanadaTag"), QStringLiteral("old-20"));
+    wndPreferences* window = openWindow();
+    QObject* target = window->ControlQOZ(control);
+    QVERIFY(target);
+    if (auto* box = qobject_cast<CheckboxQOZ*>(target)) {
+        box->click();
+    } else {
+        auto* field = qobject_cast<TextFieldUndo*>(target);
+        QVERIFY(field);
+        field->setText(text);
+    }
+    if (where == QLatin1String("credentials")) {
+        QCOMPARE(credentials->values.contains(key), !stored.isEmpty());
+        QCOMPARE(credentials->values.value(key), stored);
+        // Never in the clear in the settings.
+        QVERIFY(!isStored(key));
+    } else if (stored.isEmpty()) {
+        QVERIFY(!isStored(key));
+    } else if (stored == QLatin1String("true") || stored == QLatin1String("false")) {
+        QVERIFY(isStored(key));
+        QCOMPARE(CorePreferences::GetPrefsBoolValue(key), stored == QLatin1String("true"));
+    } else {
+        QCOMPARE(CorePreferences::GetPrefsStrValue(key), stored);
+    }
+}
+
+void tst_wndPreferences::credentialsLoadFromTheCredentialStore()
+{
+    credentials->values.insert(QStringLiteral("WebFinderAmazonGermanyKey"), QStringLiteral("key-de"));
+    credentials->values.insert(QStringLiteral("WebFinderAmazonGermanySecret"), QStringLiteral("secret-de"));
+    CorePreferences::SetPrefsValue(QStringLiteral("WebFinderAmazonGermanyTag"), QStringLiteral("tag-de"));
+    wndPreferences* window = openWindow();
+    QCOMPARE(window->controlQOZ<TextFieldUndo>(QStringLiteral("txtAmazonGermanyKey"))->text(), QStringLiteral("key-de"));
+    TextFieldUndo* secret = window->controlQOZ<TextFieldUndo>(QStringLiteral("txtAmazonGermanySecret"));
+    QCOMPARE(secret->text(), QStringLiteral("secret-de"));
+    QCOMPARE(secret->echoMode(), QLineEdit::Password);
+    QCOMPARE(window->controlQOZ<TextFieldUndo>(QStringLiteral("txtAmazonGermanyTag"))->text(), QStringLiteral("tag-de"));
+    QCOMPARE(window->controlQOZ<TextFieldUndo>(QStringLiteral("txtAmazonGermanyKey"))->echoMode(), QLineEdit::Normal);
+    QVERIFY(credentials->writes.isEmpty());
+}
+
+void tst_wndPreferences::signupOpensTheRegionsPage_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("Canada") << "btnAmazonCanadaSignup" << "/gp/associates/join/";
+    QTest::newRow("France") << "btnAmazonFranceSignup" << "/gp/associates/join/main.html";
+    QTest::newRow("Germany") << "btnAmazonGermanySignup" << "/gp/associates/join/main.html";
+    QTest::newRow("Japan") << "btnAmazonJapanSignup" << "/gp/associates/join/main.html";
+    QTest::newRow("UK") << "btnAmazonUKSignup" << "/gp/associates/join/main.html";
+    QTest::newRow("US") << "btnAmazonUSSignup" << "/welcome";
+}
+
+void tst_wndPreferences::signupOpensTheRegionsPage()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, path);
+    QList<QUrl> opened;
+    const auto previous = URLOpenerQOZ::SetURLOpener([&opened](const QUrl& url) { opened.append(url); });
+    wndPreferences* window = openWindow();
+    window->controlQOZ<QPushButton>(button)->click();
+    URLOpenerQOZ::SetURLOpener(previous);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.first().scheme(), QStringLiteral("https"));
+    QVERIFY(opened.first().host().contains(QLatin1String("amazon")));
+    QCOMPARE(opened.first().path(), path);
 }
 
 QTEST_MAIN(tst_wndPreferences)

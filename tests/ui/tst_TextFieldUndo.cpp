@@ -480,7 +480,10 @@ void tst_TextFieldUndo::linkMode_data()
     QTest::newRow("plain host") << "example.com/page" << "http://example.com/page";
     QTest::newRow("https") << "https://example.com/a?b=1" << "https://example.com/a?b=1";
     QTest::newRow("mail") << "jane.doe@example.com" << "mailto:jane.doe@example.com";
-    QTest::newRow("mail wins over scheme") << "http://x@example.com" << "mailto:http%3A%2F%2Fx@example.com";
+    // An address with a scheme opens as it stands, whatever "@" it holds.
+    QTest::newRow("scheme wins over @") << "http://x@example.com" << "http://x@example.com";
+    QTest::newRow("web page with @") << "https://www.youtube.com/@shop" << "https://www.youtube.com/@shop";
+    QTest::newRow("mail with a scheme refused") << "mailto://jane@example.com" << "";
     QTest::newRow("file refused") << "file:///etc/passwd" << "";
     QTest::newRow("custom scheme refused") << "steam://run/12" << "";
     QTest::newRow("ftp refused") << "ftp://example.com/file" << "";

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class LibraryDocument;
+class QWidget;
+
+// What the lending windows (check-out, return, borrower editor, loan viewer, borrower import)
+// need of the library window that opened them. The library window implements it; a lending
+// window holds it only while that window lives.
+class LendingHost
+{
+public:
+    virtual ~LendingHost() = default;
+
+    // The library window itself: a lending window is closed with it.
+    virtual QWidget* LendingHostWindow() = 0;
+    // The document in memory; loans and borrowers change only through its operations.
+    virtual LibraryDocument& LendingLibrary() = 0;
+    // The one refresh after a change of borrowers, items or loans (reloads every open lending
+    // window too).
+    virtual void LendingMassiveUpdate(bool borrowersChanged, bool itemsChanged, bool borrowRecordsChanged) = 0;
+    virtual void LendingSetContentsChanged(bool changed) = 0;
+    // Opens the return window for these items and loans.
+    virtual void LendingReturn(const QStringList& itemUIDs, const QStringList& loanUIDs, const QString& notes) = 0;
+    // Opens a loan viewer per loan not already on view.
+    virtual void LendingEditLoans(const QStringList& loanUIDs) = 0;
+    // Opens the borrower editor on a new borrower.
+    virtual void LendingBorrowerAdd() = 0;
+    // The number of the library window in this run; drags from it carry it.
+    virtual qint64 LendingDocumentNumber() const = 0;
+};

@@ -1,0 +1,345 @@
+#include "ccBorrowRecordList.h"
+
+#include "Engine.h"
+#include "ExtensionDate.h"
+#include "LendingHost.h"
+#include "LendingWindowParts.h"
+#include "LibraryDocument.h"
+#include "SidebarListbox.h"
+#include "TK3BorrowRecord.h"
+#include "TK3BorrowerAccount.h"
+#include "TK3Record.h"
+#include "ThreadGetBorrowerIcons.h"
+#include "UtilityButtonBar.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+#include <QTimer>
+
+using LendingWindowParts::KeyOf;
+
+namespace {
+
+// The borrower of a row rides as the tag of its name's cell.
+constexpr qint64 kBorrowerColumn = 0;
+constexpr qint64 kDueColumn = 3;
+
+QList<ccBorrowRecordList*>& liveLists()
+{
+    static QList<ccBorrowRecordList*> lists;
+    return lists;
+}
+
+// The two glyphs of the bar, drawn at 16 points and at twice that.
+QImage glyph(bool eye, int scale)
+{
+    QImage image(16 * scale, 16 * scale, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
+    p.setPen(QPen(QColor(70, 70, 70), 1.4));
+    if (eye) {
+        QPainterPath outline;
+        outline.moveTo(2, 8);
+        outline.quadTo(8, 2, 14, 8);
+        outline.quadTo(8, 14, 2, 8);
+        p.drawPath(outline);
+        p.setBrush(QColor(70, 70, 70));
+        p.drawEllipse(QPointF(8, 8), 2, 2);
+    } else {
+        QPainterPath arrow;
+        arrow.moveTo(12, 12);
+        arrow.lineTo(12, 6);
+        arrow.lineTo(4, 6);
+        p.drawPath(arrow);
+        p.drawLine(QPointF(4, 6), QPointF(7, 3));
+        p.drawLine(QPointF(4, 6), QPointF(7, 9));
+    }
+    return image;
+}
+
+} // namespace
+
+ccBorrowRecordList::ccBorrowRecordList(QWidget* parent)
+    : QWidget(parent)
+    , mAnchors(QSize(519, 358))
+{
+    resize(519, 358);
+    setFocusPolicy(Qt::NoFocus);
+    const int L = AnchoredControlsQOZ::Left, T = AnchoredControlsQOZ::Top, R = AnchoredControlsQOZ::Right,
+              B = AnchoredControlsQOZ::Bottom;
+    mList = mAnchors.Place(new SidebarListbox(this), 0, 0, 519, 335, L | T | R | B);
+    mList->setObjectName(QStringLiteral("lstBorrowRecords"));
+    LendingWindowParts::SetUpList(mList);
+    mList->SetMultipleSelection(true);
+    mList->SetColumnCount(5);
+    mList->SetHasHeader(true);
+    const QStringList headings{QStringLiteral("Borrower"), QStringLiteral("Item"), QStringLiteral("Out"),
+                               QStringLiteral("Due"), QStringLiteral("Returned")};
+    for (int c = 0; c < headings.size(); ++c)
+        mList->SetHeaderAt(c, headings.at(c));
+    mList->SetAllowResizableColumns(true);
+    mList->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mList->SetHeadingIndex(kDueColumn);
+    mList->SetSortedColumn(kDueColumn);
+    mList->events.Change = [this] { lstBorrowRecords_Change(); };
+    mList->events.GetCustomRowIcon = [this](qint64 row) {
+        if (!mList->RowPictureRetina(row, false).isNull())
+            return PictureQOZ();
+        if (LendingWindowParts::BorrowerOf(mList->CellTagAt(row, kBorrowerColumn)))
+            return Engine::GetBlankImage(16, 16);
+        const auto generic = TK3BorrowerAccount::GetGenericImage(16, 16);
+        return generic ? *generic : PictureQOZ();
+    };
+    // The date columns sort by the dates, undated rows last; the text of a date says nothing of
+    // its order.
+    mList->events.CompareRows = [this](qint64 row1, qint64 row2, qint64 column, qint64& result) {
+        if (column < 2 || column > 4)
+            return false;
+        const QDateTime a = mList->CellTagAt(row1, column).toDateTime();
+        const QDateTime b = mList->CellTagAt(row2, column).toDateTime();
+        if (a.isValid() != b.isValid())
+            result = a.isValid() ? -1 : 1;
+        else if (!a.isValid() || a == b)
+            result = 0;
+        else
+            result = a < b ? -1 : 1;
+        return true;
+    };
+
+    auto segment = [&](const char* name, int x, int w, int edges, bool button) {
+        auto* bar = mAnchors.Place(new UtilityButtonBar(this), x, 335, w, 23, edges);
+        bar->setObjectName(QString::fromLatin1(name));
+        bar->IsButton = button;
+        bar->HasLeftBorder = true;
+        bar->HasBottomBorder = true;
+        bar->HasRightBorder = !button;
+        bar->SetBorderColor(QColor(0xB8, 0xB8, 0xB8));
+        bar->setFocusPolicy(Qt::NoFocus);
+        bar->setEnabled(false);
+        return bar;
+    };
+    mBar = segment("btnBorrowRecordBar", 64, 455, L | R | B, false);
+    mReturn = segment("btnBorrowRecordReturn", 32, 32, L | B, true);
+    mReturn->ProvideIcons = [] { return PictureQOZ(glyph(false, 1), glyph(false, 2)); };
+    mReturn->setToolTip(QString());
+    connect(mReturn, &UtilityButtonBar::Action, this, [this](qint64, qint64) { btnBorrowRecordReturn_Action(); });
+    mEdit = segment("btnBorrowRecordEdit", 0, 32, L | B, true);
+    mEdit->ProvideIcons = [] { return PictureQOZ(glyph(true, 1), glyph(true, 2)); };
+    connect(mEdit, &UtilityButtonBar::Action, this, [this](qint64, qint64) { btnBorrowRecordEdit_Action(); });
+
+    mTimer = new QTimer(this);
+    mTimer->setObjectName(QStringLiteral("tmrThreadLoadBorrowerImages"));
+    mTimer->setInterval(1);
+    connect(mTimer, &QTimer::timeout, this, &ccBorrowRecordList::tmrThreadLoadBorrowerImages_Action);
+    mAnchors.Apply(size());
+    LendingWindowParts::KeepColumnWidths(mList, QStringLiteral("*,*,*,*,*"));
+    liveLists().append(this);
+}
+
+ccBorrowRecordList::~ccBorrowRecordList()
+{
+    liveLists().removeAll(this);
+    StopThreads();
+}
+
+void ccBorrowRecordList::ReloadAll()
+{
+    const QList<ccBorrowRecordList*> lists = liveLists();
+    for (ccBorrowRecordList* list : lists) {
+        if (list->mLoaded)
+            list->ReloadBorrowRecordList(list->mLimitToBorrower, list->mLimitToItem, list->LimitToBorrowerUID,
+                                         list->LimitToItemUID);
+    }
+}
+
+LendingHost* ccBorrowRecordList::wParentLibrary() const
+{
+    return mHostWindow ? mHost : nullptr;
+}
+
+void ccBorrowRecordList::SetParentLibrary(LendingHost* host)
+{
+    mHost = host;
+    mHostWindow = host ? host->LendingHostWindow() : nullptr;
+}
+
+void ccBorrowRecordList::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    mAnchors.Apply(size());
+}
+
+void ccBorrowRecordList::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Closing the host window hides the list: the loading stops with it.
+    if (window() && !window()->isVisible())
+        StopThreads();
+}
+
+void ccBorrowRecordList::ReloadBorrowRecordList(bool limitToBorrower, bool limitToItem, const QString& borrowerUID,
+                                                const QString& itemUID)
+{
+    LendingHost* host = wParentLibrary();
+    if (!host)
+        return;
+    const LibraryDocument& doc = host->LendingLibrary();
+    const bool wasAssigning = assigning_values;
+    assigning_values = true;
+    mLimitToBorrower = limitToBorrower;
+    mLimitToItem = limitToItem;
+    mLoaded = true;
+    LimitToItemUID = itemUID;
+    LimitToBorrowerUID = borrowerUID;
+    const QString itemKey = KeyOf(itemUID);
+    const QString borrowerKey = KeyOf(borrowerUID);
+
+    // The borrowers by ID; the items through the document's own index.
+    QHash<QString, LibraryContents::BorrowerPtr> borrowers;
+    QList<LibraryContents::LoanPtr> loans;
+    if (limitToBorrower) {
+        const qint64 pos = doc.ReturnBorrowerArrayPosFromUID(borrowerUID);
+        if (pos >= 0)
+            borrowers.insert(borrowerKey, doc.xBorrowers().at(pos));
+    } else {
+        for (const LibraryContents::BorrowerPtr& borrower : doc.xBorrowers())
+            borrowers.insert(KeyOf(borrower->UniqueID), borrower);
+    }
+
+    StopThreads();
+    mList->RemoveAllRows();
+    QList<LibraryContents::BorrowerPtr> pictures;
+    QSet<const TK3BorrowerAccount*> queued;
+    mList->BeginBulkLoadQOZ();
+    // Loans share their days (a document keeps only the day), so each is formatted once.
+    QHash<QDateTime, QString> dateTexts;
+    auto dateText = [&dateTexts](const QDateTime& date) {
+        if (!date.isValid())
+            return QString();
+        auto found = dateTexts.constFind(date);
+        if (found == dateTexts.constEnd())
+            found = dateTexts.insert(date, ExtensionDate::NiceDateQOZ(date, false, false));
+        return found.value();
+    };
+    for (const LibraryContents::LoanPtr& loan : doc.xBorrowRecords()) {
+        if (limitToItem && KeyOf(loan->ParentItemUID) != itemKey)
+            continue;
+        if (limitToBorrower && KeyOf(loan->ParentBorrowerUID) != borrowerKey)
+            continue;
+        if (loan->DateReturned.isValid() && HideReturnedItems)
+            continue;
+        const LibraryContents::ItemPtr item = doc.ItemWithID(loan->ParentItemUID);
+        if (HideMissingItems && !item)
+            continue;
+        const LibraryContents::BorrowerPtr borrower = borrowers.value(KeyOf(loan->ParentBorrowerUID));
+        mList->AddRow(QStringList{borrower ? borrower->GetFullName() : QStringLiteral("unknown borrower"),
+                                  item ? item->GetItemName() : QStringLiteral("unknown item"),
+                                  dateText(loan->DateBorrowed), dateText(loan->DateDue), dateText(loan->DateReturned)});
+        const qint64 row = mList->LastIndex();
+        mList->SetRowTagAt(row, QVariant::fromValue(loan));
+        mList->SetCellTagAt(row, 1, bool(item));
+        mList->SetCellTagAt(row, 2, loan->DateBorrowed);
+        mList->SetCellTagAt(row, 3, loan->DateDue);
+        mList->SetCellTagAt(row, 4, loan->DateReturned);
+        if (borrower) {
+            mList->SetCellTagAt(row, kBorrowerColumn, QVariant::fromValue(borrower));
+            if (!queued.contains(borrower.get())) {
+                queued.insert(borrower.get());
+                pictures.append(borrower);
+            }
+        } else {
+            mList->SetCellTagAt(row, kBorrowerColumn, QVariant());
+        }
+    }
+    mList->EndBulkLoadQOZ();
+    mList->Sort();
+    if (!pictures.isEmpty()) {
+        mLoader = new ThreadGetBorrowerIcons(this);
+        mLoader->SetBorrowers(pictures);
+        mLoader->DestinationWidth = 16;
+        mLoader->DestinationHeight = 16;
+        mLoader->start();
+        mTimer->start();
+    }
+    lstBorrowRecords_Change();
+    assigning_values = wasAssigning;
+}
+
+void ccBorrowRecordList::StopThreads()
+{
+    mTimer->stop();
+    if (!mLoader)
+        return;
+    // Asked to stop and let go: it deletes itself once its thread has ended.
+    ThreadGetBorrowerIcons* thread = mLoader;
+    mLoader = nullptr;
+    thread->setParent(nullptr);
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->AskToStop();
+    if (thread->isFinished())
+        thread->deleteLater();
+}
+
+void ccBorrowRecordList::tmrThreadLoadBorrowerImages_Action()
+{
+    if (!mLoader) {
+        mTimer->stop();
+        return;
+    }
+    ThreadGetBorrowerIcons* loader = mLoader;
+    const auto result = loader->ServicePause([this, loader](qint64 reason) {
+        if (reason != -1)
+            return;
+        const QHash<QString, PictureQOZ> icons = loader->TakeProcessedIcons();
+        if (icons.isEmpty())
+            return;
+        for (qint64 row = 0; row < mList->ListCount(); ++row) {
+            const auto borrower = LendingWindowParts::BorrowerOf(mList->CellTagAt(row, kBorrowerColumn));
+            if (!borrower)
+                continue;
+            const auto found = icons.constFind(borrower->UniqueID);
+            if (found != icons.constEnd())
+                mList->SetRowPictureRetina(row, found.value());
+        }
+    });
+    if (result == ThreadQOZ::ServiceResult::Ended && mLoader == loader) {
+        mTimer->stop();
+        mLoader = nullptr;
+        loader->deleteLater();
+    }
+}
+
+void ccBorrowRecordList::lstBorrowRecords_Change()
+{
+    const qint64 first = mList->SelectedRowIndex();
+    mEdit->setEnabled(first >= 0);
+    const auto loan = first >= 0 ? mList->RowTagAt(first).value<LibraryContents::LoanPtr>() : nullptr;
+    mReturn->setEnabled(loan && !loan->DateReturned.isValid());
+}
+
+QStringList ccBorrowRecordList::selectedLoanUIDs() const
+{
+    QStringList uids;
+    for (qint64 row = 0; row < mList->ListCount(); ++row) {
+        if (!mList->Selected(row))
+            continue;
+        if (const auto loan = mList->RowTagAt(row).value<LibraryContents::LoanPtr>())
+            uids.append(loan->UniqueID);
+    }
+    return uids;
+}
+
+void ccBorrowRecordList::btnBorrowRecordReturn_Action()
+{
+    if (LendingHost* host = wParentLibrary())
+        host->LendingReturn({}, selectedLoanUIDs(), QString());
+}
+
+void ccBorrowRecordList::btnBorrowRecordEdit_Action()
+{
+    if (LendingHost* host = wParentLibrary())
+        host->LendingEditLoans(selectedLoanUIDs());
+}

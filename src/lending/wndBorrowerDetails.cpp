@@ -1,0 +1,581 @@
+#include "wndBorrowerDetails.h"
+
+#include "CorePreferences.h"
+#include "Engine.h"
+#include "ExtensionGraphicsDraw.h"
+#include "FolderItemExtension.h"
+#include "LendingHost.h"
+#include "LendingWindowParts.h"
+#include "LibraryDocument.h"
+#include "MenuBarMain.h"
+#include "ProjectImagesEditor.h"
+#include "TK3BorrowRecord.h"
+#include "TK3BorrowerAccount.h"
+#include "TextAreaUndo.h"
+#include "TextFieldUndo.h"
+#include "UtilityButtonBar.h"
+#include "ccBorrowRecordList.h"
+#include "wndConfirmBorrow.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QImageReader>
+#include <QLabel>
+#include <QLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStackedWidget>
+#include <QToolBar>
+
+using LendingWindowParts::KeyOf;
+
+namespace {
+
+constexpr int kEditorWidth = 608;
+constexpr int kEditorHeight = 410;
+
+QList<wndBorrowerDetails*>& openEditors()
+{
+    static QList<wndBorrowerDetails*> editors;
+    return editors;
+}
+
+wndBorrowerDetails::SaveQuestionPresenter& borrowerSaveQuestion()
+{
+    static wndBorrowerDetails::SaveQuestionPresenter presenter;
+    return presenter;
+}
+
+wndBorrowerDetails::SaveQuestionAnswer askBorrowerSaveQuestion(wndBorrowerDetails* editor)
+{
+    QMessageBox box(QMessageBox::Warning, editor->windowTitle().remove(QStringLiteral("[*]")),
+                    QStringLiteral("Do you want to save these changes before closing?"), QMessageBox::NoButton, editor);
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(QStringLiteral("If you don't save, your changes will be lost. "));
+    box.setWindowModality(Qt::WindowModal);
+    QAbstractButton* save = box.addButton(QStringLiteral("&Save"), QMessageBox::AcceptRole);
+    QAbstractButton* dontSave = box.addButton(QStringLiteral("&Don't Save"), QMessageBox::DestructiveRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(qobject_cast<QPushButton*>(save));
+    box.exec();
+    if (box.clickedButton() == save)
+        return wndBorrowerDetails::SaveQuestionAnswer::Save;
+    if (box.clickedButton() == dontSave)
+        return wndBorrowerDetails::SaveQuestionAnswer::DontSave;
+    return wndBorrowerDetails::SaveQuestionAnswer::Cancel;
+}
+
+// The credits as stored: the amount typed, to the cent.
+double creditsOf(const QString& text)
+{
+    return LendingWindowParts::AmountText(LendingWindowParts::ReadAmount(text)).toDouble();
+}
+
+} // namespace
+
+wndBorrowerDetails::wndBorrowerDetails(QWidget* parent)
+    : WindowQOZ(parent, FrameDocument)
+    , mAnchors(QSize(kEditorWidth, kEditorHeight))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("unnamed borrower[*]"));
+    SetHasCloseBoxQOZ(true);
+    SetHasMinimizeBoxQOZ(true);
+    SetHasMaximizeBoxQOZ(true);
+    MenuBarMain::Shared()->AttachTo(this);
+    // Read when the library window closes: the editor may keep itself open with its question.
+    setProperty("GuardedCloseQOZ", true);
+    setProperty("wMsgQOZ", false);
+    createControls();
+    setMinimumWidth(kEditorWidth);
+    openEditors().append(this);
+}
+
+wndBorrowerDetails::~wndBorrowerDetails()
+{
+    openEditors().removeAll(this);
+}
+
+// ==== Opening, finding, closing =================================================================
+
+wndBorrowerDetails* wndBorrowerDetails::OpenBorrowerEditor(LendingHost& host,
+                                                           const LibraryContents::BorrowerPtr& workingCopy, bool isNew)
+{
+    auto* editor = new wndBorrowerDetails();
+    editor->SetParent(&host);
+    editor->xBorrowerCopy = workingCopy ? workingCopy : std::make_shared<TK3BorrowerAccount>();
+    editor->PrepareWindow();
+    editor->IfNewSelectInConfirmWindow = isNew;
+    if (!isNew) {
+        editor->txtFirstName()->setFocus();
+        editor->txtFirstName()->setCursorPosition(editor->txtFirstName()->text().size());
+    }
+    editor->Show(QString(), false);
+    return editor;
+}
+
+bool wndBorrowerDetails::BringBorrowerEditorForward(LendingHost& host, const QString& borrowerUID)
+{
+    if (borrowerUID.isEmpty())
+        return false;
+    for (wndBorrowerDetails* editor : OpenWindows(&host)) {
+        if (editor->xBorrowerCopy && KeyOf(editor->xBorrowerCopy->UniqueID) == KeyOf(borrowerUID)) {
+            editor->Show(QString(), false);
+            editor->raise();
+            editor->activateWindow();
+            return true;
+        }
+    }
+    return false;
+}
+
+void wndBorrowerDetails::CloseBorrowerEditors(LendingHost& host, const QSet<QString>& borrowerKeys)
+{
+    for (wndBorrowerDetails* editor : OpenWindows(&host)) {
+        if (editor->xBorrowerCopy && borrowerKeys.contains(KeyOf(editor->xBorrowerCopy->UniqueID))) {
+            editor->doNotSave = true;
+            editor->close();
+        }
+    }
+}
+
+QList<wndBorrowerDetails*> wndBorrowerDetails::OpenWindows(const LendingHost* host)
+{
+    QList<wndBorrowerDetails*> found;
+    for (wndBorrowerDetails* editor : openEditors()) {
+        if (!editor->ClosedForSureQOZ && (!host || editor->wParent() == host))
+            found.append(editor);
+    }
+    return found;
+}
+
+void wndBorrowerDetails::ReloadAll()
+{
+    for (wndBorrowerDetails* editor : OpenWindows())
+        editor->ReloadBorrowedItems();
+}
+
+LendingHost* wndBorrowerDetails::wParent() const
+{
+    return mHostWindow ? mHost : nullptr;
+}
+
+void wndBorrowerDetails::SetParent(LendingHost* host)
+{
+    mHost = host;
+    mHostWindow = host ? host->LendingHostWindow() : nullptr;
+    setProperty("wParentLibraryQOZ", QVariant::fromValue<QObject*>(mHostWindow.data()));
+    mLoans->SetParentLibrary(host);
+}
+
+// ==== Controls ==================================================================================
+
+void wndBorrowerDetails::createControls()
+{
+    mToolbar = new QToolBar(this);
+    mToolbar->setObjectName(QStringLiteral("xWinToolbar"));
+    mToolbar->setMovable(false);
+    mToolbar->setFloatable(false);
+    mToolbar->toggleViewAction()->setVisible(false);
+    mToolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    mToolbar->setContextMenuPolicy(Qt::PreventContextMenu);
+    addToolBar(Qt::TopToolBarArea, mToolbar);
+    auto* group = new QActionGroup(this);
+    mDetailsAction = mToolbar->addAction(QStringLiteral("Details"));
+    mDetailsAction->setObjectName(QStringLiteral("btnDetails"));
+    mHistoryAction = mToolbar->addAction(QStringLiteral("History"));
+    mHistoryAction->setObjectName(QStringLiteral("btnHistory"));
+    for (QAction* action : {mDetailsAction, mHistoryAction}) {
+        action->setCheckable(true);
+        group->addAction(action);
+    }
+    connect(mDetailsAction, &QAction::triggered, this, [this] { ChangeTitle(0, true, false); });
+    connect(mHistoryAction, &QAction::triggered, this, [this] { ChangeTitle(1, true, false); });
+
+    mContent = new QWidget(this);
+    setCentralWidget(mContent);
+    mContent->resize(kEditorWidth, kEditorHeight);
+    mPages = new QStackedWidget(mContent);
+    mPages->setObjectName(QStringLiteral("panMain"));
+    mPages->setGeometry(0, 0, kEditorWidth, kEditorHeight);
+    for (int i = 0; i < 3; ++i) {
+        auto* page = new QWidget(mPages);
+        page->setObjectName(QStringLiteral("panMainPage%1").arg(i));
+        mPages->addWidget(page);
+    }
+    connect(mPages, &QStackedWidget::currentChanged, this, [this] { UpdateTitle(); });
+
+    const int L = AnchoredControlsQOZ::Left, T = AnchoredControlsQOZ::Top, R = AnchoredControlsQOZ::Right,
+              B = AnchoredControlsQOZ::Bottom;
+    QWidget* details = pageWidget(0);
+    QWidget* history = pageWidget(1);
+    auto label = [&](QWidget* page, qint64 index, const QString& text, int x, int y, int w, int edges) {
+        QLabel* l = LendingWindowParts::SmallInfoLabel(text, page);
+        l->setObjectName(QStringLiteral("lblSmallInfo(%1)").arg(index));
+        mAnchors.Place(l, x, y, w, 14, edges);
+        mLabels.insert(index, l);
+        return l;
+    };
+    auto field = [&](const char* name, int x, int y, int w, int edges, QWidget* page) {
+        auto* f = mAnchors.Place(new TextFieldUndo(page), x, y, w, 22, edges);
+        f->setObjectName(QString::fromLatin1(name));
+        mFields.insert(f->objectName(), f);
+        return f;
+    };
+    label(details, 0, QStringLiteral("First Name"), 168, 14, 204, L | T);
+    field("txtFirstName", 168, 32, 204, L | T, details);
+    label(details, 1, QStringLiteral("Last Name"), 384, 14, 204, L | T | R);
+    field("txtLastName", 384, 32, 204, L | T | R, details);
+    label(details, 2, QStringLiteral("E-Mail"), 168, 58, 204, L | T);
+    label(details, 3, QStringLiteral("Phone"), 384, 58, 204, L | T | R);
+    field("txtPhone", 384, 76, 204, L | T | R, details);
+    label(details, 5, QStringLiteral("Notes"), 168, 242, 436, L | T);
+    mNotes = mAnchors.Place(new TextAreaUndo(details), 168, 260, 420, 98, L | T | R | B);
+    mNotes->setObjectName(QStringLiteral("txtNotes"));
+    mNotes->setAcceptRichText(false);
+    mNotes->setTabChangesFocus(true);
+    field("txtAddressLine1", 168, 120, 204, L | T, details);
+    label(details, 7, QStringLiteral("Address Line 1"), 168, 102, 204, L | T);
+    field("txtEMail", 168, 76, 204, L | T, details);
+    field("txtAddressLine2", 384, 120, 204, L | T | R, details);
+    label(details, 6, QStringLiteral("Address Line 2"), 384, 102, 204, L | T | R);
+    field("txtCity", 168, 164, 204, L | T, details);
+    label(details, 9, QStringLiteral("City"), 168, 146, 204, L | T);
+    label(details, 8, QStringLiteral("Province/State"), 384, 146, 204, L | T | R);
+    field("txtState", 384, 164, 204, L | T | R, details);
+    label(details, 10, QStringLiteral("Postal/Zip Code"), 168, 190, 204, L | T);
+    field("txtZip", 168, 208, 204, L | T, details);
+    field("txtCountry", 384, 208, 204, L | T | R, details);
+    label(details, 11, QStringLiteral("Country"), 384, 190, 204, L | T | R);
+    // The address book is not offered on this platform; the hidden button only gives the page
+    // its height.
+    mABImport = mAnchors.Place(new QPushButton(QStringLiteral("Fill Details from Address Book"), details), 360, 370, 228,
+                               20, R | B);
+    mABImport->setObjectName(QStringLiteral("btnABImport"));
+    mABImport->setVisible(false);
+
+    auto iconSegment = [&](const char* name, int x, int w, bool button) {
+        auto* bar = mAnchors.Place(new UtilityButtonBar(details), x, 142, w, 23, L | T);
+        bar->setObjectName(QString::fromLatin1(name));
+        bar->IsButton = button;
+        bar->HasLeftBorder = true;
+        bar->HasBottomBorder = true;
+        bar->HasRightBorder = !button;
+        bar->SetBorderColor(QColor(184, 184, 184));
+        bar->setFocusPolicy(Qt::NoFocus);
+        return bar;
+    };
+    mIconBar = iconSegment("barIcon", 72, 76, false);
+    mIconPick = iconSegment("btnIconPick", 20, 26, true);
+    mIconPick->ProvideIcons = [] { return PictureQOZ(ProjectImages::picGlyphAdd(), ProjectImages::picGlyphAdd2x()); };
+    connect(mIconPick, &UtilityButtonBar::Action, this, [this](qint64, qint64) {
+        const FolderItem file = FolderItemExtension::GetOpenFileQOZ(QStringLiteral("Choose an Image"), QString());
+        if (file.isNull())
+            return;
+        QImageReader reader(file.nativePath());
+        reader.setAutoTransform(true);
+        const QImage picture = reader.read();
+        if (!picture.isNull())
+            SetBorrowerPicture(picture);
+    });
+    mIconRemove = iconSegment("btnIconRemove", 46, 26, true);
+    mIconRemove->ProvideIcons = [] {
+        return PictureQOZ(ProjectImages::picGlyphRemove(), ProjectImages::picGlyphRemove2x());
+    };
+    connect(mIconRemove, &UtilityButtonBar::Action, this, [this](qint64, qint64) { SetBorrowerPicture(QImage()); });
+    mIcon = mAnchors.Place(new QLabel(details), 20, 14, 128, 128, L | T);
+    mIcon->setObjectName(QStringLiteral("cvsIcon"));
+    mIcon->setAlignment(Qt::AlignCenter);
+    mIcon->setFrameShape(QFrame::Box);
+    mIcon->setStyleSheet(QStringLiteral("QLabel { border: 1px solid #B8B8B8; }"));
+
+    auto caption = [&](qint64 index, const QString& text, int y) {
+        auto* l = new QLabel(text, history);
+        l->setObjectName(QStringLiteral("lblSmallInfo(%1)").arg(index));
+        l->setTextFormat(Qt::PlainText);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        mAnchors.Place(l, 20, y, 92, 17, L | T);
+        mLabels.insert(index, l);
+    };
+    caption(12, QStringLiteral("Total Credits:"), 17);
+    caption(4, QStringLiteral("Total Fees:"), 44);
+    caption(13, QStringLiteral("Total Due:"), 68);
+    auto amount = [&](const char* name, int y) {
+        auto* l = mAnchors.Place(new QLabel(QStringLiteral("0.00"), history), 120, y, 127, 17, L | T);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setTextFormat(Qt::PlainText);
+        return l;
+    };
+    mTotalDue = amount("lblTotalDue", 68);
+    mTotalFees = amount("lblTotalFees", 44);
+    TextFieldUndo* credits = field("txtTotalCredits", 120, 14, 65, L | T, history);
+    // Digits, one "." and the editing keys; the two-decimal form once editing ends.
+    credits->CurrencyField = true;
+    credits->setText(QStringLiteral("0.00"));
+    mShowReturned = mAnchors.Place(new QCheckBox(QStringLiteral("Show items that have been returned"), history), 20,
+                                   370, 568, 20, L | B);
+    mShowReturned->setObjectName(QStringLiteral("chkShowReturned"));
+    mShowMissing = mAnchors.Place(new QCheckBox(QStringLiteral("Show items no longer in the library"), history), 20,
+                                  346, 568, 20, L | B);
+    mShowMissing->setObjectName(QStringLiteral("chkShowMissingItems"));
+    mLoans = mAnchors.Place(new ccBorrowRecordList(history), 20, 97, 568, 237, L | T | R | B);
+    mLoans->setObjectName(QStringLiteral("thisBorrowerBorrowedList"));
+
+    // Events.
+    for (TextFieldUndo* f : mFields) {
+        if (f == credits)
+            continue;
+        connect(f, &TextFieldUndo::TextChange, this, [this, f] {
+            if (assigningValues)
+                return;
+            if (f == txtFirstName() || f == txtLastName())
+                UpdateTitle();
+            fieldChanged();
+        });
+    }
+    connect(mNotes, &TextAreaUndo::TextChange, this, [this] {
+        if (!assigningValues)
+            fieldChanged();
+    });
+    connect(credits, &TextFieldUndo::TextChange, this, [this] {
+        UpdateTotals();
+        if (!assigningValues)
+            fieldChanged();
+    });
+    connect(credits, &TextFieldUndo::LostFocus, this, [this] { UpdateTotals(); });
+    connect(mShowReturned, &QCheckBox::clicked, this, [this](bool on) {
+        CorePreferences::SetPrefsValue(QStringLiteral("BorrowerShowReturnedItems"), on);
+        ReloadBorrowedItems();
+    });
+    connect(mShowMissing, &QCheckBox::clicked, this, [this](bool on) {
+        CorePreferences::SetPrefsValue(QStringLiteral("BorrowerShowMissingItems"), on);
+        ReloadBorrowedItems();
+    });
+
+    QWidget* order[] = {txtFirstName(), txtLastName(), txtPhone(), mNotes, txtAddressLine1(), txtEMail(),
+                        txtAddressLine2(), txtCity(), txtState(), txtZip(), txtCountry()};
+    for (size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    QWidget::setTabOrder(credits, mShowReturned);
+    QWidget::setTabOrder(mShowReturned, mShowMissing);
+    mPages->setCurrentIndex(0);
+    mAnchors.Apply(QSize(kEditorWidth, kEditorHeight));
+    LendingWindowParts::SizeContent(this, mContent, QSize(kEditorWidth, kEditorHeight));
+}
+
+QWidget* wndBorrowerDetails::pageWidget(qint64 page) const
+{
+    return mPages->widget(int(page));
+}
+
+void wndBorrowerDetails::resizeEvent(QResizeEvent* event)
+{
+    WindowQOZ::resizeEvent(event);
+    if (mContent && mPages) {
+        mPages->setGeometry(0, 0, mContent->width(), mContent->height());
+        mAnchors.Apply(mContent->size());
+    }
+}
+
+void wndBorrowerDetails::fieldChanged()
+{
+    SetChanged(true);
+}
+
+// ==== Pages and title ===========================================================================
+
+qint64 wndBorrowerDetails::CurrentPageQOZ() const
+{
+    return mPages->currentIndex();
+}
+
+void wndBorrowerDetails::ChangeTitle(qint64 page, bool animate, bool flag)
+{
+    Q_UNUSED(animate)
+    Q_UNUSED(flag)
+    // Both pages have the design height; the page is shown at once, nothing waits for a size.
+    (page == 0 ? mDetailsAction : mHistoryAction)->setChecked(true);
+    mPages->setCurrentIndex(int(page));
+    UpdateTitle();
+}
+
+void wndBorrowerDetails::UpdateTitle()
+{
+    TK3BorrowerAccount scratch;
+    scratch.FirstName = txtFirstName()->text();
+    scratch.LastName = txtLastName()->text();
+    const QString name = scratch.GetFullName();
+    setWindowTitle(name + (mPages->currentIndex() == 0 ? QStringLiteral("'s Info[*]") : QStringLiteral("'s History[*]")));
+}
+
+// ==== Loading, totals, saving ===================================================================
+
+void wndBorrowerDetails::PrepareWindow()
+{
+    const bool was = assigningValues;
+    assigningValues = true;
+    SetChanged(false);
+    showIcon();
+    const TK3BorrowerAccount& b = *xBorrowerCopy;
+    txtFirstName()->setText(b.FirstName);
+    txtLastName()->setText(b.LastName);
+    txtEMail()->setText(b.EMailAddress);
+    txtPhone()->setText(b.PhoneNumber);
+    mNotes->setPlainText(b.Notes);
+    txtAddressLine1()->setText(b.AddressLine1);
+    txtAddressLine2()->setText(b.AddressLine2);
+    txtCity()->setText(b.City);
+    txtState()->setText(b.State);
+    txtZip()->setText(b.ZipCode);
+    txtCountry()->setText(b.Country);
+    // "." as the decimal mark whatever the locale: the text reads back as the same amount.
+    txtTotalCredits()->setText(LendingWindowParts::AmountText(b.PaidCredits));
+    for (TextFieldUndo* f : mFields)
+        f->ResetHistory();
+    mShowMissing->setChecked(CorePreferences::GetPrefsBoolValue(QStringLiteral("BorrowerShowMissingItems")));
+    mShowReturned->setChecked(CorePreferences::GetPrefsBoolValue(QStringLiteral("BorrowerShowReturnedItems")));
+    ReloadBorrowedItems();
+    ChangeTitle(0, false, true);
+    SetChanged(false);
+    assigningValues = was;
+}
+
+void wndBorrowerDetails::ReloadBorrowedItems()
+{
+    mLoans->HideMissingItems = !mShowMissing->isChecked();
+    mLoans->HideReturnedItems = !mShowReturned->isChecked();
+    mLoans->ReloadBorrowRecordList(true, false, xBorrowerCopy ? xBorrowerCopy->UniqueID : QString(), QString());
+    UpdateTotals();
+}
+
+void wndBorrowerDetails::UpdateTotals()
+{
+    const bool was = assigningValues;
+    assigningValues = true;
+    double fees = 0;
+    LendingHost* host = wParent();
+    if (host && xBorrowerCopy && !xBorrowerCopy->UniqueID.isEmpty()) {
+        // A returned loan owes nothing, so the open loans give every fee.
+        for (const LibraryContents::LoanPtr& loan : host->LendingLibrary().OpenLoansOfBorrower(xBorrowerCopy->UniqueID))
+            fees += loan->CalculateOverdueFee();
+    }
+    TextFieldUndo* field = txtTotalCredits();
+    const double credits = LendingWindowParts::ReadAmount(field->text());
+    // The totals follow every keystroke; the field itself takes its two-decimal form only once
+    // editing ends, so what is being typed is never rewritten under the caret.
+    if (!field->hasFocus()) {
+        const QString shown = LendingWindowParts::AmountText(credits);
+        if (field->text() != shown)
+            field->setText(shown);
+    }
+    mTotalFees->setText(Engine::GetPriceWithCurrency(QStringLiteral("USD"), fees));
+    mTotalDue->setText(Engine::GetPriceWithCurrency(QStringLiteral("USD"), credits - fees));
+    assigningValues = was;
+}
+
+void wndBorrowerDetails::SaveItem()
+{
+    LendingHost* host = wParent();
+    if (!host || !xBorrowerCopy)
+        return;
+    LibraryDocument& doc = host->LendingLibrary();
+    const qint64 pos = xBorrowerCopy->UniqueID.isEmpty() ? -1 : doc.ReturnBorrowerArrayPosFromUID(xBorrowerCopy->UniqueID);
+    TK3BorrowerAccount& b = *xBorrowerCopy;
+    b.AddressLine1 = txtAddressLine1()->text();
+    b.AddressLine2 = txtAddressLine2()->text();
+    b.City = txtCity()->text();
+    b.Country = txtCountry()->text();
+    b.EMailAddress = txtEMail()->text();
+    b.FirstName = txtFirstName()->text();
+    b.LastName = txtLastName()->text();
+    b.Notes = mNotes->toPlainText();
+    b.PaidCredits = creditsOf(txtTotalCredits()->text());
+    b.PhoneNumber = txtPhone()->text();
+    b.State = txtState()->text();
+    b.ZipCode = txtZip()->text();
+    // The library gets a copy: the editor's later edits (a picture, say) reach the library only
+    // through the next save.
+    if (pos < 0) {
+        b.UniqueID = doc.GenerateNewUIDBorrowerAccount();
+        doc.AddBorrower(std::make_shared<TK3BorrowerAccount>(b));
+    } else {
+        *doc.xBorrowers().at(pos) = b;
+    }
+    host->LendingMassiveUpdate(true, false, false);
+    SetChanged(false);
+    host->LendingSetContentsChanged(true);
+    if (IfNewSelectInConfirmWindow && pos < 0)
+        wndConfirmBorrow::SelectBorrowerInWindowsOf(*host, b.UniqueID);
+}
+
+void wndBorrowerDetails::SetBorrowerPicture(const QImage& picture)
+{
+    if (!xBorrowerCopy)
+        return;
+    if (picture.isNull())
+        xBorrowerCopy->RemoveUserIcon();
+    else
+        xBorrowerCopy->UserIcon = picture;
+    showIcon();
+    if (!assigningValues)
+        SetChanged(true);
+}
+
+void wndBorrowerDetails::showIcon()
+{
+    const auto picture = xBorrowerCopy ? xBorrowerCopy->GetBorrowerImage(128, 128, true) : nullptr;
+    mIcon->setPixmap(picture && !picture->Pic.isNull() ? QPixmap::fromImage(picture->Pic) : QPixmap());
+}
+
+// ==== Menus and closing =========================================================================
+
+bool wndBorrowerDetails::HandleMenuActionQOZ(const QString& itemName)
+{
+    if (itemName == QLatin1String("FileSave")) {
+        SaveItem();
+        return true;
+    }
+    return WindowQOZ::HandleMenuActionQOZ(itemName);
+}
+
+wndBorrowerDetails::SaveQuestionPresenter wndBorrowerDetails::SetSaveQuestionPresenter(SaveQuestionPresenter presenter)
+{
+    SaveQuestionPresenter previous = borrowerSaveQuestion();
+    borrowerSaveQuestion() = std::move(presenter);
+    return previous;
+}
+
+bool wndBorrowerDetails::CancelClose(bool appQuitting)
+{
+    Q_UNUSED(appQuitting)
+    if (isMinimized())
+        showNormal();
+    if (property("wMsgQOZ").toBool())
+        return true;
+    if (doNotSave || !Changed())
+        return false;
+    Show(QString(), false);
+    setProperty("wMsgQOZ", true);
+    const SaveQuestionPresenter& presenter = borrowerSaveQuestion();
+    const SaveQuestionAnswer answer = presenter ? presenter(this) : askBorrowerSaveQuestion(this);
+    setProperty("wMsgQOZ", false);
+    switch (answer) {
+    case SaveQuestionAnswer::Save:
+        SaveItem();
+        return false;
+    case SaveQuestionAnswer::DontSave:
+        return false;
+    case SaveQuestionAnswer::Cancel:
+        return true;
+    }
+    return false;
+}
+
+void wndBorrowerDetails::Close()
+{
+    mLoans->StopThreads();
+    CorePreferences::SetPrefsValue(QStringLiteral("WindowBorrowerDetails"), qint64(mPages->currentIndex()));
+    openEditors().removeAll(this);
+}

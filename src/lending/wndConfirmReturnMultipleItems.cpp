@@ -1,0 +1,405 @@
+#include "wndConfirmReturnMultipleItems.h"
+
+#include "CoreBasicUI.h"
+#include "Engine.h"
+#include "ExtensionDate.h"
+#include "LendingHost.h"
+#include "LendingWindowParts.h"
+#include "LibraryDocument.h"
+#include "MenuBarMain.h"
+#include "ProgressWheel.h"
+#include "SidebarListbox.h"
+#include "TK3BorrowRecord.h"
+#include "TK3BorrowerAccount.h"
+#include "TK3DragItemData.h"
+#include "TK3Record.h"
+#include "TextAreaUndo.h"
+#include "TextFieldUndo.h"
+#include "ThreadGetItemIcons.h"
+
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QTimer>
+
+using LendingWindowParts::KeyOf;
+
+namespace {
+
+constexpr int kReturnWidth = 560;
+constexpr int kReturnHeight = 400;
+
+QList<wndConfirmReturnMultipleItems*>& openReturnWindows()
+{
+    static QList<wndConfirmReturnMultipleItems*> windows;
+    return windows;
+}
+
+} // namespace
+
+wndConfirmReturnMultipleItems::wndConfirmReturnMultipleItems(QWidget* parent)
+    : WindowQOZ(parent, FrameDocument)
+    , mAnchors(QSize(kReturnWidth, kReturnHeight))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Confirm Return"));
+    SetHasCloseBoxQOZ(true);
+    SetHasMinimizeBoxQOZ(true);
+    SetHasMaximizeBoxQOZ(true);
+    MenuBarMain::Shared()->AttachTo(this);
+    createControls();
+    setMinimumSize(64, 64);
+    setMaximumSize(32000, 32000);
+    openReturnWindows().append(this);
+}
+
+wndConfirmReturnMultipleItems::~wndConfirmReturnMultipleItems()
+{
+    openReturnWindows().removeAll(this);
+    StopThreads();
+}
+
+wndConfirmReturnMultipleItems* wndConfirmReturnMultipleItems::OpenReturnWindow(LendingHost& host,
+                                                                               const QStringList& itemUIDs,
+                                                                               const QStringList& loanUIDs,
+                                                                               const QString& notes)
+{
+    auto* window = new wndConfirmReturnMultipleItems();
+    window->AutoReturnProductUIDs = itemUIDs;
+    window->AutoReturnBorrowRecordUIDs = loanUIDs;
+    window->SetParentLibrary(&host);
+    window->mNotes->setPlainText(notes);
+    window->ReloadDetails();
+    QScreen* screen = host.LendingHostWindow() ? host.LendingHostWindow()->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        QRect frame(QPoint(), window->size());
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+    window->Show(QString(), false);
+    return window;
+}
+
+QList<wndConfirmReturnMultipleItems*> wndConfirmReturnMultipleItems::OpenWindows(const LendingHost* host)
+{
+    QList<wndConfirmReturnMultipleItems*> found;
+    for (auto* window : openReturnWindows()) {
+        if (!window->ClosedForSureQOZ && (!host || window->wParentLibrary() == host))
+            found.append(window);
+    }
+    return found;
+}
+
+void wndConfirmReturnMultipleItems::ReloadAll()
+{
+    for (auto* window : OpenWindows())
+        window->ReloadDetails();
+}
+
+LendingHost* wndConfirmReturnMultipleItems::wParentLibrary() const
+{
+    return mHostWindow ? mHost : nullptr;
+}
+
+void wndConfirmReturnMultipleItems::SetParentLibrary(LendingHost* host)
+{
+    mHost = host;
+    mHostWindow = host ? host->LendingHostWindow() : nullptr;
+    setProperty("wParentLibraryQOZ", QVariant::fromValue<QObject*>(mHostWindow.data()));
+}
+
+void wndConfirmReturnMultipleItems::createControls()
+{
+    mContent = new QWidget(this);
+    setCentralWidget(mContent);
+    const int L = AnchoredControlsQOZ::Left, T = AnchoredControlsQOZ::Top, R = AnchoredControlsQOZ::Right,
+              B = AnchoredControlsQOZ::Bottom;
+
+    mReturn = mAnchors.Place(new QPushButton(QStringLiteral("Return"), mContent), 460, 360, 80, 20, R | B);
+    mReturn->setObjectName(QStringLiteral("btnReturn"));
+    mReturn->setDefault(true);
+    mReturn->setAutoDefault(true);
+    connect(mReturn, &QPushButton::clicked, this, &wndConfirmReturnMultipleItems::btnReturn_Action);
+    mCancel = mAnchors.Place(new QPushButton(QStringLiteral("Cancel"), mContent), 368, 360, 80, 20, R | B);
+    mCancel->setObjectName(QStringLiteral("btnCancel"));
+    mCancel->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(mCancel, &QPushButton::clicked, this, &wndConfirmReturnMultipleItems::btnCancel_Action);
+
+    auto label = [&](qint64 index, const QString& text, int x, int y, int w, int edges) {
+        QLabel* l = LendingWindowParts::SmallInfoLabel(text, mContent);
+        l->setObjectName(QStringLiteral("lblSmallInfo(%1)").arg(index));
+        mLabels.insert(index, l);
+        mAnchors.Place(l, x, y, w, 14, edges);
+    };
+    label(1, QStringLiteral("Items"), 20, 14, 520, L | T | R);
+
+    mList = mAnchors.Place(new SidebarListbox(mContent), 20, 32, 520, 190, L | T | R | B);
+    mList->setObjectName(QStringLiteral("lstBorrowRecords"));
+    LendingWindowParts::SetUpList(mList);
+    mList->SetColumnCount(5);
+    mList->SetHasHeader(true);
+    const QStringList headings{QStringLiteral("Title"), QStringLiteral("Borrower"), QStringLiteral("Due Date"),
+                               QStringLiteral("Daily Late Fee"), QStringLiteral("Owing")};
+    for (int c = 0; c < headings.size(); ++c)
+        mList->SetHeaderAt(c, headings.at(c));
+    mList->SetHeadingIndex(0);
+    mList->SetSortedColumn(0);
+    mList->events.GetCustomRowIcon = [this](qint64 row) {
+        if (!mList->RowPictureRetina(row, false).isNull())
+            return PictureQOZ();
+        if (!LendingWindowParts::ItemOf(mList->CellTagAt(row, 0)))
+            return TK3Record::GetGenericIcon(7, true);
+        return Engine::GetBlankImage(16, 16);
+    };
+
+    label(4, QStringLiteral("Return Notes"), 20, 234, 428, L | R | B);
+    mNotes = mAnchors.Place(new TextAreaUndo(mContent), 20, 252, 428, 96, L | R | B);
+    mNotes->setObjectName(QStringLiteral("txtNotes"));
+    mNotes->setAcceptRichText(false);
+    mNotes->setTabChangesFocus(true);
+    label(5, QStringLiteral("Fee Paid"), 460, 234, 80, R | B);
+    mPaid = mAnchors.Place(new TextFieldUndo(mContent), 460, 252, 80, 22, R | B);
+    mPaid->setObjectName(QStringLiteral("txtFieldPaid"));
+    // Digits and one "." only, shown with two decimals once editing ends: the amount reads back
+    // the same in every locale.
+    mPaid->CurrencyField = true;
+    mPaid->setText(QStringLiteral("0.00"));
+    mPaid->ResetHistory();
+
+    mBusy = mAnchors.Place(new ProgressWheel(mContent), 524, 9, 16, 16, L | T);
+    mBusy->setObjectName(QStringLiteral("arwBusy"));
+    mBusy->setVisible(false);
+
+    mItemTimer = new QTimer(this);
+    mItemTimer->setObjectName(QStringLiteral("tmrThreadLoadItemImages"));
+    mItemTimer->setInterval(1);
+    connect(mItemTimer, &QTimer::timeout, this, &wndConfirmReturnMultipleItems::tmrThreadLoadItemImages_Action);
+
+    QWidget::setTabOrder(mList, mNotes);
+    QWidget::setTabOrder(mNotes, mPaid);
+    QWidget::setTabOrder(mPaid, mCancel);
+    QWidget::setTabOrder(mCancel, mReturn);
+    LendingWindowParts::SizeContent(this, mContent, QSize(kReturnWidth, kReturnHeight));
+    mAnchors.Apply(mContent->size());
+    LendingWindowParts::KeepColumnWidths(mList, QStringLiteral("*,*,100,95,75"));
+}
+
+void wndConfirmReturnMultipleItems::resizeEvent(QResizeEvent* event)
+{
+    WindowQOZ::resizeEvent(event);
+    if (mContent)
+        mAnchors.Apply(mContent->size());
+}
+
+void wndConfirmReturnMultipleItems::ReloadDetails()
+{
+    LendingHost* host = wParentLibrary();
+    if (!host)
+        return;
+    StopThreads();
+    mList->viewport()->setAcceptDrops(true);
+    mList->viewport()->installEventFilter(this);
+    const LibraryDocument& doc = host->LendingLibrary();
+
+    // The ticks the user gave, by loan: a reload keeps them.
+    QHash<QString, bool> ticks;
+    for (qint64 row = 0; row < mList->ListCount(); ++row)
+        ticks.insert(KeyOf(mList->RowTagAt(row).toString()), mList->CellCheck(row, 0));
+
+    QSet<QString> itemKeys, loanKeys;
+    for (const QString& uid : AutoReturnProductUIDs)
+        itemKeys.insert(KeyOf(uid));
+    for (const QString& uid : AutoReturnBorrowRecordUIDs)
+        loanKeys.insert(KeyOf(uid));
+
+    QHash<QString, LibraryContents::BorrowerPtr> borrowers;
+    for (const LibraryContents::BorrowerPtr& borrower : doc.xBorrowers())
+        borrowers.insert(KeyOf(borrower->UniqueID), borrower);
+
+    QList<LibraryContents::ItemPtr> pictures;
+    mList->RemoveAllRows();
+    mList->BeginBulkLoadQOZ();
+    for (const LibraryContents::LoanPtr& loan : doc.xBorrowRecords()) {
+        if (loan->DateReturned.isValid())
+            continue;
+        if (!itemKeys.contains(KeyOf(loan->ParentItemUID)) && !loanKeys.contains(KeyOf(loan->UniqueID)))
+            continue;
+        const LibraryContents::ItemPtr item = doc.ItemWithID(loan->ParentItemUID);
+        mList->AddRow(item ? item->GetItemName() : QStringLiteral("unknown item"));
+        const qint64 row = mList->LastIndex();
+        if (item) {
+            mList->SetCellTagAt(row, 0, QVariant::fromValue(item));
+            pictures.append(item);
+        } else {
+            mList->SetCellTagAt(row, 0, QVariant());
+        }
+        mList->SetCellHasCheckBoxQOZ(row, 0, true);
+        mList->SetCellCheck(row, 0, ticks.value(KeyOf(loan->UniqueID), true));
+        mList->SetRowTagAt(row, loan->UniqueID);
+        const auto borrower = borrowers.value(KeyOf(loan->ParentBorrowerUID));
+        mList->SetCell(row, 1, borrower ? borrower->GetFullName() : QStringLiteral("unknown borrower"));
+        if (loan->DateDue.isValid())
+            mList->SetCell(row, 2, ExtensionDate::NiceDateQOZ(loan->DateDue, false, false));
+        mList->SetCell(row, 3, Engine::GetPriceWithCurrency(QStringLiteral("USD"), loan->LateFeePerDay));
+        if (loan->IsOverdue())
+            mList->SetCell(row, 4, Engine::GetPriceWithCurrency(QStringLiteral("USD"), loan->CalculateOverdueFee()));
+    }
+    mList->EndBulkLoadQOZ();
+    if (mList->ListCount() > 0) {
+        mItemLoader = new ThreadGetItemIcons(this);
+        mItemLoader->SetParameters(1, 16, 16.0, false, false, {});
+        mItemLoader->CreatePendingArrays(pictures, {});
+        mItemLoader->start();
+        mItemTimer->start();
+    }
+    UpdateProgressWheel();
+}
+
+void wndConfirmReturnMultipleItems::btnReturn_Action()
+{
+    LendingHost* host = wParentLibrary();
+    if (!host)
+        return;
+    LibraryDocument& doc = host->LendingLibrary();
+    QStringList errors;
+    QHash<QString, LibraryContents::LoanPtr> loans;
+    for (const LibraryContents::LoanPtr& loan : doc.xBorrowRecords())
+        loans.insert(KeyOf(loan->UniqueID), loan);
+    QHash<QString, LibraryContents::BorrowerPtr> borrowers;
+    for (const LibraryContents::BorrowerPtr& borrower : doc.xBorrowers())
+        borrowers.insert(KeyOf(borrower->UniqueID), borrower);
+
+    const qint64 rows = mList->ListCount();
+    for (qint64 row = 0; row < rows; ++row) {
+        if (!mList->CellCheck(row, 0))
+            continue;
+        const QString uid = mList->RowTagAt(row).toString();
+        const LibraryContents::LoanPtr loan = uid.isEmpty() ? nullptr : loans.value(KeyOf(uid));
+        if (!loan) {
+            errors.append(QStringLiteral("Borrow Record %1 could not be updated as it could not be found!").arg(uid));
+            continue;
+        }
+        doc.ReturnBorrowRecord(loan, TK3BorrowRecord::NowQOZ(), mNotes->toPlainText());
+        const auto borrower = borrowers.value(KeyOf(loan->ParentBorrowerUID));
+        if (!borrower)
+            continue;
+        borrower->PaidCredits += LendingWindowParts::ReadAmount(mPaid->text());
+    }
+    host->LendingSetContentsChanged(true);
+    host->LendingMassiveUpdate(true, false, true);
+    if (!errors.isEmpty())
+        CoreBasicUI::MsgBoxQOZ(QStringLiteral("Some errors occured while returning items.\n\n") + errors.join(QLatin1Char('\n')),
+                               false, true, false, nullptr);
+    close();
+}
+
+void wndConfirmReturnMultipleItems::btnCancel_Action()
+{
+    close();
+}
+
+void wndConfirmReturnMultipleItems::Close()
+{
+    StopThreads();
+}
+
+void wndConfirmReturnMultipleItems::StopThreads()
+{
+    mItemTimer->stop();
+    if (!mItemLoader)
+        return;
+    // Asked to stop and let go: it deletes itself once its thread has ended.
+    ThreadGetItemIcons* thread = mItemLoader;
+    mItemLoader = nullptr;
+    thread->setParent(nullptr);
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->AskToStop();
+    if (thread->isFinished())
+        thread->deleteLater();
+}
+
+void wndConfirmReturnMultipleItems::UpdateProgressWheel()
+{
+    mBusy->setVisible(mItemLoader != nullptr);
+}
+
+void wndConfirmReturnMultipleItems::tmrThreadLoadItemImages_Action()
+{
+    if (!mItemLoader) {
+        mItemTimer->stop();
+        return;
+    }
+    ThreadGetItemIcons* loader = mItemLoader;
+    const auto result = loader->ServicePause([this, loader](qint64 reason) {
+        if (reason != -1)
+            return;
+        const QHash<QString, PictureQOZ> icons = loader->TakeProcessedIconsItems();
+        if (icons.isEmpty())
+            return;
+        for (qint64 row = 0; row < mList->ListCount(); ++row) {
+            const auto item = LendingWindowParts::ItemOf(mList->CellTagAt(row, 0));
+            if (!item)
+                continue;
+            const auto found = icons.constFind(item->UniqueID);
+            if (found != icons.constEnd())
+                mList->SetRowPictureRetina(row, found.value());
+        }
+    });
+    if (result == ThreadQOZ::ServiceResult::Ended && mItemLoader == loader) {
+        mItemTimer->stop();
+        mItemLoader = nullptr;
+        loader->deleteLater();
+        UpdateProgressWheel();
+    }
+}
+
+bool wndConfirmReturnMultipleItems::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != mList->viewport())
+        return WindowQOZ::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        bool accept = LendingWindowParts::AcceptsDrop(drag->mimeData(), wParentLibrary());
+        if (accept)
+            accept = !TK3DragItemData(drag->mimeData()).SelectedItemUIDs.isEmpty();
+        if (accept)
+            drag->acceptProposedAction();
+        else
+            drag->ignore();
+        return true;
+    }
+    case QEvent::DragLeave:
+        return true;
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (lstBorrowRecords_DropObject(drop->mimeData()))
+            drop->acceptProposedAction();
+        else
+            drop->ignore();
+        return true;
+    }
+    default:
+        return WindowQOZ::eventFilter(watched, event);
+    }
+}
+
+bool wndConfirmReturnMultipleItems::lstBorrowRecords_DropObject(const QMimeData* data)
+{
+    if (!LendingWindowParts::AcceptsDrop(data, wParentLibrary()))
+        return false;
+    const TK3DragItemData payload(data);
+    if (payload.SelectedItemUIDs.isEmpty())
+        return false;
+    mList->setFocus();
+    mList->HasFocus = true;
+    AutoReturnProductUIDs.append(payload.SelectedItemUIDs);
+    ReloadDetails();
+    return true;
+}

@@ -1,0 +1,534 @@
+#include "ViewLibraryDisplays.h"
+
+#include "Engine.h"
+#include "LibraryRecordRef.h"
+#include "SidebarListbox.h"
+#include "TK3BorrowerAccount.h"
+#include "TK3Collection.h"
+#include "TK3Record.h"
+#include "ThreadGetItemIcons.h"
+#include "ViewLibrary.h"
+#include "wndLibrary.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+
+namespace {
+
+QString PictureKey(qint64 mode, bool borrower, const QString& id)
+{
+    return QString::number(mode) + (borrower ? QStringLiteral("B:") : QStringLiteral("I:")) + id;
+}
+
+qint64 PictureBytes(const PictureQOZ& picture)
+{
+    return qint64(picture.Pic.sizeInBytes()) + qint64(picture.Pic2x.sizeInBytes());
+}
+
+qint64 gCacheBudget = 96LL * 1024 * 1024;
+
+} // namespace
+
+ViewLibraryDisplays::ViewLibraryDisplays(ViewLibrary* view)
+    : QObject(view)
+    , mView(view)
+    , mCacheBudget(gCacheBudget)
+{
+    QStackedWidget* pages = view->panMain();
+
+    auto* galleryPage = new QWidget(pages);
+    auto* galleryLayout = new QHBoxLayout(galleryPage);
+    galleryLayout->setContentsMargins(0, 0, 0, 0);
+    galleryLayout->setSpacing(0);
+    mGallery = new GalleryViewCanvas(galleryPage);
+    mGallery->setObjectName(QStringLiteral("cvsGalleryNew"));
+    mGalleryScroll = new QScrollBar(Qt::Vertical, galleryPage);
+    mGalleryScroll->setObjectName(QStringLiteral("scrlGallery"));
+    mGalleryScroll->setRange(0, 0);
+    mGalleryScroll->setPageStep(20);
+    mGalleryScroll->setSingleStep(1);
+    galleryLayout->addWidget(mGallery, 1);
+    galleryLayout->addWidget(mGalleryScroll);
+
+    mCoverFlow = new FlowView(pages);
+    mCoverFlow->setObjectName(QStringLiteral("cvsCoverFlow"));
+
+    // The view made placeholder pages 1 and 2; these take their places.
+    for (int index : {1, 2}) {
+        QWidget* old = pages->widget(index);
+        pages->removeWidget(old);
+        pages->insertWidget(index, index == 1 ? galleryPage : static_cast<QWidget*>(mCoverFlow));
+        if (old)
+            old->deleteLater();
+    }
+    for (int mode = 0; mode <= 2; ++mode) {
+        mTimer[mode] = new QTimer(this);
+        mTimer[mode]->setInterval(mode == 1 ? 10 : 50);
+        connect(mTimer[mode], &QTimer::timeout, this, [this, mode] { ServiceLoader(mode); });
+    }
+
+    // ---- the gallery's events ----
+    GalleryViewCanvas::Events& g = mGallery->events;
+    g.SelectionChanged = [this] { mView->UpdateCount(); };
+    g.SetupScrollbar = [this](qint64 maximum) {
+        mGalleryScroll->setMaximum(int(maximum));
+        mGalleryScroll->setPageStep(mGallery->height());
+        mGalleryScroll->setSingleStep(int(mGallery->RowHeight()));
+    };
+    g.Scroll = [this](qint64 position) { mGalleryScroll->setValue(int(position)); };
+    connect(mGalleryScroll, &QScrollBar::valueChanged, this, [this](int value) { mGallery->SetScrollPosition(value); });
+    g.DoubleClick = [this](qint64, qint64) {
+        if (mView->EditSelectionHook)
+            mView->EditSelectionHook();
+    };
+    auto keys = [this](const QString& key) {
+        const int c = key.isEmpty() ? -1 : key.at(0).unicode();
+        if (c == 3 || c == 13) {
+            if (mView->EditSelectionHook)
+                mView->EditSelectionHook();
+            return true;
+        }
+        if (c == 8 || c == 127) {
+            if (mView->Owner())
+                mView->Owner()->Handle_Delete();
+            return true;
+        }
+        return false;
+    };
+    g.KeyDown = keys;
+    g.LazyRequestImage = [this](GalleryObject* object) {
+        RequestPicture(1, object->xSourceItem, object->xSourceBorrower);
+    };
+    g.ConstructContextualMenu = [this](qint64 x, qint64 y) {
+        if (!mView->ShowListPopupMenuHook)
+            return false;
+        mView->ShowListPopupMenuHook(false, x, y);
+        return true;
+    };
+    g.DragRequested = [this](const QList<QRect>&, const QList<GalleryViewCanvas::ObjectPtr>& objects) {
+        // The dragged covers become the selection, which the window's drag carries.
+        QSet<const GalleryObject*> dragged;
+        for (const auto& object : objects)
+            dragged.insert(object.get());
+        QSet<qint64> uids;
+        for (qint64 i = 0; i < mGallery->ItemCount(); ++i)
+            if (dragged.contains(mGallery->ItemAtIndex(i)))
+                uids.insert(mGallery->UIDAtIndex(i));
+        mGallery->SelectUIDs(uids);
+        if (mView->Owner())
+            mView->Owner()->Handle_StartDragItems();
+    };
+
+    // ---- the cover flow's events ----
+    FlowView::Events& f = mCoverFlow->events;
+    f.LazyRequestImage = [this](FlowItem* item) { RequestPicture(2, item->xSourceItem, item->xSourceBorrower); };
+    f.NewItemFrontmost = [this](FlowItem*) { mView->UpdateCount(); };
+    f.DoubleClick = [this](qint64, qint64) {
+        if (mView->EditSelectionHook)
+            mView->EditSelectionHook();
+    };
+    f.KeyDown = keys;
+    f.ContextualMenu = [this](qint64 x, qint64 y) {
+        if (mView->ShowListPopupMenuHook)
+            mView->ShowListPopupMenuHook(false, x, y);
+    };
+
+    // ---- the view's hooks ----
+    ViewLibrary::DisplayHooks& gh = view->GalleryHooks;
+    gh.Clear = [this] {
+        if (mGallery)
+            mGallery->DeleteAll();
+        mGalleryIndex.clear();
+    };
+    gh.Fill = [this](const QList<LibraryRecordRef>& rows, const QSet<QString>& lent, qint64 size, const QString& key) {
+        Fill(1, rows, lent, size, key);
+    };
+    gh.ScrollPosition = [this] { return mGallery->ScrollPosition(); };
+    gh.SetScrollPosition = [this](qint64 position) { mGallery->SetScrollPosition(position); };
+    gh.Records = [this](bool selectedOnly) {
+        QList<LibraryRecordRef> refs;
+        if (!mGallery)
+            return refs;
+        for (qint64 i = 0; i < mGallery->ItemCount(); ++i) {
+            if (selectedOnly && !mGallery->Selected(i))
+                continue;
+            const GalleryObject* object = mGallery->ItemAtIndex(i);
+            refs.append(LibraryRecordRef{object->xSourceItem, object->xSourceBorrower});
+        }
+        return refs;
+    };
+    gh.UpdateIcons = [this] { UpdateIcons(1); };
+
+    ViewLibrary::DisplayHooks& ch = view->CoverFlowHooks;
+    ch.Clear = [this] {
+        if (mCoverFlow)
+            mCoverFlow->RemoveAllItems();
+        mFlowIndex.clear();
+    };
+    ch.Fill = [this](const QList<LibraryRecordRef>& rows, const QSet<QString>& lent, qint64 size, const QString& key) {
+        Fill(2, rows, lent, size, key);
+    };
+    ch.ScrollPosition = [this] { return mCoverFlow->ScrollPosition(); };
+    ch.SetScrollPosition = [this](qint64 position) { mCoverFlow->SetScrollPosition(position); };
+    ch.Records = [this](bool selectedOnly) {
+        QList<LibraryRecordRef> refs;
+        if (!mCoverFlow)
+            return refs;
+        if (selectedOnly) {
+            if (const FlowItem* item = mCoverFlow->CurrentItem())
+                refs.append(LibraryRecordRef{item->xSourceItem, item->xSourceBorrower});
+            return refs;
+        }
+        for (qint64 i = 0; i < mCoverFlow->Count(); ++i) {
+            const FlowItem* item = mCoverFlow->ItemAtIndex(i);
+            refs.append(LibraryRecordRef{item->xSourceItem, item->xSourceBorrower});
+        }
+        return refs;
+    };
+    ch.UpdateIcons = [this] { UpdateIcons(2); };
+
+    view->KillThread_List_IconGetterHook = [this] { KillLoaders(); };
+}
+
+ViewLibraryDisplays::~ViewLibraryDisplays()
+{
+    KillLoaders();
+}
+
+qint64 ViewLibraryDisplays::GalleryColumnWidth(qint64 listSize)
+{
+    switch (listSize) {
+    case 11: return 100;
+    case 13: return 175;
+    case 48: return 350;
+    default: return 240;
+    }
+}
+
+qint64 ViewLibraryDisplays::CoverFlowItemWidth(qint64 listSize)
+{
+    switch (listSize) {
+    case 11: return 128;
+    case 13: return 175;
+    case 48: return 350;
+    default: return 240;
+    }
+}
+
+qint64 ViewLibraryDisplays::CacheBudget()
+{
+    return gCacheBudget;
+}
+
+void ViewLibraryDisplays::SetCacheBudget(qint64 bytes)
+{
+    mCacheBudget = bytes;
+    Trim();
+}
+
+qint64 ViewLibraryDisplays::ListSize() const
+{
+    return mView->xCurrentlyViewedCollectionRef ? mView->xCurrentlyViewedCollectionRef->FontSize : 13;
+}
+
+void ViewLibraryDisplays::Fill(qint64 mode, const QList<LibraryRecordRef>& rows, const QSet<QString>& lent,
+                               qint64 sizeValue, const QString& sortKey)
+{
+    mLentItemIDs = lent;
+    if (mode == 1) {
+        QList<GalleryViewCanvas::ObjectPtr> objects;
+        objects.reserve(rows.size());
+        mGalleryIndex.clear();
+        mGalleryIndex.reserve(rows.size());
+        for (const LibraryRecordRef& ref : rows) {
+            auto object = std::make_shared<GalleryObject>();
+            object->xSourceItem = ref.item;
+            object->xSourceBorrower = ref.borrower;
+            object->CurrentImageFontSize = sizeValue;
+            object->DrawAsBorrowed = ref.item && lent.contains(ref.item->UniqueID);
+            mGalleryIndex.insert(PictureKey(1, ref.borrower != nullptr, ref.item ? ref.item->UniqueID : ref.borrower->UniqueID),
+                                 object);
+            objects.append(std::move(object));
+        }
+        // The rows come in the order of the collection's sort key: shown as they come.
+        mGallery->SetColumnWidth(GalleryColumnWidth(sizeValue));
+        mGallery->ReplaceAllInOrder(objects, sortKey);
+    } else {
+        QList<FlowView::ItemPtr> items;
+        items.reserve(rows.size());
+        mFlowIndex.clear();
+        mFlowIndex.reserve(rows.size());
+        for (const LibraryRecordRef& ref : rows) {
+            auto item = std::make_shared<FlowItem>();
+            item->xSourceItem = ref.item;
+            item->xSourceBorrower = ref.borrower;
+            item->FlowName = ref.item ? ref.item->GetItemName()
+                                      : (ref.borrower->FirstName + QLatin1Char(' ') + ref.borrower->LastName).trimmed();
+            mFlowIndex.insert(PictureKey(2, ref.borrower != nullptr, ref.item ? ref.item->UniqueID : ref.borrower->UniqueID),
+                              item);
+            items.append(std::move(item));
+        }
+        mCoverFlow->SetItemWidth(CoverFlowItemWidth(sizeValue));
+        mCoverFlow->RemoveAllItems();
+        mCoverFlow->Append(items);
+        mCoverFlow->AssignSortBy(sortKey);
+    }
+}
+
+void ViewLibraryDisplays::UpdateIcons(qint64 mode)
+{
+    KillLoaders();
+    ForgetCache();
+    const qint64 size = ListSize();
+    if (mode == 1) {
+        mGallery->SetColumnWidth(GalleryColumnWidth(size));
+        for (qint64 i = 0; i < mGallery->ItemCount(); ++i) {
+            GalleryObject* object = mGallery->ItemAtIndex(i);
+            object->Picture = PictureQOZ();
+            object->HasRequestedLazyLoad = false;
+            object->CurrentImageFontSize = size;
+        }
+        mGallery->update();
+    } else {
+        mCoverFlow->SetItemWidth(CoverFlowItemWidth(size));
+        for (qint64 i = 0; i < mCoverFlow->Count(); ++i) {
+            FlowItem* item = mCoverFlow->ItemAtIndex(i);
+            item->Icon = PictureQOZ();
+            item->HasRequestedLazyLoad = false;
+        }
+        mCoverFlow->update();
+    }
+}
+
+void ViewLibraryDisplays::RequestPicture(qint64 mode, const LibraryContents::ItemPtr& item,
+                                         const LibraryContents::BorrowerPtr& borrower)
+{
+    wndLibrary* owner = mView->Owner();
+    if (mode != 2 && owner && !owner->xConfigWindow.ShowCustomItemImages)
+        return;
+    std::unique_ptr<ThreadGetItemIcons>& loader = mLoader[mode];
+    if (!loader)
+        loader = std::make_unique<ThreadGetItemIcons>();
+    const QStringList lent(mLentItemIDs.begin(), mLentItemIDs.end());
+    if (mode == 0) {
+        const qint64 e = std::max<qint64>(mView->lstRecords()->DefaultRowHeight() - 4, 1);
+        loader->SetParameters(1, e, double(e), true, true, lent);
+    } else if (mode == 1)
+        loader->SetParameters(2, mGallery->ColumnWidth(), mGallery->RowHeight(), true, true, lent);
+    else
+        loader->SetParameters(0, mCoverFlow->ItemWidth(), double(mCoverFlow->ItemWidth()), true, true, lent);
+    if (item)
+        loader->QueueItem(*item);
+    else if (borrower)
+        loader->QueueAccount(*borrower);
+    if (!loader->isRunning()) {
+        loader->start(QThread::LowPriority);
+        mTimer[mode]->start();
+    }
+}
+
+void ViewLibraryDisplays::ServiceLoader(qint64 mode)
+{
+    ThreadGetItemIcons* loader = mLoader[mode].get();
+    if (!loader) {
+        mTimer[mode]->stop();
+        return;
+    }
+    const auto result = loader->ServicePause([this, loader, mode](qint64) {
+        bool any = false;
+        const auto apply = [&](const QHash<QString, PictureQOZ>& pictures, bool borrowers) {
+            for (auto it = pictures.cbegin(); it != pictures.cend(); ++it) {
+                const QString key = PictureKey(mode, borrowers, it.key());
+                if (mode == 0) {
+                    any = true;
+                } else if (mode == 1) {
+                    for (auto o = mGalleryIndex.find(key); o != mGalleryIndex.end() && o.key() == key; ++o) {
+                        o.value()->Picture = it.value();
+                        any = true;
+                    }
+                } else {
+                    for (auto o = mFlowIndex.find(key); o != mFlowIndex.end() && o.key() == key; ++o) {
+                        o.value()->Icon = it.value();
+                        any = true;
+                    }
+                }
+                Remember(key, it.value());
+            }
+        };
+        apply(loader->TakeProcessedIconsItems(), false);
+        apply(loader->TakeProcessedIconsAccounts(), true);
+        if (any) {
+            if (mode == 0)
+                mView->lstRecords()->viewport()->update();
+            else if (mode == 1)
+                mGallery->update();
+            else
+                mCoverFlow->update();
+        }
+    });
+    if (result != ThreadQOZ::ServiceResult::Ended)
+        return;
+    // A request that came while the run was ending is still queued: run again for it.
+    if (loader->PendingItemCount() > 0 || loader->PendingAccountCount() > 0) {
+        loader->start(QThread::LowPriority);
+        return;
+    }
+    mTimer[mode]->stop();
+    mLoader[mode].reset();
+}
+
+void ViewLibraryDisplays::KillLoaders()
+{
+    for (int mode = 0; mode <= 2; ++mode) {
+        if (!mLoader[mode])
+            continue;
+        mTimer[mode]->stop();
+        mLoader[mode]->StopAndWait();
+        mLoader[mode].reset();
+    }
+}
+
+bool ViewLibraryDisplays::LoaderRunning(qint64 mode) const
+{
+    return mode >= 0 && mode <= 2 && mLoader[mode] != nullptr;
+}
+
+void ViewLibraryDisplays::Remember(const QString& key, const PictureQOZ& picture)
+{
+    const auto found = mCacheIndex.find(key);
+    if (found != mCacheIndex.end()) {
+        mCacheBytes -= found.value()->bytes;
+        mCache.erase(found.value());
+        mCacheIndex.erase(found);
+    }
+    mCache.push_front(CacheEntry{key, PictureBytes(picture), key.startsWith(QLatin1Char('0')) ? picture : PictureQOZ()});
+    mCacheIndex.insert(key, mCache.begin());
+    mCacheBytes += mCache.front().bytes;
+    Trim();
+}
+
+void ViewLibraryDisplays::Drop(const QString& key)
+{
+    // The covers let go of the picture and ask for it again when next painted.
+    if (key.startsWith(QLatin1Char('0'))) {
+        // A list row asks for its picture anew when it is next painted.
+        return;
+    }
+    const bool gallery = key.startsWith(QLatin1Char('1'));
+    if (gallery) {
+        for (auto o = mGalleryIndex.find(key); o != mGalleryIndex.end() && o.key() == key; ++o) {
+            o.value()->Picture = PictureQOZ();
+            o.value()->HasRequestedLazyLoad = false;
+        }
+    } else {
+        for (auto o = mFlowIndex.find(key); o != mFlowIndex.end() && o.key() == key; ++o) {
+            o.value()->Icon = PictureQOZ();
+            o.value()->HasRequestedLazyLoad = false;
+        }
+    }
+}
+
+void ViewLibraryDisplays::Trim()
+{
+    // The newest picture always stays, whatever its size.
+    while (mCacheBytes > mCacheBudget && mCache.size() > 1) {
+        const CacheEntry& last = mCache.back();
+        Drop(last.key);
+        mCacheBytes -= last.bytes;
+        mCacheIndex.remove(last.key);
+        mCache.pop_back();
+    }
+}
+
+void ViewLibraryDisplays::ForgetCache()
+{
+    mCache.clear();
+    mCacheIndex.clear();
+    mCacheBytes = 0;
+}
+
+// ---------------------------------------------------------------- the list
+
+qint64 ViewLibraryDisplays::RowHeightForTextHeight(double t)
+{
+    return qint64(std::max(20.0, t + std::ceil(0.2 * t) + 8.0));
+}
+
+void ViewLibraryDisplays::UpdateListIcons()
+{
+    if (mLoader[0]) {
+        mTimer[0]->stop();
+        mLoader[0]->StopAndWait();
+        mLoader[0].reset();
+    }
+    // Only the list's entries go: the canvases' follow their own updates.
+    for (auto it = mCache.begin(); it != mCache.end();) {
+        if (it->key.startsWith(QLatin1Char('0'))) {
+            mCacheBytes -= it->bytes;
+            mCacheIndex.remove(it->key);
+            it = mCache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // The list's font is already bounded by the view; the row height and the default pictures are
+    // taken from that font, never from the stored list size itself.
+    SidebarListbox* list = mView->lstRecords();
+    const double textHeight = QFontMetricsF(list->font()).height();
+    const qint64 rowHeight = RowHeightForTextHeight(textHeight);
+    list->SetDefaultRowHeight(rowHeight);
+    const qint64 e = std::max<qint64>(rowHeight - 4, 1);
+    for (qint64 kind : {1, 4, 7, 0, 3, 5, 6}) {
+        TK3Record placeholder(kind);
+        placeholder.RecordType = kind;
+        placeholder.Title = QStringLiteral(" ");
+        mListDefaults[kind] = placeholder.GetItemImageForDisplayRetina(false, e, e, 1, false);
+    }
+    TK3BorrowerAccount account;
+    account.FirstName = QStringLiteral(" ");
+    account.LastName = QStringLiteral(" ");
+    const auto pair = account.GetItemImageForDisplayRetina(false, e, e, 1);
+    mListDefaults[8] = pair ? *pair : PictureQOZ();
+    mListBlank = Engine::GetBlankImage(e, e);
+    list->viewport()->update();
+}
+
+const PictureQOZ& ViewLibraryDisplays::ListDefaultPicture(qint64 recordType) const
+{
+    static const PictureQOZ none;
+    return recordType >= 0 && recordType <= 8 && recordType != 2 ? mListDefaults[recordType] : none;
+}
+
+PictureQOZ ViewLibraryDisplays::ListRowPicture(const LibraryRecordRef& record)
+{
+    if (record.IsNull())
+        return PictureQOZ();
+    wndLibrary* owner = mView->Owner();
+    if (owner && !owner->xConfigWindow.ShowCustomItemImages)
+        return ListDefaultPicture(record.item ? record.item->RecordType : 8);
+    const QString key = PictureKey(0, record.borrower != nullptr, record.item ? record.item->UniqueID : record.borrower->UniqueID);
+    const auto found = mCacheIndex.constFind(key);
+    if (found != mCacheIndex.cend())
+        return found.value()->picture;
+    if (!mLoader[0] || !mLoader[0]->IsPending(record.item ? record.item->UniqueID : record.borrower->UniqueID))
+        RequestPicture(0, record.item, record.borrower);
+    return mListBlank;
+}
+
+void ViewLibraryDisplays::SelectRecords(const QSet<QString>& itemKeys, const QSet<QString>& borrowerKeys,
+                                        const std::function<QString(const QString&)>& key)
+{
+    if (!mGallery)
+        return;
+    QSet<qint64> uids;
+    for (qint64 i = 0; i < mGallery->ItemCount(); ++i) {
+        const GalleryObject* object = mGallery->ItemAtIndex(i);
+        if ((object->xSourceItem && itemKeys.contains(key(object->xSourceItem->UniqueID))) ||
+            (object->xSourceBorrower && borrowerKeys.contains(key(object->xSourceBorrower->UniqueID))))
+            uids.insert(mGallery->UIDAtIndex(i));
+    }
+    mGallery->SelectUIDs(uids);
+}

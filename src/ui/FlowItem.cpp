@@ -1,0 +1,91 @@
+#include "FlowItem.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+#include <QUuid>
+
+#include <algorithm>
+
+FlowItem::FlowItem()
+    : mUUID(QString::fromLatin1(QUuid::createUuid().toRfc4122().toHex()))
+{
+}
+
+qint64 FlowItem::Operator_Compare(const FlowItem* other) const
+{
+    if (!other)
+        return 1;
+    return other->mUUID.compare(mUUID, Qt::CaseSensitive);
+}
+
+QImage FlowItem::Draw(const PictureQOZ& pic, qint64 width, qint64 height, qint64 style, bool showReflection,
+                      qint64 scale)
+{
+    const qint64 s = std::max<qint64>(scale, 1);
+    QImage result(int(std::max<qint64>(width * s, 1)), int(std::max<qint64>(height * s, 1)),
+                  QImage::Format_ARGB32_Premultiplied);
+    result.fill(QColor(0, 0, 0));
+
+    const QImage& small = pic.Pic;
+    const qint64 side = std::min({width * s, qint64(small.width()) * s, height * s - 35 * s, qint64(small.height()) * s});
+    if (side <= 0)
+        return result;
+    const qint64 left = qint64(double(width * s - side) / 2.0);
+    const qint64 top = qint64(double(height * s - 35 * s - side) / 2.0);
+
+    QImage cover{int(side), int(side), QImage::Format_ARGB32_Premultiplied};
+    cover.fill(QColor(0, 0, 0));
+    {
+        QPainter g(&cover);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setRenderHint(QPainter::SmoothPixmapTransform);
+        QColor frame;
+        if (style == 1 || style == 2)
+            frame = QApplication::palette().color(QPalette::Highlight);
+        else if (style == 4 || style == 5)
+            frame = QColor(131, 131, 131);
+        if (frame.isValid()) {
+            g.setPen(Qt::NoPen);
+            g.setBrush(frame);
+            g.drawRoundedRect(QRectF(0, 0, double(side), double(side)), 8.0 * s, 8.0 * s);
+        }
+        const QImage& source = s > 1 && !pic.Pic2x.isNull() ? pic.Pic2x : small;
+        const qint64 inner = side - 8 * s;
+        if (inner > 0)
+            g.drawImage(QRectF(4.0 * s, 4.0 * s, double(inner), double(inner)), source);
+        if (style == 2 || style == 5)
+            g.fillRect(cover.rect(), QColor(0, 0, 0, 124));
+    }
+
+    QPainter out(&result);
+    if (showReflection) {
+        // The cover mirrored top to bottom, fading from opacity 82/255 next to the cover to none at
+        // its lower edge. The ground is black, so fading a row is scaling its premultiplied pixels.
+        QImage reflection = cover.mirrored(false, true);
+        for (int i = 0; i < reflection.height(); ++i) {
+            const double f = double(i) / double(side);
+            const int grey = int(173.0 * (1.0 - f) + 255.0 * f);
+            const uint alpha = uint(255 - grey);
+            QRgb* line = reinterpret_cast<QRgb*>(reflection.scanLine(i));
+            for (int x = 0; x < reflection.width(); ++x) {
+                const QRgb c = line[x];
+                line[x] = qRgba(int(qRed(c) * alpha / 255), int(qGreen(c) * alpha / 255), int(qBlue(c) * alpha / 255),
+                                int(qAlpha(c) * alpha / 255));
+            }
+        }
+        out.drawImage(QPoint(int(left), int(top + side)), reflection);
+    }
+    out.drawImage(QPoint(int(left), int(top)), cover);
+    return result;
+}
+
+QImage FlowItem::ClonePicture(const QImage& source)
+{
+    QImage copy(source.size(), QImage::Format_ARGB32_Premultiplied);
+    copy.fill(Qt::transparent);
+    QPainter g(&copy);
+    g.drawImage(0, 0, source);
+    return copy;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "FlowViewModule.h"
+#include "LibraryContents.h"
+#include "PictureQOZ.h"
+
+#include <QImage>
+#include <QString>
+
+// One cover of the cover flow: the record it stands for, its name, its cover once loaded, where the
+// strip last drew it and an identity that survives sorting (items are equal when their UUIDs are).
+class FlowItem
+{
+public:
+    FlowItem();
+
+    QString FlowName;
+    // Where the strip's last paint put the item, drawn or not.
+    FlowViewModule::Rect Bounds;
+    // The cover; null until the view's picture loader supplies it.
+    PictureQOZ Icon;
+    // The record shown: an item or a borrower.
+    LibraryContents::ItemPtr xSourceItem;
+    LibraryContents::BorrowerPtr xSourceBorrower;
+    // Set by the strip's paint once it has asked for the picture.
+    bool HasRequestedLazyLoad = false;
+
+    const QString& UUID() const { return mUUID; }
+    // 1 for none; otherwise the byte-wise comparison of other's UUID with this one's (0: equal).
+    qint64 Operator_Compare(const FlowItem* other) const;
+
+    // The picture of one strip cell, width by height points at scale (pixels = points x scale):
+    // the cover as a square on black above a 35-point band, framed by style (1, 2 highlight;
+    // 4, 5 grey), darkened while pressed (2, 5), and its fading mirror image below when
+    // showReflection. A cell too low for a cover (35 points or less), or a picture of no size,
+    // gives the black ground alone.
+    static QImage Draw(const PictureQOZ& pic, qint64 width, qint64 height, qint64 style, bool showReflection,
+                       qint64 scale);
+    // A new picture of the source's size with the whole source drawn on it.
+    static QImage ClonePicture(const QImage& source);
+
+private:
+    QString mUUID;
+};

@@ -1,0 +1,657 @@
+#include "GalleryViewCanvas.h"
+
+#include "ExtensionGraphics.h"
+#include "ExtensionGraphicsDraw.h"
+#include "GlobalMethods.h"
+#include "InputControlsQOZ.h"
+#include "ItemBoxArt.h"
+#include "Logging.h"
+#include "TK3BorrowerAccount.h"
+#include "TK3Record.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace {
+
+// The wall behind the shelves, at the artwork's size: the shelf board stands on it.
+const QImage& ShelfArtwork()
+{
+    static const QImage art = [] {
+        const QImage& shelf = ItemBoxArt::Shelf();
+        QImage image(shelf.size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter g(&image);
+        QLinearGradient wall(0, 0, 0, image.height());
+        wall.setColorAt(0, QColor(58, 52, 46));
+        wall.setColorAt(1, QColor(40, 35, 31));
+        g.fillRect(image.rect(), wall);
+        g.drawImage(0, 0, shelf);
+        return image;
+    }();
+    return art;
+}
+
+// The selection ring around a cover rectangle of the artwork, on a transparent cell.
+QImage SelectionRing(const QRect& cover)
+{
+    QImage image(ShelfArtwork().size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter g(&image);
+    g.setRenderHint(QPainter::Antialiasing);
+    const double unit = std::max(1.0, cover.width() / 40.0);
+    const QRectF ring = QRectF(cover).adjusted(-5 * unit, -5 * unit, 5 * unit, 5 * unit);
+    g.setPen(QPen(QColor(56, 117, 215), 4 * unit));
+    g.setBrush(Qt::NoBrush);
+    g.drawRoundedRect(ring, 3 * unit, 3 * unit);
+    return image;
+}
+
+// Pictures drawn on every paint are kept in the format the painter blends without converting.
+PictureQOZ Premultiplied(const PictureQOZ& pair)
+{
+    const auto convert = [](const QImage& image) {
+        return image.isNull() || image.format() == QImage::Format_ARGB32_Premultiplied
+            ? image
+            : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    return PictureQOZ(convert(pair.Pic), convert(pair.Pic2x));
+}
+
+PictureQOZ ScaledPair(const QImage& art, qint64 w, qint64 h)
+{
+    return Premultiplied(PictureQOZ(ExtensionGraphics::ScaleQOZ(art, w, h, false, false, false, true),
+                                    ExtensionGraphics::ScaleQOZ(art, 2 * w, 2 * h, false, false, false, true)));
+}
+
+QString FoldedSortText(const GalleryObject& object, const QString& key)
+{
+    if (object.xSourceItem)
+        return object.xSourceItem->GetDataProviderValueAsDisplay(true, nullptr, key.isEmpty() ? QStringLiteral("Title") : key)
+            .toCaseFolded();
+    if (object.xSourceBorrower)
+        return object.xSourceBorrower
+            ->GetDataProviderValueAsDisplay(true, nullptr, key.isEmpty() ? QStringLiteral("FirstName") : key)
+            .toCaseFolded();
+    return QString();
+}
+
+} // namespace
+
+GalleryViewCanvas::GalleryViewCanvas(QWidget* parent)
+    : CanvasQOZ(parent)
+{
+    setFocusPolicy(Qt::ClickFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+GalleryViewCanvas::~GalleryViewCanvas() = default;
+
+qint64 GalleryViewCanvas::ArtworkWidth()
+{
+    return ShelfArtwork().width();
+}
+
+qint64 GalleryViewCanvas::ArtworkHeight()
+{
+    return ShelfArtwork().height();
+}
+
+void GalleryViewCanvas::Repaint()
+{
+    update();
+}
+
+// ---------------------------------------------------------------- contents
+
+void GalleryViewCanvas::Add(const QList<ObjectPtr>& objects)
+{
+    for (const ObjectPtr& object : objects) {
+        Cell cell;
+        cell.object = object;
+        cell.uid = ++LastUID;
+        mContents.push_back(std::move(cell));
+    }
+    Sort();
+    Repaint();
+}
+
+void GalleryViewCanvas::ReplaceAll(const QList<ObjectPtr>& objects)
+{
+    mContents.clear();
+    Add(objects);
+}
+
+void GalleryViewCanvas::ReplaceAllInOrder(const QList<ObjectPtr>& objects, const QString& sortKey)
+{
+    mContents.clear();
+    mContents.reserve(size_t(objects.size()));
+    for (const ObjectPtr& object : objects) {
+        Cell cell;
+        cell.object = object;
+        cell.uid = ++LastUID;
+        mContents.push_back(std::move(cell));
+    }
+    mSortBy = sortKey;
+    Repaint();
+}
+
+void GalleryViewCanvas::DeleteAll()
+{
+    mContents.clear();
+    Repaint();
+}
+
+void GalleryViewCanvas::Sort()
+{
+    if (mContents.size() < 2)
+        return;
+    std::vector<QString> texts(mContents.size());
+    for (size_t i = 0; i < mContents.size(); ++i)
+        texts[i] = mContents[i].object ? FoldedSortText(*mContents[i].object, mSortBy) : QString();
+    std::vector<int> order(mContents.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return texts[size_t(a)] < texts[size_t(b)]; });
+    std::vector<Cell> sorted;
+    sorted.reserve(mContents.size());
+    for (int i : order)
+        sorted.push_back(std::move(mContents[size_t(i)]));
+    mContents = std::move(sorted);
+    Repaint();
+}
+
+GalleryObject* GalleryViewCanvas::ItemAtIndex(qint64 index) const
+{
+    return index >= 0 && index < ItemCount() ? mContents[size_t(index)].object.get() : nullptr;
+}
+
+GalleryViewCanvas::ObjectPtr GalleryViewCanvas::ItemPtrAtIndex(qint64 index) const
+{
+    return index >= 0 && index < ItemCount() ? mContents[size_t(index)].object : ObjectPtr();
+}
+
+qint64 GalleryViewCanvas::UIDAtIndex(qint64 index) const
+{
+    return index >= 0 && index < ItemCount() ? mContents[size_t(index)].uid : -1;
+}
+
+bool GalleryViewCanvas::Selected(qint64 index) const
+{
+    return index >= 0 && index < ItemCount() && mContents[size_t(index)].selected;
+}
+
+void GalleryViewCanvas::SetSelected(qint64 index, bool selected)
+{
+    if (index < 0 || index >= ItemCount() || mContents[size_t(index)].selected == selected)
+        return;
+    mContents[size_t(index)].selected = selected;
+    Repaint();
+    if (events.SelectionChanged)
+        events.SelectionChanged();
+}
+
+QList<GalleryViewCanvas::ObjectPtr> GalleryViewCanvas::SelectedItems() const
+{
+    QList<ObjectPtr> result;
+    for (const Cell& cell : mContents)
+        if (cell.selected)
+            result.append(cell.object);
+    return result;
+}
+
+void GalleryViewCanvas::SelectAll()
+{
+    for (Cell& cell : mContents)
+        cell.selected = true;
+    Repaint();
+    if (events.SelectionChanged)
+        events.SelectionChanged();
+}
+
+void GalleryViewCanvas::SelectUIDs(const QSet<qint64>& uids)
+{
+    bool changed = false;
+    for (Cell& cell : mContents) {
+        const bool wanted = uids.contains(cell.uid);
+        if (cell.selected != wanted) {
+            cell.selected = wanted;
+            changed = true;
+        }
+    }
+    if (!changed)
+        return;
+    Repaint();
+    if (events.SelectionChanged)
+        events.SelectionChanged();
+}
+
+bool GalleryViewCanvas::CellRect(qint64 index, VMRect* rect) const
+{
+    if (index < 0 || index >= ItemCount() || !mContents[size_t(index)].hasRect)
+        return false;
+    if (rect)
+        *rect = mContents[size_t(index)].rect;
+    return true;
+}
+
+void GalleryViewCanvas::SetSortBy(const QString& key)
+{
+    if (key.compare(mSortBy, Qt::CaseInsensitive) == 0)
+        return;
+    mSortBy = key;
+    Sort();
+}
+
+void GalleryViewCanvas::SetScrollPosition(qint64 position)
+{
+    const qint64 clamped = qint64(std::min(std::max(double(position), 0.0), double(mScrollOverflow)));
+    if (clamped == mScrollPosition)
+        return;
+    mScrollPosition = clamped;
+    if (events.Scroll)
+        events.Scroll(mScrollPosition);
+    repaint();
+}
+
+// ---------------------------------------------------------------- layout
+
+qint64 GalleryViewCanvas::ColumnWidth() const
+{
+    if (mColumnWidth == 0)
+        return 175;
+    return std::max<qint64>(std::min<qint64>(mColumnWidth, ArtworkWidth()), 0);
+}
+
+void GalleryViewCanvas::SetColumnWidth(qint64 width)
+{
+    if (width == mColumnWidth)
+        return;
+    const qint64 v = width <= 0 ? 175 : width;
+    mColumnWidth = std::max<qint64>(std::min<qint64>(v, ArtworkWidth()), 0);
+    RenderPictures();
+    Repaint();
+}
+
+double GalleryViewCanvas::RowHeight() const
+{
+    return double(ArtworkHeight()) / double(ArtworkWidth()) * double(ColumnWidth());
+}
+
+qint64 GalleryViewCanvas::ColumnCount() const
+{
+    const qint64 cw = ColumnWidth();
+    return cw > 0 ? qint64(std::floor(double(width()) / double(cw))) : 0;
+}
+
+qint64 GalleryViewCanvas::RowCount() const
+{
+    // A canvas narrower than one column still shows one cell per row.
+    return qint64(std::ceil(double(ItemCount()) / double(std::max<qint64>(ColumnCount(), 1))));
+}
+
+void GalleryViewCanvas::RenderPictures()
+{
+    const qint64 w = ColumnWidth();
+    const qint64 h = qint64(std::ceil(RowHeight()));
+    const QImage& art = ShelfArtwork();
+    pRenderedShelfEmpty = ScaledPair(art, w, h);
+    pRenderedShelfEmptyOverlay = PictureQOZ();
+    pRenderedShelfFull = pRenderedShelfEmpty;
+    pRenderedShelfFullOverlay = PictureQOZ();
+    for (qint64 kind : {1, 4, 7, 0, 3, 5, 6}) {
+        TK3Record placeholder(kind);
+        placeholder.RecordType = kind;
+        placeholder.Title = QStringLiteral(" ");
+        pRenderedDefault[kind] = Premultiplied(placeholder.GetItemImageForDisplayRetina(false, w, h, 2, false));
+        pRenderedDefaultSelected[kind] =
+            ScaledPair(SelectionRing(ItemBoxArt::LargeCoverRect(ItemBoxArt::StyleForKind(kind))), w, h);
+    }
+    TK3BorrowerAccount account;
+    account.FirstName = QStringLiteral(" ");
+    account.LastName = QStringLiteral(" ");
+    const auto pair = account.GetItemImageForDisplayRetina(false, w, h, 2);
+    pRenderedDefault[8] = pair ? Premultiplied(*pair) : PictureQOZ();
+    pRenderedDefaultSelected[8] = ScaledPair(SelectionRing(QRect(114, 70, 792, 618)), w, h);
+}
+
+const PictureQOZ& GalleryViewCanvas::DefaultCover(qint64 recordType, bool selected) const
+{
+    static const PictureQOZ none;
+    if (recordType < 0 || recordType > 8 || recordType == 2)
+        return none;
+    return selected ? pRenderedDefaultSelected[recordType] : pRenderedDefault[recordType];
+}
+
+const PictureQOZ& GalleryViewCanvas::NormalPicture(const GalleryObject& object) const
+{
+    return DefaultCover(object.xSourceItem ? object.xSourceItem->RecordType : 8, false);
+}
+
+const PictureQOZ& GalleryViewCanvas::SelectedPicture(const GalleryObject& object) const
+{
+    return DefaultCover(object.xSourceItem ? object.xSourceItem->RecordType : 8, true);
+}
+
+// ---------------------------------------------------------------- painting
+
+void GalleryViewCanvas::Paint(QPainter& g)
+{
+    const qint64 cw = ColumnWidth();
+    const double rowHeight = RowHeight();
+    const qint64 pitch = std::max<qint64>(qint64(rowHeight), 1);
+    const qint64 columns = ColumnCount();
+    // The sums take at least one column: a canvas narrower than a column shows one per row.
+    const qint64 columnsForSums = std::max<qint64>(columns, 1);
+    const qint64 firstRow = qint64(std::floor(double(mScrollPosition) / double(pitch)));
+    const qint64 rowOffset = -(mScrollPosition % pitch);
+    const qint64 visibleRows = qint64(std::ceil(double(height() - rowOffset) / double(pitch)));
+    const qint64 visiblePositions = visibleRows * columnsForSums;
+    const double artworkRatio = double(cw) / double(ArtworkWidth());
+    const qint64 scale = ScaleFactorQOZ();
+
+    const qint64 overflow = qint64(std::max(double(RowCount()) * double(pitch) - double(height()), 0.0));
+    if (overflow != mScrollOverflow) {
+        mScrollOverflow = overflow;
+        if (events.SetupScrollbar)
+            events.SetupScrollbar(mScrollOverflow);
+    }
+
+    mStartAtCell = firstRow * columnsForSums;
+    mEndAtCell = std::min<qint64>(ItemCount() - 1, mStartAtCell + visiblePositions - 1);
+
+    g.fillRect(rect(), QColor(40, 35, 31));
+    qint64 x = 0;
+    qint64 y = rowOffset;
+    qint64 count = 0;
+    auto advance = [&] {
+        x += cw;
+        ++count;
+        if (x > width() - cw) {
+            x = 0;
+            y += pitch;
+        }
+    };
+    for (qint64 i = mStartAtCell; i <= mEndAtCell; ++i) {
+        Cell& cell = mContents[size_t(i)];
+        GalleryObject& obj = *cell.object;
+        ExtensionGraphics::DrawPictureQOZ(g, pRenderedShelfFull, x, y, scale);
+        if (!obj.Picture.isNull()) {
+            ExtensionGraphics::DrawPictureQOZ(g, obj.Picture, x, y, scale);
+        } else {
+            ExtensionGraphics::DrawPictureQOZ(g, NormalPicture(obj), x, y, scale);
+            bool ownPicture = false;
+            g.save();
+            g.setClipRect(QRectF(double(x), double(y), double(cw), rowHeight));
+            g.translate(double(x), double(y));
+            if (obj.xSourceItem) {
+                obj.xSourceItem->DrawExtras(g, artworkRatio, 2, true, obj.DrawAsBorrowed);
+                ownPicture = !obj.xSourceItem->ProductImage.isNull();
+            } else if (obj.xSourceBorrower) {
+                obj.xSourceBorrower->DrawExtras(g, artworkRatio, 2, true);
+                ownPicture = !obj.xSourceBorrower->UserIcon.isNull();
+            }
+            g.restore();
+            if (ownPicture && !obj.HasRequestedLazyLoad) {
+                obj.HasRequestedLazyLoad = true;
+                if (events.LazyRequestImage)
+                    events.LazyRequestImage(&obj);
+            }
+        }
+        ExtensionGraphics::DrawPictureQOZ(g, pRenderedShelfFullOverlay, x, y, scale);
+        if (cell.selected)
+            ExtensionGraphics::DrawPictureQOZ(g, SelectedPicture(obj), x, y, scale);
+        VMRect r = VMRects::Scale(obj.SelectionRect(), artworkRatio);
+        r.Origin.X += x;
+        r.Origin.Y += y;
+        cell.rect = r;
+        cell.hasRect = true;
+        advance();
+    }
+    while (count < visiblePositions) {
+        ExtensionGraphics::DrawPictureQOZ(g, pRenderedShelfEmpty, x, y, scale);
+        ExtensionGraphics::DrawPictureQOZ(g, pRenderedShelfEmptyOverlay, x, y, scale);
+        advance();
+    }
+    x = columns * cw;
+    for (qint64 r = 0; r < visibleRows; ++r) {
+        const qint64 top = r * pitch + rowOffset;
+        ExtensionGraphics::DrawPictureQOZ(g, pRenderedShelfEmpty, x, top, scale);
+        ExtensionGraphics::DrawPictureQOZ(g, pRenderedShelfEmptyOverlay, x, top, scale);
+    }
+    if (mMouseDown && mDragRect.Size.Width > 0 && mDragRect.Size.Height > 0) {
+        g.setPen(QColor(0x55, 0x94, 0xD3));
+        g.setBrush(Qt::NoBrush);
+        g.drawRect(QRectF(double(mDragRect.Origin.X), double(mDragRect.Origin.Y), double(mDragRect.Size.Width),
+                          double(mDragRect.Size.Height)));
+    }
+}
+
+// ---------------------------------------------------------------- input
+
+bool GalleryViewCanvas::GalleryMouseDown(qint64 x, qint64 y, bool contextual)
+{
+    if (GlobalMethods::DebuggingEnabledQOZ())
+        qCDebug(lcStackhaven) << "GalleryViewCanvas.MouseDown";
+    if (contextual) {
+        if (events.ConstructContextualMenu)
+            events.ConstructContextualMenu(x, y);
+        return false;
+    }
+    setFocus(Qt::MouseFocusReason);
+    mMouseDown = true;
+    mMouseDownPoint = VMRects::VMMakePoint(x, y);
+    mDragInitialSelected.clear();
+    mDraggingItems.clear();
+    bool hit = false;
+    const VMPoint p = mMouseDownPoint;
+    for (qint64 i = mStartAtCell; i <= mEndAtCell && i < ItemCount(); ++i) {
+        const Cell& cell = mContents[size_t(i)];
+        mDragInitialSelected.push_back(cell.selected ? 1 : 0);
+        if (cell.selected)
+            mDraggingItems.push_back(i);
+        if (cell.hasRect && VMRects::PointInRect(cell.rect, p)) {
+            hit = true;
+            if (!cell.selected) {
+                mDraggingItems.assign(1, i);
+                break;
+            }
+        }
+    }
+    if (!hit)
+        mDraggingItems.clear();
+    return true;
+}
+
+void GalleryViewCanvas::GalleryMouseDrag(qint64 x, qint64 y, bool shift)
+{
+    if (!mDraggingItems.empty()) {
+        QList<QRect> rects;
+        QList<ObjectPtr> objects;
+        for (qint64 index : mDraggingItems) {
+            if (index < 0 || index >= ItemCount())
+                continue;
+            const Cell& cell = mContents[size_t(index)];
+            const QPoint topLeft = mapTo(window(), QPoint(int(cell.rect.Origin.X), int(cell.rect.Origin.Y)));
+            rects.append(QRect(topLeft, QSize(int(cell.rect.Size.Width), int(cell.rect.Size.Height))));
+            objects.append(cell.object);
+        }
+        if (events.DragRequested)
+            events.DragRequested(rects, objects);
+        return;
+    }
+    const VMPoint p = VMRects::VMMakePoint(x, y);
+    if (VMRects::IsEqualTo(p, mMouseDownPoint) || VMRects::IsEqualTo(p, mDragPoint))
+        return;
+    mDragPoint = p;
+    mDragRect = VMRects::VMMakeRect(std::min(mMouseDownPoint.X, p.X), std::min(mMouseDownPoint.Y, p.Y),
+                                    std::abs(mMouseDownPoint.X - p.X), std::abs(mMouseDownPoint.Y - p.Y));
+    bool changed = false;
+    for (qint64 i = 0; i < ItemCount(); ++i) {
+        Cell& cell = mContents[size_t(i)];
+        bool value = cell.selected;
+        const qint64 snapshot = i - mStartAtCell;
+        const bool inSnapshot = snapshot >= 0 && snapshot < qint64(mDragInitialSelected.size());
+        const bool initial = inSnapshot && mDragInitialSelected[size_t(snapshot)];
+        if (Visible(i) && cell.hasRect && VMRects::IntersectsWith(cell.rect, mDragRect))
+            value = shift ? (inSnapshot ? !initial : value) : true;
+        else if (Visible(i))
+            value = shift ? (inSnapshot ? initial : value) : false;
+        else if (!shift)
+            value = false;
+        if (value != cell.selected) {
+            cell.selected = value;
+            changed = true;
+        }
+    }
+    repaint();
+    if (changed && events.SelectionChanged)
+        events.SelectionChanged();
+}
+
+void GalleryViewCanvas::GalleryMouseUp(qint64 x, qint64 y, bool shift)
+{
+    if (GlobalMethods::DebuggingEnabledQOZ())
+        qCDebug(lcStackhaven) << "GalleryViewCanvas.EmulateMouseUp";
+    bool changed = false;
+    const VMPoint p = VMRects::VMMakePoint(x, y);
+    if (VMRects::IsEqualTo(p, mMouseDownPoint)) {
+        for (qint64 i = 0; i < ItemCount(); ++i) {
+            Cell& cell = mContents[size_t(i)];
+            const bool cur = cell.selected;
+            bool value;
+            if (Visible(i) && cell.hasRect && VMRects::PointInRect(cell.rect, p))
+                value = shift ? !cur : true;
+            else
+                value = shift ? cur : false;
+            if (value != cur) {
+                cell.selected = value;
+                changed = true;
+            }
+        }
+    }
+    mDragRect = VMRects::VMMakeRect(0, 0, 0, 0);
+    mMouseDown = false;
+    repaint();
+    if (changed && events.SelectionChanged)
+        events.SelectionChanged();
+}
+
+bool GalleryViewCanvas::GalleryMouseWheel(qint64 deltaX, qint64 deltaY)
+{
+    const qint64 delta = deltaY != 0 ? deltaY : deltaX;
+    SetScrollPosition(mScrollPosition + 20 * delta);
+    return true;
+}
+
+bool GalleryViewCanvas::GalleryKeyDown(const QString& key)
+{
+    const int code = key.isEmpty() ? -1 : key.at(0).unicode();
+    if ((code == 28 || code == 29) && !mContents.empty()) {
+        // The new selection is made in one step, announced once.
+        qint64 found = -1;
+        for (qint64 i = 0; i < ItemCount(); ++i)
+            if (mContents[size_t(i)].selected) {
+                if (code == 29 || found < 0)
+                    found = i;
+            }
+        if (found >= 0) {
+            const qint64 target = code == 29 ? std::min(found + 1, ItemCount() - 1) : std::max<qint64>(found - 1, 0);
+            bool changed = false;
+            for (qint64 i = 0; i < ItemCount(); ++i) {
+                const bool value = i == target;
+                if (mContents[size_t(i)].selected != value) {
+                    mContents[size_t(i)].selected = value;
+                    changed = true;
+                }
+            }
+            if (changed) {
+                Repaint();
+                if (events.SelectionChanged)
+                    events.SelectionChanged();
+            }
+        }
+    }
+    return events.KeyDown ? events.KeyDown(key) : false;
+}
+
+void GalleryViewCanvas::Open()
+{
+    SetColumnWidth(175);
+    if (events.Open)
+        events.Open();
+}
+
+void GalleryViewCanvas::mousePressEvent(QMouseEvent* event)
+{
+    const qint64 x = qint64(event->position().x());
+    const qint64 y = qint64(event->position().y());
+    if (event->button() == Qt::RightButton) {
+        // The menu opens at the press; Qt's context-menu event for the same click is not taken.
+        GalleryMouseDown(x, y, true);
+        event->accept();
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    mLeftPress = GalleryMouseDown(x, y, false);
+    event->accept();
+}
+
+void GalleryViewCanvas::mouseMoveEvent(QMouseEvent* event)
+{
+    if (mLeftPress && (event->buttons() & Qt::LeftButton)) {
+        GalleryMouseDrag(qint64(event->position().x()), qint64(event->position().y()),
+                         event->modifiers() & Qt::ShiftModifier);
+        return;
+    }
+    CanvasQOZ::mouseMoveEvent(event);
+}
+
+void GalleryViewCanvas::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !mLeftPress)
+        return;
+    mLeftPress = false;
+    if (GlobalMethods::DebuggingEnabledQOZ())
+        qCDebug(lcStackhaven) << "GalleryViewCanvas.MouseUp";
+    GalleryMouseUp(qint64(event->position().x()), qint64(event->position().y()), event->modifiers() & Qt::ShiftModifier);
+}
+
+void GalleryViewCanvas::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && events.DoubleClick) {
+        events.DoubleClick(qint64(event->position().x()), qint64(event->position().y()));
+        return;
+    }
+    mousePressEvent(event);
+}
+
+void GalleryViewCanvas::wheelEvent(QWheelEvent* event)
+{
+    // 120 eighths of a degree per notch, three lines each.
+    const QPoint angle = event->angleDelta();
+    GalleryMouseWheel(-qint64(angle.x()) / 40, -qint64(angle.y()) / 40);
+    event->accept();
+}
+
+void GalleryViewCanvas::keyPressEvent(QKeyEvent* event)
+{
+    if (GalleryKeyDown(InputControlsQOZ::KeyTextQOZ(event)))
+        event->accept();
+    else
+        CanvasQOZ::keyPressEvent(event);
+}
+
+void GalleryViewCanvas::contextMenuEvent(QContextMenuEvent* event)
+{
+    // A right click was answered at its press; only the keyboard's menu key arrives here.
+    if (event->reason() != QContextMenuEvent::Mouse && events.ConstructContextualMenu)
+        events.ConstructContextualMenu(event->pos().x(), event->pos().y());
+    event->accept();
+}

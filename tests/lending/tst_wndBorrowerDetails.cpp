@@ -1,0 +1,301 @@
+// The borrower editor on a small library in memory: loading, the totals, the credits field as
+// typed and as saved, saving a new and an existing borrower, and the question before closing.
+
+#include "CoreBasicUI.h"
+#include "CorePreferences.h"
+#include "LendingTestLibrary.h"
+#include "ScratchPreferences.h"
+#include "SidebarListbox.h"
+#include "TextAreaUndo.h"
+#include "TextFieldUndo.h"
+#include "ccBorrowRecordList.h"
+#include "wndBorrowerDetails.h"
+#include "wndConfirmBorrow.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QtTest>
+
+namespace {
+
+const QDateTime kNow(QDate(2024, 3, 10), QTime(15, 30));
+
+// Ann: credits 0; an open loan three days overdue at $1.00 a day, one not yet due, one returned
+// late, one undated, and one of an item no longer in the library.
+struct Ledger {
+    LendingTestLibrary lib;
+    std::shared_ptr<TK3BorrowerAccount> ann;
+    Ledger()
+    {
+        ann = lib.addBorrower(QStringLiteral("ANN"), QStringLiteral("Ann"), QStringLiteral("Lee"));
+        lib.addItem(QStringLiteral("A"), QStringLiteral("Alpha"));
+        lib.addItem(QStringLiteral("B"), QStringLiteral("Beta"));
+        lib.addItem(QStringLiteral("C"), QStringLiteral("Gamma"));
+        lib.addLoan(QStringLiteral("L1"), QStringLiteral("A"), QStringLiteral("ANN"), kNow.addDays(-3))->LateFeePerDay = 1;
+        lib.addLoan(QStringLiteral("L2"), QStringLiteral("B"), QStringLiteral("ANN"), kNow.addDays(5))->LateFeePerDay = 1;
+        lib.addLoan(QStringLiteral("L3"), QStringLiteral("C"), QStringLiteral("ANN"), kNow.addDays(-30), true)->LateFeePerDay = 1;
+        auto undated = lib.addLoan(QStringLiteral("L4"), QStringLiteral("C"), QStringLiteral("ANN"));
+        undated->DateBorrowed = QDateTime();
+        lib.addLoan(QStringLiteral("L5"), QStringLiteral("GONE"), QStringLiteral("ANN"), kNow.addDays(2));
+    }
+    wndBorrowerDetails* edit()
+    {
+        return wndBorrowerDetails::OpenBorrowerEditor(lib, std::make_shared<TK3BorrowerAccount>(ann.get()), false);
+    }
+};
+
+} // namespace
+
+class tst_wndBorrowerDetails : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void loadsTheBorrower();
+    void totals_data();
+    void totals();
+    void creditsAreNotRewrittenWhileTyped();
+    void creditsSurviveEveryLocale();
+    void savingANewBorrowerAddsACopy();
+    void dontSaveLeavesTheLibraryAlone();
+    void theSaveQuestion_data();
+    void theSaveQuestion();
+    void historyFilters();
+
+private:
+    std::unique_ptr<TestSupport::ScratchPreferences> mPrefs;
+    wndBorrowerDetails::SaveQuestionAnswer mAnswer = wndBorrowerDetails::SaveQuestionAnswer::Cancel;
+    int mQuestions = 0;
+};
+
+void tst_wndBorrowerDetails::init()
+{
+    mPrefs = std::make_unique<TestSupport::ScratchPreferences>();
+    CorePreferences::Load();
+    CoreBasicUI::SetMsgBoxPresenter([](const CoreBasicUI::MsgBoxMessage&) {});
+    TK3BorrowRecord::SetClockQOZ([] { return kNow; });
+    mQuestions = 0;
+    wndBorrowerDetails::SetSaveQuestionPresenter([this](wndBorrowerDetails*) {
+        ++mQuestions;
+        return mAnswer;
+    });
+}
+
+void tst_wndBorrowerDetails::cleanup()
+{
+    for (wndBorrowerDetails* editor : wndBorrowerDetails::OpenWindows()) {
+        editor->doNotSave = true;
+        delete editor;
+    }
+    for (wndConfirmBorrow* window : wndConfirmBorrow::OpenWindows())
+        delete window;
+    wndBorrowerDetails::SetSaveQuestionPresenter({});
+    CoreBasicUI::SetMsgBoxPresenter({});
+    TK3BorrowRecord::SetClockQOZ({});
+    QLocale::setDefault(QLocale::c());
+    mPrefs.reset();
+}
+
+void tst_wndBorrowerDetails::loadsTheBorrower()
+{
+    Ledger ledger;
+    ledger.ann->City = QStringLiteral("Cork");
+    ledger.ann->PaidCredits = 12.5;
+    wndBorrowerDetails* editor = ledger.edit();
+    QCOMPARE(editor->txtFirstName()->text(), QStringLiteral("Ann"));
+    QCOMPARE(editor->txtCity()->text(), QStringLiteral("Cork"));
+    QCOMPARE(editor->txtTotalCredits()->text(), QStringLiteral("12.50"));
+    QCOMPARE(editor->windowTitle(), QStringLiteral("Ann Lee's Info[*]"));
+    QVERIFY(!editor->Changed());
+    editor->ChangeTitle(1, true, false);
+    QCOMPARE(editor->CurrentPageQOZ(), 1);
+    QCOMPARE(editor->windowTitle(), QStringLiteral("Ann Lee's History[*]"));
+    editor->txtLastName()->setText(QString());
+    QCOMPARE(editor->windowTitle(), QStringLiteral("Ann's History[*]"));
+    QVERIFY(editor->Changed());
+    // Edit brings the open editor forward rather than a second one.
+    QVERIFY(wndBorrowerDetails::BringBorrowerEditorForward(ledger.lib, QStringLiteral("ann")));
+    QCOMPARE(wndBorrowerDetails::OpenWindows().size(), 1);
+}
+
+void tst_wndBorrowerDetails::totals_data()
+{
+    QTest::addColumn<double>("credits");
+    QTest::addColumn<double>("feePerDay");
+    QTest::addColumn<QString>("fees");
+    QTest::addColumn<QString>("due");
+    QTest::newRow("three days at $1.00, no credits") << 0.0 << 1.0 << "$3.00" << "$-3.00";
+    QTest::newRow("three days at $0.25, credits 0") << 0.0 << 0.25 << "$0.75" << "$-0.75";
+    QTest::newRow("credits cover the fees") << 5.0 << 1.0 << "$3.00" << "$2.00";
+}
+
+void tst_wndBorrowerDetails::totals()
+{
+    QFETCH(double, credits);
+    QFETCH(double, feePerDay);
+    QFETCH(QString, fees);
+    QFETCH(QString, due);
+    Ledger ledger;
+    ledger.ann->PaidCredits = credits;
+    ledger.lib.doc.xBorrowRecords().first()->LateFeePerDay = feePerDay;
+    wndBorrowerDetails* editor = ledger.edit();
+    QCOMPARE(editor->lblTotalFees()->text(), fees);
+    QCOMPARE(editor->lblTotalDue()->text(), due);
+}
+
+void tst_wndBorrowerDetails::creditsAreNotRewrittenWhileTyped()
+{
+    Ledger ledger;
+    wndBorrowerDetails* editor = ledger.edit();
+    editor->ChangeTitle(1, false, false);
+    editor->activateWindow();
+    TextFieldUndo* credits = editor->txtTotalCredits();
+    credits->setFocus();
+    QTRY_VERIFY(credits->hasFocus());
+    credits->selectAll();
+    QTest::keyClicks(credits, QStringLiteral("12"));
+    QCOMPARE(credits->text(), QStringLiteral("12"));
+    QCOMPARE(editor->lblTotalDue()->text(), QStringLiteral("$9.00")); // the totals follow at once
+    QVERIFY(editor->Changed());
+    // Saved from the focused field (File > Save), the amount is stored to the cent.
+    credits->setText(QStringLiteral("7.5"));
+    editor->HandleMenuActionQOZ(QStringLiteral("FileSave"));
+    QCOMPARE(ledger.ann->PaidCredits, 7.5);
+    QCOMPARE(credits->text(), QStringLiteral("7.5"));
+    // Once editing ends the field takes its two-decimal form.
+    editor->txtFirstName()->setFocus();
+    QTRY_COMPARE(credits->text(), QStringLiteral("7.50"));
+    // The key filter refuses a typed "-": a negative amount is set.
+    credits->setText(QStringLiteral("-4"));
+    editor->SaveItem();
+    QCOMPARE(ledger.ann->PaidCredits, -4.0);
+}
+
+void tst_wndBorrowerDetails::creditsSurviveEveryLocale()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Ledger ledger;
+    ledger.ann->PaidCredits = 12.5;
+    wndBorrowerDetails* editor = ledger.edit();
+    QCOMPARE(editor->txtTotalCredits()->text(), QStringLiteral("12.50"));
+    editor->SaveItem();
+    QCOMPARE(ledger.ann->PaidCredits, 12.5);
+    ledger.ann->PaidCredits = -4;
+    wndBorrowerDetails* second = ledger.edit();
+    QCOMPARE(second->txtTotalCredits()->text(), QStringLiteral("-4.00"));
+    second->SaveItem();
+    QCOMPARE(ledger.ann->PaidCredits, -4.0);
+}
+
+void tst_wndBorrowerDetails::savingANewBorrowerAddsACopy()
+{
+    Ledger ledger;
+    wndConfirmBorrow* checkOut = wndConfirmBorrow::OpenCheckOutWindow(ledger.lib, {QStringLiteral("A")}, QString());
+    wndBorrowerDetails* editor =
+        wndBorrowerDetails::OpenBorrowerEditor(ledger.lib, std::make_shared<TK3BorrowerAccount>(), true);
+    editor->txtFirstName()->setText(QStringLiteral("Bo"));
+    editor->SaveItem();
+    QCOMPARE(ledger.lib.doc.xBorrowers().size(), 2);
+    const auto stored = ledger.lib.doc.xBorrowers().last();
+    QCOMPARE(stored->FirstName, QStringLiteral("Bo"));
+    QVERIFY(!stored->UniqueID.isEmpty());
+    QCOMPARE(editor->xBorrowerCopy->UniqueID, stored->UniqueID); // Edit finds this editor again
+    QVERIFY(editor->xBorrowerCopy != stored);
+    QVERIFY(ledger.lib.changed);
+    QVERIFY(!editor->Changed());
+    // The library refreshes every check-out window; the new borrower is selected in them.
+    checkOut->ReloadDetails();
+    checkOut->SelectBorrowerUID(QString());
+    wndConfirmBorrow::SelectBorrowerInWindowsOf(ledger.lib, stored->UniqueID);
+    QCOMPARE(checkOut->lstBorrowers()->Cell(checkOut->lstBorrowers()->SelectedRowIndex(), 0), QStringLiteral("Bo"));
+    // A second save changes the stored borrower, adding none.
+    editor->txtLastName()->setText(QStringLiteral("Diddley"));
+    editor->SaveItem();
+    QCOMPARE(ledger.lib.doc.xBorrowers().size(), 2);
+    QCOMPARE(stored->LastName, QStringLiteral("Diddley"));
+    QVERIFY(wndBorrowerDetails::BringBorrowerEditorForward(ledger.lib, stored->UniqueID));
+}
+
+void tst_wndBorrowerDetails::dontSaveLeavesTheLibraryAlone()
+{
+    // After a first save, a new picture and "Don't Save" must leave the library's borrower as
+    // it was saved.
+    Ledger ledger;
+    wndBorrowerDetails* editor =
+        wndBorrowerDetails::OpenBorrowerEditor(ledger.lib, std::make_shared<TK3BorrowerAccount>(), true);
+    editor->txtFirstName()->setText(QStringLiteral("Cy"));
+    editor->SaveItem();
+    const auto stored = ledger.lib.doc.xBorrowers().last();
+    ledger.lib.changed = false;
+    QImage picture(40, 40, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    editor->SetBorrowerPicture(picture);
+    editor->txtFirstName()->setText(QStringLiteral("Cyril"));
+    QVERIFY(editor->Changed());
+    mAnswer = wndBorrowerDetails::SaveQuestionAnswer::DontSave;
+    QPointer<wndBorrowerDetails> guard = editor;
+    editor->close();
+    QCOMPARE(mQuestions, 1);
+    QTRY_VERIFY(!guard);
+    QVERIFY(stored->UserIcon.isNull());
+    QCOMPARE(stored->FirstName, QStringLiteral("Cy"));
+    QVERIFY(!ledger.lib.changed);
+    // The same with an existing borrower.
+    wndBorrowerDetails* existing = ledger.edit();
+    existing->SetBorrowerPicture(picture);
+    existing->close();
+    QVERIFY(ledger.ann->UserIcon.isNull());
+}
+
+void tst_wndBorrowerDetails::theSaveQuestion_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("stillOpen");
+    QTest::addColumn<QString>("storedName");
+    QTest::newRow("save") << int(wndBorrowerDetails::SaveQuestionAnswer::Save) << false << "Annie";
+    QTest::newRow("don't save") << int(wndBorrowerDetails::SaveQuestionAnswer::DontSave) << false << "Ann";
+    QTest::newRow("cancel") << int(wndBorrowerDetails::SaveQuestionAnswer::Cancel) << true << "Ann";
+}
+
+void tst_wndBorrowerDetails::theSaveQuestion()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, stillOpen);
+    QFETCH(QString, storedName);
+    Ledger ledger;
+    QPointer<wndBorrowerDetails> editor = ledger.edit();
+    editor->close(); // unchanged: no question
+    QCOMPARE(mQuestions, 0);
+    QTRY_VERIFY(!editor);
+    editor = ledger.edit();
+    editor->txtFirstName()->setText(QStringLiteral("Annie"));
+    mAnswer = wndBorrowerDetails::SaveQuestionAnswer(answer);
+    editor->close();
+    QCOMPARE(mQuestions, 1);
+    QCOMPARE(ledger.ann->FirstName, storedName);
+    if (stillOpen) {
+        QVERIFY(editor && editor->isVisible());
+        QVERIFY(editor->Changed());
+    } else {
+        QTRY_VERIFY(!editor);
+    }
+}
+
+void tst_wndBorrowerDetails::historyFilters()
+{
+    Ledger ledger;
+    wndBorrowerDetails* editor = ledger.edit();
+    SidebarListbox* list = editor->thisBorrowerBorrowedList()->lstBorrowRecords();
+    QCOMPARE(list->ListCount(), 3); // neither the returned loan nor the missing item's
+    editor->chkShowReturned()->click();
+    QCOMPARE(list->ListCount(), 4);
+    editor->chkShowMissingItems()->click();
+    QCOMPARE(list->ListCount(), 5);
+    QVERIFY(CorePreferences::GetPrefsBoolValue(QStringLiteral("BorrowerShowReturnedItems")));
+}
+
+QTEST_MAIN(tst_wndBorrowerDetails)
+#include "tst_wndBorrowerDetails.moc"

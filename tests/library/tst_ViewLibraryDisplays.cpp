@@ -1,0 +1,300 @@
+#include "FlowView.h"
+#include "GalleryViewCanvas.h"
+#include "LibraryDocument.h"
+#include "MenuBarMain.h"
+#include "ScratchPreferences.h"
+#include "SmartHeaderBarQOZ.h"
+#include "SidebarListbox.h"
+#include "TK3BorrowRecord.h"
+#include "TK3Collection.h"
+#include "TK3Record.h"
+#include "ViewCollections.h"
+#include "ViewLibrary.h"
+#include "ViewLibraryDisplays.h"
+#include "wndLibrary.h"
+
+#include <QAction>
+#include <QFontMetricsF>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QtTest>
+
+namespace {
+
+LibraryContents::ItemPtr makeItem(const QString& id, const QString& title, const QColor& cover)
+{
+    auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
+    item->UniqueID = id;
+    item->RecordType = TK3Record::KindBook;
+    item->Title = title;
+    if (cover.isValid()) {
+        QImage picture(60, 80, QImage::Format_RGB32);
+        picture.fill(cover);
+        item->AssignNewImage(picture);
+    }
+    return item;
+}
+
+} // namespace
+
+// The library view's gallery and cover flow with their real loaders, in a real main window.
+class tst_ViewLibraryDisplays : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestSupport::ScratchPreferences> m_prefs;
+    std::unique_ptr<wndLibrary> window;
+
+    ViewLibrary* view() const { return window->wLibrary; }
+    ViewLibraryDisplays* displays() const { return view()->findChild<ViewLibraryDisplays*>(); }
+
+    void show(const QString& key, qint64 mode, qint64 listSize = 13)
+    {
+        auto collection = std::make_shared<TK3Collection>(key);
+        collection->FontSize = listSize;
+        window->xConfigWindow.LibraryViewMode = mode;
+        SidebarListbox* sidebar = window->wCollections->lstCollections();
+        sidebar->RemoveAllRows();
+        sidebar->AddRowSmartQOZ(collection->Name, false, QVariant::fromValue(collection), PictureQOZ(), 0);
+        sidebar->SetSelectedRowIndex(0);
+        view()->Reload(false);
+    }
+
+private slots:
+    void init()
+    {
+        m_prefs = std::make_unique<TestSupport::ScratchPreferences>();
+        MenuBarMain::Shared();
+        window = std::make_unique<wndLibrary>();
+        window->resize(900, 600);
+        window->LoadFile(FolderItem());
+        window->tmrFullyLoaded->stop();
+        window->wCollections->lstCollections()->events.Change = nullptr;
+        QList<LibraryContents::ItemPtr> items;
+        const QList<QColor> colours = {QColor(200, 30, 30), QColor(30, 200, 30), QColor(30, 30, 200), QColor()};
+        for (int i = 0; i < 12; ++i)
+            items << makeItem(QStringLiteral("i%1").arg(i), QStringLiteral("Title %1").arg(QChar(QLatin1Char('L' - i))),
+                              colours.at(i % colours.size()));
+        window->Document().SetItems(items);
+        auto loan = std::make_shared<TK3BorrowRecord>();
+        loan->UniqueID = QStringLiteral("LOAN1");
+        loan->ParentItemUID = QStringLiteral("i1");
+        loan->DateBorrowed = QDateTime::currentDateTime();
+        window->Document().SetBorrowRecords({loan});
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void cleanup()
+    {
+        window.reset();
+        MenuBarMain::DestroyShared();
+        m_prefs.reset();
+    }
+
+    // The displays are there from the start: the View menu offers them and the stored mode shows.
+    void theModesAreOfferedAndShown_data()
+    {
+        QTest::addColumn<qint64>("mode");
+        QTest::newRow("gallery") << qint64(1);
+        QTest::newRow("cover flow") << qint64(2);
+    }
+    void theModesAreOfferedAndShown()
+    {
+        QFETCH(qint64, mode);
+        QVERIFY(view()->DisplayModeAvailable(1));
+        QVERIFY(view()->DisplayModeAvailable(2));
+        show(QStringLiteral("BOOKS"), mode);
+        window->EnableMenuItemsFor({});
+        QVERIFY(MenuBarMain::Shared()->Item(QStringLiteral("ViewAsGallery"))->isEnabled());
+        QVERIFY(MenuBarMain::Shared()->Item(QStringLiteral("ViewAsCoverFlow"))->isEnabled());
+        QCOMPARE(view()->DisplayMode(), mode);
+        QWidget* page = view()->panMain()->currentWidget();
+        QVERIFY(mode == 1 ? page->isAncestorOf(displays()->Gallery()) : page == displays()->CoverFlow());
+        // Shown in the order of the collection's sort key (by title), as the view handed them.
+        const QList<LibraryRecordRef> shown = view()->CurrentRecordRefs(false);
+        QCOMPARE(shown.size(), 12);
+        QCOMPARE(shown.first().item->Title, QStringLiteral("Title A"));
+        QCOMPARE(shown.last().item->Title, QStringLiteral("Title L"));
+    }
+
+    // Every shown cover with a picture of its own gets it from the loader, at the shown size.
+    void theLoadersDeliverThePictures_data()
+    {
+        QTest::addColumn<qint64>("mode");
+        QTest::newRow("gallery") << qint64(1);
+        QTest::newRow("cover flow") << qint64(2);
+    }
+    void theLoadersDeliverThePictures()
+    {
+        QFETCH(qint64, mode);
+        show(QStringLiteral("BOOKS"), mode);
+        QWidget* canvas = mode == 1 ? static_cast<QWidget*>(displays()->Gallery()) : displays()->CoverFlow();
+        canvas->repaint();
+        const auto loaded = [&] {
+            qint64 n = 0;
+            if (mode == 1) {
+                GalleryViewCanvas* g = displays()->Gallery();
+                for (qint64 i = g->StartAtCell(); i <= g->EndAtCell(); ++i)
+                    n += !g->ItemAtIndex(i)->Picture.isNull();
+            } else {
+                FlowView* f = displays()->CoverFlow();
+                for (qint64 i = 0; i < f->Count(); ++i)
+                    n += !f->ItemAtIndex(i)->Icon.isNull();
+            }
+            return n;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(loaded() >= 3, 10000);
+        // "Title A" has no picture of its own; "Title B" has.
+        if (mode == 1) {
+            QVERIFY(displays()->Gallery()->ItemAtIndex(0)->Picture.isNull());
+            const PictureQOZ& p = displays()->Gallery()->ItemAtIndex(1)->Picture;
+            QCOMPARE(p.Pic.width(), 175);
+            QCOMPARE(p.Pic2x.width(), 350);
+        } else {
+            const PictureQOZ& p = displays()->CoverFlow()->ItemAtIndex(1)->Icon;
+            QCOMPARE(p.Pic.width(), 175);
+            QCOMPARE(p.Pic.height(), 175);
+        }
+        // The loader is let go once it has nothing left to do.
+        QTRY_VERIFY_WITH_TIMEOUT(!displays()->LoaderRunning(mode), 10000);
+    }
+
+    // Closing the view mid-run stops and joins the loaders; nothing arrives afterwards.
+    void closingStopsTheLoaders()
+    {
+        show(QStringLiteral("BOOKS"), 1);
+        displays()->Gallery()->repaint();
+        window.reset();
+        QTest::qWait(100);
+    }
+
+    // A bounded cache: the covers beyond it let go of their pictures, and ask again when painted.
+    void theCacheIsBoundedInBytes()
+    {
+        show(QStringLiteral("BOOKS"), 1);
+        GalleryViewCanvas* gallery = displays()->Gallery();
+        gallery->repaint();
+        QTRY_VERIFY_WITH_TIMEOUT(!displays()->LoaderRunning(1) && displays()->CacheBytes() > 0, 10000);
+        const qint64 one = qint64(gallery->ItemAtIndex(1)->Picture.Pic.sizeInBytes() +
+                                  gallery->ItemAtIndex(1)->Picture.Pic2x.sizeInBytes());
+        QVERIFY(one > 0);
+        displays()->SetCacheBudget(2 * one);
+        QVERIFY(displays()->CacheBytes() <= 2 * one);
+        qint64 held = 0;
+        for (qint64 i = 0; i < gallery->ItemCount(); ++i)
+            held += !gallery->ItemAtIndex(i)->Picture.isNull();
+        QCOMPARE(held, qint64(2));
+    }
+
+    // The list size sets the gallery's column and the cover flow's cover width.
+    void sizesFollowTheListSize_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<qint64>("column");
+        QTest::addColumn<qint64>("cover");
+        QTest::newRow("11") << qint64(11) << qint64(100) << qint64(128);
+        QTest::newRow("13") << qint64(13) << qint64(175) << qint64(175);
+        QTest::newRow("24") << qint64(24) << qint64(240) << qint64(240);
+        QTest::newRow("48") << qint64(48) << qint64(350) << qint64(350);
+        QTest::newRow("12") << qint64(12) << qint64(240) << qint64(240);
+    }
+    void sizesFollowTheListSize()
+    {
+        QFETCH(qint64, size);
+        QFETCH(qint64, column);
+        QFETCH(qint64, cover);
+        QCOMPARE(ViewLibraryDisplays::GalleryColumnWidth(size), column);
+        QCOMPARE(ViewLibraryDisplays::CoverFlowItemWidth(size), cover);
+        show(QStringLiteral("BOOKS"), 1, size);
+        QCOMPARE(displays()->Gallery()->ColumnWidth(), column);
+        QCOMPARE(displays()->Gallery()->ItemAtIndex(0)->CurrentImageFontSize, size);
+    }
+
+    void rowHeightFromTheTextHeight_data()
+    {
+        QTest::addColumn<double>("text");
+        QTest::addColumn<qint64>("row");
+        QTest::newRow("15") << 15.0 << qint64(26);
+        QTest::newRow("10") << 10.0 << qint64(20);
+        QTest::newRow("9") << 9.0 << qint64(20);
+        QTest::newRow("14.5") << 14.5 << qint64(25);
+    }
+    void rowHeightFromTheTextHeight()
+    {
+        QFETCH(double, text);
+        QFETCH(qint64, row);
+        QCOMPARE(ViewLibraryDisplays::RowHeightForTextHeight(text), row);
+    }
+
+    // A stored list size far out of range sizes neither the rows nor the default pictures: both
+    // follow the bounded list font. The stored value is kept.
+    void anOutOfRangeListSizeIsBounded_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<qint64>("font");
+        QTest::newRow("100000") << qint64(100000) << qint64(48);
+        QTest::newRow("-5") << qint64(-5) << qint64(8);
+        QTest::newRow("12") << qint64(12) << qint64(12);
+        QTest::newRow("48") << qint64(48) << qint64(48);
+    }
+    void anOutOfRangeListSizeIsBounded()
+    {
+        QFETCH(qint64, size);
+        QFETCH(qint64, font);
+        window->xConfigWindow.ShowCustomItemImages = false;
+        show(QStringLiteral("BOOKS"), 0, size);
+        QCOMPARE(view()->xCurrentlyViewedCollectionRef->FontSize, size);
+        QCOMPARE(qint64(view()->lstRecords()->FontSize()), font);
+        const qint64 row = view()->lstRecords()->DefaultRowHeight();
+        QCOMPARE(row, ViewLibraryDisplays::RowHeightForTextHeight(QFontMetricsF(view()->lstRecords()->font()).height()));
+        QVERIFY(row <= 100);
+        const PictureQOZ book = displays()->ListDefaultPicture(TK3Record::KindBook);
+        QCOMPARE(qint64(book.Pic.width()), row - 4);
+        QCOMPARE(qint64(book.Pic2x.width()), 2 * (row - 4));
+        // With the items' own pictures off, a row shows its kind's default picture.
+        const PictureQOZ shown = view()->lstRecords()->RowPictureRetina(0, true);
+        QCOMPARE(shown.Pic.cacheKey(), book.Pic.cacheKey());
+    }
+
+    // The list's rows get their own pictures from the list's loader, at the row's size.
+    void listRowsGetTheirPictures()
+    {
+        show(QStringLiteral("BOOKS"), 0);
+        SidebarListbox* list = view()->lstRecords();
+        const qint64 e = list->DefaultRowHeight() - 4;
+        PictureQOZ first = list->RowPictureRetina(1, true); // a blank placeholder while it loads
+        QCOMPARE(qint64(first.Pic.width()), e);
+        QTRY_VERIFY_WITH_TIMEOUT(displays()->CacheBytes() > 0 && !displays()->LoaderRunning(0), 10000);
+        const PictureQOZ loaded = list->RowPictureRetina(1, true);
+        QCOMPARE(qint64(loaded.Pic.width()), e);
+        QVERIFY(loaded.Pic.cacheKey() != first.Pic.cacheKey());
+    }
+
+    // The gallery and its scroll bar follow each other; an arrow key changes the count once.
+    void scrollBarAndSelection()
+    {
+        window->resize(900, 300);
+        show(QStringLiteral("BOOKS"), 1);
+        GalleryViewCanvas* gallery = displays()->Gallery();
+        gallery->repaint();
+        QScrollBar* bar = displays()->GalleryScrollBar();
+        QCOMPARE(qint64(bar->maximum()), gallery->ScrollOverflow());
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->singleStep(), int(gallery->RowHeight()));
+        bar->setValue(40);
+        QCOMPARE(gallery->ScrollPosition(), qint64(40));
+        gallery->GalleryMouseWheel(0, 1);
+        QCOMPARE(bar->value(), 60);
+
+        gallery->SetSelected(2, true);
+        gallery->SetSelected(5, true);
+        QVERIFY(view()->cvsHeaderBar()->TinyCaption().contains(QStringLiteral("2 selected")));
+        gallery->GalleryKeyDown(QString(QChar(29)));
+        QVERIFY(view()->cvsHeaderBar()->TinyCaption().contains(QStringLiteral("1 selected")));
+        QCOMPARE(view()->CurrentRecordRefs(true).size(), 1);
+    }
+};
+
+QTEST_MAIN(tst_ViewLibraryDisplays)
+#include "tst_ViewLibraryDisplays.moc"

@@ -1,0 +1,279 @@
+// The bulk edit dialog over a real library window offscreen: the kind of row each field gets, what
+// each row applies to every selected item (dates, numbers, texts, check boxes, rows without a
+// value), the kind change, and the list's buttons.
+#include "ExtensionDate.h"
+#include "LibraryDocument.h"
+#include "PopupMenuQOZ.h"
+#include "ScratchPreferences.h"
+#include "SidebarListbox.h"
+#include "TK3Collection.h"
+#include "TK3Record.h"
+#include "UtilityButtonBar.h"
+#include "ViewCollections.h"
+#include "ViewLibrary.h"
+#include "wndBulkEdit.h"
+#include "wndLibrary.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QtTest>
+
+using ItemPtr = LibraryContents::ItemPtr;
+using CollectionPtr = LibraryContents::CollectionPtr;
+
+namespace {
+
+const QDateTime kBefore(QDate(2010, 5, 5), QTime(12, 0));
+
+ItemPtr makeItem(const QString& id, const QString& title)
+{
+    auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
+    item->UniqueID = id;
+    item->RecordType = TK3Record::KindBook;
+    item->Title = title;
+    item->PurchasedDate = kBefore;
+    item->PurchasePrice = 7;
+    item->Edit<qint64>(*TK3Record::PropertyNamed(QStringLiteral("SaleStatus"))) = 2;
+    item->Edit<qint64>(*TK3Record::PropertyNamed(QStringLiteral("z_MovieVideoFormat"))) = 3;
+    return item;
+}
+
+} // namespace
+
+class tst_wndBulkEdit : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestSupport::ScratchPreferences> m_prefs;
+    std::unique_ptr<wndLibrary> window;
+    std::unique_ptr<wndBulkEdit> dialog;
+
+    ItemPtr item(const QString& id) const
+    {
+        for (const ItemPtr& i : window->Document().xInventoryItems())
+            if (i->UniqueID == id)
+                return i;
+        return nullptr;
+    }
+    // Types text into the row's value cell and ends the edit.
+    void type(qint64 row, const QString& text)
+    {
+        dialog->lstChanges()->SetCell(row, 1, text);
+        dialog->lstChanges_CellAction(row, 1);
+    }
+
+private slots:
+    void init()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        m_prefs = std::make_unique<TestSupport::ScratchPreferences>();
+        window = std::make_unique<wndLibrary>();
+        window->xConfigWindow.LibraryViewMode = 0;
+        window->wCollections->lstCollections()->events.Change = nullptr;
+        window->Document().SetItems({makeItem("b1", "Emma"), makeItem("b2", "Dune"), makeItem("b3", "Left alone")});
+        auto all = std::make_shared<TK3Collection>(QStringLiteral("MASTERLIBRARY"));
+        SidebarListbox* sidebar = window->wCollections->lstCollections();
+        sidebar->AddRowSmartQOZ(all->Name, false, QVariant::fromValue<CollectionPtr>(all), PictureQOZ(), 0);
+        sidebar->SetSelectedRowIndex(0);
+        window->wLibrary->Reload(false);
+        window->SelectMatchingRecords({"b1", "b2"}, {});
+        dialog = std::make_unique<wndBulkEdit>();
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        dialog->wParent = window.get();
+        dialog->ConfigureControls();
+    }
+    void cleanup()
+    {
+        dialog.reset();
+        window.reset();
+        m_prefs.reset();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void layout()
+    {
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Bulk Edit"));
+        QCOMPARE(dialog->lstChanges()->geometry(), QRect(20, 116, 510, 201));
+        QCOMPARE(dialog->btnChange()->geometry(), QRect(450, 360, 80, 20));
+        QCOMPARE(dialog->popNewType()->count(), 7);
+        QCOMPARE(dialog->popNewType()->currentText(), QStringLiteral("Book"));
+        QCOMPARE(dialog->popNewType()->RowTag(0).toLongLong(), qint64(1));
+        QVERIFY(!dialog->btnBarEdit()->isEnabled());
+        QVERIFY(!dialog->btnBarRemove()->isEnabled());
+        dialog->AddChangeRow(QStringLiteral("Title"));
+        dialog->AddChangeRow(QStringLiteral("PurchasedDate"));
+        dialog->AddChangeRow(QStringLiteral("z_BookSigned"));
+        type(0, QStringLiteral("Persuasion"));
+        if (const QString folder = qEnvironmentVariable("STACKHAVEN_SCREENSHOTS"); !folder.isEmpty())
+            dialog->grab().save(folder + QStringLiteral("/wndBulkEdit.png"));
+        // Grown: the list takes the room, Change keeps to the corner.
+        dialog->resize(650, 500);
+        QTRY_COMPARE(dialog->lstChanges()->geometry(), QRect(20, 116, 610, 301));
+        QCOMPARE(dialog->btnChange()->geometry(), QRect(550, 460, 80, 20));
+    }
+
+    void everyFieldGetsARowOfItsKind_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("date a new item leaves empty") << "PurchasedDate" << "date";
+        QTest::newRow("kind date") << "z_BookFirstRead" << "date";
+        QTest::newRow("date added") << "DateAdded" << "date";
+        QTest::newRow("sale status") << "SaleStatus" << "number";
+        QTest::newRow("video format") << "z_MovieVideoFormat" << "number";
+        QTest::newRow("price") << "PurchasePrice" << "number";
+        QTest::newRow("pages") << "z_BookPages" << "number";
+        QTest::newRow("text") << "Title" << "text";
+        QTest::newRow("yes or no") << "z_BookSigned" << "check";
+    }
+    void everyFieldGetsARowOfItsKind()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, kind);
+        const qint64 code = wndBulkEdit::RowTypeForField(key);
+        const QString got = code == 38                                       ? QStringLiteral("date")
+                            : (code == 2 || code == 3 || code == 4 || code == 5) ? QStringLiteral("number")
+                            : code == 8                                      ? QStringLiteral("text")
+                            : code == 11                                     ? QStringLiteral("check")
+                                                                             : QString::number(code);
+        QCOMPARE(got, kind);
+        dialog->AddChangeRow(key);
+        QCOMPARE(dialog->lstChanges()->CellTypeAt(0, 1), kind == QLatin1String("check") ? qint64(2) : qint64(3));
+    }
+
+    void changeApplies_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("edits"); // each ends an edit; none: the row is left as added
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("a date that parses") << "PurchasedDate" << QStringList{"2015-03-04"}
+                                            << QVariant(QDate(2015, 3, 4));
+        QTest::newRow("a date row never edited applies nothing") << "PurchasedDate" << QStringList{}
+                                                                  << QVariant(kBefore.date());
+        QTest::newRow("a date row without a date applies nothing") << "PurchasedDate" << QStringList{"soon"}
+                                                                    << QVariant(kBefore.date());
+        QTest::newRow("a date edited again to no date applies nothing")
+            << "PurchasedDate" << QStringList{"2015-03-04", "whenever"} << QVariant(kBefore.date());
+        QTest::newRow("a year alone is its first day") << "PurchasedDate" << QStringList{"2015"}
+                                                       << QVariant(QDate(2015, 1, 1));
+        QTest::newRow("another bare number is no date") << "PurchasedDate" << QStringList{"1420070400"}
+                                                         << QVariant(kBefore.date());
+        QTest::newRow("sale status left empty keeps it") << "SaleStatus" << QStringList{} << QVariant(2.0);
+        QTest::newRow("sale status set") << "SaleStatus" << QStringList{"1"} << QVariant(1.0);
+        QTest::newRow("video format left empty keeps it") << "z_MovieVideoFormat" << QStringList{} << QVariant(3.0);
+        QTest::newRow("grouped price") << "PurchasePrice" << QStringList{"1,299.00"} << QVariant(1299.0);
+        QTest::newRow("negative price") << "PurchasePrice" << QStringList{"-3.00"} << QVariant(-3.0);
+        QTest::newRow("number then words") << "PurchasePrice" << QStringList{"12 pages"} << QVariant(12.0);
+        QTest::newRow("words then number") << "PurchasePrice" << QStringList{"abc 12"} << QVariant(0.0);
+        QTest::newRow("zero") << "PurchasePrice" << QStringList{"0"} << QVariant(0.0);
+        QTest::newRow("empty text") << "Title" << QStringList{} << QVariant(QString());
+        QTest::newRow("text") << "Title" << QStringList{"Persuasion"} << QVariant(QStringLiteral("Persuasion"));
+    }
+    void changeApplies()
+    {
+        QFETCH(QString, key);
+        QFETCH(QStringList, edits);
+        QFETCH(QVariant, expected);
+        dialog->AddChangeRow(key);
+        for (const QString& text : edits)
+            type(0, text);
+        dialog->btnChange_Action();
+        for (const QString& id : {QStringLiteral("b1"), QStringLiteral("b2")}) {
+            const ItemPtr changed = item(id);
+            const QVariant value = changed->PropertyValue(*TK3Record::PropertyNamed(key));
+            if (expected.typeId() == QMetaType::QDate)
+                QCOMPARE(value.toDateTime().date(), expected.toDate());
+            else if (expected.typeId() == QMetaType::Double)
+                QCOMPARE(value.toDouble(), expected.toDouble());
+            else
+                QCOMPARE(value.toString(), expected.toString());
+        }
+        // The unselected item is untouched.
+        QCOMPARE(item("b3")->Title, QStringLiteral("Left alone"));
+        QCOMPARE(item("b3")->PurchasedDate, kBefore);
+        QVERIFY(window->ContentsChanged());
+        QVERIFY(!dialog->isVisible());
+    }
+
+    void rowsShowTheirNormalisedValue_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("number then words") << "PurchasePrice" << "12 pages" << "12";
+        QTest::newRow("two decimals") << "PurchasePrice" << "3.14159" << "3.14";
+        QTest::newRow("no date") << "PurchasedDate" << "soon" << "";
+        QTest::newRow("year") << "PurchasedDate" << "2015"
+                              << ExtensionDate::NiceDateQOZ(QDateTime(QDate(2015, 1, 1), QTime(0, 0)), false, false);
+    }
+    void rowsShowTheirNormalisedValue()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        dialog->AddChangeRow(key);
+        type(0, typed);
+        QCOMPARE(dialog->lstChanges()->Cell(0, 1), shown);
+    }
+
+    void decimalCommaRowKeepsItsValue()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        dialog->AddChangeRow(QStringLiteral("PurchasePrice"));
+        type(0, QStringLiteral("3.14159"));
+        QCOMPARE(dialog->lstChanges()->Cell(0, 1), QStringLiteral("3,14"));
+        // An edit that ends with the shown text unchanged keeps the value behind it.
+        type(0, dialog->lstChanges()->Cell(0, 1));
+        dialog->btnChange_Action();
+        QCOMPARE(item("b1")->PurchasePrice, 3.14159);
+    }
+
+    void laterRowWinsAndKindChanges()
+    {
+        dialog->AddChangeRow(QStringLiteral("Title"));
+        type(0, QStringLiteral("First"));
+        dialog->AddChangeRow(QStringLiteral("Title"));
+        type(1, QStringLiteral("Second"));
+        dialog->AddChangeRow(QStringLiteral("z_BookSigned"));
+        dialog->lstChanges()->SetCellCheck(2, 1, true);
+        dialog->chkChangeItemType()->setChecked(true);
+        dialog->popNewType()->SetListIndex(3); // Movie
+        dialog->btnChange_Action();
+        QCOMPARE(item("b1")->Title, QStringLiteral("Second"));
+        QCOMPARE(item("b2")->RecordType, qint64(TK3Record::KindMovie));
+        QCOMPARE(item("b2")->PropertyValue(*TK3Record::PropertyNamed(QStringLiteral("z_BookSigned"))).toBool(), true);
+        QCOMPARE(item("b3")->RecordType, qint64(TK3Record::KindBook));
+    }
+
+    void addEditAndRemoveButtons()
+    {
+        dialog->PopUpMenuQOZ = [](QMenu* menu, const QPoint&) -> QAction* {
+            for (QAction* action : menu->actions())
+                if (action->data().toString() == QLatin1String("Title"))
+                    return action;
+            return nullptr;
+        };
+        dialog->btnBarAdd_Action(0, 0);
+        dialog->btnBarAdd_Action(0, 0);
+        QCOMPARE(dialog->lstChanges()->ListCount(), 2);
+        QCOMPARE(dialog->lstChanges()->RowTagAt(1).toString(), QStringLiteral("Title"));
+        QCOMPARE(dialog->lstChanges()->SelectedRowIndex(), 1);
+        QVERIFY(dialog->btnBarEdit()->isEnabled());
+        QVERIFY(dialog->btnBarRemove()->isEnabled());
+        // Return in the list edits and is taken; Delete removes the selected rows.
+        QVERIFY(dialog->lstChanges_KeyDown(QString(QChar(13))));
+        QVERIFY(!dialog->lstChanges_KeyDown(QString(QChar(127))));
+        QCOMPARE(dialog->lstChanges()->ListCount(), 1);
+        dialog->lstChanges()->SetSelectedRowIndex(-1);
+        dialog->btnBarRemove_Action();
+        QCOMPARE(dialog->lstChanges()->ListCount(), 1);
+    }
+};
+
+QTEST_MAIN(tst_wndBulkEdit)
+#include "tst_wndBulkEdit.moc"

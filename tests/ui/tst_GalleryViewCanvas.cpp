@@ -1,0 +1,429 @@
+#include "GalleryViewCanvas.h"
+#include "TK3BorrowerAccount.h"
+#include "TK3Record.h"
+
+#include <QPainter>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(VMRect)
+
+namespace {
+
+GalleryViewCanvas::ObjectPtr bookObject(const QString& title, qint64 kind = TK3Record::KindBook)
+{
+    auto object = std::make_shared<GalleryObject>();
+    object->xSourceItem = std::make_shared<TK3Record>(kind);
+    object->xSourceItem->RecordType = kind;
+    object->xSourceItem->Title = title;
+    return object;
+}
+
+// A gallery of n books in display order (not sorted), w x h points, painted once.
+std::unique_ptr<GalleryViewCanvas> makeGallery(int n, int w = 800, int h = 600, qint64 column = 175)
+{
+    auto canvas = std::make_unique<GalleryViewCanvas>();
+    canvas->resize(w, h);
+    canvas->SetColumnWidth(column);
+    QList<GalleryViewCanvas::ObjectPtr> objects;
+    for (int i = 0; i < n; ++i)
+        objects.append(bookObject(QStringLiteral("Book %1").arg(i, 3, 10, QLatin1Char('0'))));
+    canvas->ReplaceAllInOrder(objects, QStringLiteral("Title"));
+    return canvas;
+}
+
+void paint(GalleryViewCanvas& canvas)
+{
+    QImage image(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+    canvas.render(&image);
+}
+
+QPoint centreOf(const GalleryViewCanvas& canvas, qint64 index)
+{
+    VMRect r;
+    if (!canvas.CellRect(index, &r))
+        return QPoint(-100, -100);
+    return QPoint(int(r.Origin.X + r.Size.Width / 2), int(r.Origin.Y + r.Size.Height / 2));
+}
+
+QList<qint64> selection(const GalleryViewCanvas& canvas)
+{
+    QList<qint64> selected;
+    for (qint64 i = 0; i < canvas.ItemCount(); ++i)
+        if (canvas.Selected(i))
+            selected.append(i);
+    return selected;
+}
+
+} // namespace
+
+class tst_GalleryViewCanvas : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void selectionRectPerKind_data();
+    void selectionRectPerKind();
+    void columnsAndRows_data();
+    void columnsAndRows();
+    void aGalleryNarrowerThanOneColumnShowsOneCellPerRow();
+    void columnWidthIsLimitedByTheArtwork();
+    void paintStoresHitRectanglesAndTheVisibleRange();
+    void clicks_data();
+    void clicks();
+    void aPressAndReleaseOnePointApartIsNoClick();
+    void dragFromACoverAsksTheOwner();
+    void rubberBandSelectsWhatItTouches();
+    void arrowKeysMoveTheSelectionInOneStep_data();
+    void arrowKeysMoveTheSelectionInOneStep();
+    void wheelAndScrollPosition();
+    void selectUIDsAnnouncesOnce();
+    void sortOrdersByTheKey();
+    void paintRequestsCoversOfItemsWithPictures();
+};
+
+void tst_GalleryViewCanvas::selectionRectPerKind_data()
+{
+    QTest::addColumn<qint64>("kind");
+    QTest::addColumn<VMRect>("expected");
+    QTest::newRow("book") << qint64(1) << VMRects::VMMakeRect(272, 94, 482, 590);
+    QTest::newRow("music") << qint64(3) << VMRects::VMMakeRect(272, 286, 488, 398);
+    QTest::newRow("electronics") << qint64(4) << VMRects::VMMakeRect(254, 92, 498, 494);
+    QTest::newRow("misc") << qint64(7) << VMRects::VMMakeRect(254, 92, 498, 494);
+    QTest::newRow("movie") << qint64(0) << VMRects::VMMakeRect(304, 106, 416, 580);
+    QTest::newRow("video game") << qint64(6) << VMRects::VMMakeRect(304, 106, 416, 580);
+    QTest::newRow("kind 2 without picture") << qint64(2) << VMRect();
+    QTest::newRow("borrower") << qint64(-1) << VMRects::VMMakeRect(114, 70, 792, 618);
+    QTest::newRow("nothing") << qint64(-2) << VMRect();
+}
+
+void tst_GalleryViewCanvas::selectionRectPerKind()
+{
+    QFETCH(qint64, kind);
+    QFETCH(VMRect, expected);
+    GalleryObject object;
+    if (kind >= 0) {
+        object.xSourceItem = std::make_shared<TK3Record>(kind);
+        object.xSourceItem->RecordType = kind;
+    } else if (kind == -1) {
+        object.xSourceBorrower = std::make_shared<TK3BorrowerAccount>();
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        const VMRect r = object.SelectionRect();
+        QCOMPARE(r.Origin.X, expected.Origin.X);
+        QCOMPARE(r.Origin.Y, expected.Origin.Y);
+        QCOMPARE(r.Size.Width, expected.Size.Width);
+        QCOMPARE(r.Size.Height, expected.Size.Height);
+        if (kind == 2) {
+            QImage p(300, 200, QImage::Format_ARGB32_Premultiplied);
+            object.Picture = PictureQOZ(p, QImage());
+            expected = VMRects::VMMakeRect(0, 0, 300, 200);
+        }
+    }
+    object.CurrentImageFontSize = 0;
+    QCOMPARE(object.GalleryPictureSuffix(), QStringLiteral("GalleryPicture-0"));
+    QCOMPARE(object.GalleryPictureSelectedSuffix(), QStringLiteral("GalleryPictureSelected-0"));
+}
+
+void tst_GalleryViewCanvas::columnsAndRows_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("cells");
+    QTest::addColumn<qint64>("columns");
+    QTest::addColumn<qint64>("rows");
+    QTest::newRow("800 points, 9 cells") << 800 << 9 << qint64(4) << qint64(3);
+    QTest::newRow("no cells") << 800 << 0 << qint64(4) << qint64(0);
+    QTest::newRow("exact multiple") << 700 << 8 << qint64(4) << qint64(2);
+}
+
+void tst_GalleryViewCanvas::columnsAndRows()
+{
+    QFETCH(int, width);
+    QFETCH(int, cells);
+    QFETCH(qint64, columns);
+    QFETCH(qint64, rows);
+    const auto canvas = makeGallery(cells, width);
+    QCOMPARE(canvas->ColumnCount(), columns);
+    QCOMPARE(canvas->RowCount(), rows);
+    QCOMPARE(canvas->RowHeight(), 768.0 / 1024.0 * 175.0);
+}
+
+void tst_GalleryViewCanvas::aGalleryNarrowerThanOneColumnShowsOneCellPerRow()
+{
+    const auto canvas = makeGallery(9, 100, 300);
+    QCOMPARE(canvas->ColumnCount(), qint64(0));
+    QCOMPARE(canvas->RowCount(), qint64(9));
+    int raised = 0;
+    qint64 maximum = -1;
+    canvas->events.SetupScrollbar = [&](qint64 m) {
+        ++raised;
+        maximum = m;
+    };
+    paint(*canvas);
+    const qint64 pitch = qint64(canvas->RowHeight());
+    QCOMPARE(raised, 1);
+    QCOMPARE(maximum, 9 * pitch - 300);
+    QCOMPARE(canvas->StartAtCell(), qint64(0));
+    QCOMPARE(canvas->EndAtCell(), qint64(2)); // three rows show, one cell each
+    VMRect second;
+    QVERIFY(canvas->CellRect(1, &second));
+    QVERIFY(second.Origin.Y >= pitch && second.Origin.X < 100);
+}
+
+void tst_GalleryViewCanvas::columnWidthIsLimitedByTheArtwork()
+{
+    GalleryViewCanvas canvas;
+    QCOMPARE(canvas.ColumnWidth(), qint64(100));
+    QVERIFY(canvas.ShelfFull().isNull()); // 100 on a new canvas renders nothing
+    canvas.SetColumnWidth(100);
+    QVERIFY(canvas.ShelfFull().isNull());
+    canvas.SetColumnWidth(-5);
+    QCOMPARE(canvas.ColumnWidth(), qint64(175));
+    canvas.SetColumnWidth(5000);
+    QCOMPARE(canvas.ColumnWidth(), GalleryViewCanvas::ArtworkWidth());
+    QCOMPARE(canvas.ShelfFull().Pic.width(), int(GalleryViewCanvas::ArtworkWidth()));
+    QCOMPARE(canvas.ShelfFull().Pic.height(), int(GalleryViewCanvas::ArtworkHeight()));
+    canvas.SetColumnWidth(175);
+    QCOMPARE(canvas.ShelfFull().Pic.width(), 175);
+    QCOMPARE(canvas.ShelfFull().Pic2x.width(), 350);
+    QCOMPARE(canvas.DefaultCover(TK3Record::KindBook, false).Pic.width(), 175);
+    QVERIFY(!canvas.DefaultCover(TK3Record::KindBook, true).isNull());
+    QVERIFY(canvas.DefaultCover(2, false).isNull());
+}
+
+void tst_GalleryViewCanvas::paintStoresHitRectanglesAndTheVisibleRange()
+{
+    const auto canvas = makeGallery(30, 800, 300);
+    paint(*canvas);
+    const qint64 pitch = qint64(canvas->RowHeight()); // 131
+    QCOMPARE(canvas->StartAtCell(), qint64(0));
+    QCOMPARE(canvas->EndAtCell(), qint64(4 * 3 - 1)); // 3 rows show (300 / 131 up)
+    QCOMPARE(canvas->ScrollOverflow(), 8 * pitch - 300);
+    VMRect r;
+    QVERIFY(canvas->CellRect(5, &r));
+    // The book's cover, scaled to the column and placed in column 1 of row 1.
+    const double ratio = 175.0 / 1024.0;
+    QCOMPARE(r.Origin.X, qint64(std::floor(272 * ratio)) + 175);
+    QCOMPARE(r.Origin.Y, qint64(std::floor(94 * ratio)) + pitch);
+    QCOMPARE(r.Size.Width, qint64(std::ceil(482 * ratio)));
+    QVERIFY(!canvas->CellRect(20, &r));
+    // Two and a half rows down: row 2 is the first shown, partly above the top.
+    canvas->SetScrollPosition(pitch * 5 / 2);
+    paint(*canvas);
+    QCOMPARE(canvas->StartAtCell(), qint64(8));
+}
+
+void tst_GalleryViewCanvas::clicks_data()
+{
+    QTest::addColumn<bool>("shift");
+    QTest::addColumn<int>("target"); // -1: empty shelf space
+    QTest::addColumn<QList<qint64>>("expected");
+    QTest::addColumn<int>("announced");
+    QTest::newRow("click") << false << 3 << QList<qint64>{3} << 1;
+    QTest::newRow("shift-click") << true << 3 << QList<qint64>{2, 3, 5} << 1;
+    QTest::newRow("shift-click on a selected cover") << true << 2 << QList<qint64>{5} << 1;
+    QTest::newRow("click beside the covers") << false << -1 << QList<qint64>{} << 1;
+    QTest::newRow("shift-click beside the covers") << true << -1 << QList<qint64>{2, 5} << 0;
+}
+
+void tst_GalleryViewCanvas::clicks()
+{
+    QFETCH(bool, shift);
+    QFETCH(int, target);
+    QFETCH(QList<qint64>, expected);
+    QFETCH(int, announced);
+    const auto canvas = makeGallery(10);
+    canvas->SetSelected(2, true);
+    canvas->SetSelected(5, true);
+    paint(*canvas);
+    int changes = 0;
+    canvas->events.SelectionChanged = [&changes] { ++changes; };
+    const QPoint p = target >= 0 ? centreOf(*canvas, target) : QPoint(5, 5);
+    QVERIFY(canvas->GalleryMouseDown(p.x(), p.y(), false));
+    canvas->GalleryMouseUp(p.x(), p.y(), shift);
+    QCOMPARE(selection(*canvas), expected);
+    QCOMPARE(changes, announced);
+}
+
+void tst_GalleryViewCanvas::aPressAndReleaseOnePointApartIsNoClick()
+{
+    const auto canvas = makeGallery(10);
+    canvas->SetSelected(2, true);
+    paint(*canvas);
+    int changes = 0;
+    canvas->events.SelectionChanged = [&changes] { ++changes; };
+    const QPoint p(5, 5);
+    canvas->GalleryMouseDown(p.x(), p.y(), false);
+    canvas->GalleryMouseUp(p.x() + 1, p.y(), false);
+    QCOMPARE(selection(*canvas), QList<qint64>{2});
+    QCOMPARE(changes, 0);
+}
+
+void tst_GalleryViewCanvas::dragFromACoverAsksTheOwner()
+{
+    const auto canvas = makeGallery(10);
+    canvas->SetSelected(4, true);
+    canvas->SetSelected(7, true);
+    paint(*canvas);
+    QList<QList<GalleryViewCanvas::ObjectPtr>> requests;
+    QList<int> rectCounts;
+    canvas->events.DragRequested = [&](const QList<QRect>& rects, const QList<GalleryViewCanvas::ObjectPtr>& objects) {
+        rectCounts.append(int(rects.size()));
+        requests.append(objects);
+    };
+    // An unselected cover: that cover alone, the selection unchanged.
+    QPoint p = centreOf(*canvas, 1);
+    canvas->GalleryMouseDown(p.x(), p.y(), false);
+    canvas->GalleryMouseDrag(p.x() + 3, p.y(), false);
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.at(0), QList<GalleryViewCanvas::ObjectPtr>{canvas->ItemPtrAtIndex(1)});
+    canvas->GalleryMouseUp(p.x() + 3, p.y(), false);
+    QCOMPARE(selection(*canvas), (QList<qint64>{4, 7}));
+    // A selected cover: every selected visible cover, in display order, on every drag event.
+    canvas->SetSelected(5, true);
+    p = centreOf(*canvas, 5);
+    canvas->GalleryMouseDown(p.x(), p.y(), false);
+    canvas->GalleryMouseDrag(p.x() + 3, p.y(), false);
+    canvas->GalleryMouseDrag(p.x() + 6, p.y(), false);
+    QCOMPARE(requests.size(), 3);
+    QCOMPARE(requests.at(1), (QList<GalleryViewCanvas::ObjectPtr>{canvas->ItemPtrAtIndex(4), canvas->ItemPtrAtIndex(5),
+                                                                  canvas->ItemPtrAtIndex(7)}));
+    QCOMPARE(rectCounts.at(1), 3);
+}
+
+void tst_GalleryViewCanvas::rubberBandSelectsWhatItTouches()
+{
+    const auto canvas = makeGallery(40, 800, 300);
+    canvas->SetSelected(30, true); // out of view
+    paint(*canvas);
+    int changes = 0;
+    canvas->events.SelectionChanged = [&changes] { ++changes; };
+    const QPoint a = centreOf(*canvas, 1);
+    const QPoint b = centreOf(*canvas, 2);
+    // From empty space at the top of the shelf between covers 1 and 2, across both.
+    const int top = 2;
+    canvas->GalleryMouseDown(a.x(), top, false);
+    canvas->GalleryMouseDrag(b.x(), b.y(), false);
+    QCOMPARE(selection(*canvas), (QList<qint64>{1, 2}));
+    QCOMPARE(changes, 1);
+    // Back onto the press point: nothing changes.
+    canvas->GalleryMouseDrag(a.x(), top, false);
+    QCOMPARE(selection(*canvas), (QList<qint64>{1, 2}));
+    QCOMPARE(changes, 1);
+    canvas->GalleryMouseUp(b.x(), b.y(), false);
+    QCOMPARE(selection(*canvas), (QList<qint64>{1, 2}));
+
+    // Shift inverts against the press: 1 off, 3 on; moving off both restores them.
+    const QPoint c = centreOf(*canvas, 3);
+    canvas->GalleryMouseDown(b.x(), top, false);
+    canvas->GalleryMouseDrag(c.x(), c.y(), true);
+    QCOMPARE(selection(*canvas), (QList<qint64>{1, 3}));
+    canvas->GalleryMouseDrag(b.x() + 1, top + 1, true);
+    QCOMPARE(selection(*canvas), (QList<qint64>{1, 2}));
+    canvas->GalleryMouseUp(b.x() + 1, top + 1, true);
+}
+
+void tst_GalleryViewCanvas::arrowKeysMoveTheSelectionInOneStep_data()
+{
+    QTest::addColumn<QList<qint64>>("before");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QList<qint64>>("after");
+    QTest::addColumn<int>("announced");
+    QTest::newRow("right from 2 and 5") << QList<qint64>{2, 5} << 29 << QList<qint64>{6} << 1;
+    QTest::newRow("right at the end") << QList<qint64>{9} << 29 << QList<qint64>{9} << 0;
+    QTest::newRow("left from 2 and 5") << QList<qint64>{2, 5} << 28 << QList<qint64>{1} << 1;
+    QTest::newRow("left at the start") << QList<qint64>{0} << 28 << QList<qint64>{0} << 0;
+    QTest::newRow("nothing selected") << QList<qint64>{} << 29 << QList<qint64>{} << 0;
+    QTest::newRow("up") << QList<qint64>{3} << 30 << QList<qint64>{3} << 0;
+    QTest::newRow("down") << QList<qint64>{3} << 31 << QList<qint64>{3} << 0;
+}
+
+void tst_GalleryViewCanvas::arrowKeysMoveTheSelectionInOneStep()
+{
+    QFETCH(QList<qint64>, before);
+    QFETCH(int, key);
+    QFETCH(QList<qint64>, after);
+    QFETCH(int, announced);
+    const auto canvas = makeGallery(10);
+    for (qint64 i : before)
+        canvas->SetSelected(i, true);
+    int changes = 0;
+    QStringList keys;
+    canvas->events.SelectionChanged = [&changes] { ++changes; };
+    canvas->events.KeyDown = [&keys](const QString& k) {
+        keys.append(k);
+        return false;
+    };
+    QVERIFY(!canvas->GalleryKeyDown(QString(QChar(key))));
+    QCOMPARE(selection(*canvas), after);
+    QCOMPARE(changes, announced);
+    QCOMPARE(keys, QStringList{QString(QChar(key))});
+}
+
+void tst_GalleryViewCanvas::wheelAndScrollPosition()
+{
+    const auto canvas = makeGallery(40, 800, 300);
+    paint(*canvas);
+    QList<qint64> scrolled;
+    canvas->events.Scroll = [&scrolled](qint64 p) { scrolled.append(p); };
+    QVERIFY(canvas->GalleryMouseWheel(0, 3));
+    QCOMPARE(canvas->ScrollPosition(), qint64(60));
+    QVERIFY(canvas->GalleryMouseWheel(-2, 0));
+    QCOMPARE(canvas->ScrollPosition(), qint64(20));
+    canvas->SetScrollPosition(-50);
+    QCOMPARE(canvas->ScrollPosition(), qint64(0));
+    canvas->SetScrollPosition(1000000);
+    QCOMPARE(canvas->ScrollPosition(), canvas->ScrollOverflow());
+    const int before = int(scrolled.size());
+    canvas->SetScrollPosition(canvas->ScrollOverflow());
+    QCOMPARE(int(scrolled.size()), before);
+}
+
+void tst_GalleryViewCanvas::selectUIDsAnnouncesOnce()
+{
+    const auto canvas = makeGallery(10);
+    int changes = 0;
+    canvas->events.SelectionChanged = [&changes] { ++changes; };
+    canvas->SelectUIDs({canvas->UIDAtIndex(1), canvas->UIDAtIndex(4), canvas->UIDAtIndex(8)});
+    QCOMPARE(selection(*canvas), (QList<qint64>{1, 4, 8}));
+    QCOMPARE(changes, 1);
+    canvas->SelectUIDs({canvas->UIDAtIndex(1), canvas->UIDAtIndex(4), canvas->UIDAtIndex(8)});
+    QCOMPARE(changes, 1);
+    canvas->SelectUIDs({});
+    QCOMPARE(selection(*canvas), QList<qint64>{});
+    QCOMPARE(changes, 2);
+    QCOMPARE(canvas->UIDAtIndex(0), qint64(1));
+    canvas->DeleteAll();
+    canvas->Add({bookObject(QStringLiteral("x"))});
+    QCOMPARE(canvas->UIDAtIndex(0), qint64(11));
+}
+
+void tst_GalleryViewCanvas::sortOrdersByTheKey()
+{
+    GalleryViewCanvas canvas;
+    canvas.SetSortBy(QStringLiteral("Title"));
+    canvas.Add({bookObject(QStringLiteral("pear")), bookObject(QStringLiteral("Apple")), bookObject(QStringLiteral("fig"))});
+    canvas.SetSelected(0, true);
+    QStringList order;
+    for (qint64 i = 0; i < canvas.ItemCount(); ++i)
+        order.append(canvas.ItemAtIndex(i)->xSourceItem->Title);
+    QCOMPARE(order, (QStringList{QStringLiteral("Apple"), QStringLiteral("fig"), QStringLiteral("pear")}));
+    // A fill in the owner's order is shown as it comes.
+    canvas.ReplaceAllInOrder({bookObject(QStringLiteral("pear")), bookObject(QStringLiteral("Apple"))}, QStringLiteral("Title"));
+    QCOMPARE(canvas.ItemAtIndex(0)->xSourceItem->Title, QStringLiteral("pear"));
+}
+
+void tst_GalleryViewCanvas::paintRequestsCoversOfItemsWithPictures()
+{
+    const auto canvas = makeGallery(3);
+    QImage cover(20, 30, QImage::Format_RGB32);
+    cover.fill(Qt::red);
+    canvas->ItemAtIndex(1)->xSourceItem->AssignNewImage(cover);
+    QList<GalleryObject*> requested;
+    canvas->events.LazyRequestImage = [&requested](GalleryObject* o) { requested.append(o); };
+    paint(*canvas);
+    paint(*canvas);
+    QCOMPARE(requested, QList<GalleryObject*>{canvas->ItemAtIndex(1)});
+}
+
+QTEST_MAIN(tst_GalleryViewCanvas)
+#include "tst_GalleryViewCanvas.moc"
