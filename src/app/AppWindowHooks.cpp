@@ -3,6 +3,7 @@
 #include "App.h"
 #include "ccBorrowRecordList.h"
 #include "CoreWhiteLabel.h"
+#include "EngineWidgets.h"
 #include "LibraryDocument.h"
 #include "PreferencesHost.h"
 #include "SummaryLibraryHost.h"
@@ -18,6 +19,7 @@
 #include "wndLibrary.h"
 #include "wndPreferences.h"
 #include "wndSmartCollection.h"
+#include "wndWebFinder.h"
 
 #include <QVBoxLayout>
 
@@ -98,6 +100,33 @@ void Install()
     };
     hooks.CloseItemEditors = [](wndLibrary& library, const QSet<QString>& itemKeys) {
         wndItemDetails::CloseItemEditors(library, itemKeys);
+    };
+    // The online lookup window: the menu command and the item editor's lookups open it; its
+    // Create command opens a new editor, and Auto-Fill reaches the editor in front.
+    Engine::SetWebFinderFactory([] { return new wndWebFinder(); });
+    App::Hooks().searchForNewWebItem = [](const QString& search, const QString& provider) {
+        Engine::SearchForNewWebItem(search, provider);
+    };
+    hooks.OpenFoundItemEditor = [](wndLibrary& library, const LibraryContents::ItemPtr& workingCopy, bool loadArtwork) {
+        wndItemDetails* editor = wndItemDetails::OpenItemEditor(library, workingCopy, true, false);
+        if (editor && loadArtwork)
+            editor->LoadArtwork();
+    };
+    wndWebFinder::ItemEditorHooks& lookup = wndWebFinder::EditorHooks();
+    lookup.IsItemEditor = [](QWidget* window) { return qobject_cast<wndItemDetails*>(window) != nullptr; };
+    lookup.AutoFillFromWeb = [](QWidget* window, const TK3Record& found) {
+        if (auto* editor = qobject_cast<wndItemDetails*>(window))
+            editor->AutoFillFromWeb(found);
+    };
+    lookup.AutoFillArtwork = [](QWidget* window, const QString& artworkURL, const QImage& picture) {
+        auto* editor = qobject_cast<wndItemDetails*>(window);
+        if (!editor || !editor->item_copy)
+            return;
+        editor->item_copy->ArtworkURL = artworkURL;
+        if (!picture.isNull())
+            editor->PasteImageToCorrectContainer(picture);
+        else
+            editor->LoadArtwork();
     };
     // The delete question (wndDeleteItem).
     hooks.AskDeleteItems = [](wndLibrary& library, const wndLibrary::DeleteQuestion& question) {

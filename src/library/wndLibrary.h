@@ -4,6 +4,7 @@
 #include "ItemEditorHost.h"
 #include "LendingHost.h"
 #include "LibraryRecordRef.h"
+#include "WebFinderHost.h"
 #include "WindowPrefsMain.h"
 #include "WindowQOZ.h"
 
@@ -43,7 +44,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcLibraryOpening)
 //   wndLibraryMenus.cpp       menu binding, enabling and the menu commands
 //   wndLibraryDocument.cpp    opening, saving, the per-document window state
 //   wndLibraryOperations.cpp  operations on items, collections, borrowers and loans
-class wndLibrary : public WindowQOZ, public ItemEditorHost, public LendingHost
+class wndLibrary : public WindowQOZ, public ItemEditorHost, public WebFinderHost, public LendingHost
 {
     Q_OBJECT
 
@@ -355,6 +356,8 @@ public:
     std::shared_ptr<TK3Record> ItemEditorSave(const TK3Record& loaded, const TK3Record& edited,
                                               bool noDocumentSave) override;
     void ItemEditorLend(const QString& itemUID) override;
+    // ---- what the online lookup window needs of this window (WebFinderHost) ----
+    void WebFinderCreateItem(const std::shared_ptr<TK3Record>& copy, bool loadArtwork) override;
 
     // ---- what the lending windows need of this window (LendingHost) ----
     QWidget* LendingHostWindow() override { return this; }
@@ -412,6 +415,10 @@ public:
         // Item editor on a working copy (isNew: a new item, counted as unsaved from the start).
         std::function<void(wndLibrary&, const LibraryContents::ItemPtr& workingCopy, bool isNew, bool showBorrowing)>
             OpenItemEditor;
+        // A new item editor on a copy of an online lookup result, unsaved from the start; with
+        // loadArtwork the editor downloads the picture at the copy's artwork address itself.
+        std::function<void(wndLibrary&, const LibraryContents::ItemPtr& workingCopy, bool loadArtwork)>
+            OpenFoundItemEditor;
         // Brings this window's open editor of that item forward; false when none is open.
         std::function<bool(wndLibrary&, const QString& itemUID, bool showBorrowing)> BringItemEditorForward;
         // Closes this window's editors of these items (IDs in upper case) without the save question.

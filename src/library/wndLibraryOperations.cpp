@@ -348,6 +348,17 @@ void wndLibrary::ItemAdd(qint64 kind)
     debugLine("wndLibrary.Show.Post");
 }
 
+void wndLibrary::WebFinderCreateItem(const std::shared_ptr<TK3Record>& copy, bool loadArtwork)
+{
+    if (!copy)
+        return;
+    const auto& hooks = ChildWindowHooks();
+    if (hooks.OpenFoundItemEditor)
+        hooks.OpenFoundItemEditor(*this, copy, loadArtwork);
+    else if (hooks.OpenItemEditor)
+        hooks.OpenItemEditor(*this, copy, true, false);
+}
+
 void wndLibrary::ItemEdit(const LibraryContents::ItemPtr& item, bool flag)
 {
     if (!item)

@@ -1,8 +1,12 @@
+#include "CorePreferences.h"
 #include "FolderItem.h"
 #include "LibraryDocument.h"
-#include "TK3BorrowRecord.h"
+#include "SettingsStore.h"
 #include "TK3BorrowerAccount.h"
+#include "TK3BorrowRecord.h"
+#include "TK3Collection.h"
 #include "TK3Record.h"
+#include "../lookup/ServiceTestServer.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -11,6 +15,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -34,6 +39,7 @@ private slots:
     void markAsBorrowedLendsTheSelectedItem();
     void newBorrowerOpensTheBorrowerEditor();
     void preferencesShortcutOpensThePreferencesWindow();
+    void searchWebForItemOpensTheLookupWindow();
     void summaryInTheSidebarShowsTheSummary();
     void ctrlSSavesANewItemInItsEditor();
     void typingInTheSearchFieldFiltersTheList();
@@ -480,6 +486,86 @@ void tst_ProgramWindow::preferencesShortcutOpensThePreferencesWindow()
     stopProgram();
 }
 
+// Item > Search Web for Item... (Ctrl+Shift+F) in the library window opens the online lookup
+// window, once however often it is asked for. Pointed at a service on this machine through its
+// settings, its lookup starts when Return is pressed in its search field and goes to that
+// service. The program checks the server's certificate against the system's authorities only, so
+// the test's server (under the test's own authority) is refused before any request: the lookup
+// ends without results and the program goes on. (The lookup tests fill the list from such a
+// server in-process.)
+void tst_ProgramWindow::searchWebForItemOpensTheLookupWindow()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    if (!QSslSocket::supportsSsl())
+        QSKIP("No TLS backend available");
+    ServiceTest::Server server;
+    QVERIFY(server.start());
+    // The program's settings: only Best Buy, at the test's server.
+    const QString home = dir.filePath(QStringLiteral("home"));
+    {
+        SettingsStore store(home + QStringLiteral("/config/Stackhaven/settings.xml"));
+        const QString path = CorePreferences::ApplicationKeyPath();
+        QVERIFY(store.writeValue(path, QStringLiteral("WebFinderBestBuyAddress"), {SettingsValue::Text, server.base()}));
+        for (const char* off : {"WebFinderGoogleBooks", "WebFinderWalmart", "WebFinderOMDB", "WebFinderUPCDatabase", "AutoDLImages"})
+            QVERIFY(store.writeValue(path, QString::fromLatin1(off), {SettingsValue::Boolean, false}));
+        QVERIFY(store.writeValue(path, QStringLiteral("WebFinderBestBuy"), {SettingsValue::Boolean, true}));
+        QVERIFY(store.flush());
+    }
+    const QString document = dir.filePath(QStringLiteral("Searches.tk3"));
+    {
+        LibraryDocument library;
+        QVERIFY(library.LoadFile(FolderItem()));
+        QVERIFY(library.WriteDocumentFile(FolderItem(document), {}, false));
+    }
+    startProgram({document});
+    const XWindow library = waitForWindow(
+        [](const XWindow& w) { return w.title.startsWith(QLatin1String("Searches")) && w.width > 200 && w.height > 150; },
+        30000);
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    QTest::qWait(1500);
+    const auto isLookup = [](const XWindow& w) { return w.title == QLatin1String("Dov Arevoz") && w.width >= 600; };
+    XWindow lookup;
+    for (int attempt = 0; attempt < 5 && lookup.id.isEmpty(); ++attempt) {
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QStringLiteral("20"),
+                 QString::number(library.height - 10), QStringLiteral("click"), QStringLiteral("1")});
+        xdotool({QStringLiteral("windowfocus"), library.id});
+        xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+shift+f")});
+        lookup = waitForWindow(isLookup, 3000);
+    }
+    QVERIFY2(!lookup.id.isEmpty(), "Search Web for Item... opened no lookup window");
+    QCOMPARE(lookup.width, 800);
+    QVERIFY(lookup.height >= 500);
+    const QImage opened = grab(lookup.id);
+    QVERIFY(!opened.isNull());
+    QCOMPARE(opened.width(), 800);
+
+    // Type into the search field at the right end of the band at the bottom, then Return.
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), lookup.id,
+                     QString::number(lookup.width - 80), QString::number(lookup.height - 24), QStringLiteral("click"),
+                     QStringLiteral("1")}));
+    xdotool({QStringLiteral("windowfocus"), lookup.id});
+    QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("heat")}));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    QTRY_VERIFY_WITH_TIMEOUT(server.connections > 0, 20000);
+    QTest::qWait(1500);
+    QVERIFY(server.requests.isEmpty()); // nothing is sent to a server the program does not trust
+    QVERIFY(program->state() == QProcess::Running);
+    QVERIFY(!grab(lookup.id).isNull());
+
+    // Asked again from the library window: still one lookup window.
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QStringLiteral("20"),
+             QString::number(library.height - 10), QStringLiteral("click"), QStringLiteral("1")});
+    xdotool({QStringLiteral("windowfocus"), library.id});
+    xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+shift+f")});
+    QTest::qWait(1000);
+    int count = 0;
+    for (const XWindow& w : windows())
+        count += isLookup(w) ? 1 : 0;
+    QCOMPARE(count, 1);
+    stopProgram();
+}
+
 void tst_ProgramWindow::summaryInTheSidebarShowsTheSummary()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
@@ -899,5 +985,3 @@ int main(int argc, char* argv[])
 }
 
 #include "tst_ProgramWindow.moc"
-#include <QSet>
-#include "TK3Collection.h"

@@ -77,6 +77,7 @@ class Server : public QTcpServer
 public:
     std::function<Response(const Request&)> handler;
     QList<Request> requests;
+    int connections = 0; // every connection accepted, also one whose TLS handshake then failed
 
     explicit Server(bool tls = true)
         : m_tls(tls), m_certificate(fixture(QStringLiteral("test-server-cert.pem"))),
@@ -98,6 +99,7 @@ protected:
             delete socket;
             return;
         }
+        ++connections;
         auto* buffer = new QByteArray;
         connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
             *buffer += socket->readAll();

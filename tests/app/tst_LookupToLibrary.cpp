@@ -1,0 +1,161 @@
+// The online lookup window as the program wires it: a found record becomes a new item of the
+// library window through a new item editor, and Auto-Fill merges a record into the editor in front.
+
+#include "../lookup/ServiceTestServer.h"
+#include "AppWindowHooks.h"
+#include "CoreBasicUI.h"
+#include "CorePreferences.h"
+#include "HTTPSocketQOZ.h"
+#include "LibraryDocument.h"
+#include "ScratchPreferences.h"
+#include "SidebarListbox.h"
+#include "TK3Record.h"
+#include "TK3WebFinderQOZ.h"
+#include "ToolbandSearchBarQOZ.h"
+#include "WindowListQOZ.h"
+#include "wndItemDetails.h"
+#include "wndLibrary.h"
+#include "wndWebFinder.h"
+
+#include <QBuffer>
+#include <QtTest>
+
+class tst_LookupToLibrary : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        prefs = std::make_unique<TestSupport::ScratchPreferences>();
+        CorePreferences::Load();
+        previousPresenter = CoreBasicUI::SetMsgBoxPresenter([](const CoreBasicUI::MsgBoxMessage&) {});
+        AppWindowHooks::Install();
+        library = std::make_unique<wndLibrary>();
+        library->LoadFile(FolderItem());
+        library->show();
+        finder = std::make_unique<wndWebFinder>();
+        finder->setAttribute(Qt::WA_DeleteOnClose, false);
+        finder->ConfigureControls();
+        finder->show();
+    }
+
+    void cleanup()
+    {
+        for (wndItemDetails* editor : wndItemDetails::OpenItemEditors()) {
+            editor->discard_changes_on_close = true;
+            editor->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        finder.reset();
+        library.reset();
+        CoreBasicUI::SetMsgBoxPresenter(previousPresenter);
+        prefs.reset();
+    }
+
+    // Create opens a new, changed editor on a copy of the found record; saving it adds the item
+    // to the library, and the found record stays in the lookup's list.
+    void createAddsTheFoundItem()
+    {
+        CorePreferences::SetPrefsValue(QStringLiteral("AutoDLImages"), false);
+        auto found = std::make_shared<TK3Record>(TK3Record::KindMovie);
+        found->Title = QStringLiteral("Found Film");
+        found->UPC = QStringLiteral("036000291452");
+        found->EditMovie().z_MovieStudio = QStringLiteral("Studio Nine");
+        deliver({found});
+        const qsizetype before = library->ItemEditorLibrary().xInventoryItems().size();
+
+        finder->ToolbarHandleClickQOZ(QStringLiteral("btnCreate"));
+        const QList<wndItemDetails*> editors = wndItemDetails::OpenItemEditors(library.get());
+        QCOMPARE(editors.size(), 1);
+        wndItemDetails* editor = editors.first();
+        QVERIFY(editor->isVisible());
+        QVERIFY(editor->Changed());
+        QVERIFY(editor->item_copy != found);
+        QCOMPARE(editor->item_copy->Title, QStringLiteral("Found Film"));
+        QVERIFY(!editor->BusyBarShowingQOZ());
+        QCOMPARE(library->ItemEditorLibrary().xInventoryItems().size(), before);
+
+        editor->Item_Save(true);
+        const QList<LibraryContents::ItemPtr>& items = library->ItemEditorLibrary().xInventoryItems();
+        QCOMPARE(items.size(), before + 1);
+        const LibraryContents::ItemPtr& added = items.last();
+        QCOMPARE(added->Title, QStringLiteral("Found Film"));
+        QCOMPARE(added->UPC, QStringLiteral("036000291452"));
+        QCOMPARE(added->Movie().z_MovieStudio, QStringLiteral("Studio Nine"));
+        QVERIFY(!added->UniqueID.isEmpty());
+        QVERIFY(found->UniqueID.isEmpty());
+        QCOMPARE(finder->CurrentViewedItem(), found);
+    }
+
+    // With "AutoDLImages" on, the new editor fetches the record's picture itself.
+    void createLoadsTheArtwork()
+    {
+        if (!QSslSocket::supportsSsl())
+            QSKIP("No TLS backend available");
+        ServiceTest::Server server;
+        QVERIFY(server.start());
+        HTTPSocketQOZ::SetExtraCaCertificates(ServiceTest::testAuthority());
+        server.handler = [](const ServiceTest::Request&) {
+            QImage image(12, 8, QImage::Format_ARGB32);
+            image.fill(Qt::green);
+            ServiceTest::Response r;
+            QBuffer buffer(&r.body);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            return r;
+        };
+        CorePreferences::SetPrefsValue(QStringLiteral("AutoDLImages"), false);
+        auto found = std::make_shared<TK3Record>(TK3Record::KindBook);
+        found->Title = QStringLiteral("Pictured Book");
+        found->ArtworkURL = server.base() + QStringLiteral("/cover.png");
+        deliver({found});
+        CorePreferences::SetPrefsValue(QStringLiteral("AutoDLImages"), true);
+        finder->ToolbarHandleClickQOZ(QStringLiteral("btnCreate"));
+        const QList<wndItemDetails*> editors = wndItemDetails::OpenItemEditors(library.get());
+        QCOMPARE(editors.size(), 1);
+        QVERIFY(ServiceTest::waitFor([&] { return !editors.first()->item_copy->ProductImage.isNull(); }));
+        QCOMPARE(editors.first()->item_copy->ProductImage.image().size(), QSize(12, 8));
+        QVERIFY(found->ProductImage.isNull());
+        HTTPSocketQOZ::SetExtraCaCertificates({});
+    }
+
+    // Auto-Fill merges the record, with the searched ISBN, into the item editor in front.
+    void autoFillReachesTheEditorInFront()
+    {
+        CorePreferences::SetPrefsValue(QStringLiteral("AutoDLImages"), false);
+        library->ItemAdd(TK3Record::KindBook);
+        const QList<wndItemDetails*> editors = wndItemDetails::OpenItemEditors(library.get());
+        QCOMPARE(editors.size(), 1);
+        wndItemDetails* editor = editors.first();
+        WindowListQOZ::BringToFront(editor);
+
+        auto found = std::make_shared<TK3Record>(TK3Record::KindBook);
+        found->Title = QStringLiteral("Middlemarch");
+        found->EditBook().z_BookAuthor = QStringLiteral("George Eliot");
+        deliver({found});
+        finder->barSearch()->LastSearchQuery = QStringLiteral("0-14-143954-4");
+        finder->SetCurrentSearchProvider(QStringLiteral("ISBN"));
+        finder->ToolbarHandleClickQOZ(QStringLiteral("btnAutoFillText"));
+        QCOMPARE(editor->item_copy->Title, QStringLiteral("Middlemarch"));
+        QCOMPARE(editor->item_copy->Book().z_BookAuthor, QStringLiteral("George Eliot"));
+        QCOMPARE(found->ISBN, QStringLiteral("0-14-143954-4"));
+        QCOMPARE(editor->item_copy->ISBN, QStringLiteral("0-14-143954-4"));
+        QVERIFY(editor->Changed());
+    }
+
+private:
+    void deliver(const QList<std::shared_ptr<TK3Record>>& records)
+    {
+        finder->xWebFinder()->FoundItem = records;
+        finder->xWebFinder_LookupProgress();
+    }
+
+    std::unique_ptr<TestSupport::ScratchPreferences> prefs;
+    CoreBasicUI::MsgBoxPresenter previousPresenter;
+    std::unique_ptr<wndLibrary> library;
+    std::unique_ptr<wndWebFinder> finder;
+};
+
+QTEST_MAIN(tst_LookupToLibrary)
+#include "tst_LookupToLibrary.moc"
