@@ -62,6 +62,8 @@ private:
     void stopProgram();
     QImage grab(const QString& windowId);
     bool xdotool(const QStringList& arguments);
+    // A new window state shows the gallery: View > as List (Ctrl+1) shows the list.
+    void showAsList(const XWindow& library);
 
     QTemporaryDir dir;
     QProcess xvfb;
@@ -287,11 +289,7 @@ void tst_ProgramWindow::doubleClickOnAnItemOpensItsEditor()
         30000);
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
     QTest::qWait(1500); // the deferred set-up fills the list
-    // A new window state shows the gallery: View > as List (Ctrl+1) shows the list. Without a
-    // window manager the window gets the keyboard focus directly.
-    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id});
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+1")}));
-    QTest::qWait(500);
+    showAsList(library);
 
     // Double-click down the right half of the window, where the item list lies, until a row is hit
     // and its editor opens: a window titled with one of the items' names.
@@ -342,6 +340,7 @@ void tst_ProgramWindow::markAsBorrowedLendsTheSelectedItem()
         30000);
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
     QTest::qWait(1500); // the deferred set-up fills the list
+    showAsList(library);
 
     // Click down the item list until a row is selected: Borrow > Mark as Borrowed... (Ctrl+B)
     // then opens the check-out window for it.
@@ -668,6 +667,7 @@ void tst_ProgramWindow::typingInTheSearchFieldFiltersTheList()
         30000);
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
     QTest::qWait(1500); // the deferred set-up fills the list
+    showAsList(library);
 
     // The field: the library view starts right of the sidebar (164 + 18 + 1 points) and its search
     // band is 187 wide and 49 high along the bottom, the field in the band's right part.
@@ -725,6 +725,7 @@ void tst_ProgramWindow::deleteBandAndBulkEditOpenTheirWindows()
         30000);
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
     QTest::qWait(1500);
+    showAsList(library);
 
     // Click down the list until a row is selected: the Delete band then asks its question.
     const auto titled = [](const QString& title) {
@@ -966,6 +967,14 @@ void tst_ProgramWindow::sidebarMenuOpensTheSmartCollectionEditor()
 
 
 
+
+void tst_ProgramWindow::showAsList(const XWindow& library)
+{
+    // Without a window manager the window gets the keyboard focus directly.
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id});
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+1")}));
+    QTest::qWait(500);
+}
 
 int main(int argc, char* argv[])
 {
