@@ -1,5 +1,7 @@
 #include "AppWindowHooks.h"
 
+#include "wndExport.h"
+#include "wndImport.h"
 #include "wndItemDetails.h"
 #include "wndLibrary.h"
 
@@ -19,6 +21,14 @@ void Install()
     };
     hooks.CloseItemEditors = [](wndLibrary& library, const QSet<QString>& itemKeys) {
         wndItemDetails::CloseItemEditors(library, itemKeys);
+    };
+    // The import window.
+    hooks.OpenImportWindow = [](wndLibrary& library, const QString& title) -> QWidget* {
+        return wndImport::OpenImportWindow(library, title);
+    };
+    // The export window.
+    hooks.OpenExportWindow = [](wndLibrary& library, const QString& title) -> QWidget* {
+        return wndExport::OpenExportWindow(library, title);
     };
     // Before the library saves its document, its changed editors save into it, without starting
     // a document save of their own.

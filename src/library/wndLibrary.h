@@ -1,6 +1,8 @@
 #pragma once
 
 #include "AddressBookQOZ.h"
+#include "ExportHost.h"
+#include "ImportHost.h"
 #include "ItemEditorHost.h"
 #include "LibraryRecordRef.h"
 #include "WindowPrefsMain.h"
@@ -42,7 +44,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcLibraryOpening)
 //   wndLibraryMenus.cpp       menu binding, enabling and the menu commands
 //   wndLibraryDocument.cpp    opening, saving, the per-document window state
 //   wndLibraryOperations.cpp  operations on items, collections, borrowers and loans
-class wndLibrary : public WindowQOZ, public ItemEditorHost
+class wndLibrary : public WindowQOZ, public ItemEditorHost, public ImportHost, public ExportHost
 {
     Q_OBJECT
 
@@ -355,6 +357,19 @@ public:
     std::shared_ptr<TK3Record> ItemEditorSave(const TK3Record& loaded, const TK3Record& edited,
                                               bool noDocumentSave) override;
     void ItemEditorLend(const QString& itemUID) override;
+
+    // ---- what the import and export windows need of this window (ImportHost, ExportHost) ----
+    QWidget* ImportHostWindow() override { return this; }
+    LibraryDocument& ImportHostDocument() override { return *mDocument; }
+    void ImportHostMassiveUpdate(bool borrowersChanged, bool itemsChanged, bool borrowRecordsChanged) override
+    {
+        MassiveUpdate(borrowersChanged, itemsChanged, borrowRecordsChanged);
+    }
+    void ImportHostSetContentsChanged(bool changed) override { SetContentsChanged(changed); }
+    QWidget* ExportHostWindow() override { return this; }
+    const LibraryContents& ExportHostLibrary() const override;
+    QString ExportHostDatabaseName() const override { return GetDatabaseName(); }
+    QList<std::shared_ptr<TK3Record>> ExportHostSelectedItems() const override;
     // Removes these items from the document at once (no question).
     void ItemDeleteNow(const QList<LibraryContents::ItemPtr>& items);
     // Empties the Trash, asking first unless alreadyConfirmed.
