@@ -107,10 +107,11 @@ ccExportText::ccExportText(QWidget* parent)
     lstFields->setGeometry(20, 92, 294, 325);
     lstFields->SetColumnCount(2);
     lstFields->SetHasHeader(false);
-    lstFields->SetColumnWidths(QStringLiteral("206,84"));
+    lstFields->SetColumnWidths(QStringLiteral("190,84"));
     lstFields->SetDefaultRowHeight(22);
     lstFields->SetBackgroundStyle(1);
     lstFields->SetAllowResizableColumns(false);
+    lstFields->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lstFields->AllowRowReorder = true;
     lstFields->AllowRowDragging = false;
     lstFields->setFont(smallFont);
