@@ -3,6 +3,10 @@
 #include "ccImportCSV.h"
 #include "ccImportText.h"
 #include "wndImport.h"
+#include "wndImportText_Advanced.h"
+#include "wndImportText_CustomField.h"
+
+#include "TextFieldUndo.h"
 
 #include "CoreAutoComplete.h"
 #include "CoreBasicUI.h"
@@ -13,7 +17,9 @@
 #include "SettingsStore.h"
 #include "TK3Record.h"
 
+#include <QCheckBox>
 #include <QPointer>
+#include <QRadioButton>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -74,6 +80,8 @@ private slots:
     void textParsing_data();
     void textParsing();
     void windowGuardsTheLibrary();
+    void customFieldDialogTakesTheNameAsTyped();
+    void delimiterOptionsWriteEachChoiceAndReparse();
 
 private:
     QString writeFile(const QString& name, const QByteArray& bytes);
@@ -354,6 +362,54 @@ void tst_wndImport::windowGuardsTheLibrary()
     QTRY_VERIFY(window.isNull());
     window = wndImport::OpenImportWindow(*library, QStringLiteral("Import"));
     QCOMPARE(window->panMain->currentIndex(), 4);
+    window->close();
+}
+
+void tst_wndImport::customFieldDialogTakesTheNameAsTyped()
+{
+    wndImportText_CustomField done;
+    done.txtFieldName->setText(QStringLiteral(" Signed Copy "));
+    done.btnDone->click();
+    QCOMPARE(done.TheChoice, QStringLiteral(" Signed Copy "));
+
+    wndImportText_CustomField cancelled;
+    cancelled.txtFieldName->setText(QStringLiteral("Shelf"));
+    cancelled.btnCancel->click();
+    QCOMPARE(cancelled.TheChoice, QString());
+}
+
+void tst_wndImport::delimiterOptionsWriteEachChoiceAndReparse()
+{
+    QPointer<wndImport> window = wndImport::OpenImportWindow(*library, QStringLiteral("Import"));
+    window->ChangeTitle(5);
+    ccImportText* pane = window->myImportText;
+    pane->LoadFile(FolderItem(writeFile(QStringLiteral("items.txt"), "Dune,Herbert\nEmma,Austen\n")));
+    QCOMPARE(pane->xBasicLoadedRecords.at(0).Fields.size(), 1); // cut at tabs: one field
+    pane->SetDestination(0, QStringLiteral("Title"));
+
+    auto* dialog = new wndImportText_Advanced();
+    dialog->wParent = pane;
+    dialog->ConfigureControls();
+    // The stored defaults, shown without writing anything.
+    QVERIFY(dialog->radFieldDelimter.at(1)->isChecked());
+    QVERIFY(dialog->radRecordDelimiter.at(2)->isChecked());
+    QVERIFY(!dialog->txtTextFieldDelimiter->isEnabled());
+    CorePreferences::Synchronize();
+    QVERIFY(!CorePreferences::Store()->readValue(CorePreferences::ApplicationKeyPath(), QStringLiteral("ImportTextFieldDelimter")));
+
+    dialog->radRecordDelimiter.at(0)->click();
+    QCOMPARE(CorePreferences::GetPrefsStrValue(QStringLiteral("ImportTextRecordDelimter")), QStringLiteral("\r"));
+    // "Comma (CSV)" also sets the record delimiter to CR LF.
+    dialog->radFieldDelimter.at(0)->click();
+    QCOMPARE(CorePreferences::GetPrefsStrValue(QStringLiteral("ImportTextFieldDelimter")), QStringLiteral(","));
+    QCOMPARE(CorePreferences::GetPrefsStrValue(QStringLiteral("ImportTextRecordDelimter")), QStringLiteral("\r\n"));
+    QVERIFY(dialog->radRecordDelimiter.at(2)->isChecked());
+    dialog->btnDone->click();
+
+    // Done cut the loaded text again; the destinations stayed.
+    QCOMPARE(pane->xBasicLoadedRecords.size(), 2);
+    QCOMPARE(pane->xBasicLoadedRecords.at(1).Fields, QStringList({QStringLiteral("Emma"), QStringLiteral("Austen")}));
+    QCOMPARE(pane->xFieldAssignedNames.at(0), QStringLiteral("Title"));
     window->close();
 }
 
