@@ -43,6 +43,18 @@ void bench_TextExport::exportAll()
     CorePreferences::SetPrefsValue(QStringLiteral("ExportTextOptionsExcludeBorrowed"), true);
 
     const QStringList general = ItemFieldCatalogue::GetAllDataProviders(false, -2, false, true, false);
+    // The fields that cost the most per item, on a sample.
+    QList<QPair<qint64, QString>> costs;
+    for (const QString& key : general) {
+        QElapsedTimer keyTimer;
+        keyTimer.start();
+        for (int i = 0; i < 2000; ++i)
+            library.xInventoryItems().at(i)->GetDataProviderValueAsDisplay(false, &library, key);
+        costs.append({keyTimer.nsecsElapsed() / 2000, key});
+    }
+    std::sort(costs.begin(), costs.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (int i = 0; i < 5 && i < costs.size(); ++i)
+        qInfo("%s: %lld ns per item", qPrintable(costs.at(i).second), costs.at(i).first);
     for (const QStringList& fields : {QStringList{QStringLiteral("Title"), QStringLiteral("Genre"), QStringLiteral("RatingPersonal")}, general}) {
         QElapsedTimer timer;
         timer.start();
