@@ -5,6 +5,7 @@
 #include "CoreBasicUIPrefs.h"
 #include "CoreBasicUIWindow.h"
 #include "CorePreferences.h"
+#include "ProxySettings.h"
 #include "CoreWhiteLabel.h"
 #include "FolderItemExtension.h"
 #include "GlobalMethods.h"
@@ -177,6 +178,7 @@ bool LoadEssentials(const StartupOptionsQOZ& options)
 bool StandardInitialize()
 {
     CorePreferences::Load();
+    ProxySettings::Apply();
     if (GlobalMethods::DebuggingEnabledQOZ())
         qCDebug(lcStackhaven).noquote() << QStringLiteral("Debugging Enabled: ") + GlobalMethods::GetBundleName();
 

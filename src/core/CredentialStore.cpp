@@ -26,63 +26,42 @@ std::shared_ptr<CredentialStore::Backend>& installedBackend()
 
 const QString kService = QStringLiteral("com.quorvelsoft.Stackhaven");
 
-// Keyring first; where no keyring answers (no secret service, a locked-down session), the settings
-// file, which the settings store keeps readable by its owner only. Values that an older version
-// left in the settings file keep working: they are read from there when the keyring has none.
-class KeyringOrSettingsBackend : public CredentialStore::Backend
+// The system keyring through qtkeychain. Keyring calls are quick, local and asynchronous; they are
+// awaited with user input held back.
+class QtKeychainKeyring : public CredentialStore::Keyring
 {
 public:
-    std::optional<QString> Read(const QString& key) override
+    Status Read(const QString& key, QString& value) override
     {
-        if (m_keyringAnswers) {
-            QKeychain::ReadPasswordJob job(kService);
-            job.setAutoDelete(false);
-            job.setKey(key);
-            run(job);
-            if (job.error() == QKeychain::NoError)
-                return job.textData();
-            noteFailure(job);
-        }
-        const QString stored = CorePreferences::GetPrefsStrValue(key);
-        if (stored.isEmpty())
-            return std::nullopt;
-        return stored;
+        QKeychain::ReadPasswordJob job(kService);
+        job.setAutoDelete(false);
+        job.setKey(key);
+        run(job);
+        if (job.error() == QKeychain::NoError)
+            value = job.textData();
+        return status(job);
     }
 
-    bool Write(const QString& key, const QString& value) override
+    Status Write(const QString& key, const QString& value) override
     {
-        if (m_keyringAnswers) {
-            QKeychain::WritePasswordJob job(kService);
-            job.setAutoDelete(false);
-            job.setKey(key);
-            job.setTextData(value);
-            run(job);
-            if (job.error() == QKeychain::NoError) {
-                CorePreferences::SetPrefsValue(key, QString()); // no second copy in the file
-                return true;
-            }
-            noteFailure(job);
-        }
-        CorePreferences::SetPrefsValue(key, value);
-        return CorePreferences::GetPrefsStrValue(key) == value;
+        QKeychain::WritePasswordJob job(kService);
+        job.setAutoDelete(false);
+        job.setKey(key);
+        job.setTextData(value);
+        run(job);
+        return status(job);
     }
 
-    bool Remove(const QString& key) override
+    Status Remove(const QString& key) override
     {
-        if (m_keyringAnswers) {
-            QKeychain::DeletePasswordJob job(kService);
-            job.setAutoDelete(false);
-            job.setKey(key);
-            run(job);
-            if (job.error() != QKeychain::NoError && job.error() != QKeychain::EntryNotFound)
-                noteFailure(job);
-        }
-        CorePreferences::SetPrefsValue(key, QString());
-        return true;
+        QKeychain::DeletePasswordJob job(kService);
+        job.setAutoDelete(false);
+        job.setKey(key);
+        run(job);
+        return status(job);
     }
 
 private:
-    // Keyring calls are quick, local and asynchronous; they are awaited with user input held back.
     static void run(QKeychain::Job& job)
     {
         QEventLoop loop;
@@ -91,17 +70,86 @@ private:
         UserInputBlockerQOZ::ExecWithoutUserInput(loop);
     }
 
-    void noteFailure(const QKeychain::Job& job)
+    static Status status(const QKeychain::Job& job)
     {
-        if (job.error() == QKeychain::EntryNotFound)
-            return;
-        if (job.error() == QKeychain::NoBackendAvailable || job.error() == QKeychain::NotImplemented
-            || job.error() == QKeychain::OtherError) {
+        switch (job.error()) {
+        case QKeychain::NoError:
+            return Ok;
+        case QKeychain::EntryNotFound:
+            return NotFound;
+        case QKeychain::NoBackendAvailable:
+        case QKeychain::NotImplemented:
+        case QKeychain::OtherError:
+            return Unavailable;
+        default:
+            return Failed;
+        }
+    }
+};
+
+// Keyring first; where no keyring answers (no secret service, a locked-down session), the settings
+// file, which the settings store keeps readable by its owner only. A value that an older version
+// left in the settings file is still found, and moves into the keyring once one answers.
+class KeyringOrSettingsBackend : public CredentialStore::Backend
+{
+public:
+    explicit KeyringOrSettingsBackend(std::shared_ptr<CredentialStore::Keyring> keyring)
+        : m_keyring(std::move(keyring))
+    {
+    }
+
+    std::optional<QString> Read(const QString& key) override
+    {
+        QString value;
+        const CredentialStore::Keyring::Status status =
+            m_keyringAnswers ? m_keyring->Read(key, value) : CredentialStore::Keyring::Unavailable;
+        if (status == CredentialStore::Keyring::Ok)
+            return value;
+        noteFailure(status);
+        const QString stored = CorePreferences::GetPrefsStrValue(key);
+        if (stored.isEmpty())
+            return std::nullopt;
+        // Found only in the file while the keyring answers: move it there, leaving no copy behind.
+        if (status == CredentialStore::Keyring::NotFound && m_keyring->Write(key, stored) == CredentialStore::Keyring::Ok)
+            CorePreferences::SetPrefsValue(key, QString());
+        return stored;
+    }
+
+    bool Write(const QString& key, const QString& value) override
+    {
+        if (m_keyringAnswers) {
+            const CredentialStore::Keyring::Status status = m_keyring->Write(key, value);
+            if (status == CredentialStore::Keyring::Ok) {
+                CorePreferences::SetPrefsValue(key, QString()); // no second copy in the file
+                return true;
+            }
+            noteFailure(status);
+        }
+        CorePreferences::SetPrefsValue(key, value);
+        return CorePreferences::GetPrefsStrValue(key) == value;
+    }
+
+    bool Remove(const QString& key) override
+    {
+        if (m_keyringAnswers) {
+            const CredentialStore::Keyring::Status status = m_keyring->Remove(key);
+            if (status != CredentialStore::Keyring::Ok && status != CredentialStore::Keyring::NotFound)
+                noteFailure(status);
+        }
+        CorePreferences::SetPrefsValue(key, QString());
+        return true;
+    }
+
+private:
+    void noteFailure(CredentialStore::Keyring::Status status)
+    {
+        if (status == CredentialStore::Keyring::Unavailable && m_keyringAnswers) {
             m_keyringAnswers = false;
             qCInfo(lcStackhaven) << "No keyring answers; web-service keys are kept in the settings file.";
         }
     }
 
+    std::shared_ptr<CredentialStore::Keyring> m_keyring;
     bool m_keyringAnswers = true;
 };
 
@@ -115,9 +163,11 @@ std::shared_ptr<CredentialStore::Backend> currentBackend()
 
 } // namespace
 
-std::shared_ptr<CredentialStore::Backend> CredentialStore::ProgramBackend()
+std::shared_ptr<CredentialStore::Backend> CredentialStore::ProgramBackend(std::shared_ptr<Keyring> keyring)
 {
-    return std::make_shared<KeyringOrSettingsBackend>();
+    if (!keyring)
+        keyring = std::make_shared<QtKeychainKeyring>();
+    return std::make_shared<KeyringOrSettingsBackend>(std::move(keyring));
 }
 
 std::shared_ptr<CredentialStore::Backend> CredentialStore::SetBackend(std::shared_ptr<Backend> backend)

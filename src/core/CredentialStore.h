@@ -28,10 +28,23 @@ public:
     static bool Write(const QString& key, const QString& value);
     static bool Remove(const QString& key);
 
+    // A system keyring as the program's own backend sees it.
+    class Keyring
+    {
+    public:
+        enum Status { Ok, NotFound, Unavailable, Failed };
+        virtual ~Keyring() = default;
+        virtual Status Read(const QString& key, QString& value) = 0;
+        virtual Status Write(const QString& key, const QString& value) = 0;
+        virtual Status Remove(const QString& key) = 0;
+    };
+
     // Installs a backend; null restores the program's own. Returns the backend that was in place
     // (null for the program's own).
     static std::shared_ptr<Backend> SetBackend(std::shared_ptr<Backend> backend);
 
     // The program's own backend: the keyring first, the settings file where no keyring answers.
-    static std::shared_ptr<Backend> ProgramBackend();
+    // A value found only in the settings file while a keyring answers (left there by an older
+    // version) moves into the keyring. keyring null: the system's, through qtkeychain.
+    static std::shared_ptr<Backend> ProgramBackend(std::shared_ptr<Keyring> keyring = nullptr);
 };

@@ -29,6 +29,8 @@ private slots:
     void withoutArgumentsAWindowIsShown();
     void unknownURLCommandStillShowsAWindow();
     void doubleClickOnAnItemOpensItsEditor();
+    void preferencesShortcutOpensThePreferencesWindow();
+    void summaryInTheSidebarShowsTheSummary();
     void itemMenuImportOpensTheImportWindow();
     void itemMenuExportOpensTheExportWindow();
 
@@ -298,6 +300,96 @@ void tst_ProgramWindow::doubleClickOnAnItemOpensItsEditor()
     const QImage image = grab(editor.id);
     QVERIFY(!image.isNull());
     QCOMPARE(image.width(), 559);
+    stopProgram();
+}
+
+void tst_ProgramWindow::preferencesShortcutOpensThePreferencesWindow()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const QString path = dir.filePath(QStringLiteral("Settings.tk3"));
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+    }
+    startProgram({path});
+    const XWindow library = waitForWindow(
+        [](const XWindow& w) { return w.title.startsWith(QLatin1String("Settings")) && w.width > 200 && w.height > 150; },
+        30000);
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    QTest::qWait(1000);
+    // Edit > Preferences... is Ctrl+, : the window opens on the General pane, 481 wide.
+    const auto isPreferences = [](const XWindow& w) { return w.title == QLatin1String("General") && w.width == 481; };
+    XWindow preferences;
+    for (int attempt = 0; attempt < 5 && preferences.id.isEmpty(); ++attempt) {
+        // Without a window manager, a click gives the window the keyboard focus.
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QStringLiteral("20"),
+                         QString::number(library.height - 10), QStringLiteral("click"), QStringLiteral("1")}));
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+comma")}));
+        preferences = waitForWindow(isPreferences, 3000);
+    }
+    if (preferences.id.isEmpty())
+        for (const XWindow& w : windows())
+            qInfo() << w.title << w.width << w.height;
+    QVERIFY2(!preferences.id.isEmpty(), "Ctrl+, opened no preferences window");
+    const QImage image = grab(preferences.id);
+    QVERIFY(!image.isNull());
+    QCOMPARE(image.width(), 481);
+    // The toolbar's Dov Arevoz button (fourth of six, centred) switches the pane; the title follows
+    // and the window grows to the pane's height.
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), preferences.id, QStringLiteral("303"),
+                     QStringLiteral("28"), QStringLiteral("click"), QStringLiteral("1")}));
+    const XWindow lookup = waitForWindow(
+        [](const XWindow& w) { return w.title == QLatin1String("Dov Arevoz") && w.width == 481; }, 10000);
+    QVERIFY2(!lookup.id.isEmpty(), "the Dov Arevoz button did not switch the pane");
+    QTRY_VERIFY_WITH_TIMEOUT(waitForWindow([](const XWindow& w) { return w.title == QLatin1String("Dov Arevoz") && w.height > 700; },
+                                           200).width == 481,
+                             5000);
+    grab(lookup.id);
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
+
+void tst_ProgramWindow::summaryInTheSidebarShowsTheSummary()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const QString path = dir.filePath(QStringLiteral("Totals.tk3"));
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        int n = 0;
+        for (const QString& title : {QStringLiteral("Dune"), QStringLiteral("Emma"), QStringLiteral("Kind of Blue")}) {
+            auto item = std::make_shared<TK3Record>(n == 2 ? TK3Record::KindMusic : TK3Record::KindBook);
+            item->Title = title;
+            item->ListPrice = 10.0 + n++;
+            item->UniqueID = document.GenerateNewUIDItem();
+            document.AddItem(item);
+        }
+        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+    }
+    startProgram({path});
+    const XWindow library = waitForWindow(
+        [](const XWindow& w) { return w.title.startsWith(QLatin1String("Totals")) && w.width > 200 && w.height > 150; },
+        30000);
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    QTest::qWait(1500);
+    const QImage before = grab(library.id);
+    // "Summary" is the third row of the sidebar's LIBRARY section.
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QStringLiteral("70"),
+                     QStringLiteral("102"), QStringLiteral("click"), QStringLiteral("1")}));
+    // The summary page opens with its dark "Library Summary" bar across the top of the content.
+    QImage after;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        QTest::qWait(500);
+        after = grab(library.id);
+        if (!after.isNull() && qGray(after.pixel(after.width() / 2, 40)) < 90)
+            break;
+    }
+    QVERIFY(!before.isNull() && !after.isNull());
+    QVERIFY2(qGray(after.pixel(after.width() / 2, 40)) < 90, "no summary header after clicking Summary");
+    QVERIFY(program->state() == QProcess::Running);
     stopProgram();
 }
 

@@ -1,5 +1,6 @@
 #include "CorePreferences.h"
 #include "CredentialStore.h"
+#include "Dictionary.h"
 #include "ScratchPreferences.h"
 #include "SettingsStore.h"
 
@@ -33,6 +34,42 @@ public:
         return true;
     }
 };
+
+// A keyring in memory, or one that never answers.
+class FakeKeyring : public CredentialStore::Keyring
+{
+public:
+    bool answers = true;
+    QMap<QString, QString> values;
+    Status Read(const QString& key, QString& value) override
+    {
+        if (!answers)
+            return Unavailable;
+        if (!values.contains(key))
+            return NotFound;
+        value = values.value(key);
+        return Ok;
+    }
+    Status Write(const QString& key, const QString& value) override
+    {
+        if (!answers)
+            return Unavailable;
+        values.insert(key, value);
+        return Ok;
+    }
+    Status Remove(const QString& key) override
+    {
+        if (!answers)
+            return Unavailable;
+        return values.remove(key) ? Ok : NotFound;
+    }
+};
+
+bool inSettingsFile(const QString& key)
+{
+    const std::optional<Dictionary> all = CorePreferences::GetPrefsDictionaryValue(QString());
+    return all && all->contains(key);
+}
 
 } // namespace
 
@@ -78,6 +115,49 @@ private slots:
         // A value an older version left in the settings file is still found.
         CorePreferences::SetPrefsValue(key, QStringLiteral("legacy"));
         QCOMPARE(CredentialStore::Read(key), QStringLiteral("legacy"));
+        CredentialStore::SetBackend(previous);
+    }
+
+    // With a keyring no value reaches the settings file, and one an older version left there moves
+    // into the keyring when it is read; without one it stays in the owner-only file and is found.
+    void keyringKeepsValuesOutOfTheSettingsFile_data()
+    {
+        QTest::addColumn<bool>("keyringAnswers");
+        QTest::newRow("keyring") << true;
+        QTest::newRow("no keyring") << false;
+    }
+
+    void keyringKeepsValuesOutOfTheSettingsFile()
+    {
+        QFETCH(bool, keyringAnswers);
+        TestSupport::ScratchPreferences preferences;
+        CorePreferences::Load();
+        auto keyring = std::make_shared<FakeKeyring>();
+        keyring->answers = keyringAnswers;
+        const auto previous = CredentialStore::SetBackend(CredentialStore::ProgramBackend(keyring));
+        const QString key = QStringLiteral("WebFinderAmazonUnitedKingdomSecret");
+        QVERIFY(CredentialStore::Write(key, QStringLiteral("s3cret")));
+        QCOMPARE(CredentialStore::Read(key), QStringLiteral("s3cret"));
+        QCOMPARE(inSettingsFile(key), !keyringAnswers);
+        QCOMPARE(keyring->values.contains(key), keyringAnswers);
+
+        const QString legacy = QStringLiteral("WebFinderAmazonCanadaKey");
+        CorePreferences::SetPrefsValue(legacy, QStringLiteral("old-key"));
+        QCOMPARE(CredentialStore::Read(legacy), QStringLiteral("old-key"));
+        QCOMPARE(inSettingsFile(legacy), !keyringAnswers);
+        QCOMPARE(keyring->values.value(legacy), keyringAnswers ? QStringLiteral("old-key") : QString());
+        QCOMPARE(CredentialStore::Read(legacy), QStringLiteral("old-key"));
+
+        CorePreferences::Synchronize();
+        if (!keyringAnswers) {
+            const QFileDevice::Permissions permissions = QFile::permissions(CorePreferences::Store()->filePath());
+            QCOMPARE(permissions & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                                    | QFileDevice::WriteOther),
+                     QFileDevice::Permissions());
+        }
+        QVERIFY(CredentialStore::Write(key, QString()));
+        QCOMPARE(CredentialStore::Read(key), QString());
+        QVERIFY(!inSettingsFile(key));
         CredentialStore::SetBackend(previous);
     }
 };
