@@ -14,7 +14,9 @@
 #include "wndConfirmBorrow.h"
 #include "wndConfirmReturnMultipleItems.h"
 #include "wndDeleteItem.h"
+#include "wndExport.h"
 #include "wndHideCollection.h"
+#include "wndImport.h"
 #include "wndItemDetails.h"
 #include "wndLibrary.h"
 #include "wndPreferences.h"
@@ -137,6 +139,14 @@ void Install()
     wndLibrary::HooksQOZ().ShowBulkEdit = [](wndLibrary* library) {
         if (library)
             wndBulkEdit::Open(*library);
+    };
+    // The import window.
+    hooks.OpenImportWindow = [](wndLibrary& library, const QString& title) -> QWidget* {
+        return wndImport::OpenImportWindow(library, title);
+    };
+    // The export window.
+    hooks.OpenExportWindow = [](wndLibrary& library, const QString& title) -> QWidget* {
+        return wndExport::OpenExportWindow(library, title);
     };
     // The summary page: rebuilt once however many refreshes ask for it meanwhile.
     hooks.RecreateSummary = [](wndLibrary& library) {

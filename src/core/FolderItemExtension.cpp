@@ -31,9 +31,13 @@ namespace {
 const QString kSupportFolderName = QStringLiteral("com.quorvelsoft.Stackhaven");
 const QString kTempPrefix = QStringLiteral("QOZTemp-");
 
+// The last failure the safe save reported on this thread (see LastFileErrorQOZ).
+thread_local QString lastFileError;
+
 // Reports a failure of the safe save: a message box, or only the debug log.
 void report(const QString& message, bool logOnly)
 {
+    lastFileError = message;
     if (logOnly)
         qCWarning(lcStackhaven).noquote() << message;
     else
@@ -408,6 +412,11 @@ FolderItem GetTempFolderItemQOZ(bool create, const QString& name, const FolderIt
     return {};
 }
 
+QString LastFileErrorQOZ()
+{
+    return lastFileError;
+}
+
 bool ApplyTempFile(const FolderItem& tempFile, const FolderItem& destination, bool logOnly)
 {
     const QString lineEnd = LineEndQOZ();
@@ -479,6 +488,7 @@ void WriteEncodingBitsQOZ(QIODevice& stream, const QByteArray& encoding)
 bool SaveInfoToFileQOZ(const FolderItem& destination, const QString& text, bool showErrors,
                        const QByteArray& encoding)
 {
+    lastFileError.clear();
     const QString lineEnd = LineEndQOZ();
     const FolderItem temp = GetTempFolderItemQOZ(true, QString(), FolderItem());
     if (temp.isNull()) {

@@ -78,6 +78,9 @@ bool ApplyTempFile(const FolderItem& tempFile, const FolderItem& destination, bo
 // through a temporary file. Line ends are written as they are.
 bool SaveInfoToFileQOZ(const FolderItem& destination, const QString& text, bool showErrors,
                        const QByteArray& encoding = QByteArrayLiteral("UTF-8"));
+// The message of the last failure that SaveInfoToFileQOZ or ApplyTempFile reported (or, without
+// showErrors, only logged) on the calling thread; empty after a save that succeeded.
+QString LastFileErrorQOZ();
 // Writes the byte-order mark of the encoding (nothing for UTF-8 and unknown encodings).
 void WriteEncodingBitsQOZ(QIODevice& stream, const QByteArray& encoding);
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "AddressBookQOZ.h"
+#include "ExportHost.h"
+#include "ImportHost.h"
 #include "ItemEditorHost.h"
 #include "LendingHost.h"
 #include "LibraryRecordRef.h"
@@ -44,7 +46,12 @@ Q_DECLARE_LOGGING_CATEGORY(lcLibraryOpening)
 //   wndLibraryMenus.cpp       menu binding, enabling and the menu commands
 //   wndLibraryDocument.cpp    opening, saving, the per-document window state
 //   wndLibraryOperations.cpp  operations on items, collections, borrowers and loans
-class wndLibrary : public WindowQOZ, public ItemEditorHost, public WebFinderHost, public LendingHost
+class wndLibrary : public WindowQOZ,
+                   public ItemEditorHost,
+                   public WebFinderHost,
+                   public LendingHost,
+                   public ImportHost,
+                   public ExportHost
 {
     Q_OBJECT
 
@@ -374,6 +381,19 @@ public:
     void LendingEditLoans(const QStringList& loanUIDs) override { BorrowRecord_Edit(loanUIDs); }
     void LendingBorrowerAdd() override { BorrowerAdd(); }
     qint64 LendingDocumentNumber() const override { return ThisDocumentCreationCountNumber; }
+
+    // ---- what the import and export windows need of this window (ImportHost, ExportHost) ----
+    QWidget* ImportHostWindow() override { return this; }
+    LibraryDocument& ImportHostDocument() override { return *mDocument; }
+    void ImportHostMassiveUpdate(bool borrowersChanged, bool itemsChanged, bool borrowRecordsChanged) override
+    {
+        MassiveUpdate(borrowersChanged, itemsChanged, borrowRecordsChanged);
+    }
+    void ImportHostSetContentsChanged(bool changed) override { SetContentsChanged(changed); }
+    QWidget* ExportHostWindow() override { return this; }
+    const LibraryContents& ExportHostLibrary() const override;
+    QString ExportHostDatabaseName() const override { return GetDatabaseName(); }
+    QList<std::shared_ptr<TK3Record>> ExportHostSelectedItems() const override;
     // Removes these items from the document at once (no question).
     void ItemDeleteNow(const QList<LibraryContents::ItemPtr>& items);
     // Empties the Trash, asking first unless alreadyConfirmed.

@@ -419,6 +419,21 @@ const LibraryContents& wndLibrary::ItemEditorLibrary() const
     return Document();
 }
 
+const LibraryContents& wndLibrary::ExportHostLibrary() const
+{
+    return Document();
+}
+
+QList<std::shared_ptr<TK3Record>> wndLibrary::ExportHostSelectedItems() const
+{
+    QList<std::shared_ptr<TK3Record>> items;
+    for (const LibraryRecordRef& ref : GetCurrentItemRefs(true)) {
+        if (ref.IsItem())
+            items.append(ref.item);
+    }
+    return items;
+}
+
 bool wndLibrary::ItemEditorDocumentHasFile() const
 {
     return !GetWindowFileQOZ().isNull();

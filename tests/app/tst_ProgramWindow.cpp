@@ -47,6 +47,8 @@ private slots:
     void galleryAndCoverFlowShowTheCovers();
     void bookAndMusicEditorsShowTheirPanes();
     void sidebarMenuOpensTheSmartCollectionEditor();
+    void itemMenuImportOpensTheImportWindow();
+    void itemMenuExportOpensTheExportWindow();
 
 private:
     // xwininfo's tree of the display: (window id, title, width, height) of every named window.
@@ -69,6 +71,11 @@ private:
     QProcess xvfb;
     QString display;
     std::unique_ptr<QProcess> program;
+    // Writes a small library, starts the program on it and answers its window.
+    XWindow startOnLibrary(const QString& name);
+    // Chooses an entry near the end of the Item menu with the keyboard: the menu opens on its first
+    // entry, and Up from there goes to the last usable entries (Export..., then Import...).
+    bool chooseFromItemMenuEnd(const XWindow& library, int ups);
 };
 
 void tst_ProgramWindow::initTestCase()
@@ -975,6 +982,101 @@ void tst_ProgramWindow::showAsList(const XWindow& library)
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+1")}));
     QTest::qWait(500);
 }
+
+tst_ProgramWindow::XWindow tst_ProgramWindow::startOnLibrary(const QString& name)
+{
+    const QString path = dir.filePath(name + QStringLiteral(".tk3"));
+    {
+        LibraryDocument document;
+        if (!document.LoadFile(FolderItem()))
+            return {};
+        for (const QString& title : {QStringLiteral("Dune"), QStringLiteral("Emma")}) {
+            auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
+            item->Title = title;
+            item->UniqueID = document.GenerateNewUIDItem();
+            document.AddItem(item);
+        }
+        if (!document.WriteDocumentFile(FolderItem(path), {}, false))
+            return {};
+    }
+    startProgram({path});
+    const XWindow library = waitForWindow(
+        [&name](const XWindow& w) { return w.title.startsWith(name) && w.width > 200 && w.height > 150; }, 30000);
+    QTest::qWait(1500); // the deferred set-up
+    return library;
+}
+
+
+bool tst_ProgramWindow::chooseFromItemMenuEnd(const XWindow& library, int ups)
+{
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), library.id});
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id});
+    QTest::qWait(300);
+    // File, then three menus to the right: Item.
+    if (!xdotool({QStringLiteral("key"), QStringLiteral("alt+f")}))
+        return false;
+    QTest::qWait(400);
+    if (!xdotool({QStringLiteral("key"), QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("Right")}))
+        return false;
+    QTest::qWait(400);
+    for (int i = 0; i < ups; ++i) {
+        if (!xdotool({QStringLiteral("key"), QStringLiteral("Up")}))
+            return false;
+        QTest::qWait(150);
+    }
+    return xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+}
+
+
+void tst_ProgramWindow::itemMenuImportOpensTheImportWindow()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const XWindow library = startOnLibrary(QStringLiteral("Imports"));
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    QVERIFY(chooseFromItemMenuEnd(library, 2));
+    const XWindow window = waitForWindow(
+        [](const XWindow& w) { return w.title == QLatin1String("Import into \"Imports\"") && w.width == 550; }, 15000);
+    QVERIFY2(!window.id.isEmpty(), "Item > Import... opened no import window");
+    QVERIFY(window.height > 500);
+    const QImage before = grab(window.id);
+    QVERIFY(!before.isNull());
+    // The CSV button of the source toolbar (the fifth of six, centred at the top).
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QStringLiteral("413"),
+                     QString::number((window.height - 500) / 2), QStringLiteral("click"), QStringLiteral("1")}));
+    QTest::qWait(800);
+    const QImage csvPage = grab(window.id);
+    QVERIFY(!csvPage.isNull());
+    QVERIFY2(csvPage != before, "the CSV page was not shown");
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
+
+
+void tst_ProgramWindow::itemMenuExportOpensTheExportWindow()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const XWindow library = startOnLibrary(QStringLiteral("Exports"));
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    QVERIFY(chooseFromItemMenuEnd(library, 1));
+    const XWindow window = waitForWindow(
+        [](const XWindow& w) { return w.title == QLatin1String("Export from \"Exports\"") && w.width == 550; }, 15000);
+    QVERIFY2(!window.id.isEmpty(), "Item > Export... opened no export window");
+    QVERIFY(!grab(window.id).isNull());
+    // "Advanced..." at the bottom left of the Text page, under the toolbar.
+    const int toolbar = window.height - 500;
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QStringLiteral("70"),
+                     QString::number(toolbar + 470), QStringLiteral("click"), QStringLiteral("1")}));
+    const XWindow advanced = waitForWindow(
+        [](const XWindow& w) { return w.title == QLatin1String("Advanced Text Export Options"); }, 15000);
+    QVERIFY2(!advanced.id.isEmpty(), "Advanced... opened no delimiter dialog");
+    QCOMPARE(advanced.width, 344);
+    QVERIFY(!grab(advanced.id).isNull());
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
+
 
 int main(int argc, char* argv[])
 {

@@ -1,0 +1,106 @@
+// Loading and importing 100,000 rows of realistic text: a CSV file and a tab-delimited text file
+// read into rows, then imported into a library of 100,000 items, completion included.
+#include "../model/RealisticLibrary.h"
+
+#include "ImportHost.h"
+#include "ThreadGenericImporter.h"
+#include "ccImportCSV.h"
+#include "ccImportText.h"
+#include "wndImport.h"
+
+#include "FolderItem.h"
+#include "FolderItemExtension.h"
+#include "LibraryDocument.h"
+#include "TK3Record.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+class BenchLibrary : public ImportHost
+{
+public:
+    LibraryDocument document;
+    QWidget* ImportHostWindow() override { return nullptr; }
+    LibraryDocument& ImportHostDocument() override { return document; }
+    void ImportHostMassiveUpdate(bool, bool, bool) override {}
+    void ImportHostSetContentsChanged(bool) override {}
+};
+
+QString csvField(QString value)
+{
+    value.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + value + QLatin1Char('"');
+}
+
+} // namespace
+
+class bench_CSVImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void loadAndImport();
+};
+
+void bench_CSVImport::loadAndImport()
+{
+    const int count = 100000;
+    const QList<std::shared_ptr<TK3Record>> source = RealisticLibrary::make(count);
+    QString csv;
+    QString text;
+    for (const auto& item : source) {
+        const QString summary = item->Summary.toString();
+        csv += csvField(item->Title) + QLatin1Char(',') + csvField(item->Genre) + QLatin1Char(',') + csvField(summary)
+            + QStringLiteral("\r\n");
+        QString flat = summary;
+        flat.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        text += item->Title + QLatin1Char('\t') + item->Genre + QLatin1Char('\t') + flat + QStringLiteral("\r\n");
+    }
+    QTemporaryDir dir;
+    const FolderItem csvFile(dir.filePath(QStringLiteral("items.csv")));
+    const FolderItem textFile(dir.filePath(QStringLiteral("items.txt")));
+    QVERIFY(FolderItemExtension::SaveInfoToFileQOZ(csvFile, csv, false));
+    QVERIFY(FolderItemExtension::SaveInfoToFileQOZ(textFile, text, false));
+    qInfo("CSV file %.1f MB, text file %.1f MB", csv.toUtf8().size() / 1e6, text.toUtf8().size() / 1e6);
+
+    QElapsedTimer timer;
+    timer.start();
+    QString read;
+    QVERIFY(FolderItemExtension::ReadContentsSmartQOZ(csvFile, read, QByteArray(), false, true, true));
+    const QList<GenericImportRecord> csvRows = ccImportCSV::ReadRecords(read);
+    qInfo("CSV load: %lld ms for %lld rows", timer.elapsed(), qint64(csvRows.size()));
+    QCOMPARE(csvRows.size(), qsizetype(count));
+
+    timer.restart();
+    QVERIFY(FolderItemExtension::ReadContentsSmartQOZ(textFile, read, QByteArray(), false, true, true));
+    read.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    const QList<GenericImportRecord> textRows =
+        ccImportText::ParseText(read, QStringLiteral("\r\n"), QStringLiteral("\t"), false);
+    qInfo("Text load: %lld ms for %lld rows", timer.elapsed(), qint64(textRows.size()));
+    QCOMPARE(textRows.size(), qsizetype(count));
+
+    for (const auto* rows : {&csvRows, &textRows}) {
+        BenchLibrary library;
+        QVERIFY(library.document.LoadFile(FolderItem()));
+        library.document.SetItems(RealisticLibrary::make(count, 23));
+        timer.restart();
+        ThreadGenericImporter thread;
+        thread.xPreloadedRecords = *rows;
+        thread.DestRecordType = TK3Record::KindBook;
+        thread.DestinationFieldNames = {QStringLiteral("Title"), QStringLiteral("Genre"), QStringLiteral("Summary")};
+        thread.StartRecord = 0;
+        thread.LastRecord = rows->size() - 1;
+        thread.start();
+        while (thread.ServicePause([](qint64) {}) != ThreadQOZ::ServiceResult::Ended)
+            QThread::usleep(200);
+        wndImport::CompleteItemImport(&library, thread.xNewRecords);
+        qInfo("%s import into %d items: %lld ms", rows == &csvRows ? "CSV" : "Text", count, timer.elapsed());
+        QCOMPARE(library.document.xInventoryItems().size(), qsizetype(2 * count));
+    }
+}
+
+QTEST_MAIN(bench_CSVImport)
+#include "bench_CSVImport.moc"

@@ -1,0 +1,7 @@
+#include "ExportPaneQOZ.h"
+
+ExportPaneQOZ::ExportPaneQOZ(QWidget* parent)
+    : ContainerQOZ(parent)
+{
+    setFixedSize(550, 500);
+}

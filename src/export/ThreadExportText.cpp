@@ -1,0 +1,151 @@
+#include "ThreadExportText.h"
+
+#include "FileType.h"
+#include "FolderItemExtension.h"
+#include "ItemFieldCatalogue.h"
+#include "TK3BorrowRecord.h"
+#include "TK3BorrowerAccount.h"
+#include "TK3Record.h"
+
+ThreadExportText::ThreadExportText(QObject* parent)
+    : ThreadQOZ(parent)
+{
+}
+
+ThreadExportText::~ThreadExportText()
+{
+    StopAndWait();
+}
+
+ThreadExportText::SaveFunction& ThreadExportText::SaveFileForTests()
+{
+    static SaveFunction save;
+    return save;
+}
+
+void ThreadExportText::TakeSnapshot(const LibraryContents& library, const QList<LibraryContents::ItemPtr>& items)
+{
+    Snapshot = std::make_unique<LibraryContents>();
+    xItemRefs.clear();
+    xItemRefs.reserve(items.size());
+    for (const LibraryContents::ItemPtr& item : items)
+        xItemRefs.append(std::make_shared<TK3Record>(*item));
+    Snapshot->SetItems(xItemRefs);
+    QList<LibraryContents::LoanPtr> loans;
+    loans.reserve(library.xBorrowRecords().size());
+    for (const LibraryContents::LoanPtr& loan : library.xBorrowRecords())
+        loans.append(std::make_shared<TK3BorrowRecord>(*loan));
+    Snapshot->SetBorrowRecords(loans);
+    QList<LibraryContents::BorrowerPtr> borrowers;
+    borrowers.reserve(library.xBorrowers().size());
+    for (const LibraryContents::BorrowerPtr& borrower : library.xBorrowers())
+        borrowers.append(std::make_shared<TK3BorrowerAccount>(*borrower));
+    Snapshot->SetBorrowers(borrowers);
+}
+
+QString ThreadExportText::EscapeField(const QString& value, bool csvMode, const QString& fieldDelimiter,
+                                      const QString& recordDelimiter)
+{
+    const bool quote = csvMode || (!fieldDelimiter.isEmpty() && value.contains(fieldDelimiter))
+        || (!recordDelimiter.isEmpty() && value.contains(recordDelimiter)) || value.startsWith(QLatin1Char('"'));
+    if (!quote)
+        return value;
+    QString quoted;
+    quoted.reserve(value.size() + 2);
+    quoted.append(QLatin1Char('"'));
+    for (const QChar c : value) {
+        if (c == QLatin1Char('"'))
+            quoted.append(QLatin1Char('"'));
+        quoted.append(c);
+    }
+    quoted.append(QLatin1Char('"'));
+    return quoted;
+}
+
+QString ThreadExportText::BuildText()
+{
+    const bool csvMode = FieldDelimiter == QLatin1String(",");
+    QString text;
+    bool firstLine = true;
+    const auto appendLine = [&](const QStringList& fields) {
+        if (!firstLine)
+            text.append(RecordDelimiter);
+        firstLine = false;
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (i > 0)
+                text.append(FieldDelimiter);
+            text.append(EscapeField(fields.at(i), csvMode, FieldDelimiter, RecordDelimiter));
+        }
+    };
+    if (IncludeHeaderRow) {
+        QStringList labels;
+        for (const QString& key : std::as_const(Fields))
+            labels.append(ItemFieldCatalogue::DataProvider2English(key));
+        appendLine(labels);
+    }
+    ProgressMaximum = 100;
+    ProgressValue = 0;
+    RequestGUIUpdate(true);
+    const qsizetype n = xItemRefs.size();
+    QStringList values;
+    for (qsizetype j = 0; j < n; ++j) {
+        ProgressMaximum = 100;
+        ProgressValue = n > 1 ? qint64(double(j) / double(n - 1) * 100.0) : 0;
+        RequestGUIUpdate(false);
+        if (AskedToStop) {
+            mStopped = true;
+            return QString();
+        }
+        values.clear();
+        const TK3Record& item = *xItemRefs.at(j);
+        for (const QString& key : std::as_const(Fields))
+            values.append(item.GetDataProviderValueAsDisplay(!csvMode, Snapshot.get(), key));
+        appendLine(values);
+    }
+    return text;
+}
+
+void ThreadExportText::Run()
+{
+    LastMajorStatus = QStringLiteral("Exporting...");
+    ProgressMaximum = 0;
+    ProgressValue = 0;
+    RequestGUIUpdate(true);
+
+    const QString text = BuildText();
+    if (mStopped) {
+        CleanupEarly();
+        return;
+    }
+    // The new file replaces the old one by a rename once it is complete; the old one is never
+    // removed first.
+    QString detail;
+    bool saved = false;
+    if (const SaveFunction& save = SaveFileForTests()) {
+        saved = save(DestinationFile, text, detail);
+    } else {
+        saved = FolderItemExtension::SaveInfoToFileQOZ(DestinationFile, text, false);
+        if (!saved)
+            detail = FolderItemExtension::LastFileErrorQOZ();
+    }
+    if (!saved) {
+        const QString lineEnd = FolderItemExtension::LineEndQOZ();
+        HadErrors = true;
+        ErrorMessage = QStringLiteral("Failed to save to destination file.");
+        if (!detail.isEmpty())
+            ErrorMessage += lineEnd + lineEnd + detail;
+        return;
+    }
+    LastMajorStatus = QStringLiteral("Completed");
+    ProgressMaximum = 100;
+    ProgressValue = 100;
+    RequestGUIUpdate(true);
+}
+
+void ThreadExportText::CleanupEarly()
+{
+    LastMajorStatus = QStringLiteral("Stopping...");
+    ProgressMaximum = 0;
+    ProgressValue = 0;
+    RequestGUIUpdate(true);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "WindowQOZ.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class CrossToolbarItemQOZ;
+class CrossToolbarQOZ;
+class ExportHost;
+class ExportPaneQOZ;
+class PlToolbarQOZ;
+class QStackedWidget;
+class ccExportText;
+
+// The export window of one library window: the Text, HTML and Dorrisan pages, switched by a
+// toolbar. It exports nothing itself. It does not close while a page exports: a close request asks
+// that export to stop and to close the window once it has ended. The page shown last is kept under
+// "WindowExport".
+class wndExport : public WindowQOZ
+{
+    Q_OBJECT
+
+public:
+    explicit wndExport(QWidget* parent = nullptr);
+    ~wndExport() override;
+
+    // Creates, titles, sets up and shows the export window of a library window.
+    static wndExport* OpenExportWindow(ExportHost& host, const QString& title);
+
+    // The library window; none once it is gone.
+    ExportHost* Host() const;
+    void SetHost(ExportHost* host);
+
+    void ConfigureControls();
+    void ToolbarInitialize();
+    // Shows page 0 Text, 1 HTML or 2 Dorrisan, highlights its button and reconfigures its page.
+    void ChangeTitle(qint64 page);
+    void xToolbar_Action(const std::shared_ptr<CrossToolbarItemQOZ>& item);
+
+    QStackedWidget* panMain = nullptr;
+    ccExportText* myExportText = nullptr;
+    ExportPaneQOZ* myExportHTML = nullptr;
+    ExportPaneQOZ* myExportDorrisan = nullptr;
+    CrossToolbarQOZ* xToolbar = nullptr;
+    PlToolbarQOZ* xWinToolbar = nullptr;
+
+protected:
+    bool CancelClose(bool appQuitting) override;
+    void Close() override;
+
+private:
+    ExportHost* mHost = nullptr;
+    QPointer<QWidget> mHostWindow;
+};

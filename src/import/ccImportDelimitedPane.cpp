@@ -1,0 +1,397 @@
+#include "ccImportDelimitedPane.h"
+
+#include "EngineWidgets.h"
+#include "ExtensionGraphicsDraw.h"
+#include "FileType.h"
+#include "FolderItemExtension.h"
+#include "ItemFieldCatalogue.h"
+#include "ItemFieldDataProviders.h"
+#include "PopupMenuQOZ.h"
+#include "SidebarListbox.h"
+#include "SidebarListboxGraphics.h"
+#include "TK3Record.h"
+#include "ThreadGenericImporter.h"
+#include "UtilityButtonBar.h"
+#include "wndImport.h"
+#include "wndImportText_CustomField.h"
+
+#include "CoreBasicUI.h"
+#include "Dictionary.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCursor>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+
+namespace {
+
+QFrame* separator(QWidget* parent, int x, int y, int w)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setGeometry(x, y, w, 4);
+    return line;
+}
+
+QLabel* label(QWidget* parent, const QString& text, const QRect& frame, bool bold, Qt::Alignment alignment)
+{
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setGeometry(frame);
+    l->setAlignment(alignment | Qt::AlignVCenter);
+    if (bold) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    return l;
+}
+
+} // namespace
+
+std::function<std::unique_ptr<ThreadGenericImporter>()>& ccImportDelimitedPane::ThreadFactoryForTests()
+{
+    static std::function<std::unique_ptr<ThreadGenericImporter>()> factory;
+    return factory;
+}
+
+ccImportDelimitedPane::ccImportDelimitedPane(QWidget* parent, const QString& headline, const QString& encodingCaption,
+                                             const QString& contentHeading, bool withAdvanced)
+    : ImportPaneQOZ(parent)
+{
+    xFieldAssignedNames = QStringList(kDestinations, QString());
+
+    panMain = new QStackedWidget(this);
+    panMain->setGeometry(0, 0, 550, 500);
+    auto* setup = new QWidget(panMain);
+    auto* progress = new QWidget(panMain);
+    panMain->addWidget(setup);
+    panMain->addWidget(progress);
+
+    lblHeadline = label(setup, headline, QRect(20, 14, 510, 17), true, Qt::AlignLeft);
+    btnImportChoose = new QPushButton(QStringLiteral("Open File..."), setup);
+    btnImportChoose->setGeometry(20, 51, 99, 20);
+    label(setup, encodingCaption, QRect(131, 53, 105, 17), false, Qt::AlignRight);
+    popEncoding = new PopupMenuQOZ(setup);
+    popEncoding->setGeometry(243, 51, 287, 20);
+    label(setup, QStringLiteral("Item Type:"), QRect(131, 81, 105, 17), false, Qt::AlignRight);
+    popItemType = new PopupMenuQOZ(setup);
+    popItemType->setGeometry(243, 79, 180, 20);
+    separator(setup, 20, 111, 510);
+
+    lstData = new SidebarListbox(setup);
+    lstData->setGeometry(20, 127, 510, 250);
+    lstData->SetColumnCount(2);
+    lstData->SetHasHeader(true);
+    lstData->SetHeaderAt(0, contentHeading);
+    lstData->SetHeaderAt(1, QStringLiteral("Map To"));
+    lstData->SetColumnWidths(QStringLiteral("306,200"));
+    lstData->SetBackgroundStyle(1);
+    lstData->SetDefaultRowHeight(20);
+    lstData->SetAllowResizableColumns(false);
+    lstData->events.CellClick = [this](qint64 row, qint64 column, qint64 x, qint64 y) {
+        return lstData_CellClick(row, column, x, y);
+    };
+    lstData->events.KeyDown = [this](const QString& key) { return lstData_KeyDown(key); };
+    lstData->events.CellTextPaint = [](SidebarListboxGraphics&, qint64 row, qint64 column, qint64, qint64) {
+        return column == 1 && row >= 0 && row < kDestinations;
+    };
+    lstData->events.CellBackgroundPaint = [this](SidebarListboxGraphics& g, qint64 row, qint64 column) {
+        if (column == 1 && row >= 0 && row < kDestinations && row < lstData->ListCount()) {
+            const qint64 scale = qMax<qint64>(1, qint64(devicePixelRatioF()));
+            ExtensionGraphics::DrawFlatPopupQOZ(g.Painter(), 0, qint64((lstData->DefaultRowHeight() - 18) / 2), scale,
+                                                DestinationCaption(row), nullptr, -1, -1, 0, false, true, true);
+        }
+        return false;
+    };
+    lstData->events.HeaderPressed = [this](qint64) {
+        lstData->SetSortingColumn(-1);
+        return true;
+    };
+
+    const QColor border(184, 184, 184);
+    btnRecordBrowserPrevious = new UtilityButtonBar(setup);
+    btnRecordBrowserPrevious->setGeometry(20, 377, 32, 23);
+    btnRecordBrowserPrevious->IsButton = true;
+    btnRecordBrowserPrevious->HasLeftBorder = true;
+    btnRecordBrowserPrevious->HasBottomBorder = true;
+    btnRecordBrowserPrevious->SetBorderColor(border);
+    btnRecordBrowserPrevious->SetCaption(QStringLiteral("\u25C2"));
+    btnRecordBrowserPrevious->setEnabled(false);
+    cvsRecordBrowser = new UtilityButtonBar(setup);
+    cvsRecordBrowser->setGeometry(52, 377, 446, 23);
+    cvsRecordBrowser->HasLeftBorder = true;
+    cvsRecordBrowser->HasBottomBorder = true;
+    cvsRecordBrowser->HasRightBorder = true;
+    cvsRecordBrowser->SetBorderColor(border);
+    cvsRecordBrowser->SetCaptionAlignment(1);
+    cvsRecordBrowser->SetCaption(QStringLiteral("Record 0 of 0"));
+    btnRecordBrowserNext = new UtilityButtonBar(setup);
+    btnRecordBrowserNext->setGeometry(498, 377, 32, 23);
+    btnRecordBrowserNext->IsButton = true;
+    btnRecordBrowserNext->HasRightBorder = true;
+    btnRecordBrowserNext->HasBottomBorder = true;
+    btnRecordBrowserNext->SetBorderColor(border);
+    btnRecordBrowserNext->SetCaption(QStringLiteral("\u25B8"));
+    btnRecordBrowserNext->setEnabled(false);
+
+    chkImportSingle = new QCheckBox(QStringLiteral("Only import this one record"), setup);
+    chkImportSingle->setGeometry(20, 412, 403, 20);
+    separator(setup, 20, 444, 510);
+    if (withAdvanced) {
+        btnAdvanced = new QPushButton(QStringLiteral("Advanced..."), setup);
+        btnAdvanced->setGeometry(20, 460, 102, 20);
+    }
+    btnImport = new QPushButton(QStringLiteral("Import"), setup);
+    btnImport->setGeometry(450, 460, 80, 20);
+    btnImport->setDefault(true);
+    btnImport->setEnabled(false);
+
+    lblBigText = label(progress, QStringLiteral("Importing..."), QRect(50, 171, 449, 19), true, Qt::AlignHCenter);
+    progImporting = new QProgressBar(progress);
+    progImporting->setGeometry(50, 202, 449, 20);
+    progImporting->setRange(0, 0);
+    progImporting->setValue(0);
+    progImporting->setTextVisible(false);
+    btnImportStop = new QPushButton(QStringLiteral("Stop"), progress);
+    btnImportStop->setGeometry(181, 234, 187, 20);
+
+    tmrCheckThreadFinished = new QTimer(this);
+    tmrCheckThreadFinished->setInterval(1);
+
+    connect(btnImportChoose, &QPushButton::clicked, this, &ccImportDelimitedPane::btnImportChoose_Action);
+    connect(popEncoding, &QComboBox::currentIndexChanged, this, &ccImportDelimitedPane::popEncoding_Change);
+    connect(popItemType, &QComboBox::currentIndexChanged, this, &ccImportDelimitedPane::popItemType_Change);
+    connect(btnRecordBrowserPrevious, &UtilityButtonBar::Action, this, [this] { ShowRecord(CurrentRecord - 1); });
+    connect(btnRecordBrowserNext, &UtilityButtonBar::Action, this, [this] { ShowRecord(CurrentRecord + 1); });
+    connect(btnImport, &QPushButton::clicked, this, &ccImportDelimitedPane::btnImport_Action);
+    connect(btnImportStop, &QPushButton::clicked, this, &ccImportDelimitedPane::btnImportStop_Action);
+    connect(tmrCheckThreadFinished, &QTimer::timeout, this, &ccImportDelimitedPane::tmrCheckThreadFinished_Action);
+}
+
+ccImportDelimitedPane::~ccImportDelimitedPane() = default;
+
+ThreadQOZ* ccImportDelimitedPane::ImportThread() const
+{
+    return xThreadImport.get();
+}
+
+void ccImportDelimitedPane::ConfigureControls()
+{
+    const bool was = assigning_values;
+    assigning_values = true;
+    if (popItemType->count() == 0) {
+        const Dictionary kinds = TK3Record::GetAllRecordTypes();
+        for (const Dictionary::Entry& entry : kinds.entries())
+            popItemType->AddRowWithTagQOZ(entry.value.toString(), entry.key);
+    }
+    // Choosing the first kind again clears the destinations only when that changes the choice.
+    popItemType->setCurrentIndex(0);
+    if (popEncoding->count() == 0)
+        Engine::PopulateEncodings(popEncoding);
+    popEncoding->setCurrentIndex(0);
+    assigning_values = was;
+}
+
+QByteArray ccImportDelimitedPane::ChosenEncoding() const
+{
+    return popEncoding->currentData().toString().toLatin1();
+}
+
+void ccImportDelimitedPane::ClearDestinations()
+{
+    xFieldAssignedNames = QStringList(kDestinations, QString());
+}
+
+void ccImportDelimitedPane::btnImportChoose_Action()
+{
+    const FolderItem file = FolderItemExtension::GetOpenFileQOZ(OpenDialogTitle(), QString());
+    LoadFile(file);
+}
+
+void ccImportDelimitedPane::popEncoding_Change()
+{
+    if (assigning_values)
+        return;
+    LoadFile(FWorkingFile);
+}
+
+void ccImportDelimitedPane::popItemType_Change()
+{
+    ClearDestinations();
+    ShowRecord(CurrentRecord);
+}
+
+void ccImportDelimitedPane::ShowRecord(qint64 index)
+{
+    CurrentRecord = index;
+    lstData->RemoveAllRows();
+    if (index < 0 || index >= xBasicLoadedRecords.size()) {
+        cvsRecordBrowser->SetCaption(QStringLiteral("Record 0 of 0"));
+        btnImport->setEnabled(false);
+        btnRecordBrowserPrevious->setEnabled(false);
+        btnRecordBrowserNext->setEnabled(false);
+        return;
+    }
+    cvsRecordBrowser->SetCaption(QStringLiteral("Record %1 of %2").arg(index + 1).arg(xBasicLoadedRecords.size()));
+    btnImport->setEnabled(true);
+    lstData->BeginBulkLoadQOZ();
+    for (const QString& field : xBasicLoadedRecords.at(index).Fields)
+        lstData->AddRow(QStringList{field, QString()});
+    lstData->EndBulkLoadQOZ();
+    btnRecordBrowserPrevious->setEnabled(index != 0);
+    btnRecordBrowserNext->setEnabled(index != xBasicLoadedRecords.size() - 1);
+}
+
+QString ccImportDelimitedPane::DestinationCaption(qint64 row) const
+{
+    if (row < 0 || row >= kDestinations)
+        return QString();
+    const QString& destination = xFieldAssignedNames.at(row);
+    return destination.isEmpty() ? QStringLiteral("Nowhere") : ItemFieldCatalogue::DataProvider2English(destination);
+}
+
+void ccImportDelimitedPane::SetDestination(qint64 row, const QString& destination)
+{
+    if (row < 0 || row >= kDestinations)
+        return;
+    xFieldAssignedNames[row] = destination;
+    lstData->InvalidateCell(row, 0);
+    lstData->InvalidateCell(row, 1);
+}
+
+bool ccImportDelimitedPane::lstData_CellClick(qint64 row, qint64 column, qint64 x, qint64 y)
+{
+    if (row != -1 && (QApplication::keyboardModifiers() & Qt::ControlModifier)) {
+        lstData->SetSelected(row, !lstData->Selected(row));
+        return true;
+    }
+    if (row < 0 || row >= kDestinations || column != 1)
+        return false;
+    lstData->SetListIndex(row);
+
+    QMenu menu;
+    QAction* custom = menu.addAction(QStringLiteral("Set Custom Field..."));
+    custom->setData(QStringLiteral("SETCUSTOMFIELD"));
+    menu.addSeparator();
+    const ItemFieldDataProviders catalogue;
+    Engine::PopulatePopup(&menu, 1, -1, false, {}, catalogue);
+    QAction* chosen = menu.exec(QCursor::pos() - QPoint(int(x), int(y)));
+    if (!chosen)
+        return true;
+    const QString tag = chosen->data().toString();
+    if (tag == QLatin1String("SETCUSTOMFIELD"))
+        chooseCustomField(row);
+    else if (tag != QLatin1String("-1"))
+        SetDestination(row, tag);
+    return true;
+}
+
+void ccImportDelimitedPane::chooseCustomField(qint64 row)
+{
+    auto* dialog = new wndImportText_CustomField();
+    dialog->wParent = this;
+    QPointer<wndImportText_CustomField> guard(dialog);
+    mCustomFieldDialogs.append(guard);
+    dialog->ShowModalWithin(window());
+    if (!guard)
+        return;
+    const QString choice = dialog->TheChoice;
+    dialog->deleteLater();
+    if (!choice.isEmpty())
+        SetDestination(row, choice);
+}
+
+bool ccImportDelimitedPane::lstData_KeyDown(const QString& key)
+{
+    if (key.size() != 1 || (key.at(0).unicode() != 8 && key.at(0).unicode() != 127))
+        return false;
+    const qint64 row = lstData->ListIndex();
+    if (row < 0 || row >= kDestinations)
+        return false;
+    SetDestination(row, QString());
+    return true;
+}
+
+void ccImportDelimitedPane::btnImport_Action()
+{
+    if (xThreadImport || xBasicLoadedRecords.isEmpty())
+        return;
+    panMain->setCurrentIndex(1);
+    btnImportStop->setEnabled(true);
+    xThreadImport = ThreadFactoryForTests() ? ThreadFactoryForTests()() : std::make_unique<ThreadGenericImporter>();
+    // The thread gets copies: the rows and destinations may change on this page while it runs.
+    xThreadImport->xPreloadedRecords = xBasicLoadedRecords;
+    xThreadImport->DestRecordType = popItemType->currentData().toLongLong();
+    xThreadImport->DestinationFieldNames = xFieldAssignedNames;
+    if (chkImportSingle->isChecked()) {
+        xThreadImport->StartRecord = qBound<qint64>(0, CurrentRecord, xBasicLoadedRecords.size() - 1);
+        xThreadImport->LastRecord = xThreadImport->StartRecord;
+    } else {
+        xThreadImport->StartRecord = 0;
+        xThreadImport->LastRecord = xBasicLoadedRecords.size() - 1;
+    }
+    xThreadImport->start();
+    tmrCheckThreadFinished->start();
+}
+
+void ccImportDelimitedPane::btnImportStop_Action()
+{
+    btnImportStop->setEnabled(false);
+    if (xThreadImport)
+        xThreadImport->AskedToStop = true;
+}
+
+void ccImportDelimitedPane::tmrCheckThreadFinished_Action()
+{
+    if (!xThreadImport) {
+        tmrCheckThreadFinished->stop();
+        return;
+    }
+    ThreadGenericImporter* thread = xThreadImport.get();
+    const auto result = thread->ServicePause([this, thread](qint64 reason) {
+        if (reason == -1) {
+            lblBigText->setText(thread->LastMajorStatus);
+            progImporting->setMaximum(int(thread->ProgressMaximum));
+            progImporting->setValue(int(thread->ProgressValue));
+        }
+    });
+    if (result == ThreadQOZ::ServiceResult::Ended)
+        finishImport();
+}
+
+void ccImportDelimitedPane::finishImport()
+{
+    tmrCheckThreadFinished->stop();
+    auto* importWindow = qobject_cast<wndImport*>(window());
+    wndImport::CompleteItemImport(importWindow ? importWindow->Host() : nullptr, xThreadImport->xNewRecords);
+    xThreadImport->xNewRecords.clear();
+    panMain->setCurrentIndex(0);
+    // The thread stays held while its message shows, so a close meanwhile is only noted.
+    if (xThreadImport->HadErrors)
+        CoreBasicUI::MsgBoxQOZ(xThreadImport->ErrorMessage, false, true, false, nullptr);
+    const bool hadErrors = xThreadImport->HadErrors;
+    const bool stopped = xThreadImport->AskedToStop;
+    const bool wantsClose = xThreadImport->WantsToCloseWindow;
+    xThreadImport.reset();
+    if (wantsClose || (!stopped && !hadErrors)) {
+        if (QWidget* w = window(); w && w != this)
+            w->close();
+    }
+}
+
+void ccImportDelimitedPane::PaneClosing()
+{
+    for (const QPointer<wndImportText_CustomField>& dialog : std::as_const(mCustomFieldDialogs)) {
+        if (dialog)
+            dialog->close();
+    }
+    mCustomFieldDialogs.clear();
+}

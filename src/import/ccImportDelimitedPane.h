@@ -1,0 +1,106 @@
+#pragma once
+
+#include "GenericImportRecord.h"
+#include "ImportPaneQOZ.h"
+
+#include "FolderItem.h"
+
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class PopupMenuQOZ;
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QTimer;
+class SidebarListbox;
+class ThreadGenericImporter;
+class UtilityButtonBar;
+class wndImportText_CustomField;
+
+// The set-up and progress pages shared by the CSV and the text import pages: a file and its
+// encoding, the kind of every new item, a record browser with one row per field of the record
+// shown and the destination of each field position, and the import itself on a worker thread with
+// its progress page. The two pages differ only in how a file becomes rows (LoadFile).
+class ccImportDelimitedPane : public ImportPaneQOZ
+{
+    Q_OBJECT
+
+public:
+    // The number of field positions that can be given a destination.
+    static constexpr qsizetype kDestinations = 129;
+
+    ccImportDelimitedPane(QWidget* parent, const QString& headline, const QString& encodingCaption,
+                          const QString& contentHeading, bool withAdvanced);
+    ~ccImportDelimitedPane() override;
+
+    void ConfigureControls() override;
+    ThreadQOZ* ImportThread() const override;
+    void PaneClosing() override;
+
+    // Reads a file into rows; nothing changes when the file is null, unreadable or empty.
+    virtual void LoadFile(const FolderItem& file) = 0;
+    // Shows record index (-1 or past the end: none) in the record browser.
+    void ShowRecord(qint64 index);
+
+    // ---- state ----
+    qint64 CurrentRecord = 0;
+    QStringList xFieldAssignedNames;
+    QList<GenericImportRecord> xBasicLoadedRecords;
+    FolderItem FWorkingFile;
+    bool assigning_values = false;
+    std::unique_ptr<ThreadGenericImporter> xThreadImport;
+
+    // ---- controls ----
+    QStackedWidget* panMain = nullptr;
+    QLabel* lblHeadline = nullptr;
+    QPushButton* btnImportChoose = nullptr;
+    PopupMenuQOZ* popEncoding = nullptr;
+    PopupMenuQOZ* popItemType = nullptr;
+    SidebarListbox* lstData = nullptr;
+    UtilityButtonBar* btnRecordBrowserPrevious = nullptr;
+    UtilityButtonBar* cvsRecordBrowser = nullptr;
+    UtilityButtonBar* btnRecordBrowserNext = nullptr;
+    QCheckBox* chkImportSingle = nullptr;
+    QPushButton* btnAdvanced = nullptr;
+    QPushButton* btnImport = nullptr;
+    QLabel* lblBigText = nullptr;
+    QProgressBar* progImporting = nullptr;
+    QPushButton* btnImportStop = nullptr;
+    QTimer* tmrCheckThreadFinished = nullptr;
+
+    // ---- handlers ----
+    void btnImport_Action();
+    void btnImportStop_Action();
+    void tmrCheckThreadFinished_Action();
+    void popItemType_Change();
+    void popEncoding_Change();
+    // Sets the destination of a field position (a field key, a custom name, or empty for none).
+    void SetDestination(qint64 row, const QString& destination);
+    // The caption the "Map To" cell of a row shows.
+    QString DestinationCaption(qint64 row) const;
+
+    // Tests make the import thread of their choice; unset, a ThreadGenericImporter.
+    static std::function<std::unique_ptr<ThreadGenericImporter>()>& ThreadFactoryForTests();
+
+protected:
+    // The encoding chosen in popEncoding; empty for "Automatic".
+    QByteArray ChosenEncoding() const;
+    // Sets every destination to none.
+    void ClearDestinations();
+    virtual QString OpenDialogTitle() const = 0;
+
+private:
+    void btnImportChoose_Action();
+    bool lstData_CellClick(qint64 row, qint64 column, qint64 x, qint64 y);
+    bool lstData_KeyDown(const QString& key);
+    void chooseCustomField(qint64 row);
+    void finishImport();
+
+    QList<QPointer<wndImportText_CustomField>> mCustomFieldDialogs;
+};

@@ -1,0 +1,96 @@
+#include "ThreadGenericImporter.h"
+
+#include "Dictionary.h"
+#include "TK3Record.h"
+
+ThreadGenericImporter::ThreadGenericImporter(QObject* parent)
+    : ThreadQOZ(parent)
+{
+}
+
+ThreadGenericImporter::~ThreadGenericImporter()
+{
+    StopAndWait();
+}
+
+qint64 ThreadGenericImporter::EnglishRecordType2Integer(const QString& text)
+{
+    static const QList<QPair<QStringList, qint64>> words = {
+        {{QStringLiteral("book"), QStringLiteral("magazine"), QStringLiteral("hardcover"), QStringLiteral("flyer")}, 1},
+        {{QStringLiteral("electronics"), QStringLiteral("hardware")}, 4},
+        {{QStringLiteral("miscellaneous")}, 7},
+        {{QStringLiteral("movie"), QStringLiteral("dvd"), QStringLiteral("video"), QStringLiteral("blu-ray")}, 0},
+        {{QStringLiteral("cd"), QStringLiteral("music"), QStringLiteral("audio")}, 3},
+        {{QStringLiteral("software"), QStringLiteral("app"), QStringLiteral("application")}, 5},
+        {{QStringLiteral("video game"), QStringLiteral("videogame"), QStringLiteral("game")}, 6},
+    };
+    for (const auto& [list, kind] : words) {
+        for (const QString& word : list) {
+            if (text.compare(word, Qt::CaseInsensitive) == 0)
+                return kind;
+        }
+    }
+    return 7;
+}
+
+std::shared_ptr<TK3Record> ThreadGenericImporter::MakeItem(const GenericImportRecord& row,
+                                                           const QStringList& destinations, qint64 kind)
+{
+    auto item = std::make_shared<TK3Record>(kind);
+    Dictionary values;
+    const qsizetype last = std::min(row.Fields.size(), destinations.size());
+    for (qsizetype j = 0; j < last; ++j) {
+        const QString& destination = destinations.at(j);
+        if (destination.isEmpty())
+            continue;
+        const QString& text = row.Fields.at(j);
+        if (destination.compare(QLatin1String("RecordType"), Qt::CaseInsensitive) == 0) {
+            item->RecordType = EnglishRecordType2Integer(text);
+            continue;
+        }
+        // An empty cell leaves a stored field at the new item's value: an empty date or count
+        // would otherwise clear DateAdded or make the quantity 0. A custom field still gets its
+        // (empty) additional value.
+        if (text.isEmpty() && TK3Record::StoredPropertyNamed(destination)) {
+            values.remove(destination);
+            continue;
+        }
+        values.insert(destination, text);
+    }
+    item->LoadFromDBRecord_SetupFinalDict(values, true);
+    return item;
+}
+
+void ThreadGenericImporter::Run()
+{
+    LastMajorStatus = QStringLiteral("Importing...");
+    ProgressMaximum = 100;
+    ProgressValue = 0;
+    RequestGUIUpdate(true);
+
+    const double total = double(LastRecord - StartRecord + 1);
+    const qint64 end = std::min<qint64>(LastRecord, xPreloadedRecords.size() - 1);
+    qint64 begun = 0;
+    for (qint64 i = std::max<qint64>(StartRecord, 0); i <= end; ++i) {
+        ++begun;
+        ProgressValue = total > 0 ? qint64(double(begun) / total * 100.0) : 0;
+        RequestGUIUpdate(false);
+        if (AskedToStop) {
+            CleanupEarly();
+            return;
+        }
+        xNewRecords.append(MakeItem(xPreloadedRecords.at(i), DestinationFieldNames, DestRecordType));
+    }
+    ProgressMaximum = 100;
+    ProgressValue = 100;
+    LastMajorStatus = QStringLiteral("Import Complete!");
+    RequestGUIUpdate(true);
+}
+
+void ThreadGenericImporter::CleanupEarly()
+{
+    LastMajorStatus = QStringLiteral("Stopping...");
+    ProgressMaximum = 0;
+    ProgressValue = 0;
+    RequestGUIUpdate(true);
+}

@@ -1,0 +1,208 @@
+#include "ExportHost.h"
+#include "ccExportText.h"
+#include "wndExport.h"
+#include "wndExportText_Advanced.h"
+
+#include "CoreAutoComplete.h"
+#include "CoreBasicUI.h"
+#include "CorePreferences.h"
+#include "FileDialogPresenter.h"
+#include "LibraryContents.h"
+#include "LocalPreferences.h"
+#include "SettingsStore.h"
+#include "TK3BorrowRecord.h"
+#include "TK3Record.h"
+
+#include <QPointer>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include "SidebarListbox.h"
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+class FakeLibrary : public QWidget, public ExportHost
+{
+public:
+    LibraryContents contents;
+    QList<std::shared_ptr<TK3Record>> selection;
+
+    QWidget* ExportHostWindow() override { return this; }
+    const LibraryContents& ExportHostLibrary() const override { return contents; }
+    QString ExportHostDatabaseName() const override { return QStringLiteral("Shelf"); }
+    QList<std::shared_ptr<TK3Record>> ExportHostSelectedItems() const override { return selection; }
+};
+
+// Answers every save dialog with one path and remembers the suggested name.
+class AnsweringDialogs : public FileDialogPresenter
+{
+public:
+    explicit AnsweringDialogs(QString answer)
+        : path(std::move(answer))
+    {
+    }
+    QList<FolderItem> showDialog(const FileDialogRequest& request) override
+    {
+        suggested = request.suggestedFileName;
+        return {FolderItem(path)};
+    }
+    QString path;
+    QString suggested;
+};
+
+std::shared_ptr<TK3Record> book(qint64 kind, const QString& title, const QString& id)
+{
+    auto item = std::make_shared<TK3Record>(kind);
+    item->Title = title;
+    item->Genre = title + QStringLiteral(" genre");
+    item->UniqueID = id;
+    return item;
+}
+
+} // namespace
+
+class tst_wndExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void exportWritesTheChosenItems();
+    void collectFiltersAndSorts();
+    void openingWritesNoSetting();
+    void windowGuardsTheLibrary();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<FakeLibrary> library;
+    QStringList messages;
+    CoreBasicUI::MsgBoxPresenter previousPresenter;
+    std::shared_ptr<FileDialogPresenter> previousDialogs;
+};
+
+void tst_wndExport::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    CorePreferences::ResetForTesting();
+    CorePreferences::SetStore(std::make_shared<SettingsStore>(dir->filePath(QStringLiteral("settings.xml"))));
+    LocalPreferences::InstallPreferencesHooks();
+    CoreAutoComplete::SetupDefaults();
+    CorePreferences::Load();
+    messages.clear();
+    previousPresenter = CoreBasicUI::SetMsgBoxPresenter(
+        [this](const CoreBasicUI::MsgBoxMessage& m) { messages.append(m.headline); });
+    library = std::make_unique<FakeLibrary>();
+    library->contents.SetItems({book(TK3Record::KindBook, QStringLiteral("Middlemarch"), QStringLiteral("A1")),
+                                book(TK3Record::KindMovie, QStringLiteral("Alien"), QStringLiteral("A2")),
+                                book(TK3Record::KindBook, QStringLiteral("Dune"), QStringLiteral("A3")),
+                                book(TK3Record::KindBook, QStringLiteral("Emma"), QStringLiteral("A4"))});
+    library->contents.xInventoryItems().at(3)->WasInTrash = true;
+    auto loan = std::make_shared<TK3BorrowRecord>();
+    loan->ParentItemUID = QStringLiteral("a3"); // IDs compare without case
+    loan->UniqueID = QStringLiteral("L1");
+    library->contents.SetBorrowRecords({loan});
+}
+
+void tst_wndExport::cleanup()
+{
+    if (previousDialogs) {
+        FileDialogPresenter::install(previousDialogs);
+        previousDialogs.reset();
+    }
+    CoreBasicUI::SetMsgBoxPresenter(previousPresenter);
+    library.reset();
+    CorePreferences::ResetForTesting();
+    CorePreferences::SetStore(nullptr);
+    dir.reset();
+}
+
+void tst_wndExport::exportWritesTheChosenItems()
+{
+    const QString path = dir->filePath(QStringLiteral("Shelf Export.csv"));
+    auto dialogs = std::make_shared<AnsweringDialogs>(path);
+    previousDialogs = FileDialogPresenter::install(dialogs);
+    if (!previousDialogs)
+        previousDialogs = std::make_shared<FileDialogPresenter>();
+    CorePreferences::SetPrefsValue(QStringLiteral("ExportTextFields"), QStringList{QStringLiteral("Genre")});
+    CorePreferences::SetPrefsValue(QStringLiteral("ExportTextIncludeMovies"), false);
+    CorePreferences::SetPrefsValue(QStringLiteral("ExportTextOptionsSortAlphabetically"), true);
+    CorePreferences::SetPrefsValue(QStringLiteral("ExportTextOptionsIncludeHeaderRow"), true);
+
+    QPointer<wndExport> window = wndExport::OpenExportWindow(*library, QStringLiteral("Export from \"Shelf\""));
+    QCOMPARE(window->panMain->currentIndex(), 0);
+    window->myExportText->btnExport->click();
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 10000); // a complete export closes the window
+    QCOMPARE(dialogs->suggested, QStringLiteral("Shelf Export.csv"));
+    QVERIFY(messages.isEmpty());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    // Books only, the trashed one left out, sorted by title.
+    QCOMPARE(file.readAll(), QByteArray("\"Genre\"\r\n\"Dune genre\"\r\n\"Middlemarch genre\""));
+}
+
+void tst_wndExport::collectFiltersAndSorts()
+{
+    CorePreferences::SetPrefsValue(QStringLiteral("ExportTextOptionsSortAlphabetically"), false);
+    const auto& all = library->contents.xInventoryItems();
+    auto titles = [](const QList<LibraryContents::ItemPtr>& items) {
+        QStringList list;
+        for (const auto& item : items)
+            list.append(item->Title);
+        return list;
+    };
+    QCOMPARE(titles(ccExportText::CollectItems(library->contents, all)),
+             QStringList({QStringLiteral("Middlemarch"), QStringLiteral("Alien"), QStringLiteral("Dune")}));
+    CorePreferences::SetPrefsValue(QStringLiteral("ExportTextOptionsExcludeBorrowed"), true);
+    QCOMPARE(titles(ccExportText::CollectItems(library->contents, all)),
+             QStringList({QStringLiteral("Middlemarch"), QStringLiteral("Alien")}));
+    library->contents.xBorrowRecords().at(0)->DateReturned = QDateTime::currentDateTime();
+    library->contents.BorrowRecordChanged(library->contents.xBorrowRecords().at(0));
+    CorePreferences::SetPrefsValue(QStringLiteral("ExportTextOptionsSortAlphabetically"), true);
+    QCOMPARE(titles(ccExportText::CollectItems(library->contents, all)),
+             QStringList({QStringLiteral("Alien"), QStringLiteral("Dune"), QStringLiteral("Middlemarch")}));
+}
+
+void tst_wndExport::openingWritesNoSetting()
+{
+    const QStringList keys = {QStringLiteral("ExportTextFields"), QStringLiteral("ExportTextFieldDelimter"),
+                              QStringLiteral("ExportTextRecordDelimter"), QStringLiteral("ExportTextIncludeBooks"),
+                              QStringLiteral("ExportTextOptionsSortAlphabetically")};
+    const auto stored = [&keys] {
+        CorePreferences::Synchronize();
+        QStringList found;
+        for (const QString& key : keys) {
+            if (CorePreferences::Store()->readValue(CorePreferences::ApplicationKeyPath(), key))
+                found.append(key);
+        }
+        return found;
+    };
+    QCOMPARE(stored(), QStringList());
+    QPointer<wndExport> window = wndExport::OpenExportWindow(*library, QStringLiteral("Export"));
+    QVERIFY(window->myExportText->lstFields->ListCount() > 3);
+    auto* dialog = new wndExportText_Advanced();
+    dialog->wParent = window->myExportText;
+    dialog->ConfigureControls();
+    QVERIFY(dialog->radFieldDelimter.at(0)->isChecked());
+    QVERIFY(dialog->radRecordDelimiter.at(2)->isChecked());
+    QCOMPARE(stored(), QStringList());
+    // A choice is written at once.
+    dialog->radFieldDelimter.at(1)->click();
+    QCOMPARE(CorePreferences::GetPrefsStrValue(QStringLiteral("ExportTextFieldDelimter")), QStringLiteral("\t"));
+    dialog->close();
+}
+
+void tst_wndExport::windowGuardsTheLibrary()
+{
+    QPointer<wndExport> window = wndExport::OpenExportWindow(*library, QStringLiteral("Export from \"Shelf\""));
+    QVERIFY(window->property("GuardedCloseQOZ").toBool());
+    QCOMPARE(window->property("wParentLibraryQOZ").value<QObject*>(), static_cast<QObject*>(library.get()));
+    QVERIFY(window->close());
+    QTRY_VERIFY(window.isNull());
+}
+
+QTEST_MAIN(tst_wndExport)
+#include "tst_wndExport.moc"

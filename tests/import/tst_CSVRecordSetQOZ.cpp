@@ -1,0 +1,123 @@
+#include "CSVRecordSetQOZ.h"
+#include "ccImportCSV.h"
+
+#include <QtTest>
+
+class tst_CSVRecordSetQOZ : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void records_data();
+    void records();
+    void emptyTextHasNoRecord();
+    void columnAtOutOfRange();
+    void utf8PassesThrough();
+    void oneRecordIsReadThoughEOFIsAlreadySet();
+};
+
+namespace {
+
+// "[q]" a quote, "[CR]" and "[LF]" line ends; records as "a;b|c" (fields by ";", records by "|").
+QString expand(QString text)
+{
+    text.replace(QStringLiteral("[q]"), QStringLiteral("\""));
+    text.replace(QStringLiteral("[CR]"), QStringLiteral("\r"));
+    text.replace(QStringLiteral("[LF]"), QStringLiteral("\n"));
+    text.replace(QStringLiteral("[sp]"), QStringLiteral(" "));
+    return text;
+}
+
+QString describe(const QList<GenericImportRecord>& records)
+{
+    QStringList parts;
+    for (const GenericImportRecord& record : records)
+        parts.append(record.Fields.join(QLatin1Char(';')));
+    return parts.join(QLatin1Char('|'));
+}
+
+} // namespace
+
+void tst_CSVRecordSetQOZ::records_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    // Rows that stand as they are.
+    QTest::newRow("two records") << "a,b[CR][LF]c,d[CR][LF]" << "a;b|c;d";
+    QTest::newRow("lone CR") << "a,b[CR]c" << "a;b|c";
+    QTest::newRow("lone LF") << "a,b[LF]c" << "a;b|c";
+    QTest::newRow("empty middle") << "a,,b" << "a;;b";
+    QTest::newRow("empty first") << ",a" << ";a";
+    QTest::newRow("LF after comma") << "a,b,[LF]c" << "a;b;|c";
+    QTest::newRow("blank line LF") << "a[LF][LF]b" << "a||b";
+    QTest::newRow("comma at end") << "a," << "a";
+    QTest::newRow("quoted comma") << "[q]a,b[q],c" << "a,b;c";
+    QTest::newRow("doubled quote") << "[q]x[q][q]y[q]" << "x\"y";
+    QTest::newRow("line end in quotes") << "[q]1[CR][LF]2[q],z" << "1\r\n2;z";
+    QTest::newRow("empty quoted at end") << "x,[q][q]" << "x";
+    QTest::newRow("empty quoted then CRLF") << "x,[q][q][CR][LF]" << "x;";
+    // A CR at the start of a field looks ahead for its LF: no phantom record.
+    QTest::newRow("CRLF after comma") << "a,b,[CR][LF]c" << "a;b;|c";
+    QTest::newRow("blank line CRLF") << "a[CR][LF][CR][LF]b" << "a||b";
+    QTest::newRow("comma then CRLF at end") << "a,[CR][LF]" << "a;";
+    // A byte after a closing quote continues the field, unquoted.
+    QTest::newRow("text after closing quote") << "[q]a[q]b,c" << "ab;c";
+    QTest::newRow("text and quote after closing quote") << "[q]a[q]b[q],c" << "ab\";c";
+    // An open quoted field at the end keeps its bytes.
+    QTest::newRow("unterminated quoted") << "x,[q]ab" << "x;ab";
+    QTest::newRow("unterminated alone") << "[q]ab" << "ab";
+    // A quote inside an unquoted field is literal; the line end still ends the record.
+    QTest::newRow("stray quote") << "a,b[q]c,d" << "a;b\"c;d";
+    QTest::newRow("stray quote then CRLF") << "a,b[q]c[CR][LF]e,f" << "a;b\"c|e;f";
+    QTest::newRow("stray quote then comma") << "a,b[q],c,d" << "a;b\";c;d";
+    QTest::newRow("stray quote at line end") << "a,b[q][CR][LF]c,d" << "a;b\"|c;d";
+    QTest::newRow("space before quote") << "a,[sp][q]b[q],c" << "a; \"b\";c";
+    QTest::newRow("quote at end") << "x,ab[q]" << "x;ab\"";
+    QTest::newRow("quote inside at end") << "x,ab[q]c" << "x;ab\"c";
+}
+
+void tst_CSVRecordSetQOZ::records()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(describe(ccImportCSV::ReadRecords(expand(text))), expected);
+}
+
+void tst_CSVRecordSetQOZ::emptyTextHasNoRecord()
+{
+    CSVRecordSetQOZ reader{QString()};
+    QVERIFY(reader.EOF_());
+    QCOMPARE(reader.FieldCount(), 0);
+    QVERIFY(!reader.ColumnAt(0));
+    QVERIFY(!reader.MoveNext());
+    QVERIFY(ccImportCSV::ReadRecords(QString()).isEmpty());
+}
+
+void tst_CSVRecordSetQOZ::columnAtOutOfRange()
+{
+    CSVRecordSetQOZ reader(QStringLiteral("a,b"));
+    QCOMPARE(reader.FieldCount(), 2);
+    QVERIFY(!reader.ColumnAt(-1));
+    QVERIFY(!reader.ColumnAt(2));
+    QCOMPARE(reader.ColumnAt(1)->StringValue(), QStringLiteral("b"));
+}
+
+void tst_CSVRecordSetQOZ::utf8PassesThrough()
+{
+    const QString text = QStringLiteral("Caf\u00E9,\u6771\u4EAC,\u00DFtra\u00DFe");
+    QCOMPARE(describe(ccImportCSV::ReadRecords(text)), QStringLiteral("Caf\u00E9;\u6771\u4EAC;\u00DFtra\u00DFe"));
+}
+
+void tst_CSVRecordSetQOZ::oneRecordIsReadThoughEOFIsAlreadySet()
+{
+    CSVRecordSetQOZ reader(QStringLiteral("Dune,Herbert\n"));
+    QVERIFY(reader.EOF_());
+    QCOMPARE(reader.FieldCount(), 2);
+    QVERIFY(!reader.MoveNext());
+    QCOMPARE(reader.FieldCount(), 0);
+    // A file of one line is one record to import, not a file without records.
+    QCOMPARE(ccImportCSV::ReadRecords(QStringLiteral("Dune,Herbert\n")).size(), 1);
+}
+
+QTEST_MAIN(tst_CSVRecordSetQOZ)
+#include "tst_CSVRecordSetQOZ.moc"

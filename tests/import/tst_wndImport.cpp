@@ -1,0 +1,417 @@
+#include "ImportHost.h"
+#include "ThreadGenericImporter.h"
+#include "ccImportCSV.h"
+#include "ccImportText.h"
+#include "wndImport.h"
+#include "wndImportText_Advanced.h"
+#include "wndImportText_CustomField.h"
+
+#include "TextFieldUndo.h"
+
+#include "CoreAutoComplete.h"
+#include "CoreBasicUI.h"
+#include "CorePreferences.h"
+#include "FolderItem.h"
+#include "LibraryDocument.h"
+#include "LocalPreferences.h"
+#include "SettingsStore.h"
+#include "TK3Record.h"
+
+#include <QCheckBox>
+#include <QPointer>
+#include <QRadioButton>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <stdexcept>
+
+namespace {
+
+// The library window as the import window sees it, over a real document.
+class FakeLibrary : public QWidget, public ImportHost
+{
+public:
+    LibraryDocument document;
+    int massiveUpdates = 0;
+    bool changed = false;
+
+    QWidget* ImportHostWindow() override { return this; }
+    LibraryDocument& ImportHostDocument() override { return document; }
+    void ImportHostMassiveUpdate(bool, bool, bool) override { ++massiveUpdates; }
+    void ImportHostSetContentsChanged(bool value) override { changed = value; }
+};
+
+// Hands its status over before every row, so a test can stop it midway.
+class SteppedImporter : public ThreadGenericImporter
+{
+protected:
+    double CurrentMicroseconds() const override { return clock += 1e6; }
+
+private:
+    mutable double clock = 0;
+};
+
+class FailingImporter : public ThreadGenericImporter
+{
+protected:
+    void Run() override { throw std::runtime_error("The import failed.\n\nThe disk is on fire."); }
+};
+
+} // namespace
+
+class tst_wndImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void csvFileImportsIntoTheDocument();
+    void textFileImportsOneItemPerLine();
+    void stopKeepsItemsAndWindowOpen();
+    void closingDuringImportStopsIt();
+    void failingThreadShowsMessageAndKeepsWindowOpen();
+    void importWithoutItemsLeavesTheLibraryAlone();
+    void threadWorksOnCopies();
+    void emptyCellsKeepNewItemDefaults();
+    void textParsing_data();
+    void textParsing();
+    void windowGuardsTheLibrary();
+    void customFieldDialogTakesTheNameAsTyped();
+    void delimiterOptionsWriteEachChoiceAndReparse();
+
+private:
+    QString writeFile(const QString& name, const QByteArray& bytes);
+    wndImport* openOnCSV(const QString& csv);
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<FakeLibrary> library;
+    QStringList messages;
+    CoreBasicUI::MsgBoxPresenter previousPresenter;
+};
+
+void tst_wndImport::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    CorePreferences::ResetForTesting();
+    CorePreferences::SetStore(std::make_shared<SettingsStore>(dir->filePath(QStringLiteral("settings.xml"))));
+    LocalPreferences::InstallPreferencesHooks();
+    CoreAutoComplete::SetupDefaults();
+    CorePreferences::Load();
+    messages.clear();
+    previousPresenter = CoreBasicUI::SetMsgBoxPresenter(
+        [this](const CoreBasicUI::MsgBoxMessage& m) { messages.append(m.headline + QLatin1Char('|') + m.detail); });
+
+    // A real document file with one item from an earlier import.
+    const QString path = dir->filePath(QStringLiteral("Shelf.tk3"));
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        auto old = std::make_shared<TK3Record>(TK3Record::KindBook);
+        old->Title = QStringLiteral("Older");
+        old->WasLastImport = true;
+        old->UniqueID = document.GenerateNewUIDItem();
+        document.AddItem(old);
+        QVERIFY(document.WriteDocumentFile(FolderItem(path)));
+    }
+    library = std::make_unique<FakeLibrary>();
+    QVERIFY(library->document.LoadFile(FolderItem(path)));
+    QCOMPARE(library->document.xInventoryItems().size(), 1);
+}
+
+void tst_wndImport::cleanup()
+{
+    ccImportDelimitedPane::ThreadFactoryForTests() = {};
+    CoreBasicUI::SetMsgBoxPresenter(previousPresenter);
+    library.reset();
+    CorePreferences::ResetForTesting();
+    CorePreferences::SetStore(nullptr);
+    dir.reset();
+}
+
+QString tst_wndImport::writeFile(const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir->filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
+wndImport* tst_wndImport::openOnCSV(const QString& csv)
+{
+    wndImport* window = wndImport::OpenImportWindow(*library, QStringLiteral("Import into \"Shelf\""));
+    window->ChangeTitle(4);
+    window->myImportCSV->LoadFile(FolderItem(writeFile(QStringLiteral("items.csv"), csv.toUtf8())));
+    return window;
+}
+
+void tst_wndImport::csvFileImportsIntoTheDocument()
+{
+    QPointer<wndImport> window = openOnCSV(QStringLiteral("Dune,\"Herbert, Frank\"\r\nEmma,Austen\r\nMiddlemarch,Eliot\r\n"));
+    ccImportCSV* pane = window->myImportCSV;
+    QCOMPARE(pane->xBasicLoadedRecords.size(), 3);
+    QVERIFY(pane->btnImport->isEnabled());
+    pane->SetDestination(0, QStringLiteral("Title"));
+    pane->SetDestination(1, QStringLiteral("Shelf Author"));
+    pane->btnImport->click();
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 10000); // a complete import closes the window
+
+    const auto& items = library->document.xInventoryItems();
+    QCOMPARE(items.size(), 4);
+    QVERIFY(!items.at(0)->WasLastImport);
+    QSet<QString> ids{items.at(0)->UniqueID};
+    const QStringList titles = {QStringLiteral("Dune"), QStringLiteral("Emma"), QStringLiteral("Middlemarch")};
+    for (int i = 0; i < 3; ++i) {
+        const auto& item = items.at(i + 1);
+        QCOMPARE(item->Title, titles.at(i));
+        QVERIFY(item->WasLastImport);
+        QCOMPARE(item->RecordType, qint64(TK3Record::KindBook));
+        QVERIFY(!item->UniqueID.isEmpty());
+        ids.insert(item->UniqueID);
+    }
+    QCOMPARE(ids.size(), 4);
+    QCOMPARE(items.at(1)->AdditionalValues.size(), 1);
+    QCOMPARE(items.at(1)->AdditionalValues.at(0).Name, QStringLiteral("Shelf Author"));
+    QCOMPARE(items.at(1)->AdditionalValues.at(0).Value, QStringLiteral("Herbert, Frank"));
+    QVERIFY(library->changed);
+    QCOMPARE(library->massiveUpdates, 1);
+    QVERIFY(messages.isEmpty());
+
+    // The items are the document's own: they are saved and read back with it.
+    const QString saved = dir->filePath(QStringLiteral("Saved.tk3"));
+    QVERIFY(library->document.WriteDocumentFile(FolderItem(saved)));
+    LibraryDocument reread;
+    QVERIFY(reread.LoadFile(FolderItem(saved)));
+    QStringList found;
+    for (const auto& item : reread.xInventoryItems())
+        found.append(item->Title);
+    QCOMPARE(found, QStringList({QStringLiteral("Older"), QStringLiteral("Dune"), QStringLiteral("Emma"),
+                                 QStringLiteral("Middlemarch")}));
+}
+
+void tst_wndImport::textFileImportsOneItemPerLine()
+{
+    QPointer<wndImport> window = wndImport::OpenImportWindow(*library, QStringLiteral("Import"));
+    window->ChangeTitle(5);
+    ccImportText* pane = window->myImportText;
+    // LF line ends, a final line end: two rows, no empty third item.
+    pane->LoadFile(FolderItem(writeFile(QStringLiteral("items.txt"), "Dune\tHerbert\nEmma\tAusten\n")));
+    QCOMPARE(pane->xBasicLoadedRecords.size(), 2);
+    pane->SetDestination(0, QStringLiteral("Title"));
+    pane->btnImport->click();
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 10000);
+    QCOMPARE(library->document.xInventoryItems().size(), 3);
+    QCOMPARE(library->document.xInventoryItems().at(2)->Title, QStringLiteral("Emma"));
+}
+
+void tst_wndImport::stopKeepsItemsAndWindowOpen()
+{
+    ccImportDelimitedPane::ThreadFactoryForTests() = [] { return std::make_unique<SteppedImporter>(); };
+    QString csv;
+    for (int i = 0; i < 400; ++i)
+        csv += QStringLiteral("Title %1\n").arg(i);
+    QPointer<wndImport> window = openOnCSV(csv);
+    ccImportCSV* pane = window->myImportCSV;
+    pane->SetDestination(0, QStringLiteral("Title"));
+    pane->btnImport->click();
+    QCOMPARE(pane->panMain->currentIndex(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(pane->progImporting->value() >= 2, 10000);
+    pane->btnImportStop->click();
+    QVERIFY(!pane->btnImportStop->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!pane->xThreadImport, 10000);
+
+    QVERIFY(!window.isNull());
+    QCOMPARE(pane->panMain->currentIndex(), 0);
+    const qsizetype made = library->document.xInventoryItems().size() - 1;
+    QVERIFY2(made > 0 && made < 400, qPrintable(QString::number(made)));
+    // A stop after some items moves the "Last Import" marks to them.
+    QVERIFY(!library->document.xInventoryItems().at(0)->WasLastImport);
+    QVERIFY(library->document.xInventoryItems().at(1)->WasLastImport);
+    QVERIFY(library->changed);
+
+    // The next import starts with its Stop button usable again.
+    ccImportDelimitedPane::ThreadFactoryForTests() = {};
+    pane->btnImport->click();
+    QVERIFY(pane->btnImportStop->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 10000);
+}
+
+void tst_wndImport::closingDuringImportStopsIt()
+{
+    ccImportDelimitedPane::ThreadFactoryForTests() = [] { return std::make_unique<SteppedImporter>(); };
+    QString csv;
+    for (int i = 0; i < 400; ++i)
+        csv += QStringLiteral("Title %1\n").arg(i);
+    QPointer<wndImport> window = openOnCSV(csv);
+    ccImportCSV* pane = window->myImportCSV;
+    pane->SetDestination(0, QStringLiteral("Title"));
+    pane->btnImport->click();
+    QTRY_VERIFY_WITH_TIMEOUT(pane->progImporting->value() >= 2, 10000);
+    QVERIFY(!window->close()); // refused while the import runs
+    QVERIFY(window->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 10000);
+    const qsizetype made = library->document.xInventoryItems().size() - 1;
+    QVERIFY2(made > 0 && made < 400, qPrintable(QString::number(made)));
+    QVERIFY(messages.isEmpty());
+}
+
+void tst_wndImport::failingThreadShowsMessageAndKeepsWindowOpen()
+{
+    ccImportDelimitedPane::ThreadFactoryForTests() = [] { return std::make_unique<FailingImporter>(); };
+    QPointer<wndImport> window = openOnCSV(QStringLiteral("Dune\nEmma\n"));
+    ccImportCSV* pane = window->myImportCSV;
+    pane->btnImport->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!pane->xThreadImport, 10000);
+    QVERIFY(!window.isNull());
+    QCOMPARE(pane->panMain->currentIndex(), 0);
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.at(0).contains(QLatin1String("The disk is on fire.")), qPrintable(messages.at(0)));
+    QCOMPARE(library->document.xInventoryItems().size(), 1);
+    QVERIFY(library->document.xInventoryItems().at(0)->WasLastImport);
+    QVERIFY(!library->changed);
+    window->close();
+    QTRY_VERIFY(window.isNull());
+}
+
+void tst_wndImport::importWithoutItemsLeavesTheLibraryAlone()
+{
+    wndImport::CompleteItemImport(library.get(), {});
+    QVERIFY(library->document.xInventoryItems().at(0)->WasLastImport);
+    QVERIFY(!library->changed);
+    QCOMPARE(library->massiveUpdates, 0);
+
+    auto item = std::make_shared<TK3Record>(TK3Record::KindMovie);
+    wndImport::CompleteItemImport(library.get(), {item});
+    QVERIFY(!library->document.xInventoryItems().at(0)->WasLastImport);
+    QVERIFY(item->WasLastImport);
+    QVERIFY(library->changed);
+    QCOMPARE(library->massiveUpdates, 1);
+}
+
+void tst_wndImport::threadWorksOnCopies()
+{
+    ccImportDelimitedPane::ThreadFactoryForTests() = [] { return std::make_unique<SteppedImporter>(); };
+    QPointer<wndImport> window = openOnCSV(QStringLiteral("Dune\nEmma\nMiddlemarch\n"));
+    ccImportCSV* pane = window->myImportCSV;
+    pane->SetDestination(0, QStringLiteral("Title"));
+    pane->btnImport->click();
+    // The page changes its rows and destinations while the import runs (a re-parse, a remap).
+    pane->xBasicLoadedRecords[2].Fields[0] = QStringLiteral("Changed");
+    pane->SetDestination(0, QStringLiteral("Subtitle"));
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 10000);
+    const auto& items = library->document.xInventoryItems();
+    QCOMPARE(items.size(), 4);
+    QCOMPARE(items.at(3)->Title, QStringLiteral("Middlemarch"));
+}
+
+void tst_wndImport::emptyCellsKeepNewItemDefaults()
+{
+    const QStringList destinations = {QStringLiteral("DateAdded"), QStringLiteral("Quantity"), QStringLiteral("Signed Copy"),
+                                      QStringLiteral("Title")};
+    const auto empty = ThreadGenericImporter::MakeItem(GenericImportRecord{{QString(), QString(), QString(), QString()}},
+                                                       destinations, TK3Record::KindBook);
+    QVERIFY(empty->DateAdded.isValid());
+    QVERIFY(qAbs(empty->DateAdded.secsTo(QDateTime::currentDateTime())) < 60);
+    QCOMPARE(empty->Quantity, qint64(1));
+    QCOMPARE(empty->AdditionalValues.size(), 1);
+    QCOMPARE(empty->AdditionalValues.at(0).Name, QStringLiteral("Signed Copy"));
+    QCOMPARE(empty->AdditionalValues.at(0).Value, QString());
+
+    const auto filled = ThreadGenericImporter::MakeItem(
+        GenericImportRecord{{QStringLiteral("2001-02-03"), QStringLiteral("3"), QStringLiteral("yes"), QStringLiteral("Dune")}},
+        destinations, TK3Record::KindBook);
+    QCOMPARE(filled->Quantity, qint64(3));
+    QCOMPARE(filled->Title, QStringLiteral("Dune"));
+    QCOMPARE(filled->DateAdded.date(), QDate(2001, 2, 3));
+}
+
+void tst_wndImport::textParsing_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("lastFirstField");
+    QTest::newRow("final line end") << "a\tb\r\nc\td\r\n" << 2 << "c";
+    QTest::newRow("no final line end") << "a\tb\r\nc\td" << 2 << "c";
+    QTest::newRow("blank line in the middle") << "a\r\n\r\nb\r\n" << 3 << "b";
+    QTest::newRow("only a line end") << "\r\n" << 1 << "";
+}
+
+void tst_wndImport::textParsing()
+{
+    QFETCH(QString, text);
+    QFETCH(int, rows);
+    QFETCH(QString, lastFirstField);
+    const auto records = ccImportText::ParseText(text, QStringLiteral("\r\n"), QStringLiteral("\t"), false);
+    QCOMPARE(records.size(), rows);
+    QCOMPARE(records.constLast().Fields.value(0), lastFirstField);
+}
+
+void tst_wndImport::windowGuardsTheLibrary()
+{
+    QPointer<wndImport> window = wndImport::OpenImportWindow(*library, QStringLiteral("Import into \"Shelf\""));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Import into \"Shelf\""));
+    QVERIFY(window->property("GuardedCloseQOZ").toBool());
+    QCOMPARE(window->property("wParentLibraryQOZ").value<QObject*>(), static_cast<QObject*>(library.get()));
+    // The page shown at closing is the one shown at the next opening.
+    window->ChangeTitle(4);
+    QVERIFY(window->close());
+    QTRY_VERIFY(window.isNull());
+    window = wndImport::OpenImportWindow(*library, QStringLiteral("Import"));
+    QCOMPARE(window->panMain->currentIndex(), 4);
+    window->close();
+}
+
+void tst_wndImport::customFieldDialogTakesTheNameAsTyped()
+{
+    wndImportText_CustomField done;
+    done.txtFieldName->setText(QStringLiteral(" Signed Copy "));
+    done.btnDone->click();
+    QCOMPARE(done.TheChoice, QStringLiteral(" Signed Copy "));
+
+    wndImportText_CustomField cancelled;
+    cancelled.txtFieldName->setText(QStringLiteral("Shelf"));
+    cancelled.btnCancel->click();
+    QCOMPARE(cancelled.TheChoice, QString());
+}
+
+void tst_wndImport::delimiterOptionsWriteEachChoiceAndReparse()
+{
+    QPointer<wndImport> window = wndImport::OpenImportWindow(*library, QStringLiteral("Import"));
+    window->ChangeTitle(5);
+    ccImportText* pane = window->myImportText;
+    pane->LoadFile(FolderItem(writeFile(QStringLiteral("items.txt"), "Dune,Herbert\nEmma,Austen\n")));
+    QCOMPARE(pane->xBasicLoadedRecords.at(0).Fields.size(), 1); // cut at tabs: one field
+    pane->SetDestination(0, QStringLiteral("Title"));
+
+    auto* dialog = new wndImportText_Advanced();
+    dialog->wParent = pane;
+    dialog->ConfigureControls();
+    // The stored defaults, shown without writing anything.
+    QVERIFY(dialog->radFieldDelimter.at(1)->isChecked());
+    QVERIFY(dialog->radRecordDelimiter.at(2)->isChecked());
+    QVERIFY(!dialog->txtTextFieldDelimiter->isEnabled());
+    CorePreferences::Synchronize();
+    QVERIFY(!CorePreferences::Store()->readValue(CorePreferences::ApplicationKeyPath(), QStringLiteral("ImportTextFieldDelimter")));
+
+    dialog->radRecordDelimiter.at(0)->click();
+    QCOMPARE(CorePreferences::GetPrefsStrValue(QStringLiteral("ImportTextRecordDelimter")), QStringLiteral("\r"));
+    // "Comma (CSV)" also sets the record delimiter to CR LF.
+    dialog->radFieldDelimter.at(0)->click();
+    QCOMPARE(CorePreferences::GetPrefsStrValue(QStringLiteral("ImportTextFieldDelimter")), QStringLiteral(","));
+    QCOMPARE(CorePreferences::GetPrefsStrValue(QStringLiteral("ImportTextRecordDelimter")), QStringLiteral("\r\n"));
+    QVERIFY(dialog->radRecordDelimiter.at(2)->isChecked());
+    dialog->btnDone->click();
+
+    // Done cut the loaded text again; the destinations stayed.
+    QCOMPARE(pane->xBasicLoadedRecords.size(), 2);
+    QCOMPARE(pane->xBasicLoadedRecords.at(1).Fields, QStringList({QStringLiteral("Emma"), QStringLiteral("Austen")}));
+    QCOMPARE(pane->xFieldAssignedNames.at(0), QStringLiteral("Title"));
+    window->close();
+}
+
+QTEST_MAIN(tst_wndImport)
+#include "tst_wndImport.moc"
