@@ -158,15 +158,7 @@ void wndItemDetails::createFrame()
     controller->setVisible(false);
     controller->Scaling = 0;
     registerControl(controller, QStringLiteral("xToolbar"));
-    auto* winToolbar = new PlToolbarQOZ(this);
-    winToolbar->setMovable(false);
-    winToolbar->setFloatable(false);
-    winToolbar->toggleViewAction()->setVisible(false);
-    winToolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    winToolbar->setIconSize(QSize(32, 32));
-    winToolbar->setContextMenuPolicy(Qt::PreventContextMenu);
-    addToolBar(Qt::TopToolBarArea, winToolbar);
-    winToolbar->setVisible(false);
+    auto* winToolbar = PlToolbarQOZ::AddToWindowQOZ(this);
     registerControl(winToolbar, QStringLiteral("xWinToolbar"));
     connect(controller, &CrossToolbarQOZ::Action, this, &wndItemDetails::xToolbar_Action);
     connectFieldHandlers();

@@ -63,15 +63,7 @@ wndImport::wndImport(QWidget* parent)
     xToolbar = new CrossToolbarQOZ(this);
     xToolbar->setVisible(false);
     xToolbar->Scaling = 0;
-    xWinToolbar = new PlToolbarQOZ(this);
-    xWinToolbar->setMovable(false);
-    xWinToolbar->setFloatable(false);
-    xWinToolbar->toggleViewAction()->setVisible(false);
-    xWinToolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    xWinToolbar->setIconSize(QSize(32, 32));
-    xWinToolbar->setContextMenuPolicy(Qt::PreventContextMenu);
-    addToolBar(Qt::TopToolBarArea, xWinToolbar);
-    xWinToolbar->setVisible(false);
+    xWinToolbar = PlToolbarQOZ::AddToWindowQOZ(this);
     connect(xToolbar, &CrossToolbarQOZ::Action, this, &wndImport::xToolbar_Action);
 }
 

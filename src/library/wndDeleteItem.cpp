@@ -44,12 +44,8 @@ wndDeleteItem::wndDeleteItem(QWidget* parent) : WindowQOZ(parent, FrameSheet)
     mSmallInfo->setObjectName(QStringLiteral("lblSmallInfo"));
     mSmallInfo->setGeometry(96, 56, 359, 28);
     mSmallInfo->setFont(ccMsgBox::AdviceFont());
-    for (QLabel* label : {mBigInfo, mSmallInfo}) {
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setTextInteractionFlags(Qt::NoTextInteraction);
-    }
+    for (QLabel* label : {mBigInfo, mSmallInfo})
+        ccMsgBox::SetMessageTextQOZ(label);
 
     mCancel = new QPushButton(QStringLiteral("&Cancel"), content);
     mCancel->setObjectName(QStringLiteral("btnCancel"));

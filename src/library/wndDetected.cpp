@@ -43,12 +43,8 @@ wndDetected::wndDetected(QWidget* parent) : WindowQOZ(parent, FrameSheet)
     mDetails->setGeometry(104, 56, 342, 42);
     mDetails->setFont(smallFont);
 
-    for (QLabel* label : {mMessage, mDetails}) {
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setTextInteractionFlags(Qt::NoTextInteraction);
-    }
+    for (QLabel* label : {mMessage, mDetails})
+        ccMsgBox::SetMessageTextQOZ(label);
 
     mIgnore = new QPushButton(QStringLiteral("Cancel"), content);
     mIgnore->setObjectName(QStringLiteral("btnIgnore"));

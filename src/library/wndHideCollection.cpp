@@ -37,13 +37,9 @@ wndHideCollection::wndHideCollection(QWidget* parent) : WindowQOZ(parent, FrameS
     mSmallInfo->setGeometry(96, 56, 359, 56);
     mSmallInfo->setFont(ccMsgBox::AdviceFont());
 
-    for (QLabel* label : {mBigInfo, mSmallInfo}) {
         // A collection's name is the user's text: never read as markup.
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setTextInteractionFlags(Qt::NoTextInteraction);
-    }
+    for (QLabel* label : {mBigInfo, mSmallInfo})
+        ccMsgBox::SetMessageTextQOZ(label);
 
     mCancel = new QPushButton(QStringLiteral("&Cancel"), content);
     mCancel->setObjectName(QStringLiteral("btnCancel"));

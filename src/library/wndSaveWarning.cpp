@@ -39,12 +39,8 @@ wndSaveWarning::wndSaveWarning(QWidget* parent) : WindowQOZ(parent, FrameSheet)
     mDetails->setGeometry(104, 56, 342, 70);
     mDetails->setFont(smallFont);
 
-    for (QLabel* label : {mMessage, mDetails}) {
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setTextInteractionFlags(Qt::NoTextInteraction);
-    }
+    for (QLabel* label : {mMessage, mDetails})
+        ccMsgBox::SetMessageTextQOZ(label);
 
     mDoNotSave = new QPushButton(QStringLiteral("Do Not Save"), content);
     mDoNotSave->setObjectName(QStringLiteral("btnDoNotSave"));

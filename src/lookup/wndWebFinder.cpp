@@ -239,16 +239,8 @@ void wndWebFinder::createControls()
     mToolbar = new CrossToolbarQOZ(this);
     mToolbar->setObjectName(QStringLiteral("xToolbar"));
     mToolbar->setVisible(false);
-    mWinToolbar = new PlToolbarQOZ(this);
+    mWinToolbar = PlToolbarQOZ::AddToWindowQOZ(this);
     mWinToolbar->setObjectName(QStringLiteral("xWinToolbar"));
-    mWinToolbar->setMovable(false);
-    mWinToolbar->setFloatable(false);
-    mWinToolbar->toggleViewAction()->setVisible(false);
-    mWinToolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    mWinToolbar->setIconSize(QSize(32, 32));
-    mWinToolbar->setContextMenuPolicy(Qt::PreventContextMenu);
-    addToolBar(Qt::TopToolBarArea, mWinToolbar);
-    mWinToolbar->setVisible(false);
     connect(mToolbar, &CrossToolbarQOZ::Action, this, &wndWebFinder::xToolbar_Action);
 
     mItemImage = mAnchors.Place(new CanvasQOZ(mContent), 252, 42, 184, 184);

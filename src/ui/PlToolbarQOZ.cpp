@@ -1,5 +1,7 @@
 #include "PlToolbarQOZ.h"
 
+#include <QMainWindow>
+
 #include "ButtonInterfaceQOZ.h"
 #include "CrossToolbarItemQOZ.h"
 
@@ -92,4 +94,18 @@ QList<QAction*> PlToolbarQOZ::ButtonActionsQOZ() const
             buttons << action;
     }
     return buttons;
+}
+
+PlToolbarQOZ* PlToolbarQOZ::AddToWindowQOZ(QMainWindow* window)
+{
+    auto* toolbar = new PlToolbarQOZ(window);
+    toolbar->setMovable(false);
+    toolbar->setFloatable(false);
+    toolbar->toggleViewAction()->setVisible(false);
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolbar->setIconSize(QSize(32, 32));
+    toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
+    window->addToolBar(Qt::TopToolBarArea, toolbar);
+    toolbar->setVisible(false);
+    return toolbar;
 }

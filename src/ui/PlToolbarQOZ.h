@@ -7,6 +7,7 @@
 #include <memory>
 
 class ButtonInterfaceQOZ;
+class QMainWindow;
 class QActionGroup;
 class CrossToolbarItemQOZ;
 class CrossToolbarQOZ;
@@ -20,6 +21,10 @@ class PlToolbarQOZ : public QToolBar
 
 public:
     explicit PlToolbarQOZ(QWidget* parent = nullptr);
+
+    // A window's fixed toolbar along its top edge: not movable, no show/hide entry of its own, text
+    // under 32-point pictures, no context menu; hidden until its buttons are built.
+    static PlToolbarQOZ* AddToWindowQOZ(QMainWindow* window);
 
     // Receiver of the button events, set by the front before the first button is added.
     ButtonInterfaceQOZ* ButtonInterface = nullptr;

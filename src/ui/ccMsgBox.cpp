@@ -158,3 +158,11 @@ qint64 ccMsgBox::FillQOZ(const QString& headline, const QString& detail, qint64 
     resize(kDesignWidth, static_cast<int>(windowHeight));
     return windowHeight;
 }
+
+void ccMsgBox::SetMessageTextQOZ(QLabel* label)
+{
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+}

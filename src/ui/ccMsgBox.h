@@ -21,6 +21,8 @@ public:
     // the advice a point smaller (never under 7).
     static QFont HeadlineFont();
     static QFont AdviceFont();
+    // A prompt window's message text: plain (never read as markup), wrapped, top-left, not selectable.
+    static void SetMessageTextQOZ(QLabel* label);
 
     explicit ccMsgBox(QWidget* parent = nullptr);
 

@@ -66,6 +66,8 @@ private:
     bool xdotool(const QStringList& arguments);
     // A new window state shows the gallery: View > as List (Ctrl+1) shows the list.
     void showAsList(const XWindow& library);
+    // Starts the program on a document and waits for its library window, titled with the name.
+    XWindow startOnDocument(const QString& path, const QString& title);
 
     QTemporaryDir dir;
     QProcess xvfb;
@@ -290,10 +292,7 @@ void tst_ProgramWindow::doubleClickOnAnItemOpensItsEditor()
         QFile::remove(keep + QStringLiteral("/Shelf.tk3"));
         QFile::copy(path, keep + QStringLiteral("/Shelf.tk3"));
     }
-    startProgram({path});
-    const XWindow library = waitForWindow(
-        [](const XWindow& w) { return w.title.startsWith(QLatin1String("Shelf")) && w.width > 200 && w.height > 150; },
-        30000);
+    const XWindow library = startOnDocument(path, QStringLiteral("Shelf"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
     QTest::qWait(1500); // the deferred set-up fills the list
     showAsList(library);
@@ -341,10 +340,7 @@ void tst_ProgramWindow::markAsBorrowedLendsTheSelectedItem()
         document.AddBorrower(borrower);
         QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
     }
-    startProgram({path});
-    const XWindow library = waitForWindow(
-        [](const XWindow& w) { return w.title.startsWith(QLatin1String("Lending")) && w.width > 200 && w.height > 150; },
-        30000);
+    const XWindow library = startOnDocument(path, QStringLiteral("Lending"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
     QTest::qWait(1500); // the deferred set-up fills the list
     showAsList(library);
@@ -414,10 +410,7 @@ void tst_ProgramWindow::newBorrowerOpensTheBorrowerEditor()
         QVERIFY(document.LoadFile(FolderItem()));
         QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
     }
-    startProgram({path});
-    const XWindow library = waitForWindow(
-        [](const XWindow& w) { return w.title.startsWith(QLatin1String("Borrowers")) && w.width > 200 && w.height > 150; },
-        30000);
+    const XWindow library = startOnDocument(path, QStringLiteral("Borrowers"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
     QTest::qWait(1500);
     // Borrow > New Borrower... (Ctrl+Shift+N).
@@ -454,10 +447,7 @@ void tst_ProgramWindow::preferencesShortcutOpensThePreferencesWindow()
         QVERIFY(document.LoadFile(FolderItem()));
         QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
     }
-    startProgram({path});
-    const XWindow library = waitForWindow(
-        [](const XWindow& w) { return w.title.startsWith(QLatin1String("Settings")) && w.width > 200 && w.height > 150; },
-        30000);
+    const XWindow library = startOnDocument(path, QStringLiteral("Settings"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
     QTest::qWait(1000);
     // Edit > Preferences... is Ctrl+, : the window opens on the General pane, 481 wide.
@@ -590,10 +580,7 @@ void tst_ProgramWindow::summaryInTheSidebarShowsTheSummary()
         }
         QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
     }
-    startProgram({path});
-    const XWindow library = waitForWindow(
-        [](const XWindow& w) { return w.title.startsWith(QLatin1String("Totals")) && w.width > 200 && w.height > 150; },
-        30000);
+    const XWindow library = startOnDocument(path, QStringLiteral("Totals"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
     QTest::qWait(1500);
     const QImage before = grab(library.id);
@@ -624,10 +611,7 @@ void tst_ProgramWindow::ctrlSSavesANewItemInItsEditor()
         QVERIFY(document.LoadFile(FolderItem()));
         QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
     }
-    startProgram({path});
-    const XWindow library = waitForWindow(
-        [](const XWindow& w) { return w.title.startsWith(QLatin1String("Empty")) && w.width > 200 && w.height > 150; },
-        30000);
+    const XWindow library = startOnDocument(path, QStringLiteral("Empty"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
     QTest::qWait(1000);
     // Item > New Item > Book: an editor for a new item, which counts as changed ("*" in its title).
@@ -668,10 +652,7 @@ void tst_ProgramWindow::typingInTheSearchFieldFiltersTheList()
         }
         QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
     }
-    startProgram({path});
-    const XWindow library = waitForWindow(
-        [](const XWindow& w) { return w.title.startsWith(QLatin1String("Search")) && w.width > 200 && w.height > 150; },
-        30000);
+    const XWindow library = startOnDocument(path, QStringLiteral("Search"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
     QTest::qWait(1500); // the deferred set-up fills the list
     showAsList(library);
@@ -726,10 +707,7 @@ void tst_ProgramWindow::deleteBandAndBulkEditOpenTheirWindows()
         }
         QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
     }
-    startProgram({path});
-    const XWindow library = waitForWindow(
-        [](const XWindow& w) { return w.title.startsWith(QLatin1String("Dialogs")) && w.width > 200 && w.height > 150; },
-        30000);
+    const XWindow library = startOnDocument(path, QStringLiteral("Dialogs"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
     QTest::qWait(1500);
     showAsList(library);
@@ -795,10 +773,7 @@ void tst_ProgramWindow::galleryAndCoverFlowShowTheCovers()
         }
         QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
     }
-    startProgram({path});
-    const XWindow library = waitForWindow(
-        [](const XWindow& w) { return w.title.startsWith(QLatin1String("Covers")) && w.width > 200 && w.height > 150; },
-        30000);
+    const XWindow library = startOnDocument(path, QStringLiteral("Covers"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
     QTest::qWait(1500);
 
@@ -872,12 +847,10 @@ void tst_ProgramWindow::bookAndMusicEditorsShowTheirPanes()
         document.AddItem(second);
         QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
     }
-    startProgram({path});
-    const XWindow library = waitForWindow(
-        [](const XWindow& w) { return w.title.startsWith(QLatin1String("Panes")) && w.width > 200 && w.height > 150; },
-        30000);
+    const XWindow library = startOnDocument(path, QStringLiteral("Panes"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
     QTest::qWait(1500); // the deferred set-up fills the list
+    showAsList(library);
 
     // Double-click down the item list until an editor opens on each item. An editor that opened is
     // checked and then taken off the screen, so it cannot catch the next clicks.
@@ -941,10 +914,7 @@ void tst_ProgramWindow::sidebarMenuOpensTheSmartCollectionEditor()
         document.AddCollection(smart);
         QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
     }
-    startProgram({path});
-    const XWindow library = waitForWindow(
-        [](const XWindow& w) { return w.title.startsWith(QLatin1String("Cellar")) && w.width > 200 && w.height > 150; },
-        30000);
+    const XWindow library = startOnDocument(path, QStringLiteral("Cellar"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
     QTest::qWait(1500); // the deferred set-up fills the sidebar and its counts
     grab(library.id);
@@ -974,6 +944,13 @@ void tst_ProgramWindow::sidebarMenuOpensTheSmartCollectionEditor()
 
 
 
+
+tst_ProgramWindow::XWindow tst_ProgramWindow::startOnDocument(const QString& path, const QString& title)
+{
+    startProgram({path});
+    return waitForWindow(
+        [&title](const XWindow& w) { return w.title.startsWith(title) && w.width > 200 && w.height > 150; }, 30000);
+}
 
 void tst_ProgramWindow::showAsList(const XWindow& library)
 {
