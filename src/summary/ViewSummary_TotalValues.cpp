@@ -3,7 +3,6 @@
 #include "Engine.h"
 #include "ExtensionGraphicsDraw.h"
 #include "ItemFieldCatalogue.h"
-#include "ItemFieldValues.h"
 #include "LibraryContents.h"
 #include "SidebarListbox.h"
 #include "SmartHeaderBarQOZ.h"
@@ -58,32 +57,41 @@ QString amountRow(const QString& amountKey, double sum)
 
 QList<ViewSummary_TotalValues::Row> ViewSummary_TotalValues::Rows(const LibraryContents& contents)
 {
-    static const char* const amounts[5][2] = {{"ListPrice", "ListPriceCurrency"},
-                                              {"PurchasePrice", "PurchasePriceCurrency"},
-                                              {"SalePrice", "SalePriceCurrency"},
-                                              {"NewValue", "NewValueCurrency"},
-                                              {"UsedValue", "UsedValueCurrency"}};
+    // The five amounts with their currencies, read straight from the record: the same values as
+    // the field catalogue gives, without making display texts for 500,000 amounts.
+    struct Amount
+    {
+        const char* key;
+        double (*amount)(const TK3Record&);
+        const QString& (*currency)(const TK3Record&);
+    };
+    static const Amount amounts[] = {
+        {"ListPrice", [](const TK3Record& r) { return r.ListPrice; },
+         [](const TK3Record& r) -> const QString& { return r.ListPriceCurrency; }},
+        {"PurchasePrice", [](const TK3Record& r) { return r.PurchasePrice; },
+         [](const TK3Record& r) -> const QString& { return r.PurchasePriceCurrency; }},
+        {"SalePrice", [](const TK3Record& r) { return r.Sale().SalePrice; },
+         [](const TK3Record& r) -> const QString& { return r.Sale().SalePriceCurrency; }},
+        {"NewValue", [](const TK3Record& r) { return r.NewValue; },
+         [](const TK3Record& r) -> const QString& { return r.NewValueCurrency; }},
+        {"UsedValue", [](const TK3Record& r) { return r.UsedValue; },
+         [](const TK3Record& r) -> const QString& { return r.UsedValueCurrency; }},
+    };
+    QString labels[5];
+    for (int i = 0; i < 5; ++i)
+        labels[i] = ItemFieldCatalogue::DataProvider2English(QString::fromLatin1(amounts[i].key)) + QStringLiteral(" (");
+    const QString usd = QStringLiteral("USD");
     QHash<qint64, AmountTable> kinds;
     for (const LibraryContents::ItemPtr& item : contents.xInventoryItems()) {
         if (!item)
             continue;
         AmountTable& table = kinds[item->RecordType];
-        for (const auto& field : amounts) {
-            const QString amountKey = QString::fromLatin1(field[0]);
-            const TK3FieldValue value = ItemFieldValues::GetDataProviderValueAsClass(*item, true, &contents, amountKey);
-            if (value.RawValue.isNull() || !value.RawValue.isValid())
-                continue;
-            const double amount = value.RawValue.toDouble();
+        for (int i = 0; i < 5; ++i) {
+            const double amount = amounts[i].amount(*item);
             if (amount == 0.0)
                 continue;
-            QString currency = ItemFieldValues::GetDataProviderValueAsClass(*item, true, &contents,
-                                                                            QString::fromLatin1(field[1]))
-                                   .DisplayValue;
-            if (currency.isEmpty())
-                currency = QStringLiteral("USD");
-            table.add(ItemFieldCatalogue::DataProvider2English(amountKey) + QStringLiteral(" (") + currency
-                          + QLatin1Char(')'),
-                      amount);
+            const QString& currency = amounts[i].currency(*item);
+            table.add(labels[i] + (currency.isEmpty() ? usd : currency) + QLatin1Char(')'), amount);
         }
     }
     QList<Row> rows;
