@@ -409,6 +409,16 @@ void ItemDetailsContainer::bindControl(const Binding& binding)
 
 // ==== The contract ==============================================================================
 
+QStringList ItemDetailsContainer::SuggestionFieldKeysQOZ() const
+{
+    QStringList keys;
+    for (const Binding& binding : mBindings) {
+        if (binding.kind == ControlKind::Combo && !binding.listKey.isEmpty())
+            keys.append(binding.fieldKey);
+    }
+    return keys;
+}
+
 void ItemDetailsContainer::PerformPrepareWindow()
 {
     if (auto* well = ControlQOZ<ProductImageCanvasQOZ>(QStringLiteral("cvsItemImage")))

@@ -111,6 +111,9 @@ public:
     // zero); 0 when it begins with no number. Values beyond 64 bits are held at the limit.
     static qint64 LeadingIntegerQOZ(const QString& text);
 
+    // The field keys of the pane's suggestion lists.
+    QStringList SuggestionFieldKeysQOZ() const;
+
 protected:
     // The pane's own parts of the three steps, run after the table's.
     virtual void PrepareWindow() {}

@@ -301,11 +301,17 @@ void wndItemDetails::Item_SetupWindow(bool startOnBorrowing)
     for (ItemDetailsContainer* pane :
          ItemDetailsContainer::CreatePanesForKind(item_copy->RecordType, tabMain(), separator->geometry().bottom() + 1))
         xContainers.append(pane);
+    // The panes' suggestion lists and the first load's read the library in one pass together.
+    QStringList suggestionKeys = PageSuggestionKeysQOZ();
+    for (QWidget* pane : xContainers)
+        suggestionKeys += static_cast<ItemDetailsContainer*>(pane)->SuggestionFieldKeysQOZ();
+    const bool caching = BeginOtherValuesCacheQOZ(suggestionKeys);
     for (QWidget* pane : xContainers)
         static_cast<ItemDetailsContainer*>(pane)->PerformPrepareWindow();
     if (GlobalMethods::DebuggingEnabledQOZ())
         qCDebug(lcStackhaven) << "wndItemDetails.ItemLoad.Pre";
     Item_Load(true);
+    EndOtherValuesCacheQOZ(caching);
     if (GlobalMethods::DebuggingEnabledQOZ())
         qCDebug(lcStackhaven) << "wndItemDetails.ItemLoad.Post";
     ChangeTitle(startOnBorrowing ? 4 : 0, false, true);

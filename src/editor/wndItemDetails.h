@@ -388,6 +388,12 @@ private:
     bool mBusyBarShowing = false;
     bool mSetUp = false;
     // The other items' values per field key, while a load fills the suggestion lists.
+    // The field keys of the editor's own pages' suggestion lists.
+    static QStringList PageSuggestionKeysQOZ();
+    // Keeps the other items' values of these keys for the suggestion lists until the matching
+    // End; nested calls share the outer one's cache. Answers whether this call started it.
+    bool BeginOtherValuesCacheQOZ(const QStringList& fieldKeys);
+    void EndOtherValuesCacheQOZ(bool started);
     mutable QHash<QString, QStringList> mOtherItemValues;
     bool mCachingOtherItemValues = false;
 };

@@ -3,6 +3,8 @@
 
 #include "wndItemDetails.h"
 
+#include <QScopeGuard>
+
 #include "EngineWidgets.h"
 #include "ItemDetailsContainer.h"
 #include "InputControlsQOZ.h"
@@ -81,27 +83,8 @@ void wndItemDetails::Item_Load(bool firstLoad)
     const FlagRestorer loading(assigning_values, true);
     // The suggestion lists of one load share one look at the library, dropped when the load ends
     // so that the next load sees the library as it is then.
-    struct OtherValuesScope {
-        wndItemDetails& editor;
-        explicit OtherValuesScope(wndItemDetails& e) : editor(e)
-        {
-            editor.mOtherItemValues.clear();
-            editor.mCachingOtherItemValues = true;
-        }
-        ~OtherValuesScope()
-        {
-            editor.mCachingOtherItemValues = false;
-            editor.mOtherItemValues.clear();
-        }
-    } otherValues(*this);
-    // The field keys of the pages' suggestion lists, read from the library in one pass.
-    CoreAutoComplete::CacheOtherItemValues(
-        *this, {QStringLiteral("Languages"), QStringLiteral("Country"), QStringLiteral("MediaFormat"),
-                QStringLiteral("Awards"), QStringLiteral("Series"), QStringLiteral("PurchasedFrom"),
-                QStringLiteral("PurchasePriceCurrency"), QStringLiteral("ListPriceCurrency"),
-                QStringLiteral("UsedValueCurrency"), QStringLiteral("NewValueCurrency"),
-                QStringLiteral("SalePriceCurrency"), QStringLiteral("Condition"), QStringLiteral("Location"),
-                QStringLiteral("Collection")});
+    const bool caching = BeginOtherValuesCacheQOZ(PageSuggestionKeysQOZ());
+    const auto endCaching = qScopeGuard([this, caching] { EndOtherValuesCacheQOZ(caching); });
     const TK3Record& item = *item_copy;
     setWindowTitle(item.GetItemName() + QStringLiteral("[*]"));
     const qint64 kind = item.RecordType;
@@ -311,4 +294,35 @@ void wndItemDetails::Item_Save(bool noDocumentSave)
     // elsewhere meanwhile.
     mLoaded = std::make_shared<TK3Record>(*item_copy);
     SetChanged(false);
+}
+
+QStringList wndItemDetails::PageSuggestionKeysQOZ()
+{
+    return {QStringLiteral("Languages"), QStringLiteral("Country"), QStringLiteral("MediaFormat"),
+            QStringLiteral("Awards"), QStringLiteral("Series"), QStringLiteral("PurchasedFrom"),
+            QStringLiteral("PurchasePriceCurrency"), QStringLiteral("ListPriceCurrency"),
+            QStringLiteral("UsedValueCurrency"), QStringLiteral("NewValueCurrency"),
+            QStringLiteral("SalePriceCurrency"), QStringLiteral("Condition"), QStringLiteral("Location"),
+            QStringLiteral("Collection")};
+}
+
+bool wndItemDetails::BeginOtherValuesCacheQOZ(const QStringList& fieldKeys)
+{
+    // A cache already kept (set-up keeps one across the panes and the first load) serves as it is.
+    const bool started = !mCachingOtherItemValues;
+    if (started) {
+        mOtherItemValues.clear();
+        mCachingOtherItemValues = true;
+    }
+    // The field keys of the suggestion lists, read from the library in one pass.
+    CoreAutoComplete::CacheOtherItemValues(*this, fieldKeys);
+    return started;
+}
+
+void wndItemDetails::EndOtherValuesCacheQOZ(bool started)
+{
+    if (!started)
+        return;
+    mCachingOtherItemValues = false;
+    mOtherItemValues.clear();
 }
