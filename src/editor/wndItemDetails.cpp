@@ -1,5 +1,6 @@
 #include "wndItemDetails.h"
 
+#include "CoreBasicUIMsgBox.h"
 #include "ItemDetailsContainer.h"
 
 #include "CoreBasicUI.h"
@@ -22,7 +23,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QMessageBox>
 #include <QLayout>
 #include <QStackedWidget>
 
@@ -526,21 +526,14 @@ wndItemDetails::SaveQuestionPresenter& saveQuestionPresenter()
 
 wndItemDetails::SaveQuestionAnswer askSaveQuestion(wndItemDetails* editor)
 {
-    QMessageBox box(QMessageBox::Warning, editor->windowTitle().remove(QStringLiteral("[*]")),
-                    QStringLiteral("Do you want to save these changes before closing?"), QMessageBox::NoButton, editor);
-    box.setTextFormat(Qt::PlainText);
-    box.setInformativeText(QStringLiteral("If you don't save, your changes will be lost. "));
-    box.setWindowModality(Qt::WindowModal);
-    QAbstractButton* save = box.addButton(QStringLiteral("&Save"), QMessageBox::AcceptRole);
-    QAbstractButton* dontSave = box.addButton(QStringLiteral("&Don't Save"), QMessageBox::DestructiveRole);
-    box.addButton(QMessageBox::Cancel);
-    box.setDefaultButton(qobject_cast<QPushButton*>(save));
-    box.exec();
-    if (box.clickedButton() == save)
+    switch (CoreBasicUI::AskSaveChangesQOZ(editor)) {
+    case 0:
         return wndItemDetails::SaveQuestionAnswer::Save;
-    if (box.clickedButton() == dontSave)
+    case 1:
         return wndItemDetails::SaveQuestionAnswer::DontSave;
-    return wndItemDetails::SaveQuestionAnswer::Cancel;
+    default:
+        return wndItemDetails::SaveQuestionAnswer::Cancel;
+    }
 }
 
 } // namespace

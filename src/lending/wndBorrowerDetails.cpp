@@ -1,5 +1,6 @@
 #include "wndBorrowerDetails.h"
 
+#include "CoreBasicUIMsgBox.h"
 #include "CorePreferences.h"
 #include "Engine.h"
 #include "ExtensionGraphicsDraw.h"
@@ -23,7 +24,6 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLayout>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStackedWidget>
@@ -50,21 +50,14 @@ wndBorrowerDetails::SaveQuestionPresenter& borrowerSaveQuestion()
 
 wndBorrowerDetails::SaveQuestionAnswer askBorrowerSaveQuestion(wndBorrowerDetails* editor)
 {
-    QMessageBox box(QMessageBox::Warning, editor->windowTitle().remove(QStringLiteral("[*]")),
-                    QStringLiteral("Do you want to save these changes before closing?"), QMessageBox::NoButton, editor);
-    box.setTextFormat(Qt::PlainText);
-    box.setInformativeText(QStringLiteral("If you don't save, your changes will be lost. "));
-    box.setWindowModality(Qt::WindowModal);
-    QAbstractButton* save = box.addButton(QStringLiteral("&Save"), QMessageBox::AcceptRole);
-    QAbstractButton* dontSave = box.addButton(QStringLiteral("&Don't Save"), QMessageBox::DestructiveRole);
-    box.addButton(QMessageBox::Cancel);
-    box.setDefaultButton(qobject_cast<QPushButton*>(save));
-    box.exec();
-    if (box.clickedButton() == save)
+    switch (CoreBasicUI::AskSaveChangesQOZ(editor)) {
+    case 0:
         return wndBorrowerDetails::SaveQuestionAnswer::Save;
-    if (box.clickedButton() == dontSave)
+    case 1:
         return wndBorrowerDetails::SaveQuestionAnswer::DontSave;
-    return wndBorrowerDetails::SaveQuestionAnswer::Cancel;
+    default:
+        return wndBorrowerDetails::SaveQuestionAnswer::Cancel;
+    }
 }
 
 // The credits as stored: the amount typed, to the cent.

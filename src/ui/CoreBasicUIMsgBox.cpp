@@ -7,7 +7,10 @@
 #include "wndMsgBoxModal.h"
 #include "wndMsgBoxSheet.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QThread>
 
@@ -92,6 +95,29 @@ void MsgBoxQOZ_Setup(ccMsgBox* pane, const QString& text, bool quotesToDouble)
     const MsgBoxMessage message = SplitMessageQOZ(text, quotesToDouble);
     QWidget* window = pane->window();
     fill(pane, message.headline, message.detail, window ? window->parentWidget() : nullptr);
+}
+
+} // namespace CoreBasicUI
+
+namespace CoreBasicUI {
+
+int AskSaveChangesQOZ(QWidget* window)
+{
+    QMessageBox box(QMessageBox::Warning, window->windowTitle().remove(QStringLiteral("[*]")),
+                    QStringLiteral("Do you want to save these changes before closing?"), QMessageBox::NoButton, window);
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(QStringLiteral("If you don't save, your changes will be lost. "));
+    box.setWindowModality(Qt::WindowModal);
+    QAbstractButton* save = box.addButton(QStringLiteral("&Save"), QMessageBox::AcceptRole);
+    QAbstractButton* dontSave = box.addButton(QStringLiteral("&Don't Save"), QMessageBox::DestructiveRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(qobject_cast<QPushButton*>(save));
+    box.exec();
+    if (box.clickedButton() == save)
+        return 0;
+    if (box.clickedButton() == dontSave)
+        return 1;
+    return 2;
 }
 
 } // namespace CoreBasicUI
