@@ -346,6 +346,37 @@ QString DecodingFromURLQOZ(const QString& text)
     return EnsureUTF8EncodingQOZ(QByteArray::fromPercentEncoding(text.toUtf8()));
 }
 
+QString CaseFoldedQOZ(const QString& text)
+{
+    // Folding is one character at a time, and a character of the Basic Multilingual Plane folds to
+    // one such character: it is done here without the string-wide machinery. Text with surrogate
+    // pairs goes the general way.
+    const auto fold = [](char16_t c) -> char16_t {
+        if (c < 0x80)
+            return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+        return char16_t(QChar::toCaseFolded(char32_t(c)));
+    };
+    const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        if (QChar::isSurrogate(chars[i]))
+            return text.toCaseFolded();
+        if (fold(chars[i]) != chars[i])
+            break;
+    }
+    if (i == n)
+        return text; // already folded: shared, not copied
+    QString folded = text;
+    char16_t* out = reinterpret_cast<char16_t*>(folded.data());
+    for (; i < n; ++i) {
+        if (QChar::isSurrogate(out[i]))
+            return text.toCaseFolded();
+        out[i] = fold(out[i]);
+    }
+    return folded;
+}
+
 QStringList CloneArrayStringQOZ(const QStringList& values)
 {
     QStringList copy = values;

@@ -60,6 +60,10 @@ QString DecodingFromURLQOZ(const QString& text);
 
 QStringList CloneArrayStringQOZ(const QStringList& values);
 
+// The text case-folded, exactly as QString::toCaseFolded gives it, at a fraction of the cost for
+// the texts of the Basic Multilingual Plane that titles and keys nearly always are.
+QString CaseFoldedQOZ(const QString& text);
+
 // The last part of a registry path ("A\\B\\C" gives "C").
 QString FolderNameQOZ(const QString& registryPath);
 

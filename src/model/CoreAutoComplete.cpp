@@ -157,7 +157,7 @@ void offerOnce(OfferedTexts& seen, QStringList& values, const QString& text)
     if (text.isEmpty() || seen.exact.contains(text))
         return;
     seen.exact.insert(text);
-    QString folded = text.toCaseFolded();
+    QString folded = UniversalExtension::CaseFoldedQOZ(text);
     if (seen.folded.contains(folded))
         return;
     seen.folded.insert(std::move(folded));

@@ -546,6 +546,13 @@ std::function<QString(const TK3Record&)> DisplayReaderFor(bool singleLine, const
             return singleLine ? ItemFieldCatalogue::SingleLine(text) : text;
         };
     }
+    // A title shows the item's name as it stands.
+    if (arm->kind == ArmKind::Title) {
+        return [=](const TK3Record& item) {
+            const QString name = TK3RecordNaming::GetItemName(item);
+            return singleLine ? ItemFieldCatalogue::SingleLine(name) : name;
+        };
+    }
     // A stored date shows as its day; its sort value, which costs a time-zone conversion, is not
     // needed for the text.
     if (arm->kind == ArmKind::Stored && arm->property && arm->property->kind == TK3Record::PropertyKind::Date

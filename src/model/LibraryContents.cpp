@@ -5,6 +5,7 @@
 #include "TK3BorrowerAccount.h"
 #include "TK3Collection.h"
 #include "TK3Record.h"
+#include "UniversalExtension.h"
 
 #include <QUuid>
 
@@ -13,7 +14,7 @@ LibraryContents::~LibraryContents() = default;
 
 QString LibraryContents::KeyFor(const QString& uid)
 {
-    return uid.toCaseFolded();
+    return UniversalExtension::CaseFoldedQOZ(uid);
 }
 
 // --- Positions by ID -----------------------------------------------------------------------------

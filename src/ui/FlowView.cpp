@@ -4,6 +4,7 @@
 #include "AKFrameTask.h"
 #include "Engine.h"
 #include "InputControlsQOZ.h"
+#include "RecordSortTexts.h"
 #include "TK3BorrowerAccount.h"
 #include "TK3Record.h"
 
@@ -131,27 +132,13 @@ void FlowView::Sort()
 {
     if (mItems.isEmpty())
         return;
-    // One folded sort text per item, then a stable sort of the positions by them.
-    std::vector<QString> texts(size_t(mItems.size()));
-    for (qsizetype i = 0; i < mItems.size(); ++i) {
+    const std::vector<qsizetype> order = RecordSortTexts::StableOrder(mItems.size(), mSortBy, [this](qsizetype i) {
         const FlowItem& item = *mItems.at(i);
-        if (item.xSourceItem)
-            texts[size_t(i)] = item.xSourceItem
-                                   ->GetDataProviderValueAsDisplay(true, nullptr,
-                                                                   mSortBy.isEmpty() ? QStringLiteral("Title") : mSortBy)
-                                   .toCaseFolded();
-        else if (item.xSourceBorrower)
-            texts[size_t(i)] =
-                item.xSourceBorrower
-                    ->GetDataProviderValueAsDisplay(true, nullptr, mSortBy.isEmpty() ? QStringLiteral("FirstName") : mSortBy)
-                    .toCaseFolded();
-    }
-    std::vector<int> order(texts.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return texts[size_t(a)] < texts[size_t(b)]; });
+        return std::pair<const TK3Record*, const TK3BorrowerAccount*>(item.xSourceItem.get(), item.xSourceBorrower.get());
+    });
     QList<ItemPtr> sorted;
     sorted.reserve(mItems.size());
-    for (int i : order)
+    for (qsizetype i : order)
         sorted.append(mItems.at(i));
     mItems = std::move(sorted);
     Redraw();

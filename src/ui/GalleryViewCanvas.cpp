@@ -6,6 +6,7 @@
 #include "InputControlsQOZ.h"
 #include "ItemBoxArt.h"
 #include "Logging.h"
+#include "RecordSortTexts.h"
 #include "TK3BorrowerAccount.h"
 #include "TK3Record.h"
 
@@ -68,18 +69,6 @@ PictureQOZ ScaledPair(const QImage& art, qint64 w, qint64 h)
 {
     return Premultiplied(PictureQOZ(ExtensionGraphics::ScaleQOZ(art, w, h, false, false, false, true),
                                     ExtensionGraphics::ScaleQOZ(art, 2 * w, 2 * h, false, false, false, true)));
-}
-
-QString FoldedSortText(const GalleryObject& object, const QString& key)
-{
-    if (object.xSourceItem)
-        return object.xSourceItem->GetDataProviderValueAsDisplay(true, nullptr, key.isEmpty() ? QStringLiteral("Title") : key)
-            .toCaseFolded();
-    if (object.xSourceBorrower)
-        return object.xSourceBorrower
-            ->GetDataProviderValueAsDisplay(true, nullptr, key.isEmpty() ? QStringLiteral("FirstName") : key)
-            .toCaseFolded();
-    return QString();
 }
 
 } // namespace
@@ -152,15 +141,15 @@ void GalleryViewCanvas::Sort()
 {
     if (mContents.size() < 2)
         return;
-    std::vector<QString> texts(mContents.size());
-    for (size_t i = 0; i < mContents.size(); ++i)
-        texts[i] = mContents[i].object ? FoldedSortText(*mContents[i].object, mSortBy) : QString();
-    std::vector<int> order(mContents.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return texts[size_t(a)] < texts[size_t(b)]; });
+    const std::vector<qsizetype> order =
+        RecordSortTexts::StableOrder(qsizetype(mContents.size()), mSortBy, [this](qsizetype i) {
+            const GalleryObject* object = mContents[size_t(i)].object.get();
+            return std::pair<const TK3Record*, const TK3BorrowerAccount*>(
+                object ? object->xSourceItem.get() : nullptr, object ? object->xSourceBorrower.get() : nullptr);
+        });
     std::vector<Cell> sorted;
     sorted.reserve(mContents.size());
-    for (int i : order)
+    for (qsizetype i : order)
         sorted.push_back(std::move(mContents[size_t(i)]));
     mContents = std::move(sorted);
     Repaint();

@@ -209,6 +209,35 @@ private slots:
         QCOMPARE(DecodingFromURLQOZ(QStringLiteral("Caf%E9")), QStringLiteral("Caf\u00E9"));
     }
 
+    // The quick fold gives what the string-wide fold gives, for every text.
+    void caseFolded_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("lower") << QStringLiteral("the matrix 1999");
+        QTest::newRow("mixed ASCII") << QStringLiteral("The MATRIX: Reloaded [Disc 2] @Zz");
+        QTest::newRow("edges of the letters") << QStringLiteral("@AZ[`az{");
+        QTest::newRow("accented") << QStringLiteral("ÉMILE Zola");
+        QTest::newRow("sharp s and Greek") << QStringLiteral("Straße ΣΊΣΥΦΟΣ");
+        QTest::newRow("ASCII then other") << QStringLiteral("ABC Дом");
+        QTest::newRow("supplementary") << QStringLiteral("X \U00010400 Y");
+        QTest::newRow("lone surrogate") << QString(QStringLiteral("AB") + QChar(0xD801) + QStringLiteral("C"));
+        QTest::newRow("already folded, not ASCII") << QStringLiteral("straße ðæ");
+    }
+    void caseFolded()
+    {
+        QFETCH(QString, text);
+        QCOMPARE(CaseFoldedQOZ(text), text.toCaseFolded());
+    }
+    void caseFoldedEveryCharacter()
+    {
+        for (char32_t c = 0; c <= 0xFFFF; ++c) {
+            const QString text = QStringLiteral("aZ") + QChar(char16_t(c));
+            if (CaseFoldedQOZ(text) != text.toCaseFolded())
+                QFAIL(qPrintable(QStringLiteral("U+%1").arg(quint32(c), 4, 16, QLatin1Char('0'))));
+        }
+    }
+
     void cloneAndFolderName()
     {
         QStringList original{QStringLiteral("a"), QStringLiteral("b")};
