@@ -33,6 +33,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSet>
+#include <QShortcut>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -189,7 +190,8 @@ void wndPrint::CreateControls()
     lstFields->setGeometry(at(260, 70, 248, 318));
     lstFields->SetColumnCount(2);
     lstFields->SetHasHeader(false);
-    lstFields->SetColumnWidths(QStringLiteral("*,84"));
+    // The label column takes what the kind column and the scroll bar leave.
+    lstFields->SetColumnWidths(QStringLiteral("144,84"));
     lstFields->SetDefaultRowHeight(22);
     lstFields->SetBackgroundStyle(1);
     lstFields->SetAllowResizableColumns(false);
@@ -364,6 +366,10 @@ void wndPrint::CreateControls()
     connect(btnPageSetup, &QPushButton::clicked, this, &wndPrint::btnPageSetup_Action);
     connect(btnCancel, &QPushButton::clicked, this, &wndPrint::close);
     connect(btnPrint, &QPushButton::clicked, this, &wndPrint::ExecutePrintAction);
+    // Return prints and Escape cancels, as the default and cancel buttons of a dialog do.
+    for (const QKeySequence key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)})
+        connect(new QShortcut(key, this), &QShortcut::activated, btnPrint, &QPushButton::click);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, btnCancel, &QPushButton::click);
 }
 
 void wndPrint::bindSetting(QCheckBox* box, const char* key)

@@ -202,6 +202,11 @@ void tst_wndPrint::firstOpening()
         QCOMPARE(w->lstFields->RowTagAt(row).toString(), kDefaultFields.at(row));
     QCOMPARE(w->lstFields->Cell(0, 1), QStringLiteral("All"));
     QCOMPARE(w->lstFields->CellTagAt(0, 1).toLongLong(), -1);
+    if (const QString keep = qEnvironmentVariable("STACKHAVEN_SCREENSHOTS"); !keep.isEmpty()) {
+        w->grab().save(keep + QStringLiteral("/print-window-items.png"));
+        w->tabPrint->setCurrentIndex(1);
+        w->grab().save(keep + QStringLiteral("/print-window-style.png"));
+    }
 }
 
 void tst_wndPrint::setupWritesNoSetting()
