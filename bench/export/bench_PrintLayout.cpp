@@ -1,5 +1,5 @@
 // Printing 100,000 realistic items: collecting and sorting them in the print window, composing the
-// first page into a PDF file, and the memory of a long job (each item's picture made and dropped).
+// first page into a PDF file, and the memory over a thousand items (each item's picture made and dropped).
 #include "../model/RealisticLibrary.h"
 
 #include "ExportHost.h"
@@ -105,7 +105,7 @@ void bench_PrintLayout::collectComposeAndMemory()
     qInfo("first page (%lld items): %lld ms", qint64(i), timer.elapsed());
     const qint64 start = residentKiB();
     for (int round = 1; round <= 4; ++round) {
-        for (const qsizetype end = i + 1000; i < end && i < records.size(); ++i)
+        for (const qsizetype end = i + 250; i < end && i < records.size(); ++i)
             composer.PrintItem(*records.at(i));
         qInfo("after %lld items: resident %lld KiB (%+lld)", qint64(i), residentKiB(), residentKiB() - start);
     }
