@@ -18,6 +18,7 @@
 #include "Logging.h"
 #include "MenuBarMain.h"
 #include "MenuItem_Recent.h"
+#include "PageSetupQOZ.h"
 #include "SmartFolderItemQOZ.h"
 #include "Startup.h"
 #include "TK3Collection.h"
@@ -38,7 +39,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPageLayout>
-#include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrinter>
 #include <QSocketNotifier>
@@ -64,12 +64,6 @@ App::WindowFactory& windowFactory()
 {
     static App::WindowFactory factory;
     return factory;
-}
-
-App::PageSetupPresenter& pageSetupPresenter()
-{
-    static App::PageSetupPresenter presenter;
-    return presenter;
 }
 
 App::Confirmer& confirmer()
@@ -112,43 +106,6 @@ wndLibrary* newLibraryWindow()
     auto* window = new wndLibrary();
     window->setAttribute(Qt::WA_DeleteOnClose);
     return window;
-}
-
-// Page set-up settings stored in "PageSetup": a versioned stream of the page layout.
-QByteArray encodePageLayout(const QPageLayout& layout)
-{
-    QByteArray data;
-    QDataStream out(&data, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_6_0);
-    out << quint32(1) << layout.pageSize().id() << layout.pageSize().size(QPageSize::Point)
-        << qint32(layout.orientation()) << qint32(layout.units()) << layout.margins();
-    return data;
-}
-
-bool decodePageLayout(const QByteArray& data, QPageLayout& layout)
-{
-    QDataStream in(data);
-    in.setVersion(QDataStream::Qt_6_0);
-    quint32 version = 0;
-    QPageSize::PageSizeId id = QPageSize::A4;
-    QSizeF points;
-    qint32 orientation = 0;
-    qint32 units = 0;
-    QMarginsF margins;
-    in >> version;
-    if (version != 1)
-        return false;
-    int idValue = 0;
-    in >> idValue >> points >> orientation >> units >> margins;
-    if (in.status() != QDataStream::Ok)
-        return false;
-    id = static_cast<QPageSize::PageSizeId>(idValue);
-    const QPageSize size = id == QPageSize::Custom ? QPageSize(points, QPageSize::Point) : QPageSize(id);
-    if (!size.isValid() || (orientation != QPageLayout::Portrait && orientation != QPageLayout::Landscape)
-        || units < QPageLayout::Millimeter || units > QPageLayout::Cicero)
-        return false;
-    layout = QPageLayout(size, QPageLayout::Orientation(orientation), margins, QPageLayout::Unit(units));
-    return layout.isValid();
 }
 
 } // namespace
@@ -218,7 +175,12 @@ void App::SetWindowFactoryForTesting(WindowFactory factory)
 
 void App::SetPageSetupPresenter(PageSetupPresenter presenter)
 {
-    pageSetupPresenter() = std::move(presenter);
+    if (!presenter) {
+        PageSetupQOZ::SetPageSetupPresenter({});
+        return;
+    }
+    PageSetupQOZ::SetPageSetupPresenter(
+        [presenter = std::move(presenter)](QPrinter& printer, QWidget*) { return presenter(printer); });
 }
 
 void App::SetConfirmer(Confirmer c)
@@ -697,20 +659,7 @@ bool App::_HelpReleaseNotes_Action()
 
 bool App::_FilePageSetup_Action()
 {
-    QPrinter printer;
-    const QByteArray stored = CorePreferences::GetPrefsBinaryValue(QStringLiteral("PageSetup"));
-    QPageLayout layout;
-    if (!stored.isEmpty() && decodePageLayout(stored, layout))
-        printer.setPageLayout(layout);
-    bool confirmed = false;
-    if (const PageSetupPresenter& presenter = pageSetupPresenter()) {
-        confirmed = presenter(printer);
-    } else {
-        QPageSetupDialog dialog(&printer, nullptr);
-        confirmed = dialog.exec() == QDialog::Accepted;
-    }
-    if (confirmed)
-        CorePreferences::SetPrefsBinaryValue(QStringLiteral("PageSetup"), encodePageLayout(printer.pageLayout()));
+    PageSetupQOZ::RunPageSetup(nullptr);
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "wndConfirmReturnMultipleItems.h"
 #include "wndDeleteItem.h"
 #include "wndExport.h"
+#include "wndPrint.h"
 #include "wndHideCollection.h"
 #include "wndImport.h"
 #include "wndItemDetails.h"
@@ -147,6 +148,11 @@ void Install()
     // The export window.
     hooks.OpenExportWindow = [](wndLibrary& library, const QString& title) -> QWidget* {
         return wndExport::OpenExportWindow(library, title);
+    };
+    // The print window (wndPrint): File > Print..., one per library window.
+    wndLibrary::HooksQOZ().ShowPrint = [](wndLibrary* library) {
+        if (library)
+            wndPrint::OpenPrintWindow(*library);
     };
     // The summary page: rebuilt once however many refreshes ask for it meanwhile.
     hooks.RecreateSummary = [](wndLibrary& library) {

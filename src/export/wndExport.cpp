@@ -2,6 +2,7 @@
 
 #include "ExportHost.h"
 #include "ExportPaneQOZ.h"
+#include "ccExportDorrisan.h"
 #include "ccExportText.h"
 
 #include "CoreBasicUIPrefs.h"
@@ -44,7 +45,7 @@ wndExport::wndExport(QWidget* parent)
     setCentralWidget(panMain);
     myExportText = new ccExportText(panMain);
     myExportHTML = new ExportPaneQOZ(panMain);
-    myExportDorrisan = new ExportPaneQOZ(panMain);
+    myExportDorrisan = new ccExportDorrisan(panMain);
     panMain->addWidget(myExportText);
     panMain->addWidget(myExportHTML);
     panMain->addWidget(myExportDorrisan);

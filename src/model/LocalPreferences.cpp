@@ -47,14 +47,6 @@ void setTextList(const char* key, const QStringList& values)
     CorePreferences::SetPrefsDefaultValue(QString::fromLatin1(key), list.toVariant());
 }
 
-void setKeySet(const char* key, const QStringList& members)
-{
-    Dictionary set;
-    for (const QString& member : members)
-        set.insert(member, true);
-    CorePreferences::SetPrefsDefaultValue(QString::fromLatin1(key), set.toVariant());
-}
-
 const QString kRecordDelimiter = QStringLiteral("\r\n");
 
 } // namespace
@@ -169,13 +161,14 @@ void SetupLocalDefaults()
         setBool(key, true);
     setText("PrintSortKey", QStringLiteral("Title"));
     setBool("PrintOneItemPerPage", true);
-    setKeySet("PrintCheckedProviders",
-              {QStringLiteral("BorrowedDate"), QStringLiteral("BorrowerName"), QStringLiteral("BorrowDueDate"),
-               QStringLiteral("kAbsValFieldBorrowLateFee"), QStringLiteral("BorrowLateFeeCalculated"),
-               QStringLiteral("Collection"), QStringLiteral("Condition"), QStringLiteral("EAN"),
-               QStringLiteral("Genre"), QStringLiteral("ISBN"), QStringLiteral("ISBN13"),
-               QStringLiteral("MediaFormat"), QStringLiteral("Quantity"), QStringLiteral("SerialNumber"),
-               QStringLiteral("SKU"), QStringLiteral("Summary"), QStringLiteral("UPC")});
+    // The fields to print, in print order.
+    setTextList("PrintCheckedProviders",
+                {QStringLiteral("BorrowedDate"), QStringLiteral("BorrowerName"), QStringLiteral("BorrowDueDate"),
+                 QStringLiteral("kAbsValFieldBorrowLateFee"), QStringLiteral("BorrowLateFeeCalculated"),
+                 QStringLiteral("Collection"), QStringLiteral("Condition"), QStringLiteral("EAN"),
+                 QStringLiteral("Genre"), QStringLiteral("ISBN"), QStringLiteral("ISBN13"),
+                 QStringLiteral("MediaFormat"), QStringLiteral("Quantity"), QStringLiteral("SerialNumber"),
+                 QStringLiteral("SKU"), QStringLiteral("Summary"), QStringLiteral("UPC")});
     setText("PrintSyleHeaderFont", QStringLiteral("Arial"));
     setNumber("PrintSyleHeaderSize", 18);
     setColor("PrintSyleHeaderTextColor", QColor(102, 102, 102));

@@ -49,6 +49,8 @@ private slots:
     void sidebarMenuOpensTheSmartCollectionEditor();
     void itemMenuImportOpensTheImportWindow();
     void itemMenuExportOpensTheExportWindow();
+    void filePrintOpensThePrintWindow();
+    void exportWindowShowsTheDorrisanPage();
 
 private:
     // xwininfo's tree of the display: (window id, title, width, height) of every named window.
@@ -1054,6 +1056,61 @@ void tst_ProgramWindow::itemMenuExportOpensTheExportWindow()
     stopProgram();
 }
 
+void tst_ProgramWindow::filePrintOpensThePrintWindow()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const XWindow library = startOnLibrary(QStringLiteral("Printing"));
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    const auto isPrintWindow = [](const XWindow& w) { return w.title == QLatin1String("Print Library Items"); };
+    // File > Print... (Ctrl+P).
+    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id}));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+p")}));
+    const XWindow window = waitForWindow(isPrintWindow, 15000);
+    QVERIFY2(!window.id.isEmpty(), "File > Print... opened no print window");
+    QCOMPARE(window.width, 548);
+    QCOMPARE(window.height, 483);
+    QVERIFY(!grab(window.id).isNull());
+    // The "Style" tab, right of "Items" at the top of the tab panel.
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QStringLiteral("95"),
+                     QStringLiteral("20"), QStringLiteral("click"), QStringLiteral("1")}));
+    QTest::qWait(500);
+    QVERIFY(!grab(window.id).isNull());
+    // A second request brings the same window forward.
+    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id}));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+p")}));
+    QTest::qWait(1000);
+    int count = 0;
+    for (const XWindow& w : windows())
+        count += isPrintWindow(w);
+    QCOMPARE(count, 1);
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
+void tst_ProgramWindow::exportWindowShowsTheDorrisanPage()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const XWindow library = startOnLibrary(QStringLiteral("Dorrisan"));
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    QVERIFY(chooseFromItemMenuEnd(library, 1));
+    const XWindow window = waitForWindow(
+        [](const XWindow& w) { return w.title == QLatin1String("Export from \"Dorrisan\"") && w.width == 550; }, 15000);
+    QVERIFY2(!window.id.isEmpty(), "Item > Export... opened no export window");
+    const QImage text = grab(window.id);
+    QVERIFY(!text.isNull());
+    // The toolbar's third button, "Dorrisan", right of the middle of the window.
+    const int toolbar = window.height - 500;
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QStringLiteral("335"),
+                     QString::number(toolbar / 2), QStringLiteral("click"), QStringLiteral("1")}));
+    QTest::qWait(700);
+    const QImage dorrisan = grab(window.id);
+    QVERIFY(!dorrisan.isNull());
+    // The page changed under the toolbar.
+    QVERIFY(dorrisan.copy(0, toolbar, 550, 500) != text.copy(0, toolbar, 550, 500));
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
 
 int main(int argc, char* argv[])
 {

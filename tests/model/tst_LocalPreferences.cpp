@@ -213,12 +213,13 @@ void tst_LocalPreferences::otherDefaults()
     QCOMPARE(CorePreferences::GetPrefsStrArrayValue(QStringLiteral("ExportTextFields")),
              QStringList({"Title", "Genre", "RatingPersonal"}));
 
-    const std::optional<Dictionary> checked =
-        CorePreferences::GetPrefsDictionaryValue(QStringLiteral("PrintCheckedProviders"));
-    QVERIFY(checked.has_value());
-    QCOMPARE(checked->count(), 17);
-    QCOMPARE(checked->value(QStringLiteral("kAbsValFieldBorrowLateFee")), QVariant(true));
-    QVERIFY(!checked->contains(QStringLiteral("Title")));
+    // The fields to print are an ordered list, read as one.
+    const QStringList checked = CorePreferences::GetPrefsStrArrayValue(QStringLiteral("PrintCheckedProviders"));
+    QCOMPARE(checked,
+             QStringList({"BorrowedDate", "BorrowerName", "BorrowDueDate", "kAbsValFieldBorrowLateFee",
+                          "BorrowLateFeeCalculated", "Collection", "Condition", "EAN", "Genre", "ISBN", "ISBN13",
+                          "MediaFormat", "Quantity", "SerialNumber", "SKU", "Summary", "UPC"}));
+    QCOMPARE(CorePreferences::GetPrefsDefaultValue_StringArray(QStringLiteral("PrintCheckedProviders")), checked);
 
     QCOMPARE(CorePreferences::GetPrefsColorValue(QStringLiteral("PrintSyleHeaderTextColor")), QColor(102, 102, 102));
     QCOMPARE(CorePreferences::GetPrefsColorValue(QStringLiteral("PrintSyleHeaderBackColor")), QColor(204, 204, 204));

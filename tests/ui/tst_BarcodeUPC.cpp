@@ -3,6 +3,10 @@
 
 #include "BarcodeUPC.h"
 
+#define ZX_USE_UTF8 1
+#include <ZXing/ReadBarcode.h>
+
+#include <QPainter>
 #include <QtTest>
 
 namespace {
@@ -27,6 +31,26 @@ bool hasBlackBelow(const QImage& picture, int x0, int x1, int y0)
     return false;
 }
 
+// What a barcode reader makes of the picture put on white, with room around it; empty when nothing.
+QString readBack(const QImage& barcode)
+{
+    QImage page(barcode.width() + 80, barcode.height() + 40, QImage::Format_ARGB32_Premultiplied);
+    page.fill(Qt::white);
+    {
+        QPainter g(&page);
+        g.drawImage(40, 20, barcode);
+    }
+    const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
+    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
+                                int(grey.bytesPerLine()));
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::UPCA | ZXing::BarcodeFormat::EAN13);
+    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+    if (!result.isValid())
+        return QString();
+    return QString::fromStdString(result.text());
+}
+
 } // namespace
 
 class tst_BarcodeUPC : public QObject
@@ -41,6 +65,8 @@ private slots:
     void patternsOfTheSymbologies();
     void eanStartingWithZeroHasTheBarsOfTheUpc();
     void digitsBesideTheBars();
+    void readsBackWithABarcodeReader_data();
+    void readsBackWithABarcodeReader();
 };
 
 void tst_BarcodeUPC::acceptsExactlyTwelveOrThirteenDigits_data()
@@ -159,6 +185,36 @@ void tst_BarcodeUPC::digitsBesideTheBars()
     const QImage& e = ean.LastBarcodeImage;
     QVERIFY(hasBlackBelow(e, 0, 18, 0));
     QVERIFY(!hasBlackBelow(e, 226 - 18, 226, 0));
+}
+
+void tst_BarcodeUPC::readsBackWithABarcodeReader_data()
+{
+    QTest::addColumn<bool>("ean");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<qint64>("maximumWidth");
+    QTest::addColumn<qint64>("height");
+    QTest::newRow("UPC at one pixel a module") << false << "036000291452" << qint64(113) << qint64(60);
+    QTest::newRow("UPC at two") << false << "036000291452" << qint64(226) << qint64(100);
+    QTest::newRow("UPC ending in 5") << false << "012345678905" << qint64(339) << qint64(80);
+    QTest::newRow("UPC as the print makes it") << false << "725272730706" << qint64(1296) << qint64(432);
+    QTest::newRow("EAN at one") << true << "4006381333931" << qint64(113) << qint64(60);
+    QTest::newRow("EAN at three") << true << "5901234123457" << qint64(339) << qint64(120);
+    QTest::newRow("EAN beginning with 9") << true << "9780306406157" << qint64(500) << qint64(150);
+}
+
+void tst_BarcodeUPC::readsBackWithABarcodeReader()
+{
+    QFETCH(bool, ean);
+    QFETCH(QString, code);
+    QFETCH(qint64, maximumWidth);
+    QFETCH(qint64, height);
+    BarcodeUPC barcode;
+    barcode.EANMode = ean;
+    barcode.Code = code;
+    barcode.MaximumWidth = maximumWidth;
+    barcode.DestinationHeight = height;
+    QVERIFY(barcode.Generate());
+    QCOMPARE(readBack(barcode.LastBarcodeImage), code);
 }
 
 QTEST_MAIN(tst_BarcodeUPC)

@@ -1,0 +1,118 @@
+// Printing 100,000 realistic items: collecting and sorting them in the print window, composing the
+// first page into a PDF file, and the memory over a thousand items (each item's picture made and dropped).
+#include "../model/RealisticLibrary.h"
+
+#include "ExportHost.h"
+#include "PrintComposer.h"
+#include "wndPrint.h"
+
+#include "CorePreferences.h"
+#include "LibraryContents.h"
+#include "LocalPreferences.h"
+#include "SettingsStore.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPainter>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+class BenchLibrary : public QWidget, public ExportHost
+{
+public:
+    LibraryContents contents;
+    QWidget* ExportHostWindow() override { return this; }
+    const LibraryContents& ExportHostLibrary() const override { return contents; }
+    QString ExportHostDatabaseName() const override { return QStringLiteral("Bench"); }
+    QList<std::shared_ptr<TK3Record>> ExportHostSelectedItems() const override { return {}; }
+};
+
+class PdfTarget : public PrintTarget
+{
+public:
+    PdfTarget(QPrinter& printer, QPainter& painter)
+        : printer(printer)
+        , painter(painter)
+    {
+    }
+    QPainter& Graphics() override { return painter; }
+    qint64 PageWidth() const override { return printer.width(); }
+    qint64 PageHeight() const override { return printer.height(); }
+    void NewPage() override
+    {
+        ++pages;
+        printer.newPage();
+    }
+    QPrinter& printer;
+    QPainter& painter;
+    int pages = 1;
+};
+
+qint64 residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+class bench_PrintLayout : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void collectComposeAndMemory();
+};
+
+void bench_PrintLayout::collectComposeAndMemory()
+{
+    QTemporaryDir dir;
+    CorePreferences::SetStore(std::make_shared<SettingsStore>(dir.filePath(QStringLiteral("settings.xml"))));
+    LocalPreferences::SetupLocalDefaults();
+    BenchLibrary library;
+    library.contents.SetItems(RealisticLibrary::make(100000));
+    auto* window = wndPrint::OpenPrintWindow(library);
+    window->chkSelectedItemsOnly->setChecked(false);
+    window->chkSortAlphabetically->setChecked(true);
+
+    QElapsedTimer timer;
+    timer.start();
+    const QList<LibraryContents::ItemPtr> records = window->CollectRecordsToPrint();
+    qInfo("collect and sort %lld items: %lld ms", qint64(records.size()), timer.elapsed());
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setResolution(72);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("print.pdf")));
+    const PrintOptions options = window->CurrentPrintOptions();
+    timer.restart();
+    QPainter painter(&printer);
+    PdfTarget target(printer, painter);
+    PrintComposer composer(target, options, 1, 1, &library.contents);
+    qsizetype i = 0;
+    for (; i < records.size() && target.pages == 1; ++i)
+        composer.PrintItem(*records.at(i));
+    qInfo("first page (%lld items): %lld ms", qint64(i), timer.elapsed());
+    const qint64 start = residentKiB();
+    for (int round = 1; round <= 4; ++round) {
+        for (const qsizetype end = i + 250; i < end && i < records.size(); ++i)
+            composer.PrintItem(*records.at(i));
+        qInfo("after %lld items: resident %lld KiB (%+lld)", qint64(i), residentKiB(), residentKiB() - start);
+    }
+    painter.end();
+    delete window;
+    CorePreferences::SetStore(nullptr);
+}
+
+QTEST_MAIN(bench_PrintLayout)
+#include "bench_PrintLayout.moc"

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QPair>
+#include <QRect>
+#include <QString>
+
+class LibraryContents;
+class QPainter;
+class TK3Record;
+
+// Where a print is drawn: the page graphics of a printer, or a picture in tests and previews.
+class PrintTarget
+{
+public:
+    virtual ~PrintTarget() = default;
+    virtual QPainter& Graphics() = 0;
+    // The usable page, in the graphics' units.
+    virtual qint64 PageWidth() const = 0;
+    virtual qint64 PageHeight() const = 0;
+    // Ends the current page and begins the next.
+    virtual void NewPage() = 0;
+
+    // What was drawn where; tests and previews look at it.
+    enum class Element { Picture, HeaderBar, HeaderText, Label, Text, Stars, Barcode };
+    virtual void Placed(Element element, const QRect& frame, const QString& text)
+    {
+        Q_UNUSED(element) Q_UNUSED(frame) Q_UNUSED(text)
+    }
+};
+
+// One text style of the printout, as the print window's style controls hold it.
+struct PrintTextStyle {
+    QString fontName = QStringLiteral("Arial");
+    double size = 12;
+    QColor color = Qt::black;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+};
+
+struct PrintOptions {
+    PrintTextStyle header;
+    PrintTextStyle field;
+    QColor headerBackground = QColor(204, 204, 204);
+    bool includePicture = true;
+    bool hugePicture = false;
+    bool oneItemPerPage = true;
+    // The checked fields in list order: key and the kind it applies to (-1 for every kind).
+    QList<QPair<QString, qint64>> fields;
+};
+
+// Lays the items out one block after the other, page after page: the item's picture, a header bar
+// with its name, its labelled field values (ratings as stars, UPC and EAN codes with their
+// barcode). A page is begun only when something is drawn on it, so no print ends or starts with
+// an empty page.
+class PrintComposer
+{
+public:
+    // Scales: the printer's resolution over 72 dots per inch, across and down.
+    PrintComposer(PrintTarget& target, const PrintOptions& options, double horizontalScale, double verticalScale,
+                  const LibraryContents* library);
+
+    void PrintItem(const TK3Record& item);
+    // Moves to the top of the next page when needed more units do not fit below y.
+    void PrintAdvance(qint64 needed);
+
+    qint64 LeftMargin() const { return mLeftMargin; }
+    qint64 LineGap() const { return mLineGap; }
+    qint64 ItemGap() const { return mItemGap; }
+    qint64 LabelGap() const { return mLabelGap; }
+    qint64 Y() const { return mY; }
+    // Pages drawn on so far.
+    qint64 PagesUsed() const { return mPagesUsed; }
+
+    void ApplyHeaderStyle();
+    void ApplyFieldStyle();
+
+private:
+    void ApplyStyle(const PrintTextStyle& style);
+    // Called before anything is drawn: begins the page a break asked for.
+    void Drawing();
+
+    PrintTarget& mTarget;
+    PrintOptions mOptions;
+    const LibraryContents* mLibrary;
+    double mHScale;
+    double mVScale;
+    qint64 mLeftMargin;
+    qint64 mLineGap;
+    qint64 mItemGap;
+    qint64 mLabelGap;
+    qint64 mY = 0;
+    qint64 mPictureBottom = 0;
+    bool mPageHasContent = false;
+    bool mBreakPending = false;
+    qint64 mPagesUsed = 0;
+};

@@ -1,0 +1,726 @@
+#include "wndPrint.h"
+
+#include "ExportHost.h"
+#include "PageSetupQOZ.h"
+
+#include "CanvasColorPicker.h"
+#include "ComboBoxUndo.h"
+#include "CoreBasicUI.h"
+#include "CorePreferences.h"
+#include "EngineWidgets.h"
+#include "GlobalMethods.h"
+#include "ItemFieldCatalogue.h"
+#include "ItemFieldDataProviders.h"
+#include "PictureQOZ.h"
+#include "PopupMenuQOZ.h"
+#include "ProjectImagesPreferences.h"
+#include "SidebarListbox.h"
+#include "TK3BorrowRecord.h"
+#include "TK3Record.h"
+#include "UniversalExtension.h"
+#include "UtilityButtonBar.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCursor>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSet>
+#include <QShortcut>
+#include <QTabWidget>
+
+#include <algorithm>
+
+namespace {
+
+const QString kPrintCheckedKey = QStringLiteral("PrintCheckedProviders");
+
+QLabel* printLabel(QWidget* parent, const QString& text, const QRect& frame, bool big)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setGeometry(frame);
+    QFont font = label->font();
+    if (big)
+        font.setBold(true);
+    else
+        font.setPointSizeF(font.pointSizeF() * 0.85);
+    label->setFont(font);
+    return label;
+}
+
+QCheckBox* printCheck(QWidget* parent, const QString& text, const QRect& frame, bool checked)
+{
+    auto* box = new QCheckBox(text, parent);
+    box->setGeometry(frame);
+    box->setChecked(checked);
+    return box;
+}
+
+void printKindIcon(QWidget* parent, qint64 kind, const QPoint& at)
+{
+    auto* icon = new QLabel(parent);
+    icon->setGeometry(at.x(), at.y(), 16, 16);
+    const PictureQOZ picture = TK3Record::GetGenericIcon(kind, true);
+    const qreal ratio = parent->devicePixelRatioF();
+    const QImage image = ratio > 1 && !picture.Pic2x.isNull() ? picture.Pic2x : picture.Pic;
+    if (!image.isNull()) {
+        QPixmap pixmap = QPixmap::fromImage(
+            image.scaled(int(16 * ratio), int(16 * ratio), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        pixmap.setDevicePixelRatio(ratio);
+        icon->setPixmap(pixmap);
+    }
+}
+
+// One row of the field list before it is added.
+struct PrintFieldRow {
+    QString key;
+    QString label;
+    QString group; // "All" or the kind's name
+    qint64 kind;   // -1 for a field of every kind
+    qint64 order;  // position in the stored list, -1 when absent
+};
+
+// Stored fields first, in stored order; then by kind name, then by label (byte order).
+bool printFieldRowBefore(const PrintFieldRow& a, const PrintFieldRow& b)
+{
+    if (a.order == -1 && b.order == -1) {
+        if (a.group != b.group)
+            return a.group < b.group;
+        return a.label < b.label;
+    }
+    if (a.order == -1)
+        return false;
+    if (b.order == -1)
+        return true;
+    return a.order < b.order;
+}
+
+// Draws on a printer's pages.
+class PrinterTarget : public PrintTarget
+{
+public:
+    PrinterTarget(QPrinter& printer, QPainter& painter)
+        : mPrinter(printer)
+        , mPainter(painter)
+    {
+    }
+    QPainter& Graphics() override { return mPainter; }
+    qint64 PageWidth() const override { return mPrinter.width(); }
+    qint64 PageHeight() const override { return mPrinter.height(); }
+    void NewPage() override { mPrinter.newPage(); }
+
+private:
+    QPrinter& mPrinter;
+    QPainter& mPainter;
+};
+
+} // namespace
+
+wndPrint::wndPrint(QWidget* parent)
+    : WindowQOZ(parent, FrameSheet)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Print Library Items"));
+    SetHasMinimizeBoxQOZ(false);
+    SetHasMaximizeBoxQOZ(false);
+    CreateControls();
+    setFixedSize(548, 483);
+}
+
+wndPrint::~wndPrint() = default;
+
+QList<wndPrint::KindBox> wndPrint::kindBoxes() const
+{
+    return {{chkIncludeBooks, "PrintItemBooks", 1},
+            {chkIncludeElectronics, "PrintItemElectronics", 4},
+            {chkIncludeGeneralItems, "PrintItemMiscellaneousItem", 7},
+            {chkIncludeMovies, "PrintItemMovies", 0},
+            {chkIncludeMusic, "PrintItemMusic", 3},
+            {chkIncludeSoftware, "PrintItemSoftware", 5},
+            {chkIncludeVideoGames, "PrintItemVideoGames", 6}};
+}
+
+void wndPrint::CreateControls()
+{
+    auto* content = new QWidget(this);
+    setCentralWidget(content);
+    // Places below are in window coordinates; the pages of the tab panel start at its content.
+    tabPrint = new QTabWidget(content);
+    tabPrint->setGeometry(20, 8, 508, 423);
+    auto* items = new QWidget();
+    auto* style = new QWidget();
+    tabPrint->addTab(items, QStringLiteral("Items"));
+    tabPrint->addTab(style, QStringLiteral("Style"));
+    tabPrint->setCurrentIndex(0);
+    // The page's origin in window coordinates, once the tab bar is laid out.
+    const QPoint origin(20 + 1, 8 + tabPrint->tabBar()->sizeHint().height() + 1);
+    const auto at = [&origin](int left, int top, int width, int height) {
+        return QRect(left - origin.x(), top - origin.y(), width, height);
+    };
+
+    // Items page.
+    printLabel(items, QStringLiteral("Types"), at(40, 49, 208, 17), true);
+    printLabel(items, QStringLiteral("Fields to Print"), at(260, 49, 248, 17), true);
+    const struct {
+        QCheckBox** box;
+        const char* caption;
+        qint64 kind;
+    } kinds[] = {{&chkIncludeBooks, "Books", 1},
+                 {&chkIncludeMovies, "Movies", 0},
+                 {&chkIncludeMusic, "Music", 3},
+                 {&chkIncludeGeneralItems, "Miscellaneous Item", 7},
+                 {&chkIncludeElectronics, "Electronics", 4},
+                 {&chkIncludeSoftware, "Software", 5},
+                 {&chkIncludeVideoGames, "Video Games", 6}};
+    int top = 70;
+    for (const auto& k : kinds) {
+        printKindIcon(items, k.kind, at(52, top + 1, 16, 16).topLeft());
+        *k.box = printCheck(items, QString::fromLatin1(k.caption), at(76, top, 172, 20), true);
+        top += 24;
+    }
+    lstFields = new SidebarListbox(items);
+    lstFields->setGeometry(at(260, 70, 248, 318));
+    lstFields->SetColumnCount(2);
+    lstFields->SetHasHeader(false);
+    // The label column takes what the kind column and the scroll bar leave.
+    lstFields->SetColumnWidths(QStringLiteral("144,84"));
+    lstFields->SetDefaultRowHeight(22);
+    lstFields->SetBackgroundStyle(1);
+    lstFields->SetAllowResizableColumns(false);
+    lstFields->SetHasRightBorder(false);
+    lstFields->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lstFields->AllowRowReorder = true;
+    lstFields->AllowRowDragging = false;
+    QFont small = lstFields->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    lstFields->setFont(small);
+    lstFields->events.CellAction = [this](qint64, qint64) {
+        if (!assigning_values)
+            SaveCheckedProviders();
+    };
+
+    printLabel(items, QStringLiteral("Options"), at(40, 246, 74, 17), true);
+    chkSelectedItemsOnly = printCheck(items, QStringLiteral("Selected items only"), at(52, 267, 196, 20), true);
+    chkExcludeBorrowedItems = printCheck(items, QStringLiteral("Exclude borrowed items"), at(52, 291, 196, 20), false);
+    chkSortAlphabetically = printCheck(items, QStringLiteral("Sort alphabetically by:"), at(52, 315, 196, 20), false);
+    popSortBy = new PopupMenuQOZ(items);
+    popSortBy->setGeometry(at(72, 339, 176, 20));
+    popSortBy->setEnabled(false);
+    popSortBy->installEventFilter(this);
+    chkOneItemPerPage = printCheck(items, QStringLiteral("One item per page"), at(52, 367, 196, 20), true);
+
+    const QColor border(184, 184, 184);
+    btnBarSpacer = new UtilityButtonBar(items);
+    btnBarSpacer->setGeometry(at(260, 388, 216, 23));
+    btnBarSpacer->HasLeftBorder = true;
+    btnBarSpacer->HasRightBorder = true;
+    btnBarSpacer->HasBottomBorder = true;
+    btnBarSpacer->SetBorderColor(border);
+    btnBarSpacer->setEnabled(false);
+    btnBarMenu = new UtilityButtonBar(items);
+    btnBarMenu->setGeometry(at(476, 388, 32, 23));
+    btnBarMenu->IsButton = true;
+    btnBarMenu->HasRightBorder = true;
+    btnBarMenu->HasBottomBorder = true;
+    btnBarMenu->SetBorderColor(border);
+    btnBarMenu->ProvideIcons = [] { return PictureQOZ(ProjectImages::picGlyphMenu(), ProjectImages::picGlyphMenu2x()); };
+
+    // Style page.
+    const QStringList sizes = {QStringLiteral("9"),  QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12"),
+                               QStringLiteral("13"), QStringLiteral("14"), QStringLiteral("18"), QStringLiteral("24"),
+                               QStringLiteral("36"), QStringLiteral("48"), QStringLiteral("64"), QStringLiteral("72"),
+                               QStringLiteral("96"), QStringLiteral("144"), QStringLiteral("288")};
+    const auto styleBlock = [&](int top, const QString& title, PopupMenuQOZ*& font, ComboBoxUndo*& size,
+                                CanvasColorPicker*& text, CanvasColorPicker** background, QCheckBox*& bold,
+                                QCheckBox*& italic, QCheckBox*& underline) {
+        printLabel(style, title, at(40, top, 208, 17), true);
+        printLabel(style, QStringLiteral("Font"), at(52, top + 29, 231, 14), false);
+        printLabel(style, QStringLiteral("Size"), at(295, top + 29, 80, 14), false);
+        printLabel(style, QStringLiteral("Text"), at(387, top + 29, 39, 14), false);
+        if (background)
+            printLabel(style, QStringLiteral("Background"), at(438, top + 29, 73, 14), false);
+        font = new PopupMenuQOZ(style);
+        font->setGeometry(at(52, top + 49, 231, 20));
+        size = new ComboBoxUndo(style);
+        size->setGeometry(at(295, top + 49, 80, 20));
+        size->setEditable(true);
+        size->addItems(sizes);
+        size->setCurrentIndex(-1);
+        size->setCompleter(nullptr);
+        const auto swatch = [&](int left) {
+            auto* picker = new CanvasColorPicker(style);
+            picker->setGeometry(at(left, top + 49, 20, 20));
+            picker->AlwaysColored = true;
+            picker->AllowPicking = true;
+            picker->setFocusPolicy(Qt::NoFocus);
+            picker->SetThisColor(Qt::black);
+            return picker;
+        };
+        text = swatch(387);
+        if (background)
+            *background = swatch(438);
+        bold = printCheck(style, QStringLiteral("Bold"), at(52, top + 82, 59, 20), false);
+        italic = printCheck(style, QStringLiteral("Italic"), at(123, top + 82, 59, 20), false);
+        underline = printCheck(style, QStringLiteral("Underline"), at(194, top + 82, 89, 20), false);
+        QFont f = bold->font();
+        f.setBold(true);
+        bold->setFont(f);
+        f = italic->font();
+        f.setItalic(true);
+        italic->setFont(f);
+        f = underline->font();
+        f.setUnderline(true);
+        underline->setFont(f);
+    };
+    styleBlock(49, QStringLiteral("Item Header Style"), popPrintFontHeader, cmbPrintSizeHeader, cvsPrintColorTextHeader,
+               &cvsPrintColorBackgroundHeader, chkBoldHeader, chkItalicHeader, chkUnderlineHeader);
+    Separator1 = new QFrame(style);
+    Separator1->setFrameShape(QFrame::HLine);
+    Separator1->setFrameShadow(QFrame::Sunken);
+    Separator1->setGeometry(at(40, 163, 471, 4));
+    styleBlock(179, QStringLiteral("Item Info Style"), popPrintFontField, cmbPrintSizeField, cvsPrintColorTextField,
+               nullptr, chkBoldField, chkItalicField, chkUnderlineField);
+    Separator2 = new QFrame(style);
+    Separator2->setFrameShape(QFrame::HLine);
+    Separator2->setFrameShadow(QFrame::Sunken);
+    Separator2->setGeometry(at(40, 293, 471, 4));
+    printLabel(style, QStringLiteral("Item Picture"), at(40, 309, 278, 17), true);
+    chkPrintImageIncludePicture =
+        printCheck(style, QStringLiteral("Include picture of item"), at(52, 338, 266, 20), false);
+    chkPrintHugeItemImage = printCheck(style, QStringLiteral("Use a large item image"), at(72, 362, 246, 20), false);
+    cvsPrintColorTextHeader->ColorName = QStringLiteral("header text");
+    cvsPrintColorBackgroundHeader->ColorName = QStringLiteral("header background");
+    cvsPrintColorTextField->ColorName = QStringLiteral("field text");
+
+    btnPageSetup = new QPushButton(QStringLiteral("Page Setup..."), content);
+    btnPageSetup->setGeometry(20, 443, 116, 20);
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), content);
+    btnCancel->setGeometry(357, 443, 80, 20);
+    btnPrint = new QPushButton(QStringLiteral("Print"), content);
+    btnPrint->setGeometry(449, 443, 80, 20);
+    btnPrint->setDefault(true);
+    btnPrint->setAutoDefault(true);
+
+    // Handlers, bound once every control exists.
+    for (const KindBox& k : kindBoxes()) {
+        QCheckBox* box = k.box;
+        const QString key = QString::fromLatin1(k.key);
+        connect(box, &QCheckBox::toggled, this, [this, box, key] {
+            if (assigning_values)
+                return;
+            SaveCheckedProviders();
+            ReloadFieldsList();
+            CorePreferences::SetPrefsValue(key, box->isChecked());
+        });
+    }
+    connect(chkSortAlphabetically, &QCheckBox::toggled, this, [this] {
+        popSortBy->setEnabled(chkSortAlphabetically->isChecked());
+        if (!assigning_values)
+            CorePreferences::SetPrefsValue(QStringLiteral("PrintSortAlphabetically"), chkSortAlphabetically->isChecked());
+    });
+    bindSetting(chkOneItemPerPage, "PrintOneItemPerPage");
+    bindSetting(chkExcludeBorrowedItems, "PrintExcludeBorrowed");
+    bindSetting(chkSelectedItemsOnly, "PrintSelectedItemsOnly");
+    bindSetting(chkBoldHeader, "PrintSyleHeaderBold");
+    bindSetting(chkItalicHeader, "PrintSyleHeaderItalic");
+    bindSetting(chkUnderlineHeader, "PrintSyleHeaderUnderline");
+    bindSetting(chkBoldField, "PrintSyleFieldBold");
+    bindSetting(chkItalicField, "PrintSyleFieldItalic");
+    bindSetting(chkUnderlineField, "PrintSyleFieldUnderline");
+    bindSetting(chkPrintImageIncludePicture, "PrintImageIncludePicture");
+    bindSetting(chkPrintHugeItemImage, "PrintHugeItemImage");
+    const auto bindSize = [this](ComboBoxUndo* box, const char* key) {
+        connect(box, &QComboBox::currentTextChanged, this, [this, box, key] {
+            if (!assigning_values)
+                CorePreferences::SetPrefsValue(QString::fromLatin1(key), UniversalExtension::ValQOZ(box->currentText()));
+        });
+    };
+    bindSize(cmbPrintSizeHeader, "PrintSyleHeaderSize");
+    bindSize(cmbPrintSizeField, "PrintSyleFieldSize");
+    const auto bindFont = [this](PopupMenuQOZ* popup, const char* key) {
+        connect(popup, &QComboBox::currentIndexChanged, this, [this, popup, key] {
+            if (!assigning_values && popup->currentIndex() >= 0)
+                CorePreferences::SetPrefsValue(QString::fromLatin1(key), popup->currentText());
+        });
+    };
+    bindFont(popPrintFontHeader, "PrintSyleHeaderFont");
+    bindFont(popPrintFontField, "PrintSyleFieldFont");
+    const auto bindColor = [this](CanvasColorPicker* swatch, const char* key) {
+        connect(swatch, &CanvasColorPicker::ColorChanged, this, [this, swatch, key] {
+            if (!assigning_values)
+                CorePreferences::SetPrefsValue(QString::fromLatin1(key), swatch->ThisColor());
+        });
+    };
+    bindColor(cvsPrintColorTextHeader, "PrintSyleHeaderTextColor");
+    bindColor(cvsPrintColorTextField, "PrintSyleFieldTextColor");
+    bindColor(cvsPrintColorBackgroundHeader, "PrintSyleHeaderBackColor");
+    connect(btnBarMenu, &UtilityButtonBar::Action, this, &wndPrint::btnBarMenu_Action);
+    connect(btnPageSetup, &QPushButton::clicked, this, &wndPrint::btnPageSetup_Action);
+    connect(btnCancel, &QPushButton::clicked, this, &wndPrint::close);
+    connect(btnPrint, &QPushButton::clicked, this, &wndPrint::ExecutePrintAction);
+    // Return prints and Escape cancels, as the default and cancel buttons of a dialog do.
+    for (const QKeySequence key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)})
+        connect(new QShortcut(key, this), &QShortcut::activated, btnPrint, &QPushButton::click);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, btnCancel, &QPushButton::click);
+}
+
+void wndPrint::bindSetting(QCheckBox* box, const char* key)
+{
+    connect(box, &QCheckBox::toggled, this, [this, box, key] {
+        if (!assigning_values)
+            CorePreferences::SetPrefsValue(QString::fromLatin1(key), box->isChecked());
+    });
+}
+
+wndPrint* wndPrint::OpenPrintWindow(ExportHost& host)
+{
+    QWidget* library = host.ExportHostWindow();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* open = qobject_cast<wndPrint*>(widget);
+        if (open && open->isVisible() && open->mHostWindow && open->mHostWindow == library) {
+            open->show();
+            open->raise();
+            open->activateWindow();
+            return open;
+        }
+    }
+    auto* window = new wndPrint();
+    window->SetHost(&host);
+    window->SetupWindow();
+    window->Show(QString(), false);
+    return window;
+}
+
+ExportHost* wndPrint::Host() const
+{
+    return mHostWindow ? mHost : nullptr;
+}
+
+void wndPrint::SetHost(ExportHost* host)
+{
+    mHost = host;
+    mHostWindow = host ? host->ExportHostWindow() : nullptr;
+    setProperty("wParentLibraryQOZ", QVariant::fromValue<QObject*>(mHostWindow.data()));
+}
+
+void wndPrint::SetupWindow()
+{
+    const bool was = assigning_values;
+    assigning_values = true;
+    const QStringList families = QFontDatabase::families();
+    for (const QString& family : families)
+        popPrintFontField->AddRowWithTagQOZ(family, family);
+    for (const QString& family : families)
+        popPrintFontHeader->AddRowWithTagQOZ(family, family);
+    for (QCheckBox* box : {chkIncludeBooks, chkIncludeMovies, chkIncludeMusic, chkIncludeGeneralItems,
+                           chkIncludeElectronics, chkIncludeSoftware, chkIncludeVideoGames}) {
+        for (const KindBox& k : kindBoxes()) {
+            if (k.box == box)
+                box->setChecked(CorePreferences::GetPrefsBoolValue(QString::fromLatin1(k.key)));
+        }
+    }
+    ReloadFieldsList();
+    chkSelectedItemsOnly->setChecked(CorePreferences::GetPrefsBoolValue(QStringLiteral("PrintSelectedItemsOnly")));
+    chkExcludeBorrowedItems->setChecked(CorePreferences::GetPrefsBoolValue(QStringLiteral("PrintExcludeBorrowed")));
+    chkSortAlphabetically->setChecked(CorePreferences::GetPrefsBoolValue(QStringLiteral("PrintSortAlphabetically")));
+    popSortBy->setEnabled(chkSortAlphabetically->isChecked());
+    setSortRow(CorePreferences::GetPrefsStrValue(QStringLiteral("PrintSortKey")));
+    chkOneItemPerPage->setChecked(CorePreferences::GetPrefsBoolValue(QStringLiteral("PrintOneItemPerPage")));
+
+    popPrintFontHeader->SetPopupSelectionQOZ(CorePreferences::GetPrefsStrValue(QStringLiteral("PrintSyleHeaderFont")),
+                                             false, 0, false);
+    cmbPrintSizeHeader->setCurrentText(
+        QString::number(CorePreferences::GetPrefsNumberValue(QStringLiteral("PrintSyleHeaderSize"))));
+    cvsPrintColorTextHeader->SetThisColor(CorePreferences::GetPrefsColorValue(QStringLiteral("PrintSyleHeaderTextColor")));
+    cvsPrintColorBackgroundHeader->SetThisColor(
+        CorePreferences::GetPrefsColorValue(QStringLiteral("PrintSyleHeaderBackColor")));
+    chkBoldHeader->setChecked(CorePreferences::GetPrefsBoolValue(QStringLiteral("PrintSyleHeaderBold")));
+    chkItalicHeader->setChecked(CorePreferences::GetPrefsBoolValue(QStringLiteral("PrintSyleHeaderItalic")));
+    chkUnderlineHeader->setChecked(CorePreferences::GetPrefsBoolValue(QStringLiteral("PrintSyleHeaderUnderline")));
+
+    popPrintFontField->SetPopupSelectionQOZ(CorePreferences::GetPrefsStrValue(QStringLiteral("PrintSyleFieldFont")),
+                                            false, 0, false);
+    cmbPrintSizeField->setCurrentText(
+        QString::number(CorePreferences::GetPrefsNumberValue(QStringLiteral("PrintSyleFieldSize"))));
+    cvsPrintColorTextField->SetThisColor(CorePreferences::GetPrefsColorValue(QStringLiteral("PrintSyleFieldTextColor")));
+    chkBoldField->setChecked(CorePreferences::GetPrefsBoolValue(QStringLiteral("PrintSyleFieldBold")));
+    chkItalicField->setChecked(CorePreferences::GetPrefsBoolValue(QStringLiteral("PrintSyleFieldItalic")));
+    chkUnderlineField->setChecked(CorePreferences::GetPrefsBoolValue(QStringLiteral("PrintSyleFieldUnderline")));
+
+    chkPrintImageIncludePicture->setChecked(
+        CorePreferences::GetPrefsBoolValue(QStringLiteral("PrintImageIncludePicture")));
+    chkPrintHugeItemImage->setChecked(CorePreferences::GetPrefsBoolValue(QStringLiteral("PrintHugeItemImage")));
+    assigning_values = was;
+}
+
+void wndPrint::setSortRow(const QString& key)
+{
+    const QSignalBlocker blocker(popSortBy);
+    popSortBy->clear();
+    popSortBy->AddRowWithTagQOZ(ItemFieldCatalogue::DataProvider2English(key), key);
+    popSortBy->setCurrentIndex(0);
+}
+
+void wndPrint::ReloadFieldsList()
+{
+    const bool was = assigning_values;
+    assigning_values = true;
+    lstFields->RemoveAllRows();
+    const QStringList stored = CorePreferences::GetPrefsStrArrayValue(kPrintCheckedKey);
+    const auto orderOf = [&stored](const QString& key) { return qint64(stored.indexOf(key)); };
+    QList<PrintFieldRow> rows;
+    for (const QString& key : ItemFieldCatalogue::GetAllDataProviders(false, -2, false, true, false))
+        rows.append({key, ItemFieldCatalogue::DataProvider2English(key), QStringLiteral("All"), -1, orderOf(key)});
+    for (const KindBox& k : kindBoxes()) {
+        if (!k.box->isChecked())
+            continue;
+        const QString group = ItemFieldCatalogue::RecordType2English(k.kind);
+        for (const QString& key : ItemFieldCatalogue::GetAllDataProviders(false, k.kind, true, true, false))
+            rows.append({key, ItemFieldCatalogue::DataProvider2English(key), group, k.kind, orderOf(key)});
+    }
+    std::stable_sort(rows.begin(), rows.end(), printFieldRowBefore);
+    const PictureQOZ general = TK3Record::GetGenericIcon(7, true);
+    lstFields->BeginBulkLoadQOZ();
+    for (const PrintFieldRow& row : std::as_const(rows)) {
+        lstFields->AddRow(QStringList{row.label, row.group});
+        const qint64 index = lstFields->LastIndex();
+        lstFields->SetRowTagAt(index, row.key);
+        lstFields->SetCellTagAt(index, 1, row.kind);
+        lstFields->SetRowPictureRetina(index, row.kind == -1 ? general : TK3Record::GetGenericIcon(row.kind, true));
+        lstFields->SetCellHasCheckBoxQOZ(index, 0, true);
+        lstFields->SetCellCheckboxValueAt(index, 0, row.order != -1);
+    }
+    lstFields->EndBulkLoadQOZ();
+    assigning_values = was;
+}
+
+void wndPrint::SaveCheckedProviders()
+{
+    QStringList keys;
+    for (qint64 row = 0; row < lstFields->ListCount(); ++row) {
+        if (lstFields->CellCheck(row, 0))
+            keys.append(lstFields->RowTagAt(row).toString());
+    }
+    CorePreferences::SetPrefsValue(kPrintCheckedKey, keys);
+}
+
+void wndPrint::btnBarMenu_Action(qint64 x, qint64 y)
+{
+    QMenu menu;
+    QAction* checkAll = menu.addAction(QStringLiteral("Check All"));
+    QAction* uncheckAll = menu.addAction(QStringLiteral("Uncheck All"));
+    menu.addSeparator();
+    QAction* restore = menu.addAction(QStringLiteral("Restore to Defaults"));
+    QAction* chosen = menu.exec(QCursor::pos() + QPoint(int(-x), int(btnBarMenu->height() - y)));
+    if (chosen == checkAll)
+        ListMenuCommand(0);
+    else if (chosen == uncheckAll)
+        ListMenuCommand(1);
+    else if (chosen == restore)
+        ListMenuCommand(2);
+}
+
+void wndPrint::ListMenuCommand(int command)
+{
+    if (command == 0 || command == 1) {
+        const bool was = assigning_values;
+        assigning_values = true;
+        for (qint64 row = 0; row < lstFields->ListCount(); ++row)
+            lstFields->SetCellCheckboxValueAt(row, 0, command == 0);
+        assigning_values = was;
+        SaveCheckedProviders();
+    } else if (command == 2) {
+        CorePreferences::SetPrefsValue(kPrintCheckedKey, CorePreferences::GetPrefsDefaultValue_StringArray(kPrintCheckedKey));
+        ReloadFieldsList();
+    }
+}
+
+bool wndPrint::eventFilter(QObject* watched, QEvent* event)
+{
+    // The sort popup opens the field menu in place of its own list.
+    if (watched == popSortBy && popSortBy->isEnabled()
+        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+        showSortMenu();
+        return true;
+    }
+    return WindowQOZ::eventFilter(watched, event);
+}
+
+void wndPrint::showSortMenu()
+{
+    QMenu menu;
+    const ItemFieldDataProviders catalogue;
+    Engine::PopulatePopup(&menu, 2, -1, true, QStringList{popSortBy->currentData().toString()}, catalogue);
+    QAction* chosen = menu.exec(popSortBy->mapToGlobal(QPoint(0, popSortBy->height())));
+    if (!chosen)
+        return;
+    const QString key = chosen->data().toString();
+    if (key.isEmpty() || key == QLatin1String("-1"))
+        return;
+    ChooseSortKey(key);
+}
+
+void wndPrint::ChooseSortKey(const QString& key)
+{
+    setSortRow(key);
+    // Kept for the rest of the run as the key's default; nothing is stored.
+    CorePreferences::SetPrefsDefaultValue(QStringLiteral("PrintSortKey"), key);
+}
+
+void wndPrint::btnPageSetup_Action()
+{
+    PageSetupQOZ::RunPageSetup(this);
+}
+
+QList<LibraryContents::ItemPtr> wndPrint::CollectRecordsToPrint() const
+{
+    ExportHost* host = Host();
+    if (!host)
+        return {};
+    const LibraryContents& library = host->ExportHostLibrary();
+    QList<LibraryContents::ItemPtr> records;
+    if (chkSelectedItemsOnly->isChecked()) {
+        for (const LibraryContents::ItemPtr& item : host->ExportHostSelectedItems()) {
+            if (item)
+                records.append(item);
+        }
+    } else {
+        records.reserve(library.xInventoryItems().size());
+        for (const LibraryContents::ItemPtr& item : library.xInventoryItems()) {
+            if (item && !item->WasInTrash)
+                records.append(item);
+        }
+    }
+    bool excludedKind[8] = {};
+    for (const KindBox& k : kindBoxes())
+        excludedKind[k.kind] = !k.box->isChecked();
+    QSet<QString> onLoan;
+    const bool excludeBorrowed = chkExcludeBorrowedItems->isChecked();
+    if (excludeBorrowed) {
+        for (const LibraryContents::LoanPtr& loan : library.xBorrowRecords()) {
+            if (!loan->DateReturned.isValid())
+                onLoan.insert(loan->ParentItemUID.toCaseFolded());
+        }
+    }
+    // Filtering first keeps the sort to the items printed; the order is the same.
+    QList<LibraryContents::ItemPtr> kept;
+    kept.reserve(records.size());
+    for (const LibraryContents::ItemPtr& item : std::as_const(records)) {
+        const qint64 kind = item->RecordType;
+        if (kind >= 0 && kind < 8 && kind != 2 && excludedKind[kind])
+            continue;
+        if (excludeBorrowed && onLoan.contains(item->UniqueID.toCaseFolded()))
+            continue;
+        kept.append(item);
+    }
+    if (chkSortAlphabetically->isChecked()) {
+        const QString key = popSortBy->currentData().toString();
+        // One sort key per item, made once; equal keys keep their order.
+        QList<QPair<QString, qsizetype>> keys;
+        keys.reserve(kept.size());
+        for (qsizetype i = 0; i < kept.size(); ++i)
+            keys.append({kept.at(i)->GetDataProviderValueAsDisplay(true, &library, key).toCaseFolded(), i});
+        std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        QList<LibraryContents::ItemPtr> sorted;
+        sorted.reserve(kept.size());
+        for (const auto& entry : std::as_const(keys))
+            sorted.append(kept.at(entry.second));
+        kept = std::move(sorted);
+    }
+    return kept;
+}
+
+PrintOptions wndPrint::CurrentPrintOptions() const
+{
+    PrintOptions options;
+    options.header = {popPrintFontHeader->currentText(), UniversalExtension::ValQOZ(cmbPrintSizeHeader->currentText()),
+                      cvsPrintColorTextHeader->ThisColor(), chkBoldHeader->isChecked(), chkItalicHeader->isChecked(),
+                      chkUnderlineHeader->isChecked()};
+    options.field = {popPrintFontField->currentText(), UniversalExtension::ValQOZ(cmbPrintSizeField->currentText()),
+                     cvsPrintColorTextField->ThisColor(), chkBoldField->isChecked(), chkItalicField->isChecked(),
+                     chkUnderlineField->isChecked()};
+    options.headerBackground = cvsPrintColorBackgroundHeader->ThisColor();
+    options.includePicture = chkPrintImageIncludePicture->isChecked();
+    options.hugePicture = chkPrintHugeItemImage->isChecked();
+    options.oneItemPerPage = chkOneItemPerPage->isChecked();
+    for (qint64 row = 0; row < lstFields->ListCount(); ++row) {
+        if (!lstFields->CellCheck(row, 0))
+            continue;
+        const QString key = lstFields->RowTagAt(row).toString();
+        const qint64 kind = lstFields->CellTagAt(row, 1).toLongLong();
+        auto found = std::find_if(options.fields.begin(), options.fields.end(),
+                                  [&key](const auto& entry) { return entry.first == key; });
+        if (found != options.fields.end())
+            found->second = kind;
+        else
+            options.fields.append({key, kind});
+    }
+    return options;
+}
+
+void wndPrint::ExecutePrintAction()
+{
+    SaveCheckedProviders();
+    const QList<LibraryContents::ItemPtr> records = CollectRecordsToPrint();
+    if (records.isEmpty()) {
+        CoreBasicUI::MsgBoxQOZ(QStringLiteral("There are no items to print.\n\nPerhaps there are no items in your library, "
+                                              "or none that match the printing option settings."),
+                               false, true, false, nullptr);
+        return;
+    }
+    ExportHost* host = Host();
+    if (!host)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    if (!PageSetupQOZ::RestoreInto(printer) && !PageSetupQOZ::ShowPageSetupDialog(printer, nullptr))
+        return;
+    PageSetupQOZ::Store(printer);
+    printer.setResolution(72);
+    const double horizontalScale = printer.resolution() / 72.0;
+    const double verticalScale = horizontalScale;
+    if (!PageSetupQOZ::ShowPrintDialog(printer, nullptr))
+        return;
+    const PrintOptions options = CurrentPrintOptions();
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        CoreBasicUI::MsgBoxQOZ(QStringLiteral("Failed to start printing.\n\nThe printer could not be opened."), false,
+                               true, false, nullptr);
+        return;
+    }
+    if (GlobalMethods::DebuggingEnabledQOZ()) {
+        const QRect page = printer.pageLayout().fullRectPixels(printer.resolution());
+        const QRect printable = printer.pageLayout().paintRectPixels(printer.resolution());
+        CoreBasicUI::MsgBoxQOZ(QStringLiteral("Page Setup:\n\nPageTop/PrintTop: %1 / %2\nPageLeft/PrintLeft: %3 / %4\n"
+                                              "PageWidth/PrintWidth/GWidth: %5 / %6 / %7\n"
+                                              "PageHeight/PrintHeight/GHight: %8 / %9 / %10")
+                                   .arg(page.top())
+                                   .arg(printable.top())
+                                   .arg(page.left())
+                                   .arg(printable.left())
+                                   .arg(page.width())
+                                   .arg(printable.width())
+                                   .arg(double(printer.width()))
+                                   .arg(page.height())
+                                   .arg(printable.height())
+                                   .arg(double(printer.height())),
+                               false, true, false, nullptr);
+    }
+    PrinterTarget target(printer, painter);
+    PrintComposer composer(target, options, horizontalScale, verticalScale, &host->ExportHostLibrary());
+    for (const LibraryContents::ItemPtr& item : records)
+        composer.PrintItem(*item);
+    painter.end();
+}
+
+void wndPrint::Close()
+{
+    SaveCheckedProviders();
+}

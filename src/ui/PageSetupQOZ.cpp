@@ -1,0 +1,114 @@
+#include "PageSetupQOZ.h"
+
+#include "CorePreferences.h"
+
+#include <QDataStream>
+#include <QIODevice>
+#include <QPageLayout>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace {
+
+const QString kKey = QStringLiteral("PageSetup");
+
+PageSetupQOZ::Presenter& pageSetupPresenter()
+{
+    static PageSetupQOZ::Presenter presenter;
+    return presenter;
+}
+
+PageSetupQOZ::Presenter& printDialogPresenter()
+{
+    static PageSetupQOZ::Presenter presenter;
+    return presenter;
+}
+
+} // namespace
+
+QByteArray PageSetupQOZ::EncodePageLayout(const QPageLayout& layout)
+{
+    QByteArray data;
+    QDataStream out(&data, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << quint32(1) << layout.pageSize().id() << layout.pageSize().size(QPageSize::Point)
+        << qint32(layout.orientation()) << qint32(layout.units()) << layout.margins();
+    return data;
+}
+
+bool PageSetupQOZ::DecodePageLayout(const QByteArray& data, QPageLayout& layout)
+{
+    QDataStream in(data);
+    in.setVersion(QDataStream::Qt_6_0);
+    quint32 version = 0;
+    QSizeF points;
+    qint32 orientation = 0;
+    qint32 units = 0;
+    QMarginsF margins;
+    in >> version;
+    if (version != 1)
+        return false;
+    int idValue = 0;
+    in >> idValue >> points >> orientation >> units >> margins;
+    if (in.status() != QDataStream::Ok)
+        return false;
+    const auto id = static_cast<QPageSize::PageSizeId>(idValue);
+    const QPageSize size = id == QPageSize::Custom ? QPageSize(points, QPageSize::Point) : QPageSize(id);
+    if (!size.isValid() || (orientation != QPageLayout::Portrait && orientation != QPageLayout::Landscape)
+        || units < QPageLayout::Millimeter || units > QPageLayout::Cicero)
+        return false;
+    layout = QPageLayout(size, QPageLayout::Orientation(orientation), margins, QPageLayout::Unit(units));
+    return layout.isValid();
+}
+
+void PageSetupQOZ::SetPageSetupPresenter(Presenter presenter)
+{
+    pageSetupPresenter() = std::move(presenter);
+}
+
+void PageSetupQOZ::SetPrintDialogPresenter(Presenter presenter)
+{
+    printDialogPresenter() = std::move(presenter);
+}
+
+bool PageSetupQOZ::ShowPageSetupDialog(QPrinter& printer, QWidget* parent)
+{
+    if (const Presenter& presenter = pageSetupPresenter())
+        return presenter(printer, parent);
+    QPageSetupDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool PageSetupQOZ::ShowPrintDialog(QPrinter& printer, QWidget* parent)
+{
+    if (const Presenter& presenter = printDialogPresenter())
+        return presenter(printer, parent);
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool PageSetupQOZ::RestoreInto(QPrinter& printer)
+{
+    const QByteArray stored = CorePreferences::GetPrefsBinaryValue(kKey);
+    QPageLayout layout;
+    if (stored.isEmpty() || !DecodePageLayout(stored, layout))
+        return false;
+    printer.setPageLayout(layout);
+    return true;
+}
+
+void PageSetupQOZ::Store(const QPrinter& printer)
+{
+    CorePreferences::SetPrefsBinaryValue(kKey, EncodePageLayout(printer.pageLayout()));
+}
+
+bool PageSetupQOZ::RunPageSetup(QWidget* parent)
+{
+    QPrinter printer;
+    RestoreInto(printer);
+    if (!ShowPageSetupDialog(printer, parent))
+        return false;
+    Store(printer);
+    return true;
+}

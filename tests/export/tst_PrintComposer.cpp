@@ -1,0 +1,389 @@
+// The print's page composition drawn into a picture that records what went where: the picture,
+// the header bar, labels right-aligned against the value column, the lines of a value, stars,
+// barcodes, page breaks, and a target of twice the resolution.
+
+#include "PrintComposer.h"
+
+#include "CoreAutoComplete.h"
+#include "CorePreferences.h"
+#include "LibraryContents.h"
+#include "LocalPreferences.h"
+#include "SettingsStore.h"
+#include "TK3Record.h"
+
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Placed {
+    PrintTarget::Element element;
+    QRect frame;
+    QString text;
+    int page;
+};
+
+// Pages of a given size drawn into pictures at 72 dots per inch times the scale.
+class RecordingTarget : public PrintTarget
+{
+public:
+    RecordingTarget(int width, int height, int scale = 1)
+        : width(width * scale)
+        , height(height * scale)
+    {
+        beginPage();
+    }
+    ~RecordingTarget() override { painter.end(); }
+    QPainter& Graphics() override { return painter; }
+    qint64 PageWidth() const override { return width; }
+    qint64 PageHeight() const override { return height; }
+    void NewPage() override
+    {
+        painter.end();
+        beginPage();
+    }
+    void Placed(Element element, const QRect& frame, const QString& text) override
+    {
+        placed.append({element, frame, text, int(pages.size())});
+    }
+    QList<::Placed> of(Element element) const
+    {
+        QList<::Placed> found;
+        for (const ::Placed& p : placed) {
+            if (p.element == element)
+                found.append(p);
+        }
+        return found;
+    }
+
+    int width;
+    int height;
+    QList<QImage> pages;
+    QList<::Placed> placed;
+    QPainter painter;
+
+private:
+    void beginPage()
+    {
+        QImage page(width, height, QImage::Format_ARGB32_Premultiplied);
+        // 72 dots per inch: a point is a pixel, as on a printer that honours the request.
+        page.setDotsPerMeterX(2835);
+        page.setDotsPerMeterY(2835);
+        page.fill(Qt::white);
+        pages.append(page);
+        painter.begin(&pages.last());
+    }
+};
+
+// Keeps the pages for a look when STACKHAVEN_SCREENSHOTS names a folder.
+void keep(RecordingTarget& target, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("STACKHAVEN_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    target.painter.end();
+    for (qsizetype i = 0; i < target.pages.size(); ++i)
+        target.pages.at(i).save(QStringLiteral("%1/print-%2-%3.png").arg(folder, name).arg(i + 1));
+}
+
+std::shared_ptr<TK3Record> item(qint64 kind, const QString& title)
+{
+    auto record = std::make_shared<TK3Record>(kind);
+    record->Title = title;
+    record->UniqueID = title;
+    return record;
+}
+
+PrintOptions options(QList<QPair<QString, qint64>> fields, bool picture = false, bool onePerPage = false)
+{
+    PrintOptions o;
+    o.header = {QStringLiteral("DejaVu Sans"), 18, QColor(102, 102, 102), true, false, false};
+    o.field = {QStringLiteral("DejaVu Sans"), 12, Qt::black, false, false, false};
+    o.includePicture = picture;
+    o.oneItemPerPage = onePerPage;
+    o.fields = std::move(fields);
+    return o;
+}
+
+} // namespace
+
+class tst_PrintComposer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void blockLayout();
+    void pictureMovesTheTextRight();
+    void longNameIsShortenedInsideTheBar();
+    void twiceTheResolutionDoublesThePlaces();
+    void barcodesOfUpcAndEan_data();
+    void barcodesOfUpcAndEan();
+    void pageBreaks_data();
+    void pageBreaks();
+    void elementTallerThanAPageLeavesNoBlankPage();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+    LibraryContents library;
+};
+
+void tst_PrintComposer::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    CorePreferences::ResetForTesting();
+    CorePreferences::SetStore(std::make_shared<SettingsStore>(dir->filePath(QStringLiteral("settings.xml"))));
+    LocalPreferences::InstallPreferencesHooks();
+    CoreAutoComplete::SetupDefaults();
+    CorePreferences::Load();
+}
+
+void tst_PrintComposer::cleanup()
+{
+    CorePreferences::ResetForTesting();
+    CorePreferences::SetStore(nullptr);
+    dir.reset();
+}
+
+void tst_PrintComposer::blockLayout()
+{
+    auto book = item(TK3Record::KindBook, QStringLiteral("Middlemarch"));
+    book->Genre = QStringLiteral("Novel");
+    book->Summary = QStringLiteral("First line\r\nSecond line");
+    book->RatingPersonal = 3.5f;
+    RecordingTarget target(612, 792);
+    // A movie field is neither printed nor measured for a book; an empty field is measured only.
+    PrintComposer composer(target,
+                           options({{QStringLiteral("Genre"), -1},
+                                    {QStringLiteral("Summary"), -1},
+                                    {QStringLiteral("RatingPersonal"), -1},
+                                    {QStringLiteral("Condition"), -1},
+                                    {QStringLiteral("z_MovieDirector"), TK3Record::KindMovie}}),
+                           1, 1, &library);
+    QCOMPARE(composer.LeftMargin(), 10);
+    QCOMPARE(composer.LineGap(), 4);
+    QCOMPARE(composer.ItemGap(), 8);
+    QCOMPARE(composer.LabelGap(), 8);
+    composer.PrintItem(*book);
+
+    const auto bars = target.of(PrintTarget::Element::HeaderBar);
+    QCOMPARE(bars.size(), 1);
+    const QRect bar = bars.first().frame;
+    QCOMPARE(bar.topLeft(), QPoint(10, 0));
+    const QRect title = target.of(PrintTarget::Element::HeaderText).first().frame;
+    // A short name: the bar is half its height wider than the name on each side.
+    QCOMPARE(title.left(), bar.left() + bar.height() / 2);
+    QVERIFY2(qAbs(bar.width() - (title.width() + bar.height())) <= 1,
+             qPrintable(QStringLiteral("bar %1, title %2 (%3)").arg(bar.width()).arg(title.width()).arg(bar.height())));
+
+    QStringList labels;
+    for (const auto& p : target.of(PrintTarget::Element::Label))
+        labels.append(p.text);
+    QCOMPARE(labels, QStringList({"Genre:", "Summary:", "Rating:"}));
+    const auto texts = target.of(PrintTarget::Element::Text);
+    QCOMPARE(texts.size(), 3);
+    QCOMPARE(texts.at(0).text, QStringLiteral("Novel"));
+    const int valueColumn = texts.at(0).frame.left();
+    // The fields start a line gap under the bar; labels end a label gap left of the values.
+    QCOMPARE(texts.at(0).frame.top(), bar.bottom() + 1 + 4);
+    for (const auto& label : target.of(PrintTarget::Element::Label))
+        QCOMPARE(label.frame.right() + 1, valueColumn - 8);
+    // The lines of one value are a line gap apart; the next field follows with no gap.
+    QCOMPARE(texts.at(1).text, QStringLiteral("First line"));
+    QCOMPARE(texts.at(2).text, QStringLiteral("Second line"));
+    QCOMPARE(texts.at(1).frame.top(), texts.at(0).frame.bottom() + 1);
+    QCOMPARE(texts.at(2).frame.top(), texts.at(1).frame.bottom() + 1 + 4);
+    const auto stars = target.of(PrintTarget::Element::Stars);
+    QCOMPARE(stars.size(), 1);
+    QCOMPARE(stars.first().frame.topLeft(), QPoint(valueColumn, texts.at(2).frame.bottom() + 1));
+    // The next block starts an item gap below.
+    QCOMPARE(composer.Y(), stars.first().frame.bottom() + 1 + 8);
+    keep(target, QStringLiteral("block"));
+}
+
+void tst_PrintComposer::pictureMovesTheTextRight()
+{
+    auto book = item(TK3Record::KindBook, QStringLiteral("Emma"));
+    RecordingTarget target(612, 792);
+    PrintComposer composer(target, options({}, true), 1, 1, &library);
+    composer.PrintItem(*book);
+    const auto pictures = target.of(PrintTarget::Element::Picture);
+    QCOMPARE(pictures.size(), 1);
+    const QRect picture = pictures.first().frame;
+    QCOMPARE(picture.topLeft(), QPoint(10, 0));
+    QVERIFY(picture.width() <= 96 && picture.height() <= 96);
+    const QRect bar = target.of(PrintTarget::Element::HeaderBar).first().frame;
+    QCOMPARE(bar.topLeft(), QPoint(picture.right() + 1 + 10, 0));
+    // The picture ends lower than the bar: the next block starts an item gap under the picture.
+    QCOMPARE(composer.Y(), picture.bottom() + 1 + 8);
+    keep(target, QStringLiteral("picture"));
+}
+
+void tst_PrintComposer::longNameIsShortenedInsideTheBar()
+{
+    const QString name = QStringLiteral("A Very Long Title ").repeated(12).trimmed();
+    RecordingTarget target(400, 792);
+    PrintComposer composer(target, options({}), 1, 1, &library);
+    composer.PrintItem(*item(TK3Record::KindMiscellaneous, name));
+    const QRect bar = target.of(PrintTarget::Element::HeaderBar).first().frame;
+    const auto title = target.of(PrintTarget::Element::HeaderText).first();
+    QCOMPARE(bar.right() + 1, 400);
+    QVERIFY(title.text.size() < name.size());
+    QVERIFY(title.text.endsWith(QChar(0x2026)));
+    QVERIFY(title.frame.right() < bar.right() - bar.height() / 2 + 1);
+}
+
+void tst_PrintComposer::twiceTheResolutionDoublesThePlaces()
+{
+    auto book = item(TK3Record::KindBook, QStringLiteral("Persuasion"));
+    book->Genre = QStringLiteral("Novel");
+    book->UPC = QStringLiteral("036000291452");
+    const auto fields = QList<QPair<QString, qint64>>{{QStringLiteral("Genre"), -1}, {QStringLiteral("UPC"), -1}};
+    RecordingTarget single(612, 792, 1);
+    // Pictures are never enlarged, so they do not double: this compares the text and the bars.
+    PrintComposer one(single, options(fields), 1, 1, &library);
+    one.PrintItem(*book);
+    RecordingTarget twice(612, 792, 2);
+    PrintComposer two(twice, options(fields), 2, 2, &library);
+    two.PrintItem(*book);
+    keep(twice, QStringLiteral("twice"));
+    QCOMPARE(two.LeftMargin(), 20);
+    QCOMPARE(two.LineGap(), 8);
+    QCOMPARE(twice.placed.size(), single.placed.size());
+    for (qsizetype i = 0; i < single.placed.size(); ++i) {
+        const QRect a = single.placed.at(i).frame;
+        const QRect b = twice.placed.at(i).frame;
+        // Text sizes round to whole units at each resolution.
+        const int slack = 2 * int(i) + 2;
+        QVERIFY2(qAbs(b.left() - 2 * a.left()) <= slack && qAbs(b.top() - 2 * a.top()) <= slack
+                     && qAbs(b.height() - 2 * a.height()) <= slack,
+                 qPrintable(QStringLiteral("element %1: %2,%3 %4 against %5,%6 %7")
+                                .arg(i)
+                                .arg(a.left())
+                                .arg(a.top())
+                                .arg(a.height())
+                                .arg(b.left())
+                                .arg(b.top())
+                                .arg(b.height())));
+    }
+}
+
+void tst_PrintComposer::barcodesOfUpcAndEan_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("barcode");
+    QTest::newRow("UPC of 12 digits") << "UPC" << "036000291452" << "036000291452";
+    QTest::newRow("UPC with separators") << "UPC" << "0-36000-29145-2" << "036000291452";
+    QTest::newRow("UPC with blanks") << "UPC" << "0 36000 29145 2" << "036000291452";
+    QTest::newRow("UPC of 13 digits") << "UPC" << "0360002914521" << "";
+    QTest::newRow("UPC of 11 digits") << "UPC" << "03600029145" << "";
+    QTest::newRow("EAN of 13 digits") << "EAN" << "4006381333931" << "4006381333931";
+    QTest::newRow("EAN with separators") << "EAN" << "400-6381-33393-1" << "4006381333931";
+    QTest::newRow("EAN of 12 digits") << "EAN" << "036000291452" << "";
+    QTest::newRow("EAN wrong check digit") << "EAN" << "4006381333930" << "4006381333930";
+}
+
+void tst_PrintComposer::barcodesOfUpcAndEan()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, barcode);
+    auto record = item(TK3Record::KindMusic, QStringLiteral("Kind of Blue"));
+    if (key == QLatin1String("UPC"))
+        record->UPC = value;
+    else
+        record->EAN = value;
+    RecordingTarget target(612, 792);
+    PrintComposer composer(target, options({{key, -1}}), 1, 1, &library);
+    composer.PrintItem(*record);
+    const auto texts = target.of(PrintTarget::Element::Text);
+    QCOMPARE(texts.size(), 1);
+    QCOMPARE(texts.first().text, value);
+    const auto barcodes = target.of(PrintTarget::Element::Barcode);
+    if (barcode.isEmpty()) {
+        QVERIFY(barcodes.isEmpty());
+        // No room is kept for it.
+        QCOMPARE(composer.Y(), texts.first().frame.bottom() + 1 + 8);
+        return;
+    }
+    QCOMPARE(barcodes.size(), 1);
+    QCOMPARE(barcodes.first().text, barcode);
+    const QRect bars = barcodes.first().frame;
+    // Under the value, three text lines high.
+    QCOMPARE(bars.left(), texts.first().frame.left());
+    QCOMPARE(bars.top(), texts.first().frame.bottom() + 1 + 4);
+    QVERIFY(qAbs(bars.height() - 3 * texts.first().frame.height()) <= 1);
+}
+
+void tst_PrintComposer::pageBreaks_data()
+{
+    QTest::addColumn<bool>("onePerPage");
+    QTest::addColumn<int>("items");
+    QTest::addColumn<int>("pageHeight");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("one per page, three items") << true << 3 << 792 << 3;
+    QTest::newRow("one per page, one item") << true << 1 << 792 << 1;
+    QTest::newRow("flowing, all on one page") << false << 5 << 792 << 1;
+    QTest::newRow("flowing, over several pages") << false << 40 << 200 << 0;
+}
+
+void tst_PrintComposer::pageBreaks()
+{
+    QFETCH(bool, onePerPage);
+    QFETCH(int, items);
+    QFETCH(int, pageHeight);
+    QFETCH(int, pages);
+    RecordingTarget target(612, pageHeight);
+    PrintComposer composer(target, options({{QStringLiteral("Genre"), -1}}, false, onePerPage), 1, 1, &library);
+    for (int i = 0; i < items; ++i) {
+        auto record = item(TK3Record::KindBook, QStringLiteral("Book %1").arg(i));
+        record->Genre = QStringLiteral("Genre %1").arg(i);
+        composer.PrintItem(*record);
+    }
+    if (pages > 0)
+        QCOMPARE(int(target.pages.size()), pages);
+    QCOMPARE(composer.PagesUsed(), qint64(target.pages.size()));
+    // Every page holds something, and nothing runs past a page's bottom edge.
+    QList<int> perPage(target.pages.size(), 0);
+    for (const auto& p : std::as_const(target.placed)) {
+        ++perPage[p.page - 1];
+        QVERIFY2(p.frame.bottom() < pageHeight, qPrintable(p.text));
+    }
+    QVERIFY(!perPage.contains(0));
+    if (!onePerPage && pages == 0) {
+        // A page's first element is drawn at its top.
+        QVERIFY(target.pages.size() > 2);
+        for (int page = 2; page <= target.pages.size(); ++page) {
+            int top = pageHeight;
+            for (const auto& p : std::as_const(target.placed)) {
+                if (p.page == page)
+                    top = qMin(top, p.frame.top());
+            }
+            QCOMPARE(top, 0);
+        }
+    }
+}
+
+void tst_PrintComposer::elementTallerThanAPageLeavesNoBlankPage()
+{
+    // A header taller than the page: each item's bar starts a page of its own, none is empty.
+    PrintOptions o = options({});
+    o.header.size = 288;
+    o.oneItemPerPage = false;
+    RecordingTarget target(612, 200);
+    PrintComposer composer(target, o, 1, 1, &library);
+    composer.PrintItem(*item(TK3Record::KindBook, QStringLiteral("A")));
+    composer.PrintItem(*item(TK3Record::KindBook, QStringLiteral("B")));
+    QCOMPARE(target.pages.size(), 2);
+    const auto bars = target.of(PrintTarget::Element::HeaderBar);
+    QCOMPARE(bars.size(), 2);
+    QCOMPARE(bars.at(0).page, 1);
+    QCOMPARE(bars.at(1).page, 2);
+    QCOMPARE(bars.at(1).frame.top(), 0);
+}
+
+QTEST_MAIN(tst_PrintComposer)
+#include "tst_PrintComposer.moc"

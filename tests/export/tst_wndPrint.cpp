@@ -1,0 +1,407 @@
+// The print window: its first opening, the options it keeps, the field list and its menu, the
+// items a print takes, one window per library window, and a print to a PDF file with the dialogs
+// answered here.
+
+#include "ExportHost.h"
+#include "PageSetupQOZ.h"
+#include "wndPrint.h"
+
+#include "CanvasColorPicker.h"
+#include "ComboBoxUndo.h"
+#include "CoreAutoComplete.h"
+#include "CoreBasicUI.h"
+#include "CorePreferences.h"
+#include "LibraryContents.h"
+#include "LocalPreferences.h"
+#include "PopupMenuQOZ.h"
+#include "SettingsStore.h"
+#include "SidebarListbox.h"
+#include "TK3BorrowRecord.h"
+#include "TK3Record.h"
+
+#include <QCheckBox>
+#include <QPageLayout>
+#include <QPointer>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+class FakeLibrary : public QWidget, public ExportHost
+{
+public:
+    LibraryContents contents;
+    QList<std::shared_ptr<TK3Record>> selection;
+
+    QWidget* ExportHostWindow() override { return this; }
+    const LibraryContents& ExportHostLibrary() const override { return contents; }
+    QString ExportHostDatabaseName() const override { return QStringLiteral("Shelf"); }
+    QList<std::shared_ptr<TK3Record>> ExportHostSelectedItems() const override { return selection; }
+};
+
+std::shared_ptr<TK3Record> record(qint64 kind, const QString& title, const QString& id)
+{
+    auto item = std::make_shared<TK3Record>(kind);
+    item->Title = title;
+    item->Genre = title + QStringLiteral(" genre");
+    item->UniqueID = id;
+    return item;
+}
+
+QStringList titles(const QList<LibraryContents::ItemPtr>& items)
+{
+    QStringList list;
+    for (const auto& item : items)
+        list.append(item->Title);
+    return list;
+}
+
+QStringList checkedKeys(SidebarListbox* list)
+{
+    QStringList keys;
+    for (qint64 row = 0; row < list->ListCount(); ++row) {
+        if (list->CellCheck(row, 0))
+            keys.append(list->RowTagAt(row).toString());
+    }
+    return keys;
+}
+
+// The pages of a PDF file as Qt writes them: one page object each.
+int pdfPageCount(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray data = file.readAll();
+    return int(data.count("/Type /Page\n") + data.count("/Type /Page\r") + data.count("/Type /Page>")
+               + data.count("/Type /Page/"));
+}
+
+// Whether the settings file holds a value of the key (not only its default).
+bool isStored(const QString& key)
+{
+    CorePreferences::Synchronize();
+    return bool(CorePreferences::Store()->readValue(CorePreferences::ApplicationKeyPath(), key));
+}
+
+const QStringList kDefaultFields = {"BorrowedDate", "BorrowerName", "BorrowDueDate", "kAbsValFieldBorrowLateFee",
+                                    "BorrowLateFeeCalculated", "Collection", "Condition", "EAN", "Genre", "ISBN",
+                                    "MediaFormat", "Quantity", "SerialNumber", "SKU", "Summary", "UPC"};
+
+} // namespace
+
+class tst_wndPrint : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void firstOpening();
+    void setupWritesNoSetting();
+    void choicesAreKept();
+    void fieldListMenu();
+    void kindBoxRebuildsTheList();
+    void recordsToPrint_data();
+    void recordsToPrint();
+    void oneWindowPerLibrary();
+    void printsToPdf_data();
+    void printsToPdf();
+    void nothingToPrint();
+
+private:
+    wndPrint* open();
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<FakeLibrary> library;
+    QStringList messages;
+    CoreBasicUI::MsgBoxPresenter previousPresenter;
+    QList<QPointer<wndPrint>> windows;
+};
+
+void tst_wndPrint::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    CorePreferences::ResetForTesting();
+    CorePreferences::SetStore(std::make_shared<SettingsStore>(dir->filePath(QStringLiteral("settings.xml"))));
+    LocalPreferences::InstallPreferencesHooks();
+    CoreAutoComplete::SetupDefaults();
+    CorePreferences::Load();
+    messages.clear();
+    previousPresenter = CoreBasicUI::SetMsgBoxPresenter(
+        [this](const CoreBasicUI::MsgBoxMessage& m) { messages.append(m.headline); });
+    library = std::make_unique<FakeLibrary>();
+    library->contents.SetItems({record(TK3Record::KindBook, QStringLiteral("Middlemarch"), QStringLiteral("A1")),
+                                record(TK3Record::KindMovie, QStringLiteral("alien"), QStringLiteral("A2")),
+                                record(TK3Record::KindBook, QStringLiteral("Dune"), QStringLiteral("A3")),
+                                record(TK3Record::KindBook, QStringLiteral("Emma"), QStringLiteral("A4"))});
+    library->contents.xInventoryItems().at(3)->WasInTrash = true;
+    auto open = std::make_shared<TK3BorrowRecord>();
+    open->ParentItemUID = QStringLiteral("a3"); // IDs compare without case
+    open->UniqueID = QStringLiteral("L1");
+    auto returned = std::make_shared<TK3BorrowRecord>();
+    returned->ParentItemUID = QStringLiteral("A1");
+    returned->UniqueID = QStringLiteral("L2");
+    returned->DateReturned = QDateTime::currentDateTime();
+    library->contents.SetBorrowRecords({open, returned});
+}
+
+void tst_wndPrint::cleanup()
+{
+    for (const QPointer<wndPrint>& window : std::as_const(windows))
+        delete window.data();
+    windows.clear();
+    PageSetupQOZ::SetPageSetupPresenter({});
+    PageSetupQOZ::SetPrintDialogPresenter({});
+    CoreBasicUI::SetMsgBoxPresenter(previousPresenter);
+    library.reset();
+    CorePreferences::ResetForTesting();
+    CorePreferences::SetStore(nullptr);
+    dir.reset();
+}
+
+wndPrint* tst_wndPrint::open()
+{
+    wndPrint* window = wndPrint::OpenPrintWindow(*library);
+    windows.append(window);
+    return window;
+}
+
+void tst_wndPrint::firstOpening()
+{
+    wndPrint* w = open();
+    QCOMPARE(w->windowTitle(), QStringLiteral("Print Library Items"));
+    QCOMPARE(w->tabPrint->currentIndex(), 0);
+    QCOMPARE(w->tabPrint->tabText(1), QStringLiteral("Style"));
+    for (QCheckBox* kind : {w->chkIncludeBooks, w->chkIncludeMovies, w->chkIncludeMusic, w->chkIncludeGeneralItems,
+                            w->chkIncludeElectronics, w->chkIncludeSoftware, w->chkIncludeVideoGames})
+        QVERIFY(kind->isChecked());
+    QVERIFY(w->chkOneItemPerPage->isChecked());
+    QVERIFY(w->chkSortAlphabetically->isChecked());
+    QVERIFY(w->popSortBy->isEnabled());
+    QCOMPARE(w->popSortBy->currentText(), QStringLiteral("Title"));
+    QVERIFY(!w->chkSelectedItemsOnly->isChecked());
+    QVERIFY(!w->chkExcludeBorrowedItems->isChecked());
+    QCOMPARE(w->cmbPrintSizeHeader->currentText(), QStringLiteral("18"));
+    QCOMPARE(w->cmbPrintSizeField->currentText(), QStringLiteral("12"));
+    QCOMPARE(w->cmbPrintSizeField->count(), 15);
+    QVERIFY(w->chkBoldHeader->isChecked());
+    QVERIFY(!w->chkBoldField->isChecked());
+    QCOMPARE(w->cvsPrintColorTextHeader->ThisColor(), QColor(102, 102, 102));
+    QCOMPARE(w->cvsPrintColorBackgroundHeader->ThisColor(), QColor(204, 204, 204));
+    QCOMPARE(w->cvsPrintColorTextField->ThisColor(), QColor(Qt::black));
+    QVERIFY(w->chkPrintImageIncludePicture->isChecked());
+    QVERIFY(!w->chkPrintHugeItemImage->isChecked());
+    // The listed default fields are ticked and first, in their order.
+    QCOMPARE(checkedKeys(w->lstFields), kDefaultFields);
+    for (qsizetype row = 0; row < kDefaultFields.size(); ++row)
+        QCOMPARE(w->lstFields->RowTagAt(row).toString(), kDefaultFields.at(row));
+    QCOMPARE(w->lstFields->Cell(0, 1), QStringLiteral("All"));
+    QCOMPARE(w->lstFields->CellTagAt(0, 1).toLongLong(), -1);
+    if (const QString keep = qEnvironmentVariable("STACKHAVEN_SCREENSHOTS"); !keep.isEmpty()) {
+        w->grab().save(keep + QStringLiteral("/print-window-items.png"));
+        w->tabPrint->setCurrentIndex(1);
+        w->grab().save(keep + QStringLiteral("/print-window-style.png"));
+    }
+}
+
+void tst_wndPrint::setupWritesNoSetting()
+{
+    const auto settingsFile = [this] {
+        CorePreferences::Synchronize();
+        QFile file(dir->filePath(QStringLiteral("settings.xml")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = settingsFile();
+    open();
+    QCOMPARE(settingsFile(), before);
+    QVERIFY(!isStored(QStringLiteral("PrintSyleHeaderSize")));
+}
+
+void tst_wndPrint::choicesAreKept()
+{
+    wndPrint* w = open();
+    w->chkBoldField->setChecked(true);
+    w->chkSortAlphabetically->setChecked(false);
+    QVERIFY(!w->popSortBy->isEnabled());
+    w->cmbPrintSizeHeader->setCurrentText(QStringLiteral("12.5"));
+    w->cmbPrintSizeField->setCurrentText(QStringLiteral("big"));
+    w->cvsPrintColorTextField->SetThisColor(QColor(10, 20, 30));
+    w->ChooseSortKey(QStringLiteral("Genre"));
+    w->close();
+    QCOMPARE(CorePreferences::GetPrefsNumberValue(QStringLiteral("PrintSyleHeaderSize")), 12.5);
+    QCOMPARE(CorePreferences::GetPrefsNumberValue(QStringLiteral("PrintSyleFieldSize")), 0.0);
+    wndPrint* again = open();
+    QVERIFY(again != w);
+    QVERIFY(again->chkBoldField->isChecked());
+    QVERIFY(!again->chkSortAlphabetically->isChecked());
+    QVERIFY(!again->popSortBy->isEnabled());
+    QCOMPARE(again->cmbPrintSizeHeader->currentText(), QStringLiteral("12.5"));
+    QCOMPARE(again->cvsPrintColorTextField->ThisColor(), QColor(10, 20, 30));
+    // The sort field lasts for the run, not in the stored settings.
+    QCOMPARE(again->popSortBy->currentData().toString(), QStringLiteral("Genre"));
+    QVERIFY(!isStored(QStringLiteral("PrintSortKey")));
+}
+
+void tst_wndPrint::fieldListMenu()
+{
+    wndPrint* w = open();
+    w->ListMenuCommand(1);
+    QVERIFY(checkedKeys(w->lstFields).isEmpty());
+    QCOMPARE(CorePreferences::GetPrefsStrArrayValue(QStringLiteral("PrintCheckedProviders")), QStringList());
+    w->ListMenuCommand(0);
+    QCOMPARE(checkedKeys(w->lstFields).size(), w->lstFields->ListCount());
+    w->ListMenuCommand(2);
+    QCOMPARE(checkedKeys(w->lstFields), kDefaultFields);
+    // A row ticked below the others is stored after them, and stands there after a rebuild.
+    const qint64 row = w->lstFields->ListCount() - 1;
+    const QString key = w->lstFields->RowTagAt(row).toString();
+    w->lstFields->SetCellCheckboxValueAt(row, 0, true);
+    QCOMPARE(CorePreferences::GetPrefsStrArrayValue(QStringLiteral("PrintCheckedProviders")).last(), key);
+    w->ReloadFieldsList();
+    QCOMPARE(w->lstFields->RowTagAt(kDefaultFields.size()).toString(), key);
+}
+
+void tst_wndPrint::kindBoxRebuildsTheList()
+{
+    wndPrint* w = open();
+    const auto rowsOfKind = [w](qint64 kind) {
+        int count = 0;
+        for (qint64 row = 0; row < w->lstFields->ListCount(); ++row)
+            count += w->lstFields->CellTagAt(row, 1).toLongLong() == kind;
+        return count;
+    };
+    QVERIFY(rowsOfKind(TK3Record::KindMovie) > 0);
+    w->chkIncludeMovies->setChecked(false);
+    QCOMPARE(rowsOfKind(TK3Record::KindMovie), 0);
+    QVERIFY(!CorePreferences::GetPrefsBoolValue(QStringLiteral("PrintItemMovies")));
+    for (QCheckBox* kind : {w->chkIncludeBooks, w->chkIncludeMusic, w->chkIncludeGeneralItems,
+                            w->chkIncludeElectronics, w->chkIncludeSoftware, w->chkIncludeVideoGames})
+        kind->setChecked(false);
+    for (qint64 row = 0; row < w->lstFields->ListCount(); ++row)
+        QCOMPARE(w->lstFields->Cell(row, 1), QStringLiteral("All"));
+    QCOMPARE(checkedKeys(w->lstFields), kDefaultFields);
+}
+
+void tst_wndPrint::recordsToPrint_data()
+{
+    QTest::addColumn<bool>("selectedOnly");
+    QTest::addColumn<bool>("excludeBorrowed");
+    QTest::addColumn<bool>("sort");
+    QTest::addColumn<bool>("movies");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("all, library order") << false << false << false << true
+                                        << QStringList({"Middlemarch", "alien", "Dune"});
+    QTest::newRow("sorted, letter case ignored") << false << false << true << true
+                                                 << QStringList({"alien", "Dune", "Middlemarch"});
+    QTest::newRow("borrowed left out") << false << true << false << true << QStringList({"Middlemarch", "alien"});
+    QTest::newRow("movies left out") << false << false << false << false << QStringList({"Middlemarch", "Dune"});
+    QTest::newRow("selection, trashed kept") << true << false << false << true << QStringList({"Emma", "alien"});
+    QTest::newRow("selection sorted, movies out") << true << false << true << false << QStringList({"Emma"});
+}
+
+void tst_wndPrint::recordsToPrint()
+{
+    QFETCH(bool, selectedOnly);
+    QFETCH(bool, excludeBorrowed);
+    QFETCH(bool, sort);
+    QFETCH(bool, movies);
+    QFETCH(QStringList, expected);
+    const auto& items = library->contents.xInventoryItems();
+    library->selection = {items.at(3), items.at(1)};
+    wndPrint* w = open();
+    w->chkSelectedItemsOnly->setChecked(selectedOnly);
+    w->chkExcludeBorrowedItems->setChecked(excludeBorrowed);
+    w->chkSortAlphabetically->setChecked(sort);
+    w->chkIncludeMovies->setChecked(movies);
+    QCOMPARE(titles(w->CollectRecordsToPrint()), expected);
+}
+
+void tst_wndPrint::oneWindowPerLibrary()
+{
+    wndPrint* first = open();
+    QCOMPARE(open(), first);
+    FakeLibrary other;
+    wndPrint* second = wndPrint::OpenPrintWindow(other);
+    windows.append(second);
+    QVERIFY(second != first);
+    QCOMPARE(second->property("wParentLibraryQOZ").value<QObject*>(), &other);
+    QCOMPARE(first->property("wParentLibraryQOZ").value<QObject*>(), library.get());
+}
+
+void tst_wndPrint::printsToPdf_data()
+{
+    QTest::addColumn<bool>("onePerPage");
+    QTest::addColumn<bool>("pageSetupStored");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("one per page, set-up asked once") << true << false << 3;
+    QTest::newRow("one per page, set-up stored") << true << true << 3;
+    QTest::newRow("flowing") << false << true << 1;
+}
+
+void tst_wndPrint::printsToPdf()
+{
+    QFETCH(bool, onePerPage);
+    QFETCH(bool, pageSetupStored);
+    QFETCH(int, pages);
+    if (pageSetupStored) {
+        QPrinter letter;
+        letter.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(36, 36, 36, 36)));
+        PageSetupQOZ::Store(letter);
+    }
+    int pageSetupShown = 0;
+    PageSetupQOZ::SetPageSetupPresenter([&pageSetupShown](QPrinter& printer, QWidget*) {
+        ++pageSetupShown;
+        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20)));
+        return true;
+    });
+    const QString path = dir->filePath(QStringLiteral("print.pdf"));
+    int resolution = 0;
+    PageSetupQOZ::SetPrintDialogPresenter([&path, &resolution](QPrinter& printer, QWidget*) {
+        resolution = printer.resolution();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        return true;
+    });
+    library->contents.xInventoryItems().at(0)->UPC = QStringLiteral("0-36000-29145-2");
+    wndPrint* w = open();
+    w->chkOneItemPerPage->setChecked(onePerPage);
+    w->btnPrint->click();
+    QVERIFY(messages.isEmpty());
+    QCOMPARE(resolution, 72);
+    QCOMPARE(pageSetupShown, pageSetupStored ? 0 : 1);
+    QCOMPARE(pdfPageCount(path), pages);
+    // The page set-up is stored; the next print asks for it no more.
+    QPrinter restored;
+    QVERIFY(PageSetupQOZ::RestoreInto(restored));
+    QCOMPARE(restored.pageLayout().pageSize().id(), pageSetupStored ? QPageSize::Letter : QPageSize::A4);
+    QCOMPARE(CorePreferences::GetPrefsStrArrayValue(QStringLiteral("PrintCheckedProviders")), kDefaultFields);
+}
+
+void tst_wndPrint::nothingToPrint()
+{
+    bool dialogShown = false;
+    const auto shown = [&dialogShown](QPrinter&, QWidget*) {
+        dialogShown = true;
+        return false;
+    };
+    PageSetupQOZ::SetPageSetupPresenter(shown);
+    PageSetupQOZ::SetPrintDialogPresenter(shown);
+    wndPrint* w = open();
+    for (QCheckBox* kind : {w->chkIncludeBooks, w->chkIncludeMovies})
+        kind->setChecked(false);
+    CorePreferences::SetPrefsValue(QStringLiteral("PrintCheckedProviders"), QStringList{QStringLiteral("Title")});
+    w->ExecutePrintAction();
+    QCOMPARE(messages, QStringList({QStringLiteral("There are no items to print.")}));
+    QVERIFY(!dialogShown);
+    QVERIFY(CorePreferences::GetPrefsBinaryValue(QStringLiteral("PageSetup")).isEmpty());
+    // The ticked fields were saved all the same.
+    QCOMPARE(CorePreferences::GetPrefsStrArrayValue(QStringLiteral("PrintCheckedProviders")), kDefaultFields);
+}
+
+QTEST_MAIN(tst_wndPrint)
+#include "tst_wndPrint.moc"
