@@ -395,37 +395,37 @@ QList<ThreadBrujiImport::ItemKeys> ThreadBrujiImport::KeysOf(const QList<std::sh
 void ThreadBrujiImport::DuplicateChecker::Add(const ItemKeys& keys)
 {
     const QString* codes[] = {&keys.EAN, &keys.UPC, &keys.ISBN, &keys.MPN, &keys.SKU};
-    const QString kind = QString::number(keys.kind) + QLatin1Char('\x1f');
+    const int kind = KindIndex(keys.kind);
     quint32 mask = 0;
     for (int f = 0; f < 5; ++f) {
-        const QString code = codeKey(*codes[f]);
+        QString code = codeKey(*codes[f]);
         if (code.isEmpty())
             continue;
         mask |= 1u << f;
-        mCodes.insert(kind + QChar(u'0' + f) + QLatin1Char('\x1f') + code);
+        mCodes[kind][f].insert(std::move(code));
     }
-    const QString title = titleKey(keys.Title);
+    QString title = titleKey(keys.Title);
     if (!title.isEmpty())
-        mTitles[kind + title] |= 1u << mask;
+        mTitles[kind][std::move(title)] |= 1u << mask;
 }
 
 bool ThreadBrujiImport::DuplicateChecker::IsDuplicate(const ItemKeys& keys) const
 {
     const QString* codes[] = {&keys.EAN, &keys.UPC, &keys.ISBN, &keys.MPN, &keys.SKU};
-    const QString kind = QString::number(keys.kind) + QLatin1Char('\x1f');
+    const int kind = KindIndex(keys.kind);
     quint32 mask = 0;
     for (int f = 0; f < 5; ++f) {
         const QString code = codeKey(*codes[f]);
         if (code.isEmpty())
             continue;
         mask |= 1u << f;
-        if (mCodes.contains(kind + QChar(u'0' + f) + QLatin1Char('\x1f') + code))
+        if (mCodes[kind][f].contains(code))
             return true;
     }
     const QString title = titleKey(keys.Title);
     if (title.isEmpty())
         return false;
-    const quint32 masks = mTitles.value(kind + title);
+    const quint32 masks = mTitles[kind].value(title);
     // The title decides only against a library item with which no code field is filled on both.
     for (quint32 m = 0; m < 32; ++m) {
         if ((masks & (1u << m)) && (m & mask) == 0)
@@ -637,6 +637,9 @@ void ThreadBrujiImport::ReadStore(Store store, const FolderItem& file)
             rules[size_t(i)] = &found.value();
     }
     const FolderItem storeFolder = file.parent();
+    // Read once per store: each reading checks the settings file, and a store holds tens of
+    // thousands of rows.
+    const bool withCovers = CorePreferences::GetPrefsBoolValue(QStringLiteral("ImportBrujiImages"));
 
     qint64 begun = 0;
     for (; !rows.atEnd(); rows.next()) {
@@ -705,7 +708,7 @@ void ThreadBrujiImport::ReadStore(Store store, const FolderItem& file)
             case Conv::Cover:
                 // The name comes from the store: the folder helper refuses "/", "." and "..", so it
                 // can only name a file inside "Covers".
-                if (CorePreferences::GetPrefsBoolValue(QStringLiteral("ImportBrujiImages")))
+                if (withCovers)
                     ImportCoverQOZ::AssignFromFile(
                         *item, FolderItemExtension::GetSubFolderItemQOZ(
                                    storeFolder, {QStringLiteral("Covers"), text + QStringLiteral(".jpg")}));

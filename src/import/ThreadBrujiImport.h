@@ -44,11 +44,13 @@ public:
         bool IsDuplicate(const ItemKeys& keys) const;
 
     private:
-        // (kind, field, code) as one text.
-        QSet<QString> mCodes;
-        // (kind, title) -> the set of code-field masks (bit m: a library item whose filled code fields
-        // are the mask m has this title).
-        QHash<QString, quint32> mTitles;
+        static constexpr int kKinds = 8;
+        static int KindIndex(qint64 kind) { return kind >= 0 && kind < kKinds ? int(kind) : kKinds - 1; }
+        // Per kind and code field, the codes held.
+        QSet<QString> mCodes[kKinds][5];
+        // Per kind, title -> the set of code-field masks (bit m: a library item whose filled code
+        // fields are the mask m has this title).
+        QHash<QString, quint32> mTitles[kKinds];
     };
 
     explicit ThreadBrujiImport(QObject* parent = nullptr);

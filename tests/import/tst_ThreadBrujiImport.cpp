@@ -455,6 +455,7 @@ void tst_ThreadBrujiImport::storeFailures_data()
     QTest::addColumn<QString>("kind"); // how the store file is made
     QTest::addColumn<QString>("message"); // its first line; empty for no error
     QTest::newRow("missing") << "Bookpedia" << "missing" << "Failed to locate the Bookpedia database.";
+    QTest::newRow("missing, Gamepedia") << "Gamepedia" << "missing" << "Failed to locate the Gamepedia database.";
     QTest::newRow("text file") << "DVDpedia" << "text"
                                << "Failed to create an SQL connection to the DVDpedia database.";
     QTest::newRow("locked") << "Gamepedia" << "locked"
@@ -470,7 +471,11 @@ void tst_ThreadBrujiImport::storeFailures()
     QFETCH(QString, store);
     QFETCH(QString, kind);
     QFETCH(QString, message);
-    const QString storePath = path(store + QStringLiteral("/Database.store"));
+    const QHash<QString, QString> files = {{"Bookpedia", "Database.bookpd"},
+                                           {"CDpedia", "Database.cdpd"},
+                                           {"DVDpedia", "Database.dvdpd"},
+                                           {"Gamepedia", "Database.gamepd"}};
+    const QString storePath = path(store + QLatin1Char('/') + files.value(store));
     Database locker;
     if (kind == QLatin1String("text")) {
         QVERIFY(writeFile(storePath, "This is a note about films, not a database.\n"));
