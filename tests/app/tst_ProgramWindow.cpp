@@ -1108,6 +1108,12 @@ void tst_ProgramWindow::detectedStoreIsOfferedAndImportsFromTheBrujiPage()
     QVERIFY2(closed, "the import did not end");
     QVERIFY(program->state() == QProcess::Running);
     stopProgram();
+
+    // The offer is made once: the next document opened does not ask again.
+    const XWindow again = startOnLibrary(QStringLiteral("BrujiAgain"));
+    QVERIFY2(!again.id.isEmpty(), "the library window did not appear");
+    QVERIFY(waitForWindow([](const XWindow& w) { return w.title == QLatin1String("Databases Detected!"); }, 3000).id.isEmpty());
+    stopProgram();
     // The next program runs see no store.
     QVERIFY(QDir(QFileInfo(store).absolutePath()).removeRecursively());
 }
