@@ -36,7 +36,8 @@ bool ImportCoverQOZ::AssignFromFile(TK3Record& item, const FolderItem& file)
     if (file.isNull() || !file.exists() || file.isDirectory())
         return false;
     QFile in(file.path());
-    if (!in.open(QIODevice::ReadOnly))
+    // No cover is this large; a file that is would only be read into memory for nothing.
+    if (!in.open(QIODevice::ReadOnly) || in.size() > kMaximumFileBytes)
         return false;
     return AssignFromBytes(item, in.readAll());
 }

@@ -18,4 +18,6 @@ public:
 
     // The largest width and height a picture keeps as its own bytes.
     static constexpr int kMaximumSide = 1024;
+    // The largest file read as a cover.
+    static constexpr qint64 kMaximumFileBytes = 64 * 1024 * 1024;
 };
