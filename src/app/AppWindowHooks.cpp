@@ -7,6 +7,7 @@
 #include "LibraryDocument.h"
 #include "PreferencesHost.h"
 #include "SummaryLibraryHost.h"
+#include "ThreadBrujiImport.h"
 #include "ViewSummary.h"
 #include "wndBorrowerDetails.h"
 #include "wndBorrowRecord.h"
@@ -224,6 +225,15 @@ void Install()
         for (wndItemDetails* editor : wndItemDetails::OpenItemEditors())
             editor->ReloadBorrowRecordList();
     });
+
+    // The import offer when a document opens (wndDetected): the default stores of the Bookpedia,
+    // CDpedia, DVDpedia and Gamepedia programs, after whatever is offered before them.
+    wndLibrary::FirstImportCandidatesHook = [before = wndLibrary::FirstImportCandidatesHook] {
+        QList<FolderItem> candidates = before ? before() : QList<FolderItem>();
+        candidates << ThreadBrujiImport::GetFile_Bookpedia() << ThreadBrujiImport::GetFile_CDPedia()
+                   << ThreadBrujiImport::GetFile_DVDPedia() << ThreadBrujiImport::GetFile_GamePedia();
+        return candidates;
+    };
 }
 
 } // namespace AppWindowHooks

@@ -3,6 +3,7 @@
 #include "ImportHost.h"
 #include "ImportPaneQOZ.h"
 #include "ccImportCSV.h"
+#include "ccImportPedia.h"
 #include "ccImportText.h"
 
 #include "CoreBasicUIPrefs.h"
@@ -49,7 +50,7 @@ wndImport::wndImport(QWidget* parent)
     panMain->setFixedSize(550, 500);
     setCentralWidget(panMain);
     myImportDelicious = new ImportPaneQOZ(panMain);
-    myImportPedia = new ImportPaneQOZ(panMain);
+    myImportPedia = new ccImportPedia(panMain);
     myImportiTunes = new ImportPaneQOZ(panMain);
     myImportApplications = new ImportPaneQOZ(panMain);
     myImportCSV = new ccImportCSV(panMain);

@@ -1,4 +1,5 @@
 #include "CorePreferences.h"
+#include "Database.h"
 #include "FolderItem.h"
 #include "LibraryDocument.h"
 #include "SettingsStore.h"
@@ -51,6 +52,7 @@ private slots:
     void itemMenuExportOpensTheExportWindow();
     void filePrintOpensThePrintWindow();
     void exportWindowShowsTheDorrisanPage();
+    void detectedStoreIsOfferedAndImportsFromTheBrujiPage();
 
 private:
     // xwininfo's tree of the display: (window id, title, width, height) of every named window.
@@ -1111,6 +1113,68 @@ void tst_ProgramWindow::exportWindowShowsTheDorrisanPage()
     QVERIFY(program->state() == QProcess::Running);
     stopProgram();
 }
+
+void tst_ProgramWindow::detectedStoreIsOfferedAndImportsFromTheBrujiPage()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    // A DVDpedia store in the user's data folder, and settings that never asked about an import.
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const QString store = home + QStringLiteral("/data/DVDpedia/Database.dvdpd");
+    QVERIFY(QDir().mkpath(QFileInfo(store).absolutePath()));
+    {
+        Database db;
+        QVERIFY(db.open(store));
+        QVERIFY(db.execute(QStringLiteral("CREATE TABLE ZENTRY (Z_PK INTEGER PRIMARY KEY, ZTITLE VARCHAR, ZDURATION VARCHAR)")));
+        QVERIFY(db.execute(QStringLiteral("INSERT INTO ZENTRY (ZTITLE, ZDURATION) VALUES ('Alien', '1:57'), ('Heat', '170 min')")));
+    }
+    QVERIFY(QDir(home + QStringLiteral("/config")).removeRecursively());
+
+    const XWindow library = startOnLibrary(QStringLiteral("Bruji"));
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    const XWindow offer = waitForWindow([](const XWindow& w) { return w.title == QLatin1String("Databases Detected!"); }, 15000);
+    QVERIFY2(!offer.id.isEmpty(), "opening the document did not offer the import");
+    QVERIFY(!grab(offer.id).isNull());
+    // Return takes the offer: the import window opens.
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), offer.id});
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("--window"), offer.id, QStringLiteral("Return")}));
+    const XWindow window = waitForWindow(
+        [](const XWindow& w) { return w.title == QLatin1String("Import into \"Bruji\"") && w.width == 550; }, 15000);
+    QVERIFY2(!window.id.isEmpty(), "the offer opened no import window");
+    const QImage before = grab(window.id);
+    QVERIFY(!before.isNull());
+    // The Bruji button of the source toolbar (the second of six, centred at the top).
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QStringLiteral("224"),
+                     QString::number((window.height - 500) / 2), QStringLiteral("click"), QStringLiteral("1")}));
+    QTest::qWait(800);
+    const QImage page = grab(window.id);
+    QVERIFY(!page.isNull());
+    QVERIFY2(page != before, "the Bruji page was not shown");
+    // Import, at the bottom right: the store is read and the window closes when it is done.
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QStringLiteral("490"),
+                     QString::number(window.height - 500 + 470), QStringLiteral("click"), QStringLiteral("1")}));
+    QElapsedTimer timer;
+    timer.start();
+    bool closed = false;
+    while (!closed && timer.elapsed() < 15000) {
+        QTest::qWait(200);
+        closed = true;
+        for (const XWindow& w : windows())
+            closed = closed && w.id != window.id;
+    }
+    QVERIFY2(closed, "the import did not end");
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+
+    // The offer is made once: the next document opened does not ask again.
+    const XWindow again = startOnLibrary(QStringLiteral("BrujiAgain"));
+    QVERIFY2(!again.id.isEmpty(), "the library window did not appear");
+    QVERIFY(waitForWindow([](const XWindow& w) { return w.title == QLatin1String("Databases Detected!"); }, 3000).id.isEmpty());
+    stopProgram();
+    // The next program runs see no store.
+    QVERIFY(QDir(QFileInfo(store).absolutePath()).removeRecursively());
+}
+
 
 int main(int argc, char* argv[])
 {

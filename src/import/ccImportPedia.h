@@ -1,0 +1,87 @@
+#pragma once
+
+#include "ImportPaneQOZ.h"
+
+#include "FolderItem.h"
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QTimer;
+class ThreadBrujiImport;
+
+// The page of the import window for the stores of the Bookpedia, CDpedia, DVDpedia and Gamepedia
+// programs: one box per store (enabled and ticked for each store found at its default place, with a
+// Locate button for each one that is not), the two options "Import images" and "Ignore duplicates",
+// and the import on a worker thread with its progress page. The six boxes keep their choice in the
+// settings; loading the page writes none.
+class ccImportPedia : public ImportPaneQOZ
+{
+    Q_OBJECT
+
+public:
+    explicit ccImportPedia(QWidget* parent = nullptr);
+    ~ccImportPedia() override;
+
+    void ConfigureControls() override;
+    ThreadQOZ* ImportThread() const override;
+    void UpdateControlStatus();
+
+    // ---- state ----
+    std::unique_ptr<ThreadBrujiImport> xThreadImport;
+    FolderItem BookpediaDB;
+    FolderItem DVDpediaDB;
+    FolderItem CDpediaDB;
+    FolderItem GamepediaDB;
+    bool assigning_values = false;
+
+    // ---- controls ----
+    QStackedWidget* panMain = nullptr;
+    QLabel* lblBrujiDetect = nullptr;
+    QCheckBox* chkBookpedia = nullptr;
+    QPushButton* btnLocateBook = nullptr;
+    QPushButton* btnLocateCD = nullptr;
+    QPushButton* btnLocateDVD = nullptr;
+    QPushButton* btnLocateGame = nullptr;
+    QCheckBox* chkCDpedia = nullptr;
+    QCheckBox* chkDVDpedia = nullptr;
+    QCheckBox* chkGamepedia = nullptr;
+    QCheckBox* chkBrujiImages = nullptr;
+    QPushButton* btnImportBruji = nullptr;
+    QCheckBox* chkBrujiIgnoreDuplicates = nullptr;
+    QPushButton* btnImportStop = nullptr;
+    QLabel* lblBigText = nullptr;
+    QProgressBar* progImporting = nullptr;
+    QFrame* Separator1 = nullptr;
+    QTimer* tmrCheckThreadFinished = nullptr;
+
+    // ---- handlers ----
+    void btnImportBruji_Action();
+    void btnImportStop_Action();
+    void tmrCheckThreadFinished_Action();
+
+    // Tests make the import thread of their choice; unset, a ThreadBrujiImport.
+    static std::function<std::unique_ptr<ThreadBrujiImport>()>& ThreadFactoryForTests();
+
+    static QString NotDetectedText();
+    static QString DetectedText();
+
+private:
+    // One store row of the options page.
+    struct StoreRow {
+        QCheckBox* box;
+        QPushButton* locate;
+        FolderItem* file;
+        const char* settingKey;
+        const char* locateTitle;
+    };
+    QList<StoreRow> storeRows();
+    void locate(const StoreRow& row);
+    void finishImport();
+};

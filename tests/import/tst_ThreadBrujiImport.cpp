@@ -1,0 +1,656 @@
+#include "ThreadBrujiImport.h"
+
+#include "CoreAutoComplete.h"
+#include "CorePreferences.h"
+#include "Database.h"
+#include "ExtensionDate.h"
+#include "FolderItem.h"
+#include "LocalPreferences.h"
+#include "SettingsStore.h"
+#include "TK3Record.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Hands its status over at every chance, so a test sees every progress value and can stop it.
+class SteppedBrujiImport : public ThreadBrujiImport
+{
+protected:
+    double CurrentMicroseconds() const override { return clock += 1e6; }
+
+private:
+    mutable double clock = 0;
+};
+
+struct Column {
+    QString name;
+    QString type;
+};
+
+// A store file as the other program writes it: a ZENTRY table of the given columns and rows.
+bool writeStore(const QString& path, const QList<Column>& columns, const QList<QVariantList>& rows)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    Database db;
+    if (!db.open(path, Database::OpenMode::ReadWriteCreate))
+        return false;
+    QStringList defs;
+    QStringList marks;
+    for (const Column& c : columns) {
+        defs.append(Database::quoteIdentifier(c.name) + QLatin1Char(' ') + c.type);
+        marks.append(QStringLiteral("?"));
+    }
+    if (!db.execute(QStringLiteral("CREATE TABLE ZENTRY (%1)").arg(defs.join(QStringLiteral(", ")))))
+        return false;
+    for (const QVariantList& row : rows) {
+        if (!db.execute(QStringLiteral("INSERT INTO ZENTRY VALUES (%1)").arg(marks.join(QStringLiteral(", "))), row))
+            return false;
+    }
+    return true;
+}
+
+QByteArray pictureBytes(int width, int height, const char* format)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QPainter(&image).fillRect(0, 0, width / 2, height / 2, Qt::yellow);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Seconds of a moment counted from 2001-01-01 00:00 UTC, as these stores hold dates.
+double storeSeconds(const QDateTime& moment)
+{
+    return double(QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC).secsTo(moment));
+}
+
+QString additional(const TK3Record& item, const QString& name)
+{
+    for (const TK3RecordAdditionalValue& value : item.AdditionalValues) {
+        if (value.Name == name)
+            return value.Value;
+    }
+    return QStringLiteral("<none>");
+}
+
+QStringList additionalNames(const TK3Record& item)
+{
+    QStringList names;
+    for (const TK3RecordAdditionalValue& value : item.AdditionalValues)
+        names.append(value.Name);
+    return names;
+}
+
+QStringList credits(const TK3Record& item)
+{
+    QStringList list;
+    for (const TK3RecordCredits& credit : item.Credits)
+        list.append(credit.Name + QLatin1Char('/') + credit.Role);
+    return list;
+}
+
+} // namespace
+
+class tst_ThreadBrujiImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void bookpediaRowsBecomeBooks();
+    void cdpediaRowsBecomeMusic();
+    void gamepediaRowsBecomeVideoGames();
+    void dvdpediaRowsBecomeMovies();
+    void covers_data();
+    void covers();
+    void storeFailures_data();
+    void storeFailures();
+    void statusesAndProgressFollowTheStores();
+    void stopAtRowTenKeepsTenItems();
+    void duplicateRules_data();
+    void duplicateRules();
+    void duplicatesAreLeftOutAndCounted();
+
+private:
+    QString path(const QString& name) const { return dir->filePath(name); }
+    // Runs the thread to its end, serving its hand-overs; the statuses and progress values seen.
+    void run(ThreadBrujiImport& thread, const std::function<void(ThreadBrujiImport&)>& onHandOver = {});
+    std::unique_ptr<QTemporaryDir> dir;
+    QStringList statuses;
+    QList<qint64> progress;
+};
+
+void tst_ThreadBrujiImport::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    CorePreferences::ResetForTesting();
+    CorePreferences::SetStore(std::make_shared<SettingsStore>(dir->filePath(QStringLiteral("settings.xml"))));
+    LocalPreferences::InstallPreferencesHooks();
+    CoreAutoComplete::SetupDefaults();
+    CorePreferences::Load();
+    statuses.clear();
+    progress.clear();
+}
+
+void tst_ThreadBrujiImport::cleanup()
+{
+    CorePreferences::ResetForTesting();
+    CorePreferences::SetStore(nullptr);
+    dir.reset();
+}
+
+void tst_ThreadBrujiImport::run(ThreadBrujiImport& thread, const std::function<void(ThreadBrujiImport&)>& onHandOver)
+{
+    thread.start();
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 20000) {
+        const auto result = thread.ServicePause([&](qint64 reason) {
+            if (reason != -1)
+                return;
+            if (statuses.isEmpty() || statuses.constLast() != thread.LastMajorStatus)
+                statuses.append(thread.LastMajorStatus);
+            progress.append(thread.ProgressValue);
+            if (onHandOver)
+                onHandOver(thread);
+        });
+        if (result == ThreadQOZ::ServiceResult::Ended)
+            return;
+        QThread::usleep(200);
+    }
+    QFAIL("the import did not end");
+}
+
+void tst_ThreadBrujiImport::bookpediaRowsBecomeBooks()
+{
+    const QDateTime added(QDate(2014, 5, 6), QTime(10, 20, 30), Qt::UTC);
+    QVERIFY(writeStore(path(QStringLiteral("Bookpedia/Database.bookpd")),
+                       {{"Z_PK", "INTEGER"}, {"ztitle", "VARCHAR"}, {"ZAUTHOR", "VARCHAR"}, {"ZCOLORIST", "VARCHAR"},
+                        {"ZINKER", "VARCHAR"}, {"ZDIMENSIONS", "VARCHAR"}, {"ZCUSTOM2", "VARCHAR"}, {"ZTAGS", "VARCHAR"},
+                        {"ZCUSTOM1", "VARCHAR"}, {"ZCOMIC", "VARCHAR"}, {"ZGIFT", "VARCHAR"}, {"ZSIGNED", "VARCHAR"},
+                        {"ZPAGES", "VARCHAR"}, {"ZPRICE", "VARCHAR"}, {"ZPAID", "VARCHAR"}, {"ZSOLDPRICE", "VARCHAR"},
+                        {"ZASKINGPRICE", "VARCHAR"}, {"ZDATEADDED", "TIMESTAMP"}, {"ZRELEASEDATE", "VARCHAR"},
+                        {"ZLASTREAD", "VARCHAR"}, {"ZCUSTOMDATE1", "VARCHAR"}, {"ZCUSTOMDATE2", "VARCHAR"},
+                        {"ZHASBEENSOLD", "INTEGER"}, {"ZONSALE", "VARCHAR"}, {"ZISBN", "VARCHAR"},
+                        {"ZLOCALELANGUAGE", "VARCHAR"}, {"ZSUMMARY", "VARCHAR"}, {"ZSHOESIZE", "VARCHAR"}},
+                       {{1, "Watchmen", "Alan Moore, Dave Gibbons", "John Higgins", "Ink Person", "26 x 17 cm", "two",
+                         "tag a", "one", "0", "1", "yes", "312.7", "1,299.00", "n/a", "12.50", "12.50",
+                         storeSeconds(added), "2019-03-04 05:06:07", "2020-01-02T03:04:05Z", "2014-05-06 10:20:30",
+                         "soon", 0, "yes", "0-306-40615-2", "en", "  spaced\nsummary ", "42"},
+                        {2, QVariant(), "", QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+                         QVariant(), QVariant(), "0", QVariant(), "12.50", QVariant(), QVariant(), QVariant(), "soon",
+                         QVariant(), QVariant(), QVariant(), QVariant(), 1, "off", QVariant(), QVariant(), QVariant(),
+                         QVariant()}}));
+    SteppedBrujiImport thread;
+    thread.FBookpedia = FolderItem(path(QStringLiteral("Bookpedia/Database.bookpd")));
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    run(thread);
+    QVERIFY2(!thread.HadErrors, qPrintable(thread.ErrorMessage));
+    QCOMPARE(thread.xNewRecords.size(), 2);
+
+    const TK3Record& book = *thread.xNewRecords.at(0);
+    QCOMPARE(book.RecordType, qint64(TK3Record::KindBook));
+    QCOMPARE(book.Title, QStringLiteral("Watchmen"));
+    QCOMPARE(book.Book().z_BookAuthor, QStringLiteral("Alan Moore, Dave Gibbons"));
+    // The person is the credit's name, the role word its role, in column order.
+    QCOMPARE(credits(book), QStringList({QStringLiteral("John Higgins/Colorist"), QStringLiteral("Ink Person/Inker"),
+                                         QStringLiteral("26 x 17 cm/Dimensions")}));
+    QCOMPARE(additionalNames(book),
+             QStringList({QStringLiteral("Custom 2"), QStringLiteral("Tags"), QStringLiteral("Custom 1"),
+                          QStringLiteral("Comic"), QStringLiteral("Gift"), QStringLiteral("Asking Price"),
+                          QStringLiteral("Custom Date 1"), QStringLiteral("Locale Language")}));
+    QCOMPARE(additional(book, QStringLiteral("Comic")), QStringLiteral("No"));
+    QCOMPARE(additional(book, QStringLiteral("Gift")), QStringLiteral("1"));
+    QCOMPARE(additional(book, QStringLiteral("Asking Price")), QStringLiteral("12.50"));
+    QCOMPARE(additional(book, QStringLiteral("Custom Date 1")),
+             ExtensionDate::NiceDateQOZ(QDateTime(QDate(2014, 5, 6), QTime(10, 20, 30)), false, false));
+    QVERIFY(book.Book().z_BookSigned);
+    QCOMPARE(book.Book().z_BookPages, qint64(312));
+    // Amounts read with their group separators; a text without a number gives 0.
+    QCOMPARE(book.ListPrice, 1299.0);
+    QCOMPARE(book.PurchasePrice, 0.0);
+    QCOMPARE(book.Sale().SalePrice, 12.5);
+    QCOMPARE(book.Sale().SaleStatus, qint64(2));
+    // A numeric date counts from 2001; date texts read as they stand.
+    QCOMPARE(book.DateAdded.toUTC(), added);
+    QCOMPARE(book.Book().z_BookReleasePublication, QDateTime(QDate(2019, 3, 4), QTime(5, 6, 7)));
+    QCOMPARE(book.LastUsed.toUTC(), QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5), Qt::UTC));
+    QCOMPARE(book.ISBN, QStringLiteral("0-306-40615-2"));
+    QCOMPARE(book.Summary.toString(), QStringLiteral("  spaced\nsummary "));
+    QVERIFY(book.Languages.isEmpty());
+    QVERIFY(book.UniqueID.isEmpty());
+
+    // NULLs and empty texts change nothing; an unreadable date keeps the new item's time.
+    const TK3Record& bare = *thread.xNewRecords.at(1);
+    QCOMPARE(bare.RecordType, qint64(TK3Record::KindBook));
+    QVERIFY(bare.Title.isEmpty());
+    QVERIFY(bare.DateAdded >= before);
+    QVERIFY(!bare.Book().z_BookSigned);
+    QCOMPARE(bare.ListPrice, 12.5);
+    QCOMPARE(bare.Sale().SaleStatus, qint64(1));
+    QVERIFY(bare.AdditionalValues.isEmpty());
+    QVERIFY(bare.Credits.isEmpty());
+}
+
+void tst_ThreadBrujiImport::cdpediaRowsBecomeMusic()
+{
+    QVERIFY(writeStore(path(QStringLiteral("CDpedia/Database.cdpd")),
+                       {{"ZTITLE", "VARCHAR"}, {"ZARTIST", "VARCHAR"}, {"ZPRODUCER", "VARCHAR"}, {"ZDURATION", "VARCHAR"},
+                        {"ZDISCS", "VARCHAR"}, {"ZLOCALELANGUAGE", "VARCHAR"}, {"ZLOCALE", "VARCHAR"},
+                        {"ZRELEASEDATE", "VARCHAR"}, {"ZORIGINALRELEASEDATE", "REAL"}, {"ZCATALOGNUMBER", "VARCHAR"},
+                        {"ZUPC", "VARCHAR"}, {"ZMIXEDBY", "VARCHAR"}},
+                       {{"Kind of Blue", "Miles Davis", "Teo Macero, Irving Townsend", "1:02:03", "2.9", "English",
+                         "en_US", "1997-01-01", 0.0, "CL 1355", "0 74646 49502 5", "Fred Plaut"},
+                        {"Second", QVariant(), QVariant(), "45:30", QVariant(), QVariant(), QVariant(), QVariant(),
+                         QVariant(), QVariant(), QVariant(), QVariant()},
+                        {"Third", QVariant(), QVariant(), "4 min, 30 sec", QVariant(), QVariant(), QVariant(),
+                         QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}}));
+    SteppedBrujiImport thread;
+    thread.FCDpedia = FolderItem(path(QStringLiteral("CDpedia/Database.cdpd")));
+    run(thread);
+    QVERIFY2(!thread.HadErrors, qPrintable(thread.ErrorMessage));
+    QCOMPARE(thread.xNewRecords.size(), 3);
+    const TK3Record& album = *thread.xNewRecords.at(0);
+    QCOMPARE(album.RecordType, qint64(TK3Record::KindMusic));
+    QCOMPARE(album.Music().z_MusicArtist, QStringLiteral("Miles Davis"));
+    QCOMPARE(album.Music().z_MusicProducer, QStringLiteral("Teo Macero, Irving Townsend"));
+    QVERIFY(album.Credits.isEmpty());
+    QCOMPARE(album.Music().z_MusicDuration, qint64(62));
+    QCOMPARE(album.Music().z_MusicDiscCount, qint64(2));
+    QCOMPARE(album.Languages, QStringLiteral("English"));
+    QCOMPARE(additionalNames(album), QStringList({QStringLiteral("Locale")}));
+    QCOMPARE(album.Music().z_MusicReleaseAgain, QDateTime(QDate(1997, 1, 1), QTime(0, 0)));
+    // 0 seconds is the first moment of 2001 (UTC).
+    QCOMPARE(album.Music().z_MusicReleaseOriginal.toUTC(), QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC));
+    QCOMPARE(album.UPC, QStringLiteral("0 74646 49502 5"));
+    QCOMPARE(album.Music().z_MusicMixer, QStringLiteral("Fred Plaut"));
+    QCOMPARE(thread.xNewRecords.at(1)->Music().z_MusicDuration, qint64(2730));
+    QCOMPARE(thread.xNewRecords.at(2)->Music().z_MusicDuration, qint64(4));
+}
+
+void tst_ThreadBrujiImport::gamepediaRowsBecomeVideoGames()
+{
+    const QDateTime custom(QDate(2015, 7, 8), QTime(12, 0), Qt::UTC);
+    QVERIFY(writeStore(path(QStringLiteral("Gamepedia/Database.gamepd")),
+                       {{"ztitle", "VARCHAR"}, {"ZHASBEENSOLD", "VARCHAR"}, {"ZONSALE", "VARCHAR"},
+                        {"ZCOMPLETED", "VARCHAR"}, {"ZNOWPLAYING", "VARCHAR"}, {"ZARTIST", "VARCHAR"},
+                        {"ZPRODUCER", "VARCHAR"}, {"ZREGION", "VARCHAR"}, {"ZEDITION", "VARCHAR"},
+                        {"ZCUSTOM10", "VARCHAR"}, {"ZCUSTOM1", "VARCHAR"}, {"ZCUSTOMDATE1", "REAL"},
+                        {"ZDATEADDED", "VARCHAR"}, {"ZPRICE", "VARCHAR"}, {"ZASKINGPRICE", "VARCHAR"},
+                        {"ZPLATFORM", "VARCHAR"}, {"ZRATED", "VARCHAR"}, {"ZFORMAT", "VARCHAR"}, {"ZMOOD", "VARCHAR"}},
+                       {{"Ico", "1", "0", "off", "2", "Fumito Ueda", "Kenji Kaido", "PAL", "Limited", "ten", "one",
+                         storeSeconds(custom), "soon", "$1,049.99", "40", "PlayStation 2", "T", "DVD", "calm"},
+                        {"Second", "no", "yes", QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+                         QVariant(), QVariant(), "never", "2003-09-24", QVariant(), QVariant(), QVariant(), QVariant(),
+                         "", QVariant()}}));
+    SteppedBrujiImport thread;
+    thread.FGamepedia = FolderItem(path(QStringLiteral("Gamepedia/Database.gamepd")));
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    run(thread);
+    QVERIFY2(!thread.HadErrors, qPrintable(thread.ErrorMessage));
+    QCOMPARE(thread.xNewRecords.size(), 2);
+    const TK3Record& game = *thread.xNewRecords.at(0);
+    QCOMPARE(game.RecordType, qint64(TK3Record::KindVideoGame));
+    QCOMPARE(game.Title, QStringLiteral("Ico"));
+    QCOMPARE(game.Sale().SaleStatus, qint64(1));
+    QVERIFY(!game.VideoGame().z_VideoGameCompleted);
+    QVERIFY(game.VideoGame().z_VideoGameNowPlaying);
+    QCOMPARE(credits(game), QStringList({QStringLiteral("Fumito Ueda/Artist")}));
+    QCOMPARE(additionalNames(game),
+             QStringList({QStringLiteral("Producer"), QStringLiteral("Region"), QStringLiteral("Custom 10"),
+                          QStringLiteral("Custom 1"), QStringLiteral("Custom Date 1"), QStringLiteral("Asking Price")}));
+    QCOMPARE(additional(game, QStringLiteral("Custom Date 1")),
+             ExtensionDate::NiceDateQOZ(custom.toLocalTime(), false, false));
+    QCOMPARE(additional(game, QStringLiteral("Asking Price")), QStringLiteral("40"));
+    QCOMPARE(game.NumberInSeries, QStringLiteral("Limited"));
+    QCOMPARE(game.ListPrice, 1049.99);
+    QCOMPARE(game.VideoGame().z_VideoGamePlatform, QStringLiteral("PlayStation 2"));
+    QCOMPARE(game.VideoGame().z_VideoGameESRB, QStringLiteral("T"));
+    QCOMPARE(game.MediaFormat, QStringLiteral("DVD"));
+    // An unreadable date keeps the new item's time.
+    QVERIFY(game.DateAdded >= before);
+
+    const TK3Record& second = *thread.xNewRecords.at(1);
+    QCOMPARE(second.Sale().SaleStatus, qint64(2));
+    QCOMPARE(second.DateAdded, QDateTime(QDate(2003, 9, 24), QTime(0, 0)));
+    QVERIFY(second.AdditionalValues.isEmpty()); // a custom date that gives none adds nothing
+}
+
+void tst_ThreadBrujiImport::dvdpediaRowsBecomeMovies()
+{
+    const QList<Column> columns = {{"ZTITLE", "VARCHAR"},     {"ZDURATION", "VARCHAR"}, {"ZDISCS", "VARCHAR"},
+                                   {"zvideoformat", "VARCHAR"}, {"ZPRODUCER", "VARCHAR"}, {"ZCREATOR", "VARCHAR"},
+                                   {"ZWRITER", "VARCHAR"},    {"ZDIRECTOR", "VARCHAR"}, {"ZSTARRING", "VARCHAR"},
+                                   {"ZREGION", "VARCHAR"},    {"ZMEDIA", "VARCHAR"},    {"ZFORMAT", "VARCHAR"},
+                                   {"ZTHEATRICAL", "VARCHAR"}, {"ZIMDB", "VARCHAR"},   {"ZHASBEENSOLD", "VARCHAR"},
+                                   {"ZONSALE", "VARCHAR"}};
+    const QList<QVariantList> rows = {
+        {"Alien", "1:45", "2.9", "ntsc", "Walter Hill", "Dan O'Bannon", "Ronald Shusett", "Ridley Scott",
+         "Sigourney Weaver, Tom Skerritt", "2", "Blu-ray", "ignored", "1979-05-25", "tt0078748", "0", "0"},
+        {"B", "95 min", "x", "PAL", QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+         QVariant(), QVariant(), QVariant(), "no", "yes"},
+        {"C", "2 hours, 5 min", QVariant(), "SECAM", QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+         QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
+        {"D", "1:30:40", QVariant(), "PAL", QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+         QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
+        {"E", "120", QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+         QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}};
+    QVERIFY(writeStore(path(QStringLiteral("DVDpedia/Database.dvdpd")), columns, rows));
+    SteppedBrujiImport thread;
+    thread.FDVDpedia = FolderItem(path(QStringLiteral("DVDpedia/Database.dvdpd")));
+    run(thread);
+    QVERIFY2(!thread.HadErrors, qPrintable(thread.ErrorMessage));
+    QCOMPARE(thread.xNewRecords.size(), 5);
+    const TK3Record& movie = *thread.xNewRecords.at(0);
+    QCOMPARE(movie.RecordType, qint64(TK3Record::KindMovie));
+    QCOMPARE(movie.Movie().z_MovieDuration, qint64(105));
+    QCOMPARE(movie.Movie().z_MovieDiscCount, qint64(2));
+    QCOMPARE(movie.Movie().z_MovieVideoFormat, qint64(0));
+    QCOMPARE(credits(movie), QStringList({QStringLiteral("Walter Hill/Producer"), QStringLiteral("Dan O'Bannon/Creator")}));
+    QCOMPARE(additionalNames(movie), QStringList({QStringLiteral("Writer"), QStringLiteral("IMDB #")}));
+    QCOMPARE(movie.Movie().z_MovieDirector, QStringLiteral("Ridley Scott"));
+    QCOMPARE(movie.Movie().z_MovieStars, QStringLiteral("Sigourney Weaver, Tom Skerritt"));
+    QCOMPARE(movie.Movie().z_MovieRegionCode, QStringLiteral("2"));
+    QCOMPARE(movie.MediaFormat, QStringLiteral("Blu-ray"));
+    QCOMPARE(movie.Movie().z_MovieReleaseTheatre, QDateTime(QDate(1979, 5, 25), QTime(0, 0)));
+    QCOMPARE(movie.Sale().SaleStatus, qint64(0));
+
+    const QList<qint64> durations = {105, 95, 125, 90, 120};
+    const QList<qint64> formats = {0, 1, 0, 1, 0};
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(thread.xNewRecords.at(i)->Movie().z_MovieDuration, durations.at(i));
+        QCOMPARE(thread.xNewRecords.at(i)->Movie().z_MovieVideoFormat, formats.at(i));
+    }
+    QCOMPARE(thread.xNewRecords.at(1)->Movie().z_MovieDiscCount, qint64(0));
+    QCOMPARE(thread.xNewRecords.at(1)->Sale().SaleStatus, qint64(2));
+}
+
+void tst_ThreadBrujiImport::covers_data()
+{
+    QTest::addColumn<QString>("store");
+    QTest::addColumn<QString>("uid");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("imagesOn");
+    QTest::addColumn<QSize>("size");     // null: no picture
+    QTest::addColumn<bool>("keepsBytes"); // the picture is the file's own bytes
+    const QByteArray jpeg = pictureBytes(300, 400, "JPG");
+    const QByteArray png = pictureBytes(64, 32, "PNG");
+    const QByteArray large = pictureBytes(2000, 1000, "JPG");
+    QTest::newRow("small JPEG kept as it is") << "Bookpedia" << "AB.12" << jpeg << true << QSize(300, 400) << true;
+    QTest::newRow("PNG under a .jpg name") << "CDpedia" << "X1" << png << true << QSize(64, 32) << true;
+    QTest::newRow("large picture reduced") << "DVDpedia" << "L" << large << true << QSize(1024, 512) << false;
+    QTest::newRow("garbage gives none") << "Gamepedia" << "G" << QByteArray("not a picture at all") << true << QSize()
+                                        << false;
+    QTest::newRow("images off") << "Bookpedia" << "AB.12" << jpeg << false << QSize() << false;
+    // The name may not leave the "Covers" folder: this one names the file beside the store.
+    QTest::newRow("name outside Covers") << "DVDpedia" << "../x" << jpeg << true << QSize() << false;
+}
+
+void tst_ThreadBrujiImport::covers()
+{
+    QFETCH(QString, store);
+    QFETCH(QString, uid);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, imagesOn);
+    QFETCH(QSize, size);
+    QFETCH(bool, keepsBytes);
+    CorePreferences::SetPrefsValue(QStringLiteral("ImportBrujiImages"), imagesOn, false);
+    const QHash<QString, QString> files = {{"Bookpedia", "Database.bookpd"},
+                                           {"CDpedia", "Database.cdpd"},
+                                           {"DVDpedia", "Database.dvdpd"},
+                                           {"Gamepedia", "Database.gamepd"}};
+    const QString storePath = path(store + QLatin1Char('/') + files.value(store));
+    QVERIFY(writeStore(storePath, {{"ZTITLE", "VARCHAR"}, {"ZUID", "VARCHAR"}}, {{"Covered", uid}}));
+    if (uid.startsWith(QLatin1String("../")))
+        QVERIFY(writeFile(path(store + QLatin1Char('/') + uid.mid(3) + QStringLiteral(".jpg")), bytes));
+    else
+        QVERIFY(writeFile(path(store + QStringLiteral("/Covers/") + uid + QStringLiteral(".jpg")), bytes));
+
+    SteppedBrujiImport thread;
+    const FolderItem file(storePath);
+    if (store == QLatin1String("Bookpedia"))
+        thread.FBookpedia = file;
+    else if (store == QLatin1String("CDpedia"))
+        thread.FCDpedia = file;
+    else if (store == QLatin1String("DVDpedia"))
+        thread.FDVDpedia = file;
+    else
+        thread.FGamepedia = file;
+    run(thread);
+    QVERIFY2(!thread.HadErrors, qPrintable(thread.ErrorMessage));
+    QCOMPARE(thread.xNewRecords.size(), 1);
+    const TK3Record& item = *thread.xNewRecords.at(0);
+    QCOMPARE(item.Title, QStringLiteral("Covered"));
+    if (!size.isValid()) {
+        QVERIFY(item.ProductImage.isNull());
+        return;
+    }
+    QVERIFY(!item.ProductImage.isNull());
+    QCOMPARE(item.ProductImage.image().size(), size);
+    QCOMPARE(item.ProductImage.hasSourceBytes(), keepsBytes);
+    if (keepsBytes)
+        QCOMPARE(item.ProductImage.encoded(), bytes);
+}
+
+void tst_ThreadBrujiImport::storeFailures_data()
+{
+    QTest::addColumn<QString>("store");
+    QTest::addColumn<QString>("kind"); // how the store file is made
+    QTest::addColumn<QString>("message"); // its first line; empty for no error
+    QTest::newRow("missing") << "Bookpedia" << "missing" << "Failed to locate the Bookpedia database.";
+    QTest::newRow("missing, Gamepedia") << "Gamepedia" << "missing" << "Failed to locate the Gamepedia database.";
+    QTest::newRow("text file") << "DVDpedia" << "text"
+                               << "Failed to create an SQL connection to the DVDpedia database.";
+    QTest::newRow("locked") << "Gamepedia" << "locked"
+                            << "Failed to create an SQL connection to the Gamepedia database.";
+    QTest::newRow("no ZENTRY") << "CDpedia" << "other table" << "The chosen file is not a CDpedia 5 database.";
+    QTest::newRow("no ZENTRY, DVDpedia") << "DVDpedia" << "other table"
+                                         << "The chosen file is not a DVDpedia 5 database.";
+    QTest::newRow("empty ZENTRY") << "Gamepedia" << "empty" << "";
+}
+
+void tst_ThreadBrujiImport::storeFailures()
+{
+    QFETCH(QString, store);
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    const QHash<QString, QString> files = {{"Bookpedia", "Database.bookpd"},
+                                           {"CDpedia", "Database.cdpd"},
+                                           {"DVDpedia", "Database.dvdpd"},
+                                           {"Gamepedia", "Database.gamepd"}};
+    const QString storePath = path(store + QLatin1Char('/') + files.value(store));
+    Database locker;
+    if (kind == QLatin1String("text")) {
+        QVERIFY(writeFile(storePath, "This is a note about films, not a database.\n"));
+    } else if (kind == QLatin1String("other table")) {
+        QDir().mkpath(path(store));
+        Database db;
+        QVERIFY(db.open(storePath));
+        QVERIFY(db.execute(QStringLiteral("CREATE TABLE ZOTHER (ZTITLE VARCHAR)")));
+    } else if (kind == QLatin1String("empty")) {
+        QVERIFY(writeStore(storePath, {{"ZTITLE", "VARCHAR"}}, {}));
+    } else if (kind == QLatin1String("locked")) {
+        QVERIFY(writeStore(storePath, {{"ZTITLE", "VARCHAR"}}, {{"Held"}}));
+        QVERIFY(locker.open(storePath));
+        QVERIFY(locker.execute(QStringLiteral("BEGIN EXCLUSIVE")));
+    }
+    // A first store read well: its items stay when the second fails.
+    QVERIFY(writeStore(path(QStringLiteral("Bookpedia/first.bookpd")), {{"ZTITLE", "VARCHAR"}}, {{"Earlier"}}));
+
+    SteppedBrujiImport thread;
+    const FolderItem file(storePath);
+    if (store == QLatin1String("Bookpedia"))
+        thread.FBookpedia = file;
+    else
+        thread.FBookpedia = FolderItem(path(QStringLiteral("Bookpedia/first.bookpd")));
+    if (store == QLatin1String("CDpedia"))
+        thread.FCDpedia = file;
+    else if (store == QLatin1String("DVDpedia"))
+        thread.FDVDpedia = file;
+    else if (store == QLatin1String("Gamepedia"))
+        thread.FGamepedia = file;
+    run(thread);
+    const qsizetype earlier = store == QLatin1String("Bookpedia") ? 0 : 1;
+    QCOMPARE(thread.xNewRecords.size(), earlier);
+    if (message.isEmpty()) {
+        QVERIFY2(!thread.HadErrors, qPrintable(thread.ErrorMessage));
+        QCOMPARE(statuses.constLast(), QStringLiteral("Import Complete!"));
+        return;
+    }
+    QVERIFY(thread.HadErrors);
+    QCOMPARE(thread.ErrorMessage.split(QLatin1Char('\n')).constFirst(), message);
+    QCOMPARE(statuses.constLast(), QStringLiteral("Stopping..."));
+    QCOMPARE(progress.constLast(), qint64(0));
+}
+
+void tst_ThreadBrujiImport::statusesAndProgressFollowTheStores()
+{
+    for (const QString& name : {QStringLiteral("Bookpedia/Database.bookpd"), QStringLiteral("CDpedia/Database.cdpd")})
+        QVERIFY(writeStore(path(name), {{"ZTITLE", "VARCHAR"}}, {{"1"}, {"2"}, {"3"}, {"4"}}));
+    SteppedBrujiImport thread;
+    thread.FBookpedia = FolderItem(path(QStringLiteral("Bookpedia/Database.bookpd")));
+    thread.FCDpedia = FolderItem(path(QStringLiteral("CDpedia/Database.cdpd")));
+    run(thread);
+    QVERIFY(!thread.HadErrors);
+    QCOMPARE(statuses, QStringList({QStringLiteral("Preparing..."), QStringLiteral("Compiling duplicate checker..."),
+                                    QStringLiteral("Importing..."), QStringLiteral("Importing Bookpedia..."),
+                                    QStringLiteral("Importing CDpedia..."), QStringLiteral("Checking for duplicates..."),
+                                    QStringLiteral("Import Complete!")}));
+    // Preparing, compiling, importing, then per store its start, its rows and its end.
+    QCOMPARE(progress, QList<qint64>({0, 0, 0, 0, 12, 25, 37, 50, 50, 50, 62, 75, 87, 100, 100, 0, 100}));
+    QCOMPARE(thread.xNewRecords.size(), 8);
+}
+
+void tst_ThreadBrujiImport::stopAtRowTenKeepsTenItems()
+{
+    QList<QVariantList> rows;
+    for (int i = 1; i <= 20; ++i)
+        rows.append({QStringLiteral("Movie %1").arg(i)});
+    QVERIFY(writeStore(path(QStringLiteral("DVDpedia/Database.dvdpd")), {{"ZTITLE", "VARCHAR"}}, rows));
+    QVERIFY(writeStore(path(QStringLiteral("Gamepedia/Database.gamepd")), {{"ZTITLE", "VARCHAR"}}, {{"Never"}}));
+    SteppedBrujiImport thread;
+    thread.FDVDpedia = FolderItem(path(QStringLiteral("DVDpedia/Database.dvdpd")));
+    thread.FGamepedia = FolderItem(path(QStringLiteral("Gamepedia/Database.gamepd")));
+    // Row 10 of 20 of the first of two stores hands over 25.
+    run(thread, [](ThreadBrujiImport& t) {
+        if (t.LastMajorStatus == QLatin1String("Importing DVDpedia...") && t.ProgressValue == 25)
+            t.AskedToStop = true;
+    });
+    QVERIFY(!thread.HadErrors);
+    QCOMPARE(thread.xNewRecords.size(), 10);
+    QCOMPARE(thread.xNewRecords.constLast()->Title, QStringLiteral("Movie 10"));
+    QCOMPARE(thread.LastMajorStatus, QStringLiteral("Stopping..."));
+    QVERIFY(!statuses.contains(QStringLiteral("Importing Gamepedia...")));
+}
+
+void tst_ThreadBrujiImport::duplicateRules_data()
+{
+    QTest::addColumn<qint64>("libraryKind");
+    QTest::addColumn<QString>("libraryTitle");
+    QTest::addColumn<QString>("libraryISBN");
+    QTest::addColumn<QString>("libraryEAN");
+    QTest::addColumn<qint64>("newKind");
+    QTest::addColumn<QString>("newTitle");
+    QTest::addColumn<QString>("newISBN");
+    QTest::addColumn<QString>("newEAN");
+    QTest::addColumn<bool>("duplicate");
+    const qint64 book = TK3Record::KindBook;
+    const qint64 movie = TK3Record::KindMovie;
+    QTest::newRow("same title") << book << "Dune" << "" << "" << book << "Dune" << "" << "" << true;
+    QTest::newRow("title in other case and spacing") << book << "The Left Hand" << "" << "" << book
+                                                     << "  the lefthand " << "" << "" << true;
+    QTest::newRow("title with other punctuation") << book << "Dune!" << "" << "" << book << "Dune" << "" << "" << false;
+    QTest::newRow("same title, other kind") << movie << "Dune" << "" << "" << book << "Dune" << "" << "" << false;
+    QTest::newRow("same title, other ISBN") << book << "Dune" << "0441172717" << "" << book << "Dune"
+                                            << "0340960191" << "" << false;
+    QTest::newRow("ISBN with hyphens") << book << "Dune" << "0306406152" << "" << book << "Other title"
+                                       << "0-306-40615-2" << "" << true;
+    QTest::newRow("title, ISBN only on one side") << book << "Dune" << "0441172717" << "" << book << "Dune" << ""
+                                                  << "" << true;
+    QTest::newRow("title, codes in different fields") << book << "Dune" << "0441172717" << "" << book << "Dune" << ""
+                                                      << "9780441172719" << true;
+    QTest::newRow("ISBN against EAN") << book << "A" << "9780441172719" << "" << book << "B" << ""
+                                      << "9780441172719" << false;
+    QTest::newRow("empty title") << book << "" << "" << "" << book << "   " << "" << "" << false;
+}
+
+void tst_ThreadBrujiImport::duplicateRules()
+{
+    QFETCH(qint64, libraryKind);
+    QFETCH(QString, libraryTitle);
+    QFETCH(QString, libraryISBN);
+    QFETCH(QString, libraryEAN);
+    QFETCH(qint64, newKind);
+    QFETCH(QString, newTitle);
+    QFETCH(QString, newISBN);
+    QFETCH(QString, newEAN);
+    QFETCH(bool, duplicate);
+    ThreadBrujiImport::DuplicateChecker checker;
+    ThreadBrujiImport::ItemKeys existing;
+    existing.kind = libraryKind;
+    existing.Title = libraryTitle;
+    existing.ISBN = libraryISBN;
+    existing.EAN = libraryEAN;
+    checker.Add(existing);
+    ThreadBrujiImport::ItemKeys candidate;
+    candidate.kind = newKind;
+    candidate.Title = newTitle;
+    candidate.ISBN = newISBN;
+    candidate.EAN = newEAN;
+    QCOMPARE(checker.IsDuplicate(candidate), duplicate);
+}
+
+void tst_ThreadBrujiImport::duplicatesAreLeftOutAndCounted()
+{
+    QVERIFY(writeStore(path(QStringLiteral("Bookpedia/Database.bookpd")), {{"ZTITLE", "VARCHAR"}, {"ZISBN", "VARCHAR"}},
+                       {{"Dune", "0441172717"}, {"Emma", QVariant()}, {"Dune", "0340960191"}, {"Middlemarch", ""}}));
+    const auto library = [] {
+        QList<std::shared_ptr<TK3Record>> items;
+        auto dune = std::make_shared<TK3Record>(TK3Record::KindBook);
+        dune->Title = QStringLiteral("Dune");
+        dune->ISBN = QStringLiteral("0-441-17271-7");
+        auto emma = std::make_shared<TK3Record>(TK3Record::KindMovie);
+        emma->Title = QStringLiteral("Emma");
+        auto march = std::make_shared<TK3Record>(TK3Record::KindBook);
+        march->Title = QStringLiteral("MIDDLEMARCH");
+        return QList<std::shared_ptr<TK3Record>>{dune, emma, march};
+    }();
+    SteppedBrujiImport thread;
+    thread.FBookpedia = FolderItem(path(QStringLiteral("Bookpedia/Database.bookpd")));
+    thread.xExistingItemKeys = ThreadBrujiImport::KeysOf(library);
+    run(thread);
+    QStringList kept;
+    for (const auto& item : thread.xNewRecords)
+        kept.append(item->Title + QLatin1Char(' ') + item->ISBN);
+    QCOMPARE(kept, QStringList({QStringLiteral("Emma "), QStringLiteral("Dune 0340960191")}));
+    QCOMPARE(thread.SkippedDuplicates, qint64(2));
+
+    // With the setting off every item read stays.
+    CorePreferences::SetPrefsValue(QStringLiteral("ImportBrujiIgnoreDuplicates"), false, false);
+    SteppedBrujiImport all;
+    all.FBookpedia = thread.FBookpedia;
+    all.xExistingItemKeys = ThreadBrujiImport::KeysOf(library);
+    run(all);
+    QCOMPARE(all.xNewRecords.size(), 4);
+    QCOMPARE(all.SkippedDuplicates, qint64(0));
+}
+
+QTEST_MAIN(tst_ThreadBrujiImport)
+#include "tst_ThreadBrujiImport.moc"
