@@ -2,6 +2,7 @@
 
 #include "App.h"
 #include "ccBorrowRecordList.h"
+#include "ccExportHTML.h"
 #include "CoreWhiteLabel.h"
 #include "EngineWidgets.h"
 #include "LibraryDocument.h"
@@ -218,6 +219,9 @@ void Install()
         for (wndItemDetails* editor : wndItemDetails::OpenItemEditors())
             editor->ReloadBorrowRecordList();
     });
+
+    // The HTML page of the export window (ccExportHTML): its help button opens the manual.
+    ccExportHTML::SetHelpURLProvider([] { return App::ManualURL(); });
 }
 
 } // namespace AppWindowHooks

@@ -2,6 +2,7 @@
 
 #include "ExportHost.h"
 #include "ExportPaneQOZ.h"
+#include "ccExportHTML.h"
 #include "ccExportText.h"
 
 #include "CoreBasicUIPrefs.h"
@@ -43,7 +44,7 @@ wndExport::wndExport(QWidget* parent)
     panMain->setFixedSize(550, 500);
     setCentralWidget(panMain);
     myExportText = new ccExportText(panMain);
-    myExportHTML = new ExportPaneQOZ(panMain);
+    myExportHTML = new ccExportHTML(panMain);
     myExportDorrisan = new ExportPaneQOZ(panMain);
     panMain->addWidget(myExportText);
     panMain->addWidget(myExportHTML);
