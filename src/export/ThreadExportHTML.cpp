@@ -11,9 +11,10 @@
 
 #include <QCryptographicHash>
 #include <QPainter>
-#include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 
 namespace {
@@ -24,6 +25,38 @@ const QLatin1StringView kItemPrefix("[TKItem:");
 // The largest side of an item picture: settings come from a file anyone may have written.
 constexpr qint64 kMaxPictureSide = 4096;
 
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// The position of the first tag at or after from, letter case ignored; -1 when there is none.
+// Tags begin with "[": the search runs from one "[" to the next, and compares ASCII letters
+// without case, which the pages' many searches need to be quick. A tag with other characters
+// is searched for the slow way.
+qsizetype findTag(QStringView text, QStringView tag, qsizetype from = 0)
+{
+    if (tag.isEmpty() || tag.front() != u'[' || !isAscii(tag))
+        return text.indexOf(tag, from, Qt::CaseInsensitive);
+    const qsizetype last = text.size() - tag.size();
+    for (qsizetype pos = text.indexOf(u'[', from); pos >= 0 && pos <= last; pos = text.indexOf(u'[', pos + 1)) {
+        qsizetype i = 1;
+        for (; i < tag.size(); ++i) {
+            const char16_t a = text[pos + i].unicode();
+            const char16_t b = tag[i].unicode();
+            if (a == b)
+                continue;
+            const char16_t la = (a >= u'A' && a <= u'Z') ? char16_t(a + 32) : a;
+            const char16_t lb = (b >= u'A' && b <= u'Z') ? char16_t(b + 32) : b;
+            if (la != lb)
+                break;
+        }
+        if (i == tag.size())
+            return pos;
+    }
+    return -1;
+}
+
 // Replaces, in one pass from left to right, every tag "prefix key ]" whose key value() answers;
 // a tag it answers with nothing stays as written. Keys compare without letter case, and value()
 // is asked once per key, with the key as written in its first tag. A prefix without a "]" before
@@ -31,24 +64,33 @@ constexpr qint64 kMaxPictureSide = 4096;
 template <typename ValueFunction>
 QString replaceTags(const QString& text, QLatin1StringView prefix, ValueFunction value)
 {
-    qsizetype pos = text.indexOf(prefix, 0, Qt::CaseInsensitive);
+    const QString prefixText = QString(prefix);
+    qsizetype pos = findTag(text, prefixText);
     if (pos < 0)
         return text;
     QString out;
     out.reserve(text.size() + text.size() / 2);
-    QHash<QString, std::optional<QString>> values;
+    // A page holds a handful of keys: a short list beats a hash.
+    QVarLengthArray<std::pair<QString, std::optional<QString>>, 16> values;
     qsizetype copied = 0;
     while (pos >= 0) {
         const qsizetype start = pos + prefix.size();
-        const qsizetype next = text.indexOf(prefix, start, Qt::CaseInsensitive);
+        const qsizetype next = findTag(text, prefixText, start);
         const qsizetype end = next < 0 ? text.size() : next;
         const qsizetype close = text.indexOf(u']', start);
         if (close >= 0 && close < end) {
-            const QString key = text.mid(start, close - start);
-            const QString folded = key.toCaseFolded();
-            auto found = values.constFind(folded);
-            if (found == values.constEnd())
-                found = values.insert(folded, value(key));
+            const QStringView key = QStringView(text).mid(start, close - start);
+            const std::optional<QString>* found = nullptr;
+            for (const auto& entry : values) {
+                if (entry.first.compare(key, Qt::CaseInsensitive) == 0) {
+                    found = &entry.second;
+                    break;
+                }
+            }
+            if (!found) {
+                values.append({key.toString(), value(key.toString())});
+                found = &values.back().second;
+            }
             if (found->has_value()) {
                 out.append(QStringView(text).mid(copied, pos - copied));
                 out.append(**found);
@@ -59,21 +101,6 @@ QString replaceTags(const QString& text, QLatin1StringView prefix, ValueFunction
     }
     out.append(QStringView(text).mid(copied));
     return out;
-}
-
-// The names of the closing tags "[/name]" in the text, case-folded.
-QSet<QString> closingTagNames(const QString& text)
-{
-    QSet<QString> names;
-    qsizetype pos = text.indexOf(QLatin1StringView("[/"));
-    while (pos >= 0) {
-        const qsizetype close = text.indexOf(u']', pos + 2);
-        if (close < 0)
-            break;
-        names.insert(text.mid(pos + 2, close - pos - 2).toCaseFolded());
-        pos = text.indexOf(QLatin1StringView("[/"), close + 1);
-    }
-    return names;
 }
 
 // A rating as R is written: no trailing zeros, no decimal point for whole numbers.
@@ -182,12 +209,54 @@ QString ThreadExportHTML::RecordType2SmallEnglish(qint64 kind)
 
 QString ThreadExportHTML::EncodeInsertedText(const QString& value, bool lineBreaks)
 {
-    QString text = XMLCoding::EncodingToHTML(value);
-    text.replace(u'[', QLatin1StringView("&#91;"));
-    if (lineBreaks) {
-        text.replace(QLatin1StringView("\r\n"), QLatin1StringView("<br>"));
-        text.replace(u'\r', QLatin1StringView("<br>"));
-        text.replace(u'\n', QLatin1StringView("<br>"));
+    // The HTML references of XMLCoding::EncodingToHTML, "[" as well, and line ends as "<br>", in
+    // one pass; most values need none of it and are returned as they are.
+    const auto special = [lineBreaks](char16_t c) {
+        return c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\'' || c == u'['
+            || (lineBreaks && (c == u'\r' || c == u'\n'));
+    };
+    qsizetype first = 0;
+    while (first < value.size() && !special(value.at(first).unicode()))
+        ++first;
+    if (first == value.size())
+        return value;
+    QString text;
+    text.reserve(value.size() + 16);
+    text.append(QStringView(value).left(first));
+    for (qsizetype i = first; i < value.size(); ++i) {
+        const char16_t c = value.at(i).unicode();
+        switch (c) {
+        case u'&':
+            text.append(u"&amp;");
+            break;
+        case u'<':
+            text.append(u"&lt;");
+            break;
+        case u'>':
+            text.append(u"&gt;");
+            break;
+        case u'"':
+            text.append(u"&quot;");
+            break;
+        case u'\'':
+            text.append(u"&#39;");
+            break;
+        case u'[':
+            text.append(u"&#91;");
+            break;
+        case u'\r':
+        case u'\n':
+            if (!lineBreaks) {
+                text.append(QChar(c));
+                break;
+            }
+            text.append(u"<br>");
+            if (c == u'\r' && i + 1 < value.size() && value.at(i + 1) == u'\n')
+                ++i;
+            break;
+        default:
+            text.append(QChar(c));
+        }
     }
     return text;
 }
@@ -235,22 +304,22 @@ QString ThreadExportHTML::ParseConditionalStatement(const QString& text, const Q
     static const QString elseTag = QStringLiteral("[ELSE]");
     QString out = text;
     for (;;) {
-        const qsizetype open = out.indexOf(opening, 0, Qt::CaseInsensitive);
+        const qsizetype open = findTag(out, opening);
         if (open < 0)
             return out;
         // The first closing tag after the opening one: a stray closing tag before it stays.
         const qsizetype innerStart = open + opening.size();
-        const qsizetype close = out.indexOf(closing, innerStart, Qt::CaseInsensitive);
+        const qsizetype close = findTag(out, closing, innerStart);
         if (close < 0)
             return out;
         const QStringView inner = QStringView(out).mid(innerStart, close - innerStart);
-        const qsizetype firstElse = inner.indexOf(elseTag, 0, Qt::CaseInsensitive);
+        const qsizetype firstElse = findTag(inner, elseTag);
         QStringView chosen;
         if (flag) {
             chosen = firstElse < 0 ? inner : inner.left(firstElse);
         } else if (firstElse >= 0) {
             const qsizetype from = firstElse + elseTag.size();
-            const qsizetype secondElse = inner.indexOf(elseTag, from, Qt::CaseInsensitive);
+            const qsizetype secondElse = findTag(inner, elseTag, from);
             chosen = secondElse < 0 ? inner.mid(from) : inner.mid(from, secondElse - from);
         }
         // Both tags go, and at most the inner text stays: every pass shortens the text.
@@ -309,7 +378,6 @@ QString ThreadExportHTML::ParseMainFields(const QString& text, qint64 page, qint
 
     if (!result.contains(QLatin1StringView("[/")))
         return result;
-    const QSet<QString> present = closingTagNames(result);
     const auto has = [&counts](qint64 k) { return counts.value(k, 0) > 0; };
     const struct {
         const char* name;
@@ -331,11 +399,16 @@ QString ThreadExportHTML::ParseMainFields(const QString& text, qint64 page, qint
                   {"IfThisIsMusicPage", kind == 3},
                   {"IfThisIsSoftwarePage", kind == 5},
                   {"IfThisIsVideoGamePage", kind == 6}};
-    for (const auto& block : blocks) {
-        const QString name = QString::fromLatin1(block.name);
+    static const auto closingTags = [&blocks] {
+        QList<QString> tags;
+        for (const auto& block : blocks)
+            tags.append(QStringLiteral("[/") + QLatin1String(block.name) + u']');
+        return tags;
+    }();
+    for (qsizetype i = 0; i < qsizetype(std::size(blocks)); ++i) {
         // A name without a closing tag in the text would leave it unchanged.
-        if (present.contains(name.toCaseFolded()))
-            result = ParseConditionalStatement(result, name, block.flag);
+        if (findTag(result, closingTags.at(i)) >= 0)
+            result = ParseConditionalStatement(result, QLatin1String(blocks[i].name), blocks[i].flag);
     }
     return result;
 }
@@ -399,11 +472,32 @@ void ThreadExportHTML::CleanupEarly()
 
 bool ThreadExportHTML::savePage(const FolderItem& file, const QString& text, QString& detail) const
 {
+    // The pages go into the gallery folder this run has just made, as new files: a temporary file
+    // and a rename per page would cost more than the page itself, and nothing of the user's is
+    // replaced here. A page of that name that came with the template (a file or a link) goes
+    // first, so a link can never lead the write out of the gallery.
     detail.clear();
-    if (FolderItemExtension::SaveInfoToFileQOZ(file, text, false))
-        return true;
-    detail = FolderItemExtension::LastFileErrorQOZ();
-    return false;
+    if (file.isNull()) {
+        detail = FolderItemExtension::RetrieveFolderItemErrMsg(FolderItem::InvalidName, false);
+        return false;
+    }
+    if (file.isSymLink() || file.isFile()) {
+        if (const qint64 error = file.remove()) {
+            detail = FolderItemExtension::RetrieveFolderItemErrMsg(error, false);
+            return false;
+        }
+    }
+    QFile out(file.path());
+    const QByteArray bytes = text.toUtf8();
+    errno = 0;
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(bytes) != bytes.size() || !out.flush()) {
+        const qint64 error = errno ? FolderItem::errorNumberFromErrno(errno) : qint64(FolderItem::AccessDenied);
+        detail = FolderItemExtension::RetrieveFolderItemErrMsg(error, false) + QStringLiteral(" ") + out.errorString();
+        out.close();
+        return false;
+    }
+    out.close();
+    return true;
 }
 
 void ThreadExportHTML::Run()
