@@ -11,6 +11,7 @@
 
 #include <QCryptographicHash>
 #include <QPainter>
+#include <QSet>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -481,16 +482,19 @@ bool ThreadExportHTML::savePage(const FolderItem& file, const QString& text, QSt
         detail = FolderItemExtension::RetrieveFolderItemErrMsg(FolderItem::InvalidName, false);
         return false;
     }
-    if (file.isSymLink() || file.isFile()) {
+    const QByteArray bytes = text.toUtf8();
+    QFile out(file.path());
+    errno = 0;
+    bool opened = out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    if (!opened && (file.isSymLink() || file.isFile())) {
         if (const qint64 error = file.remove()) {
             detail = FolderItemExtension::RetrieveFolderItemErrMsg(error, false);
             return false;
         }
+        errno = 0;
+        opened = out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
     }
-    QFile out(file.path());
-    const QByteArray bytes = text.toUtf8();
-    errno = 0;
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(bytes) != bytes.size() || !out.flush()) {
+    if (!opened || out.write(bytes) != bytes.size() || !out.flush()) {
         const qint64 error = errno ? FolderItem::errorNumberFromErrno(errno) : qint64(FolderItem::AccessDenied);
         detail = FolderItemExtension::RetrieveFolderItemErrMsg(error, false) + QStringLiteral(" ") + out.errorString();
         out.close();
@@ -611,6 +615,12 @@ bool ThreadExportHTML::writeItemPictures(std::map<qint64, QList<ItemPageEntry>>&
     };
     QHash<qint64, KindPage> kindPages;
     QHash<qint64, qint64> running;
+    // What the template brought along, read once: an entry named like a page goes before that
+    // page is written.
+    const bool foldNames = FolderItem::fileNameCaseSensitivity() == Qt::CaseInsensitive;
+    QSet<QString> present;
+    for (const FolderItem& entry : DestinationFile.children())
+        present.insert(foldNames ? entry.name().toCaseFolded() : entry.name());
     entries.clear();
     entryCount = 0;
     const qsizetype n = xItemRefs.size();
@@ -641,7 +651,9 @@ bool ThreadExportHTML::writeItemPictures(std::map<qint64, QList<ItemPageEntry>>&
                         + QStringLiteral("\" as items of its kind cannot be exported to a web gallery."));
         const qint64 number = ++running[kind];
         const QString pageName = kp->word + QString::number(number) + QStringLiteral(".html");
-        const FolderItem pageFile = DestinationFile.child(pageName, false);
+        const FolderItem pageFile = present.contains(foldNames ? pageName.toCaseFolded() : pageName)
+            ? DestinationFile.child(pageName, false)
+            : FolderItem();
         if (!pageFile.isNull() && pageFile.exists()) {
             if (const qint64 error = pageFile.remove())
                 return fail(QStringLiteral("Failed to delete existing file \"") + pageFile.displayName() + QStringLiteral("\".")

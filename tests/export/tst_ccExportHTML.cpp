@@ -304,6 +304,11 @@ void tst_ccExportHTML::install_data()
         << "broken/Gallery" << true
         << "The template \"Gallery\" could not be loaded as it was invalid. | Failed to load file template for index.html."
         << "old";
+    QTest::newRow("a file where the templates folder goes")
+        << "file" << true
+        << "The HTML Templates folder inside the Stackhaven folder inside the Applicaton Support folder could not be found! | "
+           "No templates have been installed. The destination could have been occupied by a file instead of a folder."
+        << QString();
 }
 
 void tst_ccExportHTML::install()
@@ -318,17 +323,24 @@ void tst_ccExportHTML::install()
     writeTemplate(dir->filePath(QStringLiteral("new/Gallery")));
     writeFile(dir->filePath(QStringLiteral("new/Gallery/marker.txt")), QStringLiteral("new"));
     writeTemplate(dir->filePath(QStringLiteral("broken/Gallery")), {QStringLiteral("index.html")});
+    if (chosen == QLatin1String("file")) {
+        QDir(userOwn).removeRecursively();
+        writeFile(userOwn, QStringLiteral("not a folder"));
+        chosen = QStringLiteral("new/Gallery");
+    }
     ccExportHTML* pane = openPane();
     answer = answerYes;
     dialogs->folder = chosen == QLatin1String("@") ? installed : dir->filePath(chosen);
     chooseRowWithTag(pane->popHTMLTemplate, QStringLiteral("INSTALLTEMPLATE"));
     QCOMPARE(messages, message.isEmpty() ? QStringList() : QStringList{message});
-    const bool asked = chosen == QLatin1String("new/Gallery");
+    const bool asked = chosen == QLatin1String("new/Gallery") && !installedMarker.isEmpty();
     QCOMPARE(questions.size(), asked ? 1 : 0);
     if (asked)
         QCOMPARE(questions.first(), QStringLiteral("A template with this name has already been installed. Would you like to "
                                                    "replace it?\r\n\r\nThe old template will be moved to the Trash."));
     QCOMPARE(readFile(installed + QStringLiteral("/marker.txt")), installedMarker);
+    if (installedMarker.isEmpty())
+        return;
     QVERIFY(QFile::exists(installed + QStringLiteral("/index.html")));
     QVERIFY(rowTexts(pane->popHTMLTemplate).contains(QStringLiteral("Gallery")));
 }
