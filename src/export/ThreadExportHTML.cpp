@@ -210,54 +210,20 @@ QString ThreadExportHTML::RecordType2SmallEnglish(qint64 kind)
 
 QString ThreadExportHTML::EncodeInsertedText(const QString& value, bool lineBreaks)
 {
-    // The HTML references of XMLCoding::EncodingToHTML, "[" as well, and line ends as "<br>", in
-    // one pass; most values need none of it and are returned as they are.
-    const auto special = [lineBreaks](char16_t c) {
-        return c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\'' || c == u'['
-            || (lineBreaks && (c == u'\r' || c == u'\n'));
-    };
-    qsizetype first = 0;
-    while (first < value.size() && !special(value.at(first).unicode()))
-        ++first;
-    if (first == value.size())
+    // Most values need nothing done: they go in as they are, with no copy made.
+    const bool special = std::any_of(value.cbegin(), value.cend(), [lineBreaks](QChar c) {
+        const char16_t u = c.unicode();
+        return u == u'&' || u == u'<' || u == u'>' || u == u'"' || u == u'\'' || u == u'['
+            || (lineBreaks && (u == u'\r' || u == u'\n'));
+    });
+    if (!special)
         return value;
-    QString text;
-    text.reserve(value.size() + 16);
-    text.append(QStringView(value).left(first));
-    for (qsizetype i = first; i < value.size(); ++i) {
-        const char16_t c = value.at(i).unicode();
-        switch (c) {
-        case u'&':
-            text.append(u"&amp;");
-            break;
-        case u'<':
-            text.append(u"&lt;");
-            break;
-        case u'>':
-            text.append(u"&gt;");
-            break;
-        case u'"':
-            text.append(u"&quot;");
-            break;
-        case u'\'':
-            text.append(u"&#39;");
-            break;
-        case u'[':
-            text.append(u"&#91;");
-            break;
-        case u'\r':
-        case u'\n':
-            if (!lineBreaks) {
-                text.append(QChar(c));
-                break;
-            }
-            text.append(u"<br>");
-            if (c == u'\r' && i + 1 < value.size() && value.at(i + 1) == u'\n')
-                ++i;
-            break;
-        default:
-            text.append(QChar(c));
-        }
+    QString text = XMLCoding::EncodingToHTML(value);
+    text.replace(u'[', QLatin1StringView("&#91;"));
+    if (lineBreaks) {
+        text.replace(QLatin1StringView("\r\n"), QLatin1StringView("<br>"));
+        text.replace(u'\r', QLatin1StringView("<br>"));
+        text.replace(u'\n', QLatin1StringView("<br>"));
     }
     return text;
 }
