@@ -2,6 +2,7 @@
 
 #include "App.h"
 #include "ccBorrowRecordList.h"
+#include "ccExportHTML.h"
 #include "CoreWhiteLabel.h"
 #include "EngineWidgets.h"
 #include "LibraryDocument.h"
@@ -234,6 +235,8 @@ void Install()
                    << ThreadBrujiImport::GetFile_DVDPedia() << ThreadBrujiImport::GetFile_GamePedia();
         return candidates;
     };
+    // The HTML page of the export window (ccExportHTML): its help button opens the manual.
+    ccExportHTML::SetHelpURLProvider([] { return App::ManualURL(); });
 }
 
 } // namespace AppWindowHooks

@@ -141,6 +141,34 @@ char32_t HTMLEntityCodePoint(const QString& name)
     return htmlEntities().value(name, 0);
 }
 
+QString EncodingToHTML(const QString& text)
+{
+    QString encoded;
+    encoded.reserve(text.size() + text.size() / 8);
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'&':
+            encoded.append(u"&amp;");
+            break;
+        case u'<':
+            encoded.append(u"&lt;");
+            break;
+        case u'>':
+            encoded.append(u"&gt;");
+            break;
+        case u'"':
+            encoded.append(u"&quot;");
+            break;
+        case u'\'':
+            encoded.append(u"&#39;");
+            break;
+        default:
+            encoded.append(c);
+        }
+    }
+    return encoded;
+}
+
 QString DecodingFromHTML(const QString& text)
 {
     if (!text.contains(u'&'))

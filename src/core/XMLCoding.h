@@ -31,6 +31,9 @@ bool TextToBoolean(const QString& text);
 // HTML character references (named ones of HTML 4 and the numeric forms) replaced by their
 // characters; unknown references stay as they are.
 QString DecodingFromHTML(const QString& text);
+// Text made safe inside HTML elements and in quoted attributes of either kind: "&", "<", ">", '"'
+// and "'" become character references. Everything else, line ends included, stays as it is.
+QString EncodingToHTML(const QString& text);
 // The character a named HTML 4 character reference stands for ("plusmn" gives U+00B1; names keep
 // their letter case); 0 for a name that is none.
 char32_t HTMLEntityCodePoint(const QString& name);

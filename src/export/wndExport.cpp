@@ -3,6 +3,7 @@
 #include "ExportHost.h"
 #include "ExportPaneQOZ.h"
 #include "ccExportDorrisan.h"
+#include "ccExportHTML.h"
 #include "ccExportText.h"
 
 #include "CoreBasicUIPrefs.h"
@@ -44,7 +45,7 @@ wndExport::wndExport(QWidget* parent)
     panMain->setFixedSize(550, 500);
     setCentralWidget(panMain);
     myExportText = new ccExportText(panMain);
-    myExportHTML = new ExportPaneQOZ(panMain);
+    myExportHTML = new ccExportHTML(panMain);
     myExportDorrisan = new ccExportDorrisan(panMain);
     panMain->addWidget(myExportText);
     panMain->addWidget(myExportHTML);

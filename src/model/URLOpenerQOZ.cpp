@@ -42,6 +42,23 @@ bool OpenURLQOZ(const QUrl& url)
     return true;
 }
 
+bool OpenLocalFileQOZ(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QUrl url = QUrl::fromLocalFile(path);
+    Opener opener;
+    {
+        QMutexLocker lock(&openerMutex);
+        opener = currentOpener();
+    }
+    if (opener)
+        opener(url);
+    else
+        QDesktopServices::openUrl(url);
+    return true;
+}
+
 Opener SetURLOpener(const Opener& opener)
 {
     QMutexLocker lock(&openerMutex);

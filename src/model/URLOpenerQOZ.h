@@ -14,6 +14,11 @@ using Opener = std::function<void(const QUrl& url)>;
 // True when the address was handed on. The default opener is QDesktopServices::openUrl.
 bool OpenURLQOZ(const QUrl& url);
 
+// Opens a local file that the program names itself (a web gallery it wrote, a template's preview)
+// with the system's handler, through the same opener. Never for address texts from item fields or
+// web answers: those go through OpenURLQOZ. False when the path is empty.
+bool OpenLocalFileQOZ(const QString& path);
+
 // Replaces the opener (tests record the address instead); an empty function restores the
 // default. Returns the opener that was in place.
 Opener SetURLOpener(const Opener& opener);

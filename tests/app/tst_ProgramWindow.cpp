@@ -53,6 +53,7 @@ private slots:
     void filePrintOpensThePrintWindow();
     void exportWindowShowsTheDorrisanPage();
     void detectedStoreIsOfferedAndImportsFromTheBrujiPage();
+    void exportWindowHTMLPageWritesAGallery();
 
 private:
     // xwininfo's tree of the display: (window id, title, width, height) of every named window.
@@ -1175,6 +1176,53 @@ void tst_ProgramWindow::detectedStoreIsOfferedAndImportsFromTheBrujiPage()
     QVERIFY(QDir(QFileInfo(store).absolutePath()).removeRecursively());
 }
 
+
+void tst_ProgramWindow::exportWindowHTMLPageWritesAGallery()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const XWindow library = startOnLibrary(QStringLiteral("Galleries"));
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    QVERIFY(chooseFromItemMenuEnd(library, 1));
+    const XWindow window = waitForWindow(
+        [](const XWindow& w) { return w.title == QLatin1String("Export from \"Galleries\"") && w.width == 550; }, 15000);
+    QVERIFY2(!window.id.isEmpty(), "Item > Export... opened no export window");
+    const int toolbar = window.height - 500;
+    const auto click = [&](int x, int y) {
+        return xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QString::number(x),
+                        QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
+    };
+    // The HTML button, the middle one of the toolbar.
+    QVERIFY(click(264, toolbar / 2));
+    QTest::qWait(800);
+    QVERIFY(!grab(window.id).isNull());
+    // The built-in template is chosen: Export works. The browser stays closed.
+    QVERIFY(click(30, toolbar + 390));
+    QVERIFY(click(490, toolbar + 470));
+    const XWindow save = waitForWindow([](const XWindow& w) { return w.title == QLatin1String("Export Database"); }, 15000);
+    QVERIFY2(!save.id.isEmpty(), "Export showed no save dialog");
+    const QString out = dir.filePath(QStringLiteral("Galleries Web Gallery"));
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), save.id});
+    QTest::qWait(300);
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
+    QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), out}));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    // A finished export closes the export window.
+    const auto exportWindowOpen = [this, &window] {
+        for (const XWindow& w : windows())
+            if (w.id == window.id)
+                return true;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!exportWindowOpen(), 20000);
+    QFile index(out + QStringLiteral("/index.html"));
+    QVERIFY(index.open(QIODevice::ReadOnly));
+    const QByteArray mainPage = index.readAll();
+    QVERIFY2(mainPage.contains("href=\"book1-index.html\""), mainPage.constData());
+    QVERIFY(QFile::exists(out + QStringLiteral("/book2.html")));
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
 
 int main(int argc, char* argv[])
 {

@@ -1,0 +1,100 @@
+// A web gallery of 100,000 realistic items: collecting, filtering, sorting and the snapshot the
+// HTML page makes before the run starts, then the whole run through a template without picture
+// tags (item pages, index pages of 15 items, the main page).
+#include "../model/BenchProcess.h"
+#include "../model/RealisticLibrary.h"
+
+#include "ExportHTMLTemplate.h"
+#include "ThreadExportHTML.h"
+#include "ccExportHTML.h"
+
+#include "CorePreferences.h"
+#include "FolderItem.h"
+#include "LibraryContents.h"
+#include "LocalPreferences.h"
+#include "SettingsStore.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+void writeFile(const QString& path, const QString& text)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+}
+
+} // namespace
+
+class bench_HTMLExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void exportAll();
+};
+
+void bench_HTMLExport::exportAll()
+{
+    QTemporaryDir dir;
+    CorePreferences::SetStore(std::make_shared<SettingsStore>(dir.filePath(QStringLiteral("settings.xml"))));
+    LocalPreferences::SetupLocalDefaults();
+    const int count = BenchProcess::itemCount();
+    LibraryContents library;
+    library.SetItems(RealisticLibrary::make(count));
+
+    // A template like a real one, without picture tags.
+    const QString source = dir.filePath(QStringLiteral("Plain"));
+    QDir().mkpath(source);
+    const QString page = QStringLiteral(
+        "[settings][/settings]<html><head><title>[TKMain:DatabaseTitle] - [TKMain:PageType]</title></head><body>"
+        "<h1><a href='[TKMain:HomeURL]'>[TKMain:DatabaseTitle]</a></h1>"
+        "<nav>[IfBookPage]<a href='[TKMain:BookURL]'>Books</a>[/IfBookPage][IfMoviePage]<a href='[TKMain:MovieURL]'>Movies"
+        "</a>[/IfMoviePage][IfMusicPage]<a href='[TKMain:MusicURL]'>Music</a>[/IfMusicPage]</nav>"
+        "[IfThisIsIndexPage]<ul>[ELSE]<article>[/IfThisIsIndexPage]"
+        "[item][IfThisIsIndexPage]<li><a href='[TKItem:ItemPageURL]'>[TKItem:Title]</a> [TKItem:Genre]</li>[ELSE]"
+        "<h2>[TKItem:Title]</h2><p>[TKItem:RatingPersonal]</p><dl><dt>Genre</dt><dd>[TKItem:Genre]</dd>"
+        "<dt>Released</dt><dd>[TKItem:ReleaseDate]</dd></dl><p>[TKItem:Summary]</p>[/IfThisIsIndexPage][/item]"
+        "[IfThisIsIndexPage]</ul>[ELSE]</article>[/IfThisIsIndexPage]"
+        "<p>[IfPrevPage]<a href='[TKMain:PrevPageURL]'>Previous</a>[/IfPrevPage] [TKMain:CurrentPage] of "
+        "[TKMain:TotalPages] [IfNextPage]<a href='[TKMain:NextPageURL]'>Next</a>[/IfNextPage]</p></body></html>");
+    for (const QString& name : ExportHTMLTemplate::PageTemplateNames())
+        writeFile(source + u'/' + name, page);
+    auto tmpl = std::make_shared<ExportHTMLTemplate>(FolderItem(source));
+    QString message;
+    QVERIFY(tmpl->Validate(message));
+
+    const qint64 startMB = BenchProcess::residentMB();
+    QElapsedTimer timer;
+    timer.start();
+    const QList<LibraryContents::ItemPtr> items = ccExportHTML::CollectItems(library, library.xInventoryItems());
+    const qint64 collected = timer.elapsed();
+    ThreadExportHTML thread;
+    thread.DestinationFile = FolderItem(dir.filePath(QStringLiteral("Gallery")));
+    thread.xTemplate = tmpl;
+    thread.MaxItemsPerPage = 15;
+    thread.DatabaseName = QStringLiteral("Bench");
+    thread.TakeSnapshot(library, items);
+    const qint64 beforeRun = timer.elapsed();
+    const qint64 snapshotMB = BenchProcess::residentMB();
+    const qint64 cpuBefore = BenchProcess::cpuMs();
+    thread.start();
+    qint64 peakMB = snapshotMB;
+    while (thread.ServicePause([](qint64) {}) != ThreadQOZ::ServiceResult::Ended) {
+        peakMB = std::max(peakMB, BenchProcess::residentMB());
+        QThread::usleep(2000);
+    }
+    QVERIFY2(!thread.HadErrors, qPrintable(thread.ErrorMessage));
+    qInfo("%lld items: before the run %lld ms (collect and sort %lld, snapshot %lld); run %lld ms, CPU %lld ms",
+          qint64(items.size()), beforeRun, collected, beforeRun - collected, timer.elapsed() - beforeRun,
+          BenchProcess::cpuMs() - cpuBefore);
+    qInfo("resident memory: %lld MB at start, %lld MB with the snapshot, %lld MB at most during the run", startMB,
+          snapshotMB, peakMB);
+    CorePreferences::SetStore(nullptr);
+}
+
+QTEST_MAIN(bench_HTMLExport)
+#include "bench_HTMLExport.moc"

@@ -1,0 +1,728 @@
+#include "ThreadExportHTML.h"
+
+#include "Engine.h"
+#include "ExportHTMLTemplateFileParts.h"
+#include "FolderItemExtension.h"
+#include "TK3BorrowRecord.h"
+#include "TK3BorrowerAccount.h"
+#include "TK3Record.h"
+#include "UniversalExtension.h"
+#include "XMLCoding.h"
+
+#include <QCryptographicHash>
+#include <QPainter>
+#include <QSet>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+
+namespace {
+
+const QLatin1StringView kMainPrefix("[TKMain:");
+const QLatin1StringView kItemPrefix("[TKItem:");
+
+// The largest side of an item picture: settings come from a file anyone may have written.
+constexpr qint64 kMaxPictureSide = 4096;
+
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// The position of the first tag at or after from, letter case ignored; -1 when there is none.
+// Tags begin with "[": the search runs from one "[" to the next, and compares ASCII letters
+// without case, which the pages' many searches need to be quick. A tag with other characters
+// is searched for the slow way.
+qsizetype findTag(QStringView text, QStringView tag, qsizetype from = 0)
+{
+    if (tag.isEmpty() || tag.front() != u'[' || !isAscii(tag))
+        return text.indexOf(tag, from, Qt::CaseInsensitive);
+    const qsizetype last = text.size() - tag.size();
+    for (qsizetype pos = text.indexOf(u'[', from); pos >= 0 && pos <= last; pos = text.indexOf(u'[', pos + 1)) {
+        qsizetype i = 1;
+        for (; i < tag.size(); ++i) {
+            const char16_t a = text[pos + i].unicode();
+            const char16_t b = tag[i].unicode();
+            if (a == b)
+                continue;
+            const char16_t la = (a >= u'A' && a <= u'Z') ? char16_t(a + 32) : a;
+            const char16_t lb = (b >= u'A' && b <= u'Z') ? char16_t(b + 32) : b;
+            if (la != lb)
+                break;
+        }
+        if (i == tag.size())
+            return pos;
+    }
+    return -1;
+}
+
+// Replaces, in one pass from left to right, every tag "prefix key ]" whose key value() answers;
+// a tag it answers with nothing stays as written. Keys compare without letter case, and value()
+// is asked once per key, with the key as written in its first tag. A prefix without a "]" before
+// the next prefix (or the end) is no tag.
+template <typename ValueFunction>
+QString replaceTags(const QString& text, QLatin1StringView prefix, ValueFunction value)
+{
+    const QString prefixText = QString(prefix);
+    qsizetype pos = findTag(text, prefixText);
+    if (pos < 0)
+        return text;
+    QString out;
+    out.reserve(text.size() + text.size() / 2);
+    // A page holds a handful of keys: a short list beats a hash.
+    QVarLengthArray<std::pair<QString, std::optional<QString>>, 16> values;
+    qsizetype copied = 0;
+    while (pos >= 0) {
+        const qsizetype start = pos + prefix.size();
+        const qsizetype next = findTag(text, prefixText, start);
+        const qsizetype end = next < 0 ? text.size() : next;
+        const qsizetype close = text.indexOf(u']', start);
+        if (close >= 0 && close < end) {
+            const QStringView key = QStringView(text).mid(start, close - start);
+            const std::optional<QString>* found = nullptr;
+            for (const auto& entry : values) {
+                if (entry.first.compare(key, Qt::CaseInsensitive) == 0) {
+                    found = &entry.second;
+                    break;
+                }
+            }
+            if (!found) {
+                values.append({key.toString(), value(key.toString())});
+                found = &values.back().second;
+            }
+            if (found->has_value()) {
+                out.append(QStringView(text).mid(copied, pos - copied));
+                out.append(**found);
+                copied = close + 1;
+            }
+        }
+        pos = next;
+    }
+    out.append(QStringView(text).mid(copied));
+    return out;
+}
+
+// A rating as R is written: no trailing zeros, no decimal point for whole numbers.
+QString ratingText(double rating)
+{
+    if (rating == 0 || !std::isfinite(rating))
+        return QStringLiteral("0");
+    QString text = QString::number(rating, 'f', 6);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text;
+}
+
+// The item's display picture centred in a transparent box of that size, fully opaque wherever the
+// picture lies.
+QImage renderInBox(const TK3Record& item, qint64 boxWidth, qint64 boxHeight)
+{
+    const int width = int(std::clamp<qint64>(boxWidth, 1, kMaxPictureSide));
+    const int height = int(std::clamp<qint64>(boxHeight, 1, kMaxPictureSide));
+    QImage canvas(width, height, QImage::Format_ARGB32);
+    canvas.fill(Qt::transparent);
+    const QImage picture = item.GetItemImageForDisplay(false, width, height, 0, false);
+    if (picture.isNull())
+        return canvas;
+    const QRectF area((width - picture.width()) / 2.0, (height - picture.height()) / 2.0, picture.width(),
+                      picture.height());
+    {
+        QPainter painter(&canvas);
+        painter.drawImage(area.topLeft(), picture);
+    }
+    const QRect opaque = area.toAlignedRect().intersected(canvas.rect());
+    for (int y = opaque.top(); y <= opaque.bottom(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(canvas.scanLine(y));
+        for (int x = opaque.left(); x <= opaque.right(); ++x)
+            line[x] |= 0xFF000000u;
+    }
+    return canvas;
+}
+
+bool savePNG(const QImage& image, const FolderItem& file)
+{
+    return !file.isNull() && image.save(file.path(), "PNG");
+}
+
+void parsePageImages(const TK3Record& item, const ExportHTMLTemplateFile& page, bool wantRegular, bool wantLarge,
+                     QImage& regular, QImage& large, ThreadExportHTML::ItemPageEntry& entry)
+{
+    // A picture the page has no tag for is dropped, so it is not drawn at all.
+    regular = wantRegular ? renderInBox(item, page.SettingsCoverWidth, page.SettingsCoverHeight) : QImage();
+    large = wantLarge ? renderInBox(item, page.SettingsBigCoverWidth, page.SettingsBigCoverHeight) : QImage();
+    entry.hasregularimage = !regular.isNull();
+    if (entry.hasregularimage) {
+        entry.regularwidth = regular.width();
+        entry.regularheight = regular.height();
+    }
+    entry.haslargeimage = !large.isNull();
+    if (entry.haslargeimage) {
+        entry.largewidth = large.width();
+        entry.largeheight = large.height();
+    }
+}
+
+bool hasTag(const QString& text, QLatin1StringView tag)
+{
+    return text.contains(tag, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+ThreadExportHTML::ThreadExportHTML(QObject* parent)
+    : ThreadQOZ(parent)
+{
+}
+
+ThreadExportHTML::~ThreadExportHTML()
+{
+    StopAndWait();
+}
+
+void ThreadExportHTML::TakeSnapshot(const LibraryContents& library, const QList<LibraryContents::ItemPtr>& items)
+{
+    Snapshot = std::make_unique<LibraryContents>();
+    xItemRefs.clear();
+    xItemRefs.reserve(items.size());
+    for (const LibraryContents::ItemPtr& item : items)
+        xItemRefs.append(std::make_shared<TK3Record>(*item));
+    Snapshot->SetItems(xItemRefs);
+    QList<LibraryContents::LoanPtr> loans;
+    loans.reserve(library.xBorrowRecords().size());
+    for (const LibraryContents::LoanPtr& loan : library.xBorrowRecords())
+        loans.append(std::make_shared<TK3BorrowRecord>(*loan));
+    Snapshot->SetBorrowRecords(loans);
+    QList<LibraryContents::BorrowerPtr> borrowers;
+    borrowers.reserve(library.xBorrowers().size());
+    for (const LibraryContents::BorrowerPtr& borrower : library.xBorrowers())
+        borrowers.append(std::make_shared<TK3BorrowerAccount>(*borrower));
+    Snapshot->SetBorrowers(borrowers);
+}
+
+QString ThreadExportHTML::RecordType2SmallEnglish(qint64 kind)
+{
+    return TK3Record::RecordType2English(kind).toLower().remove(u' ');
+}
+
+QString ThreadExportHTML::EncodeInsertedText(const QString& value, bool lineBreaks)
+{
+    // Most values need nothing done: they go in as they are, with no copy made.
+    const bool special = std::any_of(value.cbegin(), value.cend(), [lineBreaks](QChar c) {
+        const char16_t u = c.unicode();
+        return u == u'&' || u == u'<' || u == u'>' || u == u'"' || u == u'\'' || u == u'['
+            || (lineBreaks && (u == u'\r' || u == u'\n'));
+    });
+    if (!special)
+        return value;
+    QString text = XMLCoding::EncodingToHTML(value);
+    text.replace(u'[', QLatin1StringView("&#91;"));
+    if (lineBreaks) {
+        text.replace(QLatin1StringView("\r\n"), QLatin1StringView("<br>"));
+        text.replace(u'\r', QLatin1StringView("<br>"));
+        text.replace(u'\n', QLatin1StringView("<br>"));
+    }
+    return text;
+}
+
+QString ThreadExportHTML::ItemImageBaseName(const QString& uniqueID)
+{
+    const bool plain = !uniqueID.isEmpty() && uniqueID.size() <= 128
+        && std::all_of(uniqueID.cbegin(), uniqueID.cend(), [](QChar c) {
+               return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-';
+           });
+    if (plain)
+        return uniqueID;
+    // "_" never stands in a plain ID, so a made name cannot take another item's name.
+    return QLatin1Char('_')
+        + QString::fromLatin1(QCryptographicHash::hash(uniqueID.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+bool ThreadExportHTML::DestinationOverlapsTemplate(const FolderItem& destination, const FolderItem& templateFolder)
+{
+    if (destination.isNull() || templateFolder.isNull())
+        return false;
+    const Qt::CaseSensitivity cs = FolderItem::fileNameCaseSensitivity();
+    const QString dest = destination.canonicalFilePath();
+    const QString source = templateFolder.canonicalFilePath();
+    const auto within = [cs](const QString& inner, const QString& outer) {
+        if (inner.compare(outer, cs) == 0)
+            return true;
+        const QString prefix = outer.endsWith(u'/') ? outer : outer + u'/';
+        return inner.startsWith(prefix, cs);
+    };
+    return within(dest, source) || within(source, dest);
+}
+
+QString ThreadExportHTML::OverlapMessage()
+{
+    const QString lineEnd = FolderItemExtension::LineEndQOZ();
+    return QStringLiteral("Failed to copy template to destination folder.") + lineEnd + lineEnd
+        + QStringLiteral("The destination may not be the template folder, a folder inside it or a folder that holds it.");
+}
+
+QString ThreadExportHTML::ParseConditionalStatement(const QString& text, const QString& name, bool flag)
+{
+    const QString opening = QLatin1Char('[') + name + QLatin1Char(']');
+    const QString closing = QStringLiteral("[/") + name + QLatin1Char(']');
+    static const QString elseTag = QStringLiteral("[ELSE]");
+    QString out = text;
+    for (;;) {
+        const qsizetype open = findTag(out, opening);
+        if (open < 0)
+            return out;
+        // The first closing tag after the opening one: a stray closing tag before it stays.
+        const qsizetype innerStart = open + opening.size();
+        const qsizetype close = findTag(out, closing, innerStart);
+        if (close < 0)
+            return out;
+        const QStringView inner = QStringView(out).mid(innerStart, close - innerStart);
+        const qsizetype firstElse = findTag(inner, elseTag);
+        QStringView chosen;
+        if (flag) {
+            chosen = firstElse < 0 ? inner : inner.left(firstElse);
+        } else if (firstElse >= 0) {
+            const qsizetype from = firstElse + elseTag.size();
+            const qsizetype secondElse = findTag(inner, elseTag, from);
+            chosen = secondElse < 0 ? inner.mid(from) : inner.mid(from, secondElse - from);
+        }
+        // Both tags go, and at most the inner text stays: every pass shortens the text.
+        QString next;
+        next.reserve(out.size());
+        next.append(QStringView(out).left(open)).append(chosen).append(QStringView(out).mid(close + closing.size()));
+        out = std::move(next);
+    }
+}
+
+QString ThreadExportHTML::ParseMainFields(const QString& text, qint64 page, qint64 totalPages, qint64 kind,
+                                          const KindCounts& counts, bool isIndex) const
+{
+    const QString word = RecordType2SmallEnglish(kind);
+    const auto firstIndex = [](qint64 k) { return RecordType2SmallEnglish(k) + QStringLiteral("1-index.html"); };
+    const QString suffix = isIndex ? QStringLiteral("-index.html") : QStringLiteral(".html");
+    QString result = replaceTags(text, kMainPrefix, [&](const QString& key) -> std::optional<QString> {
+        const QString k = key.toLower();
+        QString value;
+        if (k == QLatin1String("databasetitle"))
+            value = DatabaseName;
+        else if (k == QLatin1String("homeurl"))
+            value = QStringLiteral("index.html");
+        else if (k == QLatin1String("itemcount"))
+            value = QString::number(xItemRefs.size());
+        else if (k == QLatin1String("bookurl"))
+            value = firstIndex(1);
+        else if (k == QLatin1String("musicurl"))
+            value = firstIndex(3);
+        else if (k == QLatin1String("movieurl"))
+            value = firstIndex(0);
+        else if (k == QLatin1String("electronicsurl"))
+            value = firstIndex(4);
+        else if (k == QLatin1String("softwareurl"))
+            value = firstIndex(5);
+        else if (k == QLatin1String("videogameurl"))
+            value = firstIndex(6);
+        else if (k == QLatin1String("miscellaneousitemurl"))
+            value = firstIndex(7);
+        else if (k == QLatin1String("totalpages"))
+            value = QString::number(totalPages);
+        else if (k == QLatin1String("currentpage"))
+            value = QString::number(page);
+        else if (k == QLatin1String("nextpageurl"))
+            value = page == totalPages ? QString() : word + QString::number(page + 1) + suffix;
+        else if (k == QLatin1String("prevpageurl"))
+            value = page == 1 ? QString() : word + QString::number(page - 1) + suffix;
+        else if (k == QLatin1String("pagetype"))
+            value = !isIndex ? TK3Record::RecordType2English(kind)
+                    : kind == -1 ? QStringLiteral("Main Page")
+                                 : TK3Record::RecordType2English(kind) + QStringLiteral(" Index");
+        else
+            value = QStringLiteral("?? TKMain:") + key + QStringLiteral("??");
+        return EncodeInsertedText(value, true);
+    });
+
+    if (!result.contains(QLatin1StringView("[/")))
+        return result;
+    const auto has = [&counts](qint64 k) { return counts.value(k, 0) > 0; };
+    const struct {
+        const char* name;
+        bool flag;
+    } blocks[] = {{"IfPrevPage", page > 1},
+                  {"IfNextPage", page < totalPages},
+                  {"IfBookPage", has(1)},
+                  {"IfElectronicsPage", has(4)},
+                  {"IfMiscellaneousPage", has(7)},
+                  {"IfMoviePage", has(0)},
+                  {"IfMusicPage", has(3)},
+                  {"IfSoftwarePage", has(5)},
+                  {"IfVideoGamePage", has(6)},
+                  {"IfThisIsIndexPage", isIndex},
+                  {"IfThisIsBookPage", kind == 1},
+                  {"IfThisIsElectronicsPage", kind == 4},
+                  {"IfThisIsMiscellaneousPage", kind == 7},
+                  {"IfThisIsMoviePage", kind == 0},
+                  {"IfThisIsMusicPage", kind == 3},
+                  {"IfThisIsSoftwarePage", kind == 5},
+                  {"IfThisIsVideoGamePage", kind == 6}};
+    static const auto closingTags = [&blocks] {
+        QList<QString> tags;
+        for (const auto& block : blocks)
+            tags.append(QStringLiteral("[/") + QLatin1String(block.name) + u']');
+        return tags;
+    }();
+    for (qsizetype i = 0; i < qsizetype(std::size(blocks)); ++i) {
+        // A name without a closing tag in the text would leave it unchanged.
+        if (findTag(result, closingTags.at(i)) >= 0)
+            result = ParseConditionalStatement(result, QLatin1String(blocks[i].name), blocks[i].flag);
+    }
+    return result;
+}
+
+QString ThreadExportHTML::ParseItemFields(const TK3Record& item, const QString& text, const ItemPageEntry& entry) const
+{
+    const LibraryContents* library = Snapshot.get();
+    const auto imageElement = [&](const QString& folder, qint64 width, qint64 height) {
+        return QStringLiteral("<img src='") + folder + ItemImageBaseName(item.UniqueID) + QStringLiteral(".png' width='")
+            + QString::number(width) + QStringLiteral("' height='") + QString::number(height)
+            + QStringLiteral("' border='0' alt='")
+            + EncodeInsertedText(item.GetDataProviderValueAsDisplay(false, library, QStringLiteral("Title")), false)
+            + QStringLiteral("'>");
+    };
+    return replaceTags(text, kItemPrefix, [&](const QString& key) -> std::optional<QString> {
+        if (key.compare(QLatin1String("ProductImage"), Qt::CaseInsensitive) == 0) {
+            if (!entry.hasregularimage)
+                return std::nullopt;
+            return imageElement(QStringLiteral("images-items/"), entry.regularwidth, entry.regularheight);
+        }
+        if (key.compare(QLatin1String("ProductImageBig"), Qt::CaseInsensitive) == 0) {
+            if (!entry.haslargeimage)
+                return std::nullopt;
+            return imageElement(QStringLiteral("images-items-large/"), entry.largewidth, entry.largeheight);
+        }
+        if (key.compare(QLatin1String("RatingPersonal"), Qt::CaseInsensitive) == 0) {
+            const QString rating = ratingText(UniversalExtension::ValQOZ(item.GetDataProviderValueAsDisplay(false, library, key)));
+            QString digits = rating;
+            digits.remove(u'.');
+            return QStringLiteral("<img src='images-stars/star") + digits
+                + QStringLiteral(".png' width='85' height='15' border='0' alt='Rating: ") + rating + QStringLiteral("'>");
+        }
+        if (key.compare(QLatin1String("ItemPageURL"), Qt::CaseInsensitive) == 0)
+            return entry.pagename;
+        return EncodeInsertedText(item.GetDataProviderValueAsDisplay(false, library, key), true);
+    });
+}
+
+void ThreadExportHTML::ParsePageImages(const TK3Record& item, const ExportHTMLTemplateFile& page, QImage& regular,
+                                       QImage& large, ItemPageEntry& entry)
+{
+    parsePageImages(item, page, hasTag(page.ParsedData, QLatin1StringView("[TKItem:ProductImage]")),
+                    hasTag(page.ParsedData, QLatin1StringView("[TKItem:ProductImageBig]")), regular, large, entry);
+}
+
+bool ThreadExportHTML::fail(const QString& message)
+{
+    HadErrors = true;
+    ErrorMessage = message;
+    return false;
+}
+
+void ThreadExportHTML::CleanupEarly()
+{
+    mStopped = true;
+    LastMajorStatus = QStringLiteral("Stopping...");
+    ProgressMaximum = 0;
+    ProgressValue = 0;
+    RequestGUIUpdate(true);
+}
+
+bool ThreadExportHTML::savePage(const FolderItem& file, const QString& text, QString& detail) const
+{
+    // The pages go into the gallery folder this run has just made, as new files: a temporary file
+    // and a rename per page would cost more than the page itself, and nothing of the user's is
+    // replaced here. A page of that name that came with the template (a file or a link) goes
+    // first, so a link can never lead the write out of the gallery.
+    detail.clear();
+    if (file.isNull()) {
+        detail = FolderItemExtension::RetrieveFolderItemErrMsg(FolderItem::InvalidName, false);
+        return false;
+    }
+    const QByteArray bytes = text.toUtf8();
+    QFile out(file.path());
+    errno = 0;
+    bool opened = out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    if (!opened && (file.isSymLink() || file.isFile())) {
+        if (const qint64 error = file.remove()) {
+            detail = FolderItemExtension::RetrieveFolderItemErrMsg(error, false);
+            return false;
+        }
+        errno = 0;
+        opened = out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    }
+    if (!opened || out.write(bytes) != bytes.size() || !out.flush()) {
+        const qint64 error = errno ? FolderItem::errorNumberFromErrno(errno) : qint64(FolderItem::AccessDenied);
+        detail = FolderItemExtension::RetrieveFolderItemErrMsg(error, false) + QStringLiteral(" ") + out.errorString();
+        out.close();
+        return false;
+    }
+    out.close();
+    return true;
+}
+
+void ThreadExportHTML::Run()
+{
+    KindCounts counts;
+    if (!setUp(counts))
+        return;
+    std::map<qint64, QList<ItemPageEntry>> entries;
+    qsizetype entryCount = 0;
+    if (!writeItemPictures(entries, entryCount))
+        return;
+    if (!writeItemPages(entries, entryCount, counts))
+        return;
+    if (!writeIndexPages(entries, counts))
+        return;
+    LastMajorStatus = QStringLiteral("Completed");
+    ProgressMaximum = 100;
+    ProgressValue = 100;
+    RequestGUIUpdate(true);
+}
+
+bool ThreadExportHTML::setUp(KindCounts& counts)
+{
+    LastMajorStatus = QStringLiteral("Exporting...");
+    ProgressMaximum = 0;
+    ProgressValue = 0;
+    RequestGUIUpdate(true);
+
+    const QString lineEnd = FolderItemExtension::LineEndQOZ();
+    const FolderItem templateFolder = xTemplate ? xTemplate->FileMainFolder : FolderItem();
+    if (DestinationFile.isNull() || templateFolder.isNull())
+        return fail(QStringLiteral("Failed to copy template to destination folder."));
+    if (DestinationOverlapsTemplate(DestinationFile, templateFolder))
+        return fail(OverlapMessage());
+    if (DestinationFile.exists()) {
+        if (!ReplaceExistingDestination)
+            return fail(QStringLiteral("Failed to delete existing destination folder.") + lineEnd + lineEnd
+                        + QStringLiteral("Replacing what is at the destination was not confirmed."));
+        const qint64 deleted = FolderItemExtension::DeleteFolderQOZ(DestinationFile);
+        if (deleted != 0)
+            return fail(QStringLiteral("Failed to delete existing destination folder.") + lineEnd + lineEnd
+                        + FolderItemExtension::RetrieveFolderItemErrMsg(deleted, false));
+    }
+    const qint64 copied =
+        FolderItemExtension::CopyFileorFolder(templateFolder, DestinationFile.parent(), true, true, DestinationFile.name());
+    if (copied != 0)
+        return fail(QStringLiteral("Failed to copy template to destination folder.") + lineEnd + lineEnd
+                    + FolderItemExtension::RetrieveFolderItemErrMsg(copied, false));
+
+    for (const char* name : {"books.html", "electronics.html", "index.html", "miscellaneous.html", "movies.html",
+                             "music.html", "software.html", "videogames.html"}) {
+        const FolderItem page = DestinationFile.child(QString::fromLatin1(name), false);
+        if (page.isNull() || !page.exists())
+            continue;
+        if (const qint64 error = page.remove())
+            return fail(QStringLiteral("Failed to to export as the temporary template file \"") + page.displayName()
+                        + QStringLiteral("\" could not be removed from the destination.") + lineEnd + lineEnd
+                        + FolderItemExtension::RetrieveFolderItemErrMsg(error, false));
+    }
+
+    const QString permissions = QStringLiteral("Please ensure you have adequate write permissions to the destination.");
+    const struct {
+        const char* name;
+        const char* headline;
+    } folders[] = {{"images-stars", "Could not export as the images-stars folder could not be created!"},
+                   {"images-items-large", "Could not export as the images-large folder could not be created!"},
+                   {"images-items", "Could not export as the images-items folder could not be created!"}};
+    for (const auto& folder : folders) {
+        const FolderItem item = DestinationFile.child(QString::fromLatin1(folder.name));
+        if (!item.isNull() && !item.exists())
+            item.createFolder();
+        if (item.isNull() || !item.exists())
+            return fail(QString::fromLatin1(folder.headline) + lineEnd + lineEnd + permissions);
+    }
+
+    // A template may bring its own star pictures, even read-only ones: only a star that is missing
+    // after the write fails the run.
+    const FolderItem stars = DestinationFile.child(QStringLiteral("images-stars"));
+    for (int half = 0; half <= 10; ++half) {
+        const double rating = half / 2.0;
+        QString digits = ratingText(rating);
+        digits.remove(u'.');
+        const FolderItem file = stars.child(QStringLiteral("star") + digits + QStringLiteral(".png"));
+        savePNG(Engine::GetWebStarsImage(rating).convertToFormat(QImage::Format_ARGB32), file);
+        if (file.isNull() || !file.isFile())
+            return fail(QStringLiteral("Could not export as the star picture \"") + (file.isNull() ? digits : file.displayName())
+                        + QStringLiteral("\" could not be saved.") + lineEnd + lineEnd + permissions);
+    }
+
+    counts.clear();
+    for (const LibraryContents::ItemPtr& item : std::as_const(xItemRefs))
+        ++counts[item->RecordType];
+    return true;
+}
+
+bool ThreadExportHTML::writeItemPictures(std::map<qint64, QList<ItemPageEntry>>& entries, qsizetype& entryCount)
+{
+    ProgressMaximum = 100;
+    ProgressValue = 0;
+    LastMajorStatus = QStringLiteral("Generating images...");
+    RequestGUIUpdate(true);
+
+    const QString lineEnd = FolderItemExtension::LineEndQOZ();
+    const FolderItem regularFolder = DestinationFile.child(QStringLiteral("images-items"));
+    const FolderItem largeFolder = DestinationFile.child(QStringLiteral("images-items-large"));
+    struct KindPage {
+        const ExportHTMLTemplateFile* page = nullptr;
+        bool regular = false;
+        bool large = false;
+        QString word;
+    };
+    QHash<qint64, KindPage> kindPages;
+    QHash<qint64, qint64> running;
+    // What the template brought along, read once: an entry named like a page goes before that
+    // page is written.
+    const bool foldNames = FolderItem::fileNameCaseSensitivity() == Qt::CaseInsensitive;
+    QSet<QString> present;
+    for (const FolderItem& entry : DestinationFile.children())
+        present.insert(foldNames ? entry.name().toCaseFolded() : entry.name());
+    entries.clear();
+    entryCount = 0;
+    const qsizetype n = xItemRefs.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (AskedToStop) {
+            CleanupEarly();
+            return false;
+        }
+        ProgressValue = n > 1 ? qint64(double(i) / double(n - 1) * 100.0 * 0.5) : 0;
+        RequestGUIUpdate(false);
+
+        const LibraryContents::ItemPtr& ref = xItemRefs.at(i);
+        const TK3Record& item = *ref;
+        const qint64 kind = item.RecordType;
+        auto kp = kindPages.find(kind);
+        if (kp == kindPages.end()) {
+            KindPage info;
+            info.page = xTemplate->FileForKind(kind);
+            if (info.page) {
+                info.regular = hasTag(info.page->ParsedData, QLatin1StringView("[TKItem:ProductImage]"));
+                info.large = hasTag(info.page->ParsedData, QLatin1StringView("[TKItem:ProductImageBig]"));
+            }
+            info.word = RecordType2SmallEnglish(kind);
+            kp = kindPages.insert(kind, info);
+        }
+        if (!kp->page)
+            return fail(QStringLiteral("Failed to export \"") + item.GetItemName()
+                        + QStringLiteral("\" as items of its kind cannot be exported to a web gallery."));
+        const qint64 number = ++running[kind];
+        const QString pageName = kp->word + QString::number(number) + QStringLiteral(".html");
+        const FolderItem pageFile = present.contains(foldNames ? pageName.toCaseFolded() : pageName)
+            ? DestinationFile.child(pageName, false)
+            : FolderItem();
+        if (!pageFile.isNull() && pageFile.exists()) {
+            if (const qint64 error = pageFile.remove())
+                return fail(QStringLiteral("Failed to delete existing file \"") + pageFile.displayName() + QStringLiteral("\".")
+                            + lineEnd + lineEnd + FolderItemExtension::RetrieveFolderItemErrMsg(error, false));
+        }
+        ItemPageEntry entry;
+        QImage regular;
+        QImage large;
+        parsePageImages(item, *kp->page, kp->regular, kp->large, regular, large, entry);
+        if (!regular.isNull() || !large.isNull()) {
+            const QString fileName = ItemImageBaseName(item.UniqueID) + QStringLiteral(".png");
+            if (!regular.isNull() && !savePNG(regular, regularFolder.child(fileName)))
+                return fail(QStringLiteral("Failed to save out regular item image.") + lineEnd + lineEnd + item.GetItemName());
+            if (!large.isNull() && !savePNG(large, largeFolder.child(fileName)))
+                return fail(QStringLiteral("Failed to save out large item image.") + lineEnd + lineEnd + item.GetItemName());
+        }
+        entry.itemref = ref;
+        entry.pagename = pageName;
+        entry.templateforpage = kp->page;
+        entries[kind].append(entry);
+        ++entryCount;
+    }
+    return true;
+}
+
+bool ThreadExportHTML::writeItemPages(const std::map<qint64, QList<ItemPageEntry>>& entries, qsizetype entryCount,
+                                      const KindCounts& counts)
+{
+    ProgressValue = 50;
+    ProgressMaximum = 100;
+    LastMajorStatus = QStringLiteral("Saving item page content...");
+    RequestGUIUpdate(true);
+
+    const QString lineEnd = FolderItemExtension::LineEndQOZ();
+    qsizetype done = 0;
+    QString detail;
+    for (const auto& [kind, list] : entries) {
+        if (AskedToStop) {
+            CleanupEarly();
+            return false;
+        }
+        const qint64 n = list.size();
+        if (n == 0)
+            continue;
+        const ExportHTMLTemplateFileParts parts(list.first().templateforpage->ParsedData);
+        for (qint64 j = 1; j <= n; ++j) {
+            ++done;
+            ProgressValue = 50 + qint64(double(done) / double(entryCount) * 100.0 * 0.5);
+            RequestGUIUpdate(false);
+            const ItemPageEntry& entry = list.at(j - 1);
+            const TK3Record& item = *entry.itemref;
+            const QString head = ParseItemFields(item, ParseMainFields(parts.Header, j, n, kind, counts, false), entry);
+            const QString body = ParseMainFields(ParseItemFields(item, parts.Body, entry), j, n, kind, counts, false);
+            const QString tail = ParseItemFields(item, ParseMainFields(parts.Footer, j, n, kind, counts, false), entry);
+            if (!savePage(DestinationFile.child(entry.pagename), head + body + tail, detail))
+                return fail(QStringLiteral("Failed to save page \"") + entry.pagename + QStringLiteral("\".")
+                            + (detail.isEmpty() ? QString() : lineEnd + lineEnd + detail));
+        }
+    }
+    return true;
+}
+
+bool ThreadExportHTML::writeIndexPages(const std::map<qint64, QList<ItemPageEntry>>& entries, const KindCounts& counts)
+{
+    ProgressValue = 0;
+    ProgressMaximum = 0;
+    LastMajorStatus = QStringLiteral("Parsing and saving indexes...");
+    RequestGUIUpdate(true);
+
+    const QString lineEnd = FolderItemExtension::LineEndQOZ();
+    const qint64 perPage = std::max<qint64>(MaxItemsPerPage, 1);
+    QString detail;
+    for (const auto& [kind, list] : entries) {
+        if (AskedToStop) {
+            CleanupEarly();
+            return false;
+        }
+        const qint64 n = list.size();
+        if (n == 0)
+            continue;
+        const ExportHTMLTemplateFileParts parts(list.last().templateforpage->ParsedData);
+        const QString word = RecordType2SmallEnglish(kind);
+        const qint64 pages = std::max<qint64>(n / perPage + (n % perPage ? 1 : 0), 1);
+        // One page at a time: only the items of the page being written are held as text.
+        for (qint64 p = 1; p <= pages; ++p) {
+            QString text = ParseMainFields(parts.Header, p, pages, kind, counts, true);
+            const qint64 first = (p - 1) * perPage;
+            const qint64 last = std::min(first + perPage - 1, n - 1);
+            for (qint64 i = first; i <= last; ++i) {
+                const ItemPageEntry& entry = list.at(i);
+                text += ParseMainFields(ParseItemFields(*entry.itemref, parts.Body, entry), p, pages, kind, counts, true);
+            }
+            text += ParseMainFields(parts.Footer, p, pages, kind, counts, true);
+            const FolderItem file = DestinationFile.child(word + QString::number(p) + QStringLiteral("-index.html"));
+            if (!savePage(file, text, detail))
+                return fail(QStringLiteral("Failed to save index page \"") + file.displayName() + QStringLiteral("\".")
+                            + (detail.isEmpty() ? QString() : lineEnd + lineEnd + detail));
+        }
+    }
+
+    const FolderItem main = DestinationFile.child(QStringLiteral("index.html"));
+    if (!savePage(main, ParseMainFields(xTemplate->FileIndex.ParsedData, 1, 1, -1, counts, true), detail))
+        return fail(QStringLiteral("Failed to save page \"") + main.displayName() + QStringLiteral("\".")
+                    + (detail.isEmpty() ? QString() : lineEnd + lineEnd + detail));
+    return true;
+}

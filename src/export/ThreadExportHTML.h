@@ -1,0 +1,102 @@
+#pragma once
+
+#include "ExportHTMLTemplate.h"
+#include "LibraryContents.h"
+#include "ThreadQOZ.h"
+
+#include "FolderItem.h"
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include <map>
+#include <memory>
+
+class ExportHTMLTemplateFile;
+class TK3Record;
+
+// Writes a web gallery: copies the template folder to the destination, takes its page templates
+// out of the copy, writes the star pictures, two pictures per item, one page per item, paged index
+// pages per item kind and the main page "index.html", each filled through the template's tags.
+//
+// The thread works on a snapshot made at the start (copies of the items, loans and borrowers in a
+// library of its own). It removes an existing destination only when the pane confirmed that, and
+// never a destination that is, holds or lies inside the template folder.
+class ThreadExportHTML : public ThreadQOZ
+{
+    Q_OBJECT
+
+public:
+    explicit ThreadExportHTML(QObject* parent = nullptr);
+    ~ThreadExportHTML() override;
+
+    // What the run keeps of one item: its page, its pictures and its kind's page template.
+    struct ItemPageEntry {
+        bool hasregularimage = false;
+        qint64 regularwidth = 0;
+        qint64 regularheight = 0;
+        bool haslargeimage = false;
+        qint64 largewidth = 0;
+        qint64 largeheight = 0;
+        LibraryContents::ItemPtr itemref;
+        QString pagename;
+        const ExportHTMLTemplateFile* templateforpage = nullptr;
+    };
+    // Items per kind (RecordType): only kinds with items have a key.
+    using KindCounts = QHash<qint64, qint64>;
+
+    // Inputs, set before start().
+    FolderItem DestinationFile;
+    // The user agreed that whatever is at DestinationFile may be replaced (or nothing is there).
+    bool ReplaceExistingDestination = false;
+    std::shared_ptr<const ExportHTMLTemplate> xTemplate;
+    qint64 MaxItemsPerPage = 0;
+    QString DatabaseName;
+    // The items, in page order: copies held by Snapshot.
+    QList<LibraryContents::ItemPtr> xItemRefs;
+    std::unique_ptr<LibraryContents> Snapshot;
+
+    // Copies items, and every loan and borrower of library, into Snapshot and xItemRefs.
+    void TakeSnapshot(const LibraryContents& library, const QList<LibraryContents::ItemPtr>& items);
+
+    // The kind's name in lower case without blanks ("videogame"); empty for no kind.
+    static QString RecordType2SmallEnglish(qint64 kind);
+    // The text with every block of that name resolved by the flag.
+    static QString ParseConditionalStatement(const QString& text, const QString& name, bool flag);
+    // The text with its page tags replaced and its conditional blocks resolved.
+    QString ParseMainFields(const QString& text, qint64 page, qint64 totalPages, qint64 kind, const KindCounts& counts,
+                            bool isIndex) const;
+    // The text with its item tags filled from the item and its entry.
+    QString ParseItemFields(const TK3Record& item, const QString& text, const ItemPageEntry& entry) const;
+    // Renders an item's regular and large pictures for its kind's page template and records them
+    // in the entry; a picture the template has no tag for comes back null.
+    static void ParsePageImages(const TK3Record& item, const ExportHTMLTemplateFile& page, QImage& regular,
+                                QImage& large, ItemPageEntry& entry);
+
+    // A text value as the tags insert it: encoded for HTML, "[" too, so that it can never be read
+    // as a tag or block of the template; with lineBreaks its line ends become "<br>".
+    static QString EncodeInsertedText(const QString& value, bool lineBreaks);
+    // The base name of an item's picture files: the ID when it is a plain name (letters, digits
+    // and hyphens), otherwise a name made from it that cannot leave the picture folders.
+    static QString ItemImageBaseName(const QString& uniqueID);
+    // Whether the destination is the template folder, lies inside it or holds it.
+    static bool DestinationOverlapsTemplate(const FolderItem& destination, const FolderItem& templateFolder);
+    // The text of that refusal.
+    static QString OverlapMessage();
+
+protected:
+    void Run() override;
+
+private:
+    void CleanupEarly();
+    bool fail(const QString& message);
+    bool setUp(KindCounts& counts);
+    bool writeItemPictures(std::map<qint64, QList<ItemPageEntry>>& entries, qsizetype& entryCount);
+    bool writeItemPages(const std::map<qint64, QList<ItemPageEntry>>& entries, qsizetype entryCount,
+                        const KindCounts& counts);
+    bool writeIndexPages(const std::map<qint64, QList<ItemPageEntry>>& entries, const KindCounts& counts);
+    bool savePage(const FolderItem& file, const QString& text, QString& detail) const;
+    bool mStopped = false;
+};
