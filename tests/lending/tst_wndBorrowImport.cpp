@@ -4,6 +4,7 @@
 
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
+#include "CrossToolbarItemQOZ.h"
 #include "CrossToolbarQOZ.h"
 #include "LendingTestLibrary.h"
 #include "PopupMenuQOZ.h"
@@ -146,20 +147,22 @@ void tst_wndBorrowImport::opensOnTheTextPageAndSwitchesPages()
     QCOMPARE(window->property("wParentLibraryQOZ").value<QObject*>(), static_cast<QObject*>(mLib.get()));
     QVERIFY(window->property("GuardedCloseQOZ").toBool());
     QCOMPARE(window->panMain->currentIndex(), 0);
+    QVERIFY(window->xToolbar->GetToolbarItemCross(QStringLiteral("btnText"))->Highlighted);
     ViewImportBorrowersTextFile* text = window->vwImportBorrowersTextFile;
     QCOMPARE(text->popEncoding->currentText(), QStringLiteral("Automatic"));
     const int encodings = text->popEncoding->count();
 
     // The Address Book page without an address book: no groups, no import, the options as stored.
-    window->ChangeTitle(1, true, false);
+    window->xToolbar_Action(window->xToolbar->GetToolbarItemCross(QStringLiteral("btnAddressBook")));
     QCOMPARE(window->panMain->currentIndex(), 1);
+    QVERIFY(!window->xToolbar->GetToolbarItemCross(QStringLiteral("btnText"))->Highlighted);
     ViewImportBorrowersAddressBook* book = window->vwImportBorrowersAddressBook;
     QCOMPARE(book->lstGroups->ListCount(), qint64(0));
     QVERIFY(!book->btnImport->isEnabled());
 
     // Back on Text: destinations reset, the encoding menu filled once.
     text->xFieldAssignedDestinations[0] = QStringLiteral("FirstName");
-    window->ChangeTitle(0, true, false);
+    window->xToolbar_Action(window->xToolbar->GetToolbarItemCross(QStringLiteral("btnText")));
     QCOMPARE(window->panMain->currentIndex(), 0);
     QCOMPARE(text->xFieldAssignedDestinations.at(0), QString());
     QCOMPARE(text->popEncoding->count(), encodings);
