@@ -1,6 +1,7 @@
 #include "ThreadImportBorrowers.h"
 
 #include "TK3BorrowerAccount.h"
+#include "ThreadImportGeneral.h"
 
 #include <QHash>
 
@@ -24,6 +25,20 @@ void ThreadImportBorrowers::SetSourceBorrowers(const QList<LibraryContents::Borr
         xSourceBorrowersRef.append(std::make_shared<TK3BorrowerAccount>(borrower.get()));
 }
 
+void ThreadImportBorrowers::Update::ApplyTo(TK3BorrowerAccount& borrower) const
+{
+    for (const QString& key : Fields) {
+        if (QString TK3BorrowerAccount::*field = ThreadImportGeneral::TextFieldOf(key)) {
+            borrower.*field = (*Values).*field;
+        } else if (key == QLatin1String("UserIcon")) {
+            if (Values->UserIcon.isNull())
+                borrower.RemoveUserIcon();
+            else
+                borrower.UserIcon = Values->UserIcon;
+        }
+    }
+}
+
 void ThreadImportBorrowers::Run()
 {
     ProgressMaximum = 100;
@@ -37,7 +52,8 @@ void ThreadImportBorrowers::Run()
         if (!borrower->AddressBookUID.isEmpty())
             imported.insert(borrower->AddressBookUID.toCaseFolded(), borrower);
     }
-    QSet<const TK3BorrowerAccount*> updated;
+    // The place of each updated borrower in xUpdatedBorrowers.
+    QHash<const TK3BorrowerAccount*, qsizetype> updated;
 
     const qint64 u = xAddressBookContactsRef.size() - 1;
     for (qint64 j = 0; j <= u; ++j) {
@@ -59,24 +75,30 @@ void ThreadImportBorrowers::Run()
             target = std::make_shared<TK3BorrowerAccount>();
             target->AddressBookUID = card.UniqueID;
         }
+        QStringList written;
+        auto set = [&target, &written](const char* key, const QString& value) {
+            const QString name = QString::fromLatin1(key);
+            target.get()->*ThreadImportGeneral::TextFieldOf(name) = value;
+            written.append(name);
+        };
         if (card.IsCompany()) {
-            target->FirstName = card.Organization;
+            set("FirstName", card.Organization);
         } else {
-            target->FirstName = card.FirstName;
-            target->LastName = card.LastName;
+            set("FirstName", card.FirstName);
+            set("LastName", card.LastName);
         }
         if (!card.PhoneNumbers.isEmpty())
-            target->PhoneNumber = card.PhoneNumbers.first();
-        target->Notes = card.Note;
+            set("PhoneNumber", card.PhoneNumbers.first());
+        set("Notes", card.Note);
         if (!card.EMailAddresses.isEmpty())
-            target->EMailAddress = card.EMailAddresses.first();
+            set("EMailAddress", card.EMailAddresses.first());
         if (card.PrimaryAddress >= 0 && card.PrimaryAddress < card.Addresses.size()) {
             const AddressBookQOZ::Address& address = card.Addresses.at(card.PrimaryAddress);
-            target->AddressLine1 = address.Street;
-            target->State = address.State;
-            target->ZipCode = address.ZIP;
-            target->Country = address.Country;
-            target->City = address.City;
+            set("AddressLine1", address.Street);
+            set("State", address.State);
+            set("ZipCode", address.ZIP);
+            set("Country", address.Country);
+            set("City", address.City);
         }
         if (ImportOptions_ImportContactIcons) {
             const bool hasIcon = !target->UserIcon.isNull() || target->hasUndecodedUserIcon();
@@ -87,12 +109,20 @@ void ThreadImportBorrowers::Run()
                     target->RemoveUserIcon();
                 else
                     target->UserIcon = card.Image;
+                written.append(QStringLiteral("UserIcon"));
             }
         }
         if (found) {
-            if (!updated.contains(found.get())) {
-                updated.insert(found.get());
-                xUpdatedBorrowers.append(found);
+            const auto at = updated.constFind(found.get());
+            if (at == updated.constEnd()) {
+                updated.insert(found.get(), xUpdatedBorrowers.size());
+                xUpdatedBorrowers.append({found, written});
+            } else {
+                QStringList& fields = xUpdatedBorrowers[at.value()].Fields;
+                for (const QString& name : std::as_const(written)) {
+                    if (!fields.contains(name))
+                        fields.append(name);
+                }
             }
         } else {
             xNewBorrowers.append(target);

@@ -14,13 +14,23 @@
 //
 // The thread works on copies: of the owner card, of the cards and of the library's borrowers. It
 // changes nothing of the library: its results are the new borrowers (xNewBorrowers, no ID yet) and
-// the updated copies of existing borrowers (xUpdatedBorrowers, with their IDs), which the owner
-// applies on the main thread once the run has gone through to its end.
+// the updates of existing borrowers (xUpdatedBorrowers: the ID, the fields written and their new
+// values), which the owner applies on the main thread once the run has gone through to its end.
+// Only the fields written change then, so an edit made meanwhile to any other field stays.
 class ThreadImportBorrowers : public ThreadQOZ
 {
     Q_OBJECT
 
 public:
+    // One borrower's update: Values holds the new values (and the borrower's ID) of the fields
+    // named in Fields, a borrower field key each, "UserIcon" for the picture.
+    struct Update {
+        LibraryContents::BorrowerPtr Values;
+        QStringList Fields;
+        // Puts the written fields into that borrower.
+        void ApplyTo(TK3BorrowerAccount& borrower) const;
+    };
+
     explicit ThreadImportBorrowers(QObject* parent = nullptr);
     ~ThreadImportBorrowers() override;
 
@@ -39,7 +49,7 @@ public:
     // ---- output ----
     bool Finalize_HasUpdatedRecords = false;
     QList<LibraryContents::BorrowerPtr> xNewBorrowers;
-    QList<LibraryContents::BorrowerPtr> xUpdatedBorrowers;
+    QList<Update> xUpdatedBorrowers;
 
     // Copies the library's borrowers for a run.
     void SetSourceBorrowers(const QList<LibraryContents::BorrowerPtr>& borrowers);

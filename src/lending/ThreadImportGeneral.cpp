@@ -15,7 +15,7 @@ ThreadImportGeneral::~ThreadImportGeneral()
     StopAndWait();
 }
 
-void ThreadImportGeneral::AssignField(TK3BorrowerAccount& borrower, const QString& destination, const QString& text)
+QString TK3BorrowerAccount::*ThreadImportGeneral::TextFieldOf(const QString& key)
 {
     static const QHash<QString, QString TK3BorrowerAccount::*> textFields{
         {QStringLiteral("FirstName"), &TK3BorrowerAccount::FirstName},
@@ -30,8 +30,13 @@ void ThreadImportGeneral::AssignField(TK3BorrowerAccount& borrower, const QStrin
         {QStringLiteral("PhoneNumber"), &TK3BorrowerAccount::PhoneNumber},
         {QStringLiteral("Notes"), &TK3BorrowerAccount::Notes},
     };
-    if (const auto found = textFields.constFind(destination); found != textFields.constEnd())
-        borrower.*(found.value()) = text;
+    return textFields.value(key, nullptr);
+}
+
+void ThreadImportGeneral::AssignField(TK3BorrowerAccount& borrower, const QString& destination, const QString& text)
+{
+    if (QString TK3BorrowerAccount::*field = TextFieldOf(destination))
+        borrower.*field = text;
     else if (destination == QLatin1String("PaidCredits"))
         borrower.PaidCredits = Engine::GetNumbersOnly(text);
 }

@@ -210,7 +210,7 @@ ViewImportBorrowersTextFile::ViewImportBorrowersTextFile(QWidget* parent)
         if (popTextFieldDelimiter->currentText() == QLatin1String("Other:"))
             ParseFileData();
     });
-    connect(chkStripQuotes, &QCheckBox::clicked, this, [this] { ParseFileData(); });
+    connect(chkStripQuotes, &QCheckBox::toggled, this, [this] { ParseFileData(); });
 }
 
 ViewImportBorrowersTextFile::~ViewImportBorrowersTextFile() = default;

@@ -139,15 +139,15 @@ bool wndBorrowImport::CancelClose(bool appQuitting)
 }
 
 void wndBorrowImport::MergeBorrowers(LendingHost* host, const QList<LibraryContents::BorrowerPtr>& added,
-                                     const QList<LibraryContents::BorrowerPtr>& updated)
+                                     const QList<ThreadImportBorrowers::Update>& updated)
 {
     if (!host || (added.isEmpty() && updated.isEmpty()))
         return;
     LibraryDocument& document = host->LendingLibrary();
-    for (const LibraryContents::BorrowerPtr& copy : updated) {
-        const qint64 pos = document.ReturnBorrowerArrayPosFromUID(copy->UniqueID);
+    for (const ThreadImportBorrowers::Update& update : updated) {
+        const qint64 pos = document.ReturnBorrowerArrayPosFromUID(update.Values->UniqueID);
         if (pos >= 0)
-            *document.xBorrowers().at(pos) = *copy;
+            update.ApplyTo(*document.xBorrowers().at(pos));
     }
     for (const LibraryContents::BorrowerPtr& borrower : added) {
         borrower->UniqueID = document.GenerateNewUIDBorrowerAccount();

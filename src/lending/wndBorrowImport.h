@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LibraryContents.h"
+#include "ThreadImportBorrowers.h"
 #include "WindowQOZ.h"
 
 #include <QPointer>
@@ -42,11 +43,11 @@ public:
     void xToolbar_Action(const std::shared_ptr<CrossToolbarItemQOZ>& item);
 
     // The end of a borrower import that ran to its end: each new borrower gets a new ID and joins
-    // the library; each updated copy's fields go to the library's borrower of the same ID (one no
-    // longer there is skipped). When anything was added or updated the library is marked changed
-    // and refreshed once.
+    // the library; each update's fields go to the library's borrower of the same ID (one no longer
+    // there is skipped). When anything was added or updated the library is marked changed and
+    // refreshed once.
     static void MergeBorrowers(LendingHost* host, const QList<LibraryContents::BorrowerPtr>& added,
-                               const QList<LibraryContents::BorrowerPtr>& updated);
+                               const QList<ThreadImportBorrowers::Update>& updated);
 
     QStackedWidget* panMain = nullptr;
     ViewImportBorrowersTextFile* vwImportBorrowersTextFile = nullptr;

@@ -69,6 +69,14 @@ QStringList names(const QList<LibraryContents::BorrowerPtr>& borrowers)
     return found;
 }
 
+QStringList names(const QList<ThreadImportBorrowers::Update>& updates)
+{
+    QList<LibraryContents::BorrowerPtr> values;
+    for (const auto& update : updates)
+        values.append(update.Values);
+    return names(values);
+}
+
 void runToTheEnd(ThreadQOZ& thread)
 {
     thread.start();
@@ -173,7 +181,7 @@ void tst_ThreadImportBorrowers::options()
     for (const auto& b : std::as_const(thread.xNewBorrowers))
         QVERIFY(b->UniqueID.isEmpty() && !b->AddressBookUID.isEmpty());
     if (!updated.isEmpty())
-        QCOMPARE(thread.xUpdatedBorrowers.first()->UniqueID, QStringLiteral("E2"));
+        QCOMPARE(thread.xUpdatedBorrowers.first().Values->UniqueID, QStringLiteral("E2"));
     QCOMPARE(thread.Finalize_HasUpdatedRecords, !added.isEmpty() || !updated.isEmpty());
     QCOMPARE(thread.ProgressValue, qint64(100));
     // The library's own borrowers are untouched by the run.
@@ -207,9 +215,8 @@ void tst_ThreadImportBorrowers::fieldsOfAContact()
     QCOMPARE(names(thread.xUpdatedBorrowers), QStringList({"Acme Three", "Cy LEE"}));
     // A card without number, address or note: the number and address stay, the note goes.
     const auto cy = thread.xUpdatedBorrowers.at(1);
-    QCOMPARE(cy->PhoneNumber, QStringLiteral("999"));
-    QCOMPARE(cy->City, QStringLiteral("York"));
-    QCOMPARE(cy->Notes, QString());
+    QCOMPARE(cy.Values->Notes, QString());
+    QCOMPARE(cy.Fields, QStringList({"FirstName", "LastName", "Notes"}));
 }
 
 void tst_ThreadImportBorrowers::pictures_data()
@@ -253,7 +260,9 @@ void tst_ThreadImportBorrowers::pictures()
     runToTheEnd(thread);
 
     QCOMPARE(thread.xUpdatedBorrowers.size(), qsizetype(1));
-    const QImage icon = thread.xUpdatedBorrowers.first()->UserIcon;
+    TK3BorrowerAccount applied(borrower.get());
+    thread.xUpdatedBorrowers.first().ApplyTo(applied);
+    const QImage icon = applied.UserIcon;
     const QString got = icon.isNull() ? QStringLiteral("none")
                                       : icon.pixelColor(0, 0) == QColor(Qt::red) ? QStringLiteral("red")
                                                                                  : QStringLiteral("blue");
@@ -311,15 +320,24 @@ void tst_ThreadImportBorrowers::pageImportsAGroupAndAppliesUpdatesAtTheEnd()
     QVERIFY(mLib->changed);
     QCOMPARE(mLib->updates.size(), 1);
 
-    // All Groups: Cy LEE updates the later of the two borrowers made from him.
+    // All Groups: Cy LEE updates the later of the two borrowers made from him; what the import
+    // does not write, edited while it runs, stays as edited.
     mLib->changed = false;
     window = wndBorrowImport::OpenBorrowImportWindow(*mLib, QStringLiteral("Import"));
     window->ChangeTitle(1, true, false);
     window->vwImportBorrowersAddressBook->chkAllowAddingNew->setChecked(false);
     window->vwImportBorrowersAddressBook->btnImport->click();
+    const auto e2 = mLib->doc.xBorrowers().at(1);
+    e2->PaidCredits = 5;
+    e2->AddressLine2 = QStringLiteral("Flat 2");
     QTRY_VERIFY(window.isNull());
     QCOMPARE(names(mLib->doc.xBorrowers()), QStringList({"Old One", "Cy LEE", "Bo Ray", "Ann Lee"}));
-    QCOMPARE(mLib->doc.xBorrowers().at(1)->UniqueID, QStringLiteral("E2"));
+    QCOMPARE(e2->UniqueID, QStringLiteral("E2"));
+    QCOMPARE(e2->PhoneNumber, QStringLiteral("999"));
+    QCOMPARE(e2->City, QStringLiteral("York"));
+    QCOMPARE(e2->Notes, QString());
+    QCOMPARE(e2->PaidCredits, 5.0);
+    QCOMPARE(e2->AddressLine2, QStringLiteral("Flat 2"));
     QVERIFY(mLib->changed);
 }
 
