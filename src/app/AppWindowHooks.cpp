@@ -12,6 +12,7 @@
 #include "ViewSummary.h"
 #include "wndBorrowerDetails.h"
 #include "wndBorrowRecord.h"
+#include "wndBorrowImport.h"
 #include "wndBulkEdit.h"
 #include "wndConfirmBorrow.h"
 #include "wndConfirmReturnMultipleItems.h"
@@ -211,6 +212,11 @@ void Install()
         wndBorrowRecord::OpenLoanViewer(library, loanUID);
     };
     hooks.ReloadChildWindows.append([] { wndBorrowRecord::ReloadAll(); });
+
+    // The borrower import window wndBorrowImport.
+    hooks.OpenBorrowerImportWindow = [](wndLibrary& library, const QString& title) -> QWidget* {
+        return wndBorrowImport::OpenBorrowImportWindow(library, title);
+    };
 
     // The loans list ccBorrowRecordList on the item editor's Borrowing page.
     wndItemDetails::BorrowRecordListHooksQOZ().Create = [](QWidget* parent) { return new ccBorrowRecordList(parent); };

@@ -47,25 +47,7 @@ void ccImportText::LoadFile(const FolderItem& file)
 QList<GenericImportRecord> ccImportText::ParseText(const QString& text, const QString& recordDelimiter,
                                                    const QString& fieldDelimiter, bool removeQuotes)
 {
-    QList<GenericImportRecord> records;
-    // An empty delimiter cuts nothing.
-    QStringList pieces = recordDelimiter.isEmpty() ? QStringList{text} : text.split(recordDelimiter);
-    // The delimiter that ends the last record starts no record of its own.
-    if (pieces.size() > 1 && pieces.constLast().isEmpty())
-        pieces.removeLast();
-    records.reserve(pieces.size());
-    for (const QString& piece : std::as_const(pieces)) {
-        GenericImportRecord record;
-        record.Fields = fieldDelimiter.isEmpty() ? QStringList{piece} : piece.split(fieldDelimiter);
-        if (removeQuotes) {
-            for (QString& field : record.Fields) {
-                if (field.startsWith(QLatin1Char('"')) && field.endsWith(QLatin1Char('"')))
-                    field = field.size() >= 2 ? field.mid(1, field.size() - 2) : QString();
-            }
-        }
-        records.append(std::move(record));
-    }
-    return records;
+    return GenericImportRecord::ParseDelimitedText(text, recordDelimiter, fieldDelimiter, removeQuotes);
 }
 
 void ccImportText::ParseFileData()

@@ -60,6 +60,12 @@ QImage glyph(bool eye, int scale)
     return image;
 }
 
+// A date and time as its clock shows it, in milliseconds: no time-zone conversion.
+qint64 wallClockKey(const QDateTime& date)
+{
+    return date.date().toJulianDay() * 86400000 + date.time().msecsSinceStartOfDay();
+}
+
 } // namespace
 
 ccBorrowRecordList::ccBorrowRecordList(QWidget* parent)
@@ -106,6 +112,39 @@ ccBorrowRecordList::ccBorrowRecordList(QWidget* parent)
             result = 0;
         else
             result = a < b ? -1 : 1;
+        return true;
+    };
+    // The same order worked out once per row: each distinct date is converted to its instant once,
+    // not once per comparison, and the date texts are never collated.
+    mList->events.SortRows = [this](qint64 column, qint64 direction, std::vector<int>& order) {
+        if (column < 2 || column > 4)
+            return false;
+        const int n = int(mList->ListCount());
+        QHash<qint64, qint64> instants;
+        std::vector<std::pair<bool, qint64>> keys(size_t(n), {false, 0});
+        for (int row = 0; row < n; ++row) {
+            const QDateTime date = mList->CellTagAt(row, column).toDateTime();
+            if (!date.isValid())
+                continue;
+            const qint64 wall = wallClockKey(date);
+            auto found = instants.constFind(wall);
+            if (found == instants.constEnd())
+                found = instants.insert(wall, date.toMSecsSinceEpoch());
+            keys[size_t(row)] = {true, found.value()};
+        }
+        order.resize(size_t(n));
+        for (int row = 0; row < n; ++row)
+            order[size_t(row)] = row;
+        std::stable_sort(order.begin(), order.end(), [&keys, direction](int ra, int rb) {
+            const auto& a = keys[size_t(ra)];
+            const auto& b = keys[size_t(rb)];
+            qint64 result = 0;
+            if (a.first != b.first)
+                result = a.first ? -1 : 1;
+            else if (a.first && a.second != b.second)
+                result = a.second < b.second ? -1 : 1;
+            return direction * result < 0;
+        });
         return true;
     };
 
@@ -214,14 +253,16 @@ void ccBorrowRecordList::ReloadBorrowRecordList(bool limitToBorrower, bool limit
     QList<LibraryContents::BorrowerPtr> pictures;
     QSet<const TK3BorrowerAccount*> queued;
     mList->BeginBulkLoadQOZ();
-    // Loans share their days (a document keeps only the day), so each is formatted once.
-    QHash<QDateTime, QString> dateTexts;
+    // Loans share their days (a document keeps only the day), so each is formatted once. Keyed by
+    // the date as shown: hashing a QDateTime converts it to UTC, a time-zone look-up every time.
+    QHash<qint64, QString> dateTexts;
     auto dateText = [&dateTexts](const QDateTime& date) {
         if (!date.isValid())
             return QString();
-        auto found = dateTexts.constFind(date);
+        const qint64 key = wallClockKey(date);
+        auto found = dateTexts.constFind(key);
         if (found == dateTexts.constEnd())
-            found = dateTexts.insert(date, ExtensionDate::NiceDateQOZ(date, false, false));
+            found = dateTexts.insert(key, ExtensionDate::NiceDateQOZ(date, false, false));
         return found.value();
     };
     for (const LibraryContents::LoanPtr& loan : doc.xBorrowRecords()) {

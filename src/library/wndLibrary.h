@@ -301,7 +301,7 @@ public:
     // are offered (whether or not they exist); registered by the import layer.
     static std::function<QList<FolderItem>()> FirstImportCandidatesHook;
     // The user's address book; unset, or answering none, where the platform has none.
-    static std::function<std::optional<AddressBookQOZ>()> AddressBookHook;
+    static inline std::function<std::optional<AddressBookQOZ>()>& AddressBookHook = AddressBookQOZ::OpenHook;
 
 private:
     // The collections in the order the sidebar shows them (empty when it shows none).

@@ -31,7 +31,6 @@
 
 std::function<void(wndLibrary*)> wndLibrary::CommitItemEditorsHook;
 std::function<QList<FolderItem>()> wndLibrary::FirstImportCandidatesHook;
-std::function<std::optional<AddressBookQOZ>()> wndLibrary::AddressBookHook;
 
 namespace {
 

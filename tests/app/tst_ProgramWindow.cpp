@@ -54,6 +54,7 @@ private slots:
     void exportWindowShowsTheDorrisanPage();
     void detectedStoreIsOfferedAndImportsFromTheBrujiPage();
     void exportWindowHTMLPageWritesAGallery();
+    void borrowMenuImportBorrowersOpensTheBorrowerImportWindow();
 
 private:
     // xwininfo's tree of the display: (window id, title, width, height) of every named window.
@@ -1223,6 +1224,48 @@ void tst_ProgramWindow::exportWindowHTMLPageWritesAGallery()
     QVERIFY(program->state() == QProcess::Running);
     stopProgram();
 }
+
+void tst_ProgramWindow::borrowMenuImportBorrowersOpensTheBorrowerImportWindow()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const XWindow library = startOnLibrary(QStringLiteral("Lenders"));
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), library.id});
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id});
+    QTest::qWait(300);
+    // File, then three menus to the left (Help, Window): Borrow, whose last entry is Import
+    // Borrowers... (going right would open the Item menu's first entry, a submenu).
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("alt+f")}));
+    QTest::qWait(400);
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Left"), QStringLiteral("Left"), QStringLiteral("Left")}));
+    QTest::qWait(400);
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Up")}));
+    QTest::qWait(150);
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    const XWindow window = waitForWindow(
+        [](const XWindow& w) { return w.title == QLatin1String("Import Borrowers into \"Lenders\"") && w.width == 550; },
+        15000);
+    QVERIFY2(!window.id.isEmpty(), "Borrow > Import Borrowers... opened no borrower import window");
+    QVERIFY(window.height > 500);
+    const QImage textPage = grab(window.id);
+    QVERIFY(!textPage.isNull());
+    // The Address Book button, right of Text in the middle of the toolbar above the page.
+    const int toolbar = window.height - 500;
+    QImage bookPage;
+    for (int x = 285; x < 360 && bookPage.isNull(); x += 15) {
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QString::number(x),
+                         QString::number(toolbar - 20), QStringLiteral("click"), QStringLiteral("1")}));
+        QTest::qWait(500);
+        const QImage shot = grab(window.id);
+        if (!shot.isNull() && shot != textPage)
+            bookPage = shot;
+    }
+    QVERIFY2(!bookPage.isNull(), "the Address Book page was not shown");
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
+
 
 int main(int argc, char* argv[])
 {
