@@ -60,7 +60,7 @@ void tst_SerialScanAssembler::codes_data()
     const QStringList ean{QStringLiteral("4006381333931")};
     QTest::newRow("fourteen bytes then the line end in the next chunk")
         << Rows{at(0, "\x02" "4006381333931"), at(1, "\r")} << ean;
-    QTest::newRow("a chunk boundary after the fourteenth byte")
+    QTest::newRow("thirteen digits, then the rest and the line end")
         << Rows{at(0, "\x02" "40063813339"), at(1, "31\r")} << ean;
     QTest::newRow("a long code split after fourteen bytes")
         << Rows{at(0, "\x02" "0123456789012"), at(2, "345\r")} << QStringList{QStringLiteral("0123456789012345")};
