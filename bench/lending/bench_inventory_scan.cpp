@@ -72,7 +72,10 @@ private slots:
             CorePreferences::SetPrefsValue(QString::fromLatin1(key), false);
         QVERIFY(host.doc.LoadFile(FolderItem()));
         const auto items = RealisticLibrary::make(kItems, RealisticLibrary::profileFromEnvironment());
-        const auto& target = items.at(kItems / 2);
+        qsizetype at = kItems / 2;
+        while (at < items.size() - 1 && items.at(at)->UPC.size() < 7)
+            ++at;
+        const auto& target = items.at(at);
         upc = target->UPC;
         target->UPC = upc.left(1) + QLatin1Char(' ') + upc.mid(1, 5) + QLatin1Char(' ') + upc.mid(6);
         items.at(kItems / 3)->SKU = QStringLiteral("SH-2024-0042");

@@ -117,6 +117,10 @@ void scanSetUpLogList(SidebarListbox* list, const QString& first, const QString&
 // character but 0 to 9 is skipped; an ISBN's final X (either case) counts as a last character.
 bool scanDigitsEqual(QStringView field, QStringView code, bool keepFinalX)
 {
+    // A field shorter than the code cannot hold its digits: most fields are passed over without
+    // reading their text.
+    if (field.size() < code.size())
+        return false;
     const QStringView trimmed = field.trimmed();
     const bool finalX = keepFinalX && !trimmed.isEmpty()
                         && (trimmed.back() == QLatin1Char('X') || trimmed.back() == QLatin1Char('x'));
@@ -138,6 +142,8 @@ bool scanDigitsEqual(QStringView field, QStringView code, bool keepFinalX)
 
 bool scanTextEqual(QStringView field, QStringView code)
 {
+    if (field.size() < code.size())
+        return false;
     const QStringView trimmed = field.trimmed();
     return !trimmed.isEmpty() && trimmed.compare(code, Qt::CaseInsensitive) == 0;
 }
