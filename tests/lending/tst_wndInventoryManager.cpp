@@ -144,11 +144,15 @@ void tst_wndInventoryManager::init()
 
 void tst_wndInventoryManager::cleanup()
 {
+    // A scanning window takes its sheets with it.
+    QList<QPointer<QWidget>> windows;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (qobject_cast<wndInventoryManager*>(w) || qobject_cast<wndInventoryManager_DeviceConfig*>(w)
             || qobject_cast<wndInventoryManager_ScanningConfig*>(w))
-            delete w;
+            windows.append(w);
     }
+    for (const QPointer<QWidget>& w : windows)
+        delete w.data();
     mLib.reset();
     InventoryCameraSource::SetFactory({});
     wndInventoryManager::SetSerialDeviceLister({});
