@@ -21,6 +21,7 @@
 #include "wndPrint.h"
 #include "wndHideCollection.h"
 #include "wndImport.h"
+#include "wndInventoryManager.h"
 #include "wndItemDetails.h"
 #include "wndLibrary.h"
 #include "wndPreferences.h"
@@ -148,6 +149,8 @@ void Install()
     hooks.OpenImportWindow = [](wndLibrary& library, const QString& title) -> QWidget* {
         return wndImport::OpenImportWindow(library, title);
     };
+    // The inventory scanner (wndInventoryManager): one for the whole program.
+    hooks.OpenInventoryWindow = []() -> QWidget* { return wndInventoryManager::OpenInventoryWindow(); };
     // The export window.
     hooks.OpenExportWindow = [](wndLibrary& library, const QString& title) -> QWidget* {
         return wndExport::OpenExportWindow(library, title);

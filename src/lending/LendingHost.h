@@ -3,8 +3,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class LibraryDocument;
 class QWidget;
+class TK3Record;
 
 // What the lending windows (check-out, return, borrower editor, loan viewer, borrower import)
 // need of the library window that opened them. The library window implements it; a lending
@@ -30,4 +33,28 @@ public:
     virtual void LendingBorrowerAdd() = 0;
     // The number of the library window in this run; drags from it carry it.
     virtual qint64 LendingDocumentNumber() const = 0;
+
+    // ---- what the inventory scanner asks of the frontmost library window ----
+    // The library window implements these; a host that is never scanned into keeps the defaults,
+    // which do nothing.
+    // Opens the item's editor (or brings an open one forward), on its Borrowing page when asked.
+    virtual void LendingItemEdit(const std::shared_ptr<TK3Record>& item, bool showBorrowing)
+    {
+        (void)item;
+        (void)showBorrowing;
+    }
+    // Opens the return confirmation for the open loans of these items, with the note.
+    virtual void LendingReturnItems(const QStringList& itemUIDs, const QString& note)
+    {
+        (void)itemUIDs;
+        (void)note;
+    }
+    // Returns every open loan of these items at once, with the note as return note.
+    virtual void LendingReturnItemsNow(const QStringList& itemUIDs, const QString& note)
+    {
+        (void)itemUIDs;
+        (void)note;
+    }
+    // Opens the lend confirmation for these items.
+    virtual void LendingLendItems(const QStringList& itemUIDs) { (void)itemUIDs; }
 };

@@ -381,6 +381,20 @@ public:
     void LendingEditLoans(const QStringList& loanUIDs) override { BorrowRecord_Edit(loanUIDs); }
     void LendingBorrowerAdd() override { BorrowerAdd(); }
     qint64 LendingDocumentNumber() const override { return ThisDocumentCreationCountNumber; }
+    // the inventory scanner's actions
+    void LendingItemEdit(const std::shared_ptr<TK3Record>& item, bool showBorrowing) override
+    {
+        ItemEdit(item, showBorrowing);
+    }
+    void LendingReturnItems(const QStringList& itemUIDs, const QString& note) override
+    {
+        BorrowRecord_Return(itemUIDs, note);
+    }
+    void LendingReturnItemsNow(const QStringList& itemUIDs, const QString& note) override
+    {
+        BorrowRecord_ReturnNow(itemUIDs, note);
+    }
+    void LendingLendItems(const QStringList& itemUIDs) override { BorrowRecord_CreateForItems(itemUIDs, QString()); }
 
     // ---- what the import and export windows need of this window (ImportHost, ExportHost) ----
     QWidget* ImportHostWindow() override { return this; }

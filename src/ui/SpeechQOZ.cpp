@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QStringList>
 #include <QTextToSpeech>
 
 namespace SpeechQOZ {
@@ -58,6 +59,32 @@ void Speak(const QString& text)
         tts->stop();
         tts->say(text);
     }
+}
+
+void SpeakQueued(const QString& text)
+{
+    if (!Available())
+        return;
+    if (const Speaker& speaker = testSpeaker()) {
+        speaker(text);
+        return;
+    }
+    QTextToSpeech* tts = engine();
+    if (!tts)
+        return;
+    // This Qt has no queue of its own: texts wait here until the engine is ready again.
+    static QStringList waiting;
+    static bool connected = false;
+    if (!connected) {
+        connected = true;
+        QObject::connect(tts, &QTextToSpeech::stateChanged, tts, [tts](QTextToSpeech::State state) {
+            if (state == QTextToSpeech::Ready && !waiting.isEmpty())
+                tts->say(waiting.takeFirst());
+        });
+    }
+    waiting.append(text);
+    if (tts->state() != QTextToSpeech::Speaking)
+        tts->say(waiting.takeFirst());
 }
 
 void SetSpeakerForTests(const Speaker& speaker)

@@ -13,6 +13,9 @@ namespace SpeechQOZ {
 bool Available();
 // Speaks the text at once, interrupting speech in progress; nothing when unavailable.
 void Speak(const QString& text);
+// Speaks the text after whatever is being spoken (scanned item names follow each other);
+// nothing when unavailable.
+void SpeakQueued(const QString& text);
 
 // Tests replace the engine: a speaker that records the texts, and availability forced on or off.
 // An empty speaker restores the system engine.

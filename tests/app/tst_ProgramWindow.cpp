@@ -55,6 +55,7 @@ private slots:
     void detectedStoreIsOfferedAndImportsFromTheBrujiPage();
     void exportWindowHTMLPageWritesAGallery();
     void borrowMenuImportBorrowersOpensTheBorrowerImportWindow();
+    void ctrlTOpensTheInventoryManager();
 
 private:
     // xwininfo's tree of the display: (window id, title, width, height) of every named window.
@@ -1262,6 +1263,51 @@ void tst_ProgramWindow::borrowMenuImportBorrowersOpensTheBorrowerImportWindow()
             bookPage = shot;
     }
     QVERIFY2(!bookPage.isNull(), "the Address Book page was not shown");
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
+
+
+// Item > Inventory Manager (Ctrl+T) opens the one scanning window. A machine without a camera is
+// told so first; the window then opens on its camera pane, and its Log button shows the log.
+void tst_ProgramWindow::ctrlTOpensTheInventoryManager()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const XWindow library = startOnLibrary(QStringLiteral("Scans"));
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    const auto isScanner = [](const XWindow& w) { return w.title == QLatin1String("Inventory Manager") && w.width == 400; };
+    XWindow scanner;
+    for (int attempt = 0; attempt < 5 && scanner.id.isEmpty(); ++attempt) {
+        // Without a window manager, a click gives the window the keyboard focus.
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QStringLiteral("20"),
+                         QString::number(library.height - 10), QStringLiteral("click"), QStringLiteral("1")}));
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+t")}));
+        scanner = waitForWindow(isScanner, 2000);
+        // The notice that there is no camera comes first, in a window of its own.
+        for (const XWindow& w : windows()) {
+            if (scanner.id.isEmpty() && w.id != library.id && w.width > 0 && !isScanner(w)) {
+                xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), w.id, QStringLiteral("10"),
+                         QStringLiteral("10"), QStringLiteral("click"), QStringLiteral("1")});
+                xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+                scanner = waitForWindow(isScanner, 3000);
+            }
+        }
+    }
+    if (scanner.id.isEmpty())
+        for (const XWindow& w : windows())
+            qInfo() << w.title << w.width << w.height;
+    QVERIFY2(!scanner.id.isEmpty(), "Ctrl+T opened no inventory window");
+    QVERIFY(scanner.height > 400);
+    const QImage camera = grab(scanner.id);
+    QVERIFY(!camera.isNull());
+    // The Log button, third from the left of the toolbar.
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), scanner.id, QStringLiteral("163"),
+                     QStringLiteral("30"), QStringLiteral("click"), QStringLiteral("1")}));
+    QTest::qWait(800);
+    const QImage log = grab(scanner.id);
+    QVERIFY(!log.isNull());
+    QVERIFY2(log != camera, "the Log button did not switch the pane");
     QVERIFY(program->state() == QProcess::Running);
     stopProgram();
 }

@@ -40,6 +40,27 @@ public:
     void LendingBorrowerAdd() override { ++borrowersAdded; }
     qint64 LendingDocumentNumber() const override { return number; }
 
+    // What the inventory scanner asked for: "edit:<id>:<borrowing>", "return:<ids>:<note>",
+    // "returnNow:<ids>:<note>", "lend:<ids>".
+    QStringList scannerCalls;
+    void LendingItemEdit(const std::shared_ptr<TK3Record>& item, bool showBorrowing) override
+    {
+        scannerCalls.append(QStringLiteral("edit:%1:%2")
+                                .arg(item->UniqueID, showBorrowing ? QStringLiteral("true") : QStringLiteral("false")));
+    }
+    void LendingReturnItems(const QStringList& items, const QString& note) override
+    {
+        scannerCalls.append(QStringLiteral("return:%1:%2").arg(items.join(QLatin1Char(',')), note));
+    }
+    void LendingReturnItemsNow(const QStringList& items, const QString& note) override
+    {
+        scannerCalls.append(QStringLiteral("returnNow:%1:%2").arg(items.join(QLatin1Char(',')), note));
+    }
+    void LendingLendItems(const QStringList& items) override
+    {
+        scannerCalls.append(QStringLiteral("lend:%1").arg(items.join(QLatin1Char(','))));
+    }
+
     std::shared_ptr<TK3Record> addItem(const QString& uid, const QString& title, qint64 quantity = 1)
     {
         auto item = std::make_shared<TK3Record>(TK3Record::KindBook);

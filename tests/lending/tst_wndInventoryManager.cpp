@@ -1,0 +1,551 @@
+// The scanning window on a small library in memory: the matching and actions of a scanned code,
+// the camera path fed with drawn frames through a stand-in camera and a tick clock of the test's
+// own, the hand scanner on a pseudo-terminal, and the panes and option sheets.
+
+#include "CoreBasicUI.h"
+#include "CorePreferences.h"
+#include "CrossToolbarItemQOZ.h"
+#include "CrossToolbarQOZ.h"
+#include "InventoryCameraSource.h"
+#include "LendingTestLibrary.h"
+#include "LocalPreferences.h"
+#include "PopupMenuQOZ.h"
+#include "ScratchPreferences.h"
+#include "SidebarListbox.h"
+#include "SpeechQOZ.h"
+#include "TextFieldUndo.h"
+#include "URLOpenerQOZ.h"
+#include "wndInventoryManager.h"
+#include "wndInventoryManager_DeviceConfig.h"
+#include "wndInventoryManager_ScanningConfig.h"
+
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
+
+#include <QCheckBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+class FakeCamera : public InventoryCameraSource
+{
+public:
+    QStringList names;
+    QImage frame;
+    bool running = false;
+    QStringList VideoInputs() override { return names; }
+    bool Start(const QString& name) override
+    {
+        running = names.contains(name, Qt::CaseInsensitive);
+        return running;
+    }
+    void Stop() override { running = false; }
+    bool Running() const override { return running; }
+    QImage CurrentFrame() override { return frame; }
+};
+
+QImage frameWith(const std::string& ean13)
+{
+    const ZXing::BitMatrix bits =
+        ZXing::MultiFormatWriter(ZXing::BarcodeFormat::EAN13).setMargin(10).encode(ean13, 300, 80);
+    QImage frame(640, 480, QImage::Format_RGB32);
+    frame.fill(Qt::white);
+    QPainter p(&frame);
+    for (int y = 0; y < bits.height(); ++y)
+        for (int x = 0; x < bits.width(); ++x)
+            if (bits.get(x, y))
+                p.fillRect(170 + x, 200 + y, 1, 1, Qt::black);
+    return frame;
+}
+
+QStringList logRows(SidebarListbox* list)
+{
+    QStringList rows;
+    for (qint64 row = 0; row < list->ListCount(); ++row)
+        rows.append(list->Cell(row, 0) + QLatin1Char('|') + list->Cell(row, 1));
+    return rows;
+}
+
+} // namespace
+
+class tst_wndInventoryManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void matching_data();
+    void matching();
+    void aDigitsOnlyCodeDoesNotReturnAnotherItemsLoans();
+    void foundActionsFollowTheSettings();
+    void aMissingCodeAddsAnItem_data();
+    void aMissingCodeAddsAnItem();
+    void withoutALibraryItBeeps();
+    void typedCodesAreHandledAndTheFieldEmptied();
+    void withoutACameraScanningIsDisabled();
+    void cameraFramesAreAcceptedByTheRule();
+    void handScannerOnAPseudoTerminal();
+    void connectOpensTheDeviceShownAsSelected();
+    void panesAndSheets();
+    void webPagesOpenThroughTheOpener();
+
+private:
+    wndInventoryManager* openWindow();
+
+    std::unique_ptr<TestSupport::ScratchPreferences> mPrefs;
+    std::unique_ptr<LendingTestLibrary> mLib;
+    QStringList mMessages;
+    QStringList mSpoken;
+    QStringList mCameraNames;
+    FakeCamera* mCamera = nullptr;
+    QStringList mSerialDevices;
+    double mNow = 1000;
+};
+
+void tst_wndInventoryManager::init()
+{
+    mPrefs = std::make_unique<TestSupport::ScratchPreferences>();
+    CorePreferences::Load();
+    // Load forgets the defaults registered before it: the product's are registered after.
+    LocalPreferences::SetupLocalDefaults();
+    // Lookups and overlays are not the subject here.
+    CorePreferences::SetPrefsValue(QStringLiteral("InventoryNotExistsAutoFillWeb"), false);
+    CorePreferences::SetPrefsValue(QStringLiteral("InventoryFlashName"), false);
+    mMessages.clear();
+    mSpoken.clear();
+    CoreBasicUI::SetMsgBoxPresenter([this](const CoreBasicUI::MsgBoxMessage& m) {
+        mMessages.append(m.detail.isEmpty() ? m.headline : m.headline + QLatin1Char('|') + m.detail);
+    });
+    SpeechQOZ::SetSpeakerForTests([this](const QString& text) { mSpoken.append(text); });
+    mCameraNames = {QStringLiteral("Desk Camera")};
+    mCamera = nullptr;
+    InventoryCameraSource::SetFactory([this] {
+        auto camera = std::make_unique<FakeCamera>();
+        camera->names = mCameraNames;
+        mCamera = camera.get();
+        return camera;
+    });
+    mSerialDevices.clear();
+    wndInventoryManager::SetSerialDeviceLister([this] { return mSerialDevices; });
+    mLib = std::make_unique<LendingTestLibrary>();
+    mLib->resize(300, 200);
+    mLib->show();
+}
+
+void tst_wndInventoryManager::cleanup()
+{
+    // A scanning window takes its sheets with it.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<wndInventoryManager*>(w) || qobject_cast<wndInventoryManager_DeviceConfig*>(w)
+            || qobject_cast<wndInventoryManager_ScanningConfig*>(w))
+            windows.append(w);
+    }
+    for (const QPointer<QWidget>& w : windows)
+        delete w.data();
+    mLib.reset();
+    InventoryCameraSource::SetFactory({});
+    wndInventoryManager::SetSerialDeviceLister({});
+    SpeechQOZ::SetSpeakerForTests({});
+    CoreBasicUI::SetMsgBoxPresenter({});
+    mPrefs.reset();
+}
+
+wndInventoryManager* tst_wndInventoryManager::openWindow()
+{
+    auto* window = new wndInventoryManager();
+    window->TickCounter = [this] { return mNow; };
+    window->ConfigureControls();
+    window->show();
+    mMessages.clear();
+    return window;
+}
+
+void tst_wndInventoryManager::matching_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("UPC") << "UPC" << "036000291452" << "036000291452" << "UPC Match";
+    QTest::newRow("UPC stored with spaces") << "UPC" << "0 36000 29145 2" << "036000291452" << "UPC Match";
+    QTest::newRow("code with inner spaces") << "UPC" << "0 36000 29145 2" << "0 36000 29145 2" << "";
+    QTest::newRow("ISBN-10 with hyphens") << "ISBN" << "0-8044-2957-4" << "0804429574" << "ISBN10 Match";
+    QTest::newRow("ISBN-10 ending in X") << "ISBN" << "0-8044-2957-X" << "080442957X" << "ISBN10 Match";
+    QTest::newRow("ISBN-10 ending in x, scanned X") << "ISBN" << "080442957x" << "080442957X" << "ISBN10 Match";
+    QTest::newRow("X dropped from the scan") << "ISBN" << "080442957X" << "080442957" << "";
+    QTest::newRow("ISBN-13") << "ISBN13" << "978-0-8044-2957-3" << "9780804429573" << "ISBN13 Match";
+    QTest::newRow("a 13-digit scan against an ISBN-10") << "ISBN" << "0804429574" << "9780804429573" << "";
+    QTest::newRow("EAN") << "EAN" << "4006381333931" << "4006381333931" << "EAN Match";
+    QTest::newRow("SKU as text") << "SKU" << "AB-123" << "AB-123" << "SKU Match";
+    QTest::newRow("SKU trimmed, any case") << "SKU" << " ab-123 " << "AB-123" << "SKU Match";
+    QTest::newRow("SKU digits alone") << "SKU" << "AB-123" << "123" << "";
+    QTest::newRow("MPN digits alone") << "MPN" << "X100-7" << "1007" << "";
+    QTest::newRow("MPN as text") << "MPN" << "X100-7" << "x100-7" << "MPN Match";
+    QTest::newRow("empty field") << "UPC" << "" << "0" << "";
+}
+
+void tst_wndInventoryManager::matching()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, stored);
+    QFETCH(QString, code);
+    QFETCH(QString, title);
+    TK3Record item(TK3Record::KindBook);
+    item.SetSingleFieldValue(field, stored);
+    QCOMPARE(wndInventoryManager::MatchingFieldTitle(item, code), title);
+}
+
+void tst_wndInventoryManager::aDigitsOnlyCodeDoesNotReturnAnotherItemsLoans()
+{
+    // An unrelated item whose SKU holds the digits of the scan keeps its loan, and the code is
+    // added as a new item instead.
+    auto other = mLib->addItem(QStringLiteral("OTHER"), QStringLiteral("Other"));
+    other->SKU = QStringLiteral("AB-123");
+    mLib->addBorrower(QStringLiteral("ANN"), QStringLiteral("Ann"), QStringLiteral("Smith"));
+    mLib->addLoan(QStringLiteral("L1"), QStringLiteral("OTHER"), QStringLiteral("ANN"));
+    CorePreferences::SetPrefsValue(QStringLiteral("InventoryExistsReturnAllBorrowers"), true);
+    wndInventoryManager* window = openWindow();
+    window->ProcessCode(QStringLiteral("123"), true);
+    QVERIFY(!mLib->scannerCalls.contains(QStringLiteral("returnNow:OTHER:")));
+    QVERIFY(!logRows(window->lstLog).contains(QStringLiteral("SKU Match|Other")));
+    QCOMPARE(mLib->doc.xInventoryItems().size(), 2);
+    // The item is found by its SKU as written, and then returned.
+    window->ProcessCode(QStringLiteral("ab-123"), true);
+    QVERIFY(mLib->scannerCalls.contains(QStringLiteral("returnNow:OTHER:")));
+}
+
+void tst_wndInventoryManager::foundActionsFollowTheSettings()
+{
+    auto first = mLib->addItem(QStringLiteral("I1"), QStringLiteral("First"));
+    auto second = mLib->addItem(QStringLiteral("I2"), QStringLiteral("Second"));
+    auto third = mLib->addItem(QStringLiteral("I3"), QStringLiteral("Third"));
+    first->UPC = QStringLiteral("036000291452");
+    first->EAN = QStringLiteral("036000291452");
+    second->EAN = QStringLiteral("0 36000 29145 2");
+    third->UPC = QStringLiteral("4006381333931");
+    mLib->addBorrower(QStringLiteral("ANN"), QStringLiteral("Ann"), QStringLiteral("Smith"));
+    mLib->addLoan(QStringLiteral("L1"), QStringLiteral("i2"), QStringLiteral("ANN"));
+    mLib->addLoan(QStringLiteral("L0"), QStringLiteral("I1"), QStringLiteral("ANN"), QDateTime(), true);
+    wndInventoryManager* window = openWindow();
+
+    // The defaults: speak the first name, open both item windows on their Borrowing page.
+    window->ProcessCode(QStringLiteral(" 036000291452 "), true);
+    QCOMPARE(logRows(window->lstLog),
+             QStringList({"Code Scanned|036000291452", "UPC Match|First", "EAN Match|Second"}));
+    QCOMPARE(mSpoken, QStringList{QStringLiteral("First")});
+    QCOMPARE(mLib->scannerCalls, QStringList({"edit:I1:true", "edit:I2:true"}));
+    QCOMPARE(window->LastCodeFound, QStringLiteral("036000291452"));
+
+    // Every loan action on, returning at once with a note.
+    for (const char* key : {"InventoryExistsDisplayBorrowRecord", "InventoryExistsReturnAllBorrowers",
+                            "InventoryExistsReturnWithNote", "InventoryExistsMarkAsBorrowed"})
+        CorePreferences::SetPrefsValue(QString::fromLatin1(key), true);
+    CorePreferences::SetPrefsValue(QStringLiteral("InventoryExistsReturnNote"), QStringLiteral("shelf 3"));
+    CorePreferences::SetPrefsValue(QStringLiteral("InventoryExistsShowItemWindowDefaultBorrowing"), false);
+    mLib->scannerCalls.clear();
+    window->ProcessCode(QStringLiteral("036000291452"), true);
+    QCOMPARE(mLib->loansViewed, QStringList{QStringLiteral("L1")});
+    QCOMPARE(mLib->scannerCalls,
+             QStringList({"returnNow:I1,I2:shelf 3", "edit:I1:false", "edit:I2:false", "lend:I1,I2"}));
+
+    // Confirming each return opens the return window instead.
+    CorePreferences::SetPrefsValue(QStringLiteral("InventoryExistsReturnAllBorrowersConfirmEach"), true);
+    CorePreferences::SetPrefsValue(QStringLiteral("InventoryExistsShowItemWindow"), false);
+    mLib->scannerCalls.clear();
+    window->ProcessCode(QStringLiteral("4006381333931"), true);
+    QCOMPARE(mLib->scannerCalls, QStringList({"return:I3:shelf 3", "lend:I3"}));
+
+    // Logging off: handled all the same, nothing logged.
+    CorePreferences::SetPrefsValue(QStringLiteral("InventoryLogEntry"), false);
+    window->btnClearLog_Action();
+    window->ProcessCode(QStringLiteral("4006381333931"), true);
+    QCOMPARE(window->lstLog->ListCount(), qint64(0));
+    QCOMPARE(mSpoken.last(), QStringLiteral("Third"));
+}
+
+void tst_wndInventoryManager::aMissingCodeAddsAnItem_data()
+{
+    QTest::addColumn<QString>("barcodeType");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<qint64>("expectedKind");
+    QTest::newRow("UPC, a book") << "UPC" << 1 << qint64(TK3Record::KindBook);
+    QTest::newRow("title, a game") << "Title" << 6 << qint64(6);
+    QTest::newRow("no such kind is a movie") << "EAN" << 2 << qint64(TK3Record::KindMovie);
+}
+
+void tst_wndInventoryManager::aMissingCodeAddsAnItem()
+{
+    QFETCH(QString, barcodeType);
+    QFETCH(int, kind);
+    QFETCH(qint64, expectedKind);
+    CorePreferences::SetPrefsValue(QStringLiteral("InventoryBarcodeType"), barcodeType);
+    CorePreferences::SetPrefsValue(QStringLiteral("InventoryDefaultItemType"), qint64(kind));
+    mLib->addItem(QStringLiteral("I1"), QStringLiteral("Only"));
+    wndInventoryManager* window = openWindow();
+    window->ProcessCode(QStringLiteral("96385074"), true);
+    QCOMPARE(mLib->doc.xInventoryItems().size(), 2);
+    const auto added = mLib->doc.xInventoryItems().last();
+    QVERIFY(!added->UniqueID.isEmpty());
+    QCOMPARE(added->RecordType, expectedKind);
+    TK3Record probe(expectedKind);
+    probe.SetSingleFieldValue(barcodeType, QStringLiteral("96385074"));
+    QCOMPARE(barcodeType == QLatin1String("Title") ? added->Title : barcodeType == QLatin1String("UPC") ? added->UPC
+                                                                                                        : added->EAN,
+             QStringLiteral("96385074"));
+    QVERIFY(mLib->changed);
+    QCOMPARE(mLib->updates.size(), 1);
+    QVERIFY(!mLib->updates.first().borrowers && mLib->updates.first().items && !mLib->updates.first().loans);
+    QCOMPARE(mLib->scannerCalls, QStringList{QStringLiteral("edit:%1:true").arg(added->UniqueID)});
+    QCOMPARE(mSpoken, QStringList{QStringLiteral("Item 96385074 added!")});
+    QCOMPARE(logRows(window->lstLog), QStringList({"Code Scanned|96385074", "Add to Library|96385074"}));
+
+    // Not adding: only reported.
+    CorePreferences::SetPrefsValue(QStringLiteral("InventoryNotExistsAddToLibrary"), false);
+    window->ProcessCode(QStringLiteral("01234565"), true);
+    QCOMPARE(mLib->doc.xInventoryItems().size(), 2);
+    QCOMPARE(logRows(window->lstLog).mid(2), QStringList({"Code Scanned|01234565", "Missing Item|01234565"}));
+    QCOMPARE(mSpoken.last(), QStringLiteral("Item 01234565 missing!"));
+}
+
+void tst_wndInventoryManager::withoutALibraryItBeeps()
+{
+    mLib->hide();
+    wndInventoryManager* window = openWindow();
+    window->ProcessCode(QStringLiteral("036000291452"), true);
+    QCOMPARE(logRows(window->lstLog), QStringList({"Code Scanned|036000291452", "No Database Open|036000291452"}));
+    QCOMPARE(window->LastCodeFound, QStringLiteral("036000291452"));
+    QVERIFY(mLib->scannerCalls.isEmpty());
+}
+
+void tst_wndInventoryManager::typedCodesAreHandledAndTheFieldEmptied()
+{
+    CorePreferences::SetPrefsValue(QStringLiteral("InventoryNotExistsAddToLibrary"), false);
+    wndInventoryManager* window = openWindow();
+    window->txtBarcode->setText(QStringLiteral("  "));
+    QTest::keyClick(window->txtBarcode, Qt::Key_Return);
+    QCOMPARE(window->lstLog->ListCount(), qint64(0));
+    for (int i = 0; i < 2; ++i) {
+        window->txtBarcode->setText(QStringLiteral("96385074"));
+        QTest::keyClick(window->txtBarcode, Qt::Key_Return);
+        QVERIFY(window->txtBarcode->text().isEmpty());
+    }
+    // The same code typed twice is handled twice.
+    QCOMPARE(window->lstLog->ListCount(), qint64(4));
+}
+
+void tst_wndInventoryManager::withoutACameraScanningIsDisabled()
+{
+    mCameraNames.clear();
+    auto* window = new wndInventoryManager();
+    window->ConfigureControls();
+    QCOMPARE(mMessages, QStringList{QStringLiteral("No video devices available. Web cam scanning has been disabled.|"
+                                                   "USB scanning or manual entry can still be used.")});
+    QCOMPARE(window->popVideoDevices->count(), 1);
+    QCOMPARE(window->popVideoDevices->itemText(0), QStringLiteral("None"));
+    QVERIFY(!window->popVideoDevices->isEnabled());
+    QVERIFY(!window->tmrPoll->isActive());
+    QCOMPARE(window->VideoState(), qint64(wndInventoryManager::Stopped));
+    delete window;
+}
+
+void tst_wndInventoryManager::cameraFramesAreAcceptedByTheRule()
+{
+    mCameraNames = {QStringLiteral("Desk Camera"), QStringLiteral("Door Camera")};
+    CorePreferences::SetPrefsValue(QStringLiteral("InventoryNotExistsAddToLibrary"), false);
+    wndInventoryManager* window = openWindow();
+    QCOMPARE(window->popVideoDevices->count(), 3);
+    QCOMPARE(window->popVideoDevices->currentText(), QStringLiteral("None"));
+    QVERIFY(window->popVideoDevices->isEnabled());
+    QVERIFY(window->tmrPoll->isActive());
+    window->tmrPoll->stop(); // the test polls by hand on its own clock
+    window->popVideoDevices->setCurrentIndex(2);
+    QCOMPARE(window->VideoState(), qint64(wndInventoryManager::Running));
+    window->tmrPoll->stop();
+    QVERIFY(mCamera && mCamera->running);
+
+    const auto scanned = [window] {
+        QStringList codes;
+        for (const QString& row : logRows(window->lstLog))
+            if (row.startsWith(QLatin1String("Code Scanned|")))
+                codes.append(row.mid(13));
+        return codes;
+    };
+    // Within five seconds of the camera's start a code needs three reads: the third is judged
+    // at the next poll.
+    mCamera->frame = frameWith("4006381333931");
+    for (int i = 0; i < 3; ++i) {
+        mNow += 2;
+        window->tmrPoll_Action();
+        QVERIFY(scanned().isEmpty());
+    }
+    QVERIFY(!window->LastPictureGrabScaled.isNull());
+    mNow += 2;
+    window->tmrPoll_Action();
+    QCOMPARE(scanned(), QStringList{QStringLiteral("4006381333931")});
+    // The code left in view is never accepted again, however long it stays.
+    for (int i = 0; i < 5; ++i) {
+        mNow += 200;
+        window->tmrPoll_Action();
+    }
+    QCOMPARE(scanned().size(), 1);
+    // Another code, once in view more than five seconds after the last acceptance, needs one read.
+    mCamera->frame = frameWith("5901234123457");
+    mNow += 400;
+    window->tmrPoll_Action();
+    window->tmrPoll_Action();
+    QCOMPARE(scanned(), QStringList({"4006381333931", "5901234123457"}));
+    // ... and then the first can be accepted again, after three reads.
+    mCamera->frame = frameWith("4006381333931");
+    for (int i = 0; i < 3; ++i)
+        window->tmrPoll_Action();
+    QCOMPARE(scanned().size(), 2);
+    window->tmrPoll_Action();
+    QCOMPARE(scanned().size(), 3);
+
+    // "None" stops the camera; the preview then has no picture.
+    window->popVideoDevices->setCurrentIndex(0);
+    QCOMPARE(window->VideoState(), qint64(wndInventoryManager::Stopped));
+    QVERIFY(!mCamera->running);
+    QVERIFY(window->LastPictureGrabScaled.isNull());
+}
+
+void tst_wndInventoryManager::handScannerOnAPseudoTerminal()
+{
+    int master = -1;
+    int slave = -1;
+    char name[256] = {};
+    if (openpty(&master, &slave, name, nullptr, nullptr) != 0)
+        QSKIP("This machine gives no pseudo-terminal.");
+    struct termios raw {};
+    tcgetattr(slave, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(slave, TCSANOW, &raw);
+    mSerialDevices = {QStringLiteral("ttyS9 (none)"), QString::fromLocal8Bit(name)};
+    CorePreferences::SetPrefsValue(QStringLiteral("InventoryNotExistsAddToLibrary"), false);
+    wndInventoryManager* window = openWindow();
+    QVERIFY(!window->popDevice->isEnabled());
+    window->ChangeTitle(2, false, false);
+    QCOMPARE(window->popDevice->count(), 2);
+    QVERIFY(window->btnDeviceConnect->isEnabled());
+    window->popDevice->setCurrentIndex(1);
+    QCOMPARE(CorePreferences::GetPrefsStrValue(QStringLiteral("SerialPortName")), QString::fromLocal8Bit(name));
+    window->btnDeviceConnect->click();
+    QVERIFY2(window->SerialPortOpen(), qPrintable(mMessages.join(QLatin1Char('\n'))));
+    QCOMPARE(window->btnDeviceConnect->text(), QStringLiteral("Disconnect"));
+    QVERIFY(!window->popDevice->isEnabled());
+
+    const QByteArray scan("\x02" "036000291452\r");
+    QCOMPARE(::write(master, scan.constData(), size_t(scan.size())), ssize_t(scan.size()));
+    QTRY_COMPARE(logRows(window->lstLog),
+                 QStringList({"Code Scanned|036000291452", "Missing Item|036000291452"}));
+    QCOMPARE(window->lstRawDataLog->Cell(1, 1), QStringLiteral("2.48.51.54.48.48.48.50.57.49.52.53.50.13"));
+    QCOMPARE(window->lstRawDataLog->Cell(0, 0), QStringLiteral("Connected"));
+
+    // Choosing the pane again closes the port and rebuilds the list.
+    window->ChangeTitle(2, true, false);
+    QVERIFY(!window->SerialPortOpen());
+    QCOMPARE(window->lstRawDataLog->Cell(window->lstRawDataLog->ListCount() - 1, 0), QStringLiteral("Disconnected"));
+    QCOMPARE(window->popDevice->currentText(), QString::fromLocal8Bit(name));
+    ::close(master);
+    ::close(slave);
+}
+
+void tst_wndInventoryManager::connectOpensTheDeviceShownAsSelected()
+{
+    // A rebuilt list shows a recognised scanner; Connect looks for that one, even though the
+    // user never chose it, and with it gone the user is told.
+    mSerialDevices = {QStringLiteral("ttyS0"), QStringLiteral("MS9535 one"), QStringLiteral("ms9535 two")};
+    wndInventoryManager* window = openWindow();
+    window->ChangeTitle(2, false, false);
+    QCOMPARE(window->popDevice->currentText(), QStringLiteral("ms9535 two"));
+    QVERIFY(CorePreferences::GetPrefsStrValue(QStringLiteral("SerialPortName")).isEmpty());
+    mSerialDevices.removeLast();
+    window->btnDeviceConnect->click();
+    QCOMPARE(mMessages, QStringList{QStringLiteral("Failed to find the selected device.|"
+                                                   "Please choose a new device and try again.")});
+    QCOMPARE(CorePreferences::GetPrefsStrValue(QStringLiteral("SerialPortName")), QStringLiteral("ms9535 two"));
+    QCOMPARE(window->popDevice->count(), 2);
+    QVERIFY(!window->SerialPortOpen());
+}
+
+void tst_wndInventoryManager::panesAndSheets()
+{
+    wndInventoryManager* window = openWindow();
+    QCOMPARE(window->windowTitle(), QStringLiteral("Inventory Manager"));
+    QCOMPARE(window->panMain->size(), QSize(400, 400));
+    QCOMPARE(window->panMain->currentIndex(), 0);
+    const QSize size = window->size();
+    const QString shots = qEnvironmentVariable("STACKHAVEN_SCREENSHOTS");
+    for (const auto& [identifier, page] : {std::pair{"btnHardware", 2}, {"btnLog", 1}, {"btnScanner", 0}}) {
+        window->xToolbar->ButtonPressed(QString::fromLatin1(identifier));
+        QCOMPARE(window->panMain->currentIndex(), page);
+        QCOMPARE(window->size(), size);
+        QVERIFY(window->xToolbar->GetToolbarItemCross(QString::fromLatin1(identifier))->Highlighted);
+        if (!shots.isEmpty())
+            window->grab().save(shots + QStringLiteral("/inventory-%1.png").arg(page));
+    }
+    // Options: one sheet per window; asking again brings it forward.
+    window->xToolbar->ButtonPressed(QStringLiteral("btnOptions"));
+    window->xToolbar->ButtonPressed(QStringLiteral("btnOptions"));
+    QCOMPARE(window->panMain->currentIndex(), 0);
+    const auto options = window->findChildren<wndInventoryManager_ScanningConfig*>();
+    QCOMPARE(options.size(), 1);
+    QCOMPARE(options.first()->popItemType->itemText(0), QStringLiteral("Book"));
+    QCOMPARE(options.first()->popItemType->currentText(), QStringLiteral("Movie"));
+    QCOMPARE(options.first()->popBarcodeType->currentText(), QStringLiteral("UPC"));
+    QVERIFY(options.first()->chkFlashName->isChecked() == false); // set off in init
+    QVERIFY(options.first()->chkSpeakName->isChecked());
+    QVERIFY(!options.first()->chkReturnAllBorrowers->isChecked());
+    options.first()->popItemType->setCurrentIndex(options.first()->popItemType->findText(QStringLiteral("Video Game")));
+    QCOMPARE(CorePreferences::GetPrefsNumberValue(QStringLiteral("InventoryDefaultItemType")), 6.0);
+    if (!shots.isEmpty())
+        options.first()->grab().save(shots + QStringLiteral("/inventory-options.png"));
+
+    window->ChangeTitle(2, false, false);
+    window->btnDeviceAdvanced->click();
+    window->btnDeviceAdvanced->click();
+    const auto sheets = window->findChildren<wndInventoryManager_DeviceConfig*>();
+    QCOMPARE(sheets.size(), 1);
+    wndInventoryManager_DeviceConfig* sheet = sheets.first();
+    QVERIFY(sheet->radStopBits[2]->isChecked());
+    QVERIFY(sheet->radParity[0]->isChecked());
+    QCOMPARE(sheet->popTransmissionBits->currentText(), QStringLiteral("8"));
+    QCOMPARE(sheet->popTransmissionRate->currentText(), QStringLiteral("57.6k"));
+    sheet->radStopBits[1]->click();
+    QCOMPARE(CorePreferences::GetPrefsNumberValue(QStringLiteral("SerialStopBits")), 1.5);
+    if (!shots.isEmpty())
+        sheet->grab().save(shots + QStringLiteral("/inventory-device.png"));
+
+    // Closing the window closes both sheets.
+    QPointer<wndInventoryManager_DeviceConfig> device(sheet);
+    QPointer<wndInventoryManager_ScanningConfig> scanning(options.first());
+    window->close();
+    QTRY_VERIFY(!device || !device->isVisible());
+    QVERIFY(!scanning || !scanning->isVisible());
+}
+
+void tst_wndInventoryManager::webPagesOpenThroughTheOpener()
+{
+    QList<QUrl> opened;
+    const auto previous = URLOpenerQOZ::SetURLOpener([&opened](const QUrl& url) { opened.append(url); });
+    wndInventoryManager* window = openWindow();
+    window->btnBuyScanner->click();
+    window->btnHardwareHelp_Action();
+    URLOpenerQOZ::SetURLOpener(previous);
+    QCOMPARE(opened.size(), 2);
+    QVERIFY(opened.at(0).scheme() == QLatin1String("https") && opened.at(1).scheme() == QLatin1String("https"));
+}
+
+QTEST_MAIN(tst_wndInventoryManager)
+#include "tst_wndInventoryManager.moc"
