@@ -3,6 +3,7 @@
 #include "ImportHost.h"
 #include "ImportPaneQOZ.h"
 #include "ccImportCSV.h"
+#include "ccImportDelicious.h"
 #include "ccImportText.h"
 
 #include "CoreBasicUIPrefs.h"
@@ -48,7 +49,7 @@ wndImport::wndImport(QWidget* parent)
     panMain = new QStackedWidget(this);
     panMain->setFixedSize(550, 500);
     setCentralWidget(panMain);
-    myImportDelicious = new ImportPaneQOZ(panMain);
+    myImportDelicious = new ccImportDelicious(panMain);
     myImportPedia = new ImportPaneQOZ(panMain);
     myImportiTunes = new ImportPaneQOZ(panMain);
     myImportApplications = new ImportPaneQOZ(panMain);
