@@ -28,15 +28,16 @@ protected:
     double CurrentMicroseconds() const override { return 0; }
 };
 
-// A column read that fails, as a damaged store can make it.
+// A column read that fails at the second item, as a damaged store can make it.
 class FailingColumnImport : public QuietImport
 {
 protected:
     QString ColumnText(const RowSet& rows, int column) const override
     {
-        if (rows.columnName(column).compare(QLatin1String("ZTITLE"), Qt::CaseInsensitive) == 0)
+        const QString text = ThreadDeliciousImport::ColumnText(rows, column);
+        if (text == QLatin1String("Emma"))
             throw std::runtime_error("The disk could not be read.");
-        return ThreadDeliciousImport::ColumnText(rows, column);
+        return text;
     }
 };
 
@@ -677,13 +678,15 @@ void tst_ThreadDeliciousImport::duplicates()
 void tst_ThreadDeliciousImport::failingColumnReadEndsWithItsMessage()
 {
     Store store;
-    store.rows = {{QStringLiteral("Book"), 1, {{QStringLiteral("ZTITLE"), QStringLiteral("Emma")}}}};
+    store.rows = {{QStringLiteral("Book"), 1, {{QStringLiteral("ZTITLE"), QStringLiteral("Dune")}}},
+                  {QStringLiteral("Book"), 1, {{QStringLiteral("ZTITLE"), QStringLiteral("Emma")}}}};
     FailingColumnImport thread;
     thread.FDatabase = FolderItem(storePath(store));
     const Result result = runToEnd(thread);
     QVERIFY(result.hadErrors);
     QVERIFY(!result.finished);
     QVERIFY2(result.error.contains(QStringLiteral("The disk could not be read.")), qPrintable(result.error));
+    // The item read before the failure is not handed over: the run never finished or checked it.
     QVERIFY(result.items.isEmpty());
 }
 
