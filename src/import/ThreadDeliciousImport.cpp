@@ -16,6 +16,8 @@
 #include "UniversalExtension.h"
 
 #include <QDir>
+#include <QRegularExpression>
+#include <QTimeZone>
 
 #include <cmath>
 
@@ -23,6 +25,8 @@ namespace {
 
 // Core Data stores count time from 2001-01-01 00:00 UTC.
 constexpr double kStoreEpochOffsetSeconds = 978307200.0;
+constexpr double kFirstSecond = -62135596800.0; // 0001-01-01T00:00:00Z
+constexpr double kLastSecond = 253402300799.0;  // 9999-12-31T23:59:59Z
 
 // What a column of the item table does. Every store column name maps to one of these; a name that
 // is not listed is passed over like the bookkeeping columns.
@@ -151,10 +155,41 @@ Column columnNamed(const QString& name)
     return columnTable().value(name.toUpper(), Column::PassOver);
 }
 
+// The number a text begins with (after white space: a sign, digits, a fraction); 0 when it begins
+// with none. Read by hand: every row has several, and a pattern match per column was a tenth of the
+// import's time.
+double leadingNumber(const QString& text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text.at(i).isSpace())
+        ++i;
+    const qsizetype start = i;
+    if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
+        ++i;
+    qsizetype digits = 0;
+    while (i < n && text.at(i).unicode() >= '0' && text.at(i).unicode() <= '9') {
+        ++i;
+        ++digits;
+    }
+    if (i < n && text.at(i) == QLatin1Char('.')) {
+        ++i;
+        while (i < n && text.at(i).unicode() >= '0' && text.at(i).unicode() <= '9') {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return 0;
+    bool ok = false;
+    const double value = QStringView(text).mid(start, i - start).toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0;
+}
+
 // The number a text begins with, truncated toward zero; 0 when it begins with none.
 qint64 wholeNumber(const QString& text)
 {
-    const double value = std::trunc(UniversalExtension::ValQOZ(text));
+    const double value = std::trunc(leadingNumber(text));
     if (!std::isfinite(value) || std::abs(value) > 9.0e18)
         return 0;
     return qint64(value);
@@ -292,7 +327,7 @@ void mapColumn(TK3Record& record, Column column, const QString& text, qint64& ro
         return;
     }
     case Column::Rating: {
-        const double rating = UniversalExtension::ValQOZ(text);
+        const double rating = leadingNumber(text);
         record.RatingPersonal = float(std::isfinite(rating) ? std::clamp(rating, 0.0, 5.0) : 0.0);
         return;
     }
@@ -595,7 +630,13 @@ QDateTime ThreadDeliciousImport::ReadStoreDate(const QString& text)
         const double seconds = text.toDouble(&ok);
         if (!ok || !std::isfinite(seconds))
             return {};
-        return ExtensionDate::ParseTimeStampQOZ(QString::number(seconds + kStoreEpochOffsetSeconds, 'f', 3));
+        const double unixSeconds = seconds + kStoreEpochOffsetSeconds;
+        if (unixSeconds < kFirstSecond || unixSeconds > kLastSecond)
+            return {};
+        // In the system's zone, found once: a local-time date asks the C library, which reads the
+        // zone file again for every date.
+        static const QTimeZone zone = QTimeZone::systemTimeZone();
+        return QDateTime::fromMSecsSinceEpoch(qint64(std::trunc(unixSeconds * 1000.0)), zone);
     }
     return ExtensionDate::ParseTimeStampQOZ(text);
 }
@@ -603,6 +644,46 @@ QDateTime ThreadDeliciousImport::ReadStoreDate(const QString& text)
 void ThreadDeliciousImport::MapColumn(TK3Record& record, const QString& name, const QString& text, qint64& rowKey)
 {
     mapColumn(record, columnNamed(name), text, rowKey);
+}
+
+QString ThreadDeliciousImport::PlainDescription(const QString& html)
+{
+    // One pass with the rules of GlobalMethods::HTMLToTextQOZ (line breaks of the source dropped,
+    // <br> as a line end, comments and tags removed, entities decoded), which takes three pattern
+    // passes: a store holds a description for every item.
+    QString text;
+    text.reserve(html.size());
+    const qsizetype n = html.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = html.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            continue;
+        if (c != QLatin1Char('<') || i + 1 >= n) {
+            text.append(c);
+            continue;
+        }
+        const QStringView rest = QStringView(html).mid(i);
+        if (rest.startsWith(QLatin1String("<!--"))) {
+            const qsizetype end = html.indexOf(QLatin1String("-->"), i + 4);
+            if (end >= 0) {
+                i = end + 2;
+                continue;
+            }
+        }
+        const QChar next = html.at(i + 1);
+        const bool tagStart = (next.unicode() < 128 && next.isLetter()) || next == QLatin1Char('!')
+            || next == QLatin1Char('/') || next == QLatin1Char('?');
+        const qsizetype close = tagStart ? html.indexOf(QLatin1Char('>'), i + 1) : -1;
+        if (close < 0) {
+            text.append(c);
+            continue;
+        }
+        static const QRegularExpression lineBreak(QStringLiteral("^<br\\s*/?>$"), QRegularExpression::CaseInsensitiveOption);
+        if ((next == QLatin1Char('b') || next == QLatin1Char('B')) && lineBreak.match(QStringView(html).mid(i, close - i + 1)).hasMatch())
+            text.append(UniversalExtension::EndOfLineQOZ());
+        i = close;
+    }
+    return text.contains(QLatin1Char('&')) ? GlobalMethods::DecodeHTMLEntities(text) : text;
 }
 
 QString ThreadDeliciousImport::ColumnText(const RowSet& rows, int column) const
@@ -699,7 +780,7 @@ bool ThreadDeliciousImport::ReadSynopses(Database& store, QHash<qint64, QString>
         }
         if (keyColumn < 0 || textColumn < 0)
             continue;
-        synopses.insert(rows.integer(keyColumn), GlobalMethods::HTMLToTextQOZ(ColumnText(rows, textColumn)));
+        synopses.insert(rows.integer(keyColumn), PlainDescription(ColumnText(rows, textColumn)));
     }
     return true;
 }
@@ -750,6 +831,16 @@ bool ThreadDeliciousImport::ReadItems(Database& store, const QHash<qint64, QStri
             mapped.append({i, column});
     }
 
+    // The settings are read once for the pass: a read looks at the settings file on disk, which
+    // for every row took longer than the row itself.
+    bool included[std::size(kKinds)];
+    for (size_t k = 0; k < std::size(kKinds); ++k)
+        included[k] = setting(kKinds[k].setting);
+    const bool withDescriptions = setting("ImportDelciousImportDescriptions");
+    const bool withImages = setting("ImportDelciousImportImages");
+    // Every item of the import is added at the same moment; the clock is read once.
+    const QDateTime now = QDateTime::currentDateTime();
+
     qint64 counter = 0;
     for (; !rows.atEnd(); rows.next()) {
         if (AskedToStop) {
@@ -772,10 +863,10 @@ bool ThreadDeliciousImport::ReadItems(Database& store, const QHash<qint64, QStri
                 break;
             }
         }
-        if (!kind || !setting(kind->setting))
+        if (!kind || !included[kind - kKinds])
             continue;
 
-        auto record = std::make_shared<TK3Record>(kind->kind);
+        auto record = std::make_shared<TK3Record>(kind->kind, now);
         qint64 rowKey = -1;
         for (const Mapped& m : std::as_const(mapped)) {
             if (rows.isNull(m.index))
@@ -785,9 +876,9 @@ bool ThreadDeliciousImport::ReadItems(Database& store, const QHash<qint64, QStri
                 continue;
             mapColumn(*record, m.column, text, rowKey);
         }
-        if (setting("ImportDelciousImportDescriptions"))
+        if (withDescriptions)
             record->Summary = synopses.value(rowKey);
-        if (setting("ImportDelciousImportImages")) {
+        if (withImages) {
             const auto cover = covers.constFind(rowKey);
             if (cover != covers.constEnd())
                 ImportCoverBytes::AssignCoverBytes(*record, *cover);

@@ -57,6 +57,8 @@ public:
     // or SQL date text reads as it stands; anything else gives a null date.
     static QDateTime ReadStoreDate(const QString& text);
 
+    // A description's HTML as plain text: tags and comments gone, <br> as line ends, entities decoded.
+    static QString PlainDescription(const QString& html);
     // Applies one column of an item row to the row's record; "Z_PK" sets rowKey instead.
     static void MapColumn(TK3Record& record, const QString& name, const QString& text, qint64& rowKey);
 

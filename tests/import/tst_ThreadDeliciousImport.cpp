@@ -2,6 +2,7 @@
 #include "ThreadDeliciousImport.h"
 
 #include "CorePreferences.h"
+#include "GlobalMethods.h"
 #include "Database.h"
 #include "LocalPreferences.h"
 #include "RowSet.h"
@@ -207,6 +208,8 @@ private slots:
     void storeDates();
     void listLines_data();
     void listLines();
+    void descriptionsReadAsTheProgramReadsHTML_data();
+    void descriptionsReadAsTheProgramReadsHTML();
     void miscellaneousValuesBecomeCustomFields();
     void duplicates_data();
     void duplicates();
@@ -596,6 +599,26 @@ void tst_ThreadDeliciousImport::listLines()
     QFETCH(QString, text);
     QFETCH(QStringList, lines);
     QCOMPARE(ThreadDeliciousImport::GetCompositeArray(text), lines);
+}
+
+void tst_ThreadDeliciousImport::descriptionsReadAsTheProgramReadsHTML_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::newRow("plain") << "A quiet story.";
+    QTest::newRow("bold word") << "A <b>bold</b> move";
+    QTest::newRow("line breaks") << "One<br>Two<BR />Three<br/>\r\nFour<br class=\"x\">Five";
+    QTest::newRow("comment") << "Keep <!-- <b>not this</b> --> this";
+    QTest::newRow("open comment") << "Keep <!-- this > and";
+    QTest::newRow("not tags") << "1 < 2 and 3 <4 > 2, <";
+    QTest::newRow("entities") << "Caf&eacute; &amp; &#233;t&#xE9; &lt;b&gt;";
+    QTest::newRow("unclosed tag") << "End <b";
+    QTest::newRow("attributes") << "<p style=\"x\">Para</p><?xml x?><!DOCTYPE y>";
+}
+
+void tst_ThreadDeliciousImport::descriptionsReadAsTheProgramReadsHTML()
+{
+    QFETCH(QString, html);
+    QCOMPARE(ThreadDeliciousImport::PlainDescription(html), GlobalMethods::HTMLToTextQOZ(html));
 }
 
 void tst_ThreadDeliciousImport::miscellaneousValuesBecomeCustomFields()
