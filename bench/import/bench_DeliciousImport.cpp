@@ -170,11 +170,21 @@ void bench_DeliciousImport::importStore()
         QThread::usleep(200);
     QVERIFY2(!thread.HadErrors, qPrintable(thread.ErrorMessage));
     const qsizetype imported = thread.xNewRecords.size();
+    qint64 keptBytes = 0;
+    qsizetype covered = 0;
+    for (const auto& item : thread.xNewRecords) {
+        if (item->ProductImage.isNull())
+            continue;
+        ++covered;
+        QVERIFY(item->ProductImage.hasSourceBytes()); // kept as the store's bytes, not decoded
+        keptBytes += item->ProductImage.encoded().size();
+    }
     wndImport::CompleteItemImport(&library, thread.xNewRecords);
     thread.xNewRecords.clear();
     const qint64 elapsed = timer.elapsed();
     qInfo("Delicious import of %d rows into %d items: %lld ms (CPU %.0f ms), %lld new items; resident memory +%.1f MB",
           count, count, elapsed, cpuMs() - cpuBefore, qint64(imported), residentMB() - before);
+    qInfo("%lld new items have covers, held as %.1f MB of the store's bytes", qint64(covered), keptBytes / 1e6);
     QVERIFY(imported > count / 2);
     QCOMPARE(library.document.xInventoryItems().size(), count + imported);
     CorePreferences::SetStore(nullptr);

@@ -651,15 +651,30 @@ QString ThreadDeliciousImport::PlainDescription(const QString& html)
     // One pass with the rules of GlobalMethods::HTMLToTextQOZ (line breaks of the source dropped,
     // <br> as a line end, comments and tags removed, entities decoded), which takes three pattern
     // passes: a store holds a description for every item.
-    QString text;
-    text.reserve(html.size());
     const qsizetype n = html.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = html.at(i);
+    const QChar* data = html.constData();
+    auto special = [](QChar c) {
+        return c == QLatin1Char('<') || c == QLatin1Char('\r') || c == QLatin1Char('\n');
+    };
+    qsizetype i = 0;
+    while (i < n && !special(data[i]))
+        ++i;
+    if (i == n)
+        return html.contains(QLatin1Char('&')) ? GlobalMethods::DecodeHTMLEntities(html) : html;
+    QString text;
+    text.reserve(n);
+    text.append(data, i);
+    for (; i < n; ++i) {
+        const QChar c = data[i];
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
             continue;
         if (c != QLatin1Char('<') || i + 1 >= n) {
-            text.append(c);
+            // Copy the run up to the next character that needs a look.
+            qsizetype end = i + 1;
+            while (end < n && !special(data[end]))
+                ++end;
+            text.append(data + i, end - i);
+            i = end - 1;
             continue;
         }
         const QStringView rest = QStringView(html).mid(i);
@@ -740,7 +755,7 @@ void ThreadDeliciousImport::Run()
             return;
         }
 
-        QHash<qint64, QString> synopses;
+        QHash<qint64, CompactText> synopses;
         if (setting("ImportDelciousImportDescriptions") && !ReadSynopses(store, synopses))
             return;
         SetStatus(QStringLiteral("Importing..."), 0, 0);
@@ -765,7 +780,7 @@ void ThreadDeliciousImport::Run()
     }
 }
 
-bool ThreadDeliciousImport::ReadSynopses(Database& store, QHash<qint64, QString>& synopses)
+bool ThreadDeliciousImport::ReadSynopses(Database& store, QHash<qint64, CompactText>& synopses)
 {
     RowSet rows = store.select(QStringLiteral("select * from ZABSTRACTSYNOPSIS"));
     if (rows.hasError())
@@ -780,7 +795,8 @@ bool ThreadDeliciousImport::ReadSynopses(Database& store, QHash<qint64, QString>
         }
         if (keyColumn < 0 || textColumn < 0)
             continue;
-        synopses.insert(rows.integer(keyColumn), PlainDescription(ColumnText(rows, textColumn)));
+        // Held compactly, and shared with the item that takes it.
+        synopses.insert(rows.integer(keyColumn), CompactText(PlainDescription(ColumnText(rows, textColumn))));
     }
     return true;
 }
@@ -806,7 +822,7 @@ bool ThreadDeliciousImport::ReadCovers(Database& store, QHash<qint64, QByteArray
     return true;
 }
 
-bool ThreadDeliciousImport::ReadItems(Database& store, const QHash<qint64, QString>& synopses,
+bool ThreadDeliciousImport::ReadItems(Database& store, const QHash<qint64, CompactText>& synopses,
                                       const QHash<qint64, QByteArray>& covers)
 {
     SetStatus(QStringLiteral("Importing Items..."), 100, 0);

@@ -3,6 +3,7 @@
 #include "ImportDuplicateKeys.h"
 #include "ThreadQOZ.h"
 
+#include "CompactText.h"
 #include "FolderItem.h"
 
 #include <QDateTime>
@@ -71,9 +72,9 @@ private:
     void CleanupEarly();
     void SetStatus(const QString& status, qint64 maximum, qint64 value);
     // False when the run was stopped.
-    bool ReadSynopses(Database& store, QHash<qint64, QString>& synopses);
+    bool ReadSynopses(Database& store, QHash<qint64, CompactText>& synopses);
     bool ReadCovers(Database& store, QHash<qint64, QByteArray>& covers);
-    bool ReadItems(Database& store, const QHash<qint64, QString>& synopses, const QHash<qint64, QByteArray>& covers);
+    bool ReadItems(Database& store, const QHash<qint64, CompactText>& synopses, const QHash<qint64, QByteArray>& covers);
     void PostPass();
     void RemoveDuplicates(const ImportDuplicateKeys& existing);
 };
