@@ -3,6 +3,7 @@
 #include "ImportHost.h"
 #include "ImportPaneQOZ.h"
 #include "ccImportCSV.h"
+#include "ccImportDelicious.h"
 #include "ccImportPedia.h"
 #include "ccImportText.h"
 
@@ -49,7 +50,7 @@ wndImport::wndImport(QWidget* parent)
     panMain = new QStackedWidget(this);
     panMain->setFixedSize(550, 500);
     setCentralWidget(panMain);
-    myImportDelicious = new ImportPaneQOZ(panMain);
+    myImportDelicious = new ccImportDelicious(panMain);
     myImportPedia = new ccImportPedia(panMain);
     myImportiTunes = new ImportPaneQOZ(panMain);
     myImportApplications = new ImportPaneQOZ(panMain);

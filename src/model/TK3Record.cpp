@@ -621,6 +621,12 @@ TK3Record::TK3Record(qint64 recordType)
     RecordType = IsRecordKind(recordType) ? recordType : KindMovie;
 }
 
+TK3Record::TK3Record(qint64 recordType, const QDateTime& now)
+{
+    Reset(now.isValid() ? now : QDateTime::currentDateTime());
+    RecordType = IsRecordKind(recordType) ? recordType : KindMovie;
+}
+
 TK3Record::TK3Record(TK3DatabaseQOZ& /*db*/, const RowSet& rs, const QDateTime& loadTime)
 {
     if (loadTime.isValid())

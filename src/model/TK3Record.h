@@ -148,6 +148,8 @@ public:
     // --- Construction -----------------------------------------------------------------------------
     // A new, empty item of a kind; a code that names no kind gives a movie.
     explicit TK3Record(qint64 recordType);
+    // The same, added at the moment now: a maker of many items reads the clock once.
+    TK3Record(qint64 recordType, const QDateTime& now);
     // An item from the "EntireInventory" row on which rs stands (identity and kind only; the loader
     // then applies the field dictionary and appends the parts). The database is not used. Its
     // DateAdded until a stored one replaces it is loadTime, or now when that is not valid: a loader

@@ -49,6 +49,7 @@ private slots:
     void bookAndMusicEditorsShowTheirPanes();
     void sidebarMenuOpensTheSmartCollectionEditor();
     void itemMenuImportOpensTheImportWindow();
+    void deliciousPageImportsALocatedStore();
     void itemMenuExportOpensTheExportWindow();
     void filePrintOpensThePrintWindow();
     void exportWindowShowsTheDorrisanPage();
@@ -1036,6 +1037,79 @@ void tst_ProgramWindow::itemMenuImportOpensTheImportWindow()
     stopProgram();
 }
 
+
+void tst_ProgramWindow::deliciousPageImportsALocatedStore()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const QString store = dir.filePath(QStringLiteral("Delicious Library Items.deliciouslibrary3"));
+    {
+        Database db;
+        QVERIFY(db.open(store, Database::OpenMode::ReadWriteCreate));
+        QVERIFY(db.execute(QStringLiteral(
+            "CREATE TABLE ZABSTRACTMEDIUM (Z_PK INTEGER PRIMARY KEY, ZTYPE VARCHAR, Z25_ROOTSHELF INTEGER, ZTITLE VARCHAR)")));
+        for (const QString& title : {QStringLiteral("Solaris"), QStringLiteral("Ubik"), QStringLiteral("Dune")})
+            QVERIFY(db.execute(QStringLiteral("INSERT INTO ZABSTRACTMEDIUM (ZTYPE, Z25_ROOTSHELF, ZTITLE) VALUES ('Book', 1, ?)"),
+                               {title}));
+    }
+    const XWindow library = startOnLibrary(QStringLiteral("Delicious"));
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    QVERIFY(chooseFromItemMenuEnd(library, 2));
+    const XWindow window = waitForWindow(
+        [](const XWindow& w) { return w.title == QLatin1String("Import into \"Delicious\"") && w.width == 550; }, 15000);
+    QVERIFY2(!window.id.isEmpty(), "Item > Import... opened no import window");
+    const int toolbar = window.height - 500;
+    // The CSV button, then the Delicious Library button (the first of the six, left of centre).
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QStringLiteral("413"),
+                     QString::number(toolbar / 2), QStringLiteral("click"), QStringLiteral("1")}));
+    QTest::qWait(800);
+    const QImage csvPage = grab(window.id);
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QStringLiteral("137"),
+                     QString::number(toolbar / 2), QStringLiteral("click"), QStringLiteral("1")}));
+    QTest::qWait(800);
+    const QImage page = grab(window.id);
+    QVERIFY(!page.isNull());
+    const QRect content(0, toolbar, 550, 500);
+    QVERIFY2(page.copy(content) != csvPage.copy(content), "the Delicious Library page was not shown");
+
+    // Locate Database... at the bottom left opens the file dialog; the store's path is typed in.
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QStringLiteral("90"),
+                     QString::number(toolbar + 470), QStringLiteral("click"), QStringLiteral("1")}));
+    const XWindow locate = waitForWindow(
+        [](const XWindow& w) { return w.title == QLatin1String("Locate Delicious Library Database"); }, 15000);
+    QVERIFY2(!locate.id.isEmpty(), "Locate Database... opened no file dialog");
+    QTest::qWait(500);
+    QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), store}));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    QTest::qWait(800);
+    // Import, at the bottom right: a complete import closes the window.
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QStringLiteral("490"),
+                     QString::number(toolbar + 470), QStringLiteral("click"), QStringLiteral("1")}));
+    QElapsedTimer timer;
+    timer.start();
+    bool open = true;
+    while (open && timer.elapsed() < 15000) {
+        QTest::qWait(300);
+        open = false;
+        for (const XWindow& w : windows())
+            open = open || w.title == QLatin1String("Import into \"Delicious\"");
+    }
+    QVERIFY2(!open, "the import did not complete");
+
+    // Saved, the document holds the two new books; Dune was there already.
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id});
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
+    QTest::qWait(2000);
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+    LibraryDocument saved;
+    QVERIFY(saved.LoadFile(FolderItem(dir.filePath(QStringLiteral("Delicious.tk3")))));
+    QStringList titles;
+    for (const auto& item : saved.xInventoryItems())
+        titles.append(item->Title);
+    QCOMPARE(titles, QStringList({QStringLiteral("Dune"), QStringLiteral("Emma"), QStringLiteral("Solaris"),
+                                  QStringLiteral("Ubik")}));
+}
 
 void tst_ProgramWindow::itemMenuExportOpensTheExportWindow()
 {

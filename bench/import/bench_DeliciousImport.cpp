@@ -1,0 +1,194 @@
+// Importing a Delicious Library 3 store of 100,000 items, with 120 x 160 JPEG covers on a tenth of
+// them and a description on every one, into a library of 100,000 items with duplicate checking on;
+// completion included. Reports the time and how much resident memory the import added.
+#include "../model/RealisticLibrary.h"
+
+#include "ImportDuplicateKeys.h"
+#include "ImportHost.h"
+#include "ThreadDeliciousImport.h"
+#include "wndImport.h"
+
+#include "CorePreferences.h"
+#include "Database.h"
+#include "FolderItem.h"
+#include "LibraryDocument.h"
+#include "LocalPreferences.h"
+#include "SettingsStore.h"
+#include "TK3Record.h"
+#include "TK3RecordCredits.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <ctime>
+#include <unistd.h>
+
+namespace {
+
+class BenchLibrary : public ImportHost
+{
+public:
+    LibraryDocument document;
+    QWidget* ImportHostWindow() override { return nullptr; }
+    LibraryDocument& ImportHostDocument() override { return document; }
+    void ImportHostMassiveUpdate(bool, bool, bool) override {}
+    void ImportHostSetContentsChanged(bool) override {}
+};
+
+// CPU time of the whole process, in ms: on a shared machine it says more than the wall clock.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double residentMB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / 1e6 : 0;
+}
+
+QByteArray jpegCover(int i)
+{
+    QImage image(120, 160, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv((i * 37) % 360, 120, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
+    return bytes;
+}
+
+const char* typeWord(qint64 kind)
+{
+    switch (kind) {
+    case TK3Record::KindMovie: return "Movie";
+    case TK3Record::KindBook: return "Book";
+    case TK3Record::KindMusic: return "Music";
+    case TK3Record::KindSoftware: return "Software";
+    case TK3Record::KindVideoGame: return "VideoGame";
+    case TK3Record::KindElectronics: return "Gadget";
+    default: return "Toy";
+    }
+}
+
+} // namespace
+
+class bench_DeliciousImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void importStore();
+};
+
+void bench_DeliciousImport::importStore()
+{
+    const int count = 100000;
+    QTemporaryDir dir;
+    CorePreferences::SetStore(std::make_shared<SettingsStore>(dir.filePath(QStringLiteral("settings.xml"))));
+    LocalPreferences::InstallPreferencesHooks();
+    CorePreferences::Load();
+
+    const QString path = dir.filePath(QStringLiteral("Delicious Library Items.deliciouslibrary3"));
+    qint64 coverBytes = 0;
+    {
+        const QList<std::shared_ptr<TK3Record>> source = RealisticLibrary::make(count, 41);
+        Database db;
+        QVERIFY(db.open(path, Database::OpenMode::ReadWriteCreate));
+        QVERIFY(db.executeScript(QStringLiteral(
+            "CREATE TABLE ZABSTRACTMEDIUM (Z_PK INTEGER PRIMARY KEY, Z_ENT INTEGER, Z_OPT INTEGER, ZTYPE VARCHAR, "
+            "Z25_ROOTSHELF INTEGER, ZTITLE VARCHAR, ZEAN VARCHAR, ZISBN VARCHAR, ZCREATORSCOMPOSITESTRING VARCHAR, "
+            "ZACTORSCOMPOSITESTRING VARCHAR, ZGENRESCOMPOSITESTRING VARCHAR, ZPRICE VARCHAR, ZRATING FLOAT, "
+            "ZPUBLISHDATE TIMESTAMP, ZCREATIONDATE TIMESTAMP, ZMINUTES INTEGER, ZNOTES VARCHAR, ZASSOCIATEDURL VARCHAR, "
+            "ZUUIDSTRING VARCHAR, ZCOVERIMAGETINYIMAGEDATA BLOB, ZTRACKSCOMPOSITESTRING VARCHAR);"
+            "CREATE TABLE ZABSTRACTSYNOPSIS (Z_PK INTEGER PRIMARY KEY, ZCONCEPTUALMEDIUM INTEGER, ZHTMLSTRING VARCHAR);"
+            "CREATE TABLE ZCOVERIMAGEDATAHOLDER (Z_PK INTEGER PRIMARY KEY, ZABSTRACTMEDIUM INTEGER, "
+            "ZCOMPRESSEDIMAGEDATA BLOB);")));
+        QVERIFY(db.execute(QStringLiteral("BEGIN TRANSACTION")));
+        const QByteArray tiny(64, 'x');
+        for (int i = 0; i < count; ++i) {
+            const TK3Record& item = *source.at(i);
+            QStringList people;
+            for (const TK3RecordCredits& c : item.Credits)
+                people.append(c.Name);
+            QStringList tracks;
+            for (const auto& t : item.z_MusicTracks)
+                tracks.append(t.Name);
+            QVERIFY(db.execute(
+                QStringLiteral("INSERT INTO ZABSTRACTMEDIUM VALUES (?, 1, 1, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {i + 1, QString::fromLatin1(typeWord(item.RecordType)), item.Title, item.EAN, item.ISBN,
+                 people.join(QLatin1Char('\n')), people.mid(0, 2).join(QLatin1Char('\n')), item.Genre,
+                 QStringLiteral("$%1.99").arg(i % 90), double(i % 5), double(300000000 + i), double(600000000 + i),
+                 90 + i % 60, item.AdditionalNotes.toString(), item.URL.toString(),
+                 QStringLiteral("%1-UUID").arg(i), tiny, tracks.join(QLatin1Char('\n'))}));
+            QVERIFY(db.execute(QStringLiteral("INSERT INTO ZABSTRACTSYNOPSIS (ZCONCEPTUALMEDIUM, ZHTMLSTRING) VALUES (?, ?)"),
+                               {i + 1, QStringLiteral("<p>") + item.Summary.toString().toHtmlEscaped() + QStringLiteral("</p>")}));
+            if (i % 10 == 0) {
+                const QByteArray cover = jpegCover(i);
+                coverBytes += cover.size();
+                QVERIFY(db.execute(
+                    QStringLiteral("INSERT INTO ZCOVERIMAGEDATAHOLDER (ZABSTRACTMEDIUM, ZCOMPRESSEDIMAGEDATA) VALUES (?, ?)"),
+                    {i + 1, cover}));
+            }
+        }
+        QVERIFY(db.execute(QStringLiteral("COMMIT TRANSACTION")));
+    }
+    qInfo("Store %.1f MB, covers %.1f MB (decoded they would be %.1f MB)", QFileInfo(path).size() / 1e6,
+          coverBytes / 1e6, count / 10 * 120.0 * 160.0 * 4.0 / 1e6);
+
+    BenchLibrary library;
+    QVERIFY(library.document.LoadFile(FolderItem()));
+    library.document.SetItems(RealisticLibrary::make(count, 23));
+    const double before = residentMB();
+
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuBefore = cpuMs();
+    ThreadDeliciousImport thread;
+    // What the page does at Import: copies of the library's six key texts.
+    thread.xExistingItemKeys.reserve(count);
+    for (const auto& item : library.document.xInventoryItems())
+        thread.xExistingItemKeys.append(ImportDuplicateKeys::KeysOf(*item));
+    thread.FDatabase = FolderItem(path);
+    thread.start();
+    QString status;
+    while (thread.ServicePause([&](qint64) {
+        if (thread.LastMajorStatus != status) {
+            status = thread.LastMajorStatus;
+            qInfo("%6lld ms  %s", timer.elapsed(), qPrintable(status));
+        }
+    }) != ThreadQOZ::ServiceResult::Ended)
+        QThread::usleep(200);
+    QVERIFY2(!thread.HadErrors, qPrintable(thread.ErrorMessage));
+    const qsizetype imported = thread.xNewRecords.size();
+    qint64 keptBytes = 0;
+    qsizetype covered = 0;
+    for (const auto& item : thread.xNewRecords) {
+        if (item->ProductImage.isNull())
+            continue;
+        ++covered;
+        QVERIFY(item->ProductImage.hasSourceBytes()); // kept as the store's bytes, not decoded
+        keptBytes += item->ProductImage.encoded().size();
+    }
+    wndImport::CompleteItemImport(&library, thread.xNewRecords);
+    thread.xNewRecords.clear();
+    const qint64 elapsed = timer.elapsed();
+    qInfo("Delicious import of %d rows into %d items: %lld ms (CPU %.0f ms), %lld new items; resident memory +%.1f MB",
+          count, count, elapsed, cpuMs() - cpuBefore, qint64(imported), residentMB() - before);
+    qInfo("%lld new items have covers, held as %.1f MB of the store's bytes", qint64(covered), keptBytes / 1e6);
+    QVERIFY(imported > count / 2);
+    QCOMPARE(library.document.xInventoryItems().size(), count + imported);
+    CorePreferences::SetStore(nullptr);
+}
+
+QTEST_MAIN(bench_DeliciousImport)
+#include "bench_DeliciousImport.moc"

@@ -1,0 +1,928 @@
+#include "ThreadDeliciousImport.h"
+
+#include "ImportCoverBytes.h"
+
+#include "CorePreferences.h"
+#include "Database.h"
+#include "Engine.h"
+#include "ExtensionDatabase.h"
+#include "ExtensionDate.h"
+#include "FolderItemExtension.h"
+#include "GlobalMethods.h"
+#include "TK3Record.h"
+#include "TK3RecordAdditionalValue.h"
+#include "TK3RecordCredits.h"
+#include "TK3RecordMusicTrack.h"
+#include "UniversalExtension.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTimeZone>
+
+#include <cmath>
+
+namespace {
+
+// Core Data stores count time from 2001-01-01 00:00 UTC.
+constexpr double kStoreEpochOffsetSeconds = 978307200.0;
+constexpr double kFirstSecond = -62135596800.0; // 0001-01-01T00:00:00Z
+constexpr double kLastSecond = 253402300799.0;  // 9999-12-31T23:59:59Z
+
+// What a column of the item table does. Every store column name maps to one of these; a name that
+// is not listed is passed over like the bookkeeping columns.
+enum class Column {
+    PassOver,
+    PrimaryKey,
+    MaximumPlayers,
+    MinimumPlayers,
+    Minutes,
+    NumberInSeries,
+    NumberOfMedia,
+    Pages,
+    HasExperienced,
+    PrivateCollection,
+    IsSigned,
+    Rare,
+    Used,
+    Loan,
+    BoxHeight,
+    BoxLength,
+    BoxWeight,
+    BoxWidth,
+    PublishDate,
+    Rating,
+    TheatricalDate,
+    CreationDate,
+    Title,
+    EAN,
+    ISBN,
+    AssociatedURL,
+    Notes,
+    Location,
+    Format,
+    SerialNumber,
+    Genres,
+    Languages,
+    Price,
+    BuyPrice,
+    CurrentValue,
+    ASIN,
+    AudienceAge,
+    DeweyDecimal,
+    LibraryOfCongress,
+    Key,
+    Actors,
+    Cinematographers,
+    Composers,
+    Conductors,
+    Illustrators,
+    Screenwriters,
+    Creators,
+    Publishers,
+    Editions,
+    Features,
+    Platforms,
+    Tracks,
+};
+
+const QHash<QString, Column>& columnTable()
+{
+    static const QHash<QString, Column> table = [] {
+        QHash<QString, Column> t;
+        // Columns that change nothing are simply absent: an unknown name is passed over.
+        const std::pair<const char*, Column> entries[] = {
+            {"Z_PK", Column::PrimaryKey},
+            {"ZMAXIMUMPLAYERS", Column::MaximumPlayers},
+            {"ZMINIMUMPLAYERS", Column::MinimumPlayers},
+            {"ZMINUTES", Column::Minutes},
+            {"ZNUMBERINSERIES", Column::NumberInSeries},
+            {"ZNUMBEROFMEDIA", Column::NumberOfMedia},
+            {"ZPAGES", Column::Pages},
+            {"ZHASEXPERIENCED", Column::HasExperienced},
+            {"ZPRIVATECOLLECTION", Column::PrivateCollection},
+            {"ZISSIGNED", Column::IsSigned},
+            {"ZRARE", Column::Rare},
+            {"ZUSED", Column::Used},
+            {"ZLOAN", Column::Loan},
+            {"ZBOXHEIGHTININCHES", Column::BoxHeight},
+            {"ZBOXLENGTHININCHES", Column::BoxLength},
+            {"ZBOXWEIGHTINPOUNDS", Column::BoxWeight},
+            {"ZBOXWIDTHININCHES", Column::BoxWidth},
+            {"ZPUBLISHDATE", Column::PublishDate},
+            {"ZRATING", Column::Rating},
+            {"ZTHEATRICALDATE", Column::TheatricalDate},
+            {"ZCREATIONDATE", Column::CreationDate},
+            {"ZTITLE", Column::Title},
+            {"ZEAN", Column::EAN},
+            {"ZISBN", Column::ISBN},
+            {"ZASSOCIATEDURL", Column::AssociatedURL},
+            {"ZNOTES", Column::Notes},
+            {"ZLOCATIONSINGULARSTRING", Column::Location},
+            {"ZFORMATSINGULARSTRING", Column::Format},
+            {"ZSERIALNUMBER", Column::SerialNumber},
+            {"ZGENRESCOMPOSITESTRING", Column::Genres},
+            {"ZLANGUAGESCOMPOSITESTRING", Column::Languages},
+            {"ZPRICE", Column::Price},
+            {"ZBUYPRICE", Column::BuyPrice},
+            {"ZCURRENTVALUE", Column::CurrentValue},
+            {"ZASIN", Column::ASIN},
+            {"ZAUDIENCERECOMMENDEDAGESINGULARSTRING", Column::AudienceAge},
+            {"ZDEWEYDECIMAL", Column::DeweyDecimal},
+            {"ZLIBRARYOFCONGRESSCALLNUMBER", Column::LibraryOfCongress},
+            {"ZKEY", Column::Key},
+            {"ZACTORSCOMPOSITESTRING", Column::Actors},
+            {"ZCINEMATOGRAPHERSCOMPOSITESTRING", Column::Cinematographers},
+            {"ZCOMPOSERSCOMPOSITESTRING", Column::Composers},
+            {"ZCONDUCTORSCOMPOSITESTRING", Column::Conductors},
+            {"ZILLUSTRATORSCOMPOSITESTRING", Column::Illustrators},
+            {"ZSCREENWRITERSCOMPOSITESTRING", Column::Screenwriters},
+            {"ZCREATORSCOMPOSITESTRING", Column::Creators},
+            {"ZPUBLISHERSCOMPOSITESTRING", Column::Publishers},
+            {"ZEDITIONSCOMPOSITESTRING", Column::Editions},
+            {"ZFEATURESCOMPOSITESTRING", Column::Features},
+            {"ZPLATFORMSCOMPOSITESTRING", Column::Platforms},
+            {"ZTRACKSCOMPOSITESTRING", Column::Tracks},
+        };
+        for (const auto& [name, column] : entries)
+            t.insert(QString::fromLatin1(name), column);
+        return t;
+    }();
+    return table;
+}
+
+Column columnNamed(const QString& name)
+{
+    return columnTable().value(name.toUpper(), Column::PassOver);
+}
+
+// The number a text begins with (after white space: a sign, digits, a fraction); 0 when it begins
+// with none. Read by hand: every row has several, and a pattern match per column was a tenth of the
+// import's time.
+double leadingNumber(const QString& text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text.at(i).isSpace())
+        ++i;
+    const qsizetype start = i;
+    if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
+        ++i;
+    qsizetype digits = 0;
+    while (i < n && text.at(i).unicode() >= '0' && text.at(i).unicode() <= '9') {
+        ++i;
+        ++digits;
+    }
+    if (i < n && text.at(i) == QLatin1Char('.')) {
+        ++i;
+        while (i < n && text.at(i).unicode() >= '0' && text.at(i).unicode() <= '9') {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return 0;
+    bool ok = false;
+    const double value = QStringView(text).mid(start, i - start).toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0;
+}
+
+// The number a text begins with, truncated toward zero; 0 when it begins with none.
+qint64 wholeNumber(const QString& text)
+{
+    const double value = std::trunc(leadingNumber(text));
+    if (!std::isfinite(value) || std::abs(value) > 9.0e18)
+        return 0;
+    return qint64(value);
+}
+
+void appendValue(TK3Record& record, const QString& name, const QString& value)
+{
+    record.AdditionalValues.append(TK3RecordAdditionalValue(name, value));
+}
+
+QString flagText(const QString& text)
+{
+    return UniversalExtension::ToEnglishQOZ(GlobalMethods::CBool(QVariant(text)));
+}
+
+QString joined(const QString& text)
+{
+    return ThreadDeliciousImport::GetCompositeArray(text).join(QStringLiteral(", "));
+}
+
+void credits(TK3Record& record, const QString& text, const char* label)
+{
+    ThreadDeliciousImport::IssueCompositeArray(text, record, QString::fromLatin1(label), true);
+}
+
+void values(TK3Record& record, const QString& text, const char* label)
+{
+    ThreadDeliciousImport::IssueCompositeArray(text, record, QString::fromLatin1(label), false);
+}
+
+void mapColumn(TK3Record& record, Column column, const QString& text, qint64& rowKey)
+{
+    const qint64 kind = record.RecordType;
+    const bool movie = kind == TK3Record::KindMovie;
+    const bool book = kind == TK3Record::KindBook;
+    const bool music = kind == TK3Record::KindMusic;
+    const bool software = kind == TK3Record::KindSoftware;
+    const bool game = kind == TK3Record::KindVideoGame;
+    switch (column) {
+    case Column::PassOver:
+        return;
+    case Column::PrimaryKey:
+        rowKey = wholeNumber(text);
+        return;
+
+    // Numbers, flags, measures and dates.
+    case Column::MaximumPlayers:
+        if (game)
+            record.EditVideoGame().z_VideoGameNumberPlayers = text;
+        else
+            appendValue(record, QStringLiteral("Max Players"), text);
+        return;
+    case Column::MinimumPlayers:
+        appendValue(record, QStringLiteral("Min Players"), text);
+        return;
+    case Column::Minutes:
+        if (movie)
+            record.EditMovie().z_MovieDuration = wholeNumber(text);
+        else if (music)
+            record.EditMusic().z_MusicDuration = wholeNumber(text);
+        else
+            appendValue(record, QStringLiteral("Duration"), text);
+        return;
+    case Column::NumberInSeries:
+        record.NumberInSeries = text;
+        return;
+    case Column::NumberOfMedia:
+        if (music)
+            record.EditMusic().z_MusicDiscCount = wholeNumber(text);
+        else
+            appendValue(record, QStringLiteral("Number of Media"), text);
+        return;
+    case Column::Pages:
+        record.EditBook().z_BookPages = wholeNumber(text);
+        return;
+    case Column::HasExperienced:
+        appendValue(record, QStringLiteral("Has Experienced"), flagText(text));
+        return;
+    case Column::PrivateCollection:
+        appendValue(record, QStringLiteral("Private Collection"), flagText(text));
+        return;
+    case Column::IsSigned:
+        if (book)
+            record.EditBook().z_BookSigned = GlobalMethods::CBool(QVariant(text));
+        else
+            appendValue(record, QStringLiteral("Signed"), flagText(text));
+        return;
+    case Column::Rare:
+        appendValue(record, QStringLiteral("Rare"), flagText(text));
+        return;
+    case Column::Used:
+        appendValue(record, QStringLiteral("Used"), flagText(text));
+        return;
+    case Column::Loan:
+        appendValue(record, QStringLiteral("Loan"), flagText(text));
+        return;
+    case Column::BoxHeight:
+        appendValue(record, QStringLiteral("Height"), text + QStringLiteral(" inches"));
+        return;
+    case Column::BoxLength:
+        appendValue(record, QStringLiteral("Length"), text + QStringLiteral(" inches"));
+        return;
+    case Column::BoxWeight:
+        appendValue(record, QStringLiteral("Weight"), text + QStringLiteral(" lbs"));
+        return;
+    case Column::BoxWidth:
+        appendValue(record, QStringLiteral("Width"), text + QStringLiteral(" inches"));
+        return;
+    case Column::PublishDate: {
+        const QDateTime date = ThreadDeliciousImport::ReadStoreDate(text);
+        if (!date.isValid())
+            return;
+        switch (kind) {
+        case TK3Record::KindBook:
+            record.EditBook().z_BookReleasePublication = date;
+            break;
+        case TK3Record::KindMiscellaneous:
+            record.EditMiscellaneous().z_MiscellaneousItemsReleased = date;
+            break;
+        case TK3Record::KindMovie:
+            record.EditMovie().z_MovieReleaseHome = date;
+            break;
+        case TK3Record::KindMusic:
+            record.EditMusic().z_MusicReleaseOriginal = date;
+            break;
+        case TK3Record::KindSoftware:
+            record.EditSoftware().z_SoftwareReleased = date;
+            break;
+        case TK3Record::KindVideoGame:
+            record.EditVideoGame().z_VideoGameReleased = date;
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    case Column::Rating: {
+        const double rating = leadingNumber(text);
+        record.RatingPersonal = float(std::isfinite(rating) ? std::clamp(rating, 0.0, 5.0) : 0.0);
+        return;
+    }
+    case Column::TheatricalDate: {
+        const QDateTime date = ThreadDeliciousImport::ReadStoreDate(text);
+        if (!date.isValid())
+            return;
+        if (movie)
+            record.EditMovie().z_MovieReleaseTheatre = date;
+        else
+            appendValue(record, QStringLiteral("Theatrical Release"), ExtensionDate::NiceDateQOZ(date, false, false));
+        return;
+    }
+    case Column::CreationDate: {
+        const QDateTime date = ThreadDeliciousImport::ReadStoreDate(text);
+        if (date.isValid())
+            record.DateAdded = date;
+        return;
+    }
+
+    // Texts, lists, credits and tracks.
+    case Column::Title:
+        record.Title = text;
+        return;
+    case Column::EAN:
+        record.EAN = text;
+        return;
+    case Column::ISBN:
+        record.ISBN = text;
+        return;
+    case Column::AssociatedURL:
+        record.URL = text;
+        return;
+    case Column::Notes:
+        record.AdditionalNotes = text;
+        return;
+    case Column::Location:
+        record.Location = text;
+        return;
+    case Column::Format:
+        record.MediaFormat = text;
+        return;
+    case Column::SerialNumber:
+        record.EditExtras().SerialNumber = text;
+        return;
+    case Column::Genres:
+        record.Genre = joined(text);
+        return;
+    case Column::Languages:
+        record.Languages = joined(text);
+        return;
+    case Column::Price:
+        record.ListPrice = Engine::GetNumbersOnly(text);
+        return;
+    case Column::BuyPrice:
+        record.NewValue = Engine::GetNumbersOnly(text);
+        return;
+    case Column::CurrentValue:
+        record.UsedValue = Engine::GetNumbersOnly(text);
+        return;
+    case Column::ASIN:
+        appendValue(record, QStringLiteral("ASIN"), text);
+        return;
+    case Column::AudienceAge:
+        if (movie)
+            record.EditMovie().z_MovieContentRating = text;
+        else if (game)
+            record.EditVideoGame().z_VideoGameESRB = text;
+        else
+            appendValue(record, QStringLiteral("Content Rating"), text);
+        return;
+    case Column::DeweyDecimal:
+        if (book)
+            record.EditBook().z_BookDeweyDecimal = text;
+        else
+            appendValue(record, QStringLiteral("Dewey Decimal"), text);
+        return;
+    case Column::LibraryOfCongress:
+        if (book)
+            record.EditBook().z_BookLCCN = text;
+        else
+            appendValue(record, QStringLiteral("LCCN"), text);
+        return;
+    case Column::Key:
+        if (game)
+            record.EditVideoGame().z_VideoGameLicenseKey = text;
+        else if (software)
+            record.EditSoftware().z_SoftwareLicenseKey = text;
+        else
+            appendValue(record, QStringLiteral("Key"), text);
+        return;
+    case Column::Actors:
+        if (movie)
+            record.EditMovie().z_MovieStars = joined(text);
+        else
+            credits(record, text, "Actor");
+        return;
+    case Column::Cinematographers:
+        if (movie)
+            record.EditMovie().z_MovieCinematographer = joined(text);
+        else
+            credits(record, text, "Cinematographer");
+        return;
+    case Column::Composers:
+        if (movie)
+            record.EditMovie().z_MovieComposer = joined(text);
+        else if (music)
+            record.EditMusic().z_MusicComposer = joined(text);
+        else
+            credits(record, text, "Composer");
+        return;
+    case Column::Conductors:
+        if (music)
+            record.EditMusic().z_MusicConductor = joined(text);
+        else
+            credits(record, text, "Conductor");
+        return;
+    case Column::Illustrators:
+        if (book)
+            record.EditBook().z_BookIllustrator = joined(text);
+        else
+            credits(record, text, "Illustrator");
+        return;
+    case Column::Screenwriters:
+        credits(record, text, "Screenwriters");
+        return;
+    case Column::Creators:
+        if (book)
+            record.EditBook().z_BookAuthor = joined(text);
+        else if (music)
+            record.EditMusic().z_MusicArtist = joined(text);
+        else if (software)
+            record.EditSoftware().z_SoftwareDeveloper = joined(text);
+        else if (game)
+            record.EditVideoGame().z_VideoGameDeveloper = joined(text);
+        else
+            credits(record, text, "Creator");
+        return;
+    case Column::Publishers:
+        if (book)
+            record.EditBook().z_BookPublisher = joined(text);
+        else if (music)
+            record.EditMusic().z_MusicLabel = joined(text);
+        else if (software)
+            record.EditSoftware().z_SoftwarePublisher = joined(text);
+        else if (movie)
+            record.EditMovie().z_MovieStudio = joined(text);
+        else if (game)
+            record.EditVideoGame().z_VideoGamePublisher = joined(text);
+        else
+            credits(record, text, "Publisher");
+        return;
+    case Column::Editions:
+        if (book)
+            record.EditBook().z_BookEdition = joined(text);
+        else
+            values(record, text, "Edition");
+        return;
+    case Column::Features:
+        if (movie)
+            record.EditMovie().z_MovieFeatures = joined(text);
+        else if (software)
+            record.EditSoftware().z_SoftwareFeatures = joined(text);
+        else if (game)
+            record.EditVideoGame().z_VideoGameFeatures = joined(text);
+        else
+            values(record, text, "Feature");
+        return;
+    case Column::Platforms:
+        if (software)
+            record.EditSoftware().z_SoftwarePlatform = joined(text);
+        else if (game)
+            record.EditVideoGame().z_VideoGamePlatform = joined(text);
+        else
+            values(record, text, "Platform");
+        return;
+    case Column::Tracks: {
+        const QStringList lines = ThreadDeliciousImport::GetCompositeArray(text);
+        for (qsizetype p = 0; p < lines.size(); ++p) {
+            if (music) {
+                TK3RecordMusicTrack track;
+                track.Name = lines.at(p);
+                record.z_MusicTracks.append(std::move(track));
+            } else {
+                appendValue(record, QStringLiteral("Track %1").arg(p + 1), lines.at(p));
+            }
+        }
+        return;
+    }
+    }
+}
+
+struct KindWord {
+    const char* word;
+    qint64 kind;
+    const char* setting;
+};
+constexpr KindWord kKinds[] = {
+    {"Movie", TK3Record::KindMovie, "ImportDelciousIncludeMovies"},
+    {"Music", TK3Record::KindMusic, "ImportDelciousIncludeMusic"},
+    {"Book", TK3Record::KindBook, "ImportDelciousIncludeBooks"},
+    {"VideoGame", TK3Record::KindVideoGame, "ImportDelciousIncludeVideoGames"},
+    {"Tool", TK3Record::KindMiscellaneous, "ImportDelciousIncludeTools"},
+    {"Gadget", TK3Record::KindMiscellaneous, "ImportDelciousIncludeGadgets"},
+    {"Software", TK3Record::KindSoftware, "ImportDelciousIncludeSoftware"},
+    {"Toy", TK3Record::KindMiscellaneous, "ImportDelciousIncludeToys"},
+    {"Apparel", TK3Record::KindMiscellaneous, "ImportDelciousIncludeApparel"},
+};
+
+bool setting(const char* key)
+{
+    return CorePreferences::GetPrefsBoolValue(QString::fromLatin1(key));
+}
+
+} // namespace
+
+ThreadDeliciousImport::ThreadDeliciousImport(QObject* parent)
+    : ThreadQOZ(parent)
+{
+}
+
+ThreadDeliciousImport::~ThreadDeliciousImport()
+{
+    StopAndWait();
+}
+
+QString ThreadDeliciousImport::ConnectionFailedMessage()
+{
+    return QStringLiteral("A connection to the Delicious Library 3 database failed to be established.\n\n"
+                          "This error can often occur if Delicious Library 3 is open. Please ensure it is closed "
+                          "and try again.");
+}
+
+QString ThreadDeliciousImport::NotAStoreMessage()
+{
+    return QStringLiteral("The chosen file is not a Delicious Library 3 database.");
+}
+
+FolderItem ThreadDeliciousImport::DefaultStoreFolder()
+{
+#ifdef Q_OS_MACOS
+    const FolderItem library(QDir::homePath() + QStringLiteral("/Library"));
+    return FolderItemExtension::GetSubFolderItemQOZ(
+        library, {QStringLiteral("Containers"), QStringLiteral("com.delicious-monster.library3"), QStringLiteral("Data"),
+                  QStringLiteral("Library"), QStringLiteral("Application Support"),
+                  QStringLiteral("Delicious Library 3")});
+#else
+    // The program keeps its store in a macOS container folder, which no other system has.
+    return FolderItem();
+#endif
+}
+
+FolderItem ThreadDeliciousImport::GetFile_DeliciousLibrary()
+{
+    const FolderItem folder = DefaultStoreFolder();
+    if (folder.isNull())
+        return FolderItem();
+    return FolderItemExtension::GetSubFolderItemQOZ(folder,
+                                                    {QStringLiteral("Delicious Library Items.deliciouslibrary3")});
+}
+
+QStringList ThreadDeliciousImport::GetCompositeArray(const QString& text)
+{
+    QStringList lines;
+    if (text.isEmpty())
+        return lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    lines.append(text.mid(start));
+    return lines;
+}
+
+void ThreadDeliciousImport::IssueCompositeArray(const QString& text, TK3Record& record, const QString& label,
+                                                bool credits)
+{
+    const QStringList lines = GetCompositeArray(text);
+    for (qsizetype p = 0; p < lines.size(); ++p) {
+        if (credits) {
+            // As the item editor shows a credit: the person under Name, what they did under Role.
+            record.Credits.append(TK3RecordCredits(lines.at(p), label));
+        } else {
+            const QString name = lines.size() == 1 ? label : label + QStringLiteral(" #") + QString::number(p + 1);
+            record.AdditionalValues.append(TK3RecordAdditionalValue(name, lines.at(p)));
+        }
+    }
+}
+
+QDateTime ThreadDeliciousImport::ReadStoreDate(const QString& text)
+{
+    if (UniversalExtension::IsNumericQOZ(text)) {
+        bool ok = false;
+        const double seconds = text.toDouble(&ok);
+        if (!ok || !std::isfinite(seconds))
+            return {};
+        const double unixSeconds = seconds + kStoreEpochOffsetSeconds;
+        if (unixSeconds < kFirstSecond || unixSeconds > kLastSecond)
+            return {};
+        // In the system's zone, found once: a local-time date asks the C library, which reads the
+        // zone file again for every date.
+        static const QTimeZone zone = QTimeZone::systemTimeZone();
+        return QDateTime::fromMSecsSinceEpoch(qint64(std::trunc(unixSeconds * 1000.0)), zone);
+    }
+    return ExtensionDate::ParseTimeStampQOZ(text);
+}
+
+void ThreadDeliciousImport::MapColumn(TK3Record& record, const QString& name, const QString& text, qint64& rowKey)
+{
+    mapColumn(record, columnNamed(name), text, rowKey);
+}
+
+QString ThreadDeliciousImport::PlainDescription(const QString& html)
+{
+    // One pass with the rules of GlobalMethods::HTMLToTextQOZ (line breaks of the source dropped,
+    // <br> as a line end, comments and tags removed, entities decoded), which takes three pattern
+    // passes: a store holds a description for every item.
+    const qsizetype n = html.size();
+    const QChar* data = html.constData();
+    auto special = [](QChar c) {
+        return c == QLatin1Char('<') || c == QLatin1Char('\r') || c == QLatin1Char('\n');
+    };
+    qsizetype i = 0;
+    while (i < n && !special(data[i]))
+        ++i;
+    if (i == n)
+        return html.contains(QLatin1Char('&')) ? GlobalMethods::DecodeHTMLEntities(html) : html;
+    QString text;
+    text.reserve(n);
+    text.append(data, i);
+    for (; i < n; ++i) {
+        const QChar c = data[i];
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            continue;
+        if (c != QLatin1Char('<') || i + 1 >= n) {
+            // Copy the run up to the next character that needs a look.
+            qsizetype end = i + 1;
+            while (end < n && !special(data[end]))
+                ++end;
+            text.append(data + i, end - i);
+            i = end - 1;
+            continue;
+        }
+        const QStringView rest = QStringView(html).mid(i);
+        if (rest.startsWith(QLatin1String("<!--"))) {
+            const qsizetype end = html.indexOf(QLatin1String("-->"), i + 4);
+            if (end >= 0) {
+                i = end + 2;
+                continue;
+            }
+        }
+        const QChar next = html.at(i + 1);
+        const bool tagStart = (next.unicode() < 128 && next.isLetter()) || next == QLatin1Char('!')
+            || next == QLatin1Char('/') || next == QLatin1Char('?');
+        const qsizetype close = tagStart ? html.indexOf(QLatin1Char('>'), i + 1) : -1;
+        if (close < 0) {
+            text.append(c);
+            continue;
+        }
+        static const QRegularExpression lineBreak(QStringLiteral("^<br\\s*/?>$"), QRegularExpression::CaseInsensitiveOption);
+        if ((next == QLatin1Char('b') || next == QLatin1Char('B')) && lineBreak.match(QStringView(html).mid(i, close - i + 1)).hasMatch())
+            text.append(UniversalExtension::EndOfLineQOZ());
+        i = close;
+    }
+    return text.contains(QLatin1Char('&')) ? GlobalMethods::DecodeHTMLEntities(text) : text;
+}
+
+QString ThreadDeliciousImport::ColumnText(const RowSet& rows, int column) const
+{
+    return ExtensionDatabase::StringValueQOZ(rows, column);
+}
+
+void ThreadDeliciousImport::SetStatus(const QString& status, qint64 maximum, qint64 value)
+{
+    LastMajorStatus = status;
+    ProgressMaximum = maximum;
+    ProgressValue = value;
+    RequestGUIUpdate(true);
+}
+
+void ThreadDeliciousImport::CleanupEarly()
+{
+    SetStatus(QStringLiteral("Stopping..."), 0, 0);
+}
+
+void ThreadDeliciousImport::Run()
+{
+    // A run that fails midway hands over nothing: its items were neither finished nor checked.
+    try {
+        SetStatus(QStringLiteral("Preparing..."), 0, 0);
+        ImportDuplicateKeys existing;
+        if (setting("ImportDelciousIgnoreDuplicates")) {
+            SetStatus(QStringLiteral("Compiling duplicate checker..."), 0, 0);
+            for (const ImportDuplicateKeys::ItemKeys& keys : std::as_const(xExistingItemKeys))
+                existing.Add(keys);
+        }
+        SetStatus(QStringLiteral("Importing..."), 0, 0);
+
+        Database store;
+        // SQLite reads nothing until the first statement, so the schema is read at once: a file it
+        // cannot read (missing, locked, not a database) fails here.
+        bool hasItems = false;
+        if (store.open(FDatabase.nativePath(), Database::OpenMode::ReadOnly)) {
+            RowSet tables = store.select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+            for (; !tables.atEnd(); tables.next())
+                hasItems = hasItems || tables.text(0).compare(QLatin1String("ZABSTRACTMEDIUM"), Qt::CaseInsensitive) == 0;
+            if (tables.hasError()) {
+                store.close();
+            }
+        }
+        if (!store.isOpen()) {
+            ErrorMessage = ConnectionFailedMessage();
+            HadErrors = true;
+            return;
+        }
+        if (!hasItems) {
+            ErrorMessage = NotAStoreMessage();
+            HadErrors = true;
+            return;
+        }
+
+        QHash<qint64, CompactText> synopses;
+        if (setting("ImportDelciousImportDescriptions") && !ReadSynopses(store, synopses))
+            return;
+        SetStatus(QStringLiteral("Importing..."), 0, 0);
+        QHash<qint64, QByteArray> covers;
+        if (setting("ImportDelciousImportImages") && !ReadCovers(store, covers))
+            return;
+        if (!ReadItems(store, synopses, covers))
+            return;
+        store.close();
+        synopses.clear();
+        covers.clear();
+
+        PostPass();
+        if (setting("ImportDelciousIgnoreDuplicates")) {
+            SetStatus(QStringLiteral("Checking for duplicates..."), 0, 0);
+            RemoveDuplicates(existing);
+        }
+        SetStatus(QStringLiteral("Import Complete!"), 100, 100);
+    } catch (...) {
+        xNewRecords.clear();
+        throw;
+    }
+}
+
+bool ThreadDeliciousImport::ReadSynopses(Database& store, QHash<qint64, CompactText>& synopses)
+{
+    RowSet rows = store.select(QStringLiteral("select * from ZABSTRACTSYNOPSIS"));
+    if (rows.hasError())
+        return true;
+    SetStatus(QStringLiteral("Importing Descriptions..."), 0, 0);
+    const int keyColumn = rows.columnIndex(QStringLiteral("ZCONCEPTUALMEDIUM"));
+    const int textColumn = rows.columnIndex(QStringLiteral("ZHTMLSTRING"));
+    for (; !rows.atEnd(); rows.next()) {
+        if (AskedToStop) {
+            CleanupEarly();
+            return false;
+        }
+        if (keyColumn < 0 || textColumn < 0)
+            continue;
+        // Held compactly, and shared with the item that takes it.
+        synopses.insert(rows.integer(keyColumn), CompactText(PlainDescription(ColumnText(rows, textColumn))));
+    }
+    return true;
+}
+
+bool ThreadDeliciousImport::ReadCovers(Database& store, QHash<qint64, QByteArray>& covers)
+{
+    RowSet rows = store.select(QStringLiteral("select * from ZCOVERIMAGEDATAHOLDER"));
+    if (rows.hasError())
+        return true;
+    SetStatus(QStringLiteral("Importing Images..."), 0, 0);
+    const int keyColumn = rows.columnIndex(QStringLiteral("ZABSTRACTMEDIUM"));
+    const int bytesColumn = rows.columnIndex(QStringLiteral("ZCOMPRESSEDIMAGEDATA"));
+    for (; !rows.atEnd(); rows.next()) {
+        if (AskedToStop) {
+            CleanupEarly();
+            return false;
+        }
+        if (keyColumn < 0 || bytesColumn < 0)
+            continue;
+        // The bytes are kept as they are; each item's picture is made from them when the item is.
+        covers.insert(rows.integer(keyColumn), rows.blob(bytesColumn));
+    }
+    return true;
+}
+
+bool ThreadDeliciousImport::ReadItems(Database& store, const QHash<qint64, CompactText>& synopses,
+                                      const QHash<qint64, QByteArray>& covers)
+{
+    SetStatus(QStringLiteral("Importing Items..."), 100, 0);
+    const double rowCount = double(store.selectValue(QStringLiteral("select count(*) from `ZABSTRACTMEDIUM`")).toLongLong());
+    RowSet rows = store.select(QStringLiteral("select * from `ZABSTRACTMEDIUM`"));
+    if (rows.hasError())
+        return true;
+
+    const int typeColumn = rows.columnIndex(QStringLiteral("ZTYPE"));
+    int shelfColumn = rows.columnIndex(QStringLiteral("Z25_ROOTSHELF"));
+    if (shelfColumn < 0)
+        shelfColumn = rows.columnIndex(QStringLiteral("ZROOTSHELF"));
+    // What each column does is found once; columns that change nothing are not even read.
+    struct Mapped {
+        int index;
+        Column column;
+    };
+    QList<Mapped> mapped;
+    for (int i = 0; i < rows.columnCount(); ++i) {
+        const Column column = columnNamed(rows.columnName(i));
+        if (column != Column::PassOver)
+            mapped.append({i, column});
+    }
+
+    // The settings are read once for the pass: a read looks at the settings file on disk, which
+    // for every row took longer than the row itself.
+    bool included[std::size(kKinds)];
+    for (size_t k = 0; k < std::size(kKinds); ++k)
+        included[k] = setting(kKinds[k].setting);
+    const bool withDescriptions = setting("ImportDelciousImportDescriptions");
+    const bool withImages = setting("ImportDelciousImportImages");
+    // Every item of the import is added at the same moment; the clock is read once.
+    const QDateTime now = QDateTime::currentDateTime();
+
+    qint64 counter = 0;
+    for (; !rows.atEnd(); rows.next()) {
+        if (AskedToStop) {
+            CleanupEarly();
+            return false;
+        }
+        ++counter;
+        ProgressValue = rowCount > 0 ? qint64(double(counter) / rowCount * 100.0) : 0;
+        RequestGUIUpdate(false);
+
+        if (typeColumn < 0 || shelfColumn < 0)
+            continue;
+        if (ColumnText(rows, shelfColumn).isEmpty())
+            continue;
+        const QString type = ColumnText(rows, typeColumn);
+        const KindWord* kind = nullptr;
+        for (const KindWord& k : kKinds) {
+            if (type.compare(QLatin1String(k.word), Qt::CaseInsensitive) == 0) {
+                kind = &k;
+                break;
+            }
+        }
+        if (!kind || !included[kind - kKinds])
+            continue;
+
+        auto record = std::make_shared<TK3Record>(kind->kind, now);
+        qint64 rowKey = -1;
+        for (const Mapped& m : std::as_const(mapped)) {
+            if (rows.isNull(m.index))
+                continue;
+            const QString text = ColumnText(rows, m.index);
+            if (text.isEmpty())
+                continue;
+            mapColumn(*record, m.column, text, rowKey);
+        }
+        if (withDescriptions)
+            record->Summary = synopses.value(rowKey);
+        if (withImages) {
+            const auto cover = covers.constFind(rowKey);
+            if (cover != covers.constEnd())
+                ImportCoverBytes::AssignCoverBytes(*record, *cover);
+        }
+        xNewRecords.append(std::move(record));
+    }
+    return true;
+}
+
+void ThreadDeliciousImport::PostPass()
+{
+    for (const std::shared_ptr<TK3Record>& record : std::as_const(xNewRecords)) {
+        if (record->RecordType != TK3Record::KindMiscellaneous)
+            continue;
+        record->z_MiscellaneousItemsCustomFields.append(record->AdditionalValues);
+        record->AdditionalValues.clear();
+    }
+}
+
+void ThreadDeliciousImport::RemoveDuplicates(const ImportDuplicateKeys& existing)
+{
+    if (existing.IsEmpty())
+        return;
+    QList<std::shared_ptr<TK3Record>> kept;
+    kept.reserve(xNewRecords.size());
+    for (std::shared_ptr<TK3Record>& record : xNewRecords) {
+        if (!existing.Contains(ImportDuplicateKeys::KeysOf(*record)))
+            kept.append(std::move(record));
+    }
+    xNewRecords = std::move(kept);
+}
