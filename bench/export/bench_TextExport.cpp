@@ -8,6 +8,7 @@
 #include "CorePreferences.h"
 #include "FolderItem.h"
 #include "ItemFieldCatalogue.h"
+#include "ItemFieldValues.h"
 #include "LibraryContents.h"
 #include "LocalPreferences.h"
 #include "SettingsStore.h"
@@ -46,10 +47,11 @@ void bench_TextExport::exportAll()
     // The fields that cost the most per item, on a sample.
     QList<QPair<qint64, QString>> costs;
     for (const QString& key : general) {
+        const auto read = ItemFieldValues::DisplayReaderFor(false, &library, key);
         QElapsedTimer keyTimer;
         keyTimer.start();
         for (int i = 0; i < 2000; ++i)
-            library.xInventoryItems().at(i)->GetDataProviderValueAsDisplay(false, &library, key);
+            read(*library.xInventoryItems().at(i));
         costs.append({keyTimer.nsecsElapsed() / 2000, key});
     }
     std::sort(costs.begin(), costs.end(), [](const auto& a, const auto& b) { return a.first > b.first; });

@@ -511,9 +511,19 @@ bool SaveInfoToFileQOZ(const FolderItem& destination, const QString& text, bool 
             // Some encoders put "?" in place of what they cannot hold without reporting it: a text
             // that does not read back the same would not be saved as given.
             // The check keeps a leading U+FEFF that is part of the text (a decoder drops it by default).
-            QStringDecoder check(encoding.constData(),
-                                 QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-            if (encoder.hasError() || (check.isValid() && QString(check.decode(bytes)) != text)) {
+            // The Unicode encodings hold every text but half a surrogate pair, which they write as
+            // a replacement character: for them a look at the text does what reading back does.
+            const auto known = QStringConverter::encodingForName(encoding.constData());
+            const bool unicode = known && *known != QStringConverter::Latin1 && *known != QStringConverter::System;
+            bool differs = false;
+            if (unicode) {
+                differs = !text.isValidUtf16();
+            } else if (!encoder.hasError()) {
+                QStringDecoder check(encoding.constData(),
+                                     QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+                differs = check.isValid() && QString(check.decode(bytes)) != text;
+            }
+            if (encoder.hasError() || differs) {
                 errorNumber = FolderItem::errorNumberFromErrno(EILSEQ);
                 errorMessage = QStringLiteral("The text cannot be written in %1.").arg(QString::fromLatin1(encoding));
             }

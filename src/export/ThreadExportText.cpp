@@ -3,6 +3,7 @@
 #include "FileType.h"
 #include "FolderItemExtension.h"
 #include "ItemFieldCatalogue.h"
+#include "ItemFieldValues.h"
 #include "TK3BorrowRecord.h"
 #include "TK3BorrowerAccount.h"
 #include "TK3Record.h"
@@ -87,6 +88,11 @@ QString ThreadExportText::BuildText()
     ProgressValue = 0;
     RequestGUIUpdate(true);
     const qsizetype n = xItemRefs.size();
+    // Each field key is found once for the whole run, not once per item.
+    std::vector<std::function<QString(const TK3Record&)>> readers;
+    readers.reserve(size_t(Fields.size()));
+    for (const QString& key : std::as_const(Fields))
+        readers.push_back(ItemFieldValues::DisplayReaderFor(!csvMode, Snapshot.get(), key));
     QStringList values;
     for (qsizetype j = 0; j < n; ++j) {
         ProgressMaximum = 100;
@@ -96,10 +102,14 @@ QString ThreadExportText::BuildText()
             mStopped = true;
             return QString();
         }
+        // A text of many megabytes would otherwise be copied at each growth: once the first rows
+        // show the size of a row, room is made for all of them.
+        if (j == 256 && n > 512)
+            text.reserve(qsizetype(double(text.size()) / double(j) * double(n) * 1.1));
         values.clear();
         const TK3Record& item = *xItemRefs.at(j);
-        for (const QString& key : std::as_const(Fields))
-            values.append(item.GetDataProviderValueAsDisplay(!csvMode, Snapshot.get(), key));
+        for (const auto& read : readers)
+            values.append(read(item));
         appendLine(values);
     }
     return text;

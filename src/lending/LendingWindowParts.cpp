@@ -5,6 +5,7 @@
 #include "LendingHost.h"
 #include "SidebarListbox.h"
 #include "TK3DragItemData.h"
+#include "ThreadQOZ.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -123,6 +124,27 @@ LibraryContents::BorrowerPtr BorrowerOf(const QVariant& tag)
 LibraryContents::ItemPtr ItemOf(const QVariant& tag)
 {
     return tag.value<LibraryContents::ItemPtr>();
+}
+
+bool ServicePictureLoader(ThreadQOZ* loader, const std::function<QHash<QString, PictureQOZ>()>& take,
+                          SidebarListbox* list, const std::function<std::optional<QString>(qint64 row)>& uidOfRow)
+{
+    const auto result = loader->ServicePause([&](qint64 reason) {
+        if (reason != -1)
+            return;
+        const QHash<QString, PictureQOZ> icons = take();
+        if (icons.isEmpty())
+            return;
+        for (qint64 row = 0; row < list->ListCount(); ++row) {
+            const std::optional<QString> uid = uidOfRow(row);
+            if (!uid)
+                continue;
+            const auto found = icons.constFind(*uid);
+            if (found != icons.constEnd())
+                list->SetRowPictureRetina(row, found.value());
+        }
+    });
+    return result == ThreadQOZ::ServiceResult::Ended;
 }
 
 } // namespace LendingWindowParts

@@ -2,11 +2,16 @@
 
 #include "LibraryContents.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+#include <optional>
+
 class AnchoredControlsQOZ;
+class PictureQOZ;
 class LendingHost;
 class QLabel;
 class QMimeData;
@@ -49,5 +54,11 @@ bool AcceptsDrop(const QMimeData* data, LendingHost* host);
 // The borrower and item records a list row may carry as its tag.
 LibraryContents::BorrowerPtr BorrowerOf(const QVariant& tag);
 LibraryContents::ItemPtr ItemOf(const QVariant& tag);
+
+// One tick of a picture loader's timer: the pictures the loader has finished (taken by take, by
+// record ID) go to the rows of list whose record they belong to (uidOfRow: the row's record ID,
+// none for a row without one). True once the loader has ended: the caller then lets it go.
+bool ServicePictureLoader(ThreadQOZ* loader, const std::function<QHash<QString, PictureQOZ>()>& take,
+                          SidebarListbox* list, const std::function<std::optional<QString>(qint64 row)>& uidOfRow);
 
 } // namespace LendingWindowParts

@@ -257,27 +257,17 @@ void ccBorrowRecordList::StopThreads()
 
 void ccBorrowRecordList::tmrThreadLoadBorrowerImages_Action()
 {
-    if (!mLoader) {
+    ThreadGetBorrowerIcons* loader = mLoader;
+    if (!loader) {
         mTimer->stop();
         return;
     }
-    ThreadGetBorrowerIcons* loader = mLoader;
-    const auto result = loader->ServicePause([this, loader](qint64 reason) {
-        if (reason != -1)
-            return;
-        const QHash<QString, PictureQOZ> icons = loader->TakeProcessedIcons();
-        if (icons.isEmpty())
-            return;
-        for (qint64 row = 0; row < mList->ListCount(); ++row) {
-            const auto borrower = LendingWindowParts::BorrowerOf(mList->CellTagAt(row, kBorrowerColumn));
-            if (!borrower)
-                continue;
-            const auto found = icons.constFind(borrower->UniqueID);
-            if (found != icons.constEnd())
-                mList->SetRowPictureRetina(row, found.value());
-        }
-    });
-    if (result == ThreadQOZ::ServiceResult::Ended && mLoader == loader) {
+    const bool ended = LendingWindowParts::ServicePictureLoader(
+        loader, [loader] { return loader->TakeProcessedIcons(); }, mList, [this](qint64 row) -> std::optional<QString> {
+            const auto record = LendingWindowParts::BorrowerOf(mList->CellTagAt(row, kBorrowerColumn));
+            return record ? std::optional<QString>(record->UniqueID) : std::nullopt;
+        });
+    if (ended && mLoader == loader) {
         mTimer->stop();
         mLoader = nullptr;
         loader->deleteLater();

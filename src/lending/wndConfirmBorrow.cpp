@@ -552,27 +552,17 @@ void wndConfirmBorrow::UpdateProgressWheel()
 
 void wndConfirmBorrow::tmrThreadLoadBorrowerImages_Action()
 {
-    if (!mBorrowerLoader) {
+    ThreadGetBorrowerIcons* loader = mBorrowerLoader;
+    if (!loader) {
         mBorrowerTimer->stop();
         return;
     }
-    ThreadGetBorrowerIcons* loader = mBorrowerLoader;
-    const auto result = loader->ServicePause([this, loader](qint64 reason) {
-        if (reason != -1)
-            return;
-        const QHash<QString, PictureQOZ> icons = loader->TakeProcessedIcons();
-        if (icons.isEmpty())
-            return;
-        for (qint64 row = 0; row < mBorrowers->ListCount(); ++row) {
-            const auto borrower = LendingWindowParts::BorrowerOf(mBorrowers->RowTagAt(row));
-            if (!borrower)
-                continue;
-            const auto found = icons.constFind(borrower->UniqueID);
-            if (found != icons.constEnd())
-                mBorrowers->SetRowPictureRetina(row, found.value());
-        }
-    });
-    if (result == ThreadQOZ::ServiceResult::Ended && mBorrowerLoader == loader) {
+    const bool ended = LendingWindowParts::ServicePictureLoader(
+        loader, [loader] { return loader->TakeProcessedIcons(); }, mBorrowers, [this](qint64 row) -> std::optional<QString> {
+            const auto record = LendingWindowParts::BorrowerOf(mBorrowers->RowTagAt(row));
+            return record ? std::optional<QString>(record->UniqueID) : std::nullopt;
+        });
+    if (ended && mBorrowerLoader == loader) {
         mBorrowerTimer->stop();
         mBorrowerLoader = nullptr;
         loader->deleteLater();
@@ -582,27 +572,17 @@ void wndConfirmBorrow::tmrThreadLoadBorrowerImages_Action()
 
 void wndConfirmBorrow::tmrThreadLoadItemImages_Action()
 {
-    if (!mItemLoader) {
+    ThreadGetItemIcons* loader = mItemLoader;
+    if (!loader) {
         mItemTimer->stop();
         return;
     }
-    ThreadGetItemIcons* loader = mItemLoader;
-    const auto result = loader->ServicePause([this, loader](qint64 reason) {
-        if (reason != -1)
-            return;
-        const QHash<QString, PictureQOZ> icons = loader->TakeProcessedIconsItems();
-        if (icons.isEmpty())
-            return;
-        for (qint64 row = 0; row < mItems->ListCount(); ++row) {
-            const auto item = LendingWindowParts::ItemOf(mItems->RowTagAt(row));
-            if (!item)
-                continue;
-            const auto found = icons.constFind(item->UniqueID);
-            if (found != icons.constEnd())
-                mItems->SetRowPictureRetina(row, found.value());
-        }
-    });
-    if (result == ThreadQOZ::ServiceResult::Ended && mItemLoader == loader) {
+    const bool ended = LendingWindowParts::ServicePictureLoader(
+        loader, [loader] { return loader->TakeProcessedIconsItems(); }, mItems, [this](qint64 row) -> std::optional<QString> {
+            const auto record = LendingWindowParts::ItemOf(mItems->RowTagAt(row));
+            return record ? std::optional<QString>(record->UniqueID) : std::nullopt;
+        });
+    if (ended && mItemLoader == loader) {
         mItemTimer->stop();
         mItemLoader = nullptr;
         loader->deleteLater();

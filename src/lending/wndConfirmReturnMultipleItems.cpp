@@ -330,27 +330,17 @@ void wndConfirmReturnMultipleItems::UpdateProgressWheel()
 
 void wndConfirmReturnMultipleItems::tmrThreadLoadItemImages_Action()
 {
-    if (!mItemLoader) {
+    ThreadGetItemIcons* loader = mItemLoader;
+    if (!loader) {
         mItemTimer->stop();
         return;
     }
-    ThreadGetItemIcons* loader = mItemLoader;
-    const auto result = loader->ServicePause([this, loader](qint64 reason) {
-        if (reason != -1)
-            return;
-        const QHash<QString, PictureQOZ> icons = loader->TakeProcessedIconsItems();
-        if (icons.isEmpty())
-            return;
-        for (qint64 row = 0; row < mList->ListCount(); ++row) {
-            const auto item = LendingWindowParts::ItemOf(mList->CellTagAt(row, 0));
-            if (!item)
-                continue;
-            const auto found = icons.constFind(item->UniqueID);
-            if (found != icons.constEnd())
-                mList->SetRowPictureRetina(row, found.value());
-        }
-    });
-    if (result == ThreadQOZ::ServiceResult::Ended && mItemLoader == loader) {
+    const bool ended = LendingWindowParts::ServicePictureLoader(
+        loader, [loader] { return loader->TakeProcessedIconsItems(); }, mList, [this](qint64 row) -> std::optional<QString> {
+            const auto record = LendingWindowParts::ItemOf(mList->CellTagAt(row, 0));
+            return record ? std::optional<QString>(record->UniqueID) : std::nullopt;
+        });
+    if (ended && mItemLoader == loader) {
         mItemTimer->stop();
         mItemLoader = nullptr;
         loader->deleteLater();

@@ -290,10 +290,7 @@ bool loanArm(const TK3Record& item, FV& value, const LibraryContents* library, A
         return false;
     QStringList texts;
     QVariantList sortKeys;
-    const auto& loans = library->xBorrowRecords();
-    for (const auto& loan : loans) {
-        if (!loan || loan->ParentItemUID.compare(item.UniqueID, Qt::CaseInsensitive) != 0)
-            continue;
+    for (const auto& loan : library->LoansOfItem(item.UniqueID)) {
         if (kind != ArmKind::LoanLateFee && loan->DateReturned.isValid())
             continue;
         switch (kind) {
@@ -533,6 +530,33 @@ QString GetDataProviderValueAsDisplay(const TK3Record& item, bool singleLine, co
                                       const QString& key)
 {
     return GetDataProviderValueAsClass(item, singleLine, library, key).DisplayValue;
+}
+
+std::function<QString(const TK3Record&)> DisplayReaderFor(bool singleLine, const LibraryContents* library,
+                                                         const QString& key)
+{
+    const Arm* arm = &armFor(key);
+    const bool humanNames = arm->personName && parseHumanNames();
+    // A stored text shows as it stands: read it without building the whole field value.
+    if (arm->kind == ArmKind::Stored && arm->property && arm->property->kind == TK3Record::PropertyKind::Text
+        && !arm->releaseDate && !arm->price && !humanNames) {
+        const TK3Record::Property* property = arm->property;
+        return [=](const TK3Record& item) {
+            const QString text = item.GetText(*property);
+            return singleLine ? ItemFieldCatalogue::SingleLine(text) : text;
+        };
+    }
+    // A stored date shows as its day; its sort value, which costs a time-zone conversion, is not
+    // needed for the text.
+    if (arm->kind == ArmKind::Stored && arm->property && arm->property->kind == TK3Record::PropertyKind::Date
+        && !arm->releaseDate) {
+        const TK3Record::Property* property = arm->property;
+        return [=](const TK3Record& item) {
+            const QDateTime& date = item.Get<QDateTime>(*property);
+            return date.isValid() ? niceDate(date) : QString();
+        };
+    }
+    return [=](const TK3Record& item) { return evaluate(item, singleLine, library, key, *arm, humanNames).DisplayValue; };
 }
 
 TK3FieldValue& GetDataProviderValueAsClass_ProcessField(const TK3Record& item, TK3FieldValue& value,

@@ -49,6 +49,7 @@ void LibraryContents::PositionIndex::appended(const QList<Ptr>& list)
 void LibraryContents::RecordIDsChanged()
 {
     mLoanPositions.valid = false;
+    mLoansByItemValid = false;
     mBorrowerPositions.valid = false;
     mCollectionPositions.valid = false;
 }
@@ -206,6 +207,7 @@ void LibraryContents::SetBorrowRecords(const QList<LoanPtr>& loans)
     mLoans = loans;
     mLoans.removeAll(nullptr);
     mLoanPositions.valid = false;
+    mLoansByItemValid = false;
     RebuildLoanIndex();
 }
 
@@ -215,6 +217,7 @@ void LibraryContents::AddBorrowRecord(const LoanPtr& loan)
         return;
     mLoans.append(loan);
     mLoanPositions.appended(mLoans);
+    mLoansByItemValid = false;
     if (!mLoanKey.contains(loan.get()))
         IndexLoan(loan);
 }
@@ -224,6 +227,7 @@ bool LibraryContents::RemoveBorrowRecord(const LoanPtr& loan)
     if (!loan || !mLoans.removeOne(loan))
         return false;
     mLoanPositions.valid = false;
+    mLoansByItemValid = false;
     if (!mLoans.contains(loan))
         UnindexLoan(loan.get());
     return true;
@@ -260,6 +264,21 @@ void LibraryContents::BorrowRecordChanged(const LoanPtr& loan)
         return;
     UnindexLoan(loan.get());
     IndexLoan(loan);
+}
+
+QList<LibraryContents::LoanPtr> LibraryContents::LoansOfItem(const QString& itemUID) const
+{
+    if (!mLoansByItemValid) {
+        mLoansByItem.clear();
+        for (const LoanPtr& loan : mLoans)
+            mLoansByItem[KeyFor(loan->ParentItemUID)].append(loan);
+        mLoansByItemValid = true;
+    }
+    const QString key = KeyFor(itemUID);
+    QList<LoanPtr> loans = mLoansByItem.value(key);
+    // Checked again: a loan moved to another item in place is left out even before it is reported.
+    loans.removeIf([&](const LoanPtr& loan) { return KeyFor(loan->ParentItemUID) != key; });
+    return loans;
 }
 
 QList<LibraryContents::LoanPtr> LibraryContents::OpenLoansOfBorrower(const QString& borrowerUID) const

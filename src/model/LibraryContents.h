@@ -78,6 +78,9 @@ public:
     void BorrowRecordChanged(const LoanPtr& loan);
     // The open loans (no DateReturned) of a borrower, in no particular order.
     QList<LoanPtr> OpenLoansOfBorrower(const QString& borrowerUID) const;
+    // Every loan of an item (open and returned; IDs compare without letter case), in the order
+    // held. The first call after a change of the loan list builds an index of every loan by item.
+    QList<LoanPtr> LoansOfItem(const QString& itemUID) const;
     // Index of the loan with that ID (the last of several), -1 when none.
     qint64 ReturnBorrowRecordArrayPosFromUID(const QString& uid) const;
 
@@ -154,4 +157,7 @@ private:
     // Folded borrower ID -> that borrower's open loans.
     QHash<QString, QList<LoanPtr>> mOpenLoansByBorrower;
     QHash<const TK3BorrowRecord*, QString> mLoanKey;
+    // Folded item ID -> its loans in list order, built on first use after the loan list changed.
+    mutable QHash<QString, QList<LoanPtr>> mLoansByItem;
+    mutable bool mLoansByItemValid = false;
 };

@@ -646,9 +646,27 @@ TK3Record& TK3Record::operator=(const TK3Record& other)
 
 TK3Record::~TK3Record() = default;
 
+namespace {
+
+// The moment a new item is made, in local time. Imports and copies make items by the thousand, and
+// each local time costs a look at the time zone: one per millisecond is enough.
+QDateTime nowForNewItem()
+{
+    thread_local qint64 millisecond = std::numeric_limits<qint64>::min();
+    thread_local QDateTime now;
+    const qint64 current = QDateTime::currentMSecsSinceEpoch();
+    if (current != millisecond) {
+        millisecond = current;
+        now = QDateTime::fromMSecsSinceEpoch(current);
+    }
+    return now;
+}
+
+} // namespace
+
 void TK3Record::Reset()
 {
-    Reset(QDateTime::currentDateTime());
+    Reset(nowForNewItem());
 }
 
 void TK3Record::Reset(const QDateTime& now)
@@ -698,7 +716,7 @@ void TK3Record::CopyFrom(const TK3Record& other)
     }
     // A copy is an item added now when the source tells no date of its own.
     if (!DateAdded.isValid())
-        DateAdded = QDateTime::currentDateTime();
+        DateAdded = nowForNewItem();
 }
 
 std::unique_ptr<TK3Record::BlockFields> TK3Record::ExtraFields::Clone() const

@@ -11,6 +11,8 @@
 #include <QMutex>
 #include <QRegularExpression>
 
+#include <limits>
+
 namespace TK3RecordNaming {
 
 namespace {
@@ -114,7 +116,16 @@ bool WasRecentlyAdded(const TK3Record& item, const QDateTime& now)
 
 bool WasRecentlyAdded(const TK3Record& item)
 {
-    return WasRecentlyAdded(item, QDateTime::currentDateTime());
+    // Lists and exports ask item after item: the cutoff, which costs time-zone conversions, is
+    // worked out again only when the clock has moved on by a second.
+    thread_local qint64 second = std::numeric_limits<qint64>::min();
+    thread_local qint64 cutoff = 0;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (now != second) {
+        second = now;
+        cutoff = RecentlyAddedCutoff(QDateTime::fromSecsSinceEpoch(now));
+    }
+    return WasRecentlyAdded(item, cutoff);
 }
 
 FieldDisplayProvider SetFieldDisplayProvider(const FieldDisplayProvider& provider)

@@ -305,6 +305,11 @@ void tst_SafeSave::saveQuietlyShowsNoMessage()
     QCOMPARE(readFile(path("kept.txt")), QByteArray("kept"));
     QCOMPARE(m_messages.size(), 2);
     QVERIFY(m_messages.last().startsWith("There was en error writing to the destination file."));
+    // Nor can a Unicode encoding hold half a surrogate pair.
+    for (const char* unicode : {"UTF-8", "UTF-16LE"}) {
+        QVERIFY(!SaveInfoToFileQOZ(FolderItem(path("kept.txt")), QString("a") + QChar(0xD800) + QString("b"), false, unicode));
+        QCOMPARE(readFile(path("kept.txt")), QByteArray("kept"));
+    }
 }
 
 QTEST_MAIN(tst_SafeSave)

@@ -140,6 +140,34 @@ private slots:
         QCOMPARE(contents.xBorrowRecords().size(), 3);
     }
 
+    // Every loan of an item, returned ones too, in list order, following adds, removals and a
+    // loan moved to another item in place.
+    void loansByItem()
+    {
+        LibraryContents contents;
+        auto first = loan("B-1", "i1");
+        auto other = loan("B-1", "i2");
+        auto second = loan("B-2", "I1");
+        second->DateReturned = QDateTime(QDate(2025, 3, 1), QTime(10, 0));
+        contents.SetBorrowRecords({first, other, second});
+        using Loans = QList<LibraryContents::LoanPtr>;
+        QCOMPARE(contents.LoansOfItem("i1"), (Loans{first, second}));
+        QVERIFY(contents.LoansOfItem("i9").isEmpty());
+
+        auto added = loan("B-3", "i1");
+        contents.AddBorrowRecord(added);
+        QCOMPARE(contents.LoansOfItem("I1"), (Loans{first, second, added}));
+        QVERIFY(contents.RemoveBorrowRecord(first));
+        QCOMPARE(contents.LoansOfItem("i1"), (Loans{second, added}));
+
+        other->ParentItemUID = QStringLiteral("i1");
+        added->ParentItemUID = QStringLiteral("i2");
+        QCOMPARE(contents.LoansOfItem("i1"), Loans{second}); // left out at once
+        contents.RecordIDsChanged();
+        QCOMPARE(contents.LoansOfItem("i1"), (Loans{other, second}));
+        QCOMPARE(contents.LoansOfItem("i2"), Loans{added});
+    }
+
     void loanOperationsKeepCountsRight()
     {
         LibraryContents contents;
