@@ -2,7 +2,7 @@
 
 #include "ComboBoxUndo.h"
 #include "PictureQOZ.h"
-#include "ProjectImagesWidgets.h"
+#include "ProjectImagesToolband.h"
 #include "SidebarListbox.h"
 #include "SmartFolderItemQOZ.h"
 #include "TK3Record.h"
@@ -104,10 +104,9 @@ ccMusicTracks::ccMusicTracks(QWidget* parent)
     RegisterControlQOZ(bandButton(this, 187, 128, QString(), true), QStringLiteral("cvsBandSpacerPrimary"));
     RegisterControlQOZ(bandButton(this, 535, 24, QString(), true), QStringLiteral("cvsBandEndCap"));
 
-    cvsBandAdd()->Icon = PictureQOZ(ProjectImages::picModernSidebarAdd(), ProjectImages::picModernSidebarAdd2x());
-    cvsBandEdit()->Icon = PictureQOZ(ProjectImages::picModernSidebarGear(), ProjectImages::picModernSidebarGear2x());
-    cvsBandDelete()->Icon =
-        PictureQOZ(ProjectImages::picModernSidebarTrash(), ProjectImages::picModernSidebarTrash2x());
+    cvsBandAdd()->Icon = PictureQOZ(ProjectImages::picToolbandAdd(), ProjectImages::picToolbandAdd2x());
+    cvsBandEdit()->Icon = PictureQOZ(ProjectImages::picToolbandPencil(), ProjectImages::picToolbandPencil2x());
+    cvsBandDelete()->Icon = PictureQOZ(ProjectImages::picToolbandTrash(), ProjectImages::picToolbandTrash2x());
     connect(cvsBandAdd(), &ToolbandQOZ::Action, this, [this] { cvsBandAdd_Action(); });
     connect(cvsBandEdit(), &ToolbandQOZ::Action, this, [this] { cvsBandEdit_Action(); });
     connect(cvsBandDelete(), &ToolbandQOZ::Action, this, [this] { cvsBandDelete_Action(); });

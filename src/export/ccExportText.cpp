@@ -14,6 +14,7 @@
 #include "ItemFieldDataProviders.h"
 #include "PictureQOZ.h"
 #include "PopupMenuQOZ.h"
+#include "ProjectImagesGlyphs.h"
 #include "SidebarListbox.h"
 #include "TK3BorrowRecord.h"
 #include "TK3Record.h"
@@ -134,7 +135,7 @@ ccExportText::ccExportText(QWidget* parent)
     btnBarMenu->HasRightBorder = true;
     btnBarMenu->HasBottomBorder = true;
     btnBarMenu->SetBorderColor(border);
-    btnBarMenu->SetCaption(QStringLiteral("\u2630"));
+    btnBarMenu->ProvideIcons = [] { return PictureQOZ(ProjectImages::picGlyphMenu(), ProjectImages::picGlyphMenu2x()); };
 
     makeLabel(options, QStringLiteral("Types"), QRect(334, 71, 196, 17), true);
     const struct {
@@ -295,7 +296,7 @@ void ccExportText::ReloadFieldsList()
             rows.append({key, ItemFieldCatalogue::DataProvider2English(key), group, k.kind, orderOf(key)});
     }
     std::stable_sort(rows.begin(), rows.end(), fieldRowBefore);
-    const PictureQOZ general = TK3Record::GetGenericIcon(7, true);
+    const PictureQOZ general(ProjectImages::picIconGeneralItemInfo16px(), ProjectImages::picIconGeneralItemInfo16px2x());
     lstFields->BeginBulkLoadQOZ();
     for (const FieldRow& row : std::as_const(rows)) {
         lstFields->AddRow(QStringList{row.label, row.group});

@@ -11,6 +11,7 @@
 #include "CrossToolbarQOZ.h"
 #include "PictureQOZ.h"
 #include "PlToolbarQOZ.h"
+#include "ProjectImagesToolbar.h"
 #include "ThreadQOZ.h"
 
 #include <QStackedWidget>
@@ -22,6 +23,9 @@ struct Page {
     const char* caption;
 };
 constexpr Page kPages[] = {{"btnText", "Text"}, {"btnHTML", "HTML"}, {"btnDorrisan", "Dorrisan"}};
+// The pictures of the page buttons, in the order of kPages.
+constexpr ProjectImages::ToolbarBase kPagePictures[] = {ProjectImages::ToolbarBase::Text, ProjectImages::ToolbarBase::HTML,
+                                                        ProjectImages::ToolbarBase::Dorrisan};
 
 std::shared_ptr<CrossToolbarItemQOZ> flexibleSpace()
 {
@@ -96,8 +100,10 @@ void wndExport::ToolbarInitialize()
     items.append(flexibleSpace());
     for (const Page& page : kPages)
         items.append(std::make_shared<CrossToolbarItemQOZ>(QString::fromLatin1(page.identifier),
-                                                           QString::fromLatin1(page.caption), QVariant(), PictureQOZ(),
-                                                           PictureQOZ(), CrossToolbarItemQOZ::PushButton, true, false));
+                                                           QString::fromLatin1(page.caption), QVariant(),
+                                                           ProjectImages::ToolbarPairQOZ(kPagePictures[&page - kPages], false),
+                                                           ProjectImages::ToolbarPairQOZ(kPagePictures[&page - kPages], true),
+                                                           CrossToolbarItemQOZ::PushButton, true, false));
     items.append(flexibleSpace());
     xToolbar->CreateToolbar(xWinToolbar, QStringLiteral("wndExport"), false, false, prefs.ToolbarViewMode,
                             prefs.ToolbarViewSize, true, items);

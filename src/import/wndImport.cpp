@@ -13,6 +13,7 @@
 #include "LibraryDocument.h"
 #include "PictureQOZ.h"
 #include "PlToolbarQOZ.h"
+#include "ProjectImagesToolbar.h"
 #include "TK3Record.h"
 #include "ThreadQOZ.h"
 
@@ -28,6 +29,10 @@ struct Source {
 constexpr Source kSources[] = {{"btnDelicious", "Delicious Library 3"}, {"btnBruji", "Bruji"},
                                {"btnTunes", "iTunes"},                  {"btnApplications", "Applications"},
                                {"btnCSV", "CSV"},                       {"btnText", "Text"}};
+// The pictures of the source buttons, in the order of kSources.
+constexpr ProjectImages::ToolbarBase kSourcePictures[] = {
+    ProjectImages::ToolbarBase::Delicious, ProjectImages::ToolbarBase::Bruji, ProjectImages::ToolbarBase::Tunora,
+    ProjectImages::ToolbarBase::Apps,      ProjectImages::ToolbarBase::CSV,   ProjectImages::ToolbarBase::Text};
 
 std::shared_ptr<CrossToolbarItemQOZ> flexibleSpace()
 {
@@ -107,7 +112,9 @@ void wndImport::ToolbarInitialize()
     for (const Source& source : kSources)
         items.append(std::make_shared<CrossToolbarItemQOZ>(QString::fromLatin1(source.identifier),
                                                            QString::fromLatin1(source.caption), QVariant(),
-                                                           PictureQOZ(), PictureQOZ(), CrossToolbarItemQOZ::PushButton,
+                                                           ProjectImages::ToolbarPairQOZ(kSourcePictures[&source - kSources], false),
+                                                           ProjectImages::ToolbarPairQOZ(kSourcePictures[&source - kSources], true),
+                                                           CrossToolbarItemQOZ::PushButton,
                                                            true, false));
     items.append(flexibleSpace());
     xToolbar->CreateToolbar(xWinToolbar, QStringLiteral("wndImport"), false, false, prefs.ToolbarViewMode,

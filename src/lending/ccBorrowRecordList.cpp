@@ -5,6 +5,7 @@
 #include "LendingHost.h"
 #include "LendingWindowParts.h"
 #include "LibraryDocument.h"
+#include "ProjectImagesGlyphs.h"
 #include "SidebarListbox.h"
 #include "TK3BorrowRecord.h"
 #include "TK3BorrowerAccount.h"
@@ -29,35 +30,6 @@ QList<ccBorrowRecordList*>& liveLists()
 {
     static QList<ccBorrowRecordList*> lists;
     return lists;
-}
-
-// The two glyphs of the bar, drawn at 16 points and at twice that.
-QImage glyph(bool eye, int scale)
-{
-    QImage image(16 * scale, 16 * scale, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(scale, scale);
-    p.setPen(QPen(QColor(70, 70, 70), 1.4));
-    if (eye) {
-        QPainterPath outline;
-        outline.moveTo(2, 8);
-        outline.quadTo(8, 2, 14, 8);
-        outline.quadTo(8, 14, 2, 8);
-        p.drawPath(outline);
-        p.setBrush(QColor(70, 70, 70));
-        p.drawEllipse(QPointF(8, 8), 2, 2);
-    } else {
-        QPainterPath arrow;
-        arrow.moveTo(12, 12);
-        arrow.lineTo(12, 6);
-        arrow.lineTo(4, 6);
-        p.drawPath(arrow);
-        p.drawLine(QPointF(4, 6), QPointF(7, 3));
-        p.drawLine(QPointF(4, 6), QPointF(7, 9));
-    }
-    return image;
 }
 
 // A date and time as its clock shows it, in milliseconds: no time-zone conversion.
@@ -162,11 +134,11 @@ ccBorrowRecordList::ccBorrowRecordList(QWidget* parent)
     };
     mBar = segment("btnBorrowRecordBar", 64, 455, L | R | B, false);
     mReturn = segment("btnBorrowRecordReturn", 32, 32, L | B, true);
-    mReturn->ProvideIcons = [] { return PictureQOZ(glyph(false, 1), glyph(false, 2)); };
+    mReturn->ProvideIcons = [] { return PictureQOZ(ProjectImages::picGlyphReturn(), ProjectImages::picGlyphReturn2x()); };
     mReturn->setToolTip(QString());
     connect(mReturn, &UtilityButtonBar::Action, this, [this](qint64, qint64) { btnBorrowRecordReturn_Action(); });
     mEdit = segment("btnBorrowRecordEdit", 0, 32, L | B, true);
-    mEdit->ProvideIcons = [] { return PictureQOZ(glyph(true, 1), glyph(true, 2)); };
+    mEdit->ProvideIcons = [] { return PictureQOZ(ProjectImages::picGlyphEye(), ProjectImages::picGlyphEye2x()); };
     connect(mEdit, &UtilityButtonBar::Action, this, [this](qint64, qint64) { btnBorrowRecordEdit_Action(); });
 
     mTimer = new QTimer(this);

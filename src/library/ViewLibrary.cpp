@@ -13,6 +13,7 @@
 #include "Logging.h"
 #include "PictureQOZ.h"
 #include "ViewLibraryDisplays.h"
+#include "ProjectImagesControls.h"
 #include "ProjectImagesStars.h"
 #include "SidebarListbox.h"
 #include "SidebarListboxGraphics.h"
@@ -70,31 +71,10 @@ namespace {
 const QString kEverywhere = QStringLiteral("kAbsValSearchOptionEverywhere");
 const QString kRating = QStringLiteral("RatingPersonal");
 
-// The link marker of the list: a small arrow leaving a box, drawn once per process at both
-// resolutions.
+// The link marker of the list.
 PictureQOZ QuickLinkPicture()
 {
-    static const PictureQOZ picture = [] {
-        const auto draw = [](int scale) {
-            QImage image(14 * scale, 14 * scale, QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
-            QPainter p(&image);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.scale(scale, scale);
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(0x5A, 0x8F, 0xD8));
-            p.drawEllipse(QRectF(0.5, 0.5, 13, 13));
-            QPen pen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-            p.setPen(pen);
-            p.setBrush(Qt::NoBrush);
-            p.drawLine(QPointF(4.5, 9.5), QPointF(9.5, 4.5));
-            p.drawLine(QPointF(5.5, 4.5), QPointF(9.5, 4.5));
-            p.drawLine(QPointF(9.5, 4.5), QPointF(9.5, 8.5));
-            return image;
-        };
-        return PictureQOZ(draw(1), draw(2));
-    }();
-    return picture;
+    return PictureQOZ(ProjectImages::picQuickLink(), ProjectImages::picQuickLink2x());
 }
 
 // Trimmed and lower-cased as a duplicate's match key; empty when nothing but white space.

@@ -14,6 +14,7 @@
 #include "MenuBarMain.h"
 #include "PlToolbarQOZ.h"
 #include "ProgressWheel.h"
+#include "ProjectImagesToolbar.h"
 #include "RuntimeException.h"
 #include "SidebarListbox.h"
 #include "SmartHeaderBarQOZ.h"
@@ -42,66 +43,16 @@ std::function<void()>& finderBeepHook()
     return hook;
 }
 
-// The toolbar glyphs of the lookup window, drawn in code like the program's other pictures: a
-// dark grey figure on a transparent square of size points (twice that for the twin).
+// The command buttons of the lookup window, in the order of their pictures below.
 enum class FinderGlyph { Create, AutoFill, AutoFillArtwork, Download, Previous, Next };
-
-QImage drawFinderGlyph(FinderGlyph glyph, int scale)
-{
-    const int size = 32 * scale;
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter g(&image);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.scale(scale, scale);
-    const QColor ink(70, 70, 70);
-    g.setPen(QPen(ink, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    g.setBrush(Qt::NoBrush);
-    switch (glyph) {
-    case FinderGlyph::Create:
-        g.drawEllipse(QRectF(4, 4, 24, 24));
-        g.drawLine(QPointF(16, 9), QPointF(16, 23));
-        g.drawLine(QPointF(9, 16), QPointF(23, 16));
-        break;
-    case FinderGlyph::AutoFill:
-        g.drawRoundedRect(QRectF(6, 4, 20, 24), 2, 2);
-        g.drawLine(QPointF(10, 11), QPointF(22, 11));
-        g.drawLine(QPointF(10, 16), QPointF(22, 16));
-        g.drawLine(QPointF(10, 21), QPointF(18, 21));
-        break;
-    case FinderGlyph::AutoFillArtwork: {
-        g.drawRoundedRect(QRectF(4, 6, 24, 20), 2, 2);
-        QPainterPath hills;
-        hills.moveTo(7, 23);
-        hills.lineTo(13, 15);
-        hills.lineTo(18, 20);
-        hills.lineTo(21, 17);
-        hills.lineTo(25, 23);
-        g.drawPath(hills);
-        g.drawEllipse(QRectF(19, 9, 4, 4));
-        break;
-    }
-    case FinderGlyph::Download:
-        g.drawLine(QPointF(16, 4), QPointF(16, 21));
-        g.drawLine(QPointF(9, 14), QPointF(16, 21));
-        g.drawLine(QPointF(23, 14), QPointF(16, 21));
-        g.drawLine(QPointF(6, 27), QPointF(26, 27));
-        break;
-    case FinderGlyph::Previous:
-        g.drawLine(QPointF(20, 6), QPointF(10, 16));
-        g.drawLine(QPointF(10, 16), QPointF(20, 26));
-        break;
-    case FinderGlyph::Next:
-        g.drawLine(QPointF(12, 6), QPointF(22, 16));
-        g.drawLine(QPointF(22, 16), QPointF(12, 26));
-        break;
-    }
-    return image;
-}
 
 PictureQOZ finderGlyph(FinderGlyph glyph)
 {
-    return PictureQOZ(drawFinderGlyph(glyph, 1), drawFinderGlyph(glyph, 2));
+    using ProjectImages::ToolbarBase;
+    static constexpr ToolbarBase pictures[] = {ToolbarBase::Add,           ToolbarBase::ApplyDownloadedData,
+                                               ToolbarBase::AutoFillImage, ToolbarBase::DownloadImage,
+                                               ToolbarBase::Previous,      ToolbarBase::Next};
+    return ProjectImages::ToolbarPairQOZ(pictures[int(glyph)]);
 }
 
 std::shared_ptr<CrossToolbarItemQOZ> finderButton(const char* identifier, const char* caption, FinderGlyph glyph)

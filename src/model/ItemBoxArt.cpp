@@ -288,20 +288,71 @@ const QImage& LargeBoxSelected(BoxStyle style)
     return i < 0 ? nullImage() : boxes()[i].largeSelected;
 }
 
+namespace {
+
+int boardTop()
+{
+    return kLargeSize.height() * 17 / 20;
+}
+
+// The shelf board across the bottom of the cell; an empty place on the shelf is lit a little more.
+QImage drawBoard(bool empty)
+{
+    QImage shelf = transparentImage(kLargeSize);
+    QPainter p(&shelf);
+    QLinearGradient wood(0, boardTop(), 0, kLargeSize.height());
+    wood.setColorAt(0, empty ? QColor(160, 120, 78) : QColor(150, 110, 70));
+    wood.setColorAt(1, empty ? QColor(104, 72, 44) : QColor(96, 66, 40));
+    p.fillRect(QRect(0, boardTop(), kLargeSize.width(), kLargeSize.height() - boardTop()), wood);
+    return shelf;
+}
+
+// The board's front edge, drawn over whatever stands on the shelf: a light line along the top of
+// the edge and a shade towards its foot.
+QImage drawBoardEdge(bool empty)
+{
+    QImage edge = transparentImage(kLargeSize);
+    QPainter p(&edge);
+    const int top = boardTop() + 48;
+    p.fillRect(QRect(0, top, kLargeSize.width(), 3), QColor(255, 240, 220, empty ? 70 : 90));
+    QLinearGradient shade(0, top + 3, 0, kLargeSize.height());
+    shade.setColorAt(0, QColor(0, 0, 0, 0));
+    shade.setColorAt(1, QColor(0, 0, 0, empty ? 50 : 60));
+    p.fillRect(QRect(0, top + 3, kLargeSize.width(), kLargeSize.height() - top - 3), shade);
+    return edge;
+}
+
+} // namespace
+
 const QImage& Shelf()
 {
-    static QImage shelf;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        shelf = transparentImage(kLargeSize);
-        QPainter p(&shelf);
-        const int boardTop = kLargeSize.height() * 17 / 20;
-        QLinearGradient wood(0, boardTop, 0, kLargeSize.height());
-        wood.setColorAt(0, QColor(150, 110, 70));
-        wood.setColorAt(1, QColor(96, 66, 40));
-        p.fillRect(QRect(0, boardTop, kLargeSize.width(), kLargeSize.height() - boardTop), wood);
-    });
+    static const QImage shelf = drawBoard(false);
     return shelf;
+}
+
+const QImage& ShelfOverlay()
+{
+    static const QImage overlay = drawBoardEdge(false);
+    return overlay;
+}
+
+const QImage& ShelfEmpty()
+{
+    static const QImage shelf = drawBoard(true);
+    return shelf;
+}
+
+const QImage& ShelfEmptyOverlay()
+{
+    static const QImage overlay = drawBoardEdge(true);
+    return overlay;
+}
+
+const QImage& GenericBox()
+{
+    // A plain carton standing for items that have no picture of their own, 256 pixels square.
+    static const QImage box = drawBox(BoxStyle::General, QSize(256, 256), QRect(52, 70, 152, 150), false);
+    return box;
 }
 
 const QImage& KindIcon(qint64 recordType, bool small, bool twin)
@@ -309,17 +360,18 @@ const QImage& KindIcon(qint64 recordType, bool small, bool twin)
     const int index = kindIndex(recordType);
     if (index < 0)
         return nullImage();
-    // Per kind: 16, 32 (twin of 16 and normal 32), 64.
-    static std::array<std::array<QImage, 3>, 7> icons;
+    // Per kind: 16, its twin, 32, its twin; every size a picture of its own.
+    static std::array<std::array<QImage, 4>, 7> icons;
     static std::once_flag once;
     std::call_once(once, [] {
         for (int k = 0; k < 7; ++k) {
             icons[k][0] = drawKindIcon(k, 16);
             icons[k][1] = drawKindIcon(k, 32);
-            icons[k][2] = drawKindIcon(k, 64);
+            icons[k][2] = drawKindIcon(k, 32);
+            icons[k][3] = drawKindIcon(k, 64);
         }
     });
-    const int slot = (small ? 0 : 1) + (twin ? 1 : 0);
+    const int slot = (small ? 0 : 2) + (twin ? 1 : 0);
     return icons[index][slot];
 }
 

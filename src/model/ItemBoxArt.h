@@ -25,8 +25,15 @@ QRect SmallCoverRect(BoxStyle style);
 QRect LargeCoverRect(BoxStyle style);
 QRect CropRect(BoxStyle style);
 
-// The gallery shelf at double resolution (1024 by 768).
+// The gallery shelf at double resolution (1024 by 768): the board of a cell that holds an item and
+// the edge drawn over that item, and the same two for a cell without one.
 const QImage& Shelf();
+const QImage& ShelfOverlay();
+const QImage& ShelfEmpty();
+const QImage& ShelfEmptyOverlay();
+
+// The box that stands for items without a picture of their own, 256 by 256.
+const QImage& GenericBox();
 
 // The kind icon of a record kind: 16 or 32 pixels, or the double-resolution twin (32 or 64).
 // A null image for a code that is no kind.

@@ -1,6 +1,8 @@
 #include "ProjectImages.h"
 #include "ProjectImagesCanvas.h"
 
+#include "ItemBoxArt.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
@@ -343,5 +345,36 @@ PROJECTIMAGES_COLLECTION_ICON(RecentlyAdded, Glyph::RecentlyAdded)
 PROJECTIMAGES_COLLECTION_ICON(Summary, Glyph::Summary)
 PROJECTIMAGES_COLLECTION_ICON(Smart, Glyph::Smart)
 PROJECTIMAGES_COLLECTION_ICON(, Glyph::Plain)
+
+// The pictures that ItemBoxArt draws for the item pictures are handed out as they are.
+#define PROJECTIMAGES_RECORD_ICON(name, kind)                                                                 \
+    const QImage& picIconRecord##name##16px() { return ItemBoxArt::KindIcon(kind, true, false); }             \
+    const QImage& picIconRecord##name##16px2x() { return ItemBoxArt::KindIcon(kind, true, true); }            \
+    const QImage& picIconRecord##name##32px() { return ItemBoxArt::KindIcon(kind, false, false); }            \
+    const QImage& picIconRecord##name##32px2x() { return ItemBoxArt::KindIcon(kind, false, true); }
+PROJECTIMAGES_RECORD_ICON(Movie, 0)
+PROJECTIMAGES_RECORD_ICON(Book, 1)
+PROJECTIMAGES_RECORD_ICON(Music, 3)
+PROJECTIMAGES_RECORD_ICON(Electronics, 4)
+PROJECTIMAGES_RECORD_ICON(Software, 5)
+PROJECTIMAGES_RECORD_ICON(VideoGame, 6)
+PROJECTIMAGES_RECORD_ICON(Miscellaneous, 7)
+#undef PROJECTIMAGES_RECORD_ICON
+
+#define PROJECTIMAGES_BOX(name, style)                                                                        \
+    const QImage& Box_##name##2x() { return ItemBoxArt::LargeBox(ItemBoxArt::BoxStyle::style); }             \
+    const QImage& Box_##name##_Selected2x() { return ItemBoxArt::LargeBoxSelected(ItemBoxArt::BoxStyle::style); } \
+    const QImage& Box_##name##72px2x() { return ItemBoxArt::SmallBox(ItemBoxArt::BoxStyle::style); }
+PROJECTIMAGES_BOX(DVD, DVD)
+PROJECTIMAGES_BOX(Book, Book)
+PROJECTIMAGES_BOX(Disc, Disc)
+PROJECTIMAGES_BOX(General, General)
+#undef PROJECTIMAGES_BOX
+
+const QImage& shelf2x() { return ItemBoxArt::Shelf(); }
+const QImage& shelf_overlay2x() { return ItemBoxArt::ShelfOverlay(); }
+const QImage& shelf_empty2x() { return ItemBoxArt::ShelfEmpty(); }
+const QImage& shelf_empty_overlay2x() { return ItemBoxArt::ShelfEmptyOverlay(); }
+const QImage& picGenericBox128px2x() { return ItemBoxArt::GenericBox(); }
 
 } // namespace ProjectImages

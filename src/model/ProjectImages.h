@@ -48,4 +48,41 @@ PROJECTIMAGES_COLLECTION_ICON(Smart)
 PROJECTIMAGES_COLLECTION_ICON()
 #undef PROJECTIMAGES_COLLECTION_ICON
 
+// Item-kind icons: 16 and 32 pixels square, twins twice that (the drawings of ItemBoxArt::KindIcon).
+#define PROJECTIMAGES_RECORD_ICON(name)                                                                       \
+    const QImage& picIconRecord##name##16px();                                                                \
+    const QImage& picIconRecord##name##16px2x();                                                              \
+    const QImage& picIconRecord##name##32px();                                                                \
+    const QImage& picIconRecord##name##32px2x();
+PROJECTIMAGES_RECORD_ICON(Movie)
+PROJECTIMAGES_RECORD_ICON(Book)
+PROJECTIMAGES_RECORD_ICON(Music)
+PROJECTIMAGES_RECORD_ICON(Electronics)
+PROJECTIMAGES_RECORD_ICON(Software)
+PROJECTIMAGES_RECORD_ICON(VideoGame)
+PROJECTIMAGES_RECORD_ICON(Miscellaneous)
+#undef PROJECTIMAGES_RECORD_ICON
+
+// Item boxes at double resolution only (the drawings of ItemBoxArt): the plain box (1024 by 768),
+// the selection mark of the gallery (the same size) and the small box of list rows (200 by 200).
+#define PROJECTIMAGES_BOX(name)                                                                               \
+    const QImage& Box_##name##2x();                                                                           \
+    const QImage& Box_##name##_Selected2x();                                                                  \
+    const QImage& Box_##name##72px2x();
+PROJECTIMAGES_BOX(DVD)
+PROJECTIMAGES_BOX(Book)
+PROJECTIMAGES_BOX(Disc)
+PROJECTIMAGES_BOX(General)
+#undef PROJECTIMAGES_BOX
+
+// The gallery shelf at double resolution only, 1024 by 768 (the drawings of ItemBoxArt).
+const QImage& shelf2x();
+const QImage& shelf_overlay2x();
+const QImage& shelf_empty2x();
+const QImage& shelf_empty_overlay2x();
+
+// The picture of a drag of several items, or of one without a picture: 256 by 256, double
+// resolution only.
+const QImage& picGenericBox128px2x();
+
 } // namespace ProjectImages

@@ -21,6 +21,19 @@ public:
         painter.scale(scale, scale);
     }
 
+    // Draws a figure given as a short script in points, so that a family of pictures is a table of
+    // scripts rather than a function each. Commands, separated by ";", each a letter and numbers:
+    //   w n            pen width for the strokes that follow
+    //   l x y x y ...  open line through the points      p x y x y ...  closed outline
+    //   P x y x y ...  filled polygon                     q x y cx cy x y ...  quadratic curves
+    //   r x y w h [c]  box outline, corner radius c       R x y w h [c]  filled box
+    //   o x y w h      ellipse outline                    O x y w h      filled ellipse
+    //   a x y w h s n  arc of the ellipse from s degrees over n degrees
+    //   k x y r1 r2 n  n spokes around x, y from radius r1 to r2
+    //   S x y r1 r2    filled five-pointed star          c rrggbb       ink for what follows
+    // Strokes and fills start in the given ink; a command it cannot read is skipped.
+    void Draw(const char* script, const QColor& ink, double penWidth);
+
     QImage take()
     {
         painter.end();

@@ -137,6 +137,37 @@ QImage drawRoundRight(int scale, int cross)
     return c.take();
 }
 
+// A check box of styled lists, 14 points square: a rounded box, blue with a white tick when
+// checked; dark for the lists on dark backgrounds.
+QImage drawCheckbox(int scale, bool checked, bool dark)
+{
+    ProjectImagesCanvas c(14, 14, scale);
+    QPainter& p = c.painter;
+    QColor fill = dark ? QColor(52, 60, 72) : QColor(255, 255, 255);
+    QColor border = dark ? QColor(20, 24, 30) : QColor(160, 160, 160);
+    if (checked) {
+        fill = dark ? QColor(49, 103, 194) : QColor(66, 137, 214);
+        border = dark ? QColor(28, 66, 132) : QColor(46, 110, 190);
+    }
+    p.setPen(QPen(border, 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(0.5, 0.5, 13, 13), 3, 3);
+    if (checked) {
+        p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(QPolygonF({QPointF(3.5, 7.5), QPointF(6, 10), QPointF(10.5, 4)}));
+    }
+    return c.take();
+}
+
+// The link mark of the library list, 14 points square: an arrow leaving a blue disc.
+QImage drawQuickLink(int scale)
+{
+    ProjectImagesCanvas c(14, 14, scale);
+    c.Draw("c 5a8fd8; O 0.5 0.5 13 13; c ffffff; l 4.5 9.5 9.5 4.5; l 5.5 4.5 9.5 4.5 9.5 8.5", Qt::white, 1.6);
+    return c.take();
+}
+
 } // namespace
 
 #define PROJECTIMAGES_CONTROL_PICTURE(accessor, expression)                                                   \
@@ -168,5 +199,16 @@ PROJECTIMAGES_CONTROL_PICTURE(picRoundRightClose, drawRoundRight(1, 1))
 PROJECTIMAGES_CONTROL_PICTURE(picRoundRightClose2x, drawRoundRight(2, 1))
 PROJECTIMAGES_CONTROL_PICTURE(picRoundRightPressed, drawRoundRight(1, 2))
 PROJECTIMAGES_CONTROL_PICTURE(picRoundRightPressed2x, drawRoundRight(2, 2))
+
+PROJECTIMAGES_CONTROL_PICTURE(picFlatCheckboxOn, drawCheckbox(1, true, false))
+PROJECTIMAGES_CONTROL_PICTURE(picFlatCheckboxOn2x, drawCheckbox(2, true, false))
+PROJECTIMAGES_CONTROL_PICTURE(picFlatCheckboxOff, drawCheckbox(1, false, false))
+PROJECTIMAGES_CONTROL_PICTURE(picFlatCheckboxOff2x, drawCheckbox(2, false, false))
+PROJECTIMAGES_CONTROL_PICTURE(imgDarkCheckboxCheckedNormal, drawCheckbox(1, true, true))
+PROJECTIMAGES_CONTROL_PICTURE(imgDarkCheckboxCheckedNormal2x, drawCheckbox(2, true, true))
+PROJECTIMAGES_CONTROL_PICTURE(imgDarkCheckboxUnCheckedNormal, drawCheckbox(1, false, true))
+PROJECTIMAGES_CONTROL_PICTURE(imgDarkCheckboxUnCheckedNormal2x, drawCheckbox(2, false, true))
+PROJECTIMAGES_CONTROL_PICTURE(picQuickLink, drawQuickLink(1))
+PROJECTIMAGES_CONTROL_PICTURE(picQuickLink2x, drawQuickLink(2))
 
 } // namespace ProjectImages

@@ -41,4 +41,19 @@ const QImage& picRoundRightClose2x();
 const QImage& picRoundRightPressed();
 const QImage& picRoundRightPressed2x();
 
+// The check boxes of styled lists, 14 by 14: ticked and empty, on light backgrounds ("Flat") and
+// on dark ones ("Dark").
+const QImage& picFlatCheckboxOn();
+const QImage& picFlatCheckboxOn2x();
+const QImage& picFlatCheckboxOff();
+const QImage& picFlatCheckboxOff2x();
+const QImage& imgDarkCheckboxCheckedNormal();
+const QImage& imgDarkCheckboxCheckedNormal2x();
+const QImage& imgDarkCheckboxUnCheckedNormal();
+const QImage& imgDarkCheckboxUnCheckedNormal2x();
+
+// The link mark at the end of a list row whose item has a web address: 14 by 14.
+const QImage& picQuickLink();
+const QImage& picQuickLink2x();
+
 } // namespace ProjectImages

@@ -6,23 +6,23 @@ namespace ProjectImages {
 
 namespace {
 
-enum class Glyph { Add, Pencil, Inventory, Trash, WebFinder };
+enum class BandGlyph { Add, Pencil, Inventory, Trash, WebFinder };
 
-QImage drawGlyph(Glyph glyph, int scale)
+QImage drawBandGlyph(BandGlyph glyph, int scale)
 {
     ProjectImagesCanvas canvas(24, 24, scale);
     QPainter& p = canvas.painter;
     const QColor ink(0x3A, 0x3A, 0x3A);
     const QColor light(0xFF, 0xFF, 0xFF, 0x90);
     switch (glyph) {
-    case Glyph::Add:
+    case BandGlyph::Add:
         // An embossed plus: a light copy one point lower under the dark one.
         p.fillRect(QRectF(10.5, 5, 3, 15), light);
         p.fillRect(QRectF(4.5, 11, 15, 3), light);
         p.fillRect(QRectF(10.5, 4, 3, 15), ink);
         p.fillRect(QRectF(4.5, 10, 15, 3), ink);
         break;
-    case Glyph::Pencil: {
+    case BandGlyph::Pencil: {
         p.translate(12, 12);
         p.rotate(45);
         p.setPen(Qt::NoPen);
@@ -33,7 +33,7 @@ QImage drawGlyph(Glyph glyph, int scale)
         p.drawRect(QRectF(-2.5, -6.5, 5, 1));
         break;
     }
-    case Glyph::Inventory: {
+    case BandGlyph::Inventory: {
         p.setPen(QPen(ink, 1.6));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(5, 4, 14, 17), 1.5, 1.5);
@@ -46,7 +46,7 @@ QImage drawGlyph(Glyph glyph, int scale)
         }
         break;
     }
-    case Glyph::Trash: {
+    case BandGlyph::Trash: {
         p.setPen(QPen(ink, 1.6));
         p.setBrush(Qt::NoBrush);
         p.drawLine(QPointF(4.5, 6.5), QPointF(19.5, 6.5));
@@ -56,7 +56,7 @@ QImage drawGlyph(Glyph glyph, int scale)
         p.drawLine(QPointF(14, 10), QPointF(14, 18));
         break;
     }
-    case Glyph::WebFinder: {
+    case BandGlyph::WebFinder: {
         p.setPen(QPen(ink, 1.4));
         p.setBrush(Qt::NoBrush);
         const QPointF centre(10, 10);
@@ -71,24 +71,24 @@ QImage drawGlyph(Glyph glyph, int scale)
     return canvas.take();
 }
 
-template <Glyph G, int Scale>
+template <BandGlyph G, int Scale>
 const QImage& kept()
 {
-    static const QImage image = drawGlyph(G, Scale);
+    static const QImage image = drawBandGlyph(G, Scale);
     return image;
 }
 
 } // namespace
 
-const QImage& picToolbandAdd() { return kept<Glyph::Add, 1>(); }
-const QImage& picToolbandAdd2x() { return kept<Glyph::Add, 2>(); }
-const QImage& picToolbandPencil() { return kept<Glyph::Pencil, 1>(); }
-const QImage& picToolbandPencil2x() { return kept<Glyph::Pencil, 2>(); }
-const QImage& picToolbandInventory() { return kept<Glyph::Inventory, 1>(); }
-const QImage& picToolbandInventory2x() { return kept<Glyph::Inventory, 2>(); }
-const QImage& picToolbandTrash() { return kept<Glyph::Trash, 1>(); }
-const QImage& picToolbandTrash2x() { return kept<Glyph::Trash, 2>(); }
-const QImage& picToolbandWebFinder() { return kept<Glyph::WebFinder, 1>(); }
-const QImage& picToolbandWebFinder2x() { return kept<Glyph::WebFinder, 2>(); }
+const QImage& picToolbandAdd() { return kept<BandGlyph::Add, 1>(); }
+const QImage& picToolbandAdd2x() { return kept<BandGlyph::Add, 2>(); }
+const QImage& picToolbandPencil() { return kept<BandGlyph::Pencil, 1>(); }
+const QImage& picToolbandPencil2x() { return kept<BandGlyph::Pencil, 2>(); }
+const QImage& picToolbandInventory() { return kept<BandGlyph::Inventory, 1>(); }
+const QImage& picToolbandInventory2x() { return kept<BandGlyph::Inventory, 2>(); }
+const QImage& picToolbandTrash() { return kept<BandGlyph::Trash, 1>(); }
+const QImage& picToolbandTrash2x() { return kept<BandGlyph::Trash, 2>(); }
+const QImage& picToolbandWebFinder() { return kept<BandGlyph::WebFinder, 1>(); }
+const QImage& picToolbandWebFinder2x() { return kept<BandGlyph::WebFinder, 2>(); }
 
 } // namespace ProjectImages

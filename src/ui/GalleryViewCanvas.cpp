@@ -6,6 +6,7 @@
 #include "InputControlsQOZ.h"
 #include "ItemBoxArt.h"
 #include "Logging.h"
+#include "ProjectImages.h"
 #include "RecordSortTexts.h"
 #include "TK3BorrowerAccount.h"
 #include "TK3Record.h"
@@ -290,9 +291,9 @@ void GalleryViewCanvas::RenderPictures()
     const qint64 h = qint64(std::ceil(RowHeight()));
     const QImage& art = ShelfArtwork();
     pRenderedShelfEmpty = ScaledPair(art, w, h);
-    pRenderedShelfEmptyOverlay = PictureQOZ();
+    pRenderedShelfEmptyOverlay = ScaledPair(ProjectImages::shelf_empty_overlay2x(), w, h);
     pRenderedShelfFull = pRenderedShelfEmpty;
-    pRenderedShelfFullOverlay = PictureQOZ();
+    pRenderedShelfFullOverlay = ScaledPair(ProjectImages::shelf_overlay2x(), w, h);
     for (qint64 kind : {1, 4, 7, 0, 3, 5, 6}) {
         TK3Record placeholder(kind);
         placeholder.RecordType = kind;

@@ -8,6 +8,7 @@
 #include "SidebarListboxGraphics.h"
 #include "SidebarListboxModel.h"
 #include "GlobalMethods.h"
+#include "ProjectImagesControls.h"
 #include "UniversalExtension.h"
 
 #include <QApplication>
@@ -54,36 +55,6 @@ void Ramp(SidebarListboxGraphics& g, double yFirst, double yLast, double x1, dou
     g.DrawingColor = kept;
 }
 
-QImage DrawCheckbox(int size, bool checked, bool dark)
-{
-    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    const double s = size / 14.0;
-    const QRectF box(0.5 * s, 0.5 * s, 13 * s, 13 * s);
-    QColor fill = dark ? Rgb(52, 60, 72) : Rgb(255, 255, 255);
-    QColor border = dark ? Rgb(20, 24, 30) : Rgb(160, 160, 160);
-    if (checked) {
-        fill = dark ? Rgb(49, 103, 194) : Rgb(66, 137, 214);
-        border = dark ? Rgb(28, 66, 132) : Rgb(46, 110, 190);
-    }
-    p.setPen(QPen(border, s));
-    p.setBrush(fill);
-    p.drawRoundedRect(box, 3 * s, 3 * s);
-    if (checked) {
-        QPen tick(Qt::white, 2 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        p.setPen(tick);
-        p.setBrush(Qt::NoBrush);
-        QPainterPath path;
-        path.moveTo(3.5 * s, 7.5 * s);
-        path.lineTo(6 * s, 10 * s);
-        path.lineTo(10.5 * s, 4 * s);
-        p.drawPath(path);
-    }
-    return img;
-}
-
 } // namespace
 
 bool SidebarListbox::IsDarkMode() const
@@ -108,19 +79,14 @@ QColor SidebarListbox::HighlightColor() const
 
 PictureQOZ SidebarListbox::GetCheckboxImage(bool checked) const
 {
-    // Drawn once each, main thread only; every call hands out a new pair sharing those pixels.
-    static const QImage flatOn = DrawCheckbox(14, true, false);
-    static const QImage flatOn2x = DrawCheckbox(28, true, false);
-    static const QImage flatOff = DrawCheckbox(14, false, false);
-    static const QImage flatOff2x = DrawCheckbox(28, false, false);
-    static const QImage darkOn = DrawCheckbox(14, true, true);
-    static const QImage darkOn2x = DrawCheckbox(28, true, true);
-    static const QImage darkOff = DrawCheckbox(14, false, true);
-    static const QImage darkOff2x = DrawCheckbox(28, false, true);
+    // Every call hands out a new pair sharing the program's pictures.
+    using namespace ProjectImages;
     const bool dark = mBackgroundStyle == 4 || mBackgroundStyle == 5;
     if (dark)
-        return checked ? PictureQOZ(darkOn, darkOn2x) : PictureQOZ(darkOff, darkOff2x);
-    return checked ? PictureQOZ(flatOn, flatOn2x) : PictureQOZ(flatOff, flatOff2x);
+        return checked ? PictureQOZ(imgDarkCheckboxCheckedNormal(), imgDarkCheckboxCheckedNormal2x())
+                       : PictureQOZ(imgDarkCheckboxUnCheckedNormal(), imgDarkCheckboxUnCheckedNormal2x());
+    return checked ? PictureQOZ(picFlatCheckboxOn(), picFlatCheckboxOn2x())
+                   : PictureQOZ(picFlatCheckboxOff(), picFlatCheckboxOff2x());
 }
 
 // ---------------------------------------------------------------- view painting

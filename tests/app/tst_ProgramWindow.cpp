@@ -15,6 +15,7 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSet>
 #include <QStandardPaths>
@@ -57,6 +58,8 @@ private slots:
     void exportWindowHTMLPageWritesAGallery();
     void borrowMenuImportBorrowersOpensTheBorrowerImportWindow();
     void ctrlTOpensTheInventoryManager();
+    void toolbarsShowTheirPictures_data();
+    void toolbarsShowTheirPictures();
 
 private:
     // xwininfo's tree of the display: (window id, title, width, height) of every named window.
@@ -1382,6 +1385,70 @@ void tst_ProgramWindow::ctrlTOpensTheInventoryManager()
     const QImage log = grab(scanner.id);
     QVERIFY(!log.isNull());
     QVERIFY2(log != camera, "the Log button did not switch the pane");
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
+
+
+void tst_ProgramWindow::toolbarsShowTheirPictures_data()
+{
+    QTest::addColumn<int>("scale");
+    QTest::newRow("scale 1") << 1;
+    QTest::newRow("scale 2") << 2;
+}
+
+// The import, export and preferences windows show a picture on each toolbar button: the button of
+// the page on view in the highlight blue of its selected picture, at either screen scale.
+void tst_ProgramWindow::toolbarsShowTheirPictures()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    QFETCH(int, scale);
+    qputenv("QT_SCALE_FACTOR", QByteArray::number(scale));
+    const auto restore = qScopeGuard([] { qunsetenv("QT_SCALE_FACTOR"); });
+    const QString name = QStringLiteral("Pictures%1").arg(scale);
+    const XWindow library = startOnLibrary(name);
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+
+    // Pixels of the selected pictures' blue in the band of the toolbar.
+    const auto selectedInk = [scale](const QImage& shot) {
+        int count = 0;
+        const QColor blue(0x1f, 0x6f, 0xd6);
+        for (int y = 0; y < std::min(shot.height(), 64 * scale); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (std::abs(c.red() - blue.red()) + std::abs(c.green() - blue.green()) + std::abs(c.blue() - blue.blue()) < 40)
+                    ++count;
+            }
+        return count;
+    };
+    const auto check = [&](const XWindow& window, const char* what) {
+        QVERIFY2(!window.id.isEmpty(), what);
+        QTest::qWait(800);
+        const QImage shot = grab(window.id);
+        QVERIFY(!shot.isNull());
+        QVERIFY2(selectedInk(shot) > 40 * scale * scale, what);
+    };
+
+    XWindow preferences;
+    for (int attempt = 0; attempt < 5 && preferences.id.isEmpty(); ++attempt) {
+        // First, before other windows cover the library window; at scale 2 it reaches below the
+        // screen, so the click goes where it is shown.
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), library.id});
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QStringLiteral("20"),
+                         QString::number(std::min(library.height, 860) - 10), QStringLiteral("click"), QStringLiteral("1")}));
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+comma")}));
+        preferences = waitForWindow([](const XWindow& w) { return w.title == QLatin1String("General"); }, 3000);
+    }
+    check(preferences, "the preferences window");
+    QVERIFY(chooseFromItemMenuEnd(library, 2));
+    check(waitForWindow([&name](const XWindow& w) { return w.title == QStringLiteral("Import into \"%1\"").arg(name); },
+                        15000),
+          "the import window");
+    QVERIFY(chooseFromItemMenuEnd(library, 1));
+    check(waitForWindow([&name](const XWindow& w) { return w.title == QStringLiteral("Export from \"%1\"").arg(name); },
+                        15000),
+          "the export window");
     QVERIFY(program->state() == QProcess::Running);
     stopProgram();
 }

@@ -57,6 +57,7 @@ void tst_EngineStars::drawStars_data()
     QTest::newRow("0.5") << 0.5f << "HEEEE";
     QTest::newRow("1") << 1.0f << "FEEEE";
     QTest::newRow("2.5") << 2.5f << "FFHEE";
+    QTest::newRow("2.75") << 2.75f << "FFHEE";
     QTest::newRow("4.99") << 4.99f << "FFFFH";
     QTest::newRow("5") << 5.0f << "FFFFF";
     QTest::newRow("negative") << -1.0f << "EEEEE";

@@ -33,6 +33,7 @@ private slots:
         QTest::newRow("16 by 17") << 16 << 17 << 32;
         QTest::newRow("32") << 32 << 32 << 32;
         QTest::newRow("33 by 1") << 33 << 1 << 128;
+        QTest::newRow("33 by 10") << 33 << 10 << 128;
         QTest::newRow("200, not enlarged") << 200 << 200 << 128;
     }
     void genericPictureBySize()
