@@ -12,6 +12,7 @@
 #include "MenuBarMain.h"
 #include "PictureQOZ.h"
 #include "PlToolbarQOZ.h"
+#include "ProjectImagesToolbar.h"
 #include "TK3BorrowerAccount.h"
 
 #include <QStackedWidget>
@@ -24,10 +25,12 @@ std::shared_ptr<CrossToolbarItemQOZ> flexibleSpace()
                                                  CrossToolbarItemQOZ::FlexibleSpace, true, false);
 }
 
-std::shared_ptr<CrossToolbarItemQOZ> button(const char* identifier, const char* caption)
+std::shared_ptr<CrossToolbarItemQOZ> button(const char* identifier, const char* caption,
+                                            ProjectImages::ToolbarBase picture)
 {
     return std::make_shared<CrossToolbarItemQOZ>(QString::fromLatin1(identifier), QString::fromLatin1(caption),
-                                                 QVariant(), PictureQOZ(), PictureQOZ(),
+                                                 QVariant(), ProjectImages::ToolbarPairQOZ(picture, false),
+                                                 ProjectImages::ToolbarPairQOZ(picture, true),
                                                  CrossToolbarItemQOZ::PushButton, true, false);
 }
 
@@ -94,8 +97,8 @@ void wndBorrowImport::ConfigureControls()
 
 void wndBorrowImport::ToolbarInitialize()
 {
-    const QList<std::shared_ptr<CrossToolbarItemQOZ>> items{flexibleSpace(), button("btnText", "Text"),
-                                                            button("btnAddressBook", "Address Book"), flexibleSpace()};
+    const QList<std::shared_ptr<CrossToolbarItemQOZ>> items{flexibleSpace(), button("btnText", "Text", ProjectImages::ToolbarBase::Text),
+        button("btnAddressBook", "Address Book", ProjectImages::ToolbarBase::AddressBook), flexibleSpace()};
     xToolbar->CreateToolbar(xWinToolbar, QStringLiteral("wndBorrowImport.R1"), false, false, 0, 0, true, items);
     setFixedSize(sizeHint());
 }

@@ -4,7 +4,7 @@
 #include "LendingHost.h"
 #include "LendingWindowParts.h"
 #include "MyAVFoundationQOZ.h"
-#include "ProjectImagesInventory.h"
+#include "ProjectImagesToolbar.h"
 #include "wndInventoryManager_DeviceConfig.h"
 #include "wndInventoryManager_ScanningConfig.h"
 
