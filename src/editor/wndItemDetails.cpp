@@ -1,5 +1,7 @@
 #include "wndItemDetails.h"
 
+#include "ItemFieldValues.h"
+
 #include "CoreBasicUIMsgBox.h"
 #include "ItemDetailsContainer.h"
 
@@ -201,6 +203,12 @@ QString wndItemDetails::DisplayValueOneLine(const TK3Record& item, const QString
 {
     ItemEditorHost* host = wParentLibrary();
     return item.GetDataProviderValueAsDisplay(true, host ? &host->ItemEditorLibrary() : nullptr, dataProvider);
+}
+
+std::function<QString(const TK3Record&)> wndItemDetails::DisplayReaderOneLine(const QString& dataProvider) const
+{
+    ItemEditorHost* host = wParentLibrary();
+    return ItemFieldValues::DisplayReaderFor(true, host ? &host->ItemEditorLibrary() : nullptr, dataProvider);
 }
 
 QHash<QString, QStringList>* wndItemDetails::OtherItemValuesCacheQOZ() const

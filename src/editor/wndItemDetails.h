@@ -165,6 +165,7 @@ public:
     qint64 EditedRecordType() const override;
     QList<std::shared_ptr<TK3Record>> LibraryItems() const override;
     QString DisplayValueOneLine(const TK3Record& item, const QString& dataProvider) const override;
+    std::function<QString(const TK3Record&)> DisplayReaderOneLine(const QString& dataProvider) const override;
     // Kept from the start to the end of each load, so every field key is looked up once per load.
     QHash<QString, QStringList>* OtherItemValuesCacheQOZ() const override;
 

@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 namespace CoreAutoComplete {
 
@@ -142,15 +143,24 @@ QStringList GetCurrentStringsForType(const QString& key)
 
 namespace {
 
-// Adds text unless it is empty or a text differing only in letter case came before.
-void offerOnce(QSet<QString>& seen, QStringList& values, const QString& text)
+// The texts offered so far: each as met, and case-folded. Most texts of a library repeat as they
+// stand, so the exact set spares folding them again.
+struct OfferedTexts
 {
-    if (text.isEmpty())
+    QSet<QString> exact;
+    QSet<QString> folded;
+};
+
+// Adds text unless it is empty or a text differing only in letter case came before.
+void offerOnce(OfferedTexts& seen, QStringList& values, const QString& text)
+{
+    if (text.isEmpty() || seen.exact.contains(text))
         return;
+    seen.exact.insert(text);
     QString folded = text.toCaseFolded();
-    if (seen.contains(folded))
+    if (seen.folded.contains(folded))
         return;
-    seen.insert(std::move(folded));
+    seen.folded.insert(std::move(folded));
     values.append(text);
 }
 
@@ -161,14 +171,18 @@ namespace {
 // The values of several field keys in one pass: each item of the kind is visited once.
 QList<QStringList> otherItemValuesOf(const ItemEditorContext& context, const QStringList& dataProviders)
 {
-    QList<QSet<QString>> seen(dataProviders.size());
+    QList<OfferedTexts> seen(dataProviders.size());
     QList<QStringList> values(dataProviders.size());
+    std::vector<std::function<QString(const TK3Record&)>> readers;
+    readers.reserve(dataProviders.size());
+    for (const QString& key : dataProviders)
+        readers.push_back(context.DisplayReaderOneLine(key));
     const qint64 kind = context.EditedRecordType();
     for (const std::shared_ptr<TK3Record>& item : context.LibraryItems()) {
         if (!item || item->RecordType != kind)
             continue;
         for (qsizetype k = 0; k < dataProviders.size(); ++k)
-            offerOnce(seen[k], values[k], context.DisplayValueOneLine(*item, dataProviders.at(k)));
+            offerOnce(seen[k], values[k], readers[size_t(k)](*item));
     }
     return values;
 }
@@ -201,7 +215,7 @@ QStringList ComboBoxValues(const ItemEditorContext* context, const QString& list
                            const QString& dataProvider)
 {
     // Case-folded texts already offered, and the texts in the order first met.
-    QSet<QString> seen;
+    OfferedTexts seen;
     QStringList values;
 
     if (context && CorePreferences::GetPrefsBoolValue(QStringLiteral("AutoCompleteUsingOtherItemValues"))) {
@@ -211,7 +225,8 @@ QStringList ComboBoxValues(const ItemEditorContext* context, const QString& list
             cache && cached != cache->cend() ? cached.value() : OtherItemValues(*context, dataProvider);
         if (cache && cached == cache->cend())
             cache->insert(dataProvider, others);
-        seen.reserve(others.size());
+        seen.exact.reserve(others.size());
+        seen.folded.reserve(others.size());
         for (const QString& text : others)
             offerOnce(seen, values, text);
     }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class TK3Record;
@@ -51,6 +52,11 @@ public:
     virtual QList<std::shared_ptr<TK3Record>> LibraryItems() const = 0;
     // An item's display text for a data provider, on one line (line ends turned into blanks).
     virtual QString DisplayValueOneLine(const TK3Record& item, const QString& dataProvider) const = 0;
+    // The same texts for item after item of one pass; a context can prepare the field key once.
+    virtual std::function<QString(const TK3Record&)> DisplayReaderOneLine(const QString& dataProvider) const
+    {
+        return [this, dataProvider](const TK3Record& item) { return DisplayValueOneLine(item, dataProvider); };
+    }
     // Where the context keeps the other items' values per field key while it fills several combo
     // boxes from one state of the library (the editor, while it loads an item), so that each
     // field key costs one pass over the library; nullptr keeps nothing.

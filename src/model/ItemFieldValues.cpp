@@ -535,6 +535,23 @@ QString GetDataProviderValueAsDisplay(const TK3Record& item, bool singleLine, co
     return GetDataProviderValueAsClass(item, singleLine, library, key).DisplayValue;
 }
 
+std::function<QString(const TK3Record&)> DisplayReaderFor(bool singleLine, const LibraryContents* library,
+                                                         const QString& key)
+{
+    const Arm* arm = &armFor(key);
+    const bool humanNames = arm->personName && parseHumanNames();
+    // A stored text shows as it stands: read it without building the whole field value.
+    if (arm->kind == ArmKind::Stored && arm->property && arm->property->kind == TK3Record::PropertyKind::Text
+        && !arm->releaseDate && !arm->price && !humanNames) {
+        const TK3Record::Property* property = arm->property;
+        return [=](const TK3Record& item) {
+            const QString text = item.GetText(*property);
+            return singleLine ? ItemFieldCatalogue::SingleLine(text) : text;
+        };
+    }
+    return [=](const TK3Record& item) { return evaluate(item, singleLine, library, key, *arm, humanNames).DisplayValue; };
+}
+
 TK3FieldValue& GetDataProviderValueAsClass_ProcessField(const TK3Record& item, TK3FieldValue& value,
                                                         const QVariant& raw)
 {

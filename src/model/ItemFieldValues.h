@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 class LibraryContents;
 class TK3Record;
 
@@ -28,6 +30,11 @@ QVariant GetSortValue(const TK3Record& item, const QString& key);
 // The display text of the same field value.
 QString GetDataProviderValueAsDisplay(const TK3Record& item, bool singleLine, const LibraryContents* library,
                                       const QString& key);
+
+// The display text of one key for item after item: the key is found and the settings its text
+// depends on are read once, when the reader is made. Use it for one pass over many items.
+std::function<QString(const TK3Record&)> DisplayReaderFor(bool singleLine, const LibraryContents* library,
+                                                         const QString& key);
 
 // Fills value from a stored property's raw value by value.DataProvider: prices with their currency,
 // release dates read as time stamps, then by the raw value's type. Sets RawValue always; a nil raw

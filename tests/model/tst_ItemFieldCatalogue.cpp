@@ -259,8 +259,9 @@ private slots:
         QCOMPARE(value.VariantType, type);
     }
 
-    // A sort asks for the sort value alone: it must be the field value's own, of the same type,
-    // for every key, filled or empty, whichever way person names are shown.
+    // A sort asks for the sort value alone, and a pass over many items reads display texts through
+    // a prepared reader: both must be the field value's own (the sort value of the same type), for
+    // every key, filled or empty, whichever way person names are shown.
     void sortValuesAsFieldValues_data()
     {
         QTest::addColumn<bool>("filled");
@@ -321,6 +322,10 @@ private slots:
                                    .arg(key)
                                    .arg(kind)
                                    .arg(sort.toString(), expected.toString())));
+                for (const bool singleLine : { true, false }) {
+                    const QString text = GetDataProviderValueAsDisplay(item, singleLine, nullptr, key);
+                    QCOMPARE(DisplayReaderFor(singleLine, nullptr, key)(item), text);
+                }
             }
         }
     }
