@@ -79,6 +79,10 @@ void ThreadQOZ::PauseForReason(qint64 reason)
     PauseReasonFinished = false;
     paused = true;
     const quint64 serial = ++pauseSerial;
+    // Announced outside the lock; the owner may already have answered when it gets the lock back.
+    lock.unlock();
+    emit Paused();
+    lock.relock();
     while (paused) {
         // A stop request ends the wait, but never while the owner is reading this pause's status.
         if (AskedToStop.load() && !(handing && handingSerial == serial))

@@ -89,6 +89,11 @@ public:
     // the thread is no longer running (after waiting for it, so its fields are safe to read).
     ServiceResult ServicePause(const std::function<void(qint64 reason)>& handler);
 
+signals:
+    // Emitted by the worker once it waits in a pause, so an owner can answer at once instead of at
+    // its next poll (connect it queued).
+    void Paused();
+
 protected:
     // The worker's body.
     virtual void Run() {}

@@ -2,10 +2,12 @@
 
 #include "ImportHost.h"
 #include "ImportPaneQOZ.h"
+#include "ccImportApplications.h"
 #include "ccImportCSV.h"
 #include "ccImportDelicious.h"
 #include "ccImportPedia.h"
 #include "ccImportText.h"
+#include "ccImportiTunes.h"
 
 #include "CoreBasicUIPrefs.h"
 #include "CrossToolbarItemQOZ.h"
@@ -57,8 +59,8 @@ wndImport::wndImport(QWidget* parent)
     setCentralWidget(panMain);
     myImportDelicious = new ccImportDelicious(panMain);
     myImportPedia = new ccImportPedia(panMain);
-    myImportiTunes = new ImportPaneQOZ(panMain);
-    myImportApplications = new ImportPaneQOZ(panMain);
+    myImportiTunes = new ccImportiTunes(panMain);
+    myImportApplications = new ccImportApplications(panMain);
     myImportCSV = new ccImportCSV(panMain);
     myImportText = new ccImportText(panMain);
     for (QWidget* pane : {static_cast<QWidget*>(myImportDelicious), static_cast<QWidget*>(myImportPedia),

@@ -51,6 +51,7 @@ private slots:
     void sidebarMenuOpensTheSmartCollectionEditor();
     void itemMenuImportOpensTheImportWindow();
     void deliciousPageImportsALocatedStore();
+    void importWindowShowsTheiTunesAndApplicationsPages();
     void itemMenuExportOpensTheExportWindow();
     void filePrintOpensThePrintWindow();
     void exportWindowShowsTheDorrisanPage();
@@ -1113,6 +1114,52 @@ void tst_ProgramWindow::deliciousPageImportsALocatedStore()
     QCOMPARE(titles, QStringList({QStringLiteral("Dune"), QStringLiteral("Emma"), QStringLiteral("Solaris"),
                                   QStringLiteral("Ubik")}));
 }
+
+void tst_ProgramWindow::importWindowShowsTheiTunesAndApplicationsPages()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const XWindow library = startOnLibrary(QStringLiteral("Tunes"));
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    QVERIFY(chooseFromItemMenuEnd(library, 2));
+    const XWindow window = waitForWindow(
+        [](const XWindow& w) { return w.title == QLatin1String("Import into \"Tunes\"") && w.width == 550; }, 15000);
+    QVERIFY2(!window.id.isEmpty(), "Item > Import... opened no import window");
+    const int toolbar = window.height - 500;
+    // The centres of the iTunes and Applications buttons in the source toolbar.
+    constexpr int kTunesButtonX = 274;
+    constexpr int kApplicationsButtonX = 346;
+    const auto click = [&](int x) {
+        return xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QString::number(x),
+                        QString::number(toolbar / 2), QStringLiteral("click"), QStringLiteral("1")});
+    };
+    // The iTunes button, third of the six sources. The test's home has no Music folder, so the page
+    // shows the missing-file hint with its alert icon and the Locate button.
+    QVERIFY(click(kTunesButtonX));
+    QTest::qWait(800);
+    const QImage tunes = grab(window.id);
+    QVERIFY(!tunes.isNull());
+    const auto inked = [](const QImage& image, const QRect& area) {
+        const QColor background = image.pixelColor(area.topLeft() - QPoint(4, 4));
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (image.pixelColor(x, y) != background)
+                    return true;
+        return false;
+    };
+    // The alert icon before the hint, and the Locate button under it.
+    QVERIFY2(inked(tunes, QRect(20, toolbar + 120, 16, 16)), "no alert icon before the missing-file hint");
+    QVERIFY2(inked(tunes, QRect(60, toolbar + 163, 160, 16)), "no Locate button");
+    // Applications, the fourth source.
+    QVERIFY(click(kApplicationsButtonX));
+    QTest::qWait(800);
+    const QImage applications = grab(window.id);
+    QVERIFY(!applications.isNull());
+    QVERIFY2(!inked(applications, QRect(20, toolbar + 120, 16, 16)), "the Applications page was not shown");
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
+
 
 void tst_ProgramWindow::itemMenuExportOpensTheExportWindow()
 {

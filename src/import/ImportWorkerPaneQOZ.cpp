@@ -1,0 +1,126 @@
+#include "ImportWorkerPaneQOZ.h"
+
+#include "ImportHost.h"
+#include "ThreadQOZ.h"
+#include "wndImport.h"
+
+#include "CoreBasicUI.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+
+ImportWorkerPaneQOZ::ImportWorkerPaneQOZ(QWidget* parent)
+    : ImportPaneQOZ(parent)
+{
+    panMain = new QStackedWidget(this);
+    panMain->setGeometry(0, 0, 550, 500);
+    pageOptions = new QWidget(panMain);
+    pageProgress = new QWidget(panMain);
+    panMain->addWidget(pageOptions);
+    panMain->addWidget(pageProgress);
+    panMain->setCurrentIndex(0);
+
+    btnImportStop = new QPushButton(QStringLiteral("Stop"), pageProgress);
+    btnImportStop->setGeometry(235, 221, 80, 20);
+    lblBigText = new QLabel(QStringLiteral("Importing..."), pageProgress);
+    lblBigText->setTextFormat(Qt::PlainText);
+    lblBigText->setGeometry(50, 158, 449, 19);
+    lblBigText->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    QFont big = lblBigText->font();
+    big.setBold(true);
+    big.setPointSize(16);
+    lblBigText->setFont(big);
+    progImporting = new QProgressBar(pageProgress);
+    progImporting->setGeometry(50, 189, 449, 20);
+    progImporting->setRange(0, 0);
+    progImporting->setValue(0);
+    progImporting->setTextVisible(false);
+    setTabOrder(lblBigText, btnImportStop);
+    setTabOrder(btnImportStop, progImporting);
+
+    tmrCheckThreadFinished = new QTimer(this);
+    tmrCheckThreadFinished->setInterval(1);
+
+    connect(btnImportStop, &QPushButton::clicked, this, &ImportWorkerPaneQOZ::btnImportStop_Action);
+    connect(tmrCheckThreadFinished, &QTimer::timeout, this, &ImportWorkerPaneQOZ::tmrCheckThreadFinished_Action);
+}
+
+ImportWorkerPaneQOZ::~ImportWorkerPaneQOZ()
+{
+    // Nobody serves the worker's hand-overs any more: a stop makes every pause return at once, and
+    // the worker is released only after it has ended.
+    if (xThreadImport)
+        xThreadImport->StopAndWait();
+    xThreadImport.reset();
+}
+
+void ImportWorkerPaneQOZ::StartImport(std::unique_ptr<ThreadQOZ> thread)
+{
+    panMain->setCurrentIndex(1);
+    btnImportStop->setEnabled(true);
+    xThreadImport = std::move(thread);
+    // A worker that hands its status over often (once per track) is answered as soon as it
+    // pauses or ends, not at the next poll.
+    connect(xThreadImport.get(), &ThreadQOZ::Paused, this, &ImportWorkerPaneQOZ::tmrCheckThreadFinished_Action,
+            Qt::QueuedConnection);
+    connect(xThreadImport.get(), &QThread::finished, this, &ImportWorkerPaneQOZ::tmrCheckThreadFinished_Action,
+            Qt::QueuedConnection);
+    xThreadImport->start();
+    tmrCheckThreadFinished->start();
+}
+
+void ImportWorkerPaneQOZ::btnImportStop_Action()
+{
+    btnImportStop->setEnabled(false);
+    if (xThreadImport)
+        xThreadImport->AskToStop();
+}
+
+void ImportWorkerPaneQOZ::tmrCheckThreadFinished_Action()
+{
+    if (!xThreadImport) {
+        tmrCheckThreadFinished->stop();
+        return;
+    }
+    // A wake-up that arrives while the end is being taken over (its message box runs an event
+    // loop) must not take it over twice.
+    if (mFinishing)
+        return;
+    ThreadQOZ* thread = xThreadImport.get();
+    const auto result = thread->ServicePause([this, thread](qint64 reason) {
+        if (reason == -1) {
+            lblBigText->setText(thread->LastMajorStatus);
+            progImporting->setMaximum(int(qBound(qint64(0), thread->ProgressMaximum, qint64(INT_MAX))));
+            progImporting->setValue(int(qBound(qint64(0), thread->ProgressValue, qint64(INT_MAX))));
+        }
+    });
+    if (result == ThreadQOZ::ServiceResult::Ended)
+        finishImport();
+}
+
+void ImportWorkerPaneQOZ::finishImport()
+{
+    tmrCheckThreadFinished->stop();
+    mFinishing = true;
+    auto* importWindow = qobject_cast<wndImport*>(window());
+    TakeOver(*xThreadImport, importWindow ? importWindow->Host() : nullptr);
+    panMain->setCurrentIndex(0);
+    // The thread stays held while a message shows, so a close meanwhile is only noted.
+    if (xThreadImport->HadErrors) {
+        CoreBasicUI::MsgBoxQOZ(xThreadImport->ErrorMessage, false, true, false, nullptr);
+    } else if (const QString note = CompletionNote(*xThreadImport); !note.isEmpty()) {
+        CoreBasicUI::MsgBoxQOZ(note, false, true, false, nullptr);
+    }
+    const bool hadErrors = xThreadImport->HadErrors;
+    const bool stopped = xThreadImport->AskedToStop;
+    const bool wantsClose = xThreadImport->WantsToCloseWindow;
+    xThreadImport.reset();
+    mFinishing = false;
+    if (wantsClose || (!stopped && !hadErrors)) {
+        if (QWidget* w = window(); w && w != this)
+            w->close();
+    }
+}

@@ -1,0 +1,327 @@
+#include "ThreadTunesImport.h"
+
+#include "FolderItemExtension.h"
+#include "GlobalMethods.h"
+#include "RuntimeException.h"
+#include "SmartFolderItemQOZ.h"
+#include "TK3Record.h"
+#include "TK3RecordMusicTrack.h"
+
+#include "Dictionary.h"
+
+#include <QFile>
+#include <QHash>
+#include <QUrl>
+
+#include <pugixml.hpp>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+bool isElement(const pugi::xml_node& node, const char* name)
+{
+    return node.type() == pugi::node_element && qstricmp(node.name(), name) == 0;
+}
+
+std::vector<pugi::xml_node> elementChildren(const pugi::xml_node& node)
+{
+    std::vector<pugi::xml_node> children;
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_element)
+            children.push_back(child);
+    }
+    return children;
+}
+
+// The text of a "key" element: its single text child, else empty.
+QString keyText(const pugi::xml_node& key)
+{
+    const pugi::xml_node child = key.first_child();
+    if (!child || child.next_sibling())
+        return {};
+    return QString::fromUtf8(child.value());
+}
+
+// The values of a property-list dictionary, in document order; false when a key has no value.
+bool dictionaryValues(const pugi::xml_node& dict, std::vector<std::pair<QString, pugi::xml_node>>& values)
+{
+    const std::vector<pugi::xml_node> children = elementChildren(dict);
+    for (size_t i = 0; i < children.size(); i += 2) {
+        if (!isElement(children[i], "key"))
+            continue;
+        if (i + 1 >= children.size())
+            return false;
+        values.emplace_back(keyText(children[i]), children[i + 1]);
+    }
+    return true;
+}
+
+QString textOf(const Dictionary& entry, const QString& key)
+{
+    const QVariant value = entry.value(key);
+    return Dictionary::isDictionary(value) || value.typeId() == QMetaType::QVariantList ? QString() : value.toString();
+}
+
+qint64 numberOf(const Dictionary& entry, const QString& key)
+{
+    return textOf(entry, key).trimmed().toLongLong();
+}
+
+// The file a track's "Location" names. Library files written on other systems name the local
+// host explicitly ("file://localhost/..."), which is the same as naming none.
+FolderItem fileOfLocation(const QString& location)
+{
+    QUrl url(location, QUrl::TolerantMode);
+    if (!url.isValid() || !url.isLocalFile())
+        return {};
+    if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        url.setHost(QString());
+    return FolderItem::fromURLPath(url.toString(QUrl::FullyEncoded));
+}
+
+// Trimmed, lower case, without inner spaces: the form in which titles and artists are compared.
+QString reduced(const QString& text)
+{
+    QString result = text.trimmed().toLower();
+    result.remove(QLatin1Char(' '));
+    return result;
+}
+
+} // namespace
+
+ThreadTunesImport::ThreadTunesImport(QObject* parent)
+    : ThreadQOZ(parent)
+{
+}
+
+ThreadTunesImport::~ThreadTunesImport()
+{
+    // Run() uses this class's members, which go before the base destructor would wait.
+    StopAndWait();
+}
+
+QString ThreadTunesImport::MissingLibraryMessage()
+{
+    const QString lineEnd = FolderItemExtension::LineEndQOZ();
+    return QStringLiteral("Failed to load iTunes playlists.") + lineEnd + lineEnd
+        + QStringLiteral("Please ensure the 'Share iTunes Library XML with other applications' checkbox is enabled in the "
+                         "Advanced tab of the iTunes preferences window.");
+}
+
+QString ThreadTunesImport::NotALibraryMessage()
+{
+    return QStringLiteral("The chosen file is not an iTunes Music Library file.");
+}
+
+ThreadTunesImport::AlbumKey ThreadTunesImport::DuplicateKey(const TK3Record& item)
+{
+    return {reduced(item.Title), reduced(item.Music().z_MusicArtist)};
+}
+
+QSet<ThreadTunesImport::AlbumKey> ThreadTunesImport::ExistingAlbumKeys(const QList<std::shared_ptr<TK3Record>>& items)
+{
+    QSet<AlbumKey> keys;
+    for (const std::shared_ptr<TK3Record>& item : items) {
+        // Only albums count: a book of the same title is not the album.
+        if (item && item->RecordType == TK3Record::KindMusic)
+            keys.insert(DuplicateKey(*item));
+    }
+    return keys;
+}
+
+void ThreadTunesImport::Run()
+{
+    LastMajorStatus = QStringLiteral("Intializing...");
+    ProgressMaximum = 0;
+    ProgressValue = 0;
+    RequestGUIUpdate(true);
+
+    WindowsImport();
+
+    if (AskedToStop) {
+        CleanupEarly();
+        return;
+    }
+
+    RemoveDuplicates();
+
+    ProgressMaximum = 100;
+    ProgressValue = 100;
+    LastMajorStatus = QStringLiteral("Finished!");
+    RequestGUIUpdate(true);
+}
+
+void ThreadTunesImport::CleanupEarly()
+{
+    LastMajorStatus = QStringLiteral("Stopping...");
+    ProgressMaximum = 0;
+    ProgressValue = 0;
+    RequestGUIUpdate(true);
+}
+
+void ThreadTunesImport::WindowsImport()
+{
+    if (FTunesDB.isNull() || !FTunesDB.exists()) {
+        HadErrors = true;
+        ErrorMessage = MissingLibraryMessage();
+        return;
+    }
+
+    // pugixml reads the document type declaration without fetching anything it names.
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed = document.load_file(QFile::encodeName(FTunesDB.nativePath()).constData());
+    if (!parsed) {
+        HadErrors = true;
+        ErrorMessage = QStringLiteral("Failed to read iTunes XML Library: ") + QString::number(int(parsed.status));
+        return;
+    }
+
+    // The top-level dictionary: the last of the "dict" elements that open a "plist" element.
+    pugi::xml_node top;
+    for (pugi::xml_node plist = document.first_child(); plist; plist = plist.next_sibling()) {
+        if (!isElement(plist, "plist"))
+            continue;
+        for (pugi::xml_node child = plist.first_child(); child && isElement(child, "dict"); child = child.next_sibling())
+            top = child;
+    }
+    // Only its "Tracks" entry is read, and its track entries one at a time, so a large library is
+    // never held whole as values.
+    std::vector<std::pair<QString, pugi::xml_node>> topValues;
+    if (!top || !dictionaryValues(top, topValues)) {
+        HadErrors = true;
+        ErrorMessage = NotALibraryMessage();
+        return;
+    }
+    pugi::xml_node tracks;
+    for (const auto& [key, value] : topValues) {
+        // A later entry of the same key replaces an earlier one.
+        if (key.compare(QLatin1String("Tracks"), Qt::CaseInsensitive) == 0)
+            tracks = value;
+    }
+    if (!tracks) {
+        HadErrors = true;
+        ErrorMessage = NotALibraryMessage();
+        return;
+    }
+
+    // The track entries: the elements of an array, or the values of a dictionary keyed by track
+    // ID (as iTunes writes them), in document order.
+    std::vector<pugi::xml_node> entries;
+    if (isElement(tracks, "array")) {
+        entries = elementChildren(tracks);
+    } else if (isElement(tracks, "dict")) {
+        std::vector<std::pair<QString, pugi::xml_node>> values;
+        if (!dictionaryValues(tracks, values)) {
+            HadErrors = true;
+            ErrorMessage = NotALibraryMessage();
+            return;
+        }
+        entries.reserve(values.size());
+        for (const auto& value : values)
+            entries.push_back(value.second);
+    }
+
+    LastMajorStatus = QStringLiteral("Processing Tracks...");
+    ProgressMaximum = 100;
+    ProgressValue = 0;
+    RequestGUIUpdate(true);
+
+    static const QString kAlbum = QStringLiteral("Album");
+    static const QString kArtist = QStringLiteral("Artist");
+    static const QString kGenre = QStringLiteral("Genre");
+    static const QString kName = QStringLiteral("Name");
+    static const QString kComment = QStringLiteral("Comment");
+    static const QString kTrackNumber = QStringLiteral("Track Number");
+    static const QString kDiscNumber = QStringLiteral("Disc Number");
+    static const QString kLocation = QStringLiteral("Location");
+    static const QString kKind = QStringLiteral("Kind");
+
+    // The albums in the order of their first track.
+    QHash<AlbumKey, qsizetype> albumIndex;
+    QList<std::shared_ptr<TK3Record>> albums;
+    const qsizetype last = qsizetype(entries.size()) - 1;
+    for (qsizetype i = 0; i <= last; ++i) {
+        if (AskedToStop)
+            return;
+        const pugi::xml_node& node = entries[size_t(i)];
+        if (!isElement(node, "dict"))
+            continue;
+        ProgressValue = last > 0 ? qint64(double(i) / double(last) * 100.0) : 0;
+        RequestGUIUpdate(true);
+
+        Dictionary entry;
+        try {
+            entry = Dictionary::fromVariant(GlobalMethods::PlistXMLNodeToVariant(node));
+        } catch (const RuntimeException&) {
+            // A broken entry (a key without a value) is passed over like any other non-entry.
+            continue;
+        }
+        const QString album = textOf(entry, kAlbum);
+        const QString artist = textOf(entry, kArtist);
+        const QString genre = textOf(entry, kGenre);
+
+        const AlbumKey key{album.toLower(), artist.toLower()};
+        std::shared_ptr<TK3Record> item;
+        if (const auto found = albumIndex.constFind(key); found != albumIndex.cend()) {
+            item = albums.at(*found);
+        } else {
+            item = std::make_shared<TK3Record>(TK3Record::KindMusic);
+            albumIndex.insert(key, albums.size());
+            albums.append(item);
+        }
+
+        if (item->Title.isEmpty() && !album.isEmpty())
+            item->Title = album;
+        if (item->Title.isEmpty() && !artist.isEmpty())
+            item->Title = artist + QStringLiteral("'s Album");
+        if (item->Title.isEmpty())
+            item->Title = QStringLiteral("Unknown Album by Unknown Artist");
+        if (item->Music().z_MusicArtist.isEmpty() && !artist.isEmpty())
+            item->EditMusic().z_MusicArtist = artist;
+        if (item->Genre.isEmpty() && !genre.isEmpty())
+            item->Genre = genre;
+
+        TK3RecordMusicTrack track;
+        track.Artist = artist;
+        track.Name = textOf(entry, kName);
+        track.Duration = 0;
+        track.Number = numberOf(entry, kTrackNumber);
+        track.Disc = numberOf(entry, kDiscNumber);
+        const QString comment = textOf(entry, kComment);
+        if (!comment.isEmpty())
+            track.EditExtras().Comments = comment;
+        const QString location = textOf(entry, kLocation);
+        if (!location.isEmpty()) {
+            if (std::shared_ptr<SmartFolderItemQOZ> link = SmartFolderItemQOZ::Create(fileOfLocation(location)))
+                track.EditExtras().Link = std::move(link);
+        }
+        const QString kind = textOf(entry, kKind);
+        if (!kind.isEmpty())
+            track.EditExtras().LinkComments = kind;
+        item->z_MusicTracks.append(std::move(track));
+    }
+
+    xNewRecords.append(albums);
+}
+
+void ThreadTunesImport::RemoveDuplicates()
+{
+    if (!IgnoreDuplicates)
+        return;
+    ProgressMaximum = 0;
+    ProgressValue = 0;
+    LastMajorStatus = QStringLiteral("Checking for duplicates...");
+    RequestGUIUpdate(true);
+
+    QList<std::shared_ptr<TK3Record>> kept;
+    kept.reserve(xNewRecords.size());
+    for (const std::shared_ptr<TK3Record>& album : std::as_const(xNewRecords)) {
+        if (xExistingAlbumKeys.contains(DuplicateKey(*album)))
+            ++SkippedDuplicates;
+        else
+            kept.append(album);
+    }
+    xNewRecords = std::move(kept);
+}

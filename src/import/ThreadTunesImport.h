@@ -1,0 +1,63 @@
+#pragma once
+
+#include "ThreadQOZ.h"
+
+#include "FolderItem.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+#include <utility>
+
+class TK3Record;
+
+// Reads the music library file that iTunes shares with other programs (an XML property list) into
+// new music items, one per album and artist, each with a track per song of that album, and drops
+// the albums the library already holds when asked to. It never touches the interface or the
+// library: the page that started it takes xNewRecords once it has ended.
+//
+// The duplicate test works on keys the page builds on the main thread before the start, so the
+// worker never reads the library's items while the library window may change them.
+class ThreadTunesImport : public ThreadQOZ
+{
+    Q_OBJECT
+
+public:
+    // An album as a pair (album, artist): the two texts are never joined, so the album "A:B" by
+    // "C" and the album "A" by "B:C" stay apart.
+    using AlbumKey = std::pair<QString, QString>;
+
+    explicit ThreadTunesImport(QObject* parent = nullptr);
+    ~ThreadTunesImport() override;
+
+    // Inputs, set before start().
+    FolderItem FTunesDB;
+    // Whether albums the library holds are dropped, and the keys of the library's music items.
+    bool IgnoreDuplicates = true;
+    QSet<AlbumKey> xExistingAlbumKeys;
+
+    // Results, read after the thread has ended.
+    QList<std::shared_ptr<TK3Record>> xNewRecords;
+    // How many new albums were dropped because the library holds them.
+    qint64 SkippedDuplicates = 0;
+
+    // The duplicate key of a music item: its title and artist, each trimmed, lower-cased and
+    // without inner spaces.
+    static AlbumKey DuplicateKey(const TK3Record& item);
+    // The duplicate keys of the music items among items. Main thread, before the start.
+    static QSet<AlbumKey> ExistingAlbumKeys(const QList<std::shared_ptr<TK3Record>>& items);
+
+    // The messages of a failed read.
+    static QString MissingLibraryMessage();
+    static QString NotALibraryMessage();
+
+protected:
+    void Run() override;
+
+private:
+    void WindowsImport();
+    void RemoveDuplicates();
+    void CleanupEarly();
+};

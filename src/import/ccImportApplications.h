@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ImportWorkerPaneQOZ.h"
+
+#include "FolderItem.h"
+
+#include <QImage>
+#include <QList>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class ThreadAppImport;
+
+// The Applications page of the import window: says whether the folders of installed applications
+// were found, holds the duplicate option, and imports the programs found there on a
+// ThreadAppImport, fetching each program's icon when the items are taken over.
+class ccImportApplications : public ImportWorkerPaneQOZ
+{
+    Q_OBJECT
+
+public:
+    explicit ccImportApplications(QWidget* parent = nullptr);
+    ~ccImportApplications() override;
+
+    void ConfigureControls() override;
+
+    // The folders of installed applications that exist, as the last ConfigureControls found them.
+    QList<FolderItem> AppsFolder;
+    bool assigning_values = false;
+
+    QLabel* lblAppsDetect = nullptr;
+    QCheckBox* chkAppsIgnoreDuplicates = nullptr;
+    QPushButton* btnImportApps = nullptr;
+
+    void chkAppsIgnoreDuplicates_Action();
+    void btnImportApps_Action();
+
+    // The 32-pixel picture of an icon a desktop entry names: a file path or an icon theme name.
+    // Main thread only. A null image when there is none.
+    static QImage IconImage(const QString& icon);
+
+    // The import thread; tests make one of their own, unset a ThreadAppImport.
+    static std::function<std::unique_ptr<ThreadAppImport>()>& ThreadFactoryForTests();
+
+protected:
+    void TakeOver(ThreadQOZ& thread, ImportHost* host) override;
+    QString CompletionNote(const ThreadQOZ& thread) const override;
+};

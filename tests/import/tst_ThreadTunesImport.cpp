@@ -1,0 +1,377 @@
+#include "ThreadTunesImport.h"
+
+#include "SmartFolderItemQOZ.h"
+#include "TK3Record.h"
+#include "TK3RecordMusicTrack.h"
+
+#include "FolderItem.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <functional>
+
+#include <pugixml.hpp>
+
+namespace {
+
+// One track entry of a property list: key/value pairs, numbers as <integer>.
+QString trackEntry(const QList<std::pair<QString, QString>>& fields)
+{
+    QString xml = QStringLiteral("<dict>");
+    for (const auto& [key, value] : fields) {
+        const bool number = key.endsWith(QLatin1String("Number")) || key == QLatin1String("Track ID");
+        xml += QStringLiteral("<key>%1</key><%2>%3</%2>")
+                   .arg(key.toHtmlEscaped(), number ? QStringLiteral("integer") : QStringLiteral("string"),
+                        value.toHtmlEscaped());
+    }
+    return xml + QStringLiteral("</dict>");
+}
+
+QString entry(const QString& album, const QString& artist, const QString& name = QStringLiteral("Song"))
+{
+    QList<std::pair<QString, QString>> fields{{QStringLiteral("Name"), name}};
+    if (!album.isNull())
+        fields.append({QStringLiteral("Album"), album});
+    if (!artist.isNull())
+        fields.append({QStringLiteral("Artist"), artist});
+    return trackEntry(fields);
+}
+
+QString plist(const QString& topDictBody)
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
+                          "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                          "<plist version=\"1.0\">\n<dict>%1</dict>\n</plist>\n")
+        .arg(topDictBody);
+}
+
+// Tracks kept as iTunes keeps them: a dictionary keyed by track ID.
+QString tracksAsDictionary(const QStringList& entries)
+{
+    QString body = QStringLiteral("<key>Major Version</key><integer>1</integer><key>Tracks</key><dict>");
+    int id = 100;
+    for (const QString& e : entries)
+        body += QStringLiteral("<key>%1</key>").arg(id++) + e;
+    return plist(body + QStringLiteral("</dict><key>Playlists</key><array/>"));
+}
+
+QString tracksAsArray(const QStringList& entries)
+{
+    return plist(QStringLiteral("<key>Tracks</key><array>") + entries.join(QString()) + QStringLiteral("</array>"));
+}
+
+// An album as "Title|Artist|Genre|track names".
+QString describe(const TK3Record& item)
+{
+    QStringList names;
+    for (const TK3RecordMusicTrack& track : item.z_MusicTracks)
+        names << track.Name;
+    return item.Title + QLatin1Char('|') + item.Music().z_MusicArtist + QLatin1Char('|') + item.Genre + QLatin1Char('|')
+        + names.join(QLatin1Char(','));
+}
+
+struct Run {
+    QStringList albums;
+    QStringList statuses;              // every status handed over, "text value/maximum"
+    QList<qint64> trackProgress;       // progress values shown while processing tracks
+    QString lastStatus;
+};
+
+// Runs the thread to its end, answering every hand-over as the page does.
+Run runThread(ThreadTunesImport& thread, const std::function<void(ThreadTunesImport&)>& onPause = {})
+{
+    Run run;
+    thread.start();
+    bool firstProcessing = true;
+    while (thread.ServicePause([&](qint64) {
+        run.statuses << QStringLiteral("%1 %2/%3").arg(thread.LastMajorStatus).arg(thread.ProgressValue).arg(thread.ProgressMaximum);
+        run.lastStatus = thread.LastMajorStatus;
+        if (thread.LastMajorStatus == QLatin1String("Processing Tracks...")) {
+            if (!firstProcessing)
+                run.trackProgress << thread.ProgressValue;
+            firstProcessing = false;
+        }
+        if (onPause)
+            onPause(thread);
+    }) != ThreadQOZ::ServiceResult::Ended)
+        QThread::usleep(20);
+    for (const auto& item : thread.xNewRecords)
+        run.albums << describe(*item);
+    return run;
+}
+
+} // namespace
+
+class tst_ThreadTunesImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void albumsFromTracks_data();
+    void albumsFromTracks();
+    void trackFields();
+    void unreadableFiles_data();
+    void unreadableFiles();
+    void twoTopLevelDictionariesTakeTheLast();
+    void progressPerTrack_data();
+    void progressPerTrack();
+    void stopDuringTracksAddsNothing();
+    void duplicates_data();
+    void duplicates();
+
+private:
+    QString write(const QString& text);
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+void tst_ThreadTunesImport::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+}
+
+QString tst_ThreadTunesImport::write(const QString& text)
+{
+    const QString path = dir->filePath(QStringLiteral("iTunes Music Library.xml"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    file.write(text.toUtf8());
+    return path;
+}
+
+void tst_ThreadTunesImport::albumsFromTracks_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("albums");
+
+    const QString first = entry(QStringLiteral("First Album"), QStringLiteral("Some Band"), QStringLiteral("One"));
+    const QString second = entry(QStringLiteral("first album"), QStringLiteral("some band"), QStringLiteral("Two"));
+    const QStringList sameAlbum{QStringLiteral("First Album|Some Band||One,Two")};
+    QTest::newRow("array, letter case ignored") << tracksAsArray({first, second}) << sameAlbum;
+    QTest::newRow("dictionary keyed by ID, in document order") << tracksAsDictionary({first, second}) << sameAlbum;
+    QTest::newRow("empty Tracks dictionary") << tracksAsDictionary({}) << QStringList();
+    QTest::newRow("empty Tracks array") << tracksAsArray({}) << QStringList();
+    QTest::newRow("artist without album")
+        << tracksAsArray({entry(QString(), QStringLiteral("Strings"))}) << QStringList{QStringLiteral("Strings's Album|Strings||Song")};
+    QTest::newRow("neither album nor artist")
+        << tracksAsArray({entry(QString(), QString(), QStringLiteral("A")), entry(QString(), QString(), QStringLiteral("B"))})
+        << QStringList{QStringLiteral("Unknown Album by Unknown Artist|||A,B")};
+    // The album and the artist are a pair: a colon in either does not join two albums.
+    QTest::newRow("colon in album or artist")
+        << tracksAsArray({entry(QStringLiteral("A:B"), QStringLiteral("C"), QStringLiteral("x")),
+                          entry(QStringLiteral("A"), QStringLiteral("B:C"), QStringLiteral("y"))})
+        << QStringList{QStringLiteral("A:B|C||x"), QStringLiteral("A|B:C||y")};
+    QTest::newRow("first genre wins")
+        << tracksAsArray({trackEntry({{QStringLiteral("Album"), QStringLiteral("G")}, {QStringLiteral("Name"), QStringLiteral("1")}}),
+                          trackEntry({{QStringLiteral("Album"), QStringLiteral("G")}, {QStringLiteral("Genre"), QStringLiteral("Jazz")},
+                                      {QStringLiteral("Name"), QStringLiteral("2")}}),
+                          trackEntry({{QStringLiteral("Album"), QStringLiteral("G")}, {QStringLiteral("Genre"), QStringLiteral("Rock")},
+                                      {QStringLiteral("Name"), QStringLiteral("3")}})})
+        << QStringList{QStringLiteral("G||Jazz|1,2,3")};
+    QTest::newRow("elements that are no entries are passed over")
+        << tracksAsArray({QStringLiteral("<string>stray</string>"), entry(QStringLiteral("Z"), QStringLiteral("Y")),
+                          QStringLiteral("<dict><key>Album</key></dict>")})
+        << QStringList{QStringLiteral("Z|Y||Song")};
+}
+
+void tst_ThreadTunesImport::albumsFromTracks()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, albums);
+    ThreadTunesImport thread;
+    thread.FTunesDB = FolderItem(write(file));
+    const Run run = runThread(thread);
+    QVERIFY2(!thread.HadErrors, qPrintable(thread.ErrorMessage));
+    QCOMPARE(run.albums, albums);
+    QCOMPARE(run.lastStatus, QStringLiteral("Finished!"));
+    for (const auto& item : thread.xNewRecords) {
+        QCOMPARE(item->RecordType, qint64(TK3Record::KindMusic));
+        QVERIFY(item->UniqueID.isEmpty());
+    }
+}
+
+void tst_ThreadTunesImport::trackFields()
+{
+    const QString song = dir->filePath(QStringLiteral("My Song.mp3"));
+    QFile(song).open(QIODevice::WriteOnly);
+    const QString url = QStringLiteral("file://localhost") + QUrl::fromLocalFile(song).toString(QUrl::FullyEncoded).mid(7);
+    QVERIFY(url.contains(QLatin1String("My%20Song")));
+    const QString file = tracksAsDictionary(
+        {trackEntry({{QStringLiteral("Album"), QStringLiteral("A")}, {QStringLiteral("Artist"), QStringLiteral("B")},
+                     {QStringLiteral("Name"), QStringLiteral("Linked")}, {QStringLiteral("Comment"), QStringLiteral("live")},
+                     {QStringLiteral("Track Number"), QStringLiteral("7")}, {QStringLiteral("Disc Number"), QStringLiteral("2")},
+                     {QStringLiteral("Location"), url}, {QStringLiteral("Kind"), QStringLiteral("MPEG audio file")}}),
+         trackEntry({{QStringLiteral("Album"), QStringLiteral("A")}, {QStringLiteral("Artist"), QStringLiteral("B")},
+                     {QStringLiteral("Name"), QStringLiteral("Bare")}, {QStringLiteral("Location"), QString()},
+                     {QStringLiteral("Kind"), QStringLiteral("AAC audio file")}})});
+    ThreadTunesImport thread;
+    thread.FTunesDB = FolderItem(write(file));
+    runThread(thread);
+    QCOMPARE(thread.xNewRecords.size(), 1);
+    const QList<TK3RecordMusicTrack>& tracks = thread.xNewRecords.first()->z_MusicTracks;
+    QCOMPARE(tracks.size(), 2);
+    const TK3RecordMusicTrack& linked = tracks.at(0);
+    QCOMPARE(linked.Artist, QStringLiteral("B"));
+    QCOMPARE(linked.Extras().Comments, QStringLiteral("live"));
+    QCOMPARE(linked.Number, 7);
+    QCOMPARE(linked.Disc, 2);
+    QCOMPARE(linked.Duration, 0.0);
+    QVERIFY(linked.Extras().Link);
+    QCOMPARE(linked.Extras().Link->GetFile().path(), song);
+    QCOMPARE(linked.Extras().LinkComments, QStringLiteral("MPEG audio file"));
+    const TK3RecordMusicTrack& bare = tracks.at(1);
+    QCOMPARE(bare.Number, 0);
+    QCOMPARE(bare.Disc, 0);
+    QVERIFY(!bare.Extras().Link);
+    QCOMPARE(bare.Extras().LinkComments, QStringLiteral("AAC audio file"));
+}
+
+void tst_ThreadTunesImport::unreadableFiles_data()
+{
+    QTest::addColumn<QString>("file"); // empty: no file at all
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("missing file") << QString() << ThreadTunesImport::MissingLibraryMessage();
+    QTest::newRow("malformed XML") << QStringLiteral("<plist><dict><key>Tracks</dict></plist>")
+                                   << QStringLiteral("Failed to read iTunes XML Library: %1").arg(int(pugi::status_end_element_mismatch));
+    QTest::newRow("no plist") << QStringLiteral("<?xml version=\"1.0\"?><library><dict/></library>")
+                              << ThreadTunesImport::NotALibraryMessage();
+    QTest::newRow("plist without dict") << QStringLiteral("<plist><array/></plist>") << ThreadTunesImport::NotALibraryMessage();
+    QTest::newRow("no Tracks") << plist(QStringLiteral("<key>Playlists</key><array/>")) << ThreadTunesImport::NotALibraryMessage();
+}
+
+void tst_ThreadTunesImport::unreadableFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    ThreadTunesImport thread;
+    thread.FTunesDB = file.isEmpty() ? FolderItem(dir->filePath(QStringLiteral("gone.xml"))) : FolderItem(write(file));
+    const Run run = runThread(thread);
+    QVERIFY(thread.HadErrors);
+    QCOMPARE(thread.ErrorMessage, message);
+    QVERIFY(thread.xNewRecords.isEmpty());
+    // The run still ends normally, through the duplicate check.
+    QCOMPARE(run.statuses.last(), QStringLiteral("Finished! 100/100"));
+    QVERIFY(!run.statuses.join(QLatin1Char(';')).contains(QLatin1String("Processing Tracks")));
+}
+
+void tst_ThreadTunesImport::twoTopLevelDictionariesTakeTheLast()
+{
+    const QString twoDicts = QStringLiteral("<plist><dict><key>Tracks</key><array>%1</array></dict>"
+                                            "<dict><key>Tracks</key><array>%2</array></dict>"
+                                            "<string>x</string><dict><key>Tracks</key><array>%3</array></dict></plist>")
+                                 .arg(entry(QStringLiteral("First"), QString()), entry(QStringLiteral("Second"), QString()),
+                                      entry(QStringLiteral("AfterOther"), QString()));
+    ThreadTunesImport thread;
+    thread.FTunesDB = FolderItem(write(twoDicts));
+    const Run run = runThread(thread);
+    QVERIFY(!thread.HadErrors);
+    QCOMPARE(run.albums, QStringList{QStringLiteral("Second|||Song")});
+}
+
+void tst_ThreadTunesImport::progressPerTrack_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QList<qint64>>("expected"); // index -> value checks, as pairs
+    QTest::newRow("one") << 1 << QList<qint64>{0, 0};
+    QTest::newRow("three") << 3 << QList<qint64>{0, 0, 1, 50, 2, 100};
+    QTest::newRow("four") << 4 << QList<qint64>{0, 0, 1, 33, 2, 66, 3, 100};
+    // The division comes first: 29 / 100 * 100 lies just below 29.
+    QTest::newRow("hundred and one") << 101 << QList<qint64>{29, 28, 57, 56, 58, 57, 100, 100};
+}
+
+void tst_ThreadTunesImport::progressPerTrack()
+{
+    QFETCH(int, count);
+    QFETCH(QList<qint64>, expected);
+    QStringList entries;
+    for (int i = 0; i < count; ++i)
+        entries << entry(QStringLiteral("Album"), QStringLiteral("Artist"), QString::number(i));
+    ThreadTunesImport thread;
+    thread.FTunesDB = FolderItem(write(tracksAsArray(entries)));
+    const Run run = runThread(thread);
+    QCOMPARE(run.trackProgress.size(), count);
+    for (qsizetype i = 0; i + 1 < expected.size(); i += 2)
+        QCOMPARE(run.trackProgress.at(expected.at(i)), expected.at(i + 1));
+}
+
+void tst_ThreadTunesImport::stopDuringTracksAddsNothing()
+{
+    QStringList entries;
+    for (int i = 0; i < 5; ++i)
+        entries << entry(QStringLiteral("Album %1").arg(i), QStringLiteral("Artist"));
+    ThreadTunesImport thread;
+    thread.FTunesDB = FolderItem(write(tracksAsArray(entries)));
+    const Run run = runThread(thread, [](ThreadTunesImport& t) {
+        if (t.LastMajorStatus == QLatin1String("Processing Tracks...") && t.ProgressValue == 50)
+            t.AskToStop();
+    });
+    QVERIFY(thread.xNewRecords.isEmpty());
+    QVERIFY(!thread.HadErrors);
+    QVERIFY(!run.statuses.join(QLatin1Char(';')).contains(QLatin1String("Finished!")));
+}
+
+void tst_ThreadTunesImport::duplicates_data()
+{
+    QTest::addColumn<qint64>("existingKind");
+    QTest::addColumn<QString>("existingTitle");
+    QTest::addColumn<QString>("existingArtist");
+    QTest::addColumn<QString>("album");
+    QTest::addColumn<QString>("artist");
+    QTest::addColumn<bool>("ignoreDuplicates");
+    QTest::addColumn<bool>("skipped");
+
+    const qint64 music = TK3Record::KindMusic;
+    QTest::newRow("spaces and case") << music << QStringLiteral("Greatest Hits") << QStringLiteral("The Example Band")
+                                     << QStringLiteral(" greatest  hits ") << QStringLiteral("THE EXAMPLE BAND") << true << true;
+    QTest::newRow("option off") << music << QStringLiteral("Greatest Hits") << QStringLiteral("The Example Band")
+                                << QStringLiteral("Greatest Hits") << QStringLiteral("The Example Band") << false << false;
+    QTest::newRow("other artist") << music << QStringLiteral("Greatest Hits") << QStringLiteral("Example Band")
+                                  << QStringLiteral("Greatest Hits") << QStringLiteral("The Example Band") << true << false;
+    QTest::newRow("tab inside stays") << music << QStringLiteral("Greatest\tHits") << QString() << QStringLiteral("Greatest Hits")
+                                      << QString() << true << false;
+    QTest::newRow("tabs around go") << music << QStringLiteral("\tGreatest Hits\t") << QString()
+                                    << QStringLiteral("Greatest Hits") << QString() << true << true;
+    // Only albums count, and the pair is not joined with a colon.
+    QTest::newRow("a book of the title") << qint64(TK3Record::KindBook) << QStringLiteral("Greatest Hits") << QString()
+                                         << QStringLiteral("Greatest Hits") << QString() << true << false;
+    QTest::newRow("an album of the title, no artist") << music << QStringLiteral("Greatest Hits") << QString()
+                                                      << QStringLiteral("Greatest Hits") << QString() << true << true;
+    QTest::newRow("colon split differently") << music << QStringLiteral("a:b") << QStringLiteral("c") << QStringLiteral("a")
+                                             << QStringLiteral("b:c") << true << false;
+}
+
+void tst_ThreadTunesImport::duplicates()
+{
+    QFETCH(qint64, existingKind);
+    QFETCH(QString, existingTitle);
+    QFETCH(QString, existingArtist);
+    QFETCH(QString, album);
+    QFETCH(QString, artist);
+    QFETCH(bool, ignoreDuplicates);
+    QFETCH(bool, skipped);
+
+    auto existing = std::make_shared<TK3Record>(existingKind);
+    existing->Title = existingTitle;
+    if (!existingArtist.isEmpty())
+        existing->EditMusic().z_MusicArtist = existingArtist;
+    ThreadTunesImport thread;
+    thread.FTunesDB = FolderItem(write(tracksAsArray({entry(album, artist.isEmpty() ? QString() : artist, QStringLiteral("1")),
+                                                      entry(QStringLiteral("Other"), QStringLiteral("Band"), QStringLiteral("2"))})));
+    thread.IgnoreDuplicates = ignoreDuplicates;
+    thread.xExistingAlbumKeys = ThreadTunesImport::ExistingAlbumKeys({existing});
+    const Run run = runThread(thread);
+    QCOMPARE(thread.xNewRecords.size(), skipped ? 1 : 2);
+    QCOMPARE(thread.xNewRecords.last()->Title, QStringLiteral("Other"));
+    QCOMPARE(thread.SkippedDuplicates, skipped ? 1 : 0);
+    QCOMPARE(run.statuses.join(QLatin1Char(';')).contains(QLatin1String("Checking for duplicates...")), ignoreDuplicates);
+}
+
+QTEST_MAIN(tst_ThreadTunesImport)
+#include "tst_ThreadTunesImport.moc"
