@@ -2,6 +2,12 @@
 
 #include "ContainerQOZ.h"
 
+#include <optional>
+
+class QLabel;
+class QProgressBar;
+class QStackedWidget;
+class QTimer;
 class ThreadQOZ;
 
 // One page of the export window. The window configures it each time its page is chosen, asks it
@@ -19,4 +25,20 @@ public:
     virtual ThreadQOZ* ExportThread() const { return nullptr; }
     // The export window is closing.
     virtual void PaneClosing() {}
+
+protected:
+    // How a page's export ended.
+    struct RunEnd {
+        bool hadErrors = false;
+        bool stopped = false;
+        bool wantsClose = false;
+    };
+    // One tick of a page's poll of its export thread: the thread's status and progress go to the
+    // progress page; once the thread has ended, the poll stops, the options page returns, an error
+    // is shown (the thread still held, so a close meanwhile is only noted) and the end is told.
+    static std::optional<RunEnd> ServiceExportThread(ThreadQOZ& thread, QTimer* poll, QStackedWidget* pages,
+                                                     QLabel* status, QProgressBar* progress);
+    // After the end is taken: a finished export, or one whose window asked to close, closes the
+    // export window.
+    void CloseWindowAfter(const RunEnd& end);
 };

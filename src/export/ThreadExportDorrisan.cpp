@@ -3,6 +3,7 @@
 #include "DQXDatabaseQOZ.h"
 
 #include "CalcGlobalsMBS.h"
+#include "ExportSnapshot.h"
 #include "ItemFieldCatalogue.h"
 #include "PreparedStatement.h"
 #include "TK3BorrowRecord.h"
@@ -67,22 +68,8 @@ ThreadExportDorrisan::DatabaseHook& ThreadExportDorrisan::AfterSetupForTesting()
 
 void ThreadExportDorrisan::TakeSnapshot(const LibraryContents& library, const QList<LibraryContents::ItemPtr>& items)
 {
-    Snapshot = std::make_unique<LibraryContents>();
-    xItemRefs.clear();
-    xItemRefs.reserve(items.size());
-    for (const LibraryContents::ItemPtr& item : items)
-        xItemRefs.append(std::make_shared<TK3Record>(*item));
-    Snapshot->SetItems(xItemRefs);
-    QList<LibraryContents::LoanPtr> loans;
-    loans.reserve(library.xBorrowRecords().size());
-    for (const LibraryContents::LoanPtr& loan : library.xBorrowRecords())
-        loans.append(std::make_shared<TK3BorrowRecord>(*loan));
-    Snapshot->SetBorrowRecords(loans);
-    QList<LibraryContents::BorrowerPtr> borrowers;
-    borrowers.reserve(library.xBorrowers().size());
-    for (const LibraryContents::BorrowerPtr& borrower : library.xBorrowers())
-        borrowers.append(std::make_shared<TK3BorrowerAccount>(*borrower));
-    Snapshot->SetBorrowers(borrowers);
+    Snapshot = ExportSnapshot::Take(library, items);
+    xItemRefs = Snapshot->xInventoryItems();
     xCollectionRefs.clear();
     for (const LibraryContents::CollectionPtr& collection : library.xCollections())
         xCollectionRefs.append(std::make_shared<TK3Collection>(*collection));

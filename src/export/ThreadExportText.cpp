@@ -1,5 +1,6 @@
 #include "ThreadExportText.h"
 
+#include "ExportSnapshot.h"
 #include "FileType.h"
 #include "FolderItemExtension.h"
 #include "ItemFieldCatalogue.h"
@@ -26,22 +27,8 @@ ThreadExportText::SaveFunction& ThreadExportText::SaveFileForTests()
 
 void ThreadExportText::TakeSnapshot(const LibraryContents& library, const QList<LibraryContents::ItemPtr>& items)
 {
-    Snapshot = std::make_unique<LibraryContents>();
-    xItemRefs.clear();
-    xItemRefs.reserve(items.size());
-    for (const LibraryContents::ItemPtr& item : items)
-        xItemRefs.append(std::make_shared<TK3Record>(*item));
-    Snapshot->SetItems(xItemRefs);
-    QList<LibraryContents::LoanPtr> loans;
-    loans.reserve(library.xBorrowRecords().size());
-    for (const LibraryContents::LoanPtr& loan : library.xBorrowRecords())
-        loans.append(std::make_shared<TK3BorrowRecord>(*loan));
-    Snapshot->SetBorrowRecords(loans);
-    QList<LibraryContents::BorrowerPtr> borrowers;
-    borrowers.reserve(library.xBorrowers().size());
-    for (const LibraryContents::BorrowerPtr& borrower : library.xBorrowers())
-        borrowers.append(std::make_shared<TK3BorrowerAccount>(*borrower));
-    Snapshot->SetBorrowers(borrowers);
+    Snapshot = ExportSnapshot::Take(library, items);
+    xItemRefs = Snapshot->xInventoryItems();
 }
 
 QString ThreadExportText::EscapeField(const QString& value, bool csvMode, const QString& fieldDelimiter,

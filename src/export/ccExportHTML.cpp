@@ -607,34 +607,18 @@ void ccExportHTML::tmrCheckThreadFinished_Action()
         tmrCheckThreadFinished->stop();
         return;
     }
-    ThreadExportHTML* thread = xThreadExport.get();
-    const auto result = thread->ServicePause([this, thread](qint64 reason) {
-        if (reason == -1) {
-            lblBigText->setText(thread->LastMajorStatus);
-            progImporting->setMaximum(int(thread->ProgressMaximum));
-            progImporting->setValue(int(thread->ProgressValue));
-        }
-    });
-    if (result != ThreadQOZ::ServiceResult::Ended)
+    const std::optional<RunEnd> end =
+        ServiceExportThread(*xThreadExport, tmrCheckThreadFinished, panMain, lblBigText, progImporting);
+    if (!end)
         return;
-    tmrCheckThreadFinished->stop();
-    panMain->setCurrentIndex(0);
-    // The thread stays held while its message shows, so a close meanwhile is only noted.
-    if (xThreadExport->HadErrors)
-        CoreBasicUI::MsgBoxQOZ(xThreadExport->ErrorMessage, false, true, false, nullptr);
-    const bool hadErrors = xThreadExport->HadErrors;
-    const bool stopped = xThreadExport->AskedToStop;
-    const bool wantsClose = xThreadExport->WantsToCloseWindow;
-    if (!hadErrors && !stopped && CorePreferences::GetPrefsBoolValue(QStringLiteral("ExportHTMLOptionsOpenInBrowser"))) {
+    if (!end->hadErrors && !end->stopped
+        && CorePreferences::GetPrefsBoolValue(QStringLiteral("ExportHTMLOptionsOpenInBrowser"))) {
         const FolderItem index = xThreadExport->DestinationFile.child(QStringLiteral("index.html"));
         if (!index.isNull() && index.isFile())
             URLOpenerQOZ::OpenLocalFileQOZ(index.path());
     }
     xThreadExport.reset();
-    if (wantsClose || (!stopped && !hadErrors)) {
-        if (QWidget* w = window(); w && w != this)
-            w->close();
-    }
+    CloseWindowAfter(*end);
 }
 
 void ccExportHTML::cvsHelp_Action()

@@ -513,29 +513,12 @@ void ccExportText::tmrCheckThreadFinished_Action()
         tmrCheckThreadFinished->stop();
         return;
     }
-    ThreadExportText* thread = xThreadExport.get();
-    const auto result = thread->ServicePause([this, thread](qint64 reason) {
-        if (reason == -1) {
-            lblBigText->setText(thread->LastMajorStatus);
-            progImporting->setMaximum(int(thread->ProgressMaximum));
-            progImporting->setValue(int(thread->ProgressValue));
-        }
-    });
-    if (result != ThreadQOZ::ServiceResult::Ended)
+    const std::optional<RunEnd> end =
+        ServiceExportThread(*xThreadExport, tmrCheckThreadFinished, panMain, lblBigText, progImporting);
+    if (!end)
         return;
-    tmrCheckThreadFinished->stop();
-    panMain->setCurrentIndex(0);
-    // The thread stays held while its message shows, so a close meanwhile is only noted.
-    if (xThreadExport->HadErrors)
-        CoreBasicUI::MsgBoxQOZ(xThreadExport->ErrorMessage, false, true, false, nullptr);
-    const bool hadErrors = xThreadExport->HadErrors;
-    const bool stopped = xThreadExport->AskedToStop;
-    const bool wantsClose = xThreadExport->WantsToCloseWindow;
     xThreadExport.reset();
-    if (wantsClose || (!stopped && !hadErrors)) {
-        if (QWidget* w = window(); w && w != this)
-            w->close();
-    }
+    CloseWindowAfter(*end);
 }
 
 void ccExportText::PaneClosing()
