@@ -1,6 +1,7 @@
 #include "ccExportText.h"
 
 #include "ExportHost.h"
+#include "FieldListMenu.h"
 #include "ThreadExportText.h"
 #include "wndExport.h"
 #include "wndExportText_Advanced.h"
@@ -313,28 +314,14 @@ void ccExportText::ReloadFieldsList()
 
 void ccExportText::SaveCheckedFields()
 {
-    QStringList keys;
-    for (qint64 row = 0; row < lstFields->ListCount(); ++row) {
-        if (lstFields->CellCheck(row, 0))
-            keys.append(lstFields->RowTagAt(row).toString());
-    }
-    CorePreferences::SetPrefsValue(QStringLiteral("ExportTextFields"), keys);
+    CorePreferences::SetPrefsValue(QStringLiteral("ExportTextFields"), FieldListMenu::CheckedKeys(lstFields));
 }
 
 void ccExportText::btnBarMenu_Action(qint64 x, qint64 y)
 {
-    QMenu menu;
-    QAction* checkAll = menu.addAction(QStringLiteral("Check All"));
-    QAction* uncheckAll = menu.addAction(QStringLiteral("Uncheck All"));
-    menu.addSeparator();
-    QAction* restore = menu.addAction(QStringLiteral("Restore to Defaults"));
-    QAction* chosen = menu.exec(QCursor::pos() + QPoint(int(-x), int(btnBarMenu->height() - y)));
-    if (chosen == checkAll)
-        ListMenuCommand(0);
-    else if (chosen == uncheckAll)
-        ListMenuCommand(1);
-    else if (chosen == restore)
-        ListMenuCommand(2);
+    const int command = FieldListMenu::Choose(btnBarMenu, x, y);
+    if (command >= 0)
+        ListMenuCommand(command);
 }
 
 void ccExportText::ListMenuCommand(int command)

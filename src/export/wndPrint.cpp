@@ -1,6 +1,7 @@
 #include "wndPrint.h"
 
 #include "ExportHost.h"
+#include "FieldListMenu.h"
 #include "PageSetupQOZ.h"
 
 #include "CanvasColorPicker.h"
@@ -504,28 +505,14 @@ void wndPrint::ReloadFieldsList()
 
 void wndPrint::SaveCheckedProviders()
 {
-    QStringList keys;
-    for (qint64 row = 0; row < lstFields->ListCount(); ++row) {
-        if (lstFields->CellCheck(row, 0))
-            keys.append(lstFields->RowTagAt(row).toString());
-    }
-    CorePreferences::SetPrefsValue(kPrintCheckedKey, keys);
+    CorePreferences::SetPrefsValue(kPrintCheckedKey, FieldListMenu::CheckedKeys(lstFields));
 }
 
 void wndPrint::btnBarMenu_Action(qint64 x, qint64 y)
 {
-    QMenu menu;
-    QAction* checkAll = menu.addAction(QStringLiteral("Check All"));
-    QAction* uncheckAll = menu.addAction(QStringLiteral("Uncheck All"));
-    menu.addSeparator();
-    QAction* restore = menu.addAction(QStringLiteral("Restore to Defaults"));
-    QAction* chosen = menu.exec(QCursor::pos() + QPoint(int(-x), int(btnBarMenu->height() - y)));
-    if (chosen == checkAll)
-        ListMenuCommand(0);
-    else if (chosen == uncheckAll)
-        ListMenuCommand(1);
-    else if (chosen == restore)
-        ListMenuCommand(2);
+    const int command = FieldListMenu::Choose(btnBarMenu, x, y);
+    if (command >= 0)
+        ListMenuCommand(command);
 }
 
 void wndPrint::ListMenuCommand(int command)
