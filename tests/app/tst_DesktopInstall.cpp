@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,8 +25,8 @@ private slots:
         QVERIFY(prefix.isValid());
         QProcess install;
         install.setProcessChannelMode(QProcess::MergedChannels);
-        install.start(QStringLiteral(STACKHAVEN_CMAKE),
-                      {QStringLiteral("--install"), QStringLiteral(STACKHAVEN_BUILD_DIR), QStringLiteral("--prefix"), prefix.path()});
+        install.start(TestSupport::buildPath(QStringLiteral("cmake")),
+                      {QStringLiteral("--install"), TestSupport::buildPath(QStringLiteral("builddir")), QStringLiteral("--prefix"), prefix.path()});
         QVERIFY(install.waitForFinished(120000));
         const QByteArray output = install.readAll();
         QVERIFY2(install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0, output.constData());

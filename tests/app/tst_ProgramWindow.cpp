@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "CorePreferences.h"
 #include "Database.h"
 #include "FolderItem.h"
@@ -101,7 +102,10 @@ void tst_ProgramWindow::initTestCase()
     // Xvfb picks a free display number and writes it to the descriptor given (here its output).
     xvfb.setProgram(QStringLiteral("Xvfb"));
     xvfb.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                       QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                       QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                       // Without it the server resets when its last client leaves, and a program
+                       // started in that moment cannot connect.
+                       QStringLiteral("-noreset")});
     xvfb.start();
     QVERIFY(xvfb.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(xvfb.canReadLine() || xvfb.state() != QProcess::Running, 15000);
@@ -141,7 +145,7 @@ void tst_ProgramWindow::startProgram(const QStringList& arguments)
     program = std::make_unique<QProcess>();
     program->setProcessEnvironment(env);
     program->setProcessChannelMode(QProcess::ForwardedChannels);
-    program->start(QStringLiteral(STACKHAVEN_PROGRAM), arguments);
+    program->start(TestSupport::buildPath(QStringLiteral("program")), arguments);
     QVERIFY(program->waitForStarted());
 }
 

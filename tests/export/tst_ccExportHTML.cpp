@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "ExportHTMLTemplate.h"
 #include "ExportHost.h"
 #include "ThreadExportHTML.h"
@@ -391,7 +392,7 @@ void tst_ccExportHTML::openingWritesNoSetting()
 
 void tst_ccExportHTML::builtInTemplateExportsTheLibrary()
 {
-    copyFolder(QStringLiteral(STACKHAVEN_TEST_DATA "/../../src/app/Resources/HTML Templates"), builtIn);
+    copyFolder(TestSupport::dataPath(QStringLiteral("../../src/app/Resources/HTML Templates")), builtIn);
     auto trashed = makeItem(TK3Record::KindVideoGame, QStringLiteral("Thrown Away"), QStringLiteral("T1"));
     trashed->WasInTrash = true;
     auto book = makeItem(TK3Record::KindBook, QStringLiteral("Middlemarch & <Co>"), QStringLiteral("B1"));
