@@ -326,18 +326,8 @@ void ccExportText::btnBarMenu_Action(qint64 x, qint64 y)
 
 void ccExportText::ListMenuCommand(int command)
 {
-    if (command == 0 || command == 1) {
-        const bool was = assigning_values;
-        assigning_values = true;
-        for (qint64 row = 0; row < lstFields->ListCount(); ++row)
-            lstFields->SetCellCheckboxValueAt(row, 0, command == 0);
-        assigning_values = was;
-        SaveCheckedFields();
-    } else if (command == 2) {
-        CorePreferences::SetPrefsValue(QStringLiteral("ExportTextFields"),
-                                       CorePreferences::GetPrefsDefaultValue_StringArray(QStringLiteral("ExportTextFields")));
-        ReloadFieldsList();
-    }
+    FieldListMenu::RunCommand(command, lstFields, QStringLiteral("ExportTextFields"), assigning_values,
+                              [this] { ReloadFieldsList(); });
 }
 
 bool ccExportText::eventFilter(QObject* watched, QEvent* event)
@@ -353,15 +343,8 @@ bool ccExportText::eventFilter(QObject* watched, QEvent* event)
 
 void ccExportText::showSortMenu()
 {
-    QMenu menu;
-    const ItemFieldDataProviders catalogue;
-    const QString current = popExportTextSortBy->currentData().toString();
-    Engine::PopulatePopup(&menu, 2, -1, false, QStringList{current}, catalogue);
-    QAction* chosen = menu.exec(popExportTextSortBy->mapToGlobal(QPoint(0, popExportTextSortBy->height())));
-    if (!chosen)
-        return;
-    const QString key = chosen->data().toString();
-    if (key.isEmpty() || key == QLatin1String("-1"))
+    const QString key = FieldListMenu::ChooseSortKey(popExportTextSortBy, false);
+    if (key.isEmpty())
         return;
     setSortKey(key);
     // Kept until the program quits, as the default of the key; nothing is stored.

@@ -7,47 +7,16 @@
 #include "ccExportText.h"
 
 #include "CoreBasicUIPrefs.h"
-#include "CrossToolbarItemQOZ.h"
-#include "CrossToolbarQOZ.h"
-#include "PictureQOZ.h"
-#include "PlToolbarQOZ.h"
-#include "ProjectImagesToolbar.h"
 #include "ThreadQOZ.h"
 
 #include <QStackedWidget>
 
-namespace {
-
-struct Page {
-    const char* identifier;
-    const char* caption;
-};
-constexpr Page kPages[] = {{"btnText", "Text"}, {"btnHTML", "HTML"}, {"btnDorrisan", "Dorrisan"}};
-// The pictures of the page buttons, in the order of kPages.
-constexpr ProjectImages::ToolbarBase kPagePictures[] = {ProjectImages::ToolbarBase::Text, ProjectImages::ToolbarBase::HTML,
-                                                        ProjectImages::ToolbarBase::Dorrisan};
-
-std::shared_ptr<CrossToolbarItemQOZ> flexibleSpace()
-{
-    return std::make_shared<CrossToolbarItemQOZ>(QString(), QString(), QVariant(), PictureQOZ(),
-                                                 CrossToolbarItemQOZ::FlexibleSpace, true, false);
-}
-
-} // namespace
-
 wndExport::wndExport(QWidget* parent)
-    : WindowQOZ(parent, FrameDocument)
+    : ToolbarPagesWindowQOZ(parent, QStringLiteral("Export"),
+                            {{"btnText", "Text", ProjectImages::ToolbarBase::Text},
+                             {"btnHTML", "HTML", ProjectImages::ToolbarBase::HTML},
+                             {"btnDorrisan", "Dorrisan", ProjectImages::ToolbarBase::Dorrisan}})
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Export"));
-    SetHasMaximizeBoxQOZ(false);
-    SetHasMinimizeBoxQOZ(true);
-    // The library window stays open while this window refuses to close.
-    setProperty("GuardedCloseQOZ", true);
-
-    panMain = new QStackedWidget(this);
-    panMain->setFixedSize(550, 500);
-    setCentralWidget(panMain);
     myExportText = new ccExportText(panMain);
     myExportHTML = new ccExportHTML(panMain);
     myExportDorrisan = new ccExportDorrisan(panMain);
@@ -55,12 +24,6 @@ wndExport::wndExport(QWidget* parent)
     panMain->addWidget(myExportHTML);
     panMain->addWidget(myExportDorrisan);
     panMain->setCurrentIndex(0);
-
-    xToolbar = new CrossToolbarQOZ(this);
-    xToolbar->setVisible(false);
-    xToolbar->Scaling = 0;
-    xWinToolbar = PlToolbarQOZ::AddToWindowQOZ(this);
-    connect(xToolbar, &CrossToolbarQOZ::Action, this, &wndExport::xToolbar_Action);
 }
 
 wndExport::~wndExport() = default;
@@ -77,14 +40,13 @@ wndExport* wndExport::OpenExportWindow(ExportHost& host, const QString& title)
 
 ExportHost* wndExport::Host() const
 {
-    return mHostWindow ? mHost : nullptr;
+    return HostWindowQOZ() ? mHost : nullptr;
 }
 
 void wndExport::SetHost(ExportHost* host)
 {
     mHost = host;
-    mHostWindow = host ? host->ExportHostWindow() : nullptr;
-    setProperty("wParentLibraryQOZ", QVariant::fromValue<QObject*>(mHostWindow.data()));
+    SetHostWindowQOZ(host ? host->ExportHostWindow() : nullptr);
 }
 
 void wndExport::ConfigureControls()
@@ -96,24 +58,13 @@ void wndExport::ConfigureControls()
 void wndExport::ToolbarInitialize()
 {
     const WindowPrefs prefs = CoreBasicUI::GetPrefsWindowValue(QStringLiteral("WindowExport"));
-    QList<std::shared_ptr<CrossToolbarItemQOZ>> items;
-    items.append(flexibleSpace());
-    for (const Page& page : kPages)
-        items.append(std::make_shared<CrossToolbarItemQOZ>(QString::fromLatin1(page.identifier),
-                                                           QString::fromLatin1(page.caption), QVariant(),
-                                                           ProjectImages::ToolbarPairQOZ(kPagePictures[&page - kPages], false),
-                                                           ProjectImages::ToolbarPairQOZ(kPagePictures[&page - kPages], true),
-                                                           CrossToolbarItemQOZ::PushButton, true, false));
-    items.append(flexibleSpace());
-    xToolbar->CreateToolbar(xWinToolbar, QStringLiteral("wndExport"), false, false, prefs.ToolbarViewMode,
-                            prefs.ToolbarViewSize, true, items);
-    setFixedSize(sizeHint());
+    BuildPageToolbar(QStringLiteral("wndExport"), prefs.ToolbarViewMode, prefs.ToolbarViewSize);
 }
 
 void wndExport::ChangeTitle(qint64 page)
 {
     if (page >= 0 && page < 3) {
-        xToolbar->SetButtonHighlighted(QString::fromLatin1(kPages[page].identifier), true);
+        HighlightPageButton(page);
         if (auto* pane = qobject_cast<ExportPaneQOZ*>(panMain->widget(int(page))))
             pane->ConfigureControls();
     }
@@ -123,14 +74,8 @@ void wndExport::ChangeTitle(qint64 page)
 
 void wndExport::xToolbar_Action(const std::shared_ptr<CrossToolbarItemQOZ>& item)
 {
-    if (!item)
-        return;
-    for (qint64 i = 0; i < 3; ++i) {
-        if (item->Identifier == QLatin1String(kPages[i].identifier)) {
-            ChangeTitle(i);
-            return;
-        }
-    }
+    if (const qint64 page = PageIndexOf(item); page >= 0)
+        ChangeTitle(page);
 }
 
 bool wndExport::CancelClose(bool appQuitting)

@@ -1,24 +1,19 @@
 #pragma once
 
-#include "WindowQOZ.h"
-
-#include <QPointer>
+#include "ToolbarPagesWindowQOZ.h"
 
 #include <memory>
 
 class CrossToolbarItemQOZ;
-class CrossToolbarQOZ;
 class ExportHost;
 class ExportPaneQOZ;
-class PlToolbarQOZ;
-class QStackedWidget;
 class ccExportText;
 
 // The export window of one library window: the Text, HTML and Dorrisan pages, switched by a
 // toolbar. It exports nothing itself. It does not close while a page exports: a close request asks
 // that export to stop and to close the window once it has ended. The page shown last is kept under
 // "WindowExport".
-class wndExport : public WindowQOZ
+class wndExport : public ToolbarPagesWindowQOZ
 {
     Q_OBJECT
 
@@ -37,14 +32,11 @@ public:
     void ToolbarInitialize();
     // Shows page 0 Text, 1 HTML or 2 Dorrisan, highlights its button and reconfigures its page.
     void ChangeTitle(qint64 page);
-    void xToolbar_Action(const std::shared_ptr<CrossToolbarItemQOZ>& item);
+    void xToolbar_Action(const std::shared_ptr<CrossToolbarItemQOZ>& item) override;
 
-    QStackedWidget* panMain = nullptr;
     ccExportText* myExportText = nullptr;
     ExportPaneQOZ* myExportHTML = nullptr;
     ExportPaneQOZ* myExportDorrisan = nullptr;
-    CrossToolbarQOZ* xToolbar = nullptr;
-    PlToolbarQOZ* xWinToolbar = nullptr;
 
 protected:
     bool CancelClose(bool appQuitting) override;
@@ -52,5 +44,4 @@ protected:
 
 private:
     ExportHost* mHost = nullptr;
-    QPointer<QWidget> mHostWindow;
 };

@@ -517,17 +517,7 @@ void wndPrint::btnBarMenu_Action(qint64 x, qint64 y)
 
 void wndPrint::ListMenuCommand(int command)
 {
-    if (command == 0 || command == 1) {
-        const bool was = assigning_values;
-        assigning_values = true;
-        for (qint64 row = 0; row < lstFields->ListCount(); ++row)
-            lstFields->SetCellCheckboxValueAt(row, 0, command == 0);
-        assigning_values = was;
-        SaveCheckedProviders();
-    } else if (command == 2) {
-        CorePreferences::SetPrefsValue(kPrintCheckedKey, CorePreferences::GetPrefsDefaultValue_StringArray(kPrintCheckedKey));
-        ReloadFieldsList();
-    }
+    FieldListMenu::RunCommand(command, lstFields, kPrintCheckedKey, assigning_values, [this] { ReloadFieldsList(); });
 }
 
 bool wndPrint::eventFilter(QObject* watched, QEvent* event)
@@ -543,16 +533,9 @@ bool wndPrint::eventFilter(QObject* watched, QEvent* event)
 
 void wndPrint::showSortMenu()
 {
-    QMenu menu;
-    const ItemFieldDataProviders catalogue;
-    Engine::PopulatePopup(&menu, 2, -1, true, QStringList{popSortBy->currentData().toString()}, catalogue);
-    QAction* chosen = menu.exec(popSortBy->mapToGlobal(QPoint(0, popSortBy->height())));
-    if (!chosen)
-        return;
-    const QString key = chosen->data().toString();
-    if (key.isEmpty() || key == QLatin1String("-1"))
-        return;
-    ChooseSortKey(key);
+    const QString key = FieldListMenu::ChooseSortKey(popSortBy, true);
+    if (!key.isEmpty())
+        ChooseSortKey(key);
 }
 
 void wndPrint::ChooseSortKey(const QString& key)

@@ -10,53 +10,21 @@
 #include "ccImportiTunes.h"
 
 #include "CoreBasicUIPrefs.h"
-#include "CrossToolbarItemQOZ.h"
-#include "CrossToolbarQOZ.h"
 #include "LibraryDocument.h"
-#include "PictureQOZ.h"
-#include "PlToolbarQOZ.h"
-#include "ProjectImagesToolbar.h"
 #include "TK3Record.h"
 #include "ThreadQOZ.h"
 
 #include <QStackedWidget>
 
-namespace {
-
-// Source index -> toolbar button and caption.
-struct Source {
-    const char* identifier;
-    const char* caption;
-};
-constexpr Source kSources[] = {{"btnDelicious", "Delicious Library 3"}, {"btnBruji", "Bruji"},
-                               {"btnTunes", "iTunes"},                  {"btnApplications", "Applications"},
-                               {"btnCSV", "CSV"},                       {"btnText", "Text"}};
-// The pictures of the source buttons, in the order of kSources.
-constexpr ProjectImages::ToolbarBase kSourcePictures[] = {
-    ProjectImages::ToolbarBase::Delicious, ProjectImages::ToolbarBase::Bruji, ProjectImages::ToolbarBase::Tunora,
-    ProjectImages::ToolbarBase::Apps,      ProjectImages::ToolbarBase::CSV,   ProjectImages::ToolbarBase::Text};
-
-std::shared_ptr<CrossToolbarItemQOZ> flexibleSpace()
-{
-    return std::make_shared<CrossToolbarItemQOZ>(QString(), QString(), QVariant(), PictureQOZ(),
-                                                 CrossToolbarItemQOZ::FlexibleSpace, true, false);
-}
-
-} // namespace
-
 wndImport::wndImport(QWidget* parent)
-    : WindowQOZ(parent, FrameDocument)
+    : ToolbarPagesWindowQOZ(parent, QStringLiteral("Import"),
+                            {{"btnDelicious", "Delicious Library 3", ProjectImages::ToolbarBase::Delicious},
+                             {"btnBruji", "Bruji", ProjectImages::ToolbarBase::Bruji},
+                             {"btnTunes", "iTunes", ProjectImages::ToolbarBase::Tunora},
+                             {"btnApplications", "Applications", ProjectImages::ToolbarBase::Apps},
+                             {"btnCSV", "CSV", ProjectImages::ToolbarBase::CSV},
+                             {"btnText", "Text", ProjectImages::ToolbarBase::Text}})
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Import"));
-    SetHasMaximizeBoxQOZ(false);
-    SetHasMinimizeBoxQOZ(true);
-    // The library window stays open while this window refuses to close.
-    setProperty("GuardedCloseQOZ", true);
-
-    panMain = new QStackedWidget(this);
-    panMain->setFixedSize(550, 500);
-    setCentralWidget(panMain);
     myImportDelicious = new ccImportDelicious(panMain);
     myImportPedia = new ccImportPedia(panMain);
     myImportiTunes = new ccImportiTunes(panMain);
@@ -68,12 +36,6 @@ wndImport::wndImport(QWidget* parent)
                           static_cast<QWidget*>(myImportCSV), static_cast<QWidget*>(myImportText)})
         panMain->addWidget(pane);
     panMain->setCurrentIndex(0);
-
-    xToolbar = new CrossToolbarQOZ(this);
-    xToolbar->setVisible(false);
-    xToolbar->Scaling = 0;
-    xWinToolbar = PlToolbarQOZ::AddToWindowQOZ(this);
-    connect(xToolbar, &CrossToolbarQOZ::Action, this, &wndImport::xToolbar_Action);
 }
 
 wndImport::~wndImport() = default;
@@ -90,14 +52,13 @@ wndImport* wndImport::OpenImportWindow(ImportHost& host, const QString& title)
 
 ImportHost* wndImport::Host() const
 {
-    return mHostWindow ? mHost : nullptr;
+    return HostWindowQOZ() ? mHost : nullptr;
 }
 
 void wndImport::SetHost(ImportHost* host)
 {
     mHost = host;
-    mHostWindow = host ? host->ImportHostWindow() : nullptr;
-    setProperty("wParentLibraryQOZ", QVariant::fromValue<QObject*>(mHostWindow.data()));
+    SetHostWindowQOZ(host ? host->ImportHostWindow() : nullptr);
 }
 
 void wndImport::ConfigureControls()
@@ -109,25 +70,13 @@ void wndImport::ConfigureControls()
 void wndImport::ToolbarInitialize()
 {
     const WindowPrefs prefs = CoreBasicUI::GetPrefsWindowValue(QStringLiteral("WindowImport"));
-    QList<std::shared_ptr<CrossToolbarItemQOZ>> items;
-    items.append(flexibleSpace());
-    for (const Source& source : kSources)
-        items.append(std::make_shared<CrossToolbarItemQOZ>(QString::fromLatin1(source.identifier),
-                                                           QString::fromLatin1(source.caption), QVariant(),
-                                                           ProjectImages::ToolbarPairQOZ(kSourcePictures[&source - kSources], false),
-                                                           ProjectImages::ToolbarPairQOZ(kSourcePictures[&source - kSources], true),
-                                                           CrossToolbarItemQOZ::PushButton,
-                                                           true, false));
-    items.append(flexibleSpace());
-    xToolbar->CreateToolbar(xWinToolbar, QStringLiteral("wndImport"), false, false, prefs.ToolbarViewMode,
-                            prefs.ToolbarViewSize, true, items);
-    setFixedSize(sizeHint());
+    BuildPageToolbar(QStringLiteral("wndImport"), prefs.ToolbarViewMode, prefs.ToolbarViewSize);
 }
 
 void wndImport::ChangeTitle(qint64 index)
 {
     if (index >= 0 && index < 6) {
-        xToolbar->SetButtonHighlighted(QString::fromLatin1(kSources[index].identifier), true);
+        HighlightPageButton(index);
         auto* pane = qobject_cast<ImportPaneQOZ*>(panMain->widget(int(index)));
         if (pane)
             pane->ConfigureControls();
@@ -138,14 +87,8 @@ void wndImport::ChangeTitle(qint64 index)
 
 void wndImport::xToolbar_Action(const std::shared_ptr<CrossToolbarItemQOZ>& item)
 {
-    if (!item)
-        return;
-    for (qint64 i = 0; i < 6; ++i) {
-        if (item->Identifier == QLatin1String(kSources[i].identifier)) {
-            ChangeTitle(i);
-            return;
-        }
-    }
+    if (const qint64 index = PageIndexOf(item); index >= 0)
+        ChangeTitle(index);
 }
 
 bool wndImport::CancelClose(bool appQuitting)

@@ -1,18 +1,14 @@
 #pragma once
 
-#include "WindowQOZ.h"
+#include "ToolbarPagesWindowQOZ.h"
 
 #include <QList>
-#include <QPointer>
 
 #include <memory>
 
 class CrossToolbarItemQOZ;
-class CrossToolbarQOZ;
 class ImportHost;
 class ImportPaneQOZ;
-class PlToolbarQOZ;
-class QStackedWidget;
 class TK3Record;
 class ccImportCSV;
 class ccImportText;
@@ -21,7 +17,7 @@ class ccImportText;
 // of six buttons. It imports nothing itself; each page hands its new items to the library window.
 // It does not close while a page imports: a close request asks that import to stop and to close
 // the window once it has ended. The page shown last is kept under "WindowImport".
-class wndImport : public WindowQOZ
+class wndImport : public ToolbarPagesWindowQOZ
 {
     Q_OBJECT
 
@@ -41,22 +37,19 @@ public:
     void ToolbarInitialize();
     // Selects a source (0 to 5): highlights its button, reconfigures its page and shows it.
     void ChangeTitle(qint64 index);
-    void xToolbar_Action(const std::shared_ptr<CrossToolbarItemQOZ>& item);
+    void xToolbar_Action(const std::shared_ptr<CrossToolbarItemQOZ>& item) override;
 
     // The end of every item import, once its thread has stopped: when it made items, the library's
     // "Last Import" marks move to them, each gets a new ID and goes into the document, the views
     // refresh and the document is marked changed. An import that made nothing changes nothing.
     static void CompleteItemImport(ImportHost* host, const QList<std::shared_ptr<TK3Record>>& newRecords);
 
-    QStackedWidget* panMain = nullptr;
     ImportPaneQOZ* myImportDelicious = nullptr;
     ImportPaneQOZ* myImportPedia = nullptr;
     ImportPaneQOZ* myImportiTunes = nullptr;
     ImportPaneQOZ* myImportApplications = nullptr;
     ccImportCSV* myImportCSV = nullptr;
     ccImportText* myImportText = nullptr;
-    CrossToolbarQOZ* xToolbar = nullptr;
-    PlToolbarQOZ* xWinToolbar = nullptr;
 
 protected:
     bool CancelClose(bool appQuitting) override;
@@ -64,5 +57,4 @@ protected:
 
 private:
     ImportHost* mHost = nullptr;
-    QPointer<QWidget> mHostWindow;
 };

@@ -6,63 +6,24 @@
 #include "ViewImportBorrowersAddressBook.h"
 #include "ViewImportBorrowersTextFile.h"
 
-#include "CrossToolbarItemQOZ.h"
-#include "CrossToolbarQOZ.h"
 #include "LibraryDocument.h"
 #include "MenuBarMain.h"
-#include "PictureQOZ.h"
-#include "PlToolbarQOZ.h"
-#include "ProjectImagesToolbar.h"
 #include "TK3BorrowerAccount.h"
 
 #include <QStackedWidget>
 
-namespace {
-
-std::shared_ptr<CrossToolbarItemQOZ> flexibleSpace()
-{
-    return std::make_shared<CrossToolbarItemQOZ>(QString(), QString(), QVariant(), PictureQOZ(),
-                                                 CrossToolbarItemQOZ::FlexibleSpace, true, false);
-}
-
-std::shared_ptr<CrossToolbarItemQOZ> button(const char* identifier, const char* caption,
-                                            ProjectImages::ToolbarBase picture)
-{
-    return std::make_shared<CrossToolbarItemQOZ>(QString::fromLatin1(identifier), QString::fromLatin1(caption),
-                                                 QVariant(), ProjectImages::ToolbarPairQOZ(picture, false),
-                                                 ProjectImages::ToolbarPairQOZ(picture, true),
-                                                 CrossToolbarItemQOZ::PushButton, true, false);
-}
-
-} // namespace
-
 wndBorrowImport::wndBorrowImport(QWidget* parent)
-    : WindowQOZ(parent, FrameDocument)
+    : ToolbarPagesWindowQOZ(parent, QStringLiteral("Import Borrowers"),
+                            {{"btnText", "Text", ProjectImages::ToolbarBase::Text},
+                             {"btnAddressBook", "Address Book", ProjectImages::ToolbarBase::AddressBook}})
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Import Borrowers"));
     SetHasCloseBoxQOZ(true);
-    SetHasMinimizeBoxQOZ(true);
-    SetHasMaximizeBoxQOZ(false);
     MenuBarMain::Shared()->AttachTo(this);
-    // Read when the library window closes: this window refuses while an import runs, and the
-    // library window then stays open.
-    setProperty("GuardedCloseQOZ", true);
-
-    panMain = new QStackedWidget(this);
-    panMain->setFixedSize(550, 500);
-    setCentralWidget(panMain);
     vwImportBorrowersTextFile = new ViewImportBorrowersTextFile(panMain);
     vwImportBorrowersAddressBook = new ViewImportBorrowersAddressBook(panMain);
     panMain->addWidget(vwImportBorrowersTextFile);
     panMain->addWidget(vwImportBorrowersAddressBook);
     panMain->setCurrentIndex(0);
-
-    xToolbar = new CrossToolbarQOZ(this);
-    xToolbar->setVisible(false);
-    xToolbar->Scaling = 0;
-    xWinToolbar = PlToolbarQOZ::AddToWindowQOZ(this);
-    connect(xToolbar, &CrossToolbarQOZ::Action, this, &wndBorrowImport::xToolbar_Action);
 }
 
 wndBorrowImport::~wndBorrowImport() = default;
@@ -79,14 +40,13 @@ wndBorrowImport* wndBorrowImport::OpenBorrowImportWindow(LendingHost& host, cons
 
 LendingHost* wndBorrowImport::wParent() const
 {
-    return mHostWindow ? mHost : nullptr;
+    return HostWindowQOZ() ? mHost : nullptr;
 }
 
 void wndBorrowImport::SetParent(LendingHost* host)
 {
     mHost = host;
-    mHostWindow = host ? host->LendingHostWindow() : nullptr;
-    setProperty("wParentLibraryQOZ", QVariant::fromValue<QObject*>(mHostWindow.data()));
+    SetHostWindowQOZ(host ? host->LendingHostWindow() : nullptr);
 }
 
 void wndBorrowImport::ConfigureControls()
@@ -97,34 +57,25 @@ void wndBorrowImport::ConfigureControls()
 
 void wndBorrowImport::ToolbarInitialize()
 {
-    const QList<std::shared_ptr<CrossToolbarItemQOZ>> items{flexibleSpace(), button("btnText", "Text", ProjectImages::ToolbarBase::Text),
-        button("btnAddressBook", "Address Book", ProjectImages::ToolbarBase::AddressBook), flexibleSpace()};
-    xToolbar->CreateToolbar(xWinToolbar, QStringLiteral("wndBorrowImport.R1"), false, false, 0, 0, true, items);
-    setFixedSize(sizeHint());
+    BuildPageToolbar(QStringLiteral("wndBorrowImport.R1"), 0, 0);
 }
 
 void wndBorrowImport::ChangeTitle(qint64 page, bool flag1, bool flag2)
 {
     Q_UNUSED(flag1)
     Q_UNUSED(flag2)
-    if (page == 1) {
-        xToolbar->SetButtonHighlighted(QStringLiteral("btnAddressBook"), true);
+    HighlightPageButton(page == 1 ? 1 : 0);
+    if (page == 1)
         vwImportBorrowersAddressBook->ConfigureControls();
-    } else {
-        xToolbar->SetButtonHighlighted(QStringLiteral("btnText"), true);
+    else
         vwImportBorrowersTextFile->ConfigureControls();
-    }
     panMain->setCurrentIndex(page == 1 ? 1 : 0);
 }
 
 void wndBorrowImport::xToolbar_Action(const std::shared_ptr<CrossToolbarItemQOZ>& item)
 {
-    if (!item)
-        return;
-    if (item->Identifier == QLatin1String("btnText"))
-        ChangeTitle(0, true, false);
-    else if (item->Identifier == QLatin1String("btnAddressBook"))
-        ChangeTitle(1, true, false);
+    if (const qint64 page = PageIndexOf(item); page >= 0)
+        ChangeTitle(page, true, false);
 }
 
 bool wndBorrowImport::CancelClose(bool appQuitting)

@@ -2,17 +2,12 @@
 
 #include "LibraryContents.h"
 #include "ThreadImportBorrowers.h"
-#include "WindowQOZ.h"
-
-#include <QPointer>
+#include "ToolbarPagesWindowQOZ.h"
 
 #include <memory>
 
 class CrossToolbarItemQOZ;
-class CrossToolbarQOZ;
 class LendingHost;
-class PlToolbarQOZ;
-class QStackedWidget;
 class ViewImportBorrowersAddressBook;
 class ViewImportBorrowersTextFile;
 
@@ -20,7 +15,7 @@ class ViewImportBorrowersTextFile;
 // switched by two toolbar buttons. It imports nothing itself; each page hands its borrowers to the
 // library window. It does not close while a page holds an import: a close request asks that import
 // to stop, and the library window stays open meanwhile.
-class wndBorrowImport : public WindowQOZ
+class wndBorrowImport : public ToolbarPagesWindowQOZ
 {
     Q_OBJECT
 
@@ -40,7 +35,7 @@ public:
     void ToolbarInitialize();
     // Shows page 1 (address book) or any other (text): highlights its button and configures it.
     void ChangeTitle(qint64 page, bool flag1, bool flag2);
-    void xToolbar_Action(const std::shared_ptr<CrossToolbarItemQOZ>& item);
+    void xToolbar_Action(const std::shared_ptr<CrossToolbarItemQOZ>& item) override;
 
     // The end of a borrower import that ran to its end: each new borrower gets a new ID and joins
     // the library; each update's fields go to the library's borrower of the same ID (one no longer
@@ -49,16 +44,12 @@ public:
     static void MergeBorrowers(LendingHost* host, const QList<LibraryContents::BorrowerPtr>& added,
                                const QList<ThreadImportBorrowers::Update>& updated);
 
-    QStackedWidget* panMain = nullptr;
     ViewImportBorrowersTextFile* vwImportBorrowersTextFile = nullptr;
     ViewImportBorrowersAddressBook* vwImportBorrowersAddressBook = nullptr;
-    CrossToolbarQOZ* xToolbar = nullptr;
-    PlToolbarQOZ* xWinToolbar = nullptr;
 
 protected:
     bool CancelClose(bool appQuitting) override;
 
 private:
     LendingHost* mHost = nullptr;
-    QPointer<QWidget> mHostWindow;
 };
