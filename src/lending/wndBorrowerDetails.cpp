@@ -16,6 +16,7 @@
 #include "TextFieldUndo.h"
 #include "UtilityButtonBar.h"
 #include "ccBorrowRecordList.h"
+#include "wndAddressBookPicker.h"
 #include "wndConfirmBorrow.h"
 
 #include <QAction>
@@ -569,6 +570,8 @@ bool wndBorrowerDetails::CancelClose(bool appQuitting)
 void wndBorrowerDetails::Close()
 {
     mLoans->StopThreads();
+    // A picker fills whichever editor is in front; with this one gone it would fill another.
+    wndAddressBookPicker::CloseAll();
     CorePreferences::SetPrefsValue(QStringLiteral("WindowBorrowerDetails"), qint64(mPages->currentIndex()));
     openEditors().removeAll(this);
 }
