@@ -9,6 +9,7 @@
 #include "LendingHost.h"
 #include "LendingWindowParts.h"
 #include "LibraryDocument.h"
+#include "ListPictureLoad.h"
 #include "MenuBarMain.h"
 #include "ProgressWheel.h"
 #include "ProjectImagesEditor.h"
@@ -19,8 +20,6 @@
 #include "TK3Record.h"
 #include "TextAreaUndo.h"
 #include "TextFieldUndo.h"
-#include "ThreadGetBorrowerIcons.h"
-#include "ThreadGetItemIcons.h"
 #include "ToolbandSearchBarQOZ.h"
 #include "UniversalExtension.h"
 #include "UtilityButtonBar.h"
@@ -243,14 +242,22 @@ void wndConfirmBorrow::createControls()
     mBorrow->setEnabled(false);
     connect(mBorrow, &QPushButton::clicked, this, &wndConfirmBorrow::btnBorrow_Action);
 
-    mBorrowerTimer = new QTimer(this);
-    mBorrowerTimer->setObjectName(QStringLiteral("tmrThreadLoadBorrowerImages"));
-    mBorrowerTimer->setInterval(1);
-    connect(mBorrowerTimer, &QTimer::timeout, this, &wndConfirmBorrow::tmrThreadLoadBorrowerImages_Action);
-    mItemTimer = new QTimer(this);
-    mItemTimer->setObjectName(QStringLiteral("tmrThreadLoadItemImages"));
-    mItemTimer->setInterval(1);
-    connect(mItemTimer, &QTimer::timeout, this, &wndConfirmBorrow::tmrThreadLoadItemImages_Action);
+    mBorrowerPictures = new ListPictureLoad(
+        mBorrowers,
+        [this](qint64 row) -> std::optional<QString> {
+            const auto record = LendingWindowParts::BorrowerOf(mBorrowers->RowTagAt(row));
+            return record ? std::optional<QString>(record->UniqueID) : std::nullopt;
+        },
+        QStringLiteral("tmrThreadLoadBorrowerImages"), this);
+    mItemPictures = new ListPictureLoad(
+        mItems,
+        [this](qint64 row) -> std::optional<QString> {
+            const auto record = LendingWindowParts::ItemOf(mItems->RowTagAt(row));
+            return record ? std::optional<QString>(record->UniqueID) : std::nullopt;
+        },
+        QStringLiteral("tmrThreadLoadItemImages"), this);
+    for (ListPictureLoad* load : {mBorrowerPictures, mItemPictures})
+        connect(load, &ListPictureLoad::Ended, this, &wndConfirmBorrow::UpdateProgressWheel);
 
     QWidget::setTabOrder(mBorrowers, mItems);
     QWidget::setTabOrder(mItems, mNotes);
@@ -347,14 +354,8 @@ void wndConfirmBorrow::ReloadDetails()
     mBorrowers->SetSortedColumn(0);
     mBorrowers->Sort();
     SelectBorrowerUID(keep);
-    if (mBorrowers->ListCount() > 0) {
-        mBorrowerLoader = new ThreadGetBorrowerIcons(this);
-        mBorrowerLoader->SetBorrowers(doc.xBorrowers());
-        mBorrowerLoader->DestinationHeight = 16;
-        mBorrowerLoader->DestinationWidth = 16;
-        mBorrowerLoader->start();
-        mBorrowerTimer->start();
-    }
+    if (mBorrowers->ListCount() > 0)
+        mBorrowerPictures->LoadBorrowerPictures(doc.xBorrowers());
 
     const Availability tables = CalculateDictionaries();
     QList<LibraryContents::ItemPtr> pictures;
@@ -374,13 +375,8 @@ void wndConfirmBorrow::ReloadDetails()
     }
     mItems->EndBulkLoadQOZ();
     mItems->Sort();
-    if (mItems->ListCount() > 0) {
-        mItemLoader = new ThreadGetItemIcons(this);
-        mItemLoader->SetParameters(1, 16, 16.0, false, false, {});
-        mItemLoader->CreatePendingArrays(pictures, {});
-        mItemLoader->start();
-        mItemTimer->start();
-    }
+    if (mItems->ListCount() > 0)
+        mItemPictures->LoadItemPictures(pictures);
     UpdateProgressWheel();
 }
 
@@ -526,68 +522,38 @@ PictureQOZ wndConfirmBorrow::placeholderFor(SidebarListbox* list, qint64 row) co
 
 void wndConfirmBorrow::StopThreads()
 {
-    // The loaders are asked to stop and then let go: each deletes itself once its thread has
-    // ended, so closing never waits for a picture.
-    auto stop = [](QTimer* timer, auto*& loader) {
-        if (timer)
-            timer->stop();
-        if (!loader)
-            return;
-        auto* thread = loader;
-        loader = nullptr;
-        thread->setParent(nullptr);
-        QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-        thread->AskToStop();
-        if (thread->isFinished())
-            thread->deleteLater();
-    };
-    stop(mBorrowerTimer, mBorrowerLoader);
-    stop(mItemTimer, mItemLoader);
+    mBorrowerPictures->Stop();
+    mItemPictures->Stop();
 }
 
 void wndConfirmBorrow::UpdateProgressWheel()
 {
-    mBusy->setVisible(mBorrowerLoader || mItemLoader);
+    mBusy->setVisible(LoadingPicturesQOZ());
+}
+
+QTimer* wndConfirmBorrow::tmrThreadLoadBorrowerImages() const
+{
+    return mBorrowerPictures->Timer();
+}
+
+QTimer* wndConfirmBorrow::tmrThreadLoadItemImages() const
+{
+    return mItemPictures->Timer();
+}
+
+bool wndConfirmBorrow::LoadingPicturesQOZ() const
+{
+    return mBorrowerPictures->Loading() || mItemPictures->Loading();
 }
 
 void wndConfirmBorrow::tmrThreadLoadBorrowerImages_Action()
 {
-    ThreadGetBorrowerIcons* loader = mBorrowerLoader;
-    if (!loader) {
-        mBorrowerTimer->stop();
-        return;
-    }
-    const bool ended = LendingWindowParts::ServicePictureLoader(
-        loader, [loader] { return loader->TakeProcessedIcons(); }, mBorrowers, [this](qint64 row) -> std::optional<QString> {
-            const auto record = LendingWindowParts::BorrowerOf(mBorrowers->RowTagAt(row));
-            return record ? std::optional<QString>(record->UniqueID) : std::nullopt;
-        });
-    if (ended && mBorrowerLoader == loader) {
-        mBorrowerTimer->stop();
-        mBorrowerLoader = nullptr;
-        loader->deleteLater();
-        UpdateProgressWheel();
-    }
+    mBorrowerPictures->Tick();
 }
 
 void wndConfirmBorrow::tmrThreadLoadItemImages_Action()
 {
-    ThreadGetItemIcons* loader = mItemLoader;
-    if (!loader) {
-        mItemTimer->stop();
-        return;
-    }
-    const bool ended = LendingWindowParts::ServicePictureLoader(
-        loader, [loader] { return loader->TakeProcessedIconsItems(); }, mItems, [this](qint64 row) -> std::optional<QString> {
-            const auto record = LendingWindowParts::ItemOf(mItems->RowTagAt(row));
-            return record ? std::optional<QString>(record->UniqueID) : std::nullopt;
-        });
-    if (ended && mItemLoader == loader) {
-        mItemTimer->stop();
-        mItemLoader = nullptr;
-        loader->deleteLater();
-        UpdateProgressWheel();
-    }
+    mItemPictures->Tick();
 }
 
 // ==== Drops =====================================================================================

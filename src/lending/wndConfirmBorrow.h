@@ -14,6 +14,7 @@
 class DateFieldQOZ;
 class DateIconCanvas;
 class LendingHost;
+class ListPictureLoad;
 class ProgressWheel;
 class QLabel;
 class QMimeData;
@@ -22,8 +23,6 @@ class QTimer;
 class SidebarListbox;
 class TextAreaUndo;
 class TextFieldUndo;
-class ThreadGetBorrowerIcons;
-class ThreadGetItemIcons;
 class ToolbandSearchBarQOZ;
 class UtilityButtonBar;
 
@@ -81,9 +80,9 @@ public:
     UtilityButtonBar* btnBarSpacer() const { return mBarSpacer; }
     ToolbandSearchBarQOZ* barSearch() const { return mSearch; }
     DateIconCanvas* cvsSetDateDue() const { return mSetDateDue; }
-    QTimer* tmrThreadLoadBorrowerImages() const { return mBorrowerTimer; }
-    QTimer* tmrThreadLoadItemImages() const { return mItemTimer; }
-    bool LoadingPicturesQOZ() const { return mBorrowerLoader || mItemLoader; }
+    QTimer* tmrThreadLoadBorrowerImages() const;
+    QTimer* tmrThreadLoadItemImages() const;
+    bool LoadingPicturesQOZ() const;
 
     void btnBorrow_Action();
     void btnCancel_Action();
@@ -122,8 +121,6 @@ private:
     UtilityButtonBar* mBarSpacer = nullptr;
     ToolbandSearchBarQOZ* mSearch = nullptr;
     DateIconCanvas* mSetDateDue = nullptr;
-    QTimer* mBorrowerTimer = nullptr;
-    QTimer* mItemTimer = nullptr;
-    ThreadGetBorrowerIcons* mBorrowerLoader = nullptr;
-    ThreadGetItemIcons* mItemLoader = nullptr;
+    ListPictureLoad* mBorrowerPictures = nullptr;
+    ListPictureLoad* mItemPictures = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "LendingHost.h"
 #include "LendingWindowParts.h"
 #include "LibraryDocument.h"
+#include "ListPictureLoad.h"
 #include "MenuBarMain.h"
 #include "ProgressWheel.h"
 #include "SidebarListbox.h"
@@ -15,7 +16,6 @@
 #include "TK3Record.h"
 #include "TextAreaUndo.h"
 #include "TextFieldUndo.h"
-#include "ThreadGetItemIcons.h"
 
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -175,10 +175,14 @@ void wndConfirmReturnMultipleItems::createControls()
     mBusy->setObjectName(QStringLiteral("arwBusy"));
     mBusy->setVisible(false);
 
-    mItemTimer = new QTimer(this);
-    mItemTimer->setObjectName(QStringLiteral("tmrThreadLoadItemImages"));
-    mItemTimer->setInterval(1);
-    connect(mItemTimer, &QTimer::timeout, this, &wndConfirmReturnMultipleItems::tmrThreadLoadItemImages_Action);
+    mItemPictures = new ListPictureLoad(
+        mList,
+        [this](qint64 row) -> std::optional<QString> {
+            const auto record = LendingWindowParts::ItemOf(mList->CellTagAt(row, 0));
+            return record ? std::optional<QString>(record->UniqueID) : std::nullopt;
+        },
+        QStringLiteral("tmrThreadLoadItemImages"), this);
+    connect(mItemPictures, &ListPictureLoad::Ended, this, &wndConfirmReturnMultipleItems::UpdateProgressWheel);
 
     QWidget::setTabOrder(mList, mNotes);
     QWidget::setTabOrder(mNotes, mPaid);
@@ -250,13 +254,8 @@ void wndConfirmReturnMultipleItems::ReloadDetails()
             mList->SetCell(row, 4, Engine::GetPriceWithCurrency(QStringLiteral("USD"), loan->CalculateOverdueFee()));
     }
     mList->EndBulkLoadQOZ();
-    if (mList->ListCount() > 0) {
-        mItemLoader = new ThreadGetItemIcons(this);
-        mItemLoader->SetParameters(1, 16, 16.0, false, false, {});
-        mItemLoader->CreatePendingArrays(pictures, {});
-        mItemLoader->start();
-        mItemTimer->start();
-    }
+    if (mList->ListCount() > 0)
+        mItemPictures->LoadItemPictures(pictures);
     UpdateProgressWheel();
 }
 
@@ -310,42 +309,27 @@ void wndConfirmReturnMultipleItems::Close()
 
 void wndConfirmReturnMultipleItems::StopThreads()
 {
-    mItemTimer->stop();
-    if (!mItemLoader)
-        return;
-    // Asked to stop and let go: it deletes itself once its thread has ended.
-    ThreadGetItemIcons* thread = mItemLoader;
-    mItemLoader = nullptr;
-    thread->setParent(nullptr);
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->AskToStop();
-    if (thread->isFinished())
-        thread->deleteLater();
+    mItemPictures->Stop();
 }
 
 void wndConfirmReturnMultipleItems::UpdateProgressWheel()
 {
-    mBusy->setVisible(mItemLoader != nullptr);
+    mBusy->setVisible(mItemPictures->Loading());
+}
+
+QTimer* wndConfirmReturnMultipleItems::tmrThreadLoadItemImages() const
+{
+    return mItemPictures->Timer();
+}
+
+bool wndConfirmReturnMultipleItems::LoadingPicturesQOZ() const
+{
+    return mItemPictures->Loading();
 }
 
 void wndConfirmReturnMultipleItems::tmrThreadLoadItemImages_Action()
 {
-    ThreadGetItemIcons* loader = mItemLoader;
-    if (!loader) {
-        mItemTimer->stop();
-        return;
-    }
-    const bool ended = LendingWindowParts::ServicePictureLoader(
-        loader, [loader] { return loader->TakeProcessedIconsItems(); }, mList, [this](qint64 row) -> std::optional<QString> {
-            const auto record = LendingWindowParts::ItemOf(mList->CellTagAt(row, 0));
-            return record ? std::optional<QString>(record->UniqueID) : std::nullopt;
-        });
-    if (ended && mItemLoader == loader) {
-        mItemTimer->stop();
-        mItemLoader = nullptr;
-        loader->deleteLater();
-        UpdateProgressWheel();
-    }
+    mItemPictures->Tick();
 }
 
 bool wndConfirmReturnMultipleItems::eventFilter(QObject* watched, QEvent* event)
