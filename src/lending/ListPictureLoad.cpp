@@ -1,16 +1,19 @@
 #include "ListPictureLoad.h"
 
 #include "LendingWindowParts.h"
+#include "SidebarListbox.h"
+#include "TK3BorrowerAccount.h"
+#include "TK3Record.h"
 #include "ThreadGetBorrowerIcons.h"
 #include "ThreadGetItemIcons.h"
 
 #include <QTimer>
 
-ListPictureLoad::ListPictureLoad(SidebarListbox* list, std::function<std::optional<QString>(qint64 row)> uidOfRow,
+ListPictureLoad::ListPictureLoad(SidebarListbox* list, std::function<QVariant(qint64 row)> tagOfRow,
                                  const QString& timerName, QObject* parent)
     : QObject(parent)
     , mList(list)
-    , mUidOfRow(std::move(uidOfRow))
+    , mTagOfRow(std::move(tagOfRow))
     , mTimer(new QTimer(this))
 {
     mTimer->setObjectName(timerName);
@@ -71,8 +74,28 @@ void ListPictureLoad::Tick()
         mTimer->stop();
         return;
     }
-    const bool ended = LendingWindowParts::ServicePictureLoader(loader, mTake, mList, mUidOfRow);
-    if (ended && mLoader == loader) {
+    const auto result = loader->ServicePause([this](qint64 reason) {
+        if (reason != -1)
+            return;
+        // The pictures finished since the last tick, by record ID, go to their records' rows.
+        const QHash<QString, PictureQOZ> icons = mTake();
+        if (icons.isEmpty())
+            return;
+        for (qint64 row = 0; row < mList->ListCount(); ++row) {
+            const QVariant tag = mTagOfRow(row);
+            QString uid;
+            if (const auto item = LendingWindowParts::ItemOf(tag))
+                uid = item->UniqueID;
+            else if (const auto borrower = LendingWindowParts::BorrowerOf(tag))
+                uid = borrower->UniqueID;
+            else
+                continue;
+            const auto found = icons.constFind(uid);
+            if (found != icons.constEnd())
+                mList->SetRowPictureRetina(row, found.value());
+        }
+    });
+    if (result == ThreadQOZ::ServiceResult::Ended && mLoader == loader) {
         mTimer->stop();
         mLoader = nullptr;
         mTake = {};

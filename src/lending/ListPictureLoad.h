@@ -6,9 +6,9 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
-#include <optional>
 
 class QTimer;
 class SidebarListbox;
@@ -23,10 +23,10 @@ class ListPictureLoad : public QObject
     Q_OBJECT
 
 public:
-    // uidOfRow: the record ID of a row, none for a row without a record. The timer takes
-    // timerName as its object name.
-    ListPictureLoad(SidebarListbox* list, std::function<std::optional<QString>(qint64 row)> uidOfRow,
-                    const QString& timerName, QObject* parent);
+    // tagOfRow: the tag that carries a row's borrower or item record (a row whose tag carries
+    // neither gets no picture). The timer takes timerName as its object name.
+    ListPictureLoad(SidebarListbox* list, std::function<QVariant(qint64 row)> tagOfRow, const QString& timerName,
+                    QObject* parent);
     ~ListPictureLoad() override;
 
     void LoadItemPictures(const QList<LibraryContents::ItemPtr>& items);
@@ -45,7 +45,7 @@ private:
     void start(ThreadQOZ* loader, std::function<QHash<QString, PictureQOZ>()> take);
 
     SidebarListbox* mList;
-    std::function<std::optional<QString>(qint64 row)> mUidOfRow;
+    std::function<QVariant(qint64 row)> mTagOfRow;
     QTimer* mTimer;
     ThreadQOZ* mLoader = nullptr;
     std::function<QHash<QString, PictureQOZ>()> mTake;

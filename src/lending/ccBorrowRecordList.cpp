@@ -142,11 +142,7 @@ ccBorrowRecordList::ccBorrowRecordList(QWidget* parent)
     connect(mEdit, &UtilityButtonBar::Action, this, [this](qint64, qint64) { btnBorrowRecordEdit_Action(); });
 
     mPictures = new ListPictureLoad(
-        mList,
-        [this](qint64 row) -> std::optional<QString> {
-            const auto record = LendingWindowParts::BorrowerOf(mList->CellTagAt(row, kBorrowerColumn));
-            return record ? std::optional<QString>(record->UniqueID) : std::nullopt;
-        },
+        mList, [this](qint64 row) { return mList->CellTagAt(row, kBorrowerColumn); },
         QStringLiteral("tmrThreadLoadBorrowerImages"), this);
     mAnchors.Apply(size());
     LendingWindowParts::KeepColumnWidths(mList, QStringLiteral("*,*,*,*,*"));
@@ -171,13 +167,12 @@ void ccBorrowRecordList::ReloadAll()
 
 LendingHost* ccBorrowRecordList::wParentLibrary() const
 {
-    return mHostWindow ? mHost : nullptr;
+    return mHostLink.Host();
 }
 
 void ccBorrowRecordList::SetParentLibrary(LendingHost* host)
 {
-    mHost = host;
-    mHostWindow = host ? host->LendingHostWindow() : nullptr;
+    mHostLink.Set(host, nullptr);
 }
 
 void ccBorrowRecordList::resizeEvent(QResizeEvent* event)

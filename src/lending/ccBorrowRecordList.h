@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnchoredControlsQOZ.h"
+#include "LendingHostLink.h"
 #include "LibraryContents.h"
 
 #include <QPointer>
@@ -63,8 +64,7 @@ protected:
 private:
     QStringList selectedLoanUIDs() const;
 
-    LendingHost* mHost = nullptr;
-    QPointer<QWidget> mHostWindow;
+    LendingHostLink mHostLink;
     bool mLimitToBorrower = false;
     bool mLimitToItem = false;
     bool mLoaded = false;

@@ -79,14 +79,12 @@ wndBorrowImport* wndBorrowImport::OpenBorrowImportWindow(LendingHost& host, cons
 
 LendingHost* wndBorrowImport::wParent() const
 {
-    return mHostWindow ? mHost : nullptr;
+    return mHostLink.Host();
 }
 
 void wndBorrowImport::SetParent(LendingHost* host)
 {
-    mHost = host;
-    mHostWindow = host ? host->LendingHostWindow() : nullptr;
-    setProperty("wParentLibraryQOZ", QVariant::fromValue<QObject*>(mHostWindow.data()));
+    mHostLink.Set(host, this);
 }
 
 void wndBorrowImport::ConfigureControls()

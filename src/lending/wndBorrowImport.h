@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LendingHostLink.h"
 #include "LibraryContents.h"
 #include "ThreadImportBorrowers.h"
 #include "WindowQOZ.h"
@@ -59,6 +60,5 @@ protected:
     bool CancelClose(bool appQuitting) override;
 
 private:
-    LendingHost* mHost = nullptr;
-    QPointer<QWidget> mHostWindow;
+    LendingHostLink mHostLink;
 };

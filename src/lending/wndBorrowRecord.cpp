@@ -58,12 +58,7 @@ wndBorrowRecord* wndBorrowRecord::OpenLoanViewer(LendingHost& host, const QStrin
 
 QList<wndBorrowRecord*> wndBorrowRecord::OpenWindows(const LendingHost* host)
 {
-    QList<wndBorrowRecord*> found;
-    for (wndBorrowRecord* viewer : openViewers()) {
-        if (!viewer->ClosedForSureQOZ && (!host || viewer->wParentLibrary() == host))
-            found.append(viewer);
-    }
-    return found;
+    return LendingWindowParts::OpenOf(openViewers(), host, &wndBorrowRecord::wParentLibrary);
 }
 
 QStringList wndBorrowRecord::LoansOnView(const LendingHost& host)
@@ -82,14 +77,12 @@ void wndBorrowRecord::ReloadAll()
 
 LendingHost* wndBorrowRecord::wParentLibrary() const
 {
-    return mHostWindow ? mHost : nullptr;
+    return mHostLink.Host();
 }
 
 void wndBorrowRecord::SetParentLibrary(LendingHost* host)
 {
-    mHost = host;
-    mHostWindow = host ? host->LendingHostWindow() : nullptr;
-    setProperty("wParentLibraryQOZ", QVariant::fromValue<QObject*>(mHostWindow.data()));
+    mHostLink.Set(host, this);
 }
 
 void wndBorrowRecord::createControls()

@@ -137,12 +137,7 @@ void wndBorrowerDetails::CloseBorrowerEditors(LendingHost& host, const QSet<QStr
 
 QList<wndBorrowerDetails*> wndBorrowerDetails::OpenWindows(const LendingHost* host)
 {
-    QList<wndBorrowerDetails*> found;
-    for (wndBorrowerDetails* editor : openEditors()) {
-        if (!editor->ClosedForSureQOZ && (!host || editor->wParent() == host))
-            found.append(editor);
-    }
-    return found;
+    return LendingWindowParts::OpenOf(openEditors(), host, &wndBorrowerDetails::wParent);
 }
 
 void wndBorrowerDetails::ReloadAll()
@@ -153,14 +148,12 @@ void wndBorrowerDetails::ReloadAll()
 
 LendingHost* wndBorrowerDetails::wParent() const
 {
-    return mHostWindow ? mHost : nullptr;
+    return mHostLink.Host();
 }
 
 void wndBorrowerDetails::SetParent(LendingHost* host)
 {
-    mHost = host;
-    mHostWindow = host ? host->LendingHostWindow() : nullptr;
-    setProperty("wParentLibraryQOZ", QVariant::fromValue<QObject*>(mHostWindow.data()));
+    mHostLink.Set(host, this);
     mLoans->SetParentLibrary(host);
 }
 

@@ -24,14 +24,10 @@
 #include "UniversalExtension.h"
 #include "UtilityButtonBar.h"
 
-#include <QDragMoveEvent>
-#include <QDropEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QTimer>
 
 using LendingWindowParts::KeyOf;
@@ -86,25 +82,14 @@ wndConfirmBorrow* wndConfirmBorrow::OpenCheckOutWindow(LendingHost& host, const 
     window->AutoAddProductUIDs = itemUIDs;
     window->SetParentLibrary(&host);
     window->SetupWindow();
-    // Centred on the screen of the library window.
-    QScreen* screen = host.LendingHostWindow() ? host.LendingHostWindow()->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        QRect frame(QPoint(), window->size());
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
+    LendingWindowParts::CentreOnHostScreen(window, host);
     window->Show(QString(), false);
     return window;
 }
 
 QList<wndConfirmBorrow*> wndConfirmBorrow::OpenWindows(const LendingHost* host)
 {
-    QList<wndConfirmBorrow*> found;
-    for (wndConfirmBorrow* window : openBorrowWindows()) {
-        if (!window->ClosedForSureQOZ && (!host || window->wParentLibrary() == host))
-            found.append(window);
-    }
-    return found;
+    return LendingWindowParts::OpenOf(openBorrowWindows(), host, &wndConfirmBorrow::wParentLibrary);
 }
 
 void wndConfirmBorrow::ReloadAll()
@@ -121,14 +106,12 @@ void wndConfirmBorrow::SelectBorrowerInWindowsOf(const LendingHost& host, const 
 
 LendingHost* wndConfirmBorrow::wParentLibrary() const
 {
-    return mHostWindow ? mHost : nullptr;
+    return mHostLink.Host();
 }
 
 void wndConfirmBorrow::SetParentLibrary(LendingHost* host)
 {
-    mHost = host;
-    mHostWindow = host ? host->LendingHostWindow() : nullptr;
-    setProperty("wParentLibraryQOZ", QVariant::fromValue<QObject*>(mHostWindow.data()));
+    mHostLink.Set(host, this);
 }
 
 // ==== Controls ==================================================================================
@@ -243,19 +226,10 @@ void wndConfirmBorrow::createControls()
     connect(mBorrow, &QPushButton::clicked, this, &wndConfirmBorrow::btnBorrow_Action);
 
     mBorrowerPictures = new ListPictureLoad(
-        mBorrowers,
-        [this](qint64 row) -> std::optional<QString> {
-            const auto record = LendingWindowParts::BorrowerOf(mBorrowers->RowTagAt(row));
-            return record ? std::optional<QString>(record->UniqueID) : std::nullopt;
-        },
+        mBorrowers, [this](qint64 row) { return mBorrowers->RowTagAt(row); },
         QStringLiteral("tmrThreadLoadBorrowerImages"), this);
     mItemPictures = new ListPictureLoad(
-        mItems,
-        [this](qint64 row) -> std::optional<QString> {
-            const auto record = LendingWindowParts::ItemOf(mItems->RowTagAt(row));
-            return record ? std::optional<QString>(record->UniqueID) : std::nullopt;
-        },
-        QStringLiteral("tmrThreadLoadItemImages"), this);
+        mItems, [this](qint64 row) { return mItems->RowTagAt(row); }, QStringLiteral("tmrThreadLoadItemImages"), this);
     for (ListPictureLoad* load : {mBorrowerPictures, mItemPictures})
         connect(load, &ListPictureLoad::Ended, this, &wndConfirmBorrow::UpdateProgressWheel);
 
@@ -560,39 +534,18 @@ void wndConfirmBorrow::tmrThreadLoadItemImages_Action()
 
 bool wndConfirmBorrow::eventFilter(QObject* watched, QEvent* event)
 {
-    const bool onItems = watched == mItems->viewport();
-    const bool onBorrowers = watched == mBorrowers->viewport();
-    if (!onItems && !onBorrowers)
-        return WindowQOZ::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto* drag = static_cast<QDragMoveEvent*>(event);
-        bool accept = LendingWindowParts::AcceptsDrop(drag->mimeData(), wParentLibrary());
-        if (accept) {
-            const TK3DragItemData payload(drag->mimeData());
-            accept = onItems ? !payload.SelectedItemUIDs.isEmpty() : !payload.SelectedBorrowerUIDs.isEmpty();
-        }
-        if (accept)
-            drag->acceptProposedAction();
-        else
-            drag->ignore();
+    if (watched == mItems->viewport()
+        && LendingWindowParts::TakeDragEvent(
+            event, wParentLibrary(), [](const TK3DragItemData& payload) { return !payload.SelectedItemUIDs.isEmpty(); },
+            [this](const QMimeData* data) { return lstItems_DropObject(data); }))
         return true;
-    }
-    case QEvent::DragLeave:
+    if (watched == mBorrowers->viewport()
+        && LendingWindowParts::TakeDragEvent(
+            event, wParentLibrary(),
+            [](const TK3DragItemData& payload) { return !payload.SelectedBorrowerUIDs.isEmpty(); },
+            [this](const QMimeData* data) { return lstBorrowers_DropObject(data); }))
         return true;
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        const bool taken = onItems ? lstItems_DropObject(drop->mimeData()) : lstBorrowers_DropObject(drop->mimeData());
-        if (taken)
-            drop->acceptProposedAction();
-        else
-            drop->ignore();
-        return true;
-    }
-    default:
-        return WindowQOZ::eventFilter(watched, event);
-    }
+    return WindowQOZ::eventFilter(watched, event);
 }
 
 bool wndConfirmBorrow::lstItems_DropObject(const QMimeData* data)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnchoredControlsQOZ.h"
+#include "LendingHostLink.h"
 #include "LibraryContents.h"
 #include "PictureQOZ.h"
 #include "WindowQOZ.h"
@@ -104,8 +105,7 @@ private:
     bool lstBorrowers_DropObject(const QMimeData* data);
     PictureQOZ placeholderFor(SidebarListbox* list, qint64 row) const;
 
-    LendingHost* mHost = nullptr;
-    QPointer<QWidget> mHostWindow;
+    LendingHostLink mHostLink;
     AnchoredControlsQOZ mAnchors;
     QWidget* mContent = nullptr;
     QPushButton* mBorrow = nullptr;

@@ -17,14 +17,10 @@
 #include "TextAreaUndo.h"
 #include "TextFieldUndo.h"
 
-#include <QDragMoveEvent>
-#include <QDropEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QTimer>
 
 using LendingWindowParts::KeyOf;
@@ -75,24 +71,14 @@ wndConfirmReturnMultipleItems* wndConfirmReturnMultipleItems::OpenReturnWindow(L
     window->SetParentLibrary(&host);
     window->mNotes->setPlainText(notes);
     window->ReloadDetails();
-    QScreen* screen = host.LendingHostWindow() ? host.LendingHostWindow()->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        QRect frame(QPoint(), window->size());
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
+    LendingWindowParts::CentreOnHostScreen(window, host);
     window->Show(QString(), false);
     return window;
 }
 
 QList<wndConfirmReturnMultipleItems*> wndConfirmReturnMultipleItems::OpenWindows(const LendingHost* host)
 {
-    QList<wndConfirmReturnMultipleItems*> found;
-    for (auto* window : openReturnWindows()) {
-        if (!window->ClosedForSureQOZ && (!host || window->wParentLibrary() == host))
-            found.append(window);
-    }
-    return found;
+    return LendingWindowParts::OpenOf(openReturnWindows(), host, &wndConfirmReturnMultipleItems::wParentLibrary);
 }
 
 void wndConfirmReturnMultipleItems::ReloadAll()
@@ -103,14 +89,12 @@ void wndConfirmReturnMultipleItems::ReloadAll()
 
 LendingHost* wndConfirmReturnMultipleItems::wParentLibrary() const
 {
-    return mHostWindow ? mHost : nullptr;
+    return mHostLink.Host();
 }
 
 void wndConfirmReturnMultipleItems::SetParentLibrary(LendingHost* host)
 {
-    mHost = host;
-    mHostWindow = host ? host->LendingHostWindow() : nullptr;
-    setProperty("wParentLibraryQOZ", QVariant::fromValue<QObject*>(mHostWindow.data()));
+    mHostLink.Set(host, this);
 }
 
 void wndConfirmReturnMultipleItems::createControls()
@@ -176,12 +160,7 @@ void wndConfirmReturnMultipleItems::createControls()
     mBusy->setVisible(false);
 
     mItemPictures = new ListPictureLoad(
-        mList,
-        [this](qint64 row) -> std::optional<QString> {
-            const auto record = LendingWindowParts::ItemOf(mList->CellTagAt(row, 0));
-            return record ? std::optional<QString>(record->UniqueID) : std::nullopt;
-        },
-        QStringLiteral("tmrThreadLoadItemImages"), this);
+        mList, [this](qint64 row) { return mList->CellTagAt(row, 0); }, QStringLiteral("tmrThreadLoadItemImages"), this);
     connect(mItemPictures, &ListPictureLoad::Ended, this, &wndConfirmReturnMultipleItems::UpdateProgressWheel);
 
     QWidget::setTabOrder(mList, mNotes);
@@ -334,34 +313,12 @@ void wndConfirmReturnMultipleItems::tmrThreadLoadItemImages_Action()
 
 bool wndConfirmReturnMultipleItems::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != mList->viewport())
-        return WindowQOZ::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto* drag = static_cast<QDragMoveEvent*>(event);
-        bool accept = LendingWindowParts::AcceptsDrop(drag->mimeData(), wParentLibrary());
-        if (accept)
-            accept = !TK3DragItemData(drag->mimeData()).SelectedItemUIDs.isEmpty();
-        if (accept)
-            drag->acceptProposedAction();
-        else
-            drag->ignore();
+    if (watched == mList->viewport()
+        && LendingWindowParts::TakeDragEvent(
+            event, wParentLibrary(), [](const TK3DragItemData& payload) { return !payload.SelectedItemUIDs.isEmpty(); },
+            [this](const QMimeData* data) { return lstBorrowRecords_DropObject(data); }))
         return true;
-    }
-    case QEvent::DragLeave:
-        return true;
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        if (lstBorrowRecords_DropObject(drop->mimeData()))
-            drop->acceptProposedAction();
-        else
-            drop->ignore();
-        return true;
-    }
-    default:
-        return WindowQOZ::eventFilter(watched, event);
-    }
+    return WindowQOZ::eventFilter(watched, event);
 }
 
 bool wndConfirmReturnMultipleItems::lstBorrowRecords_DropObject(const QMimeData* data)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnchoredControlsQOZ.h"
+#include "LendingHostLink.h"
 #include "PictureQOZ.h"
 #include "WindowQOZ.h"
 
@@ -69,8 +70,7 @@ private:
     void UpdateProgressWheel();
     bool lstBorrowRecords_DropObject(const QMimeData* data);
 
-    LendingHost* mHost = nullptr;
-    QPointer<QWidget> mHostWindow;
+    LendingHostLink mHostLink;
     AnchoredControlsQOZ mAnchors;
     QWidget* mContent = nullptr;
     QPushButton* mReturn = nullptr;
