@@ -3,8 +3,10 @@
 #include "ExtensionGraphicsDraw.h"
 #include "InputControlsQOZ.h"
 #include "LendingHost.h"
+#include "MenuBarMain.h"
 #include "SidebarListbox.h"
 #include "TK3DragItemData.h"
+#include "WindowQOZ.h"
 
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -155,6 +157,16 @@ bool TakeDragEvent(QEvent* event, LendingHost* host, const std::function<bool(co
     default:
         return false;
     }
+}
+
+void SetUpWindow(WindowQOZ* window, const QString& title, bool minimizeBox, bool maximizeBox)
+{
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(title);
+    window->SetHasCloseBoxQOZ(true);
+    window->SetHasMinimizeBoxQOZ(minimizeBox);
+    window->SetHasMaximizeBoxQOZ(maximizeBox);
+    MenuBarMain::Shared()->AttachTo(window);
 }
 
 void CentreOnHostScreen(QWidget* window, LendingHost& host)

@@ -19,6 +19,7 @@ class QTimer;
 class QWidget;
 class SidebarListbox;
 class TK3DragItemData;
+class WindowQOZ;
 
 // What the lending windows share: their bold small labels, list settings, the case-free ID key,
 // the reading of typed amounts, the checks and handling of a drop of the program's own drag
@@ -61,6 +62,10 @@ LibraryContents::ItemPtr ItemOf(const QVariant& tag);
 // True for the drag events, which are handled; false for every other event.
 bool TakeDragEvent(QEvent* event, LendingHost* host, const std::function<bool(const TK3DragItemData&)>& wanted,
                    const std::function<bool(const QMimeData*)>& drop);
+
+// The set-up every lending window shares: deleted once closed, the title, a close box, the
+// minimise and maximise boxes as asked, and the program's menu bar.
+void SetUpWindow(WindowQOZ* window, const QString& title, bool minimizeBox, bool maximizeBox);
 
 // Centres window on the screen of host's library window (the primary screen without one).
 void CentreOnHostScreen(QWidget* window, LendingHost& host);

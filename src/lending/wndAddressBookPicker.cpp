@@ -2,7 +2,6 @@
 
 #include "ABPeoplePickerQOZ.h"
 #include "LendingWindowParts.h"
-#include "MenuBarMain.h"
 #include "TK3BorrowerAccount.h"
 #include "TextAreaUndo.h"
 #include "TextFieldUndo.h"
@@ -33,12 +32,7 @@ wndBorrowerDetails* frontBorrowerEditor()
 wndAddressBookPicker::wndAddressBookPicker(QWidget* parent)
     : WindowQOZ(parent, FrameDocument)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Address Book"));
-    SetHasCloseBoxQOZ(true);
-    SetHasMinimizeBoxQOZ(true);
-    SetHasMaximizeBoxQOZ(true);
-    MenuBarMain::Shared()->AttachTo(this);
+    LendingWindowParts::SetUpWindow(this, QStringLiteral("Address Book"), true, true);
 
     auto* content = new QWidget(this);
     setCentralWidget(content);

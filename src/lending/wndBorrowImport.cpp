@@ -1,6 +1,7 @@
 #include "wndBorrowImport.h"
 
 #include "LendingHost.h"
+#include "LendingWindowParts.h"
 #include "ThreadImportBorrowers.h"
 #include "ThreadImportGeneral.h"
 #include "ViewImportBorrowersAddressBook.h"
@@ -9,7 +10,6 @@
 #include "CrossToolbarItemQOZ.h"
 #include "CrossToolbarQOZ.h"
 #include "LibraryDocument.h"
-#include "MenuBarMain.h"
 #include "PictureQOZ.h"
 #include "PlToolbarQOZ.h"
 #include "ProjectImagesToolbar.h"
@@ -39,12 +39,7 @@ std::shared_ptr<CrossToolbarItemQOZ> button(const char* identifier, const char* 
 wndBorrowImport::wndBorrowImport(QWidget* parent)
     : WindowQOZ(parent, FrameDocument)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Import Borrowers"));
-    SetHasCloseBoxQOZ(true);
-    SetHasMinimizeBoxQOZ(true);
-    SetHasMaximizeBoxQOZ(false);
-    MenuBarMain::Shared()->AttachTo(this);
+    LendingWindowParts::SetUpWindow(this, QStringLiteral("Import Borrowers"), true, false);
     // Read when the library window closes: this window refuses while an import runs, and the
     // library window then stays open.
     setProperty("GuardedCloseQOZ", true);

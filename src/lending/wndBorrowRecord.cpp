@@ -6,7 +6,6 @@
 #include "LendingHost.h"
 #include "LendingWindowParts.h"
 #include "LibraryDocument.h"
-#include "MenuBarMain.h"
 #include "TK3BorrowRecord.h"
 #include "TK3BorrowerAccount.h"
 #include "TK3Record.h"
@@ -31,12 +30,7 @@ const QString kNoValue = QStringLiteral("--");
 wndBorrowRecord::wndBorrowRecord(QWidget* parent)
     : WindowQOZ(parent, FrameDocument)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Borrow Record for %ITEM_NAME%"));
-    SetHasCloseBoxQOZ(true);
-    SetHasMinimizeBoxQOZ(false);
-    SetHasMaximizeBoxQOZ(false);
-    MenuBarMain::Shared()->AttachTo(this);
+    LendingWindowParts::SetUpWindow(this, QStringLiteral("Borrow Record for %ITEM_NAME%"), false, false);
     createControls();
     openViewers().append(this);
 }

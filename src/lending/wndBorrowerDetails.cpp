@@ -8,7 +8,6 @@
 #include "LendingHost.h"
 #include "LendingWindowParts.h"
 #include "LibraryDocument.h"
-#include "MenuBarMain.h"
 #include "ProjectImagesEditor.h"
 #include "TK3BorrowRecord.h"
 #include "TK3BorrowerAccount.h"
@@ -73,12 +72,7 @@ wndBorrowerDetails::wndBorrowerDetails(QWidget* parent)
     : WindowQOZ(parent, FrameDocument)
     , mAnchors(QSize(kEditorWidth, kEditorHeight))
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("unnamed borrower[*]"));
-    SetHasCloseBoxQOZ(true);
-    SetHasMinimizeBoxQOZ(true);
-    SetHasMaximizeBoxQOZ(true);
-    MenuBarMain::Shared()->AttachTo(this);
+    LendingWindowParts::SetUpWindow(this, QStringLiteral("unnamed borrower[*]"), true, true);
     // Read when the library window closes: the editor may keep itself open with its question.
     setProperty("GuardedCloseQOZ", true);
     setProperty("wMsgQOZ", false);

@@ -10,7 +10,6 @@
 #include "LendingWindowParts.h"
 #include "LibraryDocument.h"
 #include "ListPictureLoad.h"
-#include "MenuBarMain.h"
 #include "ProgressWheel.h"
 #include "ProjectImagesEditor.h"
 #include "SidebarListbox.h"
@@ -54,12 +53,7 @@ wndConfirmBorrow::wndConfirmBorrow(QWidget* parent)
     : WindowQOZ(parent, FrameDocument)
     , mAnchors(QSize(kBorrowWidth, kBorrowHeight))
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Confirm Borrow"));
-    SetHasCloseBoxQOZ(true);
-    SetHasMinimizeBoxQOZ(true);
-    SetHasMaximizeBoxQOZ(true);
-    MenuBarMain::Shared()->AttachTo(this);
+    LendingWindowParts::SetUpWindow(this, QStringLiteral("Confirm Borrow"), true, true);
     createControls();
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);

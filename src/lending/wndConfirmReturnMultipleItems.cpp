@@ -7,7 +7,6 @@
 #include "LendingWindowParts.h"
 #include "LibraryDocument.h"
 #include "ListPictureLoad.h"
-#include "MenuBarMain.h"
 #include "ProgressWheel.h"
 #include "SidebarListbox.h"
 #include "TK3BorrowRecord.h"
@@ -42,12 +41,7 @@ wndConfirmReturnMultipleItems::wndConfirmReturnMultipleItems(QWidget* parent)
     : WindowQOZ(parent, FrameDocument)
     , mAnchors(QSize(kReturnWidth, kReturnHeight))
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Confirm Return"));
-    SetHasCloseBoxQOZ(true);
-    SetHasMinimizeBoxQOZ(true);
-    SetHasMaximizeBoxQOZ(true);
-    MenuBarMain::Shared()->AttachTo(this);
+    LendingWindowParts::SetUpWindow(this, QStringLiteral("Confirm Return"), true, true);
     createControls();
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);
