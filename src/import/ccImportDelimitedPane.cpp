@@ -1,26 +1,22 @@
 #include "ccImportDelimitedPane.h"
 
 #include "EngineWidgets.h"
-#include "ExtensionGraphicsDraw.h"
 #include "FileType.h"
 #include "FolderItemExtension.h"
+#include "ImportRecordBrowser.h"
 #include "ItemFieldCatalogue.h"
 #include "ItemFieldDataProviders.h"
 #include "PopupMenuQOZ.h"
 #include "SidebarListbox.h"
-#include "SidebarListboxGraphics.h"
 #include "TK3Record.h"
 #include "ThreadGenericImporter.h"
-#include "UtilityButtonBar.h"
 #include "wndImport.h"
 #include "wndImportText_CustomField.h"
 
 #include "CoreBasicUI.h"
 #include "Dictionary.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QCursor>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -86,61 +82,15 @@ ccImportDelimitedPane::ccImportDelimitedPane(QWidget* parent, const QString& hea
     popItemType->setGeometry(243, 79, 180, 20);
     separator(setup, 20, 111, 510);
 
-    lstData = new SidebarListbox(setup);
-    lstData->setGeometry(20, 127, 510, 250);
-    lstData->SetColumnCount(2);
-    lstData->SetHasHeader(true);
-    lstData->SetHeaderAt(0, contentHeading);
-    lstData->SetHeaderAt(1, QStringLiteral("Map To"));
+    RecordBrowser = new ImportRecordBrowser(xBasicLoadedRecords, xFieldAssignedNames, contentHeading, setup);
+    RecordBrowser->setGeometry(20, 127, 510, 273);
+    RecordBrowser->DestinationName = [](const QString& key) { return ItemFieldCatalogue::DataProvider2English(key); };
+    RecordBrowser->ChooseDestination = [this](qint64 row, const QPoint& origin) { chooseDestination(row, origin); };
+    lstData = RecordBrowser->List();
     lstData->SetColumnWidths(QStringLiteral("306,200"));
-    lstData->SetBackgroundStyle(1);
-    lstData->SetDefaultRowHeight(20);
-    lstData->SetAllowResizableColumns(false);
-    lstData->events.CellClick = [this](qint64 row, qint64 column, qint64 x, qint64 y) {
-        return lstData_CellClick(row, column, x, y);
-    };
-    lstData->events.KeyDown = [this](const QString& key) { return lstData_KeyDown(key); };
-    lstData->events.CellTextPaint = [](SidebarListboxGraphics&, qint64 row, qint64 column, qint64, qint64) {
-        return column == 1 && row >= 0 && row < kDestinations;
-    };
-    lstData->events.CellBackgroundPaint = [this](SidebarListboxGraphics& g, qint64 row, qint64 column) {
-        if (column == 1 && row >= 0 && row < kDestinations && row < lstData->ListCount()) {
-            const qint64 scale = qMax<qint64>(1, qint64(devicePixelRatioF()));
-            ExtensionGraphics::DrawFlatPopupQOZ(g.Painter(), 0, qint64((lstData->DefaultRowHeight() - 18) / 2), scale,
-                                                DestinationCaption(row), nullptr, -1, -1, 0, false, true, true);
-        }
-        return false;
-    };
-    lstData->events.HeaderPressed = [this](qint64) {
-        lstData->SetSortingColumn(-1);
-        return true;
-    };
-
-    const QColor border(184, 184, 184);
-    btnRecordBrowserPrevious = new UtilityButtonBar(setup);
-    btnRecordBrowserPrevious->setGeometry(20, 377, 32, 23);
-    btnRecordBrowserPrevious->IsButton = true;
-    btnRecordBrowserPrevious->HasLeftBorder = true;
-    btnRecordBrowserPrevious->HasBottomBorder = true;
-    btnRecordBrowserPrevious->SetBorderColor(border);
-    btnRecordBrowserPrevious->SetCaption(QStringLiteral("\u25C2"));
-    btnRecordBrowserPrevious->setEnabled(false);
-    cvsRecordBrowser = new UtilityButtonBar(setup);
-    cvsRecordBrowser->setGeometry(52, 377, 446, 23);
-    cvsRecordBrowser->HasLeftBorder = true;
-    cvsRecordBrowser->HasBottomBorder = true;
-    cvsRecordBrowser->HasRightBorder = true;
-    cvsRecordBrowser->SetBorderColor(border);
-    cvsRecordBrowser->SetCaptionAlignment(1);
-    cvsRecordBrowser->SetCaption(QStringLiteral("Record 0 of 0"));
-    btnRecordBrowserNext = new UtilityButtonBar(setup);
-    btnRecordBrowserNext->setGeometry(498, 377, 32, 23);
-    btnRecordBrowserNext->IsButton = true;
-    btnRecordBrowserNext->HasRightBorder = true;
-    btnRecordBrowserNext->HasBottomBorder = true;
-    btnRecordBrowserNext->SetBorderColor(border);
-    btnRecordBrowserNext->SetCaption(QStringLiteral("\u25B8"));
-    btnRecordBrowserNext->setEnabled(false);
+    btnRecordBrowserPrevious = RecordBrowser->PreviousButton();
+    cvsRecordBrowser = RecordBrowser->CaptionBar();
+    btnRecordBrowserNext = RecordBrowser->NextButton();
 
     chkImportSingle = new QCheckBox(QStringLiteral("Only import this one record"), setup);
     chkImportSingle->setGeometry(20, 412, 403, 20);
@@ -169,8 +119,7 @@ ccImportDelimitedPane::ccImportDelimitedPane(QWidget* parent, const QString& hea
     connect(btnImportChoose, &QPushButton::clicked, this, &ccImportDelimitedPane::btnImportChoose_Action);
     connect(popEncoding, &QComboBox::currentIndexChanged, this, &ccImportDelimitedPane::popEncoding_Change);
     connect(popItemType, &QComboBox::currentIndexChanged, this, &ccImportDelimitedPane::popItemType_Change);
-    connect(btnRecordBrowserPrevious, &UtilityButtonBar::Action, this, [this] { ShowRecord(CurrentRecord - 1); });
-    connect(btnRecordBrowserNext, &UtilityButtonBar::Action, this, [this] { ShowRecord(CurrentRecord + 1); });
+    connect(RecordBrowser, &ImportRecordBrowser::RecordShown, btnImport, &QPushButton::setEnabled);
     connect(btnImport, &QPushButton::clicked, this, &ccImportDelimitedPane::btnImport_Action);
     connect(btnImportStop, &QPushButton::clicked, this, &ccImportDelimitedPane::btnImportStop_Action);
     connect(tmrCheckThreadFinished, &QTimer::timeout, this, &ccImportDelimitedPane::tmrCheckThreadFinished_Action);
@@ -226,72 +175,40 @@ void ccImportDelimitedPane::popEncoding_Change()
 void ccImportDelimitedPane::popItemType_Change()
 {
     ClearDestinations();
-    ShowRecord(CurrentRecord);
+    ShowRecord(RecordBrowser->CurrentRecord());
 }
 
 void ccImportDelimitedPane::ShowRecord(qint64 index)
 {
-    CurrentRecord = index;
-    lstData->RemoveAllRows();
-    if (index < 0 || index >= xBasicLoadedRecords.size()) {
-        cvsRecordBrowser->SetCaption(QStringLiteral("Record 0 of 0"));
-        btnImport->setEnabled(false);
-        btnRecordBrowserPrevious->setEnabled(false);
-        btnRecordBrowserNext->setEnabled(false);
-        return;
-    }
-    cvsRecordBrowser->SetCaption(QStringLiteral("Record %1 of %2").arg(index + 1).arg(xBasicLoadedRecords.size()));
-    btnImport->setEnabled(true);
-    lstData->BeginBulkLoadQOZ();
-    for (const QString& field : xBasicLoadedRecords.at(index).Fields)
-        lstData->AddRow(QStringList{field, QString()});
-    lstData->EndBulkLoadQOZ();
-    btnRecordBrowserPrevious->setEnabled(index != 0);
-    btnRecordBrowserNext->setEnabled(index != xBasicLoadedRecords.size() - 1);
+    RecordBrowser->ShowRecord(index);
 }
 
 QString ccImportDelimitedPane::DestinationCaption(qint64 row) const
 {
-    if (row < 0 || row >= kDestinations)
-        return QString();
-    const QString& destination = xFieldAssignedNames.at(row);
-    return destination.isEmpty() ? QStringLiteral("Nowhere") : ItemFieldCatalogue::DataProvider2English(destination);
+    return RecordBrowser->DestinationCaption(row);
 }
 
 void ccImportDelimitedPane::SetDestination(qint64 row, const QString& destination)
 {
-    if (row < 0 || row >= kDestinations)
-        return;
-    xFieldAssignedNames[row] = destination;
-    lstData->InvalidateCell(row, 0);
-    lstData->InvalidateCell(row, 1);
+    RecordBrowser->SetDestination(row, destination);
 }
 
-bool ccImportDelimitedPane::lstData_CellClick(qint64 row, qint64 column, qint64 x, qint64 y)
+void ccImportDelimitedPane::chooseDestination(qint64 row, const QPoint& origin)
 {
-    if (row != -1 && (QApplication::keyboardModifiers() & Qt::ControlModifier)) {
-        lstData->SetSelected(row, !lstData->Selected(row));
-        return true;
-    }
-    if (row < 0 || row >= kDestinations || column != 1)
-        return false;
-    lstData->SetListIndex(row);
-
     QMenu menu;
     QAction* custom = menu.addAction(QStringLiteral("Set Custom Field..."));
     custom->setData(QStringLiteral("SETCUSTOMFIELD"));
     menu.addSeparator();
     const ItemFieldDataProviders catalogue;
     Engine::PopulatePopup(&menu, 1, -1, false, {}, catalogue);
-    QAction* chosen = menu.exec(QCursor::pos() - QPoint(int(x), int(y)));
+    QAction* chosen = menu.exec(origin);
     if (!chosen)
-        return true;
+        return;
     const QString tag = chosen->data().toString();
     if (tag == QLatin1String("SETCUSTOMFIELD"))
         chooseCustomField(row);
     else if (tag != QLatin1String("-1"))
         SetDestination(row, tag);
-    return true;
 }
 
 void ccImportDelimitedPane::chooseCustomField(qint64 row)
@@ -309,17 +226,6 @@ void ccImportDelimitedPane::chooseCustomField(qint64 row)
         SetDestination(row, choice);
 }
 
-bool ccImportDelimitedPane::lstData_KeyDown(const QString& key)
-{
-    if (key.size() != 1 || (key.at(0).unicode() != 8 && key.at(0).unicode() != 127))
-        return false;
-    const qint64 row = lstData->ListIndex();
-    if (row < 0 || row >= kDestinations)
-        return false;
-    SetDestination(row, QString());
-    return true;
-}
-
 void ccImportDelimitedPane::btnImport_Action()
 {
     if (xThreadImport || xBasicLoadedRecords.isEmpty())
@@ -332,7 +238,7 @@ void ccImportDelimitedPane::btnImport_Action()
     xThreadImport->DestRecordType = popItemType->currentData().toLongLong();
     xThreadImport->DestinationFieldNames = xFieldAssignedNames;
     if (chkImportSingle->isChecked()) {
-        xThreadImport->StartRecord = qBound<qint64>(0, CurrentRecord, xBasicLoadedRecords.size() - 1);
+        xThreadImport->StartRecord = qBound<qint64>(0, RecordBrowser->CurrentRecord(), xBasicLoadedRecords.size() - 1);
         xThreadImport->LastRecord = xThreadImport->StartRecord;
     } else {
         xThreadImport->StartRecord = 0;

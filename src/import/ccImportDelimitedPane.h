@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GenericImportRecord.h"
+#include "ImportRecordBrowser.h"
 #include "ImportPaneQOZ.h"
 
 #include "FolderItem.h"
@@ -33,7 +34,7 @@ class ccImportDelimitedPane : public ImportPaneQOZ
 
 public:
     // The number of field positions that can be given a destination.
-    static constexpr qsizetype kDestinations = 129;
+    static constexpr qsizetype kDestinations = ImportRecordBrowser::kDestinations;
 
     ccImportDelimitedPane(QWidget* parent, const QString& headline, const QString& encodingCaption,
                           const QString& contentHeading, bool withAdvanced);
@@ -49,7 +50,6 @@ public:
     void ShowRecord(qint64 index);
 
     // ---- state ----
-    qint64 CurrentRecord = 0;
     QStringList xFieldAssignedNames;
     QList<GenericImportRecord> xBasicLoadedRecords;
     FolderItem FWorkingFile;
@@ -62,6 +62,8 @@ public:
     QPushButton* btnImportChoose = nullptr;
     PopupMenuQOZ* popEncoding = nullptr;
     PopupMenuQOZ* popItemType = nullptr;
+    // The record browser, and its list and bar segments.
+    ImportRecordBrowser* RecordBrowser = nullptr;
     SidebarListbox* lstData = nullptr;
     UtilityButtonBar* btnRecordBrowserPrevious = nullptr;
     UtilityButtonBar* cvsRecordBrowser = nullptr;
@@ -97,8 +99,7 @@ protected:
 
 private:
     void btnImportChoose_Action();
-    bool lstData_CellClick(qint64 row, qint64 column, qint64 x, qint64 y);
-    bool lstData_KeyDown(const QString& key);
+    void chooseDestination(qint64 row, const QPoint& origin);
     void chooseCustomField(qint64 row);
     void finishImport();
 

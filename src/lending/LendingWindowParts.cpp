@@ -3,15 +3,20 @@
 #include "ExtensionGraphicsDraw.h"
 #include "InputControlsQOZ.h"
 #include "LendingHost.h"
+#include "MenuBarMain.h"
 #include "SidebarListbox.h"
 #include "TK3DragItemData.h"
-#include "ThreadQOZ.h"
+#include "WindowQOZ.h"
 
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QToolBar>
 #include <QMimeData>
+#include <QScreen>
 
 namespace {
 
@@ -126,25 +131,52 @@ LibraryContents::ItemPtr ItemOf(const QVariant& tag)
     return tag.value<LibraryContents::ItemPtr>();
 }
 
-bool ServicePictureLoader(ThreadQOZ* loader, const std::function<QHash<QString, PictureQOZ>()>& take,
-                          SidebarListbox* list, const std::function<std::optional<QString>(qint64 row)>& uidOfRow)
+bool TakeDragEvent(QEvent* event, LendingHost* host, const std::function<bool(const TK3DragItemData&)>& wanted,
+                   const std::function<bool(const QMimeData*)>& drop)
 {
-    const auto result = loader->ServicePause([&](qint64 reason) {
-        if (reason != -1)
-            return;
-        const QHash<QString, PictureQOZ> icons = take();
-        if (icons.isEmpty())
-            return;
-        for (qint64 row = 0; row < list->ListCount(); ++row) {
-            const std::optional<QString> uid = uidOfRow(row);
-            if (!uid)
-                continue;
-            const auto found = icons.constFind(*uid);
-            if (found != icons.constEnd())
-                list->SetRowPictureRetina(row, found.value());
-        }
-    });
-    return result == ThreadQOZ::ServiceResult::Ended;
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (AcceptsDrop(drag->mimeData(), host) && wanted(TK3DragItemData(drag->mimeData())))
+            drag->acceptProposedAction();
+        else
+            drag->ignore();
+        return true;
+    }
+    case QEvent::DragLeave:
+        return true;
+    case QEvent::Drop: {
+        auto* dropped = static_cast<QDropEvent*>(event);
+        if (drop(dropped->mimeData()))
+            dropped->acceptProposedAction();
+        else
+            dropped->ignore();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void SetUpWindow(WindowQOZ* window, const QString& title, bool minimizeBox, bool maximizeBox)
+{
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(title);
+    window->SetHasCloseBoxQOZ(true);
+    window->SetHasMinimizeBoxQOZ(minimizeBox);
+    window->SetHasMaximizeBoxQOZ(maximizeBox);
+    MenuBarMain::Shared()->AttachTo(window);
+}
+
+void CentreOnHostScreen(QWidget* window, LendingHost& host)
+{
+    QScreen* screen = host.LendingHostWindow() ? host.LendingHostWindow()->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame(QPoint(), window->size());
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
 }
 
 } // namespace LendingWindowParts

@@ -11,17 +11,19 @@
 #include <optional>
 
 class AnchoredControlsQOZ;
-class PictureQOZ;
 class LendingHost;
+class QEvent;
 class QLabel;
 class QMimeData;
+class QTimer;
 class QWidget;
 class SidebarListbox;
-class ThreadQOZ;
-class QTimer;
+class TK3DragItemData;
+class WindowQOZ;
 
 // What the lending windows share: their bold small labels, list settings, the case-free ID key,
-// the reading of typed amounts, and the checks of a drop of the program's own drag payload.
+// the reading of typed amounts, the checks and handling of a drop of the program's own drag
+// payload, their placement and the finding of the open ones.
 namespace LendingWindowParts {
 
 // IDs compare without letter case.
@@ -55,10 +57,30 @@ bool AcceptsDrop(const QMimeData* data, LendingHost* host);
 LibraryContents::BorrowerPtr BorrowerOf(const QVariant& tag);
 LibraryContents::ItemPtr ItemOf(const QVariant& tag);
 
-// One tick of a picture loader's timer: the pictures the loader has finished (taken by take, by
-// record ID) go to the rows of list whose record they belong to (uidOfRow: the row's record ID,
-// none for a row without one). True once the loader has ended: the caller then lets it go.
-bool ServicePictureLoader(ThreadQOZ* loader, const std::function<QHash<QString, PictureQOZ>()>& take,
-                          SidebarListbox* list, const std::function<std::optional<QString>(qint64 row)>& uidOfRow);
+// The drag events of a list's viewport that takes the program's own drags: a drag that
+// AcceptsDrop for host and that wanted accepts is taken, and its drop goes to drop (true: taken).
+// True for the drag events, which are handled; false for every other event.
+bool TakeDragEvent(QEvent* event, LendingHost* host, const std::function<bool(const TK3DragItemData&)>& wanted,
+                   const std::function<bool(const QMimeData*)>& drop);
+
+// The set-up every lending window shares: deleted once closed, the title, a close box, the
+// minimise and maximise boxes as asked, and the program's menu bar.
+void SetUpWindow(WindowQOZ* window, const QString& title, bool minimizeBox, bool maximizeBox);
+
+// Centres window on the screen of host's library window (the primary screen without one).
+void CentreOnHostScreen(QWidget* window, LendingHost& host);
+
+// Of windows, those not closed for sure that belong to host (every one when host is none);
+// hostOf: the window's library window.
+template <class Window>
+QList<Window*> OpenOf(const QList<Window*>& windows, const LendingHost* host, LendingHost* (Window::*hostOf)() const)
+{
+    QList<Window*> found;
+    for (Window* window : windows) {
+        if (!window->ClosedForSureQOZ && (!host || (window->*hostOf)() == host))
+            found.append(window);
+    }
+    return found;
+}
 
 } // namespace LendingWindowParts

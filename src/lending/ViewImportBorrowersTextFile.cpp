@@ -7,18 +7,14 @@
 
 #include "CoreBasicUI.h"
 #include "EngineWidgets.h"
-#include "ExtensionGraphicsDraw.h"
 #include "FolderItemExtension.h"
+#include "ImportRecordBrowser.h"
 #include "PopupMenuQOZ.h"
 #include "SidebarListbox.h"
-#include "SidebarListboxGraphics.h"
 #include "TK3BorrowerAccount.h"
 #include "TextFieldUndo.h"
-#include "UtilityButtonBar.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QCursor>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -82,62 +78,24 @@ ViewImportBorrowersTextFile::ViewImportBorrowersTextFile(QWidget* parent)
     lblBigInfo5 = label(mapping, QStringLiteral("Import data from a text file with any delimiters (ie. tab)."),
                         QRect(20, 14, 510, 17), true, Qt::AlignLeft);
     lblBigInfo5->setWordWrap(true);
-    lstFileData = new SidebarListbox(mapping);
-    lstFileData->setGeometry(20, 51, 510, 326);
-    lstFileData->SetColumnCount(2);
-    lstFileData->SetHasHeader(true);
-    lstFileData->SetHeaderAt(0, QStringLiteral("Content"));
-    lstFileData->SetHeaderAt(1, QStringLiteral("Map To"));
-    lstFileData->SetBackgroundStyle(1);
-    lstFileData->SetDefaultRowHeight(20);
-    lstFileData->SetAllowResizableColumns(false);
+    RecordBrowser = new ImportRecordBrowser(xLoadedRecords, xFieldAssignedDestinations, QStringLiteral("Content"), mapping);
+    RecordBrowser->setGeometry(20, 51, 510, 349);
+    RecordBrowser->PopupLeft = 4;
+    RecordBrowser->DestinationName = [](const QString& key) { return TK3BorrowerAccount::DataProvider2English(key); };
+    RecordBrowser->ChooseDestination = [this](qint64 row, const QPoint& origin) {
+        QMenu menu;
+        menu.addAction(QStringLiteral("Nowhere"))->setData(QString());
+        menu.addSeparator();
+        for (const QString& key : TK3BorrowerAccount::GetAllDataProviders(false, true, true))
+            menu.addAction(TK3BorrowerAccount::DataProvider2English(key))->setData(key);
+        if (const QAction* chosen = menu.exec(origin))
+            SetDestination(row, chosen->data().toString());
+    };
+    lstFileData = RecordBrowser->List();
     LendingWindowParts::KeepColumnWidths(lstFileData, QStringLiteral("*,*"));
-    lstFileData->events.CellClick = [this](qint64 row, qint64 column, qint64 x, qint64 y) {
-        return lstFileData_CellClick(row, column, x, y);
-    };
-    lstFileData->events.KeyDown = [this](const QString& key) { return lstFileData_KeyDown(key); };
-    lstFileData->events.CellTextPaint = [](SidebarListboxGraphics&, qint64 row, qint64 column, qint64, qint64) {
-        return column == 1 && row >= 0 && row < kDestinations;
-    };
-    lstFileData->events.CellBackgroundPaint = [this](SidebarListboxGraphics& g, qint64 row, qint64 column) {
-        if (column == 1 && row >= 0 && row < kDestinations && row < lstFileData->ListCount()) {
-            const qint64 scale = qMax<qint64>(1, qint64(devicePixelRatioF()));
-            ExtensionGraphics::DrawFlatPopupQOZ(g.Painter(), 4, qint64((lstFileData->DefaultRowHeight() - 18) / 2), scale,
-                                                DestinationCaption(row), nullptr, -1, -1, 0, false, true, true);
-        }
-        return false;
-    };
-    // A heading neither sorts nor changes anything: the rows stay in field order.
-    lstFileData->events.HeaderPressed = [this](qint64) {
-        lstFileData->SetSortingColumn(-1);
-        return true;
-    };
-
-    const QColor border(184, 184, 184);
-    btnRecordBrowserPrevious = new UtilityButtonBar(mapping);
-    btnRecordBrowserPrevious->setGeometry(20, 377, 32, 23);
-    btnRecordBrowserPrevious->IsButton = true;
-    btnRecordBrowserPrevious->HasLeftBorder = true;
-    btnRecordBrowserPrevious->HasBottomBorder = true;
-    btnRecordBrowserPrevious->SetBorderColor(border);
-    btnRecordBrowserPrevious->SetCaption(QStringLiteral("\u25C2"));
-    btnRecordBrowserPrevious->setEnabled(false);
-    cvsRecordBrowser = new UtilityButtonBar(mapping);
-    cvsRecordBrowser->setGeometry(52, 377, 446, 23);
-    cvsRecordBrowser->HasLeftBorder = true;
-    cvsRecordBrowser->HasRightBorder = true;
-    cvsRecordBrowser->HasBottomBorder = true;
-    cvsRecordBrowser->SetBorderColor(border);
-    cvsRecordBrowser->SetCaptionAlignment(1);
-    cvsRecordBrowser->SetCaption(QStringLiteral("Record 0 of 0"));
-    btnRecordBrowserNext = new UtilityButtonBar(mapping);
-    btnRecordBrowserNext->setGeometry(498, 377, 32, 23);
-    btnRecordBrowserNext->IsButton = true;
-    btnRecordBrowserNext->HasRightBorder = true;
-    btnRecordBrowserNext->HasBottomBorder = true;
-    btnRecordBrowserNext->SetBorderColor(border);
-    btnRecordBrowserNext->SetCaption(QStringLiteral("\u25B8"));
-    btnRecordBrowserNext->setEnabled(false);
+    btnRecordBrowserPrevious = RecordBrowser->PreviousButton();
+    cvsRecordBrowser = RecordBrowser->CaptionBar();
+    btnRecordBrowserNext = RecordBrowser->NextButton();
 
     chkImportSingle = new QCheckBox(QStringLiteral("Only import this one record"), mapping);
     chkImportSingle->setGeometry(20, 412, 510, 20);
@@ -192,8 +150,7 @@ ViewImportBorrowersTextFile::ViewImportBorrowersTextFile(QWidget* parent)
     connect(btnImportChoose, &QPushButton::clicked, this, &ViewImportBorrowersTextFile::btnImportChoose_Action);
     connect(btnAdvanced, &QPushButton::clicked, this, [this] { panMain->setCurrentIndex(2); });
     connect(btnDone, &QPushButton::clicked, this, [this] { panMain->setCurrentIndex(0); });
-    connect(btnRecordBrowserPrevious, &UtilityButtonBar::Action, this, [this] { goRecord(iCurrentRecord - 1); });
-    connect(btnRecordBrowserNext, &UtilityButtonBar::Action, this, [this] { goRecord(iCurrentRecord + 1); });
+    connect(RecordBrowser, &ImportRecordBrowser::RecordShown, btnImport, &QPushButton::setEnabled);
     connect(btnImport, &QPushButton::clicked, this, &ViewImportBorrowersTextFile::btnImport_Action);
     connect(btnImportStop, &QPushButton::clicked, this, &ViewImportBorrowersTextFile::btnImportStop_Action);
     connect(tmrCheckThreadFinished, &QTimer::timeout, this, &ViewImportBorrowersTextFile::tmrCheckThreadFinished_Action);
@@ -313,71 +270,17 @@ void ViewImportBorrowersTextFile::btnImportChoose_Action()
 
 void ViewImportBorrowersTextFile::goRecord(qint64 index)
 {
-    iCurrentRecord = index;
-    lstFileData->RemoveAllRows();
-    if (index < 0 || index >= xLoadedRecords.size()) {
-        cvsRecordBrowser->SetCaption(QStringLiteral("Record 0 of 0"));
-        btnImport->setEnabled(false);
-        btnRecordBrowserPrevious->setEnabled(false);
-        btnRecordBrowserNext->setEnabled(false);
-        return;
-    }
-    cvsRecordBrowser->SetCaption(QStringLiteral("Record %1 of %2").arg(index + 1).arg(xLoadedRecords.size()));
-    btnImport->setEnabled(true);
-    lstFileData->BeginBulkLoadQOZ();
-    for (const QString& field : xLoadedRecords.at(index).Fields)
-        lstFileData->AddRow(QStringList{field, QString()});
-    lstFileData->EndBulkLoadQOZ();
-    btnRecordBrowserPrevious->setEnabled(index != 0);
-    btnRecordBrowserNext->setEnabled(index != xLoadedRecords.size() - 1);
+    RecordBrowser->ShowRecord(index);
 }
 
 QString ViewImportBorrowersTextFile::DestinationCaption(qint64 row) const
 {
-    if (row < 0 || row >= kDestinations)
-        return QString();
-    const QString& destination = xFieldAssignedDestinations.at(row);
-    return destination.isEmpty() ? QStringLiteral("Nowhere") : TK3BorrowerAccount::DataProvider2English(destination);
+    return RecordBrowser->DestinationCaption(row);
 }
 
 void ViewImportBorrowersTextFile::SetDestination(qint64 row, const QString& destination)
 {
-    if (row < 0 || row >= kDestinations)
-        return;
-    xFieldAssignedDestinations[row] = destination;
-    lstFileData->InvalidateCell(row, 0);
-    lstFileData->InvalidateCell(row, 1);
-}
-
-bool ViewImportBorrowersTextFile::lstFileData_CellClick(qint64 row, qint64 column, qint64 x, qint64 y)
-{
-    if (row != -1 && (QApplication::keyboardModifiers() & Qt::ControlModifier)) {
-        lstFileData->SetSelected(row, !lstFileData->Selected(row));
-        return true;
-    }
-    if (row < 0 || row >= kDestinations || column != 1)
-        return false;
-    lstFileData->SetListIndex(row);
-    QMenu menu;
-    menu.addAction(QStringLiteral("Nowhere"))->setData(QString());
-    menu.addSeparator();
-    for (const QString& key : TK3BorrowerAccount::GetAllDataProviders(false, true, true))
-        menu.addAction(TK3BorrowerAccount::DataProvider2English(key))->setData(key);
-    const QAction* chosen = menu.exec(QCursor::pos() - QPoint(int(x), int(y)));
-    if (chosen)
-        SetDestination(row, chosen->data().toString());
-    return true;
-}
-
-bool ViewImportBorrowersTextFile::lstFileData_KeyDown(const QString& key)
-{
-    if (key.size() != 1 || (key.at(0).unicode() != 8 && key.at(0).unicode() != 127))
-        return false;
-    const qint64 row = lstFileData->ListIndex();
-    if (row < 0 || row >= kDestinations)
-        return false;
-    SetDestination(row, QString());
-    return true;
+    RecordBrowser->SetDestination(row, destination);
 }
 
 // ==== The import ==================================================================================
@@ -387,7 +290,7 @@ void ViewImportBorrowersTextFile::btnImport_Action()
     if (xThreadImportText || xLoadedRecords.isEmpty())
         return;
     xThreadImportText = ThreadFactoryForTests() ? ThreadFactoryForTests()() : std::make_unique<ThreadImportGeneral>();
-    xThreadImportText->StartRecord = chkImportSingle->isChecked() ? iCurrentRecord : -1;
+    xThreadImportText->StartRecord = chkImportSingle->isChecked() ? RecordBrowser->CurrentRecord() : -1;
     // The thread reads its own copies: showing this page again resets the page's destinations.
     xThreadImportText->FieldDestinations = xFieldAssignedDestinations;
     xThreadImportText->LoadedRecords = xLoadedRecords;

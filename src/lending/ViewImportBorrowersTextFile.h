@@ -2,6 +2,7 @@
 
 #include "ContainerQOZ.h"
 #include "GenericImportRecord.h"
+#include "ImportRecordBrowser.h"
 
 #include "FolderItem.h"
 
@@ -35,7 +36,7 @@ public:
     explicit ViewImportBorrowersTextFile(QWidget* parent = nullptr);
     ~ViewImportBorrowersTextFile() override;
 
-    static constexpr qsizetype kDestinations = 129;
+    static constexpr qsizetype kDestinations = ImportRecordBrowser::kDestinations;
 
     // Called each time the window shows this page: every destination back to none, the encoding
     // menu filled once and set to "Automatic" (a loaded file is read again with detection). A
@@ -67,7 +68,6 @@ public:
     // ---- state ----
     QStringList xFieldAssignedDestinations;
     QList<GenericImportRecord> xLoadedRecords;
-    qint64 iCurrentRecord = 0;
     QString sFileData;
     FolderItem FWorkingFile;
     bool assigningValues = false;
@@ -76,6 +76,8 @@ public:
     // ---- controls ----
     QStackedWidget* panMain = nullptr;
     QLabel* lblBigInfo5 = nullptr;
+    // The record browser, and its list and bar segments.
+    ImportRecordBrowser* RecordBrowser = nullptr;
     SidebarListbox* lstFileData = nullptr;
     UtilityButtonBar* btnRecordBrowserPrevious = nullptr;
     UtilityButtonBar* cvsRecordBrowser = nullptr;
@@ -98,8 +100,6 @@ public:
 
 private:
     void btnImportChoose_Action();
-    bool lstFileData_CellClick(qint64 row, qint64 column, qint64 x, qint64 y);
-    bool lstFileData_KeyDown(const QString& key);
     void popTextRecordDelimiter_Change();
     void popTextFieldDelimiter_Change();
     void popEncoding_Change();

@@ -5,12 +5,12 @@
 #include "LendingHost.h"
 #include "LendingWindowParts.h"
 #include "LibraryDocument.h"
+#include "ListPictureLoad.h"
 #include "ProjectImagesGlyphs.h"
 #include "SidebarListbox.h"
 #include "TK3BorrowRecord.h"
 #include "TK3BorrowerAccount.h"
 #include "TK3Record.h"
-#include "ThreadGetBorrowerIcons.h"
 #include "UtilityButtonBar.h"
 
 #include <QPainter>
@@ -141,10 +141,9 @@ ccBorrowRecordList::ccBorrowRecordList(QWidget* parent)
     mEdit->ProvideIcons = [] { return PictureQOZ(ProjectImages::picGlyphEye(), ProjectImages::picGlyphEye2x()); };
     connect(mEdit, &UtilityButtonBar::Action, this, [this](qint64, qint64) { btnBorrowRecordEdit_Action(); });
 
-    mTimer = new QTimer(this);
-    mTimer->setObjectName(QStringLiteral("tmrThreadLoadBorrowerImages"));
-    mTimer->setInterval(1);
-    connect(mTimer, &QTimer::timeout, this, &ccBorrowRecordList::tmrThreadLoadBorrowerImages_Action);
+    mPictures = new ListPictureLoad(
+        mList, [this](qint64 row) { return mList->CellTagAt(row, kBorrowerColumn); },
+        QStringLiteral("tmrThreadLoadBorrowerImages"), this);
     mAnchors.Apply(size());
     LendingWindowParts::KeepColumnWidths(mList, QStringLiteral("*,*,*,*,*"));
     liveLists().append(this);
@@ -168,13 +167,12 @@ void ccBorrowRecordList::ReloadAll()
 
 LendingHost* ccBorrowRecordList::wParentLibrary() const
 {
-    return mHostWindow ? mHost : nullptr;
+    return mHostLink.Host();
 }
 
 void ccBorrowRecordList::SetParentLibrary(LendingHost* host)
 {
-    mHost = host;
-    mHostWindow = host ? host->LendingHostWindow() : nullptr;
+    mHostLink.Set(host, nullptr);
 }
 
 void ccBorrowRecordList::resizeEvent(QResizeEvent* event)
@@ -269,50 +267,30 @@ void ccBorrowRecordList::ReloadBorrowRecordList(bool limitToBorrower, bool limit
     }
     mList->EndBulkLoadQOZ();
     mList->Sort();
-    if (!pictures.isEmpty()) {
-        mLoader = new ThreadGetBorrowerIcons(this);
-        mLoader->SetBorrowers(pictures);
-        mLoader->DestinationWidth = 16;
-        mLoader->DestinationHeight = 16;
-        mLoader->start();
-        mTimer->start();
-    }
+    if (!pictures.isEmpty())
+        mPictures->LoadBorrowerPictures(pictures);
     lstBorrowRecords_Change();
     assigning_values = wasAssigning;
 }
 
 void ccBorrowRecordList::StopThreads()
 {
-    mTimer->stop();
-    if (!mLoader)
-        return;
-    // Asked to stop and let go: it deletes itself once its thread has ended.
-    ThreadGetBorrowerIcons* thread = mLoader;
-    mLoader = nullptr;
-    thread->setParent(nullptr);
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->AskToStop();
-    if (thread->isFinished())
-        thread->deleteLater();
+    mPictures->Stop();
+}
+
+bool ccBorrowRecordList::LoadingPicturesQOZ() const
+{
+    return mPictures->Loading();
+}
+
+QTimer* ccBorrowRecordList::tmrThreadLoadBorrowerImages() const
+{
+    return mPictures->Timer();
 }
 
 void ccBorrowRecordList::tmrThreadLoadBorrowerImages_Action()
 {
-    ThreadGetBorrowerIcons* loader = mLoader;
-    if (!loader) {
-        mTimer->stop();
-        return;
-    }
-    const bool ended = LendingWindowParts::ServicePictureLoader(
-        loader, [loader] { return loader->TakeProcessedIcons(); }, mList, [this](qint64 row) -> std::optional<QString> {
-            const auto record = LendingWindowParts::BorrowerOf(mList->CellTagAt(row, kBorrowerColumn));
-            return record ? std::optional<QString>(record->UniqueID) : std::nullopt;
-        });
-    if (ended && mLoader == loader) {
-        mTimer->stop();
-        mLoader = nullptr;
-        loader->deleteLater();
-    }
+    mPictures->Tick();
 }
 
 void ccBorrowRecordList::lstBorrowRecords_Change()

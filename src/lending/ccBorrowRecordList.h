@@ -1,15 +1,16 @@
 #pragma once
 
 #include "AnchoredControlsQOZ.h"
+#include "LendingHostLink.h"
 #include "LibraryContents.h"
 
 #include <QPointer>
 #include <QWidget>
 
 class LendingHost;
+class ListPictureLoad;
 class QTimer;
 class SidebarListbox;
-class ThreadGetBorrowerIcons;
 class UtilityButtonBar;
 
 // A list of loans with a small bar under it (view the selected loans, return them) and each
@@ -40,13 +41,13 @@ public:
                                 const QString& itemUID);
     // Stops the picture loading; no picture reaches the list afterwards.
     void StopThreads();
-    bool LoadingPicturesQOZ() const { return mLoader; }
+    bool LoadingPicturesQOZ() const;
 
     SidebarListbox* lstBorrowRecords() const { return mList; }
     UtilityButtonBar* btnBorrowRecordBar() const { return mBar; }
     UtilityButtonBar* btnBorrowRecordReturn() const { return mReturn; }
     UtilityButtonBar* btnBorrowRecordEdit() const { return mEdit; }
-    QTimer* tmrThreadLoadBorrowerImages() const { return mTimer; }
+    QTimer* tmrThreadLoadBorrowerImages() const;
 
     void lstBorrowRecords_Change();
     void btnBorrowRecordReturn_Action();
@@ -63,8 +64,7 @@ protected:
 private:
     QStringList selectedLoanUIDs() const;
 
-    LendingHost* mHost = nullptr;
-    QPointer<QWidget> mHostWindow;
+    LendingHostLink mHostLink;
     bool mLimitToBorrower = false;
     bool mLimitToItem = false;
     bool mLoaded = false;
@@ -73,6 +73,5 @@ private:
     UtilityButtonBar* mBar = nullptr;
     UtilityButtonBar* mReturn = nullptr;
     UtilityButtonBar* mEdit = nullptr;
-    QTimer* mTimer = nullptr;
-    ThreadGetBorrowerIcons* mLoader = nullptr;
+    ListPictureLoad* mPictures = nullptr;
 };

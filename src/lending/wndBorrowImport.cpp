@@ -1,13 +1,13 @@
 #include "wndBorrowImport.h"
 
 #include "LendingHost.h"
+#include "LendingWindowParts.h"
 #include "ThreadImportBorrowers.h"
 #include "ThreadImportGeneral.h"
 #include "ViewImportBorrowersAddressBook.h"
 #include "ViewImportBorrowersTextFile.h"
 
 #include "LibraryDocument.h"
-#include "MenuBarMain.h"
 #include "TK3BorrowerAccount.h"
 
 #include <QStackedWidget>
@@ -17,8 +17,7 @@ wndBorrowImport::wndBorrowImport(QWidget* parent)
                             {{"btnText", "Text", ProjectImages::ToolbarBase::Text},
                              {"btnAddressBook", "Address Book", ProjectImages::ToolbarBase::AddressBook}})
 {
-    SetHasCloseBoxQOZ(true);
-    MenuBarMain::Shared()->AttachTo(this);
+    LendingWindowParts::SetUpWindow(this, QStringLiteral("Import Borrowers"), true, false);
     vwImportBorrowersTextFile = new ViewImportBorrowersTextFile(panMain);
     vwImportBorrowersAddressBook = new ViewImportBorrowersAddressBook(panMain);
     panMain->addWidget(vwImportBorrowersTextFile);
@@ -40,13 +39,12 @@ wndBorrowImport* wndBorrowImport::OpenBorrowImportWindow(LendingHost& host, cons
 
 LendingHost* wndBorrowImport::wParent() const
 {
-    return HostWindowQOZ() ? mHost : nullptr;
+    return mHostLink.Host();
 }
 
 void wndBorrowImport::SetParent(LendingHost* host)
 {
-    mHost = host;
-    SetHostWindowQOZ(host ? host->LendingHostWindow() : nullptr);
+    mHostLink.Set(host, this);
 }
 
 void wndBorrowImport::ConfigureControls()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LendingHostLink.h"
 #include "LibraryContents.h"
 #include "ThreadImportBorrowers.h"
 #include "ToolbarPagesWindowQOZ.h"
@@ -51,5 +52,5 @@ protected:
     bool CancelClose(bool appQuitting) override;
 
 private:
-    LendingHost* mHost = nullptr;
+    LendingHostLink mHostLink;
 };

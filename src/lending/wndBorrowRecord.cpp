@@ -6,7 +6,6 @@
 #include "LendingHost.h"
 #include "LendingWindowParts.h"
 #include "LibraryDocument.h"
-#include "MenuBarMain.h"
 #include "TK3BorrowRecord.h"
 #include "TK3BorrowerAccount.h"
 #include "TK3Record.h"
@@ -31,12 +30,7 @@ const QString kNoValue = QStringLiteral("--");
 wndBorrowRecord::wndBorrowRecord(QWidget* parent)
     : WindowQOZ(parent, FrameDocument)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Borrow Record for %ITEM_NAME%"));
-    SetHasCloseBoxQOZ(true);
-    SetHasMinimizeBoxQOZ(false);
-    SetHasMaximizeBoxQOZ(false);
-    MenuBarMain::Shared()->AttachTo(this);
+    LendingWindowParts::SetUpWindow(this, QStringLiteral("Borrow Record for %ITEM_NAME%"), false, false);
     createControls();
     openViewers().append(this);
 }
@@ -58,12 +52,7 @@ wndBorrowRecord* wndBorrowRecord::OpenLoanViewer(LendingHost& host, const QStrin
 
 QList<wndBorrowRecord*> wndBorrowRecord::OpenWindows(const LendingHost* host)
 {
-    QList<wndBorrowRecord*> found;
-    for (wndBorrowRecord* viewer : openViewers()) {
-        if (!viewer->ClosedForSureQOZ && (!host || viewer->wParentLibrary() == host))
-            found.append(viewer);
-    }
-    return found;
+    return LendingWindowParts::OpenOf(openViewers(), host, &wndBorrowRecord::wParentLibrary);
 }
 
 QStringList wndBorrowRecord::LoansOnView(const LendingHost& host)
@@ -82,14 +71,12 @@ void wndBorrowRecord::ReloadAll()
 
 LendingHost* wndBorrowRecord::wParentLibrary() const
 {
-    return mHostWindow ? mHost : nullptr;
+    return mHostLink.Host();
 }
 
 void wndBorrowRecord::SetParentLibrary(LendingHost* host)
 {
-    mHost = host;
-    mHostWindow = host ? host->LendingHostWindow() : nullptr;
-    setProperty("wParentLibraryQOZ", QVariant::fromValue<QObject*>(mHostWindow.data()));
+    mHostLink.Set(host, this);
 }
 
 void wndBorrowRecord::createControls()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LendingHostLink.h"
 #include "WindowQOZ.h"
 
 #include <QHash>
@@ -52,8 +53,7 @@ public:
 private:
     void createControls();
 
-    LendingHost* mHost = nullptr;
-    QPointer<QWidget> mHostWindow;
+    LendingHostLink mHostLink;
     QHash<qint64, QLabel*> mLabels;
     QHash<qint64, QFrame*> mRules;
     QLabel* mItemName = nullptr;

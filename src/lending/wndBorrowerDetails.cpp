@@ -8,7 +8,6 @@
 #include "LendingHost.h"
 #include "LendingWindowParts.h"
 #include "LibraryDocument.h"
-#include "MenuBarMain.h"
 #include "ProjectImagesEditor.h"
 #include "TK3BorrowRecord.h"
 #include "TK3BorrowerAccount.h"
@@ -16,6 +15,7 @@
 #include "TextFieldUndo.h"
 #include "UtilityButtonBar.h"
 #include "ccBorrowRecordList.h"
+#include "wndAddressBookPicker.h"
 #include "wndConfirmBorrow.h"
 
 #include <QAction>
@@ -72,12 +72,7 @@ wndBorrowerDetails::wndBorrowerDetails(QWidget* parent)
     : WindowQOZ(parent, FrameDocument)
     , mAnchors(QSize(kEditorWidth, kEditorHeight))
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("unnamed borrower[*]"));
-    SetHasCloseBoxQOZ(true);
-    SetHasMinimizeBoxQOZ(true);
-    SetHasMaximizeBoxQOZ(true);
-    MenuBarMain::Shared()->AttachTo(this);
+    LendingWindowParts::SetUpWindow(this, QStringLiteral("unnamed borrower[*]"), true, true);
     // Read when the library window closes: the editor may keep itself open with its question.
     setProperty("GuardedCloseQOZ", true);
     setProperty("wMsgQOZ", false);
@@ -136,12 +131,7 @@ void wndBorrowerDetails::CloseBorrowerEditors(LendingHost& host, const QSet<QStr
 
 QList<wndBorrowerDetails*> wndBorrowerDetails::OpenWindows(const LendingHost* host)
 {
-    QList<wndBorrowerDetails*> found;
-    for (wndBorrowerDetails* editor : openEditors()) {
-        if (!editor->ClosedForSureQOZ && (!host || editor->wParent() == host))
-            found.append(editor);
-    }
-    return found;
+    return LendingWindowParts::OpenOf(openEditors(), host, &wndBorrowerDetails::wParent);
 }
 
 void wndBorrowerDetails::ReloadAll()
@@ -152,14 +142,12 @@ void wndBorrowerDetails::ReloadAll()
 
 LendingHost* wndBorrowerDetails::wParent() const
 {
-    return mHostWindow ? mHost : nullptr;
+    return mHostLink.Host();
 }
 
 void wndBorrowerDetails::SetParent(LendingHost* host)
 {
-    mHost = host;
-    mHostWindow = host ? host->LendingHostWindow() : nullptr;
-    setProperty("wParentLibraryQOZ", QVariant::fromValue<QObject*>(mHostWindow.data()));
+    mHostLink.Set(host, this);
     mLoans->SetParentLibrary(host);
 }
 
@@ -569,6 +557,8 @@ bool wndBorrowerDetails::CancelClose(bool appQuitting)
 void wndBorrowerDetails::Close()
 {
     mLoans->StopThreads();
+    // A picker fills whichever editor is in front; with this one gone it would fill another.
+    wndAddressBookPicker::CloseAll();
     CorePreferences::SetPrefsValue(QStringLiteral("WindowBorrowerDetails"), qint64(mPages->currentIndex()));
     openEditors().removeAll(this);
 }

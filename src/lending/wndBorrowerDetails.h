@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnchoredControlsQOZ.h"
+#include "LendingHostLink.h"
 #include "LibraryContents.h"
 #include "WindowQOZ.h"
 
@@ -111,8 +112,7 @@ private:
     void showIcon();
     QWidget* pageWidget(qint64 page) const;
 
-    LendingHost* mHost = nullptr;
-    QPointer<QWidget> mHostWindow;
+    LendingHostLink mHostLink;
     AnchoredControlsQOZ mAnchors;
     QWidget* mContent = nullptr;
     QStackedWidget* mPages = nullptr;

@@ -9,7 +9,7 @@
 #include "LendingHost.h"
 #include "LendingWindowParts.h"
 #include "LibraryDocument.h"
-#include "MenuBarMain.h"
+#include "ListPictureLoad.h"
 #include "ProgressWheel.h"
 #include "ProjectImagesEditor.h"
 #include "SidebarListbox.h"
@@ -19,20 +19,14 @@
 #include "TK3Record.h"
 #include "TextAreaUndo.h"
 #include "TextFieldUndo.h"
-#include "ThreadGetBorrowerIcons.h"
-#include "ThreadGetItemIcons.h"
 #include "ToolbandSearchBarQOZ.h"
 #include "UniversalExtension.h"
 #include "UtilityButtonBar.h"
 
-#include <QDragMoveEvent>
-#include <QDropEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QTimer>
 
 using LendingWindowParts::KeyOf;
@@ -59,12 +53,7 @@ wndConfirmBorrow::wndConfirmBorrow(QWidget* parent)
     : WindowQOZ(parent, FrameDocument)
     , mAnchors(QSize(kBorrowWidth, kBorrowHeight))
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Confirm Borrow"));
-    SetHasCloseBoxQOZ(true);
-    SetHasMinimizeBoxQOZ(true);
-    SetHasMaximizeBoxQOZ(true);
-    MenuBarMain::Shared()->AttachTo(this);
+    LendingWindowParts::SetUpWindow(this, QStringLiteral("Confirm Borrow"), true, true);
     createControls();
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);
@@ -87,25 +76,14 @@ wndConfirmBorrow* wndConfirmBorrow::OpenCheckOutWindow(LendingHost& host, const 
     window->AutoAddProductUIDs = itemUIDs;
     window->SetParentLibrary(&host);
     window->SetupWindow();
-    // Centred on the screen of the library window.
-    QScreen* screen = host.LendingHostWindow() ? host.LendingHostWindow()->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        QRect frame(QPoint(), window->size());
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
+    LendingWindowParts::CentreOnHostScreen(window, host);
     window->Show(QString(), false);
     return window;
 }
 
 QList<wndConfirmBorrow*> wndConfirmBorrow::OpenWindows(const LendingHost* host)
 {
-    QList<wndConfirmBorrow*> found;
-    for (wndConfirmBorrow* window : openBorrowWindows()) {
-        if (!window->ClosedForSureQOZ && (!host || window->wParentLibrary() == host))
-            found.append(window);
-    }
-    return found;
+    return LendingWindowParts::OpenOf(openBorrowWindows(), host, &wndConfirmBorrow::wParentLibrary);
 }
 
 void wndConfirmBorrow::ReloadAll()
@@ -122,14 +100,12 @@ void wndConfirmBorrow::SelectBorrowerInWindowsOf(const LendingHost& host, const 
 
 LendingHost* wndConfirmBorrow::wParentLibrary() const
 {
-    return mHostWindow ? mHost : nullptr;
+    return mHostLink.Host();
 }
 
 void wndConfirmBorrow::SetParentLibrary(LendingHost* host)
 {
-    mHost = host;
-    mHostWindow = host ? host->LendingHostWindow() : nullptr;
-    setProperty("wParentLibraryQOZ", QVariant::fromValue<QObject*>(mHostWindow.data()));
+    mHostLink.Set(host, this);
 }
 
 // ==== Controls ==================================================================================
@@ -243,14 +219,13 @@ void wndConfirmBorrow::createControls()
     mBorrow->setEnabled(false);
     connect(mBorrow, &QPushButton::clicked, this, &wndConfirmBorrow::btnBorrow_Action);
 
-    mBorrowerTimer = new QTimer(this);
-    mBorrowerTimer->setObjectName(QStringLiteral("tmrThreadLoadBorrowerImages"));
-    mBorrowerTimer->setInterval(1);
-    connect(mBorrowerTimer, &QTimer::timeout, this, &wndConfirmBorrow::tmrThreadLoadBorrowerImages_Action);
-    mItemTimer = new QTimer(this);
-    mItemTimer->setObjectName(QStringLiteral("tmrThreadLoadItemImages"));
-    mItemTimer->setInterval(1);
-    connect(mItemTimer, &QTimer::timeout, this, &wndConfirmBorrow::tmrThreadLoadItemImages_Action);
+    mBorrowerPictures = new ListPictureLoad(
+        mBorrowers, [this](qint64 row) { return mBorrowers->RowTagAt(row); },
+        QStringLiteral("tmrThreadLoadBorrowerImages"), this);
+    mItemPictures = new ListPictureLoad(
+        mItems, [this](qint64 row) { return mItems->RowTagAt(row); }, QStringLiteral("tmrThreadLoadItemImages"), this);
+    for (ListPictureLoad* load : {mBorrowerPictures, mItemPictures})
+        connect(load, &ListPictureLoad::Ended, this, &wndConfirmBorrow::UpdateProgressWheel);
 
     QWidget::setTabOrder(mBorrowers, mItems);
     QWidget::setTabOrder(mItems, mNotes);
@@ -347,14 +322,8 @@ void wndConfirmBorrow::ReloadDetails()
     mBorrowers->SetSortedColumn(0);
     mBorrowers->Sort();
     SelectBorrowerUID(keep);
-    if (mBorrowers->ListCount() > 0) {
-        mBorrowerLoader = new ThreadGetBorrowerIcons(this);
-        mBorrowerLoader->SetBorrowers(doc.xBorrowers());
-        mBorrowerLoader->DestinationHeight = 16;
-        mBorrowerLoader->DestinationWidth = 16;
-        mBorrowerLoader->start();
-        mBorrowerTimer->start();
-    }
+    if (mBorrowers->ListCount() > 0)
+        mBorrowerPictures->LoadBorrowerPictures(doc.xBorrowers());
 
     const Availability tables = CalculateDictionaries();
     QList<LibraryContents::ItemPtr> pictures;
@@ -374,13 +343,8 @@ void wndConfirmBorrow::ReloadDetails()
     }
     mItems->EndBulkLoadQOZ();
     mItems->Sort();
-    if (mItems->ListCount() > 0) {
-        mItemLoader = new ThreadGetItemIcons(this);
-        mItemLoader->SetParameters(1, 16, 16.0, false, false, {});
-        mItemLoader->CreatePendingArrays(pictures, {});
-        mItemLoader->start();
-        mItemTimer->start();
-    }
+    if (mItems->ListCount() > 0)
+        mItemPictures->LoadItemPictures(pictures);
     UpdateProgressWheel();
 }
 
@@ -526,107 +490,56 @@ PictureQOZ wndConfirmBorrow::placeholderFor(SidebarListbox* list, qint64 row) co
 
 void wndConfirmBorrow::StopThreads()
 {
-    // The loaders are asked to stop and then let go: each deletes itself once its thread has
-    // ended, so closing never waits for a picture.
-    auto stop = [](QTimer* timer, auto*& loader) {
-        if (timer)
-            timer->stop();
-        if (!loader)
-            return;
-        auto* thread = loader;
-        loader = nullptr;
-        thread->setParent(nullptr);
-        QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-        thread->AskToStop();
-        if (thread->isFinished())
-            thread->deleteLater();
-    };
-    stop(mBorrowerTimer, mBorrowerLoader);
-    stop(mItemTimer, mItemLoader);
+    mBorrowerPictures->Stop();
+    mItemPictures->Stop();
 }
 
 void wndConfirmBorrow::UpdateProgressWheel()
 {
-    mBusy->setVisible(mBorrowerLoader || mItemLoader);
+    mBusy->setVisible(LoadingPicturesQOZ());
+}
+
+QTimer* wndConfirmBorrow::tmrThreadLoadBorrowerImages() const
+{
+    return mBorrowerPictures->Timer();
+}
+
+QTimer* wndConfirmBorrow::tmrThreadLoadItemImages() const
+{
+    return mItemPictures->Timer();
+}
+
+bool wndConfirmBorrow::LoadingPicturesQOZ() const
+{
+    return mBorrowerPictures->Loading() || mItemPictures->Loading();
 }
 
 void wndConfirmBorrow::tmrThreadLoadBorrowerImages_Action()
 {
-    ThreadGetBorrowerIcons* loader = mBorrowerLoader;
-    if (!loader) {
-        mBorrowerTimer->stop();
-        return;
-    }
-    const bool ended = LendingWindowParts::ServicePictureLoader(
-        loader, [loader] { return loader->TakeProcessedIcons(); }, mBorrowers, [this](qint64 row) -> std::optional<QString> {
-            const auto record = LendingWindowParts::BorrowerOf(mBorrowers->RowTagAt(row));
-            return record ? std::optional<QString>(record->UniqueID) : std::nullopt;
-        });
-    if (ended && mBorrowerLoader == loader) {
-        mBorrowerTimer->stop();
-        mBorrowerLoader = nullptr;
-        loader->deleteLater();
-        UpdateProgressWheel();
-    }
+    mBorrowerPictures->Tick();
 }
 
 void wndConfirmBorrow::tmrThreadLoadItemImages_Action()
 {
-    ThreadGetItemIcons* loader = mItemLoader;
-    if (!loader) {
-        mItemTimer->stop();
-        return;
-    }
-    const bool ended = LendingWindowParts::ServicePictureLoader(
-        loader, [loader] { return loader->TakeProcessedIconsItems(); }, mItems, [this](qint64 row) -> std::optional<QString> {
-            const auto record = LendingWindowParts::ItemOf(mItems->RowTagAt(row));
-            return record ? std::optional<QString>(record->UniqueID) : std::nullopt;
-        });
-    if (ended && mItemLoader == loader) {
-        mItemTimer->stop();
-        mItemLoader = nullptr;
-        loader->deleteLater();
-        UpdateProgressWheel();
-    }
+    mItemPictures->Tick();
 }
 
 // ==== Drops =====================================================================================
 
 bool wndConfirmBorrow::eventFilter(QObject* watched, QEvent* event)
 {
-    const bool onItems = watched == mItems->viewport();
-    const bool onBorrowers = watched == mBorrowers->viewport();
-    if (!onItems && !onBorrowers)
-        return WindowQOZ::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto* drag = static_cast<QDragMoveEvent*>(event);
-        bool accept = LendingWindowParts::AcceptsDrop(drag->mimeData(), wParentLibrary());
-        if (accept) {
-            const TK3DragItemData payload(drag->mimeData());
-            accept = onItems ? !payload.SelectedItemUIDs.isEmpty() : !payload.SelectedBorrowerUIDs.isEmpty();
-        }
-        if (accept)
-            drag->acceptProposedAction();
-        else
-            drag->ignore();
+    if (watched == mItems->viewport()
+        && LendingWindowParts::TakeDragEvent(
+            event, wParentLibrary(), [](const TK3DragItemData& payload) { return !payload.SelectedItemUIDs.isEmpty(); },
+            [this](const QMimeData* data) { return lstItems_DropObject(data); }))
         return true;
-    }
-    case QEvent::DragLeave:
+    if (watched == mBorrowers->viewport()
+        && LendingWindowParts::TakeDragEvent(
+            event, wParentLibrary(),
+            [](const TK3DragItemData& payload) { return !payload.SelectedBorrowerUIDs.isEmpty(); },
+            [this](const QMimeData* data) { return lstBorrowers_DropObject(data); }))
         return true;
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        const bool taken = onItems ? lstItems_DropObject(drop->mimeData()) : lstBorrowers_DropObject(drop->mimeData());
-        if (taken)
-            drop->acceptProposedAction();
-        else
-            drop->ignore();
-        return true;
-    }
-    default:
-        return WindowQOZ::eventFilter(watched, event);
-    }
+    return WindowQOZ::eventFilter(watched, event);
 }
 
 bool wndConfirmBorrow::lstItems_DropObject(const QMimeData* data)

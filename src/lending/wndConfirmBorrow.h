@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnchoredControlsQOZ.h"
+#include "LendingHostLink.h"
 #include "LibraryContents.h"
 #include "PictureQOZ.h"
 #include "WindowQOZ.h"
@@ -14,6 +15,7 @@
 class DateFieldQOZ;
 class DateIconCanvas;
 class LendingHost;
+class ListPictureLoad;
 class ProgressWheel;
 class QLabel;
 class QMimeData;
@@ -22,8 +24,6 @@ class QTimer;
 class SidebarListbox;
 class TextAreaUndo;
 class TextFieldUndo;
-class ThreadGetBorrowerIcons;
-class ThreadGetItemIcons;
 class ToolbandSearchBarQOZ;
 class UtilityButtonBar;
 
@@ -81,9 +81,9 @@ public:
     UtilityButtonBar* btnBarSpacer() const { return mBarSpacer; }
     ToolbandSearchBarQOZ* barSearch() const { return mSearch; }
     DateIconCanvas* cvsSetDateDue() const { return mSetDateDue; }
-    QTimer* tmrThreadLoadBorrowerImages() const { return mBorrowerTimer; }
-    QTimer* tmrThreadLoadItemImages() const { return mItemTimer; }
-    bool LoadingPicturesQOZ() const { return mBorrowerLoader || mItemLoader; }
+    QTimer* tmrThreadLoadBorrowerImages() const;
+    QTimer* tmrThreadLoadItemImages() const;
+    bool LoadingPicturesQOZ() const;
 
     void btnBorrow_Action();
     void btnCancel_Action();
@@ -105,8 +105,7 @@ private:
     bool lstBorrowers_DropObject(const QMimeData* data);
     PictureQOZ placeholderFor(SidebarListbox* list, qint64 row) const;
 
-    LendingHost* mHost = nullptr;
-    QPointer<QWidget> mHostWindow;
+    LendingHostLink mHostLink;
     AnchoredControlsQOZ mAnchors;
     QWidget* mContent = nullptr;
     QPushButton* mBorrow = nullptr;
@@ -122,8 +121,6 @@ private:
     UtilityButtonBar* mBarSpacer = nullptr;
     ToolbandSearchBarQOZ* mSearch = nullptr;
     DateIconCanvas* mSetDateDue = nullptr;
-    QTimer* mBorrowerTimer = nullptr;
-    QTimer* mItemTimer = nullptr;
-    ThreadGetBorrowerIcons* mBorrowerLoader = nullptr;
-    ThreadGetItemIcons* mItemLoader = nullptr;
+    ListPictureLoad* mBorrowerPictures = nullptr;
+    ListPictureLoad* mItemPictures = nullptr;
 };

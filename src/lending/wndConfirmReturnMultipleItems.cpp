@@ -6,7 +6,7 @@
 #include "LendingHost.h"
 #include "LendingWindowParts.h"
 #include "LibraryDocument.h"
-#include "MenuBarMain.h"
+#include "ListPictureLoad.h"
 #include "ProgressWheel.h"
 #include "SidebarListbox.h"
 #include "TK3BorrowRecord.h"
@@ -15,16 +15,11 @@
 #include "TK3Record.h"
 #include "TextAreaUndo.h"
 #include "TextFieldUndo.h"
-#include "ThreadGetItemIcons.h"
 
-#include <QDragMoveEvent>
-#include <QDropEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QTimer>
 
 using LendingWindowParts::KeyOf;
@@ -46,12 +41,7 @@ wndConfirmReturnMultipleItems::wndConfirmReturnMultipleItems(QWidget* parent)
     : WindowQOZ(parent, FrameDocument)
     , mAnchors(QSize(kReturnWidth, kReturnHeight))
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Confirm Return"));
-    SetHasCloseBoxQOZ(true);
-    SetHasMinimizeBoxQOZ(true);
-    SetHasMaximizeBoxQOZ(true);
-    MenuBarMain::Shared()->AttachTo(this);
+    LendingWindowParts::SetUpWindow(this, QStringLiteral("Confirm Return"), true, true);
     createControls();
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);
@@ -75,24 +65,14 @@ wndConfirmReturnMultipleItems* wndConfirmReturnMultipleItems::OpenReturnWindow(L
     window->SetParentLibrary(&host);
     window->mNotes->setPlainText(notes);
     window->ReloadDetails();
-    QScreen* screen = host.LendingHostWindow() ? host.LendingHostWindow()->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        QRect frame(QPoint(), window->size());
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
+    LendingWindowParts::CentreOnHostScreen(window, host);
     window->Show(QString(), false);
     return window;
 }
 
 QList<wndConfirmReturnMultipleItems*> wndConfirmReturnMultipleItems::OpenWindows(const LendingHost* host)
 {
-    QList<wndConfirmReturnMultipleItems*> found;
-    for (auto* window : openReturnWindows()) {
-        if (!window->ClosedForSureQOZ && (!host || window->wParentLibrary() == host))
-            found.append(window);
-    }
-    return found;
+    return LendingWindowParts::OpenOf(openReturnWindows(), host, &wndConfirmReturnMultipleItems::wParentLibrary);
 }
 
 void wndConfirmReturnMultipleItems::ReloadAll()
@@ -103,14 +83,12 @@ void wndConfirmReturnMultipleItems::ReloadAll()
 
 LendingHost* wndConfirmReturnMultipleItems::wParentLibrary() const
 {
-    return mHostWindow ? mHost : nullptr;
+    return mHostLink.Host();
 }
 
 void wndConfirmReturnMultipleItems::SetParentLibrary(LendingHost* host)
 {
-    mHost = host;
-    mHostWindow = host ? host->LendingHostWindow() : nullptr;
-    setProperty("wParentLibraryQOZ", QVariant::fromValue<QObject*>(mHostWindow.data()));
+    mHostLink.Set(host, this);
 }
 
 void wndConfirmReturnMultipleItems::createControls()
@@ -175,10 +153,9 @@ void wndConfirmReturnMultipleItems::createControls()
     mBusy->setObjectName(QStringLiteral("arwBusy"));
     mBusy->setVisible(false);
 
-    mItemTimer = new QTimer(this);
-    mItemTimer->setObjectName(QStringLiteral("tmrThreadLoadItemImages"));
-    mItemTimer->setInterval(1);
-    connect(mItemTimer, &QTimer::timeout, this, &wndConfirmReturnMultipleItems::tmrThreadLoadItemImages_Action);
+    mItemPictures = new ListPictureLoad(
+        mList, [this](qint64 row) { return mList->CellTagAt(row, 0); }, QStringLiteral("tmrThreadLoadItemImages"), this);
+    connect(mItemPictures, &ListPictureLoad::Ended, this, &wndConfirmReturnMultipleItems::UpdateProgressWheel);
 
     QWidget::setTabOrder(mList, mNotes);
     QWidget::setTabOrder(mNotes, mPaid);
@@ -250,13 +227,8 @@ void wndConfirmReturnMultipleItems::ReloadDetails()
             mList->SetCell(row, 4, Engine::GetPriceWithCurrency(QStringLiteral("USD"), loan->CalculateOverdueFee()));
     }
     mList->EndBulkLoadQOZ();
-    if (mList->ListCount() > 0) {
-        mItemLoader = new ThreadGetItemIcons(this);
-        mItemLoader->SetParameters(1, 16, 16.0, false, false, {});
-        mItemLoader->CreatePendingArrays(pictures, {});
-        mItemLoader->start();
-        mItemTimer->start();
-    }
+    if (mList->ListCount() > 0)
+        mItemPictures->LoadItemPictures(pictures);
     UpdateProgressWheel();
 }
 
@@ -310,74 +282,37 @@ void wndConfirmReturnMultipleItems::Close()
 
 void wndConfirmReturnMultipleItems::StopThreads()
 {
-    mItemTimer->stop();
-    if (!mItemLoader)
-        return;
-    // Asked to stop and let go: it deletes itself once its thread has ended.
-    ThreadGetItemIcons* thread = mItemLoader;
-    mItemLoader = nullptr;
-    thread->setParent(nullptr);
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->AskToStop();
-    if (thread->isFinished())
-        thread->deleteLater();
+    mItemPictures->Stop();
 }
 
 void wndConfirmReturnMultipleItems::UpdateProgressWheel()
 {
-    mBusy->setVisible(mItemLoader != nullptr);
+    mBusy->setVisible(mItemPictures->Loading());
+}
+
+QTimer* wndConfirmReturnMultipleItems::tmrThreadLoadItemImages() const
+{
+    return mItemPictures->Timer();
+}
+
+bool wndConfirmReturnMultipleItems::LoadingPicturesQOZ() const
+{
+    return mItemPictures->Loading();
 }
 
 void wndConfirmReturnMultipleItems::tmrThreadLoadItemImages_Action()
 {
-    ThreadGetItemIcons* loader = mItemLoader;
-    if (!loader) {
-        mItemTimer->stop();
-        return;
-    }
-    const bool ended = LendingWindowParts::ServicePictureLoader(
-        loader, [loader] { return loader->TakeProcessedIconsItems(); }, mList, [this](qint64 row) -> std::optional<QString> {
-            const auto record = LendingWindowParts::ItemOf(mList->CellTagAt(row, 0));
-            return record ? std::optional<QString>(record->UniqueID) : std::nullopt;
-        });
-    if (ended && mItemLoader == loader) {
-        mItemTimer->stop();
-        mItemLoader = nullptr;
-        loader->deleteLater();
-        UpdateProgressWheel();
-    }
+    mItemPictures->Tick();
 }
 
 bool wndConfirmReturnMultipleItems::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != mList->viewport())
-        return WindowQOZ::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto* drag = static_cast<QDragMoveEvent*>(event);
-        bool accept = LendingWindowParts::AcceptsDrop(drag->mimeData(), wParentLibrary());
-        if (accept)
-            accept = !TK3DragItemData(drag->mimeData()).SelectedItemUIDs.isEmpty();
-        if (accept)
-            drag->acceptProposedAction();
-        else
-            drag->ignore();
+    if (watched == mList->viewport()
+        && LendingWindowParts::TakeDragEvent(
+            event, wParentLibrary(), [](const TK3DragItemData& payload) { return !payload.SelectedItemUIDs.isEmpty(); },
+            [this](const QMimeData* data) { return lstBorrowRecords_DropObject(data); }))
         return true;
-    }
-    case QEvent::DragLeave:
-        return true;
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        if (lstBorrowRecords_DropObject(drop->mimeData()))
-            drop->acceptProposedAction();
-        else
-            drop->ignore();
-        return true;
-    }
-    default:
-        return WindowQOZ::eventFilter(watched, event);
-    }
+    return WindowQOZ::eventFilter(watched, event);
 }
 
 bool wndConfirmReturnMultipleItems::lstBorrowRecords_DropObject(const QMimeData* data)

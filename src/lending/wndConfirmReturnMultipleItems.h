@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnchoredControlsQOZ.h"
+#include "LendingHostLink.h"
 #include "PictureQOZ.h"
 #include "WindowQOZ.h"
 
@@ -9,6 +10,7 @@
 #include <QStringList>
 
 class LendingHost;
+class ListPictureLoad;
 class ProgressWheel;
 class QLabel;
 class QMimeData;
@@ -17,7 +19,6 @@ class QTimer;
 class SidebarListbox;
 class TextAreaUndo;
 class TextFieldUndo;
-class ThreadGetItemIcons;
 
 // The return window: the open loans of the chosen items and loans, each with a tick box, a return
 // note and the fee paid. Return closes every ticked loan and credits the fee to its borrower.
@@ -51,8 +52,8 @@ public:
     TextAreaUndo* txtNotes() const { return mNotes; }
     TextFieldUndo* txtFieldPaid() const { return mPaid; }
     ProgressWheel* arwBusy() const { return mBusy; }
-    QTimer* tmrThreadLoadItemImages() const { return mItemTimer; }
-    bool LoadingPicturesQOZ() const { return mItemLoader; }
+    QTimer* tmrThreadLoadItemImages() const;
+    bool LoadingPicturesQOZ() const;
 
     void btnReturn_Action();
     void btnCancel_Action();
@@ -69,8 +70,7 @@ private:
     void UpdateProgressWheel();
     bool lstBorrowRecords_DropObject(const QMimeData* data);
 
-    LendingHost* mHost = nullptr;
-    QPointer<QWidget> mHostWindow;
+    LendingHostLink mHostLink;
     AnchoredControlsQOZ mAnchors;
     QWidget* mContent = nullptr;
     QPushButton* mReturn = nullptr;
@@ -80,6 +80,5 @@ private:
     TextAreaUndo* mNotes = nullptr;
     TextFieldUndo* mPaid = nullptr;
     ProgressWheel* mBusy = nullptr;
-    QTimer* mItemTimer = nullptr;
-    ThreadGetItemIcons* mItemLoader = nullptr;
+    ListPictureLoad* mItemPictures = nullptr;
 };
