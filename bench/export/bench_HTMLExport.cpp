@@ -73,7 +73,9 @@ void bench_HTMLExport::exportAll()
     const QList<LibraryContents::ItemPtr> items = ccExportHTML::CollectItems(library, library.xInventoryItems());
     const qint64 collected = timer.elapsed();
     ThreadExportHTML thread;
-    thread.DestinationFile = FolderItem(dir.filePath(QStringLiteral("Gallery")));
+    // STACKHAVEN_BENCH_OUTPUT keeps the gallery in that (new) folder, to compare runs.
+    const QString output = qEnvironmentVariable("STACKHAVEN_BENCH_OUTPUT");
+    thread.DestinationFile = FolderItem(output.isEmpty() ? dir.filePath(QStringLiteral("Gallery")) : output);
     thread.xTemplate = tmpl;
     thread.MaxItemsPerPage = 15;
     thread.DatabaseName = QStringLiteral("Bench");

@@ -172,6 +172,146 @@ bool hasTag(const QString& text, QLatin1StringView tag)
     return text.contains(tag, Qt::CaseInsensitive);
 }
 
+// The page's conditional blocks, in the order they are resolved.
+constexpr qsizetype kBlockCount = 17;
+constexpr const char* kBlockNames[kBlockCount] = {
+    "IfPrevPage",          "IfNextPage",           "IfBookPage",       "IfElectronicsPage",
+    "IfMiscellaneousPage", "IfMoviePage",          "IfMusicPage",      "IfSoftwarePage",
+    "IfVideoGamePage",     "IfThisIsIndexPage",    "IfThisIsBookPage", "IfThisIsElectronicsPage",
+    "IfThisIsMiscellaneousPage", "IfThisIsMoviePage", "IfThisIsMusicPage", "IfThisIsSoftwarePage",
+    "IfThisIsVideoGamePage"};
+
+const QList<QString>& closingTags()
+{
+    static const QList<QString> tags = [] {
+        QList<QString> list;
+        for (const char* name : kBlockNames)
+            list.append(QStringLiteral("[/") + QLatin1String(name) + u']');
+        return list;
+    }();
+    return tags;
+}
+
+// Whether the bracketed text equals the name, ASCII letters compared without case (as findTag
+// compares them).
+bool sameTagName(QStringView text, QLatin1StringView name)
+{
+    if (text.size() != name.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char16_t a = text[i].unicode();
+        char16_t b = name[i].unicode();
+        if (a >= u'A' && a <= u'Z')
+            a = char16_t(a + 32);
+        if (b >= u'A' && b <= u'Z')
+            b = char16_t(b + 32);
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+// The conditional blocks of the text resolved as ParseConditionalStatement resolves them, name
+// after name in kBlockNames' order, each by its flag, in one scan of the text and without a new
+// text per block; nullopt when the text has a "[" without a "]" before the next "[" (or the end).
+//
+// Without such a bracket every tag of the text is one of its "[...]" pieces: a tag found in the
+// text begins at a "[" and ends at the first "]" after it. Resolving a block cuts the text only
+// where such pieces begin or end, so no cut ever joins parts into a new tag, and the text stays
+// one of those pieces at a time. The blocks are then resolved on the list of pieces, which gives
+// the same text as the passes over the text itself.
+std::optional<QString> resolveBlocksByTags(const QString& text, const bool (&flags)[kBlockCount])
+{
+    enum : int { Plain = -1, Else = 2 * kBlockCount };
+    struct Piece {
+        qsizetype begin;
+        qsizetype end;
+        int tag; // Plain, i (opening of block i), kBlockCount + i (its closing) or Else
+    };
+    static const QLatin1StringView elseName("ELSE");
+    QVarLengthArray<Piece, 64> pieces;
+    const QStringView view(text);
+    qsizetype copied = 0;
+    bool anyClosing = false;
+    for (qsizetype open = view.indexOf(u'['); open >= 0;) {
+        const qsizetype close = view.indexOf(u']', open + 1);
+        if (close < 0)
+            return std::nullopt;
+        const qsizetype next = view.indexOf(u'[', open + 1);
+        if (next >= 0 && next < close)
+            return std::nullopt;
+        const QStringView name = view.mid(open + 1, close - open - 1);
+        int tag = Plain;
+        if (!name.isEmpty() && name.front() == u'/') {
+            for (int i = 0; i < kBlockCount; ++i) {
+                if (sameTagName(name.mid(1), QLatin1StringView(kBlockNames[i]))) {
+                    tag = kBlockCount + i;
+                    anyClosing = true;
+                    break;
+                }
+            }
+        } else if (sameTagName(name, elseName)) {
+            tag = Else;
+        } else if (name.size() > 2 && (name[0] == u'I' || name[0] == u'i')) {
+            for (int i = 0; i < kBlockCount; ++i) {
+                if (sameTagName(name, QLatin1StringView(kBlockNames[i]))) {
+                    tag = i;
+                    break;
+                }
+            }
+        }
+        if (tag != Plain) {
+            if (open > copied)
+                pieces.append({copied, open, Plain});
+            pieces.append({open, close + 1, tag});
+            copied = close + 1;
+        }
+        open = next;
+    }
+    if (!anyClosing)
+        return text;
+    if (copied < text.size())
+        pieces.append({copied, text.size(), Plain});
+
+    for (int block = 0; block < kBlockCount; ++block) {
+        for (;;) {
+            const auto isOpening = [block](const Piece& p) { return p.tag == block; };
+            Piece* const first = pieces.begin();
+            Piece* const last = pieces.end();
+            Piece* const opening = std::find_if(first, last, isOpening);
+            if (opening == last)
+                break;
+            Piece* const closing =
+                std::find_if(opening + 1, last, [block](const Piece& p) { return p.tag == kBlockCount + block; });
+            if (closing == last)
+                break;
+            Piece* keepFrom = opening + 1;
+            Piece* keepTo = keepFrom;
+            Piece* const firstElse =
+                std::find_if(opening + 1, closing, [](const Piece& p) { return p.tag == Else; });
+            if (flags[block]) {
+                keepTo = firstElse;
+            } else if (firstElse != closing) {
+                keepFrom = firstElse + 1;
+                keepTo = std::find_if(keepFrom, closing, [](const Piece& p) { return p.tag == Else; });
+            }
+            // The opening tag and what is not kept go, up to and with the closing tag.
+            const qsizetype kept = keepTo - keepFrom;
+            std::move(keepFrom, keepTo, opening);
+            Piece* const tail = std::move(closing + 1, last, opening + kept);
+            pieces.resize(tail - first);
+        }
+    }
+    qsizetype size = 0;
+    for (const Piece& piece : pieces)
+        size += piece.end - piece.begin;
+    QString out;
+    out.reserve(size);
+    for (const Piece& piece : pieces)
+        out.append(view.mid(piece.begin, piece.end - piece.begin));
+    return out;
+}
+
 } // namespace
 
 ThreadExportHTML::ThreadExportHTML(QObject* parent)
@@ -287,11 +427,26 @@ QString ThreadExportHTML::ParseConditionalStatement(const QString& text, const Q
 QString ThreadExportHTML::ParseMainFields(const QString& text, qint64 page, qint64 totalPages, qint64 kind,
                                           const KindCounts& counts, bool isIndex) const
 {
-    const QString word = RecordType2SmallEnglish(kind);
     const auto firstIndex = [](qint64 k) { return RecordType2SmallEnglish(k) + QStringLiteral("1-index.html"); };
-    const QString suffix = isIndex ? QStringLiteral("-index.html") : QStringLiteral(".html");
+    const auto pageURL = [kind, isIndex](qint64 number) {
+        return RecordType2SmallEnglish(kind) + QString::number(number)
+            + (isIndex ? QStringLiteral("-index.html") : QStringLiteral(".html"));
+    };
     QString result = replaceTags(text, kMainPrefix, [&](const QString& key) -> std::optional<QString> {
-        const QString k = key.toLower();
+        // The key in lower case; an ASCII key (as every known one is) without a new string.
+        QVarLengthArray<char16_t, 32> asciiLowered;
+        QString lowered;
+        QStringView k;
+        if (isAscii(key)) {
+            for (const QChar c : key) {
+                const char16_t u = c.unicode();
+                asciiLowered.append(u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u);
+            }
+            k = QStringView(asciiLowered.data(), asciiLowered.size());
+        } else {
+            lowered = key.toLower();
+            k = lowered;
+        }
         QString value;
         if (k == QLatin1String("databasetitle"))
             value = DatabaseName;
@@ -318,9 +473,9 @@ QString ThreadExportHTML::ParseMainFields(const QString& text, qint64 page, qint
         else if (k == QLatin1String("currentpage"))
             value = QString::number(page);
         else if (k == QLatin1String("nextpageurl"))
-            value = page == totalPages ? QString() : word + QString::number(page + 1) + suffix;
+            value = page == totalPages ? QString() : pageURL(page + 1);
         else if (k == QLatin1String("prevpageurl"))
-            value = page == 1 ? QString() : word + QString::number(page - 1) + suffix;
+            value = page == 1 ? QString() : pageURL(page - 1);
         else if (k == QLatin1String("pagetype"))
             value = !isIndex ? TK3Record::RecordType2English(kind)
                     : kind == -1 ? QStringLiteral("Main Page")
@@ -330,39 +485,17 @@ QString ThreadExportHTML::ParseMainFields(const QString& text, qint64 page, qint
         return EncodeInsertedText(value, true);
     });
 
-    if (!result.contains(QLatin1StringView("[/")))
-        return result;
     const auto has = [&counts](qint64 k) { return counts.value(k, 0) > 0; };
-    const struct {
-        const char* name;
-        bool flag;
-    } blocks[] = {{"IfPrevPage", page > 1},
-                  {"IfNextPage", page < totalPages},
-                  {"IfBookPage", has(1)},
-                  {"IfElectronicsPage", has(4)},
-                  {"IfMiscellaneousPage", has(7)},
-                  {"IfMoviePage", has(0)},
-                  {"IfMusicPage", has(3)},
-                  {"IfSoftwarePage", has(5)},
-                  {"IfVideoGamePage", has(6)},
-                  {"IfThisIsIndexPage", isIndex},
-                  {"IfThisIsBookPage", kind == 1},
-                  {"IfThisIsElectronicsPage", kind == 4},
-                  {"IfThisIsMiscellaneousPage", kind == 7},
-                  {"IfThisIsMoviePage", kind == 0},
-                  {"IfThisIsMusicPage", kind == 3},
-                  {"IfThisIsSoftwarePage", kind == 5},
-                  {"IfThisIsVideoGamePage", kind == 6}};
-    static const auto closingTags = [&blocks] {
-        QList<QString> tags;
-        for (const auto& block : blocks)
-            tags.append(QStringLiteral("[/") + QLatin1String(block.name) + u']');
-        return tags;
-    }();
-    for (qsizetype i = 0; i < qsizetype(std::size(blocks)); ++i) {
+    const bool flags[kBlockCount] = {page > 1,     page < totalPages, has(1),      has(4),      has(7),      has(0),
+                                     has(3),       has(5),            has(6),      isIndex,     kind == 1,   kind == 4,
+                                     kind == 7,    kind == 0,         kind == 3,   kind == 5,   kind == 6};
+    if (std::optional<QString> resolved = resolveBlocksByTags(result, flags))
+        return *std::move(resolved);
+    // Brackets that do not pair up: the blocks are resolved on the text itself, name after name.
+    for (qsizetype i = 0; i < kBlockCount; ++i) {
         // A name without a closing tag in the text would leave it unchanged.
-        if (findTag(result, closingTags.at(i)) >= 0)
-            result = ParseConditionalStatement(result, QLatin1String(blocks[i].name), blocks[i].flag);
+        if (findTag(result, closingTags().at(i)) >= 0)
+            result = ParseConditionalStatement(result, QLatin1String(kBlockNames[i]), flags[i]);
     }
     return result;
 }

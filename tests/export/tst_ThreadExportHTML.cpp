@@ -123,6 +123,7 @@ private slots:
     void itemTags();
     void itemBlockKeepsInsertedTextOutOfTheTagPass_data();
     void itemBlockKeepsInsertedTextOutOfTheTagPass();
+    void blocksResolveAsNameByNamePasses();
     void pictureNames_data();
     void pictureNames();
     void galleryOfFourItems();
@@ -293,6 +294,58 @@ void tst_ThreadExportHTML::itemBlockKeepsInsertedTextOutOfTheTagPass()
         QStringLiteral("[IfNextPage]N:[TKItem:AdditionalNotes][ELSE]L[/IfNextPage] [TKMain:CurrentPage]/[TKMain:ItemCount]");
     const QString filled = thread.ParseItemFields(*thread.xItemRefs.first(), block, {});
     QCOMPARE(thread.ParseMainFields(filled, 1, 2, 1, Counts{{1, 2}}, false), expected);
+}
+
+void tst_ThreadExportHTML::blocksResolveAsNameByNamePasses()
+{
+    // The page's blocks are resolved in one scan where the brackets pair up, else block name by
+    // block name on the text: both must give what the passes of ParseConditionalStatement give,
+    // name after name. Texts made at random from tags, pieces of tags and stray brackets.
+    const QStringList vocabulary{
+        "[IfPrevPage]", "[/IfPrevPage]", "[ifnextpage]", "[/IFNEXTPAGE]", "[IfThisIsIndexPage]",
+        "[/IfThisIsIndexPage]", "[IfBookPage]", "[/IfBookPage]", "[IfThisIsMusicPage]", "[/IfThisIsMusicPage]",
+        "[IfVideoGamePage]", "[/IfVideoGamePage]", "[IfThisIsVideoGamePage]", "[/IfThisIsVideoGamePage]",
+        "[ELSE]", "[else]", "[ ELSE]", "[", "]", "[/", "[If", "PrevPage]", "[/IfPrev", "NextPage]", "x", "ab\n",
+        "[other]", "<p>", "[[ELSE]]", QString::fromUtf8("[If\u212APage]"), QString::fromUtf8("é")};
+    const char* names[] = {"IfPrevPage", "IfNextPage", "IfBookPage", "IfElectronicsPage", "IfMiscellaneousPage",
+                           "IfMoviePage", "IfMusicPage", "IfSoftwarePage", "IfVideoGamePage", "IfThisIsIndexPage",
+                           "IfThisIsBookPage", "IfThisIsElectronicsPage", "IfThisIsMiscellaneousPage",
+                           "IfThisIsMoviePage", "IfThisIsMusicPage", "IfThisIsSoftwarePage", "IfThisIsVideoGamePage"};
+    const Counts counts{{1, 2}, {3, 1}, {6, 4}};
+    const auto has = [&counts](qint64 k) { return counts.value(k, 0) > 0; };
+    ThreadExportHTML thread;
+    QRandomGenerator rng(4711);
+    int pairedUp = 0;
+    for (int n = 0; n < 4000; ++n) {
+        QString text;
+        const int length = 1 + rng.bounded(16);
+        for (int i = 0; i < length; ++i)
+            text += vocabulary.at(rng.bounded(int(vocabulary.size())));
+        const qint64 page = 1 + rng.bounded(3);
+        const qint64 total = page + rng.bounded(2);
+        const qint64 kind = qint64(rng.bounded(9)) - 1;
+        const bool isIndex = rng.bounded(2) == 0;
+        const bool flags[] = {page > 1,   page < total, has(1),     has(4),     has(7),     has(0),
+                              has(3),     has(5),       has(6),     isIndex,    kind == 1,  kind == 4,
+                              kind == 7,  kind == 0,    kind == 3,  kind == 5,  kind == 6};
+        QString expected = text;
+        for (int i = 0; i < int(std::size(names)); ++i)
+            expected = ThreadExportHTML::ParseConditionalStatement(expected, QLatin1String(names[i]), flags[i]);
+        const QString result = thread.ParseMainFields(text, page, total, kind, counts, isIndex);
+        if (result != expected)
+            QFAIL(qPrintable(QStringLiteral("text %1: \"%2\" gave \"%3\", passes give \"%4\"")
+                                 .arg(n)
+                                 .arg(text, result, expected)));
+        int depth = 0;
+        bool paired = true;
+        for (const QChar c : text) {
+            depth += c == u'[' ? 1 : c == u']' && depth > 0 ? -1 : 0;
+            paired = paired && depth <= 1;
+        }
+        pairedUp += paired && depth == 0 ? 1 : 0;
+    }
+    // Both ways were taken often.
+    QVERIFY2(pairedUp > 400 && pairedUp < 3600, qPrintable(QString::number(pairedUp)));
 }
 
 void tst_ThreadExportHTML::pictureNames_data()
