@@ -16,6 +16,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <optional>
 
@@ -211,89 +212,100 @@ bool sameTagName(QStringView text, QLatin1StringView name)
     return true;
 }
 
-// The conditional blocks of the text resolved as ParseConditionalStatement resolves them, name
-// after name in kBlockNames' order, each by its flag, in one scan of the text and without a new
-// text per block; nullopt when the text has a "[" without a "]" before the next "[" (or the end).
+using Piece = ThreadExportHTML::PreparedPart::Piece;
+enum : int { kPlain = -1, kElse = 2 * kBlockCount, kMainTag, kItemTag };
+
+// What a bracketed piece "[name]" of a page is: a block's opening (its index) or closing tag
+// (kBlockCount + index), [ELSE], a page or an item tag, or kPlain; letters compared as findTag
+// compares them.
+int tagOf(QStringView bracketed)
+{
+    static const QLatin1StringView elseTag("[ELSE]");
+    static const QLatin1StringView mainPrefix("[TKMain:");
+    static const QLatin1StringView itemPrefix("[TKItem:");
+    const QStringView name = bracketed.mid(1, bracketed.size() - 2);
+    if (name.size() > 1 && name.front() == u'/') {
+        for (int i = 0; i < kBlockCount; ++i) {
+            if (sameTagName(name.mid(1), QLatin1StringView(kBlockNames[i])))
+                return kBlockCount + i;
+        }
+        return kPlain;
+    }
+    if (sameTagName(bracketed, elseTag))
+        return kElse;
+    if (bracketed.size() >= mainPrefix.size() && sameTagName(bracketed.left(mainPrefix.size()), mainPrefix))
+        return kMainTag;
+    if (bracketed.size() >= itemPrefix.size() && sameTagName(bracketed.left(itemPrefix.size()), itemPrefix))
+        return kItemTag;
+    if (name.size() > 2 && (name[0] == u'I' || name[0] == u'i')) {
+        for (int i = 0; i < kBlockCount; ++i) {
+            if (sameTagName(name, QLatin1StringView(kBlockNames[i])))
+                return i;
+        }
+    }
+    return kPlain;
+}
+
+// Cuts the text into plain runs and the bracketed pieces whose tag matters (wanted), in order;
+// false when a "[" has no "]" before the next "[" (or the end).
 //
 // Without such a bracket every tag of the text is one of its "[...]" pieces: a tag found in the
 // text begins at a "[" and ends at the first "]" after it. Resolving a block cuts the text only
-// where such pieces begin or end, so no cut ever joins parts into a new tag, and the text stays
-// one of those pieces at a time. The blocks are then resolved on the list of pieces, which gives
-// the same text as the passes over the text itself.
-std::optional<QString> resolveBlocksByTags(const QString& text, const bool (&flags)[kBlockCount])
+// where such pieces begin or end, so no cut ever joins parts into a new tag; and a value that
+// holds no "[" (inserted text has its "[" encoded) put in place of a piece leaves the others as
+// they were. The passes over the text can then be made on the list of pieces.
+template <typename Pieces, typename Wanted>
+bool cutIntoPieces(QStringView text, Pieces& pieces, Wanted wanted)
 {
-    enum : int { Plain = -1, Else = 2 * kBlockCount };
-    struct Piece {
-        qsizetype begin;
-        qsizetype end;
-        int tag; // Plain, i (opening of block i), kBlockCount + i (its closing) or Else
-    };
-    static const QLatin1StringView elseName("ELSE");
-    QVarLengthArray<Piece, 64> pieces;
-    const QStringView view(text);
     qsizetype copied = 0;
-    bool anyClosing = false;
-    for (qsizetype open = view.indexOf(u'['); open >= 0;) {
-        const qsizetype close = view.indexOf(u']', open + 1);
+    for (qsizetype open = text.indexOf(u'['); open >= 0;) {
+        const qsizetype close = text.indexOf(u']', open + 1);
         if (close < 0)
-            return std::nullopt;
-        const qsizetype next = view.indexOf(u'[', open + 1);
+            return false;
+        const qsizetype next = text.indexOf(u'[', open + 1);
         if (next >= 0 && next < close)
-            return std::nullopt;
-        const QStringView name = view.mid(open + 1, close - open - 1);
-        int tag = Plain;
-        if (!name.isEmpty() && name.front() == u'/') {
-            for (int i = 0; i < kBlockCount; ++i) {
-                if (sameTagName(name.mid(1), QLatin1StringView(kBlockNames[i]))) {
-                    tag = kBlockCount + i;
-                    anyClosing = true;
-                    break;
-                }
-            }
-        } else if (sameTagName(name, elseName)) {
-            tag = Else;
-        } else if (name.size() > 2 && (name[0] == u'I' || name[0] == u'i')) {
-            for (int i = 0; i < kBlockCount; ++i) {
-                if (sameTagName(name, QLatin1StringView(kBlockNames[i]))) {
-                    tag = i;
-                    break;
-                }
-            }
-        }
-        if (tag != Plain) {
+            return false;
+        const int tag = tagOf(text.mid(open, close + 1 - open));
+        if (wanted(tag)) {
             if (open > copied)
-                pieces.append({copied, open, Plain});
-            pieces.append({open, close + 1, tag});
+                pieces.append(Piece{copied, open, kPlain, -1});
+            pieces.append(Piece{open, close + 1, tag, -1});
             copied = close + 1;
         }
         open = next;
     }
-    if (!anyClosing)
-        return text;
     if (copied < text.size())
-        pieces.append({copied, text.size(), Plain});
+        pieces.append(Piece{copied, text.size(), kPlain, -1});
+    return true;
+}
 
+// The conditional blocks resolved on the pieces as ParseConditionalStatement resolves them on
+// the text, name after name in kBlockNames' order, each by its flag.
+template <typename Pieces>
+void resolveBlockPieces(Pieces& pieces, const bool (&flags)[kBlockCount], quint32 blocks = ~0u)
+{
     for (int block = 0; block < kBlockCount; ++block) {
+        if (!(blocks & (1u << block)))
+            continue;
         for (;;) {
-            const auto isOpening = [block](const Piece& p) { return p.tag == block; };
             Piece* const first = pieces.begin();
             Piece* const last = pieces.end();
-            Piece* const opening = std::find_if(first, last, isOpening);
+            Piece* const opening = std::find_if(first, last, [block](const Piece& p) { return p.tag == block; });
             if (opening == last)
                 break;
             Piece* const closing =
                 std::find_if(opening + 1, last, [block](const Piece& p) { return p.tag == kBlockCount + block; });
             if (closing == last)
                 break;
+            const auto isElse = [](const Piece& p) { return p.tag == kElse; };
             Piece* keepFrom = opening + 1;
             Piece* keepTo = keepFrom;
-            Piece* const firstElse =
-                std::find_if(opening + 1, closing, [](const Piece& p) { return p.tag == Else; });
+            Piece* const firstElse = std::find_if(opening + 1, closing, isElse);
             if (flags[block]) {
                 keepTo = firstElse;
             } else if (firstElse != closing) {
                 keepFrom = firstElse + 1;
-                keepTo = std::find_if(keepFrom, closing, [](const Piece& p) { return p.tag == Else; });
+                keepTo = std::find_if(keepFrom, closing, isElse);
             }
             // The opening tag and what is not kept go, up to and with the closing tag.
             const qsizetype kept = keepTo - keepFrom;
@@ -302,16 +314,33 @@ std::optional<QString> resolveBlocksByTags(const QString& text, const bool (&fla
             pieces.resize(tail - first);
         }
     }
+}
+
+// The text's conditional blocks resolved as the passes of ParseConditionalStatement resolve
+// them, name after name, in one scan of the text; nullopt when its brackets do not pair up.
+std::optional<QString> resolveBlocksByTags(const QString& text, const bool (&flags)[kBlockCount])
+{
+    QVarLengthArray<Piece, 64> pieces;
+    bool anyClosing = false;
+    const bool paired = cutIntoPieces(text, pieces, [&anyClosing](int tag) {
+        anyClosing = anyClosing || (tag >= kBlockCount && tag < kElse);
+        return tag >= 0 && tag <= kElse;
+    });
+    if (!paired)
+        return std::nullopt;
+    if (!anyClosing)
+        return text;
+    resolveBlockPieces(pieces, flags);
     qsizetype size = 0;
     for (const Piece& piece : pieces)
         size += piece.end - piece.begin;
     QString out;
     out.reserve(size);
+    const QStringView view(text);
     for (const Piece& piece : pieces)
         out.append(view.mid(piece.begin, piece.end - piece.begin));
     return out;
 }
-
 } // namespace
 
 ThreadExportHTML::ThreadExportHTML(QObject* parent)
@@ -332,16 +361,35 @@ void ThreadExportHTML::TakeSnapshot(const LibraryContents& library, const QList<
 
 QString ThreadExportHTML::RecordType2SmallEnglish(qint64 kind)
 {
+    // Every page link asks for one: the words of the kinds are made once.
+    static const std::array<QString, 9> words = [] {
+        std::array<QString, 9> list;
+        for (qint64 k = -1; k <= 7; ++k)
+            list[size_t(k + 1)] = TK3Record::RecordType2English(k).toLower().remove(u' ');
+        return list;
+    }();
+    if (kind >= -1 && kind <= 7)
+        return words[size_t(kind + 1)];
     return TK3Record::RecordType2English(kind).toLower().remove(u' ');
 }
 
 QString ThreadExportHTML::EncodeInsertedText(const QString& value, bool lineBreaks)
 {
     // Most values need nothing done: they go in as they are, with no copy made.
-    const bool special = std::any_of(value.cbegin(), value.cend(), [lineBreaks](QChar c) {
+    // The characters that need encoding, with and without line ends: all of them ASCII.
+    static constexpr auto specials = [] {
+        std::array<std::array<bool, 128>, 2> table{};
+        for (auto& row : table)
+            for (const char c : {'&', '<', '>', '"', '\'', '['})
+                row[size_t(c)] = true;
+        table[1][size_t('\r')] = true;
+        table[1][size_t('\n')] = true;
+        return table;
+    }();
+    const std::array<bool, 128>& special_ = specials[lineBreaks ? 1 : 0];
+    const bool special = std::any_of(value.cbegin(), value.cend(), [&special_](QChar c) {
         const char16_t u = c.unicode();
-        return u == u'&' || u == u'<' || u == u'>' || u == u'"' || u == u'\'' || u == u'['
-            || (lineBreaks && (u == u'\r' || u == u'\n'));
+        return u < 128 && special_[u];
     });
     if (!special)
         return value;
@@ -424,71 +472,88 @@ QString ThreadExportHTML::ParseConditionalStatement(const QString& text, const Q
     }
 }
 
-QString ThreadExportHTML::ParseMainFields(const QString& text, qint64 page, qint64 totalPages, qint64 kind,
-                                          const KindCounts& counts, bool isIndex) const
+QString ThreadExportHTML::mainTagValue(const QString& key, qint64 page, qint64 totalPages, qint64 kind,
+                                       bool isIndex) const
 {
     const auto firstIndex = [](qint64 k) { return RecordType2SmallEnglish(k) + QStringLiteral("1-index.html"); };
     const auto pageURL = [kind, isIndex](qint64 number) {
         return RecordType2SmallEnglish(kind) + QString::number(number)
             + (isIndex ? QStringLiteral("-index.html") : QStringLiteral(".html"));
     };
-    QString result = replaceTags(text, kMainPrefix, [&](const QString& key) -> std::optional<QString> {
-        // The key in lower case; an ASCII key (as every known one is) without a new string.
-        QVarLengthArray<char16_t, 32> asciiLowered;
-        QString lowered;
-        QStringView k;
-        if (isAscii(key)) {
-            for (const QChar c : key) {
-                const char16_t u = c.unicode();
-                asciiLowered.append(u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u);
-            }
-            k = QStringView(asciiLowered.data(), asciiLowered.size());
-        } else {
-            lowered = key.toLower();
-            k = lowered;
+    // The key in lower case; an ASCII key (as every known one is) without a new string.
+    QVarLengthArray<char16_t, 32> asciiLowered;
+    QString lowered;
+    QStringView k;
+    if (isAscii(key)) {
+        for (const QChar c : key) {
+            const char16_t u = c.unicode();
+            asciiLowered.append(u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u);
         }
-        QString value;
-        if (k == QLatin1String("databasetitle"))
-            value = DatabaseName;
-        else if (k == QLatin1String("homeurl"))
-            value = QStringLiteral("index.html");
-        else if (k == QLatin1String("itemcount"))
-            value = QString::number(xItemRefs.size());
-        else if (k == QLatin1String("bookurl"))
-            value = firstIndex(1);
-        else if (k == QLatin1String("musicurl"))
-            value = firstIndex(3);
-        else if (k == QLatin1String("movieurl"))
-            value = firstIndex(0);
-        else if (k == QLatin1String("electronicsurl"))
-            value = firstIndex(4);
-        else if (k == QLatin1String("softwareurl"))
-            value = firstIndex(5);
-        else if (k == QLatin1String("videogameurl"))
-            value = firstIndex(6);
-        else if (k == QLatin1String("miscellaneousitemurl"))
-            value = firstIndex(7);
-        else if (k == QLatin1String("totalpages"))
-            value = QString::number(totalPages);
-        else if (k == QLatin1String("currentpage"))
-            value = QString::number(page);
-        else if (k == QLatin1String("nextpageurl"))
-            value = page == totalPages ? QString() : pageURL(page + 1);
-        else if (k == QLatin1String("prevpageurl"))
-            value = page == 1 ? QString() : pageURL(page - 1);
-        else if (k == QLatin1String("pagetype"))
-            value = !isIndex ? TK3Record::RecordType2English(kind)
-                    : kind == -1 ? QStringLiteral("Main Page")
-                                 : TK3Record::RecordType2English(kind) + QStringLiteral(" Index");
-        else
-            value = QStringLiteral("?? TKMain:") + key + QStringLiteral("??");
-        return EncodeInsertedText(value, true);
-    });
+        k = QStringView(asciiLowered.data(), asciiLowered.size());
+    } else {
+        lowered = key.toLower();
+        k = lowered;
+    }
+    QString value;
+    if (k == QLatin1String("databasetitle"))
+        value = DatabaseName;
+    else if (k == QLatin1String("homeurl"))
+        value = QStringLiteral("index.html");
+    else if (k == QLatin1String("itemcount"))
+        value = QString::number(xItemRefs.size());
+    else if (k == QLatin1String("bookurl"))
+        value = firstIndex(1);
+    else if (k == QLatin1String("musicurl"))
+        value = firstIndex(3);
+    else if (k == QLatin1String("movieurl"))
+        value = firstIndex(0);
+    else if (k == QLatin1String("electronicsurl"))
+        value = firstIndex(4);
+    else if (k == QLatin1String("softwareurl"))
+        value = firstIndex(5);
+    else if (k == QLatin1String("videogameurl"))
+        value = firstIndex(6);
+    else if (k == QLatin1String("miscellaneousitemurl"))
+        value = firstIndex(7);
+    else if (k == QLatin1String("totalpages"))
+        value = QString::number(totalPages);
+    else if (k == QLatin1String("currentpage"))
+        value = QString::number(page);
+    else if (k == QLatin1String("nextpageurl"))
+        value = page == totalPages ? QString() : pageURL(page + 1);
+    else if (k == QLatin1String("prevpageurl"))
+        value = page == 1 ? QString() : pageURL(page - 1);
+    else if (k == QLatin1String("pagetype"))
+        value = !isIndex ? TK3Record::RecordType2English(kind)
+                : kind == -1 ? QStringLiteral("Main Page")
+                             : TK3Record::RecordType2English(kind) + QStringLiteral(" Index");
+    else
+        value = QStringLiteral("?? TKMain:") + key + QStringLiteral("??");
+    return EncodeInsertedText(value, true);
+}
 
+namespace {
+
+void pageFlags(bool (&flags)[kBlockCount], qint64 page, qint64 totalPages, qint64 kind,
+               const ThreadExportHTML::KindCounts& counts, bool isIndex)
+{
     const auto has = [&counts](qint64 k) { return counts.value(k, 0) > 0; };
-    const bool flags[kBlockCount] = {page > 1,     page < totalPages, has(1),      has(4),      has(7),      has(0),
-                                     has(3),       has(5),            has(6),      isIndex,     kind == 1,   kind == 4,
-                                     kind == 7,    kind == 0,         kind == 3,   kind == 5,   kind == 6};
+    const bool values[kBlockCount] = {page > 1,   page < totalPages, has(1),     has(4),     has(7),     has(0),
+                                      has(3),     has(5),            has(6),     isIndex,    kind == 1,  kind == 4,
+                                      kind == 7,  kind == 0,         kind == 3,  kind == 5,  kind == 6};
+    std::copy(std::begin(values), std::end(values), std::begin(flags));
+}
+
+} // namespace
+
+QString ThreadExportHTML::ParseMainFields(const QString& text, qint64 page, qint64 totalPages, qint64 kind,
+                                          const KindCounts& counts, bool isIndex) const
+{
+    QString result = replaceTags(text, kMainPrefix, [&](const QString& key) -> std::optional<QString> {
+        return mainTagValue(key, page, totalPages, kind, isIndex);
+    });
+    bool flags[kBlockCount];
+    pageFlags(flags, page, totalPages, kind, counts, isIndex);
     if (std::optional<QString> resolved = resolveBlocksByTags(result, flags))
         return *std::move(resolved);
     // Brackets that do not pair up: the blocks are resolved on the text itself, name after name.
@@ -500,7 +565,8 @@ QString ThreadExportHTML::ParseMainFields(const QString& text, qint64 page, qint
     return result;
 }
 
-QString ThreadExportHTML::ParseItemFields(const TK3Record& item, const QString& text, const ItemPageEntry& entry) const
+std::optional<QString> ThreadExportHTML::itemTagValue(const TK3Record& item, const QString& key,
+                                                      const ItemPageEntry& entry) const
 {
     const LibraryContents* library = Snapshot.get();
     const auto imageElement = [&](const QString& folder, qint64 width, qint64 height) {
@@ -510,28 +576,133 @@ QString ThreadExportHTML::ParseItemFields(const TK3Record& item, const QString& 
             + EncodeInsertedText(item.GetDataProviderValueAsDisplay(false, library, QStringLiteral("Title")), false)
             + QStringLiteral("'>");
     };
-    return replaceTags(text, kItemPrefix, [&](const QString& key) -> std::optional<QString> {
-        if (key.compare(QLatin1String("ProductImage"), Qt::CaseInsensitive) == 0) {
-            if (!entry.hasregularimage)
-                return std::nullopt;
-            return imageElement(QStringLiteral("images-items/"), entry.regularwidth, entry.regularheight);
+    if (key.compare(QLatin1String("ProductImage"), Qt::CaseInsensitive) == 0) {
+        if (!entry.hasregularimage)
+            return std::nullopt;
+        return imageElement(QStringLiteral("images-items/"), entry.regularwidth, entry.regularheight);
+    }
+    if (key.compare(QLatin1String("ProductImageBig"), Qt::CaseInsensitive) == 0) {
+        if (!entry.haslargeimage)
+            return std::nullopt;
+        return imageElement(QStringLiteral("images-items-large/"), entry.largewidth, entry.largeheight);
+    }
+    if (key.compare(QLatin1String("RatingPersonal"), Qt::CaseInsensitive) == 0) {
+        // The element follows from the rating as displayed, and a library holds few of those: the
+        // elements of the last ones are kept (on each thread its own).
+        thread_local QHash<QString, QString> elements;
+        const QString shown = item.GetDataProviderValueAsDisplay(false, library, key);
+        const auto known = elements.constFind(shown);
+        if (known != elements.constEnd())
+            return *known;
+        const QString rating = ratingText(UniversalExtension::ValQOZ(shown));
+        QString digits = rating;
+        digits.remove(u'.');
+        const QString element = QStringLiteral("<img src='images-stars/star") + digits
+            + QStringLiteral(".png' width='85' height='15' border='0' alt='Rating: ") + rating + QStringLiteral("'>");
+        if (elements.size() >= 256)
+            elements.clear();
+        elements.insert(shown, element);
+        return element;
+    }
+    if (key.compare(QLatin1String("ItemPageURL"), Qt::CaseInsensitive) == 0)
+        return entry.pagename;
+    return EncodeInsertedText(item.GetDataProviderValueAsDisplay(false, library, key), true);
+}
+
+QString ThreadExportHTML::ParseItemFields(const TK3Record& item, const QString& text, const ItemPageEntry& entry) const
+{
+    return replaceTags(text, kItemPrefix,
+                       [&](const QString& key) -> std::optional<QString> { return itemTagValue(item, key, entry); });
+}
+
+ThreadExportHTML::PreparedPart ThreadExportHTML::PreparePart(const QString& text)
+{
+    PreparedPart part;
+    part.text = text;
+    QVarLengthArray<Piece, 64> pieces;
+    part.bracketsPairUp = cutIntoPieces(text, pieces, [](int tag) { return tag != kPlain; });
+    if (!part.bracketsPairUp)
+        return part;
+    // Each page or item tag is filed under the first tag of its kind with the same key, letter
+    // case ignored, as the passes ask for a key's value once, with the key as first written.
+    const QStringView view(part.text);
+    const auto keyOf = [&view](const Piece& p) { return view.mid(p.begin + 8, p.end - 1 - (p.begin + 8)); };
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        Piece& piece = pieces[i];
+        if (piece.tag != kMainTag && piece.tag != kItemTag)
+            continue;
+        piece.group = int(i);
+        for (qsizetype j = 0; j < i; ++j) {
+            if (pieces[j].tag == piece.tag && keyOf(pieces[j]).compare(keyOf(piece), Qt::CaseInsensitive) == 0) {
+                piece.group = pieces[j].group;
+                break;
+            }
         }
-        if (key.compare(QLatin1String("ProductImageBig"), Qt::CaseInsensitive) == 0) {
-            if (!entry.haslargeimage)
-                return std::nullopt;
-            return imageElement(QStringLiteral("images-items-large/"), entry.largewidth, entry.largeheight);
+    }
+    part.pieces = QList<Piece>(pieces.begin(), pieces.end());
+    // Resolving blocks only takes pieces away: a block without both tags in the part never needs
+    // resolving.
+    quint32 openings = 0;
+    quint32 closings = 0;
+    for (const Piece& piece : pieces) {
+        if (piece.tag >= 0 && piece.tag < kBlockCount)
+            openings |= 1u << piece.tag;
+        else if (piece.tag >= kBlockCount && piece.tag < kElse)
+            closings |= 1u << (piece.tag - kBlockCount);
+    }
+    part.blocks = openings & closings;
+    return part;
+}
+
+void ThreadExportHTML::FillPart(QString& out, const PreparedPart& part, const TK3Record* item,
+                                const ItemPageEntry* entry, bool itemTagsFirst, qint64 page, qint64 totalPages,
+                                qint64 kind, const KindCounts& counts, bool isIndex) const
+{
+    static const ItemPageEntry noEntry;
+    if (!entry)
+        entry = &noEntry;
+    if (!part.bracketsPairUp) {
+        if (!item)
+            out += ParseMainFields(part.text, page, totalPages, kind, counts, isIndex);
+        else if (itemTagsFirst)
+            out += ParseMainFields(ParseItemFields(*item, part.text, *entry), page, totalPages, kind, counts, isIndex);
+        else
+            out += ParseItemFields(*item, ParseMainFields(part.text, page, totalPages, kind, counts, isIndex), *entry);
+        return;
+    }
+    // The tags' values put in their places hold no "[": the blocks are resolved on the part's own
+    // pieces, and only the tags left are filled. A value is asked for once per key, as the passes
+    // ask for it: page tags and the item tags of an item block with the key as first written in
+    // the part, the item tags of a page head or tail with the key as first written in what is
+    // left of it once the blocks are resolved (the item pass comes after the blocks there).
+    bool flags[kBlockCount];
+    pageFlags(flags, page, totalPages, kind, counts, isIndex);
+    QVarLengthArray<Piece, 64> pieces(part.pieces.begin(), part.pieces.end());
+    resolveBlockPieces(pieces, flags, part.blocks);
+    const QStringView view(part.text);
+    const auto keyOf = [&view](const Piece& p) { return view.mid(p.begin + 8, p.end - 1 - (p.begin + 8)).toString(); };
+    struct Value {
+        bool asked = false;
+        std::optional<QString> text;
+    };
+    QVarLengthArray<Value, 64> values(part.pieces.size());
+    for (const Piece& piece : pieces) {
+        if (piece.tag == kMainTag || (piece.tag == kItemTag && item)) {
+            Value& value = values[piece.group];
+            if (!value.asked) {
+                value.asked = true;
+                if (piece.tag == kMainTag)
+                    value.text = mainTagValue(keyOf(part.pieces.at(piece.group)), page, totalPages, kind, isIndex);
+                else
+                    value.text = itemTagValue(*item, keyOf(itemTagsFirst ? part.pieces.at(piece.group) : piece), *entry);
+            }
+            if (value.text) {
+                out += *value.text;
+                continue;
+            }
         }
-        if (key.compare(QLatin1String("RatingPersonal"), Qt::CaseInsensitive) == 0) {
-            const QString rating = ratingText(UniversalExtension::ValQOZ(item.GetDataProviderValueAsDisplay(false, library, key)));
-            QString digits = rating;
-            digits.remove(u'.');
-            return QStringLiteral("<img src='images-stars/star") + digits
-                + QStringLiteral(".png' width='85' height='15' border='0' alt='Rating: ") + rating + QStringLiteral("'>");
-        }
-        if (key.compare(QLatin1String("ItemPageURL"), Qt::CaseInsensitive) == 0)
-            return entry.pagename;
-        return EncodeInsertedText(item.GetDataProviderValueAsDisplay(false, library, key), true);
-    });
+        out += view.mid(piece.begin, piece.end - piece.begin);
+    }
 }
 
 void ThreadExportHTML::ParsePageImages(const TK3Record& item, const ExportHTMLTemplateFile& page, QImage& regular,
@@ -785,16 +956,22 @@ bool ThreadExportHTML::writeItemPages(const std::map<qint64, QList<ItemPageEntry
         if (n == 0)
             continue;
         const ExportHTMLTemplateFileParts parts(list.first().templateforpage->ParsedData);
+        const PreparedPart header = PreparePart(parts.Header);
+        const PreparedPart body = PreparePart(parts.Body);
+        const PreparedPart footer = PreparePart(parts.Footer);
+        QString text;
         for (qint64 j = 1; j <= n; ++j) {
             ++done;
             ProgressValue = 50 + qint64(double(done) / double(entryCount) * 100.0 * 0.5);
             RequestGUIUpdate(false);
             const ItemPageEntry& entry = list.at(j - 1);
-            const TK3Record& item = *entry.itemref;
-            const QString head = ParseItemFields(item, ParseMainFields(parts.Header, j, n, kind, counts, false), entry);
-            const QString body = ParseMainFields(ParseItemFields(item, parts.Body, entry), j, n, kind, counts, false);
-            const QString tail = ParseItemFields(item, ParseMainFields(parts.Footer, j, n, kind, counts, false), entry);
-            if (!savePage(DestinationFile.child(entry.pagename), head + body + tail, detail))
+            const TK3Record* item = entry.itemref.get();
+            // The head and tail: page tags first, then item tags; the item block the other way.
+            text.resize(0);
+            FillPart(text, header, item, &entry, false, j, n, kind, counts, false);
+            FillPart(text, body, item, &entry, true, j, n, kind, counts, false);
+            FillPart(text, footer, item, &entry, false, j, n, kind, counts, false);
+            if (!savePage(DestinationFile.child(entry.pagename), text, detail))
                 return fail(QStringLiteral("Failed to save page \"") + entry.pagename + QStringLiteral("\".")
                             + (detail.isEmpty() ? QString() : lineEnd + lineEnd + detail));
         }
@@ -821,18 +998,23 @@ bool ThreadExportHTML::writeIndexPages(const std::map<qint64, QList<ItemPageEntr
         if (n == 0)
             continue;
         const ExportHTMLTemplateFileParts parts(list.last().templateforpage->ParsedData);
+        const PreparedPart header = PreparePart(parts.Header);
+        const PreparedPart body = PreparePart(parts.Body);
+        const PreparedPart footer = PreparePart(parts.Footer);
         const QString word = RecordType2SmallEnglish(kind);
         const qint64 pages = std::max<qint64>(n / perPage + (n % perPage ? 1 : 0), 1);
         // One page at a time: only the items of the page being written are held as text.
+        QString text;
         for (qint64 p = 1; p <= pages; ++p) {
-            QString text = ParseMainFields(parts.Header, p, pages, kind, counts, true);
+            text.resize(0);
+            FillPart(text, header, nullptr, nullptr, false, p, pages, kind, counts, true);
             const qint64 first = (p - 1) * perPage;
             const qint64 last = std::min(first + perPage - 1, n - 1);
             for (qint64 i = first; i <= last; ++i) {
                 const ItemPageEntry& entry = list.at(i);
-                text += ParseMainFields(ParseItemFields(*entry.itemref, parts.Body, entry), p, pages, kind, counts, true);
+                FillPart(text, body, entry.itemref.get(), &entry, true, p, pages, kind, counts, true);
             }
-            text += ParseMainFields(parts.Footer, p, pages, kind, counts, true);
+            FillPart(text, footer, nullptr, nullptr, false, p, pages, kind, counts, true);
             const FolderItem file = DestinationFile.child(word + QString::number(p) + QStringLiteral("-index.html"));
             if (!savePage(file, text, detail))
                 return fail(QStringLiteral("Failed to save index page \"") + file.displayName() + QStringLiteral("\".")

@@ -124,6 +124,7 @@ private slots:
     void itemBlockKeepsInsertedTextOutOfTheTagPass_data();
     void itemBlockKeepsInsertedTextOutOfTheTagPass();
     void blocksResolveAsNameByNamePasses();
+    void preparedPartsFillAsThePasses();
     void pictureNames_data();
     void pictureNames();
     void galleryOfFourItems();
@@ -346,6 +347,64 @@ void tst_ThreadExportHTML::blocksResolveAsNameByNamePasses()
     }
     // Both ways were taken often.
     QVERIFY2(pairedUp > 400 && pairedUp < 3600, qPrintable(QString::number(pairedUp)));
+}
+
+void tst_ThreadExportHTML::preparedPartsFillAsThePasses()
+{
+    // A part prepared once and filled per item and page must give what the passes over its text
+    // give: item tags, page tags and blocks in the order of a page head or tail, of an item block,
+    // and page tags alone. Parts made at random from tags in several spellings, blocks and stray
+    // brackets; item values holding brackets, entities and line ends.
+    const QStringList vocabulary{
+        "[TKMain:CurrentPage]", "[tkmain:currentpage]", "[TKMain:Nonsense]", "[TKMAIN:nonsense]", "[TKMain:]",
+        "[TKMain:PrevPageURL]", "[TKMain:DatabaseTitle]", "[TKItem:Title]", "[tkitem:TITLE]", "[TKItem:ProductImage]",
+        "[TKItem:RatingPersonal]", "[TKItem:ItemPageURL]", "[TKItem:Genre]", "[TKItem:AdditionalNotes]",
+        "[TKItem:NoSuchField]", "[IfPrevPage]", "[/IfPrevPage]", "[IfNextPage]", "[/ifnextpage]",
+        "[IfThisIsIndexPage]", "[/IfThisIsIndexPage]", "[IfBookPage]", "[/IfBookPage]", "[ELSE]", "[else]", "[",
+        "]", "[TKItem:", "[TKMain:Current", "Page]", "x", "<p>", "[other]", "\n"};
+    ThreadExportHTML thread;
+    thread.DatabaseName = QStringLiteral("Lib [ELSE] <&>");
+    LibraryContents library;
+    auto item = makeItem(1, QStringLiteral("Ender's <b>\"Co\"</b> & [IfNextPage]"), QStringLiteral("A1"));
+    item->Genre = QStringLiteral("x]y");
+    item->AdditionalNotes = QStringLiteral("a[ELSE]b\n[/IfPrevPage] [TKMain:ItemCount]");
+    item->RatingPersonal = 3.5f;
+    library.SetItems({item});
+    thread.TakeSnapshot(library, {item});
+    const TK3Record& copy = *thread.xItemRefs.first();
+    const Counts counts{{1, 2}, {0, 1}};
+    QRandomGenerator rng(815);
+    for (int n = 0; n < 3000; ++n) {
+        QString text;
+        const int length = 1 + rng.bounded(14);
+        for (int i = 0; i < length; ++i)
+            text += vocabulary.at(rng.bounded(int(vocabulary.size())));
+        const qint64 page = 1 + rng.bounded(3);
+        const qint64 total = page + rng.bounded(2);
+        const qint64 kind = qint64(rng.bounded(9)) - 1;
+        const bool isIndex = rng.bounded(2) == 0;
+        ThreadExportHTML::ItemPageEntry entry;
+        entry.pagename = QStringLiteral("book%1.html").arg(n);
+        entry.hasregularimage = rng.bounded(2) == 0;
+        entry.regularwidth = 20;
+        entry.regularheight = 10;
+        const ThreadExportHTML::PreparedPart part = ThreadExportHTML::PreparePart(text);
+        const QString pageOnly = thread.ParseMainFields(text, page, total, kind, counts, isIndex);
+        const QString itemFirst =
+            thread.ParseMainFields(thread.ParseItemFields(copy, text, entry), page, total, kind, counts, isIndex);
+        const QString itemAfter = thread.ParseItemFields(copy, pageOnly, entry);
+        QString filled = QStringLiteral("kept ");
+        thread.FillPart(filled, part, nullptr, nullptr, false, page, total, kind, counts, isIndex);
+        QCOMPARE(filled, QStringLiteral("kept ") + pageOnly);
+        filled.clear();
+        thread.FillPart(filled, part, &copy, &entry, true, page, total, kind, counts, isIndex);
+        if (filled != itemFirst)
+            QFAIL(qPrintable(QStringLiteral("item block %1: \"%2\" gave \"%3\", passes give \"%4\"").arg(n).arg(text, filled, itemFirst)));
+        filled.clear();
+        thread.FillPart(filled, part, &copy, &entry, false, page, total, kind, counts, isIndex);
+        if (filled != itemAfter)
+            QFAIL(qPrintable(QStringLiteral("head %1: \"%2\" gave \"%3\", passes give \"%4\"").arg(n).arg(text, filled, itemAfter)));
+    }
 }
 
 void tst_ThreadExportHTML::pictureNames_data()
