@@ -18,6 +18,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 #include <optional>
 
 namespace {
@@ -733,13 +738,46 @@ bool ThreadExportHTML::savePage(const FolderItem& file, const QString& text, QSt
     // The pages go into the gallery folder this run has just made, as new files: a temporary file
     // and a rename per page would cost more than the page itself, and nothing of the user's is
     // replaced here. A page of that name that came with the template (a file or a link) goes
-    // first, so a link can never lead the write out of the gallery.
+    // first, so a link can never lead the write out of the gallery: the file is made only where
+    // nothing is (O_EXCL follows no link).
     detail.clear();
     if (file.isNull()) {
         detail = FolderItemExtension::RetrieveFolderItemErrMsg(FolderItem::InvalidName, false);
         return false;
     }
     const QByteArray bytes = text.toUtf8();
+#ifdef Q_OS_UNIX
+    // One open, one write and one close a page: tens of thousands of pages are written.
+    const QByteArray path = QFile::encodeName(file.path());
+    const auto openNew = [&path] { return ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); };
+    int fd = openNew();
+    int error = fd < 0 ? errno : 0;
+    if (error == EEXIST && (file.isSymLink() || file.isFile())) {
+        if (const qint64 removed = file.remove()) {
+            detail = FolderItemExtension::RetrieveFolderItemErrMsg(removed, false);
+            return false;
+        }
+        fd = openNew();
+        error = fd < 0 ? errno : 0;
+    }
+    for (qsizetype written = 0; fd >= 0 && !error && written < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n > 0)
+            written += n;
+        else if (n < 0 && errno != EINTR)
+            error = errno;
+        else if (n == 0)
+            error = EIO;
+    }
+    if (fd >= 0 && ::close(fd) != 0 && !error)
+        error = errno;
+    if (error) {
+        detail = FolderItemExtension::RetrieveFolderItemErrMsg(FolderItem::errorNumberFromErrno(error), false)
+            + QStringLiteral(" ") + qt_error_string(error);
+        return false;
+    }
+    return true;
+#else
     QFile out(file.path());
     errno = 0;
     bool opened = out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
@@ -759,6 +797,7 @@ bool ThreadExportHTML::savePage(const FolderItem& file, const QString& text, QSt
     }
     out.close();
     return true;
+#endif
 }
 
 void ThreadExportHTML::Run()
@@ -766,9 +805,9 @@ void ThreadExportHTML::Run()
     KindCounts counts;
     if (!setUp(counts))
         return;
-    std::map<qint64, QList<ItemPageEntry>> entries;
+    PageItems entries;
     qsizetype entryCount = 0;
-    if (!writeItemPictures(entries, entryCount))
+    if (!writeItemPictures(entries, entryCount, counts))
         return;
     if (!writeItemPages(entries, entryCount, counts))
         return;
@@ -854,7 +893,22 @@ bool ThreadExportHTML::setUp(KindCounts& counts)
     return true;
 }
 
-bool ThreadExportHTML::writeItemPictures(std::map<qint64, QList<ItemPageEntry>>& entries, qsizetype& entryCount)
+ThreadExportHTML::ItemPageEntry ThreadExportHTML::pageEntry(qint64 kind, qsizetype number, const PageItem& item) const
+{
+    ItemPageEntry entry;
+    entry.hasregularimage = item.hasRegular;
+    entry.regularwidth = item.regularWidth;
+    entry.regularheight = item.regularHeight;
+    entry.haslargeimage = item.hasLarge;
+    entry.largewidth = item.largeWidth;
+    entry.largeheight = item.largeHeight;
+    entry.itemref = xItemRefs.at(item.index);
+    entry.pagename = RecordType2SmallEnglish(kind) + QString::number(number) + QStringLiteral(".html");
+    entry.templateforpage = xTemplate->FileForKind(kind);
+    return entry;
+}
+
+bool ThreadExportHTML::writeItemPictures(PageItems& entries, qsizetype& entryCount, const KindCounts& counts)
 {
     ProgressMaximum = 100;
     ProgressValue = 0;
@@ -879,6 +933,8 @@ bool ThreadExportHTML::writeItemPictures(std::map<qint64, QList<ItemPageEntry>>&
     for (const FolderItem& entry : DestinationFile.children())
         present.insert(foldNames ? entry.name().toCaseFolded() : entry.name());
     entries.clear();
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        entries[it.key()].reserve(size_t(it.value()));
     entryCount = 0;
     const qsizetype n = xItemRefs.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -927,16 +983,21 @@ bool ThreadExportHTML::writeItemPictures(std::map<qint64, QList<ItemPageEntry>>&
             if (!large.isNull() && !savePNG(large, largeFolder.child(fileName)))
                 return fail(QStringLiteral("Failed to save out large item image.") + lineEnd + lineEnd + item.GetItemName());
         }
-        entry.itemref = ref;
-        entry.pagename = pageName;
-        entry.templateforpage = kp->page;
-        entries[kind].append(entry);
+        PageItem kept;
+        kept.index = i;
+        kept.hasRegular = entry.hasregularimage;
+        kept.regularWidth = qint32(entry.regularwidth);
+        kept.regularHeight = qint32(entry.regularheight);
+        kept.hasLarge = entry.haslargeimage;
+        kept.largeWidth = qint32(entry.largewidth);
+        kept.largeHeight = qint32(entry.largeheight);
+        entries[kind].push_back(kept);
         ++entryCount;
     }
     return true;
 }
 
-bool ThreadExportHTML::writeItemPages(const std::map<qint64, QList<ItemPageEntry>>& entries, qsizetype entryCount,
+bool ThreadExportHTML::writeItemPages(const PageItems& entries, qsizetype entryCount,
                                       const KindCounts& counts)
 {
     ProgressValue = 50;
@@ -952,10 +1013,10 @@ bool ThreadExportHTML::writeItemPages(const std::map<qint64, QList<ItemPageEntry
             CleanupEarly();
             return false;
         }
-        const qint64 n = list.size();
+        const qint64 n = qint64(list.size());
         if (n == 0)
             continue;
-        const ExportHTMLTemplateFileParts parts(list.first().templateforpage->ParsedData);
+        const ExportHTMLTemplateFileParts parts(xTemplate->FileForKind(kind)->ParsedData);
         const PreparedPart header = PreparePart(parts.Header);
         const PreparedPart body = PreparePart(parts.Body);
         const PreparedPart footer = PreparePart(parts.Footer);
@@ -964,14 +1025,14 @@ bool ThreadExportHTML::writeItemPages(const std::map<qint64, QList<ItemPageEntry
             ++done;
             ProgressValue = 50 + qint64(double(done) / double(entryCount) * 100.0 * 0.5);
             RequestGUIUpdate(false);
-            const ItemPageEntry& entry = list.at(j - 1);
+            const ItemPageEntry entry = pageEntry(kind, j, list.at(size_t(j - 1)));
             const TK3Record* item = entry.itemref.get();
             // The head and tail: page tags first, then item tags; the item block the other way.
             text.resize(0);
             FillPart(text, header, item, &entry, false, j, n, kind, counts, false);
             FillPart(text, body, item, &entry, true, j, n, kind, counts, false);
             FillPart(text, footer, item, &entry, false, j, n, kind, counts, false);
-            if (!savePage(DestinationFile.child(entry.pagename), text, detail))
+            if (!savePage(DestinationFile.child(entry.pagename, false), text, detail))
                 return fail(QStringLiteral("Failed to save page \"") + entry.pagename + QStringLiteral("\".")
                             + (detail.isEmpty() ? QString() : lineEnd + lineEnd + detail));
         }
@@ -979,7 +1040,7 @@ bool ThreadExportHTML::writeItemPages(const std::map<qint64, QList<ItemPageEntry
     return true;
 }
 
-bool ThreadExportHTML::writeIndexPages(const std::map<qint64, QList<ItemPageEntry>>& entries, const KindCounts& counts)
+bool ThreadExportHTML::writeIndexPages(const PageItems& entries, const KindCounts& counts)
 {
     ProgressValue = 0;
     ProgressMaximum = 0;
@@ -994,10 +1055,10 @@ bool ThreadExportHTML::writeIndexPages(const std::map<qint64, QList<ItemPageEntr
             CleanupEarly();
             return false;
         }
-        const qint64 n = list.size();
+        const qint64 n = qint64(list.size());
         if (n == 0)
             continue;
-        const ExportHTMLTemplateFileParts parts(list.last().templateforpage->ParsedData);
+        const ExportHTMLTemplateFileParts parts(xTemplate->FileForKind(kind)->ParsedData);
         const PreparedPart header = PreparePart(parts.Header);
         const PreparedPart body = PreparePart(parts.Body);
         const PreparedPart footer = PreparePart(parts.Footer);
@@ -1011,18 +1072,18 @@ bool ThreadExportHTML::writeIndexPages(const std::map<qint64, QList<ItemPageEntr
             const qint64 first = (p - 1) * perPage;
             const qint64 last = std::min(first + perPage - 1, n - 1);
             for (qint64 i = first; i <= last; ++i) {
-                const ItemPageEntry& entry = list.at(i);
+                const ItemPageEntry entry = pageEntry(kind, i + 1, list.at(size_t(i)));
                 FillPart(text, body, entry.itemref.get(), &entry, true, p, pages, kind, counts, true);
             }
             FillPart(text, footer, nullptr, nullptr, false, p, pages, kind, counts, true);
-            const FolderItem file = DestinationFile.child(word + QString::number(p) + QStringLiteral("-index.html"));
+            const FolderItem file = DestinationFile.child(word + QString::number(p) + QStringLiteral("-index.html"), false);
             if (!savePage(file, text, detail))
                 return fail(QStringLiteral("Failed to save index page \"") + file.displayName() + QStringLiteral("\".")
                             + (detail.isEmpty() ? QString() : lineEnd + lineEnd + detail));
         }
     }
 
-    const FolderItem main = DestinationFile.child(QStringLiteral("index.html"));
+    const FolderItem main = DestinationFile.child(QStringLiteral("index.html"), false);
     if (!savePage(main, ParseMainFields(xTemplate->FileIndex.ParsedData, 1, 1, -1, counts, true), detail))
         return fail(QStringLiteral("Failed to save page \"") + main.displayName() + QStringLiteral("\".")
                     + (detail.isEmpty() ? QString() : lineEnd + lineEnd + detail));

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class ExportHTMLTemplateFile;
 class TK3Record;
@@ -117,10 +118,23 @@ private:
     void CleanupEarly();
     bool fail(const QString& message);
     bool setUp(KindCounts& counts);
-    bool writeItemPictures(std::map<qint64, QList<ItemPageEntry>>& entries, qsizetype& entryCount);
-    bool writeItemPages(const std::map<qint64, QList<ItemPageEntry>>& entries, qsizetype entryCount,
+    // What the run keeps of an item between its pictures and its pages: a few numbers, as a
+    // gallery may hold a hundred thousand items. Its page is its place in its kind's list.
+    struct PageItem {
+        qsizetype index = 0; // in xItemRefs
+        qint32 regularWidth = 0;
+        qint32 regularHeight = 0;
+        qint32 largeWidth = 0;
+        qint32 largeHeight = 0;
+        bool hasRegular = false;
+        bool hasLarge = false;
+    };
+    using PageItems = std::map<qint64, std::vector<PageItem>>;
+    ItemPageEntry pageEntry(qint64 kind, qsizetype number, const PageItem& item) const;
+    bool writeItemPictures(PageItems& entries, qsizetype& entryCount, const KindCounts& counts);
+    bool writeItemPages(const PageItems& entries, qsizetype entryCount,
                         const KindCounts& counts);
-    bool writeIndexPages(const std::map<qint64, QList<ItemPageEntry>>& entries, const KindCounts& counts);
+    bool writeIndexPages(const PageItems& entries, const KindCounts& counts);
     bool savePage(const FolderItem& file, const QString& text, QString& detail) const;
     QString mainTagValue(const QString& key, qint64 page, qint64 totalPages, qint64 kind, bool isIndex) const;
     std::optional<QString> itemTagValue(const TK3Record& item, const QString& key, const ItemPageEntry& entry) const;

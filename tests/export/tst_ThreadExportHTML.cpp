@@ -136,6 +136,7 @@ private slots:
     void missingStarFailsTheRun();
     void templateWithItsOwnReadOnlyStarsExports();
     void unsavablePageFailsTheRun();
+    void linkNamedLikeAPageLeadsNoWriteOutOfTheGallery();
 };
 
 void tst_ThreadExportHTML::conditionalBlocks_data()
@@ -706,6 +707,33 @@ void tst_ThreadExportHTML::unsavablePageFailsTheRun()
     QCOMPARE(thread.LastMajorStatus, QStringLiteral("Parsing and saving indexes..."));
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("Out/book1-index.html"))));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Out/index.html"))));
+}
+
+void tst_ThreadExportHTML::linkNamedLikeAPageLeadsNoWriteOutOfTheGallery()
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("Tiny"));
+    writeTinyTemplate(source);
+    const QString outside = dir.filePath(QStringLiteral("outside.html"));
+    writeFile(outside, QStringLiteral("mine"));
+    QVERIFY(QFile::link(outside, source + QStringLiteral("/book1-index.html")));
+    auto tmpl = std::make_shared<ExportHTMLTemplate>(FolderItem(source));
+    QString message;
+    QVERIFY(tmpl->Validate(message));
+    LibraryContents library;
+    const QList<LibraryContents::ItemPtr> items{makeItem(1, QStringLiteral("Dune"), QStringLiteral("A1"))};
+    library.SetItems(items);
+    ThreadExportHTML thread;
+    const QString out = dir.filePath(QStringLiteral("Out"));
+    thread.DestinationFile = FolderItem(out);
+    thread.xTemplate = tmpl;
+    thread.MaxItemsPerPage = 15;
+    thread.TakeSnapshot(library, items);
+    runToEnd(thread);
+    QVERIFY2(!thread.HadErrors, qPrintable(thread.ErrorMessage));
+    QCOMPARE(readFile(outside), QStringLiteral("mine"));
+    QVERIFY(!QFileInfo(out + QStringLiteral("/book1-index.html")).isSymLink());
+    QVERIFY(readFile(out + QStringLiteral("/book1-index.html")).contains(QStringLiteral("Dune")));
 }
 
 QTEST_MAIN(tst_ThreadExportHTML)
