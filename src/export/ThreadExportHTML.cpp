@@ -18,6 +18,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -172,6 +177,102 @@ void parsePageImages(const TK3Record& item, const ExportHTMLTemplateFile& page, 
         entry.largeheight = large.height();
     }
 }
+
+// Writes the pages a run makes, in the order they come, on a thread of its own: the run fills
+// the next pages while the file system makes the last ones. After a page that cannot be written
+// nothing more is written, so the gallery holds what a run writing one page after the other would
+// have left; a few pages at most wait, so the pages' text is never held for long.
+class PageWriter
+{
+public:
+    // save(file, text, detail) writes one page; on failure the message is the page's headline
+    // with the detail below it.
+    using Save = std::function<bool(const FolderItem&, const QString&, QString&)>;
+
+    explicit PageWriter(Save save)
+        : mSave(std::move(save)),
+          mThread([this] { run(); })
+    {
+    }
+    ~PageWriter()
+    {
+        QString ignored;
+        finish(ignored);
+    }
+    PageWriter(const PageWriter&) = delete;
+    PageWriter& operator=(const PageWriter&) = delete;
+
+    // Queues a page; false once a page could not be written (this one is then dropped).
+    bool add(const FolderItem& file, QString text, QString headline)
+    {
+        std::unique_lock lock(mMutex);
+        mRoom.wait(lock, [this] { return mPages.size() < kQueued || mFailed; });
+        if (mFailed)
+            return false;
+        mPages.push_back({file, std::move(text), std::move(headline)});
+        mWork.notify_one();
+        return true;
+    }
+    // Waits until every queued page is written; false with the message when one was not.
+    bool finish(QString& message)
+    {
+        {
+            std::unique_lock lock(mMutex);
+            if (mThread.joinable()) {
+                mClosing = true;
+                mWork.notify_one();
+            }
+        }
+        if (mThread.joinable())
+            mThread.join();
+        message = mMessage;
+        return !mFailed;
+    }
+
+private:
+    struct Page {
+        FolderItem file;
+        QString text;
+        QString headline;
+    };
+    static constexpr size_t kQueued = 64;
+
+    void run()
+    {
+        QString detail;
+        for (;;) {
+            Page page;
+            {
+                std::unique_lock lock(mMutex);
+                mWork.wait(lock, [this] { return !mPages.empty() || mClosing; });
+                if (mPages.empty())
+                    return;
+                page = std::move(mPages.front());
+                mPages.pop_front();
+                mRoom.notify_one();
+            }
+            if (mSave(page.file, page.text, detail))
+                continue;
+            const QString lineEnd = FolderItemExtension::LineEndQOZ();
+            std::unique_lock lock(mMutex);
+            mFailed = true;
+            mMessage = page.headline + (detail.isEmpty() ? QString() : lineEnd + lineEnd + detail);
+            mPages.clear();
+            mRoom.notify_all();
+            return;
+        }
+    }
+
+    Save mSave;
+    std::mutex mMutex;
+    std::condition_variable mWork;
+    std::condition_variable mRoom;
+    std::deque<Page> mPages;
+    bool mClosing = false;
+    bool mFailed = false;
+    QString mMessage;
+    std::thread mThread; // last: it starts once everything above is made
+};
 
 bool hasTag(const QString& text, QLatin1StringView tag)
 {
@@ -1005,11 +1106,15 @@ bool ThreadExportHTML::writeItemPages(const PageItems& entries, qsizetype entryC
     LastMajorStatus = QStringLiteral("Saving item page content...");
     RequestGUIUpdate(true);
 
-    const QString lineEnd = FolderItemExtension::LineEndQOZ();
+    QString message;
+    PageWriter writer([this](const FolderItem& file, const QString& text, QString& detail) {
+        return savePage(file, text, detail);
+    });
     qsizetype done = 0;
-    QString detail;
     for (const auto& [kind, list] : entries) {
         if (AskedToStop) {
+            if (!writer.finish(message))
+                return fail(message);
             CleanupEarly();
             return false;
         }
@@ -1020,7 +1125,6 @@ bool ThreadExportHTML::writeItemPages(const PageItems& entries, qsizetype entryC
         const PreparedPart header = PreparePart(parts.Header);
         const PreparedPart body = PreparePart(parts.Body);
         const PreparedPart footer = PreparePart(parts.Footer);
-        QString text;
         for (qint64 j = 1; j <= n; ++j) {
             ++done;
             ProgressValue = 50 + qint64(double(done) / double(entryCount) * 100.0 * 0.5);
@@ -1028,15 +1132,17 @@ bool ThreadExportHTML::writeItemPages(const PageItems& entries, qsizetype entryC
             const ItemPageEntry entry = pageEntry(kind, j, list.at(size_t(j - 1)));
             const TK3Record* item = entry.itemref.get();
             // The head and tail: page tags first, then item tags; the item block the other way.
-            text.resize(0);
+            QString text;
             FillPart(text, header, item, &entry, false, j, n, kind, counts, false);
             FillPart(text, body, item, &entry, true, j, n, kind, counts, false);
             FillPart(text, footer, item, &entry, false, j, n, kind, counts, false);
-            if (!savePage(DestinationFile.child(entry.pagename, false), text, detail))
-                return fail(QStringLiteral("Failed to save page \"") + entry.pagename + QStringLiteral("\".")
-                            + (detail.isEmpty() ? QString() : lineEnd + lineEnd + detail));
+            if (!writer.add(DestinationFile.child(entry.pagename, false), std::move(text),
+                            QStringLiteral("Failed to save page \"") + entry.pagename + QStringLiteral("\".")))
+                return fail(writer.finish(message) ? QString() : message);
         }
     }
+    if (!writer.finish(message))
+        return fail(message);
     return true;
 }
 
@@ -1049,9 +1155,14 @@ bool ThreadExportHTML::writeIndexPages(const PageItems& entries, const KindCount
 
     const QString lineEnd = FolderItemExtension::LineEndQOZ();
     const qint64 perPage = std::max<qint64>(MaxItemsPerPage, 1);
-    QString detail;
+    QString message;
+    PageWriter writer([this](const FolderItem& file, const QString& text, QString& detail) {
+        return savePage(file, text, detail);
+    });
     for (const auto& [kind, list] : entries) {
         if (AskedToStop) {
+            if (!writer.finish(message))
+                return fail(message);
             CleanupEarly();
             return false;
         }
@@ -1065,9 +1176,8 @@ bool ThreadExportHTML::writeIndexPages(const PageItems& entries, const KindCount
         const QString word = RecordType2SmallEnglish(kind);
         const qint64 pages = std::max<qint64>(n / perPage + (n % perPage ? 1 : 0), 1);
         // One page at a time: only the items of the page being written are held as text.
-        QString text;
         for (qint64 p = 1; p <= pages; ++p) {
-            text.resize(0);
+            QString text;
             FillPart(text, header, nullptr, nullptr, false, p, pages, kind, counts, true);
             const qint64 first = (p - 1) * perPage;
             const qint64 last = std::min(first + perPage - 1, n - 1);
@@ -1077,12 +1187,15 @@ bool ThreadExportHTML::writeIndexPages(const PageItems& entries, const KindCount
             }
             FillPart(text, footer, nullptr, nullptr, false, p, pages, kind, counts, true);
             const FolderItem file = DestinationFile.child(word + QString::number(p) + QStringLiteral("-index.html"), false);
-            if (!savePage(file, text, detail))
-                return fail(QStringLiteral("Failed to save index page \"") + file.displayName() + QStringLiteral("\".")
-                            + (detail.isEmpty() ? QString() : lineEnd + lineEnd + detail));
+            if (!writer.add(file, std::move(text),
+                            QStringLiteral("Failed to save index page \"") + file.displayName() + QStringLiteral("\".")))
+                return fail(writer.finish(message) ? QString() : message);
         }
     }
+    if (!writer.finish(message))
+        return fail(message);
 
+    QString detail;
     const FolderItem main = DestinationFile.child(QStringLiteral("index.html"), false);
     if (!savePage(main, ParseMainFields(xTemplate->FileIndex.ParsedData, 1, 1, -1, counts, true), detail))
         return fail(QStringLiteral("Failed to save page \"") + main.displayName() + QStringLiteral("\".")

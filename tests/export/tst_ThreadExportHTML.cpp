@@ -693,7 +693,8 @@ void tst_ThreadExportHTML::unsavablePageFailsTheRun()
     QVERIFY(tmpl->Validate(message));
     LibraryContents library;
     const QList<LibraryContents::ItemPtr> items{makeItem(1, QStringLiteral("Dune"), QStringLiteral("A1")),
-                                                 makeItem(1, QStringLiteral("Emma"), QStringLiteral("A3"))};
+                                                 makeItem(1, QStringLiteral("Emma"), QStringLiteral("A3")),
+                                                 makeItem(3, QStringLiteral("Kind of Blue"), QStringLiteral("A4"))};
     library.SetItems(items);
     ThreadExportHTML thread;
     thread.DestinationFile = FolderItem(dir.filePath(QStringLiteral("Out")));
@@ -706,6 +707,8 @@ void tst_ThreadExportHTML::unsavablePageFailsTheRun()
              qPrintable(thread.ErrorMessage));
     QCOMPARE(thread.LastMajorStatus, QStringLiteral("Parsing and saving indexes..."));
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("Out/book1-index.html"))));
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("Out/music1.html"))));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Out/music1-index.html"))));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Out/index.html"))));
 }
 
