@@ -93,8 +93,9 @@ void bench_HTMLExport::exportAll()
     qInfo("%lld items: before the run %lld ms (collect and sort %lld, snapshot %lld); run %lld ms, CPU %lld ms",
           qint64(items.size()), beforeRun, collected, beforeRun - collected, timer.elapsed() - beforeRun,
           BenchProcess::cpuMs() - cpuBefore);
-    qInfo("resident memory: %lld MB at start, %lld MB with the snapshot, %lld MB at most during the run", startMB,
-          snapshotMB, peakMB);
+    qInfo("resident memory: %lld MB at start, %lld MB with the snapshot, %lld MB at most during the run (%+lld MB); "
+          "load average %s",
+          startMB, snapshotMB, peakMB, peakMB - snapshotMB, BenchProcess::loadAverage().constData());
     CorePreferences::SetStore(nullptr);
 }
 
