@@ -73,7 +73,9 @@ void bench_HTMLExport::exportAll()
     const QList<LibraryContents::ItemPtr> items = ccExportHTML::CollectItems(library, library.xInventoryItems());
     const qint64 collected = timer.elapsed();
     ThreadExportHTML thread;
-    thread.DestinationFile = FolderItem(dir.filePath(QStringLiteral("Gallery")));
+    // STACKHAVEN_BENCH_OUTPUT keeps the gallery in that (new) folder, to compare runs.
+    const QString output = qEnvironmentVariable("STACKHAVEN_BENCH_OUTPUT");
+    thread.DestinationFile = FolderItem(output.isEmpty() ? dir.filePath(QStringLiteral("Gallery")) : output);
     thread.xTemplate = tmpl;
     thread.MaxItemsPerPage = 15;
     thread.DatabaseName = QStringLiteral("Bench");
@@ -91,8 +93,9 @@ void bench_HTMLExport::exportAll()
     qInfo("%lld items: before the run %lld ms (collect and sort %lld, snapshot %lld); run %lld ms, CPU %lld ms",
           qint64(items.size()), beforeRun, collected, beforeRun - collected, timer.elapsed() - beforeRun,
           BenchProcess::cpuMs() - cpuBefore);
-    qInfo("resident memory: %lld MB at start, %lld MB with the snapshot, %lld MB at most during the run", startMB,
-          snapshotMB, peakMB);
+    qInfo("resident memory: %lld MB at start, %lld MB with the snapshot, %lld MB at most during the run (%+lld MB); "
+          "load average %s",
+          startMB, snapshotMB, peakMB, peakMB - snapshotMB, BenchProcess::loadAverage().constData());
     CorePreferences::SetStore(nullptr);
 }
 

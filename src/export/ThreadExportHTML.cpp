@@ -16,7 +16,18 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 #include <optional>
 
 namespace {
@@ -167,11 +178,275 @@ void parsePageImages(const TK3Record& item, const ExportHTMLTemplateFile& page, 
     }
 }
 
+// Writes the pages a run makes, in the order they come, on a thread of its own: the run fills
+// the next pages while the file system makes the last ones. After a page that cannot be written
+// nothing more is written, so the gallery holds what a run writing one page after the other would
+// have left; a few pages at most wait, so the pages' text is never held for long.
+class PageWriter
+{
+public:
+    // save(file, text, detail) writes one page; on failure the message is the page's headline
+    // with the detail below it.
+    using Save = std::function<bool(const FolderItem&, const QString&, QString&)>;
+
+    explicit PageWriter(Save save)
+        : mSave(std::move(save)),
+          mThread([this] { run(); })
+    {
+    }
+    ~PageWriter()
+    {
+        QString ignored;
+        finish(ignored);
+    }
+    PageWriter(const PageWriter&) = delete;
+    PageWriter& operator=(const PageWriter&) = delete;
+
+    // Queues a page; false once a page could not be written (this one is then dropped).
+    bool add(const FolderItem& file, QString text, QString headline)
+    {
+        std::unique_lock lock(mMutex);
+        mRoom.wait(lock, [this] { return mPages.size() < kQueued || mFailed; });
+        if (mFailed)
+            return false;
+        mPages.push_back({file, std::move(text), std::move(headline)});
+        mWork.notify_one();
+        return true;
+    }
+    // Waits until every queued page is written; false with the message when one was not.
+    bool finish(QString& message)
+    {
+        {
+            std::unique_lock lock(mMutex);
+            if (mThread.joinable()) {
+                mClosing = true;
+                mWork.notify_one();
+            }
+        }
+        if (mThread.joinable())
+            mThread.join();
+        message = mMessage;
+        return !mFailed;
+    }
+
+private:
+    struct Page {
+        FolderItem file;
+        QString text;
+        QString headline;
+    };
+    static constexpr size_t kQueued = 64;
+
+    void run()
+    {
+        QString detail;
+        for (;;) {
+            Page page;
+            {
+                std::unique_lock lock(mMutex);
+                mWork.wait(lock, [this] { return !mPages.empty() || mClosing; });
+                if (mPages.empty())
+                    return;
+                page = std::move(mPages.front());
+                mPages.pop_front();
+                mRoom.notify_one();
+            }
+            if (mSave(page.file, page.text, detail))
+                continue;
+            const QString lineEnd = FolderItemExtension::LineEndQOZ();
+            std::unique_lock lock(mMutex);
+            mFailed = true;
+            mMessage = page.headline + (detail.isEmpty() ? QString() : lineEnd + lineEnd + detail);
+            mPages.clear();
+            mRoom.notify_all();
+            return;
+        }
+    }
+
+    Save mSave;
+    std::mutex mMutex;
+    std::condition_variable mWork;
+    std::condition_variable mRoom;
+    std::deque<Page> mPages;
+    bool mClosing = false;
+    bool mFailed = false;
+    QString mMessage;
+    std::thread mThread; // last: it starts once everything above is made
+};
+
 bool hasTag(const QString& text, QLatin1StringView tag)
 {
     return text.contains(tag, Qt::CaseInsensitive);
 }
 
+// The page's conditional blocks, in the order they are resolved.
+constexpr qsizetype kBlockCount = 17;
+constexpr const char* kBlockNames[kBlockCount] = {
+    "IfPrevPage",          "IfNextPage",           "IfBookPage",       "IfElectronicsPage",
+    "IfMiscellaneousPage", "IfMoviePage",          "IfMusicPage",      "IfSoftwarePage",
+    "IfVideoGamePage",     "IfThisIsIndexPage",    "IfThisIsBookPage", "IfThisIsElectronicsPage",
+    "IfThisIsMiscellaneousPage", "IfThisIsMoviePage", "IfThisIsMusicPage", "IfThisIsSoftwarePage",
+    "IfThisIsVideoGamePage"};
+
+const QList<QString>& closingTags()
+{
+    static const QList<QString> tags = [] {
+        QList<QString> list;
+        for (const char* name : kBlockNames)
+            list.append(QStringLiteral("[/") + QLatin1String(name) + u']');
+        return list;
+    }();
+    return tags;
+}
+
+// Whether the bracketed text equals the name, ASCII letters compared without case (as findTag
+// compares them).
+bool sameTagName(QStringView text, QLatin1StringView name)
+{
+    if (text.size() != name.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char16_t a = text[i].unicode();
+        char16_t b = name[i].unicode();
+        if (a >= u'A' && a <= u'Z')
+            a = char16_t(a + 32);
+        if (b >= u'A' && b <= u'Z')
+            b = char16_t(b + 32);
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+using Piece = ThreadExportHTML::PreparedPart::Piece;
+enum : int { kPlain = -1, kElse = 2 * kBlockCount, kMainTag, kItemTag };
+
+// What a bracketed piece "[name]" of a page is: a block's opening (its index) or closing tag
+// (kBlockCount + index), [ELSE], a page or an item tag, or kPlain; letters compared as findTag
+// compares them.
+int tagOf(QStringView bracketed)
+{
+    static const QLatin1StringView elseTag("[ELSE]");
+    static const QLatin1StringView mainPrefix("[TKMain:");
+    static const QLatin1StringView itemPrefix("[TKItem:");
+    const QStringView name = bracketed.mid(1, bracketed.size() - 2);
+    if (name.size() > 1 && name.front() == u'/') {
+        for (int i = 0; i < kBlockCount; ++i) {
+            if (sameTagName(name.mid(1), QLatin1StringView(kBlockNames[i])))
+                return kBlockCount + i;
+        }
+        return kPlain;
+    }
+    if (sameTagName(bracketed, elseTag))
+        return kElse;
+    if (bracketed.size() >= mainPrefix.size() && sameTagName(bracketed.left(mainPrefix.size()), mainPrefix))
+        return kMainTag;
+    if (bracketed.size() >= itemPrefix.size() && sameTagName(bracketed.left(itemPrefix.size()), itemPrefix))
+        return kItemTag;
+    if (name.size() > 2 && (name[0] == u'I' || name[0] == u'i')) {
+        for (int i = 0; i < kBlockCount; ++i) {
+            if (sameTagName(name, QLatin1StringView(kBlockNames[i])))
+                return i;
+        }
+    }
+    return kPlain;
+}
+
+// Cuts the text into plain runs and the bracketed pieces whose tag matters (wanted), in order;
+// false when a "[" has no "]" before the next "[" (or the end).
+//
+// Without such a bracket every tag of the text is one of its "[...]" pieces: a tag found in the
+// text begins at a "[" and ends at the first "]" after it. Resolving a block cuts the text only
+// where such pieces begin or end, so no cut ever joins parts into a new tag; and a value that
+// holds no "[" (inserted text has its "[" encoded) put in place of a piece leaves the others as
+// they were. The passes over the text can then be made on the list of pieces.
+template <typename Pieces, typename Wanted>
+bool cutIntoPieces(QStringView text, Pieces& pieces, Wanted wanted)
+{
+    qsizetype copied = 0;
+    for (qsizetype open = text.indexOf(u'['); open >= 0;) {
+        const qsizetype close = text.indexOf(u']', open + 1);
+        if (close < 0)
+            return false;
+        const qsizetype next = text.indexOf(u'[', open + 1);
+        if (next >= 0 && next < close)
+            return false;
+        const int tag = tagOf(text.mid(open, close + 1 - open));
+        if (wanted(tag)) {
+            if (open > copied)
+                pieces.append(Piece{copied, open, kPlain, -1});
+            pieces.append(Piece{open, close + 1, tag, -1});
+            copied = close + 1;
+        }
+        open = next;
+    }
+    if (copied < text.size())
+        pieces.append(Piece{copied, text.size(), kPlain, -1});
+    return true;
+}
+
+// The conditional blocks resolved on the pieces as ParseConditionalStatement resolves them on
+// the text, name after name in kBlockNames' order, each by its flag.
+template <typename Pieces>
+void resolveBlockPieces(Pieces& pieces, const bool (&flags)[kBlockCount], quint32 blocks = ~0u)
+{
+    for (int block = 0; block < kBlockCount; ++block) {
+        if (!(blocks & (1u << block)))
+            continue;
+        for (;;) {
+            Piece* const first = pieces.begin();
+            Piece* const last = pieces.end();
+            Piece* const opening = std::find_if(first, last, [block](const Piece& p) { return p.tag == block; });
+            if (opening == last)
+                break;
+            Piece* const closing =
+                std::find_if(opening + 1, last, [block](const Piece& p) { return p.tag == kBlockCount + block; });
+            if (closing == last)
+                break;
+            const auto isElse = [](const Piece& p) { return p.tag == kElse; };
+            Piece* keepFrom = opening + 1;
+            Piece* keepTo = keepFrom;
+            Piece* const firstElse = std::find_if(opening + 1, closing, isElse);
+            if (flags[block]) {
+                keepTo = firstElse;
+            } else if (firstElse != closing) {
+                keepFrom = firstElse + 1;
+                keepTo = std::find_if(keepFrom, closing, isElse);
+            }
+            // The opening tag and what is not kept go, up to and with the closing tag.
+            const qsizetype kept = keepTo - keepFrom;
+            std::move(keepFrom, keepTo, opening);
+            Piece* const tail = std::move(closing + 1, last, opening + kept);
+            pieces.resize(tail - first);
+        }
+    }
+}
+
+// The text's conditional blocks resolved as the passes of ParseConditionalStatement resolve
+// them, name after name, in one scan of the text; nullopt when its brackets do not pair up.
+std::optional<QString> resolveBlocksByTags(const QString& text, const bool (&flags)[kBlockCount])
+{
+    QVarLengthArray<Piece, 64> pieces;
+    bool anyClosing = false;
+    const bool paired = cutIntoPieces(text, pieces, [&anyClosing](int tag) {
+        anyClosing = anyClosing || (tag >= kBlockCount && tag < kElse);
+        return tag >= 0 && tag <= kElse;
+    });
+    if (!paired)
+        return std::nullopt;
+    if (!anyClosing)
+        return text;
+    resolveBlockPieces(pieces, flags);
+    qsizetype size = 0;
+    for (const Piece& piece : pieces)
+        size += piece.end - piece.begin;
+    QString out;
+    out.reserve(size);
+    const QStringView view(text);
+    for (const Piece& piece : pieces)
+        out.append(view.mid(piece.begin, piece.end - piece.begin));
+    return out;
+}
 } // namespace
 
 ThreadExportHTML::ThreadExportHTML(QObject* parent)
@@ -192,16 +467,35 @@ void ThreadExportHTML::TakeSnapshot(const LibraryContents& library, const QList<
 
 QString ThreadExportHTML::RecordType2SmallEnglish(qint64 kind)
 {
+    // Every page link asks for one: the words of the kinds are made once.
+    static const std::array<QString, 9> words = [] {
+        std::array<QString, 9> list;
+        for (qint64 k = -1; k <= 7; ++k)
+            list[size_t(k + 1)] = TK3Record::RecordType2English(k).toLower().remove(u' ');
+        return list;
+    }();
+    if (kind >= -1 && kind <= 7)
+        return words[size_t(kind + 1)];
     return TK3Record::RecordType2English(kind).toLower().remove(u' ');
 }
 
 QString ThreadExportHTML::EncodeInsertedText(const QString& value, bool lineBreaks)
 {
     // Most values need nothing done: they go in as they are, with no copy made.
-    const bool special = std::any_of(value.cbegin(), value.cend(), [lineBreaks](QChar c) {
+    // The characters that need encoding, with and without line ends: all of them ASCII.
+    static constexpr auto specials = [] {
+        std::array<std::array<bool, 128>, 2> table{};
+        for (auto& row : table)
+            for (const char c : {'&', '<', '>', '"', '\'', '['})
+                row[size_t(c)] = true;
+        table[1][size_t('\r')] = true;
+        table[1][size_t('\n')] = true;
+        return table;
+    }();
+    const std::array<bool, 128>& special_ = specials[lineBreaks ? 1 : 0];
+    const bool special = std::any_of(value.cbegin(), value.cend(), [&special_](QChar c) {
         const char16_t u = c.unicode();
-        return u == u'&' || u == u'<' || u == u'>' || u == u'"' || u == u'\'' || u == u'['
-            || (lineBreaks && (u == u'\r' || u == u'\n'));
+        return u < 128 && special_[u];
     });
     if (!special)
         return value;
@@ -284,90 +578,101 @@ QString ThreadExportHTML::ParseConditionalStatement(const QString& text, const Q
     }
 }
 
+QString ThreadExportHTML::mainTagValue(const QString& key, qint64 page, qint64 totalPages, qint64 kind,
+                                       bool isIndex) const
+{
+    const auto firstIndex = [](qint64 k) { return RecordType2SmallEnglish(k) + QStringLiteral("1-index.html"); };
+    const auto pageURL = [kind, isIndex](qint64 number) {
+        return RecordType2SmallEnglish(kind) + QString::number(number)
+            + (isIndex ? QStringLiteral("-index.html") : QStringLiteral(".html"));
+    };
+    // The key in lower case; an ASCII key (as every known one is) without a new string.
+    QVarLengthArray<char16_t, 32> asciiLowered;
+    QString lowered;
+    QStringView k;
+    if (isAscii(key)) {
+        for (const QChar c : key) {
+            const char16_t u = c.unicode();
+            asciiLowered.append(u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u);
+        }
+        k = QStringView(asciiLowered.data(), asciiLowered.size());
+    } else {
+        lowered = key.toLower();
+        k = lowered;
+    }
+    QString value;
+    if (k == QLatin1String("databasetitle"))
+        value = DatabaseName;
+    else if (k == QLatin1String("homeurl"))
+        value = QStringLiteral("index.html");
+    else if (k == QLatin1String("itemcount"))
+        value = QString::number(xItemRefs.size());
+    else if (k == QLatin1String("bookurl"))
+        value = firstIndex(1);
+    else if (k == QLatin1String("musicurl"))
+        value = firstIndex(3);
+    else if (k == QLatin1String("movieurl"))
+        value = firstIndex(0);
+    else if (k == QLatin1String("electronicsurl"))
+        value = firstIndex(4);
+    else if (k == QLatin1String("softwareurl"))
+        value = firstIndex(5);
+    else if (k == QLatin1String("videogameurl"))
+        value = firstIndex(6);
+    else if (k == QLatin1String("miscellaneousitemurl"))
+        value = firstIndex(7);
+    else if (k == QLatin1String("totalpages"))
+        value = QString::number(totalPages);
+    else if (k == QLatin1String("currentpage"))
+        value = QString::number(page);
+    else if (k == QLatin1String("nextpageurl"))
+        value = page == totalPages ? QString() : pageURL(page + 1);
+    else if (k == QLatin1String("prevpageurl"))
+        value = page == 1 ? QString() : pageURL(page - 1);
+    else if (k == QLatin1String("pagetype"))
+        value = !isIndex ? TK3Record::RecordType2English(kind)
+                : kind == -1 ? QStringLiteral("Main Page")
+                             : TK3Record::RecordType2English(kind) + QStringLiteral(" Index");
+    else
+        value = QStringLiteral("?? TKMain:") + key + QStringLiteral("??");
+    return EncodeInsertedText(value, true);
+}
+
+namespace {
+
+void pageFlags(bool (&flags)[kBlockCount], qint64 page, qint64 totalPages, qint64 kind,
+               const ThreadExportHTML::KindCounts& counts, bool isIndex)
+{
+    const auto has = [&counts](qint64 k) { return counts.value(k, 0) > 0; };
+    const bool values[kBlockCount] = {page > 1,   page < totalPages, has(1),     has(4),     has(7),     has(0),
+                                      has(3),     has(5),            has(6),     isIndex,    kind == 1,  kind == 4,
+                                      kind == 7,  kind == 0,         kind == 3,  kind == 5,  kind == 6};
+    std::copy(std::begin(values), std::end(values), std::begin(flags));
+}
+
+} // namespace
+
 QString ThreadExportHTML::ParseMainFields(const QString& text, qint64 page, qint64 totalPages, qint64 kind,
                                           const KindCounts& counts, bool isIndex) const
 {
-    const QString word = RecordType2SmallEnglish(kind);
-    const auto firstIndex = [](qint64 k) { return RecordType2SmallEnglish(k) + QStringLiteral("1-index.html"); };
-    const QString suffix = isIndex ? QStringLiteral("-index.html") : QStringLiteral(".html");
     QString result = replaceTags(text, kMainPrefix, [&](const QString& key) -> std::optional<QString> {
-        const QString k = key.toLower();
-        QString value;
-        if (k == QLatin1String("databasetitle"))
-            value = DatabaseName;
-        else if (k == QLatin1String("homeurl"))
-            value = QStringLiteral("index.html");
-        else if (k == QLatin1String("itemcount"))
-            value = QString::number(xItemRefs.size());
-        else if (k == QLatin1String("bookurl"))
-            value = firstIndex(1);
-        else if (k == QLatin1String("musicurl"))
-            value = firstIndex(3);
-        else if (k == QLatin1String("movieurl"))
-            value = firstIndex(0);
-        else if (k == QLatin1String("electronicsurl"))
-            value = firstIndex(4);
-        else if (k == QLatin1String("softwareurl"))
-            value = firstIndex(5);
-        else if (k == QLatin1String("videogameurl"))
-            value = firstIndex(6);
-        else if (k == QLatin1String("miscellaneousitemurl"))
-            value = firstIndex(7);
-        else if (k == QLatin1String("totalpages"))
-            value = QString::number(totalPages);
-        else if (k == QLatin1String("currentpage"))
-            value = QString::number(page);
-        else if (k == QLatin1String("nextpageurl"))
-            value = page == totalPages ? QString() : word + QString::number(page + 1) + suffix;
-        else if (k == QLatin1String("prevpageurl"))
-            value = page == 1 ? QString() : word + QString::number(page - 1) + suffix;
-        else if (k == QLatin1String("pagetype"))
-            value = !isIndex ? TK3Record::RecordType2English(kind)
-                    : kind == -1 ? QStringLiteral("Main Page")
-                                 : TK3Record::RecordType2English(kind) + QStringLiteral(" Index");
-        else
-            value = QStringLiteral("?? TKMain:") + key + QStringLiteral("??");
-        return EncodeInsertedText(value, true);
+        return mainTagValue(key, page, totalPages, kind, isIndex);
     });
-
-    if (!result.contains(QLatin1StringView("[/")))
-        return result;
-    const auto has = [&counts](qint64 k) { return counts.value(k, 0) > 0; };
-    const struct {
-        const char* name;
-        bool flag;
-    } blocks[] = {{"IfPrevPage", page > 1},
-                  {"IfNextPage", page < totalPages},
-                  {"IfBookPage", has(1)},
-                  {"IfElectronicsPage", has(4)},
-                  {"IfMiscellaneousPage", has(7)},
-                  {"IfMoviePage", has(0)},
-                  {"IfMusicPage", has(3)},
-                  {"IfSoftwarePage", has(5)},
-                  {"IfVideoGamePage", has(6)},
-                  {"IfThisIsIndexPage", isIndex},
-                  {"IfThisIsBookPage", kind == 1},
-                  {"IfThisIsElectronicsPage", kind == 4},
-                  {"IfThisIsMiscellaneousPage", kind == 7},
-                  {"IfThisIsMoviePage", kind == 0},
-                  {"IfThisIsMusicPage", kind == 3},
-                  {"IfThisIsSoftwarePage", kind == 5},
-                  {"IfThisIsVideoGamePage", kind == 6}};
-    static const auto closingTags = [&blocks] {
-        QList<QString> tags;
-        for (const auto& block : blocks)
-            tags.append(QStringLiteral("[/") + QLatin1String(block.name) + u']');
-        return tags;
-    }();
-    for (qsizetype i = 0; i < qsizetype(std::size(blocks)); ++i) {
+    bool flags[kBlockCount];
+    pageFlags(flags, page, totalPages, kind, counts, isIndex);
+    if (std::optional<QString> resolved = resolveBlocksByTags(result, flags))
+        return *std::move(resolved);
+    // Brackets that do not pair up: the blocks are resolved on the text itself, name after name.
+    for (qsizetype i = 0; i < kBlockCount; ++i) {
         // A name without a closing tag in the text would leave it unchanged.
-        if (findTag(result, closingTags.at(i)) >= 0)
-            result = ParseConditionalStatement(result, QLatin1String(blocks[i].name), blocks[i].flag);
+        if (findTag(result, closingTags().at(i)) >= 0)
+            result = ParseConditionalStatement(result, QLatin1String(kBlockNames[i]), flags[i]);
     }
     return result;
 }
 
-QString ThreadExportHTML::ParseItemFields(const TK3Record& item, const QString& text, const ItemPageEntry& entry) const
+std::optional<QString> ThreadExportHTML::itemTagValue(const TK3Record& item, const QString& key,
+                                                      const ItemPageEntry& entry) const
 {
     const LibraryContents* library = Snapshot.get();
     const auto imageElement = [&](const QString& folder, qint64 width, qint64 height) {
@@ -377,28 +682,133 @@ QString ThreadExportHTML::ParseItemFields(const TK3Record& item, const QString& 
             + EncodeInsertedText(item.GetDataProviderValueAsDisplay(false, library, QStringLiteral("Title")), false)
             + QStringLiteral("'>");
     };
-    return replaceTags(text, kItemPrefix, [&](const QString& key) -> std::optional<QString> {
-        if (key.compare(QLatin1String("ProductImage"), Qt::CaseInsensitive) == 0) {
-            if (!entry.hasregularimage)
-                return std::nullopt;
-            return imageElement(QStringLiteral("images-items/"), entry.regularwidth, entry.regularheight);
+    if (key.compare(QLatin1String("ProductImage"), Qt::CaseInsensitive) == 0) {
+        if (!entry.hasregularimage)
+            return std::nullopt;
+        return imageElement(QStringLiteral("images-items/"), entry.regularwidth, entry.regularheight);
+    }
+    if (key.compare(QLatin1String("ProductImageBig"), Qt::CaseInsensitive) == 0) {
+        if (!entry.haslargeimage)
+            return std::nullopt;
+        return imageElement(QStringLiteral("images-items-large/"), entry.largewidth, entry.largeheight);
+    }
+    if (key.compare(QLatin1String("RatingPersonal"), Qt::CaseInsensitive) == 0) {
+        // The element follows from the rating as displayed, and a library holds few of those: the
+        // elements of the last ones are kept (on each thread its own).
+        thread_local QHash<QString, QString> elements;
+        const QString shown = item.GetDataProviderValueAsDisplay(false, library, key);
+        const auto known = elements.constFind(shown);
+        if (known != elements.constEnd())
+            return *known;
+        const QString rating = ratingText(UniversalExtension::ValQOZ(shown));
+        QString digits = rating;
+        digits.remove(u'.');
+        const QString element = QStringLiteral("<img src='images-stars/star") + digits
+            + QStringLiteral(".png' width='85' height='15' border='0' alt='Rating: ") + rating + QStringLiteral("'>");
+        if (elements.size() >= 256)
+            elements.clear();
+        elements.insert(shown, element);
+        return element;
+    }
+    if (key.compare(QLatin1String("ItemPageURL"), Qt::CaseInsensitive) == 0)
+        return entry.pagename;
+    return EncodeInsertedText(item.GetDataProviderValueAsDisplay(false, library, key), true);
+}
+
+QString ThreadExportHTML::ParseItemFields(const TK3Record& item, const QString& text, const ItemPageEntry& entry) const
+{
+    return replaceTags(text, kItemPrefix,
+                       [&](const QString& key) -> std::optional<QString> { return itemTagValue(item, key, entry); });
+}
+
+ThreadExportHTML::PreparedPart ThreadExportHTML::PreparePart(const QString& text)
+{
+    PreparedPart part;
+    part.text = text;
+    QVarLengthArray<Piece, 64> pieces;
+    part.bracketsPairUp = cutIntoPieces(text, pieces, [](int tag) { return tag != kPlain; });
+    if (!part.bracketsPairUp)
+        return part;
+    // Each page or item tag is filed under the first tag of its kind with the same key, letter
+    // case ignored, as the passes ask for a key's value once, with the key as first written.
+    const QStringView view(part.text);
+    const auto keyOf = [&view](const Piece& p) { return view.mid(p.begin + 8, p.end - 1 - (p.begin + 8)); };
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        Piece& piece = pieces[i];
+        if (piece.tag != kMainTag && piece.tag != kItemTag)
+            continue;
+        piece.group = int(i);
+        for (qsizetype j = 0; j < i; ++j) {
+            if (pieces[j].tag == piece.tag && keyOf(pieces[j]).compare(keyOf(piece), Qt::CaseInsensitive) == 0) {
+                piece.group = pieces[j].group;
+                break;
+            }
         }
-        if (key.compare(QLatin1String("ProductImageBig"), Qt::CaseInsensitive) == 0) {
-            if (!entry.haslargeimage)
-                return std::nullopt;
-            return imageElement(QStringLiteral("images-items-large/"), entry.largewidth, entry.largeheight);
+    }
+    part.pieces = QList<Piece>(pieces.begin(), pieces.end());
+    // Resolving blocks only takes pieces away: a block without both tags in the part never needs
+    // resolving.
+    quint32 openings = 0;
+    quint32 closings = 0;
+    for (const Piece& piece : pieces) {
+        if (piece.tag >= 0 && piece.tag < kBlockCount)
+            openings |= 1u << piece.tag;
+        else if (piece.tag >= kBlockCount && piece.tag < kElse)
+            closings |= 1u << (piece.tag - kBlockCount);
+    }
+    part.blocks = openings & closings;
+    return part;
+}
+
+void ThreadExportHTML::FillPart(QString& out, const PreparedPart& part, const TK3Record* item,
+                                const ItemPageEntry* entry, bool itemTagsFirst, qint64 page, qint64 totalPages,
+                                qint64 kind, const KindCounts& counts, bool isIndex) const
+{
+    static const ItemPageEntry noEntry;
+    if (!entry)
+        entry = &noEntry;
+    if (!part.bracketsPairUp) {
+        if (!item)
+            out += ParseMainFields(part.text, page, totalPages, kind, counts, isIndex);
+        else if (itemTagsFirst)
+            out += ParseMainFields(ParseItemFields(*item, part.text, *entry), page, totalPages, kind, counts, isIndex);
+        else
+            out += ParseItemFields(*item, ParseMainFields(part.text, page, totalPages, kind, counts, isIndex), *entry);
+        return;
+    }
+    // The tags' values put in their places hold no "[": the blocks are resolved on the part's own
+    // pieces, and only the tags left are filled. A value is asked for once per key, as the passes
+    // ask for it: page tags and the item tags of an item block with the key as first written in
+    // the part, the item tags of a page head or tail with the key as first written in what is
+    // left of it once the blocks are resolved (the item pass comes after the blocks there).
+    bool flags[kBlockCount];
+    pageFlags(flags, page, totalPages, kind, counts, isIndex);
+    QVarLengthArray<Piece, 64> pieces(part.pieces.begin(), part.pieces.end());
+    resolveBlockPieces(pieces, flags, part.blocks);
+    const QStringView view(part.text);
+    const auto keyOf = [&view](const Piece& p) { return view.mid(p.begin + 8, p.end - 1 - (p.begin + 8)).toString(); };
+    struct Value {
+        bool asked = false;
+        std::optional<QString> text;
+    };
+    QVarLengthArray<Value, 64> values(part.pieces.size());
+    for (const Piece& piece : pieces) {
+        if (piece.tag == kMainTag || (piece.tag == kItemTag && item)) {
+            Value& value = values[piece.group];
+            if (!value.asked) {
+                value.asked = true;
+                if (piece.tag == kMainTag)
+                    value.text = mainTagValue(keyOf(part.pieces.at(piece.group)), page, totalPages, kind, isIndex);
+                else
+                    value.text = itemTagValue(*item, keyOf(itemTagsFirst ? part.pieces.at(piece.group) : piece), *entry);
+            }
+            if (value.text) {
+                out += *value.text;
+                continue;
+            }
         }
-        if (key.compare(QLatin1String("RatingPersonal"), Qt::CaseInsensitive) == 0) {
-            const QString rating = ratingText(UniversalExtension::ValQOZ(item.GetDataProviderValueAsDisplay(false, library, key)));
-            QString digits = rating;
-            digits.remove(u'.');
-            return QStringLiteral("<img src='images-stars/star") + digits
-                + QStringLiteral(".png' width='85' height='15' border='0' alt='Rating: ") + rating + QStringLiteral("'>");
-        }
-        if (key.compare(QLatin1String("ItemPageURL"), Qt::CaseInsensitive) == 0)
-            return entry.pagename;
-        return EncodeInsertedText(item.GetDataProviderValueAsDisplay(false, library, key), true);
-    });
+        out += view.mid(piece.begin, piece.end - piece.begin);
+    }
 }
 
 void ThreadExportHTML::ParsePageImages(const TK3Record& item, const ExportHTMLTemplateFile& page, QImage& regular,
@@ -429,13 +839,46 @@ bool ThreadExportHTML::savePage(const FolderItem& file, const QString& text, QSt
     // The pages go into the gallery folder this run has just made, as new files: a temporary file
     // and a rename per page would cost more than the page itself, and nothing of the user's is
     // replaced here. A page of that name that came with the template (a file or a link) goes
-    // first, so a link can never lead the write out of the gallery.
+    // first, so a link can never lead the write out of the gallery: the file is made only where
+    // nothing is (O_EXCL follows no link).
     detail.clear();
     if (file.isNull()) {
         detail = FolderItemExtension::RetrieveFolderItemErrMsg(FolderItem::InvalidName, false);
         return false;
     }
     const QByteArray bytes = text.toUtf8();
+#ifdef Q_OS_UNIX
+    // One open, one write and one close a page: tens of thousands of pages are written.
+    const QByteArray path = QFile::encodeName(file.path());
+    const auto openNew = [&path] { return ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); };
+    int fd = openNew();
+    int error = fd < 0 ? errno : 0;
+    if (error == EEXIST && (file.isSymLink() || file.isFile())) {
+        if (const qint64 removed = file.remove()) {
+            detail = FolderItemExtension::RetrieveFolderItemErrMsg(removed, false);
+            return false;
+        }
+        fd = openNew();
+        error = fd < 0 ? errno : 0;
+    }
+    for (qsizetype written = 0; fd >= 0 && !error && written < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n > 0)
+            written += n;
+        else if (n < 0 && errno != EINTR)
+            error = errno;
+        else if (n == 0)
+            error = EIO;
+    }
+    if (fd >= 0 && ::close(fd) != 0 && !error)
+        error = errno;
+    if (error) {
+        detail = FolderItemExtension::RetrieveFolderItemErrMsg(FolderItem::errorNumberFromErrno(error), false)
+            + QStringLiteral(" ") + qt_error_string(error);
+        return false;
+    }
+    return true;
+#else
     QFile out(file.path());
     errno = 0;
     bool opened = out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
@@ -455,6 +898,7 @@ bool ThreadExportHTML::savePage(const FolderItem& file, const QString& text, QSt
     }
     out.close();
     return true;
+#endif
 }
 
 void ThreadExportHTML::Run()
@@ -462,9 +906,9 @@ void ThreadExportHTML::Run()
     KindCounts counts;
     if (!setUp(counts))
         return;
-    std::map<qint64, QList<ItemPageEntry>> entries;
+    PageItems entries;
     qsizetype entryCount = 0;
-    if (!writeItemPictures(entries, entryCount))
+    if (!writeItemPictures(entries, entryCount, counts))
         return;
     if (!writeItemPages(entries, entryCount, counts))
         return;
@@ -550,7 +994,22 @@ bool ThreadExportHTML::setUp(KindCounts& counts)
     return true;
 }
 
-bool ThreadExportHTML::writeItemPictures(std::map<qint64, QList<ItemPageEntry>>& entries, qsizetype& entryCount)
+ThreadExportHTML::ItemPageEntry ThreadExportHTML::pageEntry(qint64 kind, qsizetype number, const PageItem& item) const
+{
+    ItemPageEntry entry;
+    entry.hasregularimage = item.hasRegular;
+    entry.regularwidth = item.regularWidth;
+    entry.regularheight = item.regularHeight;
+    entry.haslargeimage = item.hasLarge;
+    entry.largewidth = item.largeWidth;
+    entry.largeheight = item.largeHeight;
+    entry.itemref = xItemRefs.at(item.index);
+    entry.pagename = RecordType2SmallEnglish(kind) + QString::number(number) + QStringLiteral(".html");
+    entry.templateforpage = xTemplate->FileForKind(kind);
+    return entry;
+}
+
+bool ThreadExportHTML::writeItemPictures(PageItems& entries, qsizetype& entryCount, const KindCounts& counts)
 {
     ProgressMaximum = 100;
     ProgressValue = 0;
@@ -575,6 +1034,8 @@ bool ThreadExportHTML::writeItemPictures(std::map<qint64, QList<ItemPageEntry>>&
     for (const FolderItem& entry : DestinationFile.children())
         present.insert(foldNames ? entry.name().toCaseFolded() : entry.name());
     entries.clear();
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        entries[it.key()].reserve(size_t(it.value()));
     entryCount = 0;
     const qsizetype n = xItemRefs.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -623,16 +1084,21 @@ bool ThreadExportHTML::writeItemPictures(std::map<qint64, QList<ItemPageEntry>>&
             if (!large.isNull() && !savePNG(large, largeFolder.child(fileName)))
                 return fail(QStringLiteral("Failed to save out large item image.") + lineEnd + lineEnd + item.GetItemName());
         }
-        entry.itemref = ref;
-        entry.pagename = pageName;
-        entry.templateforpage = kp->page;
-        entries[kind].append(entry);
+        PageItem kept;
+        kept.index = i;
+        kept.hasRegular = entry.hasregularimage;
+        kept.regularWidth = qint32(entry.regularwidth);
+        kept.regularHeight = qint32(entry.regularheight);
+        kept.hasLarge = entry.haslargeimage;
+        kept.largeWidth = qint32(entry.largewidth);
+        kept.largeHeight = qint32(entry.largeheight);
+        entries[kind].push_back(kept);
         ++entryCount;
     }
     return true;
 }
 
-bool ThreadExportHTML::writeItemPages(const std::map<qint64, QList<ItemPageEntry>>& entries, qsizetype entryCount,
+bool ThreadExportHTML::writeItemPages(const PageItems& entries, qsizetype entryCount,
                                       const KindCounts& counts)
 {
     ProgressValue = 50;
@@ -640,36 +1106,47 @@ bool ThreadExportHTML::writeItemPages(const std::map<qint64, QList<ItemPageEntry
     LastMajorStatus = QStringLiteral("Saving item page content...");
     RequestGUIUpdate(true);
 
-    const QString lineEnd = FolderItemExtension::LineEndQOZ();
+    QString message;
+    PageWriter writer([this](const FolderItem& file, const QString& text, QString& detail) {
+        return savePage(file, text, detail);
+    });
     qsizetype done = 0;
-    QString detail;
     for (const auto& [kind, list] : entries) {
         if (AskedToStop) {
+            if (!writer.finish(message))
+                return fail(message);
             CleanupEarly();
             return false;
         }
-        const qint64 n = list.size();
+        const qint64 n = qint64(list.size());
         if (n == 0)
             continue;
-        const ExportHTMLTemplateFileParts parts(list.first().templateforpage->ParsedData);
+        const ExportHTMLTemplateFileParts parts(xTemplate->FileForKind(kind)->ParsedData);
+        const PreparedPart header = PreparePart(parts.Header);
+        const PreparedPart body = PreparePart(parts.Body);
+        const PreparedPart footer = PreparePart(parts.Footer);
         for (qint64 j = 1; j <= n; ++j) {
             ++done;
             ProgressValue = 50 + qint64(double(done) / double(entryCount) * 100.0 * 0.5);
             RequestGUIUpdate(false);
-            const ItemPageEntry& entry = list.at(j - 1);
-            const TK3Record& item = *entry.itemref;
-            const QString head = ParseItemFields(item, ParseMainFields(parts.Header, j, n, kind, counts, false), entry);
-            const QString body = ParseMainFields(ParseItemFields(item, parts.Body, entry), j, n, kind, counts, false);
-            const QString tail = ParseItemFields(item, ParseMainFields(parts.Footer, j, n, kind, counts, false), entry);
-            if (!savePage(DestinationFile.child(entry.pagename), head + body + tail, detail))
-                return fail(QStringLiteral("Failed to save page \"") + entry.pagename + QStringLiteral("\".")
-                            + (detail.isEmpty() ? QString() : lineEnd + lineEnd + detail));
+            const ItemPageEntry entry = pageEntry(kind, j, list.at(size_t(j - 1)));
+            const TK3Record* item = entry.itemref.get();
+            // The head and tail: page tags first, then item tags; the item block the other way.
+            QString text;
+            FillPart(text, header, item, &entry, false, j, n, kind, counts, false);
+            FillPart(text, body, item, &entry, true, j, n, kind, counts, false);
+            FillPart(text, footer, item, &entry, false, j, n, kind, counts, false);
+            if (!writer.add(DestinationFile.child(entry.pagename, false), std::move(text),
+                            QStringLiteral("Failed to save page \"") + entry.pagename + QStringLiteral("\".")))
+                return fail(writer.finish(message) ? QString() : message);
         }
     }
+    if (!writer.finish(message))
+        return fail(message);
     return true;
 }
 
-bool ThreadExportHTML::writeIndexPages(const std::map<qint64, QList<ItemPageEntry>>& entries, const KindCounts& counts)
+bool ThreadExportHTML::writeIndexPages(const PageItems& entries, const KindCounts& counts)
 {
     ProgressValue = 0;
     ProgressMaximum = 0;
@@ -678,36 +1155,48 @@ bool ThreadExportHTML::writeIndexPages(const std::map<qint64, QList<ItemPageEntr
 
     const QString lineEnd = FolderItemExtension::LineEndQOZ();
     const qint64 perPage = std::max<qint64>(MaxItemsPerPage, 1);
-    QString detail;
+    QString message;
+    PageWriter writer([this](const FolderItem& file, const QString& text, QString& detail) {
+        return savePage(file, text, detail);
+    });
     for (const auto& [kind, list] : entries) {
         if (AskedToStop) {
+            if (!writer.finish(message))
+                return fail(message);
             CleanupEarly();
             return false;
         }
-        const qint64 n = list.size();
+        const qint64 n = qint64(list.size());
         if (n == 0)
             continue;
-        const ExportHTMLTemplateFileParts parts(list.last().templateforpage->ParsedData);
+        const ExportHTMLTemplateFileParts parts(xTemplate->FileForKind(kind)->ParsedData);
+        const PreparedPart header = PreparePart(parts.Header);
+        const PreparedPart body = PreparePart(parts.Body);
+        const PreparedPart footer = PreparePart(parts.Footer);
         const QString word = RecordType2SmallEnglish(kind);
         const qint64 pages = std::max<qint64>(n / perPage + (n % perPage ? 1 : 0), 1);
         // One page at a time: only the items of the page being written are held as text.
         for (qint64 p = 1; p <= pages; ++p) {
-            QString text = ParseMainFields(parts.Header, p, pages, kind, counts, true);
+            QString text;
+            FillPart(text, header, nullptr, nullptr, false, p, pages, kind, counts, true);
             const qint64 first = (p - 1) * perPage;
             const qint64 last = std::min(first + perPage - 1, n - 1);
             for (qint64 i = first; i <= last; ++i) {
-                const ItemPageEntry& entry = list.at(i);
-                text += ParseMainFields(ParseItemFields(*entry.itemref, parts.Body, entry), p, pages, kind, counts, true);
+                const ItemPageEntry entry = pageEntry(kind, i + 1, list.at(size_t(i)));
+                FillPart(text, body, entry.itemref.get(), &entry, true, p, pages, kind, counts, true);
             }
-            text += ParseMainFields(parts.Footer, p, pages, kind, counts, true);
-            const FolderItem file = DestinationFile.child(word + QString::number(p) + QStringLiteral("-index.html"));
-            if (!savePage(file, text, detail))
-                return fail(QStringLiteral("Failed to save index page \"") + file.displayName() + QStringLiteral("\".")
-                            + (detail.isEmpty() ? QString() : lineEnd + lineEnd + detail));
+            FillPart(text, footer, nullptr, nullptr, false, p, pages, kind, counts, true);
+            const FolderItem file = DestinationFile.child(word + QString::number(p) + QStringLiteral("-index.html"), false);
+            if (!writer.add(file, std::move(text),
+                            QStringLiteral("Failed to save index page \"") + file.displayName() + QStringLiteral("\".")))
+                return fail(writer.finish(message) ? QString() : message);
         }
     }
+    if (!writer.finish(message))
+        return fail(message);
 
-    const FolderItem main = DestinationFile.child(QStringLiteral("index.html"));
+    QString detail;
+    const FolderItem main = DestinationFile.child(QStringLiteral("index.html"), false);
     if (!savePage(main, ParseMainFields(xTemplate->FileIndex.ParsedData, 1, 1, -1, counts, true), detail))
         return fail(QStringLiteral("Failed to save page \"") + main.displayName() + QStringLiteral("\".")
                     + (detail.isEmpty() ? QString() : lineEnd + lineEnd + detail));

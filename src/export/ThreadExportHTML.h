@@ -13,6 +13,8 @@
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class ExportHTMLTemplateFile;
 class TK3Record;
@@ -70,6 +72,29 @@ public:
                             bool isIndex) const;
     // The text with its item tags filled from the item and its entry.
     QString ParseItemFields(const TK3Record& item, const QString& text, const ItemPageEntry& entry) const;
+    // A part of a page template (a page head, item block or tail, or a whole page) with its tags
+    // found once, to be filled for many items and pages.
+    struct PreparedPart {
+        struct Piece {
+            qsizetype begin = 0;
+            qsizetype end = 0;
+            int tag = -1;   // plain text, a block's opening or closing tag, [ELSE], a page or an item tag
+            int group = -1; // page and item tags: the piece of the part's first tag with that key
+        };
+        QString text;
+        // Whether every "[" of the text has its "]" before the next "[": only then are the pieces
+        // used; otherwise the part is filled by the passes over its text.
+        bool bracketsPairUp = false;
+        QList<Piece> pieces;
+        quint32 blocks = 0; // the blocks with both tags among the pieces, one bit per block
+    };
+    static PreparedPart PreparePart(const QString& text);
+    // Appends the part filled as the passes over its text fill it: with an item, its item tags
+    // (before the page tags and blocks with itemTagsFirst, as in an item block, else after them),
+    // and the page tags and blocks.
+    void FillPart(QString& out, const PreparedPart& part, const TK3Record* item, const ItemPageEntry* entry,
+                  bool itemTagsFirst, qint64 page, qint64 totalPages, qint64 kind, const KindCounts& counts,
+                  bool isIndex) const;
     // Renders an item's regular and large pictures for its kind's page template and records them
     // in the entry; a picture the template has no tag for comes back null.
     static void ParsePageImages(const TK3Record& item, const ExportHTMLTemplateFile& page, QImage& regular,
@@ -93,10 +118,25 @@ private:
     void CleanupEarly();
     bool fail(const QString& message);
     bool setUp(KindCounts& counts);
-    bool writeItemPictures(std::map<qint64, QList<ItemPageEntry>>& entries, qsizetype& entryCount);
-    bool writeItemPages(const std::map<qint64, QList<ItemPageEntry>>& entries, qsizetype entryCount,
+    // What the run keeps of an item between its pictures and its pages: a few numbers, as a
+    // gallery may hold a hundred thousand items. Its page is its place in its kind's list.
+    struct PageItem {
+        qsizetype index = 0; // in xItemRefs
+        qint32 regularWidth = 0;
+        qint32 regularHeight = 0;
+        qint32 largeWidth = 0;
+        qint32 largeHeight = 0;
+        bool hasRegular = false;
+        bool hasLarge = false;
+    };
+    using PageItems = std::map<qint64, std::vector<PageItem>>;
+    ItemPageEntry pageEntry(qint64 kind, qsizetype number, const PageItem& item) const;
+    bool writeItemPictures(PageItems& entries, qsizetype& entryCount, const KindCounts& counts);
+    bool writeItemPages(const PageItems& entries, qsizetype entryCount,
                         const KindCounts& counts);
-    bool writeIndexPages(const std::map<qint64, QList<ItemPageEntry>>& entries, const KindCounts& counts);
+    bool writeIndexPages(const PageItems& entries, const KindCounts& counts);
     bool savePage(const FolderItem& file, const QString& text, QString& detail) const;
+    QString mainTagValue(const QString& key, qint64 page, qint64 totalPages, qint64 kind, bool isIndex) const;
+    std::optional<QString> itemTagValue(const TK3Record& item, const QString& key, const ItemPageEntry& entry) const;
     bool mStopped = false;
 };

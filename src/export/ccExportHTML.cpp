@@ -509,11 +509,12 @@ QList<LibraryContents::ItemPtr> ccExportHTML::CollectItems(const LibraryContents
     }
     if (CorePreferences::GetPrefsBoolValue(QStringLiteral("ExportHTMLOptionsSortAlphabetically"))) {
         const QString key = CorePreferences::GetPrefsStrValue(QStringLiteral("ExportHTMLOptionsSortAlphabeticallyDataProvider"));
-        // One sort key per item, made once; equal keys keep their order.
+        // One sort key per item, made once; equal keys keep their order. CaseFoldedQOZ folds as
+        // toCaseFolded does, without its cost.
         QList<QPair<QString, qsizetype>> keys;
         keys.reserve(items.size());
         for (qsizetype i = 0; i < items.size(); ++i)
-            keys.append({items.at(i)->GetDataProviderValueAsDisplay(false, &library, key).toCaseFolded(), i});
+            keys.append({UniversalExtension::CaseFoldedQOZ(items.at(i)->GetDataProviderValueAsDisplay(false, &library, key)), i});
         std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         QList<LibraryContents::ItemPtr> sorted;
         sorted.reserve(items.size());

@@ -123,6 +123,8 @@ private slots:
     void itemTags();
     void itemBlockKeepsInsertedTextOutOfTheTagPass_data();
     void itemBlockKeepsInsertedTextOutOfTheTagPass();
+    void blocksResolveAsNameByNamePasses();
+    void preparedPartsFillAsThePasses();
     void pictureNames_data();
     void pictureNames();
     void galleryOfFourItems();
@@ -134,6 +136,7 @@ private slots:
     void missingStarFailsTheRun();
     void templateWithItsOwnReadOnlyStarsExports();
     void unsavablePageFailsTheRun();
+    void linkNamedLikeAPageLeadsNoWriteOutOfTheGallery();
 };
 
 void tst_ThreadExportHTML::conditionalBlocks_data()
@@ -293,6 +296,116 @@ void tst_ThreadExportHTML::itemBlockKeepsInsertedTextOutOfTheTagPass()
         QStringLiteral("[IfNextPage]N:[TKItem:AdditionalNotes][ELSE]L[/IfNextPage] [TKMain:CurrentPage]/[TKMain:ItemCount]");
     const QString filled = thread.ParseItemFields(*thread.xItemRefs.first(), block, {});
     QCOMPARE(thread.ParseMainFields(filled, 1, 2, 1, Counts{{1, 2}}, false), expected);
+}
+
+void tst_ThreadExportHTML::blocksResolveAsNameByNamePasses()
+{
+    // The page's blocks are resolved in one scan where the brackets pair up, else block name by
+    // block name on the text: both must give what the passes of ParseConditionalStatement give,
+    // name after name. Texts made at random from tags, pieces of tags and stray brackets.
+    const QStringList vocabulary{
+        "[IfPrevPage]", "[/IfPrevPage]", "[ifnextpage]", "[/IFNEXTPAGE]", "[IfThisIsIndexPage]",
+        "[/IfThisIsIndexPage]", "[IfBookPage]", "[/IfBookPage]", "[IfThisIsMusicPage]", "[/IfThisIsMusicPage]",
+        "[IfVideoGamePage]", "[/IfVideoGamePage]", "[IfThisIsVideoGamePage]", "[/IfThisIsVideoGamePage]",
+        "[ELSE]", "[else]", "[ ELSE]", "[", "]", "[/", "[If", "PrevPage]", "[/IfPrev", "NextPage]", "x", "ab\n",
+        "[other]", "<p>", "[[ELSE]]", QString::fromUtf8("[If\u212APage]"), QString::fromUtf8("é")};
+    const char* names[] = {"IfPrevPage", "IfNextPage", "IfBookPage", "IfElectronicsPage", "IfMiscellaneousPage",
+                           "IfMoviePage", "IfMusicPage", "IfSoftwarePage", "IfVideoGamePage", "IfThisIsIndexPage",
+                           "IfThisIsBookPage", "IfThisIsElectronicsPage", "IfThisIsMiscellaneousPage",
+                           "IfThisIsMoviePage", "IfThisIsMusicPage", "IfThisIsSoftwarePage", "IfThisIsVideoGamePage"};
+    const Counts counts{{1, 2}, {3, 1}, {6, 4}};
+    const auto has = [&counts](qint64 k) { return counts.value(k, 0) > 0; };
+    ThreadExportHTML thread;
+    QRandomGenerator rng(4711);
+    int pairedUp = 0;
+    for (int n = 0; n < 4000; ++n) {
+        QString text;
+        const int length = 1 + rng.bounded(16);
+        for (int i = 0; i < length; ++i)
+            text += vocabulary.at(rng.bounded(int(vocabulary.size())));
+        const qint64 page = 1 + rng.bounded(3);
+        const qint64 total = page + rng.bounded(2);
+        const qint64 kind = qint64(rng.bounded(9)) - 1;
+        const bool isIndex = rng.bounded(2) == 0;
+        const bool flags[] = {page > 1,   page < total, has(1),     has(4),     has(7),     has(0),
+                              has(3),     has(5),       has(6),     isIndex,    kind == 1,  kind == 4,
+                              kind == 7,  kind == 0,    kind == 3,  kind == 5,  kind == 6};
+        QString expected = text;
+        for (int i = 0; i < int(std::size(names)); ++i)
+            expected = ThreadExportHTML::ParseConditionalStatement(expected, QLatin1String(names[i]), flags[i]);
+        const QString result = thread.ParseMainFields(text, page, total, kind, counts, isIndex);
+        if (result != expected)
+            QFAIL(qPrintable(QStringLiteral("text %1: \"%2\" gave \"%3\", passes give \"%4\"")
+                                 .arg(n)
+                                 .arg(text, result, expected)));
+        int depth = 0;
+        bool paired = true;
+        for (const QChar c : text) {
+            depth += c == u'[' ? 1 : c == u']' && depth > 0 ? -1 : 0;
+            paired = paired && depth <= 1;
+        }
+        pairedUp += paired && depth == 0 ? 1 : 0;
+    }
+    // Both ways were taken often.
+    QVERIFY2(pairedUp > 400 && pairedUp < 3600, qPrintable(QString::number(pairedUp)));
+}
+
+void tst_ThreadExportHTML::preparedPartsFillAsThePasses()
+{
+    // A part prepared once and filled per item and page must give what the passes over its text
+    // give: item tags, page tags and blocks in the order of a page head or tail, of an item block,
+    // and page tags alone. Parts made at random from tags in several spellings, blocks and stray
+    // brackets; item values holding brackets, entities and line ends.
+    const QStringList vocabulary{
+        "[TKMain:CurrentPage]", "[tkmain:currentpage]", "[TKMain:Nonsense]", "[TKMAIN:nonsense]", "[TKMain:]",
+        "[TKMain:PrevPageURL]", "[TKMain:DatabaseTitle]", "[TKItem:Title]", "[tkitem:TITLE]", "[TKItem:ProductImage]",
+        "[TKItem:RatingPersonal]", "[TKItem:ItemPageURL]", "[TKItem:Genre]", "[TKItem:AdditionalNotes]",
+        "[TKItem:NoSuchField]", "[IfPrevPage]", "[/IfPrevPage]", "[IfNextPage]", "[/ifnextpage]",
+        "[IfThisIsIndexPage]", "[/IfThisIsIndexPage]", "[IfBookPage]", "[/IfBookPage]", "[ELSE]", "[else]", "[",
+        "]", "[TKItem:", "[TKMain:Current", "Page]", "x", "<p>", "[other]", "\n"};
+    ThreadExportHTML thread;
+    thread.DatabaseName = QStringLiteral("Lib [ELSE] <&>");
+    LibraryContents library;
+    auto item = makeItem(1, QStringLiteral("Ender's <b>\"Co\"</b> & [IfNextPage]"), QStringLiteral("A1"));
+    item->Genre = QStringLiteral("x]y");
+    item->AdditionalNotes = QStringLiteral("a[ELSE]b\n[/IfPrevPage] [TKMain:ItemCount]");
+    item->RatingPersonal = 3.5f;
+    library.SetItems({item});
+    thread.TakeSnapshot(library, {item});
+    const TK3Record& copy = *thread.xItemRefs.first();
+    const Counts counts{{1, 2}, {0, 1}};
+    QRandomGenerator rng(815);
+    for (int n = 0; n < 3000; ++n) {
+        QString text;
+        const int length = 1 + rng.bounded(14);
+        for (int i = 0; i < length; ++i)
+            text += vocabulary.at(rng.bounded(int(vocabulary.size())));
+        const qint64 page = 1 + rng.bounded(3);
+        const qint64 total = page + rng.bounded(2);
+        const qint64 kind = qint64(rng.bounded(9)) - 1;
+        const bool isIndex = rng.bounded(2) == 0;
+        ThreadExportHTML::ItemPageEntry entry;
+        entry.pagename = QStringLiteral("book%1.html").arg(n);
+        entry.hasregularimage = rng.bounded(2) == 0;
+        entry.regularwidth = 20;
+        entry.regularheight = 10;
+        const ThreadExportHTML::PreparedPart part = ThreadExportHTML::PreparePart(text);
+        const QString pageOnly = thread.ParseMainFields(text, page, total, kind, counts, isIndex);
+        const QString itemFirst =
+            thread.ParseMainFields(thread.ParseItemFields(copy, text, entry), page, total, kind, counts, isIndex);
+        const QString itemAfter = thread.ParseItemFields(copy, pageOnly, entry);
+        QString filled = QStringLiteral("kept ");
+        thread.FillPart(filled, part, nullptr, nullptr, false, page, total, kind, counts, isIndex);
+        QCOMPARE(filled, QStringLiteral("kept ") + pageOnly);
+        filled.clear();
+        thread.FillPart(filled, part, &copy, &entry, true, page, total, kind, counts, isIndex);
+        if (filled != itemFirst)
+            QFAIL(qPrintable(QStringLiteral("item block %1: \"%2\" gave \"%3\", passes give \"%4\"").arg(n).arg(text, filled, itemFirst)));
+        filled.clear();
+        thread.FillPart(filled, part, &copy, &entry, false, page, total, kind, counts, isIndex);
+        if (filled != itemAfter)
+            QFAIL(qPrintable(QStringLiteral("head %1: \"%2\" gave \"%3\", passes give \"%4\"").arg(n).arg(text, filled, itemAfter)));
+    }
 }
 
 void tst_ThreadExportHTML::pictureNames_data()
@@ -580,7 +693,8 @@ void tst_ThreadExportHTML::unsavablePageFailsTheRun()
     QVERIFY(tmpl->Validate(message));
     LibraryContents library;
     const QList<LibraryContents::ItemPtr> items{makeItem(1, QStringLiteral("Dune"), QStringLiteral("A1")),
-                                                 makeItem(1, QStringLiteral("Emma"), QStringLiteral("A3"))};
+                                                 makeItem(1, QStringLiteral("Emma"), QStringLiteral("A3")),
+                                                 makeItem(3, QStringLiteral("Kind of Blue"), QStringLiteral("A4"))};
     library.SetItems(items);
     ThreadExportHTML thread;
     thread.DestinationFile = FolderItem(dir.filePath(QStringLiteral("Out")));
@@ -593,7 +707,36 @@ void tst_ThreadExportHTML::unsavablePageFailsTheRun()
              qPrintable(thread.ErrorMessage));
     QCOMPARE(thread.LastMajorStatus, QStringLiteral("Parsing and saving indexes..."));
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("Out/book1-index.html"))));
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("Out/music1.html"))));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Out/music1-index.html"))));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Out/index.html"))));
+}
+
+void tst_ThreadExportHTML::linkNamedLikeAPageLeadsNoWriteOutOfTheGallery()
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("Tiny"));
+    writeTinyTemplate(source);
+    const QString outside = dir.filePath(QStringLiteral("outside.html"));
+    writeFile(outside, QStringLiteral("mine"));
+    QVERIFY(QFile::link(outside, source + QStringLiteral("/book1-index.html")));
+    auto tmpl = std::make_shared<ExportHTMLTemplate>(FolderItem(source));
+    QString message;
+    QVERIFY(tmpl->Validate(message));
+    LibraryContents library;
+    const QList<LibraryContents::ItemPtr> items{makeItem(1, QStringLiteral("Dune"), QStringLiteral("A1"))};
+    library.SetItems(items);
+    ThreadExportHTML thread;
+    const QString out = dir.filePath(QStringLiteral("Out"));
+    thread.DestinationFile = FolderItem(out);
+    thread.xTemplate = tmpl;
+    thread.MaxItemsPerPage = 15;
+    thread.TakeSnapshot(library, items);
+    runToEnd(thread);
+    QVERIFY2(!thread.HadErrors, qPrintable(thread.ErrorMessage));
+    QCOMPARE(readFile(outside), QStringLiteral("mine"));
+    QVERIFY(!QFileInfo(out + QStringLiteral("/book1-index.html")).isSymLink());
+    QVERIFY(readFile(out + QStringLiteral("/book1-index.html")).contains(QStringLiteral("Dune")));
 }
 
 QTEST_MAIN(tst_ThreadExportHTML)
