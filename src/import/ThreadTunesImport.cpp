@@ -64,9 +64,77 @@ QString textOf(const Dictionary& entry, const QString& key)
     return Dictionary::isDictionary(value) || value.typeId() == QMetaType::QVariantList ? QString() : value.toString();
 }
 
-qint64 numberOf(const Dictionary& entry, const QString& key)
+qint64 numberOf(const QString& text)
 {
-    return textOf(entry, key).trimmed().toLongLong();
+    return text.trimmed().toLongLong();
+}
+
+// The fields a track entry is read for, by their keys in lower case.
+enum TrackField { FieldAlbum, FieldArtist, FieldGenre, FieldName, FieldComment, FieldTrackNumber, FieldDiscNumber,
+                  FieldLocation, FieldKind, FieldCount };
+constexpr const char* kFieldKeys[FieldCount] = {"album",   "artist",       "genre",       "name", "comment",
+                                                "track number", "disc number", "location", "kind"};
+
+bool isAscii(const char* text)
+{
+    for (; *text; ++text) {
+        if (static_cast<unsigned char>(*text) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// Whether an element's name, lower-cased as the property-list reader lower-cases it, is lower.
+bool nameIs(const char* name, const char* lower)
+{
+    if (isAscii(name))
+        return qstricmp(name, lower) == 0;
+    return QString::fromUtf8(name).toLower() == QLatin1String(lower);
+}
+
+// Whether an element is a "key" as the property-list reader tells keys (without letter case).
+bool isKey(const char* name)
+{
+    if (isAscii(name))
+        return qstricmp(name, "key") == 0;
+    return QString::fromUtf8(name).compare(QLatin1String("key"), Qt::CaseInsensitive) == 0;
+}
+
+// The field a "key" element names, compared as dictionary keys compare (case-folded); -1 for none.
+int fieldOfKey(const pugi::xml_node& key)
+{
+    const pugi::xml_node child = key.first_child();
+    const char* text = !child || child.next_sibling() ? "" : child.value();
+    if (isAscii(text)) {
+        for (int field = 0; field < FieldCount; ++field) {
+            if (qstricmp(text, kFieldKeys[field]) == 0)
+                return field;
+        }
+        return -1;
+    }
+    const QString folded = Dictionary::foldKey(QString::fromUtf8(text));
+    for (int field = 0; field < FieldCount; ++field) {
+        if (folded == QLatin1String(kFieldKeys[field]))
+            return field;
+    }
+    return -1;
+}
+
+// The text of a value that is no container, as the property-list reader's value gives it. Strings
+// and integers, nearly every value of a real file, are read directly.
+QString scalarText(const pugi::xml_node& value)
+{
+    const char* name = value.name();
+    if (isAscii(name)) {
+        const bool isString = qstricmp(name, "string") == 0;
+        if (isString || qstricmp(name, "integer") == 0) {
+            const pugi::xml_node first = value.first_child();
+            if (first && !first.next_sibling())
+                return QString::fromUtf8(first.value());
+            return isString ? QString() : QStringLiteral("0");
+        }
+    }
+    return GlobalMethods::PlistXMLNodeToVariant(value).toString();
 }
 
 // The file a track's "Location" names. Library files written on other systems name the local
@@ -129,6 +197,67 @@ QSet<ThreadTunesImport::AlbumKey> ThreadTunesImport::ExistingAlbumKeys(const QLi
             keys.insert(DuplicateKey(*item));
     }
     return keys;
+}
+
+std::optional<ThreadTunesImport::TrackEntry> ThreadTunesImport::ReadTrackEntry(const pugi::xml_node& entry)
+{
+    // The values of the fields, the last of each key; an entry that holds a container anywhere is
+    // read whole by the property-list reader instead, which also judges its nesting.
+    pugi::xml_node values[FieldCount];
+    bool simple = true;
+    pugi::xml_node child = entry.first_child();
+    const auto nextElement = [](pugi::xml_node node) {
+        while (node && node.type() != pugi::node_element)
+            node = node.next_sibling();
+        return node;
+    };
+    // Elements pair up by position: a key, then its value; a pair that does not start with a key
+    // is passed over whole.
+    for (pugi::xml_node first = nextElement(child); first && simple;) {
+        const pugi::xml_node second = nextElement(first.next_sibling());
+        if (isKey(first.name())) {
+            if (!second)
+                return std::nullopt;
+            if (nameIs(second.name(), "dict") || nameIs(second.name(), "array"))
+                simple = false;
+            else if (const int field = fieldOfKey(first); field >= 0)
+                values[field] = second;
+        }
+        first = second ? nextElement(second.next_sibling()) : pugi::xml_node();
+    }
+
+    QString texts[FieldCount];
+    if (simple) {
+        for (int field = 0; field < FieldCount; ++field) {
+            if (values[field])
+                texts[field] = scalarText(values[field]);
+        }
+    } else {
+        Dictionary dictionary;
+        try {
+            dictionary = Dictionary::fromVariant(GlobalMethods::PlistXMLNodeToVariant(entry));
+        } catch (const RuntimeException&) {
+            return std::nullopt;
+        }
+        static const QString names[FieldCount] = {
+            QStringLiteral("Album"),        QStringLiteral("Artist"),      QStringLiteral("Genre"),
+            QStringLiteral("Name"),         QStringLiteral("Comment"),     QStringLiteral("Track Number"),
+            QStringLiteral("Disc Number"),  QStringLiteral("Location"),    QStringLiteral("Kind")};
+        for (int field = 0; field < FieldCount; ++field)
+            texts[field] = textOf(dictionary, names[field]);
+    }
+
+    TrackEntry result;
+    result.Album = texts[FieldAlbum];
+    result.Artist = texts[FieldArtist];
+    result.Genre = texts[FieldGenre];
+    result.Name = texts[FieldName];
+    result.Comment = texts[FieldComment];
+    result.Location = texts[FieldLocation];
+    result.Kind = texts[FieldKind];
+    result.TrackNumber = numberOf(texts[FieldTrackNumber]);
+    result.DiscNumber = numberOf(texts[FieldDiscNumber]);
+    return result;
 }
 
 void ThreadTunesImport::Run()
@@ -228,16 +357,6 @@ void ThreadTunesImport::WindowsImport()
     ProgressValue = 0;
     RequestGUIUpdate(true);
 
-    static const QString kAlbum = QStringLiteral("Album");
-    static const QString kArtist = QStringLiteral("Artist");
-    static const QString kGenre = QStringLiteral("Genre");
-    static const QString kName = QStringLiteral("Name");
-    static const QString kComment = QStringLiteral("Comment");
-    static const QString kTrackNumber = QStringLiteral("Track Number");
-    static const QString kDiscNumber = QStringLiteral("Disc Number");
-    static const QString kLocation = QStringLiteral("Location");
-    static const QString kKind = QStringLiteral("Kind");
-
     // The albums in the order of their first track.
     QHash<AlbumKey, qsizetype> albumIndex;
     QList<std::shared_ptr<TK3Record>> albums;
@@ -251,16 +370,13 @@ void ThreadTunesImport::WindowsImport()
         ProgressValue = last > 0 ? qint64(double(i) / double(last) * 100.0) : 0;
         RequestGUIUpdate(true);
 
-        Dictionary entry;
-        try {
-            entry = Dictionary::fromVariant(GlobalMethods::PlistXMLNodeToVariant(node));
-        } catch (const RuntimeException&) {
-            // A broken entry (a key without a value) is passed over like any other non-entry.
+        const std::optional<TrackEntry> entry = ReadTrackEntry(node);
+        // A broken entry (a key without a value) is passed over like any other non-entry.
+        if (!entry)
             continue;
-        }
-        const QString album = textOf(entry, kAlbum);
-        const QString artist = textOf(entry, kArtist);
-        const QString genre = textOf(entry, kGenre);
+        const QString& album = entry->Album;
+        const QString& artist = entry->Artist;
+        const QString& genre = entry->Genre;
 
         const AlbumKey key{album.toLower(), artist.toLower()};
         std::shared_ptr<TK3Record> item;
@@ -285,21 +401,18 @@ void ThreadTunesImport::WindowsImport()
 
         TK3RecordMusicTrack track;
         track.Artist = artist;
-        track.Name = textOf(entry, kName);
+        track.Name = entry->Name;
         track.Duration = 0;
-        track.Number = numberOf(entry, kTrackNumber);
-        track.Disc = numberOf(entry, kDiscNumber);
-        const QString comment = textOf(entry, kComment);
-        if (!comment.isEmpty())
-            track.EditExtras().Comments = comment;
-        const QString location = textOf(entry, kLocation);
-        if (!location.isEmpty()) {
-            if (std::shared_ptr<SmartFolderItemQOZ> link = SmartFolderItemQOZ::Create(fileOfLocation(location)))
+        track.Number = entry->TrackNumber;
+        track.Disc = entry->DiscNumber;
+        if (!entry->Comment.isEmpty())
+            track.EditExtras().Comments = entry->Comment;
+        if (!entry->Location.isEmpty()) {
+            if (std::shared_ptr<SmartFolderItemQOZ> link = SmartFolderItemQOZ::Create(fileOfLocation(entry->Location)))
                 track.EditExtras().Link = std::move(link);
         }
-        const QString kind = textOf(entry, kKind);
-        if (!kind.isEmpty())
-            track.EditExtras().LinkComments = kind;
+        if (!entry->Kind.isEmpty())
+            track.EditExtras().LinkComments = entry->Kind;
         item->z_MusicTracks.append(std::move(track));
     }
 
