@@ -75,28 +75,40 @@ enum TrackField { FieldAlbum, FieldArtist, FieldGenre, FieldName, FieldComment, 
 constexpr const char* kFieldKeys[FieldCount] = {"album",   "artist",       "genre",       "name", "comment",
                                                 "track number", "disc number", "location", "kind"};
 
-bool isAscii(const char* text)
+// A name compared, without letter case, with a lower-case ASCII name, as far as it is ASCII. ASCII
+// letters change case one for one, so a difference in the ASCII part settles the answer whatever
+// follows; only a name with other characters before any difference needs Qt's Unicode rules.
+enum class AsciiMatch { Equal, Different, Unsure };
+
+AsciiMatch asciiMatch(const char* text, const char* lower)
 {
-    for (; *text; ++text) {
-        if (static_cast<unsigned char>(*text) >= 0x80)
-            return false;
+    for (;; ++text, ++lower) {
+        const unsigned char c = static_cast<unsigned char>(*text);
+        if (c >= 0x80)
+            return AsciiMatch::Unsure;
+        if (!*lower)
+            return c == 0 ? AsciiMatch::Equal : AsciiMatch::Different;
+        const unsigned char folded = c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+        if (folded != static_cast<unsigned char>(*lower))
+            return AsciiMatch::Different;
     }
-    return true;
 }
 
 // Whether an element's name, lower-cased as the property-list reader lower-cases it, is lower.
 bool nameIs(const char* name, const char* lower)
 {
-    if (isAscii(name))
-        return qstricmp(name, lower) == 0;
+    const AsciiMatch match = asciiMatch(name, lower);
+    if (match != AsciiMatch::Unsure)
+        return match == AsciiMatch::Equal;
     return QString::fromUtf8(name).toLower() == QLatin1String(lower);
 }
 
 // Whether an element is a "key" as the property-list reader tells keys (without letter case).
 bool isKey(const char* name)
 {
-    if (isAscii(name))
-        return qstricmp(name, "key") == 0;
+    const AsciiMatch match = asciiMatch(name, "key");
+    if (match != AsciiMatch::Unsure)
+        return match == AsciiMatch::Equal;
     return QString::fromUtf8(name).compare(QLatin1String("key"), Qt::CaseInsensitive) == 0;
 }
 
@@ -105,13 +117,15 @@ int fieldOfKey(const pugi::xml_node& key)
 {
     const pugi::xml_node child = key.first_child();
     const char* text = !child || child.next_sibling() ? "" : child.value();
-    if (isAscii(text)) {
-        for (int field = 0; field < FieldCount; ++field) {
-            if (qstricmp(text, kFieldKeys[field]) == 0)
-                return field;
-        }
-        return -1;
+    bool unsure = false;
+    for (int field = 0; field < FieldCount; ++field) {
+        const AsciiMatch match = asciiMatch(text, kFieldKeys[field]);
+        if (match == AsciiMatch::Equal)
+            return field;
+        unsure = unsure || match == AsciiMatch::Unsure;
     }
+    if (!unsure)
+        return -1;
     const QString folded = Dictionary::foldKey(QString::fromUtf8(text));
     for (int field = 0; field < FieldCount; ++field) {
         if (folded == QLatin1String(kFieldKeys[field]))
@@ -125,28 +139,15 @@ int fieldOfKey(const pugi::xml_node& key)
 QString scalarText(const pugi::xml_node& value)
 {
     const char* name = value.name();
-    if (isAscii(name)) {
-        const bool isString = qstricmp(name, "string") == 0;
-        if (isString || qstricmp(name, "integer") == 0) {
-            const pugi::xml_node first = value.first_child();
-            if (first && !first.next_sibling())
-                return QString::fromUtf8(first.value());
-            return isString ? QString() : QStringLiteral("0");
-        }
+    const AsciiMatch isString = asciiMatch(name, "string");
+    const AsciiMatch isInteger = isString == AsciiMatch::Equal ? AsciiMatch::Different : asciiMatch(name, "integer");
+    if (isString == AsciiMatch::Equal || isInteger == AsciiMatch::Equal) {
+        const pugi::xml_node first = value.first_child();
+        if (first && !first.next_sibling())
+            return QString::fromUtf8(first.value());
+        return isString == AsciiMatch::Equal ? QString() : QStringLiteral("0");
     }
     return GlobalMethods::PlistXMLNodeToVariant(value).toString();
-}
-
-// The file a track's "Location" names. Library files written on other systems name the local
-// host explicitly ("file://localhost/..."), which is the same as naming none.
-FolderItem fileOfLocation(const QString& location)
-{
-    QUrl url(location, QUrl::TolerantMode);
-    if (!url.isValid() || !url.isLocalFile())
-        return {};
-    if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        url.setHost(QString());
-    return FolderItem::fromURLPath(url.toString(QUrl::FullyEncoded));
 }
 
 // Trimmed, lower case, without inner spaces: the form in which titles and artists are compared.
@@ -258,6 +259,19 @@ std::optional<ThreadTunesImport::TrackEntry> ThreadTunesImport::ReadTrackEntry(c
     result.TrackNumber = numberOf(texts[FieldTrackNumber]);
     result.DiscNumber = numberOf(texts[FieldDiscNumber]);
     return result;
+}
+
+FolderItem ThreadTunesImport::FileOfLocation(const QString& location)
+{
+    // Read once: a file URL that names no host, or the local host by name, gives its local file.
+    QUrl url(location, QUrl::TolerantMode);
+    if (!url.isValid() || !url.isLocalFile())
+        return {};
+    if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        url.setHost(QString());
+    if (!url.host().isEmpty())
+        return {};
+    return FolderItem(url.toLocalFile());
 }
 
 void ThreadTunesImport::Run()
@@ -408,7 +422,7 @@ void ThreadTunesImport::WindowsImport()
         if (!entry->Comment.isEmpty())
             track.EditExtras().Comments = entry->Comment;
         if (!entry->Location.isEmpty()) {
-            if (std::shared_ptr<SmartFolderItemQOZ> link = SmartFolderItemQOZ::Create(fileOfLocation(entry->Location)))
+            if (std::shared_ptr<SmartFolderItemQOZ> link = SmartFolderItemQOZ::Create(FileOfLocation(entry->Location)))
                 track.EditExtras().Link = std::move(link);
         }
         if (!entry->Kind.isEmpty())

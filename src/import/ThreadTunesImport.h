@@ -69,6 +69,10 @@ public:
     // entry the reader refuses (a key without a value).
     static std::optional<TrackEntry> ReadTrackEntry(const pugi::xml_node& entry);
 
+    // The file a track's "Location" names: a "file:" URL without a host, or naming the local
+    // host, as library files written on other systems do ("file://localhost/..."); else none.
+    static FolderItem FileOfLocation(const QString& location);
+
     // The messages of a failed read.
     static QString MissingLibraryMessage();
     static QString NotALibraryMessage();

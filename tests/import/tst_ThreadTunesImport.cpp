@@ -134,6 +134,18 @@ std::optional<ThreadTunesImport::TrackEntry> readThroughDictionary(const pugi::x
     return result;
 }
 
+// A track's location read the plain way: the URL with the local host's name removed, written out
+// and read again as a file URL.
+FolderItem fileThroughURLText(const QString& location)
+{
+    QUrl url(location, QUrl::TolerantMode);
+    if (!url.isValid() || !url.isLocalFile())
+        return {};
+    if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        url.setHost(QString());
+    return FolderItem::fromURLPath(url.toString(QUrl::FullyEncoded));
+}
+
 QString describeEntry(const std::optional<ThreadTunesImport::TrackEntry>& entry)
 {
     if (!entry)
@@ -156,6 +168,8 @@ private slots:
     void trackFields();
     void directEntryReadingMatchesDictionary_data();
     void directEntryReadingMatchesDictionary();
+    void locationReadOnceMatchesURLText_data();
+    void locationReadOnceMatchesURLText();
     void unreadableFiles_data();
     void unreadableFiles();
     void twoTopLevelDictionariesTakeTheLast();
@@ -326,6 +340,37 @@ void tst_ThreadTunesImport::directEntryReadingMatchesDictionary()
     QCOMPARE(direct, describeEntry(readThroughDictionary(node)));
     if (!expected.isNull())
         QCOMPARE(direct, expected);
+}
+
+void tst_ThreadTunesImport::locationReadOnceMatchesURLText_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("local host") << QStringLiteral("file://localhost/C:/Music/01%20Night.m4a") << QStringLiteral("/C:/Music/01 Night.m4a");
+    QTest::newRow("local host in capitals") << QStringLiteral("file://LocalHost/home/a/b.mp3") << QStringLiteral("/home/a/b.mp3");
+    QTest::newRow("no host") << QStringLiteral("file:///home/a/Bj%C3%B6rk/%E5%A4%9C.m4a") << QStringLiteral("/home/a/Bj\u00f6rk/\u591c.m4a");
+    QTest::newRow("other host") << QStringLiteral("file://server/share/a.mp3") << QString();
+    QTest::newRow("not a file") << QStringLiteral("http://localhost/a.mp3") << QString();
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("raw spaces and accents") << QStringLiteral("file://localhost/home/a/Caf\u00e9 Tacvba/x y.m4a") << QString();
+    QTest::newRow("encoded slash, percent and hash") << QStringLiteral("file://localhost/a%2Fb/c%25d/e%23f.m4a") << QString();
+    QTest::newRow("query and fragment") << QStringLiteral("file://localhost/a/b.m4a?x=1#y") << QString();
+    QTest::newRow("dot segments") << QStringLiteral("file://localhost/a/./b/../c.m4a") << QString();
+    QTest::newRow("encoded nul") << QStringLiteral("file://localhost/a%00b.m4a") << QString();
+    QTest::newRow("relative") << QStringLiteral("file:a/b.m4a") << QString();
+    QTest::newRow("broken escapes") << QStringLiteral("file://localhost/a%zz%/b.m4a") << QString();
+    QTest::newRow("port") << QStringLiteral("file://localhost:80/a.m4a") << QString();
+    QTest::newRow("user") << QStringLiteral("file://me@localhost/a.m4a") << QString();
+}
+
+void tst_ThreadTunesImport::locationReadOnceMatchesURLText()
+{
+    QFETCH(QString, location);
+    QFETCH(QString, expected);
+    const FolderItem direct = ThreadTunesImport::FileOfLocation(location);
+    QCOMPARE(direct.path(), fileThroughURLText(location).path());
+    if (!expected.isNull())
+        QCOMPARE(direct.path(), expected);
 }
 
 void tst_ThreadTunesImport::unreadableFiles_data()
