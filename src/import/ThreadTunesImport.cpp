@@ -118,7 +118,12 @@ int fieldOfKey(const pugi::xml_node& key)
     const pugi::xml_node child = key.first_child();
     const char* text = !child || child.next_sibling() ? "" : child.value();
     bool unsure = false;
+    const unsigned char first = static_cast<unsigned char>(text[0]);
+    const char lowerFirst = first >= 'A' && first <= 'Z' ? char(first + ('a' - 'A')) : char(first);
     for (int field = 0; field < FieldCount; ++field) {
+        // An ASCII first letter that differs settles it.
+        if (first < 0x80 && kFieldKeys[field][0] != lowerFirst)
+            continue;
         const AsciiMatch match = asciiMatch(text, kFieldKeys[field]);
         if (match == AsciiMatch::Equal)
             return field;
