@@ -179,8 +179,16 @@ void bench_TunesImport::importIntoLargeLibrary()
     pane->btnImportTunes_Action();
     // When the worker's run ends, read on its own thread: the rest is the take-over.
     std::atomic<qint64> readEnd{-1};
-    QVERIFY(pane->ImportThread());
-    connect(pane->ImportThread(), &QThread::finished, pane, [&] { readEnd = timer.elapsed(); }, Qt::DirectConnection);
+    // When the worker first pauses to show the track progress, read on its own thread: the file is
+    // then parsed.
+    std::atomic<qint64> parsed{-1};
+    ThreadQOZ* thread = pane->ImportThread();
+    QVERIFY(thread);
+    connect(thread, &QThread::finished, pane, [&] { readEnd = timer.elapsed(); }, Qt::DirectConnection);
+    connect(thread, &ThreadQOZ::Paused, pane, [&, thread] {
+        if (parsed.load() < 0 && thread->LastMajorStatus == QLatin1String("Processing Tracks..."))
+            parsed = timer.elapsed();
+    }, Qt::DirectConnection);
     // A blocking event loop, as the program's own: the page is woken by its worker's pauses and its
     // poll timer, not by a loop that spins. The slow timer only makes sure the end is seen.
     QTimer guard;
@@ -189,9 +197,9 @@ void bench_TunesImport::importIntoLargeLibrary()
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const qint64 elapsed = timer.elapsed();
     const double cpu = processCpuMs() - cpuBefore;
-    qInfo("reading (worker run, one hand-over per track): %lld ms wall; take-over: %lld ms wall; process CPU during "
-          "the import: %.0f ms",
-          readEnd.load(), elapsed - readEnd.load(), cpu);
+    qInfo("reading (worker run, one hand-over per track): %lld ms wall, of which the file's parse %lld ms; take-over: "
+          "%lld ms wall; process CPU during the import: %.0f ms",
+          readEnd.load(), parsed.load(), elapsed - readEnd.load(), cpu);
     const qsizetype albums = library.document.xInventoryItems().size() - count;
     qInfo("import of %d tracks (%lld albums) into %d items, take-over included: %lld ms", count, qint64(albums), count,
           elapsed);

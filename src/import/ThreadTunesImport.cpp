@@ -15,10 +15,81 @@
 
 #include <pugixml.hpp>
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
+
+// A file read whole into memory for the parser to work on in place. A library file runs to hundreds
+// of megabytes, and memory touched a small page at a time costs a page fault per page, so on Linux
+// the buffer asks for huge pages. Null when the file cannot be read so: the caller then lets the
+// parser read it (and say why it cannot).
+class WholeFile
+{
+public:
+    explicit WholeFile(const QByteArray& path)
+    {
+#ifdef Q_OS_LINUX
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+            constexpr size_t kHugePage = size_t(2) << 20;
+            const size_t size = size_t(info.st_size);
+            const size_t capacity = (size + kHugePage - 1) / kHugePage * kHugePage;
+            void* memory = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (memory != MAP_FAILED) {
+                ::madvise(memory, capacity, MADV_HUGEPAGE);
+                size_t got = 0;
+                while (got < size) {
+                    const ssize_t n = ::read(fd, static_cast<char*>(memory) + got, size - got);
+                    if (n < 0 && errno == EINTR)
+                        continue;
+                    if (n <= 0)
+                        break;
+                    got += size_t(n);
+                }
+                if (got == size) {
+                    m_data = memory;
+                    m_size = size;
+                    m_capacity = capacity;
+                } else {
+                    ::munmap(memory, capacity);
+                }
+            }
+        }
+        ::close(fd);
+#else
+        Q_UNUSED(path)
+#endif
+    }
+    ~WholeFile()
+    {
+#ifdef Q_OS_LINUX
+        if (m_data)
+            ::munmap(m_data, m_capacity);
+#endif
+    }
+    WholeFile(const WholeFile&) = delete;
+    WholeFile& operator=(const WholeFile&) = delete;
+
+    void* data() const { return m_data; }
+    size_t size() const { return m_size; }
+
+private:
+    void* m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
 
 bool isElement(const pugi::xml_node& node, const char* name)
 {
@@ -318,8 +389,12 @@ void ThreadTunesImport::WindowsImport()
     }
 
     // pugixml reads the document type declaration without fetching anything it names.
+    // The buffer outlives the document, whose texts point into it.
+    const QByteArray path = QFile::encodeName(FTunesDB.nativePath());
+    const WholeFile file(path);
     pugi::xml_document document;
-    const pugi::xml_parse_result parsed = document.load_file(QFile::encodeName(FTunesDB.nativePath()).constData());
+    const pugi::xml_parse_result parsed =
+        file.data() ? document.load_buffer_inplace(file.data(), file.size()) : document.load_file(path.constData());
     if (!parsed) {
         HadErrors = true;
         ErrorMessage = QStringLiteral("Failed to read iTunes XML Library: ") + QString::number(int(parsed.status));
