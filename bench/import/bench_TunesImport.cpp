@@ -12,6 +12,7 @@
 #include "FolderItem.h"
 #include "LibraryDocument.h"
 #include "TK3Record.h"
+#include "ThreadQOZ.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,6 +20,10 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -31,6 +36,14 @@ public:
     void ImportHostMassiveUpdate(bool, bool, bool) override {}
     void ImportHostSetContentsChanged(bool) override {}
 };
+
+// User and system time of the whole process, in milliseconds.
+double processCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
 
 QString escaped(const QString& text)
 {
@@ -138,7 +151,8 @@ private slots:
 
 void bench_TunesImport::importIntoLargeLibrary()
 {
-    const int count = 100000;
+    // STACKHAVEN_BENCH_TRACKS makes a smaller run for profiling: that many tracks into that many items.
+    const int count = qEnvironmentVariableIsSet("STACKHAVEN_BENCH_TRACKS") ? qEnvironmentVariableIntValue("STACKHAVEN_BENCH_TRACKS") : 100000;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("iTunes Music Library.xml"));
     {
@@ -160,11 +174,32 @@ void bench_TunesImport::importIntoLargeLibrary()
     auto* pane = static_cast<ccImportiTunes*>(window->myImportiTunes);
     pane->TunesDB = FolderItem(path);
     QElapsedTimer timer;
+    const double cpuBefore = processCpuMs();
     timer.start();
     pane->btnImportTunes_Action();
+    // When the worker's run ends, read on its own thread: the rest is the take-over.
+    std::atomic<qint64> readEnd{-1};
+    // When the worker first pauses to show the track progress, read on its own thread: the file is
+    // then parsed.
+    std::atomic<qint64> parsed{-1};
+    ThreadQOZ* thread = pane->ImportThread();
+    QVERIFY(thread);
+    connect(thread, &QThread::finished, pane, [&] { readEnd = timer.elapsed(); }, Qt::DirectConnection);
+    connect(thread, &ThreadQOZ::Paused, pane, [&, thread] {
+        if (parsed.load() < 0 && thread->LastMajorStatus == QLatin1String("Processing Tracks..."))
+            parsed = timer.elapsed();
+    }, Qt::DirectConnection);
+    // A blocking event loop, as the program's own: the page is woken by its worker's pauses and its
+    // poll timer, not by a loop that spins. The slow timer only makes sure the end is seen.
+    QTimer guard;
+    guard.start(100);
     while (window && window->isVisible())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const qint64 elapsed = timer.elapsed();
+    const double cpu = processCpuMs() - cpuBefore;
+    qInfo("reading (worker run, one hand-over per track): %lld ms wall, of which the file's parse %lld ms; take-over: "
+          "%lld ms wall; process CPU during the import: %.0f ms",
+          readEnd.load(), parsed.load(), elapsed - readEnd.load(), cpu);
     const qsizetype albums = library.document.xInventoryItems().size() - count;
     qInfo("import of %d tracks (%lld albums) into %d items, take-over included: %lld ms", count, qint64(albums), count,
           elapsed);

@@ -41,10 +41,26 @@ SmartFolderItemQOZ::~SmartFolderItemQOZ() = default;
 
 QByteArray SmartFolderItemQOZ::RelativeDataForFile(const FolderItem& file)
 {
-    const FolderItem programFolder = FolderItem::executableFile().parent();
-    if (file.isNull() || programFolder.isNull())
+    // The program's folder is worked out again only when the executable's path changes (tests put
+    // another in its place): an import makes a reference for each of many thousand files.
+    struct ProgramFolder {
+        bool known = false;
+        QString executable;
+        bool isNull = true;
+        QDir folder;
+    };
+    thread_local ProgramFolder program;
+    const FolderItem executable = FolderItem::executableFile();
+    if (!program.known || program.executable != executable.path()) {
+        const FolderItem programFolder = executable.parent();
+        program.known = true;
+        program.executable = executable.path();
+        program.isNull = programFolder.isNull();
+        program.folder = QDir(programFolder.path());
+    }
+    if (file.isNull() || program.isNull)
         return {};
-    return kRelativeMarker + QDir(programFolder.path()).relativeFilePath(file.path()).toUtf8();
+    return kRelativeMarker + program.folder.relativeFilePath(file.path()).toUtf8();
 }
 
 FolderItem SmartFolderItemQOZ::FileForRelativeData(const QByteArray& data)

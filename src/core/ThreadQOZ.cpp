@@ -5,12 +5,52 @@
 
 #include <chrono>
 #include <exception>
+#include <thread>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace {
 // How long a paused worker sleeps before it looks at AskedToStop again, for owners that set the
 // flag directly instead of calling AskToStop().
 constexpr unsigned long kStopPollMs = 50;
 constexpr double kUpdateIntervalMicroseconds = 250000.0;
+// How long a worker whose owner watches waits for the answer, and the owner for the next pause,
+// before falling back to sleeping (the worker) or to the event loop (the owner).
+constexpr qint64 kWorkerSpinMicroseconds = 200;
+constexpr qint64 kOwnerGapMicroseconds = 500;
+// Spinning gives way to other threads after this long, so that the two sides never keep each
+// other off a single processor.
+constexpr qint64 kBusySpinMicroseconds = 20;
+
+qint64 nowMicroseconds()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Spins until done() or the time is up; true when done() became true.
+template <class Done>
+bool spinUntil(qint64 maxMicroseconds, Done done)
+{
+    const qint64 start = nowMicroseconds();
+    for (unsigned round = 0;; ++round) {
+        if (done())
+            return true;
+        const qint64 spent = nowMicroseconds() - start;
+        if (spent >= maxMicroseconds)
+            return false;
+        if (spent < kBusySpinMicroseconds) {
+#if defined(__x86_64__) || defined(__i386__)
+            for (int i = 0; i < 16; ++i)
+                _mm_pause();
+#endif
+        } else {
+            std::this_thread::yield();
+        }
+    }
+}
 } // namespace
 
 ThreadQOZ::ThreadQOZ(QObject* parent)
@@ -30,6 +70,7 @@ void ThreadQOZ::run()
 {
     AlternateSignalStack::EnsureForCurrentThread();
     Fresh = false;
+    runEnded = false;
     try {
         Run();
         Finished = true;
@@ -44,6 +85,7 @@ void ThreadQOZ::run()
         ErrorMessage = UnexpectedErrorText();
         qCWarning(lcStackhaven) << "Worker thread ended with an unknown exception";
     }
+    runEnded = true;
 }
 
 QString ThreadQOZ::UnexpectedErrorText()
@@ -79,9 +121,15 @@ void ThreadQOZ::PauseForReason(qint64 reason)
     PauseReasonFinished = false;
     paused = true;
     const quint64 serial = ++pauseSerial;
-    // Announced outside the lock; the owner may already have answered when it gets the lock back.
+    // An owner waiting for this pause in waitForNextPause sees it without a signal, and answers
+    // within microseconds: the worker waits for it without sleeping first. Otherwise the pause is
+    // announced, outside the lock; the owner may already have answered when it gets the lock back.
+    const bool watched = ownerWatching;
     lock.unlock();
-    emit Paused();
+    if (watched)
+        spinUntil(kWorkerSpinMicroseconds, [this] { return !paused.load(std::memory_order_acquire) || AskedToStop.load(); });
+    else
+        emit Paused();
     lock.relock();
     while (paused) {
         // A stop request ends the wait, but never while the owner is reading this pause's status.
@@ -195,4 +243,35 @@ ThreadQOZ::ServiceResult ThreadQOZ::ServicePause(const std::function<void(qint64
     if (handler)
         handler(reason);
     return ServiceResult::Handled;
+}
+
+bool ThreadQOZ::waitForNextPause(qint64 maxMicroseconds)
+{
+    {
+        QMutexLocker lock(&pauseMutex);
+        ownerWatching = true;
+    }
+    spinUntil(maxMicroseconds, [this] { return paused.load(std::memory_order_acquire) || runEnded.load(); });
+    QMutexLocker lock(&pauseMutex);
+    ownerWatching = false;
+    // A pause that began while the owner watched sent no signal: it is answered now, or never.
+    return (paused && !handing && !PauseReasonFinished) || runEnded;
+}
+
+ThreadQOZ::ServiceResult ThreadQOZ::ServicePauses(const std::function<void(qint64 reason)>& handler,
+                                                  qint64 sliceMicroseconds)
+{
+    const qint64 start = nowMicroseconds();
+    // A handler may delete the thread: then nothing of it may be touched any more.
+    const std::shared_ptr<bool> living = alive;
+    ServiceResult result = ServicePause(handler);
+    while (result == ServiceResult::Handled && *living && !AskedToStop && nowMicroseconds() - start < sliceMicroseconds) {
+        if (!waitForNextPause(kOwnerGapMicroseconds))
+            break;
+        const ServiceResult next = ServicePause(handler);
+        if (next == ServiceResult::Nothing)
+            break;
+        result = next;
+    }
+    return result;
 }

@@ -88,6 +88,13 @@ public:
     // stopped or deleted the thread): a later pause is left for the next tick. Answers Ended once
     // the thread is no longer running (after waiting for it, so its fields are safe to read).
     ServiceResult ServicePause(const std::function<void(qint64 reason)>& handler);
+    // Owner side: ServicePause, then, for a worker that hands over again and again (once per item),
+    // the pauses that follow quickly: for up to sliceMicroseconds it waits briefly, without
+    // sleeping, for each next pause and hands it over too. Such a worker then costs neither a trip
+    // through the event loop nor a wake-up of either thread per hand-over, while the owner still
+    // returns to its event loop at least once a slice. Stops early when the handler stops or
+    // deletes the thread.
+    ServiceResult ServicePauses(const std::function<void(qint64 reason)>& handler, qint64 sliceMicroseconds);
 
 signals:
     // Emitted by the worker once it waits in a pause, so an owner can answer at once instead of at
@@ -107,11 +114,16 @@ protected:
 private:
     void run() final;
     void resumeLocked();
+    // Owner side: waits up to maxMicroseconds, without sleeping, for a pause not yet handled or for
+    // the end of Run(); true when one came.
+    bool waitForNextPause(qint64 maxMicroseconds);
 
     double GUILastUpdateMicroseconds = 0;
     mutable QMutex pauseMutex;
     QWaitCondition pauseCondition;
-    bool paused = false;
+    std::atomic<bool> paused{false}; // written under pauseMutex; read without it only to wait briefly
+    bool ownerWatching = false;       // the owner waits in waitForNextPause: no Paused signal is due
+    std::atomic<bool> runEnded{false};
     quint64 pauseSerial = 0;          // counts the worker's pauses
     bool handing = false;             // the owner is reading the status of pause handingSerial
     quint64 handingSerial = 0;

@@ -12,6 +12,10 @@
 #include <QStackedWidget>
 #include <QTimer>
 
+namespace {
+constexpr qint64 kServiceSliceMicroseconds = 16000;
+} // namespace
+
 ImportWorkerPaneQOZ::ImportWorkerPaneQOZ(QWidget* parent)
     : ImportPaneQOZ(parent)
 {
@@ -90,13 +94,15 @@ void ImportWorkerPaneQOZ::tmrCheckThreadFinished_Action()
     if (mFinishing)
         return;
     ThreadQOZ* thread = xThreadImport.get();
-    const auto result = thread->ServicePause([this, thread](qint64 reason) {
+    // A worker that hands over once per item is answered item after item for up to a frame's time
+    // before the page returns to the event loop to paint and to take a click on Stop.
+    const auto result = thread->ServicePauses([this, thread](qint64 reason) {
         if (reason == -1) {
             lblBigText->setText(thread->LastMajorStatus);
             progImporting->setMaximum(int(qBound(qint64(0), thread->ProgressMaximum, qint64(INT_MAX))));
             progImporting->setValue(int(qBound(qint64(0), thread->ProgressValue, qint64(INT_MAX))));
         }
-    });
+    }, kServiceSliceMicroseconds);
     if (result == ThreadQOZ::ServiceResult::Ended)
         finishImport();
 }

@@ -9,7 +9,10 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <utility>
+
+#include <pugixml.hpp>
 
 class TK3Record;
 
@@ -48,6 +51,27 @@ public:
     static AlbumKey DuplicateKey(const TK3Record& item);
     // The duplicate keys of the music items among items. Main thread, before the start.
     static QSet<AlbumKey> ExistingAlbumKeys(const QList<std::shared_ptr<TK3Record>>& items);
+
+    // What the import reads of one track entry.
+    struct TrackEntry {
+        QString Album;
+        QString Artist;
+        QString Genre;
+        QString Name;
+        QString Comment;
+        QString Location;
+        QString Kind;
+        qint64 TrackNumber = 0;
+        qint64 DiscNumber = 0;
+    };
+    // A track entry (a "dict" element) as the property-list reader gives it: keys compare without
+    // letter case, a later key replaces an earlier one, containers give no text. None for an
+    // entry the reader refuses (a key without a value).
+    static std::optional<TrackEntry> ReadTrackEntry(const pugi::xml_node& entry);
+
+    // The file a track's "Location" names: a "file:" URL without a host, or naming the local
+    // host, as library files written on other systems do ("file://localhost/..."); else none.
+    static FolderItem FileOfLocation(const QString& location);
 
     // The messages of a failed read.
     static QString MissingLibraryMessage();

@@ -112,6 +112,8 @@ private slots:
     void handlerThatEndsThePauseLosesNoHandOver();
     void stoppingFromTheHandlerReturns_data();
     void stoppingFromTheHandlerReturns();
+    void pausesAnsweredInARunArriveWithoutAPoll_data();
+    void pausesAnsweredInARunArriveWithoutAPoll();
 };
 
 void tst_ThreadQOZ::handlerThatEndsThePauseLosesNoHandOver_data()
@@ -157,19 +159,26 @@ void tst_ThreadQOZ::handlerThatEndsThePauseLosesNoHandOver()
 void tst_ThreadQOZ::stoppingFromTheHandlerReturns_data()
 {
     QTest::addColumn<bool>("destroy");
-    QTest::newRow("StopAndWait") << false;
-    QTest::newRow("delete") << true;
+    QTest::addColumn<bool>("inARun");
+    QTest::newRow("StopAndWait") << false << false;
+    QTest::newRow("delete") << true << false;
+    QTest::newRow("StopAndWait in a run") << false << true;
+    QTest::newRow("delete in a run") << true << true;
 }
 
 void tst_ThreadQOZ::stoppingFromTheHandlerReturns()
 {
     // A window closed from a message box its pause handler shows stops or deletes the thread there.
     QFETCH(bool, destroy);
+    QFETCH(bool, inARun);
     auto* worker = new CountingWorker(1000000);
     worker->start();
     QTRY_VERIFY_WITH_TIMEOUT(worker->IsPaused(), 20000);
     bool handled = false;
-    const auto result = worker->ServicePause([&](qint64) {
+    const auto service = [&](const std::function<void(qint64)>& handler) {
+        return inARun ? worker->ServicePauses(handler, 1000000) : worker->ServicePause(handler);
+    };
+    const auto result = service([&](qint64) {
         handled = true;
         if (destroy) {
             delete worker;
@@ -187,6 +196,39 @@ void tst_ThreadQOZ::stoppingFromTheHandlerReturns()
         QVERIFY(worker->results.size() < 1000000);
         delete worker;
     }
+}
+
+void tst_ThreadQOZ::pausesAnsweredInARunArriveWithoutAPoll_data()
+{
+    QTest::addColumn<qint64>("slice");
+    QTest::newRow("one pause a time") << qint64(0);
+    QTest::newRow("short runs") << qint64(300);
+    QTest::newRow("one long run") << qint64(60000000);
+}
+
+void tst_ThreadQOZ::pausesAnsweredInARunArriveWithoutAPoll()
+{
+    // The owner is woken only by the worker's Paused signal and its end, as a page is: a pause the
+    // owner was waiting for when its run ended sends no signal, and must still be answered.
+    QFETCH(qint64, slice);
+    const int steps = 3000;
+    CountingWorker worker(steps);
+    QList<qint64> seen;
+    bool ended = false;
+    const auto answer = [&] {
+        const auto result = worker.ServicePauses([&](qint64) { seen.append(worker.ProgressValue); }, slice);
+        if (result == ThreadQOZ::ServiceResult::Ended)
+            ended = true;
+    };
+    // Answers still queued when the test ends go with this receiver.
+    QObject owner;
+    connect(&worker, &ThreadQOZ::Paused, &owner, answer, Qt::QueuedConnection);
+    connect(&worker, &QThread::finished, &owner, answer, Qt::QueuedConnection);
+    worker.start();
+    QTRY_VERIFY_WITH_TIMEOUT(ended, 60000);
+    QCOMPARE(seen.size(), steps);
+    for (int i = 0; i < steps; ++i)
+        QCOMPARE(seen[i], qint64(i + 1));
 }
 
 void tst_ThreadQOZ::progressAndResultsArriveIntact()

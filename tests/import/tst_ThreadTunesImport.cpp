@@ -4,7 +4,10 @@
 #include "TK3Record.h"
 #include "TK3RecordMusicTrack.h"
 
+#include "Dictionary.h"
 #include "FolderItem.h"
+#include "GlobalMethods.h"
+#include "RuntimeException.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -104,6 +107,54 @@ Run runThread(ThreadTunesImport& thread, const std::function<void(ThreadTunesImp
     return run;
 }
 
+// A track entry read the plain way: the whole entry through the property-list reader into a
+// Dictionary, then each field looked up; the direct reader must give the same.
+std::optional<ThreadTunesImport::TrackEntry> readThroughDictionary(const pugi::xml_node& node)
+{
+    Dictionary entry;
+    try {
+        entry = Dictionary::fromVariant(GlobalMethods::PlistXMLNodeToVariant(node));
+    } catch (const RuntimeException&) {
+        return std::nullopt;
+    }
+    const auto text = [&entry](const char* key) {
+        const QVariant value = entry.value(QString::fromLatin1(key));
+        return Dictionary::isDictionary(value) || value.typeId() == QMetaType::QVariantList ? QString() : value.toString();
+    };
+    ThreadTunesImport::TrackEntry result;
+    result.Album = text("Album");
+    result.Artist = text("Artist");
+    result.Genre = text("Genre");
+    result.Name = text("Name");
+    result.Comment = text("Comment");
+    result.Location = text("Location");
+    result.Kind = text("Kind");
+    result.TrackNumber = text("Track Number").trimmed().toLongLong();
+    result.DiscNumber = text("Disc Number").trimmed().toLongLong();
+    return result;
+}
+
+// A track's location read the plain way: the URL with the local host's name removed, written out
+// and read again as a file URL.
+FolderItem fileThroughURLText(const QString& location)
+{
+    QUrl url(location, QUrl::TolerantMode);
+    if (!url.isValid() || !url.isLocalFile())
+        return {};
+    if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        url.setHost(QString());
+    return FolderItem::fromURLPath(url.toString(QUrl::FullyEncoded));
+}
+
+QString describeEntry(const std::optional<ThreadTunesImport::TrackEntry>& entry)
+{
+    if (!entry)
+        return QStringLiteral("(refused)");
+    return QStringList{entry->Album, entry->Artist, entry->Genre, entry->Name, entry->Comment, entry->Location, entry->Kind,
+                       QString::number(entry->TrackNumber), QString::number(entry->DiscNumber)}
+        .join(QLatin1Char('|'));
+}
+
 } // namespace
 
 class tst_ThreadTunesImport : public QObject
@@ -115,6 +166,10 @@ private slots:
     void albumsFromTracks_data();
     void albumsFromTracks();
     void trackFields();
+    void directEntryReadingMatchesDictionary_data();
+    void directEntryReadingMatchesDictionary();
+    void locationReadOnceMatchesURLText_data();
+    void locationReadOnceMatchesURLText();
     void unreadableFiles_data();
     void unreadableFiles();
     void twoTopLevelDictionariesTakeTheLast();
@@ -230,6 +285,92 @@ void tst_ThreadTunesImport::trackFields()
     QCOMPARE(bare.Disc, 0);
     QVERIFY(!bare.Extras().Link);
     QCOMPARE(bare.Extras().LinkComments, QStringLiteral("AAC audio file"));
+}
+
+void tst_ThreadTunesImport::directEntryReadingMatchesDictionary_data()
+{
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<QString>("expected");
+    const QString usual = QStringLiteral(
+        "<key>Track ID</key><integer>1000</integer><key>Name</key><string>Night &amp; Day</string>"
+        "<key>Artist</key><string>Bj\u00f6rk</string><key>Album</key><string>Gl\u00e4s</string>"
+        "<key>Genre</key><string>Rock</string><key>Kind</key><string>AAC audio file</string>"
+        "<key>Date Added</key><date>2014-11-02T18:04:11Z</date><key>Track Number</key><integer>7</integer>"
+        "<key>Disc Number</key><integer>2</integer><key>Comment</key><string>live</string>"
+        "<key>Location</key><string>file://localhost/C:/Music/01%20Night.m4a</string><key>Compilation</key><true/>");
+    QTest::newRow("usual") << usual << QStringLiteral("Gl\u00e4s|Bj\u00f6rk|Rock|Night & Day|live|file://localhost/C:/Music/01%20Night.m4a|AAC audio file|7|2");
+    QTest::newRow("keys in other case, the later one wins")
+        << QStringLiteral("<key>ALBUM</key><string>first</string><key>album</key><string>second</string>"
+                          "<key>TRACK NUMBER</key><integer> 12 </integer><KEY>Artist</KEY><STRING>upper</STRING>")
+        << QStringLiteral("second|upper||||||12|0");
+    QTest::newRow("keys folded beyond ASCII")
+        << QStringLiteral("<key>Di\u017fc Number</key><integer>3</integer><key>\u00c5lbum</key><string>no</string>"
+                          "<\u212aey>Name</\u212aey><string>kelvin</string>")
+        << QString();
+    QTest::newRow("pairs by position")
+        << QStringLiteral("<string>stray</string><key>Album</key><string>lost</string><key>Name</key><string>kept</string>")
+        << QString();
+    QTest::newRow("key without a value") << QStringLiteral("<key>Album</key><string>A</string><key>Name</key>") << QString();
+    QTest::newRow("values of other kinds")
+        << QStringLiteral("<key>Album</key><integer/><key>Name</key><date>2015-03-14T09:26:53Z</date><key>Genre</key><true/>"
+                          "<key>Comment</key><data>SGVsbG8=</data><key>Kind</key><real>1.5</real><key>Artist</key><string/>"
+                          "<key>Track Number</key><string>x</string><key>Disc Number</key><integer>4<b/></integer>"
+                          "<key>Location</key><unknown>here</unknown>")
+        << QString();
+    QTest::newRow("text in pieces") << QStringLiteral("<key>Album</key><string>a<b/>c</string><key>Name</key><string><![CDATA[x&y]]></string>")
+                                    << QString();
+    QTest::newRow("a container among the values")
+        << usual + QStringLiteral("<key>Artwork</key><dict><key>Size</key><integer>3</integer></dict><key>Location</key><array/>")
+        << QString();
+    QTest::newRow("a container spelt otherwise") << usual + QStringLiteral("<key>Extra</key><D\u0130CT><key>Size</key></D\u0130CT>")
+                                                 << QString();
+    QTest::newRow("a broken container") << usual + QStringLiteral("<key>Extra</key><array><dict><key>Size</key></dict></array>")
+                                        << QStringLiteral("(refused)");
+}
+
+void tst_ThreadTunesImport::directEntryReadingMatchesDictionary()
+{
+    QFETCH(QString, xml);
+    QFETCH(QString, expected);
+    pugi::xml_document document;
+    const QByteArray bytes = (QStringLiteral("<dict>") + xml + QStringLiteral("</dict>")).toUtf8();
+    QVERIFY(document.load_buffer(bytes.constData(), size_t(bytes.size())));
+    const pugi::xml_node node = document.first_child();
+    const QString direct = describeEntry(ThreadTunesImport::ReadTrackEntry(node));
+    QCOMPARE(direct, describeEntry(readThroughDictionary(node)));
+    if (!expected.isNull())
+        QCOMPARE(direct, expected);
+}
+
+void tst_ThreadTunesImport::locationReadOnceMatchesURLText_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("local host") << QStringLiteral("file://localhost/C:/Music/01%20Night.m4a") << QStringLiteral("/C:/Music/01 Night.m4a");
+    QTest::newRow("local host in capitals") << QStringLiteral("file://LocalHost/home/a/b.mp3") << QStringLiteral("/home/a/b.mp3");
+    QTest::newRow("no host") << QStringLiteral("file:///home/a/Bj%C3%B6rk/%E5%A4%9C.m4a") << QStringLiteral("/home/a/Bj\u00f6rk/\u591c.m4a");
+    QTest::newRow("other host") << QStringLiteral("file://server/share/a.mp3") << QString();
+    QTest::newRow("not a file") << QStringLiteral("http://localhost/a.mp3") << QString();
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("raw spaces and accents") << QStringLiteral("file://localhost/home/a/Caf\u00e9 Tacvba/x y.m4a") << QString();
+    QTest::newRow("encoded slash, percent and hash") << QStringLiteral("file://localhost/a%2Fb/c%25d/e%23f.m4a") << QString();
+    QTest::newRow("query and fragment") << QStringLiteral("file://localhost/a/b.m4a?x=1#y") << QString();
+    QTest::newRow("dot segments") << QStringLiteral("file://localhost/a/./b/../c.m4a") << QString();
+    QTest::newRow("encoded nul") << QStringLiteral("file://localhost/a%00b.m4a") << QString();
+    QTest::newRow("relative") << QStringLiteral("file:a/b.m4a") << QString();
+    QTest::newRow("broken escapes") << QStringLiteral("file://localhost/a%zz%/b.m4a") << QString();
+    QTest::newRow("port") << QStringLiteral("file://localhost:80/a.m4a") << QString();
+    QTest::newRow("user") << QStringLiteral("file://me@localhost/a.m4a") << QString();
+}
+
+void tst_ThreadTunesImport::locationReadOnceMatchesURLText()
+{
+    QFETCH(QString, location);
+    QFETCH(QString, expected);
+    const FolderItem direct = ThreadTunesImport::FileOfLocation(location);
+    QCOMPARE(direct.path(), fileThroughURLText(location).path());
+    if (!expected.isNull())
+        QCOMPARE(direct.path(), expected);
 }
 
 void tst_ThreadTunesImport::unreadableFiles_data()
