@@ -47,7 +47,8 @@ private slots:
 
 void bench_CSVImport::loadAndImport()
 {
-    const int count = 100000;
+    // STACKHAVEN_BENCH_ITEMS sets a smaller count for profiling runs.
+    const int count = qEnvironmentVariableIsSet("STACKHAVEN_BENCH_ITEMS") ? qEnvironmentVariableIntValue("STACKHAVEN_BENCH_ITEMS") : 100000;
     const QList<std::shared_ptr<TK3Record>> source = RealisticLibrary::make(count);
     QString csv;
     QString text;
@@ -66,23 +67,25 @@ void bench_CSVImport::loadAndImport()
     QVERIFY(FolderItemExtension::SaveInfoToFileQOZ(textFile, text, false));
     qInfo("CSV file %.1f MB, text file %.1f MB", csv.toUtf8().size() / 1e6, text.toUtf8().size() / 1e6);
 
+    // Each load as its page does it: read, decode, cut into rows.
     QElapsedTimer timer;
     timer.start();
-    QString read;
-    QVERIFY(FolderItemExtension::ReadContentsSmartQOZ(csvFile, read, QByteArray(), false, true, true));
-    const QList<GenericImportRecord> csvRows = ccImportCSV::ReadRecords(read);
+    QList<GenericImportRecord> csvRows;
+    bool empty = false;
+    QVERIFY(ccImportCSV::ReadFileRecords(csvFile, QByteArray(), false, csvRows, empty));
     qInfo("CSV load: %lld ms for %lld rows", timer.elapsed(), qint64(csvRows.size()));
     QCOMPARE(csvRows.size(), qsizetype(count));
 
     timer.restart();
-    QVERIFY(FolderItemExtension::ReadContentsSmartQOZ(textFile, read, QByteArray(), false, true, true));
-    read.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    QString read;
+    QVERIFY(ccImportText::ReadFileText(textFile, QByteArray(), false, read));
     const QList<GenericImportRecord> textRows =
         ccImportText::ParseText(read, QStringLiteral("\r\n"), QStringLiteral("\t"), false);
     qInfo("Text load: %lld ms for %lld rows", timer.elapsed(), qint64(textRows.size()));
     QCOMPARE(textRows.size(), qsizetype(count));
 
-    for (const auto* rows : {&csvRows, &textRows}) {
+    const QList<GenericImportRecord>* const loaded[] = {&csvRows, &textRows};
+    for (const QList<GenericImportRecord>* rows : loaded) {
         BenchLibrary library;
         QVERIFY(library.document.LoadFile(FolderItem()));
         library.document.SetItems(RealisticLibrary::make(count, 23));

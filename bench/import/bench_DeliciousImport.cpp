@@ -92,7 +92,8 @@ private slots:
 
 void bench_DeliciousImport::importStore()
 {
-    const int count = 100000;
+    // STACKHAVEN_BENCH_ITEMS sets a smaller count for profiling runs.
+    const int count = qEnvironmentVariableIsSet("STACKHAVEN_BENCH_ITEMS") ? qEnvironmentVariableIntValue("STACKHAVEN_BENCH_ITEMS") : 100000;
     QTemporaryDir dir;
     CorePreferences::SetStore(std::make_shared<SettingsStore>(dir.filePath(QStringLiteral("settings.xml"))));
     LocalPreferences::InstallPreferencesHooks();
