@@ -16,6 +16,7 @@
 #include "UniversalExtension.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -772,13 +773,20 @@ QString ThreadDeliciousImport::PlainDescription(const QString& html)
 QString ThreadDeliciousImport::StoreText(const RowSet& rows, int column)
 {
     const RowSet::ColumnType type = rows.type(column);
+    // Numbers as QVariant gives them as text, without making the QVariant.
+    if (type == RowSet::ColumnType::Integer)
+        return QString::number(rows.integer(column));
+    if (type == RowSet::ColumnType::Double)
+        return QString::number(rows.real(column), 'g', QLocale::FloatingPointShortest);
     if (type == RowSet::ColumnType::Text || type == RowSet::ColumnType::Blob) {
         // Bytes that can only be UTF-8 (valid as UTF-8, no NUL, no mark of another encoding) are
         // read as UTF-8 at once, which is what the full reading concludes for them after trying
         // UTF-16 and strict UTF-8 decoders: nearly every text of a store is such.
         const QByteArray bytes = rows.blob(column);
+        if (bytes.isEmpty())
+            return QString();
         const bool marked = bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
-        if (!bytes.isEmpty() && !marked && !bytes.contains('\0') && QByteArrayView(bytes).isValidUtf8())
+        if (!marked && !bytes.contains('\0') && QByteArrayView(bytes).isValidUtf8())
             return QString::fromUtf8(bytes);
     }
     return ExtensionDatabase::StringValueQOZ(rows, column);
@@ -810,6 +818,7 @@ void ThreadDeliciousImport::Run()
         ImportDuplicateKeys existing;
         if (setting("ImportDelciousIgnoreDuplicates")) {
             SetStatus(QStringLiteral("Compiling duplicate checker..."), 0, 0);
+            existing.Reserve(xExistingItemKeys.size());
             for (const ImportDuplicateKeys::ItemKeys& keys : std::as_const(xExistingItemKeys))
                 existing.Add(keys);
         }

@@ -742,7 +742,10 @@ void tst_ThreadDeliciousImport::storeTextAsTheFullReading()
             bytes += samples.at(random.bounded(samples.size()));
         values.append(bytes);
     }
-    values << QVariant(42) << QVariant(-1.5) << QVariant(6e8) << QVariant();
+    values << QVariant(42) << QVariant(-1.5) << QVariant(6e8) << QVariant() << QVariant(qint64(1) << 62)
+           << QVariant(0.1) << QVariant(1e21) << QVariant(-0.0) << QVariant(4.9e-324) << QVariant(599616000.123456);
+    for (int i = 0; i < 200; ++i)
+        values << QVariant(std::ldexp(random.generateDouble() - 0.5, random.bounded(-60, 80)));
     for (const QVariant& value : std::as_const(values)) {
         QVERIFY(db.execute(QStringLiteral("INSERT INTO T VALUES (?)"), {value}));
         if (value.typeId() == QMetaType::QByteArray) // the same bytes stored as text
