@@ -17,7 +17,17 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <ctime>
+
 namespace {
+
+// CPU time of the whole process, in ms: on a shared machine it says more than the wall clock.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 class BenchLibrary : public ImportHost
 {
@@ -70,18 +80,20 @@ void bench_CSVImport::loadAndImport()
     // Each load as its page does it: read, decode, cut into rows.
     QElapsedTimer timer;
     timer.start();
+    double cpu = cpuMs();
     QList<GenericImportRecord> csvRows;
     bool empty = false;
     QVERIFY(ccImportCSV::ReadFileRecords(csvFile, QByteArray(), false, csvRows, empty));
-    qInfo("CSV load: %lld ms for %lld rows", timer.elapsed(), qint64(csvRows.size()));
+    qInfo("CSV load: %lld ms (CPU %.0f ms) for %lld rows", timer.elapsed(), cpuMs() - cpu, qint64(csvRows.size()));
     QCOMPARE(csvRows.size(), qsizetype(count));
 
     timer.restart();
+    cpu = cpuMs();
     QString read;
     QVERIFY(ccImportText::ReadFileText(textFile, QByteArray(), false, read));
     const QList<GenericImportRecord> textRows =
         ccImportText::ParseText(read, QStringLiteral("\r\n"), QStringLiteral("\t"), false);
-    qInfo("Text load: %lld ms for %lld rows", timer.elapsed(), qint64(textRows.size()));
+    qInfo("Text load: %lld ms (CPU %.0f ms) for %lld rows", timer.elapsed(), cpuMs() - cpu, qint64(textRows.size()));
     QCOMPARE(textRows.size(), qsizetype(count));
 
     const QList<GenericImportRecord>* const loaded[] = {&csvRows, &textRows};
@@ -90,6 +102,7 @@ void bench_CSVImport::loadAndImport()
         QVERIFY(library.document.LoadFile(FolderItem()));
         library.document.SetItems(RealisticLibrary::make(count, 23));
         timer.restart();
+        cpu = cpuMs();
         ThreadGenericImporter thread;
         thread.xPreloadedRecords = *rows;
         thread.DestRecordType = TK3Record::KindBook;
@@ -100,7 +113,8 @@ void bench_CSVImport::loadAndImport()
         while (thread.ServicePause([](qint64) {}) != ThreadQOZ::ServiceResult::Ended)
             QThread::usleep(200);
         wndImport::CompleteItemImport(&library, thread.xNewRecords);
-        qInfo("%s import into %d items: %lld ms", rows == &csvRows ? "CSV" : "Text", count, timer.elapsed());
+        qInfo("%s import into %d items: %lld ms (CPU %.0f ms)", rows == &csvRows ? "CSV" : "Text", count, timer.elapsed(),
+              cpuMs() - cpu);
         QCOMPARE(library.document.xInventoryItems().size(), qsizetype(2 * count));
     }
 }

@@ -919,6 +919,7 @@ bool ThreadDeliciousImport::ReadItems(Database& store, const QHash<qint64, Compa
 {
     SetStatus(QStringLiteral("Importing Items..."), 100, 0);
     const double rowCount = double(store.selectValue(QStringLiteral("select count(*) from `ZABSTRACTMEDIUM`")).toLongLong());
+    xNewRecords.reserve(xNewRecords.size() + qsizetype(rowCount));
     RowSet rows = store.select(QStringLiteral("select * from `ZABSTRACTMEDIUM`"));
     if (rows.hasError())
         return true;
