@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <ctime>
+#include <sys/resource.h>
 
 namespace {
 
@@ -28,6 +29,24 @@ double cpuMs()
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
+
+// The process's system time (ms) and page faults so far: a load touches a great deal of new memory,
+// and on a virtual machine the faults can cost more than the reading.
+struct Faults {
+    double systemMs = 0;
+    long faults = 0;
+    static Faults now()
+    {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return {double(usage.ru_stime.tv_sec) * 1e3 + double(usage.ru_stime.tv_usec) / 1e3, usage.ru_minflt};
+    }
+    QByteArray since() const
+    {
+        const Faults later = now();
+        return QStringLiteral("system %1 ms, %2 page faults").arg(later.systemMs - systemMs, 0, 'f', 0).arg(later.faults - faults).toLatin1();
+    }
+};
 
 class BenchLibrary : public ImportHost
 {
@@ -81,19 +100,23 @@ void bench_CSVImport::loadAndImport()
     QElapsedTimer timer;
     timer.start();
     double cpu = cpuMs();
+    Faults faults = Faults::now();
     QList<GenericImportRecord> csvRows;
     bool empty = false;
     QVERIFY(ccImportCSV::ReadFileRecords(csvFile, QByteArray(), false, csvRows, empty));
-    qInfo("CSV load: %lld ms (CPU %.0f ms) for %lld rows", timer.elapsed(), cpuMs() - cpu, qint64(csvRows.size()));
+    qInfo("CSV load: %lld ms (CPU %.0f ms, %s) for %lld rows", timer.elapsed(), cpuMs() - cpu, faults.since().constData(),
+          qint64(csvRows.size()));
     QCOMPARE(csvRows.size(), qsizetype(count));
 
     timer.restart();
     cpu = cpuMs();
+    faults = Faults::now();
     QString read;
     QVERIFY(ccImportText::ReadFileText(textFile, QByteArray(), false, read));
     const QList<GenericImportRecord> textRows =
         ccImportText::ParseText(read, QStringLiteral("\r\n"), QStringLiteral("\t"), false);
-    qInfo("Text load: %lld ms (CPU %.0f ms) for %lld rows", timer.elapsed(), cpuMs() - cpu, qint64(textRows.size()));
+    qInfo("Text load: %lld ms (CPU %.0f ms, %s) for %lld rows", timer.elapsed(), cpuMs() - cpu, faults.since().constData(),
+          qint64(textRows.size()));
     QCOMPARE(textRows.size(), qsizetype(count));
 
     const QList<GenericImportRecord>* const loaded[] = {&csvRows, &textRows};
