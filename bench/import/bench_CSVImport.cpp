@@ -17,7 +17,36 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <ctime>
+#include <sys/resource.h>
+
 namespace {
+
+// CPU time of the whole process, in ms: on a shared machine it says more than the wall clock.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The process's system time (ms) and page faults so far: a load touches a great deal of new memory,
+// and on a virtual machine the faults can cost more than the reading.
+struct Faults {
+    double systemMs = 0;
+    long faults = 0;
+    static Faults now()
+    {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return {double(usage.ru_stime.tv_sec) * 1e3 + double(usage.ru_stime.tv_usec) / 1e3, usage.ru_minflt};
+    }
+    QByteArray since() const
+    {
+        const Faults later = now();
+        return QStringLiteral("system %1 ms, %2 page faults").arg(later.systemMs - systemMs, 0, 'f', 0).arg(later.faults - faults).toLatin1();
+    }
+};
 
 class BenchLibrary : public ImportHost
 {
@@ -47,7 +76,8 @@ private slots:
 
 void bench_CSVImport::loadAndImport()
 {
-    const int count = 100000;
+    // STACKHAVEN_BENCH_ITEMS sets a smaller count for profiling runs.
+    const int count = qEnvironmentVariableIsSet("STACKHAVEN_BENCH_ITEMS") ? qEnvironmentVariableIntValue("STACKHAVEN_BENCH_ITEMS") : 100000;
     const QList<std::shared_ptr<TK3Record>> source = RealisticLibrary::make(count);
     QString csv;
     QString text;
@@ -66,27 +96,36 @@ void bench_CSVImport::loadAndImport()
     QVERIFY(FolderItemExtension::SaveInfoToFileQOZ(textFile, text, false));
     qInfo("CSV file %.1f MB, text file %.1f MB", csv.toUtf8().size() / 1e6, text.toUtf8().size() / 1e6);
 
+    // Each load as its page does it: read, decode, cut into rows.
     QElapsedTimer timer;
     timer.start();
-    QString read;
-    QVERIFY(FolderItemExtension::ReadContentsSmartQOZ(csvFile, read, QByteArray(), false, true, true));
-    const QList<GenericImportRecord> csvRows = ccImportCSV::ReadRecords(read);
-    qInfo("CSV load: %lld ms for %lld rows", timer.elapsed(), qint64(csvRows.size()));
+    double cpu = cpuMs();
+    Faults faults = Faults::now();
+    QList<GenericImportRecord> csvRows;
+    bool empty = false;
+    QVERIFY(ccImportCSV::ReadFileRecords(csvFile, QByteArray(), false, csvRows, empty));
+    qInfo("CSV load: %lld ms (CPU %.0f ms, %s) for %lld rows", timer.elapsed(), cpuMs() - cpu, faults.since().constData(),
+          qint64(csvRows.size()));
     QCOMPARE(csvRows.size(), qsizetype(count));
 
     timer.restart();
-    QVERIFY(FolderItemExtension::ReadContentsSmartQOZ(textFile, read, QByteArray(), false, true, true));
-    read.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    cpu = cpuMs();
+    faults = Faults::now();
+    QString read;
+    QVERIFY(ccImportText::ReadFileText(textFile, QByteArray(), false, read));
     const QList<GenericImportRecord> textRows =
         ccImportText::ParseText(read, QStringLiteral("\r\n"), QStringLiteral("\t"), false);
-    qInfo("Text load: %lld ms for %lld rows", timer.elapsed(), qint64(textRows.size()));
+    qInfo("Text load: %lld ms (CPU %.0f ms, %s) for %lld rows", timer.elapsed(), cpuMs() - cpu, faults.since().constData(),
+          qint64(textRows.size()));
     QCOMPARE(textRows.size(), qsizetype(count));
 
-    for (const auto* rows : {&csvRows, &textRows}) {
+    const QList<GenericImportRecord>* const loaded[] = {&csvRows, &textRows};
+    for (const QList<GenericImportRecord>* rows : loaded) {
         BenchLibrary library;
         QVERIFY(library.document.LoadFile(FolderItem()));
         library.document.SetItems(RealisticLibrary::make(count, 23));
         timer.restart();
+        cpu = cpuMs();
         ThreadGenericImporter thread;
         thread.xPreloadedRecords = *rows;
         thread.DestRecordType = TK3Record::KindBook;
@@ -97,7 +136,8 @@ void bench_CSVImport::loadAndImport()
         while (thread.ServicePause([](qint64) {}) != ThreadQOZ::ServiceResult::Ended)
             QThread::usleep(200);
         wndImport::CompleteItemImport(&library, thread.xNewRecords);
-        qInfo("%s import into %d items: %lld ms", rows == &csvRows ? "CSV" : "Text", count, timer.elapsed());
+        qInfo("%s import into %d items: %lld ms (CPU %.0f ms)", rows == &csvRows ? "CSV" : "Text", count, timer.elapsed(),
+              cpuMs() - cpu);
         QCOMPARE(library.document.xInventoryItems().size(), qsizetype(2 * count));
     }
 }

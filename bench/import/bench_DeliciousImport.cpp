@@ -25,6 +25,7 @@
 #include <QtTest>
 
 #include <ctime>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -45,6 +46,14 @@ double cpuMs()
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Bytes the allocator has handed out and not taken back, in MB: what the program holds, apart from
+// memory the allocator keeps in reserve.
+double heapInUseMB()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / 1e6;
 }
 
 double residentMB()
@@ -92,7 +101,8 @@ private slots:
 
 void bench_DeliciousImport::importStore()
 {
-    const int count = 100000;
+    // STACKHAVEN_BENCH_ITEMS sets a smaller count for profiling runs.
+    const int count = qEnvironmentVariableIsSet("STACKHAVEN_BENCH_ITEMS") ? qEnvironmentVariableIntValue("STACKHAVEN_BENCH_ITEMS") : 100000;
     QTemporaryDir dir;
     CorePreferences::SetStore(std::make_shared<SettingsStore>(dir.filePath(QStringLiteral("settings.xml"))));
     LocalPreferences::InstallPreferencesHooks();
@@ -149,6 +159,7 @@ void bench_DeliciousImport::importStore()
     QVERIFY(library.document.LoadFile(FolderItem()));
     library.document.SetItems(RealisticLibrary::make(count, 23));
     const double before = residentMB();
+    const double heapBefore = heapInUseMB();
 
     QElapsedTimer timer;
     timer.start();
@@ -169,6 +180,8 @@ void bench_DeliciousImport::importStore()
     }) != ThreadQOZ::ServiceResult::Ended)
         QThread::usleep(200);
     QVERIFY2(!thread.HadErrors, qPrintable(thread.ErrorMessage));
+    const double heapAfterThread = heapInUseMB();
+    const double residentAfterThread = residentMB();
     const qsizetype imported = thread.xNewRecords.size();
     qint64 keptBytes = 0;
     qsizetype covered = 0;
@@ -185,6 +198,12 @@ void bench_DeliciousImport::importStore()
     qInfo("Delicious import of %d rows into %d items: %lld ms (CPU %.0f ms), %lld new items; resident memory +%.1f MB",
           count, count, elapsed, cpuMs() - cpuBefore, qint64(imported), residentMB() - before);
     qInfo("%lld new items have covers, held as %.1f MB of the store's bytes", qint64(covered), keptBytes / 1e6);
+    // What the growth is made of: the new items as the thread hands them over, then the library's
+    // own additions at completion (new IDs, indexes); the rest is memory the allocator keeps.
+    qInfo("Held by the allocator: +%.1f MB when the thread ended (%.0f bytes per new item, %d of them in the "
+          "item object itself), +%.1f MB after completion; resident +%.1f MB when the thread ended",
+          heapAfterThread - heapBefore, (heapAfterThread - heapBefore) * 1e6 / double(qMax<qsizetype>(1, imported)),
+          int(sizeof(TK3Record)), heapInUseMB() - heapBefore, residentAfterThread - before);
     QVERIFY(imported > count / 2);
     QCOMPARE(library.document.xInventoryItems().size(), count + imported);
     CorePreferences::SetStore(nullptr);

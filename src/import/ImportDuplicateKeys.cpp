@@ -26,6 +26,12 @@ QString ImportDuplicateKeys::normalise(Key key, const QString& text)
     return key == Title ? NormaliseTitle(text) : NormaliseCode(text);
 }
 
+void ImportDuplicateKeys::Reserve(qsizetype items)
+{
+    for (QSet<QString>& set : mSets)
+        set.reserve(items);
+}
+
 void ImportDuplicateKeys::Add(const ItemKeys& keys)
 {
     for (int k = 0; k < KeyCount; ++k) {

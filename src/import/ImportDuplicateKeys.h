@@ -27,6 +27,8 @@ public:
     // A title as a code, with every space removed as well.
     static QString NormaliseTitle(const QString& text);
 
+    // Makes room for the keys of that many items at once.
+    void Reserve(qsizetype items);
     // Adds the non-empty keys of one existing item.
     void Add(const ItemKeys& keys);
     // True when one of the item's non-empty keys is among the same field's keys.

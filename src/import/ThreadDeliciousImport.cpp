@@ -16,9 +16,12 @@
 #include "UniversalExtension.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <cfloat>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -155,6 +158,62 @@ Column columnNamed(const QString& name)
     return columnTable().value(name.toUpper(), Column::PassOver);
 }
 
+// The value of a number written plainly, [-]digits[.digits][e[+-]digits] in ASCII, as
+// QString::toDouble reads it: both give the double nearest to the decimal. False for any other
+// text (a plus sign, a bare point, other digits, ...) and for a value at the edges of the range
+// (beyond it, below the normal numbers, or rounded to zero), which are left to QString::toDouble.
+// A store row has several numbers, and QString::toDouble took thousands of instructions for each.
+bool plainNumber(QStringView text, double& value)
+{
+    const qsizetype n = text.size();
+    char buffer[48];
+    if (n == 0 || n > qsizetype(sizeof buffer))
+        return false;
+    qsizetype i = 0;
+    qsizetype out = 0;
+    bool nonZeroDigit = false;
+    const auto digit = [&](qsizetype k) { return k < n && text[k].unicode() >= '0' && text[k].unicode() <= '9'; };
+    const auto digits = [&](bool mantissa) {
+        qsizetype count = 0;
+        for (; digit(i); ++i, ++count) {
+            nonZeroDigit = nonZeroDigit || (mantissa && text[i].unicode() != '0');
+            buffer[out++] = char(text[i].unicode());
+        }
+        return count;
+    };
+    if (text[0] == QLatin1Char('-')) {
+        buffer[out++] = '-';
+        ++i;
+    }
+    if (digits(true) == 0)
+        return false;
+    if (i < n && text[i] == QLatin1Char('.')) {
+        buffer[out++] = '.';
+        ++i;
+        if (digits(true) == 0)
+            return false;
+    }
+    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        buffer[out++] = 'e';
+        ++i;
+        if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+            buffer[out++] = char(text[i++].unicode());
+        const qsizetype exponentDigits = digits(false);
+        if (exponentDigits == 0 || exponentDigits > 4)
+            return false;
+    }
+    if (i != n)
+        return false;
+    double read = 0;
+    const auto [end, error] = std::from_chars(buffer, buffer + out, read, std::chars_format::general);
+    if (error != std::errc() || end != buffer + out || !std::isfinite(read))
+        return false;
+    if (read == 0 ? nonZeroDigit : std::fabs(read) < DBL_MIN)
+        return false;
+    value = read;
+    return true;
+}
+
 // The number a text begins with (after white space: a sign, digits, a fraction); 0 when it begins
 // with none. Read by hand: every row has several, and a pattern match per column was a tenth of the
 // import's time.
@@ -181,8 +240,12 @@ double leadingNumber(const QString& text)
     }
     if (digits == 0)
         return 0;
+    const QStringView number = QStringView(text).mid(start, i - start);
+    double value = 0;
+    if (plainNumber(number, value))
+        return value;
     bool ok = false;
-    const double value = QStringView(text).mid(start, i - start).toDouble(&ok);
+    value = number.toDouble(&ok);
     return ok && std::isfinite(value) ? value : 0;
 }
 
@@ -625,11 +688,17 @@ void ThreadDeliciousImport::IssueCompositeArray(const QString& text, TK3Record& 
 
 QDateTime ThreadDeliciousImport::ReadStoreDate(const QString& text)
 {
-    if (UniversalExtension::IsNumericQOZ(text)) {
+    // A plain number is numeric and reads as QString::toDouble reads it, without a pattern match.
+    double seconds = 0;
+    bool numeric = plainNumber(text, seconds);
+    if (!numeric && UniversalExtension::IsNumericQOZ(text)) {
         bool ok = false;
-        const double seconds = text.toDouble(&ok);
+        seconds = text.toDouble(&ok);
         if (!ok || !std::isfinite(seconds))
             return {};
+        numeric = true;
+    }
+    if (numeric) {
         const double unixSeconds = seconds + kStoreEpochOffsetSeconds;
         if (unixSeconds < kFirstSecond || unixSeconds > kLastSecond)
             return {};
@@ -701,9 +770,31 @@ QString ThreadDeliciousImport::PlainDescription(const QString& html)
     return text.contains(QLatin1Char('&')) ? GlobalMethods::DecodeHTMLEntities(text) : text;
 }
 
+QString ThreadDeliciousImport::StoreText(const RowSet& rows, int column)
+{
+    const RowSet::ColumnType type = rows.type(column);
+    // Numbers as QVariant gives them as text, without making the QVariant.
+    if (type == RowSet::ColumnType::Integer)
+        return QString::number(rows.integer(column));
+    if (type == RowSet::ColumnType::Double)
+        return QString::number(rows.real(column), 'g', QLocale::FloatingPointShortest);
+    if (type == RowSet::ColumnType::Text || type == RowSet::ColumnType::Blob) {
+        // Bytes that can only be UTF-8 (valid as UTF-8, no NUL, no mark of another encoding) are
+        // read as UTF-8 at once, which is what the full reading concludes for them after trying
+        // UTF-16 and strict UTF-8 decoders: nearly every text of a store is such.
+        const QByteArray bytes = rows.blob(column);
+        if (bytes.isEmpty())
+            return QString();
+        const bool marked = bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+        if (!marked && !bytes.contains('\0') && QByteArrayView(bytes).isValidUtf8())
+            return QString::fromUtf8(bytes);
+    }
+    return ExtensionDatabase::StringValueQOZ(rows, column);
+}
+
 QString ThreadDeliciousImport::ColumnText(const RowSet& rows, int column) const
 {
-    return ExtensionDatabase::StringValueQOZ(rows, column);
+    return StoreText(rows, column);
 }
 
 void ThreadDeliciousImport::SetStatus(const QString& status, qint64 maximum, qint64 value)
@@ -727,6 +818,7 @@ void ThreadDeliciousImport::Run()
         ImportDuplicateKeys existing;
         if (setting("ImportDelciousIgnoreDuplicates")) {
             SetStatus(QStringLiteral("Compiling duplicate checker..."), 0, 0);
+            existing.Reserve(xExistingItemKeys.size());
             for (const ImportDuplicateKeys::ItemKeys& keys : std::as_const(xExistingItemKeys))
                 existing.Add(keys);
         }
@@ -827,6 +919,7 @@ bool ThreadDeliciousImport::ReadItems(Database& store, const QHash<qint64, Compa
 {
     SetStatus(QStringLiteral("Importing Items..."), 100, 0);
     const double rowCount = double(store.selectValue(QStringLiteral("select count(*) from `ZABSTRACTMEDIUM`")).toLongLong());
+    xNewRecords.reserve(xNewRecords.size() + qsizetype(rowCount));
     RowSet rows = store.select(QStringLiteral("select * from `ZABSTRACTMEDIUM`"));
     if (rows.hasError())
         return true;

@@ -60,6 +60,9 @@ public:
 
     // A description's HTML as plain text: tags and comments gone, <br> as line ends, entities decoded.
     static QString PlainDescription(const QString& html);
+    // One column of the current row as text ("" for NULL), as ExtensionDatabase::StringValueQOZ
+    // reads it.
+    static QString StoreText(const RowSet& rows, int column);
     // Applies one column of an item row to the row's record; "Z_PK" sets rowKey instead.
     static void MapColumn(TK3Record& record, const QString& name, const QString& text, qint64& rowKey);
 

@@ -12,8 +12,13 @@ public:
     explicit ccImportCSV(QWidget* parent = nullptr);
 
     void LoadFile(const FolderItem& file) override;
-    // The records of a CSV text, in file order.
-    static QList<GenericImportRecord> ReadRecords(const QString& text);
+    // The records of a CSV text, in file order. With unifyLineEnds, line ends inside fields come
+    // out as the platform's (see CSVRecordSetQOZ).
+    static QList<GenericImportRecord> ReadRecords(const QString& text, bool unifyLineEnds = false);
+    // Reads a file into records as the page does. False when the file cannot be read (with
+    // showErrors, after saying so); fileWasEmpty tells an empty file from one that gave records.
+    static bool ReadFileRecords(const FolderItem& file, const QByteArray& encoding, bool showErrors,
+                                QList<GenericImportRecord>& records, bool& fileWasEmpty);
 
 protected:
     QString OpenDialogTitle() const override;

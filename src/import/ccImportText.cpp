@@ -26,22 +26,66 @@ void ccImportText::LoadFile(const FolderItem& file)
     if (file.isNull())
         return;
     QString text;
-    if (!FolderItemExtension::ReadContentsSmartQOZ(file, text, ChosenEncoding(), true, true, true))
+    if (!ReadFileText(file, ChosenEncoding(), true, text))
         return;
     if (text.isEmpty()) {
         CoreBasicUI::MsgBoxQOZ(QStringLiteral("The chosen file was empty!\n\nPlease choose an alternative file to import."),
                                false, true, false, nullptr);
         return;
     }
-    // The reading gives the platform's line ends; the delimiter settings speak of CR LF.
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     FWorkingFile = file;
     ClearDestinations();
     xBasicLoadedRecords.clear();
     sFileData = text;
     ParseFileData();
+}
+
+QString ccImportText::WithCRLFLineEnds(const QString& text)
+{
+    const char16_t* const begin = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    // One pass to count the lone line ends, which each grow by one character; a text without any
+    // is handed back shared.
+    // The counts have no branch per character, so that the compiler can take many at once.
+    qsizetype crs = 0;
+    qsizetype lfs = 0;
+    qsizetype pairs = 0;
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        crs += begin[i] == u'\r';
+        lfs += begin[i] == u'\n';
+        pairs += (begin[i] == u'\r') & (begin[i + 1] == u'\n');
+    }
+    if (n > 0) {
+        crs += begin[n - 1] == u'\r';
+        lfs += begin[n - 1] == u'\n';
+    }
+    const qsizetype lone = (crs - pairs) + (lfs - pairs);
+    if (lone == 0)
+        return text;
+    QString result(n + lone, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(result.data());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = begin[i];
+        if (c != u'\r' && c != u'\n') {
+            *out++ = c;
+            continue;
+        }
+        *out++ = u'\r';
+        *out++ = u'\n';
+        if (c == u'\r' && i + 1 < n && begin[i + 1] == u'\n')
+            ++i;
+    }
+    return result;
+}
+
+bool ccImportText::ReadFileText(const FolderItem& file, const QByteArray& encoding, bool showErrors, QString& text)
+{
+    // The delimiter settings speak of CR LF. The file's line ends become CR LF in one pass (not
+    // unified to the platform's first and then replaced again).
+    if (!FolderItemExtension::ReadContentsSmartQOZ(file, text, encoding, showErrors, false, true))
+        return false;
+    text = WithCRLFLineEnds(text);
+    return true;
 }
 
 QList<GenericImportRecord> ccImportText::ParseText(const QString& text, const QString& recordDelimiter,

@@ -25,6 +25,11 @@ public:
     // every field delimiter, both literal; removeQuotes drops one pair of enclosing quotes.
     static QList<GenericImportRecord> ParseText(const QString& text, const QString& recordDelimiter,
                                                 const QString& fieldDelimiter, bool removeQuotes);
+    // Every line end of a text (CR LF, a lone CR, a lone LF) as CR LF.
+    static QString WithCRLFLineEnds(const QString& text);
+    // Reads a file as the page does, its line ends as CR LF. False when the file cannot be read
+    // (with showErrors, after saying so).
+    static bool ReadFileText(const FolderItem& file, const QByteArray& encoding, bool showErrors, QString& text);
 
     // The loaded text, line ends as CR LF.
     QString sFileData;

@@ -2,9 +2,42 @@
 
 namespace {
 
-QStringList cut(const QString& text, const QString& delimiter)
+// Where needle next occurs in text at or after from, with case; -1 when nowhere. The first
+// character is looked for with the library's fast single-character search, the rest compared there.
+qsizetype findFrom(QStringView text, qsizetype from, QStringView needle)
 {
-    return delimiter.isEmpty() ? QStringList{text} : text.split(delimiter, Qt::KeepEmptyParts, Qt::CaseSensitive);
+    const QChar first = needle.front();
+    const QStringView rest = needle.sliced(1);
+    for (;;) {
+        const qsizetype at = text.indexOf(first, from, Qt::CaseSensitive);
+        if (at < 0 || rest.isEmpty())
+            return at;
+        if (text.size() - at - 1 < rest.size())
+            return -1;
+        if (text.sliced(at + 1, rest.size()) == rest)
+            return at;
+        from = at + 1;
+    }
+}
+
+// The fields of one row, cut at every field delimiter as QString::split cuts, empty parts kept.
+QStringList cutFields(QStringView row, QStringView delimiter)
+{
+    QStringList fields;
+    if (delimiter.isEmpty()) {
+        fields.append(row.toString());
+        return fields;
+    }
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype at = findFrom(row, start, delimiter);
+        if (at < 0)
+            break;
+        fields.append(row.sliced(start, at - start).toString());
+        start = at + delimiter.size();
+    }
+    fields.append(row.sliced(start).toString());
+    return fields;
 }
 
 } // namespace
@@ -15,13 +48,12 @@ QList<GenericImportRecord> GenericImportRecord::ParseDelimitedText(const QString
     QList<GenericImportRecord> records;
     if (text.isEmpty())
         return records;
-    QStringList pieces = cut(text, recordDelimiter);
-    if (pieces.size() > 1 && pieces.constLast().isEmpty())
-        pieces.removeLast();
-    records.reserve(pieces.size());
-    for (const QString& piece : std::as_const(pieces)) {
+    // The rows are cut straight into their fields: each field is copied out of the text once, with
+    // no copy of the whole row between.
+    const QStringView all(text);
+    const auto addRow = [&](QStringView row) {
         GenericImportRecord record;
-        record.Fields = cut(piece, fieldDelimiter);
+        record.Fields = cutFields(row, fieldDelimiter);
         if (removeQuotes) {
             for (QString& field : record.Fields) {
                 if (field.startsWith(QLatin1Char('"')) && field.endsWith(QLatin1Char('"')))
@@ -29,6 +61,22 @@ QList<GenericImportRecord> GenericImportRecord::ParseDelimitedText(const QString
             }
         }
         records.append(std::move(record));
+    };
+    if (recordDelimiter.isEmpty()) {
+        addRow(all);
+        return records;
     }
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype at = findFrom(all, start, recordDelimiter);
+        if (at < 0)
+            break;
+        addRow(all.sliced(start, at - start));
+        start = at + recordDelimiter.size();
+    }
+    // A delimiter at the very end ends the last row and starts none. (start is past a delimiter
+    // here whenever it is not 0.)
+    if (start == 0 || start < all.size())
+        addRow(all.sliced(start));
     return records;
 }

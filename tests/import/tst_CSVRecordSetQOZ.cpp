@@ -1,6 +1,11 @@
 #include "CSVRecordSetQOZ.h"
 #include "ccImportCSV.h"
 
+#include "FolderItem.h"
+#include "FolderItemExtension.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class tst_CSVRecordSetQOZ : public QObject
@@ -14,6 +19,8 @@ private slots:
     void columnAtOutOfRange();
     void utf8PassesThrough();
     void oneRecordIsReadThoughEOFIsAlreadySet();
+    void sameRecordsAsTheByteReader();
+    void fileLineEndsUnifiedAsBefore();
 };
 
 namespace {
@@ -34,6 +41,129 @@ QString describe(const QList<GenericImportRecord>& records)
     for (const GenericImportRecord& record : records)
         parts.append(record.Fields.join(QLatin1Char(';')));
     return parts.join(QLatin1Char('|'));
+}
+
+// The reader as it was first written, one byte of UTF-8 at a time: the reference the faster reader
+// must agree with.
+QList<QStringList> byteReader(const QString& text)
+{
+    QList<QStringList> records;
+    if (text.isEmpty())
+        return records;
+    const QByteArray bytes = text.toUtf8();
+    qsizetype pos = 0;
+    const qsizetype size = bytes.size();
+    while (pos < size) {
+        QList<QByteArray> row;
+        QByteArray field;
+        int state = 1;
+        bool ended = false;
+        const auto take = [&] {
+            row.append(field);
+            field.clear();
+        };
+        const auto crLookAhead = [&] {
+            if (pos < size && bytes.at(pos) == '\n')
+                ++pos;
+        };
+        while (!ended && pos < size) {
+            const char byte = bytes.at(pos++);
+            switch (state) {
+            case 1:
+                if (byte == ',') {
+                    take();
+                } else if (byte == '"') {
+                    state = 5;
+                } else if (byte == '\n' || byte == '\r') {
+                    take();
+                    if (byte == '\r')
+                        crLookAhead();
+                    ended = true;
+                } else {
+                    field.append(byte);
+                    state = 2;
+                }
+                break;
+            case 2:
+                if (byte == ',') {
+                    take();
+                    state = 1;
+                } else if (byte == '\n' || byte == '\r') {
+                    take();
+                    if (byte == '\r')
+                        crLookAhead();
+                    ended = true;
+                } else {
+                    field.append(byte);
+                }
+                break;
+            case 5:
+                if (byte == '"')
+                    state = 6;
+                else
+                    field.append(byte);
+                break;
+            case 6:
+                if (byte == '"') {
+                    field.append('"');
+                    state = 5;
+                } else if (byte == ',') {
+                    take();
+                    state = 1;
+                } else if (byte == '\n' || byte == '\r') {
+                    take();
+                    if (byte == '\r')
+                        crLookAhead();
+                    ended = true;
+                } else {
+                    field.append(byte);
+                    state = 2;
+                }
+                break;
+            }
+        }
+        if (!ended && !field.isEmpty())
+            row.append(field);
+        QStringList fields;
+        for (const QByteArray& f : std::as_const(row))
+            fields.append(QString::fromUtf8(f));
+        records.append(fields);
+    }
+    return records;
+}
+
+QList<QStringList> fieldsOf(const QList<GenericImportRecord>& records)
+{
+    QList<QStringList> all;
+    for (const GenericImportRecord& record : records)
+        all.append(record.Fields);
+    return all;
+}
+
+// Texts of random pieces that mean something to the reader and pieces that do not, long runs
+// among them, with accents, a character beyond 16 bits and a lone surrogate.
+QString randomCSV(QRandomGenerator& random)
+{
+    static const QStringList pieces = {
+        QStringLiteral(","), QStringLiteral("\""), QStringLiteral("\"\""), QStringLiteral("\r"), QStringLiteral("\n"),
+        QStringLiteral("\r\n"), QStringLiteral("a"), QStringLiteral(" "), QStringLiteral("\u00E9t\u00E9"),
+        QStringLiteral("\u6771\u4EAC"), QStringLiteral("\U0001F600"), QString(QChar(0xD800)),
+        QStringLiteral("a fairly long run of ordinary text"), QStringLiteral("x,\"y\"\"z\",w"),
+    };
+    QString text;
+    const int count = random.bounded(30);
+    for (int i = 0; i < count; ++i)
+        text += pieces.at(random.bounded(pieces.size()));
+    return text;
+}
+
+QString unifiedLineEnds(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (FolderItemExtension::LineEndQOZ() != QLatin1String("\n"))
+        text.replace(QLatin1Char('\n'), FolderItemExtension::LineEndQOZ());
+    return text;
 }
 
 } // namespace
@@ -117,6 +247,35 @@ void tst_CSVRecordSetQOZ::oneRecordIsReadThoughEOFIsAlreadySet()
     QCOMPARE(reader.FieldCount(), 0);
     // A file of one line is one record to import, not a file without records.
     QCOMPARE(ccImportCSV::ReadRecords(QStringLiteral("Dune,Herbert\n")).size(), 1);
+}
+
+void tst_CSVRecordSetQOZ::sameRecordsAsTheByteReader()
+{
+    QRandomGenerator random(4180);
+    for (int i = 0; i < 20000; ++i) {
+        const QString text = randomCSV(random);
+        QCOMPARE(fieldsOf(ccImportCSV::ReadRecords(text)), byteReader(text));
+        // Line ends unified inside fields by the reader, as by a pass over the whole text first.
+        QCOMPARE(fieldsOf(ccImportCSV::ReadRecords(text, true)), byteReader(unifiedLineEnds(text)));
+    }
+}
+
+void tst_CSVRecordSetQOZ::fileLineEndsUnifiedAsBefore()
+{
+    // The page used to read the file with its line ends unified and then read the records.
+    const QString text = QStringLiteral("Title,Note\r\n\"Dune\",\"one\r\ntwo\rthree\nfour\"\rEmma,\"a\r\"\nLast,x");
+    QTemporaryDir dir;
+    const FolderItem file(dir.filePath(QStringLiteral("mixed.csv")));
+    QVERIFY(FolderItemExtension::SaveInfoToFileQOZ(file, text, false));
+    QString unified;
+    QVERIFY(FolderItemExtension::ReadContentsSmartQOZ(file, unified, QByteArray(), false, true, true));
+    QList<GenericImportRecord> records;
+    bool empty = true;
+    QVERIFY(ccImportCSV::ReadFileRecords(file, QByteArray(), false, records, empty));
+    QVERIFY(!empty);
+    QCOMPARE(fieldsOf(records), fieldsOf(ccImportCSV::ReadRecords(unified)));
+    QCOMPARE(records.size(), 4);
+    QCOMPARE(records.at(1).Fields.at(1), QStringLiteral("one\ntwo\nthree\nfour"));
 }
 
 QTEST_MAIN(tst_CSVRecordSetQOZ)

@@ -4,6 +4,9 @@
 #include "CorePreferences.h"
 #include "GlobalMethods.h"
 #include "Database.h"
+#include "ExtensionDatabase.h"
+#include "ExtensionDate.h"
+#include "UniversalExtension.h"
 #include "LocalPreferences.h"
 #include "RowSet.h"
 #include "SettingsStore.h"
@@ -14,7 +17,9 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QtTest>
 
 #include <functional>
@@ -214,6 +219,8 @@ private slots:
     void duplicates_data();
     void duplicates();
     void failingColumnReadEndsWithItsMessage();
+    void storeTextAsTheFullReading();
+    void numbersAndDatesReadAsBefore();
 
 private:
     QString storePath(const Store& store);
@@ -711,6 +718,117 @@ void tst_ThreadDeliciousImport::failingColumnReadEndsWithItsMessage()
     QVERIFY2(result.error.contains(QStringLiteral("The disk could not be read.")), qPrintable(result.error));
     // The item read before the failure is not handed over: the run never finished or checked it.
     QVERIFY(result.items.isEmpty());
+}
+
+void tst_ThreadDeliciousImport::storeTextAsTheFullReading()
+{
+    // Bytes of every kind a column can hold: plain and accented UTF-8, broken sequences, NULs,
+    // byte-order marks, UTF-16, Windows-1252; as text, as blob, and numbers and NULL.
+    const QList<QByteArray> samples = {
+        "Dune", "Caf\xC3\xA9", "\xE6\x9D\xB1\xE4\xBA\xAC", "\xF0\x9F\x98\x80", "\xC0\x80", "\xED\xA0\x80",
+        "\xF4\x90\x80\x80", "\xC3", "\x80", "Caf\xE9", "\xEF\xBB\xBFmarked", "\xFF\xFEh\0i\0", "\xFE\xFF\0h\0i",
+        QByteArray("a\0b", 3), QByteArray("h\0i\0", 4), "\xEF\xBF\xBE", "\xEF\xBF\xBF", "x", "",
+    };
+    QTemporaryDir dir;
+    Database db;
+    QVERIFY(db.open(dir.filePath(QStringLiteral("texts.sqlite")), Database::OpenMode::ReadWriteCreate));
+    QVERIFY(db.execute(QStringLiteral("CREATE TABLE T (V)")));
+    QRandomGenerator random(43);
+    QList<QVariant> values;
+    for (int i = 0; i < 400; ++i) {
+        QByteArray bytes;
+        const int parts = random.bounded(4);
+        for (int p = 0; p < parts; ++p)
+            bytes += samples.at(random.bounded(samples.size()));
+        values.append(bytes);
+    }
+    values << QVariant(42) << QVariant(-1.5) << QVariant(6e8) << QVariant() << QVariant(qint64(1) << 62)
+           << QVariant(0.1) << QVariant(1e21) << QVariant(-0.0) << QVariant(4.9e-324) << QVariant(599616000.123456);
+    for (int i = 0; i < 200; ++i)
+        values << QVariant(std::ldexp(random.generateDouble() - 0.5, random.bounded(-60, 80)));
+    for (const QVariant& value : std::as_const(values)) {
+        QVERIFY(db.execute(QStringLiteral("INSERT INTO T VALUES (?)"), {value}));
+        if (value.typeId() == QMetaType::QByteArray) // the same bytes stored as text
+            QVERIFY(db.execute(QStringLiteral("INSERT INTO T VALUES (CAST(? AS TEXT))"), {value}));
+    }
+    int read = 0;
+    for (RowSet rows = db.select(QStringLiteral("SELECT V FROM T")); !rows.atEnd(); rows.next(), ++read)
+        QCOMPARE(ThreadDeliciousImport::StoreText(rows, 0), ExtensionDatabase::StringValueQOZ(rows, 0));
+    QVERIFY(read > 400);
+}
+
+namespace {
+
+// The number a text begins with, read as it first was: by QString::toDouble.
+double leadingNumberAsBefore(const QString& text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text.at(i).isSpace())
+        ++i;
+    const qsizetype start = i;
+    if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
+        ++i;
+    qsizetype digits = 0;
+    for (; i < n && text.at(i).unicode() >= '0' && text.at(i).unicode() <= '9'; ++i)
+        ++digits;
+    if (i < n && text.at(i) == QLatin1Char('.'))
+        for (++i; i < n && text.at(i).unicode() >= '0' && text.at(i).unicode() <= '9'; ++i)
+            ++digits;
+    if (digits == 0)
+        return 0;
+    bool ok = false;
+    const double value = QStringView(text).mid(start, i - start).toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0;
+}
+
+QDateTime storeDateAsBefore(const QString& text)
+{
+    if (!UniversalExtension::IsNumericQOZ(text))
+        return ExtensionDate::ParseTimeStampQOZ(text);
+    bool ok = false;
+    const double seconds = text.toDouble(&ok);
+    if (!ok || !std::isfinite(seconds))
+        return {};
+    const double unixSeconds = seconds + 978307200.0;
+    if (unixSeconds < -62135596800.0 || unixSeconds > 253402300799.0)
+        return {};
+    return QDateTime::fromMSecsSinceEpoch(qint64(std::trunc(unixSeconds * 1000.0)), QTimeZone::systemTimeZone());
+}
+
+} // namespace
+
+void tst_ThreadDeliciousImport::numbersAndDatesReadAsBefore()
+{
+    QStringList texts = {QStringLiteral("0"), QStringLiteral("-0"), QStringLiteral("60"), QStringLiteral("5."),
+                         QStringLiteral(".5"), QStringLiteral("+5"), QStringLiteral("-.5"), QStringLiteral("1e400"),
+                         QStringLiteral("1e-400"), QStringLiteral("4.9e-324"), QStringLiteral("2.2250738585072014e-308"),
+                         QStringLiteral("0.000"), QStringLiteral("6e+08"), QStringLiteral("599616000.123456789012345"),
+                         QStringLiteral(" 12"), QStringLiteral("12 "), QStringLiteral("12abc"), QStringLiteral("1e"),
+                         QStringLiteral("1e+"), QStringLiteral("1e99999"), QStringLiteral("\u0661\u0662"),
+                         QStringLiteral("0x10"), QStringLiteral("nan"), QStringLiteral("inf"), QStringLiteral("-"),
+                         QStringLiteral("2013-10-12T10:05:09Z"), QStringLiteral("1.7976931348623157e308"),
+                         QString(100, QLatin1Char('9'))};
+    QRandomGenerator random(1970);
+    const QString alphabet = QStringLiteral("0123456789012345678901234567890123456789..eE+- ");
+    for (int i = 0; i < 20000; ++i) {
+        QString text;
+        const int length = 1 + random.bounded(22);
+        for (int c = 0; c < length; ++c)
+            text += alphabet.at(random.bounded(alphabet.size()));
+        texts.append(text);
+    }
+    for (const QString& text : std::as_const(texts)) {
+        QCOMPARE(ThreadDeliciousImport::ReadStoreDate(text), storeDateAsBefore(text));
+        TK3Record record(TK3Record::KindBook);
+        qint64 rowKey = -1;
+        ThreadDeliciousImport::MapColumn(record, QStringLiteral("ZRATING"), text, rowKey);
+        const double rating = leadingNumberAsBefore(text);
+        QCOMPARE(record.RatingPersonal, float(std::isfinite(rating) ? std::clamp(rating, 0.0, 5.0) : 0.0));
+        ThreadDeliciousImport::MapColumn(record, QStringLiteral("Z_PK"), text, rowKey);
+        const double whole = std::trunc(leadingNumberAsBefore(text));
+        QCOMPARE(rowKey, !std::isfinite(whole) || std::abs(whole) > 9.0e18 ? 0 : qint64(whole));
+    }
 }
 
 QTEST_MAIN(tst_ThreadDeliciousImport)
