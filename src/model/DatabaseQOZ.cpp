@@ -1,6 +1,7 @@
 #include "DatabaseQOZ.h"
 
 #include "AlternateSignalStack.h"
+#include "BlowfishECB.h"
 #include "CoreBasicUI.h"
 #include "DocumentPictureSource.h"
 #include "FolderItemExtension.h"
@@ -9,10 +10,12 @@
 
 #include <QFile>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -20,11 +23,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
-
-// Blowfish is only reachable through OpenSSL's low-level interface (the EVP cipher needs the legacy
-// provider); that interface is deprecated but kept, and is what the password form was made with.
-#define OPENSSL_SUPPRESS_DEPRECATED
-#include <openssl/blowfish.h>
 
 #include <algorithm>
 #include <utility>
@@ -133,11 +131,127 @@ QString ioMessage(qint64 errorNumber)
     return RetrieveFolderItemErrMsg(errorNumber, true);
 }
 
-void setKey(BF_KEY* key, const QString& password)
+// Writes the password form of plainFile into side (which exists): "QOZ", then the file enciphered
+// with its block of padding. Several threads each read, encipher and write stretches of their own
+// (ECB enciphers every block alone), and the system is asked to start writing each stretch to disk
+// at once, so that the flush before the rename has little left to wait for. 0 or an error number;
+// *readFailed tells a failure to read plainFile from one to write side.
+qint64 writePasswordForm(const FolderItem& plainFile, const FolderItem& side, const QString& password,
+                         bool* readFailed)
 {
-    const QByteArray bytes = password.toUtf8();
-    // constData() of an empty array still points at a terminating zero, which the key schedule reads.
-    BF_set_key(key, int(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()));
+    *readFailed = false;
+    const BlowfishECB cipher(password.toUtf8());
+#ifdef Q_OS_UNIX
+    const int in = ::open(QFile::encodeName(plainFile.path()).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        *readFailed = true;
+        return FolderItem::errorNumberFromErrno(errno);
+    }
+    struct stat st {};
+    if (::fstat(in, &st) != 0) {
+        const int error = errno;
+        ::close(in);
+        *readFailed = true;
+        return FolderItem::errorNumberFromErrno(error);
+    }
+    const int out = ::open(QFile::encodeName(side.path()).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return FolderItem::errorNumberFromErrno(error);
+    }
+    const qint64 size = qint64(st.st_size);
+    const qint64 padded = size + 8 - size % 8;
+    constexpr qint64 kStretch = qint64(4) << 20; // a multiple of the block size
+    const qint64 stretches = (padded + kStretch - 1) / kStretch;
+    std::atomic<qint64> next{0};
+    std::atomic<int> readError{0};
+    std::atomic<int> writeError{0};
+    const auto fullWrite = [out](const char* data, qint64 length, qint64 at) {
+        while (length > 0) {
+            const ssize_t written = ::pwrite(out, data, size_t(length), off_t(at));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return written < 0 ? errno : ENOSPC;
+            data += written;
+            length -= written;
+            at += written;
+        }
+        return 0;
+    };
+    const auto work = [&] {
+        std::vector<char> buffer(static_cast<size_t>(kStretch));
+        for (qint64 stretch = next.fetch_add(1); stretch < stretches && !readError && !writeError;
+             stretch = next.fetch_add(1)) {
+            const qint64 start = stretch * kStretch;
+            const qint64 length = std::min(kStretch, padded - start);
+            const qint64 wanted = std::clamp<qint64>(size - start, 0, length);
+            qint64 got = 0;
+            while (got < wanted) {
+                const ssize_t n = ::pread(in, buffer.data() + got, size_t(wanted - got), off_t(start + got));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0) {
+                    int expected = 0;
+                    readError.compare_exchange_strong(expected, n < 0 ? errno : EIO);
+                    return;
+                }
+                got += n;
+            }
+            std::fill(buffer.begin() + got, buffer.begin() + length, '\0');
+            cipher.encrypt(buffer.data(), buffer.data(), length / BlowfishECB::kBlockSize);
+            if (const int error = fullWrite(buffer.data(), length, 3 + start)) {
+                int expected = 0;
+                writeError.compare_exchange_strong(expected, error);
+                return;
+            }
+#ifdef Q_OS_LINUX
+            (void)::sync_file_range(out, off_t(3 + start), off_t(length), SYNC_FILE_RANGE_WRITE);
+#endif
+        }
+    };
+    int error = fullWrite(kMarker.constData(), kMarker.size(), 0);
+    if (!error) {
+        const int threads = int(std::min<qint64>(BlowfishECB::defaultThreads(), stretches));
+        std::vector<std::thread> workers;
+        for (int i = 1; i < threads; ++i)
+            workers.push_back(AlternateSignalStack::StartThread(work));
+        work();
+        for (std::thread& worker : workers)
+            worker.join();
+        if (readError) {
+            *readFailed = true;
+            error = readError;
+        } else {
+            error = writeError;
+        }
+    }
+    ::close(in);
+    if (::close(out) != 0 && !error)
+        error = errno;
+    return error ? FolderItem::errorNumberFromErrno(error) : 0;
+#else
+    QByteArray bytes;
+    {
+        QFile file(plainFile.path());
+        if (!file.open(QIODevice::ReadOnly)) {
+            *readFailed = true;
+            return FolderItem::AccessDenied;
+        }
+        bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            *readFailed = true;
+            return FolderItem::AccessDenied;
+        }
+    }
+    const QByteArray enciphered = DatabaseQOZ::BlowfishMBS_Encrypt(password, bytes);
+    QFile file(side.path());
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(kMarker) == 3
+        && file.write(enciphered) == enciphered.size() && file.flush();
+    file.close();
+    return written && file.error() == QFileDevice::NoError ? 0 : FolderItem::DiskFull;
+#endif
 }
 
 // The first bytes of the file at the path (fewer when it is shorter); empty when it cannot be read.
@@ -540,32 +654,41 @@ bool DatabaseQOZ::SaveAndCloseDatabase(bool showErrors, const FolderItem& destin
     WorkingDatabase->close();
     mWriteback.reset();
 
-    FolderItem toPlace = WorkingDatabaseFile;
     if (!password.isEmpty()) {
-        QByteArray bytes;
-        {
-            QFile in(WorkingDatabaseFile.path());
-            if (!in.open(QIODevice::ReadOnly))
-                return failSave(showErrors, QStringLiteral("There was an error opening the working database for reading."));
-            bytes = in.readAll();
-            if (in.error() != QFileDevice::NoError)
-                return failSave(showErrors, QStringLiteral("There was an error opening the working database for reading."));
-        }
-        const FolderItem temp = GetTempFolderItemQOZ(true, QString(), FolderItem());
-        if (temp.isNull())
+        // Enciphered straight into a new file beside the target, which is then renamed over it. The
+        // working file (the plaintext) stays until the container goes.
+        FolderItem::removeAbandonedSideFiles(target.parent());
+        int lock = -1;
+        const FolderItem side = target.createSideFile(&lock);
+        const auto unlock = [&lock] {
+#ifdef Q_OS_UNIX
+            if (lock >= 0)
+                ::close(lock);
+#endif
+            lock = -1;
+        };
+        if (side.isNull())
             return failSave(showErrors, QStringLiteral("There was an error opening the temporary database for writing."));
-        mTempFiles.append(temp);
-        QFile out(temp.path());
-        const QByteArray cipher = BlowfishMBS_Encrypt(password, bytes);
-        const bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(kMarker) == 3 &&
-                             out.write(cipher) == cipher.size() && out.flush();
-        out.close();
-        if (!written || out.error() != QFileDevice::NoError) {
-            removeTempFile(temp);
-            return failSave(showErrors, QStringLiteral("There was an error opening the temporary database for writing."));
+        bool readFailed = false;
+        if (writePasswordForm(WorkingDatabaseFile, side, password, &readFailed) != 0) {
+            removeTempFile(side);
+            unlock();
+            return failSave(showErrors, readFailed
+                                            ? QStringLiteral("There was an error opening the working database for reading.")
+                                            : QStringLiteral("There was an error opening the temporary database for writing."));
         }
-        toPlace = temp;
+        if (const qint64 error = target.replaceWith(side)) {
+            removeTempFile(side);
+            unlock();
+            const QString what = moveIntoPlace ? QStringLiteral("Moving the temporary database to the final location failed")
+                                               : QStringLiteral("Copying the temporary database to the final location failed");
+            return failSave(showErrors, what + QStringLiteral(" (Code: %1; %2).").arg(error).arg(ioMessage(error)));
+        }
+        unlock();
+        return true;
     }
+
+    FolderItem toPlace = WorkingDatabaseFile;
 
     // A working file made beside the target is flushed and renamed over it; any other is copied
     // beside the target, flushed, and renamed over it. Either way the old document stays whole
@@ -660,15 +783,10 @@ QByteArray DatabaseQOZ::BlowfishMBS_Encrypt(const QString& password, const QByte
 {
     const qsizetype n = data.size();
     const qsizetype padded = n + 8 - (n % 8);
-    QByteArray input(padded, '\0');
-    std::copy(data.constBegin(), data.constEnd(), input.begin());
-    QByteArray output(padded, '\0');
-    BF_KEY key;
-    setKey(&key, password);
-    const auto* in = reinterpret_cast<const unsigned char*>(input.constData());
-    auto* out = reinterpret_cast<unsigned char*>(output.data());
-    for (qsizetype offset = 0; offset + 8 <= padded; offset += 8)
-        BF_ecb_encrypt(in + offset, out + offset, &key, BF_ENCRYPT);
+    QByteArray output(padded, Qt::Uninitialized);
+    std::copy(data.constBegin(), data.constEnd(), output.begin());
+    std::fill(output.begin() + n, output.end(), '\0');
+    BlowfishECB(password.toUtf8()).encryptParallel(output.constData(), output.data(), padded / 8);
     return output;
 }
 
@@ -676,12 +794,7 @@ QByteArray DatabaseQOZ::BlowfishMBS_Decrypt(const QString& password, const QByte
 {
     const qsizetype n = data.size();
     QByteArray output(n, '\0');
-    BF_KEY key;
-    setKey(&key, password);
-    const auto* in = reinterpret_cast<const unsigned char*>(data.constData());
-    auto* out = reinterpret_cast<unsigned char*>(output.data());
-    for (qsizetype offset = 0; offset + 8 <= n; offset += 8)
-        BF_ecb_encrypt(in + offset, out + offset, &key, BF_DECRYPT);
+    BlowfishECB(password.toUtf8()).decryptParallel(data.constData(), output.data(), n / 8);
     // Only the padding goes: 1 to 8 zero bytes. Data that itself ends in zero bytes (a database page
     // does) keeps them; a length that is a multiple of 8 always got a whole block of padding.
     qsizetype end = output.size();
