@@ -7,15 +7,14 @@
 #include "FolderItemExtension.h"
 #include "GlobalMethods.h"
 #include "Logging.h"
+#include "PasswordFormWriter.h"
 
 #include <QFile>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -131,127 +130,39 @@ QString ioMessage(qint64 errorNumber)
     return RetrieveFolderItemErrMsg(errorNumber, true);
 }
 
-// Writes the password form of plainFile into side (which exists): "QOZ", then the file enciphered
-// with its block of padding. Several threads each read, encipher and write stretches of their own
-// (ECB enciphers every block alone), and the system is asked to start writing each stretch to disk
-// at once, so that the flush before the rename has little left to wait for. 0 or an error number;
-// *readFailed tells a failure to read plainFile from one to write side.
+// Writes the password form of plainFile into side (which exists); 0 or an error number. *readFailed
+// tells a failure to read plainFile from one to write side.
 qint64 writePasswordForm(const FolderItem& plainFile, const FolderItem& side, const QString& password,
                          bool* readFailed)
 {
-    *readFailed = false;
-    const BlowfishECB cipher(password.toUtf8());
+    QFile in(plainFile.path());
+    if (!in.open(QIODevice::ReadOnly)) {
+        *readFailed = true;
+        return FolderItem::AccessDenied;
+    }
 #ifdef Q_OS_UNIX
-    const int in = ::open(QFile::encodeName(plainFile.path()).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        *readFailed = true;
-        return FolderItem::errorNumberFromErrno(errno);
-    }
-    struct stat st {};
-    if (::fstat(in, &st) != 0) {
-        const int error = errno;
-        ::close(in);
-        *readFailed = true;
-        return FolderItem::errorNumberFromErrno(error);
-    }
-    const int out = ::open(QFile::encodeName(side.path()).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (out < 0) {
-        const int error = errno;
-        ::close(in);
-        return FolderItem::errorNumberFromErrno(error);
-    }
-    const qint64 size = qint64(st.st_size);
-    const qint64 padded = size + 8 - size % 8;
-    constexpr qint64 kStretch = qint64(4) << 20; // a multiple of the block size
-    const qint64 stretches = (padded + kStretch - 1) / kStretch;
-    std::atomic<qint64> next{0};
-    std::atomic<int> readError{0};
-    std::atomic<int> writeError{0};
-    const auto fullWrite = [out](const char* data, qint64 length, qint64 at) {
+    const int fd = in.handle();
+    const auto read = [fd](char* buffer, qint64 offset, qint64 length) {
         while (length > 0) {
-            const ssize_t written = ::pwrite(out, data, size_t(length), off_t(at));
-            if (written < 0 && errno == EINTR)
+            const ssize_t got = ::pread(fd, buffer, size_t(length), off_t(offset));
+            if (got < 0 && errno == EINTR)
                 continue;
-            if (written <= 0)
-                return written < 0 ? errno : ENOSPC;
-            data += written;
-            length -= written;
-            at += written;
+            if (got <= 0)
+                return got < 0 ? errno : EIO;
+            buffer += got;
+            offset += got;
+            length -= got;
         }
         return 0;
     };
-    const auto work = [&] {
-        std::vector<char> buffer(static_cast<size_t>(kStretch));
-        for (qint64 stretch = next.fetch_add(1); stretch < stretches && !readError && !writeError;
-             stretch = next.fetch_add(1)) {
-            const qint64 start = stretch * kStretch;
-            const qint64 length = std::min(kStretch, padded - start);
-            const qint64 wanted = std::clamp<qint64>(size - start, 0, length);
-            qint64 got = 0;
-            while (got < wanted) {
-                const ssize_t n = ::pread(in, buffer.data() + got, size_t(wanted - got), off_t(start + got));
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0) {
-                    int expected = 0;
-                    readError.compare_exchange_strong(expected, n < 0 ? errno : EIO);
-                    return;
-                }
-                got += n;
-            }
-            std::fill(buffer.begin() + got, buffer.begin() + length, '\0');
-            cipher.encrypt(buffer.data(), buffer.data(), length / BlowfishECB::kBlockSize);
-            if (const int error = fullWrite(buffer.data(), length, 3 + start)) {
-                int expected = 0;
-                writeError.compare_exchange_strong(expected, error);
-                return;
-            }
-#ifdef Q_OS_LINUX
-            (void)::sync_file_range(out, off_t(3 + start), off_t(length), SYNC_FILE_RANGE_WRITE);
-#endif
-        }
-    };
-    int error = fullWrite(kMarker.constData(), kMarker.size(), 0);
-    if (!error) {
-        const int threads = int(std::min<qint64>(BlowfishECB::defaultThreads(), stretches));
-        std::vector<std::thread> workers;
-        for (int i = 1; i < threads; ++i)
-            workers.push_back(AlternateSignalStack::StartThread(work));
-        work();
-        for (std::thread& worker : workers)
-            worker.join();
-        if (readError) {
-            *readFailed = true;
-            error = readError;
-        } else {
-            error = writeError;
-        }
-    }
-    ::close(in);
-    if (::close(out) != 0 && !error)
-        error = errno;
-    return error ? FolderItem::errorNumberFromErrno(error) : 0;
 #else
-    QByteArray bytes;
-    {
-        QFile file(plainFile.path());
-        if (!file.open(QIODevice::ReadOnly)) {
-            *readFailed = true;
-            return FolderItem::AccessDenied;
-        }
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            *readFailed = true;
-            return FolderItem::AccessDenied;
-        }
-    }
-    const QByteArray enciphered = DatabaseQOZ::BlowfishMBS_Encrypt(password, bytes);
-    QFile file(side.path());
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(kMarker) == 3
-        && file.write(enciphered) == enciphered.size() && file.flush();
-    file.close();
-    return written && file.error() == QFileDevice::NoError ? 0 : FolderItem::DiskFull;
+    std::mutex reading;
+    const auto read = [&in, &reading](char* buffer, qint64 offset, qint64 length) {
+        std::lock_guard lock(reading);
+        return in.seek(offset) && in.read(buffer, length) == length ? 0 : EIO;
+    };
 #endif
+    return PasswordFormWriter::Write(side, in.size(), read, password.toUtf8(), readFailed);
 }
 
 // The first bytes of the file at the path (fewer when it is shorter); empty when it cannot be read.
