@@ -118,14 +118,11 @@ public:
     DqxRowMaker(const QList<LibraryContents::ItemPtr>& items, const LibraryContents* library)
         : m_items(items)
     {
-        // The library's lookups by ID are built on first use: built here, before several threads
-        // read them at once.
+        // The library's lookups that the item fields use (an item's loans, a loan's borrower) are
+        // built on first use: built here, before several threads read them at once.
         if (library) {
             (void)library->LoansOfItem(QString());
-            (void)library->ReturnItemArrayPosFromUID(QString());
-            (void)library->ReturnBorrowRecordArrayPosFromUID(QString());
             (void)library->ReturnBorrowerArrayPosFromUID(QString());
-            (void)library->ReturnCollectionArrayPosFromUID(QString());
         }
         for (const LibraryContents::ItemPtr& item : items) {
             if (m_kinds.contains(item->RecordType))
