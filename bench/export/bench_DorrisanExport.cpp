@@ -1,5 +1,6 @@
 // Exporting 100,000 realistic items to a Dorrisan file with "Item images" off: the item
-// collection, the snapshot, the rows and the password form included.
+// collection, the snapshot, the rows and the password form included (the aim: under 5 s). The
+// thread's own steps (rows, commit, password form) are printed as it logs them.
 #include "../model/RealisticLibrary.h"
 
 #include "ThreadExportDorrisan.h"
@@ -12,6 +13,7 @@
 #include "SettingsStore.h"
 
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -31,6 +33,7 @@ void bench_DorrisanExport::exportAll()
     LibraryContents library;
     library.SetItems(RealisticLibrary::make(100000));
 
+    QLoggingCategory::setFilterRules(QStringLiteral("stackhaven.export.dorrisan.debug=true"));
     QElapsedTimer timer;
     timer.start();
     const QList<LibraryContents::ItemPtr> items = ccExportDorrisan::CollectItems(library.xInventoryItems());
@@ -44,8 +47,9 @@ void bench_DorrisanExport::exportAll()
     while (thread.ServicePause([](qint64) {}) != ThreadQOZ::ServiceResult::Ended)
         QThread::usleep(200);
     QVERIFY2(!thread.HadErrors, qPrintable(thread.ErrorMessage));
-    qInfo("%lld items: %lld ms (collect %lld, snapshot %lld), file %lld bytes", qint64(items.size()), timer.elapsed(),
-          collected, snapshot - collected, QFileInfo(dir.filePath(QStringLiteral("export.dqx3"))).size());
+    qInfo("%lld items: %lld ms (collect %lld, snapshot %lld, thread %lld), file %lld bytes", qint64(items.size()),
+          timer.elapsed(), collected, snapshot - collected, timer.elapsed() - snapshot,
+          QFileInfo(dir.filePath(QStringLiteral("export.dqx3"))).size());
     CorePreferences::SetStore(nullptr);
 }
 

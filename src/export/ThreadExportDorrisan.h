@@ -6,11 +6,15 @@
 #include "FolderItem.h"
 
 #include <QHash>
+#include <QLoggingCategory>
 
 #include <functional>
 #include <memory>
 
 class DQXDatabaseQOZ;
+
+// The time each step of a run takes, at debug level (off unless asked for).
+Q_DECLARE_LOGGING_CATEGORY(lcDorrisanSteps)
 
 // Writes the export file of Dorrisan: a new database of its ten tables, one "Records" row and
 // its "Fields" rows per item, the collections with their conditions and columns, and the
@@ -53,6 +57,9 @@ public:
     // Tests reach the new database here, after its tables are made and before the rows.
     using DatabaseHook = std::function<void(DQXDatabaseQOZ& db)>;
     static DatabaseHook& AfterSetupForTesting();
+    // From how many items on the rows are made ahead on other threads while this one writes; tests
+    // lower it to run a small library through those threads.
+    static qint64& PipelineFromItemsForTesting();
 
 protected:
     void Run() override;

@@ -1,11 +1,13 @@
 #include "DatabaseQOZ.h"
 
 #include "AlternateSignalStack.h"
+#include "BlowfishECB.h"
 #include "CoreBasicUI.h"
 #include "DocumentPictureSource.h"
 #include "FolderItemExtension.h"
 #include "GlobalMethods.h"
 #include "Logging.h"
+#include "PasswordFormWriter.h"
 
 #include <QFile>
 
@@ -20,11 +22,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
-
-// Blowfish is only reachable through OpenSSL's low-level interface (the EVP cipher needs the legacy
-// provider); that interface is deprecated but kept, and is what the password form was made with.
-#define OPENSSL_SUPPRESS_DEPRECATED
-#include <openssl/blowfish.h>
 
 #include <algorithm>
 #include <utility>
@@ -133,11 +130,39 @@ QString ioMessage(qint64 errorNumber)
     return RetrieveFolderItemErrMsg(errorNumber, true);
 }
 
-void setKey(BF_KEY* key, const QString& password)
+// Writes the password form of plainFile into side (which exists); 0 or an error number. *readFailed
+// tells a failure to read plainFile from one to write side.
+qint64 writePasswordForm(const FolderItem& plainFile, const FolderItem& side, const QString& password,
+                         bool* readFailed)
 {
-    const QByteArray bytes = password.toUtf8();
-    // constData() of an empty array still points at a terminating zero, which the key schedule reads.
-    BF_set_key(key, int(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()));
+    QFile in(plainFile.path());
+    if (!in.open(QIODevice::ReadOnly)) {
+        *readFailed = true;
+        return FolderItem::AccessDenied;
+    }
+#ifdef Q_OS_UNIX
+    const int fd = in.handle();
+    const auto read = [fd](char* buffer, qint64 offset, qint64 length) {
+        while (length > 0) {
+            const ssize_t got = ::pread(fd, buffer, size_t(length), off_t(offset));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return got < 0 ? errno : EIO;
+            buffer += got;
+            offset += got;
+            length -= got;
+        }
+        return 0;
+    };
+#else
+    std::mutex reading;
+    const auto read = [&in, &reading](char* buffer, qint64 offset, qint64 length) {
+        std::lock_guard lock(reading);
+        return in.seek(offset) && in.read(buffer, length) == length ? 0 : EIO;
+    };
+#endif
+    return PasswordFormWriter::Write(side, in.size(), read, password.toUtf8(), readFailed);
 }
 
 // The first bytes of the file at the path (fewer when it is shorter); empty when it cannot be read.
@@ -540,32 +565,41 @@ bool DatabaseQOZ::SaveAndCloseDatabase(bool showErrors, const FolderItem& destin
     WorkingDatabase->close();
     mWriteback.reset();
 
-    FolderItem toPlace = WorkingDatabaseFile;
     if (!password.isEmpty()) {
-        QByteArray bytes;
-        {
-            QFile in(WorkingDatabaseFile.path());
-            if (!in.open(QIODevice::ReadOnly))
-                return failSave(showErrors, QStringLiteral("There was an error opening the working database for reading."));
-            bytes = in.readAll();
-            if (in.error() != QFileDevice::NoError)
-                return failSave(showErrors, QStringLiteral("There was an error opening the working database for reading."));
-        }
-        const FolderItem temp = GetTempFolderItemQOZ(true, QString(), FolderItem());
-        if (temp.isNull())
+        // Enciphered straight into a new file beside the target, which is then renamed over it. The
+        // working file (the plaintext) stays until the container goes.
+        FolderItem::removeAbandonedSideFiles(target.parent());
+        int lock = -1;
+        const FolderItem side = target.createSideFile(&lock);
+        const auto unlock = [&lock] {
+#ifdef Q_OS_UNIX
+            if (lock >= 0)
+                ::close(lock);
+#endif
+            lock = -1;
+        };
+        if (side.isNull())
             return failSave(showErrors, QStringLiteral("There was an error opening the temporary database for writing."));
-        mTempFiles.append(temp);
-        QFile out(temp.path());
-        const QByteArray cipher = BlowfishMBS_Encrypt(password, bytes);
-        const bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(kMarker) == 3 &&
-                             out.write(cipher) == cipher.size() && out.flush();
-        out.close();
-        if (!written || out.error() != QFileDevice::NoError) {
-            removeTempFile(temp);
-            return failSave(showErrors, QStringLiteral("There was an error opening the temporary database for writing."));
+        bool readFailed = false;
+        if (writePasswordForm(WorkingDatabaseFile, side, password, &readFailed) != 0) {
+            removeTempFile(side);
+            unlock();
+            return failSave(showErrors, readFailed
+                                            ? QStringLiteral("There was an error opening the working database for reading.")
+                                            : QStringLiteral("There was an error opening the temporary database for writing."));
         }
-        toPlace = temp;
+        if (const qint64 error = target.replaceWith(side)) {
+            removeTempFile(side);
+            unlock();
+            const QString what = moveIntoPlace ? QStringLiteral("Moving the temporary database to the final location failed")
+                                               : QStringLiteral("Copying the temporary database to the final location failed");
+            return failSave(showErrors, what + QStringLiteral(" (Code: %1; %2).").arg(error).arg(ioMessage(error)));
+        }
+        unlock();
+        return true;
     }
+
+    FolderItem toPlace = WorkingDatabaseFile;
 
     // A working file made beside the target is flushed and renamed over it; any other is copied
     // beside the target, flushed, and renamed over it. Either way the old document stays whole
@@ -660,15 +694,10 @@ QByteArray DatabaseQOZ::BlowfishMBS_Encrypt(const QString& password, const QByte
 {
     const qsizetype n = data.size();
     const qsizetype padded = n + 8 - (n % 8);
-    QByteArray input(padded, '\0');
-    std::copy(data.constBegin(), data.constEnd(), input.begin());
-    QByteArray output(padded, '\0');
-    BF_KEY key;
-    setKey(&key, password);
-    const auto* in = reinterpret_cast<const unsigned char*>(input.constData());
-    auto* out = reinterpret_cast<unsigned char*>(output.data());
-    for (qsizetype offset = 0; offset + 8 <= padded; offset += 8)
-        BF_ecb_encrypt(in + offset, out + offset, &key, BF_ENCRYPT);
+    QByteArray output(padded, Qt::Uninitialized);
+    std::copy(data.constBegin(), data.constEnd(), output.begin());
+    std::fill(output.begin() + n, output.end(), '\0');
+    BlowfishECB(password.toUtf8()).encryptParallel(output.constData(), output.data(), padded / 8);
     return output;
 }
 
@@ -676,12 +705,7 @@ QByteArray DatabaseQOZ::BlowfishMBS_Decrypt(const QString& password, const QByte
 {
     const qsizetype n = data.size();
     QByteArray output(n, '\0');
-    BF_KEY key;
-    setKey(&key, password);
-    const auto* in = reinterpret_cast<const unsigned char*>(data.constData());
-    auto* out = reinterpret_cast<unsigned char*>(output.data());
-    for (qsizetype offset = 0; offset + 8 <= n; offset += 8)
-        BF_ecb_encrypt(in + offset, out + offset, &key, BF_DECRYPT);
+    BlowfishECB(password.toUtf8()).decryptParallel(data.constData(), output.data(), n / 8);
     // Only the padding goes: 1 to 8 zero bytes. Data that itself ends in zero bytes (a database page
     // does) keeps them; a length that is a multiple of 8 always got a whole block of padding.
     qsizetype end = output.size();

@@ -7,6 +7,7 @@
 #include "CoreAutoComplete.h"
 #include "CorePreferences.h"
 #include "Database.h"
+#include "ItemFieldCatalogue.h"
 #include "LibraryContents.h"
 #include "LocalPreferences.h"
 #include "RowSet.h"
@@ -71,6 +72,8 @@ private slots:
     void failuresLeaveTheOldFile_data();
     void failuresLeaveTheOldFile();
     void worksOnASnapshot();
+    void rowsOfEveryItem_data();
+    void rowsOfEveryItem();
 
 private:
     // Runs the export of items (with the library's loans and collections) to path; false when the
@@ -81,6 +84,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> dir;
     LibraryContents library;
+    const qint64 m_pipelineFrom = ThreadExportDorrisan::PipelineFromItemsForTesting();
 };
 
 void tst_ThreadExportDorrisan::init()
@@ -100,6 +104,7 @@ void tst_ThreadExportDorrisan::init()
 void tst_ThreadExportDorrisan::cleanup()
 {
     ThreadExportDorrisan::AfterSetupForTesting() = {};
+    ThreadExportDorrisan::PipelineFromItemsForTesting() = m_pipelineFrom;
     CorePreferences::ResetForTesting();
     CorePreferences::SetStore(nullptr);
     dir.reset();
@@ -495,6 +500,91 @@ void tst_ThreadExportDorrisan::worksOnASnapshot()
              QStringLiteral("Novel"));
     QCOMPARE(rows(db, QStringLiteral("SELECT Name, MemberUIDs FROM Collections")),
              (QList<QVariantList>{{QStringLiteral("Shelf"), QStringLiteral("0")}}));
+}
+
+void tst_ThreadExportDorrisan::rowsOfEveryItem_data()
+{
+    QTest::addColumn<qint64>("pipelineFrom");
+    QTest::newRow("made by the writer") << qint64(1000000);
+    QTest::newRow("made ahead on other threads") << qint64(1);
+}
+
+void tst_ThreadExportDorrisan::rowsOfEveryItem()
+{
+    // Every item of every kind, made on whichever thread, gives the "Records" row and exactly the
+    // "Fields" rows its display texts give: each non-empty text of its kind's sorted keys, in UTF-8
+    // as both values, with its label, its place among the keys and its type code.
+    QFETCH(qint64, pipelineFrom);
+    ThreadExportDorrisan::PipelineFromItemsForTesting() = pipelineFrom;
+    const qint64 kinds[] = {TK3Record::KindMovie,    TK3Record::KindBook,     TK3Record::KindMusic,
+                            TK3Record::KindElectronics, TK3Record::KindSoftware, TK3Record::KindVideoGame,
+                            TK3Record::KindMiscellaneous};
+    QList<LibraryContents::ItemPtr> items;
+    QList<LibraryContents::LoanPtr> loans;
+    for (int i = 0; i < 700; ++i) {
+        auto record = item(kinds[i % 7], QStringLiteral("The Title %1 \u00e9\u4e2d").arg(i), QStringLiteral("I%1").arg(i));
+        if (i % 5 == 0)
+            record->DateAdded = QDateTime();
+        record->Genre = i % 3 == 0 ? QString() : QStringLiteral("Genre %1").arg(i % 11);
+        record->Series = i % 4 == 0 ? QString(130 + i % 3, QLatin1Char('s')) : QStringLiteral("line\nbreak %1").arg(i);
+        record->Location = i % 6 == 0 ? QStringLiteral("Shelf %1\r").arg(i) : QString();
+        record->ListPrice = i % 2 ? 9.99 + i : 0;
+        record->ListPriceCurrency = QStringLiteral("EUR");
+        record->PurchasedDate = QDateTime(QDate(2001 + i % 20, 1 + i % 12, 1 + i % 28), QTime(12, 0));
+        if (i % 9 == 0) {
+            auto loan = std::make_shared<TK3BorrowRecord>();
+            loan->UniqueID = QStringLiteral("L%1").arg(i);
+            loan->ParentItemUID = record->UniqueID;
+            loan->DateBorrowed = QDateTime(QDate(2020, 1, 2), QTime(3, 4));
+            loan->DateDue = QDateTime(QDate(2020, 2, 2), QTime(3, 4));
+            loans.append(loan);
+        }
+        items.append(record);
+    }
+    library.SetItems(items);
+    library.SetBorrowRecords(loans);
+
+    const QString path = dir->filePath(QStringLiteral("every.dqx3"));
+    ThreadExportDorrisan thread;
+    thread.IncludeItemImages = false;
+    QVERIFY(run(thread, items, path));
+    QVERIFY2(!thread.HadErrors, qPrintable(thread.ErrorMessage));
+    QList<QVariantList> expectedFields;
+    QList<QVariantList> expectedRecords;
+    qint64 id = 0;
+    // What the thread's own copies of the items give, as the thread itself would read them one by
+    // one (a copy of an item without a date added is dated when it is made).
+    for (qint64 i = 0; i < thread.xItemRefs.size(); ++i) {
+        const TK3Record& record = *thread.xItemRefs.at(i);
+        QStringList keys = ItemFieldCatalogue::GetAllDataProviders(false, record.RecordType, false, true, false);
+        keys.sort();
+        for (qsizetype j = 0; j < keys.size(); ++j) {
+            const QString text = record.GetDataProviderValueAsDisplay(false, thread.Snapshot.get(), keys.at(j));
+            if (text.isEmpty())
+                continue;
+            const qint64 type = text.size() > 128 || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))
+                ? 4
+                : 0;
+            expectedFields.append({++id, i, ItemFieldCatalogue::DataProvider2English(keys.at(j)), qint64(j),
+                                   text.toUtf8(), text.toUtf8(), type});
+        }
+        const QString name = record.GetItemName();
+        expectedRecords.append({i, name, name,
+                                record.DateAdded.isValid() ? QVariant(record.DateAdded.toString("yyyy-MM-dd HH:mm:ss"))
+                                                           : QVariant()});
+    }
+
+    Database db;
+    QVERIFY(openExport(path, db));
+    const auto fields = rows(db, QStringLiteral("SELECT UniqueID, ParentRecordUID, Name, FieldOrder, DisplayValue, "
+                                                "BinaryValue, Type FROM Fields ORDER BY UniqueID"));
+    QCOMPARE(fields.size(), expectedFields.size());
+    for (qsizetype r = 0; r < fields.size(); ++r)
+        QCOMPARE(fields.at(r), expectedFields.at(r));
+    QCOMPARE(rows(db, QStringLiteral("SELECT UniqueID, RecordName, NamePreset, DateCreated FROM Records ORDER BY rowid")),
+             expectedRecords);
+    QCOMPARE(db.selectValue(QStringLiteral("SELECT count(*) FROM Records WHERE DateModified IS NULL "
+                                           "OR length(DateModified) <> 19")).toInt(), 0);
 }
 
 QTEST_MAIN(tst_ThreadExportDorrisan)

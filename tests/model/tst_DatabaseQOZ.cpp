@@ -1,3 +1,4 @@
+#include "BlowfishECB.h"
 #include "CoreBasicUI.h"
 #include "DatabaseQOZ.h"
 #include "DocumentPictureSource.h"
@@ -6,6 +7,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -73,10 +75,14 @@ private slots:
 
     void constructorMakesPrivateWorkingFile();
     void blowfishKnownAnswers();
+    void blowfishBlockVectors_data();
+    void blowfishBlockVectors();
+    void blowfishThreadsGiveTheSameBlocks();
     void blowfishLengths_data();
     void blowfishLengths();
     void decryptKeepsDataZeros();
     void passwordFormRoundTrip();
+    void passwordFormOfALargeFile();
     void loadResults_data();
     void loadResults();
     void loadCopiesAndIsolates();
@@ -140,6 +146,56 @@ void tst_DatabaseQOZ::blowfishKnownAnswers()
     QCOMPARE(DatabaseQOZ::BlowfishMBS_Encrypt("pw", "x"), DatabaseQOZ::BlowfishMBS_Encrypt("pw", "x"));
 }
 
+void tst_DatabaseQOZ::blowfishBlockVectors_data()
+{
+    // Eric Young's published Blowfish vectors: key, plaintext, ciphertext.
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QByteArray>("plain");
+    QTest::addColumn<QByteArray>("cipher");
+    QTest::newRow("zeros") << QByteArray("0000000000000000") << QByteArray("0000000000000000") << QByteArray("4ef997456198dd78");
+    QTest::newRow("ones") << QByteArray("ffffffffffffffff") << QByteArray("ffffffffffffffff") << QByteArray("51866fd5b85ecb8a");
+    QTest::newRow("3000") << QByteArray("3000000000000000") << QByteArray("1000000000000001") << QByteArray("7d856f9a613063f2");
+    QTest::newRow("1111") << QByteArray("1111111111111111") << QByteArray("1111111111111111") << QByteArray("2466dd878b963c9d");
+    QTest::newRow("0123") << QByteArray("0123456789abcdef") << QByteArray("1111111111111111") << QByteArray("61f9c3802281b096");
+    QTest::newRow("fedc") << QByteArray("fedcba9876543210") << QByteArray("0123456789abcdef") << QByteArray("0aceab0fc6a0a28d");
+    QTest::newRow("0131") << QByteArray("0131d9619dc1376e") << QByteArray("5cd54ca83def57da") << QByteArray("b1b8cc0b250f09a0");
+}
+
+void tst_DatabaseQOZ::blowfishBlockVectors()
+{
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, plain);
+    QFETCH(QByteArray, cipher);
+    const BlowfishECB blowfish(QByteArray::fromHex(key));
+    const QByteArray in = QByteArray::fromHex(plain);
+    QByteArray out(8, '\0');
+    blowfish.encrypt(in.constData(), out.data(), 1);
+    QCOMPARE(out.toHex(), cipher);
+    blowfish.decrypt(out.constData(), out.data(), 1);
+    QCOMPARE(out.toHex(), plain);
+}
+
+void tst_DatabaseQOZ::blowfishThreadsGiveTheSameBlocks()
+{
+    // Split over threads or not, every block comes out the same; a length that does not split evenly
+    // included.
+    QByteArray data(8 * 100003, Qt::Uninitialized);
+    QRandomGenerator random(42);
+    for (char& c : data)
+        c = char(random.bounded(256));
+    const BlowfishECB blowfish(QByteArray("qoz_general_entrykey"));
+    QByteArray serial(data.size(), Qt::Uninitialized);
+    blowfish.encrypt(data.constData(), serial.data(), data.size() / 8);
+    for (int threads : {2, 3, 8}) {
+        QByteArray parallel(data.size(), Qt::Uninitialized);
+        blowfish.encryptParallel(data.constData(), parallel.data(), data.size() / 8, threads);
+        QCOMPARE(parallel, serial);
+        blowfish.decryptParallel(parallel.constData(), parallel.data(), data.size() / 8, threads);
+        QCOMPARE(parallel, data);
+    }
+    QCOMPARE(serial.left(8), DatabaseQOZ::BlowfishMBS_Encrypt("qoz_general_entrykey", data.left(8)).left(8));
+}
+
 void tst_DatabaseQOZ::blowfishLengths_data()
 {
     QTest::addColumn<int>("length");
@@ -199,6 +255,40 @@ void tst_DatabaseQOZ::passwordFormRoundTrip()
     QCOMPARE(wrong.LoadFile(FolderItem(target), "other"), DatabaseQOZ::LoadBadPassword);
     DatabaseQOZ noPassword;
     QCOMPARE(noPassword.LoadFile(FolderItem(target), QString()), DatabaseQOZ::LoadNoConnection);
+}
+
+void tst_DatabaseQOZ::passwordFormOfALargeFile()
+{
+    // Several megabytes are enciphered in stretches on several threads: the file is the same as one
+    // enciphered whole, and nothing but the file is left beside it.
+    const QString target = path("large.dqx");
+    writeFile(target, "old");
+    const QString password = QStringLiteral("qoz_general_entrykey");
+    QByteArray plain;
+    {
+        DatabaseQOZ db;
+        QVERIFY(db.SQLExecuteMultiple({"CREATE TABLE Items (RawID INTEGER PRIMARY KEY, Pic BLOB)"}));
+        db.TransactionBegin();
+        for (int i = 0; i < 2500; ++i) {
+            DatabaseRow row;
+            row.setBlob("Pic", QByteArray(4000, char(i)));
+            QVERIFY(db.WorkingDatabase->insertRow("Items", row));
+        }
+        QVERIFY(db.TransactionCommit());
+        QVERIFY(db.SaveAndCloseDatabase(false, FolderItem(target), password, false));
+        plain = readAll(db.WorkingDatabaseFile.path());
+    }
+    QVERIFY(plain.size() > 9 * 1024 * 1024);
+    const QByteArray file = readAll(target);
+    QCOMPARE(file.size(), 3 + plain.size() + 8);
+    QVERIFY(file.startsWith("QOZ"));
+    QVERIFY(file.mid(3) == DatabaseQOZ::BlowfishMBS_Encrypt(password, plain));
+    QCOMPARE(QDir(m_dir.path()).entryList({"large*", FolderItem::sideFilePrefix() + "*"},
+                                          QDir::Files | QDir::Hidden),
+             QStringList{"large.dqx"});
+    DatabaseQOZ loaded;
+    QCOMPARE(loaded.LoadFile(FolderItem(target), password), DatabaseQOZ::LoadOK);
+    QCOMPARE(loaded.WorkingDatabase->selectValue("SELECT COUNT(*) FROM Items").toInt(), 2500);
 }
 
 void tst_DatabaseQOZ::loadResults_data()
