@@ -398,21 +398,15 @@ bool GalleryViewCanvas::CanCompose(const Layers& layers)
 
 QImage GalleryViewCanvas::Compose(const Layers& layers)
 {
-    // Where the layers stand within the opaque shelf, flattening them gives the colours of drawing
-    // them one by one. A layer larger than the shelf (a picture a pixel taller, say) reaches into
-    // the next cell, which is drawn later over it: that margin is kept translucent as it is.
-    QSize size = layers[0]->size();
-    for (const QImage* layer : layers)
-        if (layer && !layer->isNull())
-            size = size.expandedTo(layer->size());
-    const bool withinShelf = size == layers[0]->size();
-    QImage image(size, withinShelf ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-    if (!withinShelf)
-        image.fill(Qt::transparent);
+    // The layers flattened over the opaque shelf give the colours of drawing them one by one. A
+    // layer larger than the shelf (a picture a pixel taller, say) is cut to it: what it would draw
+    // beyond reaches into the cell to the right or below, or the spare column, all drawn later
+    // over it with opaque shelves, or lies outside the gallery.
     // Pixel for pixel, whatever density the layers are marked with, as the paint draws them.
     const auto place = [](QPainter& g, const QImage& layer) {
         g.drawImage(QRectF(0, 0, layer.width(), layer.height()), layer);
     };
+    QImage image(layers[0]->size(), QImage::Format_RGB32);
     QPainter g(&image);
     g.setCompositionMode(QPainter::CompositionMode_Source);
     place(g, *layers[0]);
@@ -489,7 +483,16 @@ void GalleryViewCanvas::Paint(QPainter& g)
     const Layers emptyShelf{&Chosen(pRenderedShelfEmpty, scale), &Chosen(pRenderedShelfEmptyOverlay, scale), nullptr,
                             nullptr};
 
-    g.fillRect(rect(), QColor(40, 35, 31));
+    // Every place in view, the spare column included, starts with an opaque shelf at least a column
+    // wide and a row high; only when one is missing or is smoothed at its edges does the wall
+    // colour show between them.
+    const QImage& shelf = Chosen(pRenderedShelfFull, scale);
+    const qreal divisor = scale > 1 ? qreal(scale) : 1.0;
+    const bool shelvesCover = pixelForPixel && CanCompose(emptyShelf) && shelf.width() / divisor >= qreal(cw) &&
+                              shelf.height() / divisor >= qreal(pitch) &&
+                              Chosen(pRenderedShelfEmpty, scale).cacheKey() == shelf.cacheKey();
+    if (!shelvesCover)
+        g.fillRect(rect(), QColor(40, 35, 31));
     qint64 x = 0;
     qint64 y = rowOffset;
     qint64 count = 0;
@@ -545,7 +548,9 @@ void GalleryViewCanvas::Paint(QPainter& g)
         drawLayers(this, emptyShelf, x, y);
         advance();
     }
-    x = columns * cw;
+    // The spare column right of the last whole one (in a gallery narrower than a column, right of
+    // the one cell a row shows).
+    x = columnsForSums * cw;
     for (qint64 r = 0; r < visibleRows; ++r)
         drawLayers(this, emptyShelf, x, r * pitch + rowOffset);
     // Only what this paint drew stays.

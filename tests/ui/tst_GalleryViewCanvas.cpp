@@ -209,6 +209,14 @@ void tst_GalleryViewCanvas::aGalleryNarrowerThanOneColumnShowsOneCellPerRow()
     VMRect second;
     QVERIFY(canvas->CellRect(1, &second));
     QVERIFY(second.Origin.Y >= pitch && second.Origin.X < 100);
+    // The covers show: the spare column of empty shelf stands right of them, not over them.
+    const QImage plain = renderAt(*canvas, 1);
+    const int shelfHeight = canvas->ShelfFull().Pic.height();
+    for (qint64 i = 0; i < canvas->ItemCount(); ++i)
+        canvas->ItemAtIndex(i)->Picture = cellPicture(175, shelfHeight, Qt::red);
+    const QImage covers = renderAt(*canvas, 1);
+    QVERIFY(covers.copy(0, 0, 100, int(pitch)) != plain.copy(0, 0, 100, int(pitch)));
+    QCOMPARE(covers.pixelColor(70, int(pitch) + shelfHeight / 2), QColor(Qt::red));
 }
 
 void tst_GalleryViewCanvas::columnWidthIsLimitedByTheArtwork()
