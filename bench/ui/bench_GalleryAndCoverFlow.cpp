@@ -134,6 +134,9 @@ private slots:
         prepareGallery(canvas);
         QImage target(2200, 1600, QImage::Format_ARGB32_Premultiplied);
         target.setDevicePixelRatio(2);
+        // The first render into a new picture pays for setting it up once; the frames after it are
+        // the ones measured.
+        canvas.render(&target);
         qint64 position = 0;
         QBENCHMARK {
             position += 37;
@@ -172,6 +175,7 @@ private slots:
         prepareFlow(view);
         QImage target(2200, 1000, QImage::Format_ARGB32_Premultiplied);
         target.setDevicePixelRatio(2);
+        view.render(&target);
         qint64 position = 0;
         QBENCHMARK {
             position += 24;

@@ -461,7 +461,13 @@ void FlowView::Paint(QPainter& g)
     const qint64 itemWidth = ItemWidth();
     const FlowViewModule::Rect track = ScrollTrack();
     const bool startOnTrack = FlowViewModule::PointWithin(track, mStartMousePoint);
-    g.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Each cell picture is drawn at the density it was made for: where that maps it pixel for pixel
+    // onto the device the painter copies it, as the smoothing filter would give the same colours
+    // at far greater cost; any other mapping is smoothed.
+    const QTransform& device = g.deviceTransform();
+    const bool pixelForPixel = double(scale) == ratio && device.type() <= QTransform::TxScale &&
+                               device.m11() == ratio && device.m22() == ratio;
+    g.setRenderHint(QPainter::SmoothPixmapTransform, !pixelForPixel);
     for (qsizetype i = 0; i < mItems.size(); ++i) {
         const ItemPtr item = mItems.at(i);
         const qint64 x = item->Bounds.Origin.X;
