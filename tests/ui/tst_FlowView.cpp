@@ -217,6 +217,8 @@ void tst_FlowView::paintLayoutOfTheWorkedExample()
         QCOMPARE(view->ItemAtIndex(i)->Bounds, MakeRect(xs.at(i), 0, widths.at(i), 285));
     }
     QCOMPARE(view->CurrentItem(), view->ItemAtIndex(current));
+    // The layout pass finds the same item as a search of the laid-out strip.
+    QCOMPARE(view->LayOut(), view->ItemAtIndex(current));
 }
 
 void tst_FlowView::animationValues_data()
