@@ -11,7 +11,11 @@
 #include "GalleryViewCanvas.h"
 #include "TK3Record.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
+
+#include <algorithm>
+#include <vector>
 
 class BenchGalleryAndCoverFlow : public QObject
 {
@@ -97,25 +101,43 @@ private slots:
         }
     }
 
+    // One scroll step of the shown gallery: the position moves and the widget repaints.
     void galleryScrollFrame()
     {
         GalleryViewCanvas canvas;
-        canvas.resize(1100, 800);
-        canvas.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
-        canvas.SetColumnWidth(175);
-        canvas.ReplaceAllInOrder(objects, QString());
-        canvas.repaint();
-        qInfo("scale %lld", qlonglong(canvas.ScaleFactorQOZ()));
+        prepareGallery(canvas);
         qint64 position = 0;
         QBENCHMARK {
             position += 37;
             canvas.SetScrollPosition(position);
             canvas.repaint();
         }
-        // The paint alone, into a picture of the screen's density.
+    }
+
+    // QBENCHMARK runs its function again until the timing settles; the figures are taken once here.
+    void galleryScrollFrameFigure()
+    {
+        GalleryViewCanvas canvas;
+        prepareGallery(canvas);
+        qint64 position = 0;
+        reportFrame("gallery scroll frame", [&] {
+            position += 37;
+            canvas.SetScrollPosition(position);
+            canvas.repaint();
+        });
+    }
+
+    // The paint alone, into a picture of the screen's density.
+    void galleryScrollRender()
+    {
+        GalleryViewCanvas canvas;
+        prepareGallery(canvas);
         QImage target(2200, 1600, QImage::Format_ARGB32_Premultiplied);
         target.setDevicePixelRatio(2);
+        // The first render into a new picture pays for setting it up once; the frames after it are
+        // the ones measured.
+        canvas.render(&target);
+        qint64 position = 0;
         QBENCHMARK {
             position += 37;
             canvas.SetScrollPosition(position);
@@ -126,20 +148,35 @@ private slots:
     void coverFlowFrame()
     {
         FlowView view;
-        view.resize(1100, 500);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        view.SetItemWidth(175);
-        view.Append(flowItems);
-        view.repaint();
+        prepareFlow(view);
         qint64 position = 0;
         QBENCHMARK {
             position += 24;
             view.SetScrollPosition(position);
             view.repaint();
         }
+    }
+
+    void coverFlowFrameFigure()
+    {
+        FlowView view;
+        prepareFlow(view);
+        qint64 position = 0;
+        reportFrame("cover-flow frame", [&] {
+            position += 24;
+            view.SetScrollPosition(position);
+            view.repaint();
+        });
+    }
+
+    void coverFlowRender()
+    {
+        FlowView view;
+        prepareFlow(view);
         QImage target(2200, 1000, QImage::Format_ARGB32_Premultiplied);
         target.setDevicePixelRatio(2);
+        view.render(&target);
+        qint64 position = 0;
         QBENCHMARK {
             position += 24;
             view.SetScrollPosition(position);
@@ -147,6 +184,45 @@ private slots:
         }
         qInfo("load average %s, resident %lld MB", BenchProcess::loadAverage().constData(),
               qlonglong(BenchProcess::residentMB()));
+    }
+
+private:
+    void prepareGallery(GalleryViewCanvas& canvas)
+    {
+        canvas.resize(1100, 800);
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+        canvas.SetColumnWidth(175);
+        canvas.ReplaceAllInOrder(objects, QString());
+        canvas.repaint();
+    }
+
+    void prepareFlow(FlowView& view)
+    {
+        view.resize(1100, 500);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.SetItemWidth(175);
+        view.Append(flowItems);
+        view.repaint();
+    }
+
+    // The median and the slowest of 60 frames, with the screen's scale and the load beside them:
+    // the figure the 16 ms aim is judged by.
+    template <typename Frame>
+    void reportFrame(const char* name, Frame frame)
+    {
+        std::vector<double> ms;
+        for (int i = 0; i < 60; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            frame();
+            ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        std::sort(ms.begin(), ms.end());
+        qInfo("%s at scale %d: median %.2f ms, slowest %.2f ms (aim under 16 ms); load average %s", name,
+              int(QGuiApplication::primaryScreen()->devicePixelRatio()), ms[ms.size() / 2], ms.back(),
+              BenchProcess::loadAverage().constData());
     }
 };
 

@@ -440,13 +440,26 @@ FlowItem* FlowView::LayOut()
     const qint64 half = qint64(std::floor(double(itemWidth) * 0.5));
     const qint64 slotHeight = height() - kTrackHeight;
     qint64 x = start - mScrollPosition;
-    for (const ItemPtr& item : std::as_const(mItems)) {
+    // The widest item, the first among equals, is taken in the same pass: what CurrentItem finds
+    // once every Bounds is laid out.
+    // The items in view are noted too, so that drawing them does not walk the whole strip again.
+    FlowItem* current = nullptr;
+    qint64 widest = 0;
+    mInView.clear();
+    for (qsizetype i = 0; i < mItems.size(); ++i) {
+        FlowItem* item = mItems.at(i).get();
         const qint64 d = qint64(std::abs(double(x - start)));
         const qint64 w = std::max(itemWidth - d, half);
         item->Bounds = FlowViewModule::MakeRect(x, 0, w, slotHeight);
+        if (-itemWidth < x && x < width())
+            mInView.push_back(i);
+        if (w > widest) {
+            widest = w;
+            current = item;
+        }
         x += w + mItemSpacing;
     }
-    return CurrentItem();
+    return current;
 }
 
 void FlowView::Paint(QPainter& g)
@@ -461,8 +474,18 @@ void FlowView::Paint(QPainter& g)
     const qint64 itemWidth = ItemWidth();
     const FlowViewModule::Rect track = ScrollTrack();
     const bool startOnTrack = FlowViewModule::PointWithin(track, mStartMousePoint);
-    g.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (qsizetype i = 0; i < mItems.size(); ++i) {
+    // Each cell picture is drawn at the density it was made for: where that maps it pixel for pixel
+    // onto the device the painter copies it, as the smoothing filter would give the same colours
+    // at far greater cost; any other mapping is smoothed.
+    const QTransform& device = g.deviceTransform();
+    const bool pixelForPixel = double(scale) == ratio && device.type() <= QTransform::TxScale &&
+                               device.m11() == ratio && device.m22() == ratio;
+    g.setRenderHint(QPainter::SmoothPixmapTransform, !pixelForPixel);
+    const std::vector<qsizetype> inView = mInView;
+    for (qsizetype i : inView) {
+        if (i >= mItems.size())
+            break;
+        // Held while drawn: the owner's picture request may change the list.
         const ItemPtr item = mItems.at(i);
         const qint64 x = item->Bounds.Origin.X;
         if (!(-itemWidth < x && x < width()))

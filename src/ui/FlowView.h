@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class AKFrameTask;
 class AKTask;
@@ -144,4 +145,6 @@ private:
     bool mDrawingEnabled = false;
     QString mSortBy;
     PictureQOZ pBlankImage;
+    // The indices of the items the last layout put in view, in order.
+    std::vector<qsizetype> mInView;
 };

@@ -72,6 +72,50 @@ PictureQOZ ScaledPair(const QImage& art, qint64 w, qint64 h)
                                     ExtensionGraphics::ScaleQOZ(art, 2 * w, 2 * h, false, false, false, true)));
 }
 
+// Whether drawing a picture of scale's density at its own size maps it pixel for pixel onto the
+// painter's device.
+bool PixelForPixel(const QPainter& g, qint64 scale)
+{
+    const qreal divisor = scale > 1 ? qreal(scale) : 1.0;
+    const QTransform& device = g.deviceTransform();
+    return device.type() <= QTransform::TxScale && device.m11() == divisor && device.m22() == divisor;
+}
+
+// Draws one layer of a cell. The cell pictures are made at the column's size for single and double
+// density, so on a screen of that density they map pixel for pixel: drawn without smoothing, the
+// painter copies them, where the smoothing filter would resample every pixel of every layer for the
+// same colours. Any other density keeps the smoothing filter.
+void DrawCellImage(QPainter& g, const QImage& image, qint64 x, qint64 y, qint64 scale, bool pixelForPixel)
+{
+    if (image.isNull())
+        return;
+    const qreal divisor = scale > 1 ? qreal(scale) : 1.0;
+    if (g.testRenderHint(QPainter::SmoothPixmapTransform) == pixelForPixel)
+        g.setRenderHint(QPainter::SmoothPixmapTransform, !pixelForPixel);
+    g.drawImage(QRectF(qreal(x), qreal(y), image.width() / divisor, image.height() / divisor), image);
+}
+
+const QImage& Chosen(const PictureQOZ& picture, qint64 scale)
+{
+    return scale > 1 ? picture.Pic2x : picture.Pic;
+}
+
+bool Opaque(const QImage& image)
+{
+    if (!image.hasAlphaChannel())
+        return true;
+    const QImage argb = image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32
+        ? image
+        : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < argb.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return false;
+    }
+    return true;
+}
+
 } // namespace
 
 GalleryViewCanvas::GalleryViewCanvas(QWidget* parent)
@@ -330,6 +374,72 @@ const PictureQOZ& GalleryViewCanvas::SelectedPicture(const GalleryObject& object
 
 // ---------------------------------------------------------------- painting
 
+std::array<qint64, 4> GalleryViewCanvas::LayerKeys(const Layers& layers)
+{
+    std::array<qint64, 4> keys{};
+    for (size_t i = 0; i < layers.size(); ++i)
+        keys[i] = layers[i] && !layers[i]->isNull() ? layers[i]->cacheKey() : 0;
+    return keys;
+}
+
+bool GalleryViewCanvas::CanCompose(const Layers& layers)
+{
+    if (!mFlattenCells)
+        return false;
+    const QImage* shelf = layers[0];
+    if (!shelf || shelf->isNull())
+        return false;
+    if (shelf->cacheKey() != mOpaqueShelfKey) {
+        mOpaqueShelfKey = shelf->cacheKey();
+        mOpaqueShelf = Opaque(*shelf);
+    }
+    return mOpaqueShelf;
+}
+
+QImage GalleryViewCanvas::Compose(const Layers& layers)
+{
+    // The layers flattened over the opaque shelf give the colours of drawing them one by one. A
+    // layer larger than the shelf (a picture a pixel taller, say) is cut to it: what it would draw
+    // beyond reaches into the cell to the right or below, or the spare column, all drawn later
+    // over it with opaque shelves, or lies outside the gallery.
+    // Pixel for pixel, whatever density the layers are marked with, as the paint draws them.
+    const auto place = [](QPainter& g, const QImage& layer) {
+        g.drawImage(QRectF(0, 0, layer.width(), layer.height()), layer);
+    };
+    QImage image(layers[0]->size(), QImage::Format_RGB32);
+    QPainter g(&image);
+    g.setCompositionMode(QPainter::CompositionMode_Source);
+    place(g, *layers[0]);
+    g.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    for (size_t i = 1; i < layers.size(); ++i)
+        if (layers[i] && !layers[i]->isNull())
+            place(g, *layers[i]);
+    return image;
+}
+
+const QImage& GalleryViewCanvas::ComposedImage(std::unordered_map<const void*, ComposedCell>& next, const void* owner,
+                                               const Layers& layers)
+{
+    const std::array<qint64, 4> keys = LayerKeys(layers);
+    auto placed = next.find(owner);
+    if (placed != next.end() && placed->second.keys == keys)
+        return placed->second.image;
+    ComposedCell cell;
+    const auto kept = mComposed.find(owner);
+    if (kept != mComposed.end() && kept->second.keys == keys) {
+        cell = std::move(kept->second);
+        mComposed.erase(kept);
+    } else {
+        cell.keys = keys;
+        cell.image = Compose(layers);
+    }
+    if (placed != next.end())
+        placed->second = std::move(cell);
+    else
+        placed = next.emplace(owner, std::move(cell)).first;
+    return placed->second.image;
+}
+
 void GalleryViewCanvas::Paint(QPainter& g)
 {
     const qint64 cw = ColumnWidth();
@@ -343,7 +453,9 @@ void GalleryViewCanvas::Paint(QPainter& g)
     const qint64 visibleRows = qint64(std::ceil(double(height() - rowOffset) / double(pitch)));
     const qint64 visiblePositions = visibleRows * columnsForSums;
     const double artworkRatio = double(cw) / double(ArtworkWidth());
-    const qint64 scale = ScaleFactorQOZ();
+    // The density really drawn at: the screen's, or that of the picture the gallery is rendered into.
+    const qint64 scale = ExtensionGraphics::ScaleFactorQOZ(g);
+    const bool pixelForPixel = PixelForPixel(g, scale);
 
     const qint64 overflow = qint64(std::max(double(RowCount()) * double(pitch) - double(height()), 0.0));
     if (overflow != mScrollOverflow) {
@@ -355,7 +467,32 @@ void GalleryViewCanvas::Paint(QPainter& g)
     mStartAtCell = firstRow * columnsForSums;
     mEndAtCell = std::min<qint64>(ItemCount() - 1, mStartAtCell + visiblePositions - 1);
 
-    g.fillRect(rect(), QColor(40, 35, 31));
+    // A cell whose layers can be flattened is drawn as one opaque picture, kept while it stays in
+    // view: a scroll step then copies one picture per cell instead of blending three or four.
+    // Flattening draws the same layers in the same order, so the colours are the same.
+    std::unordered_map<const void*, ComposedCell> composed;
+    const auto drawLayers = [&](const void* owner, const Layers& layers, qint64 x, qint64 y) {
+        if (pixelForPixel && CanCompose(layers)) {
+            DrawCellImage(g, ComposedImage(composed, owner, layers), x, y, scale, true);
+            return;
+        }
+        for (const QImage* layer : layers)
+            if (layer)
+                DrawCellImage(g, *layer, x, y, scale, pixelForPixel);
+    };
+    const Layers emptyShelf{&Chosen(pRenderedShelfEmpty, scale), &Chosen(pRenderedShelfEmptyOverlay, scale), nullptr,
+                            nullptr};
+
+    // Every place in view, the spare column included, starts with an opaque shelf at least a column
+    // wide and a row high; only when one is missing or is smoothed at its edges does the wall
+    // colour show between them.
+    const QImage& shelf = Chosen(pRenderedShelfFull, scale);
+    const qreal divisor = scale > 1 ? qreal(scale) : 1.0;
+    const bool shelvesCover = pixelForPixel && CanCompose(emptyShelf) && shelf.width() / divisor >= qreal(cw) &&
+                              shelf.height() / divisor >= qreal(pitch) &&
+                              Chosen(pRenderedShelfEmpty, scale).cacheKey() == shelf.cacheKey();
+    if (!shelvesCover)
+        g.fillRect(rect(), QColor(40, 35, 31));
     qint64 x = 0;
     qint64 y = rowOffset;
     qint64 count = 0;
@@ -370,11 +507,15 @@ void GalleryViewCanvas::Paint(QPainter& g)
     for (qint64 i = mStartAtCell; i <= mEndAtCell; ++i) {
         Cell& cell = mContents[size_t(i)];
         GalleryObject& obj = *cell.object;
-        ExtensionGraphics::DrawPictureQOZ(g, pRenderedShelfFull, x, y, scale);
         if (!obj.Picture.isNull()) {
-            ExtensionGraphics::DrawPictureQOZ(g, obj.Picture, x, y, scale);
+            drawLayers(&obj,
+                       {&Chosen(pRenderedShelfFull, scale), &Chosen(obj.Picture, scale),
+                        &Chosen(pRenderedShelfFullOverlay, scale),
+                        cell.selected ? &Chosen(SelectedPicture(obj), scale) : nullptr},
+                       x, y);
         } else {
-            ExtensionGraphics::DrawPictureQOZ(g, NormalPicture(obj), x, y, scale);
+            DrawCellImage(g, Chosen(pRenderedShelfFull, scale), x, y, scale, pixelForPixel);
+            DrawCellImage(g, Chosen(NormalPicture(obj), scale), x, y, scale, pixelForPixel);
             bool ownPicture = false;
             g.save();
             g.setClipRect(QRectF(double(x), double(y), double(cw), rowHeight));
@@ -392,10 +533,10 @@ void GalleryViewCanvas::Paint(QPainter& g)
                 if (events.LazyRequestImage)
                     events.LazyRequestImage(&obj);
             }
+            DrawCellImage(g, Chosen(pRenderedShelfFullOverlay, scale), x, y, scale, pixelForPixel);
+            if (cell.selected)
+                DrawCellImage(g, Chosen(SelectedPicture(obj), scale), x, y, scale, pixelForPixel);
         }
-        ExtensionGraphics::DrawPictureQOZ(g, pRenderedShelfFullOverlay, x, y, scale);
-        if (cell.selected)
-            ExtensionGraphics::DrawPictureQOZ(g, SelectedPicture(obj), x, y, scale);
         VMRect r = VMRects::Scale(obj.SelectionRect(), artworkRatio);
         r.Origin.X += x;
         r.Origin.Y += y;
@@ -404,16 +545,16 @@ void GalleryViewCanvas::Paint(QPainter& g)
         advance();
     }
     while (count < visiblePositions) {
-        ExtensionGraphics::DrawPictureQOZ(g, pRenderedShelfEmpty, x, y, scale);
-        ExtensionGraphics::DrawPictureQOZ(g, pRenderedShelfEmptyOverlay, x, y, scale);
+        drawLayers(this, emptyShelf, x, y);
         advance();
     }
-    x = columns * cw;
-    for (qint64 r = 0; r < visibleRows; ++r) {
-        const qint64 top = r * pitch + rowOffset;
-        ExtensionGraphics::DrawPictureQOZ(g, pRenderedShelfEmpty, x, top, scale);
-        ExtensionGraphics::DrawPictureQOZ(g, pRenderedShelfEmptyOverlay, x, top, scale);
-    }
+    // The spare column right of the last whole one (in a gallery narrower than a column, right of
+    // the one cell a row shows).
+    x = columnsForSums * cw;
+    for (qint64 r = 0; r < visibleRows; ++r)
+        drawLayers(this, emptyShelf, x, r * pitch + rowOffset);
+    // Only what this paint drew stays.
+    mComposed = std::move(composed);
     if (mMouseDown && mDragRect.Size.Width > 0 && mDragRect.Size.Height > 0) {
         g.setPen(QColor(0x55, 0x94, 0xD3));
         g.setBrush(Qt::NoBrush);
@@ -636,6 +777,13 @@ void GalleryViewCanvas::keyPressEvent(QKeyEvent* event)
         event->accept();
     else
         CanvasQOZ::keyPressEvent(event);
+}
+
+void GalleryViewCanvas::hideEvent(QHideEvent* event)
+{
+    // The flattened cells are for scrolling in view; a hidden gallery keeps none.
+    mComposed.clear();
+    CanvasQOZ::hideEvent(event);
 }
 
 void GalleryViewCanvas::contextMenuEvent(QContextMenuEvent* event)

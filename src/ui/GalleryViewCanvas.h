@@ -4,12 +4,15 @@
 #include "GalleryObject.h"
 #include "VMRects.h"
 
+#include <QImage>
 #include <QList>
 #include <QRect>
 #include <QSet>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 // The gallery: covers standing on shelves, ColumnWidth points per column and RowHeight per shelf
@@ -99,6 +102,11 @@ public:
     // The pictures of the current column width (tests look at them).
     const PictureQOZ& ShelfFull() const { return pRenderedShelfFull; }
     const PictureQOZ& DefaultCover(qint64 recordType, bool selected) const;
+    // Whether a cell whose picture is loaded is drawn from one flattened picture of its layers,
+    // kept while it stays in view (on by default); off draws the layers one by one, which tests
+    // compare against.
+    void SetFlattenCells(bool flatten) { mFlattenCells = flatten; mComposed.clear(); }
+    qint64 FlattenedCellCount() const { return qint64(mComposed.size()); }
 
 protected:
     void Paint(QPainter& g) override;
@@ -110,8 +118,24 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    // A cell's layers (shelf, picture, shelf front, selection ring) flattened into one opaque
+    // picture, and the cache keys of the layer pictures it was made from: any change of a layer
+    // gives another key, so a stale picture is never drawn.
+    struct ComposedCell {
+        std::array<qint64, 4> keys{};
+        QImage image;
+    };
+    using Layers = std::array<const QImage*, 4>;
+    static std::array<qint64, 4> LayerKeys(const Layers& layers);
+    // Whether the layers can be flattened: flattening is on and the shelf under them is opaque.
+    bool CanCompose(const Layers& layers);
+    static QImage Compose(const Layers& layers);
+    const QImage& ComposedImage(std::unordered_map<const void*, ComposedCell>& next, const void* owner,
+                                const Layers& layers);
+
     struct Cell {
         qint64 uid = 0;
         ObjectPtr object;
@@ -145,4 +169,11 @@ private:
     // By record kind 0 to 7 (2 unused), then the borrower's.
     PictureQOZ pRenderedDefault[9];
     PictureQOZ pRenderedDefaultSelected[9];
+
+    // Flattened cells of the last paint, by object (the empty shelf under this class's own key):
+    // only the cells drawn by the last paint are kept, and none while the gallery is hidden.
+    std::unordered_map<const void*, ComposedCell> mComposed;
+    bool mFlattenCells = true;
+    qint64 mOpaqueShelfKey = 0;
+    bool mOpaqueShelf = false;
 };

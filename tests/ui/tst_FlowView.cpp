@@ -72,6 +72,7 @@ private slots:
     void itemWidthIsLimitedByTheHeight();
     void sortOrdersByTheKeyAndKeepsTies();
     void paintRequestsEachMissingPictureOnce();
+    void paintShowsEachCellPixelForPixel();
 };
 
 void tst_FlowView::geometryHelpers()
@@ -216,6 +217,8 @@ void tst_FlowView::paintLayoutOfTheWorkedExample()
         QCOMPARE(view->ItemAtIndex(i)->Bounds, MakeRect(xs.at(i), 0, widths.at(i), 285));
     }
     QCOMPARE(view->CurrentItem(), view->ItemAtIndex(current));
+    // The layout pass finds the same item as a search of the laid-out strip.
+    QCOMPARE(view->LayOut(), view->ItemAtIndex(current));
 }
 
 void tst_FlowView::animationValues_data()
@@ -375,6 +378,27 @@ void tst_FlowView::paintRequestsEachMissingPictureOnce()
     view->render(&canvas);
     QCOMPARE(requested.size(), 4);
     QVERIFY(!view->ItemAtIndex(5)->HasRequestedLazyLoad);
+}
+
+void tst_FlowView::paintShowsEachCellPixelForPixel()
+{
+    // Drawn at the density it was made for, a cell's picture reaches the strip unchanged.
+    const auto view = makeStrip(800, 300, 10, 200, 10);
+    for (qint64 i = 0; i < view->Count(); ++i)
+        view->ItemAtIndex(i)->Icon = solidPicture(150, 150, QColor::fromHsv(int(i * 35), 200, 220));
+    view->SetScrollPosition(80);
+    QImage strip(800, 300, QImage::Format_ARGB32_Premultiplied);
+    view->render(&strip);
+    for (qint64 i = 0; i < 5; ++i) {
+        const FlowItem* item = view->ItemAtIndex(i);
+        const Rect& b = item->Bounds;
+        const qint64 style = item == view->CurrentItem() ? 3 : 0;
+        const QImage cell = FlowItem::Draw(item->Icon, b.Size.Width, 300, style, true, 1);
+        // Above the caption band, where nothing else is drawn over the cells.
+        const int left = int(std::max<qint64>(b.Origin.X, 0));
+        const QRect shown = QRect(left, 0, int(b.Origin.X + b.Size.Width) - left, 300 - 35).intersected(strip.rect());
+        QCOMPARE(strip.copy(shown), cell.copy(shown.translated(-int(b.Origin.X), 0)));
+    }
 }
 
 QTEST_MAIN(tst_FlowView)

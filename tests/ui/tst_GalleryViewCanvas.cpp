@@ -37,6 +37,44 @@ void paint(GalleryViewCanvas& canvas)
     canvas.render(&image);
 }
 
+// The gallery drawn into a picture of the given density, as a screen of that density shows it.
+QImage renderAt(GalleryViewCanvas& canvas, int scale)
+{
+    QImage image(canvas.size() * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::black);
+    canvas.render(&image);
+    return image;
+}
+
+// A loaded cell picture of w x h points: a translucent wash with an opaque box in the middle, so
+// that it blends with the shelf under it.
+PictureQOZ cellPicture(int w, int h, const QColor& colour)
+{
+    const auto make = [&](int scale) {
+        QImage image(w * scale, h * scale, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(colour.red(), colour.green(), colour.blue(), 90));
+        QPainter g(&image);
+        g.fillRect(QRect(w * scale / 3, h * scale / 4, w * scale / 3, h * scale / 2), colour);
+        return image;
+    };
+    return PictureQOZ(make(1), make(2));
+}
+
+// A gallery of n books whose pictures are loaded (the second one a pixel taller than its shelf,
+// as a loader may make it), cells 2 and 5 selected.
+std::unique_ptr<GalleryViewCanvas> makeLoadedGallery(int n, int w, int h)
+{
+    auto canvas = makeGallery(n, w, h);
+    const int shelfHeight = canvas->ShelfFull().Pic.height();
+    for (qint64 i = 0; i < canvas->ItemCount(); ++i)
+        canvas->ItemAtIndex(i)->Picture =
+            cellPicture(175, i == 1 ? shelfHeight + 1 : shelfHeight, QColor::fromHsv(int(i * 37 % 360), 200, 220));
+    canvas->SetSelected(2, true);
+    canvas->SetSelected(5, true);
+    return canvas;
+}
+
 QPoint centreOf(const GalleryViewCanvas& canvas, qint64 index)
 {
     VMRect r;
@@ -79,6 +117,10 @@ private slots:
     void selectUIDsAnnouncesOnce();
     void sortOrdersByTheKey();
     void paintRequestsCoversOfItemsWithPictures();
+    void flattenedCellsLookAsTheirLayers_data();
+    void flattenedCellsLookAsTheirLayers();
+    void aChangeShowsOnTheNextPaint_data();
+    void aChangeShowsOnTheNextPaint();
 };
 
 void tst_GalleryViewCanvas::selectionRectPerKind_data()
@@ -167,6 +209,14 @@ void tst_GalleryViewCanvas::aGalleryNarrowerThanOneColumnShowsOneCellPerRow()
     VMRect second;
     QVERIFY(canvas->CellRect(1, &second));
     QVERIFY(second.Origin.Y >= pitch && second.Origin.X < 100);
+    // The covers show: the spare column of empty shelf stands right of them, not over them.
+    const QImage plain = renderAt(*canvas, 1);
+    const int shelfHeight = canvas->ShelfFull().Pic.height();
+    for (qint64 i = 0; i < canvas->ItemCount(); ++i)
+        canvas->ItemAtIndex(i)->Picture = cellPicture(175, shelfHeight, Qt::red);
+    const QImage covers = renderAt(*canvas, 1);
+    QVERIFY(covers.copy(0, 0, 100, int(pitch)) != plain.copy(0, 0, 100, int(pitch)));
+    QCOMPARE(covers.pixelColor(70, int(pitch) + shelfHeight / 2), QColor(Qt::red));
 }
 
 void tst_GalleryViewCanvas::columnWidthIsLimitedByTheArtwork()
@@ -423,6 +473,72 @@ void tst_GalleryViewCanvas::paintRequestsCoversOfItemsWithPictures()
     paint(*canvas);
     paint(*canvas);
     QCOMPARE(requested, QList<GalleryObject*>{canvas->ItemAtIndex(1)});
+}
+
+void tst_GalleryViewCanvas::flattenedCellsLookAsTheirLayers_data()
+{
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<qint64>("scroll");
+    QTest::newRow("scale 1") << 1 << qint64(0);
+    QTest::newRow("scale 2") << 2 << qint64(0);
+    QTest::newRow("scale 2, scrolled part of a row") << 2 << qint64(70);
+}
+
+void tst_GalleryViewCanvas::flattenedCellsLookAsTheirLayers()
+{
+    QFETCH(int, scale);
+    QFETCH(qint64, scroll);
+    const auto canvas = makeLoadedGallery(11, 800, 300);
+    paint(*canvas);
+    canvas->SetScrollPosition(scroll);
+    const QImage flattened = renderAt(*canvas, scale);
+    // Every cell in view but the two rows' empty places and the spare column is flattened.
+    QCOMPARE(canvas->FlattenedCellCount(), canvas->EndAtCell() - canvas->StartAtCell() + 1 + 1);
+    canvas->SetFlattenCells(false);
+    const QImage layered = renderAt(*canvas, scale);
+    QCOMPARE(canvas->FlattenedCellCount(), qint64(0));
+    QCOMPARE(flattened, layered);
+}
+
+void tst_GalleryViewCanvas::aChangeShowsOnTheNextPaint_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("scale");
+    for (int scale : {1, 2}) {
+        for (const char* change : {"picture", "picture painted over", "selection", "column width", "borrowed",
+                                   "title of a cell without a picture"})
+            QTest::addRow("%s, scale %d", change, scale) << QString::fromLatin1(change) << scale;
+    }
+}
+
+void tst_GalleryViewCanvas::aChangeShowsOnTheNextPaint()
+{
+    QFETCH(QString, change);
+    QFETCH(int, scale);
+    const auto canvas = makeLoadedGallery(6, 800, 300);
+    canvas->ItemAtIndex(4)->Picture = PictureQOZ();
+    const QImage before = renderAt(*canvas, scale);
+    renderAt(*canvas, scale);
+    GalleryObject* object = canvas->ItemAtIndex(0);
+    if (change == QLatin1String("picture")) {
+        object->Picture = cellPicture(175, canvas->ShelfFull().Pic.height(), Qt::yellow);
+    } else if (change == QLatin1String("picture painted over")) {
+        object->Picture.Pic.fill(Qt::green);
+        object->Picture.Pic2x.fill(Qt::green);
+    } else if (change == QLatin1String("selection")) {
+        canvas->SetSelected(0, true);
+        canvas->SetSelected(2, false);
+    } else if (change == QLatin1String("column width")) {
+        canvas->SetColumnWidth(150);
+    } else if (change == QLatin1String("borrowed")) {
+        canvas->ItemAtIndex(4)->DrawAsBorrowed = true;
+    } else {
+        canvas->ItemAtIndex(4)->xSourceItem->Title = QStringLiteral("A quite different title");
+    }
+    const QImage after = renderAt(*canvas, scale);
+    QVERIFY(after != before);
+    canvas->SetFlattenCells(false);
+    QCOMPARE(after, renderAt(*canvas, scale));
 }
 
 QTEST_MAIN(tst_GalleryViewCanvas)
