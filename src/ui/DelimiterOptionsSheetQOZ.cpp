@@ -41,6 +41,26 @@ QString chosenValue(const QStringList& values, const QList<QRadioButton*>& butto
     return other->text();
 }
 
+// One group of choices at top in the content: a button per caption, one under the other, the last
+// ("Other:") with its text field beside it, which starts disabled. Answers the text field.
+TextFieldUndo* addChoices(QWidget* content, int top, const QStringList& captions, QList<QRadioButton*>& buttons)
+{
+    const int last = int(captions.size()) - 1;
+    auto* canvas = new QWidget(content);
+    canvas->setGeometry(136, top, 196, 8 + 24 * last + 38);
+    auto* group = new QButtonGroup(canvas);
+    for (int i = 0; i <= last; ++i) {
+        auto* radio = new QRadioButton(captions.at(i), canvas);
+        radio->setGeometry(8, 8 + 24 * i + (i == last ? 8 : 0), i < last ? 180 : 65, 20);
+        group->addButton(radio, i);
+        buttons.append(radio);
+    }
+    auto* other = new TextFieldUndo(canvas);
+    other->setGeometry(81, 8 + 24 * last + 7, 107, 22);
+    other->setEnabled(false);
+    return other;
+}
+
 } // namespace
 
 DelimiterOptionsSheetQOZ::DelimiterOptionsSheetQOZ(QWidget* parent, const QString& title, const QString& settingsPrefix,
@@ -60,40 +80,20 @@ DelimiterOptionsSheetQOZ::DelimiterOptionsSheetQOZ(QWidget* parent, const QStrin
     auto* fieldCaption = new QLabel(QStringLiteral("Field Delimiter:"), content);
     fieldCaption->setGeometry(21, 16, 111, 17);
     fieldCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto* cvsFieldDelimter = new QWidget(content);
-    cvsFieldDelimter->setGeometry(136, 8, 196, 166);
-    const QStringList fieldCaptions = {QStringLiteral("Comma (CSV)"), QStringLiteral("Tab"),
-                                       QStringLiteral("Mac OS 9 Linebreak (CR)"), QStringLiteral("Mac OS X Linebreak (LF)"),
-                                       QStringLiteral("PC Linebreak (CRLF)"), QStringLiteral("Other:")};
-    auto* fieldGroup = new QButtonGroup(this);
-    for (int i = 0; i < fieldCaptions.size(); ++i) {
-        auto* radio = new QRadioButton(fieldCaptions.at(i), cvsFieldDelimter);
-        radio->setGeometry(8, i < 5 ? 8 + 24 * i : 136, i < 5 ? 180 : 65, 20);
-        fieldGroup->addButton(radio, i);
-        radFieldDelimter.append(radio);
-    }
-    txtTextFieldDelimiter = new TextFieldUndo(cvsFieldDelimter);
-    txtTextFieldDelimiter->setGeometry(81, 135, 107, 22);
-    txtTextFieldDelimiter->setEnabled(false);
+    txtTextFieldDelimiter = addChoices(content, 8, {QStringLiteral("Comma (CSV)"), QStringLiteral("Tab"),
+                                                    QStringLiteral("Mac OS 9 Linebreak (CR)"),
+                                                    QStringLiteral("Mac OS X Linebreak (LF)"),
+                                                    QStringLiteral("PC Linebreak (CRLF)"), QStringLiteral("Other:")},
+                                       radFieldDelimter);
     AddSeparatorLine(176);
 
     auto* recordCaption = new QLabel(QStringLiteral("Record Delimter:"), content);
     recordCaption->setGeometry(21, 194, 111, 17);
     recordCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto* cvsRecordDelimiter = new QWidget(content);
-    cvsRecordDelimiter->setGeometry(136, 184, 196, 118);
-    const QStringList recordCaptions = {QStringLiteral("Mac OS 9 Linebreak (CR)"), QStringLiteral("Mac OS X Linebreak (LF)"),
-                                        QStringLiteral("PC Linebreak (CRLF)"), QStringLiteral("Other:")};
-    auto* recordGroup = new QButtonGroup(this);
-    for (int i = 0; i < recordCaptions.size(); ++i) {
-        auto* radio = new QRadioButton(recordCaptions.at(i), cvsRecordDelimiter);
-        radio->setGeometry(8, i < 3 ? 8 + 24 * i : 88, i < 3 ? 180 : 65, 20);
-        recordGroup->addButton(radio, i);
-        radRecordDelimiter.append(radio);
-    }
-    txtTextRecordDelimiter = new TextFieldUndo(cvsRecordDelimiter);
-    txtTextRecordDelimiter->setGeometry(81, 87, 107, 22);
-    txtTextRecordDelimiter->setEnabled(false);
+    txtTextRecordDelimiter = addChoices(content, 184, {QStringLiteral("Mac OS 9 Linebreak (CR)"),
+                                                       QStringLiteral("Mac OS X Linebreak (LF)"),
+                                                       QStringLiteral("PC Linebreak (CRLF)"), QStringLiteral("Other:")},
+                                        radRecordDelimiter);
 
     btnDone = new QPushButton(QStringLiteral("Done"), content);
     btnDone->setGeometry(244, doneTop, 80, 20);
