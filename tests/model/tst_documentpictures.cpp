@@ -439,6 +439,54 @@ private slots:
     }
 
     // The icons thread reads the pictures while a save reads them on its row-maker thread.
+    // A picture cell read from the opened document (where blobs stay in the file) gives what
+    // reading the whole row gives, for every kind of value the cell may hold.
+    void pictureCellReadAsStored_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<bool>("none"); // no picture comes of it
+        QTest::newRow("blob") << QString() << false;
+        QTest::newRow("null") << QStringLiteral("NULL") << true;
+        QTest::newRow("empty blob") << QStringLiteral("x''") << true;
+        QTest::newRow("text") << QStringLiteral("'not a blob'") << false;
+        QTest::newRow("empty text") << QStringLiteral("''") << true;
+        QTest::newRow("integer") << QStringLiteral("42") << false;
+    }
+    void pictureCellReadAsStored()
+    {
+        QFETCH(QString, cell);
+        QFETCH(bool, none);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Library.tk3"));
+        writeDocument(path, 4);
+        const QString where = QStringLiteral("WHERE ParentRecordUID = 'ITEM-00001' AND Name = 'ProductImage'");
+        QByteArray expected;
+        bool expectedNull = true;
+        {
+            Database db;
+            QVERIFY(db.open(path, Database::OpenMode::ReadWrite));
+            if (!cell.isEmpty())
+                QVERIFY(db.execute(QStringLiteral("UPDATE ItemFields SET ValuePicture = %1 ").arg(cell) + where));
+            RowSet rs = db.select(QStringLiteral("SELECT * FROM ItemFields ") + where);
+            QVERIFY(!rs.atEnd());
+            const QVariant value = TK3Record::LoadFromDBRecord_FieldValue(rs, TK3Record::ItemFieldsColumns(rs));
+            if (value.isValid()) {
+                expectedNull = value.value<EncodedPicture>().isNull();
+                expected = value.value<EncodedPicture>().encoded();
+            }
+        }
+        LibraryDocument doc;
+        QVERIFY(doc.LoadFile(FolderItem(path)));
+        QVERIFY(doc.PictureSource());
+        const EncodedPicture& picture = doc.xInventoryItems().at(1)->ProductImage;
+        QCOMPARE(picture.isNull(), expectedNull);
+        QByteArray bytes;
+        if (!picture.isNull())
+            QVERIFY(picture.readEncoded(&bytes));
+        QCOMPARE(bytes, expected);
+        QCOMPARE(expectedNull, none);
+    }
+
     void iconsWhileSaving()
     {
         QTemporaryDir dir;
