@@ -382,8 +382,8 @@ private slots:
         QCOMPARE(workingCopies(), before);
     }
 
-    // A table of item fields made otherwise than this program makes it: without rowids, or with a
-    // column that takes the name "rowid". Its pictures are read all the same, and saved again.
+    // A table of item fields made otherwise than this program makes it: without rowids, with a
+    // column that takes the name "rowid", or with its names in other letters and a column more. Its pictures are read all the same, and saved again.
     void unusualFieldsTable_data()
     {
         QTest::addColumn<QString>("table");
@@ -393,6 +393,9 @@ private slots:
         QTest::newRow("a column named rowid")
             << QStringLiteral("CREATE TABLE ItemFields (RawID INTEGER, rowid INTEGER, UniqueID TEXT, ParentRecordUID TEXT, "
                               "Name TEXT, Value TEXT, ValuePicture PICTURE, Type INTEGER)");
+        QTest::newRow("names in other letters, a column more")
+            << QStringLiteral("CREATE TABLE ItemFields (RawID INTEGER PRIMARY KEY, Extra TEXT DEFAULT 'x', uniqueid TEXT, "
+                              "parentrecorduid TEXT, name TEXT, value TEXT, valuepicture PICTURE, type INTEGER)");
     }
     void unusualFieldsTable()
     {
