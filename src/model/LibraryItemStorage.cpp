@@ -355,13 +355,13 @@ FieldsQuery fieldsQuery(TK3DatabaseQOZ& db, Database& database)
     const QString rowid = DocumentPictureSource::rowidName(names);
     if (rowid.isEmpty() || !names.contains(QStringLiteral("ValuePicture"), Qt::CaseInsensitive))
         return query;
-    // Nearly every row has no picture: the test for null comes first and spares those rows the
-    // call of typeof() and the comparison of its text (a sixth of reading the fields). As a
-    // condition of a CASE, SQLite answers it from the column's type, without the blob's bytes.
     // Only the columns a field row is read by: each other one (the row's own ID) costs SQLite a
     // cell to decode and hand over on every one of two million rows.
     static const QStringList kRead = {QStringLiteral("ParentRecordUID"), QStringLiteral("Name"), QStringLiteral("Value"),
                                       QStringLiteral("ValuePicture"), QStringLiteral("Type")};
+    // Nearly every row has no picture: the test for null comes first and spares those rows the
+    // call of typeof() and the comparison of its text (a sixth of reading the fields). As a
+    // condition of a CASE, SQLite answers it from the column's type, without the blob's bytes.
     QStringList columns;
     for (const QString& name : std::as_const(names)) {
         if (!kRead.contains(name, Qt::CaseInsensitive))
