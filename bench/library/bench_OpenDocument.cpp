@@ -34,6 +34,7 @@
 #include "TK3Record.h"
 #include "ViewCollections.h"
 #include "ViewLibrary.h"
+#include "WindowPrefsMain.h"
 #include "wndLibrary.h"
 
 #include <QElapsedTimer>
@@ -255,6 +256,12 @@ private slots:
         CorePreferences::Load();
         // No first-open question may wait for an answer: the import has been offered before.
         CorePreferences::SetPrefsValue(QStringLiteral("HasAskedImport"), true, false);
+        // The figure is that of the list: the document's window state asks for the list view (a
+        // window without a stored state opens on the gallery).
+        WindowPrefsMain listState;
+        listState.FilePath = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+        listState.LibraryViewMode = 0;
+        LocalPreferences::winMainPrefs.append(listState);
         QLoggingCategory::setFilterRules(QStringLiteral("stackhaven.opening.debug=true"));
         gPreviousHandler = qInstallMessageHandler(captureSteps);
 
@@ -293,13 +300,23 @@ private slots:
             check.setTimerType(Qt::PreciseTimer);
             check.setInterval(1);
             connect(&check, &QTimer::timeout, &loop, [&] {
+                // A list not painted 20 s after everything else is done will not be.
                 if ((finished && paint.paintedMs >= 0 && !window->wCollections->CountsPending()) ||
-                    gClock.elapsed() > 600000)
+                    (finished && !window->wCollections->CountsPending() && gClock.elapsed() > finishedMs + 20000) ||
+                    gClock.elapsed() > 240000)
                     loop.quit();
             });
             check.start();
             loop.exec();
         }
+        if (!(finished && paint.paintedMs >= 0 && !window->wCollections->CountsPending()))
+            qWarning("not done after %lld ms: set-up %s, list painted at %lld ms (%s, %d x %d), window painted at "
+                     "%lld ms (%s), counts %s",
+                gClock.elapsed(), finished ? "finished" : "not finished", paint.paintedMs,
+                window->wLibrary->lstRecords()->isVisible() ? "visible" : "hidden",
+                window->wLibrary->lstRecords()->width(), window->wLibrary->lstRecords()->height(),
+                windowPaint.paintedMs, window->isVisible() ? "visible" : "hidden",
+                window->wCollections->CountsPending() ? "pending" : "shown");
         QVERIFY(finished && paint.paintedMs >= 0 && !window->wCollections->CountsPending());
         // Whatever the event loop still has queued for the opening (menu enabling, a deferred
         // pass) runs before the figures are taken.

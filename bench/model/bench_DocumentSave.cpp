@@ -1,6 +1,16 @@
 // Creating, filling and saving a library document of 100,000 items, as the document save does it:
 // a fresh container, the schema, every row in one transaction through prepared statements, then
 // VACUUM and the file put in place. Run by hand; each phase's time is printed.
+//
+// realisticLibrary() goes the program's own road on the bench library (or, with
+// STACKHAVEN_BENCH_PROFILE=collector, the collector's): LibraryDocument::WriteDocumentFile of the
+// made items, LibraryDocument::LoadFile of the written file, and the save of the opened document
+// (its pictures read back from the opened file). The "step" lines give each step's wall and CPU
+// time (medians over STACKHAVEN_BENCH_STEP_RUNS runs, 3 by default) and the load average;
+// STACKHAVEN_BENCH_ITEMS sets another count of items.
+#include "BenchProcess.h"
+#include "LibraryDocument.h"
+#include "RealisticLibrary.h"
 
 #include "FolderItem.h"
 #include "GlobalMethods.h"
@@ -37,6 +47,8 @@ private slots:
     void flatRowsOfTwentyFields();
     // The library schema: one EntireInventory row and twenty ItemFields rows per item.
     void libraryDocument();
+    // The realistic library written, opened and saved again through the document.
+    void realisticLibrary();
 };
 
 void bench_DocumentSave::flatRowsOfTwentyFields()
@@ -129,6 +141,39 @@ void bench_DocumentSave::libraryDocument()
     }
     QCOMPARE(count, qint64(kItems) * kFieldsPerItem);
     report("library: read every field row", timer);
+}
+
+void bench_DocumentSave::realisticLibrary()
+{
+    QTemporaryDir dir;
+    const RealisticLibrary::Profile profile = RealisticLibrary::profileFromEnvironment();
+    const int items = BenchProcess::itemCount();
+    const int runs = BenchProcess::stepRuns(3);
+    qInfo("%d items of the %s profile, %d cores", items, RealisticLibrary::profileName(profile),
+        QThread::idealThreadCount());
+    const QString made = dir.filePath(QStringLiteral("made.tk3"));
+    {
+        LibraryDocument doc;
+        QVERIFY(doc.LoadFile(FolderItem()));
+        doc.SetItems(RealisticLibrary::make(items, profile));
+        bool ok = true;
+        BenchProcess::step("save of the made library", 1, [&] {
+            ok = doc.WriteDocumentFile(FolderItem(made), {}, false);
+        });
+        QVERIFY(ok);
+    }
+    qInfo("  file %.1f MB", double(QFileInfo(made).size()) / 1e6);
+    LibraryDocument opened;
+    bool ok = true;
+    BenchProcess::step("document read (LoadFile)", runs, [&] { ok = ok && opened.LoadFile(FolderItem(made)); });
+    QVERIFY(ok);
+    QCOMPARE(opened.xInventoryItems().size(), qsizetype(items));
+    qInfo("  resident after the read: %lld MB", BenchProcess::residentMB());
+    const QString saved = dir.filePath(QStringLiteral("saved.tk3"));
+    BenchProcess::step(
+        "save of the opened document", runs, [&] { ok = ok && opened.WriteDocumentFile(FolderItem(saved), {}, false); },
+        [&] { QFile::remove(saved); });
+    QVERIFY(ok);
 }
 
 // Local times are converted as the program converts them: with the zone file named once in TZ

@@ -355,16 +355,27 @@ FieldsQuery fieldsQuery(TK3DatabaseQOZ& db, Database& database)
     const QString rowid = DocumentPictureSource::rowidName(names);
     if (rowid.isEmpty() || !names.contains(QStringLiteral("ValuePicture"), Qt::CaseInsensitive))
         return query;
+    // Only the columns a field row is read by: each other one (the row's own ID) costs SQLite a
+    // cell to decode and hand over on every one of two million rows.
+    static const QStringList kRead = {QStringLiteral("ParentRecordUID"), QStringLiteral("Name"), QStringLiteral("Value"),
+                                      QStringLiteral("ValuePicture"), QStringLiteral("Type")};
+    // Nearly every row has no picture: the test for null comes first and spares those rows the
+    // call of typeof() and the comparison of its text (a sixth of reading the fields). As a
+    // condition of a CASE, SQLite answers it from the column's type, without the blob's bytes.
     QStringList columns;
     for (const QString& name : std::as_const(names)) {
+        if (!kRead.contains(name, Qt::CaseInsensitive))
+            continue;
         const QString quoted = Database::quoteIdentifier(name);
         if (name.compare(QStringLiteral("ValuePicture"), Qt::CaseInsensitive) == 0)
-            columns.append(QStringLiteral("CASE WHEN typeof(%1) = 'blob' THEN NULL ELSE %1 END AS %1").arg(quoted));
+            columns.append(
+                QStringLiteral("CASE WHEN %1 IS NULL THEN NULL WHEN typeof(%1) = 'blob' THEN NULL ELSE %1 END AS %1")
+                    .arg(quoted));
         else
             columns.append(quoted);
     }
     const QString picture = Database::quoteIdentifier(QStringLiteral("ValuePicture"));
-    columns.append(QStringLiteral("CASE WHEN typeof(%1) = 'blob' THEN length(%1) END AS %2")
+    columns.append(QStringLiteral("CASE WHEN %1 IS NULL THEN NULL WHEN typeof(%1) = 'blob' THEN length(%1) END AS %2")
                        .arg(picture, Database::quoteIdentifier(QLatin1String(TK3Record::kPictureLengthColumn))));
     columns.append(QStringLiteral("%1 AS %2").arg(rowid, Database::quoteIdentifier(QLatin1String(TK3Record::kPictureRowColumn))));
     const QString list = columns.join(QLatin1Char(','));

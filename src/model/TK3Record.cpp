@@ -932,24 +932,37 @@ TK3Record::ItemFieldsColumns::ItemFieldsColumns(const RowSet& rs)
     }
 }
 
+namespace {
+
+// A cell's text that is only parsed, never kept (a date, a number, a flag): decoded as it stands
+// and not through the row set's interner, whose room is for the texts items keep. Equal to
+// RowSet::text.
+QString parsedText(const RowSet& rs, int column)
+{
+    const QByteArrayView utf8 = rs.utf8(column);
+    return utf8.isNull() ? QString(QLatin1String("")) : QString::fromUtf8(utf8);
+}
+
+} // namespace
+
 QVariant TK3Record::LoadFromDBRecord_FieldValue(const RowSet& rs, const ItemFieldsColumns& columns)
 {
     const qint64 type = rs.integer(columns.type);
     switch (type) {
     case TypeBoolean:
-        return GlobalMethods::CBool(rs.text(columns.value));
+        return GlobalMethods::CBool(parsedText(rs, columns.value));
     case TypeText:
         return rs.text(columns.value);
     case TypeDouble:
-        return rs.text(columns.value).toDouble();
+        return parsedText(rs, columns.value).toDouble();
     case TypeSingle:
-        return rs.text(columns.value).toFloat();
+        return parsedText(rs, columns.value).toFloat();
     case TypeInteger64:
     case TypeInteger32:
-        return textToInteger(rs.text(columns.value));
+        return textToInteger(parsedText(rs, columns.value));
     case TypeDateTime:
     case TypeDate: {
-        const QDateTime date = ExtensionDate::ParseTimeStampQOZ(rs.text(columns.value));
+        const QDateTime date = ExtensionDate::ParseTimeStampQOZ(parsedText(rs, columns.value));
         return date.isValid() ? QVariant(date) : QVariant();
     }
     case TypeFileReference: {
@@ -1008,7 +1021,7 @@ void TK3Record::LoadFromDBRecord_ApplyDBField(const RowSet& rs, const ItemFields
         break;
     case TypeDateTime:
         if (p->kind == PK::Date) {
-            Edit<QDateTime>(*p) = ExtensionDate::ParseTimeStampQOZ(rs.text(columns.value));
+            Edit<QDateTime>(*p) = ExtensionDate::ParseTimeStampQOZ(parsedText(rs, columns.value));
             return;
         }
         break;

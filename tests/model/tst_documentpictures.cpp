@@ -382,8 +382,8 @@ private slots:
         QCOMPARE(workingCopies(), before);
     }
 
-    // A table of item fields made otherwise than this program makes it: without rowids, or with a
-    // column that takes the name "rowid". Its pictures are read all the same, and saved again.
+    // A table of item fields made otherwise than this program makes it: without rowids, with a
+    // column that takes the name "rowid", or with its names in other letters and a column more. Its pictures are read all the same, and saved again.
     void unusualFieldsTable_data()
     {
         QTest::addColumn<QString>("table");
@@ -393,6 +393,9 @@ private slots:
         QTest::newRow("a column named rowid")
             << QStringLiteral("CREATE TABLE ItemFields (RawID INTEGER, rowid INTEGER, UniqueID TEXT, ParentRecordUID TEXT, "
                               "Name TEXT, Value TEXT, ValuePicture PICTURE, Type INTEGER)");
+        QTest::newRow("names in other letters, a column more")
+            << QStringLiteral("CREATE TABLE ItemFields (RawID INTEGER PRIMARY KEY, Extra TEXT DEFAULT 'x', uniqueid TEXT, "
+                              "parentrecorduid TEXT, name TEXT, value TEXT, valuepicture PICTURE, type INTEGER)");
     }
     void unusualFieldsTable()
     {
@@ -439,6 +442,54 @@ private slots:
     }
 
     // The icons thread reads the pictures while a save reads them on its row-maker thread.
+    // A picture cell read from the opened document (where blobs stay in the file) gives what
+    // reading the whole row gives, for every kind of value the cell may hold.
+    void pictureCellReadAsStored_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<bool>("none"); // no picture comes of it
+        QTest::newRow("blob") << QString() << false;
+        QTest::newRow("null") << QStringLiteral("NULL") << true;
+        QTest::newRow("empty blob") << QStringLiteral("x''") << true;
+        QTest::newRow("text") << QStringLiteral("'not a blob'") << false;
+        QTest::newRow("empty text") << QStringLiteral("''") << true;
+        QTest::newRow("integer") << QStringLiteral("42") << false;
+    }
+    void pictureCellReadAsStored()
+    {
+        QFETCH(QString, cell);
+        QFETCH(bool, none);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Library.tk3"));
+        writeDocument(path, 4);
+        const QString where = QStringLiteral("WHERE ParentRecordUID = 'ITEM-00001' AND Name = 'ProductImage'");
+        QByteArray expected;
+        bool expectedNull = true;
+        {
+            Database db;
+            QVERIFY(db.open(path, Database::OpenMode::ReadWrite));
+            if (!cell.isEmpty())
+                QVERIFY(db.execute(QStringLiteral("UPDATE ItemFields SET ValuePicture = %1 ").arg(cell) + where));
+            RowSet rs = db.select(QStringLiteral("SELECT * FROM ItemFields ") + where);
+            QVERIFY(!rs.atEnd());
+            const QVariant value = TK3Record::LoadFromDBRecord_FieldValue(rs, TK3Record::ItemFieldsColumns(rs));
+            if (value.isValid()) {
+                expectedNull = value.value<EncodedPicture>().isNull();
+                expected = value.value<EncodedPicture>().encoded();
+            }
+        }
+        LibraryDocument doc;
+        QVERIFY(doc.LoadFile(FolderItem(path)));
+        QVERIFY(doc.PictureSource());
+        const EncodedPicture& picture = doc.xInventoryItems().at(1)->ProductImage;
+        QCOMPARE(picture.isNull(), expectedNull);
+        QByteArray bytes;
+        if (!picture.isNull())
+            QVERIFY(picture.readEncoded(&bytes));
+        QCOMPARE(bytes, expected);
+        QCOMPARE(expectedNull, none);
+    }
+
     void iconsWhileSaving()
     {
         QTemporaryDir dir;

@@ -244,16 +244,24 @@ private slots:
     }
 
     // Saved, opened and saved again, a document gives the same rows in every table; the file is
-    // whole and nothing else is left in its folder.
+    // whole and nothing else is left in its folder. A large library goes the threaded road both
+    // ways: its rows are made on a second thread and it is read by several readers at once.
+    void saveOpenSaveKeepsEveryRow_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("few items") << 40;
+        QTest::newRow("many items, threaded save and read") << 4200;
+    }
     void saveOpenSaveKeepsEveryRow()
     {
+        QFETCH(int, count);
         QTemporaryDir dir;
         const QString first = dir.filePath(QStringLiteral("first.tk3"));
         const QString second = dir.filePath(QStringLiteral("second.tk3"));
         {
             LibraryDocument doc;
             QVERIFY(doc.LoadFile(FolderItem()));
-            doc.SetItems(richItems(40, mLinked));
+            doc.SetItems(richItems(count, mLinked));
             auto borrower = std::make_shared<TK3BorrowerAccount>();
             borrower->UniqueID = QStringLiteral("B-1");
             borrower->FirstName = unusual(1);
@@ -276,7 +284,7 @@ private slots:
             LibraryDocument doc;
             QString message;
             QVERIFY2(doc.LoadFile(FolderItem(first), &message), qPrintable(message));
-            QCOMPARE(doc.xInventoryItems().size(), 40);
+            QCOMPARE(doc.xInventoryItems().size(), count);
             QString failure;
             QVERIFY2(doc.WriteDocumentFile(FolderItem(second), {}, false, &failure), qPrintable(failure));
         }
