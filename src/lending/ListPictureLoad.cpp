@@ -60,11 +60,10 @@ void ListPictureLoad::Stop()
     ThreadQOZ* thread = mLoader;
     mLoader = nullptr;
     mTake = {};
-    thread->setParent(nullptr);
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->AskToStop();
-    if (thread->isFinished())
-        thread->deleteLater();
+    // The loader looks at the stop request between pictures, so this waits for one small picture
+    // at most. A loader left running could outlive the window, or the program at quit.
+    thread->StopAndWait();
+    delete thread;
 }
 
 void ListPictureLoad::Tick()

@@ -16,8 +16,8 @@ class ThreadQOZ;
 
 // The 16-point pictures of one lending list, loaded on a worker thread: the loader, and the
 // timer that hands each picture the loader has finished to the rows of its record. A new load
-// stops the one before; Stop lets the loader go without waiting for it (it deletes itself once
-// its thread has ended), so closing a window never waits for a picture.
+// stops the one before; Stop ends the loader and waits for its thread, which ends after the
+// picture it is making.
 class ListPictureLoad : public QObject
 {
     Q_OBJECT

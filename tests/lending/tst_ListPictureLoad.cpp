@@ -5,7 +5,9 @@
 #include "SidebarListbox.h"
 #include "TK3BorrowerAccount.h"
 #include "TK3Record.h"
+#include "ThreadQOZ.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -85,8 +87,13 @@ void tst_ListPictureLoad::nothingArrivesAfterAStop()
     TaggedList tagged;
     QSignalSpy ended(&tagged.load, &ListPictureLoad::Ended);
     tagged.load.LoadBorrowerPictures({tagged.ann});
+    const QPointer<ThreadQOZ> loader = tagged.load.findChild<ThreadQOZ*>();
+    QVERIFY(loader);
     tagged.load.Stop();
     QVERIFY(!tagged.load.Loading());
+    // The loader has ended and is gone once Stop returns: one left running could outlive the
+    // window, or the program at quit.
+    QVERIFY(loader.isNull());
     QTest::qWait(100);
     QCOMPARE(tagged.rowsWithPictures(), QString());
     QCOMPARE(ended.count(), 0);
