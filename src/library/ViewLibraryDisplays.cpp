@@ -18,9 +18,11 @@
 
 namespace {
 
+// IDs compare without letter case, as everywhere in the document: a loan may name its item in
+// another case than the item itself.
 QString PictureKey(qint64 mode, bool borrower, const QString& id)
 {
-    return QString::number(mode) + (borrower ? QStringLiteral("B:") : QStringLiteral("I:")) + id;
+    return (QString::number(mode) + (borrower ? QStringLiteral("B:") : QStringLiteral("I:")) + id).toCaseFolded();
 }
 
 qint64 PictureBytes(const PictureQOZ& picture)
@@ -142,6 +144,7 @@ ViewLibraryDisplays::ViewLibraryDisplays(ViewLibrary* view)
         if (mGallery)
             mGallery->DeleteAll();
         mGalleryIndex.clear();
+        mDrawnLent.clear();
     };
     gh.Fill = [this](const QList<LibraryRecordRef>& rows, const QSet<QString>& lent, qint64 size, const QString& key) {
         Fill(1, rows, lent, size, key);
@@ -237,7 +240,6 @@ qint64 ViewLibraryDisplays::ListSize() const
 void ViewLibraryDisplays::Fill(qint64 mode, const QList<LibraryRecordRef>& rows, const QSet<QString>& lent,
                                qint64 sizeValue, const QString& sortKey)
 {
-    mLentItemIDs = lent;
     if (mode == 1) {
         QList<GalleryViewCanvas::ObjectPtr> objects;
         objects.reserve(rows.size());
@@ -248,11 +250,14 @@ void ViewLibraryDisplays::Fill(qint64 mode, const QList<LibraryRecordRef>& rows,
             object->xSourceItem = ref.item;
             object->xSourceBorrower = ref.borrower;
             object->CurrentImageFontSize = sizeValue;
-            object->DrawAsBorrowed = ref.item && lent.contains(ref.item->UniqueID);
             mGalleryIndex.insert(PictureKey(1, ref.borrower != nullptr, ref.item ? ref.item->UniqueID : ref.borrower->UniqueID),
                                  object);
             objects.append(std::move(object));
         }
+        // The lent covers are found through the index: a fill does not fold every row's ID twice.
+        mDrawnLent = lent;
+        for (const QString& id : lent)
+            MarkLent(id, true);
         // The rows come in the order of the collection's sort key: shown as they come.
         mGallery->SetColumnWidth(GalleryColumnWidth(sizeValue));
         mGallery->ReplaceAllInOrder(objects, sortKey);
@@ -278,12 +283,28 @@ void ViewLibraryDisplays::Fill(qint64 mode, const QList<LibraryRecordRef>& rows,
     }
 }
 
+void ViewLibraryDisplays::MarkLent(const QString& id, bool lent)
+{
+    const QString key = PictureKey(1, false, id);
+    for (auto o = mGalleryIndex.find(key); o != mGalleryIndex.end() && o.key() == key; ++o)
+        o.value()->DrawAsBorrowed = lent;
+}
+
 void ViewLibraryDisplays::UpdateIcons(qint64 mode)
 {
     KillLoaders();
     ForgetCache();
     const qint64 size = ListSize();
     if (mode == 1) {
+        // Only the covers whose loans changed since they were drawn change their mark.
+        const QSet<QString>& lent = mView->LentItemKeys();
+        for (const QString& id : std::as_const(mDrawnLent))
+            if (!lent.contains(id))
+                MarkLent(id, false);
+        for (const QString& id : lent)
+            if (!mDrawnLent.contains(id))
+                MarkLent(id, true);
+        mDrawnLent = lent;
         mGallery->SetColumnWidth(GalleryColumnWidth(size));
         for (qint64 i = 0; i < mGallery->ItemCount(); ++i) {
             GalleryObject* object = mGallery->ItemAtIndex(i);
@@ -312,14 +333,14 @@ void ViewLibraryDisplays::RequestPicture(qint64 mode, const LibraryContents::Ite
     std::unique_ptr<ThreadGetItemIcons>& loader = mLoader[mode];
     if (!loader)
         loader = std::make_unique<ThreadGetItemIcons>();
-    const QStringList lent(mLentItemIDs.begin(), mLentItemIDs.end());
+    const QSet<QString>& lent = mView->LentItemKeys();
     if (mode == 0) {
         const qint64 e = std::max<qint64>(mView->lstRecords()->DefaultRowHeight() - 4, 1);
-        loader->SetParameters(1, e, double(e), true, true, lent);
+        loader->SetParametersWithKeys(1, e, double(e), true, true, lent);
     } else if (mode == 1)
-        loader->SetParameters(2, mGallery->ColumnWidth(), mGallery->RowHeight(), true, true, lent);
+        loader->SetParametersWithKeys(2, mGallery->ColumnWidth(), mGallery->RowHeight(), true, true, lent);
     else
-        loader->SetParameters(0, mCoverFlow->ItemWidth(), double(mCoverFlow->ItemWidth()), true, true, lent);
+        loader->SetParametersWithKeys(0, mCoverFlow->ItemWidth(), double(mCoverFlow->ItemWidth()), true, true, lent);
     if (item)
         loader->QueueItem(*item);
     else if (borrower)
@@ -338,36 +359,7 @@ void ViewLibraryDisplays::ServiceLoader(qint64 mode)
         return;
     }
     const auto result = loader->ServicePause([this, loader, mode](qint64) {
-        bool any = false;
-        const auto apply = [&](const QHash<QString, PictureQOZ>& pictures, bool borrowers) {
-            for (auto it = pictures.cbegin(); it != pictures.cend(); ++it) {
-                const QString key = PictureKey(mode, borrowers, it.key());
-                if (mode == 0) {
-                    any = true;
-                } else if (mode == 1) {
-                    for (auto o = mGalleryIndex.find(key); o != mGalleryIndex.end() && o.key() == key; ++o) {
-                        o.value()->Picture = it.value();
-                        any = true;
-                    }
-                } else {
-                    for (auto o = mFlowIndex.find(key); o != mFlowIndex.end() && o.key() == key; ++o) {
-                        o.value()->Icon = it.value();
-                        any = true;
-                    }
-                }
-                Remember(key, it.value());
-            }
-        };
-        apply(loader->TakeProcessedIconsItems(), false);
-        apply(loader->TakeProcessedIconsAccounts(), true);
-        if (any) {
-            if (mode == 0)
-                mView->lstRecords()->viewport()->update();
-            else if (mode == 1)
-                mGallery->update();
-            else
-                mCoverFlow->update();
-        }
+        HandOverPictures(mode, loader->TakeProcessedIconsItems(), loader->TakeProcessedIconsAccounts());
     });
     if (result != ThreadQOZ::ServiceResult::Ended)
         return;
@@ -378,6 +370,41 @@ void ViewLibraryDisplays::ServiceLoader(qint64 mode)
     }
     mTimer[mode]->stop();
     mLoader[mode].reset();
+}
+
+void ViewLibraryDisplays::HandOverPictures(qint64 mode, const QHash<QString, PictureQOZ>& items,
+                                           const QHash<QString, PictureQOZ>& accounts)
+{
+    bool any = false;
+    const auto apply = [&](const QHash<QString, PictureQOZ>& pictures, bool borrowers) {
+        for (auto it = pictures.cbegin(); it != pictures.cend(); ++it) {
+            const QString key = PictureKey(mode, borrowers, it.key());
+            if (mode == 0) {
+                any = true;
+            } else if (mode == 1) {
+                for (auto o = mGalleryIndex.find(key); o != mGalleryIndex.end() && o.key() == key; ++o) {
+                    o.value()->Picture = it.value();
+                    any = true;
+                }
+            } else {
+                for (auto o = mFlowIndex.find(key); o != mFlowIndex.end() && o.key() == key; ++o) {
+                    o.value()->Icon = it.value();
+                    any = true;
+                }
+            }
+            Remember(key, it.value());
+        }
+    };
+    apply(items, false);
+    apply(accounts, true);
+    if (!any)
+        return;
+    if (mode == 0)
+        mView->lstRecords()->viewport()->update();
+    else if (mode == 1 && mGallery)
+        mGallery->update();
+    else if (mode == 2 && mCoverFlow)
+        mCoverFlow->update();
 }
 
 void ViewLibraryDisplays::KillLoaders()

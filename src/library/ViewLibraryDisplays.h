@@ -62,6 +62,11 @@ public:
     static qint64 RowHeightForTextHeight(double textHeight);
     const PictureQOZ& ListDefaultPicture(qint64 recordType) const;
 
+    // One hand-over pass: the pictures a loader of the display made (by item and borrower ID) given
+    // to the rows or covers that show them, and kept in the cache. Its time goes with the pictures,
+    // not the rows: the covers are found through the index by ID.
+    void HandOverPictures(qint64 mode, const QHash<QString, PictureQOZ>& items,
+                          const QHash<QString, PictureQOZ>& accounts);
     // Stops and joins every loader; their queued work and undelivered pictures are dropped.
     void KillLoaders();
     // Whether a loader of the display (0 list, 1 gallery, 2 cover flow) exists.
@@ -82,6 +87,8 @@ private:
     void Fill(qint64 mode, const QList<struct LibraryRecordRef>& rows, const QSet<QString>& lent, qint64 sizeValue,
               const QString& sortKey);
     void UpdateIcons(qint64 mode);
+    // Sets the lent mark of the gallery's covers of an item (its case-folded ID).
+    void MarkLent(const QString& id, bool lent);
     void RequestPicture(qint64 mode, const LibraryContents::ItemPtr& item, const LibraryContents::BorrowerPtr& borrower);
     void ServiceLoader(qint64 mode);
     // Notes a picture handed to the covers of key (mode, kind and ID), dropping the least recently
@@ -97,7 +104,8 @@ private:
     QPointer<GalleryViewCanvas> mGallery;
     QPointer<QScrollBar> mGalleryScroll;
     QPointer<FlowView> mCoverFlow;
-    QSet<QString> mLentItemIDs;
+    // The lent items the gallery's marks were last set from.
+    QSet<QString> mDrawnLent;
     // The covers of each record, by key: a hand-over costs time in the pictures, not the covers.
     QMultiHash<QString, std::shared_ptr<GalleryObject>> mGalleryIndex;
     QMultiHash<QString, std::shared_ptr<FlowItem>> mFlowIndex;
