@@ -102,6 +102,7 @@ ViewLibraryDisplays::ViewLibraryDisplays(ViewLibrary* view)
     };
     g.KeyDown = keys;
     g.LazyRequestImage = [this](GalleryObject* object) {
+        mRequested[1].insert(RecordKey(1, object->xSourceItem, object->xSourceBorrower));
         RequestPicture(1, object->xSourceItem, object->xSourceBorrower);
     };
     g.ConstructContextualMenu = [this](qint64 x, qint64 y) {
@@ -126,7 +127,10 @@ ViewLibraryDisplays::ViewLibraryDisplays(ViewLibrary* view)
 
     // ---- the cover flow's events ----
     FlowView::Events& f = mCoverFlow->events;
-    f.LazyRequestImage = [this](FlowItem* item) { RequestPicture(2, item->xSourceItem, item->xSourceBorrower); };
+    f.LazyRequestImage = [this](FlowItem* item) {
+        mRequested[2].insert(RecordKey(2, item->xSourceItem, item->xSourceBorrower));
+        RequestPicture(2, item->xSourceItem, item->xSourceBorrower);
+    };
     f.NewItemFrontmost = [this](FlowItem*) { mView->UpdateCount(); };
     f.DoubleClick = [this](qint64, qint64) {
         if (mView->EditSelectionHook)
@@ -144,6 +148,7 @@ ViewLibraryDisplays::ViewLibraryDisplays(ViewLibrary* view)
         if (mGallery)
             mGallery->DeleteAll();
         mGalleryIndex.clear();
+        mRequested[1].clear();
         mDrawnLent.clear();
     };
     gh.Fill = [this](const QList<LibraryRecordRef>& rows, const QSet<QString>& lent, qint64 size, const QString& key) {
@@ -170,6 +175,7 @@ ViewLibraryDisplays::ViewLibraryDisplays(ViewLibrary* view)
         if (mCoverFlow)
             mCoverFlow->RemoveAllItems();
         mFlowIndex.clear();
+        mRequested[2].clear();
     };
     ch.Fill = [this](const QList<LibraryRecordRef>& rows, const QSet<QString>& lent, qint64 size, const QString& key) {
         Fill(2, rows, lent, size, key);
@@ -245,6 +251,8 @@ void ViewLibraryDisplays::Fill(qint64 mode, const QList<LibraryRecordRef>& rows,
         objects.reserve(rows.size());
         mGalleryIndex.clear();
         mGalleryIndex.reserve(rows.size());
+        mRequested[1].clear();
+        mGalleryFontSize = sizeValue;
         for (const LibraryRecordRef& ref : rows) {
             auto object = std::make_shared<GalleryObject>();
             object->xSourceItem = ref.item;
@@ -266,6 +274,7 @@ void ViewLibraryDisplays::Fill(qint64 mode, const QList<LibraryRecordRef>& rows,
         items.reserve(rows.size());
         mFlowIndex.clear();
         mFlowIndex.reserve(rows.size());
+        mRequested[2].clear();
         for (const LibraryRecordRef& ref : rows) {
             auto item = std::make_shared<FlowItem>();
             item->xSourceItem = ref.item;
@@ -281,6 +290,12 @@ void ViewLibraryDisplays::Fill(qint64 mode, const QList<LibraryRecordRef>& rows,
         mCoverFlow->Append(items);
         mCoverFlow->AssignSortBy(sortKey);
     }
+}
+
+QString ViewLibraryDisplays::RecordKey(qint64 mode, const LibraryContents::ItemPtr& item,
+                                       const LibraryContents::BorrowerPtr& borrower)
+{
+    return PictureKey(mode, item == nullptr, item ? item->UniqueID : borrower ? borrower->UniqueID : QString());
 }
 
 void ViewLibraryDisplays::MarkLent(const QString& id, bool lent)
@@ -306,20 +321,28 @@ void ViewLibraryDisplays::UpdateIcons(qint64 mode)
                 MarkLent(id, true);
         mDrawnLent = lent;
         mGallery->SetColumnWidth(GalleryColumnWidth(size));
-        for (qint64 i = 0; i < mGallery->ItemCount(); ++i) {
-            GalleryObject* object = mGallery->ItemAtIndex(i);
-            object->Picture = PictureQOZ();
-            object->HasRequestedLazyLoad = false;
-            object->CurrentImageFontSize = size;
+        // Only the covers that asked for a picture can hold one or wait for one: they are found
+        // through the index, not by a walk over every cover.
+        for (const QString& key : std::as_const(mRequested[1]))
+            for (auto o = mGalleryIndex.find(key); o != mGalleryIndex.end() && o.key() == key; ++o) {
+                o.value()->Picture = PictureQOZ();
+                o.value()->HasRequestedLazyLoad = false;
+            }
+        mRequested[1].clear();
+        if (size != mGalleryFontSize) {
+            for (qint64 i = 0; i < mGallery->ItemCount(); ++i)
+                mGallery->ItemAtIndex(i)->CurrentImageFontSize = size;
+            mGalleryFontSize = size;
         }
         mGallery->update();
     } else {
         mCoverFlow->SetItemWidth(CoverFlowItemWidth(size));
-        for (qint64 i = 0; i < mCoverFlow->Count(); ++i) {
-            FlowItem* item = mCoverFlow->ItemAtIndex(i);
-            item->Icon = PictureQOZ();
-            item->HasRequestedLazyLoad = false;
-        }
+        for (const QString& key : std::as_const(mRequested[2]))
+            for (auto o = mFlowIndex.find(key); o != mFlowIndex.end() && o.key() == key; ++o) {
+                o.value()->Icon = PictureQOZ();
+                o.value()->HasRequestedLazyLoad = false;
+            }
+        mRequested[2].clear();
         mCoverFlow->update();
     }
 }

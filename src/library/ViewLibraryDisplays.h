@@ -87,6 +87,9 @@ private:
     void Fill(qint64 mode, const QList<struct LibraryRecordRef>& rows, const QSet<QString>& lent, qint64 sizeValue,
               const QString& sortKey);
     void UpdateIcons(qint64 mode);
+    // The cache and index key of a record in a display.
+    static QString RecordKey(qint64 mode, const LibraryContents::ItemPtr& item,
+                             const LibraryContents::BorrowerPtr& borrower);
     // Sets the lent mark of the gallery's covers of an item (its case-folded ID).
     void MarkLent(const QString& id, bool lent);
     void RequestPicture(qint64 mode, const LibraryContents::ItemPtr& item, const LibraryContents::BorrowerPtr& borrower);
@@ -104,6 +107,11 @@ private:
     QPointer<GalleryViewCanvas> mGallery;
     QPointer<QScrollBar> mGalleryScroll;
     QPointer<FlowView> mCoverFlow;
+    // The keys of the covers that asked for their pictures since the last fill or UpdateIcons:
+    // only they can hold a picture or wait for one (by display; the list's entry unused).
+    QSet<QString> mRequested[3];
+    // The list size the gallery's covers were last given.
+    qint64 mGalleryFontSize = 0;
     // The lent items the gallery's marks were last set from.
     QSet<QString> mDrawnLent;
     // The covers of each record, by key: a hand-over costs time in the pictures, not the covers.

@@ -158,6 +158,26 @@ private slots:
         }
         // The loader is let go once it has nothing left to do.
         QTRY_VERIFY_WITH_TIMEOUT(!displays()->LoaderRunning(mode), 10000);
+
+        // UpdateIcons lets every cover go of its picture and ask again when painted.
+        view()->UpdateIcons();
+        QCOMPARE(displays()->CacheBytes(), qint64(0));
+        const auto requested = [&] {
+            qint64 n = 0;
+            if (mode == 1) {
+                for (qint64 i = 0; i < displays()->Gallery()->ItemCount(); ++i)
+                    n += displays()->Gallery()->ItemAtIndex(i)->HasRequestedLazyLoad;
+            } else {
+                for (qint64 i = 0; i < displays()->CoverFlow()->Count(); ++i)
+                    n += displays()->CoverFlow()->ItemAtIndex(i)->HasRequestedLazyLoad;
+            }
+            return n;
+        };
+        QCOMPARE(loaded(), qint64(0));
+        QCOMPARE(requested(), qint64(0));
+        canvas->repaint();
+        QVERIFY(requested() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded() >= 3, 10000);
     }
 
     // Stopping the loaders mid-run joins them: no picture arrives afterwards. Closing the view
