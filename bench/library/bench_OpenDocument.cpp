@@ -25,6 +25,7 @@
 #include "../model/BenchProcess.h"
 #include "../model/RealisticLibrary.h"
 
+#include "CoreBasicUI.h"
 #include "CoreFileTypes.h"
 #include "CorePreferences.h"
 #include "Database.h"
@@ -365,6 +366,10 @@ private slots:
         CorePreferences::Load();
         // No first-open question may wait for an answer: the import has been offered before.
         CorePreferences::SetPrefsValue(QStringLiteral("HasAskedImport"), true, false);
+        // A message the opening shows (a repair, a warning) is logged, never left waiting.
+        CoreBasicUI::SetMsgBoxPresenter([](const CoreBasicUI::MsgBoxMessage& message) {
+            qInfo("message box: %s", qPrintable(message.headline));
+        });
         QLoggingCategory::setFilterRules(QStringLiteral("stackhaven.opening.debug=true"));
         gPreviousHandler = qInstallMessageHandler(captureSteps);
 
@@ -392,6 +397,7 @@ private slots:
         window->installEventFilter(&windowPaint);
         window->LoadFile(FolderItem(path));
         const qint64 loadedMs = gClock.elapsed();
+        qInfo("  LoadFile returned at %lld ms, resident %lld MB", loadedMs, residentMB());
         const qint64 loadedCpu = cpuMs() - cpuStart;
         const qint64 residentLoaded = residentMB();
         const qint64 heapLoaded = heapInUseMB();
@@ -402,13 +408,24 @@ private slots:
             QTimer check;
             check.setTimerType(Qt::PreciseTimer);
             check.setInterval(1);
+            // Scrolling needs only the shown window: it waits at most two minutes for the rest.
+            const qint64 cap = qEnvironmentVariableIsSet("STACKHAVEN_BENCH_SCROLL") ? 120000 : 600000;
             connect(&check, &QTimer::timeout, &loop, [&] {
                 if ((finished && paint.paintedMs >= 0 && !window->wCollections->CountsPending()) ||
-                    gClock.elapsed() > 600000)
+                    gClock.elapsed() > cap)
                     loop.quit();
             });
             check.start();
             loop.exec();
+        }
+        if (!(finished && paint.paintedMs >= 0 && !window->wCollections->CountsPending()))
+            qInfo("  not settled: finished %d, list painted %d, counts pending %d, window visible %d", int(finished),
+                  int(paint.paintedMs >= 0), int(window->wCollections->CountsPending()), int(window->isVisible()));
+        if (qEnvironmentVariableIsSet("STACKHAVEN_BENCH_SCROLL") && window->isVisible()) {
+            qInfo("step %-44s %lld MB now, peak %lld MB", "resident after opening", residentMB(), peakResidentMB());
+            scrollEverything(window);
+            qInfo("step %-44s %lld MB (%s 400 MB)", "peak resident, opened and scrolled", peakResidentMB(),
+                  peakResidentMB() < 400 ? "under" : "OVER");
         }
         QVERIFY(finished && paint.paintedMs >= 0 && !window->wCollections->CountsPending());
         // Whatever the event loop still has queued for the opening (menu enabling, a deferred
@@ -457,12 +474,6 @@ private slots:
               "window is shown, %.1f ms after",
               beforeShown, afterShown);
 
-        if (qEnvironmentVariableIsSet("STACKHAVEN_BENCH_SCROLL")) {
-            qInfo("step %-44s %lld MB", "peak resident after opening", peakResidentMB());
-            scrollEverything(window);
-            qInfo("step %-44s %lld MB (%s 400 MB)", "peak resident, opened and scrolled", peakResidentMB(),
-                  peakResidentMB() < 400 ? "under" : "OVER");
-        }
         // The save a user makes next: every row written anew, the pictures read from the opened file.
         QTemporaryDir saved;
         QString failure;
