@@ -1,6 +1,7 @@
 #include "ViewLibraryDisplays.h"
 
 #include "Engine.h"
+#include "FreedMemory.h"
 #include "LibraryRecordRef.h"
 #include "SidebarListbox.h"
 #include "TK3BorrowerAccount.h"
@@ -31,6 +32,11 @@ qint64 PictureBytes(const PictureQOZ& picture)
 }
 
 qint64 gCacheBudget = 96LL * 1024 * 1024;
+
+// Pictures are large blocks, made on the loaders' threads and let go on this one: the C library
+// keeps what they leave behind for later use, so the process would grow far past the cache's
+// budget. What the cache let go of is handed back to the system after each so many bytes.
+constexpr qint64 kHandBackAfter = 48LL * 1024 * 1024;
 
 } // namespace
 
@@ -488,16 +494,28 @@ void ViewLibraryDisplays::Trim()
         const CacheEntry& last = mCache.back();
         Drop(last.key);
         mCacheBytes -= last.bytes;
+        mDroppedBytes += last.bytes;
         mCacheIndex.remove(last.key);
         mCache.pop_back();
     }
+    HandBackDropped();
+}
+
+void ViewLibraryDisplays::HandBackDropped()
+{
+    if (mDroppedBytes < kHandBackAfter)
+        return;
+    mDroppedBytes = 0;
+    FreedMemory::HandBack();
 }
 
 void ViewLibraryDisplays::ForgetCache()
 {
     mCache.clear();
     mCacheIndex.clear();
+    mDroppedBytes += mCacheBytes;
     mCacheBytes = 0;
+    HandBackDropped();
 }
 
 // ---------------------------------------------------------------- the list

@@ -99,6 +99,8 @@ private:
     void Remember(const QString& key, const PictureQOZ& picture);
     void Drop(const QString& key);
     void Trim();
+    // Hands the memory of the pictures let go back to the system once enough has gone.
+    void HandBackDropped();
     void ForgetCache();
     qint64 ListSize() const;
 
@@ -128,5 +130,6 @@ private:
     std::list<CacheEntry> mCache; // most recently used first
     QHash<QString, std::list<CacheEntry>::iterator> mCacheIndex;
     qint64 mCacheBytes = 0;
+    qint64 mDroppedBytes = 0;
     qint64 mCacheBudget;
 };
