@@ -349,7 +349,8 @@ private slots:
             child.setProcessEnvironment(env);
             child.setProcessChannelMode(QProcess::ForwardedChannels);
             child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("openInWindow")});
-            QVERIFY(child.waitForFinished(600000));
+            // Scrolling the whole library through three displays takes longer than an opening.
+            QVERIFY(child.waitForFinished(qEnvironmentVariableIsSet("STACKHAVEN_BENCH_SCROLL") ? 3600000 : 600000));
             QCOMPARE(child.exitCode(), 0);
         }
     }

@@ -457,12 +457,17 @@ void ViewLibraryDisplays::Remember(const QString& key, const PictureQOZ& picture
     const auto found = mCacheIndex.find(key);
     if (found != mCacheIndex.end()) {
         mCacheBytes -= found.value()->bytes;
+        if (key.startsWith(QLatin1Char('0')))
+            mListBytes -= found.value()->bytes;
         mCache.erase(found.value());
         mCacheIndex.erase(found);
     }
-    mCache.push_front(CacheEntry{key, PictureBytes(picture), key.startsWith(QLatin1Char('0')) ? picture : PictureQOZ()});
+    const bool row = key.startsWith(QLatin1Char('0'));
+    mCache.push_front(CacheEntry{key, PictureBytes(picture), row ? picture : PictureQOZ()});
     mCacheIndex.insert(key, mCache.begin());
     mCacheBytes += mCache.front().bytes;
+    if (row)
+        mListBytes += mCache.front().bytes;
     Trim();
 }
 
@@ -489,11 +494,26 @@ void ViewLibraryDisplays::Drop(const QString& key)
 
 void ViewLibraryDisplays::Trim()
 {
+    // The list's rows are small and many: a twelfth of the budget holds many screens of them, and
+    // they do not push the covers out. The least recently used rows go first.
+    const qint64 listBudget = mCacheBudget / 12;
+    for (auto it = mCache.end(); mListBytes > listBudget && it != mCache.begin();) {
+        --it;
+        if (it == mCache.begin() || !it->key.startsWith(QLatin1Char('0')))
+            continue;
+        mListBytes -= it->bytes;
+        mCacheBytes -= it->bytes;
+        mDroppedBytes += it->bytes;
+        mCacheIndex.remove(it->key);
+        it = mCache.erase(it);
+    }
     // The newest picture always stays, whatever its size.
     while (mCacheBytes > mCacheBudget && mCache.size() > 1) {
         const CacheEntry& last = mCache.back();
         Drop(last.key);
         mCacheBytes -= last.bytes;
+        if (last.key.startsWith(QLatin1Char('0')))
+            mListBytes -= last.bytes;
         mDroppedBytes += last.bytes;
         mCacheIndex.remove(last.key);
         mCache.pop_back();
@@ -515,6 +535,7 @@ void ViewLibraryDisplays::ForgetCache()
     mCacheIndex.clear();
     mDroppedBytes += mCacheBytes;
     mCacheBytes = 0;
+    mListBytes = 0;
     HandBackDropped();
 }
 
@@ -536,6 +557,7 @@ void ViewLibraryDisplays::UpdateListIcons()
     for (auto it = mCache.begin(); it != mCache.end();) {
         if (it->key.startsWith(QLatin1Char('0'))) {
             mCacheBytes -= it->bytes;
+            mListBytes -= it->bytes;
             mCacheIndex.remove(it->key);
             it = mCache.erase(it);
         } else {

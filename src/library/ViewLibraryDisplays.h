@@ -131,5 +131,7 @@ private:
     QHash<QString, std::list<CacheEntry>::iterator> mCacheIndex;
     qint64 mCacheBytes = 0;
     qint64 mDroppedBytes = 0;
+    // The part of mCacheBytes that the list's rows hold.
+    qint64 mListBytes = 0;
     qint64 mCacheBudget;
 };

@@ -420,6 +420,24 @@ private slots:
         const PictureQOZ loaded = list->RowPictureRetina(1, true);
         QCOMPARE(qint64(loaded.Pic.width()), e);
         QVERIFY(loaded.Pic.cacheKey() != first.Pic.cacheKey());
+
+        // The rows have a twelfth of the cache's budget: beyond it the least recently used go, and
+        // are asked for again when painted.
+        for (qint64 row = 0; row < list->ListCount(); ++row)
+            list->RowPictureRetina(row, true);
+        QTRY_VERIFY_WITH_TIMEOUT(!displays()->LoaderRunning(0), 10000);
+        const qint64 one = qint64(loaded.Pic.sizeInBytes() + loaded.Pic2x.sizeInBytes());
+        QVERIFY(displays()->CacheBytes() >= 5 * one);
+        displays()->SetCacheBudget(12 * 3 * one);
+        QCOMPARE(displays()->CacheBytes(), 3 * one);
+        qint64 blanks = 0;
+        for (qint64 row = 0; row < list->ListCount(); ++row)
+            blanks += list->RowPictureRetina(row, true).Pic.cacheKey() == first.Pic.cacheKey();
+        QCOMPARE(blanks, list->ListCount() - 3);
+        QVERIFY(displays()->LoaderRunning(0));
+        // More rows are shown than this budget holds: they come and go, the cache stays bounded.
+        QTest::qWait(300);
+        QVERIFY(displays()->CacheBytes() <= 3 * one);
     }
 
     // The gallery and its scroll bar follow each other; an arrow key changes the count once.
