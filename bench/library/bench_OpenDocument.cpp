@@ -14,9 +14,18 @@
 // STACKHAVEN_BENCH_PROFILE=collector writes the collector's library instead. After the opening,
 // the opened document is saved to a new file (its pictures read back from the opened one), as
 // a user's save after opening: the "step" lines give each step's wall and CPU time and the load.
+//
+// STACKHAVEN_BENCH_SCROLL=1 then shows every item's own picture and scrolls the whole library
+// through the list, the gallery and the cover flow, a screen at a time, as a user scrolling
+// through it would, before the save; it prints the resident memory and its peak (the process's
+// high-water mark, the opening included) after each. For the larger profile, the document of
+// 120 x 160 JPEG covers on a tenth of the items that bench_TK3RecordStorage leaves:
+//     STACKHAVEN_BENCH_KEEP=<folder> build/bench/model_bench_TK3RecordStorage document
+//     STACKHAVEN_BENCH_OPEN=<folder>/document.tk3 STACKHAVEN_BENCH_SCROLL=1 build/bench/library_bench_OpenDocument
 #include "../model/BenchProcess.h"
 #include "../model/RealisticLibrary.h"
 
+#include "CoreBasicUI.h"
 #include "CoreFileTypes.h"
 #include "CorePreferences.h"
 #include "Database.h"
@@ -33,18 +42,23 @@
 #include "TK3DatabaseQOZ.h"
 #include "TK3Record.h"
 #include "ViewCollections.h"
+#include "FlowView.h"
+#include "GalleryViewCanvas.h"
 #include "ViewLibrary.h"
 #include "WindowPrefsMain.h"
+#include "ViewLibraryDisplays.h"
 #include "wndLibrary.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <ctime>
+#include <functional>
 #include <malloc.h>
 
 namespace {
@@ -59,6 +73,103 @@ qint64 heapInUseMB()
 {
     const struct mallinfo2 info = mallinfo2();
     return qint64((info.uordblks + info.hblkhd) >> 20);
+}
+
+// The highest resident memory of the process so far, in MB; -1 where /proc cannot tell.
+qint64 peakResidentMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
+    }
+    return -1;
+}
+
+// Lets the event loop run (the loaders' hand-overs among it) for about ms milliseconds, or until
+// done says so.
+template <typename Done> void runEventsFor(qint64 ms, Done&& done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+}
+
+// Every item of the library shown with its own picture in each display, a screen at a time: the
+// list, the gallery, then the cover flow. Each screen is painted and the events that follow it
+// handled; every few screens the display's loader is let finish, as a reader's pauses let it.
+void scrollEverything(wndLibrary* window)
+{
+    ViewLibrary* view = window->wLibrary;
+    auto* displays = view->findChild<ViewLibraryDisplays*>();
+    if (!displays)
+        return;
+    window->xConfigWindow.ShowCustomItemImages = true;
+    SidebarListbox* sidebar = window->wCollections->lstCollections();
+    for (qint64 row = 0; row < sidebar->ListCount(); ++row) {
+        const auto collection = sidebar->RowTagAt(row).value<LibraryContents::CollectionPtr>();
+        if (collection && collection->UniqueID == QLatin1String("MASTERLIBRARY")) {
+            sidebar->SetSelectedRowIndex(row);
+            break;
+        }
+    }
+    const char* const names[] = {"list", "gallery", "cover flow"};
+    for (qint64 mode = 0; mode <= 2; ++mode) {
+        window->xConfigWindow.LibraryViewMode = mode;
+        view->Reload(false);
+        QCoreApplication::processEvents();
+        QElapsedTimer timer;
+        timer.start();
+        const qint64 cpu = cpuMs();
+        qint64 screens = 0;
+        const auto screen = [&](const std::function<void()>& scrollAndPaint) {
+            scrollAndPaint();
+            QCoreApplication::processEvents();
+            if (++screens % 16 == 0)
+                runEventsFor(5000, [&] { return !displays->LoaderRunning(mode); });
+        };
+        if (mode == 0) {
+            SidebarListbox* list = view->lstRecords();
+            const qint64 page = qMax<qint64>(1, list->VisibleRowCountQOZ());
+            for (qint64 row = 0; row < list->ListCount(); row += page)
+                screen([&] {
+                    list->SetScrollPosition(row);
+                    list->viewport()->repaint();
+                });
+        } else if (mode == 1) {
+            GalleryViewCanvas* gallery = displays->Gallery();
+            gallery->repaint();
+            const qint64 page = qMax<qint64>(1, gallery->height());
+            for (qint64 y = 0; y <= gallery->ScrollOverflow(); y += page)
+                screen([&] {
+                    gallery->SetScrollPosition(y);
+                    gallery->repaint();
+                });
+        } else {
+            FlowView* flow = displays->CoverFlow();
+            flow->repaint();
+            // A few covers on either side of the front one are shown: a screen moves by five.
+            const qint64 step = qMax<qint64>(1, flow->ScrollStep() * 5);
+            for (qint64 x = 0; x <= flow->ScrollWidth(); x += step)
+                screen([&] {
+                    flow->SetScrollPosition(x);
+                    flow->repaint();
+                });
+        }
+        runEventsFor(30000, [&] { return !displays->LoaderRunning(mode); });
+        qInfo("step %-44s wall %6lld ms, CPU %6lld ms, load %s", qPrintable(QStringLiteral("scrolled through the %1 (%2 screens)").arg(QLatin1String(names[mode])).arg(screens)),
+              qint64(timer.elapsed()), cpuMs() - cpu, BenchProcess::loadAverage().constData());
+        qInfo("step %-44s %lld MB now, peak %lld MB; picture cache %lld MB", qPrintable(QStringLiteral("resident after the %1").arg(QLatin1String(names[mode]))), residentMB(),
+              peakResidentMB(), displays->CacheBytes() >> 20);
+    }
+    window->xConfigWindow.LibraryViewMode = 0;
+    view->Reload(false);
+    QCoreApplication::processEvents();
 }
 
 // The library of the benches, with what a collector adds to it: items in the Trash, user
@@ -239,7 +350,8 @@ private slots:
             child.setProcessEnvironment(env);
             child.setProcessChannelMode(QProcess::ForwardedChannels);
             child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("openInWindow")});
-            QVERIFY(child.waitForFinished(600000));
+            // Scrolling the whole library through three displays takes longer than an opening.
+            QVERIFY(child.waitForFinished(qEnvironmentVariableIsSet("STACKHAVEN_BENCH_SCROLL") ? 3600000 : 600000));
             QCOMPARE(child.exitCode(), 0);
         }
     }
@@ -262,6 +374,10 @@ private slots:
         listState.FilePath = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
         listState.LibraryViewMode = 0;
         LocalPreferences::winMainPrefs.append(listState);
+        // A message the opening shows (a repair, a warning) is logged, never left waiting.
+        CoreBasicUI::SetMsgBoxPresenter([](const CoreBasicUI::MsgBoxMessage& message) {
+            qInfo("message box: %s", qPrintable(message.headline));
+        });
         QLoggingCategory::setFilterRules(QStringLiteral("stackhaven.opening.debug=true"));
         gPreviousHandler = qInstallMessageHandler(captureSteps);
 
@@ -289,6 +405,7 @@ private slots:
         window->installEventFilter(&windowPaint);
         window->LoadFile(FolderItem(path));
         const qint64 loadedMs = gClock.elapsed();
+        qInfo("  LoadFile returned at %lld ms, resident %lld MB", loadedMs, residentMB());
         const qint64 loadedCpu = cpuMs() - cpuStart;
         const qint64 residentLoaded = residentMB();
         const qint64 heapLoaded = heapInUseMB();
@@ -299,11 +416,13 @@ private slots:
             QTimer check;
             check.setTimerType(Qt::PreciseTimer);
             check.setInterval(1);
+            // Scrolling needs only the shown window: it waits at most two minutes for the rest.
+            const qint64 cap = qEnvironmentVariableIsSet("STACKHAVEN_BENCH_SCROLL") ? 120000 : 600000;
             connect(&check, &QTimer::timeout, &loop, [&] {
                 // A list not painted 20 s after everything else is done will not be.
                 if ((finished && paint.paintedMs >= 0 && !window->wCollections->CountsPending()) ||
                     (finished && !window->wCollections->CountsPending() && gClock.elapsed() > finishedMs + 20000) ||
-                    gClock.elapsed() > 240000)
+                    gClock.elapsed() > cap)
                     loop.quit();
             });
             check.start();
@@ -317,6 +436,12 @@ private slots:
                 window->wLibrary->lstRecords()->width(), window->wLibrary->lstRecords()->height(),
                 windowPaint.paintedMs, window->isVisible() ? "visible" : "hidden",
                 window->wCollections->CountsPending() ? "pending" : "shown");
+        if (qEnvironmentVariableIsSet("STACKHAVEN_BENCH_SCROLL") && window->isVisible()) {
+            qInfo("step %-44s %lld MB now, peak %lld MB", "resident after opening", residentMB(), peakResidentMB());
+            scrollEverything(window);
+            qInfo("step %-44s %lld MB (%s 400 MB)", "peak resident, opened and scrolled", peakResidentMB(),
+                  peakResidentMB() < 400 ? "under" : "OVER");
+        }
         QVERIFY(finished && paint.paintedMs >= 0 && !window->wCollections->CountsPending());
         // Whatever the event loop still has queued for the opening (menu enabling, a deferred
         // pass) runs before the figures are taken.

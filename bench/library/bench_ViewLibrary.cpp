@@ -7,6 +7,9 @@
 // STACKHAVEN_BENCH_PROFILE=collector fills it with the collector's library. The "steps" slot
 // prints each step's median wall and CPU time with the load average: a keystroke (search and list
 // painted) and a header sort of every row by Genre, ListPrice, PurchasedDate and RatingPersonal.
+// The "pictures" slot prints UpdateIcons in each display mode with every item shown, and one
+// hand-over pass of 50 and 500 pictures to the gallery and the cover flow showing 100,000 rows and
+// showing 1,000: the pass costs time in the pictures, not in the rows.
 #include "../model/BenchProcess.h"
 #include "../model/RealisticLibrary.h"
 #include "GlobalMethods.h"
@@ -16,8 +19,10 @@
 #include "TK3Collection.h"
 #include "ViewCollections.h"
 #include "ViewLibrary.h"
+#include "ViewLibraryDisplays.h"
 #include "wndLibrary.h"
 
+#include <QStackedWidget>
 #include <QtTest>
 
 class BenchViewLibrary : public QObject
@@ -122,6 +127,76 @@ private slots:
                 });
         }
         qInfo("  %lld rows sorted", list->ListCount());
+    }
+
+    void pictures()
+    {
+        ViewLibrary* view = window->wLibrary;
+        auto* displays = view->findChild<ViewLibraryDisplays*>();
+        QVERIFY(displays);
+        window->xConfigWindow.ShowCustomItemImages = true;
+        const int runs = BenchProcess::stepRuns(9);
+        const auto all = std::make_shared<TK3Collection>(QStringLiteral("MASTERLIBRARY"));
+        const char* const modeNames[] = {"list", "gallery", "cover flow"};
+        const auto showMode = [&](qint64 mode, const LibraryContents::CollectionPtr& collection) {
+            window->xConfigWindow.LibraryViewMode = mode;
+            select(collection);
+            view->SetSearchText(QString());
+            view->Reload(false);
+            QCoreApplication::processEvents();
+            view->panMain()->currentWidget()->repaint();
+        };
+        for (qint64 mode = 0; mode <= 2; ++mode) {
+            showMode(mode, all);
+            BenchProcess::step(qPrintable(QStringLiteral("UpdateIcons, %1 of %2 rows")
+                                              .arg(QLatin1String(modeNames[mode]))
+                                              .arg(view->CurrentRecordRefs(false).size())),
+                runs, [&] { view->UpdateIcons(); },
+                [&] {
+                    // The shown pictures asked for, as after a paint.
+                    view->panMain()->currentWidget()->repaint();
+                    QCoreApplication::processEvents();
+                });
+        }
+
+        // The hand-over: the same pictures given to a display of 100,000 rows and one of 1,000.
+        const auto& items = window->Document().xInventoryItems();
+        auto thousand = std::make_shared<TK3Collection>(QStringLiteral("A thousand"));
+        thousand->UniqueID = QStringLiteral("USER-3");
+        for (int i = 0; i < 1000 && i < items.size(); ++i)
+            thousand->MemberUIDs.append(items.at(i)->UniqueID);
+        QImage cover(175, 132, QImage::Format_ARGB32_Premultiplied);
+        cover.fill(QColor(120, 40, 40));
+        QImage twin(350, 263, QImage::Format_ARGB32_Premultiplied);
+        twin.fill(QColor(120, 40, 40));
+        const PictureQOZ picture(cover, twin);
+        for (qint64 mode = 1; mode <= 2; ++mode) {
+            for (const auto& collection : {all, thousand}) {
+                showMode(mode, collection);
+                view->UpdateIcons(); // no loader running beside the passes
+                const qsizetype rows = view->CurrentRecordRefs(false).size();
+                for (int count : {50, 500}) {
+                    QHash<QString, PictureQOZ> handed;
+                    for (int i = 0; i < count && i < items.size(); ++i)
+                        handed.insert(items.at(i * 2)->UniqueID, picture);
+                    std::vector<qint64> nanos;
+                    for (int r = 0; r < runs; ++r) {
+                        QElapsedTimer timer;
+                        timer.start();
+                        displays->HandOverPictures(mode, handed, {});
+                        nanos.push_back(timer.nsecsElapsed());
+                    }
+                    std::sort(nanos.begin(), nanos.end());
+                    qInfo("step %-44s %8.1f us (median of %d), load %s",
+                        qPrintable(QStringLiteral("hand-over of %1 pictures, %2 of %3 rows")
+                                       .arg(count)
+                                       .arg(QLatin1String(modeNames[mode]))
+                                       .arg(rows)),
+                        double(nanos[nanos.size() / 2]) / 1000.0, runs, BenchProcess::loadAverage().constData());
+                }
+            }
+        }
+        window->xConfigWindow.LibraryViewMode = 0;
     }
 
     void allItems() { reload(std::make_shared<TK3Collection>(QStringLiteral("MASTERLIBRARY"))); }

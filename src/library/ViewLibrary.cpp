@@ -448,7 +448,12 @@ ViewLibrary::ViewLibrary(wndLibrary* owner, QWidget* parent) : QWidget(parent), 
     Reload_ResetGUI();
 }
 
-ViewLibrary::~ViewLibrary() = default;
+ViewLibrary::~ViewLibrary()
+{
+    // The loaders are stopped and joined before any control goes: nothing arrives after this.
+    if (KillThread_List_IconGetterHook)
+        KillThread_List_IconGetterHook();
+}
 
 // ---------------------------------------------------------------- reload
 
@@ -569,6 +574,7 @@ void ViewLibrary::ReloadOnce(bool saveColumnWidths)
     if (mOwner->xConfigWindow.ShowDuplicates)
         KeepDuplicates(state);
     FilterBySearch(state);
+    RefreshLentItemKeys();
     FillList(state);
 
 }
@@ -1037,13 +1043,9 @@ void ViewLibrary::FillList(ReloadState& state)
         rows.reserve(qsizetype(state.rows.size()));
         for (size_t i = 0; i < state.rows.size(); ++i)
             rows.append(state.rows[order.empty() ? i : size_t(order[i])]);
-        QSet<QString> lent;
-        for (const auto& loan : doc.xBorrowRecords())
-            if (!loan->DateReturned.isValid())
-                lent.insert(loan->ParentItemUID);
         DisplayHooks& hooks = mode == 1 ? GalleryHooks : CoverFlowHooks;
         if (!rows.isEmpty() && hooks.Fill)
-            hooks.Fill(rows, lent, coll.FontSize, coll.SortedColumnProvider);
+            hooks.Fill(rows, mLentItemKeys, coll.FontSize, coll.SortedColumnProvider);
         if (mode == 1 && state.sameCollection && GalleryHooks.SetScrollPosition)
             GalleryHooks.SetScrollPosition(state.savedVertical);
     } else {
@@ -1195,8 +1197,20 @@ void ViewLibrary::SaveColumnWidths(qint64 column)
         mOwner->SetContentsChanged(true);
 }
 
+void ViewLibrary::RefreshLentItemKeys()
+{
+    mLentItemKeys.clear();
+    if (!mOwner)
+        return;
+    for (const auto& loan : mOwner->Document().xBorrowRecords())
+        if (!loan->DateReturned.isValid())
+            mLentItemKeys.insert(loan->ParentItemUID.toCaseFolded());
+}
+
 void ViewLibrary::UpdateIcons()
 {
+    // The pictures show which items are lent: a loan change reaches the view through here.
+    RefreshLentItemKeys();
     if (xCurrentlyViewedCollectionRef)
         mList->SetFontSize(ListFontSize(*xCurrentlyViewedCollectionRef));
     if (auto* displays = findChild<ViewLibraryDisplays*>(QString(), Qt::FindDirectChildrenOnly))

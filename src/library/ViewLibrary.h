@@ -131,7 +131,8 @@ public:
     // ---- what other windows and canvases provide ----
     // The gallery and the cover flow (display modes 1 and 2) register here. Fill receives the rows
     // in the order of the collection's sort key (sorted on every fill, also when the key is
-    // unchanged), the IDs of the items with an open loan and the collection's size value.
+    // unchanged), the case-folded IDs of the items with an open loan (LentItemKeys) and the
+    // collection's size value.
     struct DisplayHooks {
         std::function<void()> Clear;
         std::function<void(const QList<LibraryRecordRef>& rows, const QSet<QString>& lentItemIDs, qint64 sizeValue,
@@ -163,6 +164,11 @@ public:
     // Texts of the empty list, by the view's state (exposed for tests and the gallery).
     QString EmptyStateMessage(bool* glass = nullptr) const;
 
+    // The IDs (case-folded) of the items with an open loan: one set that every display and picture
+    // loader reads, worked out afresh on each reload and on each UpdateIcons (which the window calls
+    // when loans change), so that no picture request nor paint walks the loans.
+    const QSet<QString>& LentItemKeys() const { return mLentItemKeys; }
+
 private:
     struct SortKey;
     struct ReloadState;
@@ -174,6 +180,7 @@ private:
     void KeepDuplicates(ReloadState& state) const;
     void FilterBySearch(ReloadState& state);
     void FillList(ReloadState& state);
+    void RefreshLentItemKeys();
     LibraryContents::CollectionPtr SidebarSelection() const;
     // The text of a list cell: row tag (an index into mRecords) and column; what the list asks for
     // when it paints or reads a cell.
@@ -222,6 +229,7 @@ private:
 
     // The records of the list's rows, in the order of the fill; a row's tag is its index here.
     std::vector<LibraryRecordRef> mRecords;
+    QSet<QString> mLentItemKeys;
 
     QString mSearchText;
     QString mSearchProvider;

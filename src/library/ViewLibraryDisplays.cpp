@@ -1,6 +1,7 @@
 #include "ViewLibraryDisplays.h"
 
 #include "Engine.h"
+#include "FreedMemory.h"
 #include "LibraryRecordRef.h"
 #include "SidebarListbox.h"
 #include "TK3BorrowerAccount.h"
@@ -18,9 +19,11 @@
 
 namespace {
 
+// IDs compare without letter case, as everywhere in the document: a loan may name its item in
+// another case than the item itself.
 QString PictureKey(qint64 mode, bool borrower, const QString& id)
 {
-    return QString::number(mode) + (borrower ? QStringLiteral("B:") : QStringLiteral("I:")) + id;
+    return (QString::number(mode) + (borrower ? QStringLiteral("B:") : QStringLiteral("I:")) + id).toCaseFolded();
 }
 
 qint64 PictureBytes(const PictureQOZ& picture)
@@ -29,6 +32,11 @@ qint64 PictureBytes(const PictureQOZ& picture)
 }
 
 qint64 gCacheBudget = 96LL * 1024 * 1024;
+
+// Pictures are large blocks, made on the loaders' threads and let go on this one: the C library
+// keeps what they leave behind for later use, so the process would grow far past the cache's
+// budget. What the cache let go of is handed back to the system after each so many bytes.
+constexpr qint64 kHandBackAfter = 48LL * 1024 * 1024;
 
 } // namespace
 
@@ -100,6 +108,7 @@ ViewLibraryDisplays::ViewLibraryDisplays(ViewLibrary* view)
     };
     g.KeyDown = keys;
     g.LazyRequestImage = [this](GalleryObject* object) {
+        mRequested[1].insert(RecordKey(1, object->xSourceItem, object->xSourceBorrower));
         RequestPicture(1, object->xSourceItem, object->xSourceBorrower);
     };
     g.ConstructContextualMenu = [this](qint64 x, qint64 y) {
@@ -124,7 +133,10 @@ ViewLibraryDisplays::ViewLibraryDisplays(ViewLibrary* view)
 
     // ---- the cover flow's events ----
     FlowView::Events& f = mCoverFlow->events;
-    f.LazyRequestImage = [this](FlowItem* item) { RequestPicture(2, item->xSourceItem, item->xSourceBorrower); };
+    f.LazyRequestImage = [this](FlowItem* item) {
+        mRequested[2].insert(RecordKey(2, item->xSourceItem, item->xSourceBorrower));
+        RequestPicture(2, item->xSourceItem, item->xSourceBorrower);
+    };
     f.NewItemFrontmost = [this](FlowItem*) { mView->UpdateCount(); };
     f.DoubleClick = [this](qint64, qint64) {
         if (mView->EditSelectionHook)
@@ -142,6 +154,8 @@ ViewLibraryDisplays::ViewLibraryDisplays(ViewLibrary* view)
         if (mGallery)
             mGallery->DeleteAll();
         mGalleryIndex.clear();
+        mRequested[1].clear();
+        mDrawnLent.clear();
     };
     gh.Fill = [this](const QList<LibraryRecordRef>& rows, const QSet<QString>& lent, qint64 size, const QString& key) {
         Fill(1, rows, lent, size, key);
@@ -167,6 +181,7 @@ ViewLibraryDisplays::ViewLibraryDisplays(ViewLibrary* view)
         if (mCoverFlow)
             mCoverFlow->RemoveAllItems();
         mFlowIndex.clear();
+        mRequested[2].clear();
     };
     ch.Fill = [this](const QList<LibraryRecordRef>& rows, const QSet<QString>& lent, qint64 size, const QString& key) {
         Fill(2, rows, lent, size, key);
@@ -237,22 +252,26 @@ qint64 ViewLibraryDisplays::ListSize() const
 void ViewLibraryDisplays::Fill(qint64 mode, const QList<LibraryRecordRef>& rows, const QSet<QString>& lent,
                                qint64 sizeValue, const QString& sortKey)
 {
-    mLentItemIDs = lent;
     if (mode == 1) {
         QList<GalleryViewCanvas::ObjectPtr> objects;
         objects.reserve(rows.size());
         mGalleryIndex.clear();
         mGalleryIndex.reserve(rows.size());
+        mRequested[1].clear();
+        mGalleryFontSize = sizeValue;
         for (const LibraryRecordRef& ref : rows) {
             auto object = std::make_shared<GalleryObject>();
             object->xSourceItem = ref.item;
             object->xSourceBorrower = ref.borrower;
             object->CurrentImageFontSize = sizeValue;
-            object->DrawAsBorrowed = ref.item && lent.contains(ref.item->UniqueID);
             mGalleryIndex.insert(PictureKey(1, ref.borrower != nullptr, ref.item ? ref.item->UniqueID : ref.borrower->UniqueID),
                                  object);
             objects.append(std::move(object));
         }
+        // The lent covers are found through the index: a fill does not fold every row's ID twice.
+        mDrawnLent = lent;
+        for (const QString& id : lent)
+            MarkLent(id, true);
         // The rows come in the order of the collection's sort key: shown as they come.
         mGallery->SetColumnWidth(GalleryColumnWidth(sizeValue));
         mGallery->ReplaceAllInOrder(objects, sortKey);
@@ -261,6 +280,7 @@ void ViewLibraryDisplays::Fill(qint64 mode, const QList<LibraryRecordRef>& rows,
         items.reserve(rows.size());
         mFlowIndex.clear();
         mFlowIndex.reserve(rows.size());
+        mRequested[2].clear();
         for (const LibraryRecordRef& ref : rows) {
             auto item = std::make_shared<FlowItem>();
             item->xSourceItem = ref.item;
@@ -278,27 +298,57 @@ void ViewLibraryDisplays::Fill(qint64 mode, const QList<LibraryRecordRef>& rows,
     }
 }
 
+QString ViewLibraryDisplays::RecordKey(qint64 mode, const LibraryContents::ItemPtr& item,
+                                       const LibraryContents::BorrowerPtr& borrower)
+{
+    return PictureKey(mode, item == nullptr, item ? item->UniqueID : borrower ? borrower->UniqueID : QString());
+}
+
+void ViewLibraryDisplays::MarkLent(const QString& id, bool lent)
+{
+    const QString key = PictureKey(1, false, id);
+    for (auto o = mGalleryIndex.find(key); o != mGalleryIndex.end() && o.key() == key; ++o)
+        o.value()->DrawAsBorrowed = lent;
+}
+
 void ViewLibraryDisplays::UpdateIcons(qint64 mode)
 {
     KillLoaders();
     ForgetCache();
     const qint64 size = ListSize();
     if (mode == 1) {
+        // Only the covers whose loans changed since they were drawn change their mark.
+        const QSet<QString>& lent = mView->LentItemKeys();
+        for (const QString& id : std::as_const(mDrawnLent))
+            if (!lent.contains(id))
+                MarkLent(id, false);
+        for (const QString& id : lent)
+            if (!mDrawnLent.contains(id))
+                MarkLent(id, true);
+        mDrawnLent = lent;
         mGallery->SetColumnWidth(GalleryColumnWidth(size));
-        for (qint64 i = 0; i < mGallery->ItemCount(); ++i) {
-            GalleryObject* object = mGallery->ItemAtIndex(i);
-            object->Picture = PictureQOZ();
-            object->HasRequestedLazyLoad = false;
-            object->CurrentImageFontSize = size;
+        // Only the covers that asked for a picture can hold one or wait for one: they are found
+        // through the index, not by a walk over every cover.
+        for (const QString& key : std::as_const(mRequested[1]))
+            for (auto o = mGalleryIndex.find(key); o != mGalleryIndex.end() && o.key() == key; ++o) {
+                o.value()->Picture = PictureQOZ();
+                o.value()->HasRequestedLazyLoad = false;
+            }
+        mRequested[1].clear();
+        if (size != mGalleryFontSize) {
+            for (qint64 i = 0; i < mGallery->ItemCount(); ++i)
+                mGallery->ItemAtIndex(i)->CurrentImageFontSize = size;
+            mGalleryFontSize = size;
         }
         mGallery->update();
     } else {
         mCoverFlow->SetItemWidth(CoverFlowItemWidth(size));
-        for (qint64 i = 0; i < mCoverFlow->Count(); ++i) {
-            FlowItem* item = mCoverFlow->ItemAtIndex(i);
-            item->Icon = PictureQOZ();
-            item->HasRequestedLazyLoad = false;
-        }
+        for (const QString& key : std::as_const(mRequested[2]))
+            for (auto o = mFlowIndex.find(key); o != mFlowIndex.end() && o.key() == key; ++o) {
+                o.value()->Icon = PictureQOZ();
+                o.value()->HasRequestedLazyLoad = false;
+            }
+        mRequested[2].clear();
         mCoverFlow->update();
     }
 }
@@ -312,14 +362,14 @@ void ViewLibraryDisplays::RequestPicture(qint64 mode, const LibraryContents::Ite
     std::unique_ptr<ThreadGetItemIcons>& loader = mLoader[mode];
     if (!loader)
         loader = std::make_unique<ThreadGetItemIcons>();
-    const QStringList lent(mLentItemIDs.begin(), mLentItemIDs.end());
+    const QSet<QString>& lent = mView->LentItemKeys();
     if (mode == 0) {
         const qint64 e = std::max<qint64>(mView->lstRecords()->DefaultRowHeight() - 4, 1);
-        loader->SetParameters(1, e, double(e), true, true, lent);
+        loader->SetParametersWithKeys(1, e, double(e), true, true, lent);
     } else if (mode == 1)
-        loader->SetParameters(2, mGallery->ColumnWidth(), mGallery->RowHeight(), true, true, lent);
+        loader->SetParametersWithKeys(2, mGallery->ColumnWidth(), mGallery->RowHeight(), true, true, lent);
     else
-        loader->SetParameters(0, mCoverFlow->ItemWidth(), double(mCoverFlow->ItemWidth()), true, true, lent);
+        loader->SetParametersWithKeys(0, mCoverFlow->ItemWidth(), double(mCoverFlow->ItemWidth()), true, true, lent);
     if (item)
         loader->QueueItem(*item);
     else if (borrower)
@@ -338,36 +388,7 @@ void ViewLibraryDisplays::ServiceLoader(qint64 mode)
         return;
     }
     const auto result = loader->ServicePause([this, loader, mode](qint64) {
-        bool any = false;
-        const auto apply = [&](const QHash<QString, PictureQOZ>& pictures, bool borrowers) {
-            for (auto it = pictures.cbegin(); it != pictures.cend(); ++it) {
-                const QString key = PictureKey(mode, borrowers, it.key());
-                if (mode == 0) {
-                    any = true;
-                } else if (mode == 1) {
-                    for (auto o = mGalleryIndex.find(key); o != mGalleryIndex.end() && o.key() == key; ++o) {
-                        o.value()->Picture = it.value();
-                        any = true;
-                    }
-                } else {
-                    for (auto o = mFlowIndex.find(key); o != mFlowIndex.end() && o.key() == key; ++o) {
-                        o.value()->Icon = it.value();
-                        any = true;
-                    }
-                }
-                Remember(key, it.value());
-            }
-        };
-        apply(loader->TakeProcessedIconsItems(), false);
-        apply(loader->TakeProcessedIconsAccounts(), true);
-        if (any) {
-            if (mode == 0)
-                mView->lstRecords()->viewport()->update();
-            else if (mode == 1)
-                mGallery->update();
-            else
-                mCoverFlow->update();
-        }
+        HandOverPictures(mode, loader->TakeProcessedIconsItems(), loader->TakeProcessedIconsAccounts());
     });
     if (result != ThreadQOZ::ServiceResult::Ended)
         return;
@@ -378,6 +399,41 @@ void ViewLibraryDisplays::ServiceLoader(qint64 mode)
     }
     mTimer[mode]->stop();
     mLoader[mode].reset();
+}
+
+void ViewLibraryDisplays::HandOverPictures(qint64 mode, const QHash<QString, PictureQOZ>& items,
+                                           const QHash<QString, PictureQOZ>& accounts)
+{
+    bool any = false;
+    const auto apply = [&](const QHash<QString, PictureQOZ>& pictures, bool borrowers) {
+        for (auto it = pictures.cbegin(); it != pictures.cend(); ++it) {
+            const QString key = PictureKey(mode, borrowers, it.key());
+            if (mode == 0) {
+                any = true;
+            } else if (mode == 1) {
+                for (auto o = mGalleryIndex.find(key); o != mGalleryIndex.end() && o.key() == key; ++o) {
+                    o.value()->Picture = it.value();
+                    any = true;
+                }
+            } else {
+                for (auto o = mFlowIndex.find(key); o != mFlowIndex.end() && o.key() == key; ++o) {
+                    o.value()->Icon = it.value();
+                    any = true;
+                }
+            }
+            Remember(key, it.value());
+        }
+    };
+    apply(items, false);
+    apply(accounts, true);
+    if (!any)
+        return;
+    if (mode == 0)
+        mView->lstRecords()->viewport()->update();
+    else if (mode == 1 && mGallery)
+        mGallery->update();
+    else if (mode == 2 && mCoverFlow)
+        mCoverFlow->update();
 }
 
 void ViewLibraryDisplays::KillLoaders()
@@ -401,12 +457,17 @@ void ViewLibraryDisplays::Remember(const QString& key, const PictureQOZ& picture
     const auto found = mCacheIndex.find(key);
     if (found != mCacheIndex.end()) {
         mCacheBytes -= found.value()->bytes;
+        if (key.startsWith(QLatin1Char('0')))
+            mListBytes -= found.value()->bytes;
         mCache.erase(found.value());
         mCacheIndex.erase(found);
     }
-    mCache.push_front(CacheEntry{key, PictureBytes(picture), key.startsWith(QLatin1Char('0')) ? picture : PictureQOZ()});
+    const bool row = key.startsWith(QLatin1Char('0'));
+    mCache.push_front(CacheEntry{key, PictureBytes(picture), row ? picture : PictureQOZ()});
     mCacheIndex.insert(key, mCache.begin());
     mCacheBytes += mCache.front().bytes;
+    if (row)
+        mListBytes += mCache.front().bytes;
     Trim();
 }
 
@@ -433,21 +494,49 @@ void ViewLibraryDisplays::Drop(const QString& key)
 
 void ViewLibraryDisplays::Trim()
 {
+    // The list's rows are small and many: a twelfth of the budget holds many screens of them, and
+    // they do not push the covers out. The least recently used rows go first.
+    const qint64 listBudget = mCacheBudget / 12;
+    for (auto it = mCache.end(); mListBytes > listBudget && it != mCache.begin();) {
+        --it;
+        if (it == mCache.begin() || !it->key.startsWith(QLatin1Char('0')))
+            continue;
+        mListBytes -= it->bytes;
+        mCacheBytes -= it->bytes;
+        mDroppedBytes += it->bytes;
+        mCacheIndex.remove(it->key);
+        it = mCache.erase(it);
+    }
     // The newest picture always stays, whatever its size.
     while (mCacheBytes > mCacheBudget && mCache.size() > 1) {
         const CacheEntry& last = mCache.back();
         Drop(last.key);
         mCacheBytes -= last.bytes;
+        if (last.key.startsWith(QLatin1Char('0')))
+            mListBytes -= last.bytes;
+        mDroppedBytes += last.bytes;
         mCacheIndex.remove(last.key);
         mCache.pop_back();
     }
+    HandBackDropped();
+}
+
+void ViewLibraryDisplays::HandBackDropped()
+{
+    if (mDroppedBytes < kHandBackAfter)
+        return;
+    mDroppedBytes = 0;
+    FreedMemory::HandBack();
 }
 
 void ViewLibraryDisplays::ForgetCache()
 {
     mCache.clear();
     mCacheIndex.clear();
+    mDroppedBytes += mCacheBytes;
     mCacheBytes = 0;
+    mListBytes = 0;
+    HandBackDropped();
 }
 
 // ---------------------------------------------------------------- the list
@@ -468,6 +557,7 @@ void ViewLibraryDisplays::UpdateListIcons()
     for (auto it = mCache.begin(); it != mCache.end();) {
         if (it->key.startsWith(QLatin1Char('0'))) {
             mCacheBytes -= it->bytes;
+            mListBytes -= it->bytes;
             mCacheIndex.remove(it->key);
             it = mCache.erase(it);
         } else {

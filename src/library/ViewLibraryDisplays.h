@@ -62,6 +62,11 @@ public:
     static qint64 RowHeightForTextHeight(double textHeight);
     const PictureQOZ& ListDefaultPicture(qint64 recordType) const;
 
+    // One hand-over pass: the pictures a loader of the display made (by item and borrower ID) given
+    // to the rows or covers that show them, and kept in the cache. Its time goes with the pictures,
+    // not the rows: the covers are found through the index by ID.
+    void HandOverPictures(qint64 mode, const QHash<QString, PictureQOZ>& items,
+                          const QHash<QString, PictureQOZ>& accounts);
     // Stops and joins every loader; their queued work and undelivered pictures are dropped.
     void KillLoaders();
     // Whether a loader of the display (0 list, 1 gallery, 2 cover flow) exists.
@@ -82,6 +87,11 @@ private:
     void Fill(qint64 mode, const QList<struct LibraryRecordRef>& rows, const QSet<QString>& lent, qint64 sizeValue,
               const QString& sortKey);
     void UpdateIcons(qint64 mode);
+    // The cache and index key of a record in a display.
+    static QString RecordKey(qint64 mode, const LibraryContents::ItemPtr& item,
+                             const LibraryContents::BorrowerPtr& borrower);
+    // Sets the lent mark of the gallery's covers of an item (its case-folded ID).
+    void MarkLent(const QString& id, bool lent);
     void RequestPicture(qint64 mode, const LibraryContents::ItemPtr& item, const LibraryContents::BorrowerPtr& borrower);
     void ServiceLoader(qint64 mode);
     // Notes a picture handed to the covers of key (mode, kind and ID), dropping the least recently
@@ -89,6 +99,8 @@ private:
     void Remember(const QString& key, const PictureQOZ& picture);
     void Drop(const QString& key);
     void Trim();
+    // Hands the memory of the pictures let go back to the system once enough has gone.
+    void HandBackDropped();
     void ForgetCache();
     qint64 ListSize() const;
 
@@ -97,7 +109,13 @@ private:
     QPointer<GalleryViewCanvas> mGallery;
     QPointer<QScrollBar> mGalleryScroll;
     QPointer<FlowView> mCoverFlow;
-    QSet<QString> mLentItemIDs;
+    // The keys of the covers that asked for their pictures since the last fill or UpdateIcons:
+    // only they can hold a picture or wait for one (by display; the list's entry unused).
+    QSet<QString> mRequested[3];
+    // The list size the gallery's covers were last given.
+    qint64 mGalleryFontSize = 0;
+    // The lent items the gallery's marks were last set from.
+    QSet<QString> mDrawnLent;
     // The covers of each record, by key: a hand-over costs time in the pictures, not the covers.
     QMultiHash<QString, std::shared_ptr<GalleryObject>> mGalleryIndex;
     QMultiHash<QString, std::shared_ptr<FlowItem>> mFlowIndex;
@@ -112,5 +130,8 @@ private:
     std::list<CacheEntry> mCache; // most recently used first
     QHash<QString, std::list<CacheEntry>::iterator> mCacheIndex;
     qint64 mCacheBytes = 0;
+    qint64 mDroppedBytes = 0;
+    // The part of mCacheBytes that the list's rows hold.
+    qint64 mListBytes = 0;
     qint64 mCacheBudget;
 };

@@ -34,6 +34,19 @@ void ThreadGetItemIcons::SetParameters(qint64 itemIconMode, qint64 destinationWi
         parameters.borrowedItemUIDs.insert(id.toCaseFolded());
 }
 
+void ThreadGetItemIcons::SetParametersWithKeys(qint64 itemIconMode, qint64 destinationWidth, double destinationHeight,
+                                               bool forceDimensions, bool useBorrowedFlag,
+                                               const QSet<QString>& borrowedItemKeys)
+{
+    QMutexLocker lock(&queueMutex);
+    parameters.itemIconMode = itemIconMode;
+    parameters.destinationWidth = qBound(qint64(0), destinationWidth, qint64(8192));
+    parameters.destinationHeight = qBound(0.0, destinationHeight, 8192.0);
+    parameters.forceDimensions = forceDimensions;
+    parameters.useBorrowedFlag = useBorrowedFlag;
+    parameters.borrowedItemUIDs = borrowedItemKeys;
+}
+
 namespace {
 // The fields of an item that its picture needs; the rest of the record is not copied.
 std::shared_ptr<const TK3Record> pictureSnapshot(const TK3Record& item)
@@ -47,13 +60,27 @@ std::shared_ptr<const TK3Record> pictureSnapshot(const TK3Record& item)
 }
 } // namespace
 
+namespace {
+void addPending(QHash<QString, int>& pending, const QString& id)
+{
+    ++pending[id];
+}
+
+void removePending(QHash<QString, int>& pending, const QString& id)
+{
+    const auto found = pending.find(id);
+    if (found != pending.end() && --found.value() <= 0)
+        pending.erase(found);
+}
+} // namespace
+
 bool ThreadGetItemIcons::QueueItem(const TK3Record& item)
 {
     QMutexLocker lock(&queueMutex);
     if (xPendingItems.contains(item.UniqueID))
         return false;
     xItemRefs.append(pictureSnapshot(item));
-    xPendingItems.append(item.UniqueID);
+    addPending(xPendingItems, item.UniqueID);
     return true;
 }
 
@@ -63,7 +90,7 @@ bool ThreadGetItemIcons::QueueAccount(const TK3BorrowerAccount& account)
     if (xPendingAccounts.contains(account.UniqueID))
         return false;
     xAccountRefs.append(std::make_shared<const TK3BorrowerAccount>(account));
-    xPendingAccounts.append(account.UniqueID);
+    addPending(xPendingAccounts, account.UniqueID);
     return true;
 }
 
@@ -79,13 +106,13 @@ void ThreadGetItemIcons::CreatePendingArrays(const QList<std::shared_ptr<TK3Reco
         if (!item)
             continue;
         xItemRefs.append(pictureSnapshot(*item));
-        xPendingItems.append(item->UniqueID);
+        addPending(xPendingItems, item->UniqueID);
     }
     for (const auto& account : accounts) {
         if (!account)
             continue;
         xAccountRefs.append(std::make_shared<const TK3BorrowerAccount>(*account));
-        xPendingAccounts.append(account->UniqueID);
+        addPending(xPendingAccounts, account->UniqueID);
     }
 }
 
@@ -214,10 +241,12 @@ bool ThreadGetItemIcons::DoActions()
         ProcessedIconsItems.insert(item->UniqueID, picture);
         {
             QMutexLocker lock(&queueMutex);
-            if (!xPendingItems.isEmpty())
-                xPendingItems.removeFirst();
-            if (!xItemRefs.isEmpty())
+            // The owner may have replaced the queues meanwhile (CreatePendingArrays): only the
+            // entry just made leaves them.
+            if (!xItemRefs.isEmpty() && xItemRefs.first() == item) {
+                removePending(xPendingItems, item->UniqueID);
                 xItemRefs.removeFirst();
+            }
         }
         RequestGUIUpdate(false);
         if (AskedToStop)
@@ -240,10 +269,10 @@ bool ThreadGetItemIcons::DoActions()
         ProcessedIconsAccounts.insert(account->UniqueID, picture);
         {
             QMutexLocker lock(&queueMutex);
-            if (!xPendingAccounts.isEmpty())
-                xPendingAccounts.removeFirst();
-            if (!xAccountRefs.isEmpty())
+            if (!xAccountRefs.isEmpty() && xAccountRefs.first() == account) {
+                removePending(xPendingAccounts, account->UniqueID);
                 xAccountRefs.removeFirst();
+            }
         }
         RequestGUIUpdate(false);
         if (AskedToStop)

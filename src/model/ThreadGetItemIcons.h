@@ -32,6 +32,10 @@ public:
     // Parameters; set them before queuing. A changed value applies to the objects taken after it.
     void SetParameters(qint64 itemIconMode, qint64 destinationWidth, double destinationHeight, bool forceDimensions,
                        bool useBorrowedFlag, const QStringList& borrowedItemUIDs);
+    // The same with the lent IDs already case-folded: the set is shared, not copied, so an owner
+    // may set it before every request.
+    void SetParametersWithKeys(qint64 itemIconMode, qint64 destinationWidth, double destinationHeight,
+                               bool forceDimensions, bool useBorrowedFlag, const QSet<QString>& borrowedItemKeys);
 
     // Owner side: queue one object (a snapshot of it) unless its ID is pending already; true when
     // queued.
@@ -77,10 +81,12 @@ private:
 
     mutable QMutex queueMutex;
     Parameters parameters;
+    // The queues, and how many times each ID stands in them: a view that scrolls through a large
+    // library may queue thousands, and every request asks whether its ID is queued already.
     QList<std::shared_ptr<const TK3Record>> xItemRefs;
-    QStringList xPendingItems;
+    QHash<QString, int> xPendingItems;
     QList<std::shared_ptr<const TK3BorrowerAccount>> xAccountRefs;
-    QStringList xPendingAccounts;
+    QHash<QString, int> xPendingAccounts;
 
     // Written by the worker, read by the owner only while the worker is paused.
     QHash<QString, PictureQOZ> ProcessedIconsItems;

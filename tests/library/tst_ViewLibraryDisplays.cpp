@@ -158,15 +158,153 @@ private slots:
         }
         // The loader is let go once it has nothing left to do.
         QTRY_VERIFY_WITH_TIMEOUT(!displays()->LoaderRunning(mode), 10000);
+
+        // UpdateIcons lets every cover go of its picture and ask again when painted.
+        view()->UpdateIcons();
+        QCOMPARE(displays()->CacheBytes(), qint64(0));
+        const auto requested = [&] {
+            qint64 n = 0;
+            if (mode == 1) {
+                for (qint64 i = 0; i < displays()->Gallery()->ItemCount(); ++i)
+                    n += displays()->Gallery()->ItemAtIndex(i)->HasRequestedLazyLoad;
+            } else {
+                for (qint64 i = 0; i < displays()->CoverFlow()->Count(); ++i)
+                    n += displays()->CoverFlow()->ItemAtIndex(i)->HasRequestedLazyLoad;
+            }
+            return n;
+        };
+        QCOMPARE(loaded(), qint64(0));
+        QCOMPARE(requested(), qint64(0));
+        canvas->repaint();
+        QVERIFY(requested() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded() >= 3, 10000);
     }
 
-    // Closing the view mid-run stops and joins the loaders; nothing arrives afterwards.
+    // Stopping the loaders mid-run joins them: no picture arrives afterwards. Closing the view
+    // mid-run does the same (run under TSan, a picture written after the close shows as a race).
+    void closingStopsTheLoaders_data()
+    {
+        QTest::addColumn<qint64>("mode");
+        QTest::newRow("list") << qint64(0);
+        QTest::newRow("gallery") << qint64(1);
+        QTest::newRow("cover flow") << qint64(2);
+    }
     void closingStopsTheLoaders()
     {
-        show(QStringLiteral("BOOKS"), 1);
-        displays()->Gallery()->repaint();
+        QFETCH(qint64, mode);
+        // Enough large covers that the loader is still at work when it is stopped (one picture
+        // shared by all, so the fixture stays small).
+        QImage picture(768, 1024, QImage::Format_RGB32);
+        picture.fill(QColor(90, 140, 200));
+        QList<LibraryContents::ItemPtr> items;
+        for (int i = 0; i < 300; ++i) {
+            auto item = makeItem(QStringLiteral("c%1").arg(i), QStringLiteral("Cover %1").arg(i, 3, 10, QLatin1Char('0')),
+                                 QColor());
+            item->AssignNewImage(picture);
+            items << item;
+        }
+        window->Document().SetItems(items);
+        window->resize(1600, 1200);
+        show(QStringLiteral("BOOKS"), mode);
+        const auto held = [&] {
+            qint64 n = 0;
+            if (mode == 1) {
+                for (qint64 i = 0; i < displays()->Gallery()->ItemCount(); ++i)
+                    n += !displays()->Gallery()->ItemAtIndex(i)->Picture.isNull();
+            } else if (mode == 2) {
+                for (qint64 i = 0; i < displays()->CoverFlow()->Count(); ++i)
+                    n += !displays()->CoverFlow()->ItemAtIndex(i)->Icon.isNull();
+            }
+            return n + displays()->CacheBytes();
+        };
+        const auto request = [&] {
+            if (mode == 0) {
+                for (qint64 row = 0; row < view()->lstRecords()->ListCount(); ++row)
+                    view()->lstRecords()->RowPictureRetina(row, true);
+            } else if (mode == 1) {
+                GalleryViewCanvas* gallery = displays()->Gallery();
+                for (qint64 y = 0; y <= gallery->ScrollOverflow(); y += gallery->height()) {
+                    gallery->SetScrollPosition(y);
+                    gallery->repaint();
+                }
+            } else {
+                displays()->CoverFlow()->repaint();
+            }
+        };
+        request();
+        QVERIFY(displays()->LoaderRunning(mode));
+        QTest::qWait(20); // some pictures handed over, most not yet made
+        displays()->KillLoaders();
+        QVERIFY(!displays()->LoaderRunning(mode));
+        const qint64 before = held();
+        QTest::qWait(200);
+        QCOMPARE(held(), before);
+
+        // Closed mid-run: the window goes with its view, the loaders stopped and joined first.
+        view()->UpdateIcons(); // every picture asked for anew
+        request();
+        QVERIFY(displays()->LoaderRunning(mode));
+        QTest::qWait(5);
         window.reset();
         QTest::qWait(100);
+    }
+
+    // The lent marks follow the loans without a reload: a return and a new loan, reported as the
+    // window's operations report them, change the view's one set of lent items, the gallery's marks
+    // and the list's pictures. Loans may name their items in another letter case.
+    void lentItemsFollowLoanChanges()
+    {
+        show(QStringLiteral("BOOKS"), 1);
+        GalleryViewCanvas* gallery = displays()->Gallery();
+        const auto markOf = [&](const QString& id) {
+            for (qint64 i = 0; i < gallery->ItemCount(); ++i)
+                if (gallery->ItemAtIndex(i)->xSourceItem->UniqueID == id)
+                    return gallery->ItemAtIndex(i)->DrawAsBorrowed;
+            return false;
+        };
+        QCOMPARE(view()->LentItemKeys(), QSet<QString>{QStringLiteral("i1")});
+        QVERIFY(markOf(QStringLiteral("i1")));
+        QVERIFY(!markOf(QStringLiteral("i2")));
+        const GalleryObject* first = gallery->ItemAtIndex(0);
+
+        window->BorrowRecord_ReturnNow({QStringLiteral("I1")}, QString());
+        QVERIFY(view()->LentItemKeys().isEmpty());
+        QVERIFY(!markOf(QStringLiteral("i1")));
+
+        auto loan = std::make_shared<TK3BorrowRecord>();
+        loan->UniqueID = QStringLiteral("LOAN2");
+        loan->ParentItemUID = QStringLiteral("I2");
+        loan->DateBorrowed = QDateTime::currentDateTime();
+        window->Document().AddBorrowRecord(loan);
+        window->MassiveUpdate(false, false, true);
+        QCOMPARE(view()->LentItemKeys(), QSet<QString>{QStringLiteral("i2")});
+        QVERIFY(markOf(QStringLiteral("i2")));
+        QVERIFY(gallery->ItemAtIndex(0) == first); // the same covers: no reload
+
+        // The list's pictures are made again with the new set: a lent cover shows it, a returned
+        // one no longer does.
+        show(QStringLiteral("BOOKS"), 0);
+        SidebarListbox* list = view()->lstRecords();
+        qint64 row = -1;
+        for (qint64 r = 0; r < list->ListCount(); ++r)
+            if (view()->RowRecord(r).item->UniqueID == QLatin1String("i2"))
+                row = r;
+        QVERIFY(row >= 0);
+        const auto loaded = [&] {
+            const qint64 blank = list->RowPictureRetina(row, true).Pic.cacheKey();
+            if (!QTest::qWaitFor([&] { return !displays()->LoaderRunning(0); }, 10000))
+                return QImage();
+            const QImage picture = list->RowPictureRetina(row, true).Pic;
+            return picture.cacheKey() == blank ? QImage() : picture;
+        };
+        const QImage lent = loaded();
+        QVERIFY(!lent.isNull());
+        window->BorrowRecord_ReturnNow({QStringLiteral("i2")}, QString());
+        QVERIFY(view()->LentItemKeys().isEmpty());
+        const QImage returned = loaded();
+        QVERIFY(!returned.isNull());
+        QCOMPARE(returned.size(), lent.size());
+        QVERIFY(returned != lent);
     }
 
     // A bounded cache: the covers beyond it let go of their pictures, and ask again when painted.
@@ -233,15 +371,22 @@ private slots:
     {
         QTest::addColumn<qint64>("size");
         QTest::addColumn<qint64>("font");
-        QTest::newRow("100000") << qint64(100000) << qint64(48);
-        QTest::newRow("-5") << qint64(-5) << qint64(8);
-        QTest::newRow("12") << qint64(12) << qint64(12);
-        QTest::newRow("48") << qint64(48) << qint64(48);
+        QTest::addColumn<qint64>("column");
+        QTest::addColumn<qint64>("cover");
+        QTest::newRow("100000") << qint64(100000) << qint64(48) << qint64(240) << qint64(240);
+        QTest::newRow("-5") << qint64(-5) << qint64(8) << qint64(240) << qint64(240);
+        QTest::newRow("11") << qint64(11) << qint64(11) << qint64(100) << qint64(128);
+        QTest::newRow("12") << qint64(12) << qint64(12) << qint64(240) << qint64(240);
+        QTest::newRow("13") << qint64(13) << qint64(13) << qint64(175) << qint64(175);
+        QTest::newRow("24") << qint64(24) << qint64(24) << qint64(240) << qint64(240);
+        QTest::newRow("48") << qint64(48) << qint64(48) << qint64(350) << qint64(350);
     }
     void anOutOfRangeListSizeIsBounded()
     {
         QFETCH(qint64, size);
         QFETCH(qint64, font);
+        QFETCH(qint64, column);
+        QFETCH(qint64, cover);
         window->xConfigWindow.ShowCustomItemImages = false;
         show(QStringLiteral("BOOKS"), 0, size);
         QCOMPARE(view()->xCurrentlyViewedCollectionRef->FontSize, size);
@@ -255,6 +400,12 @@ private slots:
         // With the items' own pictures off, a row shows its kind's default picture.
         const PictureQOZ shown = view()->lstRecords()->RowPictureRetina(0, true);
         QCOMPARE(shown.Pic.cacheKey(), book.Pic.cacheKey());
+        // The widths follow the stored value by the table.
+        QCOMPARE(ViewLibraryDisplays::CoverFlowItemWidth(size), cover);
+        show(QStringLiteral("BOOKS"), 1, size);
+        QCOMPARE(view()->xCurrentlyViewedCollectionRef->FontSize, size);
+        QCOMPARE(displays()->Gallery()->ColumnWidth(), column);
+        QCOMPARE(qint64(view()->lstRecords()->FontSize()), font);
     }
 
     // The list's rows get their own pictures from the list's loader, at the row's size.
@@ -269,6 +420,24 @@ private slots:
         const PictureQOZ loaded = list->RowPictureRetina(1, true);
         QCOMPARE(qint64(loaded.Pic.width()), e);
         QVERIFY(loaded.Pic.cacheKey() != first.Pic.cacheKey());
+
+        // The rows have a twelfth of the cache's budget: beyond it the least recently used go, and
+        // are asked for again when painted.
+        for (qint64 row = 0; row < list->ListCount(); ++row)
+            list->RowPictureRetina(row, true);
+        QTRY_VERIFY_WITH_TIMEOUT(!displays()->LoaderRunning(0), 10000);
+        const qint64 one = qint64(loaded.Pic.sizeInBytes() + loaded.Pic2x.sizeInBytes());
+        QVERIFY(displays()->CacheBytes() >= 5 * one);
+        displays()->SetCacheBudget(12 * 3 * one);
+        QCOMPARE(displays()->CacheBytes(), 3 * one);
+        qint64 blanks = 0;
+        for (qint64 row = 0; row < list->ListCount(); ++row)
+            blanks += list->RowPictureRetina(row, true).Pic.cacheKey() == first.Pic.cacheKey();
+        QCOMPARE(blanks, list->ListCount() - 3);
+        QVERIFY(displays()->LoaderRunning(0));
+        // More rows are shown than this budget holds: they come and go, the cache stays bounded.
+        QTest::qWait(300);
+        QVERIFY(displays()->CacheBytes() <= 3 * one);
     }
 
     // The gallery and its scroll bar follow each other; an arrow key changes the count once.
