@@ -1519,7 +1519,7 @@ int main(int argc, char* argv[])
     }
     QApplication app(argc, argv);
     tst_ProgramWindow test;
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::qExecShare(&test, argc, argv);
 }
 
 #include "tst_ProgramWindow.moc"

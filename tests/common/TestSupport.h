@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QObject;
+
 // Helpers shared by the test programs.
 namespace TestSupport {
 
@@ -16,5 +18,10 @@ inline QString dataPath(const QString& name = QString())
     const QString root = buildPath(QStringLiteral("data"));
     return name.isEmpty() ? root : root + QLatin1Char('/') + name;
 }
+
+// QTest::qExec, also taking "--share K N" as the first arguments: then only every Nth test
+// function of the class, starting at the Kth (1 to N), runs. ctest runs a long class in several
+// shares side by side; each share still names its class and functions in its output.
+int qExecShare(QObject* test, int argc, char** argv);
 
 } // namespace TestSupport
