@@ -21,17 +21,12 @@ ThreadGetItemIcons::~ThreadGetItemIcons()
 void ThreadGetItemIcons::SetParameters(qint64 itemIconMode, qint64 destinationWidth, double destinationHeight,
                                        bool forceDimensions, bool useBorrowedFlag, const QStringList& borrowedItemUIDs)
 {
-    QMutexLocker lock(&queueMutex);
-    parameters.itemIconMode = itemIconMode;
-    // Sizes come from view geometry; keep them within what a picture can be.
-    parameters.destinationWidth = qBound(qint64(0), destinationWidth, qint64(8192));
-    parameters.destinationHeight = qBound(0.0, destinationHeight, 8192.0);
-    parameters.forceDimensions = forceDimensions;
-    parameters.useBorrowedFlag = useBorrowedFlag;
     // IDs compare without letter case, as everywhere else in the document.
-    parameters.borrowedItemUIDs.clear();
+    QSet<QString> keys;
+    keys.reserve(borrowedItemUIDs.size());
     for (const QString& id : borrowedItemUIDs)
-        parameters.borrowedItemUIDs.insert(id.toCaseFolded());
+        keys.insert(id.toCaseFolded());
+    SetParametersWithKeys(itemIconMode, destinationWidth, destinationHeight, forceDimensions, useBorrowedFlag, keys);
 }
 
 void ThreadGetItemIcons::SetParametersWithKeys(qint64 itemIconMode, qint64 destinationWidth, double destinationHeight,
@@ -40,6 +35,7 @@ void ThreadGetItemIcons::SetParametersWithKeys(qint64 itemIconMode, qint64 desti
 {
     QMutexLocker lock(&queueMutex);
     parameters.itemIconMode = itemIconMode;
+    // Sizes come from view geometry; keep them within what a picture can be.
     parameters.destinationWidth = qBound(qint64(0), destinationWidth, qint64(8192));
     parameters.destinationHeight = qBound(0.0, destinationHeight, 8192.0);
     parameters.forceDimensions = forceDimensions;

@@ -298,6 +298,36 @@ void tst_ThreadExportHTML::itemBlockKeepsInsertedTextOutOfTheTagPass()
     QCOMPARE(thread.ParseMainFields(filled, 1, 2, 1, Counts{{1, 2}}, false), expected);
 }
 
+namespace {
+
+// A text of 1 to maxPieces pieces drawn from vocabulary.
+QString randomText(QRandomGenerator& rng, const QStringList& vocabulary, int maxPieces)
+{
+    QString text;
+    const int length = 1 + rng.bounded(maxPieces);
+    for (int i = 0; i < length; ++i)
+        text += vocabulary.at(rng.bounded(int(vocabulary.size())));
+    return text;
+}
+
+struct RandomPage {
+    qint64 page;
+    qint64 total;
+    qint64 kind; // -1 for none
+    bool isIndex;
+};
+
+// A page of one to three, of one more at most, of a kind or none, an index page or not.
+RandomPage randomPage(QRandomGenerator& rng)
+{
+    const qint64 page = 1 + rng.bounded(3);
+    const qint64 total = page + rng.bounded(2);
+    const qint64 kind = qint64(rng.bounded(9)) - 1;
+    return {page, total, kind, rng.bounded(2) == 0};
+}
+
+} // namespace
+
 void tst_ThreadExportHTML::blocksResolveAsNameByNamePasses()
 {
     // The page's blocks are resolved in one scan where the brackets pair up, else block name by
@@ -319,14 +349,8 @@ void tst_ThreadExportHTML::blocksResolveAsNameByNamePasses()
     QRandomGenerator rng(4711);
     int pairedUp = 0;
     for (int n = 0; n < 4000; ++n) {
-        QString text;
-        const int length = 1 + rng.bounded(16);
-        for (int i = 0; i < length; ++i)
-            text += vocabulary.at(rng.bounded(int(vocabulary.size())));
-        const qint64 page = 1 + rng.bounded(3);
-        const qint64 total = page + rng.bounded(2);
-        const qint64 kind = qint64(rng.bounded(9)) - 1;
-        const bool isIndex = rng.bounded(2) == 0;
+        const QString text = randomText(rng, vocabulary, 16);
+        const auto [page, total, kind, isIndex] = randomPage(rng);
         const bool flags[] = {page > 1,   page < total, has(1),     has(4),     has(7),     has(0),
                               has(3),     has(5),       has(6),     isIndex,    kind == 1,  kind == 4,
                               kind == 7,  kind == 0,    kind == 3,  kind == 5,  kind == 6};
@@ -376,14 +400,8 @@ void tst_ThreadExportHTML::preparedPartsFillAsThePasses()
     const Counts counts{{1, 2}, {0, 1}};
     QRandomGenerator rng(815);
     for (int n = 0; n < 3000; ++n) {
-        QString text;
-        const int length = 1 + rng.bounded(14);
-        for (int i = 0; i < length; ++i)
-            text += vocabulary.at(rng.bounded(int(vocabulary.size())));
-        const qint64 page = 1 + rng.bounded(3);
-        const qint64 total = page + rng.bounded(2);
-        const qint64 kind = qint64(rng.bounded(9)) - 1;
-        const bool isIndex = rng.bounded(2) == 0;
+        const QString text = randomText(rng, vocabulary, 14);
+        const auto [page, total, kind, isIndex] = randomPage(rng);
         ThreadExportHTML::ItemPageEntry entry;
         entry.pagename = QStringLiteral("book%1.html").arg(n);
         entry.hasregularimage = rng.bounded(2) == 0;
