@@ -490,6 +490,7 @@ private slots:
               beforeShown, afterShown);
 
         // The save a user makes next: every row written anew, the pictures read from the opened file.
+        qInfo("  peak resident before the save: %lld MB", peakResidentMB());
         QTemporaryDir saved;
         QString failure;
         bool savedOK = false;
@@ -498,7 +499,7 @@ private slots:
                 FolderItem(saved.filePath(QStringLiteral("saved.tk3"))), {}, false, &failure);
         });
         QVERIFY2(savedOK, qPrintable(failure));
-        qInfo("  resident after the save: %lld MB", residentMB());
+        qInfo("  resident after the save: %lld MB, peak %lld MB", residentMB(), peakResidentMB());
         delete window;
     }
 };

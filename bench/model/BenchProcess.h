@@ -9,6 +9,10 @@
 #include <ctime>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace BenchProcess {
 
 // 100,000 items, or the count in STACKHAVEN_BENCH_ITEMS (for profiling).
@@ -37,6 +41,32 @@ inline qint64 residentMB()
             return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
     }
     return -1;
+}
+
+// Where the resident memory is: anonymous (the heap and other private memory) and file pages, and
+// the heap's bytes in use and held free, in MB; where the resident memory goes beyond what the
+// heap holds in use, the rest is the allocator's slack or memory outside the heap.
+inline QByteArray memoryBreakdown()
+{
+    QByteArray text;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            for (const char* key : {"VmRSS:", "VmHWM:", "RssAnon:", "RssFile:"}) {
+                if (line.startsWith(key))
+                    text += QByteArray(key).chopped(1) + ' '
+                        + QByteArray::number(line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLongLong() / 1024)
+                        + " MB, ";
+            }
+        }
+    }
+#if defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    text += "heap in use " + QByteArray::number(qint64((info.uordblks + info.hblkhd) >> 20)) + " MB, heap free "
+        + QByteArray::number(qint64(info.fordblks >> 20)) + " MB, heap mapped " + QByteArray::number(qint64(info.hblkhd >> 20))
+        + " MB";
+#endif
+    return text;
 }
 
 // The load average of the machine over the last minute, as /proc/loadavg gives it; "?" where it

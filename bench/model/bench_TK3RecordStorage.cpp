@@ -276,6 +276,10 @@ private slots:
         QVERIFY(doc.LoadFile(FolderItem(path)));
         qInfo("document open: %lld ms, %lld ms CPU, resident after opening %lld MB (%lld items)",
               qint64(timer.elapsed()), cpuMs() - cpu, residentMB(), qint64(doc.xInventoryItems().size()));
+        qInfo("  memory after opening: %s", BenchProcess::memoryBreakdown().constData());
+        // STACKHAVEN_BENCH_READ_ONLY stops here, so that a heap profile's peak is the opening's.
+        if (qEnvironmentVariableIsSet("STACKHAVEN_BENCH_READ_ONLY"))
+            return;
         // Every picture's bytes read once, as a save reads them.
         timer.restart();
         const qint64 readCpu = cpuMs();

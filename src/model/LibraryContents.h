@@ -109,6 +109,9 @@ public:
 
     // The UniqueID of a borrower, loan or collection was changed in place: the lookups by ID follow.
     void RecordIDsChanged();
+    // The key a record's ID is looked up by: equal for IDs equal but for letter case. An ID that
+    // is already case-folded is its own key (the same text, shared).
+    static QString KeyFor(const QString& uid);
 
     // --- What records ask of the document -------------------------------------------------------
     // An item's title as a list shows it, on one line.
@@ -120,7 +123,6 @@ protected:
     virtual void CollectionsChanged() {}
 
 private:
-    static QString KeyFor(const QString& uid);
     void IndexItem(const ItemPtr& item, const QString& key);
     void UnindexItem(const TK3Record* item);
     void RebuildItemIndex(const QList<QString>* keys = nullptr);

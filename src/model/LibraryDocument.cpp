@@ -43,6 +43,26 @@ QString folded(const QString& uid)
     return uid.toCaseFolded();
 }
 
+// The lists that name items (the IDs issued, the members of user collections) are read as texts of
+// their own: each entry equal to an item's ID is made to share that item's text, so that a library
+// of 100,000 items holds each ID once rather than three or four times (some 20 MB).
+void shareItemIDs(const QList<std::shared_ptr<TK3Record>>& items, const QList<QStringList*>& lists)
+{
+    QHash<QStringView, const QString*> byID;
+    byID.reserve(items.size());
+    for (const auto& item : items) {
+        if (!item->UniqueID.isEmpty())
+            byID.insert(QStringView(item->UniqueID), &item->UniqueID);
+    }
+    for (QStringList* list : lists) {
+        for (QString& entry : *list) {
+            const auto found = byID.constFind(QStringView(entry));
+            if (found != byID.constEnd() && !entry.isSharedWith(**found))
+                entry = **found;
+        }
+    }
+}
+
 QString saveFailure(const QString& location, const QString& databaseMessage, bool withMessage)
 {
     QString text = kSaveFailure + lineEnd() + lineEnd() + location;
@@ -324,6 +344,15 @@ void LibraryDocument::LoadFile_FromDatabase(TK3DatabaseQOZ& db)
     qCDebug(lcLoadSteps) << "collections handed to the library:" << timer.restart() << "ms";
 
     SetItems(std::move(items), itemKeys);
+    itemKeys.clear();
+    {
+        QList<QStringList*> lists{&xConfigDatabase.UsedItemUIDs};
+        for (const CollectionPtr& collection : xCollections()) {
+            if (!collection->MemberUIDs.isEmpty())
+                lists.append(&collection->MemberUIDs);
+        }
+        shareItemIDs(xInventoryItems(), lists);
+    }
     qCDebug(lcLoadSteps) << "items handed to the library:" << timer.restart() << "ms";
 
     // Loans and borrowers, in stored order.

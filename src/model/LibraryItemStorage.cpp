@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "DocumentPictureSource.h"
 #include "ExtensionDate.h"
+#include "LibraryContents.h"
 #include "PageSlab.h"
 #include "PreparedStatement.h"
 #include "RowSet.h"
@@ -51,8 +52,9 @@ const QString kFailure = QStringLiteral("Failed to save database as the database
 
 QString lookupKey(const QString& uid)
 {
-    // Identities compare without letter case, like every other key of the document.
-    return uid.toCaseFolded();
+    // Identities compare without letter case, like every other key of the document; the library
+    // is handed the keys made here, so they are its own.
+    return LibraryContents::KeyFor(uid);
 }
 
 // ---- Reading ----------------------------------------------------------------------------------
