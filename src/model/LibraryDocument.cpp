@@ -3,6 +3,7 @@
 #include "AlternateSignalStack.h"
 #include "CoreBasicUI.h"
 #include "Database.h"
+#include "ExtensionDatabase.h"
 #include "FileType.h"
 #include "FolderItemExtension.h"
 #include "FreedMemory.h"
@@ -21,9 +22,11 @@
 #include <QUuid>
 
 #include <exception>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -43,24 +46,61 @@ QString folded(const QString& uid)
     return uid.toCaseFolded();
 }
 
-// The lists that name items (the IDs issued, the members of user collections) are read as texts of
-// their own: each entry equal to an item's ID is made to share that item's text, so that a library
-// of 100,000 items holds each ID once rather than three or four times (some 20 MB).
-void shareItemIDs(const QList<std::shared_ptr<TK3Record>>& items, const QList<QStringList*>& lists)
+// The lists that name items (the IDs issued, the members of user collections) are stored as one
+// text each, its IDs joined by commas. Split into a text per ID, a library of 100,000 items would
+// hold each ID three or four times over (some 20 MB); these are split once the items are read,
+// and every entry equal to an item's ID shares that item's text.
+using ItemIDTexts = QHash<QStringView, const QString*>;
+
+ItemIDTexts itemIDTexts(const QList<std::shared_ptr<TK3Record>>& items)
 {
-    QHash<QStringView, const QString*> byID;
+    ItemIDTexts byID;
     byID.reserve(items.size());
     for (const auto& item : items) {
         if (!item->UniqueID.isEmpty())
             byID.insert(QStringView(item->UniqueID), &item->UniqueID);
     }
-    for (QStringList* list : lists) {
-        for (QString& entry : *list) {
-            const auto found = byID.constFind(QStringView(entry));
-            if (found != byID.constEnd() && !entry.isSharedWith(**found))
-                entry = **found;
+    return byID;
+}
+
+// joined split at every comma, empty entries kept (as QString::split gives it; the empty text
+// gives the empty list).
+QStringList splitSharingItemIDs(const QString& joined, const ItemIDTexts& byID)
+{
+    QStringList list;
+    if (joined.isEmpty())
+        return list;
+    list.reserve(joined.count(QLatin1Char(',')) + 1);
+    for (const QStringView entry : QStringView(joined).tokenize(u',')) {
+        const auto found = byID.constFind(entry);
+        list.append(found != byID.constEnd() ? **found : entry.toString());
+    }
+    return list;
+}
+
+// "SELECT * FROM table" + rest, but with column read as '' and its text as the last column, named
+// heldAs; empty when the table has no such column.
+QString selectHoldingColumn(Database& database, const QString& table, const QString& column, const QString& heldAs,
+                            const QString& rest)
+{
+    const auto quoted = [](QString name) {
+        return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    };
+    QStringList parts;
+    QString held;
+    for (RowSet info = database.select(QStringLiteral("PRAGMA table_info(%1)").arg(table)); !info.atEnd(); info.next()) {
+        const QString name = info.text(1);
+        if (name.compare(column, Qt::CaseInsensitive) == 0) {
+            parts.append(QStringLiteral("'' AS ") + quoted(name));
+            held = quoted(name);
+        } else {
+            parts.append(quoted(name));
         }
     }
+    if (held.isEmpty())
+        return QString();
+    parts.append(held + QStringLiteral(" AS ") + heldAs);
+    return QStringLiteral("SELECT ") + parts.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table + rest;
 }
 
 QString saveFailure(const QString& location, const QString& databaseMessage, bool withMessage)
@@ -114,6 +154,27 @@ struct DocumentTablesRead {
     TK3DBConfiguration configuration;
     QList<LibraryContents::CollectionPtr> collections;
     bool duplicateCollections = false;
+    // The texts of the lists of item IDs, split once the items are read (see splitSharingItemIDs):
+    // the configuration's UsedItemUIDs, when heldUsedItems, and each collection's MemberUIDs, when
+    // heldMembers (then one text for each collection).
+    bool heldUsedItems = false;
+    QString usedItems;
+    bool heldMembers = false;
+    QStringList members;
+
+    void splitItemIDs(const QList<std::shared_ptr<TK3Record>>& items)
+    {
+        if (!heldUsedItems && !heldMembers)
+            return;
+        const ItemIDTexts byID = itemIDTexts(items);
+        if (heldUsedItems)
+            configuration.UsedItemUIDs = splitSharingItemIDs(std::exchange(usedItems, QString()), byID);
+        if (heldMembers) {
+            for (qsizetype i = 0; i < collections.size(); ++i)
+                collections.at(i)->MemberUIDs = splitSharingItemIDs(members.at(i), byID);
+            members.clear();
+        }
+    }
 };
 
 DocumentTablesRead readDocumentTables(TK3DatabaseQOZ& db, Database& database)
@@ -121,10 +182,17 @@ DocumentTablesRead readDocumentTables(TK3DatabaseQOZ& db, Database& database)
     DocumentTablesRead read;
     // Configuration: the first row; a document without one keeps the fresh record.
     {
-        RowSet rows = database.select(QStringLiteral("select * from Configuration"));
+        const QString heldAs = QStringLiteral("HeldItemIDs");
+        const QString holding = selectHoldingColumn(database, QStringLiteral("Configuration"),
+                                                    QStringLiteral("UsedItemUIDs"), heldAs, QString());
+        RowSet rows = database.select(holding.isEmpty() ? QStringLiteral("select * from Configuration") : holding);
         if (!rows.hasError() && !rows.atEnd()) {
             read.configuration = TK3DBConfiguration(rows);
             read.hasConfiguration = true;
+            if (!holding.isEmpty()) {
+                read.heldUsedItems = true;
+                read.usedItems = ExtensionDatabase::StringValueQOZ(rows, rows.columnIndex(heldAs));
+            }
         }
     }
     // Collections, and the index that leads their condition and column rows to them: the stored ID
@@ -132,9 +200,17 @@ DocumentTablesRead readDocumentTables(TK3DatabaseQOZ& db, Database& database)
     // the program gives it; the repair of repeated IDs renews IDs but moves nothing.
     QList<LibraryContents::CollectionPtr>& collections = read.collections;
     QHash<QString, qsizetype> collectionIndex;
-    RowSet collectionRows = database.select(QStringLiteral("select * from Collections ORDER BY FieldOrder"));
+    const QString heldAs = QStringLiteral("HeldItemIDs");
+    const QString holding = selectHoldingColumn(database, QStringLiteral("Collections"), QStringLiteral("MemberUIDs"),
+                                                heldAs, QStringLiteral(" ORDER BY FieldOrder"));
+    read.heldMembers = !holding.isEmpty();
+    RowSet collectionRows
+        = database.select(holding.isEmpty() ? QStringLiteral("select * from Collections ORDER BY FieldOrder") : holding);
+    const int heldColumn = read.heldMembers ? collectionRows.columnIndex(heldAs) : -1;
     for (RowSet& rows = collectionRows; !rows.atEnd(); rows.next()) {
         auto collection = std::make_shared<TK3Collection>(db, rows);
+        if (read.heldMembers)
+            read.members.append(ExtensionDatabase::StringValueQOZ(rows, heldColumn));
         const QString key = folded(collection->UniqueID);
         if (collectionIndex.contains(key))
             read.duplicateCollections = true;
@@ -187,31 +263,58 @@ public:
                 } catch (...) {
                     m_failure = std::current_exception();
                 }
+                // The lists of item IDs are split once the items are read, here, while the
+                // calling thread hands the items to the library.
+                const QList<std::shared_ptr<TK3Record>> items = m_items.get_future().get();
+                if (!m_failure)
+                    m_read.splitItemIDs(items);
             });
+            m_threadWaits = true;
         } catch (...) {
             m_read = readDocumentTables(db, database); // no thread to be had
         }
     }
     ~DocumentTablesReader()
     {
+        if (m_threadWaits)
+            m_items.set_value({});
         if (m_thread.joinable())
             m_thread.join();
     }
     DocumentTablesReader(const DocumentTablesReader&) = delete;
     DocumentTablesReader& operator=(const DocumentTablesReader&) = delete;
 
+    // The items read: the lists of item IDs are split against them (see splitSharingItemIDs).
+    void giveItems(const QList<std::shared_ptr<TK3Record>>& items)
+    {
+        if (m_threadWaits) {
+            m_threadWaits = false;
+            m_items.set_value(items);
+        } else {
+            m_givenItems = items;
+            m_itemsGiven = true;
+        }
+    }
+
+    // What was read, once giveItems has been called.
     DocumentTablesRead take()
     {
         if (m_thread.joinable())
             m_thread.join();
         if (m_failure)
             std::rethrow_exception(m_failure);
+        if (m_itemsGiven)
+            m_read.splitItemIDs(std::exchange(m_givenItems, {}));
         return std::move(m_read);
     }
 
 private:
     DocumentTablesRead m_read;
     std::exception_ptr m_failure;
+    std::promise<QList<std::shared_ptr<TK3Record>>> m_items;
+    bool m_threadWaits = false;
+    bool m_itemsGiven = false;
+    QList<std::shared_ptr<TK3Record>> m_givenItems;
     std::thread m_thread;
 };
 
@@ -332,9 +435,13 @@ void LibraryDocument::LoadFile_FromDatabase(TK3DatabaseQOZ& db)
     QList<ItemPtr> items = LibraryItemStorage::LoadItems(db, &badItems, 0, &itemKeys);
     mPictureSource = db.WorkingCopySource();
     qCDebug(lcLoadSteps) << "items read:" << timer.restart() << "ms";
+    tablesReader.giveItems(items);
+    SetItems(std::move(items), itemKeys);
+    itemKeys.clear();
+    qCDebug(lcLoadSteps) << "items handed to the library:" << timer.restart() << "ms";
+
     DocumentTablesRead tables = tablesReader.take();
     qCDebug(lcLoadSteps) << "configuration and collections read alongside, waited for:" << timer.restart() << "ms";
-
     if (tables.hasConfiguration)
         xConfigDatabase = std::move(tables.configuration);
     UsedIDsChanged();
@@ -342,18 +449,6 @@ void LibraryDocument::LoadFile_FromDatabase(TK3DatabaseQOZ& db)
     tables.collections.clear();
     LoadFile_FinalizeCollections(tables.duplicateCollections);
     qCDebug(lcLoadSteps) << "collections handed to the library:" << timer.restart() << "ms";
-
-    SetItems(std::move(items), itemKeys);
-    itemKeys.clear();
-    {
-        QList<QStringList*> lists{&xConfigDatabase.UsedItemUIDs};
-        for (const CollectionPtr& collection : xCollections()) {
-            if (!collection->MemberUIDs.isEmpty())
-                lists.append(&collection->MemberUIDs);
-        }
-        shareItemIDs(xInventoryItems(), lists);
-    }
-    qCDebug(lcLoadSteps) << "items handed to the library:" << timer.restart() << "ms";
 
     // Loans and borrowers, in stored order.
     bool badLoans = false;

@@ -464,6 +464,55 @@ private slots:
         QCOMPARE(doc.xConfigDatabase.UsedItemUIDs.size(), 201); // still held in memory after the save
     }
 
+    // The lists of item IDs (the IDs issued, a collection's members) read back as the texts stored,
+    // split at every comma, and every entry that is an item's ID holds the item's own text.
+    void itemIDListsReadAsStored_data()
+    {
+        QTest::addColumn<QString>("joined");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("one item") << QStringLiteral("ID1");
+        QTest::newRow("empty entries") << QStringLiteral(",,");
+        QTest::newRow("mixed") << QStringLiteral("ID1,,id1,Ünï 東京,missing,ID1,x,");
+    }
+    void itemIDListsReadAsStored()
+    {
+        QFETCH(QString, joined);
+        LibraryDocument doc;
+        QVERIFY(doc.LoadFile(FolderItem(), nullptr));
+        QList<std::shared_ptr<TK3Record>> items;
+        for (const QString& id : {QStringLiteral("ID1"), QStringLiteral("Ünï 東京"), QStringLiteral("x")}) {
+            auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
+            item->UniqueID = id;
+            items.append(item);
+        }
+        doc.SetItems(items);
+        const QStringList expected = joined.isEmpty() ? QStringList() : joined.split(QLatin1Char(','));
+        doc.xConfigDatabase.UsedItemUIDs = expected;
+        auto members = std::make_shared<TK3Collection>(QStringLiteral("Members"));
+        members->UniqueID = QStringLiteral("C1");
+        members->MemberUIDs = expected;
+        doc.AddCollection(members);
+        const FolderItem file(path(QStringLiteral("idlists.tk3")));
+        QVERIFY(doc.WriteDocumentFile(file, {}, false));
+
+        LibraryDocument reopened;
+        QVERIFY(reopened.LoadFile(file, nullptr));
+        const qint64 at = reopened.ReturnCollectionArrayPosFromUID(QStringLiteral("C1"));
+        QVERIFY(at >= 0);
+        const QStringList& readMembers = reopened.xCollections().at(at)->MemberUIDs;
+        const QStringList& readUsed = reopened.xConfigDatabase.UsedItemUIDs;
+        QCOMPARE(readMembers, expected);
+        QCOMPARE(readUsed, expected);
+        for (const auto& item : reopened.xInventoryItems()) {
+            for (const QStringList* list : {&readMembers, &readUsed}) {
+                for (const QString& entry : *list) {
+                    if (entry == item->UniqueID)
+                        QVERIFY(entry.isSharedWith(item->UniqueID));
+                }
+            }
+        }
+    }
+
     void saveSettlesTheName_data()
     {
         QTest::addColumn<QString>("chosen");
