@@ -1,6 +1,8 @@
 #pragma once
 // What the benches read about their own process: the item count asked for, CPU time and resident
 // memory. On a shared machine the wall clock says little, so the benches print these beside it.
+#include "FreedMemory.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QtGlobal>
@@ -14,6 +16,9 @@
 #endif
 
 namespace BenchProcess {
+
+// The allocator set up as the program sets it up, before main.
+[[maybe_unused]] inline const bool kAllocatorSetUp = (FreedMemory::SetUpAllocator(), true);
 
 // 100,000 items, or the count in STACKHAVEN_BENCH_ITEMS (for profiling).
 inline int itemCount()

@@ -2,6 +2,7 @@
 #include "CoreBasicUIMsgBox.h"
 #include "CoreFileTypes.h"
 #include "CrashGuardApplication.h"
+#include "FreedMemory.h"
 #include "GlobalMethods.h"
 #include "MenuBarMain.h"
 #include "QtFileDialogPresenter.h"
@@ -10,6 +11,7 @@
 
 int main(int argc, char* argv[])
 {
+    FreedMemory::SetUpAllocator();
     GlobalMethods::PinLocalTimeZone();
     CrashGuardApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Stackhaven"));

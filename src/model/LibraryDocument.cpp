@@ -606,9 +606,10 @@ bool LibraryDocument::WriteDocumentFile(const FolderItem& target, const QList<Co
     };
     // The indexes are kept up as the rows go in: each table's rows come many to a statement, so
     // its key index only grows at its end, which costs less than reading every table again to
-    // build it afterwards. A page cache of a few MB holds the tables' last pages; a larger one
-    // only costs the allocation of pages that are written once.
-    db.WorkingDatabase->execute(QStringLiteral("PRAGMA cache_size = -8192"));
+    // build it afterwards. Every table and index grows at its end only, so a page cache of 2 MB
+    // holds each one's last pages many times over; a larger one only costs the allocation of pages
+    // that are written once (and raises the program's peak memory by as much while it saves).
+    db.WorkingDatabase->execute(QStringLiteral("PRAGMA cache_size = -2048"));
 
     // SetupDatabase gives a new document its default row; the write puts in the document's own.
     QString text;

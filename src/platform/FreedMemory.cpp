@@ -13,4 +13,13 @@ void HandBack()
 #endif
 }
 
+void SetUpAllocator()
+{
+#if defined(__GLIBC__)
+    // Setting either bound keeps both where they are set.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
+#endif
+}
+
 } // namespace FreedMemory
