@@ -8,6 +8,7 @@
 #include "FolderItemExtension.h"
 #include "FreedMemory.h"
 #include "LibraryItemStorage.h"
+#include "PreparedStatement.h"
 #include "RowSet.h"
 #include "TK3BorrowRecord.h"
 #include "TK3BorrowerAccount.h"
@@ -573,9 +574,30 @@ bool LibraryDocument::SaveDocumentDB(TK3DatabaseQOZ& db, const QList<CollectionP
     row.setText(QStringLiteral("UsedBorrowerAccountUIDs"), usedBorrowers.join(QLatin1Char(',')));
     row.setText(QStringLiteral("UsedBorrowRecordUIDs"), usedLoans.join(QLatin1Char(',')));
     row.setText(QStringLiteral("UsedCollectionUIDs"), usedCollections.join(QLatin1Char(',')));
-    row.setText(QStringLiteral("UsedItemUIDs"), usedItems.join(QLatin1Char(',')));
     if (!database.insertRow(QStringLiteral("Configuration"), row))
         return fail(saveFailure(QStringLiteral("Error Location: xConfigRecord.AddRow()"), database.errorMessage(), true));
+    // The IDs issued to items (a text of some 3 MB in a library of 100,000) go in as UTF-8 made
+    // straight from the list: joined into one QString first, and that bound as a row value, they
+    // would cost the save's peak four copies of it.
+    if (!usedItems.isEmpty()) {
+        QByteArray joined;
+        qsizetype most = usedItems.size();
+        for (const QString& id : usedItems)
+            most += id.size() * 3;
+        joined.resize(most);
+        char* out = joined.data();
+        for (qsizetype i = 0; i < usedItems.size(); ++i) {
+            if (i > 0)
+                *out++ = ',';
+            out = PreparedStatement::writeUtf8(usedItems.at(i), out);
+        }
+        joined.truncate(out - joined.constData());
+        PreparedStatement update(database, QStringLiteral("UPDATE Configuration SET UsedItemUIDs = ?"));
+        update.bindUtf8(1, joined);
+        if (!update.isValid() || !update.run())
+            return fail(saveFailure(QStringLiteral("Error Location: xConfigRecord.AddRow()"), database.errorMessage(),
+                                    true));
+    }
 
     if (!db.TransactionCommit())
         return fail(saveFailure(QStringLiteral("Error Location: TransactionCommit()"), database.errorMessage(), true));
