@@ -104,6 +104,24 @@ QString selectHoldingColumn(Database& database, const QString& table, const QStr
     return QStringLiteral("SELECT ") + parts.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table + rest;
 }
 
+// list.join(',').toUtf8(), made without the joined QString (twice the size).
+QByteArray joinedUtf8(const QStringList& list)
+{
+    QByteArray joined;
+    qsizetype most = list.size();
+    for (const QString& entry : list)
+        most += entry.size() * 3;
+    joined.resize(most);
+    char* out = joined.data();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (i > 0)
+            *out++ = ',';
+        out = PreparedStatement::writeUtf8(list.at(i), out);
+    }
+    joined.truncate(out - joined.constData());
+    return joined;
+}
+
 QString saveFailure(const QString& location, const QString& databaseMessage, bool withMessage)
 {
     QString text = kSaveFailure + lineEnd() + lineEnd() + location;
@@ -552,9 +570,26 @@ bool LibraryDocument::SaveDocumentDB(TK3DatabaseQOZ& db, const QList<CollectionP
     }
     for (qsizetype p = 0; p < ordered.size(); ++p) {
         const CollectionPtr& collection = ordered.at(p);
-        if (!database.insertRow(QStringLiteral("Collections"), collection->ExportAsDBRecord_Basics(p)))
+        DatabaseRow row = collection->ExportAsDBRecord_Basics(p);
+        // A long list of members (half a library's IDs: megabytes) goes in as UTF-8 made straight
+        // from the list, as the IDs issued do below.
+        const bool longMembers = collection->MemberUIDs.size() > 1000 && row.hasColumn(QStringLiteral("MemberUIDs"));
+        if (longMembers)
+            row.setNull(QStringLiteral("MemberUIDs"));
+        if (!database.insertRow(QStringLiteral("Collections"), row))
             return fail(saveFailure(QStringLiteral("Error Location: xCollections.ExportRecordBasics()"),
                                     database.errorMessage(), true));
+        if (longMembers) {
+            const qint64 rowid = database.lastInsertRowId();
+            row.clear();
+            const QByteArray joined = joinedUtf8(collection->MemberUIDs);
+            PreparedStatement update(database, QStringLiteral("UPDATE Collections SET MemberUIDs = ? WHERE rowid = ?"));
+            update.bindUtf8(1, joined);
+            update.bindInteger(2, rowid);
+            if (!update.isValid() || !update.run())
+                return fail(saveFailure(QStringLiteral("Error Location: xCollections.ExportRecordBasics()"),
+                                        database.errorMessage(), true));
+        }
         if (!collection->ExportAsDBRecord_Fields(db))
             return fail(saveFailure(QStringLiteral("Error Location: xCollections.ExportRecordFields()"), QString(), false));
     }
@@ -580,18 +615,7 @@ bool LibraryDocument::SaveDocumentDB(TK3DatabaseQOZ& db, const QList<CollectionP
     // straight from the list: joined into one QString first, and that bound as a row value, they
     // would cost the save's peak four copies of it.
     if (!usedItems.isEmpty()) {
-        QByteArray joined;
-        qsizetype most = usedItems.size();
-        for (const QString& id : usedItems)
-            most += id.size() * 3;
-        joined.resize(most);
-        char* out = joined.data();
-        for (qsizetype i = 0; i < usedItems.size(); ++i) {
-            if (i > 0)
-                *out++ = ',';
-            out = PreparedStatement::writeUtf8(usedItems.at(i), out);
-        }
-        joined.truncate(out - joined.constData());
+        const QByteArray joined = joinedUtf8(usedItems);
         PreparedStatement update(database, QStringLiteral("UPDATE Configuration SET UsedItemUIDs = ?"));
         update.bindUtf8(1, joined);
         if (!update.isValid() || !update.run())

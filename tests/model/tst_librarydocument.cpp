@@ -473,6 +473,11 @@ private slots:
         QTest::newRow("one item") << QStringLiteral("ID1");
         QTest::newRow("empty entries") << QStringLiteral(",,");
         QTest::newRow("mixed") << QStringLiteral("ID1,,id1,Ünï 東京,missing,ID1,x,");
+        // Long enough to be written as a list of its own.
+        QStringList many;
+        for (int i = 0; i < 1500; ++i)
+            many << (i % 3 == 0 ? QStringLiteral("ID1") : i % 3 == 1 ? QStringLiteral("Ünï 東京 %1").arg(i) : QString());
+        QTest::newRow("long") << many.join(QLatin1Char(','));
     }
     void itemIDListsReadAsStored()
     {
