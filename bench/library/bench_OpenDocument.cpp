@@ -60,6 +60,7 @@
 #include <ctime>
 #include <functional>
 #include <malloc.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -354,6 +355,11 @@ private slots:
             QVERIFY(child.waitForFinished(qEnvironmentVariableIsSet("STACKHAVEN_BENCH_SCROLL") ? 3600000 : 600000));
             QCOMPARE(child.exitCode(), 0);
         }
+        struct rusage self {}, children {};
+        getrusage(RUSAGE_SELF, &self);
+        getrusage(RUSAGE_CHILDREN, &children);
+        qInfo("peak resident: this process %lld MB, the opening processes %lld MB", qint64(self.ru_maxrss / 1024),
+              qint64(children.ru_maxrss / 1024));
     }
 
     // In the child: the document opened as the program opens it (a new main window that loads the
@@ -490,6 +496,7 @@ private slots:
               beforeShown, afterShown);
 
         // The save a user makes next: every row written anew, the pictures read from the opened file.
+        qInfo("  memory with every count shown: %s", BenchProcess::memoryBreakdown().constData());
         qInfo("  peak resident before the save: %lld MB", peakResidentMB());
         QTemporaryDir saved;
         QString failure;
@@ -499,8 +506,13 @@ private slots:
                 FolderItem(saved.filePath(QStringLiteral("saved.tk3"))), {}, false, &failure);
         });
         QVERIFY2(savedOK, qPrintable(failure));
-        qInfo("  resident after the save: %lld MB, peak %lld MB", residentMB(), peakResidentMB());
+        struct rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        qInfo("  resident after the save: %lld MB, peak %lld MB (%lld MB as the process's accounting has it)", residentMB(),
+              peakResidentMB(), qint64(usage.ru_maxrss / 1024));
         delete window;
+        getrusage(RUSAGE_SELF, &usage);
+        qInfo("  peak resident once the window is closed: %lld MB", qint64(usage.ru_maxrss / 1024));
     }
 };
 
