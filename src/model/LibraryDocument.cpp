@@ -22,6 +22,7 @@
 #include <QHash>
 #include <QUuid>
 
+#include <algorithm>
 #include <exception>
 #include <future>
 #include <memory>
@@ -181,6 +182,12 @@ struct DocumentTablesRead {
     bool heldMembers = false;
     QStringList members;
 
+    // Whether any list of item IDs waits to be split.
+    bool holdsItemIDs() const
+    {
+        return !usedItems.isEmpty() || std::any_of(members.cbegin(), members.cend(), [](const QString& m) { return !m.isEmpty(); });
+    }
+
     void splitItemIDs(const QList<std::shared_ptr<TK3Record>>& items)
     {
         if (!heldUsedItems && !heldMembers)
@@ -284,9 +291,12 @@ public:
                 }
                 // The lists of item IDs are split once the items are read, here, while the
                 // calling thread hands the items to the library.
+                if (m_failure || !m_read.holdsItemIDs()) {
+                    m_read.splitItemIDs({});
+                    return;
+                }
                 const QList<std::shared_ptr<TK3Record>> items = m_items.get_future().get();
-                if (!m_failure)
-                    m_read.splitItemIDs(items);
+                m_read.splitItemIDs(items);
             });
             m_threadWaits = true;
         } catch (...) {
