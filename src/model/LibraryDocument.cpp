@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <future>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -289,39 +288,35 @@ public:
                 } catch (...) {
                     m_failure = std::current_exception();
                 }
-                // The lists of item IDs are split once the items are read, here, while the
-                // calling thread hands the items to the library.
-                if (m_failure || !m_read.holdsItemIDs()) {
-                    m_read.splitItemIDs({});
-                    return;
-                }
-                const QList<std::shared_ptr<TK3Record>> items = m_items.get_future().get();
-                m_read.splitItemIDs(items);
             });
-            m_threadWaits = true;
         } catch (...) {
             m_read = readDocumentTables(db, database); // no thread to be had
         }
     }
     ~DocumentTablesReader()
     {
-        if (m_threadWaits)
-            m_items.set_value({});
         if (m_thread.joinable())
             m_thread.join();
     }
     DocumentTablesReader(const DocumentTablesReader&) = delete;
     DocumentTablesReader& operator=(const DocumentTablesReader&) = delete;
 
-    // The items read: the lists of item IDs are split against them (see splitSharingItemIDs).
+    // The items read: the lists of item IDs are split against them (see splitSharingItemIDs), on a
+    // thread of their own while the calling thread goes on. Not on the reading thread, kept
+    // waiting: a thread alive through the item read costs the item readers an allocator arena
+    // (some 4 MB); a new one takes over the arena of a reader that has ended.
     void giveItems(const QList<std::shared_ptr<TK3Record>>& items)
     {
-        if (m_threadWaits) {
-            m_threadWaits = false;
-            m_items.set_value(items);
-        } else {
-            m_givenItems = items;
-            m_itemsGiven = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_failure || !m_read.holdsItemIDs()) {
+            m_read.splitItemIDs({});
+            return;
+        }
+        try {
+            m_thread = AlternateSignalStack::StartThread([this, items] { m_read.splitItemIDs(items); });
+        } catch (...) {
+            m_read.splitItemIDs(items); // no thread to be had
         }
     }
 
@@ -332,18 +327,12 @@ public:
             m_thread.join();
         if (m_failure)
             std::rethrow_exception(m_failure);
-        if (m_itemsGiven)
-            m_read.splitItemIDs(std::exchange(m_givenItems, {}));
         return std::move(m_read);
     }
 
 private:
     DocumentTablesRead m_read;
     std::exception_ptr m_failure;
-    std::promise<QList<std::shared_ptr<TK3Record>>> m_items;
-    bool m_threadWaits = false;
-    bool m_itemsGiven = false;
-    QList<std::shared_ptr<TK3Record>> m_givenItems;
     std::thread m_thread;
 };
 
