@@ -537,10 +537,6 @@ bool LibraryDocument::SaveDocumentDB(TK3DatabaseQOZ& db, const QList<CollectionP
     Database& database = *db.WorkingDatabase;
     db.TransactionBegin();
 
-    QString itemFailure;
-    if (!LibraryItemStorage::SaveItems(db, xInventoryItems(), &itemFailure))
-        return fail(itemFailure);
-
     for (const BorrowerPtr& borrower : xBorrowers()) {
         if (!database.insertRow(QStringLiteral("BorrowerAccounts"), borrower->ExportAsDBRecord_Basics()))
             return fail(saveFailure(QStringLiteral("Error Location: xBorrowers.ExportRecordBasics()"),
@@ -622,6 +618,13 @@ bool LibraryDocument::SaveDocumentDB(TK3DatabaseQOZ& db, const QList<CollectionP
                                     true));
     }
 
+    // The items last: the long texts above (the lists of IDs) are written while the page cache is
+    // still nearly empty, so that their copies and a full cache do not add up in the program's
+    // peak memory.
+    QString itemFailure;
+    if (!LibraryItemStorage::SaveItems(db, xInventoryItems(), &itemFailure))
+        return fail(itemFailure);
+
     if (!db.TransactionCommit())
         return fail(saveFailure(QStringLiteral("Error Location: TransactionCommit()"), database.errorMessage(), true));
     return true;
@@ -651,10 +654,10 @@ bool LibraryDocument::WriteDocumentFile(const FolderItem& target, const QList<Co
     };
     // The indexes are kept up as the rows go in: each table's rows come many to a statement, so
     // its key index only grows at its end, which costs less than reading every table again to
-    // build it afterwards. Every table and index grows at its end only, so a page cache of 2 MB
+    // build it afterwards. Every table and index grows at its end only, so a page cache of 1 MB
     // holds each one's last pages many times over; a larger one only costs the allocation of pages
     // that are written once (and raises the program's peak memory by as much while it saves).
-    db.WorkingDatabase->execute(QStringLiteral("PRAGMA cache_size = -2048"));
+    db.WorkingDatabase->execute(QStringLiteral("PRAGMA cache_size = -1024"));
 
     // SetupDatabase gives a new document its default row; the write puts in the document's own.
     QString text;
