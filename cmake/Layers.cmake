@@ -73,13 +73,26 @@ set(STACKHAVEN_PCH_CORE <QObject> <QString> <QStringList> <QByteArray> <QVariant
     <QImage> <QColor> <memory> <functional> <vector> <algorithm>)
 set(STACKHAVEN_PCH_WIDGETS ${STACKHAVEN_PCH_CORE} <QWidget> <QPainter> <QLabel> <QPushButton> <QMenu>
     <QAction> <QTimer> <QBoxLayout>)
-set(STACKHAVEN_PCH_TESTS ${STACKHAVEN_PCH_WIDGETS} <QTest> <QSignalSpy> <QTemporaryDir>)
+# Nearly every test and bench includes <QtTest>, the whole module (and with it all of QtCore's
+# headers): in their precompiled header it is parsed once instead of once per file.
+set(STACKHAVEN_PCH_TESTS ${STACKHAVEN_PCH_WIDGETS} <QtTest> <QSignalSpy> <QTemporaryDir>)
 
+# The layers share two precompiled headers: the first layer of each kind makes it, the later ones
+# reuse it (each would otherwise make its own copy of the same 150 MB at 15 s or more). They all
+# compile with the same options; a layer that uses more Qt modules only adds definitions that the
+# header's Qt headers never test.
 function(stackhaven_precompile_qt target)
     cmake_parse_arguments(ARG "WIDGETS" "" "" ${ARGN})
     if(ARG_WIDGETS)
-        target_precompile_headers(${target} PRIVATE ${STACKHAVEN_PCH_WIDGETS})
+        set(kind WIDGETS)
     else()
-        target_precompile_headers(${target} PRIVATE ${STACKHAVEN_PCH_CORE})
+        set(kind CORE)
+    endif()
+    get_property(owner GLOBAL PROPERTY STACKHAVEN_PCH_OWNER_${kind})
+    if(owner)
+        target_precompile_headers(${target} REUSE_FROM ${owner})
+    else()
+        target_precompile_headers(${target} PRIVATE ${STACKHAVEN_PCH_${kind}})
+        set_property(GLOBAL PROPERTY STACKHAVEN_PCH_OWNER_${kind} ${target})
     endif()
 endfunction()

@@ -22,7 +22,7 @@ bool add(const char* className, const char* sourceFile, RunFunction run);
 // is Qt's own, moved from main() into a function of the test file.
 #undef QTEST_MAIN_WRAPPER
 #define QTEST_MAIN_WRAPPER(TestObject, ...) \
-    static int stackhavenRunTest(int argc, char* argv[]) \
+    static int stackhavenRunTest_##TestObject(int argc, char* argv[]) \
     { \
         TESTLIB_SELFCOVERAGE_START(#TestObject) \
         QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>(); \
@@ -31,5 +31,5 @@ bool add(const char* className, const char* sourceFile, RunFunction run);
         QTEST_SET_MAIN_SOURCE_PATH \
         return QTest::qExec(&tc, argc, argv); \
     } \
-    [[maybe_unused]] static const bool stackhavenTestRegistered = \
-        StackhavenTests::add(#TestObject, __FILE__, &stackhavenRunTest);
+    [[maybe_unused]] static const bool stackhavenTestRegistered_##TestObject = \
+        StackhavenTests::add(#TestObject, __FILE__, &stackhavenRunTest_##TestObject);

@@ -14,14 +14,14 @@ objcopy=$1
 nm=$2
 shift 2
 
-# Test objects are the compiled tst_*.cpp files of the link.
+# Test objects are the compiled tst_*.cpp files of the link, alone or in batches.
 cmd=("$@")
 tests=()
 shared=()
 for arg in "${cmd[@]}"; do
     case "$arg" in
         -*) ;;
-        */tst_*.cpp.o) tests+=("$arg") ;;
+        */tst_*.cpp.o|*_tests_batch_*.cpp.o) tests+=("$arg") ;;
         *.o|*.a) shared+=("$arg") ;;
     esac
 done

@@ -17,7 +17,7 @@
 
 namespace {
 
-struct Placed {
+struct PlacedElement {
     PrintTarget::Element element;
     QRect frame;
     QString text;
@@ -47,10 +47,10 @@ public:
     {
         placed.append({element, frame, text, int(pages.size())});
     }
-    QList<::Placed> of(Element element) const
+    QList<PlacedElement> of(Element element) const
     {
-        QList<::Placed> found;
-        for (const ::Placed& p : placed) {
+        QList<PlacedElement> found;
+        for (const PlacedElement& p : placed) {
             if (p.element == element)
                 found.append(p);
         }
@@ -60,7 +60,7 @@ public:
     int width;
     int height;
     QList<QImage> pages;
-    QList<::Placed> placed;
+    QList<PlacedElement> placed;
     QPainter painter;
 
 private:

@@ -18,6 +18,7 @@
 #include "wndLibrary.h"
 
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QtTest>
 
@@ -69,6 +70,20 @@ private:
             sidebar->SetSelectedRowIndex(0);
         }
         view()->Reload(save);
+    }
+
+    // Every reload first stops the picture loaders through this hook, and so does the view when
+    // it closes, after a test's locals are gone: `count` runs besides the loaders' stop until the
+    // returned guard ends, which puts the view's own hook back.
+    [[nodiscard]] auto countReloads(std::function<void()> count)
+    {
+        const std::function<void()> stopLoaders = view()->KillThread_List_IconGetterHook;
+        view()->KillThread_List_IconGetterHook = [count = std::move(count), stopLoaders] {
+            count();
+            if (stopLoaders)
+                stopLoaders();
+        };
+        return qScopeGuard([this, stopLoaders] { view()->KillThread_List_IconGetterHook = stopLoaders; });
     }
 
     CollectionPtr builtIn(const QString& key)
@@ -265,7 +280,7 @@ private slots:
     {
         show(builtIn("MASTERLIBRARY"));
         int reloads = 0;
-        view()->KillThread_List_IconGetterHook = [&reloads] { ++reloads; };
+        const auto restore = countReloads([&reloads] { ++reloads; });
         view()->SetSearchText("D");
         view()->SetSearchText("Du");
         view()->SetSearchText("Dun");
@@ -283,7 +298,7 @@ private slots:
         int depth = 0;
         int maxDepth = 0;
         int runs = 0;
-        view()->KillThread_List_IconGetterHook = [&] {
+        const auto restore = countReloads([&] {
             ++runs;
             maxDepth = qMax(maxDepth, ++depth);
             if (runs == 1) {
@@ -291,7 +306,7 @@ private slots:
                 view()->Reload(true);
             }
             --depth;
-        };
+        });
         view()->Reload(false);
         QCOMPARE(runs, 2);
         QCOMPARE(maxDepth, 1);

@@ -602,9 +602,14 @@ void tst_wndLibraryFrame::openingCountsUserCollectionsOnceShown()
         QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
     }
 
-    wndLibrary window;
+    // Counted besides the view's own stop of its loaders, which it calls again when it closes.
     int reloads = 0;
-    window.wLibrary->KillThread_List_IconGetterHook = [&] { ++reloads; };
+    wndLibrary window;
+    window.wLibrary->KillThread_List_IconGetterHook = [&reloads, stopLoaders = window.wLibrary->KillThread_List_IconGetterHook] {
+        ++reloads;
+        if (stopLoaders)
+            stopLoaders();
+    };
     QSignalSpy opened(&window, &wndLibrary::OpeningFinished);
     QSignalSpy counted(window.wCollections, &ViewCollections::CountsUpdated);
     window.LoadFile(FolderItem(path));

@@ -83,16 +83,6 @@ LibraryContents::CollectionPtr collectionOf(wndLibrary& window, const QString& u
     return nullptr;
 }
 
-QStringList enabledOf(const QStringList& names)
-{
-    QStringList enabled;
-    for (const QString& name : names) {
-        if (QAction* action = item(name); action && action->isEnabled())
-            enabled.append(name);
-    }
-    return enabled;
-}
-
 } // namespace
 
 class tst_wndLibraryMenus : public QObject

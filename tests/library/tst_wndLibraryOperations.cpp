@@ -1365,5 +1365,7 @@ private slots:
     }
 };
 
+#undef SHOW_AND_SELECT
+
 QTEST_MAIN(tst_wndLibraryOperations)
 #include "tst_wndLibraryOperations.moc"

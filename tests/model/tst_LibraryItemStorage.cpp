@@ -193,7 +193,7 @@ private slots:
             // The rows written again in another order, under new rowids.
             Database database;
             QVERIFY(database.open(path, Database::OpenMode::ReadWrite));
-            for (const QString& table : {"ItemCredits", "ItemMusicTracks", "ItemProperties", "ItemFields"}) {
+            for (const QString& table : QStringList{"ItemCredits", "ItemMusicTracks", "ItemProperties", "ItemFields"}) {
                 const QString order = table == QLatin1String("ItemFields") ? fieldOrder : partOrder;
                 QStringList columns;
                 for (RowSet rows = database.select(QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(table));
