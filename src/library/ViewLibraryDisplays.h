@@ -87,9 +87,8 @@ private:
     void Fill(qint64 mode, const QList<struct LibraryRecordRef>& rows, const QSet<QString>& lent, qint64 sizeValue,
               const QString& sortKey);
     void UpdateIcons(qint64 mode);
-    // The cache and index key of a record in a display.
-    static QString RecordKey(qint64 mode, const LibraryContents::ItemPtr& item,
-                             const LibraryContents::BorrowerPtr& borrower);
+    // The key of a record in the canvases' indexes and requested sets.
+    static QString RecordKey(const LibraryContents::ItemPtr& item, const LibraryContents::BorrowerPtr& borrower);
     // Sets the lent mark of the gallery's covers of an item (its case-folded ID).
     void MarkLent(const QString& id, bool lent);
     void RequestPicture(qint64 mode, const LibraryContents::ItemPtr& item, const LibraryContents::BorrowerPtr& borrower);
@@ -116,7 +115,7 @@ private:
     qint64 mGalleryFontSize = 0;
     // The lent items the gallery's marks were last set from.
     QSet<QString> mDrawnLent;
-    // The covers of each record, by key: a hand-over costs time in the pictures, not the covers.
+    // The covers of each record, by RecordKey: a hand-over costs time in the pictures, not the covers.
     QMultiHash<QString, std::shared_ptr<GalleryObject>> mGalleryIndex;
     QMultiHash<QString, std::shared_ptr<FlowItem>> mFlowIndex;
 

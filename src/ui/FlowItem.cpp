@@ -9,15 +9,22 @@
 #include <algorithm>
 
 FlowItem::FlowItem()
-    : mUUID(QString::fromLatin1(QUuid::createUuid().toRfc4122().toHex()))
+    : mUUID(QUuid::createUuid())
 {
+}
+
+QString FlowItem::UUID() const
+{
+    return QString::fromLatin1(mUUID.toRfc4122().toHex());
 }
 
 qint64 FlowItem::Operator_Compare(const FlowItem* other) const
 {
     if (!other)
         return 1;
-    return other->mUUID.compare(mUUID, Qt::CaseSensitive);
+    if (other->mUUID == mUUID)
+        return 0;
+    return other->UUID().compare(UUID(), Qt::CaseSensitive);
 }
 
 QImage FlowItem::Draw(const PictureQOZ& pic, qint64 width, qint64 height, qint64 style, bool showReflection,

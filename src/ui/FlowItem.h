@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QUuid>
 
 // One cover of the cover flow: the record it stands for, its name, its cover once loaded, where the
 // strip last drew it and an identity that survives sorting (items are equal when their UUIDs are).
@@ -25,7 +26,9 @@ public:
     // Set by the strip's paint once it has asked for the picture.
     bool HasRequestedLazyLoad = false;
 
-    const QString& UUID() const { return mUUID; }
+    // The identity as 32 lower-case hex digits.
+    QString UUID() const;
+    const QUuid& Uuid() const { return mUUID; }
     // 1 for none; otherwise the byte-wise comparison of other's UUID with this one's (0: equal).
     qint64 Operator_Compare(const FlowItem* other) const;
 
@@ -40,5 +43,6 @@ public:
     static QImage ClonePicture(const QImage& source);
 
 private:
-    QString mUUID;
+    // Kept as its 16 bytes: a strip of a hundred thousand items makes no text for it.
+    QUuid mUUID;
 };

@@ -140,7 +140,7 @@ private:
     bool mTranslucentScrollWidget = false;
     std::shared_ptr<AKFrameTask> mAnimationTask;
     QList<qint64> mAnimationScrollValues;
-    QString mLastItemUUID;
+    QUuid mLastItemUUID;
     bool mHasLastItem = false;
     bool mDrawingEnabled = false;
     QString mSortBy;

@@ -150,11 +150,16 @@ private slots:
             QVERIFY(displays()->Gallery()->ItemAtIndex(0)->Picture.isNull());
             const PictureQOZ& p = displays()->Gallery()->ItemAtIndex(1)->Picture;
             QCOMPARE(p.Pic.width(), 175);
-            QCOMPARE(p.Pic2x.width(), 350);
+            // The double-density picture is kept only where the screen shows it.
+            if (canvas->devicePixelRatioF() > 1.0)
+                QCOMPARE(p.Pic2x.width(), 350);
+            else
+                QVERIFY(p.Pic2x.isNull());
         } else {
             const PictureQOZ& p = displays()->CoverFlow()->ItemAtIndex(1)->Icon;
             QCOMPARE(p.Pic.width(), 175);
             QCOMPARE(p.Pic.height(), 175);
+            QCOMPARE(p.Pic2x.isNull(), canvas->devicePixelRatioF() <= 1.0);
         }
         // The loader is let go once it has nothing left to do.
         QTRY_VERIFY_WITH_TIMEOUT(!displays()->LoaderRunning(mode), 10000);
