@@ -11,6 +11,7 @@
 #include "ViewLibrary.h"
 #include "wndLibrary.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QScrollBar>
@@ -46,12 +47,12 @@ qint64 PictureBytes(const PictureQOZ& picture)
     return qint64(picture.Pic.sizeInBytes()) + qint64(picture.Pic2x.sizeInBytes());
 }
 
-qint64 gCacheBudget = 32LL * 1024 * 1024;
+qint64 gCacheBudget = 16LL * 1024 * 1024;
 
 // Pictures are large blocks, made on the loaders' threads and let go on this one: the C library
 // keeps what they leave behind for later use, so the process would grow far past the cache's
 // budget. What the cache let go of is handed back to the system after each so many bytes.
-constexpr qint64 kHandBackAfter = 48LL * 1024 * 1024;
+constexpr qint64 kHandBackAfter = 16LL * 1024 * 1024;
 
 } // namespace
 
@@ -78,6 +79,8 @@ ViewLibraryDisplays::ViewLibraryDisplays(ViewLibrary* view)
 
     mCoverFlow = new FlowView(pages);
     mCoverFlow->setObjectName(QStringLiteral("cvsCoverFlow"));
+    mGallery->installEventFilter(this);
+    mCoverFlow->installEventFilter(this);
 
     // The view made placeholder pages 1 and 2; these take their places.
     for (int index : {1, 2}) {
@@ -411,6 +414,10 @@ void ViewLibraryDisplays::ServiceLoader(qint64 mode)
     }
     mTimer[mode]->stop();
     mLoader[mode].reset();
+    // The loader's thread drew each picture on large working pictures and let them go: the C
+    // library keeps those pages for later use, and a display scrolled a while would hold tens of
+    // megabytes it no longer uses. They are handed back each time a loader has finished its work.
+    FreedMemory::HandBack();
 }
 
 void ViewLibraryDisplays::HandOverPictures(qint64 mode, const QHash<QString, PictureQOZ>& items,
@@ -472,6 +479,58 @@ bool ViewLibraryDisplays::LoaderRunning(qint64 mode) const
     return mode >= 0 && mode <= 2 && mLoader[mode] != nullptr;
 }
 
+bool ViewLibraryDisplays::eventFilter(QObject* watched, QEvent* event)
+{
+    // Only a hide of the page itself: a window minimised hides it too, but is soon shown again.
+    if (event->type() == QEvent::Hide && !event->spontaneous()) {
+        if (watched == mGallery.data())
+            ReleaseDisplay(1);
+        else if (watched == mCoverFlow.data())
+            ReleaseDisplay(2);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ViewLibraryDisplays::ReleaseDisplay(qint64 mode)
+{
+    if (mode != 1 && mode != 2)
+        return;
+    if (mLoader[mode]) {
+        mTimer[mode]->stop();
+        mLoader[mode]->StopAndWait();
+        mLoader[mode].reset();
+    }
+    const QChar digit = QLatin1Char(char('0' + mode));
+    for (auto it = mCache.begin(); it != mCache.end();) {
+        if (!it->key.startsWith(digit)) {
+            ++it;
+            continue;
+        }
+        Drop(it->key);
+        mCacheBytes -= it->bytes;
+        mDroppedBytes += it->bytes;
+        mCacheIndex.remove(it->key);
+        it = mCache.erase(it);
+    }
+    // A cover that asked and is still waiting asks again when shown.
+    for (const QString& key : std::as_const(mRequested[mode])) {
+        if (mode == 1) {
+            for (auto o = mGalleryIndex.find(key); o != mGalleryIndex.end() && o.key() == key; ++o) {
+                o.value()->Picture = PictureQOZ();
+                o.value()->HasRequestedLazyLoad = false;
+            }
+        } else {
+            for (auto o = mFlowIndex.find(key); o != mFlowIndex.end() && o.key() == key; ++o) {
+                o.value()->Icon = PictureQOZ();
+                o.value()->HasRequestedLazyLoad = false;
+            }
+        }
+    }
+    mRequested[mode].clear();
+    mDroppedBytes = 0;
+    FreedMemory::HandBack();
+}
+
 void ViewLibraryDisplays::Remember(const QString& key, const PictureQOZ& picture)
 {
     const auto found = mCacheIndex.find(key);
@@ -528,18 +587,56 @@ void ViewLibraryDisplays::Trim()
         mCacheIndex.remove(it->key);
         it = mCache.erase(it);
     }
-    // The newest picture always stays, whatever its size.
-    while (mCacheBytes > mCacheBudget && mCache.size() > 1) {
-        const CacheEntry& last = mCache.back();
-        Drop(last.key);
-        mCacheBytes -= last.bytes;
-        if (last.key.startsWith(QLatin1Char('0')))
-            mListBytes -= last.bytes;
-        mDroppedBytes += last.bytes;
-        mCacheIndex.remove(last.key);
-        mCache.pop_back();
+    // The newest picture always stays, whatever its size, and so do the covers in view: a budget
+    // smaller than a screen of covers would otherwise drop a shown cover, which asks again at once.
+    if (mCacheBytes > mCacheBudget) {
+        const QSet<const void*> shown = ShownCovers();
+        for (auto it = mCache.end(); mCacheBytes > mCacheBudget && it != mCache.begin();) {
+            --it;
+            if (it == mCache.begin())
+                break;
+            if (Shown(it->key, shown))
+                continue;
+            Drop(it->key);
+            mCacheBytes -= it->bytes;
+            if (it->key.startsWith(QLatin1Char('0')))
+                mListBytes -= it->bytes;
+            mDroppedBytes += it->bytes;
+            mCacheIndex.remove(it->key);
+            it = mCache.erase(it);
+        }
     }
     HandBackDropped();
+}
+
+QSet<const void*> ViewLibraryDisplays::ShownCovers() const
+{
+    QSet<const void*> shown;
+    if (mGallery && mGallery->isVisible())
+        for (qint64 i = mGallery->StartAtCell(); i <= mGallery->EndAtCell() && i < mGallery->ItemCount(); ++i)
+            shown.insert(mGallery->ItemAtIndex(i));
+    if (mCoverFlow && mCoverFlow->isVisible())
+        for (qsizetype i : mCoverFlow->ItemsInView())
+            if (i >= 0 && i < mCoverFlow->Count())
+                shown.insert(mCoverFlow->ItemAtIndex(i));
+    return shown;
+}
+
+bool ViewLibraryDisplays::Shown(const QString& key, const QSet<const void*>& shown) const
+{
+    if (shown.isEmpty() || key.startsWith(QLatin1Char('0')))
+        return false;
+    const QString indexKey = IndexKeyOfPictureKey(key);
+    if (key.startsWith(QLatin1Char('1'))) {
+        for (auto o = mGalleryIndex.find(indexKey); o != mGalleryIndex.end() && o.key() == indexKey; ++o)
+            if (shown.contains(o.value().get()))
+                return true;
+    } else {
+        for (auto o = mFlowIndex.find(indexKey); o != mFlowIndex.end() && o.key() == indexKey; ++o)
+            if (shown.contains(o.value().get()))
+                return true;
+    }
+    return false;
 }
 
 void ViewLibraryDisplays::HandBackDropped()

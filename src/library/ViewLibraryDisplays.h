@@ -75,6 +75,13 @@ public:
     static qint64 CacheBudget();
     void SetCacheBudget(qint64 bytes);
     qint64 CacheBytes() const { return mCacheBytes; }
+    // Lets a display (1 gallery, 2 cover flow) go of its pictures: its loader stopped, its cache
+    // entries dropped and their covers left to ask again when next painted. Done when its page is
+    // hidden, so a display out of sight holds no pictures.
+    void ReleaseDisplay(qint64 mode);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct CacheEntry {
@@ -98,6 +105,9 @@ private:
     void Remember(const QString& key, const PictureQOZ& picture);
     void Drop(const QString& key);
     void Trim();
+    // The covers the visible canvases' last paints put in view, and whether a cache entry's are.
+    QSet<const void*> ShownCovers() const;
+    bool Shown(const QString& key, const QSet<const void*>& shown) const;
     // Hands the memory of the pictures let go back to the system once enough has gone.
     void HandBackDropped();
     void ForgetCache();
