@@ -8,6 +8,8 @@
 #include <QString>
 #include <QUuid>
 
+class QPainter;
+
 // One cover of the cover flow: the record it stands for, its name, its cover once loaded, where the
 // strip last drew it and an identity that survives sorting (items are equal when their UUIDs are).
 class FlowItem
@@ -39,10 +41,26 @@ public:
     // gives the black ground alone.
     static QImage Draw(const PictureQOZ& pic, qint64 width, qint64 height, qint64 style, bool showReflection,
                        qint64 scale);
+    // The same cell drawn straight onto a painter whose device maps scale pixels to a point, its
+    // left edge at x: the same pixels as Draw's picture drawn there, without making that picture
+    // (the height of the strip, a fresh block of memory for every cover of every frame).
+    static void DrawOn(QPainter& g, qint64 x, const PictureQOZ& pic, qint64 width, qint64 height, qint64 style,
+                       bool showReflection, qint64 scale);
     // A new picture of the source's size with the whole source drawn on it.
     static QImage ClonePicture(const QImage& source);
 
 private:
+    // A cell's cover (framed, pressed) and its mirror image, in pixels, and where they stand.
+    struct Parts {
+        QImage cover;
+        QImage reflection;
+        qint64 left = 0;
+        qint64 top = 0;
+        qint64 side = 0;
+    };
+    static bool MakeParts(const PictureQOZ& pic, qint64 width, qint64 height, qint64 style, bool showReflection,
+                          qint64 s, Parts& parts);
+
     // Kept as its 16 bytes: a strip of a hundred thousand items makes no text for it.
     QUuid mUUID;
 };

@@ -495,9 +495,14 @@ void FlowView::Paint(QPainter& g)
         if (item.get() == current)
             state += 3;
         const bool hasIcon = !item->Icon.isNull();
-        const QImage p = FlowItem::Draw(hasIcon ? item->Icon : pBlankImage, item->Bounds.Size.Width, height(), state,
-                                        mShowReflections, scale);
-        g.drawImage(QRectF(double(x), 0, double(p.width()) / ratio, double(p.height()) / ratio), p);
+        if (pixelForPixel) {
+            FlowItem::DrawOn(g, x, hasIcon ? item->Icon : pBlankImage, item->Bounds.Size.Width, height(), state,
+                             mShowReflections, scale);
+        } else {
+            const QImage p = FlowItem::Draw(hasIcon ? item->Icon : pBlankImage, item->Bounds.Size.Width, height(),
+                                            state, mShowReflections, scale);
+            g.drawImage(QRectF(double(x), 0, double(p.width()) / ratio, double(p.height()) / ratio), p);
+        }
         if (!hasIcon && !item->HasRequestedLazyLoad) {
             item->HasRequestedLazyLoad = true;
             if (events.LazyRequestImage)

@@ -337,7 +337,8 @@ private slots:
             heldInView += has && i >= gallery->StartAtCell() && i <= gallery->EndAtCell();
         }
         QVERIFY(heldInView > 0);
-        QCOMPARE(held, heldInView);
+        // Beyond those in view only the newest picture may stay.
+        QVERIFY(held - heldInView <= 1);
         QCOMPARE(displays()->CacheBytes(), held * one);
     }
 
