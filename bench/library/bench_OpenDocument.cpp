@@ -57,6 +57,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <ctime>
 #include <functional>
 #include <malloc.h>
@@ -120,7 +121,11 @@ void scrollEverything(wndLibrary* window)
         }
     }
     const char* const names[] = {"list", "gallery", "cover flow"};
+    // STACKHAVEN_BENCH_SCROLL names the displays to scroll ("gallery,cover flow"); 1 scrolls all.
+    const QString chosen = qEnvironmentVariable("STACKHAVEN_BENCH_SCROLL");
     for (qint64 mode = 0; mode <= 2; ++mode) {
+        if (chosen != QLatin1String("1") && !chosen.contains(QLatin1String(names[mode])))
+            continue;
         window->xConfigWindow.LibraryViewMode = mode;
         view->Reload(false);
         QCoreApplication::processEvents();
@@ -128,8 +133,13 @@ void scrollEverything(wndLibrary* window)
         timer.start();
         const qint64 cpu = cpuMs();
         qint64 screens = 0;
+        // Each screen's scroll and paint, the frame a user waits for.
+        std::vector<qint64> frameNs;
         const auto screen = [&](const std::function<void()>& scrollAndPaint) {
+            QElapsedTimer frame;
+            frame.start();
             scrollAndPaint();
+            frameNs.push_back(frame.nsecsElapsed());
             QCoreApplication::processEvents();
             if (++screens % 16 == 0)
                 runEventsFor(5000, [&] { return !displays->LoaderRunning(mode); });
@@ -165,8 +175,14 @@ void scrollEverything(wndLibrary* window)
         runEventsFor(30000, [&] { return !displays->LoaderRunning(mode); });
         qInfo("step %-44s wall %6lld ms, CPU %6lld ms, load %s", qPrintable(QStringLiteral("scrolled through the %1 (%2 screens)").arg(QLatin1String(names[mode])).arg(screens)),
               qint64(timer.elapsed()), cpuMs() - cpu, BenchProcess::loadAverage().constData());
-        qInfo("step %-44s %lld MB now, peak %lld MB; picture cache %lld MB", qPrintable(QStringLiteral("resident after the %1").arg(QLatin1String(names[mode]))), residentMB(),
-              peakResidentMB(), displays->CacheBytes() >> 20);
+        std::sort(frameNs.begin(), frameNs.end());
+        const auto frameMs = [&](double share) {
+            return frameNs.empty() ? 0.0 : double(frameNs[size_t(share * double(frameNs.size() - 1))]) / 1e6;
+        };
+        qInfo("step %-44s median %.1f ms, 95th %.1f ms, slowest %.1f ms", qPrintable(QStringLiteral("frame of the %1").arg(QLatin1String(names[mode]))),
+              frameMs(0.5), frameMs(0.95), frameMs(1.0));
+        qInfo("step %-44s %lld MB now, peak %lld MB; picture cache %lld MB; heap in use %lld MB", qPrintable(QStringLiteral("resident after the %1").arg(QLatin1String(names[mode]))), residentMB(),
+              peakResidentMB(), displays->CacheBytes() >> 20, heapInUseMB());
     }
     window->xConfigWindow.LibraryViewMode = 0;
     view->Reload(false);
@@ -443,7 +459,7 @@ private slots:
                 windowPaint.paintedMs, window->isVisible() ? "visible" : "hidden",
                 window->wCollections->CountsPending() ? "pending" : "shown");
         if (qEnvironmentVariableIsSet("STACKHAVEN_BENCH_SCROLL") && window->isVisible()) {
-            qInfo("step %-44s %lld MB now, peak %lld MB", "resident after opening", residentMB(), peakResidentMB());
+            qInfo("step %-44s %lld MB now, peak %lld MB; heap in use %lld MB", "resident after opening", residentMB(), peakResidentMB(), heapInUseMB());
             scrollEverything(window);
             qInfo("step %-44s %lld MB (%s 400 MB)", "peak resident, opened and scrolled", peakResidentMB(),
                   peakResidentMB() < 400 ? "under" : "OVER");

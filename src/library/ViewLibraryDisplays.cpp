@@ -11,6 +11,7 @@
 #include "ViewLibrary.h"
 #include "wndLibrary.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QScrollBar>
@@ -26,17 +27,32 @@ QString PictureKey(qint64 mode, bool borrower, const QString& id)
     return (QString::number(mode) + (borrower ? QStringLiteral("B:") : QStringLiteral("I:")) + id).toCaseFolded();
 }
 
+// The key of a record in a canvas's index: an item by its case-folded ID, which shares the ID's
+// own text (IDs are mostly folded already), so the index of a hundred thousand covers makes no
+// text of its own; a borrower by the same behind a mark.
+QString IndexKey(bool borrower, const QString& id)
+{
+    const QString folded = id.toCaseFolded();
+    return borrower ? QStringLiteral("B:") + folded : folded;
+}
+
+// The index key within a cache key (the display's digit and the kind's mark before the ID).
+QString IndexKeyOfPictureKey(const QString& key)
+{
+    return key.size() > 1 && key.at(1) == QLatin1Char('b') ? QStringLiteral("B:") + key.mid(3) : key.mid(3);
+}
+
 qint64 PictureBytes(const PictureQOZ& picture)
 {
     return qint64(picture.Pic.sizeInBytes()) + qint64(picture.Pic2x.sizeInBytes());
 }
 
-qint64 gCacheBudget = 96LL * 1024 * 1024;
+qint64 gCacheBudget = 16LL * 1024 * 1024;
 
 // Pictures are large blocks, made on the loaders' threads and let go on this one: the C library
 // keeps what they leave behind for later use, so the process would grow far past the cache's
 // budget. What the cache let go of is handed back to the system after each so many bytes.
-constexpr qint64 kHandBackAfter = 48LL * 1024 * 1024;
+constexpr qint64 kHandBackAfter = 16LL * 1024 * 1024;
 
 } // namespace
 
@@ -63,6 +79,8 @@ ViewLibraryDisplays::ViewLibraryDisplays(ViewLibrary* view)
 
     mCoverFlow = new FlowView(pages);
     mCoverFlow->setObjectName(QStringLiteral("cvsCoverFlow"));
+    mGallery->installEventFilter(this);
+    mCoverFlow->installEventFilter(this);
 
     // The view made placeholder pages 1 and 2; these take their places.
     for (int index : {1, 2}) {
@@ -108,7 +126,7 @@ ViewLibraryDisplays::ViewLibraryDisplays(ViewLibrary* view)
     };
     g.KeyDown = keys;
     g.LazyRequestImage = [this](GalleryObject* object) {
-        mRequested[1].insert(RecordKey(1, object->xSourceItem, object->xSourceBorrower));
+        mRequested[1].insert(RecordKey(object->xSourceItem, object->xSourceBorrower));
         RequestPicture(1, object->xSourceItem, object->xSourceBorrower);
     };
     g.ConstructContextualMenu = [this](qint64 x, qint64 y) {
@@ -134,7 +152,7 @@ ViewLibraryDisplays::ViewLibraryDisplays(ViewLibrary* view)
     // ---- the cover flow's events ----
     FlowView::Events& f = mCoverFlow->events;
     f.LazyRequestImage = [this](FlowItem* item) {
-        mRequested[2].insert(RecordKey(2, item->xSourceItem, item->xSourceBorrower));
+        mRequested[2].insert(RecordKey(item->xSourceItem, item->xSourceBorrower));
         RequestPicture(2, item->xSourceItem, item->xSourceBorrower);
     };
     f.NewItemFrontmost = [this](FlowItem*) { mView->UpdateCount(); };
@@ -264,8 +282,7 @@ void ViewLibraryDisplays::Fill(qint64 mode, const QList<LibraryRecordRef>& rows,
             object->xSourceItem = ref.item;
             object->xSourceBorrower = ref.borrower;
             object->CurrentImageFontSize = sizeValue;
-            mGalleryIndex.insert(PictureKey(1, ref.borrower != nullptr, ref.item ? ref.item->UniqueID : ref.borrower->UniqueID),
-                                 object);
+            mGalleryIndex.insert(RecordKey(ref.item, ref.borrower), object);
             objects.append(std::move(object));
         }
         // The lent covers are found through the index: a fill does not fold every row's ID twice.
@@ -287,8 +304,7 @@ void ViewLibraryDisplays::Fill(qint64 mode, const QList<LibraryRecordRef>& rows,
             item->xSourceBorrower = ref.borrower;
             item->FlowName = ref.item ? ref.item->GetItemName()
                                       : (ref.borrower->FirstName + QLatin1Char(' ') + ref.borrower->LastName).trimmed();
-            mFlowIndex.insert(PictureKey(2, ref.borrower != nullptr, ref.item ? ref.item->UniqueID : ref.borrower->UniqueID),
-                              item);
+            mFlowIndex.insert(RecordKey(ref.item, ref.borrower), item);
             items.append(std::move(item));
         }
         mCoverFlow->SetItemWidth(CoverFlowItemWidth(sizeValue));
@@ -298,15 +314,14 @@ void ViewLibraryDisplays::Fill(qint64 mode, const QList<LibraryRecordRef>& rows,
     }
 }
 
-QString ViewLibraryDisplays::RecordKey(qint64 mode, const LibraryContents::ItemPtr& item,
-                                       const LibraryContents::BorrowerPtr& borrower)
+QString ViewLibraryDisplays::RecordKey(const LibraryContents::ItemPtr& item, const LibraryContents::BorrowerPtr& borrower)
 {
-    return PictureKey(mode, item == nullptr, item ? item->UniqueID : borrower ? borrower->UniqueID : QString());
+    return IndexKey(item == nullptr, item ? item->UniqueID : borrower ? borrower->UniqueID : QString());
 }
 
 void ViewLibraryDisplays::MarkLent(const QString& id, bool lent)
 {
-    const QString key = PictureKey(1, false, id);
+    const QString key = IndexKey(false, id);
     for (auto o = mGalleryIndex.find(key); o != mGalleryIndex.end() && o.key() == key; ++o)
         o.value()->DrawAsBorrowed = lent;
 }
@@ -399,29 +414,41 @@ void ViewLibraryDisplays::ServiceLoader(qint64 mode)
     }
     mTimer[mode]->stop();
     mLoader[mode].reset();
+    // The loader's thread drew each picture on large working pictures and let them go: the C
+    // library keeps those pages for later use, and a display scrolled a while would hold tens of
+    // megabytes it no longer uses. They are handed back each time a loader has finished its work.
+    FreedMemory::HandBack();
 }
 
 void ViewLibraryDisplays::HandOverPictures(qint64 mode, const QHash<QString, PictureQOZ>& items,
                                            const QHash<QString, PictureQOZ>& accounts)
 {
     bool any = false;
+    // A canvas draws the double-density picture only on a double-density screen: on another, the
+    // cover keeps the single one alone, a fifth of the pair's bytes.
+    const QWidget* canvas = mode == 1 ? static_cast<QWidget*>(mGallery.data()) : mode == 2 ? mCoverFlow.data() : nullptr;
+    const bool singleDensity = canvas && canvas->devicePixelRatioF() <= 1.0;
     const auto apply = [&](const QHash<QString, PictureQOZ>& pictures, bool borrowers) {
         for (auto it = pictures.cbegin(); it != pictures.cend(); ++it) {
             const QString key = PictureKey(mode, borrowers, it.key());
+            const QString indexKey = IndexKey(borrowers, it.key());
+            PictureQOZ picture = it.value();
+            if (singleDensity && !picture.Pic.isNull())
+                picture.Pic2x = QImage();
             if (mode == 0) {
                 any = true;
             } else if (mode == 1) {
-                for (auto o = mGalleryIndex.find(key); o != mGalleryIndex.end() && o.key() == key; ++o) {
-                    o.value()->Picture = it.value();
+                for (auto o = mGalleryIndex.find(indexKey); o != mGalleryIndex.end() && o.key() == indexKey; ++o) {
+                    o.value()->Picture = picture;
                     any = true;
                 }
             } else {
-                for (auto o = mFlowIndex.find(key); o != mFlowIndex.end() && o.key() == key; ++o) {
-                    o.value()->Icon = it.value();
+                for (auto o = mFlowIndex.find(indexKey); o != mFlowIndex.end() && o.key() == indexKey; ++o) {
+                    o.value()->Icon = picture;
                     any = true;
                 }
             }
-            Remember(key, it.value());
+            Remember(key, picture);
         }
     };
     apply(items, false);
@@ -452,6 +479,58 @@ bool ViewLibraryDisplays::LoaderRunning(qint64 mode) const
     return mode >= 0 && mode <= 2 && mLoader[mode] != nullptr;
 }
 
+bool ViewLibraryDisplays::eventFilter(QObject* watched, QEvent* event)
+{
+    // Only a hide of the page itself: a window minimised hides it too, but is soon shown again.
+    if (event->type() == QEvent::Hide && !event->spontaneous()) {
+        if (watched == mGallery.data())
+            ReleaseDisplay(1);
+        else if (watched == mCoverFlow.data())
+            ReleaseDisplay(2);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ViewLibraryDisplays::ReleaseDisplay(qint64 mode)
+{
+    if (mode != 1 && mode != 2)
+        return;
+    if (mLoader[mode]) {
+        mTimer[mode]->stop();
+        mLoader[mode]->StopAndWait();
+        mLoader[mode].reset();
+    }
+    const QChar digit = QLatin1Char(char('0' + mode));
+    for (auto it = mCache.begin(); it != mCache.end();) {
+        if (!it->key.startsWith(digit)) {
+            ++it;
+            continue;
+        }
+        Drop(it->key);
+        mCacheBytes -= it->bytes;
+        mDroppedBytes += it->bytes;
+        mCacheIndex.remove(it->key);
+        it = mCache.erase(it);
+    }
+    // A cover that asked and is still waiting asks again when shown.
+    for (const QString& key : std::as_const(mRequested[mode])) {
+        if (mode == 1) {
+            for (auto o = mGalleryIndex.find(key); o != mGalleryIndex.end() && o.key() == key; ++o) {
+                o.value()->Picture = PictureQOZ();
+                o.value()->HasRequestedLazyLoad = false;
+            }
+        } else {
+            for (auto o = mFlowIndex.find(key); o != mFlowIndex.end() && o.key() == key; ++o) {
+                o.value()->Icon = PictureQOZ();
+                o.value()->HasRequestedLazyLoad = false;
+            }
+        }
+    }
+    mRequested[mode].clear();
+    mDroppedBytes = 0;
+    FreedMemory::HandBack();
+}
+
 void ViewLibraryDisplays::Remember(const QString& key, const PictureQOZ& picture)
 {
     const auto found = mCacheIndex.find(key);
@@ -479,13 +558,14 @@ void ViewLibraryDisplays::Drop(const QString& key)
         return;
     }
     const bool gallery = key.startsWith(QLatin1Char('1'));
+    const QString indexKey = IndexKeyOfPictureKey(key);
     if (gallery) {
-        for (auto o = mGalleryIndex.find(key); o != mGalleryIndex.end() && o.key() == key; ++o) {
+        for (auto o = mGalleryIndex.find(indexKey); o != mGalleryIndex.end() && o.key() == indexKey; ++o) {
             o.value()->Picture = PictureQOZ();
             o.value()->HasRequestedLazyLoad = false;
         }
     } else {
-        for (auto o = mFlowIndex.find(key); o != mFlowIndex.end() && o.key() == key; ++o) {
+        for (auto o = mFlowIndex.find(indexKey); o != mFlowIndex.end() && o.key() == indexKey; ++o) {
             o.value()->Icon = PictureQOZ();
             o.value()->HasRequestedLazyLoad = false;
         }
@@ -507,18 +587,56 @@ void ViewLibraryDisplays::Trim()
         mCacheIndex.remove(it->key);
         it = mCache.erase(it);
     }
-    // The newest picture always stays, whatever its size.
-    while (mCacheBytes > mCacheBudget && mCache.size() > 1) {
-        const CacheEntry& last = mCache.back();
-        Drop(last.key);
-        mCacheBytes -= last.bytes;
-        if (last.key.startsWith(QLatin1Char('0')))
-            mListBytes -= last.bytes;
-        mDroppedBytes += last.bytes;
-        mCacheIndex.remove(last.key);
-        mCache.pop_back();
+    // The newest picture always stays, whatever its size, and so do the covers in view: a budget
+    // smaller than a screen of covers would otherwise drop a shown cover, which asks again at once.
+    if (mCacheBytes > mCacheBudget) {
+        const QSet<const void*> shown = ShownCovers();
+        for (auto it = mCache.end(); mCacheBytes > mCacheBudget && it != mCache.begin();) {
+            --it;
+            if (it == mCache.begin())
+                break;
+            if (Shown(it->key, shown))
+                continue;
+            Drop(it->key);
+            mCacheBytes -= it->bytes;
+            if (it->key.startsWith(QLatin1Char('0')))
+                mListBytes -= it->bytes;
+            mDroppedBytes += it->bytes;
+            mCacheIndex.remove(it->key);
+            it = mCache.erase(it);
+        }
     }
     HandBackDropped();
+}
+
+QSet<const void*> ViewLibraryDisplays::ShownCovers() const
+{
+    QSet<const void*> shown;
+    if (mGallery && mGallery->isVisible())
+        for (qint64 i = mGallery->StartAtCell(); i <= mGallery->EndAtCell() && i < mGallery->ItemCount(); ++i)
+            shown.insert(mGallery->ItemAtIndex(i));
+    if (mCoverFlow && mCoverFlow->isVisible())
+        for (qsizetype i : mCoverFlow->ItemsInView())
+            if (i >= 0 && i < mCoverFlow->Count())
+                shown.insert(mCoverFlow->ItemAtIndex(i));
+    return shown;
+}
+
+bool ViewLibraryDisplays::Shown(const QString& key, const QSet<const void*>& shown) const
+{
+    if (shown.isEmpty() || key.startsWith(QLatin1Char('0')))
+        return false;
+    const QString indexKey = IndexKeyOfPictureKey(key);
+    if (key.startsWith(QLatin1Char('1'))) {
+        for (auto o = mGalleryIndex.find(indexKey); o != mGalleryIndex.end() && o.key() == indexKey; ++o)
+            if (shown.contains(o.value().get()))
+                return true;
+    } else {
+        for (auto o = mFlowIndex.find(indexKey); o != mFlowIndex.end() && o.key() == indexKey; ++o)
+            if (shown.contains(o.value().get()))
+                return true;
+    }
+    return false;
 }
 
 void ViewLibraryDisplays::HandBackDropped()

@@ -75,6 +75,13 @@ public:
     static qint64 CacheBudget();
     void SetCacheBudget(qint64 bytes);
     qint64 CacheBytes() const { return mCacheBytes; }
+    // Lets a display (1 gallery, 2 cover flow) go of its pictures: its loader stopped, its cache
+    // entries dropped and their covers left to ask again when next painted. Done when its page is
+    // hidden, so a display out of sight holds no pictures.
+    void ReleaseDisplay(qint64 mode);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct CacheEntry {
@@ -87,9 +94,8 @@ private:
     void Fill(qint64 mode, const QList<struct LibraryRecordRef>& rows, const QSet<QString>& lent, qint64 sizeValue,
               const QString& sortKey);
     void UpdateIcons(qint64 mode);
-    // The cache and index key of a record in a display.
-    static QString RecordKey(qint64 mode, const LibraryContents::ItemPtr& item,
-                             const LibraryContents::BorrowerPtr& borrower);
+    // The key of a record in the canvases' indexes and requested sets.
+    static QString RecordKey(const LibraryContents::ItemPtr& item, const LibraryContents::BorrowerPtr& borrower);
     // Sets the lent mark of the gallery's covers of an item (its case-folded ID).
     void MarkLent(const QString& id, bool lent);
     void RequestPicture(qint64 mode, const LibraryContents::ItemPtr& item, const LibraryContents::BorrowerPtr& borrower);
@@ -99,6 +105,9 @@ private:
     void Remember(const QString& key, const PictureQOZ& picture);
     void Drop(const QString& key);
     void Trim();
+    // The covers the visible canvases' last paints put in view, and whether a cache entry's are.
+    QSet<const void*> ShownCovers() const;
+    bool Shown(const QString& key, const QSet<const void*>& shown) const;
     // Hands the memory of the pictures let go back to the system once enough has gone.
     void HandBackDropped();
     void ForgetCache();
@@ -116,7 +125,7 @@ private:
     qint64 mGalleryFontSize = 0;
     // The lent items the gallery's marks were last set from.
     QSet<QString> mDrawnLent;
-    // The covers of each record, by key: a hand-over costs time in the pictures, not the covers.
+    // The covers of each record, by RecordKey: a hand-over costs time in the pictures, not the covers.
     QMultiHash<QString, std::shared_ptr<GalleryObject>> mGalleryIndex;
     QMultiHash<QString, std::shared_ptr<FlowItem>> mFlowIndex;
 

@@ -95,11 +95,12 @@ QImage drawBox(BoxStyle style, const QSize& size, const QRect& cover, bool selec
     return image;
 }
 
-struct BoxSet {
-    QImage small;
-    QRect smallExtent;
-    QImage large;
-    QImage largeSelected;
+// One box picture, drawn on first use: a list shows only the small boxes, and the large ones
+// (several megabytes each) are drawn only for the displays that show them.
+struct LazyBox {
+    std::once_flag once;
+    QImage image;
+    QRect extent;
 };
 
 // The smallest rectangle holding every pixel of the picture that is not fully transparent.
@@ -120,21 +121,22 @@ QRect opaqueExtent(const QImage& image)
     return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-const std::array<BoxSet, 4>& boxes()
+// The box of the style at index (0 small, 1 large, 2 large and selected).
+const LazyBox& box(int index, int which)
 {
-    static std::array<BoxSet, 4> sets;
-    static std::once_flag once;
-    std::call_once(once, [] {
+    static LazyBox sets[4][3];
+    LazyBox& set = sets[index][which];
+    std::call_once(set.once, [&set, index, which] {
         const BoxStyle styles[] = {BoxStyle::Disc, BoxStyle::General, BoxStyle::DVD, BoxStyle::Book};
-        for (BoxStyle style : styles) {
-            BoxSet& set = sets[styleIndex(style)];
-            set.small = drawBox(style, kSmallSize, SmallCoverRect(style), false);
-            set.smallExtent = opaqueExtent(set.small);
-            set.large = drawBox(style, kLargeSize, LargeCoverRect(style), false);
-            set.largeSelected = drawBox(style, kLargeSize, LargeCoverRect(style), true);
+        const BoxStyle style = styles[index];
+        if (which == 0) {
+            set.image = drawBox(style, kSmallSize, SmallCoverRect(style), false);
+            set.extent = opaqueExtent(set.image);
+        } else {
+            set.image = drawBox(style, kLargeSize, LargeCoverRect(style), which == 2);
         }
     });
-    return sets;
+    return set;
 }
 
 const QImage& nullImage()
@@ -267,25 +269,25 @@ QRect CropRect(BoxStyle style)
 const QImage& SmallBox(BoxStyle style)
 {
     const int i = styleIndex(style);
-    return i < 0 ? nullImage() : boxes()[i].small;
+    return i < 0 ? nullImage() : box(i, 0).image;
 }
 
 QRect SmallBoxExtent(BoxStyle style)
 {
     const int i = styleIndex(style);
-    return i < 0 ? QRect() : boxes()[i].smallExtent;
+    return i < 0 ? QRect() : box(i, 0).extent;
 }
 
 const QImage& LargeBox(BoxStyle style)
 {
     const int i = styleIndex(style);
-    return i < 0 ? nullImage() : boxes()[i].large;
+    return i < 0 ? nullImage() : box(i, 1).image;
 }
 
 const QImage& LargeBoxSelected(BoxStyle style)
 {
     const int i = styleIndex(style);
-    return i < 0 ? nullImage() : boxes()[i].largeSelected;
+    return i < 0 ? nullImage() : box(i, 2).image;
 }
 
 namespace {

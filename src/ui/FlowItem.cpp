@@ -9,31 +9,34 @@
 #include <algorithm>
 
 FlowItem::FlowItem()
-    : mUUID(QString::fromLatin1(QUuid::createUuid().toRfc4122().toHex()))
+    : mUUID(QUuid::createUuid())
 {
+}
+
+QString FlowItem::UUID() const
+{
+    return QString::fromLatin1(mUUID.toRfc4122().toHex());
 }
 
 qint64 FlowItem::Operator_Compare(const FlowItem* other) const
 {
     if (!other)
         return 1;
-    return other->mUUID.compare(mUUID, Qt::CaseSensitive);
+    if (other->mUUID == mUUID)
+        return 0;
+    return other->UUID().compare(UUID(), Qt::CaseSensitive);
 }
 
-QImage FlowItem::Draw(const PictureQOZ& pic, qint64 width, qint64 height, qint64 style, bool showReflection,
-                      qint64 scale)
+bool FlowItem::MakeParts(const PictureQOZ& pic, qint64 width, qint64 height, qint64 style, bool showReflection,
+                         qint64 s, Parts& parts)
 {
-    const qint64 s = std::max<qint64>(scale, 1);
-    QImage result(int(std::max<qint64>(width * s, 1)), int(std::max<qint64>(height * s, 1)),
-                  QImage::Format_ARGB32_Premultiplied);
-    result.fill(QColor(0, 0, 0));
-
     const QImage& small = pic.Pic;
     const qint64 side = std::min({width * s, qint64(small.width()) * s, height * s - 35 * s, qint64(small.height()) * s});
     if (side <= 0)
-        return result;
-    const qint64 left = qint64(double(width * s - side) / 2.0);
-    const qint64 top = qint64(double(height * s - 35 * s - side) / 2.0);
+        return false;
+    parts.side = side;
+    parts.left = qint64(double(width * s - side) / 2.0);
+    parts.top = qint64(double(height * s - 35 * s - side) / 2.0);
 
     QImage cover{int(side), int(side), QImage::Format_ARGB32_Premultiplied};
     cover.fill(QColor(0, 0, 0));
@@ -58,8 +61,7 @@ QImage FlowItem::Draw(const PictureQOZ& pic, qint64 width, qint64 height, qint64
         if (style == 2 || style == 5)
             g.fillRect(cover.rect(), QColor(0, 0, 0, 124));
     }
-
-    QPainter out(&result);
+    parts.reflection = QImage();
     if (showReflection) {
         // The cover mirrored top to bottom, fading from opacity 82/255 next to the cover to none at
         // its lower edge. The ground is black, so fading a row is scaling its premultiplied pixels.
@@ -75,10 +77,44 @@ QImage FlowItem::Draw(const PictureQOZ& pic, qint64 width, qint64 height, qint64
                                 int(qAlpha(c) * alpha / 255));
             }
         }
-        out.drawImage(QPoint(int(left), int(top + side)), reflection);
+        parts.reflection = std::move(reflection);
     }
-    out.drawImage(QPoint(int(left), int(top)), cover);
+    parts.cover = std::move(cover);
+    return true;
+}
+
+QImage FlowItem::Draw(const PictureQOZ& pic, qint64 width, qint64 height, qint64 style, bool showReflection,
+                      qint64 scale)
+{
+    const qint64 s = std::max<qint64>(scale, 1);
+    QImage result(int(std::max<qint64>(width * s, 1)), int(std::max<qint64>(height * s, 1)),
+                  QImage::Format_ARGB32_Premultiplied);
+    result.fill(QColor(0, 0, 0));
+    Parts parts;
+    if (!MakeParts(pic, width, height, style, showReflection, s, parts))
+        return result;
+    QPainter out(&result);
+    if (!parts.reflection.isNull())
+        out.drawImage(QPoint(int(parts.left), int(parts.top + parts.side)), parts.reflection);
+    out.drawImage(QPoint(int(parts.left), int(parts.top)), parts.cover);
     return result;
+}
+
+void FlowItem::DrawOn(QPainter& g, qint64 x, const PictureQOZ& pic, qint64 width, qint64 height, qint64 style,
+                      bool showReflection, qint64 scale)
+{
+    const qint64 s = std::max<qint64>(scale, 1);
+    const double d = double(s);
+    g.fillRect(QRectF(double(x), 0, double(std::max<qint64>(width * s, 1)) / d, double(std::max<qint64>(height * s, 1)) / d),
+               QColor(0, 0, 0));
+    Parts parts;
+    if (!MakeParts(pic, width, height, style, showReflection, s, parts))
+        return;
+    const double left = double(x) + double(parts.left) / d;
+    const double side = double(parts.side) / d;
+    if (!parts.reflection.isNull())
+        g.drawImage(QRectF(left, double(parts.top + parts.side) / d, side, side), parts.reflection);
+    g.drawImage(QRectF(left, double(parts.top) / d, side, side), parts.cover);
 }
 
 QImage FlowItem::ClonePicture(const QImage& source)

@@ -93,7 +93,7 @@ qint64 FlowView::IndexOf(const FlowItem* item) const
     if (!item)
         return -1;
     for (qint64 i = 0; i < Count(); ++i)
-        if (mItems.at(i)->Operator_Compare(item) == 0)
+        if (mItems.at(i)->Uuid() == item->Uuid())
             return i;
     return -1;
 }
@@ -495,9 +495,14 @@ void FlowView::Paint(QPainter& g)
         if (item.get() == current)
             state += 3;
         const bool hasIcon = !item->Icon.isNull();
-        const QImage p = FlowItem::Draw(hasIcon ? item->Icon : pBlankImage, item->Bounds.Size.Width, height(), state,
-                                        mShowReflections, scale);
-        g.drawImage(QRectF(double(x), 0, double(p.width()) / ratio, double(p.height()) / ratio), p);
+        if (pixelForPixel) {
+            FlowItem::DrawOn(g, x, hasIcon ? item->Icon : pBlankImage, item->Bounds.Size.Width, height(), state,
+                             mShowReflections, scale);
+        } else {
+            const QImage p = FlowItem::Draw(hasIcon ? item->Icon : pBlankImage, item->Bounds.Size.Width, height(),
+                                            state, mShowReflections, scale);
+            g.drawImage(QRectF(double(x), 0, double(p.width()) / ratio, double(p.height()) / ratio), p);
+        }
         if (!hasIcon && !item->HasRequestedLazyLoad) {
             item->HasRequestedLazyLoad = true;
             if (events.LazyRequestImage)
@@ -506,10 +511,10 @@ void FlowView::Paint(QPainter& g)
     }
 
     // The front item is announced once a press or an animation has ended.
-    const bool same = current ? (mHasLastItem && current->UUID() == mLastItemUUID) : !mHasLastItem;
+    const bool same = current ? (mHasLastItem && current->Uuid() == mLastItemUUID) : !mHasLastItem;
     if (!same && !mMouseDown && !AnimationRunning()) {
         mHasLastItem = current != nullptr;
-        mLastItemUUID = current ? current->UUID() : QString();
+        mLastItemUUID = current ? current->Uuid() : QUuid();
         if (events.NewItemFrontmost)
             events.NewItemFrontmost(current);
     }

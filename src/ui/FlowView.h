@@ -102,6 +102,8 @@ public:
     void ChangeFrame(qint64 frame, const QImage& pic) override;
     const QList<qint64>& AnimationScrollValues() const { return mAnimationScrollValues; }
 
+    // The indices of the items the last layout put in view, in order.
+    const std::vector<qsizetype>& ItemsInView() const { return mInView; }
     // The layout pass of a paint, without drawing: every item's Bounds. Returns the current item.
     FlowItem* LayOut();
 
@@ -140,7 +142,7 @@ private:
     bool mTranslucentScrollWidget = false;
     std::shared_ptr<AKFrameTask> mAnimationTask;
     QList<qint64> mAnimationScrollValues;
-    QString mLastItemUUID;
+    QUuid mLastItemUUID;
     bool mHasLastItem = false;
     bool mDrawingEnabled = false;
     QString mSortBy;

@@ -150,11 +150,16 @@ private slots:
             QVERIFY(displays()->Gallery()->ItemAtIndex(0)->Picture.isNull());
             const PictureQOZ& p = displays()->Gallery()->ItemAtIndex(1)->Picture;
             QCOMPARE(p.Pic.width(), 175);
-            QCOMPARE(p.Pic2x.width(), 350);
+            // The double-density picture is kept only where the screen shows it.
+            if (canvas->devicePixelRatioF() > 1.0)
+                QCOMPARE(p.Pic2x.width(), 350);
+            else
+                QVERIFY(p.Pic2x.isNull());
         } else {
             const PictureQOZ& p = displays()->CoverFlow()->ItemAtIndex(1)->Icon;
             QCOMPARE(p.Pic.width(), 175);
             QCOMPARE(p.Pic.height(), 175);
+            QCOMPARE(p.Pic2x.isNull(), canvas->devicePixelRatioF() <= 1.0);
         }
         // The loader is let go once it has nothing left to do.
         QTRY_VERIFY_WITH_TIMEOUT(!displays()->LoaderRunning(mode), 10000);
@@ -317,12 +322,136 @@ private slots:
         const qint64 one = qint64(gallery->ItemAtIndex(1)->Picture.Pic.sizeInBytes() +
                                   gallery->ItemAtIndex(1)->Picture.Pic2x.sizeInBytes());
         QVERIFY(one > 0);
+        // The covers in view keep their pictures whatever the budget: dropped, they would ask
+        // again at once. Only one shelf row in view, the others beyond it go.
+        window->resize(900, 260);
+        QCoreApplication::processEvents();
+        gallery->repaint();
+        const qint64 inView = gallery->EndAtCell() - gallery->StartAtCell() + 1;
+        QVERIFY(inView < gallery->ItemCount());
         displays()->SetCacheBudget(2 * one);
-        QVERIFY(displays()->CacheBytes() <= 2 * one);
-        qint64 held = 0;
-        for (qint64 i = 0; i < gallery->ItemCount(); ++i)
-            held += !gallery->ItemAtIndex(i)->Picture.isNull();
-        QCOMPARE(held, qint64(2));
+        qint64 held = 0, heldInView = 0;
+        for (qint64 i = 0; i < gallery->ItemCount(); ++i) {
+            const bool has = !gallery->ItemAtIndex(i)->Picture.isNull();
+            held += has;
+            heldInView += has && i >= gallery->StartAtCell() && i <= gallery->EndAtCell();
+        }
+        QVERIFY(heldInView > 0);
+        // Beyond those in view only the newest picture may stay.
+        QVERIFY(held - heldInView <= 1);
+        QCOMPARE(displays()->CacheBytes(), held * one);
+    }
+
+    // Scrolling a display of many covers through keeps the cache within its budget, counting the
+    // bytes the covers really hold; the covers beyond it hold nothing and ask again when shown.
+    void theBoundHoldsWhileScrolling_data()
+    {
+        QTest::addColumn<qint64>("mode");
+        QTest::newRow("gallery") << qint64(1);
+        QTest::newRow("cover flow") << qint64(2);
+    }
+    void theBoundHoldsWhileScrolling()
+    {
+        QFETCH(qint64, mode);
+        QImage picture(120, 160, QImage::Format_RGB32);
+        picture.fill(QColor(90, 140, 200));
+        QList<LibraryContents::ItemPtr> items;
+        for (int i = 0; i < 200; ++i) {
+            auto item = makeItem(QStringLiteral("s%1").arg(i), QStringLiteral("Cover %1").arg(i, 3, 10, QLatin1Char('0')),
+                                 QColor());
+            item->AssignNewImage(picture);
+            items << item;
+        }
+        window->Document().SetItems(items);
+        show(QStringLiteral("BOOKS"), mode);
+        GalleryViewCanvas* gallery = displays()->Gallery();
+        FlowView* flow = displays()->CoverFlow();
+        const auto held = [&] {
+            qint64 bytes = 0;
+            const qint64 n = mode == 1 ? gallery->ItemCount() : flow->Count();
+            for (qint64 i = 0; i < n; ++i) {
+                const PictureQOZ& p = mode == 1 ? gallery->ItemAtIndex(i)->Picture : flow->ItemAtIndex(i)->Icon;
+                bytes += p.Pic.sizeInBytes() + p.Pic2x.sizeInBytes();
+            }
+            return bytes;
+        };
+        (mode == 1 ? static_cast<QWidget*>(gallery) : flow)->repaint();
+        QTRY_VERIFY_WITH_TIMEOUT(!displays()->LoaderRunning(mode) && held() > 0, 10000);
+        // A budget of a screen of covers and a few more.
+        const qint64 perScreen = mode == 1 ? gallery->EndAtCell() - gallery->StartAtCell() + 1
+                                           : qint64(flow->ItemsInView().size());
+        QVERIFY(perScreen > 0);
+        const qint64 one = mode == 1 ? gallery->ItemAtIndex(0)->Picture.Pic.sizeInBytes() +
+                                           gallery->ItemAtIndex(0)->Picture.Pic2x.sizeInBytes()
+                                     : flow->ItemAtIndex(0)->Icon.Pic.sizeInBytes() +
+                                           flow->ItemAtIndex(0)->Icon.Pic2x.sizeInBytes();
+        QVERIFY(one > 0);
+        const qint64 budget = (perScreen + 4) * one;
+        displays()->SetCacheBudget(budget);
+        const qint64 end = mode == 1 ? gallery->ScrollOverflow() : flow->ScrollWidth();
+        const qint64 step = mode == 1 ? qMax<qint64>(1, gallery->height()) : qMax<qint64>(1, flow->ScrollStep() * 3);
+        for (qint64 position = 0; position <= end; position += step) {
+            if (mode == 1) {
+                gallery->SetScrollPosition(position);
+                gallery->repaint();
+            } else {
+                flow->SetScrollPosition(position);
+                flow->repaint();
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(!displays()->LoaderRunning(mode), 10000);
+            QVERIFY(displays()->CacheBytes() <= budget);
+            QVERIFY2(held() <= budget, qPrintable(QStringLiteral("%1 > %2").arg(held()).arg(budget)));
+        }
+        // The first covers were dropped on the way and are asked for again when shown.
+        if (mode == 1) {
+            gallery->SetScrollPosition(0);
+            QVERIFY(gallery->ItemAtIndex(0)->Picture.isNull());
+            gallery->repaint();
+            QTRY_VERIFY_WITH_TIMEOUT(!gallery->ItemAtIndex(0)->Picture.isNull(), 10000);
+        } else {
+            flow->SetScrollPosition(0);
+            QVERIFY(flow->ItemAtIndex(0)->Icon.isNull());
+            flow->repaint();
+            QTRY_VERIFY_WITH_TIMEOUT(!flow->ItemAtIndex(0)->Icon.isNull(), 10000);
+        }
+    }
+
+    // A display whose page is hidden lets go of its pictures and stops its loader; shown again,
+    // its covers ask for them anew and get them.
+    void aHiddenDisplayLetsGoOfItsPictures_data()
+    {
+        QTest::addColumn<qint64>("mode");
+        QTest::newRow("gallery") << qint64(1);
+        QTest::newRow("cover flow") << qint64(2);
+    }
+    void aHiddenDisplayLetsGoOfItsPictures()
+    {
+        QFETCH(qint64, mode);
+        show(QStringLiteral("BOOKS"), mode);
+        QWidget* canvas = mode == 1 ? static_cast<QWidget*>(displays()->Gallery()) : displays()->CoverFlow();
+        const auto loaded = [&] {
+            qint64 n = 0;
+            if (mode == 1) {
+                for (qint64 i = 0; i < displays()->Gallery()->ItemCount(); ++i)
+                    n += !displays()->Gallery()->ItemAtIndex(i)->Picture.isNull();
+            } else {
+                for (qint64 i = 0; i < displays()->CoverFlow()->Count(); ++i)
+                    n += !displays()->CoverFlow()->ItemAtIndex(i)->Icon.isNull();
+            }
+            return n;
+        };
+        canvas->repaint();
+        QTRY_VERIFY_WITH_TIMEOUT(loaded() >= 3 && !displays()->LoaderRunning(mode), 10000);
+        QVERIFY(displays()->CacheBytes() > 0);
+        // Another page of the view comes to the front: the display is hidden, not reloaded.
+        view()->panMain()->setCurrentIndex(mode == 1 ? 2 : 1);
+        QVERIFY(!canvas->isVisible());
+        QCOMPARE(loaded(), qint64(0));
+        QCOMPARE(displays()->CacheBytes(), qint64(0));
+        QVERIFY(!displays()->LoaderRunning(mode));
+        view()->panMain()->setCurrentIndex(int(mode));
+        canvas->repaint();
+        QTRY_VERIFY_WITH_TIMEOUT(loaded() >= 3, 10000);
     }
 
     // The list size sets the gallery's column and the cover flow's cover width.

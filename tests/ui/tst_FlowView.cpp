@@ -63,6 +63,8 @@ private slots:
     void drawSizes();
     void drawGivesTheGroundAloneWhenNoCoverFits_data();
     void drawGivesTheGroundAloneWhenNoCoverFits();
+    void drawOnGivesDrawsPixels_data();
+    void drawOnGivesDrawsPixels();
     void paintLayoutOfTheWorkedExample_data();
     void paintLayoutOfTheWorkedExample();
     void animationValues_data();
@@ -186,6 +188,45 @@ void tst_FlowView::drawGivesTheGroundAloneWhenNoCoverFits()
             for (int x = 0; x < p.width(); x += 3)
                 QCOMPARE(p.pixelColor(x, y), QColor(0, 0, 0));
     }
+}
+
+// Drawn straight onto a painter, a cell gives the very pixels of its picture drawn there: every
+// style, with and without its reflection, at single and double density, a cover that fits or not.
+void tst_FlowView::drawOnGivesDrawsPixels_data()
+{
+    QTest::addColumn<qint64>("scale");
+    QTest::addColumn<qint64>("height");
+    for (qint64 scale : {1, 2})
+        for (qint64 height : {300, 160, 30})
+            QTest::addRow("%lldx, %lld high", scale, height) << scale << height;
+}
+
+void tst_FlowView::drawOnGivesDrawsPixels()
+{
+    QFETCH(qint64, scale);
+    QFETCH(qint64, height);
+    QImage picture(90, 130, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixelColor(x, y, QColor::fromHsv((x * 3 + y) % 360, 180, 60 + (y % 190)));
+    const PictureQOZ pic(picture, picture.scaled(180, 260));
+    for (qint64 style = 0; style <= 5; ++style)
+        for (bool reflection : {false, true}) {
+            const QImage cell = FlowItem::Draw(pic, 150, height, style, reflection, scale);
+            // A strip already drawn on, with the cell at x 30: the cell replaces what it covers.
+            QImage strip(int(260 * scale), int(height * scale), QImage::Format_ARGB32_Premultiplied);
+            strip.setDevicePixelRatio(double(scale));
+            strip.fill(QColor(10, 120, 230));
+            {
+                QPainter g(&strip);
+                FlowItem::DrawOn(g, 30, pic, 150, height, style, reflection, scale);
+            }
+            const QRect shown(int(30 * scale), 0, cell.width(), cell.height());
+            QImage part = strip.copy(shown);
+            part.setDevicePixelRatio(1.0);
+            QCOMPARE(part, cell);
+            QCOMPARE(strip.pixelColor(int(30 * scale) - 1, 0), QColor(10, 120, 230));
+        }
 }
 
 void tst_FlowView::paintLayoutOfTheWorkedExample_data()
