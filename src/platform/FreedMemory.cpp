@@ -16,8 +16,10 @@ void HandBack()
 void SetUpAllocator()
 {
 #if defined(__GLIBC__)
-    // Setting either bound keeps both where they are set.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    // Setting either bound keeps both where they are set. The mapping bound lies above the 3 MB
+    // pictures the item picture loaders draw on: mapped on their own, every picture would be fresh
+    // memory to fault in, and scrolling a cover flow took three to four times as long.
+    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
 #endif
 }

@@ -9,7 +9,7 @@ namespace FreedMemory {
 void HandBack();
 
 // Sets how the C library hands memory back as it goes, once, at the start of the program (before
-// any other thread runs): a large block (from 256 KB) is mapped on its own and goes back to the
+// any other thread runs): a large block (from 4 MB) is mapped on its own and goes back to the
 // system when freed, and free memory at the end of a heap goes back once it passes 4 MB. Left to
 // itself the C library raises both bounds after each large block freed (up to 32 and 64 MB), so
 // that after an opening has freed its buffers, tens of megabytes of freed memory stay resident
