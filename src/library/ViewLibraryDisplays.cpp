@@ -513,19 +513,8 @@ void ViewLibraryDisplays::ReleaseDisplay(qint64 mode)
         it = mCache.erase(it);
     }
     // A cover that asked and is still waiting asks again when shown.
-    for (const QString& key : std::as_const(mRequested[mode])) {
-        if (mode == 1) {
-            for (auto o = mGalleryIndex.find(key); o != mGalleryIndex.end() && o.key() == key; ++o) {
-                o.value()->Picture = PictureQOZ();
-                o.value()->HasRequestedLazyLoad = false;
-            }
-        } else {
-            for (auto o = mFlowIndex.find(key); o != mFlowIndex.end() && o.key() == key; ++o) {
-                o.value()->Icon = PictureQOZ();
-                o.value()->HasRequestedLazyLoad = false;
-            }
-        }
-    }
+    for (const QString& key : std::as_const(mRequested[mode]))
+        ForgetCovers(mode == 1, key);
     mRequested[mode].clear();
     mDroppedBytes = 0;
     FreedMemory::HandBack();
@@ -557,8 +546,11 @@ void ViewLibraryDisplays::Drop(const QString& key)
         // A list row asks for its picture anew when it is next painted.
         return;
     }
-    const bool gallery = key.startsWith(QLatin1Char('1'));
-    const QString indexKey = IndexKeyOfPictureKey(key);
+    ForgetCovers(key.startsWith(QLatin1Char('1')), IndexKeyOfPictureKey(key));
+}
+
+void ViewLibraryDisplays::ForgetCovers(bool gallery, const QString& indexKey)
+{
     if (gallery) {
         for (auto o = mGalleryIndex.find(indexKey); o != mGalleryIndex.end() && o.key() == indexKey; ++o) {
             o.value()->Picture = PictureQOZ();

@@ -104,6 +104,8 @@ private:
     // used pictures beyond the budget from their covers.
     void Remember(const QString& key, const PictureQOZ& picture);
     void Drop(const QString& key);
+    // The gallery's (or cover flow's) covers of one item let go of their picture and ask again.
+    void ForgetCovers(bool gallery, const QString& indexKey);
     void Trim();
     // The covers the visible canvases' last paints put in view, and whether a cache entry's are.
     QSet<const void*> ShownCovers() const;
