@@ -14,8 +14,11 @@ foreach(file IN LISTS files)
             list(APPEND includes "${line}")
         endif()
     endforeach()
+    # By name, found through the test folder on the include path: no absolute path in the batch,
+    # so that ccache finds a batch compiled in another clone.
     get_filename_component(name "${file}" NAME_WE)
-    string(APPEND body "namespace stackhaven_batched_${name} {\n#include \"${file}\"\n}\n")
+    get_filename_component(fileName "${file}" NAME)
+    string(APPEND body "namespace stackhaven_batched_${name} {\n#include \"${fileName}\"\n}\n")
 endforeach()
 list(REMOVE_DUPLICATES includes)
 list(JOIN includes "\n" includeText)
