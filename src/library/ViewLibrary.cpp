@@ -1224,8 +1224,15 @@ void ViewLibrary::UpdateIcons()
 
 void ViewLibrary::UpdateCount()
 {
-    const qint64 all = DisplayMode() == 0 ? mList->ListCount() : CurrentRecordRefs(false).size();
-    const qint64 selected = DisplayMode() == 0 ? mList->SelCount() : CurrentRecordRefs(true).size();
+    const qint64 mode = DisplayMode();
+    const DisplayHooks* hooks = mode == 1 ? &GalleryHooks : mode == 2 ? &CoverFlowHooks : nullptr;
+    const auto count = [&](bool selectedOnly) -> qint64 {
+        if (!hooks)
+            return selectedOnly ? mList->SelCount() : mList->ListCount();
+        return hooks->Count ? hooks->Count(selectedOnly) : CurrentRecordRefs(selectedOnly).size();
+    };
+    const qint64 all = count(false);
+    const qint64 selected = count(true);
     QString line = all == 1 ? QStringLiteral("1 item") : QString::number(all) + QStringLiteral(" items");
     if (selected > 0)
         line += QStringLiteral(", ") + QString::number(selected) + QStringLiteral(" selected");

@@ -142,6 +142,9 @@ public:
         std::function<void(qint64 position)> SetScrollPosition;
         // The records shown, all or the selected ones, in display order.
         std::function<QList<LibraryRecordRef>(bool selectedOnly)> Records;
+        // How many records Records would give, without making the list: the count line asks on
+        // every selection change and every new front cover.
+        std::function<qint64(bool selectedOnly)> Count;
         // Has the pictures of the shown records loaded anew.
         std::function<void()> UpdateIcons;
         // Selects exactly the items and borrowers of these IDs (matched without regard to case),

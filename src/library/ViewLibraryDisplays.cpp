@@ -192,6 +192,16 @@ ViewLibraryDisplays::ViewLibraryDisplays(ViewLibrary* view)
         }
         return refs;
     };
+    gh.Count = [this](bool selectedOnly) -> qint64 {
+        if (!mGallery)
+            return 0;
+        if (!selectedOnly)
+            return mGallery->ItemCount();
+        qint64 selected = 0;
+        for (qint64 i = 0; i < mGallery->ItemCount(); ++i)
+            selected += mGallery->Selected(i);
+        return selected;
+    };
     gh.UpdateIcons = [this] { UpdateIcons(1); };
 
     ViewLibrary::DisplayHooks& ch = view->CoverFlowHooks;
@@ -220,6 +230,11 @@ ViewLibraryDisplays::ViewLibraryDisplays(ViewLibrary* view)
             refs.append(LibraryRecordRef{item->xSourceItem, item->xSourceBorrower});
         }
         return refs;
+    };
+    ch.Count = [this](bool selectedOnly) -> qint64 {
+        if (!mCoverFlow)
+            return 0;
+        return selectedOnly ? (mCoverFlow->CurrentItem() ? 1 : 0) : mCoverFlow->Count();
     };
     ch.UpdateIcons = [this] { UpdateIcons(2); };
 

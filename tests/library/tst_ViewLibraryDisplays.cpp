@@ -116,6 +116,19 @@ private slots:
         QCOMPARE(shown.size(), 12);
         QCOMPARE(shown.first().item->Title, QStringLiteral("Title A"));
         QCOMPARE(shown.last().item->Title, QStringLiteral("Title L"));
+        // The count line counts what the display shows and selects (the cover flow's front cover,
+        // known once a paint has laid the strip out).
+        if (mode == 2)
+            displays()->CoverFlow()->repaint();
+        QCOMPARE(displays()->CoverFlow()->CurrentItem() != nullptr, mode == 2);
+        const QString selectedPart = mode == 2 ? QStringLiteral(", 1 selected") : QString();
+        QCOMPARE(view()->cvsHeaderBar()->TinyCaption(), QStringLiteral("12 items") + selectedPart);
+        if (mode == 1) {
+            displays()->Gallery()->SetSelected(3, true);
+            displays()->Gallery()->SetSelected(7, true);
+            QCOMPARE(view()->cvsHeaderBar()->TinyCaption(), QStringLiteral("12 items, 2 selected"));
+        }
+        QCOMPARE(view()->CurrentRecordRefs(true).size(), mode == 1 ? 2 : 1);
     }
 
     // Every shown cover with a picture of its own gets it from the loader, at the shown size.
