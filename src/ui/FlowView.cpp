@@ -56,6 +56,7 @@ void FlowView::Append(const ItemPtr& item)
     if (!item)
         return;
     mItems.append(item);
+    mCurrentKnown = false;
     if (mDrawingEnabled)
         Redraw();
 }
@@ -65,6 +66,7 @@ void FlowView::Append(const QList<ItemPtr>& items)
     if (items.isEmpty())
         return;
     mItems.append(items);
+    mCurrentKnown = false;
     if (mDrawingEnabled)
         Redraw();
 }
@@ -74,6 +76,7 @@ void FlowView::Insert(qint64 index, const ItemPtr& item)
     if (!item)
         return;
     mItems.insert(qBound(qint64(0), index, Count()), item);
+    mCurrentKnown = false;
     if (mDrawingEnabled)
         Redraw();
 }
@@ -109,6 +112,7 @@ void FlowView::RemoveItemAtIndex(qint64 index)
     if (index < 0 || index >= Count())
         return;
     mItems.removeAt(index);
+    mCurrentKnown = false;
     if (mDrawingEnabled)
         Redraw();
 }
@@ -118,12 +122,14 @@ void FlowView::ReplaceItemAtIndex(qint64 index, const ItemPtr& item)
     if (!item || index < 0 || index >= Count())
         return;
     mItems[index] = item;
+    mCurrentKnown = false;
     Redraw();
 }
 
 void FlowView::RemoveAllItems()
 {
     mItems.clear();
+    mCurrentKnown = false;
     if (mDrawingEnabled)
         Redraw();
 }
@@ -141,6 +147,7 @@ void FlowView::Sort()
     for (qsizetype i : order)
         sorted.append(mItems.at(i));
     mItems = std::move(sorted);
+    mCurrentKnown = false;
     Redraw();
 }
 
@@ -211,6 +218,8 @@ void FlowView::SetSortBy(const QString& key)
 
 FlowItem* FlowView::CurrentItem() const
 {
+    if (mCurrentKnown)
+        return mCurrent;
     FlowItem* kept = nullptr;
     qint64 widest = 0;
     for (const ItemPtr& item : mItems)
@@ -459,6 +468,8 @@ FlowItem* FlowView::LayOut()
         }
         x += w + mItemSpacing;
     }
+    mCurrent = current;
+    mCurrentKnown = true;
     return current;
 }
 

@@ -149,4 +149,8 @@ private:
     PictureQOZ pBlankImage;
     // The indices of the items the last layout put in view, in order.
     std::vector<qsizetype> mInView;
+    // The widest item of the last layout, while no item was added, removed or moved since: the
+    // count line asks for it on every new front cover, and a walk of a long strip is not free.
+    FlowItem* mCurrent = nullptr;
+    bool mCurrentKnown = false;
 };

@@ -260,6 +260,13 @@ void tst_FlowView::paintLayoutOfTheWorkedExample()
     QCOMPARE(view->CurrentItem(), view->ItemAtIndex(current));
     // The layout pass finds the same item as a search of the laid-out strip.
     QCOMPARE(view->LayOut(), view->ItemAtIndex(current));
+    // Changed after its paint, the strip never names an item it no longer holds.
+    const FlowView::ItemPtr front = view->ItemPtrAtIndex(current);
+    view->RemoveItem(front.get());
+    QVERIFY(view->CurrentItem() != front.get());
+    QVERIFY(view->IndexOf(view->CurrentItem()) >= 0);
+    view->RemoveAllItems();
+    QCOMPARE(view->CurrentItem(), nullptr);
 }
 
 void tst_FlowView::animationValues_data()
