@@ -561,7 +561,12 @@ void ViewLibraryDisplays::Drop(const QString& key)
         // A list row asks for its picture anew when it is next painted.
         return;
     }
-    ForgetCovers(key.startsWith(QLatin1Char('1')), IndexKeyOfPictureKey(key));
+    const bool gallery = key.startsWith(QLatin1Char('1'));
+    const QString indexKey = IndexKeyOfPictureKey(key);
+    ForgetCovers(gallery, indexKey);
+    // Its covers neither hold nor wait for a picture now: the requested set keeps only those that
+    // do, and does not grow to every cover a long scroll has passed.
+    mRequested[gallery ? 1 : 2].remove(indexKey);
 }
 
 void ViewLibraryDisplays::ForgetCovers(bool gallery, const QString& indexKey)

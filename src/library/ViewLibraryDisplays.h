@@ -79,6 +79,8 @@ public:
     // entries dropped and their covers left to ask again when next painted. Done when its page is
     // hidden, so a display out of sight holds no pictures.
     void ReleaseDisplay(qint64 mode);
+    // How many records' covers of a display (1 gallery, 2 cover flow) hold or wait for a picture.
+    qint64 RequestedCount(qint64 mode) const { return mode == 1 || mode == 2 ? mRequested[mode].size() : 0; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -120,8 +122,9 @@ private:
     QPointer<GalleryViewCanvas> mGallery;
     QPointer<QScrollBar> mGalleryScroll;
     QPointer<FlowView> mCoverFlow;
-    // The keys of the covers that asked for their pictures since the last fill or UpdateIcons:
-    // only they can hold a picture or wait for one (by display; the list's entry unused).
+    // The keys of the covers that asked for their pictures since the last fill or UpdateIcons and
+    // were not dropped from the cache since: only they can hold a picture or wait for one (by
+    // display; the list's entry unused).
     QSet<QString> mRequested[3];
     // The list size the gallery's covers were last given.
     qint64 mGalleryFontSize = 0;

@@ -414,6 +414,10 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!displays()->LoaderRunning(mode), 10000);
             QVERIFY(displays()->CacheBytes() <= budget);
             QVERIFY2(held() <= budget, qPrintable(QStringLiteral("%1 > %2").arg(held()).arg(budget)));
+            // Only the covers that hold a picture are still counted as asking: the set does not
+            // grow with every cover scrolled past.
+            QVERIFY2(displays()->RequestedCount(mode) <= budget / one,
+                     qPrintable(QString::number(displays()->RequestedCount(mode))));
         }
         // The first covers were dropped on the way and are asked for again when shown.
         if (mode == 1) {
