@@ -87,88 +87,107 @@ qint64 PictureQOZ::HeightQOZ() const
 
 void PictureQOZ::DrawTextQOZ(const QString& text, qint64 x, qint64 y, qint64 wrapWidth, bool condense)
 {
-    drawText(Pic, PicContext, text, x, y, wrapWidth, condense);
-    drawText(Pic2x, Pic2xContext, text, x * 2, y * 2, wrapWidth * 2, condense);
+    drawText(Pic, PicContext(), text, x, y, wrapWidth, condense);
+    drawText(Pic2x, Pic2xContext(), text, x * 2, y * 2, wrapWidth * 2, condense);
 }
 
 void PictureQOZ::FillRectangleQOZ(qint64 x, qint64 y, qint64 width, qint64 height)
 {
-    fillRectangle(Pic, PicContext, x, y, width, height);
-    fillRectangle(Pic2x, Pic2xContext, x * 2, y * 2, width * 2, height * 2);
+    fillRectangle(Pic, PicContext(), x, y, width, height);
+    fillRectangle(Pic2x, Pic2xContext(), x * 2, y * 2, width * 2, height * 2);
+}
+
+const PictureContextQOZ& PictureQOZ::PicContext() const
+{
+    static const PictureContextQOZ defaults;
+    return mContexts ? mContexts->normal : defaults;
+}
+
+const PictureContextQOZ& PictureQOZ::Pic2xContext() const
+{
+    static const PictureContextQOZ defaults;
+    return mContexts ? mContexts->twin : defaults;
+}
+
+PictureQOZ::Contexts& PictureQOZ::EditContexts()
+{
+    if (!mContexts)
+        mContexts = new Contexts;
+    return *mContexts; // detaches a shared one
 }
 
 QString PictureQOZ::TextFontQOZ() const
 {
     require(Pic);
-    return PicContext.TextFont;
+    return PicContext().TextFont;
 }
 
 void PictureQOZ::SetTextFontQOZ(const QString& fontName)
 {
     require(Pic);
-    PicContext.TextFont = fontName;
+    EditContexts().normal.TextFont = fontName;
     require(Pic2x);
-    Pic2xContext.TextFont = fontName;
+    EditContexts().twin.TextFont = fontName;
 }
 
 double PictureQOZ::FontSizeQOZ() const
 {
     require(Pic);
-    return PicContext.TextSize;
+    return PicContext().TextSize;
 }
 
 void PictureQOZ::SetFontSizeQOZ(double size)
 {
     require(Pic);
-    PicContext.TextSize = double(float(size));
+    EditContexts().normal.TextSize = double(float(size));
     require(Pic2x);
-    Pic2xContext.TextSize = double(float(size * 2));
+    EditContexts().twin.TextSize = double(float(size * 2));
 }
 
 QColor PictureQOZ::ForeColorQOZ() const
 {
     require(Pic);
-    return PicContext.ForeColor;
+    return PicContext().ForeColor;
 }
 
 void PictureQOZ::SetForeColorQOZ(const QColor& colour)
 {
     require(Pic);
-    PicContext.ForeColor = colour;
+    EditContexts().normal.ForeColor = colour;
     require(Pic2x);
-    Pic2xContext.ForeColor = colour;
+    EditContexts().twin.ForeColor = colour;
 }
 
 void PictureQOZ::SetBoldQOZ(bool bold)
 {
     require(Pic);
-    PicContext.Bold = bold;
+    EditContexts().normal.Bold = bold;
     require(Pic2x);
-    Pic2xContext.Bold = bold;
+    EditContexts().twin.Bold = bold;
 }
 
 double PictureQOZ::TextWidthQOZ(const QString& text) const
 {
     require(Pic);
-    return QFontMetricsF(fontOf(PicContext)).horizontalAdvance(text);
+    return QFontMetricsF(fontOf(PicContext())).horizontalAdvance(text);
 }
 
 qint64 PictureQOZ::TextHeightQOZ() const
 {
     require(Pic);
-    return qint64(QFontMetricsF(fontOf(PicContext)).height());
+    return qint64(QFontMetricsF(fontOf(PicContext())).height());
 }
 
 qint64 PictureQOZ::StringHeightQOZ(const QString& text, qint64 wrapWidth) const
 {
     require(Pic);
-    return qint64(ExtensionGraphics::StringHeightQOZ(fontOf(PicContext), text, double(wrapWidth)));
+    return qint64(ExtensionGraphics::StringHeightQOZ(fontOf(PicContext()), text, double(wrapWidth)));
 }
 
 qint64 PictureQOZ::FontAscentQOZ() const
 {
     require(Pic);
-    return qint64(QFontMetricsF(fontOf(PicContext)).ascent());
+    return qint64(QFontMetricsF(fontOf(PicContext())).ascent());
 }
 
 PictureQOZ PictureQOZ::CreateDisabledQOZ() const

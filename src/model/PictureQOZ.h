@@ -2,6 +2,8 @@
 
 #include <QColor>
 #include <QImage>
+#include <QSharedData>
+#include <QSharedDataPointer>
 #include <QString>
 
 // The drawing settings of one picture: font name, size in points, bold and drawing colour. They
@@ -70,7 +72,18 @@ struct PictureQOZ
     QImage Pic;
     QImage Pic2x;
 
-    // The drawing settings of each picture; the setters above keep them in step.
-    PictureContextQOZ PicContext;
-    PictureContextQOZ Pic2xContext;
+    // The drawing settings of each picture; the setters above keep them in step. A pair nobody set
+    // them on shares the defaults: the galleries and strips hold a pair per cover, by the hundred
+    // thousand, and draw no text on it.
+    const PictureContextQOZ& PicContext() const;
+    const PictureContextQOZ& Pic2xContext() const;
+
+private:
+    struct Contexts : QSharedData {
+        PictureContextQOZ normal;
+        PictureContextQOZ twin;
+    };
+    // Null until a setter runs; shared between copies until one of them sets another value.
+    QSharedDataPointer<Contexts> mContexts;
+    Contexts& EditContexts();
 };

@@ -97,14 +97,14 @@ private slots:
         PictureQOZ pair(solid(10, 10, Qt::white), QImage());
         pair.SetFontSizeQOZ(12.5);
         QCOMPARE(pair.FontSizeQOZ(), 12.5);
-        QCOMPARE(pair.PicContext.TextSize, 12.5);
-        QCOMPARE(pair.Pic2xContext.TextSize, 25.0);
+        QCOMPARE(pair.PicContext().TextSize, 12.5);
+        QCOMPARE(pair.Pic2xContext().TextSize, 25.0);
         pair.SetTextFontQOZ(QStringLiteral("SmallSystem"));
         pair.SetForeColorQOZ(QColor(1, 2, 3));
         pair.SetBoldQOZ(true);
         QCOMPARE(pair.TextFontQOZ(), QStringLiteral("SmallSystem"));
-        QCOMPARE(pair.Pic2xContext.ForeColor, QColor(1, 2, 3));
-        QVERIFY(pair.Pic2xContext.Bold);
+        QCOMPARE(pair.Pic2xContext().ForeColor, QColor(1, 2, 3));
+        QVERIFY(pair.Pic2xContext().Bold);
     }
 
     void settingWithoutTwinChangesNormalThenThrows()
