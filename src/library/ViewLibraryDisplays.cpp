@@ -329,9 +329,15 @@ void ViewLibraryDisplays::Fill(qint64 mode, const QList<LibraryRecordRef>& rows,
     }
 }
 
-QString ViewLibraryDisplays::RecordKey(const LibraryContents::ItemPtr& item, const LibraryContents::BorrowerPtr& borrower)
+QString ViewLibraryDisplays::RecordKey(const LibraryContents::ItemPtr& item,
+                                       const LibraryContents::BorrowerPtr& borrower) const
 {
-    return IndexKey(item == nullptr, item ? item->UniqueID : borrower ? borrower->UniqueID : QString());
+    if (item) {
+        if (const wndLibrary* owner = mView->Owner())
+            return owner->Document().ItemKey(*item);
+        return IndexKey(false, item->UniqueID);
+    }
+    return IndexKey(true, borrower ? borrower->UniqueID : QString());
 }
 
 void ViewLibraryDisplays::MarkLent(const QString& id, bool lent)

@@ -96,8 +96,9 @@ private:
     void Fill(qint64 mode, const QList<struct LibraryRecordRef>& rows, const QSet<QString>& lent, qint64 sizeValue,
               const QString& sortKey);
     void UpdateIcons(qint64 mode);
-    // The key of a record in the canvases' indexes and requested sets.
-    static QString RecordKey(const LibraryContents::ItemPtr& item, const LibraryContents::BorrowerPtr& borrower);
+    // The key of a record in the canvases' indexes and requested sets: an item's is the document's
+    // own key of it (shared text).
+    QString RecordKey(const LibraryContents::ItemPtr& item, const LibraryContents::BorrowerPtr& borrower) const;
     // Sets the lent mark of the gallery's covers of an item (its case-folded ID).
     void MarkLent(const QString& id, bool lent);
     void RequestPicture(qint64 mode, const LibraryContents::ItemPtr& item, const LibraryContents::BorrowerPtr& borrower);

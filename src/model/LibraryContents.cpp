@@ -17,6 +17,15 @@ QString LibraryContents::KeyFor(const QString& uid)
     return UniversalExtension::CaseFoldedQOZ(uid);
 }
 
+QString LibraryContents::ItemKey(const TK3Record& item) const
+{
+    const auto found = mItemKey.constFind(&item);
+    // An ID changed in place since the item was indexed has a key of its own.
+    if (found != mItemKey.cend() && found.value().compare(item.UniqueID, Qt::CaseInsensitive) == 0)
+        return found.value();
+    return KeyFor(item.UniqueID);
+}
+
 // --- Positions by ID -----------------------------------------------------------------------------
 
 template <typename Ptr>

@@ -112,6 +112,10 @@ public:
     // The key a record's ID is looked up by: equal for IDs equal but for letter case. An ID that
     // is already case-folded is its own key (the same text, shared).
     static QString KeyFor(const QString& uid);
+    // KeyFor(item.UniqueID), as the document's own index of the item holds it: the same text,
+    // shared, so that an ID that is not case-folded (the IDs this program issues are upper-case)
+    // is not folded into a new text again by every index made beside the document's.
+    QString ItemKey(const TK3Record& item) const;
 
     // --- What records ask of the document -------------------------------------------------------
     // An item's title as a list shows it, on one line.

@@ -55,6 +55,33 @@ private slots:
         QVERIFY(contents.ItemWithID("B"));
     }
 
+    // An item's key is the document's own text for it, made once: an upper-case ID is not folded
+    // anew for each index beside the document's; an ID changed in place, or an item the document
+    // does not hold, gets its key as KeyFor makes it.
+    void itemKeyIsSharedWithTheIndex_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("folded") << QStringLiteral("b98a469d-4347");
+        QTest::newRow("upper case") << QStringLiteral("9E3779B8-4C0A");
+        QTest::newRow("accented") << QStringLiteral("ÉTÉ-1");
+    }
+    void itemKeyIsSharedWithTheIndex()
+    {
+        QFETCH(QString, id);
+        LibraryContents contents;
+        auto held = item(id);
+        contents.SetItems({item("other"), held});
+        const QString key = contents.ItemKey(*held);
+        QCOMPARE(key, LibraryContents::KeyFor(id));
+        QCOMPARE(contents.ItemKey(*held).constData(), key.constData());
+
+        held->UniqueID = QStringLiteral("New-") + id;
+        QCOMPARE(contents.ItemKey(*held), LibraryContents::KeyFor(held->UniqueID));
+        contents.ItemIDChanged(held);
+        QCOMPARE(contents.ItemKey(*held).constData(), contents.ItemKey(*held).constData());
+        QCOMPARE(contents.ItemKey(*item(id)), LibraryContents::KeyFor(id));
+    }
+
     // Items that share an ID (letter case ignored): the last one in list order is found, and
     // removing one leads to the last one still held; the same whether the index folds the IDs
     // itself or is given them folded, as a document read gives them.
