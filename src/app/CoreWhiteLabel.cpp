@@ -182,7 +182,11 @@ void bringToFront(QWidget* window)
 void RelayToPanes(qint64 value, qint64 maximum, bool busy, const QString& message)
 {
     // Every pane found now is updated; none is remembered between calls.
-    for (const QPointer<ccSoftwareUpdate>& pane : openPanes()) {
+    // Guarded before any is updated: an update may close another pane.
+    QList<QPointer<ccSoftwareUpdate>> panes;
+    for (ccSoftwareUpdate* pane : openPanes())
+        panes << pane;
+    for (const QPointer<ccSoftwareUpdate>& pane : std::as_const(panes)) {
         if (pane)
             pane->UpdateFromStatus(value, maximum, busy, message);
     }

@@ -368,7 +368,7 @@ void wndPrint::CreateControls()
     connect(btnCancel, &QPushButton::clicked, this, &wndPrint::close);
     connect(btnPrint, &QPushButton::clicked, this, &wndPrint::ExecutePrintAction);
     // Return prints and Escape cancels, as the default and cancel buttons of a dialog do.
-    for (const QKeySequence key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)})
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)})
         connect(new QShortcut(key, this), &QShortcut::activated, btnPrint, &QPushButton::click);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, btnCancel, &QPushButton::click);
 }

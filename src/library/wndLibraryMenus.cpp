@@ -164,7 +164,7 @@ QMenu* submenuOf(const QString& name)
     if (!item)
         return nullptr;
     if (!item->menu()) {
-        auto* menu = new QMenu(item->text(), item->parentWidget());
+        auto* menu = new QMenu(item->text(), qobject_cast<QWidget*>(item->parent()));
         menu->setObjectName(name + QStringLiteral("Menu"));
         item->setMenu(menu);
     }

@@ -327,7 +327,7 @@ void tst_wndItemDetails::fiveDigitFields_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    for (const QString field : {QStringLiteral("txtNumberInSeries"), QStringLiteral("txtQuantity")}) {
+    for (const QString& field : {QStringLiteral("txtNumberInSeries"), QStringLiteral("txtQuantity")}) {
         QTest::newRow(qPrintable(field + " digits")) << field << "007" << "007";
         QTest::newRow(qPrintable(field + " six digits")) << field << "123456" << "12345";
         QTest::newRow(qPrintable(field + " signs and letters")) << field << "-1+2 a3." << "123";

@@ -156,7 +156,7 @@ void tst_wndConfirmReturnMultipleItems::returnTicked()
     window->txtNotes()->setPlainText(QString());
     window->btnReturn_Action();
 
-    for (const QString uid : {QStringLiteral("L1"), QStringLiteral("L2"), QStringLiteral("L3")}) {
+    for (const QString& uid : {QStringLiteral("L1"), QStringLiteral("L2"), QStringLiteral("L3")}) {
         const auto loan = loans.loan(uid);
         if (unticked.contains(uid)) {
             QVERIFY(!loan->DateReturned.isValid());
