@@ -129,6 +129,15 @@ void scrollEverything(wndLibrary* window)
         window->xConfigWindow.LibraryViewMode = mode;
         view->Reload(false);
         QCoreApplication::processEvents();
+        // STACKHAVEN_BENCH_GRAB=<prefix> also writes each scrolled display's first screen, its
+        // pictures loaded, as <prefix>-<display>.png.
+        const QString grab = qEnvironmentVariable("STACKHAVEN_BENCH_GRAB");
+        if (!grab.isEmpty()) {
+            window->repaint();
+            runEventsFor(20000, [&] { return !displays->LoaderRunning(mode); });
+            runEventsFor(500, [] { return false; });
+            window->grab().save(grab + QLatin1Char('-') + QString::fromLatin1(names[mode]).replace(QLatin1Char(' '), QLatin1Char('-')) + QStringLiteral(".png"));
+        }
         QElapsedTimer timer;
         timer.start();
         const qint64 cpu = cpuMs();
