@@ -26,10 +26,14 @@ void AssignNewImage(TK3Record& item, const QImage& pic);
 
 // The item's display picture fitted within width by height (-1, -1: natural size), never
 // enlarged. selected asks for the bare box. A null image for a record without box art or a
-// mode other than 0, 1 or 2.
+// mode other than 0, 1 or 2. The gallery's and cover flow's pictures are drawn on a canvas of
+// the fitted size (the box art, the product picture and the texts at that size); the list's small
+// box is composed at its artwork size and scaled.
 QImage GetItemImageForDisplay(const TK3Record& item, bool selected, qint64 width, qint64 height, qint64 mode,
                               bool borrowed);
-// The same picture composed at twice the size, and its copy reduced to width by height.
+// The picture fitted within twice the size (the twin), and the twin's size fitted within width
+// by height; in the gallery and cover flow each is drawn at its own size, in the list the twin is
+// reduced.
 PictureQOZ GetItemImageForDisplayRetina(const TK3Record& item, bool selected, qint64 width, qint64 height,
                                         qint64 mode, bool borrowed);
 

@@ -8,6 +8,10 @@
 #include <QPainter>
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 class tst_itempictures : public QObject
 {
     Q_OBJECT
@@ -30,6 +34,7 @@ private slots:
     void drawnAtShownSizeLooksAsScaledDown_data();
     void drawnAtShownSizeLooksAsScaledDown();
     void boxArtCacheStaysSmall();
+    void boxArtFromSeveralThreads();
 };
 
 namespace {
@@ -387,6 +392,30 @@ void tst_itempictures::boxArtCacheStaysSmall()
     QCOMPARE(whole.size(), ItemBoxArt::LargeSize());
     QCOMPARE(ItemBoxArt::CacheBytes(), before);
     QVERIFY(ItemBoxArt::LargeBox(ItemBoxArt::BoxStyle::Book).cacheKey() != whole.cacheKey());
+}
+
+void tst_itempictures::boxArtFromSeveralThreads()
+{
+    // The loaders ask for the same and for different sizes at once: each gets its picture whole.
+    const QImage reference = ItemBoxArt::LargeBox(ItemBoxArt::BoxStyle::Disc, QSize(350, 262));
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 40; ++i) {
+                const QSize size(100 + 10 * ((i + t) % 12), 75 + 10 * ((i + t) % 12));
+                if (ItemBoxArt::LargeBox(ItemBoxArt::BoxStyle::Book, size).size() != size
+                    || ItemBoxArt::Shelf(size).size() != size)
+                    ++wrong;
+                if (ItemBoxArt::LargeBox(ItemBoxArt::BoxStyle::Disc, QSize(350, 262)) != reference)
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    QCOMPARE(wrong.load(), 0);
+    QVERIFY(ItemBoxArt::CacheBytes() <= ItemBoxArt::CacheLimitBytes());
 }
 
 QTEST_MAIN(tst_itempictures)
