@@ -44,6 +44,7 @@
 #include "ViewCollections.h"
 #include "FlowView.h"
 #include "GalleryViewCanvas.h"
+#include "ItemBoxArt.h"
 #include "ViewLibrary.h"
 #include "WindowPrefsMain.h"
 #include "ViewLibraryDisplays.h"
@@ -192,6 +193,8 @@ void scrollEverything(wndLibrary* window)
               frameMs(0.5), frameMs(0.95), frameMs(1.0));
         qInfo("step %-44s %lld MB now, peak %lld MB; picture cache %lld MB; heap in use %lld MB", qPrintable(QStringLiteral("resident after the %1").arg(QLatin1String(names[mode]))), residentMB(),
               peakResidentMB(), displays->CacheBytes() >> 20, heapInUseMB());
+        qInfo("step %-44s %lld KB (bound %lld KB)", qPrintable(QStringLiteral("box art drawn for the %1's sizes").arg(QLatin1String(names[mode]))),
+              ItemBoxArt::CacheBytes() >> 10, ItemBoxArt::CacheLimitBytes() >> 10);
     }
     window->xConfigWindow.LibraryViewMode = 0;
     view->Reload(false);
