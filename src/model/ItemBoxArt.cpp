@@ -1,9 +1,8 @@
 #include "ItemBoxArt.h"
 
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
-
-#include <QMutex>
 
 #include <algorithm>
 #include <array>
