@@ -44,6 +44,7 @@
 #include "ViewCollections.h"
 #include "FlowView.h"
 #include "GalleryViewCanvas.h"
+#include "ItemBoxArt.h"
 #include "ViewLibrary.h"
 #include "WindowPrefsMain.h"
 #include "ViewLibraryDisplays.h"
@@ -129,6 +130,15 @@ void scrollEverything(wndLibrary* window)
         window->xConfigWindow.LibraryViewMode = mode;
         view->Reload(false);
         QCoreApplication::processEvents();
+        // STACKHAVEN_BENCH_GRAB=<prefix> also writes each scrolled display's first screen, its
+        // pictures loaded, as <prefix>-<display>.png.
+        const QString grab = qEnvironmentVariable("STACKHAVEN_BENCH_GRAB");
+        if (!grab.isEmpty()) {
+            window->repaint();
+            runEventsFor(20000, [&] { return !displays->LoaderRunning(mode); });
+            runEventsFor(500, [] { return false; });
+            window->grab().save(grab + QLatin1Char('-') + QString::fromLatin1(names[mode]).replace(QLatin1Char(' '), QLatin1Char('-')) + QStringLiteral(".png"));
+        }
         QElapsedTimer timer;
         timer.start();
         const qint64 cpu = cpuMs();
@@ -183,6 +193,8 @@ void scrollEverything(wndLibrary* window)
               frameMs(0.5), frameMs(0.95), frameMs(1.0));
         qInfo("step %-44s %lld MB now, peak %lld MB; picture cache %lld MB; heap in use %lld MB", qPrintable(QStringLiteral("resident after the %1").arg(QLatin1String(names[mode]))), residentMB(),
               peakResidentMB(), displays->CacheBytes() >> 20, heapInUseMB());
+        qInfo("step %-44s %lld KB (bound %lld KB)", qPrintable(QStringLiteral("box art drawn for the %1's sizes").arg(QLatin1String(names[mode]))),
+              ItemBoxArt::CacheBytes() >> 10, ItemBoxArt::CacheLimitBytes() >> 10);
     }
     window->xConfigWindow.LibraryViewMode = 0;
     view->Reload(false);

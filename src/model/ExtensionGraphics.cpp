@@ -120,6 +120,18 @@ QImage ScaleQOZ(const QImage& picture, qint64 width, qint64 height, bool enlarge
     return result;
 }
 
+QSize FittedSizeQOZ(const QSize& natural, qint64 width, qint64 height)
+{
+    if (natural.isEmpty())
+        return QSize();
+    const qint64 w = natural.width();
+    const qint64 h = natural.height();
+    if ((w == width && h == height) || (w <= width && h <= height))
+        return natural;
+    const double f = std::min(double(width) / double(w), double(height) / double(h));
+    return QSize(int(std::max(std::floor(double(w) * f), 1.0)), int(std::max(std::floor(double(h) * f), 1.0)));
+}
+
 QImage MakeDisabledQOZ(const QImage& picture)
 {
     requirePicture(picture, "MakeDisabledQOZ");

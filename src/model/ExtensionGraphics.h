@@ -32,6 +32,9 @@ QImage CloneQOZ(const QImage& picture);
 // nothing.
 QImage ScaleQOZ(const QImage& picture, qint64 width, qint64 height, bool enlarge = false, bool centre = false,
                 bool exactSize = false, bool unused = true);
+// The size ScaleQOZ gives a picture of size natural for width by height without enlarge or
+// exactSize, for pictures drawn straight at that size instead of scaled down to it.
+QSize FittedSizeQOZ(const QSize& natural, qint64 width, qint64 height);
 
 // A new picture with the source at a quarter of its opacity (the disabled look), keeping the
 // source's resolution. Throws NilObjectException for a null picture.

@@ -1,9 +1,12 @@
 #include "ItemBoxArt.h"
 
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <array>
+#include <list>
 #include <mutex>
 
 namespace ItemBoxArt {
@@ -12,6 +15,16 @@ namespace {
 
 constexpr QSize kLargeSize(1024, 768);
 constexpr QSize kSmallSize(200, 200);
+
+// The drawn large pictures, by what they show: the boxes of the four styles, then the same
+// selected, then the four shelf pictures.
+enum class Picture {
+    BoxDisc, BoxGeneral, BoxDVD, BoxBook,
+    SelectedBoxDisc, SelectedBoxGeneral, SelectedBoxDVD, SelectedBoxBook,
+    Shelf, ShelfOverlay, ShelfEmpty, ShelfEmptyOverlay
+};
+
+QImage cachedPicture(Picture picture, const QSize& size, const QRect& source);
 
 int styleIndex(BoxStyle style)
 {
@@ -32,10 +45,9 @@ QImage transparentImage(const QSize& size)
 }
 
 // One box around its cover rectangle: a case, a book or a carton, in the style's own shape.
-QImage drawBox(BoxStyle style, const QSize& size, const QRect& cover, bool selected)
+// Drawn in the painter's coordinates, so a scaled painter draws the same box at another size.
+void paintBox(QPainter& p, BoxStyle style, const QRect& cover, bool selected)
 {
-    QImage image = transparentImage(size);
-    QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal unit = qMax<qreal>(1.0, cover.width() / 40.0);
     const QRectF outer = QRectF(cover).adjusted(-3 * unit, -3 * unit, 3 * unit, 3 * unit);
@@ -92,11 +104,17 @@ QImage drawBox(BoxStyle style, const QSize& size, const QRect& cover, bool selec
         p.setPen(QPen(QColor(56, 117, 215), 4 * unit));
         p.drawRoundedRect(outer.adjusted(-2 * unit, -2 * unit, 2 * unit, 2 * unit), 3 * unit, 3 * unit);
     }
+}
+
+QImage drawBox(BoxStyle style, const QSize& size, const QRect& cover, bool selected)
+{
+    QImage image = transparentImage(size);
+    QPainter p(&image);
+    paintBox(p, style, cover, selected);
     return image;
 }
 
-// One box picture, drawn on first use: a list shows only the small boxes, and the large ones
-// (several megabytes each) are drawn only for the displays that show them.
+// A small box picture, drawn on first use and then shared: a list shows only these.
 struct LazyBox {
     std::once_flag once;
     QImage image;
@@ -121,20 +139,16 @@ QRect opaqueExtent(const QImage& image)
     return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-// The box of the style at index (0 small, 1 large, 2 large and selected).
-const LazyBox& box(int index, int which)
+// The small box of the style at index.
+const LazyBox& smallBox(int index)
 {
-    static LazyBox sets[4][3];
-    LazyBox& set = sets[index][which];
-    std::call_once(set.once, [&set, index, which] {
+    static LazyBox boxes[4];
+    LazyBox& set = boxes[index];
+    std::call_once(set.once, [&set, index] {
         const BoxStyle styles[] = {BoxStyle::Disc, BoxStyle::General, BoxStyle::DVD, BoxStyle::Book};
         const BoxStyle style = styles[index];
-        if (which == 0) {
-            set.image = drawBox(style, kSmallSize, SmallCoverRect(style), false);
-            set.extent = opaqueExtent(set.image);
-        } else {
-            set.image = drawBox(style, kLargeSize, LargeCoverRect(style), which == 2);
-        }
+        set.image = drawBox(style, kSmallSize, SmallCoverRect(style), false);
+        set.extent = opaqueExtent(set.image);
     });
     return set;
 }
@@ -269,25 +283,25 @@ QRect CropRect(BoxStyle style)
 const QImage& SmallBox(BoxStyle style)
 {
     const int i = styleIndex(style);
-    return i < 0 ? nullImage() : box(i, 0).image;
+    return i < 0 ? nullImage() : smallBox(i).image;
 }
 
 QRect SmallBoxExtent(BoxStyle style)
 {
     const int i = styleIndex(style);
-    return i < 0 ? QRect() : box(i, 0).extent;
+    return i < 0 ? QRect() : smallBox(i).extent;
 }
 
-const QImage& LargeBox(BoxStyle style)
+QImage LargeBox(BoxStyle style, const QSize& size, const QRect& source)
 {
     const int i = styleIndex(style);
-    return i < 0 ? nullImage() : box(i, 1).image;
+    return i < 0 ? QImage() : cachedPicture(Picture(int(Picture::BoxDisc) + i), size, source);
 }
 
-const QImage& LargeBoxSelected(BoxStyle style)
+QImage LargeBoxSelected(BoxStyle style, const QSize& size, const QRect& source)
 {
     const int i = styleIndex(style);
-    return i < 0 ? nullImage() : box(i, 2).image;
+    return i < 0 ? QImage() : cachedPicture(Picture(int(Picture::SelectedBoxDisc) + i), size, source);
 }
 
 namespace {
@@ -298,56 +312,149 @@ int boardTop()
 }
 
 // The shelf board across the bottom of the cell; an empty place on the shelf is lit a little more.
-QImage drawBoard(bool empty)
+void paintBoard(QPainter& p, bool empty)
 {
-    QImage shelf = transparentImage(kLargeSize);
-    QPainter p(&shelf);
     QLinearGradient wood(0, boardTop(), 0, kLargeSize.height());
     wood.setColorAt(0, empty ? QColor(160, 120, 78) : QColor(150, 110, 70));
     wood.setColorAt(1, empty ? QColor(104, 72, 44) : QColor(96, 66, 40));
-    p.fillRect(QRect(0, boardTop(), kLargeSize.width(), kLargeSize.height() - boardTop()), wood);
-    return shelf;
+    p.fillRect(QRectF(0, boardTop(), kLargeSize.width(), kLargeSize.height() - boardTop()), wood);
 }
 
 // The board's front edge, drawn over whatever stands on the shelf: a light line along the top of
 // the edge and a shade towards its foot.
-QImage drawBoardEdge(bool empty)
+void paintBoardEdge(QPainter& p, bool empty)
 {
-    QImage edge = transparentImage(kLargeSize);
-    QPainter p(&edge);
     const int top = boardTop() + 48;
-    p.fillRect(QRect(0, top, kLargeSize.width(), 3), QColor(255, 240, 220, empty ? 70 : 90));
+    p.fillRect(QRectF(0, top, kLargeSize.width(), 3), QColor(255, 240, 220, empty ? 70 : 90));
     QLinearGradient shade(0, top + 3, 0, kLargeSize.height());
     shade.setColorAt(0, QColor(0, 0, 0, 0));
     shade.setColorAt(1, QColor(0, 0, 0, empty ? 50 : 60));
-    p.fillRect(QRect(0, top + 3, kLargeSize.width(), kLargeSize.height() - top - 3), shade);
-    return edge;
+    p.fillRect(QRectF(0, top + 3, kLargeSize.width(), kLargeSize.height() - top - 3), shade);
+}
+
+// The large pictures drawn for the sizes the displays show, most recently used first. A display
+// asks for a few sizes (its column or cover width, at single and double density), so a few
+// megabytes hold every picture in use; a picture of the whole artwork's size is drawn for its
+// caller alone.
+constexpr qint64 kCacheLimit = qint64(12) << 20;
+
+struct CacheEntry {
+    Picture picture;
+    QSize size;
+    QRect source;
+    QImage image;
+};
+
+struct PictureCache {
+    QMutex mutex;
+    std::list<CacheEntry> entries;
+    qint64 bytes = 0;
+};
+
+PictureCache& pictureCache()
+{
+    static PictureCache cache;
+    return cache;
+}
+
+QImage drawPicture(Picture picture, const QSize& size, const QRect& source)
+{
+    QImage image = transparentImage(size);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(double(size.width()) / source.width(), double(size.height()) / source.height());
+    p.translate(-source.topLeft());
+    const BoxStyle styles[] = {BoxStyle::Disc, BoxStyle::General, BoxStyle::DVD, BoxStyle::Book};
+    const int index = int(picture);
+    switch (picture) {
+    case Picture::Shelf: paintBoard(p, false); break;
+    case Picture::ShelfOverlay: paintBoardEdge(p, false); break;
+    case Picture::ShelfEmpty: paintBoard(p, true); break;
+    case Picture::ShelfEmptyOverlay: paintBoardEdge(p, true); break;
+    default: {
+        const BoxStyle style = styles[index % 4];
+        paintBox(p, style, LargeCoverRect(style), index >= int(Picture::SelectedBoxDisc));
+        break;
+    }
+    }
+    return image;
+}
+
+QImage cachedPicture(Picture picture, const QSize& size, const QRect& requested)
+{
+    if (size.isEmpty())
+        return QImage();
+    const QRect source = requested.isEmpty() ? QRect(QPoint(0, 0), kLargeSize) : requested;
+    PictureCache& cache = pictureCache();
+    const auto find = [&]() {
+        return std::find_if(cache.entries.begin(), cache.entries.end(), [&](const CacheEntry& e) {
+            return e.picture == picture && e.size == size && e.source == source;
+        });
+    };
+    {
+        QMutexLocker lock(&cache.mutex);
+        const auto it = find();
+        if (it != cache.entries.end()) {
+            cache.entries.splice(cache.entries.begin(), cache.entries, it);
+            return it->image;
+        }
+    }
+    // Drawn outside the lock, so loaders drawing other pictures do not wait; a twin drawn by
+    // another thread meanwhile wins.
+    const QImage image = drawPicture(picture, size, source);
+    const qint64 bytes = image.sizeInBytes();
+    if (bytes * 4 >= kCacheLimit)
+        return image;
+    QMutexLocker lock(&cache.mutex);
+    const auto it = find();
+    if (it != cache.entries.end())
+        return it->image;
+    cache.entries.push_front({picture, size, source, image});
+    cache.bytes += bytes;
+    while (cache.bytes > kCacheLimit && !cache.entries.empty()) {
+        cache.bytes -= cache.entries.back().image.sizeInBytes();
+        cache.entries.pop_back();
+    }
+    return image;
 }
 
 } // namespace
 
-const QImage& Shelf()
+qint64 CacheLimitBytes()
 {
-    static const QImage shelf = drawBoard(false);
-    return shelf;
+    return kCacheLimit;
 }
 
-const QImage& ShelfOverlay()
+qint64 CacheBytes()
 {
-    static const QImage overlay = drawBoardEdge(false);
-    return overlay;
+    PictureCache& cache = pictureCache();
+    QMutexLocker lock(&cache.mutex);
+    return cache.bytes;
 }
 
-const QImage& ShelfEmpty()
+QSize LargeSize()
 {
-    static const QImage shelf = drawBoard(true);
-    return shelf;
+    return kLargeSize;
 }
 
-const QImage& ShelfEmptyOverlay()
+QImage Shelf(const QSize& size)
 {
-    static const QImage overlay = drawBoardEdge(true);
-    return overlay;
+    return cachedPicture(Picture::Shelf, size, QRect());
+}
+
+QImage ShelfOverlay(const QSize& size)
+{
+    return cachedPicture(Picture::ShelfOverlay, size, QRect());
+}
+
+QImage ShelfEmpty(const QSize& size)
+{
+    return cachedPicture(Picture::ShelfEmpty, size, QRect());
+}
+
+QImage ShelfEmptyOverlay(const QSize& size)
+{
+    return cachedPicture(Picture::ShelfEmptyOverlay, size, QRect());
 }
 
 const QImage& GenericBox()

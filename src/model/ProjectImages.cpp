@@ -283,21 +283,27 @@ QImage drawBorrowerIcon(int size)
     return image;
 }
 
-// A tile background: a light card with a soft frame around the content area.
-QImage drawTileBackground(int width, int height, const QRect& content, bool selected)
+// A tile background: a light card with a soft frame around the content area, drawn in the
+// painter's coordinates.
+void paintTileBackground(QPainter& p, int width, int height, const QRect& content, bool selected)
 {
-    QImage image = newCanvas(width, height);
-    QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const double radius = height * 0.05;
     const double frame = std::max(1.0, height * 0.008);
-    const QRectF card = QRectF(image.rect()).adjusted(frame, frame, -frame, -frame);
+    const QRectF card = QRectF(0, 0, width, height).adjusted(frame, frame, -frame, -frame);
     p.setPen(QPen(selected ? QColor(0x2f, 0x74, 0xd0) : QColor(0xb8, 0xb8, 0xb8), selected ? frame * 3 : frame));
     p.setBrush(selected ? QColor(0xdc, 0xe9, 0xfa) : QColor(0xf7, 0xf7, 0xf7));
     p.drawRoundedRect(card, radius, radius);
     p.setPen(Qt::NoPen);
     p.setBrush(selected ? QColor(0xc6, 0xda, 0xf5) : QColor(0xea, 0xea, 0xea));
     p.drawRect(content);
+}
+
+QImage drawTileBackground(int width, int height, const QRect& content, bool selected)
+{
+    QImage image = newCanvas(width, height);
+    QPainter p(&image);
+    paintTileBackground(p, width, height, content, selected);
     p.end();
     return image;
 }
@@ -317,6 +323,13 @@ PROJECTIMAGES_PICTURE(picBorrowerIcon32px, drawBorrowerIcon(32))
 PROJECTIMAGES_PICTURE(picBorrowerIcon32px2x, drawBorrowerIcon(64))
 PROJECTIMAGES_PICTURE(picBorrowerIcon128px, drawBorrowerIcon(128))
 PROJECTIMAGES_PICTURE(picBorrowerIcon128px2x, drawBorrowerIcon(256))
+
+void PaintUserTile(QPainter& painter, bool selected)
+{
+    painter.save();
+    paintTileBackground(painter, 1018, 760, QRect(184, 140, 650, 480), selected);
+    painter.restore();
+}
 
 PROJECTIMAGES_PICTURE(Box_User2x, drawTileBackground(1018, 760, QRect(184, 140, 650, 480), false))
 PROJECTIMAGES_PICTURE(Box_User72px2x, drawTileBackground(125, 98, QRect(13, 12, 99, 74), false))
@@ -361,9 +374,11 @@ PROJECTIMAGES_RECORD_ICON(VideoGame, 6)
 PROJECTIMAGES_RECORD_ICON(Miscellaneous, 7)
 #undef PROJECTIMAGES_RECORD_ICON
 
+// The large pictures are drawn at the artwork's size only when asked for by name (the program
+// draws them at the sizes it shows them).
 #define PROJECTIMAGES_BOX(name, style)                                                                        \
-    const QImage& Box_##name##2x() { return ItemBoxArt::LargeBox(ItemBoxArt::BoxStyle::style); }             \
-    const QImage& Box_##name##_Selected2x() { return ItemBoxArt::LargeBoxSelected(ItemBoxArt::BoxStyle::style); } \
+    PROJECTIMAGES_PICTURE(Box_##name##2x, ItemBoxArt::LargeBox(ItemBoxArt::BoxStyle::style))                  \
+    PROJECTIMAGES_PICTURE(Box_##name##_Selected2x, ItemBoxArt::LargeBoxSelected(ItemBoxArt::BoxStyle::style)) \
     const QImage& Box_##name##72px2x() { return ItemBoxArt::SmallBox(ItemBoxArt::BoxStyle::style); }
 PROJECTIMAGES_BOX(DVD, DVD)
 PROJECTIMAGES_BOX(Book, Book)
@@ -371,10 +386,10 @@ PROJECTIMAGES_BOX(Disc, Disc)
 PROJECTIMAGES_BOX(General, General)
 #undef PROJECTIMAGES_BOX
 
-const QImage& shelf2x() { return ItemBoxArt::Shelf(); }
-const QImage& shelf_overlay2x() { return ItemBoxArt::ShelfOverlay(); }
-const QImage& shelf_empty2x() { return ItemBoxArt::ShelfEmpty(); }
-const QImage& shelf_empty_overlay2x() { return ItemBoxArt::ShelfEmptyOverlay(); }
+PROJECTIMAGES_PICTURE(shelf2x, ItemBoxArt::Shelf())
+PROJECTIMAGES_PICTURE(shelf_overlay2x, ItemBoxArt::ShelfOverlay())
+PROJECTIMAGES_PICTURE(shelf_empty2x, ItemBoxArt::ShelfEmpty())
+PROJECTIMAGES_PICTURE(shelf_empty_overlay2x, ItemBoxArt::ShelfEmptyOverlay())
 const QImage& picGenericBox128px2x() { return ItemBoxArt::GenericBox(); }
 
 } // namespace ProjectImages

@@ -2,6 +2,8 @@
 
 #include <QImage>
 
+class QPainter;
+
 // The program's own pictures: simple icons and tile backgrounds drawn in code. Each accessor draws
 // its picture on the first call (safely from any thread) and afterwards returns that same picture,
 // so every holder shares one image. Callers only draw them, never into them. A name ending in
@@ -22,6 +24,9 @@ const QImage& picBorrowerIcon128px2x();
 const QImage& Box_User2x();
 const QImage& Box_User72px2x();
 const QImage& Box_User_Selected2x();
+// Draws the background of Box_User2x (or of Box_User_Selected2x when selected) in the painter's
+// coordinates, so a scaled painter draws it at the size a tile is shown at.
+void PaintUserTile(QPainter& painter, bool selected);
 
 // Collection icons: 20 and 32 pixels square, twins twice that.
 #define PROJECTIMAGES_COLLECTION_ICON(name)                                                                   \

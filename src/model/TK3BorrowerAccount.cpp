@@ -25,6 +25,8 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <cmath>
+
 #include <algorithm>
 
 namespace {
@@ -575,12 +577,60 @@ std::shared_ptr<PictureQOZ> TK3BorrowerAccount::GetGenericImage(qint64 width, qi
     return result;
 }
 
+QSize TK3BorrowerAccount::TileArtworkSize(qint64 iconMode)
+{
+    if (iconMode == 1)
+        return ProjectImages::Box_User72px2x().size();
+    return iconMode == 0 ? cropRectCoverFlow.size() : QSize(1018, 760);
+}
+
+void TK3BorrowerAccount::PaintItemImage(QPainter& painter, const QSize& size, qint64 iconMode, bool selected) const
+{
+    if (iconMode == 1 || size.isEmpty())
+        return;
+    const QRect source = iconMode == 0 ? cropRectCoverFlow : QRect(QPoint(0, 0), TileArtworkSize(2));
+    const double sx = double(size.width()) / source.width();
+    const double sy = double(size.height()) / source.height();
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.save();
+    // The tile and the borrower's own picture are drawn straight at the size they are shown at.
+    painter.scale(sx, sy);
+    painter.translate(-source.topLeft());
+    ProjectImages::PaintUserTile(painter, iconMode == 2 && selected);
+    if (!selected && !UserIcon.isNull()) {
+        const VMRect fitted = VMRects::FitWithin(VMRects::VMMakeSize(UserIcon.width(), UserIcon.height()),
+                                                 VMRects::VMMakeRect(contentRectTile.x(), contentRectTile.y(),
+                                                                     contentRectTile.width(), contentRectTile.height()),
+                                                 0, 0);
+        painter.drawImage(QRect(int(fitted.Origin.X), int(fitted.Origin.Y), int(fitted.Size.Width), int(fitted.Size.Height)),
+                          UserIcon);
+    }
+    painter.restore();
+    if (!selected) {
+        // The name is laid out at the shown size, its area on whole pixels.
+        painter.translate(-std::round(source.left() * sx), -std::round(source.top() * sy));
+        DrawExtras(painter, sx, iconMode, UserIcon.isNull(), sx);
+    }
+    painter.restore();
+}
+
 QImage TK3BorrowerAccount::GetItemImageForDisplay(bool selected, qint64 width, qint64 height, qint64 iconMode) const
 {
-    const bool list = iconMode == 1;
-    const QImage& background = list ? ProjectImages::Box_User72px2x() : ProjectImages::Box_User2x();
-    const QRect content = list ? contentRectList : contentRectTile;
+    if (iconMode != 1) {
+        const QSize natural = TileArtworkSize(iconMode);
+        const QSize size = width == -1 && height == -1 ? natural : ExtensionGraphics::FittedSizeQOZ(natural, width, height);
+        QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        QPainter painter(&canvas);
+        PaintItemImage(painter, size, iconMode, selected);
+        return canvas;
+    }
 
+    const QImage& background = ProjectImages::Box_User72px2x();
+    const QRect content = contentRectList;
     QImage canvas(background.size(), QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     {
@@ -588,10 +638,7 @@ QImage TK3BorrowerAccount::GetItemImageForDisplay(bool selected, qint64 width, q
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
-        if (iconMode == 2 && selected)
-            painter.drawImage(canvas.rect(), ProjectImages::Box_User_Selected2x());
-        else
-            painter.drawImage(canvas.rect(), background);
+        painter.drawImage(canvas.rect(), background);
         if (!selected) {
             if (!UserIcon.isNull()) {
                 const VMRect fitted = VMRects::FitWithin(VMRects::VMMakeSize(UserIcon.width(), UserIcon.height()),
@@ -606,16 +653,6 @@ QImage TK3BorrowerAccount::GetItemImageForDisplay(bool selected, qint64 width, q
             }
         }
     }
-
-    if (iconMode == 0) {
-        QImage cropped(cropRectCoverFlow.size(), QImage::Format_ARGB32_Premultiplied);
-        cropped.fill(Qt::transparent);
-        QPainter painter(&cropped);
-        painter.drawImage(QPoint(0, 0), canvas, QRect(cropRectCoverFlow.topLeft(), canvas.size()));
-        painter.end();
-        canvas = cropped;
-    }
-
     if (width == -1 && height == -1)
         return canvas;
     return ExtensionGraphics::ScaleQOZ(canvas, width, height);
@@ -624,12 +661,27 @@ QImage TK3BorrowerAccount::GetItemImageForDisplay(bool selected, qint64 width, q
 std::shared_ptr<PictureQOZ> TK3BorrowerAccount::GetItemImageForDisplayRetina(bool selected, qint64 width,
                                                                              qint64 height, qint64 iconMode) const
 {
+    if (iconMode != 1) {
+        // Each of the pair drawn at its own size.
+        const QSize twin = ExtensionGraphics::FittedSizeQOZ(TileArtworkSize(iconMode), width * 2, height * 2);
+        const QSize size = ExtensionGraphics::FittedSizeQOZ(twin, width, height);
+        const auto make = [&](const QSize& s) {
+            QImage canvas(s, QImage::Format_ARGB32_Premultiplied);
+            canvas.fill(Qt::transparent);
+            QPainter painter(&canvas);
+            PaintItemImage(painter, s, iconMode, selected);
+            painter.end();
+            return canvas;
+        };
+        return std::make_shared<PictureQOZ>(make(size), make(twin));
+    }
     const QImage large = GetItemImageForDisplay(selected, width * 2, height * 2, iconMode);
     const QImage normal = ExtensionGraphics::ScaleQOZ(large, width, height);
     return std::make_shared<PictureQOZ>(normal, large);
 }
 
-QRect TK3BorrowerAccount::DrawExtras(QPainter& graphics, double scale, qint64 iconMode, bool noPicture) const
+QRect TK3BorrowerAccount::DrawExtras(QPainter& graphics, double scale, qint64 iconMode, bool noPicture,
+                                     double marginScale) const
 {
     const QRect base = iconMode == 1 ? contentRectList : contentRectTile;
     const QRect area(int(std::floor(base.x() * scale)), int(std::floor(base.y() * scale)),
@@ -645,7 +697,8 @@ QRect TK3BorrowerAccount::DrawExtras(QPainter& graphics, double scale, qint64 ic
     graphics.setFont(font);
     graphics.setPen(QColor(0x66, 0x66, 0x66));
     // The first line's top at 6, so its baseline is at the font's ascent plus 6.
-    const QRect textBox(6, 6, std::max(0, area.width() - 12), std::max(0, area.height() - 6));
+    const double margin = 6 * marginScale;
+    const QRectF textBox(margin, margin, std::max(0.0, area.width() - 2 * margin), std::max(0.0, area.height() - margin));
     graphics.drawText(textBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, GetFullName());
     return area;
 }

@@ -80,10 +80,18 @@ public:
     // The tile composed for twice width by height, and its copy fitted to width by height.
     virtual std::shared_ptr<PictureQOZ> GetItemImageForDisplayRetina(bool selected, qint64 width, qint64 height,
                                                                      qint64 iconMode) const;
+    // The artwork size of the tile in an icon mode: the cover flow's crop (0), the whole tile (2)
+    // or the list's tile (1).
+    static QSize TileArtworkSize(qint64 iconMode);
+    // Draws the tile of the cover flow (0) or the gallery (2) onto the painter's origin at size
+    // pixels for the artwork size, straight at that size; nothing for the list.
+    void PaintItemImage(QPainter& painter, const QSize& size, qint64 iconMode, bool selected) const;
     // Clips the painter to the tile's content area (times scale), with its origin moved to the
     // area's corner, and writes the borrower's name there when noPicture. Returns the area in the
     // painter's former coordinates; the painter stays clipped afterwards.
-    virtual QRect DrawExtras(QPainter& graphics, double scale, qint64 iconMode, bool noPicture) const;
+    // The name's margins are 6 pixels times marginScale (see TK3RecordPictures::DrawExtras).
+    virtual QRect DrawExtras(QPainter& graphics, double scale, qint64 iconMode, bool noPicture,
+                             double marginScale = 1.0) const;
 
     // --- Properties -------------------------------------------------------------------------------
     QString AddressBookUID;

@@ -80,7 +80,8 @@ void AssignNewImage(TK3Record& item, const QImage& pic)
     item.ProductImage = EncodedPicture(ExtensionGraphics::ScaleQOZ(pic, 1024, 1024, false, false, false, true));
 }
 
-bool DrawExtras(const TK3Record& item, QPainter& g, double scale, qint64 mode, bool drawTitle, bool borrowed)
+bool DrawExtras(const TK3Record& item, QPainter& g, double scale, qint64 mode, bool drawTitle, bool borrowed,
+                double marginScale)
 {
     const ItemBoxArt::BoxStyle style = ItemBoxArt::StyleForKind(item.RecordType);
     if (style == ItemBoxArt::BoxStyle::None)
@@ -103,7 +104,9 @@ bool DrawExtras(const TK3Record& item, QPainter& g, double scale, qint64 mode, b
         g.setPen(colour);
         g.setFont(CoverFont(H / 5));
         // Top of the text rectangle at 6 puts the first baseline at ascent + 6.
-        g.drawText(QRectF(6, 6, qMax(1, W - 12), qMax(1, H - 6)), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+        const double margin = 6 * marginScale;
+        g.drawText(QRectF(margin, margin, qMax(1.0, W - 2 * margin), qMax(1.0, H - margin)),
+                   Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                    TK3RecordNaming::GetItemName(item));
     }
 
@@ -124,16 +127,14 @@ bool DrawExtras(const TK3Record& item, QPainter& g, double scale, qint64 mode, b
     return true;
 }
 
-QImage GetItemImageForDisplay(const TK3Record& item, bool selected, qint64 width, qint64 height, qint64 mode,
-                              bool borrowed)
-{
-    const ItemBoxArt::BoxStyle style = ItemBoxArt::StyleForKind(item.RecordType);
-    if (style == ItemBoxArt::BoxStyle::None || mode < 0 || mode > 2)
-        return QImage();
-    const bool small = mode == ModeList;
-    const QImage& box = small ? ItemBoxArt::SmallBox(style) : ItemBoxArt::LargeBox(style);
-    const QRect cover = small ? ItemBoxArt::SmallCoverRect(style) : ItemBoxArt::LargeCoverRect(style);
+namespace {
 
+// The list's picture: the small box with the cover drawn on it, fitted to width by height.
+QImage smallBoxPicture(const TK3Record& item, ItemBoxArt::BoxStyle style, bool selected, qint64 width,
+                       qint64 height, bool borrowed)
+{
+    const QImage& box = ItemBoxArt::SmallBox(style);
+    const QRect cover = ItemBoxArt::SmallCoverRect(style);
     QImage canvas(box.size(), QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     {
@@ -141,29 +142,24 @@ QImage GetItemImageForDisplay(const TK3Record& item, bool selected, qint64 width
         g.setRenderHint(QPainter::SmoothPixmapTransform);
         g.setRenderHint(QPainter::Antialiasing);
         g.setRenderHint(QPainter::TextAntialiasing);
-        if (mode == ModeGallery && selected)
-            g.drawImage(canvas.rect(), ItemBoxArt::LargeBoxSelected(style));
-        else
-            g.drawImage(canvas.rect(), box);
+        g.drawImage(canvas.rect(), box);
         if (!selected) {
             const QImage product = item.ProductImage.isNull() ? QImage() : item.ProductImage.image();
             if (product.isNull()) {
-                DrawExtras(item, g, 1.0, mode, true, borrowed);
+                DrawExtras(item, g, 1.0, ModeList, true, borrowed);
             } else {
                 const VMRect fitted = VMRects::FitWithin(VMRects::VMMakeSize(product.width(), product.height()),
                                                          VMRects::VMMakeRect(cover.left(), cover.top(), cover.width(),
                                                                              cover.height()),
                                                          0, 0);
                 g.drawImage(QRect(int(fitted.Origin.X), int(fitted.Origin.Y), int(fitted.Size.Width), int(fitted.Size.Height)), product);
-                DrawExtras(item, g, 1.0, mode, false, borrowed);
+                DrawExtras(item, g, 1.0, ModeList, false, borrowed);
             }
         }
     }
-    if (mode == ModeCoverFlow)
-        canvas = canvas.copy(ItemBoxArt::CropRect(style));
     if (width == -1 && height == -1)
         return canvas;
-    if (small && width > 0 && height > 0) {
+    if (width > 0 && height > 0) {
         // The small box fills only part of its picture (a DVD case is tall and narrow): the box
         // itself is fitted into the requested size and centred there, not its picture's corner.
         const QRect extent = ItemBoxArt::SmallBoxExtent(style);
@@ -180,13 +176,116 @@ QImage GetItemImageForDisplay(const TK3Record& item, bool selected, qint64 width
     return ExtensionGraphics::ScaleQOZ(canvas, width, height, false, false, false, true);
 }
 
+// The part of the large artwork a display mode shows: the crop rectangle in the cover flow, the
+// whole box in the gallery.
+QRect largeSource(ItemBoxArt::BoxStyle style, qint64 mode)
+{
+    return mode == ModeCoverFlow ? ItemBoxArt::CropRect(style) : QRect(QPoint(0, 0), ItemBoxArt::LargeSize());
+}
+
+void paintLarge(const TK3Record& item, const QImage& product, QPainter& g, const QSize& size,
+                ItemBoxArt::BoxStyle style, qint64 mode, bool selected, bool borrowed)
+{
+    const QRect source = largeSource(style, mode);
+    g.drawImage(0, 0, mode == ModeGallery && selected ? ItemBoxArt::LargeBoxSelected(style, size, source)
+                                                       : ItemBoxArt::LargeBox(style, size, source));
+    if (selected)
+        return;
+    const double sx = double(size.width()) / source.width();
+    const double sy = double(size.height()) / source.height();
+    if (!product.isNull()) {
+        const QRect cover = ItemBoxArt::LargeCoverRect(style);
+        const VMRect fitted = VMRects::FitWithin(VMRects::VMMakeSize(product.width(), product.height()),
+                                                 VMRects::VMMakeRect(cover.left(), cover.top(), cover.width(),
+                                                                     cover.height()),
+                                                 0, 0);
+        // The product picture is drawn straight at the size it is shown at.
+        const QRectF target((int(fitted.Origin.X) - source.left()) * sx, (int(fitted.Origin.Y) - source.top()) * sy,
+                            int(fitted.Size.Width) * sx, int(fitted.Size.Height) * sy);
+        g.drawImage(target, product);
+    }
+    // The texts are laid out at the shown size; the cover area lands on whole pixels.
+    g.save();
+    g.translate(-std::round(source.left() * sx), -std::round(source.top() * sy));
+    DrawExtras(item, g, sx, mode, product.isNull(), borrowed, sx);
+    g.restore();
+}
+
+QImage composeLarge(const TK3Record& item, const QImage& product, const QSize& size, ItemBoxArt::BoxStyle style,
+                    qint64 mode, bool selected, bool borrowed)
+{
+    QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter g(&canvas);
+    g.setRenderHint(QPainter::SmoothPixmapTransform);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setRenderHint(QPainter::TextAntialiasing);
+    paintLarge(item, product, g, size, style, mode, selected, borrowed);
+    return canvas;
+}
+
+QImage productOf(const TK3Record& item, bool selected)
+{
+    return selected || item.ProductImage.isNull() ? QImage() : item.ProductImage.image();
+}
+
+} // namespace
+
+QSize LargeArtworkSize(const TK3Record& item, qint64 mode)
+{
+    const ItemBoxArt::BoxStyle style = ItemBoxArt::StyleForKind(item.RecordType);
+    if (style == ItemBoxArt::BoxStyle::None || (mode != ModeCoverFlow && mode != ModeGallery))
+        return QSize();
+    return largeSource(style, mode).size();
+}
+
+bool PaintItemImage(const TK3Record& item, const QImage& product, QPainter& g, const QSize& size, qint64 mode,
+                    bool selected, bool borrowed)
+{
+    const ItemBoxArt::BoxStyle style = ItemBoxArt::StyleForKind(item.RecordType);
+    if (style == ItemBoxArt::BoxStyle::None || (mode != ModeCoverFlow && mode != ModeGallery) || size.isEmpty())
+        return false;
+    g.save();
+    g.setRenderHint(QPainter::SmoothPixmapTransform);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setRenderHint(QPainter::TextAntialiasing);
+    paintLarge(item, selected ? QImage() : product, g, size, style, mode, selected, borrowed);
+    g.restore();
+    return true;
+}
+
+QImage GetItemImageForDisplay(const TK3Record& item, bool selected, qint64 width, qint64 height, qint64 mode,
+                              bool borrowed)
+{
+    const ItemBoxArt::BoxStyle style = ItemBoxArt::StyleForKind(item.RecordType);
+    if (style == ItemBoxArt::BoxStyle::None || mode < 0 || mode > 2)
+        return QImage();
+    if (mode == ModeList)
+        return smallBoxPicture(item, style, selected, width, height, borrowed);
+    const QSize natural = largeSource(style, mode).size();
+    const QSize size = width == -1 && height == -1 ? natural : ExtensionGraphics::FittedSizeQOZ(natural, width, height);
+    return composeLarge(item, productOf(item, selected), size, style, mode, selected, borrowed);
+}
+
 PictureQOZ GetItemImageForDisplayRetina(const TK3Record& item, bool selected, qint64 width, qint64 height,
                                         qint64 mode, bool borrowed)
 {
-    const QImage twin = GetItemImageForDisplay(item, selected, width * 2, height * 2, mode, borrowed);
-    if (twin.isNull())
+    const ItemBoxArt::BoxStyle style = ItemBoxArt::StyleForKind(item.RecordType);
+    if (style == ItemBoxArt::BoxStyle::None || mode < 0 || mode > 2)
         return PictureQOZ();
-    return PictureQOZ(ExtensionGraphics::ScaleQOZ(twin, width, height, false, false, false, true), twin);
+    if (mode == ModeList) {
+        const QImage twin = smallBoxPicture(item, style, selected, width * 2, height * 2, borrowed);
+        if (twin.isNull())
+            return PictureQOZ();
+        return PictureQOZ(ExtensionGraphics::ScaleQOZ(twin, width, height, false, false, false, true), twin);
+    }
+    // Each of the pair is drawn at its own size, the twin fitted within twice the size and the
+    // picture within the size, from one decoding of the product picture.
+    const QSize twinSize = ExtensionGraphics::FittedSizeQOZ(largeSource(style, mode).size(), width * 2, height * 2);
+    const QSize size = ExtensionGraphics::FittedSizeQOZ(twinSize, width, height);
+    const QImage product = productOf(item, selected);
+    return PictureQOZ(composeLarge(item, product, size, style, mode, selected, borrowed),
+                      composeLarge(item, product, twinSize, style, mode, selected, borrowed));
 }
 
 } // namespace TK3RecordPictures

@@ -153,33 +153,23 @@ QImage ThreadGetItemIcons::EnsureCorrectSize(const QImage& p, qint64 w, qint64 h
     return result;
 }
 
-PictureQOZ ThreadGetItemIcons::MakeGalleryPicture(const QImage& front, qint64 w, double h)
+PictureQOZ ThreadGetItemIcons::MakeGalleryPicture(const QSize& frontArtwork, const FrontPainter& paintFront, qint64 w,
+                                                  double h)
 {
-    const int w2 = int(qMax<qint64>(1, 2 * w));
-    const int h2 = qMax(1, int(2 * h));
-    QImage c2(w2, h2, QImage::Format_ARGB32_Premultiplied);
-    c2.fill(Qt::transparent);
-    {
-        QPainter g(&c2);
+    const auto make = [&](int width, int height) {
+        QImage canvas(width, height, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        QPainter g(&canvas);
         g.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QImage& shelf = ItemBoxArt::Shelf();
-        if (!shelf.isNull()) {
-            const double r = double(c2.width()) / shelf.width();
-            g.drawImage(QRectF(0, 0, shelf.width() * r, shelf.height() * r), shelf);
-        }
-        if (!front.isNull()) {
-            const double r = double(c2.width()) / front.width();
-            g.drawImage(QRectF(0, 0, front.width() * r, front.height() * r), front);
-        }
-    }
-    QImage c1(int(qMax<qint64>(1, w)), qMax(1, int(h)), QImage::Format_ARGB32_Premultiplied);
-    c1.fill(Qt::transparent);
-    {
-        QPainter g(&c1);
-        g.setRenderHint(QPainter::SmoothPixmapTransform);
-        g.drawImage(QRectF(0, 0, c2.width() / 2.0, c2.height() / 2.0), c2);
-    }
-    return PictureQOZ(c1, c2);
+        // Each layer as wide as the picture, its height following its artwork's proportions.
+        const QSize shelf = ItemBoxArt::LargeSize();
+        g.drawImage(0, 0, ItemBoxArt::Shelf(QSize(width, qMax(1, qRound(double(shelf.height()) * width / shelf.width())))));
+        if (!frontArtwork.isEmpty() && paintFront)
+            paintFront(g, QSize(width, qMax(1, qRound(double(frontArtwork.height()) * width / frontArtwork.width()))));
+        return canvas;
+    };
+    return PictureQOZ(make(int(qMax<qint64>(1, w)), qMax(1, int(h))),
+                      make(int(qMax<qint64>(1, 2 * w)), qMax(1, int(2 * h))));
 }
 
 PictureQOZ ThreadGetItemIcons::ForceSize(const PictureQOZ& picture, const Parameters& p)
@@ -196,8 +186,14 @@ PictureQOZ ThreadGetItemIcons::MakePicture(const TK3Record& item, const Paramete
 {
     const bool borrowed = p.useBorrowedFlag && p.borrowedItemUIDs.contains(item.UniqueID.toCaseFolded());
     if (p.itemIconMode == TK3RecordPictures::ModeGallery) {
-        const QImage front = TK3RecordPictures::GetItemImageForDisplay(item, false, -1, -1, 2, borrowed);
-        return MakeGalleryPicture(front, p.destinationWidth, p.destinationHeight);
+        const QImage product = item.ProductImage.isNull() ? QImage() : item.ProductImage.image();
+        return MakeGalleryPicture(
+            TK3RecordPictures::LargeArtworkSize(item, TK3RecordPictures::ModeGallery),
+            [&](QPainter& g, const QSize& size) {
+                TK3RecordPictures::PaintItemImage(item, product, g, size, TK3RecordPictures::ModeGallery, false,
+                                                  borrowed);
+            },
+            p.destinationWidth, p.destinationHeight);
     }
     return ForceSize(TK3RecordPictures::GetItemImageForDisplayRetina(item, false, p.destinationWidth,
                                                                      qint64(p.destinationHeight), p.itemIconMode,
@@ -208,8 +204,10 @@ PictureQOZ ThreadGetItemIcons::MakePicture(const TK3Record& item, const Paramete
 PictureQOZ ThreadGetItemIcons::MakePicture(const TK3BorrowerAccount& account, const Parameters& p) const
 {
     if (p.itemIconMode == TK3RecordPictures::ModeGallery) {
-        const QImage front = account.GetItemImageForDisplay(false, -1, -1, 2);
-        return MakeGalleryPicture(front, p.destinationWidth, p.destinationHeight);
+        return MakeGalleryPicture(
+            TK3BorrowerAccount::TileArtworkSize(TK3RecordPictures::ModeGallery),
+            [&](QPainter& g, const QSize& size) { account.PaintItemImage(g, size, TK3RecordPictures::ModeGallery, false); },
+            p.destinationWidth, p.destinationHeight);
     }
     const auto pair = account.GetItemImageForDisplayRetina(false, p.destinationWidth, qint64(p.destinationHeight),
                                                            p.itemIconMode);

@@ -10,8 +10,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
+class QPainter;
 class TK3BorrowerAccount;
 class TK3Record;
 
@@ -21,6 +23,7 @@ class TK3Record;
 // only at hand-over pauses: the owner's timer reads them through ServicePause (take them with
 // TakeProcessedIcons*) and resumes the loader. A stop request (AskToStop) ends the loader at its
 // next hand-over point; it writes no result after that.
+
 class ThreadGetItemIcons : public ThreadQOZ
 {
     Q_OBJECT
@@ -57,9 +60,12 @@ public:
     // it at its own size (cut when larger).
     static QImage EnsureCorrectSize(const QImage& p, qint64 w, qint64 h);
 
-    // The gallery picture pair: shelf and front picture scaled to the width of 2w by 2h, and
-    // its half.
-    static PictureQOZ MakeGalleryPicture(const QImage& front, qint64 w, double h);
+    // Draws a front picture whose artwork is of some size onto the painter's origin at size pixels.
+    using FrontPainter = std::function<void(QPainter& g, const QSize& size)>;
+    // The gallery picture pair, each drawn at its own size: 2w by 2h and w by h, the shelf and the
+    // front (artwork frontArtwork) over it, both as wide as the picture.
+    static PictureQOZ MakeGalleryPicture(const QSize& frontArtwork, const FrontPainter& paintFront, qint64 w,
+                                         double h);
 
 protected:
     void Run() override;

@@ -6,7 +6,6 @@
 #include "InputControlsQOZ.h"
 #include "ItemBoxArt.h"
 #include "Logging.h"
-#include "ProjectImages.h"
 #include "RecordSortTexts.h"
 #include "TK3BorrowerAccount.h"
 #include "TK3Record.h"
@@ -19,34 +18,35 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
 
 namespace {
 
-// The wall behind the shelves, at the artwork's size: the shelf board stands on it.
-const QImage& ShelfArtwork()
+// The wall behind the shelves with the shelf board standing on it, drawn at size pixels for the
+// artwork's size.
+QImage ShelfWithWall(const QSize& size)
 {
-    static const QImage art = [] {
-        const QImage& shelf = ItemBoxArt::Shelf();
-        QImage image(shelf.size(), QImage::Format_ARGB32_Premultiplied);
-        QPainter g(&image);
-        QLinearGradient wall(0, 0, 0, image.height());
-        wall.setColorAt(0, QColor(58, 52, 46));
-        wall.setColorAt(1, QColor(40, 35, 31));
-        g.fillRect(image.rect(), wall);
-        g.drawImage(0, 0, shelf);
-        return image;
-    }();
-    return art;
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QPainter g(&image);
+    QLinearGradient wall(0, 0, 0, image.height());
+    wall.setColorAt(0, QColor(58, 52, 46));
+    wall.setColorAt(1, QColor(40, 35, 31));
+    g.fillRect(image.rect(), wall);
+    g.drawImage(0, 0, ItemBoxArt::Shelf(size));
+    return image;
 }
 
-// The selection ring around a cover rectangle of the artwork, on a transparent cell.
-QImage SelectionRing(const QRect& cover)
+// The selection ring around a cover rectangle of the artwork, on a transparent cell drawn at size
+// pixels for the artwork's size.
+QImage SelectionRing(const QRect& cover, const QSize& size)
 {
-    QImage image(ShelfArtwork().size(), QImage::Format_ARGB32_Premultiplied);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter g(&image);
     g.setRenderHint(QPainter::Antialiasing);
+    const QSize artwork = ItemBoxArt::LargeSize();
+    g.scale(double(size.width()) / artwork.width(), double(size.height()) / artwork.height());
     const double unit = std::max(1.0, cover.width() / 40.0);
     const QRectF ring = QRectF(cover).adjusted(-5 * unit, -5 * unit, 5 * unit, 5 * unit);
     g.setPen(QPen(QColor(56, 117, 215), 4 * unit));
@@ -66,10 +66,13 @@ PictureQOZ Premultiplied(const PictureQOZ& pair)
     return PictureQOZ(convert(pair.Pic), convert(pair.Pic2x));
 }
 
-PictureQOZ ScaledPair(const QImage& art, qint64 w, qint64 h)
+// A picture of the artwork's size fitted within w by h and within twice that, each drawn by draw at
+// its own size.
+PictureQOZ DrawnPair(const std::function<QImage(const QSize&)>& draw, qint64 w, qint64 h)
 {
-    return Premultiplied(PictureQOZ(ExtensionGraphics::ScaleQOZ(art, w, h, false, false, false, true),
-                                    ExtensionGraphics::ScaleQOZ(art, 2 * w, 2 * h, false, false, false, true)));
+    const QSize artwork = ItemBoxArt::LargeSize();
+    return Premultiplied(PictureQOZ(draw(ExtensionGraphics::FittedSizeQOZ(artwork, w, h)),
+                                    draw(ExtensionGraphics::FittedSizeQOZ(artwork, 2 * w, 2 * h))));
 }
 
 // Whether drawing a picture of scale's density at its own size maps it pixel for pixel onto the
@@ -129,12 +132,12 @@ GalleryViewCanvas::~GalleryViewCanvas() = default;
 
 qint64 GalleryViewCanvas::ArtworkWidth()
 {
-    return ShelfArtwork().width();
+    return ItemBoxArt::LargeSize().width();
 }
 
 qint64 GalleryViewCanvas::ArtworkHeight()
 {
-    return ShelfArtwork().height();
+    return ItemBoxArt::LargeSize().height();
 }
 
 void GalleryViewCanvas::Repaint()
@@ -333,25 +336,25 @@ void GalleryViewCanvas::RenderPictures()
 {
     const qint64 w = ColumnWidth();
     const qint64 h = qint64(std::ceil(RowHeight()));
-    const QImage& art = ShelfArtwork();
-    pRenderedShelfEmpty = ScaledPair(art, w, h);
-    pRenderedShelfEmptyOverlay = ScaledPair(ProjectImages::shelf_empty_overlay2x(), w, h);
+    pRenderedShelfEmpty = DrawnPair(ShelfWithWall, w, h);
+    pRenderedShelfEmptyOverlay = DrawnPair([](const QSize& size) { return ItemBoxArt::ShelfEmptyOverlay(size); }, w, h);
     pRenderedShelfFull = pRenderedShelfEmpty;
-    pRenderedShelfFullOverlay = ScaledPair(ProjectImages::shelf_overlay2x(), w, h);
+    pRenderedShelfFullOverlay = DrawnPair([](const QSize& size) { return ItemBoxArt::ShelfOverlay(size); }, w, h);
     for (qint64 kind : {1, 4, 7, 0, 3, 5, 6}) {
         TK3Record placeholder(kind);
         placeholder.RecordType = kind;
         placeholder.Title = QStringLiteral(" ");
         pRenderedDefault[kind] = Premultiplied(placeholder.GetItemImageForDisplayRetina(false, w, h, 2, false));
-        pRenderedDefaultSelected[kind] =
-            ScaledPair(SelectionRing(ItemBoxArt::LargeCoverRect(ItemBoxArt::StyleForKind(kind))), w, h);
+        const QRect cover = ItemBoxArt::LargeCoverRect(ItemBoxArt::StyleForKind(kind));
+        pRenderedDefaultSelected[kind] = DrawnPair([&](const QSize& size) { return SelectionRing(cover, size); }, w, h);
     }
     TK3BorrowerAccount account;
     account.FirstName = QStringLiteral(" ");
     account.LastName = QStringLiteral(" ");
     const auto pair = account.GetItemImageForDisplayRetina(false, w, h, 2);
     pRenderedDefault[8] = pair ? Premultiplied(*pair) : PictureQOZ();
-    pRenderedDefaultSelected[8] = ScaledPair(SelectionRing(QRect(114, 70, 792, 618)), w, h);
+    pRenderedDefaultSelected[8] =
+        DrawnPair([](const QSize& size) { return SelectionRing(QRect(114, 70, 792, 618), size); }, w, h);
 }
 
 const PictureQOZ& GalleryViewCanvas::DefaultCover(qint64 recordType, bool selected) const

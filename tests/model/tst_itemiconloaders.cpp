@@ -4,6 +4,7 @@
 #include "ThreadGetItemIcons.h"
 
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QTest>
 
 namespace {
@@ -105,7 +106,9 @@ void tst_itemiconloaders::galleryPictureSizes()
 {
     QImage front(100, 200, QImage::Format_ARGB32_Premultiplied);
     front.fill(Qt::green);
-    const PictureQOZ pair = ThreadGetItemIcons::MakeGalleryPicture(front, 100, 150.5);
+    const PictureQOZ pair = ThreadGetItemIcons::MakeGalleryPicture(
+        front.size(), [&](QPainter& g, const QSize& size) { g.drawImage(QRect(QPoint(0, 0), size), front); }, 100,
+        150.5);
     QCOMPARE(pair.Pic2x.size(), QSize(200, 301));
     QCOMPARE(pair.Pic.size(), QSize(100, 150));
 }

@@ -1,9 +1,16 @@
+#include "ExtensionGraphics.h"
 #include "ItemBoxArt.h"
+#include "TK3BorrowerAccount.h"
 #include "TK3Record.h"
 #include "TK3RecordPictures.h"
+#include "ThreadGetItemIcons.h"
 
 #include <QPainter>
 #include <QTest>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 class tst_itempictures : public QObject
 {
@@ -24,7 +31,79 @@ private slots:
     void borrowedFontSizeStops();
     void selectedIsBareBox();
     void retinaPair();
+    void drawnAtShownSizeLooksAsScaledDown_data();
+    void drawnAtShownSizeLooksAsScaledDown();
+    void boxArtCacheStaysSmall();
+    void boxArtFromSeveralThreads();
 };
+
+namespace {
+
+// A cover as a document holds one: smooth colours and a few large shapes.
+QImage coverPicture()
+{
+    QImage image(120, 160, QImage::Format_RGB32);
+    QPainter g(&image);
+    QLinearGradient fill(0, 0, 120, 160);
+    fill.setColorAt(0, QColor(20, 80, 160));
+    fill.setColorAt(1, QColor(230, 190, 40));
+    g.fillRect(image.rect(), fill);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setBrush(QColor(200, 40, 40));
+    g.setPen(Qt::NoPen);
+    g.drawEllipse(QRectF(20, 30, 80, 80));
+    return image;
+}
+
+// The mean difference of two pictures per channel, 0 to 255 (alpha included); -1 when their
+// sizes differ.
+double meanDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return -1;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const QRgb* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const QRgb* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col)
+            sum += qAbs(qRed(p[col]) - qRed(q[col])) + qAbs(qGreen(p[col]) - qGreen(q[col])) +
+                   qAbs(qBlue(p[col]) - qBlue(q[col])) + qAbs(qAlpha(p[col]) - qAlpha(q[col]));
+    }
+    return sum / (4.0 * x.width() * x.height());
+}
+
+// The pictures as they were made before they were drawn at their shown size: the whole artwork
+// composed at its own size, then scaled down (the twin to twice the size, the picture from the
+// twin); a gallery cell drew the artwork-sized shelf and front onto the twin's cell and halved it.
+PictureQOZ scaledDownPair(const QImage& natural, qint64 w, qint64 h)
+{
+    const QImage twin = ExtensionGraphics::ScaleQOZ(natural, w * 2, h * 2, false, false, false, true);
+    return PictureQOZ(ExtensionGraphics::ScaleQOZ(twin, w, h, false, false, false, true), twin);
+}
+
+PictureQOZ scaledDownCell(const QImage& front, qint64 w, double h)
+{
+    QImage c2(int(2 * w), int(2 * h), QImage::Format_ARGB32_Premultiplied);
+    c2.fill(Qt::transparent);
+    {
+        QPainter g(&c2);
+        g.setRenderHint(QPainter::SmoothPixmapTransform);
+        for (const QImage& layer : {ItemBoxArt::Shelf(), front}) {
+            const double r = double(c2.width()) / layer.width();
+            g.drawImage(QRectF(0, 0, layer.width() * r, layer.height() * r), layer);
+        }
+    }
+    QImage c1(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
+    c1.fill(Qt::transparent);
+    QPainter g(&c1);
+    g.setRenderHint(QPainter::SmoothPixmapTransform);
+    g.drawImage(QRectF(0, 0, c2.width() / 2.0, c2.height() / 2.0), c2);
+    return PictureQOZ(c1, c2);
+}
+
+} // namespace
 
 void tst_itempictures::boxStyles_data()
 {
@@ -214,6 +293,129 @@ void tst_itempictures::retinaPair()
     QVERIFY(pair.Pic.width() <= 32 && pair.Pic.height() <= 32);
     QVERIFY(pair.Pic2x.width() <= 64 && pair.Pic2x.height() <= 64);
     QVERIFY(pair.Pic2x.width() > 32 || pair.Pic2x.height() > 32);
+}
+
+void tst_itempictures::drawnAtShownSizeLooksAsScaledDown_data()
+{
+    // kind 8 is a borrower's tile; width and height as the displays ask (the gallery's row height
+    // is three quarters of its column).
+    QTest::addColumn<qint64>("kind");
+    QTest::addColumn<qint64>("mode");
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<bool>("picture");
+    QTest::addColumn<bool>("borrowed");
+    QTest::addColumn<qint64>("width");
+    QTest::addColumn<double>("height");
+    QTest::newRow("gallery 100, movie with picture") << qint64(0) << qint64(2) << false << true << false << qint64(100) << 75.0;
+    QTest::newRow("gallery 175, book titled, lent") << qint64(1) << qint64(2) << false << false << true << qint64(175) << 131.25;
+    QTest::newRow("gallery 240, music selected") << qint64(3) << qint64(2) << true << false << false << qint64(240) << 180.0;
+    QTest::newRow("gallery 350, electronics with picture, lent") << qint64(4) << qint64(2) << false << true << true << qint64(350) << 262.5;
+    QTest::newRow("gallery 175, borrower") << qint64(8) << qint64(2) << false << false << false << qint64(175) << 131.25;
+    QTest::newRow("cover flow 128, movie with picture, lent") << qint64(0) << qint64(0) << false << true << true << qint64(128) << 128.0;
+    QTest::newRow("cover flow 175, music titled") << qint64(3) << qint64(0) << false << false << false << qint64(175) << 175.0;
+    QTest::newRow("cover flow 240, book with picture") << qint64(1) << qint64(0) << false << true << false << qint64(240) << 240.0;
+    QTest::newRow("cover flow 350, miscellaneous selected") << qint64(7) << qint64(0) << true << false << false << qint64(350) << 350.0;
+    QTest::newRow("cover flow 240, borrower with picture") << qint64(8) << qint64(0) << false << true << false << qint64(240) << 240.0;
+}
+
+void tst_itempictures::drawnAtShownSizeLooksAsScaledDown()
+{
+    QFETCH(qint64, kind);
+    QFETCH(qint64, mode);
+    QFETCH(bool, selected);
+    QFETCH(bool, picture);
+    QFETCH(bool, borrowed);
+    QFETCH(qint64, width);
+    QFETCH(double, height);
+    TK3Record item(kind == 8 ? TK3Record::KindMovie : kind);
+    item.Title = QStringLiteral("The Long Title of Something Else");
+    TK3BorrowerAccount borrower;
+    borrower.FirstName = QStringLiteral("Alma");
+    borrower.LastName = QStringLiteral("Vester");
+    if (picture) {
+        item.ProductImage = EncodedPicture(coverPicture());
+        borrower.UserIcon = coverPicture();
+    }
+    const QImage natural = kind == 8 ? borrower.GetItemImageForDisplay(selected, -1, -1, mode)
+                                     : TK3RecordPictures::GetItemImageForDisplay(item, selected, -1, -1, mode, borrowed);
+    PictureQOZ expected;
+    PictureQOZ drawn;
+    if (mode == TK3RecordPictures::ModeGallery && !selected) {
+        // The loader's gallery cell: shelf and front.
+        expected = scaledDownCell(natural, width, height);
+        drawn = ThreadGetItemIcons::MakeGalleryPicture(
+            natural.size(),
+            [&](QPainter& g, const QSize& size) {
+                if (kind == 8)
+                    borrower.PaintItemImage(g, size, mode, false);
+                else
+                    TK3RecordPictures::PaintItemImage(item, item.ProductImage.image(), g, size, mode, false, borrowed);
+            },
+            width, height);
+    } else {
+        expected = scaledDownPair(natural, width, qint64(std::ceil(height)));
+        if (kind == 8) {
+            const auto pair = borrower.GetItemImageForDisplayRetina(selected, width, qint64(std::ceil(height)), mode);
+            QVERIFY(pair);
+            drawn = *pair;
+        } else {
+            drawn = TK3RecordPictures::GetItemImageForDisplayRetina(item, selected, width, qint64(std::ceil(height)), mode,
+                                                                    borrowed);
+        }
+    }
+    QCOMPARE(drawn.Pic.size(), expected.Pic.size());
+    QCOMPARE(drawn.Pic2x.size(), expected.Pic2x.size());
+    const double single = meanDifference(drawn.Pic, expected.Pic);
+    const double twin = meanDifference(drawn.Pic2x, expected.Pic2x);
+    // Boxes, shelves and product pictures differ by the filtering alone; text is drawn with its
+    // own glyphs at the shown size where it used to be a scaled-down drawing of larger glyphs, so
+    // its edges differ more (the same words in the same places still).
+    const bool text = !selected && (!picture || borrowed);
+    const double tolerance = text ? 8.0 : 2.0;
+    QVERIFY2(single >= 0 && single < tolerance, qPrintable(QStringLiteral("%1 at 1x").arg(single)));
+    QVERIFY2(twin >= 0 && twin < tolerance, qPrintable(QStringLiteral("%1 at 2x").arg(twin)));
+}
+
+void tst_itempictures::boxArtCacheStaysSmall()
+{
+    // A display's sizes are kept; sizes of many other widths push the oldest out within the bound;
+    // the artwork's own size is never kept.
+    for (int width = 100; width <= 700; width += 20) {
+        const QImage box = ItemBoxArt::LargeBox(ItemBoxArt::BoxStyle::DVD, QSize(width, width * 3 / 4));
+        QCOMPARE(box.size(), QSize(width, width * 3 / 4));
+        QVERIFY(ItemBoxArt::CacheBytes() <= ItemBoxArt::CacheLimitBytes());
+    }
+    const QImage shelf = ItemBoxArt::Shelf(QSize(175, 131));
+    QCOMPARE(ItemBoxArt::Shelf(QSize(175, 131)).cacheKey(), shelf.cacheKey());
+    const qint64 before = ItemBoxArt::CacheBytes();
+    const QImage whole = ItemBoxArt::LargeBox(ItemBoxArt::BoxStyle::Book);
+    QCOMPARE(whole.size(), ItemBoxArt::LargeSize());
+    QCOMPARE(ItemBoxArt::CacheBytes(), before);
+    QVERIFY(ItemBoxArt::LargeBox(ItemBoxArt::BoxStyle::Book).cacheKey() != whole.cacheKey());
+}
+
+void tst_itempictures::boxArtFromSeveralThreads()
+{
+    // The loaders ask for the same and for different sizes at once: each gets its picture whole.
+    const QImage reference = ItemBoxArt::LargeBox(ItemBoxArt::BoxStyle::Disc, QSize(350, 262));
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 40; ++i) {
+                const QSize size(100 + 10 * ((i + t) % 12), 75 + 10 * ((i + t) % 12));
+                if (ItemBoxArt::LargeBox(ItemBoxArt::BoxStyle::Book, size).size() != size
+                    || ItemBoxArt::Shelf(size).size() != size)
+                    ++wrong;
+                if (ItemBoxArt::LargeBox(ItemBoxArt::BoxStyle::Disc, QSize(350, 262)) != reference)
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    QCOMPARE(wrong.load(), 0);
+    QVERIFY(ItemBoxArt::CacheBytes() <= ItemBoxArt::CacheLimitBytes());
 }
 
 QTEST_MAIN(tst_itempictures)

@@ -1,4 +1,6 @@
+#include "ExtensionGraphics.h"
 #include "GalleryViewCanvas.h"
+#include "ItemBoxArt.h"
 #include "TK3BorrowerAccount.h"
 #include "TK3Record.h"
 
@@ -92,6 +94,58 @@ QList<qint64> selection(const GalleryViewCanvas& canvas)
     return selected;
 }
 
+// The mean difference of two pictures per channel, 0 to 255; -1 when their sizes differ.
+double meanDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return -1;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const QRgb* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const QRgb* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col)
+            sum += qAbs(qRed(p[col]) - qRed(q[col])) + qAbs(qGreen(p[col]) - qGreen(q[col])) +
+                   qAbs(qBlue(p[col]) - qBlue(q[col])) + qAbs(qAlpha(p[col]) - qAlpha(q[col]));
+    }
+    return sum / (4.0 * x.width() * x.height());
+}
+
+// The shelf and selection pictures as they were made before they were drawn at the column's
+// size: drawn at the artwork's size, then scaled down to the column and to twice the column.
+PictureQOZ scaledDown(const QImage& art, qint64 w, qint64 h)
+{
+    return PictureQOZ(ExtensionGraphics::ScaleQOZ(art, w, h, false, false, false, true),
+                      ExtensionGraphics::ScaleQOZ(art, 2 * w, 2 * h, false, false, false, true));
+}
+
+QImage shelfArtwork()
+{
+    const QImage shelf = ItemBoxArt::Shelf();
+    QImage image(shelf.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter g(&image);
+    QLinearGradient wall(0, 0, 0, image.height());
+    wall.setColorAt(0, QColor(58, 52, 46));
+    wall.setColorAt(1, QColor(40, 35, 31));
+    g.fillRect(image.rect(), wall);
+    g.drawImage(0, 0, shelf);
+    return image;
+}
+
+QImage selectionRingArtwork(const QRect& cover)
+{
+    QImage image(ItemBoxArt::LargeSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter g(&image);
+    g.setRenderHint(QPainter::Antialiasing);
+    const double unit = std::max(1.0, cover.width() / 40.0);
+    g.setPen(QPen(QColor(56, 117, 215), 4 * unit));
+    g.setBrush(Qt::NoBrush);
+    g.drawRoundedRect(QRectF(cover).adjusted(-5 * unit, -5 * unit, 5 * unit, 5 * unit), 3 * unit, 3 * unit);
+    return image;
+}
+
 } // namespace
 
 class tst_GalleryViewCanvas : public QObject
@@ -121,6 +175,8 @@ private slots:
     void flattenedCellsLookAsTheirLayers();
     void aChangeShowsOnTheNextPaint_data();
     void aChangeShowsOnTheNextPaint();
+    void columnPicturesLookAsScaledDown_data();
+    void columnPicturesLookAsScaledDown();
 };
 
 void tst_GalleryViewCanvas::selectionRectPerKind_data()
@@ -539,6 +595,41 @@ void tst_GalleryViewCanvas::aChangeShowsOnTheNextPaint()
     QVERIFY(after != before);
     canvas->SetFlattenCells(false);
     QCOMPARE(after, renderAt(*canvas, scale));
+}
+
+void tst_GalleryViewCanvas::columnPicturesLookAsScaledDown_data()
+{
+    QTest::addColumn<qint64>("column");
+    for (qint64 column : {100, 175, 240, 350})
+        QTest::newRow(qPrintable(QString::number(column))) << column;
+}
+
+void tst_GalleryViewCanvas::columnPicturesLookAsScaledDown()
+{
+    // The shelf, a selection ring and the borrower's placeholder, drawn at the column's size, look
+    // as the artwork-sized drawings scaled down to it did.
+    QFETCH(qint64, column);
+    GalleryViewCanvas canvas;
+    // Pictures are rendered when the width changes (from the first width of 100).
+    canvas.SetColumnWidth(column + 1);
+    canvas.SetColumnWidth(column);
+    const qint64 h = qint64(std::ceil(canvas.RowHeight()));
+    TK3BorrowerAccount placeholder;
+    placeholder.FirstName = QStringLiteral(" ");
+    placeholder.LastName = QStringLiteral(" ");
+    const QList<QPair<PictureQOZ, PictureQOZ>> pairs = {
+        {canvas.ShelfFull(), scaledDown(shelfArtwork(), column, h)},
+        {canvas.DefaultCover(TK3Record::KindMovie, true),
+         scaledDown(selectionRingArtwork(ItemBoxArt::LargeCoverRect(ItemBoxArt::BoxStyle::DVD)), column, h)},
+        {canvas.DefaultCover(8, false), scaledDown(placeholder.GetItemImageForDisplay(false, -1, -1, 2), column, h)},
+    };
+    for (const auto& [drawn, expected] : pairs) {
+        QCOMPARE(drawn.Pic.size(), expected.Pic.size());
+        QCOMPARE(drawn.Pic2x.size(), expected.Pic2x.size());
+        QVERIFY2(meanDifference(drawn.Pic, expected.Pic) < 2.0, qPrintable(QString::number(meanDifference(drawn.Pic, expected.Pic))));
+        QVERIFY2(meanDifference(drawn.Pic2x, expected.Pic2x) < 2.0,
+                 qPrintable(QString::number(meanDifference(drawn.Pic2x, expected.Pic2x))));
+    }
 }
 
 QTEST_MAIN(tst_GalleryViewCanvas)
