@@ -399,13 +399,16 @@ void ViewLibraryDisplays::RequestPicture(qint64 mode, const LibraryContents::Ite
     if (!loader)
         loader = std::make_unique<ThreadGetItemIcons>();
     const QSet<QString>& lent = mView->LentItemKeys();
+    // A canvas on a single-density screen draws the picture alone: its twin is not made at all.
+    const QWidget* canvas = mode == 1 ? static_cast<QWidget*>(mGallery.data()) : mode == 2 ? mCoverFlow.data() : nullptr;
+    const bool twin = !canvas || canvas->devicePixelRatioF() > 1.0;
     if (mode == 0) {
         const qint64 e = std::max<qint64>(mView->lstRecords()->DefaultRowHeight() - 4, 1);
         loader->SetParametersWithKeys(1, e, double(e), true, true, lent);
     } else if (mode == 1)
-        loader->SetParametersWithKeys(2, mGallery->ColumnWidth(), mGallery->RowHeight(), true, true, lent);
+        loader->SetParametersWithKeys(2, mGallery->ColumnWidth(), mGallery->RowHeight(), true, true, lent, twin);
     else
-        loader->SetParametersWithKeys(0, mCoverFlow->ItemWidth(), double(mCoverFlow->ItemWidth()), true, true, lent);
+        loader->SetParametersWithKeys(0, mCoverFlow->ItemWidth(), double(mCoverFlow->ItemWidth()), true, true, lent, twin);
     if (item)
         loader->QueueItem(*item);
     else if (borrower)

@@ -31,7 +31,7 @@ void ThreadGetItemIcons::SetParameters(qint64 itemIconMode, qint64 destinationWi
 
 void ThreadGetItemIcons::SetParametersWithKeys(qint64 itemIconMode, qint64 destinationWidth, double destinationHeight,
                                                bool forceDimensions, bool useBorrowedFlag,
-                                               const QSet<QString>& borrowedItemKeys)
+                                               const QSet<QString>& borrowedItemKeys, bool twin)
 {
     QMutexLocker lock(&queueMutex);
     parameters.itemIconMode = itemIconMode;
@@ -41,6 +41,7 @@ void ThreadGetItemIcons::SetParametersWithKeys(qint64 itemIconMode, qint64 desti
     parameters.forceDimensions = forceDimensions;
     parameters.useBorrowedFlag = useBorrowedFlag;
     parameters.borrowedItemUIDs = borrowedItemKeys;
+    parameters.twin = twin;
 }
 
 namespace {
@@ -154,7 +155,7 @@ QImage ThreadGetItemIcons::EnsureCorrectSize(const QImage& p, qint64 w, qint64 h
 }
 
 PictureQOZ ThreadGetItemIcons::MakeGalleryPicture(const QSize& frontArtwork, const FrontPainter& paintFront, qint64 w,
-                                                  double h)
+                                                  double h, bool twin)
 {
     const auto make = [&](int width, int height) {
         QImage canvas(width, height, QImage::Format_ARGB32_Premultiplied);
@@ -168,8 +169,11 @@ PictureQOZ ThreadGetItemIcons::MakeGalleryPicture(const QSize& frontArtwork, con
             paintFront(g, QSize(width, qMax(1, qRound(double(frontArtwork.height()) * width / frontArtwork.width()))));
         return canvas;
     };
-    return PictureQOZ(make(int(qMax<qint64>(1, w)), qMax(1, int(h))),
-                      make(int(qMax<qint64>(1, 2 * w)), qMax(1, int(2 * h))));
+    PictureQOZ pair;
+    pair.Pic = make(int(qMax<qint64>(1, w)), qMax(1, int(h)));
+    if (twin)
+        pair.Pic2x = make(int(qMax<qint64>(1, 2 * w)), qMax(1, int(2 * h)));
+    return pair;
 }
 
 PictureQOZ ThreadGetItemIcons::ForceSize(const PictureQOZ& picture, const Parameters& p)
@@ -178,7 +182,8 @@ PictureQOZ ThreadGetItemIcons::ForceSize(const PictureQOZ& picture, const Parame
         return picture;
     PictureQOZ result;
     result.Pic = EnsureCorrectSize(picture.Pic, p.destinationWidth, qint64(p.destinationHeight));
-    result.Pic2x = EnsureCorrectSize(picture.Pic2x, 2 * p.destinationWidth, qint64(2 * p.destinationHeight));
+    if (p.twin)
+        result.Pic2x = EnsureCorrectSize(picture.Pic2x, 2 * p.destinationWidth, qint64(2 * p.destinationHeight));
     return result;
 }
 
@@ -193,7 +198,13 @@ PictureQOZ ThreadGetItemIcons::MakePicture(const TK3Record& item, const Paramete
                 TK3RecordPictures::PaintItemImage(item, product, g, size, TK3RecordPictures::ModeGallery, false,
                                                   borrowed);
             },
-            p.destinationWidth, p.destinationHeight);
+            p.destinationWidth, p.destinationHeight, p.twin);
+    }
+    if (!p.twin) {
+        PictureQOZ single;
+        single.Pic = TK3RecordPictures::GetItemImageForDisplay(item, false, p.destinationWidth,
+                                                               qint64(p.destinationHeight), p.itemIconMode, borrowed);
+        return ForceSize(single, p);
     }
     return ForceSize(TK3RecordPictures::GetItemImageForDisplayRetina(item, false, p.destinationWidth,
                                                                      qint64(p.destinationHeight), p.itemIconMode,
@@ -207,7 +218,13 @@ PictureQOZ ThreadGetItemIcons::MakePicture(const TK3BorrowerAccount& account, co
         return MakeGalleryPicture(
             TK3BorrowerAccount::TileArtworkSize(TK3RecordPictures::ModeGallery),
             [&](QPainter& g, const QSize& size) { account.PaintItemImage(g, size, TK3RecordPictures::ModeGallery, false); },
-            p.destinationWidth, p.destinationHeight);
+            p.destinationWidth, p.destinationHeight, p.twin);
+    }
+    if (!p.twin) {
+        PictureQOZ single;
+        single.Pic = account.GetItemImageForDisplay(false, p.destinationWidth, qint64(p.destinationHeight),
+                                                    p.itemIconMode);
+        return ForceSize(single, p);
     }
     const auto pair = account.GetItemImageForDisplayRetina(false, p.destinationWidth, qint64(p.destinationHeight),
                                                            p.itemIconMode);

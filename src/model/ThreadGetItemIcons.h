@@ -37,8 +37,11 @@ public:
                        bool useBorrowedFlag, const QStringList& borrowedItemUIDs);
     // The same with the lent IDs already case-folded: the set is shared, not copied, so an owner
     // may set it before every request.
+    // twin: make each picture's double-density twin too; an owner that shows them on a
+    // single-density screen asks for the picture alone (a fifth of the pair's bytes and work).
     void SetParametersWithKeys(qint64 itemIconMode, qint64 destinationWidth, double destinationHeight,
-                               bool forceDimensions, bool useBorrowedFlag, const QSet<QString>& borrowedItemKeys);
+                               bool forceDimensions, bool useBorrowedFlag, const QSet<QString>& borrowedItemKeys,
+                               bool twin = true);
 
     // Owner side: queue one object (a snapshot of it) unless its ID is pending already; true when
     // queued.
@@ -63,9 +66,10 @@ public:
     // Draws a front picture whose artwork is of some size onto the painter's origin at size pixels.
     using FrontPainter = std::function<void(QPainter& g, const QSize& size)>;
     // The gallery picture pair, each drawn at its own size: 2w by 2h and w by h, the shelf and the
-    // front (artwork frontArtwork) over it, both as wide as the picture.
+    // front (artwork frontArtwork) over it, both as wide as the picture; without twin the w by h
+    // picture alone (no twin).
     static PictureQOZ MakeGalleryPicture(const QSize& frontArtwork, const FrontPainter& paintFront, qint64 w,
-                                         double h);
+                                         double h, bool twin = true);
 
 protected:
     void Run() override;
@@ -78,6 +82,7 @@ private:
         bool forceDimensions = false;
         bool useBorrowedFlag = false;
         QSet<QString> borrowedItemUIDs; // case-folded
+        bool twin = true;
     };
     // One pass over both queues; false when a stop was asked for.
     bool DoActions();

@@ -57,6 +57,8 @@ private slots:
     void ensureCorrectSize();
     void galleryPictureSizes();
     void forcedDimensions();
+    void singleDensityMakesThePictureAlone_data();
+    void singleDensityMakesThePictureAlone();
     void borrowedFlagOnlyWhenAsked();
     void sameRecordTwiceOneEntry();
     void snapshotsNotLiveRecords();
@@ -135,6 +137,56 @@ void tst_itemiconloaders::forcedDimensions()
             QCOMPARE(book.Pic.height(), 16);
         }
     }
+}
+
+void tst_itemiconloaders::singleDensityMakesThePictureAlone_data()
+{
+    QTest::addColumn<qint64>("mode");
+    QTest::addColumn<bool>("borrower");
+    QTest::newRow("cover flow, item") << qint64(0) << false;
+    QTest::newRow("gallery, item") << qint64(2) << false;
+    QTest::newRow("cover flow, borrower") << qint64(0) << true;
+    QTest::newRow("gallery, borrower") << qint64(2) << true;
+}
+
+// Asked for the picture alone, a loader makes no twin, and the picture is the pair's own.
+void tst_itemiconloaders::singleDensityMakesThePictureAlone()
+{
+    QFETCH(qint64, mode);
+    QFETCH(bool, borrower);
+    PictureQOZ made[2];
+    for (bool twin : {true, false}) {
+        ThreadGetItemIcons loader;
+        loader.SetParametersWithKeys(mode, 175, mode == 2 ? 131.25 : 175.0, true, true, {}, twin);
+        if (borrower)
+            loader.QueueAccount(*makeBorrower(QStringLiteral("b1")));
+        else
+            loader.QueueItem(*makeItem(QStringLiteral("i1"), TK3Record::KindBook));
+        loader.start();
+        QHash<QString, PictureQOZ> results;
+        QVERIFY(pollUntilEnded(loader, [&](qint64) {
+            results.insert(borrower ? loader.TakeProcessedIconsAccounts() : loader.TakeProcessedIconsItems());
+        }));
+        QCOMPARE(results.size(), 1);
+        made[twin ? 0 : 1] = results.begin().value();
+    }
+    const PictureQOZ& pair = made[0];
+    const PictureQOZ& alone = made[1];
+    QVERIFY(!pair.Pic2x.isNull());
+    QVERIFY(alone.Pic2x.isNull());
+    QCOMPARE(alone.Pic.size(), pair.Pic.size());
+    const QImage a = alone.Pic.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = pair.Pic.convertToFormat(QImage::Format_ARGB32);
+    double difference = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            difference += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) +
+                          std::abs(qAlpha(p) - qAlpha(q));
+        }
+    difference /= 4.0 * a.width() * a.height();
+    QVERIFY2(difference < 2.0, qPrintable(QString::number(difference)));
 }
 
 void tst_itemiconloaders::borrowedFlagOnlyWhenAsked()
