@@ -730,7 +730,7 @@ bool ItemQuickSearch::IntegerMatches(qint64 value) const
     return mIntegerChars && Holds(QString::number(value));
 }
 
-bool ItemQuickSearch::PriceMatches(const QString& code, double amount) const
+bool ItemQuickSearch::PriceMatches(const CompactText& code, double amount) const
 {
     Currency* currency = nullptr;
     if (mLastCurrency >= 0 && mCurrencies[mLastCurrency].code == code) {
@@ -748,11 +748,12 @@ bool ItemQuickSearch::PriceMatches(const QString& code, double amount) const
         // a few amounts hold every character a price in that currency can show.
         Currency added;
         added.code = code;
+        const QString codeText = code.toString();
         QStringList samples = {QStringLiteral("0123456789")};
         const double amounts[] = {0.0, -1.25, 1234567.89, std::numeric_limits<double>::infinity(),
                                   -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
         for (double a : amounts)
-            samples.append(Engine::GetPriceWithCurrency(code, a));
+            samples.append(Engine::GetPriceWithCurrency(codeText, a));
         added.canMatch = allIn(mText, foldedCharacters(samples));
         mCurrencies.append(added);
         currency = &mCurrencies.last();
@@ -767,7 +768,7 @@ bool ItemQuickSearch::PriceMatches(const QString& code, double amount) const
     auto it = currency->byAmount.constFind(bits);
     if (it == currency->byAmount.constEnd())
         it = currency->byAmount.insert(
-            bits, Holds(Engine::GetPriceWithCurrency(code, amount)));
+            bits, Holds(Engine::GetPriceWithCurrency(code.toString(), amount)));
     return *it;
 }
 
@@ -794,11 +795,10 @@ bool ItemQuickSearch::SlotMatches(const Slot& slot, const TK3Record& item, int k
     }
     case SlotKind::LongText: {
         const CompactText& stored = slot.value<CompactText>(item);
-        if (slot.arm->personName && mHumanNames) {
-            const QString text = stored.toString();
-            if (text.contains(QLatin1Char(' ')))
-                return TextMatches(Engine::ParseHumanNameText(text));
-        }
+        // A blank is the same unit in either form held: only a name with one is decoded.
+        if (slot.arm->personName && mHumanNames
+            && (stored.isUtf8() ? stored.utf8().contains(' ') : stored.utf16().contains(QLatin1Char(' '))))
+            return TextMatches(Engine::ParseHumanNameText(stored.toString()));
         return LongTextMatches(stored);
     }
     case SlotKind::Title: {

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <QVarLengthArray>
 
 // A text held in the smaller of its two encodings: UTF-8 when that takes fewer bytes than UTF-16
 // (plain and accented Latin text: about half), else UTF-16 (text mostly in CJK scripts, which
@@ -86,3 +87,32 @@ private:
 };
 
 Q_DECLARE_TYPEINFO(CompactText, Q_RELOCATABLE_TYPE);
+
+// A compact text as UTF-16 for as long as this lives, without a heap allocation for a text of up
+// to 128 units: the held UTF-16 itself, or the held UTF-8 decoded into a buffer of its own. For
+// code that reads a text of many items in a loop and needs only a view of each.
+//
+//     const CompactTextUtf16 genre(item.Genre);
+//     if (genre.view().contains(wanted, Qt::CaseInsensitive)) ...
+class CompactTextUtf16
+{
+public:
+    explicit CompactTextUtf16(const CompactText& text)
+    {
+        if (!text.isUtf8()) {
+            m_view = text.utf16();
+            return;
+        }
+        m_units.resize(text.size());
+        text.writeUtf16(m_units.data());
+        m_view = QStringView(m_units.constData(), m_units.size());
+    }
+    CompactTextUtf16(const CompactTextUtf16&) = delete;
+    CompactTextUtf16& operator=(const CompactTextUtf16&) = delete;
+
+    QStringView view() const { return m_view; }
+
+private:
+    QVarLengthArray<char16_t, 128> m_units;
+    QStringView m_view;
+};
