@@ -211,28 +211,12 @@ CompactText& CompactText::operator=(const CompactText& other) noexcept
     return *this;
 }
 
-CompactText& CompactText::operator=(CompactText&& other) noexcept
+void CompactText::release(Data* d) noexcept
 {
-    if (this != &other) {
-        clear();
-        m_d = other.m_d;
-        other.m_d = nullptr;
+    if (d->ref.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        d->ref.~atomic();
+        ::operator delete(d);
     }
-    return *this;
-}
-
-CompactText::~CompactText()
-{
-    clear();
-}
-
-void CompactText::clear() noexcept
-{
-    if (m_d && m_d->ref.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        m_d->ref.~atomic();
-        ::operator delete(m_d);
-    }
-    m_d = nullptr;
 }
 
 bool CompactText::isUtf8() const noexcept

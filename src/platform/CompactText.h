@@ -38,12 +38,34 @@ public:
     CompactText(const CompactText& other) noexcept;
     CompactText(CompactText&& other) noexcept : m_d(other.m_d) { other.m_d = nullptr; }
     CompactText& operator=(const CompactText& other) noexcept;
-    CompactText& operator=(CompactText&& other) noexcept;
+    // The moves, the destructor and clear are inline, with the freeing out of line: an item holds
+    // dozens of texts, most of them empty, and a document load moves one into each.
+    CompactText& operator=(CompactText&& other) noexcept
+    {
+        Data* const old = m_d;
+        m_d = other.m_d;
+        if (this != &other) {
+            other.m_d = nullptr;
+            if (old)
+                release(old);
+        }
+        return *this;
+    }
     CompactText& operator=(const QString& text) { return *this = CompactText(text); }
-    ~CompactText();
+    ~CompactText()
+    {
+        if (m_d)
+            release(m_d);
+    }
 
     bool isEmpty() const noexcept { return m_d == nullptr; }
-    void clear() noexcept;
+    void clear() noexcept
+    {
+        Data* const old = m_d;
+        m_d = nullptr;
+        if (old)
+            release(old);
+    }
 
     QString toString() const;
     // Implicit, so that the text goes where a QString is taken.
@@ -80,6 +102,8 @@ public:
 private:
     struct Data;
     static Data* allocate(bool utf16, qsizetype units);
+    // Lets a holder's reference go: the last one frees the text.
+    static void release(Data* d) noexcept;
     bool equals(const CompactText& other) const noexcept;
     bool equals(QStringView other) const;
 
