@@ -57,12 +57,12 @@ bool writeStore(const QString& path, bool movies, const QList<std::shared_ptr<TK
             people.append(credit.Name);
         const QVariantList own = movies
             ? QVariantList{people.value(0), people.join(QStringLiteral(", ")), QStringLiteral("1:%1").arg(i % 60),
-                           item->UPC}
-            : QVariantList{people.value(0), item->Genre + QStringLiteral(" Press"), 120 + i % 500, item->ISBN};
+                           item->UPC.toString()}
+            : QVariantList{people.value(0), item->Genre.toString() + QStringLiteral(" Press"), 120 + i % 500, item->ISBN.toString()};
         QVariantList row{1, QStringLiteral("%1-%2").arg(i).arg(item->Title.size()), item->Title, item->Summary.toString(),
-                         item->Genre, item->URL.toString(), 300000000.0 + i * 97.0, QStringLiteral("1,%1.99").arg(i % 1000, 3, 10, QLatin1Char('0')),
+                         item->Genre.toString(), item->URL.toString(), 300000000.0 + i * 97.0, QStringLiteral("1,%1.99").arg(i % 1000, 3, 10, QLatin1Char('0')),
                          i % 4 == 0 ? item->Title + QStringLiteral(" — signed") : QVariant(),
-                         i % 3 == 0 ? QStringLiteral("Shelf %1").arg(i % 40) : QVariant(), item->Genre};
+                         i % 3 == 0 ? QStringLiteral("Shelf %1").arg(i % 40) : QVariant(), item->Genre.toString()};
         row += own;
         if (!db.execute(insert, row))
             return false;

@@ -135,8 +135,8 @@ void bench_DeliciousImport::importStore()
                 tracks.append(t.Name);
             QVERIFY(db.execute(
                 QStringLiteral("INSERT INTO ZABSTRACTMEDIUM VALUES (?, 1, 1, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {i + 1, QString::fromLatin1(typeWord(item.RecordType)), item.Title, item.EAN, item.ISBN,
-                 people.join(QLatin1Char('\n')), people.mid(0, 2).join(QLatin1Char('\n')), item.Genre,
+                {i + 1, QString::fromLatin1(typeWord(item.RecordType)), item.Title, item.EAN.toString(), item.ISBN.toString(),
+                 people.join(QLatin1Char('\n')), people.mid(0, 2).join(QLatin1Char('\n')), item.Genre.toString(),
                  QStringLiteral("$%1.99").arg(i % 90), double(i % 5), double(300000000 + i), double(600000000 + i),
                  90 + i % 60, item.AdditionalNotes.toString(), item.URL.toString(),
                  QStringLiteral("%1-UUID").arg(i), tiny, tracks.join(QLatin1Char('\n'))}));

@@ -226,7 +226,7 @@ inline std::shared_ptr<TK3Record> makeCollectorItem(QRandomGenerator& rng, int i
     if (chance(55)) {
         item->PurchasePrice = rng.bounded(6000) / 100.0;
         item->PurchasePriceCurrency
-            = item->ListPriceCurrency.isEmpty() ? QStringLiteral("USD") : item->ListPriceCurrency;
+            = item->ListPriceCurrency.isEmpty() ? CompactText(QStringLiteral("USD")) : item->ListPriceCurrency;
         item->PurchasedFrom = QString::fromUtf8(pick(shops));
     }
     if (chance(72))

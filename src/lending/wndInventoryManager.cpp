@@ -45,6 +45,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QUrl>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <map>
@@ -146,6 +147,30 @@ bool scanTextEqual(QStringView field, QStringView code)
         return false;
     const QStringView trimmed = field.trimmed();
     return !trimmed.isEmpty() && trimmed.compare(code, Qt::CaseInsensitive) == 0;
+}
+
+// The same for a field held compactly: a field shorter than the code is passed over without
+// decoding it, a longer one is decoded on the stack.
+template <typename Test>
+bool scanCompactField(const CompactText& field, QStringView code, Test test)
+{
+    if (field.size() < code.size())
+        return false;
+    if (!field.isUtf8())
+        return test(field.utf16());
+    QVarLengthArray<char16_t, 64> units(field.size());
+    field.writeUtf16(units.data());
+    return test(QStringView(units.constData(), units.size()));
+}
+
+bool scanDigitsEqual(const CompactText& field, QStringView code, bool keepFinalX)
+{
+    return scanCompactField(field, code, [&](QStringView text) { return scanDigitsEqual(text, code, keepFinalX); });
+}
+
+bool scanTextEqual(const CompactText& field, QStringView code)
+{
+    return scanCompactField(field, code, [&](QStringView text) { return scanTextEqual(text, code); });
 }
 
 std::shared_ptr<CrossToolbarItemQOZ> scanPaneButton(const char* identifier, const QString& caption, const QImage& normal,

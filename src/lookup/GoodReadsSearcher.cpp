@@ -16,7 +16,9 @@ QString elementText(const pugi::xml_node& parent, const char* name, bool& found)
     return found ? QString::fromUtf8(element.first_child().value()).trimmed() : QString();
 }
 
-void copyElement(const pugi::xml_node& parent, const char* name, QString& field)
+// field: the title (a QString) or a compactly held text.
+template <typename Field>
+void copyElement(const pugi::xml_node& parent, const char* name, Field& field)
 {
     bool found = false;
     const QString text = elementText(parent, name, found);

@@ -66,7 +66,7 @@ void OpenLibrarySearcher::ParseProductSearch(const QJsonObject& answer)
     }
     const QString coverBase = SearcherHelpers::ServiceAddress(QStringLiteral("WebFinderOpenLibraryCoverAddress"),
                                                               QStringLiteral("https://covers.openlibrary.org"));
-    const auto firstOf = [](const QJsonObject& hit, const char* name, QString& field) {
+    const auto firstOf = [](const QJsonObject& hit, const char* name, CompactText& field) {
         const QJsonArray list = hit.value(QLatin1String(name)).toArray();
         if (!list.isEmpty())
             field = JsonText(list.first());

@@ -121,7 +121,7 @@ std::shared_ptr<TK3Record> WebFinderAmazon::ConvertResult(const WSLamazonItem& i
         for (const QString& person : people)
             r.Credits.append(TK3RecordCredits(person, QString::fromLatin1(role)));
     };
-    auto fill = [](QString& field, const QString& value) {
+    auto fill = [](CompactText& field, const QString& value) {
         if (field.isEmpty())
             field = value;
     };

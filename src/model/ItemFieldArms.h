@@ -44,7 +44,7 @@ struct Arm {
     // Prices: whether it is one, the amount and its own currency property.
     bool price = false;
     TK3Record::FieldRef<double> amount;
-    TK3Record::FieldRef<QString> currency;
+    TK3Record::FieldRef<CompactText> currency;
     bool releaseDate = false; // read back through its time-stamp text first
     bool personName = false;  // rewritten "Last, First" when "ParseHumanNames" is on
     qint64 nilType = TK3FieldValue::KindNone;

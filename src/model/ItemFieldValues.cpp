@@ -118,7 +118,7 @@ struct ArmTable {
                     arm.price = true;
                     arm.amount = TK3Record::RefOf<double>(p);
                     arm.currency =
-                        TK3Record::RefOf<QString>(*TK3Record::PropertyNamed(QLatin1String(currencyKey)));
+                        TK3Record::RefOf<CompactText>(*TK3Record::PropertyNamed(QLatin1String(currencyKey)));
                 }
             arm.releaseDate = listed(kReleaseDateKeys, p.name);
             arm.personName = listed(kPersonNameKeys, p.name);

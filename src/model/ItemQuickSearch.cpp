@@ -627,9 +627,45 @@ bool ItemQuickSearch::Holds(QStringView text) const
 bool ItemQuickSearch::HoldsUtf8(QByteArrayView utf8) const
 {
     const qsizetype m = mFolded.size();
+    // Each unit of the search text takes at least one byte of a match.
+    if (utf8.size() < m)
+        return false;
     const char16_t* folded = mFolded.constData();
     const auto* const begin = reinterpret_cast<const unsigned char*>(utf8.data());
     const unsigned char* const end = begin + utf8.size();
+    // Whether the characters after the first one (whose last byte is at) fold as the search text's
+    // units do; one beyond the BMP is two surrogate units, which no unit of the search text matches.
+    const auto restMatches = [&](const unsigned char* at) {
+        const unsigned char* p = at + 1;
+        qsizetype j = 1;
+        for (; j < m && p != end; ++j) {
+            const unsigned char b = *p;
+            char32_t c;
+            if (b < 0x80) {
+                c = b;
+                p += 1;
+            } else if (b < 0xE0) {
+                c = (char32_t(b & 0x1F) << 6) | (p[1] & 0x3F);
+                p += 2;
+            } else if (b < 0xF0) {
+                c = (char32_t(b & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+                p += 3;
+            } else {
+                break;
+            }
+            if (foldOf(c) != folded[j])
+                break;
+        }
+        return j == m;
+    };
+    if (mFirstAscii && utf8.size() <= kShortText) {
+        // Most fields are short: one pass finds the first letter's two cases without a call. No
+        // byte of a longer character's UTF-8 is an ASCII letter.
+        for (const unsigned char* at = begin; at < end; ++at)
+            if (char16_t(*at | 0x20) == mFirstAscii && restMatches(at))
+                return true;
+        return false;
+    }
     for (int u = 0; u < mFirstCount; ++u) {
         // A first unit is no surrogate: its UTF-8 (one to three bytes) begins only where that
         // character does, and is found as it stands.
@@ -660,29 +696,7 @@ bool ItemQuickSearch::HoldsUtf8(QByteArrayView utf8) const
             const unsigned char* start = at - (firstSize - 1);
             if (firstSize > 1 && std::memcmp(start, first, firstSize - 1) != 0)
                 continue;
-            // Each following character of the text folds as the search text's unit does; one beyond
-            // the BMP is two surrogate units, which no unit of the search text matches.
-            const unsigned char* p = at + 1;
-            qsizetype j = 1;
-            for (; j < m && p != end; ++j) {
-                const unsigned char b = *p;
-                char32_t c;
-                if (b < 0x80) {
-                    c = b;
-                    p += 1;
-                } else if (b < 0xE0) {
-                    c = (char32_t(b & 0x1F) << 6) | (p[1] & 0x3F);
-                    p += 2;
-                } else if (b < 0xF0) {
-                    c = (char32_t(b & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
-                    p += 3;
-                } else {
-                    break;
-                }
-                if (foldOf(c) != folded[j])
-                    break;
-            }
-            if (j == m)
+            if (restMatches(at))
                 return true;
         }
     }
@@ -730,7 +744,7 @@ bool ItemQuickSearch::IntegerMatches(qint64 value) const
     return mIntegerChars && Holds(QString::number(value));
 }
 
-bool ItemQuickSearch::PriceMatches(const QString& code, double amount) const
+bool ItemQuickSearch::PriceMatches(const CompactText& code, double amount) const
 {
     Currency* currency = nullptr;
     if (mLastCurrency >= 0 && mCurrencies[mLastCurrency].code == code) {
@@ -748,11 +762,12 @@ bool ItemQuickSearch::PriceMatches(const QString& code, double amount) const
         // a few amounts hold every character a price in that currency can show.
         Currency added;
         added.code = code;
+        const QString codeText = code.toString();
         QStringList samples = {QStringLiteral("0123456789")};
         const double amounts[] = {0.0, -1.25, 1234567.89, std::numeric_limits<double>::infinity(),
                                   -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
         for (double a : amounts)
-            samples.append(Engine::GetPriceWithCurrency(code, a));
+            samples.append(Engine::GetPriceWithCurrency(codeText, a));
         added.canMatch = allIn(mText, foldedCharacters(samples));
         mCurrencies.append(added);
         currency = &mCurrencies.last();
@@ -767,7 +782,7 @@ bool ItemQuickSearch::PriceMatches(const QString& code, double amount) const
     auto it = currency->byAmount.constFind(bits);
     if (it == currency->byAmount.constEnd())
         it = currency->byAmount.insert(
-            bits, Holds(Engine::GetPriceWithCurrency(code, amount)));
+            bits, Holds(Engine::GetPriceWithCurrency(code.toString(), amount)));
     return *it;
 }
 
@@ -794,11 +809,10 @@ bool ItemQuickSearch::SlotMatches(const Slot& slot, const TK3Record& item, int k
     }
     case SlotKind::LongText: {
         const CompactText& stored = slot.value<CompactText>(item);
-        if (slot.arm->personName && mHumanNames) {
-            const QString text = stored.toString();
-            if (text.contains(QLatin1Char(' ')))
-                return TextMatches(Engine::ParseHumanNameText(text));
-        }
+        // A blank is the same unit in either form held: only a name with one is decoded.
+        if (slot.arm->personName && mHumanNames
+            && (stored.isUtf8() ? stored.utf8().contains(' ') : stored.utf16().contains(QLatin1Char(' '))))
+            return TextMatches(Engine::ParseHumanNameText(stored.toString()));
         return LongTextMatches(stored);
     }
     case SlotKind::Title: {

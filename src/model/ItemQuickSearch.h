@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CompactText.h"
+
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QHash>
@@ -12,7 +14,6 @@
 #include <memory>
 #include <vector>
 
-class CompactText;
 class TK3Record;
 
 // The quick search prepared for one search text: whether the text occurs (letter case ignored) in
@@ -55,7 +56,7 @@ public:
 
 private:
     struct Currency {
-        QString code;
+        CompactText code;
         bool canMatch = false;
         QHash<quint64, bool> byAmount; // amount bits -> whether its price text holds the search text
     };
@@ -69,7 +70,7 @@ private:
     // Holds for the UTF-8 of a text, when the folded search text is usable.
     bool HoldsUtf8(QByteArrayView utf8) const;
     bool IntegerMatches(qint64 value) const;
-    bool PriceMatches(const QString& currency, double amount) const;
+    bool PriceMatches(const CompactText& currency, double amount) const;
     bool DayMatches(const QDateTime& value) const;
     // False when no match can begin in the text (no unit of it folds as the first character of
     // the search text does).

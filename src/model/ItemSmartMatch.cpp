@@ -55,6 +55,10 @@ ItemSmartMatch::ItemSmartMatch(const TK3Collection& collection)
         }
         if (rule.anyField)
             rule.search = std::make_shared<const ItemQuickSearch>(rule.matchText);
+        rule.compactInPlace = !rule.anyField && rule.arm->kind == ArmKind::Stored && rule.arm->property
+                              && rule.arm->property->kind == TK3Record::PropertyKind::Text
+                              && std::holds_alternative<TK3Record::FieldRef<CompactText>>(rule.arm->property->member)
+                              && !(rule.arm->personName && mHumanNames);
         mRules.append(rule);
     }
 }
@@ -185,6 +189,26 @@ int ItemSmartMatch::Evaluate(const Rule& rule, const TK3Record& item, const Libr
         }
         default:
             return -1;
+        }
+    }
+    if (rule.compactInPlace) {
+        // The same tests as below, on the text where it is held (decoded on the stack if need be).
+        const CompactText& held = item.Get(TK3Record::RefOf<CompactText>(*rule.arm->property));
+        switch (rule.method) {
+        case TK3CollectionCondition::Contains:
+        case TK3CollectionCondition::DoesNotContain: {
+            const CompactTextUtf16 text(held);
+            const bool found = text.view().contains(rule.matchText, Qt::CaseInsensitive);
+            return (rule.method == TK3CollectionCondition::Contains) == found ? 1 : 0;
+        }
+        case TK3CollectionCondition::Is:
+        case TK3CollectionCondition::IsNot: {
+            const CompactTextUtf16 text(held);
+            const bool equal = text.view().compare(rule.matchText, Qt::CaseInsensitive) == 0;
+            return (rule.method == TK3CollectionCondition::Is) == equal ? 1 : 0;
+        }
+        default:
+            break;
         }
     }
     switch (rule.method) {

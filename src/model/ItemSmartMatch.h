@@ -52,6 +52,9 @@ private:
         bool hasMatchWall = false; // matchWall holds the match number's local wall-clock time
         qint64 matchWall = 0;      // in milliseconds on a continuous count of days
         std::shared_ptr<const ItemQuickSearch> search; // any-field conditions
+        // The field is a compactly held text that shows as it stands (no name rewriting): its
+        // text is read in place, without making a QString of it.
+        bool compactInPlace = false;
     };
     // 1 match, 0 miss, -1 neither.
     int Evaluate(const Rule& rule, const TK3Record& item, const LibraryContents* library) const;

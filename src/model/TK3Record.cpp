@@ -999,9 +999,9 @@ void TK3Record::LoadFromDBRecord_ApplyDBField(const RowSet& rs, const ItemFields
     switch (rs.integer(columns.type)) {
     case TypeText:
         if (p->kind == PK::Text) {
-            // A long free text keeps the bytes as read, undecoded.
+            // A compactly held text is made from the bytes as read (equal short ones shared).
             if (const auto* compact = std::get_if<FieldRef<CompactText>>(&p->member))
-                Edit(*compact) = CompactText::fromUtf8(rs.utf8(columns.value));
+                Edit(*compact) = rs.compactText(columns.value);
             else
                 Edit<QString>(*p) = rs.text(columns.value);
             return;

@@ -57,7 +57,7 @@ public:
 
     // --- Property table -------------------------------------------------------------------------
     enum class PropertyKind {
-        Text,          // QString, or CompactText for the long free texts (read them through GetText)
+        Text,          // CompactText, or QString for UniqueID and Title (read them through GetText)
         Integer,       // qint64
         Number,        // double
         Single,        // float
@@ -107,8 +107,8 @@ public:
     // group of that kind (empty for a code that is no kind).
     static const QList<const Property*>& StoredGroup(qint64 recordType);
 
-    // The value of a property wherever the item keeps it; T is the property's C++ type (QString or
-    // CompactText for Text: code that reads any text property uses GetText and SetText instead;
+    // The value of a property wherever the item keeps it; T is the property's C++ type (CompactText,
+    // or QString for UniqueID and Title: code that reads any text property uses GetText and SetText instead;
     // qint64 for Integer and SortDirection, double, float, bool, QDateTime, EncodedPicture,
     // the list types; a wrong T throws std::bad_variant_access). Code that works on fields by key
     // reads and writes through these. Get never allocates and may run on several threads at once: a
@@ -235,60 +235,58 @@ public:
     static qint64 DataProvider2VarType(const QString& key);
 
     // --- Properties -------------------------------------------------------------------------------
-    // Identity, kind and state
+    // The texts are held compactly (CompactText: one pointer, UTF-8 where that is smaller) but for
+    // the identity and the title, which are compared, sorted and drawn far more than the others.
+    // The members are ordered so that none leaves a gap: the 8-byte ones first, then the float and
+    // the flags.
+
+    // Identity and kind
     QString UniqueID;
     qint64 RecordType = KindMovie;
     QDateTime DateAdded;
     QDateTime LastUsed;
-    bool WasLastImport = false;
-    bool WasInTrash = false;
-    bool Wanted = false;
 
     // General fields
     QString Title;
-    // The long free texts are held compactly (most are Latin text: half the memory in UTF-8), as
-    // are the web addresses below.
     CompactText Summary;
     CompactText AdditionalNotes;
-    QString Genre;
-    QString Series;
-    QString NumberInSeries;
-    QString Collection;
-    QString Awards;
-    QString Country;
-    QString Languages;
-    QString Condition;
-    QString Location;
-    QString MediaFormat;
-    float RatingPersonal = 0;
-    bool Rental = false;
+    CompactText Genre;
+    CompactText Series;
+    CompactText NumberInSeries;
+    CompactText Collection;
+    CompactText Awards;
+    CompactText Country;
+    CompactText Languages;
+    CompactText Condition;
+    CompactText Location;
+    CompactText MediaFormat;
     qint64 Quantity = 1;
-    CompactText URL;          // web addresses are long ASCII texts: held compactly too
+    CompactText URL;
     EncodedPicture ProductImage;
     CompactText ArtworkURL;
     std::shared_ptr<SmartFolderItemQOZ> LinkToFile;
 
     // Identifiers
-    QString EAN;
-    QString ISBN;
-    QString ISBN13;
-    QString UPC;
-    QString MPN;
-    QString SKU;
+    CompactText EAN;
+    CompactText ISBN;
+    CompactText ISBN13;
+    CompactText UPC;
+    CompactText MPN;
+    CompactText SKU;
 
     // Values and prices
     double ListPrice = 0;
-    QString ListPriceCurrency;
+    CompactText ListPriceCurrency;
     double NewValue = 0;
-    QString NewValueCurrency;
+    CompactText NewValueCurrency;
     double UsedValue = 0;
-    QString UsedValueCurrency;
+    CompactText UsedValueCurrency;
 
     // Purchase
     QDateTime PurchasedDate;
-    QString PurchasedFrom;
+    CompactText PurchasedFrom;
     double PurchasePrice = 0;
-    QString PurchasePriceCurrency;
+    CompactText PurchasePriceCurrency;
 
     // Part lists and the item editor's settings for them
     QList<TK3RecordCredits> Credits;
@@ -297,6 +295,12 @@ public:
     QList<TK3RecordAdditionalValue> z_MiscellaneousItemsCustomFields;
     QList<TK3RecordMusicTrack> z_MusicTracks;
 
+    // State, rating and flags (last: together they fill 8 bytes)
+    float RatingPersonal = 0;
+    bool Rental = false;
+    bool WasLastImport = false;
+    bool WasInTrash = false;
+    bool Wanted = false;
 
     // --- Field blocks ------------------------------------------------------------------------------
     // The fields of each kind, and the sale fields, lie in blocks of their own: an item holds a
@@ -312,10 +316,11 @@ public:
     struct BlockFields {
         virtual ~BlockFields() = default;
         virtual std::unique_ptr<BlockFields> Clone() const = 0;
-        const Block id;
         // The item's next block: an item holds its few blocks in a short chain, which costs it one
         // pointer where a slot for each block would cost nine.
         std::unique_ptr<BlockFields> next;
+        // Last, so that a block's flags (declared first in it) fill the bytes after it.
+        const Block id;
 
     protected:
         explicit BlockFields(Block block) : id(block) {}
@@ -327,39 +332,39 @@ public:
     struct BookFields final : BlockFields {
         static constexpr Block kBlock = Block::Book;
         BookFields() : BlockFields(kBlock) {}
-        QString z_BookAuthor;
-        QString z_BookCopyright;
-        qint64 z_BookCurrentPage = 0;
-        QString z_BookDeweyDecimal;
-        QString z_BookEdition;
-        QString z_BookEditor;
-        QDateTime z_BookFirstRead;
-        QString z_BookIllustrator;
-        QString z_BookLCCN;
-        qint64 z_BookPages = 0;
-        QString z_BookPlacePublished;
-        QString z_BookPublisher;
-        QString z_BookReadingLevel;
-        QDateTime z_BookReleasePublication;
         bool z_BookSigned = false;
-        QString z_BookTranslator;
+        CompactText z_BookAuthor;
+        CompactText z_BookCopyright;
+        qint64 z_BookCurrentPage = 0;
+        CompactText z_BookDeweyDecimal;
+        CompactText z_BookEdition;
+        CompactText z_BookEditor;
+        QDateTime z_BookFirstRead;
+        CompactText z_BookIllustrator;
+        CompactText z_BookLCCN;
+        qint64 z_BookPages = 0;
+        CompactText z_BookPlacePublished;
+        CompactText z_BookPublisher;
+        CompactText z_BookReadingLevel;
+        QDateTime z_BookReleasePublication;
+        CompactText z_BookTranslator;
         std::unique_ptr<BlockFields> Clone() const override { return std::make_unique<BookFields>(*this); }
     };
     // Electronics (kind 4)
     struct ElectronicsFields final : BlockFields {
         static constexpr Block kBlock = Block::Electronics;
         ElectronicsFields() : BlockFields(kBlock) {}
-        QString z_HardwareBrand;
-        QString z_HardwareDimHeight;
-        QString z_HardwareDimLength;
-        QString z_HardwareDimWeight;
-        QString z_HardwareDimWidth;
-        QString z_HardwareFeatures;
-        QString z_HardwareMainColor;
-        QString z_HardwareManufacturer;
-        QString z_HardwarePlatform;
+        CompactText z_HardwareBrand;
+        CompactText z_HardwareDimHeight;
+        CompactText z_HardwareDimLength;
+        CompactText z_HardwareDimWeight;
+        CompactText z_HardwareDimWidth;
+        CompactText z_HardwareFeatures;
+        CompactText z_HardwareMainColor;
+        CompactText z_HardwareManufacturer;
+        CompactText z_HardwarePlatform;
         QDateTime z_HardwareReleased;
-        QString z_HardwareWarranty;
+        CompactText z_HardwareWarranty;
         std::unique_ptr<BlockFields> Clone() const override { return std::make_unique<ElectronicsFields>(*this); }
     };
     // Miscellaneous (kind 7); its custom fields are the list z_MiscellaneousItemsCustomFields above
@@ -373,22 +378,22 @@ public:
     struct MovieFields final : BlockFields {
         static constexpr Block kBlock = Block::Movie;
         MovieFields() : BlockFields(kBlock) {}
-        QString z_MovieAspectRatio;
-        QString z_MovieAudioFormat;
-        QString z_MovieCinematographer;
-        QString z_MovieComposer;
-        QString z_MovieContentRating;
-        QString z_MovieDirector;
+        CompactText z_MovieAspectRatio;
+        CompactText z_MovieAudioFormat;
+        CompactText z_MovieCinematographer;
+        CompactText z_MovieComposer;
+        CompactText z_MovieContentRating;
+        CompactText z_MovieDirector;
         qint64 z_MovieDiscCount = 0;
         qint64 z_MovieDuration = 0;
-        QString z_MovieFeatures;
-        QString z_MoviePictureFormat;
-        QString z_MovieRegionCode;
+        CompactText z_MovieFeatures;
+        CompactText z_MoviePictureFormat;
+        CompactText z_MovieRegionCode;
         QDateTime z_MovieReleaseHome;
         QDateTime z_MovieReleaseTheatre;
-        QString z_MovieStars;
-        QString z_MovieStudio;
-        QString z_MovieSubtitleLanguages;
+        CompactText z_MovieStars;
+        CompactText z_MovieStudio;
+        CompactText z_MovieSubtitleLanguages;
         qint64 z_MovieVideoFormat = 0;
         std::unique_ptr<BlockFields> Clone() const override { return std::make_unique<MovieFields>(*this); }
     };
@@ -396,66 +401,66 @@ public:
     struct MusicFields final : BlockFields {
         static constexpr Block kBlock = Block::Music;
         MusicFields() : BlockFields(kBlock) {}
-        QString z_MusicArtist;
-        QString z_MusicAudioFormat;
-        QString z_MusicComposer;
-        QString z_MusicConductor;
+        CompactText z_MusicArtist;
+        CompactText z_MusicAudioFormat;
+        CompactText z_MusicComposer;
+        CompactText z_MusicConductor;
         qint64 z_MusicDiscCount = 0;
         qint64 z_MusicDuration = 0;
-        QString z_MusicLabel;
-        QString z_MusicMixer;
-        QString z_MusicOrchestra;
-        QString z_MusicProducer;
+        CompactText z_MusicLabel;
+        CompactText z_MusicMixer;
+        CompactText z_MusicOrchestra;
+        CompactText z_MusicProducer;
         QDateTime z_MusicReleaseAgain;
         QDateTime z_MusicReleaseOriginal;
-        QString z_MusicSpecialRemarks;
+        CompactText z_MusicSpecialRemarks;
         qint64 z_MusicTracksSortColumn = 0;
         qint64 z_MusicTracksSortDirection = SortNone;
-        QString z_MusicTracksColumnWidths;
+        CompactText z_MusicTracksColumnWidths;
         std::unique_ptr<BlockFields> Clone() const override { return std::make_unique<MusicFields>(*this); }
     };
     // Software (kind 5)
     struct SoftwareFields final : BlockFields {
         static constexpr Block kBlock = Block::Software;
         SoftwareFields() : BlockFields(kBlock) {}
-        QString z_SoftwareASR;
-        QString z_SoftwareDeveloper;
-        QString z_SoftwareDeveloperEMail;
-        QString z_SoftwareDeveloperURL;
-        QString z_SoftwareFeatures;
-        QString z_SoftwareLicenseKey;
-        QString z_SoftwareLicenseType;
-        QString z_SoftwarePlatform;
-        QString z_SoftwarePublisher;
+        CompactText z_SoftwareASR;
+        CompactText z_SoftwareDeveloper;
+        CompactText z_SoftwareDeveloperEMail;
+        CompactText z_SoftwareDeveloperURL;
+        CompactText z_SoftwareFeatures;
+        CompactText z_SoftwareLicenseKey;
+        CompactText z_SoftwareLicenseType;
+        CompactText z_SoftwarePlatform;
+        CompactText z_SoftwarePublisher;
         QDateTime z_SoftwareReleased;
-        QString z_SoftwareVersion;
+        CompactText z_SoftwareVersion;
         std::unique_ptr<BlockFields> Clone() const override { return std::make_unique<SoftwareFields>(*this); }
     };
     // Video game (kind 6)
     struct VideoGameFields final : BlockFields {
         static constexpr Block kBlock = Block::VideoGame;
         VideoGameFields() : BlockFields(kBlock) {}
-        QString z_VideoGameAchievements;
-        QString z_VideoGameASR;
-        QString z_VideoGameBestTime;
-        QString z_VideoGameCheats;
         bool z_VideoGameCompleted = false;
-        QString z_VideoGameDeveloper;
-        QString z_VideoGameDeveloperEMail;
-        QString z_VideoGameDeveloperURL;
-        QString z_VideoGameDifficulty;
-        QString z_VideoGameESRB;
-        QString z_VideoGameFeatures;
-        QString z_VideoGameHighScore;
-        QString z_VideoGameLicenseKey;
-        QString z_VideoGameLicenseType;
-        QString z_VideoGameMultiplayerMode;
         bool z_VideoGameNowPlaying = false;
-        QString z_VideoGameNumberPlayers;
-        QString z_VideoGamePlatform;
-        QString z_VideoGamePublisher;
-        QDateTime z_VideoGameReleased;
         bool z_VideoGameSpecialEdition = false;
+        CompactText z_VideoGameAchievements;
+        CompactText z_VideoGameASR;
+        CompactText z_VideoGameBestTime;
+        CompactText z_VideoGameCheats;
+        CompactText z_VideoGameDeveloper;
+        CompactText z_VideoGameDeveloperEMail;
+        CompactText z_VideoGameDeveloperURL;
+        CompactText z_VideoGameDifficulty;
+        CompactText z_VideoGameESRB;
+        CompactText z_VideoGameFeatures;
+        CompactText z_VideoGameHighScore;
+        CompactText z_VideoGameLicenseKey;
+        CompactText z_VideoGameLicenseType;
+        CompactText z_VideoGameMultiplayerMode;
+        CompactText z_VideoGameNumberPlayers;
+        CompactText z_VideoGamePlatform;
+        CompactText z_VideoGamePublisher;
+        QDateTime z_VideoGameReleased;
         std::unique_ptr<BlockFields> Clone() const override { return std::make_unique<VideoGameFields>(*this); }
     };
     // Fields most items leave at their defaults whatever their kind: the item editor's sort settings
@@ -466,8 +471,8 @@ public:
         ExtraFields() : BlockFields(kBlock) {}
         qint64 Legacy_UniqueID = 0;
         ::Dictionary TemporaryQuorvelData;
-        QString SerialNumber;
-        QString PurchaseURL;
+        CompactText SerialNumber;
+        CompactText PurchaseURL;
         qint64 CreditsSortColumn = 0;
         qint64 CreditsSortDirection = SortNone;
         qint64 ReviewSortColumn = 0;
@@ -483,14 +488,14 @@ public:
         qint64 SaleStatus = 0;
         QDateTime SaleDate;
         double SalePrice = 0;
-        QString SalePriceCurrency;
-        QString SaleLocation;
-        QString SaleTransactionID;
-        QString SaleURL;
-        QString SaleBuyerName;
-        QString SaleBuyerAddress;
-        QString SaleBuyerEMail;
-        QString SaleBuyerPhone;
+        CompactText SalePriceCurrency;
+        CompactText SaleLocation;
+        CompactText SaleTransactionID;
+        CompactText SaleURL;
+        CompactText SaleBuyerName;
+        CompactText SaleBuyerAddress;
+        CompactText SaleBuyerEMail;
+        CompactText SaleBuyerPhone;
         std::unique_ptr<BlockFields> Clone() const override { return std::make_unique<SaleFields>(*this); }
     };
 

@@ -7,18 +7,6 @@
 #include <new>
 #include <string_view>
 
-// The shared, never changing block of a text: its header, then its units (bytes or char16_t).
-struct CompactText::Data {
-    static constexpr quint32 kLong = 0xFFFFFFFF;
-    std::atomic<int> ref;
-    quint32 length16; // the UTF-16 length of a text held as UTF-8, kLong when it does not fit here
-    quint64 utf16 : 1;
-    quint64 size : 63; // in units of its form
-
-    char* units() { return reinterpret_cast<char*>(this + 1); }
-    const char* units() const { return reinterpret_cast<const char*>(this + 1); }
-};
-
 static_assert(sizeof(CompactText) == sizeof(void*));
 
 namespace {
@@ -196,63 +184,15 @@ CompactText CompactText::fromUtf8(QByteArrayView utf8)
     return result;
 }
 
-CompactText::CompactText(const CompactText& other) noexcept : m_d(other.m_d)
-{
-    if (m_d)
-        m_d->ref.fetch_add(1, std::memory_order_relaxed);
-}
 
-CompactText& CompactText::operator=(const CompactText& other) noexcept
+void CompactText::release(Data* d) noexcept
 {
-    if (other.m_d)
-        other.m_d->ref.fetch_add(1, std::memory_order_relaxed);
-    clear();
-    m_d = other.m_d;
-    return *this;
-}
-
-CompactText& CompactText::operator=(CompactText&& other) noexcept
-{
-    if (this != &other) {
-        clear();
-        m_d = other.m_d;
-        other.m_d = nullptr;
+    if (d->ref.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        d->ref.~atomic();
+        ::operator delete(d);
     }
-    return *this;
 }
 
-CompactText::~CompactText()
-{
-    clear();
-}
-
-void CompactText::clear() noexcept
-{
-    if (m_d && m_d->ref.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        m_d->ref.~atomic();
-        ::operator delete(m_d);
-    }
-    m_d = nullptr;
-}
-
-bool CompactText::isUtf8() const noexcept
-{
-    return m_d && !m_d->utf16;
-}
-
-QByteArrayView CompactText::utf8() const noexcept
-{
-    if (!m_d || m_d->utf16)
-        return {};
-    return QByteArrayView(m_d->units(), qsizetype(m_d->size));
-}
-
-QStringView CompactText::utf16() const noexcept
-{
-    if (!m_d || !m_d->utf16)
-        return {};
-    return QStringView(reinterpret_cast<const char16_t*>(m_d->units()), qsizetype(m_d->size));
-}
 
 qsizetype CompactText::size() const noexcept
 {
@@ -323,10 +263,8 @@ QByteArray CompactText::toUtf8() const
     return utf16().toUtf8();
 }
 
-bool CompactText::equals(const CompactText& other) const noexcept
+bool CompactText::equalsHeld(const CompactText& other) const noexcept
 {
-    if (m_d == other.m_d)
-        return true;
     if (!m_d || !other.m_d || m_d->utf16 != other.m_d->utf16 || m_d->size != other.m_d->size)
         return false; // the form is a function of the text: equal texts share it
     const size_t bytes = size_t(m_d->size) * (m_d->utf16 ? sizeof(char16_t) : 1);

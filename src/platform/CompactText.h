@@ -4,6 +4,9 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <QVarLengthArray>
+
+#include <atomic>
 
 // A text held in the smaller of its two encodings: UTF-8 when that takes fewer bytes than UTF-16
 // (plain and accented Latin text: about half), else UTF-16 (text mostly in CJK scripts, which
@@ -34,15 +37,51 @@ public:
     // decoded.
     static CompactText fromUtf8(QByteArrayView utf8);
 
-    CompactText(const CompactText& other) noexcept;
+    CompactText(const CompactText& other) noexcept : m_d(other.m_d)
+    {
+        if (m_d)
+            m_d->ref.fetch_add(1, std::memory_order_relaxed);
+    }
     CompactText(CompactText&& other) noexcept : m_d(other.m_d) { other.m_d = nullptr; }
-    CompactText& operator=(const CompactText& other) noexcept;
-    CompactText& operator=(CompactText&& other) noexcept;
+    CompactText& operator=(const CompactText& other) noexcept
+    {
+        if (other.m_d)
+            other.m_d->ref.fetch_add(1, std::memory_order_relaxed);
+        Data* const old = m_d;
+        m_d = other.m_d;
+        if (old)
+            release(old);
+        return *this;
+    }
+    // Copies, moves, the destructor, clear and the views are inline, with the freeing out of line:
+    // an item holds dozens of texts, most of them empty, and a load or a search over a library
+    // touches each.
+    CompactText& operator=(CompactText&& other) noexcept
+    {
+        Data* const old = m_d;
+        m_d = other.m_d;
+        if (this != &other) {
+            other.m_d = nullptr;
+            if (old)
+                release(old);
+        }
+        return *this;
+    }
     CompactText& operator=(const QString& text) { return *this = CompactText(text); }
-    ~CompactText();
+    ~CompactText()
+    {
+        if (m_d)
+            release(m_d);
+    }
 
     bool isEmpty() const noexcept { return m_d == nullptr; }
-    void clear() noexcept;
+    void clear() noexcept
+    {
+        Data* const old = m_d;
+        m_d = nullptr;
+        if (old)
+            release(old);
+    }
 
     QString toString() const;
     // Implicit, so that the text goes where a QString is taken.
@@ -54,9 +93,19 @@ public:
     char16_t* writeUtf16(char16_t* out) const noexcept;
 
     // The text as held: as UTF-8 (isUtf8) or as UTF-16. The view of the other form is empty.
-    bool isUtf8() const noexcept;
-    QByteArrayView utf8() const noexcept;
-    QStringView utf16() const noexcept;
+    bool isUtf8() const noexcept { return m_d && !m_d->utf16; }
+    QByteArrayView utf8() const noexcept
+    {
+        if (!m_d || m_d->utf16)
+            return {};
+        return QByteArrayView(m_d->units(), qsizetype(m_d->size));
+    }
+    QStringView utf16() const noexcept
+    {
+        if (!m_d || !m_d->utf16)
+            return {};
+        return QStringView(reinterpret_cast<const char16_t*>(m_d->units()), qsizetype(m_d->size));
+    }
 
     // How many bytes writeUtf8 may write at most.
     qsizetype maxUtf8Size() const noexcept;
@@ -77,12 +126,55 @@ public:
     static qsizetype utf16SizeOfValidUtf8(QByteArrayView utf8) noexcept;
 
 private:
-    struct Data;
+    // The shared, never changing block of a text: its header, then its units (bytes or char16_t).
+    struct Data {
+        static constexpr quint32 kLong = 0xFFFFFFFF;
+        std::atomic<int> ref;
+        quint32 length16; // the UTF-16 length of a text held as UTF-8, kLong when it does not fit here
+        quint64 utf16 : 1;
+        quint64 size : 63; // in units of its form
+
+        char* units() { return reinterpret_cast<char*>(this + 1); }
+        const char* units() const { return reinterpret_cast<const char*>(this + 1); }
+    };
     static Data* allocate(bool utf16, qsizetype units);
-    bool equals(const CompactText& other) const noexcept;
+    // Lets a holder's reference go: the last one frees the text.
+    static void release(Data* d) noexcept;
+    // Equal texts that share their block (as texts read together do) are equal at once.
+    bool equals(const CompactText& other) const noexcept { return m_d == other.m_d || equalsHeld(other); }
+    bool equalsHeld(const CompactText& other) const noexcept;
     bool equals(QStringView other) const;
 
     Data* m_d = nullptr;
 };
 
 Q_DECLARE_TYPEINFO(CompactText, Q_RELOCATABLE_TYPE);
+
+// A compact text as UTF-16 for as long as this lives, without a heap allocation for a text of up
+// to 128 units: the held UTF-16 itself, or the held UTF-8 decoded into a buffer of its own. For
+// code that reads a text of many items in a loop and needs only a view of each.
+//
+//     const CompactTextUtf16 genre(item.Genre);
+//     if (genre.view().contains(wanted, Qt::CaseInsensitive)) ...
+class CompactTextUtf16
+{
+public:
+    explicit CompactTextUtf16(const CompactText& text)
+    {
+        if (!text.isUtf8()) {
+            m_view = text.utf16();
+            return;
+        }
+        m_units.resize(text.size());
+        text.writeUtf16(m_units.data());
+        m_view = QStringView(m_units.constData(), m_units.size());
+    }
+    CompactTextUtf16(const CompactTextUtf16&) = delete;
+    CompactTextUtf16& operator=(const CompactTextUtf16&) = delete;
+
+    QStringView view() const { return m_view; }
+
+private:
+    QVarLengthArray<char16_t, 128> m_units;
+    QStringView m_view;
+};

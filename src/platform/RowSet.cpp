@@ -164,6 +164,12 @@ QString RowSet::text(int index) const
     return m_interner ? m_interner->text(utf8) : TextInterner::decodeLean(utf8);
 }
 
+CompactText RowSet::compactText(int index) const
+{
+    const QByteArrayView bytes = utf8(index);
+    return m_interner ? m_interner->compact(bytes) : CompactText::fromUtf8(bytes);
+}
+
 QByteArrayView RowSet::utf8(int index) const
 {
     if (!onRow(index))

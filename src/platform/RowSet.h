@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class CompactText;
 class DatabaseStatement;
 class TextInterner;
 
@@ -67,6 +68,8 @@ public:
     bool boolean(const QString& name) const { return boolean(columnIndex(name)); }
     QByteArray blob(int index) const;
     QByteArray blob(const QString& name) const { return blob(columnIndex(name)); }
+    // The column's text as CompactText::fromUtf8 makes it, shared through the interner as text() is.
+    CompactText compactText(int index) const;
     // The column's text as SQLite holds it, UTF-8 encoded, without a copy: valid only until the
     // row set moves on or another reader converts the same column. Empty for NULL.
     QByteArrayView utf8(int index) const;

@@ -38,30 +38,53 @@ QString TextInterner::decodeLean(QByteArrayView utf8)
     return text;
 }
 
-QString TextInterner::text(QByteArrayView utf8)
+TextInterner::Slot* TextInterner::slotOf(QByteArrayView utf8)
 {
-    if (utf8.isEmpty() || utf8.size() > kLongestShared)
-        return decodeLean(utf8);
     const std::uint64_t hash = hashOf(utf8);
     const size_t mask = m_slots.size() - 1;
     for (size_t at = size_t(hash) & mask;; at = (at + 1) & mask) {
         Slot& slot = m_slots[at];
-        if (slot.value.isNull()) {
+        if (!slot.used) {
             // A full table takes no more: the texts that repeat most show up early, and a table
             // that grows with every distinct title costs more time than it saves memory.
             if (m_count >= kMostShared)
-                return decodeLean(utf8);
-            // A text decodes to at least one character, so a held value is never null.
+                return nullptr;
+            slot.used = true;
             slot.hash = hash;
             slot.offset = std::uint32_t(m_bytes.size());
             slot.length = std::uint32_t(utf8.size());
             m_bytes.insert(m_bytes.end(), utf8.begin(), utf8.end());
-            slot.value = decodeLean(utf8);
             ++m_count;
-            return slot.value;
+            return &slot;
         }
         if (slot.hash == hash && slot.length == std::uint32_t(utf8.size())
             && std::memcmp(m_bytes.data() + slot.offset, utf8.data(), size_t(utf8.size())) == 0)
-            return slot.value;
+            return &slot;
     }
+}
+
+QString TextInterner::text(QByteArrayView utf8)
+{
+    if (utf8.isEmpty() || utf8.size() > kLongestShared)
+        return decodeLean(utf8);
+    Slot* slot = slotOf(utf8);
+    if (!slot)
+        return decodeLean(utf8);
+    // A text decodes to at least one character, so a made value is never null.
+    if (slot->value.isNull())
+        slot->value = decodeLean(utf8);
+    return slot->value;
+}
+
+CompactText TextInterner::compact(QByteArrayView utf8)
+{
+    if (utf8.isEmpty() || utf8.size() > kLongestShared)
+        return CompactText::fromUtf8(utf8);
+    Slot* slot = slotOf(utf8);
+    if (!slot)
+        return CompactText::fromUtf8(utf8);
+    // Some byte sequences make an empty text (a lone byte order mark): made again each time.
+    if (slot->compact.isEmpty())
+        slot->compact = CompactText::fromUtf8(utf8);
+    return slot->compact;
 }

@@ -63,19 +63,19 @@ QList<ViewSummary_TotalValues::Row> ViewSummary_TotalValues::Rows(const LibraryC
     {
         const char* key;
         double (*amount)(const TK3Record&);
-        const QString& (*currency)(const TK3Record&);
+        const CompactText& (*currency)(const TK3Record&);
     };
     static const Amount amounts[] = {
         {"ListPrice", [](const TK3Record& r) { return r.ListPrice; },
-         [](const TK3Record& r) -> const QString& { return r.ListPriceCurrency; }},
+         [](const TK3Record& r) -> const CompactText& { return r.ListPriceCurrency; }},
         {"PurchasePrice", [](const TK3Record& r) { return r.PurchasePrice; },
-         [](const TK3Record& r) -> const QString& { return r.PurchasePriceCurrency; }},
+         [](const TK3Record& r) -> const CompactText& { return r.PurchasePriceCurrency; }},
         {"SalePrice", [](const TK3Record& r) { return r.Sale().SalePrice; },
-         [](const TK3Record& r) -> const QString& { return r.Sale().SalePriceCurrency; }},
+         [](const TK3Record& r) -> const CompactText& { return r.Sale().SalePriceCurrency; }},
         {"NewValue", [](const TK3Record& r) { return r.NewValue; },
-         [](const TK3Record& r) -> const QString& { return r.NewValueCurrency; }},
+         [](const TK3Record& r) -> const CompactText& { return r.NewValueCurrency; }},
         {"UsedValue", [](const TK3Record& r) { return r.UsedValue; },
-         [](const TK3Record& r) -> const QString& { return r.UsedValueCurrency; }},
+         [](const TK3Record& r) -> const CompactText& { return r.UsedValueCurrency; }},
     };
     QString labels[5];
     for (int i = 0; i < 5; ++i)
@@ -90,8 +90,8 @@ QList<ViewSummary_TotalValues::Row> ViewSummary_TotalValues::Rows(const LibraryC
             const double amount = amounts[i].amount(*item);
             if (amount == 0.0)
                 continue;
-            const QString& currency = amounts[i].currency(*item);
-            table.add(labels[i] + (currency.isEmpty() ? usd : currency) + QLatin1Char(')'), amount);
+            const CompactText& currency = amounts[i].currency(*item);
+            table.add(labels[i] + (currency.isEmpty() ? usd : currency.toString()) + QLatin1Char(')'), amount);
         }
     }
     QList<Row> rows;

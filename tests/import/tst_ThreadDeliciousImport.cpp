@@ -689,11 +689,13 @@ void tst_ThreadDeliciousImport::duplicates()
         const QString key = entry.section(QLatin1Char(':'), 0, 0);
         const QString text = entry.section(QLatin1Char(':'), 1);
         TK3Record item(TK3Record::KindMovie);
-        (key == QLatin1String("title") ? item.Title
-         : key == QLatin1String("ean") ? item.EAN
-         : key == QLatin1String("isbn") ? item.ISBN
-         : key == QLatin1String("upc") ? item.UPC
-                                       : item.SKU) = text;
+        if (key == QLatin1String("title"))
+            item.Title = text;
+        else
+            (key == QLatin1String("ean") ? item.EAN
+             : key == QLatin1String("isbn") ? item.ISBN
+             : key == QLatin1String("upc") ? item.UPC
+                                           : item.SKU) = text;
         thread.xExistingItemKeys.append(ImportDuplicateKeys::KeysOf(item));
     }
     const Result result = runToEnd(thread);

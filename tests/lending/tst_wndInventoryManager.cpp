@@ -300,9 +300,7 @@ void tst_wndInventoryManager::aMissingCodeAddsAnItem()
     QCOMPARE(added->RecordType, expectedKind);
     TK3Record probe(expectedKind);
     probe.SetSingleFieldValue(barcodeType, QStringLiteral("96385074"));
-    QCOMPARE(barcodeType == QLatin1String("Title") ? added->Title : barcodeType == QLatin1String("UPC") ? added->UPC
-                                                                                                        : added->EAN,
-             QStringLiteral("96385074"));
+    QCOMPARE(added->GetText(*TK3Record::PropertyNamed(barcodeType)), QStringLiteral("96385074"));
     QVERIFY(mLib->changed);
     QCOMPARE(mLib->updates.size(), 1);
     QVERIFY(!mLib->updates.first().borrowers && mLib->updates.first().items && !mLib->updates.first().loans);

@@ -7,6 +7,7 @@
 #include "RowSet.h"
 #include "TK3DatabaseQOZ.h"
 #include "TK3Record.h"
+#include "TextInterner.h"
 
 #include <QFile>
 #include <QImage>
@@ -223,6 +224,12 @@ private slots:
         }
     }
 
+    // Where a compactly held text's characters lie.
+    static const void* heldAt(const CompactText& text)
+    {
+        return text.isUtf8() ? static_cast<const void*>(text.utf8().data()) : text.utf16().data();
+    }
+
     // Equal short texts read into many items share one buffer; an item that edits its value later
     // changes only its own.
     void sharedTextsStayIndependent()
@@ -237,13 +244,28 @@ private slots:
             // Items 0 and 6 hold the same genre (texts come round every six fields).
             TK3Record& first = *read.at(0);
             TK3Record& second = *read.at(6);
-            QVERIFY(!first.Get<QString>(genre).isEmpty());
-            QCOMPARE(first.Get<QString>(genre), second.Get<QString>(genre));
-            const QString before = second.Get<QString>(genre);
-            first.Edit<QString>(genre)[0] = QLatin1Char('#');
-            first.Edit<QString>(genre).append(QStringLiteral(" edited"));
-            QCOMPARE(second.Get<QString>(genre), before);
-            QVERIFY(first.Get<QString>(genre).startsWith(QLatin1Char('#')));
+            QVERIFY(!first.TextIsEmpty(genre));
+            QCOMPARE(first.GetText(genre), second.GetText(genre));
+            // One reader shares each short text between its items: they hold one copy of it.
+            if (readers == 1) {
+                int shared = 0;
+                for (const TK3Record::Property* p : TK3Record::StoredGroup(-1)) {
+                    const auto* ref = std::get_if<TK3Record::FieldRef<CompactText>>(&p->member);
+                    if (!ref)
+                        continue;
+                    const CompactText& a = first.Get(*ref);
+                    const CompactText& b = second.Get(*ref);
+                    if (a.isEmpty() || a != b || a.toUtf8().size() > TextInterner::kLongestShared)
+                        continue;
+                    QCOMPARE(heldAt(a), heldAt(b));
+                    ++shared;
+                }
+                QVERIFY(shared > 5);
+            }
+            const QString before = second.GetText(genre);
+            first.SetText(genre, QLatin1Char('#') + before.mid(1) + QStringLiteral(" edited"));
+            QCOMPARE(second.GetText(genre), before);
+            QVERIFY(first.GetText(genre).startsWith(QLatin1Char('#')));
             // The same for the parts: a credit's role shared with other items.
             QVERIFY(read.at(1)->Credits.size() >= 1 && read.at(5)->Credits.size() >= 1);
             QCOMPARE(read.at(1)->Credits.at(0).Role, QStringLiteral("Author"));

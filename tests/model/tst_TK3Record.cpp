@@ -417,7 +417,7 @@ private slots:
                 continue;
             const QVariant value = item.PropertyValue(p);
             switch (p.kind) {
-            case Kind::Text: QVERIFY2(item.Get<QString>(p).isNull(), qPrintable(p.name)); break;
+            case Kind::Text: QVERIFY2(item.GetText(p).isNull(), qPrintable(p.name)); break;
             case Kind::Integer:
             case Kind::SortDirection: QVERIFY2(item.Get<qint64>(p) == 0, qPrintable(p.name)); break;
             case Kind::Number: QVERIFY2(item.Get<double>(p) == 0, qPrintable(p.name)); break;
@@ -527,9 +527,9 @@ private slots:
         }
     }
 
-    // Bytes that are not valid UTF-8 in a document's long texts read as QString::fromUtf8 reads
-    // them (each bad sequence one U+FFFD), and are saved back as that text: the same as for every
-    // other text.
+    // Bytes that are not valid UTF-8 in a document's compactly held texts, long and short (short
+    // ones are shared between items as read), read as QString::fromUtf8 reads them (each bad
+    // sequence one U+FFFD), and are saved back as that text: the same as for every other text.
     void invalidUtf8ReadAsReplacement_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -548,6 +548,10 @@ private slots:
         item->AdditionalNotes = QStringLiteral("n");
         item->URL = QStringLiteral("u");
         item->ArtworkURL = QStringLiteral("a");
+        item->Genre = QStringLiteral("g");
+        item->EAN = QStringLiteral("e");
+        item->EditBook().z_BookAuthor = QStringLiteral("b");
+        item->EditSale().SaleBuyerName = QStringLiteral("s");
         TK3RecordReview review;
         review.Content = QStringLiteral("c");
         item->ProductReviews = {review};
@@ -557,7 +561,8 @@ private slots:
             Database raw;
             QVERIFY(raw.open(path));
             QVERIFY(raw.execute(QStringLiteral("UPDATE ItemFields SET Value = CAST(? AS TEXT) WHERE Name IN "
-                                               "('Summary', 'AdditionalNotes', 'URL', 'ArtworkURL')"),
+                                               "('Summary', 'AdditionalNotes', 'URL', 'ArtworkURL', 'Genre', 'EAN', "
+                                               "'z_BookAuthor', 'SaleBuyerName')"),
                                 {bytes}));
             QVERIFY(raw.execute(QStringLiteral("UPDATE ItemReviews SET Content = CAST(? AS TEXT)"), {bytes}));
         }
@@ -565,6 +570,7 @@ private slots:
         QCOMPARE(read.size(), 1);
         const TK3Record& back = *read.at(0);
         for (const CompactText* text : {&back.Summary, &back.AdditionalNotes, &back.URL, &back.ArtworkURL,
+                                        &back.Genre, &back.EAN, &back.Book().z_BookAuthor, &back.Sale().SaleBuyerName,
                                         &back.ProductReviews.at(0).Content})
             QCOMPARE(text->toString(), expected);
         // Saved again: the text as read, in UTF-8.
@@ -572,12 +578,13 @@ private slots:
         Database raw;
         QVERIFY(raw.open(path));
         RowSet rows = raw.select(QStringLiteral("SELECT CAST(Value AS BLOB) FROM ItemFields WHERE Name IN "
-                                                "('Summary', 'AdditionalNotes', 'URL', 'ArtworkURL') UNION ALL "
+                                                "('Summary', 'AdditionalNotes', 'URL', 'ArtworkURL', 'Genre', 'EAN', "
+                                                "'z_BookAuthor', 'SaleBuyerName') UNION ALL "
                                                 "SELECT CAST(Content AS BLOB) FROM ItemReviews"));
         int count = 0;
         for (; !rows.atEnd(); rows.next(), ++count)
             QCOMPARE(rows.blob(0), expected.toUtf8());
-        QCOMPARE(count, 5);
+        QCOMPARE(count, 9);
     }
 
     void otherKindFieldOnItem()

@@ -94,8 +94,8 @@ void tst_itemwebupdate::fieldMerge()
     found.EditBook().z_BookPages = 300;
     TK3RecordWebUpdate::UpdateFromWeb(item, found);
     QTEST(item.Summary.toString(), "summary");
-    QTEST(item.UPC, "upc");
-    QTEST(item.Genre, "genre");
+    QTEST(item.UPC.toString(), "upc");
+    QTEST(item.Genre.toString(), "genre");
     QTEST(item.Wanted, "wanted");
     QTEST(item.Book().z_BookPages, "pages");
 }
