@@ -25,7 +25,9 @@
 
 using namespace ItemFieldArms;
 
-namespace {
+// How a field of the search is tested. Named outside the file's anonymous namespace: the
+// search's Slot, a member type of the class, holds one.
+namespace ItemQuickSearchDetail {
 
 enum class SlotKind {
     Text,
@@ -51,6 +53,12 @@ enum class SlotKind {
     Recency, // last: it reads the clock of the time zone
     Skip,    // shows empty text here (the loan keys without a library window, the search option)
 };
+
+} // namespace ItemQuickSearchDetail
+
+namespace {
+
+using ItemQuickSearchDetail::SlotKind;
 
 // A kind code of each key list of SearchArms, by its index (index 3 is unused: 2 is no kind).
 constexpr qint64 kKindOfIndex[10] = {2, 0, 1, 2, 3, 4, 5, 6, 7, -1};
