@@ -396,8 +396,13 @@ void ViewLibraryDisplays::RequestPicture(qint64 mode, const LibraryContents::Ite
     if (mode != 2 && owner && !owner->xConfigWindow.ShowCustomItemImages)
         return;
     std::unique_ptr<ThreadGetItemIcons>& loader = mLoader[mode];
-    if (!loader)
+    if (!loader) {
         loader = std::make_unique<ThreadGetItemIcons>();
+        // A loader that has made its share of pictures waits for them to be taken: taken at once,
+        // not at the timer's next tick. (A call queued for a loader since let go finds the
+        // display's current one, or none, and does no harm.)
+        connect(loader.get(), &ThreadQOZ::Paused, this, [this, mode] { ServiceLoader(mode); }, Qt::QueuedConnection);
+    }
     const QSet<QString>& lent = mView->LentItemKeys();
     // A canvas on a single-density screen draws the picture alone: its twin is not made at all.
     const QWidget* canvas = mode == 1 ? static_cast<QWidget*>(mGallery.data()) : mode == 2 ? mCoverFlow.data() : nullptr;

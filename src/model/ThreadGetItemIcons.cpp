@@ -133,12 +133,20 @@ qsizetype ThreadGetItemIcons::PendingAccountCount() const
 
 QHash<QString, PictureQOZ> ThreadGetItemIcons::TakeProcessedIconsItems()
 {
+    ProcessedBytes = 0;
     return std::exchange(ProcessedIconsItems, {});
 }
 
 QHash<QString, PictureQOZ> ThreadGetItemIcons::TakeProcessedIconsAccounts()
 {
+    ProcessedBytes = 0;
     return std::exchange(ProcessedIconsAccounts, {});
+}
+
+void ThreadGetItemIcons::HandOverWhenDue(const PictureQOZ& added)
+{
+    ProcessedBytes += qint64(added.Pic.sizeInBytes()) + qint64(added.Pic2x.sizeInBytes());
+    RequestGUIUpdate(ProcessedBytes >= kHandOverBytes);
 }
 
 QImage ThreadGetItemIcons::EnsureCorrectSize(const QImage& p, qint64 w, qint64 h)
@@ -235,6 +243,7 @@ bool ThreadGetItemIcons::DoActions()
 {
     ProcessedIconsAccounts.clear();
     ProcessedIconsItems.clear();
+    ProcessedBytes = 0;
 
     for (;;) {
         std::shared_ptr<const TK3Record> item;
@@ -259,7 +268,7 @@ bool ThreadGetItemIcons::DoActions()
                 xItemRefs.removeFirst();
             }
         }
-        RequestGUIUpdate(false);
+        HandOverWhenDue(picture);
         if (AskedToStop)
             return false;
     }
@@ -285,7 +294,7 @@ bool ThreadGetItemIcons::DoActions()
                 xAccountRefs.removeFirst();
             }
         }
-        RequestGUIUpdate(false);
+        HandOverWhenDue(picture);
         if (AskedToStop)
             return false;
     }

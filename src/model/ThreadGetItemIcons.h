@@ -58,6 +58,10 @@ public:
     // the last hand-over, which are then forgotten.
     QHash<QString, PictureQOZ> TakeProcessedIconsItems();
     QHash<QString, PictureQOZ> TakeProcessedIconsAccounts();
+    // The results wait for the owner's next poll, or, once they hold this many bytes of pictures,
+    // the loader pauses for the owner to take them: what waits stays bounded however fast the
+    // pictures come.
+    static constexpr qint64 kHandOverBytes = 4LL * 1024 * 1024;
 
     // p itself when it is exactly w by h, else a new transparent w by h picture with p centred in
     // it at its own size (cut when larger).
@@ -102,4 +106,9 @@ private:
     // Written by the worker, read by the owner only while the worker is paused.
     QHash<QString, PictureQOZ> ProcessedIconsItems;
     QHash<QString, PictureQOZ> ProcessedIconsAccounts;
+    // The bytes of the pictures in the two, since they were last taken.
+    qint64 ProcessedBytes = 0;
+    // Hands the results over now when they have reached kHandOverBytes, else when the throttle
+    // allows.
+    void HandOverWhenDue(const PictureQOZ& added);
 };

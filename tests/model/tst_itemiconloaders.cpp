@@ -58,6 +58,7 @@ private slots:
     void galleryPictureSizes();
     void forcedDimensions();
     void singleDensityMakesThePictureAlone_data();
+    void handOversStayBoundedInBytes();
     void singleDensityMakesThePictureAlone();
     void borrowedFlagOnlyWhenAsked();
     void sameRecordTwiceOneEntry();
@@ -187,6 +188,32 @@ void tst_itemiconloaders::singleDensityMakesThePictureAlone()
         }
     difference /= 4.0 * a.width() * a.height();
     QVERIFY2(difference < 2.0, qPrintable(QString::number(difference)));
+}
+
+// Pictures made faster than the owner polls wait in hand-overs of a bounded size, not in one
+// batch of everything made since the last poll.
+void tst_itemiconloaders::handOversStayBoundedInBytes()
+{
+    ThreadGetItemIcons loader;
+    loader.SetParametersWithKeys(0, 400, 400.0, true, false, {});
+    for (int i = 0; i < 24; ++i)
+        loader.QueueItem(*makeItem(QStringLiteral("c%1").arg(i), TK3Record::KindBook));
+    loader.start();
+    qint64 largestBatch = 0;
+    qint64 onePair = 0;
+    int pictures = 0;
+    QVERIFY(pollUntilEnded(loader, [&](qint64) {
+        qint64 bytes = 0;
+        for (const PictureQOZ& p : loader.TakeProcessedIconsItems()) {
+            onePair = qint64(p.Pic.sizeInBytes()) + qint64(p.Pic2x.sizeInBytes());
+            bytes += onePair;
+            ++pictures;
+        }
+        largestBatch = std::max(largestBatch, bytes);
+    }));
+    QCOMPARE(pictures, 24);
+    QVERIFY(onePair > 0 && 24 * onePair > 4 * ThreadGetItemIcons::kHandOverBytes);
+    QVERIFY2(largestBatch < ThreadGetItemIcons::kHandOverBytes + onePair, qPrintable(QString::number(largestBatch)));
 }
 
 void tst_itemiconloaders::borrowedFlagOnlyWhenAsked()
