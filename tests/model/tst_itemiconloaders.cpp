@@ -1,3 +1,4 @@
+#include "PictureDifference.h"
 #include "TK3BorrowerAccount.h"
 #include "TK3Record.h"
 #include "ThreadGetBorrowerIcons.h"
@@ -176,18 +177,8 @@ void tst_itemiconloaders::singleDensityMakesThePictureAlone()
     QVERIFY(!pair.Pic2x.isNull());
     QVERIFY(alone.Pic2x.isNull());
     QCOMPARE(alone.Pic.size(), pair.Pic.size());
-    const QImage a = alone.Pic.convertToFormat(QImage::Format_ARGB32);
-    const QImage b = pair.Pic.convertToFormat(QImage::Format_ARGB32);
-    double difference = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            difference += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) +
-                          std::abs(qAlpha(p) - qAlpha(q));
-        }
-    difference /= 4.0 * a.width() * a.height();
-    QVERIFY2(difference < 2.0, qPrintable(QString::number(difference)));
+    const double difference = TestSupport::MeanPictureDifference(alone.Pic, pair.Pic);
+    QVERIFY2(difference >= 0 && difference < 2.0, qPrintable(QString::number(difference)));
 }
 
 // Pictures made faster than the owner polls wait in hand-overs of a bounded size, not in one

@@ -1,3 +1,4 @@
+#include "PictureDifference.h"
 #include "ExtensionGraphics.h"
 #include "ItemBoxArt.h"
 #include "TK3BorrowerAccount.h"
@@ -53,25 +54,6 @@ QImage coverPicture()
     g.setPen(Qt::NoPen);
     g.drawEllipse(QRectF(20, 30, 80, 80));
     return image;
-}
-
-// The mean difference of two pictures per channel, 0 to 255 (alpha included); -1 when their
-// sizes differ.
-double meanDifference(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size() || a.isNull())
-        return -1;
-    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    double sum = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const QRgb* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
-        const QRgb* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
-        for (int col = 0; col < x.width(); ++col)
-            sum += qAbs(qRed(p[col]) - qRed(q[col])) + qAbs(qGreen(p[col]) - qGreen(q[col])) +
-                   qAbs(qBlue(p[col]) - qBlue(q[col])) + qAbs(qAlpha(p[col]) - qAlpha(q[col]));
-    }
-    return sum / (4.0 * x.width() * x.height());
 }
 
 // The pictures as they were made before they were drawn at their shown size: the whole artwork
@@ -365,8 +347,8 @@ void tst_itempictures::drawnAtShownSizeLooksAsScaledDown()
     }
     QCOMPARE(drawn.Pic.size(), expected.Pic.size());
     QCOMPARE(drawn.Pic2x.size(), expected.Pic2x.size());
-    const double single = meanDifference(drawn.Pic, expected.Pic);
-    const double twin = meanDifference(drawn.Pic2x, expected.Pic2x);
+    const double single = TestSupport::MeanPictureDifference(drawn.Pic, expected.Pic);
+    const double twin = TestSupport::MeanPictureDifference(drawn.Pic2x, expected.Pic2x);
     // Boxes, shelves and product pictures differ by the filtering alone; text is drawn with its
     // own glyphs at the shown size where it used to be a scaled-down drawing of larger glyphs, so
     // its edges differ more (the same words in the same places still).

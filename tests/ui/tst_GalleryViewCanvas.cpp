@@ -1,3 +1,4 @@
+#include "PictureDifference.h"
 #include "ExtensionGraphics.h"
 #include "GalleryViewCanvas.h"
 #include "ItemBoxArt.h"
@@ -92,24 +93,6 @@ QList<qint64> selection(const GalleryViewCanvas& canvas)
         if (canvas.Selected(i))
             selected.append(i);
     return selected;
-}
-
-// The mean difference of two pictures per channel, 0 to 255; -1 when their sizes differ.
-double meanDifference(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size() || a.isNull())
-        return -1;
-    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    double sum = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const QRgb* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
-        const QRgb* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
-        for (int col = 0; col < x.width(); ++col)
-            sum += qAbs(qRed(p[col]) - qRed(q[col])) + qAbs(qGreen(p[col]) - qGreen(q[col])) +
-                   qAbs(qBlue(p[col]) - qBlue(q[col])) + qAbs(qAlpha(p[col]) - qAlpha(q[col]));
-    }
-    return sum / (4.0 * x.width() * x.height());
 }
 
 // The shelf and selection pictures as they were made before they were drawn at the column's
@@ -626,9 +609,9 @@ void tst_GalleryViewCanvas::columnPicturesLookAsScaledDown()
     for (const auto& [drawn, expected] : pairs) {
         QCOMPARE(drawn.Pic.size(), expected.Pic.size());
         QCOMPARE(drawn.Pic2x.size(), expected.Pic2x.size());
-        QVERIFY2(meanDifference(drawn.Pic, expected.Pic) < 2.0, qPrintable(QString::number(meanDifference(drawn.Pic, expected.Pic))));
-        QVERIFY2(meanDifference(drawn.Pic2x, expected.Pic2x) < 2.0,
-                 qPrintable(QString::number(meanDifference(drawn.Pic2x, expected.Pic2x))));
+        QVERIFY2(TestSupport::MeanPictureDifference(drawn.Pic, expected.Pic) < 2.0, qPrintable(QString::number(TestSupport::MeanPictureDifference(drawn.Pic, expected.Pic))));
+        QVERIFY2(TestSupport::MeanPictureDifference(drawn.Pic2x, expected.Pic2x) < 2.0,
+                 qPrintable(QString::number(TestSupport::MeanPictureDifference(drawn.Pic2x, expected.Pic2x))));
     }
 }
 
