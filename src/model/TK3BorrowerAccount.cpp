@@ -35,6 +35,15 @@ const QString kBorrowCount = QStringLiteral("kAbsValFieldBorrowCount");
 const QString kBorrowedItems = QStringLiteral("kAbsValFieldBorrowedItems");
 const QString kFullName = QStringLiteral("kAbsValFieldFullName");
 
+// Draws the picture as large as fits within the area, its proportions kept, centred in it.
+void drawFittedWithin(QPainter& painter, const QImage& picture, const QRect& area)
+{
+    const VMRect fitted = VMRects::FitWithin(VMRects::VMMakeSize(picture.width(), picture.height()),
+                                             VMRects::VMMakeRect(area.x(), area.y(), area.width(), area.height()), 0, 0);
+    painter.drawImage(QRect(int(fitted.Origin.X), int(fitted.Origin.Y), int(fitted.Size.Width), int(fitted.Size.Height)),
+                      picture);
+}
+
 const QStringList& userFieldKeys()
 {
     static const QStringList keys = {
@@ -601,12 +610,7 @@ void TK3BorrowerAccount::PaintItemImage(QPainter& painter, const QSize& size, qi
     painter.translate(-source.topLeft());
     ProjectImages::PaintUserTile(painter, iconMode == 2 && selected);
     if (!selected && !UserIcon.isNull()) {
-        const VMRect fitted = VMRects::FitWithin(VMRects::VMMakeSize(UserIcon.width(), UserIcon.height()),
-                                                 VMRects::VMMakeRect(contentRectTile.x(), contentRectTile.y(),
-                                                                     contentRectTile.width(), contentRectTile.height()),
-                                                 0, 0);
-        painter.drawImage(QRect(int(fitted.Origin.X), int(fitted.Origin.Y), int(fitted.Size.Width), int(fitted.Size.Height)),
-                          UserIcon);
+        drawFittedWithin(painter, UserIcon, contentRectTile);
     }
     painter.restore();
     if (!selected) {
@@ -641,12 +645,7 @@ QImage TK3BorrowerAccount::GetItemImageForDisplay(bool selected, qint64 width, q
         painter.drawImage(canvas.rect(), background);
         if (!selected) {
             if (!UserIcon.isNull()) {
-                const VMRect fitted = VMRects::FitWithin(VMRects::VMMakeSize(UserIcon.width(), UserIcon.height()),
-                                                         VMRects::VMMakeRect(content.x(), content.y(),
-                                                                             content.width(), content.height()),
-                                                         0, 0);
-                painter.drawImage(QRect(int(fitted.Origin.X), int(fitted.Origin.Y), int(fitted.Size.Width), int(fitted.Size.Height)),
-                                  UserIcon);
+                drawFittedWithin(painter, UserIcon, content);
                 DrawExtras(painter, 1.0, iconMode, false);
             } else {
                 DrawExtras(painter, 1.0, iconMode, true);
