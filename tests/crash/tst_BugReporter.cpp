@@ -33,12 +33,16 @@ public:
     }
 };
 
-int recurse(volatile int depth)
+// Recurses until the stack runs out, as it is meant to.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winfinite-recursion"
+int recurse(int depth)
 {
     volatile char block[1024];
     block[0] = char(depth);
     return recurse(depth + 1) + block[0];
 }
+#pragma GCC diagnostic pop
 
 // A worker whose stack overflows.
 class OverflowingWorker : public ThreadQOZ
