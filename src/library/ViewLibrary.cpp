@@ -585,7 +585,8 @@ void ViewLibrary::Reload_ResetGUI()
     mEmptyTrash->hide();
     mHeaderBar->SetCaption(tr("No Collection Selected"));
     mHeaderBar->SetTinyCaption(QString());
-    mRecords.clear();
+    // Its room goes too (the gallery and cover flow keep no rows of the list).
+    std::vector<LibraryRecordRef>().swap(mRecords);
     mList->RemoveAllRows();
     mList->SetHeaderAt(0, QStringLiteral(" "));
     mList->SetColumnWidths(QString());

@@ -128,7 +128,9 @@ void FlowView::ReplaceItemAtIndex(qint64 index, const ItemPtr& item)
 
 void FlowView::RemoveAllItems()
 {
-    mItems.clear();
+    // The list's room goes too (a cleared list keeps it): a strip emptied for another display
+    // keeps none.
+    mItems = QList<ItemPtr>();
     mCurrentKnown = false;
     if (mDrawingEnabled)
         Redraw();

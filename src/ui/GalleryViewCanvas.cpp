@@ -181,7 +181,8 @@ void GalleryViewCanvas::ReplaceAllInOrder(const QList<ObjectPtr>& objects, const
 
 void GalleryViewCanvas::DeleteAll()
 {
-    mContents.clear();
+    // The room of the cells goes too: a gallery emptied for another display keeps none.
+    std::vector<Cell>().swap(mContents);
     Repaint();
 }
 

@@ -147,7 +147,9 @@ void SidebarListboxModel::removeAll()
 {
     if (!inBulk())
         beginResetModel();
-    m_rows.clear();
+    // Its room goes too: a list of a hundred thousand rows emptied for another display would keep
+    // megabytes it no longer uses.
+    std::vector<Row>().swap(m_rows);
     if (!inBulk())
         endResetModel();
 }
