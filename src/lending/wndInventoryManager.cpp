@@ -45,7 +45,6 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QUrl>
-#include <QVarLengthArray>
 
 #include <algorithm>
 #include <map>
@@ -156,11 +155,8 @@ bool scanCompactField(const CompactText& field, QStringView code, Test test)
 {
     if (field.size() < code.size())
         return false;
-    if (!field.isUtf8())
-        return test(field.utf16());
-    QVarLengthArray<char16_t, 64> units(field.size());
-    field.writeUtf16(units.data());
-    return test(QStringView(units.constData(), units.size()));
+    const CompactTextUtf16 text(field);
+    return test(text.view());
 }
 
 bool scanDigitsEqual(const CompactText& field, QStringView code, bool keepFinalX)
