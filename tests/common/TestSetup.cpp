@@ -1,11 +1,80 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMetaMethod>
 #include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <cstdlib>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+QString TestSupport::firstFolderOthersCannotPass(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    QString folder = QFileInfo(path).canonicalFilePath();
+    if (folder.isEmpty())
+        return path;
+    for (;;) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || (st.st_mode & S_IXOTH) == 0)
+            return folder;
+        if (folder == QLatin1String("/"))
+            return {};
+        folder = QFileInfo(folder).path();
+    }
+#else
+    Q_UNUSED(path);
+    return {};
+#endif
+}
+
+#ifdef Q_OS_UNIX
+namespace {
+
+QByteArray& passableTemporaryFolder()
+{
+    static QByteArray folder;
+    return folder;
+}
+
+void removePassableTemporaryFolder()
+{
+    // Only the process that made it: a forked child leaves through _exit, never here.
+    if (!passableTemporaryFolder().isEmpty())
+        QDir(QFile::decodeName(passableTemporaryFolder())).removeRecursively();
+}
+
+// Run as root, a test hands files to the unprivileged user (see Unprivileged.h), who must pass
+// every folder above them. ctest puts a test's temporary folder inside the build folder, and a
+// checkout under an owner-only folder (root's home, a fresh mktemp -d) closes that way. Such a run
+// takes a fresh folder of its own under /tmp instead, removed when the program ends.
+void makeTemporaryFolderPassable()
+{
+    if (::geteuid() != 0 || TestSupport::firstFolderOthersCannotPass(QDir::tempPath()).isEmpty())
+        return;
+    if (!TestSupport::firstFolderOthersCannotPass(QStringLiteral("/tmp")).isEmpty())
+        return;
+    QByteArray pattern("/tmp/stackhaven-test-XXXXXX");
+    if (::mkdtemp(pattern.data()) == nullptr || ::chmod(pattern.constData(), 0711) != 0)
+        return;
+    passableTemporaryFolder() = pattern;
+    // Registered before the program's own run folder is made, so that it runs after that folder
+    // is removed at exit.
+    std::atexit(removePassableTemporaryFolder);
+    qputenv("TMPDIR", pattern);
+}
+
+} // namespace
+#endif
 
 QString TestSupport::buildPath(const QString& key)
 {
@@ -21,6 +90,9 @@ QString TestSupport::buildPath(const QString& key)
 static void stackhavenTestSetup()
 {
     QStandardPaths::setTestModeEnabled(true);
+#ifdef Q_OS_UNIX
+    makeTemporaryFolderPassable();
+#endif
 }
 Q_COREAPP_STARTUP_FUNCTION(stackhavenTestSetup)
 

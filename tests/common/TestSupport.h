@@ -24,4 +24,9 @@ inline QString dataPath(const QString& name = QString())
 // shares side by side; each share still names its class and functions in its output.
 int qExecShare(QObject* test, int argc, char** argv);
 
+// The first folder on the way from the root to path (path included) that others may not pass
+// (no search permission for others), or an empty text when every one lets them pass. The
+// unprivileged steps of a test run as root can reach only files below such a path.
+QString firstFolderOthersCannotPass(const QString& path);
+
 } // namespace TestSupport

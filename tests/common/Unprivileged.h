@@ -13,6 +13,7 @@
 // Checks inside the steps (QVERIFY, QCOMPARE) report as usual; a failed one makes the result false.
 
 #include "FolderItem.h"
+#include "TestSupport.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -62,7 +63,8 @@ inline void chownTree(const QString& path, uid_t user, gid_t group)
 
 // Gives the file or folder tree at path to the unprivileged user when the test runs as root, so
 // that the steps of RunUnprivileged may use it as the user's own; does nothing otherwise. Its
-// folders above must let others pass (a test's temporary folder does once given).
+// folders above must let others pass: a test's temporary folder does once given (the test
+// programs see to it, even in a checkout under an owner-only folder).
 inline void GiveToUnprivileged(const QString& path)
 {
 #ifdef Q_OS_UNIX
@@ -82,6 +84,12 @@ inline bool RunUnprivileged(const std::function<void()>& steps)
         return !QTest::currentTestFailed();
     }
 #ifdef Q_OS_UNIX
+    const QString closed = firstFolderOthersCannotPass(QDir::tempPath());
+    if (!closed.isEmpty()) {
+        qWarning("RunUnprivileged: uid %u cannot pass the folder %s above the test's temporary folder",
+                 kUnprivilegedId, qPrintable(closed));
+        return false;
+    }
     // The program's private temporary folder is owner-only: lent to the child for its run, so
     // that the steps may make the working files the program makes, and taken back after.
     const FolderItem runFolder = FolderItem::temporaryFolder();
