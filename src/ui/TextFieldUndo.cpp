@@ -242,8 +242,14 @@ void TextFieldUndo::keyPressEvent(QKeyEvent* e)
     }
     if (e->matches(QKeySequence::Redo))
         return;
-    if (Event_KeyDown(InputControlsQOZ::KeyTextQOZ(e)))
+    const QString typed = InputControlsQOZ::KeyTextQOZ(e);
+    const QString key = CurrencyField ? InputControlsQOZ::CurrencyKeyQOZ(typed) : typed;
+    if (Event_KeyDown(key))
         return;
+    if (key != typed) {
+        insert(key);
+        return;
+    }
     keyConsumed = false;
     QLineEdit::keyPressEvent(e);
 }
