@@ -38,7 +38,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QStackedWidget>
 
 #include <algorithm>
@@ -161,13 +160,8 @@ void ItemDetailsContainer::buildControls(const std::vector<ControlSpec>& table)
             }
             field->URLField = spec.kind == ControlKind::WebLink || spec.kind == ControlKind::MailLink;
             field->MailLinkOnly = spec.kind == ControlKind::MailLink;
-            if (spec.kind == ControlKind::Digits) {
-                // Digits only, as many as the design allows: a Qt input mask would take blanks
-                // and signs as well.
-                field->setMaxLength(spec.maxDigits);
-                field->setValidator(new QRegularExpressionValidator(
-                    QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(spec.maxDigits)), field));
-            }
+            if (spec.kind == ControlKind::Digits)
+                field->SetDigitsOnlyQOZ(spec.maxDigits);
             control = field;
             break;
         }
@@ -449,7 +443,8 @@ void ItemDetailsContainer::loadBinding(const Binding& binding, const TK3Record& 
             static_cast<TextFieldUndo*>(control)->setText(item.GetText(*property));
         break;
     case ControlKind::Digits:
-        static_cast<TextFieldUndo*>(control)->setText(QString::number(integer()));
+        // The digit limit is the typing's: a larger stored number shows whole.
+        static_cast<TextFieldUndo*>(control)->ShowStoredTextQOZ(QString::number(integer()));
         break;
     case ControlKind::Area:
         if (isTextKind(property))

@@ -14,7 +14,11 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QRegularExpressionValidator>
 #include <QUrl>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -38,6 +42,9 @@ void setTextColorQOZ(QLineEdit* field, const QColor& color)
 TextFieldUndo::TextFieldUndo(QWidget* parent)
     : QLineEdit(parent)
 {
+    // A plain line edit cuts every text at 32,767 characters, also one the program puts in: an
+    // imported field of any length must show, and save again, whole.
+    setMaxLength(std::numeric_limits<int>::max());
     connect(this, &QLineEdit::textChanged, this, [this] { Event_TextChange(); });
 }
 
@@ -151,6 +158,22 @@ void TextFieldUndo::StyleReplaceAll(const QString& find, const QString& replacem
         insert(replacement);
         from = at + replacement.size();
     }
+}
+
+void TextFieldUndo::SetDigitsOnlyQOZ(int digits)
+{
+    typingLimit = std::max(digits, 0);
+    setMaxLength(typingLimit > 0 ? typingLimit : std::numeric_limits<int>::max());
+    // The validator checks only that the text is digits: the length limit counts them, and it
+    // can stretch to a longer stored value (ShowStoredTextQOZ), which must stay editable.
+    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
+}
+
+void TextFieldUndo::ShowStoredTextQOZ(const QString& text)
+{
+    if (typingLimit > 0)
+        setMaxLength(int(std::clamp<qsizetype>(text.size(), typingLimit, std::numeric_limits<int>::max())));
+    setText(text);
 }
 
 // ---- events raised for the holder ----
