@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "CorePreferences.h"
 #include "Database.h"
+#include "DateFieldQOZ.h"
 #include "FolderItem.h"
 #include "LibraryDocument.h"
 #include "SettingsStore.h"
@@ -40,6 +41,7 @@ private slots:
     void unknownURLCommandStillShowsAWindow();
     void doubleClickOnAnItemOpensItsEditor();
     void markAsBorrowedLendsTheSelectedItem();
+    void dueDateTakesAZeroAndADigitAsTyped();
     void newBorrowerOpensTheBorrowerEditor();
     void preferencesShortcutOpensThePreferencesWindow();
     void searchWebForItemOpensTheLookupWindow();
@@ -413,6 +415,102 @@ void tst_ProgramWindow::markAsBorrowedLendsTheSelectedItem()
                && loan->ParentBorrowerUID == saved.xBorrowers().first()->UniqueID;
     };
     QTRY_VERIFY_WITH_TIMEOUT(lentInFile(), 15000);
+    stopProgram();
+}
+
+// In the check-out window's due date, "0" then "1" in the month and "0" then "5" in the day give
+// 5 January: the 0 that stands as 1 pairs with the next digit.
+void tst_ProgramWindow::dueDateTakesAZeroAndADigitAsTyped()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const QString path = dir.filePath(QStringLiteral("DueDate.tk3"));
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
+        item->Title = QStringLiteral("Dune");
+        item->UniqueID = document.GenerateNewUIDItem();
+        document.AddItem(item);
+        auto borrower = std::make_shared<TK3BorrowerAccount>();
+        borrower->FirstName = QStringLiteral("Ann");
+        borrower->LastName = QStringLiteral("Lee");
+        borrower->UniqueID = document.GenerateNewUIDBorrowerAccount();
+        document.AddBorrower(borrower);
+        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+    }
+    const XWindow library = startOnDocument(path, QStringLiteral("DueDate"));
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    showAsList(library);
+
+    // Select the item (clicks down the list, again while the list still fills) and open the
+    // check-out window with Ctrl+B.
+    const auto isCheckOut = [](const XWindow& w) { return w.title == QLatin1String("Confirm Borrow") && w.width >= 600; };
+    XWindow checkOut;
+    QElapsedTimer clock;
+    clock.start();
+    while (checkOut.id.isEmpty() && clock.elapsed() < 60000) {
+        for (int y = 40; y < library.height - 20 && checkOut.id.isEmpty(); y += 12) {
+            QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id,
+                             QString::number(library.width * 2 / 3), QString::number(y), QStringLiteral("click"),
+                             QStringLiteral("1")}));
+            QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("--window"), library.id, QStringLiteral("ctrl+b")}));
+            checkOut = waitForWindow(isCheckOut, 600);
+        }
+    }
+    QVERIFY2(!checkOut.id.isEmpty(), "Mark as Borrowed... opened no check-out window");
+
+    // The due date field lies 308 of the window's 350 points down, anchored to the bottom; a click
+    // left of its right-aligned text puts the caret in its first segment.
+    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), checkOut.id}));
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), checkOut.id, QStringLiteral("290"),
+                     QString::number(checkOut.height - 31), QStringLiteral("click"), QStringLiteral("1")}));
+    // The program lays the date out by the locale it was started in, which is this test's.
+    const QString ordering = DateFieldQOZ::DateFormatFromLocale(QLocale::system()).ordering;
+    const QStringList order = ordering == QLatin1String("1")   ? QStringList{"day", "month", "year"}
+                              : ordering == QLatin1String("2") ? QStringList{"year", "month", "day"}
+                                                               : QStringList{"month", "day", "year"};
+    qsizetype at = 0;
+    for (const auto& [segment, digit] : {std::pair{QStringLiteral("month"), "1"}, std::pair{QStringLiteral("day"), "5"}}) {
+        const qsizetype target = order.indexOf(segment);
+        for (; at < target; ++at)
+            QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Right")}));
+        for (; at > target; --at)
+            QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Left")}));
+        QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("0") + QLatin1String(digit)}));
+    }
+
+    // Pick the borrower (the first row of the borrower list) and lend: the window closes.
+    const auto stillOpen = [&] {
+        for (const XWindow& w : windows())
+            if (w.id == checkOut.id)
+                return true;
+        return false;
+    };
+    for (int y = 65 + 18; y <= 65 + 40 && stillOpen(); y += 6) {
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), checkOut.id, QStringLiteral("100"),
+                         QString::number(y), QStringLiteral("click"), QStringLiteral("1")}));
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), checkOut.id,
+                         QString::number(checkOut.width - 60), QString::number(checkOut.height - 30),
+                         QStringLiteral("click"), QStringLiteral("1")}));
+        if (QTest::qWaitFor([&] { return !stillOpen(); }, 1500))
+            break;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!stillOpen(), 10000);
+
+    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id}));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
+    QDate due;
+    const auto lentInFile = [&] {
+        LibraryDocument saved;
+        if (!saved.LoadFile(FolderItem(path)) || saved.xBorrowRecords().size() != 1)
+            return false;
+        due = saved.xBorrowRecords().first()->DateDue.date();
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(lentInFile(), 15000);
+    QCOMPARE(due.month(), 1);
+    QCOMPARE(due.day(), 5);
     stopProgram();
 }
 
