@@ -367,8 +367,10 @@ void TextFieldUndo::OpenLinkQOZ()
 {
     // Only web and mail addresses are opened: a field's text could otherwise start any program
     // registered for a scheme ("file:", custom handlers). An address that names its scheme opens
-    // as it stands only for http and https, so "https://host/@team" stays a web address.
-    const QString t = text();
+    // as it stands only for http and https, so "https://host/@team" stays a web address. A typed
+    // address is read as a browser reads one: blanks around it dropped, a blank or "|" inside it
+    // encoded rather than refused.
+    const QString t = text().trimmed();
     if (t.isEmpty())
         return;
     const QString mail = QStringLiteral("mailto:") + QString::fromLatin1(QUrl::toPercentEncoding(t, "@"));
@@ -376,7 +378,7 @@ void TextFieldUndo::OpenLinkQOZ()
     if (MailLinkOnly) {
         url = QUrl(mail, QUrl::StrictMode);
     } else if (t.contains(QLatin1String("://"))) {
-        url = QUrl(t, QUrl::StrictMode);
+        url = QUrl(t, QUrl::TolerantMode);
         const QString scheme = url.scheme().toLower();
         if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
             return;

@@ -580,6 +580,14 @@ void tst_TextFieldUndo::linkMode_data()
     QTest::newRow("file refused") << "file:///etc/passwd" << "";
     QTest::newRow("custom scheme refused") << "steam://run/12" << "";
     QTest::newRow("ftp refused") << "ftp://example.com/file" << "";
+    // Blanks around an address are dropped; a blank or "|" inside one is encoded.
+    QTest::newRow("blank in the path") << "https://example.org/a b" << "https://example.org/a%20b";
+    QTest::newRow("trailing blank") << "https://example.org/ " << "https://example.org/";
+    QTest::newRow("leading blank") << "  https://example.org/x" << "https://example.org/x";
+    QTest::newRow("bar in the query") << "https://example.org/?q=a|b" << "https://example.org/?q=a|b";
+    QTest::newRow("blank without a scheme") << "www.example.org/a b" << "http://www.example.org/a%20b";
+    QTest::newRow("file with blanks refused") << " file:///etc/passwd " << "";
+    QTest::newRow("studio page") << "https://studio.example/@team" << "https://studio.example/@team";
 }
 
 void tst_TextFieldUndo::linkMode()
