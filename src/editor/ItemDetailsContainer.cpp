@@ -6,6 +6,8 @@
 #include "EngineWidgets.h"
 #include "ExtensionGraphics.h"
 #include "ExtensionGraphicsDraw.h"
+#include "GlobalMethods.h"
+#include "Logging.h"
 #include "MenuBarMain.h"
 #include "PictureQOZ.h"
 #include "PopupMenuQOZ.h"
@@ -413,14 +415,29 @@ QStringList ItemDetailsContainer::SuggestionFieldKeysQOZ() const
     return keys;
 }
 
+void ItemDetailsContainer::SetPrepareMarkersQOZ(const QString& before, const QStringList& afterEachList)
+{
+    mPrepareMarkerBefore = before;
+    mPrepareMarkersAfterLists = afterEachList;
+}
+
 void ItemDetailsContainer::PerformPrepareWindow()
 {
+    // Debugging may be switched while the lists fill: it is asked again for every marker.
+    const auto mark = [](const QString& marker) {
+        if (!marker.isEmpty() && GlobalMethods::DebuggingEnabledQOZ())
+            qCDebug(lcStackhaven).noquote() << marker;
+    };
     if (auto* well = ControlQOZ<ProductImageCanvasQOZ>(QStringLiteral("cvsItemImage")))
         well->setAcceptDrops(true);
+    mark(mPrepareMarkerBefore);
+    qsizetype filled = 0;
     for (const Binding& binding : mBindings) {
-        if (binding.kind == ControlKind::Combo && !binding.listKey.isEmpty())
+        if (binding.kind == ControlKind::Combo && !binding.listKey.isEmpty()) {
             CoreAutoComplete::PopulateComboBox(static_cast<ComboBoxUndo*>(binding.control), binding.listKey,
                                                binding.fieldKey);
+            mark(mPrepareMarkersAfterLists.value(filled++));
+        }
     }
     PrepareWindow();
 }
