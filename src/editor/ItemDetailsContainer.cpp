@@ -235,6 +235,10 @@ void ItemDetailsContainer::buildControls(const std::vector<ControlSpec>& table)
         }
         }
         control->setGeometry(spec.x, spec.y, spec.width, spec.height);
+        // A caption names the field below it and must read in full: where the design's width is
+        // too narrow for it in this font, it is set a little smaller.
+        if (spec.kind == ControlKind::Caption)
+            control->setFont(ExtensionGraphics::FontFittingQOZ(control->font(), text, control->contentsRect().width()));
         RegisterControlQOZ(control, name, spec.index);
         if (control->focusPolicy() != Qt::NoFocus && spec.kind != ControlKind::Caption &&
             spec.kind != ControlKind::Label && spec.kind != ControlKind::RatingLabel)

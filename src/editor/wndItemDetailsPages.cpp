@@ -87,6 +87,10 @@ QLabel* wndItemDetails::makeLabel(QWidget* parent, const QString& set, qint64 in
     label->setTextFormat(Qt::PlainText);
     label->setFont(smallSystemFont(bold));
     placeControl(label, set, index, x, y, width, height);
+    // A bold caption names the field below it and must read in full: where the design's width is
+    // too narrow for it in this font, it is set a little smaller.
+    if (bold)
+        label->setFont(ExtensionGraphics::FontFittingQOZ(label->font(), caption, label->contentsRect().width()));
     return label;
 }
 
