@@ -4,12 +4,8 @@
 // request with "200" and a body of junk streamed without a length until the client lets go (or
 // `cap` bytes are out): the address of a download that never ends. It serves from a thread of its
 // own, as a server elsewhere would, so that its writing never waits on the client's event loop.
-#include "TestSupport.h"
+#include "TlsTestServer.h"
 
-#include <QFile>
-#include <QSslKey>
-#include <QSslSocket>
-#include <QTcpServer>
 #include <QThread>
 
 #include <atomic>
@@ -53,8 +49,8 @@ private:
     {
     public:
         Listener(Server& owner, qint64 cap)
-            : m_owner(owner), m_cap(cap), m_certificate(fixture(QStringLiteral("test-server-cert.pem"))),
-              m_key(fixture(QStringLiteral("test-server-key.pem")), QSsl::Ec)
+            : m_owner(owner), m_cap(cap), m_certificate(TlsTest::readFixture(QStringLiteral("test-server-cert.pem"))),
+              m_key(TlsTest::readFixture(QStringLiteral("test-server-key.pem")), QSsl::Ec)
         {
         }
         bool begin()
@@ -114,12 +110,6 @@ private:
         }
 
     private:
-        static QByteArray fixture(const QString& name)
-        {
-            QFile file(TestSupport::dataPath(QStringLiteral("core/") + name));
-            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        }
-
         Server& m_owner;
         qint64 m_cap;
         QSslCertificate m_certificate;

@@ -4,7 +4,9 @@
 
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
+#include "DefaultLocale.h"
 #include "LibraryDocument.h"
+#include "LibraryItemEditors.h"
 #include "ScratchPreferences.h"
 #include "SidebarListbox.h"
 #include "TK3Record.h"
@@ -15,7 +17,6 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -59,14 +60,7 @@ private:
         doc().AddItem(item);
         return window->SaveDocument(file(), false) ? item : nullptr;
     }
-    wndItemDetails* editorOf(const ItemPtr& item)
-    {
-        window->ItemEdit(item, false);
-        for (wndItemDetails* editor : wndItemDetails::OpenItemEditors(window.get()))
-            if (editor->item_copy->UniqueID == item->UniqueID)
-                return editor;
-        return nullptr;
-    }
+    wndItemDetails* editorOf(const ItemPtr& item) { return LibraryItemEditors::EditorOf(*window, item); }
     // The line edit a control of the editor types into: the field itself or a combo box's.
     static QLineEdit* lineOf(wndItemDetails* editor, const QString& name)
     {
@@ -94,13 +88,7 @@ void tst_ItemEditorStoredValues::init()
     prefs = std::make_unique<TestSupport::ScratchPreferences>();
     CorePreferences::Load();
     previousPresenter = CoreBasicUI::SetMsgBoxPresenter([](const CoreBasicUI::MsgBoxMessage&) {});
-    auto& hooks = wndLibrary::ChildWindowHooks();
-    hooks.OpenItemEditor = [](wndLibrary& library, const ItemPtr& copy, bool isNew, bool borrowing) {
-        wndItemDetails::OpenItemEditor(library, copy, isNew, borrowing);
-    };
-    hooks.BringItemEditorForward = [](wndLibrary& library, const QString& uid, bool borrowing) {
-        return wndItemDetails::BringItemEditorForward(library, uid, borrowing);
-    };
+    LibraryItemEditors::SetHooks();
     wndLibrary::CommitItemEditorsHook = [](wndLibrary* library) { wndItemDetails::CommitChangedEditors(*library); };
     window = std::make_unique<wndLibrary>();
     window->LoadFile(FolderItem());
@@ -287,9 +275,7 @@ void tst_ItemEditorStoredValues::typedAmountsTakeTheLocalesDecimalComma()
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     QFETCH(double, stored);
-    const QLocale before;
-    QLocale::setDefault(QLocale(locale));
-    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    const TestSupport::DefaultLocale inLocale{QLocale(locale)};
     const ItemPtr item = addItem(TK3Record::KindBook, [](TK3Record&) {});
     QVERIFY(item);
     wndItemDetails* editor = editorOf(item);

@@ -1,4 +1,5 @@
 #include "AppMenuBarQOZ.h"
+#include "DefaultLocale.h"
 #include "InputControlsQOZ.h"
 #include "SpeechQOZ.h"
 #include "TextFieldUndo.h"
@@ -9,7 +10,6 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -294,9 +294,7 @@ void tst_TextFieldUndo::decimalCommaKeyTypesAPoint()
     QFETCH(QString, typed);
     QFETCH(QString, expected);
     QFETCH(QString, left);
-    const QLocale before;
-    QLocale::setDefault(QLocale(locale));
-    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    const TestSupport::DefaultLocale inLocale{QLocale(locale)};
     TextFieldUndo field;
     field.CurrencyField = true;
     QStringList seen;
