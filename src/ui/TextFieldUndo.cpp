@@ -270,7 +270,9 @@ void TextFieldUndo::keyPressEvent(QKeyEvent* e)
     if (Event_KeyDown(key))
         return;
     if (key != typed) {
-        insert(key);
+        // Typed as the key it stands for; a read-only field takes no typing.
+        if (!isReadOnly())
+            insert(key);
         return;
     }
     keyConsumed = false;

@@ -309,6 +309,14 @@ void tst_TextFieldUndo::decimalCommaKeyTypesAPoint()
     QVERIFY(!seen.contains(QStringLiteral(",")) || QLocale().decimalPoint() != QLatin1String(","));
     field.ValidateFieldQOZ();
     QCOMPARE(field.text(), left);
+    // A read-only amount takes no typing, the decimal comma key included.
+    TextFieldUndo shown;
+    shown.CurrencyField = true;
+    shown.setText(QStringLiteral("1"));
+    shown.setReadOnly(true);
+    shown.show();
+    QTest::keyClick(&shown, ',');
+    QCOMPARE(shown.text(), QStringLiteral("1"));
     // A field in neither number mode takes the comma as it is.
     TextFieldUndo plain;
     plain.show();
