@@ -6,6 +6,8 @@
 #include "EngineWidgets.h"
 #include "ExtensionGraphics.h"
 #include "ExtensionGraphicsDraw.h"
+#include "GlobalMethods.h"
+#include "Logging.h"
 #include "MenuBarMain.h"
 #include "PictureQOZ.h"
 #include "PopupMenuQOZ.h"
@@ -38,7 +40,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QStackedWidget>
 
 #include <algorithm>
@@ -161,13 +162,8 @@ void ItemDetailsContainer::buildControls(const std::vector<ControlSpec>& table)
             }
             field->URLField = spec.kind == ControlKind::WebLink || spec.kind == ControlKind::MailLink;
             field->MailLinkOnly = spec.kind == ControlKind::MailLink;
-            if (spec.kind == ControlKind::Digits) {
-                // Digits only, as many as the design allows: a Qt input mask would take blanks
-                // and signs as well.
-                field->setMaxLength(spec.maxDigits);
-                field->setValidator(new QRegularExpressionValidator(
-                    QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(spec.maxDigits)), field));
-            }
+            if (spec.kind == ControlKind::Digits)
+                field->SetDigitsOnlyQOZ(spec.maxDigits);
             control = field;
             break;
         }
@@ -239,6 +235,10 @@ void ItemDetailsContainer::buildControls(const std::vector<ControlSpec>& table)
         }
         }
         control->setGeometry(spec.x, spec.y, spec.width, spec.height);
+        // A caption names the field below it and must read in full: where the design's width is
+        // too narrow for it in this font, it is set a little smaller.
+        if (spec.kind == ControlKind::Caption)
+            control->setFont(ExtensionGraphics::FontFittingQOZ(control->font(), text, control->contentsRect().width()));
         RegisterControlQOZ(control, name, spec.index);
         if (control->focusPolicy() != Qt::NoFocus && spec.kind != ControlKind::Caption &&
             spec.kind != ControlKind::Label && spec.kind != ControlKind::RatingLabel)
@@ -419,14 +419,29 @@ QStringList ItemDetailsContainer::SuggestionFieldKeysQOZ() const
     return keys;
 }
 
+void ItemDetailsContainer::SetPrepareMarkersQOZ(const QString& before, const QStringList& afterEachList)
+{
+    mPrepareMarkerBefore = before;
+    mPrepareMarkersAfterLists = afterEachList;
+}
+
 void ItemDetailsContainer::PerformPrepareWindow()
 {
+    // Debugging may be switched while the lists fill: it is asked again for every marker.
+    const auto mark = [](const QString& marker) {
+        if (!marker.isEmpty() && GlobalMethods::DebuggingEnabledQOZ())
+            qCDebug(lcStackhaven).noquote() << marker;
+    };
     if (auto* well = ControlQOZ<ProductImageCanvasQOZ>(QStringLiteral("cvsItemImage")))
         well->setAcceptDrops(true);
+    mark(mPrepareMarkerBefore);
+    qsizetype filled = 0;
     for (const Binding& binding : mBindings) {
-        if (binding.kind == ControlKind::Combo && !binding.listKey.isEmpty())
+        if (binding.kind == ControlKind::Combo && !binding.listKey.isEmpty()) {
             CoreAutoComplete::PopulateComboBox(static_cast<ComboBoxUndo*>(binding.control), binding.listKey,
                                                binding.fieldKey);
+            mark(mPrepareMarkersAfterLists.value(filled++));
+        }
     }
     PrepareWindow();
 }
@@ -449,7 +464,8 @@ void ItemDetailsContainer::loadBinding(const Binding& binding, const TK3Record& 
             static_cast<TextFieldUndo*>(control)->setText(item.GetText(*property));
         break;
     case ControlKind::Digits:
-        static_cast<TextFieldUndo*>(control)->setText(QString::number(integer()));
+        // The digit limit is the typing's: a larger stored number shows whole.
+        static_cast<TextFieldUndo*>(control)->ShowStoredTextQOZ(QString::number(integer()));
         break;
     case ControlKind::Area:
         if (isTextKind(property))

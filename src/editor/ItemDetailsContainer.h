@@ -125,6 +125,10 @@ protected:
     void MarkChangedQOZ();
     // Registers a control made by the pane itself under its name.
     void RegisterControlQOZ(QWidget* control, const QString& name, qint64 index = -1);
+    // The debug-log markers of the preparation, written while debugging is on: before, ahead of
+    // the suggestion lists, then afterEachList's markers one after each list is filled, in table
+    // order.
+    void SetPrepareMarkersQOZ(const QString& before, const QStringList& afterEachList);
 
 private:
     struct Binding {
@@ -139,6 +143,8 @@ private:
     void showRating(float rating);
 
     QString mClassName;
+    QString mPrepareMarkerBefore;
+    QStringList mPrepareMarkersAfterLists;
     std::vector<Binding> mBindings;
     QHash<QString, QPointer<QWidget>> mControls;
 };

@@ -42,4 +42,6 @@ const std::vector<ItemDetailsContainer::ControlSpec>& ccMovieBasicsControls()
 ccMovieBasics::ccMovieBasics(QWidget* parent)
     : ItemDetailsContainer(parent, QStringLiteral("ccMovieBasics"), 559, 508, ccMovieBasicsControls())
 {
+    SetPrepareMarkersQOZ(QStringLiteral("ccMovieBasics.PerformPrepareWindow.Pre"),
+                         {QStringLiteral("ccMovieBasics.PerformPrepareWindowPost")});
 }

@@ -5,7 +5,8 @@ namespace {
 using K = ItemDetailsContainer::ControlKind;
 
 // The controls in the order the pane makes them: kind, name, set index, left, top, width,
-// height, tab index, caption or hint, field written, suggestion list, digits.
+// height, tab index, caption or hint, field written, suggestion list, digits. The combo boxes
+// stand in the order their suggestion lists are filled, which the preparation's markers follow.
 const std::vector<ItemDetailsContainer::ControlSpec>& ccMovieDetailsControls()
 {
     static const std::vector<ItemDetailsContainer::ControlSpec> table = {
@@ -21,13 +22,13 @@ const std::vector<ItemDetailsContainer::ControlSpec>& ccMovieDetailsControls()
     {K::Choice, "popVideoFormat", -1, 377, 146, 80, 20, 12, "NTSC|PAL", "z_MovieVideoFormat"},
     {K::Caption, "lblSmallInfo", 14, 20, 280, 253, 14, 25, "ISBN"},
     {K::Text, "txtISBN", -1, 20, 298, 253, 22, 26, "", "ISBN"},
-    {K::Combo, "cmbLanguagesSubtitle", -1, 20, 196, 253, 20, 14, "", "z_MovieSubtitleLanguages", "Movie Subtitle Languages"},
-    {K::Combo, "cmbAudioFormat", -1, 285, 196, 254, 20, 16, "", "z_MovieAudioFormat", "Movie Audio Formats"},
+    {K::Combo, "cmbStudio", -1, 20, 30, 253, 20, 1, "", "z_MovieStudio", "Movie Studios"},
     {K::Combo, "cmbPictureFormat", -1, 20, 146, 253, 20, 8, "", "z_MoviePictureFormat", "Movie Picture Formats"},
     {K::Combo, "cmbAspectRatio", -1, 285, 146, 80, 20, 10, "", "z_MovieAspectRatio", "Movie Aspect Ratios"},
+    {K::Combo, "cmbLanguagesSubtitle", -1, 20, 196, 253, 20, 14, "", "z_MovieSubtitleLanguages", "Movie Subtitle Languages"},
+    {K::Combo, "cmbAudioFormat", -1, 285, 196, 254, 20, 16, "", "z_MovieAudioFormat", "Movie Audio Formats"},
     {K::Caption, "lblSmallInfo", 4, 285, 12, 254, 14, 2, "Director"},
     {K::Text, "txtDirector", -1, 285, 30, 254, 22, 3, "", "z_MovieDirector"},
-    {K::Combo, "cmbStudio", -1, 20, 30, 253, 20, 1, "", "z_MovieStudio", "Movie Studios"},
     {K::Caption, "lblSmallInfo", 6, 20, 12, 253, 14, 0, "Studio"},
     {K::Caption, "lblSmallInfo", 9, 285, 228, 112, 14, 19, "Content Rating"},
     {K::Caption, "lblSmallInfo", 10, 409, 228, 34, 14, 21, "Discs"},
@@ -45,4 +46,9 @@ const std::vector<ItemDetailsContainer::ControlSpec>& ccMovieDetailsControls()
 ccMovieDetails::ccMovieDetails(QWidget* parent)
     : ItemDetailsContainer(parent, QStringLiteral("ccMovieDetails"), 559, 340, ccMovieDetailsControls())
 {
+    const QString marker = QStringLiteral("ccMovieDetails.PerformPrepareWindow.");
+    QStringList afterEachList;
+    for (const char* step : {"1", "2", "3", "4", "5", "6", "Post"})
+        afterEachList.append(marker + QLatin1String(step));
+    SetPrepareMarkersQOZ(marker + QStringLiteral("Pre"), afterEachList);
 }

@@ -133,6 +133,9 @@ void wndItemDetails::createFrame()
 
     auto* socket = new HTTPSocketQOZ(this);
     registerControl(socket, QStringLiteral("sktDownloadImage"));
+    // A cover is a picture of a few megabytes at most: an address that streams without end must
+    // not fill the temporary folder.
+    socket->SetMaximumFileSize(HTTPSocketQOZ::DefaultMaximumContentSize);
     connect(socket, &HTTPSocketQOZ::FileReceived, this, &wndItemDetails::sktDownloadImage_FileReceived);
     connect(socket, &HTTPSocketQOZ::Error, this, &wndItemDetails::sktDownloadImage_Error);
 

@@ -67,7 +67,7 @@ void setComboText(ComboBoxUndo* combo, const QString& listKey, const QString& da
 
 void setFieldText(TextFieldUndo* field, const QString& text)
 {
-    field->setText(text);
+    field->ShowStoredTextQOZ(text);
     field->ResetHistory();
 }
 

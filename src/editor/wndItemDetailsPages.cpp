@@ -28,7 +28,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 
 namespace {
 
@@ -37,14 +36,6 @@ const QColor barBorderColour(0xB8, 0xB8, 0xB8);
 QFont smallSystemFont(bool bold)
 {
     return ExtensionGraphics::FontQOZ(QStringLiteral("SmallSystem"), 0, bold);
-}
-
-// A field that takes at most five digits: the design's "#####" entry mask, which on a text field
-// means digits only (a Qt input mask would take blanks and signs as well).
-void takeFiveDigits(TextFieldUndo* field)
-{
-    field->setMaxLength(5);
-    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), field));
 }
 
 // The placeholder of a bar-code preview whose field does not hold a code of the right length.
@@ -96,6 +87,10 @@ QLabel* wndItemDetails::makeLabel(QWidget* parent, const QString& set, qint64 in
     label->setTextFormat(Qt::PlainText);
     label->setFont(smallSystemFont(bold));
     placeControl(label, set, index, x, y, width, height);
+    // A bold caption names the field below it and must read in full: where the design's width is
+    // too narrow for it in this font, it is set a little smaller.
+    if (bold)
+        label->setFont(ExtensionGraphics::FontFittingQOZ(label->font(), caption, label->contentsRect().width()));
     return label;
 }
 
@@ -183,7 +178,7 @@ void wndItemDetails::createDetailsPage(QWidget* page)
     makeComboBox(page, QStringLiteral("cmbSeries"), 285, 82, 184, 20, 7);
     makeLabel(page, QStringLiteral("Label5"), 3, QStringLiteral("Series #"), 481, 64, 57, 14);
     TextFieldUndo* number = makeTextField(page, QStringLiteral("txtNumberInSeries"), 481, 82, 57, 22, 9);
-    takeFiveDigits(number);
+    number->SetDigitsOnlyQOZ(5); // the design's "#####" entry mask
     connect(number, &TextFieldUndo::TextChange, this, &wndItemDetails::txtNumberInSeries_TextChange);
     makeComboBox(page, QStringLiteral("cmbCountry"), 285, 32, 253, 20, 3);
     makeSeparator(page, QStringLiteral("sepDetails"), -1, 19, 164, 519, 4);
@@ -331,7 +326,7 @@ void wndItemDetails::createBorrowingPage(QWidget* page)
 {
     const QString info = QStringLiteral("lblSmallInfo");
     TextFieldUndo* quantity = makeTextField(page, QStringLiteral("txtQuantity"), 20, 32, 50, 22, 3);
-    takeFiveDigits(quantity);
+    quantity->SetDigitsOnlyQOZ(5);
     connect(quantity, &TextFieldUndo::TextChange, this, &wndItemDetails::txtQuantity_TextChange);
     makeLabel(page, info, 1, QStringLiteral("Quantity"), 20, 14, 50, 14);
     QLabel* note = makeLabel(page, info, 0,

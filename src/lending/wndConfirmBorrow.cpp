@@ -363,14 +363,22 @@ void wndConfirmBorrow::SelectBorrowerUID(const QString& uid)
 
 bool wndConfirmBorrow::txtLateFee_KeyDown(const QString& key)
 {
-    // Digits and one "."; editing and moving keys pass, every other key is swallowed.
+    // Digits and one "."; editing and moving keys pass, every other key is swallowed. A decimal
+    // comma key types the "." itself.
     InputControlsQOZ::NumberModeQOZ mode;
     mode.currency = true;
     const QString text = mLateFee->text();
     QString rest = text;
     if (mLateFee->hasSelectedText())
         rest.remove(mLateFee->selectionStart(), mLateFee->selectedText().size());
-    return !InputControlsQOZ::KeyPassesNumberFilterQOZ(mode, key, rest, mLateFee->cursorPosition());
+    const QString typed = InputControlsQOZ::CurrencyKeyQOZ(key);
+    if (!InputControlsQOZ::KeyPassesNumberFilterQOZ(mode, typed, rest, mLateFee->cursorPosition()))
+        return true;
+    if (typed != key) {
+        mLateFee->insert(typed);
+        return true;
+    }
+    return false;
 }
 
 // ==== Lending ===================================================================================

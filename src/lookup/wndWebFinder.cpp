@@ -204,6 +204,9 @@ void wndWebFinder::createControls()
 
     mDownload = new HTTPSocketQOZ(this);
     mDownload->setObjectName(QStringLiteral("sktDownloadImage"));
+    // A cover is a picture of a few megabytes at most: an address that streams without end must
+    // not fill the temporary folder.
+    mDownload->SetMaximumFileSize(HTTPSocketQOZ::DefaultMaximumContentSize);
     connect(mDownload, &HTTPSocketQOZ::FileReceived, this, &wndWebFinder::sktDownloadImage_FileReceived);
     connect(mDownload, &HTTPSocketQOZ::Error, this, &wndWebFinder::sktDownloadImage_Error);
 

@@ -65,6 +65,23 @@ QFont FontQOZ(const QString& name, double size, bool bold)
     return font;
 }
 
+QFont FontFittingQOZ(const QFont& font, const QString& text, int width)
+{
+    QFont fitted = font;
+    const bool pixels = font.pixelSize() > 0;
+    const double step = pixels ? 1 : 0.5;
+    double size = pixels ? font.pixelSize() : font.pointSizeF();
+    const double smallest = std::min(size, pixels ? 8.0 : 6.0);
+    while (std::ceil(QFontMetricsF(fitted).horizontalAdvance(text)) > width && size - step >= smallest) {
+        size -= step;
+        if (pixels)
+            fitted.setPixelSize(int(size));
+        else
+            fitted.setPointSizeF(size);
+    }
+    return fitted;
+}
+
 void DrawStringQOZ(QPainter& g, const QString& text, double x, double y, double wrapWidth, bool condense)
 {
     if (text.isEmpty())

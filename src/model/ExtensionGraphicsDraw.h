@@ -19,6 +19,11 @@ namespace ExtensionGraphics {
 // named font), 11 points for "SmallSystem" and "".
 QFont FontQOZ(const QString& name, double size, bool bold = false);
 
+// The font made smaller, a pixel (or half a point) at a time, until text fits on one line within
+// width, but not below 8 pixels (6 points): the font itself where the text fits already. For a
+// caption that must read in full in the room its layout gives it.
+QFont FontFittingQOZ(const QFont& font, const QString& text, int width);
+
 // Draws text with its baseline at (x, y). A wrap width of 0 or less draws one line. With a wrap
 // width and condense, the text stays on one line and is shortened with an ellipsis to fit; without
 // condense it wraps at that width, the first line's baseline at y.

@@ -11,6 +11,7 @@
 #include "CredentialStore.h"
 #include "ExtensionGraphicsDraw.h"
 #include "FileType.h"
+#include "InputControlsQOZ.h"
 #include "PictureQOZ.h"
 #include "PopupFolderMenuQOZ.h"
 #include "PopupMenuQOZ.h"
@@ -300,7 +301,8 @@ void wndPreferences::createBorrowingPane(QWidget* page)
     connect(fee, &TextFieldUndo::TextChange, this, [this, fee] {
         if (assigningValues)
             return;
-        CorePreferences::SetPrefsValue(QStringLiteral("GlobalLateFee"), UniversalExtension::ValQOZ(fee->text()), false);
+        CorePreferences::SetPrefsValue(QStringLiteral("GlobalLateFee"), InputControlsQOZ::ReadNumberQOZ(fee->text()),
+                                       false);
     });
     addLabel(page, QStringLiteral("lblSmallInfo"), 8,
              QStringLiteral("When marking an item as borrowed, this is the value to use by default in the late fee "

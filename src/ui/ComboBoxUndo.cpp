@@ -15,6 +15,8 @@
 #include <QMouseEvent>
 #include <QSignalBlocker>
 
+#include <limits>
+
 ComboBoxUndo::ComboBoxUndo(QWidget* parent)
     : QComboBox(parent)
 {
@@ -24,6 +26,8 @@ ComboBoxUndo::ComboBoxUndo(QWidget* parent)
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
     lineEdit()->installEventFilter(this);
+    // As in the text fields: no 32,767-character cut of a stored text.
+    lineEdit()->setMaxLength(std::numeric_limits<int>::max());
     lineEdit()->setContextMenuPolicy(Qt::DefaultContextMenu);
     connect(this, &QComboBox::editTextChanged, this, [this] {
         LastChangedText = currentText();

@@ -95,6 +95,7 @@ void DateFieldQOZ::SetCurrentDate(const QDateTime& value)
 {
     CurrentDate = value.isValid() ? QDateTime(value) : QDateTime();
     dayBeforeDigits.reset();
+    zeroTyped = false;
     emit DateChanged();
     UpdateDateDisplay(iLastFrameType);
 }
@@ -197,8 +198,10 @@ void DateFieldQOZ::UpdateDateDisplay(qint64 segment)
         setCursorPosition(0);
         iLastFrameType = 0;
     }
-    if (iLastFrameType != before)
+    if (iLastFrameType != before) {
         dayBeforeDigits.reset();
+        zeroTyped = false;
+    }
     assigningSelection = kept;
 }
 
@@ -223,8 +226,10 @@ void DateFieldQOZ::Event_SelChange()
         const qint64 start = hasSelectedText() ? selectionStart() : cursorPosition();
         const qint64 length = selectedText().size();
         const qint64 kind = HitTestQOZ(start);
-        if (kind != iLastFrameType)
+        if (kind != iLastFrameType) {
             dayBeforeDigits.reset();
+            zeroTyped = false;
+        }
         iLastFrameType = kind;
         const auto [segStart, segLength] = SegmentRangeQOZ(kind);
         if (start != segStart || length != segLength) {
@@ -244,6 +249,7 @@ bool DateFieldQOZ::RaiseMouseDown(qint64 x, qint64 y)
 {
     if (!HasFocus)
         setFocus(Qt::MouseFocusReason);
+    zeroTyped = false;
     const qint64 position = cursorPositionAt(QPoint(static_cast<int>(x), static_cast<int>(y)));
     UpdateDateDisplay(HitTestQOZ(position));
     return true;
@@ -330,13 +336,16 @@ void DateFieldQOZ::DigitEntryQOZ(int digit)
     int year = date.year();
     int month = date.month();
     int day = date.day();
-    const QString typed = GetSelectedText() + QString::number(digit);
+    const QString typed = (zeroTyped ? QStringLiteral("0") : GetSelectedText()) + QString::number(digit);
+    zeroTyped = false;
     switch (iLastFrameType) {
     case SegmentDay: {
         const int candidate = typed.right(2).toInt();
         day = candidate > ExtensionDate::DaysInMonth(CurrentDate) ? digit : candidate;
-        if (day == 0)
+        if (day == 0) {
             day = 1;
+            zeroTyped = true;
+        }
         dayBeforeDigits.reset();
         break;
     }
@@ -345,8 +354,10 @@ void DateFieldQOZ::DigitEntryQOZ(int digit)
             dayBeforeDigits = day;
         const int candidate = typed.right(2).toInt();
         month = candidate > 12 ? digit : candidate;
-        if (month == 0)
+        if (month == 0) {
             month = 1;
+            zeroTyped = true;
+        }
         day = std::min(*dayBeforeDigits, daysIn(year, month));
         break;
     }
@@ -400,6 +411,7 @@ void DateFieldQOZ::StepQOZ(int direction)
     if (stepped.isValid() && stepped.date().year() >= 1 && stepped.date().year() <= 9999)
         CurrentDate = stepped;
     dayBeforeDigits.reset();
+    zeroTyped = false;
     emit DateChanged();
     UpdateDateDisplay(iLastFrameType);
 }

@@ -83,5 +83,9 @@ private:
     // The day the field held when a run of month or year digits began: the run keeps it wherever
     // the resulting month has room for it.
     std::optional<int> dayBeforeDigits;
+    // A 0 typed into the day or month stands as 1, but the digit typed next into the same segment
+    // pairs with the 0 ("0", "5" gives 5), not with the "01" shown. Moving, a click, a step or a
+    // new date forgets it.
+    bool zeroTyped = false;
     std::optional<QLocale> locale;
 };

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLocale>
 
 #include <cmath>
 
@@ -119,6 +120,13 @@ bool KeyPassesNumberFilterQOZ(const NumberModeQOZ& mode, const QString& key, con
                || isControlKey(key) || (mode.allowFirstPlus && key == QLatin1String("+") && selectionStart == 0);
     }
     return true;
+}
+
+QString CurrencyKeyQOZ(const QString& key)
+{
+    if (key == QLatin1String(",") && QLocale().decimalPoint() == QLatin1String(","))
+        return QStringLiteral(".");
+    return key;
 }
 
 QString NormalisedNumberTextQOZ(const NumberModeQOZ& mode, const QString& text)

@@ -40,6 +40,11 @@ struct NumberModeQOZ {
 bool KeyPassesNumberFilterQOZ(const NumberModeQOZ& mode, const QString& key, const QString& text,
                               qsizetype selectionStart);
 
+// The key an amount field takes for the key typed: where the locale's decimal mark is ",", the ","
+// key (also the keypad's decimal key there) stands for ".", under the "." key's rule, so that a
+// typed amount holds "." as its decimal mark and never ","; any other key stands for itself.
+QString CurrencyKeyQOZ(const QString& key);
+
 // The text a field of that mode shows after losing the focus; the text itself with neither mode.
 QString NormalisedNumberTextQOZ(const NumberModeQOZ& mode, const QString& text);
 

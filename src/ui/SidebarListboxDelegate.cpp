@@ -3,7 +3,10 @@
 #include "SidebarListbox.h"
 #include "SidebarListboxGraphics.h"
 
+#include <QLineEdit>
 #include <QPainter>
+
+#include <limits>
 
 SidebarListboxDelegate::SidebarListboxDelegate(SidebarListbox* list)
     : QStyledItemDelegate(list)
@@ -38,6 +41,9 @@ QWidget* SidebarListboxDelegate::createEditor(QWidget* parent, const QStyleOptio
                                               const QModelIndex& index) const
 {
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    // A cell's text is shown and written back whole: a line edit would cut it at 32,767 characters.
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+        line->setMaxLength(std::numeric_limits<int>::max());
     m_list->mOpenEditor = editor;
     return editor;
 }

@@ -14,7 +14,11 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QRegularExpressionValidator>
 #include <QUrl>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -38,6 +42,9 @@ void setTextColorQOZ(QLineEdit* field, const QColor& color)
 TextFieldUndo::TextFieldUndo(QWidget* parent)
     : QLineEdit(parent)
 {
+    // A plain line edit cuts every text at 32,767 characters, also one the program puts in: an
+    // imported field of any length must show, and save again, whole.
+    setMaxLength(std::numeric_limits<int>::max());
     connect(this, &QLineEdit::textChanged, this, [this] { Event_TextChange(); });
 }
 
@@ -153,6 +160,22 @@ void TextFieldUndo::StyleReplaceAll(const QString& find, const QString& replacem
     }
 }
 
+void TextFieldUndo::SetDigitsOnlyQOZ(int digits)
+{
+    typingLimit = std::max(digits, 0);
+    setMaxLength(typingLimit > 0 ? typingLimit : std::numeric_limits<int>::max());
+    // The validator checks only that the text is digits: the length limit counts them, and it
+    // can stretch to a longer stored value (ShowStoredTextQOZ), which must stay editable.
+    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
+}
+
+void TextFieldUndo::ShowStoredTextQOZ(const QString& text)
+{
+    if (typingLimit > 0)
+        setMaxLength(int(std::clamp<qsizetype>(text.size(), typingLimit, std::numeric_limits<int>::max())));
+    setText(text);
+}
+
 // ---- events raised for the holder ----
 
 void TextFieldUndo::RaiseTextChange()
@@ -242,8 +265,16 @@ void TextFieldUndo::keyPressEvent(QKeyEvent* e)
     }
     if (e->matches(QKeySequence::Redo))
         return;
-    if (Event_KeyDown(InputControlsQOZ::KeyTextQOZ(e)))
+    const QString typed = InputControlsQOZ::KeyTextQOZ(e);
+    const QString key = CurrencyField ? InputControlsQOZ::CurrencyKeyQOZ(typed) : typed;
+    if (Event_KeyDown(key))
         return;
+    if (key != typed) {
+        // Typed as the key it stands for; a read-only field takes no typing.
+        if (!isReadOnly())
+            insert(key);
+        return;
+    }
     keyConsumed = false;
     QLineEdit::keyPressEvent(e);
 }
@@ -338,8 +369,10 @@ void TextFieldUndo::OpenLinkQOZ()
 {
     // Only web and mail addresses are opened: a field's text could otherwise start any program
     // registered for a scheme ("file:", custom handlers). An address that names its scheme opens
-    // as it stands only for http and https, so "https://host/@team" stays a web address.
-    const QString t = text();
+    // as it stands only for http and https, so "https://host/@team" stays a web address. A typed
+    // address is read as a browser reads one: blanks around it dropped, a blank or "|" inside it
+    // encoded rather than refused.
+    const QString t = text().trimmed();
     if (t.isEmpty())
         return;
     const QString mail = QStringLiteral("mailto:") + QString::fromLatin1(QUrl::toPercentEncoding(t, "@"));
@@ -347,7 +380,7 @@ void TextFieldUndo::OpenLinkQOZ()
     if (MailLinkOnly) {
         url = QUrl(mail, QUrl::StrictMode);
     } else if (t.contains(QLatin1String("://"))) {
-        url = QUrl(t, QUrl::StrictMode);
+        url = QUrl(t, QUrl::TolerantMode);
         const QString scheme = url.scheme().toLower();
         if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
             return;

@@ -53,6 +53,13 @@ public:
     virtual void StyleReplace(const QString& find, const QString& replacement);
     virtual void StyleReplaceAll(const QString& find, const QString& replacement);
 
+    // Typing and pasting take digits only, at most that many (a Qt input mask would take blanks
+    // and signs as well). The field has no length limit otherwise.
+    void SetDigitsOnlyQOZ(int digits);
+    // Puts a value the program holds into the field whole, however long: a typing limit then holds
+    // from that length on, so a stored value is never shortened by being shown and saved again.
+    void ShowStoredTextQOZ(const QString& text);
+
     // The application menu commands while the field has the focus, by item name ("EditUndo",
     // "EditSelectAll", "EditCut", "EditCopy", "EditPaste", "EditClear", "SpeechStartSpeaking",
     // "SpeechStopSpeaking"); true when the field handled the item.
@@ -118,4 +125,6 @@ private:
     bool mouseDownConsumed = false;
     // A press is waiting for a second one that would make it a double click.
     bool pressPending = false;
+    // The most characters typing may reach (SetDigitsOnlyQOZ); 0: no limit.
+    int typingLimit = 0;
 };

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "CorePreferences.h"
 #include "Database.h"
+#include "DateFieldQOZ.h"
 #include "FolderItem.h"
 #include "LibraryDocument.h"
 #include "SettingsStore.h"
@@ -40,6 +41,7 @@ private slots:
     void unknownURLCommandStillShowsAWindow();
     void doubleClickOnAnItemOpensItsEditor();
     void markAsBorrowedLendsTheSelectedItem();
+    void dueDateTakesAZeroAndADigitAsTyped();
     void newBorrowerOpensTheBorrowerEditor();
     void preferencesShortcutOpensThePreferencesWindow();
     void searchWebForItemOpensTheLookupWindow();
@@ -88,6 +90,15 @@ private:
     std::unique_ptr<QProcess> program;
     // Writes a small library, starts the program on it and answers its window.
     XWindow startOnLibrary(const QString& name);
+    // Writes a library of one book, "Dune", and one borrower, "Ann Lee".
+    bool writeLendingLibrary(const QString& path);
+    // Selects the item of a one-item list (clicking down the list, again while the list still
+    // fills) and opens the check-out window for it with Borrow > Mark as Borrowed... (Ctrl+B).
+    XWindow openCheckOut(const XWindow& library);
+    // Picks the first borrower of the check-out window and presses Borrow; true once it closed.
+    bool lendInCheckOut(const XWindow& checkOut);
+    // Saves the library (File > Save) and reads its file back once it holds one loan.
+    std::unique_ptr<LibraryDocument> savedWithOneLoan(const XWindow& library, const QString& path);
     // Chooses an entry near the end of the Item menu with the keyboard: the menu opens on its first
     // entry, and Up from there goes to the last usable entries (Export..., then Import...).
     bool chooseFromItemMenuEnd(const XWindow& library, int ups);
@@ -337,82 +348,147 @@ void tst_ProgramWindow::doubleClickOnAnItemOpensItsEditor()
     stopProgram();
 }
 
-void tst_ProgramWindow::markAsBorrowedLendsTheSelectedItem()
+bool tst_ProgramWindow::writeLendingLibrary(const QString& path)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
-    const QString path = dir.filePath(QStringLiteral("Lending.tk3"));
-    {
-        LibraryDocument document;
-        QVERIFY(document.LoadFile(FolderItem()));
-        auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
-        item->Title = QStringLiteral("Dune");
-        item->UniqueID = document.GenerateNewUIDItem();
-        document.AddItem(item);
-        auto borrower = std::make_shared<TK3BorrowerAccount>();
-        borrower->FirstName = QStringLiteral("Ann");
-        borrower->LastName = QStringLiteral("Lee");
-        borrower->UniqueID = document.GenerateNewUIDBorrowerAccount();
-        document.AddBorrower(borrower);
-        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
-    }
-    const XWindow library = startOnDocument(path, QStringLiteral("Lending"));
-    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
-    QTest::qWait(1500); // the deferred set-up fills the list
-    showAsList(library);
+    LibraryDocument document;
+    if (!document.LoadFile(FolderItem()))
+        return false;
+    auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
+    item->Title = QStringLiteral("Dune");
+    item->UniqueID = document.GenerateNewUIDItem();
+    document.AddItem(item);
+    auto borrower = std::make_shared<TK3BorrowerAccount>();
+    borrower->FirstName = QStringLiteral("Ann");
+    borrower->LastName = QStringLiteral("Lee");
+    borrower->UniqueID = document.GenerateNewUIDBorrowerAccount();
+    document.AddBorrower(borrower);
+    return document.WriteDocumentFile(FolderItem(path), {}, false);
+}
 
-    // Click down the item list until a row is selected: Borrow > Mark as Borrowed... (Ctrl+B)
-    // then opens the check-out window for it.
+tst_ProgramWindow::XWindow tst_ProgramWindow::openCheckOut(const XWindow& library)
+{
     const auto isCheckOut = [](const XWindow& w) { return w.title == QLatin1String("Confirm Borrow") && w.width >= 600; };
     XWindow checkOut;
-    for (int y = 40; y < library.height - 20 && checkOut.id.isEmpty(); y += 12) {
-        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id,
-                         QString::number(library.width * 2 / 3), QString::number(y), QStringLiteral("click"),
-                         QStringLiteral("1")}));
-        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("--window"), library.id, QStringLiteral("ctrl+b")}));
-        checkOut = waitForWindow(isCheckOut, 600);
+    QElapsedTimer clock;
+    clock.start();
+    while (checkOut.id.isEmpty() && clock.elapsed() < 60000 && program && program->state() == QProcess::Running) {
+        for (int y = 40; y < library.height - 20 && checkOut.id.isEmpty(); y += 12) {
+            if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id,
+                          QString::number(library.width * 2 / 3), QString::number(y), QStringLiteral("click"),
+                          QStringLiteral("1")})
+                || !xdotool({QStringLiteral("key"), QStringLiteral("--window"), library.id, QStringLiteral("ctrl+b")}))
+                return {};
+            checkOut = waitForWindow(isCheckOut, 600);
+        }
     }
-    if (checkOut.id.isEmpty())
-        checkOut = waitForWindow(isCheckOut, 15000);
-    QVERIFY2(!checkOut.id.isEmpty(), "Mark as Borrowed... opened no check-out window");
-    QTest::qWait(500);
-    const QImage shot = grab(checkOut.id);
-    QVERIFY(!shot.isNull());
+    return checkOut;
+}
 
-    // Pick the borrower: the first row of the borrower list, under the menu bar, the search band
-    // and the "Select a Borrower" label; then Borrow.
+bool tst_ProgramWindow::lendInCheckOut(const XWindow& checkOut)
+{
     const auto stillOpen = [&] {
         for (const XWindow& w : windows())
             if (w.id == checkOut.id)
                 return true;
         return false;
     };
+    // The first row of the borrower list lies under the menu bar, the search band and the
+    // "Select a Borrower" label; the Borrow button at the lower right corner.
     for (int y = 65 + 18; y <= 65 + 40 && stillOpen(); y += 6) {
-        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), checkOut.id, QStringLiteral("100"),
-                         QString::number(y), QStringLiteral("click"), QStringLiteral("1")}));
-        QTest::qWait(200);
-        // The Borrow button, at the lower right corner.
-        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), checkOut.id,
+        if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), checkOut.id, QStringLiteral("100"),
+                      QString::number(y), QStringLiteral("click"), QStringLiteral("1")})
+            || !xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), checkOut.id,
                          QString::number(checkOut.width - 60), QString::number(checkOut.height - 30),
-                         QStringLiteral("click"), QStringLiteral("1")}));
-        QTest::qWait(400);
-    }
-    QTRY_VERIFY_WITH_TIMEOUT(!stillOpen(), 10000);
-
-    // The loan is in the document once the library saves it (File > Save). Without a window
-    // manager the focus does not go back to the library window by itself.
-    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id}));
-    QTest::qWait(300);
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
-    const auto lentInFile = [&] {
-        LibraryDocument saved;
-        if (!saved.LoadFile(FolderItem(path)) || saved.xBorrowRecords().size() != 1)
+                         QStringLiteral("click"), QStringLiteral("1")}))
             return false;
-        const auto& loan = saved.xBorrowRecords().first();
-        return !loan->DateReturned.isValid() && loan->ParentItemUID == saved.xInventoryItems().first()->UniqueID
-               && loan->ParentBorrowerUID == saved.xBorrowers().first()->UniqueID;
+        if (QTest::qWaitFor([&] { return !stillOpen(); }, 1500))
+            return true;
+    }
+    return QTest::qWaitFor([&] { return !stillOpen(); }, 10000);
+}
+
+std::unique_ptr<LibraryDocument> tst_ProgramWindow::savedWithOneLoan(const XWindow& library, const QString& path)
+{
+    // Without a window manager the focus does not go back to the library window by itself.
+    if (!xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id})
+        || !xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}))
+        return nullptr;
+    std::unique_ptr<LibraryDocument> saved;
+    const auto lentInFile = [&] {
+        saved = std::make_unique<LibraryDocument>();
+        return saved->LoadFile(FolderItem(path)) && saved->xBorrowRecords().size() == 1;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(lentInFile(), 15000);
+    return QTest::qWaitFor(lentInFile, 15000) ? std::move(saved) : nullptr;
+}
+
+void tst_ProgramWindow::markAsBorrowedLendsTheSelectedItem()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const QString path = dir.filePath(QStringLiteral("Lending.tk3"));
+    QVERIFY(writeLendingLibrary(path));
+    const XWindow library = startOnDocument(path, QStringLiteral("Lending"));
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    QTest::qWait(1500); // the deferred set-up fills the list
+    showAsList(library);
+
+    const XWindow checkOut = openCheckOut(library);
+    QVERIFY2(!checkOut.id.isEmpty(), "Mark as Borrowed... opened no check-out window");
+    QTest::qWait(500);
+    const QImage shot = grab(checkOut.id);
+    QVERIFY(!shot.isNull());
+
+    QVERIFY2(lendInCheckOut(checkOut), "the check-out window did not lend and close");
+    // The loan is in the document once the library saves it (File > Save).
+    const std::unique_ptr<LibraryDocument> saved = savedWithOneLoan(library, path);
+    QVERIFY(saved);
+    const auto& loan = saved->xBorrowRecords().first();
+    QVERIFY(!loan->DateReturned.isValid());
+    QCOMPARE(loan->ParentItemUID, saved->xInventoryItems().first()->UniqueID);
+    QCOMPARE(loan->ParentBorrowerUID, saved->xBorrowers().first()->UniqueID);
+    stopProgram();
+}
+
+// In the check-out window's due date, "0" then "1" in the month and "0" then "5" in the day give
+// 5 January: the 0 that stands as 1 pairs with the next digit.
+void tst_ProgramWindow::dueDateTakesAZeroAndADigitAsTyped()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const QString path = dir.filePath(QStringLiteral("DueDate.tk3"));
+    QVERIFY(writeLendingLibrary(path));
+    const XWindow library = startOnDocument(path, QStringLiteral("DueDate"));
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    showAsList(library);
+    const XWindow checkOut = openCheckOut(library);
+    QVERIFY2(!checkOut.id.isEmpty(), "Mark as Borrowed... opened no check-out window");
+
+    // The due date field lies 308 of the window's 350 points down, anchored to the bottom; a click
+    // left of its right-aligned text puts the caret in its first segment.
+    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), checkOut.id}));
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), checkOut.id, QStringLiteral("290"),
+                     QString::number(checkOut.height - 31), QStringLiteral("click"), QStringLiteral("1")}));
+    // The program lays the date out by the locale it was started in, which is this test's.
+    const QString ordering = DateFieldQOZ::DateFormatFromLocale(QLocale::system()).ordering;
+    const QStringList order = ordering == QLatin1String("1")   ? QStringList{"day", "month", "year"}
+                              : ordering == QLatin1String("2") ? QStringList{"year", "month", "day"}
+                                                               : QStringList{"month", "day", "year"};
+    qsizetype at = 0;
+    for (const auto& [segment, digit] : {std::pair{QStringLiteral("month"), "1"}, std::pair{QStringLiteral("day"), "5"}}) {
+        const qsizetype target = order.indexOf(segment);
+        for (; at < target; ++at)
+            QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Right")}));
+        for (; at > target; --at)
+            QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Left")}));
+        QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("0") + QLatin1String(digit)}));
+    }
+
+    QVERIFY2(lendInCheckOut(checkOut), "the check-out window did not lend and close");
+    const std::unique_ptr<LibraryDocument> saved = savedWithOneLoan(library, path);
+    QVERIFY(saved);
+    const QDate due = saved->xBorrowRecords().first()->DateDue.date();
+    QCOMPARE(due.month(), 1);
+    QCOMPARE(due.day(), 5);
     stopProgram();
 }
 

@@ -5,6 +5,7 @@
 #include "FolderItem.h"
 #include "HTTPSocketQOZ.h"
 #include "ItemEditorHost.h"
+#include "JunkStreamServer.h"
 #include "LibraryContents.h"
 #include "ScratchPreferences.h"
 #include "TK3Record.h"
@@ -68,6 +69,7 @@ private slots:
     void noAddressNoDownload();
     void secondDownloadReplacesTheFirst();
     void closingMidDownloadRunsNoHandler();
+    void endlessAnswerStopsAtTheSizeLimit();
 
 private:
     TlsTest::TlsServer server;
@@ -122,6 +124,7 @@ void tst_ItemEditorArtwork::answers_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("pasted");
     QTest::newRow("a picture") << 200 << png(3, 2) << true;
+    QTest::newRow("a cover") << 200 << png(728, 364) << true;
     QTest::newRow("two pixels wide") << 200 << png(2, 5) << true;
     QTest::newRow("one pixel wide") << 200 << png(1, 1) << false;
     QTest::newRow("garbage") << 200 << QByteArray("not a picture at all") << false;
@@ -242,6 +245,30 @@ void tst_ItemEditorArtwork::closingMidDownloadRunsNoHandler()
     QTRY_VERIFY(!editor);
     QTest::qWait(200);
     QCOMPARE(pictures.count(), 0);
+}
+
+void tst_ItemEditorArtwork::endlessAnswerStopsAtTheSizeLimit()
+{
+    JunkStream::Server junk;
+    QVERIFY(junk.start(3 * HTTPSocketQOZ::DefaultMaximumContentSize));
+    // What the download takes into its file, and how it ends.
+    QObject watcher;
+    qint64 written = 0;
+    QList<qint64> errors;
+    connect(editor->sktDownloadImage(), &HTTPSocketQOZ::ReceivingProgressed, &watcher,
+            [&](qint64 received, qint64, const QByteArray&) { written = received; });
+    connect(editor->sktDownloadImage(), &HTTPSocketQOZ::Error, &watcher,
+            [&](const RuntimeException& error) { errors.append(error.ErrorNumber); });
+    editor->item_copy->ArtworkURL = junk.url(QStringLiteral("/cover.png"));
+    editor->LoadArtwork();
+    QVERIFY(editor->BusyBarShowingQOZ());
+    QVERIFY(QTest::qWaitFor([&] { return !editor->BusyBarShowingQOZ(); }, 120000));
+    QCOMPARE(errors, QList<qint64>{HTTPSocketQOZ::ErrorAnswerTooLarge});
+    QVERIFY2(written <= HTTPSocketQOZ::DefaultMaximumContentSize, qPrintable(QString::number(written)));
+    QTRY_COMPARE_WITH_TIMEOUT(junk.closed(), 1, 15000);
+    QVERIFY(editor->item_copy->ProductImage.isNull());
+    QVERIFY(!editor->Changed());
+    QVERIFY(tempFiles().isEmpty());
 }
 
 QTEST_MAIN(tst_ItemEditorArtwork)

@@ -5,6 +5,9 @@
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
 #include "CrossToolbarItemQOZ.h"
+#include "ExtensionGraphicsDraw.h"
+#include "GlobalMethods.h"
+#include "Logging.h"
 #include "ItemEditorHost.h"
 #include "LibraryContents.h"
 #include "ScratchPreferences.h"
@@ -13,6 +16,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -34,6 +39,14 @@ public:
 };
 
 const qint64 editableKinds[] = {0, 1, 3, 4, 5, 6, 7};
+
+// The program's debug-log lines written while a recorder is installed.
+QStringList debugLog;
+void recordDebugLog(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtDebugMsg && QLatin1String(context.category) == QLatin1String("stackhaven"))
+        debugLog.append(text);
+}
 
 QStringList buttonNames(wndItemDetails& editor)
 {
@@ -90,6 +103,10 @@ private slots:
     void loansListComesFromItsFactory();
     void failedLoadRestoresAssigningValues();
     void webFillKeepsRowsNotYetGathered();
+    void captionsReadInFull_data();
+    void captionsReadInFull();
+    void preparingTheMoviePanesWritesItsMarkers_data();
+    void preparingTheMoviePanesWritesItsMarkers();
 
 private:
     std::unique_ptr<TestSupport::ScratchPreferences> prefs;
@@ -527,6 +544,76 @@ void tst_wndItemDetails::webFillKeepsRowsNotYetGathered()
     QCOMPARE(editor->txtUPC()->text(), QStringLiteral("036000291452"));
     QVERIFY(editor->Changed());
     QVERIFY(!editor->BusyBarShowingQOZ());
+}
+
+void tst_wndItemDetails::captionsReadInFull_data()
+{
+    QTest::addColumn<qint64>("kind");
+    for (const qint64 kind : editableKinds)
+        QTest::addRow("kind %lld", qlonglong(kind)) << kind;
+}
+
+void tst_wndItemDetails::captionsReadInFull()
+{
+    QFETCH(qint64, kind);
+    wndItemDetails* editor = open(kind);
+    QVERIFY(editor);
+    // Every page, its kind's panes included: a caption is a bold one-line label naming a field.
+    const QList<QLabel*> labels = editor->findChildren<QLabel*>();
+    QVERIFY(labels.size() > 20);
+    QStringList cut;
+    int checked = 0;
+    for (const QLabel* label : labels) {
+        if (!label->font().bold() || label->wordWrap() || label->text().isEmpty())
+            continue;
+        ++checked;
+        const int room = label->contentsRect().width();
+        if (std::ceil(QFontMetricsF(label->font()).horizontalAdvance(label->text())) > room)
+            cut.append(QStringLiteral("%1 (%2 px)").arg(label->text()).arg(room));
+        // A caption that fits in the designed font keeps it.
+        const QFont designed = ExtensionGraphics::FontQOZ(QStringLiteral("SmallSystem"), 0, true);
+        if (std::ceil(QFontMetricsF(designed).horizontalAdvance(label->text())) <= room)
+            QVERIFY2(label->font() == designed, qPrintable(label->text()));
+    }
+    QVERIFY(checked > 20);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+}
+
+void tst_wndItemDetails::preparingTheMoviePanesWritesItsMarkers_data()
+{
+    QTest::addColumn<bool>("debugging");
+    QTest::addColumn<QStringList>("expected");
+    QStringList lines = {"ccMovieBasics.PerformPrepareWindow.Pre", "ccMovieBasics.PerformPrepareWindowPost",
+                         "ccMovieDetails.PerformPrepareWindow.Pre"};
+    for (const char* step : {"1", "2", "3", "4", "5", "6", "Post"})
+        lines.append(QStringLiteral("ccMovieDetails.PerformPrepareWindow.") + QLatin1String(step));
+    lines << "wndItemDetails.ItemLoad.Pre" << "wndItemDetails.ItemLoad.Post";
+    QTest::newRow("debugging") << true << lines;
+    QTest::newRow("not debugging") << false << QStringList();
+}
+
+void tst_wndItemDetails::preparingTheMoviePanesWritesItsMarkers()
+{
+    QFETCH(bool, debugging);
+    QFETCH(QStringList, expected);
+    const bool wasDebugging = GlobalMethods::DebuggingEnabledQOZ();
+    const bool wasLogged = lcStackhaven().isDebugEnabled();
+    GlobalMethods::SetDebuggingEnabledQOZ(debugging);
+    const_cast<QLoggingCategory&>(lcStackhaven()).setEnabled(QtDebugMsg, true);
+    debugLog.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordDebugLog);
+    const auto restore = qScopeGuard([&] {
+        qInstallMessageHandler(previous);
+        const_cast<QLoggingCategory&>(lcStackhaven()).setEnabled(QtDebugMsg, wasLogged);
+        GlobalMethods::SetDebuggingEnabledQOZ(wasDebugging);
+    });
+    wndItemDetails* editor = open(0);
+    QVERIFY(editor);
+    QCOMPARE(debugLog, expected);
+    // A load writes no marker of the panes.
+    debugLog.clear();
+    editor->Item_Load(false);
+    QVERIFY(debugLog.isEmpty());
 }
 
 QTEST_MAIN(tst_wndItemDetails)

@@ -288,11 +288,18 @@ void tst_wndConfirmBorrow::lateFeeKeys_data()
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("result");
-    QTest::newRow("digits and a point") << QString() << QStringLiteral("1.5") << QStringLiteral("1.5");
-    QTest::newRow("a letter") << QStringLiteral("1") << QStringLiteral("a") << QStringLiteral("1");
-    QTest::newRow("a comma") << QStringLiteral("1") << QStringLiteral(",") << QStringLiteral("1");
-    QTest::newRow("a second point") << QString() << QStringLiteral("1.2.5") << QStringLiteral("1.25");
-    QTest::newRow("backspace") << QStringLiteral("12") << QStringLiteral("\b") << QStringLiteral("1");
+    QTest::addColumn<QString>("locale"); // empty: the test's own
+    QTest::newRow("digits and a point") << QString() << QStringLiteral("1.5") << QStringLiteral("1.5") << QString();
+    QTest::newRow("a letter") << QStringLiteral("1") << QStringLiteral("a") << QStringLiteral("1") << QString();
+    QTest::newRow("a comma") << QStringLiteral("1") << QStringLiteral(",") << QStringLiteral("1") << QString();
+    QTest::newRow("a second point") << QString() << QStringLiteral("1.2.5") << QStringLiteral("1.25") << QString();
+    QTest::newRow("backspace") << QStringLiteral("12") << QStringLiteral("\b") << QStringLiteral("1") << QString();
+    // Where the decimal mark is a comma, its key types the point, once.
+    QTest::newRow("German comma") << QStringLiteral("2") << QStringLiteral(",5") << QStringLiteral("2.5") << "de_DE";
+    QTest::newRow("German second comma") << QString() << QStringLiteral("2,5,0") << QStringLiteral("2.50") << "de_DE";
+    QTest::newRow("German comma after a point") << QString() << QStringLiteral("2.5,") << QStringLiteral("2.5")
+                                                << "de_DE";
+    QTest::newRow("English comma") << QStringLiteral("1") << QStringLiteral(",") << QStringLiteral("1") << "en_US";
 }
 
 void tst_wndConfirmBorrow::lateFeeKeys()
@@ -300,6 +307,9 @@ void tst_wndConfirmBorrow::lateFeeKeys()
     QFETCH(QString, start);
     QFETCH(QString, typed);
     QFETCH(QString, result);
+    QFETCH(QString, locale);
+    if (!locale.isEmpty())
+        QLocale::setDefault(QLocale(locale));
     Shelf shelf;
     wndConfirmBorrow* window = shelf.open({QStringLiteral("E")});
     TextFieldUndo* field = window->txtLateFee();

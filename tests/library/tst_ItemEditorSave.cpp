@@ -4,6 +4,7 @@
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
 #include "LibraryDocument.h"
+#include "LibraryItemEditors.h"
 #include "ScratchPreferences.h"
 #include "TK3Collection.h"
 #include "TK3Record.h"
@@ -43,14 +44,7 @@ private:
     int documentSaves = 0;
 
     LibraryDocument& doc() { return window->Document(); }
-    wndItemDetails* editorOf(const ItemPtr& item)
-    {
-        window->ItemEdit(item, false);
-        for (wndItemDetails* editor : wndItemDetails::OpenItemEditors(window.get()))
-            if (editor->item_copy->UniqueID == item->UniqueID)
-                return editor;
-        return nullptr;
-    }
+    wndItemDetails* editorOf(const ItemPtr& item) { return LibraryItemEditors::EditorOf(*window, item); }
 };
 
 void tst_ItemEditorSave::init()
@@ -58,13 +52,7 @@ void tst_ItemEditorSave::init()
     prefs = std::make_unique<TestSupport::ScratchPreferences>();
     CorePreferences::Load();
     previousPresenter = CoreBasicUI::SetMsgBoxPresenter([](const CoreBasicUI::MsgBoxMessage&) {});
-    auto& hooks = wndLibrary::ChildWindowHooks();
-    hooks.OpenItemEditor = [](wndLibrary& library, const ItemPtr& copy, bool isNew, bool borrowing) {
-        wndItemDetails::OpenItemEditor(library, copy, isNew, borrowing);
-    };
-    hooks.BringItemEditorForward = [](wndLibrary& library, const QString& uid, bool borrowing) {
-        return wndItemDetails::BringItemEditorForward(library, uid, borrowing);
-    };
+    LibraryItemEditors::SetHooks();
     documentSaves = 0;
     wndLibrary::CommitItemEditorsHook = [this](wndLibrary* library) {
         ++documentSaves;

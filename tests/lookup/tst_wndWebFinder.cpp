@@ -2,6 +2,8 @@
 #include "CoreBasicUIPrefs.h"
 #include "ProgressWheel.h"
 #include "CrossToolbarQOZ.h"
+#include "HTTPSocketQOZ.h"
+#include "JunkStreamServer.h"
 #include "LookupTestFixture.h"
 #include "MenuBarMain.h"
 #include "SidebarListbox.h"
@@ -340,6 +342,49 @@ private slots:
             QVERIFY(!QFile::exists(file.path()));
         QVERIFY(window->ToolbarButtonEnabledQOZ(QStringLiteral("btnDownloadArtwork")));
         QVERIFY(!window->ToolbarButtonEnabledQOZ(QStringLiteral("btnAutoFillArtwork")));
+    }
+
+    // An address that streams junk without end: the download gives up at its size limit and
+    // leaves no file behind; an ordinary cover still comes and shows.
+    void endlessArtworkStopsAtTheSizeLimit()
+    {
+        JunkStream::Server junk;
+        QVERIFY(junk.start(3 * HTTPSocketQOZ::DefaultMaximumContentSize));
+        server.handler = [](const Request&) {
+            Response r;
+            r.body = finderPng(728, 364);
+            return r;
+        };
+        auto window = newWindow();
+        // What the download takes into its file, and how it ends.
+        auto* socket = window->findChild<HTTPSocketQOZ*>(QStringLiteral("sktDownloadImage"));
+        QVERIFY(socket);
+        QObject watcher;
+        qint64 written = 0;
+        QList<qint64> errors;
+        connect(socket, &HTTPSocketQOZ::ReceivingProgressed, &watcher,
+                [&](qint64 received, qint64, const QByteArray&) { written = received; });
+        connect(socket, &HTTPSocketQOZ::Error, &watcher, [&](const RuntimeException& error) { errors.append(error.ErrorNumber); });
+        auto endless = hit(QStringLiteral("Aardvark"));
+        endless->ArtworkURL = junk.url(QStringLiteral("/endless.png"));
+        auto cover = hit(QStringLiteral("Zebra"));
+        cover->ArtworkURL = server.base() + QStringLiteral("/cover.png");
+        deliver(*window, {endless, cover});
+        QCOMPARE(window->CurrentViewedItem(), endless);
+        const FolderItem file = window->ArtworkDownloadFileQOZ();
+        QVERIFY(!file.isNull());
+        QVERIFY(waitFor([&] { return !window->arwDownloadImage()->isVisible() && window->ArtworkDownloadFileQOZ().isNull(); },
+                        120000));
+        QCOMPARE(errors, QList<qint64>{HTTPSocketQOZ::ErrorAnswerTooLarge});
+        QVERIFY2(written <= HTTPSocketQOZ::DefaultMaximumContentSize, qPrintable(QString::number(written)));
+        QVERIFY(waitFor([&] { return junk.closed() == 1; }));
+        QVERIFY(!QFile::exists(file.path()));
+        QVERIFY(endless->ProductImage.isNull());
+        QVERIFY(window->ArtworkBackdropQOZ().isNull());
+
+        select(*window, rowOf(*window, cover));
+        QVERIFY(waitFor([&] { return !window->ArtworkBackdropQOZ().isNull(); }));
+        QCOMPARE(cover->ProductImage.image().size(), QSize(728, 364));
     }
 
     // A picture asked for one record never lands in another that was selected meanwhile; the

@@ -249,6 +249,7 @@ void tst_wndPreferences::eachControlWritesItsSetting_data()
     QTest::newRow("quantity") << "chkCheckoutQuantityAware" << "" << "CheckoutQuantityAware" << "true" << 0 << 0;
     QTest::newRow("late fee") << "txtGlobalLateFee" << "2.5" << "GlobalLateFee" << "2.5" << 0 << 0;
     QTest::newRow("late fee empty") << "txtGlobalLateFee" << "" << "GlobalLateFee" << "0" << 0 << 0;
+    QTest::newRow("late fee grouped") << "txtGlobalLateFee" << "1,234.50" << "GlobalLateFee" << "1234.5" << 0 << 0;
     QTest::newRow("due date") << "txtGlobalDueDate" << "21" << "GlobalDueDate" << "21" << 0 << 0;
     QTest::newRow("due date empty") << "txtGlobalDueDate" << "" << "GlobalDueDate" << "0" << 0 << 0;
     QTest::newRow("early days") << "txtCalendarEarlyReminderDaysPrior" << "4" << "CalendarEarlyReminderDaysPrior"

@@ -63,6 +63,8 @@ private slots:
     void digitEntry_data();
     void digitEntry();
     void digitRunKeepsOriginalDay();
+    void zeroPairsWithTheNextDigit_data();
+    void zeroPairsWithTheNextDigit();
     void yearDigitsAnnounceEachYear();
     void stepping_data();
     void stepping();
@@ -177,6 +179,12 @@ void tst_DateFieldQOZ::digitEntry_data()
     QTest::newRow("31 January, month 1 2") << at(2024, 1, 31) << 0 << "12" << QDate(2024, 12, 31);
     QTest::newRow("29 February, year 2028") << at(2024, 2, 29) << 2 << "2028" << QDate(2028, 2, 29);
     QTest::newRow("31 March, month 2 then 5") << at(2024, 3, 31) << 0 << "25" << QDate(2024, 5, 31);
+    // A 0 that stands as 1 pairs with the next digit, not with the 1 shown.
+    QTest::newRow("25 December, day 0 1") << at(2026, 12, 25) << 1 << "01" << QDate(2026, 12, 1);
+    QTest::newRow("25 December, day 0 5") << at(2026, 12, 25) << 1 << "05" << QDate(2026, 12, 5);
+    QTest::newRow("25 December, month 0 1") << at(2026, 12, 25) << 0 << "01" << QDate(2026, 1, 25);
+    QTest::newRow("day 2 8") << at(2024, 3, 5) << 1 << "28" << QDate(2024, 3, 28);
+    QTest::newRow("31-day month, day 4 5") << at(2024, 3, 5) << 1 << "45" << QDate(2024, 3, 5);
 }
 
 void tst_DateFieldQOZ::digitEntry()
@@ -207,6 +215,57 @@ void tst_DateFieldQOZ::digitRunKeepsOriginalDay()
     QTest::keyClick(f.field, Qt::Key_Left);
     QTest::keyClicks(f.field, QStringLiteral("3"));
     QCOMPARE(f.field->GetCurrentDate().date(), QDate(2024, 3, 29));
+}
+
+void tst_DateFieldQOZ::zeroPairsWithTheNextDigit_data()
+{
+    // German order: day, month, year, with leading zeros; the field holds 25 December 2026.
+    QTest::addColumn<bool>("month");
+    QTest::addColumn<QString>("between"); // what happens after the 0
+    QTest::addColumn<QString>("digits");  // typed after it
+    QTest::addColumn<QDate>("expected");
+    QTest::newRow("day 0 1") << false << "" << "1" << QDate(2026, 12, 1);
+    QTest::newRow("day 0 5") << false << "" << "5" << QDate(2026, 12, 5);
+    QTest::newRow("day 0 0 7") << false << "" << "07" << QDate(2026, 12, 7);
+    QTest::newRow("month 0 1") << true << "" << "1" << QDate(2026, 1, 25);
+    QTest::newRow("month 0 9") << true << "" << "9" << QDate(2026, 9, 25);
+    // Moving away and back, a click, a step or a new date forget the 0: the digit pairs with
+    // what the field shows.
+    QTest::newRow("moved") << false << "move" << "5" << QDate(2026, 12, 15);
+    QTest::newRow("clicked") << false << "click" << "5" << QDate(2026, 12, 15);
+    QTest::newRow("stepped") << false << "step" << "5" << QDate(2026, 12, 25);
+    QTest::newRow("new date") << false << "date" << "1" << QDate(2026, 12, 31);
+}
+
+void tst_DateFieldQOZ::zeroPairsWithTheNextDigit()
+{
+    QFETCH(bool, month);
+    QFETCH(QString, between);
+    QFETCH(QString, digits);
+    QFETCH(QDate, expected);
+    Fixture f(kGerman, at(2026, 12, 25));
+    QVERIFY(f.focus());
+    if (month)
+        QTest::keyClick(f.field, Qt::Key_Right);
+    QSignalSpy changed(f.field, &DateFieldQOZ::DateChanged);
+    QTest::keyClicks(f.field, QStringLiteral("0"));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(month ? f.field->GetCurrentDate().date().month() : f.field->GetCurrentDate().date().day(), 1);
+    if (between == QLatin1String("move")) {
+        QTest::keyClick(f.field, Qt::Key_Right);
+        QTest::keyClick(f.field, Qt::Key_Left);
+    } else if (between == QLatin1String("click")) {
+        // Left of the right-aligned text: the first segment, the day.
+        QTest::mouseClick(f.field, Qt::LeftButton, Qt::NoModifier, QPoint(3, f.field->height() / 2));
+        QCOMPARE(f.field->ActiveSegmentQOZ(), qint64(DateFieldQOZ::SegmentDay));
+    } else if (between == QLatin1String("step")) {
+        QTest::keyClick(f.field, Qt::Key_Up);
+    } else if (between == QLatin1String("date")) {
+        f.field->SetCurrentDate(at(2026, 12, 3));
+    }
+    QCOMPARE(f.field->selectedText().size(), 2);
+    QTest::keyClicks(f.field, digits);
+    QCOMPARE(f.field->GetCurrentDate().date(), expected);
 }
 
 void tst_DateFieldQOZ::yearDigitsAnnounceEachYear()

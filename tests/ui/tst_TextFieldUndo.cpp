@@ -1,4 +1,5 @@
 #include "AppMenuBarQOZ.h"
+#include "DefaultLocale.h"
 #include "InputControlsQOZ.h"
 #include "SpeechQOZ.h"
 #include "TextFieldUndo.h"
@@ -65,6 +66,10 @@ private slots:
     void normalisedOnFocusLoss();
     void keyFilter_data();
     void keyFilter();
+    void decimalCommaKeyTypesAPoint_data();
+    void decimalCommaKeyTypesAPoint();
+    void noLengthLimitUnlessDigitsOnly();
+    void storedDigitsShowWhole();
     void captureEnterKey();
     void contextMenuEnabling();
     void passwordIsNeverSpoken();
@@ -262,6 +267,100 @@ void tst_TextFieldUndo::keyFilter()
     // Backspace (code 8) always passes.
     QTest::keyClick(&field, Qt::Key_Backspace);
     QCOMPARE(field.text(), expected.left(expected.size() - 1));
+}
+
+void tst_TextFieldUndo::decimalCommaKeyTypesAPoint_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("keypad");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("left"); // the text once the field lost the focus
+    QTest::newRow("de 12,50") << "de_DE" << false << "12,50" << "12.50" << "12.50";
+    QTest::newRow("de keypad") << "de_DE" << true << "2,5" << "2.5" << "2.50";
+    QTest::newRow("de second comma") << "de_DE" << false << "2,5,0" << "2.50" << "2.50";
+    QTest::newRow("de comma after a point") << "de_DE" << false << "1.2,3" << "1.23" << "1.23";
+    QTest::newRow("de 1,234") << "de_DE" << false << "1,234" << "1.234" << "1.23";
+    QTest::newRow("de 12.50") << "de_DE" << false << "12.50" << "12.50" << "12.50";
+    QTest::newRow("en 12.50") << "en_US" << false << "12.50" << "12.50" << "12.50";
+    QTest::newRow("en comma refused") << "en_US" << false << "1,234.50" << "1234.50" << "1234.50";
+    QTest::newRow("C comma refused") << "C" << false << "12,50" << "1250" << "1250.00";
+}
+
+void tst_TextFieldUndo::decimalCommaKeyTypesAPoint()
+{
+    QFETCH(QString, locale);
+    QFETCH(bool, keypad);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    QFETCH(QString, left);
+    const TestSupport::DefaultLocale inLocale{QLocale(locale)};
+    TextFieldUndo field;
+    field.CurrencyField = true;
+    QStringList seen;
+    field.KeyDownHandler = [&seen](const QString& key) {
+        seen.append(key);
+        return false;
+    };
+    field.show();
+    for (const QChar c : typed)
+        QTest::keyClick(&field, c.toLatin1(), keypad ? Qt::KeypadModifier : Qt::NoModifier);
+    QCOMPARE(field.text(), expected);
+    QVERIFY(!seen.contains(QStringLiteral(",")) || QLocale().decimalPoint() != QLatin1String(","));
+    field.ValidateFieldQOZ();
+    QCOMPARE(field.text(), left);
+    // A read-only amount takes no typing, the decimal comma key included.
+    TextFieldUndo shown;
+    shown.CurrencyField = true;
+    shown.setText(QStringLiteral("1"));
+    shown.setReadOnly(true);
+    shown.show();
+    QTest::keyClick(&shown, ',');
+    QCOMPARE(shown.text(), QStringLiteral("1"));
+    // A field in neither number mode takes the comma as it is.
+    TextFieldUndo plain;
+    plain.show();
+    QTest::keyClicks(&plain, QStringLiteral("1,5"));
+    QCOMPARE(plain.text(), QStringLiteral("1,5"));
+}
+
+void tst_TextFieldUndo::noLengthLimitUnlessDigitsOnly()
+{
+    const QString stored = QString(40003, QLatin1Char('a'));
+    TextFieldUndo field;
+    field.setText(stored);
+    field.show();
+    QCOMPARE(field.text().size(), stored.size());
+    field.end(false);
+    QTest::keyClick(&field, Qt::Key_Backspace);
+    QTest::keyClicks(&field, QStringLiteral("X"));
+    QCOMPARE(field.text(), stored.chopped(1) + QLatin1Char('X'));
+    QApplication::clipboard()->setText(QString(40000, QLatin1Char('b')));
+    field.HandleMenuItemQOZ(QStringLiteral("EditPaste"));
+    QCOMPARE(field.text().size(), 80003);
+}
+
+void tst_TextFieldUndo::storedDigitsShowWhole()
+{
+    TextFieldUndo field;
+    field.SetDigitsOnlyQOZ(6);
+    field.show();
+    field.ShowStoredTextQOZ(QStringLiteral("1234567"));
+    QCOMPARE(field.text(), QStringLiteral("1234567"));
+    field.end(false);
+    QTest::keyClick(&field, Qt::Key_Backspace);
+    QCOMPARE(field.text(), QStringLiteral("123456"));
+    QTest::keyClicks(&field, QStringLiteral("78"));
+    QCOMPARE(field.text(), QStringLiteral("1234567")); // as long as the value shown, no longer
+    // A value within the limit sets the typing limit back.
+    field.ShowStoredTextQOZ(QStringLiteral("999999"));
+    QCOMPARE(field.text(), QStringLiteral("999999"));
+    field.end(false);
+    QTest::keyClicks(&field, QStringLiteral("9"));
+    QCOMPARE(field.text(), QStringLiteral("999999"));
+    field.ShowStoredTextQOZ(QString());
+    QTest::keyClicks(&field, QStringLiteral("1a-2 3456789"));
+    QCOMPARE(field.text(), QStringLiteral("123456"));
 }
 
 void tst_TextFieldUndo::captureEnterKey()
@@ -487,6 +586,14 @@ void tst_TextFieldUndo::linkMode_data()
     QTest::newRow("file refused") << "file:///etc/passwd" << "";
     QTest::newRow("custom scheme refused") << "steam://run/12" << "";
     QTest::newRow("ftp refused") << "ftp://example.com/file" << "";
+    // Blanks around an address are dropped; a blank or "|" inside one is encoded.
+    QTest::newRow("blank in the path") << "https://example.org/a b" << "https://example.org/a%20b";
+    QTest::newRow("trailing blank") << "https://example.org/ " << "https://example.org/";
+    QTest::newRow("leading blank") << "  https://example.org/x" << "https://example.org/x";
+    QTest::newRow("bar in the query") << "https://example.org/?q=a|b" << "https://example.org/?q=a|b";
+    QTest::newRow("blank without a scheme") << "www.example.org/a b" << "http://www.example.org/a%20b";
+    QTest::newRow("file with blanks refused") << " file:///etc/passwd " << "";
+    QTest::newRow("studio page") << "https://studio.example/@team" << "https://studio.example/@team";
 }
 
 void tst_TextFieldUndo::linkMode()

@@ -1,0 +1,293 @@
+// Values as the item editor shows them and writes them back, through a real library window and
+// its document file: long texts and large numbers are shown whole and an edit keeps the rest of
+// them; typed amounts read as the user meant them in every locale.
+
+#include "CoreBasicUI.h"
+#include "CorePreferences.h"
+#include "DefaultLocale.h"
+#include "LibraryDocument.h"
+#include "LibraryItemEditors.h"
+#include "ScratchPreferences.h"
+#include "SidebarListbox.h"
+#include "TK3Record.h"
+#include "TK3RecordCredits.h"
+#include "TextFieldUndo.h"
+#include "wndItemDetails.h"
+#include "wndLibrary.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using ItemPtr = LibraryContents::ItemPtr;
+
+class tst_ItemEditorStoredValues : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void longTextsSurviveAnEdit_data();
+    void longTextsSurviveAnEdit();
+    void longCellTextSurvivesAnEdit();
+    void numbersShowWholeAndSaveAsEdited_data();
+    void numbersShowWholeAndSaveAsEdited();
+    void typedDigitsKeepTheirLimit_data();
+    void typedDigitsKeepTheirLimit();
+    void typedAmountsTakeTheLocalesDecimalComma_data();
+    void typedAmountsTakeTheLocalesDecimalComma();
+
+private:
+    std::unique_ptr<TestSupport::ScratchPreferences> prefs;
+    std::unique_ptr<wndLibrary> window;
+    CoreBasicUI::MsgBoxPresenter previousPresenter;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<LibraryDocument> reread;
+
+    LibraryDocument& doc() { return window->Document(); }
+    FolderItem file() const { return FolderItem(dir->filePath(QStringLiteral("Values.tk3"))); }
+
+    // A new item of the kind, in the document and its file.
+    ItemPtr addItem(qint64 kind, const std::function<void(TK3Record&)>& fill)
+    {
+        auto item = std::make_shared<TK3Record>(kind);
+        item->Title = QStringLiteral("Stored");
+        fill(*item);
+        item->UniqueID = doc().GenerateNewUIDItem();
+        doc().AddItem(item);
+        return window->SaveDocument(file(), false) ? item : nullptr;
+    }
+    wndItemDetails* editorOf(const ItemPtr& item) { return LibraryItemEditors::EditorOf(*window, item); }
+    // The line edit a control of the editor types into: the field itself or a combo box's.
+    static QLineEdit* lineOf(wndItemDetails* editor, const QString& name)
+    {
+        QWidget* control = editor->findChild<QWidget*>(name);
+        if (auto* combo = qobject_cast<QComboBox*>(control))
+            return combo->lineEdit();
+        return qobject_cast<QLineEdit*>(control);
+    }
+    // Saves the editor into the library and the library into its file; the item as read back.
+    ItemPtr saveAndReread(wndItemDetails* editor, const QString& uid)
+    {
+        if (!editor->HandleMenuActionQOZ(QStringLiteral("FileSave")) || !window->SaveDocument(file(), false))
+            return nullptr;
+        reread = std::make_unique<LibraryDocument>();
+        if (!reread->LoadFile(file()))
+            return nullptr;
+        return reread->ItemWithID(uid);
+    }
+};
+
+void tst_ItemEditorStoredValues::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    prefs = std::make_unique<TestSupport::ScratchPreferences>();
+    CorePreferences::Load();
+    previousPresenter = CoreBasicUI::SetMsgBoxPresenter([](const CoreBasicUI::MsgBoxMessage&) {});
+    LibraryItemEditors::SetHooks();
+    wndLibrary::CommitItemEditorsHook = [](wndLibrary* library) { wndItemDetails::CommitChangedEditors(*library); };
+    window = std::make_unique<wndLibrary>();
+    window->LoadFile(FolderItem());
+}
+
+void tst_ItemEditorStoredValues::cleanup()
+{
+    for (wndItemDetails* editor : wndItemDetails::OpenItemEditors())
+        delete editor;
+    window.reset();
+    reread.reset();
+    dir.reset();
+    wndLibrary::ChildWindowHooks() = wndLibrary::OperationWindowHooks();
+    wndLibrary::CommitItemEditorsHook = {};
+    CoreBasicUI::SetMsgBoxPresenter(previousPresenter);
+    prefs.reset();
+}
+
+void tst_ItemEditorStoredValues::longTextsSurviveAnEdit_data()
+{
+    QTest::addColumn<qint64>("kind");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("a pane's field") << qint64(TK3Record::KindSoftware) << "txtASR" << "z_SoftwareASR";
+    QTest::newRow("a pane's combo box") << qint64(TK3Record::KindSoftware) << "cmbPlatforms" << "z_SoftwarePlatform";
+    QTest::newRow("a page's field") << qint64(TK3Record::KindBook) << "txtSKU" << "SKU";
+    QTest::newRow("a page's combo box") << qint64(TK3Record::KindBook) << "cmbLocation" << "Location";
+}
+
+void tst_ItemEditorStoredValues::longTextsSurviveAnEdit()
+{
+    QFETCH(qint64, kind);
+    QFETCH(QString, control);
+    QFETCH(QString, key);
+    const TK3Record::Property* property = TK3Record::PropertyNamed(key);
+    QVERIFY(property);
+    // An imported text far beyond a line edit's 32,767 characters, its ending distinct.
+    QString stored;
+    for (int i = 0; stored.size() < 40000; ++i)
+        stored += QString::number(i) + QLatin1Char(' ');
+    stored = stored.left(40000) + QStringLiteral("end");
+    const ItemPtr item = addItem(kind, [&](TK3Record& record) { record.SetText(*property, stored); });
+    QVERIFY(item);
+    wndItemDetails* editor = editorOf(item);
+    QVERIFY(editor);
+    QLineEdit* line = lineOf(editor, control);
+    QVERIFY(line);
+    QCOMPARE(line->text().size(), stored.size());
+    QVERIFY(!editor->Changed());
+
+    QTest::keyClick(line, Qt::Key_End);
+    QTest::keyClick(line, Qt::Key_Backspace);
+    QTest::keyClicks(line, QStringLiteral("X"));
+    QVERIFY(editor->Changed());
+    const ItemPtr saved = saveAndReread(editor, item->UniqueID);
+    QVERIFY(saved);
+    QCOMPARE(saved->GetText(*property), stored.chopped(1) + QLatin1Char('X'));
+}
+
+void tst_ItemEditorStoredValues::longCellTextSurvivesAnEdit()
+{
+    const QString stored = QString(40000, QLatin1Char('n')) + QStringLiteral("end");
+    const ItemPtr item = addItem(TK3Record::KindBook, [&](TK3Record& record) {
+        TK3RecordCredits credit;
+        credit.Name = stored;
+        credit.Role = QStringLiteral("Author");
+        record.Credits = {credit};
+    });
+    QVERIFY(item);
+    wndItemDetails* editor = editorOf(item);
+    QVERIFY(editor);
+    SidebarListbox* credits = editor->lstCredits();
+    credits->EditCell(0, 0);
+    auto* cell = qobject_cast<QLineEdit*>(credits->focusWidget() ? credits->focusWidget() : nullptr);
+    if (!cell)
+        cell = credits->viewport()->findChild<QLineEdit*>();
+    QVERIFY(cell);
+    QCOMPARE(cell->text().size(), stored.size());
+    QTest::keyClick(cell, Qt::Key_End);
+    QTest::keyClick(cell, Qt::Key_Backspace);
+    QTest::keyClicks(cell, QStringLiteral("X"));
+    credits->CommitOpenEditQOZ();
+    const ItemPtr saved = saveAndReread(editor, item->UniqueID);
+    QVERIFY(saved);
+    QCOMPARE(saved->Credits.size(), 1);
+    QCOMPARE(saved->Credits.first().Name, stored.chopped(1) + QLatin1Char('X'));
+}
+
+void tst_ItemEditorStoredValues::numbersShowWholeAndSaveAsEdited_data()
+{
+    QTest::addColumn<qint64>("kind");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("pages") << qint64(TK3Record::KindBook) << "txtPages" << "z_BookPages" << "1234567";
+    QTest::newRow("current page at the limit") << qint64(TK3Record::KindBook) << "txtPageCurrent"
+                                               << "z_BookCurrentPage" << "999999";
+    QTest::newRow("running time") << qint64(TK3Record::KindMovie) << "txtDuration" << "z_MovieDuration"
+                                  << "123456789";
+    QTest::newRow("discs") << qint64(TK3Record::KindMovie) << "txtDiscCount" << "z_MovieDiscCount" << "1000";
+    QTest::newRow("copies") << qint64(TK3Record::KindBook) << "txtQuantity" << "Quantity" << "123456";
+    QTest::newRow("number in series") << qint64(TK3Record::KindBook) << "txtNumberInSeries" << "NumberInSeries"
+                                      << "0012345";
+}
+
+void tst_ItemEditorStoredValues::numbersShowWholeAndSaveAsEdited()
+{
+    QFETCH(qint64, kind);
+    QFETCH(QString, control);
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    const TK3Record::Property* property = TK3Record::PropertyNamed(key);
+    QVERIFY(property);
+    const bool integer = property->kind == TK3Record::PropertyKind::Integer;
+    const ItemPtr item = addItem(kind, [&](TK3Record& record) {
+        if (integer)
+            record.Edit<qint64>(*property) = stored.toLongLong();
+        else
+            record.SetText(*property, stored);
+    });
+    QVERIFY(item);
+    wndItemDetails* editor = editorOf(item);
+    QVERIFY(editor);
+    QLineEdit* line = lineOf(editor, control);
+    QVERIFY(line);
+    QCOMPARE(line->text(), stored);
+
+    // The last digit deleted: the value is the one shown less that digit.
+    QTest::keyClick(line, Qt::Key_End);
+    QTest::keyClick(line, Qt::Key_Backspace);
+    QCOMPARE(line->text(), stored.chopped(1));
+    const ItemPtr saved = saveAndReread(editor, item->UniqueID);
+    QVERIFY(saved);
+    if (integer)
+        QCOMPARE(saved->Get<qint64>(*property), stored.chopped(1).toLongLong());
+    else
+        QCOMPARE(saved->GetText(*property), stored.chopped(1));
+}
+
+void tst_ItemEditorStoredValues::typedDigitsKeepTheirLimit_data()
+{
+    QTest::addColumn<qint64>("kind");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("pages") << qint64(TK3Record::KindBook) << "txtPages" << 6;
+    QTest::newRow("current page") << qint64(TK3Record::KindBook) << "txtPageCurrent" << 6;
+    QTest::newRow("number in series") << qint64(TK3Record::KindBook) << "txtNumberInSeries" << 5;
+    QTest::newRow("copies") << qint64(TK3Record::KindBook) << "txtQuantity" << 5;
+    QTest::newRow("running time") << qint64(TK3Record::KindMovie) << "txtDuration" << 8;
+    QTest::newRow("discs") << qint64(TK3Record::KindMovie) << "txtDiscCount" << 3;
+}
+
+void tst_ItemEditorStoredValues::typedDigitsKeepTheirLimit()
+{
+    QFETCH(qint64, kind);
+    QFETCH(QString, control);
+    QFETCH(int, limit);
+    const ItemPtr item = addItem(kind, [](TK3Record&) {});
+    QVERIFY(item);
+    wndItemDetails* editor = editorOf(item);
+    QVERIFY(editor);
+    QLineEdit* line = lineOf(editor, control);
+    QVERIFY(line);
+    line->selectAll();
+    QTest::keyClicks(line, QString(limit + 1, QLatin1Char('9')) + QStringLiteral("a-"));
+    QCOMPARE(line->text(), QString(limit, QLatin1Char('9')));
+}
+
+void tst_ItemEditorStoredValues::typedAmountsTakeTheLocalesDecimalComma_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<double>("stored");
+    QTest::newRow("de 12,50") << "de_DE" << "12,50" << "12.50" << 12.5;
+    QTest::newRow("de 12.50") << "de_DE" << "12.50" << "12.50" << 12.5;
+    QTest::newRow("en 12.50") << "en_US" << "12.50" << "12.50" << 12.5;
+    QTest::newRow("en 1,234.50") << "en_US" << "1,234.50" << "1234.50" << 1234.5;
+}
+
+void tst_ItemEditorStoredValues::typedAmountsTakeTheLocalesDecimalComma()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(double, stored);
+    const TestSupport::DefaultLocale inLocale{QLocale(locale)};
+    const ItemPtr item = addItem(TK3Record::KindBook, [](TK3Record&) {});
+    QVERIFY(item);
+    wndItemDetails* editor = editorOf(item);
+    QVERIFY(editor);
+    TextFieldUndo* price = editor->txtListPrice();
+    price->selectAll();
+    QTest::keyClicks(price, typed);
+    QCOMPARE(price->text(), shown);
+    const ItemPtr saved = saveAndReread(editor, item->UniqueID);
+    QVERIFY(saved);
+    QCOMPARE(saved->ListPrice, stored);
+}
+
+QTEST_MAIN(tst_ItemEditorStoredValues)
+#include "tst_ItemEditorStoredValues.moc"
