@@ -114,6 +114,8 @@ public:
 
     // ---- loading and saving ----
     // Puts item_copy into the pages (values are being assigned throughout) and clears Changed.
+    // The first load also makes item_copy the copy a save compares against; a later one (a reload
+    // after a web fill) leaves that copy as it is.
     void Item_Load(bool firstLoad);
     // Makes item_copy hold everything the window shows that is not written on change.
     void EnsureTempItemEqualToGUI();

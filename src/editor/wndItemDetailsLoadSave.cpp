@@ -164,7 +164,10 @@ void wndItemDetails::Item_Load(bool firstLoad)
         }
     }
 
-    mLoaded = std::make_shared<TK3Record>(item);
+    // The copy a save compares against is the one the editor opened on, or the last one saved: a
+    // reload inside the editor (a web fill) brings in changes of its own that the save must write.
+    if (firstLoad || !mLoaded)
+        mLoaded = std::make_shared<TK3Record>(item);
     SetChanged(false);
 }
 
