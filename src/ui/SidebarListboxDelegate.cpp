@@ -3,6 +3,7 @@
 #include "SidebarListbox.h"
 #include "SidebarListboxGraphics.h"
 
+#include <QLineEdit>
 #include <QPainter>
 
 SidebarListboxDelegate::SidebarListboxDelegate(SidebarListbox* list)
@@ -39,6 +40,15 @@ QWidget* SidebarListboxDelegate::createEditor(QWidget* parent, const QStyleOptio
 {
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
     m_list->mOpenEditor = editor;
+    m_list->mOpenEditCell = QPersistentModelIndex(index);
+    if (auto* field = qobject_cast<QLineEdit*>(editor)) {
+        SidebarListbox* list = m_list;
+        const QPersistentModelIndex cell(index);
+        connect(field, &QLineEdit::textEdited, list, [list, cell] {
+            if (cell.isValid())
+                emit list->cellTextEdited(cell.row(), cell.column());
+        });
+    }
     return editor;
 }
 
