@@ -192,18 +192,16 @@ void wndItemDetails::writeReviewDetails()
     const TK3RecordReview now = readReviewDetails();
     const TK3RecordReview& was = mReviewShownReadings;
     TK3RecordReview& review = item_copy->ProductReviews[position];
-    if (now.Content != was.Content)
-        review.Content = now.Content;
-    if (now.ReviewDate != was.ReviewDate)
-        review.ReviewDate = now.ReviewDate;
-    if (now.Location != was.Location)
-        review.Location = now.Location;
-    if (now.Rating != was.Rating)
-        review.Rating = now.Rating;
-    if (now.Reviewer != was.Reviewer)
-        review.Reviewer = now.Reviewer;
-    if (now.Title != was.Title)
-        review.Title = now.Title;
+    const auto take = [&](auto TK3RecordReview::*field) {
+        if (!(now.*field == was.*field))
+            review.*field = now.*field;
+    };
+    take(&TK3RecordReview::Content);
+    take(&TK3RecordReview::ReviewDate);
+    take(&TK3RecordReview::Location);
+    take(&TK3RecordReview::Rating);
+    take(&TK3RecordReview::Reviewer);
+    take(&TK3RecordReview::Title);
     mReviewShownReadings = now;
     mReviewEdited = false;
     // The review's row, wherever the sort has put it.

@@ -99,15 +99,7 @@ private slots:
         ServiceTest::Server server;
         QVERIFY(server.start());
         HTTPSocketQOZ::SetExtraCaCertificates(ServiceTest::testAuthority());
-        server.handler = [](const ServiceTest::Request&) {
-            QImage image(12, 8, QImage::Format_ARGB32);
-            image.fill(Qt::green);
-            ServiceTest::Response r;
-            QBuffer buffer(&r.body);
-            buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, "PNG");
-            return r;
-        };
+        server.handler = [](const ServiceTest::Request&) { return pictureAnswer(QSize(12, 8)); };
         CorePreferences::SetPrefsValue(QStringLiteral("AutoDLImages"), false);
         auto found = std::make_shared<TK3Record>(TK3Record::KindBook);
         found->Title = QStringLiteral("Pictured Book");
@@ -166,15 +158,7 @@ private slots:
         QVERIFY(server.start());
         HTTPSocketQOZ::SetExtraCaCertificates(ServiceTest::testAuthority());
         const auto trustNoMore = qScopeGuard([] { HTTPSocketQOZ::SetExtraCaCertificates({}); });
-        server.handler = [](const ServiceTest::Request&) {
-            QImage image(24, 16, QImage::Format_ARGB32);
-            image.fill(Qt::darkBlue);
-            ServiceTest::Response r;
-            QBuffer buffer(&r.body);
-            buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, "PNG");
-            return r;
-        };
+        server.handler = [](const ServiceTest::Request&) { return pictureAnswer(QSize(24, 16)); };
         QTemporaryDir dir;
         const FolderItem file(dir.filePath(QStringLiteral("Shelf.tk3")));
         auto album = std::make_shared<TK3Record>(TK3Record::KindMusic);
@@ -242,6 +226,18 @@ private slots:
     }
 
 private:
+    // An answer holding a PNG picture of that size.
+    static ServiceTest::Response pictureAnswer(const QSize& size)
+    {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::darkGreen);
+        ServiceTest::Response r;
+        QBuffer buffer(&r.body);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return r;
+    }
+
     void deliver(const QList<std::shared_ptr<TK3Record>>& records)
     {
         finder->xWebFinder()->FoundItem = records;

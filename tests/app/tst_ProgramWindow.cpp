@@ -95,6 +95,12 @@ private:
     // Chooses an entry near the end of the Item menu with the keyboard: the menu opens on its first
     // entry, and Up from there goes to the last usable entries (Export..., then Import...).
     bool chooseFromItemMenuEnd(const XWindow& library, int ups);
+    // Starts the program on a new, empty document of that name and opens a new item's editor with
+    // a key of Item > New Item; answers the library window and the editor (none when it did not
+    // open).
+    QPair<XWindow, XWindow> newItemEditorOnEmptyDocument(const QString& name, const QString& newItemKey);
+    // Ctrl+S in the editor, and whether its changed mark then goes.
+    bool saveInEditor(const XWindow& editor);
 };
 
 void tst_ProgramWindow::initTestCase()
@@ -1567,23 +1573,8 @@ void tst_ProgramWindow::creditBeingTypedIsSavedByCtrlS()
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         QSKIP("xdotool is needed (scripts/deps.sh installs it).");
     const QString path = dir.filePath(QStringLiteral("Credits.tk3"));
-    {
-        LibraryDocument document;
-        QVERIFY(document.LoadFile(FolderItem()));
-        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
-    }
-    const XWindow library = startOnDocument(path, QStringLiteral("Credits"));
-    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
-    // Item > New Item > Book: a new item's editor, marked changed.
-    const auto isEditor = [&library](const XWindow& w) {
-        return w.id != library.id && w.width == 559 && w.height > kEditorPageHeight + 50 && w.title.endsWith(QLatin1Char('*'));
-    };
-    XWindow editor;
-    for (int attempt = 0; attempt < 5 && editor.id.isEmpty(); ++attempt) {
-        QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id}));
-        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+1")}));
-        editor = waitForWindow(isEditor, 6000);
-    }
+    // Item > New Item > Book.
+    const auto [library, editor] = newItemEditorOnEmptyDocument(QStringLiteral("Credits"), QStringLiteral("ctrl+alt+1"));
     QVERIFY2(!editor.id.isEmpty(), "no item editor opened for a new book");
 
     // The Additional page's button is the last of the toolbar; it shows highlighted once clicked.
@@ -1601,10 +1592,7 @@ void tst_ProgramWindow::creditBeingTypedIsSavedByCtrlS()
     QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), editor.id, QStringLiteral("301"),
                      QString::number(top + 218), QStringLiteral("click"), QStringLiteral("1")}));
     QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("Alice")}));
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
-    QVERIFY2(!waitForWindow([&editor](const XWindow& w) { return w.id == editor.id && !w.title.endsWith(QLatin1Char('*')); },
-                            15000).id.isEmpty(),
-             "Ctrl+S left the editor marked changed");
+    QVERIFY2(saveInEditor(editor), "Ctrl+S left the editor marked changed");
     // Saved, the editor closes without a question.
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+w")}));
     const auto editorGone = [&] {
@@ -1638,23 +1626,8 @@ void tst_ProgramWindow::tabFromACustomFieldNameGoesToItsValue()
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         QSKIP("xdotool is needed (scripts/deps.sh installs it).");
     const QString path = dir.filePath(QStringLiteral("Fields.tk3"));
-    {
-        LibraryDocument document;
-        QVERIFY(document.LoadFile(FolderItem()));
-        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
-    }
-    const XWindow library = startOnDocument(path, QStringLiteral("Fields"));
-    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
     // Item > New Item > Miscellaneous: its editor opens on the Basics page with the custom fields.
-    const auto isEditor = [&library](const XWindow& w) {
-        return w.id != library.id && w.width == 559 && w.height > kEditorPageHeight + 50 && w.title.endsWith(QLatin1Char('*'));
-    };
-    XWindow editor;
-    for (int attempt = 0; attempt < 5 && editor.id.isEmpty(); ++attempt) {
-        QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id}));
-        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+2")}));
-        editor = waitForWindow(isEditor, 6000);
-    }
+    const auto [library, editor] = newItemEditorOnEmptyDocument(QStringLiteral("Fields"), QStringLiteral("ctrl+alt+2"));
     QVERIFY2(!editor.id.isEmpty(), "no item editor opened for a new miscellaneous item");
     // Drawn: its page buttons show.
     QTRY_VERIFY_WITH_TIMEOUT(editorPageButtons(grab(editor.id)).size() >= 7, 15000);
@@ -1667,10 +1640,7 @@ void tst_ProgramWindow::tabFromACustomFieldNameGoesToItsValue()
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Tab")}));
     QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("Brown")}));
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
-    QVERIFY2(!waitForWindow([&editor](const XWindow& w) { return w.id == editor.id && !w.title.endsWith(QLatin1Char('*')); },
-                            15000).id.isEmpty(),
-             "Ctrl+S left the editor marked changed");
+    QVERIFY2(saveInEditor(editor), "Ctrl+S left the editor marked changed");
 
     QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id}));
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
@@ -1686,6 +1656,40 @@ void tst_ProgramWindow::tabFromACustomFieldNameGoesToItsValue()
     QTRY_COMPARE_WITH_TIMEOUT(fieldsInFile(), QStringList{QStringLiteral("Color=Brown")}, 15000);
     QVERIFY(program->state() == QProcess::Running);
     stopProgram();
+}
+
+QPair<tst_ProgramWindow::XWindow, tst_ProgramWindow::XWindow>
+tst_ProgramWindow::newItemEditorOnEmptyDocument(const QString& name, const QString& newItemKey)
+{
+    const QString path = dir.filePath(name + QStringLiteral(".tk3"));
+    {
+        LibraryDocument document;
+        if (!document.LoadFile(FolderItem()) || !document.WriteDocumentFile(FolderItem(path), {}, false))
+            return {};
+    }
+    const XWindow library = startOnDocument(path, name);
+    if (library.id.isEmpty())
+        return {};
+    // A new item's editor is marked changed ("*" in its title).
+    const auto isEditor = [&library](const XWindow& w) {
+        return w.id != library.id && w.width == 559 && w.height > kEditorPageHeight + 50 && w.title.endsWith(QLatin1Char('*'));
+    };
+    XWindow editor;
+    for (int attempt = 0; attempt < 5 && editor.id.isEmpty(); ++attempt) {
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id});
+        xdotool({QStringLiteral("key"), newItemKey});
+        editor = waitForWindow(isEditor, 6000);
+    }
+    return {library, editor};
+}
+
+bool tst_ProgramWindow::saveInEditor(const XWindow& editor)
+{
+    if (!xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}))
+        return false;
+    return !waitForWindow([&editor](const XWindow& w) { return w.id == editor.id && !w.title.endsWith(QLatin1Char('*')); },
+                          15000)
+                .id.isEmpty();
 }
 
 int main(int argc, char* argv[])

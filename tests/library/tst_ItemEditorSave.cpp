@@ -24,7 +24,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QtTest>
 
 using ItemPtr = LibraryContents::ItemPtr;
@@ -63,7 +62,26 @@ private:
     CoreBasicUI::MsgBoxPresenter previousPresenter;
     int documentSaves = 0;
 
+    // Asked when a changed editor closes: counted, and answered Save.
+    int saveQuestions = 0;
+    wndItemDetails::SaveQuestionPresenter previousQuestion;
+
     LibraryDocument& doc() { return window->Document(); }
+    // The book's reviews: "Great!" (rated 3.3, which the stars hold only nearly, and dated at a
+    // time of day the date field does not show) and "Meh".
+    void giveTwoReviews()
+    {
+        TK3RecordReview great;
+        great.Title = QStringLiteral("Great!");
+        great.Rating = 3.3;
+        great.Content = QStringLiteral("old text");
+        great.ReviewDate = QDateTime(QDate(2020, 5, 17), QTime(14, 35, 12));
+        TK3RecordReview meh;
+        meh.Title = QStringLiteral("Meh");
+        meh.Rating = 2;
+        meh.Content = QStringLiteral("meh text");
+        book->ProductReviews = {great, meh};
+    }
     // The editor of the item shown on one of its pages, as the user sees it.
     wndItemDetails* shownEditorOf(const ItemPtr& item, qint64 page)
     {
@@ -121,6 +139,11 @@ void tst_ItemEditorSave::init()
         return wndItemDetails::BringItemEditorForward(library, uid, borrowing);
     };
     documentSaves = 0;
+    saveQuestions = 0;
+    previousQuestion = wndItemDetails::SetSaveQuestionPresenter([this](wndItemDetails*) {
+        ++saveQuestions;
+        return wndItemDetails::SaveQuestionAnswer::Save;
+    });
     wndLibrary::CommitItemEditorsHook = [this](wndLibrary* library) {
         ++documentSaves;
         wndItemDetails::CommitChangedEditors(*library);
@@ -152,6 +175,7 @@ void tst_ItemEditorSave::cleanup()
     window.reset();
     wndLibrary::ChildWindowHooks() = wndLibrary::OperationWindowHooks();
     wndLibrary::CommitItemEditorsHook = {};
+    wndItemDetails::SetSaveQuestionPresenter(previousQuestion);
     CoreBasicUI::SetMsgBoxPresenter(previousPresenter);
     prefs.reset();
 }
@@ -367,12 +391,6 @@ void tst_ItemEditorSave::cellStillBeingEditedIsSaved()
         return rows;
     };
     const QStringList before = stored();
-    int asked = 0;
-    const auto previous = wndItemDetails::SetSaveQuestionPresenter([&](wndItemDetails*) {
-        ++asked;
-        return wndItemDetails::SaveQuestionAnswer::Save;
-    });
-    const auto restore = qScopeGuard([&] { wndItemDetails::SetSaveQuestionPresenter(previous); });
 
     // "+", a name typed, Save: the typed name is stored, not an empty row.
     QPointer<wndItemDetails> editor = shownEditorOf(book, 5);
@@ -401,7 +419,7 @@ void tst_ItemEditorSave::cellStillBeingEditedIsSaved()
     MenuBarMain::Shared()->RefreshMenuEnabling();
     QVERIFY(MenuBarMain::Shared()->Item(QStringLiteral("FileSave"))->isEnabled());
     editor->close();
-    QCOMPARE(asked, 1);
+    QCOMPARE(saveQuestions, 1);
     QTRY_VERIFY(!editor);
     QCOMPARE(stored(), with(before, QStringLiteral("Alice/Editor")));
 
@@ -473,21 +491,7 @@ void tst_ItemEditorSave::typedReviewReachesTheDocument_data()
 void tst_ItemEditorSave::typedReviewReachesTheDocument()
 {
     QFETCH(QString, gathering);
-    TK3RecordReview great;
-    great.Title = QStringLiteral("Great!");
-    great.Rating = 3.3;
-    great.Content = QStringLiteral("old text");
-    TK3RecordReview meh;
-    meh.Title = QStringLiteral("Meh");
-    meh.Rating = 2;
-    meh.Content = QStringLiteral("meh text");
-    book->ProductReviews = {great, meh};
-    int asked = 0;
-    const auto previous = wndItemDetails::SetSaveQuestionPresenter([&](wndItemDetails*) {
-        ++asked;
-        return wndItemDetails::SaveQuestionAnswer::Save;
-    });
-    const auto restore = qScopeGuard([&] { wndItemDetails::SetSaveQuestionPresenter(previous); });
+    giveTwoReviews();
     QPointer<wndItemDetails> editor = shownEditorOf(book, 2);
     QVERIFY(editor);
     SidebarListbox* list = editor->lstReviews();
@@ -501,7 +505,7 @@ void tst_ItemEditorSave::typedReviewReachesTheDocument()
 
     if (gathering == QLatin1String("close")) {
         editor->close();
-        QCOMPARE(asked, 1);
+        QCOMPARE(saveQuestions, 1);
         QTRY_VERIFY(!editor);
     } else {
         if (gathering == QLatin1String("select")) {
@@ -520,6 +524,7 @@ void tst_ItemEditorSave::typedReviewReachesTheDocument()
     QCOMPARE(reviews.size(), 2);
     QCOMPARE(reviews.at(0).Content.toString(), QStringLiteral("old text, typed"));
     QCOMPARE(reviews.at(0).Rating, 3.3);
+    QCOMPARE(reviews.at(0).ReviewDate, QDateTime(QDate(2020, 5, 17), QTime(14, 35, 12)));
     QCOMPARE(reviews.at(1).Content.toString(), QStringLiteral("meh text"));
     QCOMPARE(reviews.at(1).Title, QStringLiteral("Meh"));
 }
@@ -528,22 +533,9 @@ void tst_ItemEditorSave::typedReviewReachesTheDocument()
 // review being typed into drops what was typed and changes no other review.
 void tst_ItemEditorSave::reviewLookedAtOrRemovedChangesNoOther()
 {
-    TK3RecordReview great;
-    great.Title = QStringLiteral("Great!");
-    great.Rating = 3.3;
-    great.Content = QStringLiteral("old text");
-    great.ReviewDate = QDateTime(QDate(2020, 5, 17), QTime(14, 35, 12));
-    TK3RecordReview meh;
-    meh.Title = QStringLiteral("Meh");
-    meh.Rating = 2;
-    meh.Content = QStringLiteral("meh text");
-    book->ProductReviews = {great, meh};
-    int asked = 0;
-    const auto previous = wndItemDetails::SetSaveQuestionPresenter([&](wndItemDetails*) {
-        ++asked;
-        return wndItemDetails::SaveQuestionAnswer::Save;
-    });
-    const auto restore = qScopeGuard([&] { wndItemDetails::SetSaveQuestionPresenter(previous); });
+    giveTwoReviews();
+    const TK3RecordReview great = book->ProductReviews.at(0);
+    const TK3RecordReview meh = book->ProductReviews.at(1);
 
     QPointer<wndItemDetails> editor = shownEditorOf(book, 2);
     QVERIFY(editor);
@@ -554,7 +546,7 @@ void tst_ItemEditorSave::reviewLookedAtOrRemovedChangesNoOther()
     QVERIFY(!editor->Changed());
     editor->close();
     QTRY_VERIFY(!editor);
-    QCOMPARE(asked, 0);
+    QCOMPARE(saveQuestions, 0);
     QVERIFY(!window->ContentsChanged());
     QCOMPARE(book->ProductReviews.at(0), great);
 
