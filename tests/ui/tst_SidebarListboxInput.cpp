@@ -67,6 +67,7 @@ private slots:
     void doubleClickEditsTextFieldCell();
     void tabInARowOfTextCells_data();
     void tabInARowOfTextCells();
+    void tabFollowsTheRowTheSortMoves();
     void typingInACellIsReported();
 };
 
@@ -530,6 +531,34 @@ void tst_SidebarListboxInput::tabInARowOfTextCells()
     QTRY_VERIFY(!list->IsEditingQOZ());
     QCOMPARE(list->Cell(nextRow, nextColumn), QStringLiteral("Brown"));
     QCOMPARE(list->Cell(0, column), QStringLiteral("Color"));
+}
+
+// A holder that sorts when a cell's edit ends (the item editor's credits) moves the row: Tab
+// still goes on to that row's next cell.
+void tst_SidebarListboxInput::tabFollowsTheRowTheSortMoves()
+{
+    auto list = shownList({"m|1", "x|2"}, 2);
+    QVERIFY(QTest::qWaitForWindowExposed(list.get()));
+    for (int row = 0; row < 2; ++row)
+        for (int c = 0; c < 2; ++c)
+            list->SetCellTypeAt(row, c, 3);
+    list->SetSortingColumn(0);
+    list->events.CellAction = [&list](qint64, qint64) { list->Sort(); };
+    list->EditCell(0, 0);
+    QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    const QPointer<QWidget> first = QApplication::focusWidget();
+    QTest::keyClicks(first, QStringLiteral("z"));
+    QTest::keyClick(first, Qt::Key_Tab);
+    QCOMPARE(list->Cell(1, 0), QStringLiteral("z"));
+    QVERIFY(list->IsEditingQOZ());
+    QCOMPARE(list->currentIndex().row(), 1);
+    QCOMPARE(list->currentIndex().column(), 1);
+    QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()) && QApplication::focusWidget() != first);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Brown"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(!list->IsEditingQOZ());
+    QCOMPARE(list->Cell(0, 0) + QLatin1Char('|') + list->Cell(0, 1), QStringLiteral("x|2"));
+    QCOMPARE(list->Cell(1, 0) + QLatin1Char('|') + list->Cell(1, 1), QStringLiteral("z|Brown"));
 }
 
 void tst_SidebarListboxInput::typingInACellIsReported()
