@@ -111,15 +111,15 @@ ccMusicTracks::ccMusicTracks(QWidget* parent)
     connect(cvsBandEdit(), &ToolbandQOZ::Action, this, [this] { cvsBandEdit_Action(); });
     connect(cvsBandDelete(), &ToolbandQOZ::Action, this, [this] { cvsBandDelete_Action(); });
 
-    list->events.HeaderPressed = [this](qint64 column) {
+    // Stored once the press has sorted the list, so the direction kept is the one shown.
+    list->events.HeaderSorted = [this](qint64 column) {
         wndItemDetails* editor = wItemParent();
         if (!MayWriteQOZ())
-            return false;
+            return;
         if (column != -1)
             editor->item_copy->EditMusic().z_MusicTracksSortDirection = lstTracks()->ColumnSortDirection(column);
         editor->item_copy->EditMusic().z_MusicTracksSortColumn = column;
         editor->SetChanged(true);
-        return false;
     };
     list->events.KeyDown = [this](const QString& key) {
         const ushort code = key.isEmpty() ? 0 : key.at(0).unicode();

@@ -13,6 +13,7 @@
 #include "RatingCanvas.h"
 #include "SidebarListbox.h"
 #include "SmartHeaderBarQOZ.h"
+#include "TK3RecordReview.h"
 #include "TextAreaUndo.h"
 #include "TextFieldUndo.h"
 #include "UtilityButtonBar.h"
@@ -114,6 +115,8 @@ public:
 
     // ---- loading and saving ----
     // Puts item_copy into the pages (values are being assigned throughout) and clears Changed.
+    // The first load also makes item_copy the copy a save compares against; a later one (a reload
+    // after a web fill) leaves that copy as it is.
     void Item_Load(bool firstLoad);
     // Makes item_copy hold everything the window shows that is not written on change.
     void EnsureTempItemEqualToGUI();
@@ -299,7 +302,7 @@ public:
     bool lstReviews_KeyDown(const QString& key);
     void btnReviewAdd_Action();
     void btnReviewRemove_Action();
-    // Applies the detail area to the selected review ("Modify Review").
+    // Applies the detail area to the review it shows ("Modify Review").
     void btnCreateReview_Action();
 
     // ---- Additional page ----
@@ -350,6 +353,19 @@ private:
     // credits: the list of credits (else of additional properties), whose sort it stores.
     void connectEditableList(SidebarListbox* list, UtilityButtonBar* add, UtilityButtonBar* remove, bool credits);
     void removeSelectedRows(SidebarListbox* list);
+
+    // The Reviews page's detail area: the review it was filled from (its place in ProductReviews,
+    // -1 for none), what its controls read right after that filling, and whether the user has
+    // edited them since (a draft not yet applied).
+    qint64 mReviewShown = -1;
+    TK3RecordReview mReviewShownReadings;
+    bool mReviewEdited = false;
+    // The detail controls read as a review.
+    TK3RecordReview readReviewDetails() const;
+    // Writes the detail area into the review it was filled from, and that review's row.
+    void writeReviewDetails();
+    // Applies an edited detail area to its review, as Modify Review would; nothing when unedited.
+    void ApplyReviewDraftQOZ();
 
     // Tab order of a page: its controls by their tab index, as created.
     struct TabStop {

@@ -164,7 +164,10 @@ void wndItemDetails::Item_Load(bool firstLoad)
         }
     }
 
-    mLoaded = std::make_shared<TK3Record>(item);
+    // The copy a save compares against is the one the editor opened on, or the last one saved: a
+    // reload inside the editor (a web fill) brings in changes of its own that the save must write.
+    if (firstLoad || !mLoaded)
+        mLoaded = std::make_shared<TK3Record>(item);
     SetChanged(false);
 }
 
@@ -266,6 +269,12 @@ void wndItemDetails::EnsureTempItemEqualToGUI()
     // A text typed into a combo box whose change was not reported yet still reaches the item.
     for (ComboBoxUndo* combo : findChildren<ComboBoxUndo*>())
         combo->ForceCheckTextChanged();
+    // What was typed for the review shown goes into that review.
+    ApplyReviewDraftQOZ();
+    // A cell still being edited ends as Return ends it (the row takes its text, the list sorts,
+    // the editor is changed), so its text is in the rows read below.
+    lstProperties()->CommitOpenEditQOZ();
+    lstCredits()->CommitOpenEditQOZ();
     // The list rows are the working state of credits and additional values, in the order shown.
     item_copy->AdditionalValues.clear();
     for (qint64 row = 0; row < lstProperties()->ListCount(); ++row)

@@ -50,7 +50,8 @@ void wndItemDetails::connectPageHandlers()
     reviews->events.CompareRows = [this](qint64 r1, qint64 r2, qint64 c, qint64& result) {
         return lstReviews_CompareRows(r1, r2, c, result);
     };
-    reviews->events.HeaderPressed = [this](qint64 column) { return lstReviews_HeaderPressed(column); };
+    // The sort is stored once the press has sorted the list: the direction kept is the one shown.
+    reviews->events.HeaderSorted = [this](qint64 column) { lstReviews_HeaderPressed(column); };
     reviews->events.KeyDown = [this](const QString& key) { return lstReviews_KeyDown(key); };
     reviews->events.CellBackgroundPaint = [this, reviews](SidebarListboxGraphics& g, qint64 row, qint64 column) {
         if (column != 2 || row >= reviews->ListCount())
@@ -67,6 +68,21 @@ void wndItemDetails::connectPageHandlers()
         // General form: 3 shows "3", 3.5 shows "3.5".
         lblReviewRating()->setText(QString::number(double(cvsReviewRating()->GetRating()), 'g', 16));
     });
+    // An edit of the detail area is a change of the item: it is kept as a draft of the review it
+    // was filled from until Modify Review, another review shown or a gathering of the working
+    // copy (save, close, e-mail, web fill) applies it. Filling the area is no edit.
+    const auto reviewEdited = [this] {
+        if (assigning_values || mReviewShown == -1)
+            return;
+        mReviewEdited = true;
+        SetChanged(true);
+    };
+    connect(txtReview(), &TextAreaUndo::TextChange, this, reviewEdited);
+    connect(txtReviewTitle(), &TextFieldUndo::TextChange, this, reviewEdited);
+    connect(txtReviewReviewer(), &TextFieldUndo::TextChange, this, reviewEdited);
+    connect(txtReviewLocation(), &TextFieldUndo::TextChange, this, reviewEdited);
+    connect(txtReviewDate(), &DateFieldQOZ::DateChanged, this, reviewEdited);
+    connect(cvsReviewRating(), &RatingCanvas::RatingChanged, this, reviewEdited);
 
     // Additional.
     connectEditableList(lstProperties(), btnPropertiesAdd(), btnPropertiesRemove(), false);
@@ -97,6 +113,10 @@ void wndItemDetails::LoadReviews(bool applyStoredSort)
     if (!item_copy)
         return;
     const FlagScope loading(assigning_values, true);
+    // The rows are made anew from item_copy: a draft not applied by now (a web fill gathers it
+    // first) has no review left to go to.
+    mReviewShown = -1;
+    mReviewEdited = false;
     SidebarListbox* list = lstReviews();
     list->RemoveAllRows();
     for (qsizetype i = 0; i < item_copy->ProductReviews.size(); ++i)
@@ -116,9 +136,14 @@ void wndItemDetails::LoadReviews(bool applyStoredSort)
 
 void wndItemDetails::lstReviews_Change()
 {
+    // The review shown until now keeps what was typed for it.
+    ApplyReviewDraftQOZ();
+    const FlagScope filling(assigning_values, true);
     SidebarListbox* list = lstReviews();
     const qint64 row = list->ListIndex();
     btnReviewRemove()->setEnabled(row != -1);
+    mReviewShown = -1;
+    mReviewEdited = false;
     if (row == -1 || !item_copy) {
         txtReview()->SetText(QString());
         txtReviewTitle()->setText(QString());
@@ -140,6 +165,64 @@ void wndItemDetails::lstReviews_Change()
     txtReviewReviewer()->setText(review.Reviewer);
     txtReviewLocation()->setText(review.Location);
     cvsReviewDetails()->setEnabled(true);
+    mReviewShown = position;
+    mReviewShownReadings = readReviewDetails();
+}
+
+TK3RecordReview wndItemDetails::readReviewDetails() const
+{
+    TK3RecordReview review;
+    review.Content = txtReview()->Text();
+    review.ReviewDate = txtReviewDate()->GetCurrentDate();
+    review.Location = txtReviewLocation()->text();
+    review.Rating = double(cvsReviewRating()->GetRating());
+    review.Reviewer = txtReviewReviewer()->text();
+    review.Title = txtReviewTitle()->text();
+    return review;
+}
+
+void wndItemDetails::writeReviewDetails()
+{
+    if (!item_copy || mReviewShown < 0 || mReviewShown >= item_copy->ProductReviews.size())
+        return;
+    const qint64 position = mReviewShown;
+    // Only what differs from the area as it was filled is written: a value the controls cannot
+    // hold exactly (a rating of 3.3 in the stars' single precision, a time of day behind a date)
+    // stays as stored while its control is left alone.
+    const TK3RecordReview now = readReviewDetails();
+    const TK3RecordReview& was = mReviewShownReadings;
+    TK3RecordReview& review = item_copy->ProductReviews[position];
+    const auto take = [&](auto TK3RecordReview::*field) {
+        if (!(now.*field == was.*field))
+            review.*field = now.*field;
+    };
+    take(&TK3RecordReview::Content);
+    take(&TK3RecordReview::ReviewDate);
+    take(&TK3RecordReview::Location);
+    take(&TK3RecordReview::Rating);
+    take(&TK3RecordReview::Reviewer);
+    take(&TK3RecordReview::Title);
+    mReviewShownReadings = now;
+    mReviewEdited = false;
+    // The review's row, wherever the sort has put it.
+    SidebarListbox* list = lstReviews();
+    for (qint64 row = 0; row < list->ListCount(); ++row) {
+        if (list->RowTagAt(row).toLongLong() != position)
+            continue;
+        list->SetCell(row, 0, review.Title);
+        list->SetCell(row, 1, review.Reviewer);
+        list->SetCellTagAt(row, 2, QVariant(review.Rating));
+        list->InvalidateCell(row, 2);
+        break;
+    }
+    list->Sort();
+}
+
+void wndItemDetails::ApplyReviewDraftQOZ()
+{
+    if (mReviewEdited)
+        writeReviewDetails();
+    mReviewEdited = false;
 }
 
 bool wndItemDetails::lstReviews_CompareRows(qint64 row1, qint64 row2, qint64 column, qint64& result)
@@ -200,6 +283,9 @@ void wndItemDetails::btnReviewRemove_Action()
     if (row == -1 || !item_copy)
         return;
     const qint64 position = list->RowTagAt(row).toLongLong();
+    // What was typed for the removed review goes with it; no other review takes it.
+    mReviewShown = -1;
+    mReviewEdited = false;
     if (position >= 0 && position < item_copy->ProductReviews.size())
         item_copy->ProductReviews.removeAt(position);
     LoadReviews(false);
@@ -208,25 +294,9 @@ void wndItemDetails::btnReviewRemove_Action()
 
 void wndItemDetails::btnCreateReview_Action()
 {
-    SidebarListbox* list = lstReviews();
-    const qint64 row = list->ListIndex();
-    if (row == -1 || !item_copy)
+    if (!item_copy || mReviewShown < 0 || mReviewShown >= item_copy->ProductReviews.size())
         return;
-    const qint64 position = list->RowTagAt(row).toLongLong();
-    if (position < 0 || position >= item_copy->ProductReviews.size())
-        return;
-    TK3RecordReview& review = item_copy->ProductReviews[position];
-    review.Content = txtReview()->Text();
-    review.ReviewDate = txtReviewDate()->GetCurrentDate();
-    review.Location = txtReviewLocation()->text();
-    review.Rating = double(cvsReviewRating()->GetRating());
-    review.Reviewer = txtReviewReviewer()->text();
-    review.Title = txtReviewTitle()->text();
-    list->SetCell(row, 0, review.Title);
-    list->SetCell(row, 1, review.Reviewer);
-    list->SetCellTagAt(row, 2, QVariant(review.Rating));
-    list->InvalidateCell(row, 2);
-    list->Sort();
+    writeReviewDetails();
     SetChanged(true);
 }
 
@@ -291,9 +361,10 @@ void wndItemDetails::connectEditableList(SidebarListbox* list, UtilityButtonBar*
             any = list->Selected(row);
         remove->setEnabled(any);
     };
-    list->events.HeaderPressed = [this, list, credits](qint64 column) {
+    // Stored once the press has sorted the list, so the direction kept is the one shown.
+    list->events.HeaderSorted = [this, list, credits](qint64 column) {
         if (assigning_values || !item_copy)
-            return false;
+            return;
         TK3Record::ExtraFields& extras = item_copy->EditExtras();
         qint64& sortColumn = credits ? extras.CreditsSortColumn : extras.AdditionalValuesSortColumn;
         qint64& sortDirection = credits ? extras.CreditsSortDirection : extras.AdditionalValuesSortDirection;
@@ -301,8 +372,13 @@ void wndItemDetails::connectEditableList(SidebarListbox* list, UtilityButtonBar*
             sortDirection = list->ColumnSortDirection(column);
         sortColumn = column;
         SetChanged(true);
-        return false;
     };
+    // Typing in a cell is an edit at once, as typing in a field is (its text is stored when the
+    // edit ends, or when the working copy is gathered).
+    connect(list, &SidebarListbox::cellTextEdited, this, [this] {
+        if (!assigning_values)
+            SetChanged(true);
+    });
     // Delete and Backspace remove the selection, and are used up even when nothing is selected.
     list->events.KeyDown = [this, list](const QString& key) {
         if (!isDeleteKey(key))

@@ -246,6 +246,7 @@ SidebarListbox::SidebarListbox(QWidget* parent)
             SetColumnSortDirection(column, ColumnSortDirection(column) == 1 ? -1 : 1);
         SetHeadingIndex(column);
         Sort();
+        Event_HeaderSorted(column);
     });
     connect(header(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
         const ColumnInfo* info = ColumnIf(column);
@@ -773,10 +774,39 @@ void SidebarListbox::CommitOpenEditQOZ()
 
 void SidebarListbox::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    if (editor == mOpenEditor.data())
+    const QPersistentModelIndex cell = editor == mOpenEditor.data() ? mOpenEditCell : QPersistentModelIndex();
+    if (editor == mOpenEditor.data()) {
         mOpenEditor.clear();
+        mOpenEditCell = QPersistentModelIndex();
+    }
     m_model->setTransientEditCell(-1, -1);
-    QTreeView::closeEditor(editor, hint);
+    const bool tab = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
+    if (!tab || !cell.isValid()) {
+        QTreeView::closeEditor(editor, hint);
+        return;
+    }
+    // The view would go on to the row below in the same column, or open the same cell again on
+    // the last row, where the next text typed replaces what was just entered. A row of several
+    // text cells is filled across: Tab goes on to its next editable cell.
+    const int row = cell.row();
+    const auto editable = [this, row](int column) {
+        return bool(m_model->flags(m_model->index(row, column)) & Qt::ItemIsEditable);
+    };
+    int others = 0;
+    for (int column = 0; column < int(ColumnCount()); ++column)
+        others += column != cell.column() && editable(column) ? 1 : 0;
+    if (others == 0) {
+        QTreeView::closeEditor(editor, hint);
+        return;
+    }
+    QTreeView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    const int step = hint == QAbstractItemDelegate::EditNextItem ? 1 : -1;
+    for (int column = cell.column() + step; column >= 0 && column < int(ColumnCount()); column += step) {
+        if (editable(column)) {
+            EditCell(row, column);
+            return;
+        }
+    }
 }
 
 void SidebarListbox::InvalidateCell(qint64 row, qint64 column)
@@ -1959,6 +1989,12 @@ bool SidebarListbox::Event_HeaderPressed(qint64 column)
     return events.HeaderPressed ? events.HeaderPressed(column) : false;
 }
 
+void SidebarListbox::Event_HeaderSorted(qint64 column)
+{
+    if (events.HeaderSorted)
+        events.HeaderSorted(column);
+}
+
 void SidebarListbox::HeaderPress(qint64 x, qint64 y, bool contextual)
 {
     if (contextual) {
@@ -1985,6 +2021,7 @@ void SidebarListbox::HeaderRelease()
             SetSortingColumn(column);
             Event_HeaderPressed(column);
         }
+        Event_HeaderSorted(column);
     }
     InvalidateCell(LastClickedRow, -1);
 }
@@ -2008,6 +2045,7 @@ void SidebarListbox::PressHeader(qint64 column)
     SetHeadingIndex(column);
     Sort();
     Event_HeaderPressed(column);
+    Event_HeaderSorted(column);
 }
 
 bool SidebarListbox::Event_CompareRows(qint64 row1, qint64 row2, qint64 column, qint64& result)

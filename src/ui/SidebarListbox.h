@@ -54,6 +54,10 @@ public:
         std::function<void(qint64 x, qint64 y)> MouseMove;
         std::function<bool(QMenu* base, qint64 x, qint64 y)> ConstructContextualMenu;
         std::function<bool(qint64 column)> HeaderPressed;
+        // A press on a column's header has set the sort column and direction and sorted the rows.
+        // HeaderPressed may come before that (the holder can still take the press there), so a
+        // holder that keeps the sort reads it here, as the list shows it.
+        std::function<void(qint64 column)> HeaderSorted;
         std::function<void(qint64 row)> ExpandRow;
         std::function<void(const QString& key)> KeyUp;
         std::function<void(qint64 row, qint64 column)> CellAction;
@@ -174,7 +178,10 @@ public:
     void SetSortedColumn(qint64 column) { m_sortedColumn = column; }
     void Sort();
     // Opens the cell for editing in place, whatever its type; when the edit ends with its text
-    // kept (Return, or the focus moving away), the text is stored and CellAction is raised.
+    // kept (Return, or the focus moving away), the text is stored and CellAction is raised. In a
+    // row with several editable cells (a name and its value), Tab and Shift+Tab keep the text and
+    // go on to the row's next or previous editable cell; past the row's last or first one the
+    // edit ends. Elsewhere they end the edit as the view does.
     void EditCell(qint64 row, qint64 column);
     // Ends an edit still open, keeping its text as Return would; nothing when none is open.
     void CommitOpenEditQOZ();
@@ -321,6 +328,7 @@ public:
     bool Event_DragRow(QMimeData& drag, qint64 row);
     bool Event_DragReorderRows(qint64 newPosition, qint64 parentRow);
     bool Event_HeaderPressed(qint64 column);
+    void Event_HeaderSorted(qint64 column);
     bool Event_CompareRows(qint64 row1, qint64 row2, qint64 column, qint64& result);
     void Event_Open();
 
@@ -329,6 +337,9 @@ public:
 signals:
     // Beeps stand in for the system beep, so tests and holders can see a refused move.
     void beeped();
+    // The user typed into the cell being edited in place (its text is stored only when the edit
+    // ends).
+    void cellTextEdited(qint64 row, qint64 column);
 
 protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
@@ -458,4 +469,6 @@ private:
     bool m_inChange = false;
     bool m_settingSelection = false;
     QPointer<QWidget> mOpenEditor;
+    // The cell mOpenEditor edits; it follows its row when the list sorts.
+    QPersistentModelIndex mOpenEditCell;
 };

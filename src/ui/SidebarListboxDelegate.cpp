@@ -45,6 +45,15 @@ QWidget* SidebarListboxDelegate::createEditor(QWidget* parent, const QStyleOptio
     if (auto* line = qobject_cast<QLineEdit*>(editor))
         line->setMaxLength(std::numeric_limits<int>::max());
     m_list->mOpenEditor = editor;
+    m_list->mOpenEditCell = QPersistentModelIndex(index);
+    if (auto* field = qobject_cast<QLineEdit*>(editor)) {
+        SidebarListbox* list = m_list;
+        const QPersistentModelIndex cell(index);
+        connect(field, &QLineEdit::textEdited, list, [list, cell] {
+            if (cell.isValid())
+                emit list->cellTextEdited(cell.row(), cell.column());
+        });
+    }
     return editor;
 }
 

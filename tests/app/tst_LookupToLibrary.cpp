@@ -10,6 +10,7 @@
 #include "ScratchPreferences.h"
 #include "SidebarListbox.h"
 #include "TK3Record.h"
+#include "TK3RecordMusicTrack.h"
 #include "TK3WebFinderQOZ.h"
 #include "ToolbandSearchBarQOZ.h"
 #include "WindowListQOZ.h"
@@ -18,6 +19,8 @@
 #include "wndWebFinder.h"
 
 #include <QBuffer>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class tst_LookupToLibrary : public QObject
@@ -96,15 +99,7 @@ private slots:
         ServiceTest::Server server;
         QVERIFY(server.start());
         HTTPSocketQOZ::SetExtraCaCertificates(ServiceTest::testAuthority());
-        server.handler = [](const ServiceTest::Request&) {
-            QImage image(12, 8, QImage::Format_ARGB32);
-            image.fill(Qt::green);
-            ServiceTest::Response r;
-            QBuffer buffer(&r.body);
-            buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, "PNG");
-            return r;
-        };
+        server.handler = [](const ServiceTest::Request&) { return pictureAnswer(QSize(12, 8)); };
         CorePreferences::SetPrefsValue(QStringLiteral("AutoDLImages"), false);
         auto found = std::make_shared<TK3Record>(TK3Record::KindBook);
         found->Title = QStringLiteral("Pictured Book");
@@ -144,7 +139,105 @@ private slots:
         QVERIFY(editor->Changed());
     }
 
+    // Auto-Fill on an item of the document: the merged fields, the picture it fetches and what was
+    // typed before it all reach the file with the editor's save and the library's. A new item made
+    // by Create and then filled is added whole.
+    void autoFillIsSavedIntoTheDocument_data()
+    {
+        QTest::addColumn<bool>("created");
+        QTest::newRow("item of the document") << false;
+        QTest::newRow("item made by Create") << true;
+    }
+
+    void autoFillIsSavedIntoTheDocument()
+    {
+        QFETCH(bool, created);
+        if (!QSslSocket::supportsSsl())
+            QSKIP("No TLS backend available");
+        ServiceTest::Server server;
+        QVERIFY(server.start());
+        HTTPSocketQOZ::SetExtraCaCertificates(ServiceTest::testAuthority());
+        const auto trustNoMore = qScopeGuard([] { HTTPSocketQOZ::SetExtraCaCertificates({}); });
+        server.handler = [](const ServiceTest::Request&) { return pictureAnswer(QSize(24, 16)); };
+        QTemporaryDir dir;
+        const FolderItem file(dir.filePath(QStringLiteral("Shelf.tk3")));
+        auto album = std::make_shared<TK3Record>(TK3Record::KindMusic);
+        album->Title = QStringLiteral("Blue Train");
+        album->RatingPersonal = 4;
+        for (int number = 1; number <= 17; ++number) {
+            TK3RecordMusicTrack track;
+            track.Name = QStringLiteral("Track %1").arg(number);
+            track.Number = number;
+            album->z_MusicTracks.append(track);
+        }
+        LibraryDocument& document = library->Document();
+        album->UniqueID = document.GenerateNewUIDItem();
+        document.AddItem(album);
+        QVERIFY(library->SaveDocument(file, false));
+
+        CorePreferences::SetPrefsValue(QStringLiteral("AutoDLImages"), false);
+        auto fill = std::make_shared<TK3Record>(TK3Record::KindMusic);
+        fill->Title = QStringLiteral("Later Title"); // listed after the record Create takes
+        fill->Genre = QStringLiteral("Drama");
+        fill->ArtworkURL = server.base() + QStringLiteral("/cover.png");
+        if (created) {
+            auto found = std::make_shared<TK3Record>(TK3Record::KindMusic);
+            found->Title = QStringLiteral("Giant Steps");
+            deliver({found, fill});
+            finder->ToolbarHandleClickQOZ(QStringLiteral("btnCreate"));
+            finder->ToolbarHandleClickQOZ(QStringLiteral("btnNext"));
+        } else {
+            library->ItemEdit(album, false);
+            deliver({fill});
+        }
+        QCOMPARE(finder->CurrentViewedItem(), fill);
+        const QList<wndItemDetails*> editors = wndItemDetails::OpenItemEditors(library.get());
+        QCOMPARE(editors.size(), 1);
+        wndItemDetails* editor = editors.first();
+        WindowListQOZ::BringToFront(editor);
+        editor->cmbLocation()->setEditText(QStringLiteral("Shelf 9"));
+        album->RatingPersonal = 2.5f; // a click on the stars in the library view meanwhile
+
+        CorePreferences::SetPrefsValue(QStringLiteral("AutoDLImages"), true);
+        finder->ToolbarHandleClickQOZ(QStringLiteral("btnAutoFillText"));
+        QVERIFY(editor->Changed());
+        QVERIFY(ServiceTest::waitFor([&] { return !editor->item_copy->ProductImage.isNull(); }));
+
+        QVERIFY(editor->HandleMenuActionQOZ(QStringLiteral("FileSave")));
+        QVERIFY(!editor->Changed());
+        library->PerformSaveDBAction();
+        QVERIFY(!library->ContentsChanged());
+
+        LibraryDocument reread;
+        QVERIFY(reread.LoadFile(file));
+        const QString id = editor->item_copy->UniqueID;
+        QVERIFY(!id.isEmpty());
+        const LibraryContents::ItemPtr stored = reread.ItemWithID(id);
+        QVERIFY(stored);
+        QCOMPARE(stored->Location, QStringLiteral("Shelf 9"));
+        QCOMPARE(QString(stored->Genre), QStringLiteral("Drama"));
+        QVERIFY(!stored->ProductImage.isNull());
+        QCOMPARE(stored->ProductImage.image().size(), QSize(24, 16));
+        QCOMPARE(stored->Title, created ? QStringLiteral("Giant Steps") : QStringLiteral("Blue Train"));
+        // What the editor never touched stays as the library has it.
+        QCOMPARE(reread.ItemWithID(album->UniqueID)->z_MusicTracks.size(), 17);
+        QCOMPARE(reread.ItemWithID(album->UniqueID)->RatingPersonal, 2.5f);
+        QCOMPARE(reread.xInventoryItems().size(), created ? 2 : 1);
+    }
+
 private:
+    // An answer holding a PNG picture of that size.
+    static ServiceTest::Response pictureAnswer(const QSize& size)
+    {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::darkGreen);
+        ServiceTest::Response r;
+        QBuffer buffer(&r.body);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return r;
+    }
+
     void deliver(const QList<std::shared_ptr<TK3Record>>& records)
     {
         finder->xWebFinder()->FoundItem = records;

@@ -9,6 +9,8 @@
 #include "TK3BorrowRecord.h"
 #include "TK3Collection.h"
 #include "TK3Record.h"
+#include "TK3RecordAdditionalValue.h"
+#include "TK3RecordCredits.h"
 #include "../lookup/ServiceTestServer.h"
 
 #include <QApplication>
@@ -64,6 +66,8 @@ private slots:
     void ctrlTOpensTheInventoryManager();
     void toolbarsShowTheirPictures_data();
     void toolbarsShowTheirPictures();
+    void creditBeingTypedIsSavedByCtrlS();
+    void tabFromACustomFieldNameGoesToItsValue();
 
 private:
     // xwininfo's tree of the display: (window id, title, width, height) of every named window.
@@ -102,6 +106,12 @@ private:
     // Chooses an entry near the end of the Item menu with the keyboard: the menu opens on its first
     // entry, and Up from there goes to the last usable entries (Export..., then Import...).
     bool chooseFromItemMenuEnd(const XWindow& library, int ups);
+    // Starts the program on a new, empty document of that name and opens a new item's editor with
+    // a key of Item > New Item; answers the library window and the editor (none when it did not
+    // open).
+    QPair<XWindow, XWindow> newItemEditorOnEmptyDocument(const QString& name, const QString& newItemKey);
+    // Ctrl+S in the editor, and whether its changed mark then goes.
+    bool saveInEditor(const XWindow& editor);
 };
 
 void tst_ProgramWindow::initTestCase()
@@ -1580,6 +1590,183 @@ void tst_ProgramWindow::toolbarsShowTheirPictures()
     stopProgram();
 }
 
+
+namespace {
+
+// The item editor's page area: the bottom 508 pixels of its window, under the menu bar and the
+// toolbar of page buttons.
+constexpr int kEditorPageHeight = 508;
+
+// The page buttons of an item editor's shot, left to right, as column ranges: runs of columns
+// where an icon or a caption is drawn in the toolbar band above the page area.
+QList<QPair<int, int>> editorPageButtons(const QImage& shot)
+{
+    QList<QPair<int, int>> runs;
+    const int top = shot.height() - kEditorPageHeight;
+    if (top < 50)
+        return runs;
+    int start = -1;
+    int last = -1;
+    for (int x = 0; x < shot.width(); ++x) {
+        bool drawn = false;
+        for (int y = top - 45; y < top - 4 && !drawn; ++y) {
+            const QRgb p = shot.pixel(x, y);
+            drawn = qGray(p) < 140 || qBlue(p) > qRed(p) + 60;
+        }
+        if (!drawn)
+            continue;
+        // Letters and the parts of an icon lie closer than two buttons do.
+        if (start != -1 && x - last > 6) {
+            runs.append({start, last});
+            start = -1;
+        }
+        if (start == -1)
+            start = x;
+        last = x;
+    }
+    if (start != -1)
+        runs.append({start, last});
+    return runs;
+}
+
+// Whether the button over those columns is the highlighted one: its icon is drawn in blue.
+bool editorPageButtonHighlighted(const QImage& shot, const QPair<int, int>& button)
+{
+    const int top = shot.height() - kEditorPageHeight;
+    for (int x = button.first; x <= button.second; ++x)
+        for (int y = top - 60; y < top - 4; ++y)
+            if (const QRgb p = shot.pixel(x, y); qBlue(p) > qRed(p) + 60 && qBlue(p) > 120)
+                return true;
+    return false;
+}
+
+} // namespace
+
+// Additional page, "+" under Additional Credits, a name typed and the cell left open, Ctrl+S and
+// Ctrl+W in the editor, Ctrl+S in the library: the document holds the credit with its name.
+void tst_ProgramWindow::creditBeingTypedIsSavedByCtrlS()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const QString path = dir.filePath(QStringLiteral("Credits.tk3"));
+    // Item > New Item > Book.
+    const auto [library, editor] = newItemEditorOnEmptyDocument(QStringLiteral("Credits"), QStringLiteral("ctrl+alt+1"));
+    QVERIFY2(!editor.id.isEmpty(), "no item editor opened for a new book");
+
+    // The Additional page's button is the last of the toolbar; it shows highlighted once clicked.
+    QList<QPair<int, int>> buttons;
+    QTRY_VERIFY_WITH_TIMEOUT((buttons = editorPageButtons(grab(editor.id))).size() >= 7, 15000);
+    const QPair<int, int> additional = buttons.last();
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), editor.id,
+                     QString::number((additional.first + additional.second) / 2),
+                     QString::number(editor.height - kEditorPageHeight - 30), QStringLiteral("click"), QStringLiteral("1")}));
+    QTRY_VERIFY_WITH_TIMEOUT(editorPageButtonHighlighted(grab(editor.id), additional), 15000);
+
+    // "+" under the credits list opens the new row's name; the name is typed and left open.
+    const int top = editor.height - kEditorPageHeight;
+    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), editor.id}));
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), editor.id, QStringLiteral("301"),
+                     QString::number(top + 218), QStringLiteral("click"), QStringLiteral("1")}));
+    QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("Alice")}));
+    QVERIFY2(saveInEditor(editor), "Ctrl+S left the editor marked changed");
+    // Saved, the editor closes without a question.
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+w")}));
+    const auto editorGone = [&] {
+        for (const XWindow& w : windows())
+            if (w.id == editor.id)
+                return false;
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(editorGone(), 15000);
+
+    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id}));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
+    const auto creditInFile = [&] {
+        LibraryDocument saved;
+        if (!saved.LoadFile(FolderItem(path)) || saved.xInventoryItems().size() != 1)
+            return QStringList();
+        QStringList names;
+        for (const TK3RecordCredits& credit : saved.xInventoryItems().first()->Credits)
+            names.append(credit.Name);
+        return names;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(creditInFile(), QStringList{QStringLiteral("Alice")}, 15000);
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
+
+// New miscellaneous item, "+" under Custom Fields, "Color", Tab, "Brown", Return: the field is
+// stored with its name and its value.
+void tst_ProgramWindow::tabFromACustomFieldNameGoesToItsValue()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const QString path = dir.filePath(QStringLiteral("Fields.tk3"));
+    // Item > New Item > Miscellaneous: its editor opens on the Basics page with the custom fields.
+    const auto [library, editor] = newItemEditorOnEmptyDocument(QStringLiteral("Fields"), QStringLiteral("ctrl+alt+2"));
+    QVERIFY2(!editor.id.isEmpty(), "no item editor opened for a new miscellaneous item");
+    // Drawn: its page buttons show.
+    QTRY_VERIFY_WITH_TIMEOUT(editorPageButtons(grab(editor.id)).size() >= 7, 15000);
+
+    const int top = editor.height - kEditorPageHeight;
+    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), editor.id}));
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), editor.id, QStringLiteral("36"),
+                     QString::number(top + 476), QStringLiteral("click"), QStringLiteral("1")}));
+    QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("Color")}));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Tab")}));
+    QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("Brown")}));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    QVERIFY2(saveInEditor(editor), "Ctrl+S left the editor marked changed");
+
+    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id}));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
+    const auto fieldsInFile = [&] {
+        LibraryDocument saved;
+        if (!saved.LoadFile(FolderItem(path)) || saved.xInventoryItems().size() != 1)
+            return QStringList();
+        QStringList fields;
+        for (const TK3RecordAdditionalValue& field : saved.xInventoryItems().first()->z_MiscellaneousItemsCustomFields)
+            fields.append(field.Name + QLatin1Char('=') + field.Value);
+        return fields;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(fieldsInFile(), QStringList{QStringLiteral("Color=Brown")}, 15000);
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
+
+QPair<tst_ProgramWindow::XWindow, tst_ProgramWindow::XWindow>
+tst_ProgramWindow::newItemEditorOnEmptyDocument(const QString& name, const QString& newItemKey)
+{
+    const QString path = dir.filePath(name + QStringLiteral(".tk3"));
+    {
+        LibraryDocument document;
+        if (!document.LoadFile(FolderItem()) || !document.WriteDocumentFile(FolderItem(path), {}, false))
+            return {};
+    }
+    const XWindow library = startOnDocument(path, name);
+    if (library.id.isEmpty())
+        return {};
+    // A new item's editor is marked changed ("*" in its title).
+    const auto isEditor = [&library](const XWindow& w) {
+        return w.id != library.id && w.width == 559 && w.height > kEditorPageHeight + 50 && w.title.endsWith(QLatin1Char('*'));
+    };
+    XWindow editor;
+    for (int attempt = 0; attempt < 5 && editor.id.isEmpty(); ++attempt) {
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id});
+        xdotool({QStringLiteral("key"), newItemKey});
+        editor = waitForWindow(isEditor, 6000);
+    }
+    return {library, editor};
+}
+
+bool tst_ProgramWindow::saveInEditor(const XWindow& editor)
+{
+    if (!xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}))
+        return false;
+    return !waitForWindow([&editor](const XWindow& w) { return w.id == editor.id && !w.title.endsWith(QLatin1Char('*')); },
+                          15000)
+                .id.isEmpty();
+}
 
 int main(int argc, char* argv[])
 {

@@ -527,12 +527,12 @@ void tst_ItemEditorPages::reviewsAddModifyRemove()
     QCOMPARE(editor->lblReviewRating()->text(), QStringLiteral("0"));
     QVERIFY(!editor->txtReviewDate()->GetCurrentDate().isValid());
 
-    // Detail edits wait for Modify Review.
+    // Detail edits change the editor at once; they reach the review at Modify Review.
     editor->SetChanged(false);
     editor->txtReviewTitle()->setText(QStringLiteral("Mine"));
     editor->cvsReviewRating()->SetRating(3.5f);
     QCOMPARE(editor->lblReviewRating()->text(), QStringLiteral("3.5"));
-    QVERIFY(!editor->Changed());
+    QVERIFY(editor->Changed());
     QCOMPARE(editor->item_copy->ProductReviews.last().Title, QStringLiteral("New Review"));
     editor->btnCreateReview_Action();
     QCOMPARE(editor->item_copy->ProductReviews.last().Title, QStringLiteral("Mine"));

@@ -18,6 +18,7 @@
 #include "wndItemDetails.h"
 #include "wndMusicTrackEdit.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -161,16 +162,30 @@ void tst_MusicTracks::headerPressIsStored()
     wndItemDetails* editor = open({track(1, 1, "b"), track(1, 2, "a")}, -1);
     SidebarListbox* list = tracksPane(editor)->lstTracks();
     QVERIFY(!editor->Changed());
-    list->events.HeaderPressed(2);
+    list->PressHeader(2);
     QCOMPARE(editor->item_copy->Music().z_MusicTracksSortColumn, 2);
     QVERIFY(editor->Changed());
     // While values are assigned a press stores nothing.
     editor->SetChanged(false);
     editor->assigning_values = true;
-    list->events.HeaderPressed(3);
+    list->PressHeader(3);
     editor->assigning_values = false;
     QCOMPARE(editor->item_copy->Music().z_MusicTracksSortColumn, 2);
     QVERIFY(!editor->Changed());
+
+    // A click on the header of the column sorted by reverses the rows: that direction is stored.
+    wndItemDetails* sorted = open({track(1, 1, "b"), track(1, 2, "a")}, 2, 1);
+    SidebarListbox* sortedList = tracksPane(sorted)->lstTracks();
+    sorted->show();
+    sorted->ChangeTitle(7, true, false);
+    QVERIFY(QTest::qWaitForWindowExposed(sorted));
+    QCOMPARE(column(sortedList, 2), (QStringList{"a", "b"}));
+    QHeaderView* header = sortedList->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(2) + 5, header->height() / 2));
+    QCOMPARE(column(sortedList, 2), (QStringList{"b", "a"}));
+    QCOMPARE(sorted->item_copy->Music().z_MusicTracksSortColumn, 2);
+    QCOMPARE(sorted->item_copy->Music().z_MusicTracksSortDirection, -1);
 }
 
 void tst_MusicTracks::deleteUnderNameSortKeepsEveryTag()

@@ -5,14 +5,26 @@
 #include "CorePreferences.h"
 #include "LibraryDocument.h"
 #include "LibraryItemEditors.h"
+#include "MenuBarMain.h"
 #include "ScratchPreferences.h"
+#include "SidebarListbox.h"
 #include "TK3Collection.h"
 #include "TK3Record.h"
+#include "TK3RecordAdditionalValue.h"
 #include "TK3RecordCredits.h"
+#include "TK3RecordReview.h"
+#include "TextAreaUndo.h"
+#include "TextFieldUndo.h"
+#include "UtilityButtonBar.h"
 #include "ViewLibrary.h"
+#include "ccMiscellaneousItemBasics.h"
 #include "wndItemDetails.h"
 #include "wndLibrary.h"
 
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPointer>
 #include <QtTest>
 
 using ItemPtr = LibraryContents::ItemPtr;
@@ -35,6 +47,14 @@ private slots:
     void doubleClickOpensTheEditor();
     void closingAChangedEditorAsks_data();
     void closingAChangedEditorAsks();
+    void cellStillBeingEditedIsSaved_data();
+    void cellStillBeingEditedIsSaved();
+    void tabFromACustomFieldNameOpensItsValue();
+    void typedReviewReachesTheDocument_data();
+    void typedReviewReachesTheDocument();
+    void reviewLookedAtOrRemovedChangesNoOther();
+    void headerClickSortReopensAsShown_data();
+    void headerClickSortReopensAsShown();
 
 private:
     std::unique_ptr<TestSupport::ScratchPreferences> prefs;
@@ -43,8 +63,61 @@ private:
     CoreBasicUI::MsgBoxPresenter previousPresenter;
     int documentSaves = 0;
 
+    // Asked when a changed editor closes: counted, and answered Save.
+    int saveQuestions = 0;
+    wndItemDetails::SaveQuestionPresenter previousQuestion;
+
     LibraryDocument& doc() { return window->Document(); }
     wndItemDetails* editorOf(const ItemPtr& item) { return LibraryItemEditors::EditorOf(*window, item); }
+    // The book's reviews: "Great!" (rated 3.3, which the stars hold only nearly, and dated at a
+    // time of day the date field does not show) and "Meh".
+    void giveTwoReviews()
+    {
+        TK3RecordReview great;
+        great.Title = QStringLiteral("Great!");
+        great.Rating = 3.3;
+        great.Content = QStringLiteral("old text");
+        great.ReviewDate = QDateTime(QDate(2020, 5, 17), QTime(14, 35, 12));
+        TK3RecordReview meh;
+        meh.Title = QStringLiteral("Meh");
+        meh.Rating = 2;
+        meh.Content = QStringLiteral("meh text");
+        book->ProductReviews = {great, meh};
+    }
+    // The editor of the item shown on one of its pages, as the user sees it.
+    wndItemDetails* shownEditorOf(const ItemPtr& item, qint64 page)
+    {
+        wndItemDetails* editor = editorOf(item);
+        if (!editor)
+            return nullptr;
+        editor->show();
+        editor->ChangeTitle(page, true, false);
+        return QTest::qWaitForWindowExposed(editor) ? editor : nullptr;
+    }
+    // The text field of the cell being edited in place, which has the keyboard (another one than
+    // the field of an edit that just ended).
+    static QWidget* cellField(const QWidget* ended = nullptr)
+    {
+        const auto opened = [ended] {
+            QWidget* focus = QApplication::focusWidget();
+            return qobject_cast<QLineEdit*>(focus) && focus != ended;
+        };
+        return QTest::qWaitFor(opened) ? QApplication::focusWidget() : nullptr;
+    }
+    static QStringList columnTexts(SidebarListbox* list, qint64 col)
+    {
+        QStringList texts;
+        for (qint64 row = 0; row < list->ListCount(); ++row)
+            texts.append(list->Cell(row, col));
+        return texts;
+    }
+    static qint64 rowOf(SidebarListbox* list, const QString& text)
+    {
+        for (qint64 row = 0; row < list->ListCount(); ++row)
+            if (list->Cell(row, 0) == text)
+                return row;
+        return -1;
+    }
 };
 
 void tst_ItemEditorSave::init()
@@ -54,6 +127,11 @@ void tst_ItemEditorSave::init()
     previousPresenter = CoreBasicUI::SetMsgBoxPresenter([](const CoreBasicUI::MsgBoxMessage&) {});
     LibraryItemEditors::SetHooks();
     documentSaves = 0;
+    saveQuestions = 0;
+    previousQuestion = wndItemDetails::SetSaveQuestionPresenter([this](wndItemDetails*) {
+        ++saveQuestions;
+        return wndItemDetails::SaveQuestionAnswer::Save;
+    });
     wndLibrary::CommitItemEditorsHook = [this](wndLibrary* library) {
         ++documentSaves;
         wndItemDetails::CommitChangedEditors(*library);
@@ -85,6 +163,7 @@ void tst_ItemEditorSave::cleanup()
     window.reset();
     wndLibrary::ChildWindowHooks() = wndLibrary::OperationWindowHooks();
     wndLibrary::CommitItemEditorsHook = {};
+    wndItemDetails::SetSaveQuestionPresenter(previousQuestion);
     CoreBasicUI::SetMsgBoxPresenter(previousPresenter);
     prefs.reset();
 }
@@ -267,6 +346,280 @@ void tst_ItemEditorSave::closingAChangedEditorAsks()
     QTRY_COMPARE(bool(editor), staysOpen);
     QCOMPARE(book->SKU, stored);
     wndItemDetails::SetSaveQuestionPresenter(previous);
+}
+
+void tst_ItemEditorSave::cellStillBeingEditedIsSaved_data()
+{
+    QTest::addColumn<bool>("credits");
+    QTest::newRow("credits") << true;
+    QTest::newRow("additional values") << false;
+}
+
+// A cell of the credits or the additional values still open for editing is part of what a save
+// and a close take: its text is stored, and typing in it changes the editor at once.
+void tst_ItemEditorSave::cellStillBeingEditedIsSaved()
+{
+    QFETCH(bool, credits);
+    const auto stored = [this, credits] {
+        QStringList rows;
+        const ItemPtr item = doc().ItemWithID(book->UniqueID);
+        if (credits) {
+            for (const TK3RecordCredits& c : item->Credits)
+                rows.append(c.Name + QLatin1Char('/') + c.Role);
+        } else {
+            for (const TK3RecordAdditionalValue& v : item->AdditionalValues)
+                rows.append(v.Name + QLatin1Char('/') + v.Value);
+        }
+        rows.sort();
+        return rows;
+    };
+    const auto with = [](QStringList rows, const QString& row) {
+        rows.append(row);
+        rows.sort();
+        return rows;
+    };
+    const QStringList before = stored();
+
+    // "+", a name typed, Save: the typed name is stored, not an empty row.
+    QPointer<wndItemDetails> editor = shownEditorOf(book, 5);
+    QVERIFY(editor);
+    SidebarListbox* list = credits ? editor->lstCredits() : editor->lstProperties();
+    UtilityButtonBar* add = credits ? editor->btnCreditsAdd() : editor->btnPropertiesAdd();
+    QTest::mouseClick(add, Qt::LeftButton, {}, QPoint(16, 11));
+    QWidget* field = cellField();
+    QVERIFY(field);
+    QTest::keyClicks(field, QStringLiteral("Alice"));
+    QVERIFY(editor->HandleMenuActionQOZ(QStringLiteral("FileSave")));
+    QVERIFY(!editor->Changed());
+    QCOMPARE(stored(), with(before, QStringLiteral("Alice/")));
+    QVERIFY(!list->IsEditingQOZ());
+
+    // An existing row's second cell typed into: changed at once (Save is enabled); a close asks,
+    // and the answer Save stores the text.
+    const qint64 row = rowOf(list, QStringLiteral("Alice"));
+    QVERIFY(row != -1);
+    list->EditCell(row, 1);
+    field = cellField();
+    QVERIFY(field);
+    QVERIFY(!editor->Changed());
+    QTest::keyClicks(field, QStringLiteral("Editor"));
+    QVERIFY(editor->Changed());
+    MenuBarMain::Shared()->RefreshMenuEnabling();
+    QVERIFY(MenuBarMain::Shared()->Item(QStringLiteral("FileSave"))->isEnabled());
+    editor->close();
+    QCOMPARE(saveQuestions, 1);
+    QTRY_VERIFY(!editor);
+    QCOMPARE(stored(), with(before, QStringLiteral("Alice/Editor")));
+
+    // A row added and left empty is still an empty row.
+    editor = shownEditorOf(book, 5);
+    QVERIFY(editor);
+    QTest::mouseClick(credits ? editor->btnCreditsAdd() : editor->btnPropertiesAdd(), Qt::LeftButton, {},
+                      QPoint(16, 11));
+    QVERIFY(cellField());
+    QVERIFY(editor->HandleMenuActionQOZ(QStringLiteral("FileSave")));
+    QCOMPARE(stored(), with(with(before, QStringLiteral("Alice/Editor")), QStringLiteral("/")));
+}
+
+// Tab from a custom field's name keeps the name and goes on to its value.
+void tst_ItemEditorSave::tabFromACustomFieldNameOpensItsValue()
+{
+    auto item = std::make_shared<TK3Record>(TK3Record::KindMiscellaneous);
+    item->Title = QStringLiteral("Lamp");
+    item->z_MiscellaneousItemsCustomFields = {TK3RecordAdditionalValue(QStringLiteral("Age"), QStringLiteral("40"))};
+    item->UniqueID = doc().GenerateNewUIDItem();
+    doc().AddItem(item);
+    wndItemDetails* editor = shownEditorOf(item, 0);
+    QVERIFY(editor);
+    auto* pane = qobject_cast<ccMiscellaneousItemBasics*>(editor->xContainers.at(0));
+    QVERIFY(pane);
+    SidebarListbox* list = pane->lstCustomFields();
+    QTest::mouseClick(pane->btnCustomFieldsAdd(), Qt::LeftButton, {}, QPoint(16, 11));
+    QWidget* field = cellField();
+    QVERIFY(field);
+    QTest::keyClicks(field, QStringLiteral("Color"));
+    QTest::keyClick(field, Qt::Key_Tab);
+    field = cellField(field);
+    QVERIFY(field);
+    QTest::keyClicks(field, QStringLiteral("Brown"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QTRY_VERIFY(!list->IsEditingQOZ());
+
+    // A double-click on a value, typing and Return store the value.
+    const qint64 age = rowOf(list, QStringLiteral("Age"));
+    QVERIFY(age != -1);
+    const QPoint valueCell = list->visualRect(list->model()->index(int(age), 1)).center();
+    QCursor::setPos(list->viewport()->mapToGlobal(valueCell));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, valueCell);
+    field = cellField();
+    QVERIFY(field);
+    QTest::keyClicks(field, QStringLiteral("41"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QTRY_VERIFY(!list->IsEditingQOZ());
+
+    QVERIFY(editor->HandleMenuActionQOZ(QStringLiteral("FileSave")));
+    QStringList fields;
+    for (const TK3RecordAdditionalValue& f : doc().ItemWithID(item->UniqueID)->z_MiscellaneousItemsCustomFields)
+        fields.append(f.Name + QLatin1Char('=') + f.Value);
+    fields.sort();
+    QCOMPARE(fields, (QStringList{"Age=41", "Color=Brown"}));
+}
+
+void tst_ItemEditorSave::typedReviewReachesTheDocument_data()
+{
+    QTest::addColumn<QString>("gathering");
+    QTest::newRow("Save") << "save";
+    QTest::newRow("a close answered Save") << "close";
+    QTest::newRow("another review shown, then Save") << "select";
+    QTest::newRow("a web fill, then Save") << "fill";
+}
+
+// Text typed into the selected review changes the editor and reaches that review whatever
+// gathers the working copy; the other review and the untouched stars stay as stored.
+void tst_ItemEditorSave::typedReviewReachesTheDocument()
+{
+    QFETCH(QString, gathering);
+    giveTwoReviews();
+    QPointer<wndItemDetails> editor = shownEditorOf(book, 2);
+    QVERIFY(editor);
+    SidebarListbox* list = editor->lstReviews();
+    list->SetSelectedRowIndex(rowOf(list, QStringLiteral("Great!")));
+    QCOMPARE(editor->txtReview()->Text(), QStringLiteral("old text"));
+    QVERIFY(!editor->Changed());
+    editor->txtReview()->setFocus();
+    editor->txtReview()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor->txtReview(), QStringLiteral(", typed"));
+    QVERIFY(editor->Changed());
+
+    if (gathering == QLatin1String("close")) {
+        editor->close();
+        QCOMPARE(saveQuestions, 1);
+        QTRY_VERIFY(!editor);
+    } else {
+        if (gathering == QLatin1String("select")) {
+            list->SetSelectedRowIndex(rowOf(list, QStringLiteral("Meh")));
+            QCOMPARE(editor->txtReview()->Text(), QStringLiteral("meh text"));
+        } else if (gathering == QLatin1String("fill")) {
+            CorePreferences::SetPrefsValue(QStringLiteral("AutoDLImages"), false);
+            TK3Record found(TK3Record::KindBook);
+            found.Summary = QStringLiteral("Looked up");
+            editor->AutoFillFromWeb(found);
+        }
+        QVERIFY(editor->HandleMenuActionQOZ(QStringLiteral("FileSave")));
+        QVERIFY(!editor->Changed());
+    }
+    const QList<TK3RecordReview>& reviews = doc().ItemWithID(book->UniqueID)->ProductReviews;
+    QCOMPARE(reviews.size(), 2);
+    QCOMPARE(reviews.at(0).Content.toString(), QStringLiteral("old text, typed"));
+    QCOMPARE(reviews.at(0).Rating, 3.3);
+    QCOMPARE(reviews.at(0).ReviewDate, QDateTime(QDate(2020, 5, 17), QTime(14, 35, 12)));
+    QCOMPARE(reviews.at(1).Content.toString(), QStringLiteral("meh text"));
+    QCOMPARE(reviews.at(1).Title, QStringLiteral("Meh"));
+}
+
+// Looking at reviews changes nothing (also a rating the stars hold only nearly); removing the
+// review being typed into drops what was typed and changes no other review.
+void tst_ItemEditorSave::reviewLookedAtOrRemovedChangesNoOther()
+{
+    giveTwoReviews();
+    const TK3RecordReview great = book->ProductReviews.at(0);
+    const TK3RecordReview meh = book->ProductReviews.at(1);
+
+    QPointer<wndItemDetails> editor = shownEditorOf(book, 2);
+    QVERIFY(editor);
+    SidebarListbox* list = editor->lstReviews();
+    list->SetSelectedRowIndex(rowOf(list, QStringLiteral("Great!")));
+    list->SetSelectedRowIndex(rowOf(list, QStringLiteral("Meh")));
+    list->SetSelectedRowIndex(rowOf(list, QStringLiteral("Great!")));
+    QVERIFY(!editor->Changed());
+    editor->close();
+    QTRY_VERIFY(!editor);
+    QCOMPARE(saveQuestions, 0);
+    QVERIFY(!window->ContentsChanged());
+    QCOMPARE(book->ProductReviews.at(0), great);
+
+    // Typed into, then removed: the other review is as it was.
+    editor = shownEditorOf(book, 2);
+    QVERIFY(editor);
+    list = editor->lstReviews();
+    list->SetSelectedRowIndex(rowOf(list, QStringLiteral("Great!")));
+    QTest::keyClicks(editor->txtReviewTitle(), QStringLiteral(" (typed)"));
+    QVERIFY(editor->Changed());
+    editor->btnReviewRemove_Action();
+    QVERIFY(editor->HandleMenuActionQOZ(QStringLiteral("FileSave")));
+    const QList<TK3RecordReview>& reviews = doc().ItemWithID(book->UniqueID)->ProductReviews;
+    QCOMPARE(reviews.size(), 1);
+    QCOMPARE(reviews.first(), meh);
+}
+
+void tst_ItemEditorSave::headerClickSortReopensAsShown_data()
+{
+    QTest::addColumn<QString>("listName");
+    QTest::addColumn<int>("direction"); // stored for the first column: 1 ascending, 0 never sorted
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<QStringList>("shown"); // the first column after the clicks
+    // Either way the list opens ascending by its first column.
+    const QStringList ascending{"Great!", "Meh", "Meh"};
+    const QStringList descending{"Meh", "Meh", "Great!"};
+    const QStringList byTheSecond{"Meh", "Great!", "Meh"};
+    QTest::newRow("reviews, one click") << "lstReviews" << 1 << 0 << 1 << descending;
+    QTest::newRow("reviews, two clicks") << "lstReviews" << 1 << 0 << 2 << ascending;
+    QTest::newRow("credits, one click") << "lstCredits" << 1 << 0 << 1 << descending;
+    QTest::newRow("additional values, one click") << "lstProperties" << 1 << 0 << 1 << descending;
+    QTest::newRow("never sorted, one click") << "lstReviews" << 0 << 0 << 1 << descending;
+    QTest::newRow("never sorted, two clicks") << "lstCredits" << 0 << 0 << 2 << ascending;
+    // A first click on another column sorts by it ascending.
+    QTest::newRow("reviews, by reviewer") << "lstReviews" << 1 << 1 << 1 << byTheSecond;
+    QTest::newRow("credits, by role") << "lstCredits" << 1 << 1 << 1 << byTheSecond;
+}
+
+// A list sorted by clicks on its header opens again the way it was shown.
+void tst_ItemEditorSave::headerClickSortReopensAsShown()
+{
+    QFETCH(QString, listName);
+    QFETCH(int, direction);
+    QFETCH(int, column);
+    QFETCH(int, clicks);
+    QFETCH(QStringList, shown);
+    // Second column: "b", "a", "c" against the first: sorting by it gives Meh, Great!, Meh.
+    const QList<std::pair<QString, QString>> rows{{"Meh", "c"}, {"Great!", "b"}, {"Meh", "a"}};
+    book->ProductReviews.clear();
+    book->Credits.clear();
+    book->AdditionalValues.clear();
+    for (const auto& [first, second] : rows) {
+        TK3RecordReview review;
+        review.Title = first;
+        review.Reviewer = second;
+        book->ProductReviews.append(review);
+        TK3RecordCredits credit;
+        credit.Name = first;
+        credit.Role = second;
+        book->Credits.append(credit);
+        book->AdditionalValues.append(TK3RecordAdditionalValue(first, second));
+    }
+    TK3Record::ExtraFields& extras = book->EditExtras();
+    extras.ReviewSortColumn = extras.CreditsSortColumn = extras.AdditionalValuesSortColumn = 0;
+    extras.ReviewSortDirection = extras.CreditsSortDirection = extras.AdditionalValuesSortDirection = direction;
+    const qint64 page = listName == QLatin1String("lstReviews") ? 2 : 5;
+    QPointer<wndItemDetails> editor = shownEditorOf(book, page);
+    QVERIFY(editor);
+    auto list = [&editor, &listName] { return qobject_cast<SidebarListbox*>(editor->RegisteredControlQOZ(listName)); };
+    QVERIFY(list());
+    QCOMPARE(columnTexts(list(), 0), (QStringList{"Great!", "Meh", "Meh"}));
+    QHeaderView* header = list()->header();
+    const QPoint at(header->sectionViewportPosition(column) + 5, header->height() / 2);
+    for (int i = 0; i < clicks; ++i)
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(columnTexts(list(), 0), shown);
+    QVERIFY(editor->Changed());
+    QVERIFY(editor->HandleMenuActionQOZ(QStringLiteral("FileSave")));
+    editor->close();
+    QTRY_VERIFY(!editor);
+
+    editor = shownEditorOf(book, page);
+    QVERIFY(editor);
+    QCOMPARE(columnTexts(list(), 0), shown);
 }
 
 QTEST_MAIN(tst_ItemEditorSave)

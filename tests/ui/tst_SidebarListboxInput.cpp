@@ -1,9 +1,11 @@
 #include "SidebarListbox.h"
 #include "SidebarListboxModel.h"
 
+#include <QApplication>
 #include <QDrag>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -63,6 +65,10 @@ private slots:
     void reorderAcrossHeaderIsRefused();
     void consumedWheelLeavesScroll();
     void doubleClickEditsTextFieldCell();
+    void tabInARowOfTextCells_data();
+    void tabInARowOfTextCells();
+    void tabFollowsTheRowTheSortMoves();
+    void typingInACellIsReported();
 };
 
 void tst_SidebarListboxInput::typeAhead_data()
@@ -472,6 +478,108 @@ void tst_SidebarListboxInput::doubleClickEditsTextFieldCell()
     QCOMPARE(doubles, 1);
     QVERIFY(list->isPersistentEditorOpen(list->Model()->index(0, 0)) ||
             list->viewport()->findChild<QLineEdit*>() != nullptr);
+}
+
+void tst_SidebarListboxInput::tabInARowOfTextCells_data()
+{
+    QTest::addColumn<QList<int>>("textColumns"); // the text cells of every row
+    QTest::addColumn<int>("column");             // the cell edited in row 0
+    QTest::addColumn<bool>("back");              // Shift+Tab
+    QTest::addColumn<int>("nextRow");            // the cell edited after the key; -1: none
+    QTest::addColumn<int>("nextColumn");
+    QTest::newRow("name, Tab: its value") << QList<int>{0, 1} << 0 << false << 0 << 1;
+    QTest::newRow("value, Shift+Tab: its name") << QList<int>{0, 1} << 1 << true << 0 << 0;
+    QTest::newRow("value, Tab: the edit ends") << QList<int>{0, 1} << 1 << false << -1 << -1;
+    QTest::newRow("name, Shift+Tab: the edit ends") << QList<int>{0, 1} << 0 << true << -1 << -1;
+    QTest::newRow("skips a cell that is no text") << QList<int>{0, 2} << 0 << false << 0 << 2;
+    // One text cell a row: Tab goes on as the view takes it, to the row below.
+    QTest::newRow("one text cell a row") << QList<int>{0} << 0 << false << 1 << 0;
+}
+
+void tst_SidebarListboxInput::tabInARowOfTextCells()
+{
+    QFETCH(QList<int>, textColumns);
+    QFETCH(int, column);
+    QFETCH(bool, back);
+    QFETCH(int, nextRow);
+    QFETCH(int, nextColumn);
+    auto list = shownList({"|||", "|||"}, 3);
+    QVERIFY(QTest::qWaitForWindowExposed(list.get()));
+    for (int row = 0; row < 2; ++row)
+        for (int c : textColumns)
+            list->SetCellTypeAt(row, c, 3);
+    list->EditCell(0, column);
+    QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    const QPointer<QWidget> first = QApplication::focusWidget();
+    QTest::keyClicks(first, QStringLiteral("Color"));
+    QTest::keyClick(first, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+    // The text typed is kept in its own cell, and no other.
+    QCOMPARE(list->Cell(0, column), QStringLiteral("Color"));
+    for (int c = 0; c < 3; ++c)
+        QCOMPARE(list->Cell(0, c).isEmpty(), c != column);
+    if (nextRow == -1) {
+        QVERIFY(!list->IsEditingQOZ());
+        return;
+    }
+    QVERIFY(list->IsEditingQOZ());
+    QCOMPARE(list->currentIndex().row(), nextRow);
+    QCOMPARE(list->currentIndex().column(), nextColumn);
+    QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()) && QApplication::focusWidget() != first);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Brown"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // Return ends the edit once the key is handled.
+    QTRY_VERIFY(!list->IsEditingQOZ());
+    QCOMPARE(list->Cell(nextRow, nextColumn), QStringLiteral("Brown"));
+    QCOMPARE(list->Cell(0, column), QStringLiteral("Color"));
+}
+
+// A holder that sorts when a cell's edit ends (the item editor's credits) moves the row: Tab
+// still goes on to that row's next cell.
+void tst_SidebarListboxInput::tabFollowsTheRowTheSortMoves()
+{
+    auto list = shownList({"m|1", "x|2"}, 2);
+    QVERIFY(QTest::qWaitForWindowExposed(list.get()));
+    for (int row = 0; row < 2; ++row)
+        for (int c = 0; c < 2; ++c)
+            list->SetCellTypeAt(row, c, 3);
+    list->SetSortingColumn(0);
+    list->events.CellAction = [&list](qint64, qint64) { list->Sort(); };
+    list->EditCell(0, 0);
+    QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    const QPointer<QWidget> first = QApplication::focusWidget();
+    QTest::keyClicks(first, QStringLiteral("z"));
+    QTest::keyClick(first, Qt::Key_Tab);
+    QCOMPARE(list->Cell(1, 0), QStringLiteral("z"));
+    QVERIFY(list->IsEditingQOZ());
+    QCOMPARE(list->currentIndex().row(), 1);
+    QCOMPARE(list->currentIndex().column(), 1);
+    QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()) && QApplication::focusWidget() != first);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Brown"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(!list->IsEditingQOZ());
+    QCOMPARE(list->Cell(0, 0) + QLatin1Char('|') + list->Cell(0, 1), QStringLiteral("x|2"));
+    QCOMPARE(list->Cell(1, 0) + QLatin1Char('|') + list->Cell(1, 1), QStringLiteral("z|Brown"));
+}
+
+void tst_SidebarListboxInput::typingInACellIsReported()
+{
+    auto list = shownList({"Alice|Author"}, 2);
+    QVERIFY(QTest::qWaitForWindowExposed(list.get()));
+    list->SetCellTypeAt(0, 1, 3);
+    QSignalSpy typed(list.get(), &SidebarListbox::cellTextEdited);
+    list->EditCell(0, 1);
+    QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    // Opening the cell is no typing.
+    QCOMPARE(typed.count(), 0);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Ed"));
+    QCOMPARE(typed.count(), 2);
+    QCOMPARE(typed.last().at(0).toLongLong(), 0);
+    QCOMPARE(typed.last().at(1).toLongLong(), 1);
+    // The cell takes the text only when the edit ends.
+    QCOMPARE(list->Cell(0, 1), QStringLiteral("Author"));
+    list->CommitOpenEditQOZ();
+    QCOMPARE(list->Cell(0, 1), QStringLiteral("Ed"));
+    QVERIFY(!list->IsEditingQOZ());
 }
 
 QTEST_MAIN(tst_SidebarListboxInput)

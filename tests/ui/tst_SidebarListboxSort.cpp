@@ -3,6 +3,7 @@
 
 #include <QCollator>
 #include <QDateTime>
+#include <QHeaderView>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -56,6 +57,7 @@ private slots:
     void bothSortPathsAgree();
     void headerRowPressSortsAndReverses();
     void unsortableColumnIsOnlyRepainted();
+    void headerClickReportsTheSortShown();
     void sortingColumnSetter();
     void selectionFollowsSortedRows();
 };
@@ -294,6 +296,40 @@ void tst_SidebarListboxSort::unsortableColumnIsOnlyRepainted()
     QCOMPARE(pressed, 0);
     QCOMPARE(list->HeadingIndex(), -1);
     QCOMPARE(column0(*list), (QStringList{"Name", "b", "a"}));
+}
+
+// A click on the view's header tells the holder before the list sorts (it may take the click)
+// and again after, when the column and direction are the ones shown.
+void tst_SidebarListboxSort::headerClickReportsTheSortShown()
+{
+    auto list = listOf({"b", "a", "c"});
+    list->SetHasHeader(true);
+    list->SetHeaderAt(0, QStringLiteral("Name"));
+    list->SetColumnSortDirection(0, 1);
+    QStringList seen;
+    list->events.HeaderPressed = [&](qint64 c) {
+        seen << QStringLiteral("pressed %1 %2").arg(c).arg(list->ColumnSortDirection(c));
+        return false;
+    };
+    list->events.HeaderSorted = [&](qint64 c) {
+        seen << QStringLiteral("sorted %1 %2 %3").arg(c).arg(list->ColumnSortDirection(c)).arg(column0(*list).join(QString()));
+    };
+    list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(list.get()));
+    QWidget* header = list->header()->viewport();
+    QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(10, list->header()->height() / 2));
+    QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(10, list->header()->height() / 2));
+    QCOMPARE(seen, (QStringList{"pressed 0 1", "sorted 0 1 abc", "pressed 0 1", "sorted 0 -1 cba"}));
+    // Taken by the holder: no sort, nothing sorted to report.
+    seen.clear();
+    list->events.HeaderPressed = [&](qint64) { return true; };
+    QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(10, list->header()->height() / 2));
+    QVERIFY(seen.isEmpty());
+    QCOMPARE(column0(*list), (QStringList{"c", "b", "a"}));
+    // Pressed from code: reported sorted as well.
+    list->SetColumnCount(2);
+    list->PressHeader(1);
+    QCOMPARE(seen, QStringList{"sorted 1 1 cba"});
 }
 
 void tst_SidebarListboxSort::sortingColumnSetter()
