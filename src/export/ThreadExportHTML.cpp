@@ -10,6 +10,7 @@
 #include "UniversalExtension.h"
 #include "XMLCoding.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QPainter>
 #include <QSet>
@@ -155,9 +156,127 @@ QImage renderInBox(const TK3Record& item, qint64 boxWidth, qint64 boxHeight)
     return canvas;
 }
 
+// Writes a page or a picture into the gallery folder this run has just made, as a new file: a
+// temporary file and a rename per file would cost more than the file itself, and nothing of the
+// user's is replaced here. An entry of that name that came with the template (a file or a link)
+// goes first, so that a link can never lead the write out of the gallery: the file is made only
+// where nothing is (O_EXCL follows no link). On failure, detail says why.
+bool writeNewFile(const FolderItem& file, const QByteArray& bytes, QString& detail)
+{
+    detail.clear();
+    if (file.isNull()) {
+        detail = FolderItemExtension::RetrieveFolderItemErrMsg(FolderItem::InvalidName, false);
+        return false;
+    }
+#ifdef Q_OS_UNIX
+    // One open, one write and one close a file: tens of thousands of pages are written.
+    const QByteArray path = QFile::encodeName(file.path());
+    const auto openNew = [&path] { return ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); };
+    int fd = openNew();
+    int error = fd < 0 ? errno : 0;
+    if (error == EEXIST && (file.isSymLink() || file.isFile())) {
+        if (const qint64 removed = file.remove()) {
+            detail = FolderItemExtension::RetrieveFolderItemErrMsg(removed, false);
+            return false;
+        }
+        fd = openNew();
+        error = fd < 0 ? errno : 0;
+    }
+    for (qsizetype written = 0; fd >= 0 && !error && written < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n > 0)
+            written += n;
+        else if (n < 0 && errno != EINTR)
+            error = errno;
+        else if (n == 0)
+            error = EIO;
+    }
+    if (fd >= 0 && ::close(fd) != 0 && !error)
+        error = errno;
+    if (error) {
+        detail = FolderItemExtension::RetrieveFolderItemErrMsg(FolderItem::errorNumberFromErrno(error), false)
+            + QStringLiteral(" ") + qt_error_string(error);
+        return false;
+    }
+    return true;
+#else
+    QFile out(file.path());
+    errno = 0;
+    bool opened = out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    if (!opened && (file.isSymLink() || file.isFile())) {
+        if (const qint64 error = file.remove()) {
+            detail = FolderItemExtension::RetrieveFolderItemErrMsg(error, false);
+            return false;
+        }
+        errno = 0;
+        opened = out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    }
+    if (!opened || out.write(bytes) != bytes.size() || !out.flush()) {
+        const qint64 error = errno ? FolderItem::errorNumberFromErrno(errno) : qint64(FolderItem::AccessDenied);
+        detail = FolderItemExtension::RetrieveFolderItemErrMsg(error, false) + QStringLiteral(" ") + out.errorString();
+        out.close();
+        return false;
+    }
+    out.close();
+    return true;
+#endif
+}
+
+// Whether the path is the folder's or lies inside it; both canonical.
+bool pathWithin(const QString& inner, const QString& outer)
+{
+    const Qt::CaseSensitivity cs = FolderItem::fileNameCaseSensitivity();
+    if (inner.compare(outer, cs) == 0)
+        return true;
+    const QString prefix = outer.endsWith(u'/') ? outer : outer + u'/';
+    return inner.startsWith(prefix, cs);
+}
+
+// Copies the folder's tree to target, a new folder; root is the canonical path of the template
+// folder. No link is made: a link to a file inside the template is copied as that file, and any
+// other link (one that leads out of the template, to a folder or nowhere) is left out. So nothing
+// the run writes later can be led out of the gallery by an entry that came with the template.
+qint64 copyTemplateTree(const FolderItem& folder, const FolderItem& target, const QString& root)
+{
+    if (const qint64 error = target.createFolder())
+        return error;
+    for (const FolderItem& entry : folder.children(false)) {
+        const FolderItem copy = target.child(entry.name(), false);
+        if (copy.isNull())
+            return FolderItem::InvalidName;
+        qint64 error = 0;
+        if (entry.isSymLink()) {
+            const QString resolved = entry.canonicalFilePath();
+            if (pathWithin(resolved, root) && QFileInfo(resolved).isFile())
+                error = FolderItem(resolved).copyTo(copy, true);
+        } else if (entry.isDirectory()) {
+            error = copyTemplateTree(entry, copy, root);
+        } else {
+            error = entry.copyTo(copy, true);
+        }
+        if (error)
+            return error;
+    }
+    return 0;
+}
+
+// Copies the template folder, wherever links put it, to the gallery folder.
+qint64 copyTemplate(const FolderItem& templateFolder, const FolderItem& gallery)
+{
+    const QString root = templateFolder.canonicalFilePath();
+    if (root.isEmpty() || !QFileInfo(root).isDir())
+        return FolderItem::FileNotFound;
+    return copyTemplateTree(FolderItem(root), gallery, root);
+}
+
 bool savePNG(const QImage& image, const FolderItem& file)
 {
-    return !file.isNull() && image.save(file.path(), "PNG");
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (file.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        return false;
+    QString detail;
+    return writeNewFile(file, bytes, detail);
 }
 
 void parsePageImages(const TK3Record& item, const ExportHTMLTemplateFile& page, bool wantRegular, bool wantLarge,
@@ -526,16 +645,9 @@ bool ThreadExportHTML::DestinationOverlapsTemplate(const FolderItem& destination
 {
     if (destination.isNull() || templateFolder.isNull())
         return false;
-    const Qt::CaseSensitivity cs = FolderItem::fileNameCaseSensitivity();
     const QString dest = destination.canonicalFilePath();
     const QString source = templateFolder.canonicalFilePath();
-    const auto within = [cs](const QString& inner, const QString& outer) {
-        if (inner.compare(outer, cs) == 0)
-            return true;
-        const QString prefix = outer.endsWith(u'/') ? outer : outer + u'/';
-        return inner.startsWith(prefix, cs);
-    };
-    return within(dest, source) || within(source, dest);
+    return pathWithin(dest, source) || pathWithin(source, dest);
 }
 
 QString ThreadExportHTML::OverlapMessage()
@@ -836,69 +948,7 @@ void ThreadExportHTML::CleanupEarly()
 
 bool ThreadExportHTML::savePage(const FolderItem& file, const QString& text, QString& detail) const
 {
-    // The pages go into the gallery folder this run has just made, as new files: a temporary file
-    // and a rename per page would cost more than the page itself, and nothing of the user's is
-    // replaced here. A page of that name that came with the template (a file or a link) goes
-    // first, so a link can never lead the write out of the gallery: the file is made only where
-    // nothing is (O_EXCL follows no link).
-    detail.clear();
-    if (file.isNull()) {
-        detail = FolderItemExtension::RetrieveFolderItemErrMsg(FolderItem::InvalidName, false);
-        return false;
-    }
-    const QByteArray bytes = text.toUtf8();
-#ifdef Q_OS_UNIX
-    // One open, one write and one close a page: tens of thousands of pages are written.
-    const QByteArray path = QFile::encodeName(file.path());
-    const auto openNew = [&path] { return ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); };
-    int fd = openNew();
-    int error = fd < 0 ? errno : 0;
-    if (error == EEXIST && (file.isSymLink() || file.isFile())) {
-        if (const qint64 removed = file.remove()) {
-            detail = FolderItemExtension::RetrieveFolderItemErrMsg(removed, false);
-            return false;
-        }
-        fd = openNew();
-        error = fd < 0 ? errno : 0;
-    }
-    for (qsizetype written = 0; fd >= 0 && !error && written < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (n > 0)
-            written += n;
-        else if (n < 0 && errno != EINTR)
-            error = errno;
-        else if (n == 0)
-            error = EIO;
-    }
-    if (fd >= 0 && ::close(fd) != 0 && !error)
-        error = errno;
-    if (error) {
-        detail = FolderItemExtension::RetrieveFolderItemErrMsg(FolderItem::errorNumberFromErrno(error), false)
-            + QStringLiteral(" ") + qt_error_string(error);
-        return false;
-    }
-    return true;
-#else
-    QFile out(file.path());
-    errno = 0;
-    bool opened = out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
-    if (!opened && (file.isSymLink() || file.isFile())) {
-        if (const qint64 error = file.remove()) {
-            detail = FolderItemExtension::RetrieveFolderItemErrMsg(error, false);
-            return false;
-        }
-        errno = 0;
-        opened = out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
-    }
-    if (!opened || out.write(bytes) != bytes.size() || !out.flush()) {
-        const qint64 error = errno ? FolderItem::errorNumberFromErrno(errno) : qint64(FolderItem::AccessDenied);
-        detail = FolderItemExtension::RetrieveFolderItemErrMsg(error, false) + QStringLiteral(" ") + out.errorString();
-        out.close();
-        return false;
-    }
-    out.close();
-    return true;
-#endif
+    return writeNewFile(file, text.toUtf8(), detail);
 }
 
 void ThreadExportHTML::Run()
@@ -942,8 +992,7 @@ bool ThreadExportHTML::setUp(KindCounts& counts)
             return fail(QStringLiteral("Failed to delete existing destination folder.") + lineEnd + lineEnd
                         + FolderItemExtension::RetrieveFolderItemErrMsg(deleted, false));
     }
-    const qint64 copied =
-        FolderItemExtension::CopyFileorFolder(templateFolder, DestinationFile.parent(), true, true, DestinationFile.name());
+    const qint64 copied = copyTemplate(templateFolder, DestinationFile);
     if (copied != 0)
         return fail(QStringLiteral("Failed to copy template to destination folder.") + lineEnd + lineEnd
                     + FolderItemExtension::RetrieveFolderItemErrMsg(copied, false));
@@ -967,23 +1016,30 @@ bool ThreadExportHTML::setUp(KindCounts& counts)
                    {"images-items-large", "Could not export as the images-large folder could not be created!"},
                    {"images-items", "Could not export as the images-items folder could not be created!"}};
     for (const auto& folder : folders) {
-        const FolderItem item = DestinationFile.child(QString::fromLatin1(folder.name));
-        if (!item.isNull() && !item.exists())
+        const QString name = QString::fromLatin1(folder.name);
+        // The pictures go into folders of the gallery's own: a link of that name in the template
+        // (the copy leaves it out) would have them written wherever it leads.
+        if (templateFolder.child(name, false).isSymLink())
+            return fail(QString::fromLatin1(folder.headline) + lineEnd + lineEnd
+                        + QStringLiteral("The template holds a link of that name. The pictures are written only into "
+                                         "a folder of the web gallery's own."));
+        const FolderItem item = DestinationFile.child(name, false);
+        if (!item.isNull() && !item.exists() && !item.isSymLink())
             item.createFolder();
-        if (item.isNull() || !item.exists())
+        if (item.isNull() || item.isSymLink() || !item.exists())
             return fail(QString::fromLatin1(folder.headline) + lineEnd + lineEnd + permissions);
     }
 
     // A template may bring its own star pictures, even read-only ones: only a star that is missing
     // after the write fails the run.
-    const FolderItem stars = DestinationFile.child(QStringLiteral("images-stars"));
+    const FolderItem stars = DestinationFile.child(QStringLiteral("images-stars"), false);
     for (int half = 0; half <= 10; ++half) {
         const double rating = half / 2.0;
         QString digits = ratingText(rating);
         digits.remove(u'.');
         const FolderItem file = stars.child(QStringLiteral("star") + digits + QStringLiteral(".png"));
         savePNG(Engine::GetWebStarsImage(rating).convertToFormat(QImage::Format_ARGB32), file);
-        if (file.isNull() || !file.isFile())
+        if (file.isNull() || file.isSymLink() || !file.isFile())
             return fail(QStringLiteral("Could not export as the star picture \"") + (file.isNull() ? digits : file.displayName())
                         + QStringLiteral("\" could not be saved.") + lineEnd + lineEnd + permissions);
     }
@@ -1017,8 +1073,8 @@ bool ThreadExportHTML::writeItemPictures(PageItems& entries, qsizetype& entryCou
     RequestGUIUpdate(true);
 
     const QString lineEnd = FolderItemExtension::LineEndQOZ();
-    const FolderItem regularFolder = DestinationFile.child(QStringLiteral("images-items"));
-    const FolderItem largeFolder = DestinationFile.child(QStringLiteral("images-items-large"));
+    const FolderItem regularFolder = DestinationFile.child(QStringLiteral("images-items"), false);
+    const FolderItem largeFolder = DestinationFile.child(QStringLiteral("images-items-large"), false);
     struct KindPage {
         const ExportHTMLTemplateFile* page = nullptr;
         bool regular = false;

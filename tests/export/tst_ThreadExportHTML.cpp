@@ -137,6 +137,9 @@ private slots:
     void templateWithItsOwnReadOnlyStarsExports();
     void unsavablePageFailsTheRun();
     void linkNamedLikeAPageLeadsNoWriteOutOfTheGallery();
+    void templateLinksLeadNoWriteOutOfTheGallery_data();
+    void templateLinksLeadNoWriteOutOfTheGallery();
+    void destinationReachedThroughALinkExports();
 };
 
 void tst_ThreadExportHTML::conditionalBlocks_data()
@@ -755,6 +758,113 @@ void tst_ThreadExportHTML::linkNamedLikeAPageLeadsNoWriteOutOfTheGallery()
     QCOMPARE(readFile(outside), QStringLiteral("mine"));
     QVERIFY(!QFileInfo(out + QStringLiteral("/book1-index.html")).isSymLink());
     QVERIFY(readFile(out + QStringLiteral("/book1-index.html")).contains(QStringLiteral("Dune")));
+}
+
+void tst_ThreadExportHTML::templateLinksLeadNoWriteOutOfTheGallery_data()
+{
+    QTest::addColumn<QString>("link");    // in the template
+    QTest::addColumn<QString>("target");  // "@" stands for the temporary folder
+    QTest::addColumn<QString>("failure"); // how the run's message begins; empty: the run completes
+    QTest::addColumn<QString>("copied");  // what the gallery holds in the link's place; empty: nothing
+
+    const QString large = QStringLiteral("Could not export as the images-large folder could not be created!");
+    QTest::newRow("star picture to a file outside") << "images-stars/star5.png" << "@/outside/notes.txt" << QString()
+                                                    << "picture";
+    QTest::newRow("item picture to a file outside") << "images-items/A1.png" << "@/outside/notes.txt" << QString()
+                                                    << "picture";
+    QTest::newRow("relative link leading out") << "sub/notes.txt" << "../../outside/notes.txt" << QString() << QString();
+    QTest::newRow("folder outside") << "shared" << "@/outside/folder" << QString() << QString();
+    QTest::newRow("link nowhere") << "gone.txt" << "@/nowhere.txt" << QString() << QString();
+    QTest::newRow("large picture folder to a folder outside") << "images-items-large" << "@/outside/folder" << large
+                                                              << QString();
+    QTest::newRow("star folder to a folder inside")
+        << "images-stars" << "sub" << "Could not export as the images-stars folder could not be created!" << QString();
+    // Links to files inside the template still work: the gallery gets those files.
+    QTest::newRow("page to another page") << "movies.html" << "books.html" << QString() << QString();
+    QTest::newRow("style sheet in a folder") << "style.css" << "css/main.css" << QString() << "p { color: red }";
+    QTest::newRow("absolute, to a file inside") << "sub/copy.txt" << "@/Tiny/sub/pic.txt" << QString() << "x";
+}
+
+void tst_ThreadExportHTML::templateLinksLeadNoWriteOutOfTheGallery()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, target);
+    QFETCH(QString, failure);
+    QFETCH(QString, copied);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("Tiny"));
+    writeTinyTemplate(source);
+    writeFile(source + QStringLiteral("/css/main.css"), QStringLiteral("p { color: red }"));
+    writeFile(dir.filePath(QStringLiteral("outside/notes.txt")), QStringLiteral("mine"));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("outside/folder"))));
+    QVERIFY(QDir().mkpath(source + QStringLiteral("/images-items")));
+    QVERIFY(QDir().mkpath(source + QStringLiteral("/images-stars")));
+    const QString linkPath = source + u'/' + link;
+    if (QFileInfo(linkPath).isDir())
+        QVERIFY(QDir(linkPath).removeRecursively());
+    QFile::remove(linkPath);
+    QVERIFY(QFile::link(target.replace(u'@', dir.path()), linkPath));
+    auto tmpl = std::make_shared<ExportHTMLTemplate>(FolderItem(source));
+    QString message;
+    QVERIFY2(tmpl->Validate(message), qPrintable(message));
+    LibraryContents library;
+    const QList<LibraryContents::ItemPtr> items{makeItem(1, QStringLiteral("Dune"), QStringLiteral("A1")),
+                                                 makeItem(0, QStringLiteral("Alien"), QStringLiteral("A2"))};
+    library.SetItems(items);
+    ThreadExportHTML thread;
+    const QString out = dir.filePath(QStringLiteral("Out"));
+    thread.DestinationFile = FolderItem(out);
+    thread.xTemplate = tmpl;
+    thread.MaxItemsPerPage = 15;
+    thread.TakeSnapshot(library, items);
+    runToEnd(thread);
+
+    // Nothing outside the gallery was written, and the gallery holds no link.
+    QCOMPARE(readFile(dir.filePath(QStringLiteral("outside/notes.txt"))), QStringLiteral("mine"));
+    QVERIFY(QDir(dir.filePath(QStringLiteral("outside/folder"))).isEmpty());
+    QDirIterator it(out, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        QVERIFY2(!it.nextFileInfo().isSymLink(), qPrintable(it.filePath()));
+    if (!failure.isEmpty()) {
+        QVERIFY(thread.HadErrors);
+        QVERIFY2(thread.ErrorMessage.startsWith(failure), qPrintable(thread.ErrorMessage));
+        return;
+    }
+    QVERIFY2(!thread.HadErrors, qPrintable(thread.ErrorMessage));
+    QCOMPARE(thread.LastMajorStatus, QStringLiteral("Completed"));
+    const QString inGallery = out + u'/' + link;
+    if (copied == QLatin1String("picture"))
+        QVERIFY(!QImage(inGallery).isNull());
+    else if (link == QLatin1String("movies.html"))
+        QVERIFY(readFile(out + QStringLiteral("/movie1.html")).contains(QStringLiteral("Alien")));
+    else
+        QCOMPARE(readFile(inGallery), copied.isEmpty() ? QStringLiteral("<missing>") : copied);
+    // The template keeps its link.
+    QVERIFY(QFileInfo(linkPath).isSymLink());
+}
+
+void tst_ThreadExportHTML::destinationReachedThroughALinkExports()
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("Tiny"));
+    writeTinyTemplate(source);
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("real"))));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("real")), dir.filePath(QStringLiteral("linked"))));
+    auto tmpl = std::make_shared<ExportHTMLTemplate>(FolderItem(source));
+    QString message;
+    QVERIFY(tmpl->Validate(message));
+    LibraryContents library;
+    const QList<LibraryContents::ItemPtr> items{makeItem(1, QStringLiteral("Dune"), QStringLiteral("A1"))};
+    library.SetItems(items);
+    ThreadExportHTML thread;
+    thread.DestinationFile = FolderItem(dir.filePath(QStringLiteral("linked/Out")));
+    thread.xTemplate = tmpl;
+    thread.TakeSnapshot(library, items);
+    runToEnd(thread);
+    QVERIFY2(!thread.HadErrors, qPrintable(thread.ErrorMessage));
+    QVERIFY(readFile(dir.filePath(QStringLiteral("real/Out/book1.html"))).contains(QStringLiteral("Dune")));
+    QCOMPARE(readFile(dir.filePath(QStringLiteral("real/Out/style.css"))), QStringLiteral("p{}"));
 }
 
 QTEST_MAIN(tst_ThreadExportHTML)
