@@ -38,6 +38,24 @@ const QString ThreadExportDorrisan::kExportPassword = QStringLiteral("qoz_genera
 
 namespace {
 
+// Whether the text is longer than 128 characters, a character outside the basic plane (two UTF-16
+// units) counting as one.
+bool moreThan128Characters(QStringView text)
+{
+    if (text.size() <= 128)
+        return false;
+    if (text.size() > 256)
+        return true;
+    qsizetype characters = text.size();
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && text[i + 1].isLowSurrogate()) {
+            --characters;
+            ++i;
+        }
+    }
+    return characters > 128;
+}
+
 QString dqxDateTime(const QDateTime& when)
 {
     return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -155,7 +173,9 @@ public:
                     if (text.isEmpty())
                         continue;
                     const qint64 type =
-                        text.size() > 128 || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) ? 4 : 0;
+                        moreThan128Characters(text) || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))
+                        ? 4
+                        : 0;
                     DqxItemRows::Field field{qsizetype(j), type, 0, 0};
                     field.begin = rows.append(text, &field.size);
                     rows.fields.push_back(field);

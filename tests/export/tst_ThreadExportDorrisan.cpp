@@ -232,6 +232,11 @@ void tst_ThreadExportDorrisan::fieldTypes_data()
     QTest::newRow("128 characters") << QString(128, QLatin1Char('a')) << qint64(0);
     QTest::newRow("129 characters") << QString(129, QLatin1Char('a')) << qint64(4);
     QTest::newRow("128 with accents") << QString(128, QChar(0x00E9)) << qint64(0);
+    // Characters outside the basic plane count as one each.
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
+    QTest::newRow("100 emoji") << emoji.repeated(100) << qint64(0);
+    QTest::newRow("128 emoji") << emoji.repeated(128) << qint64(0);
+    QTest::newRow("129 emoji") << emoji.repeated(129) << qint64(4);
     QTest::newRow("LF") << "one\ntwo" << qint64(4);
     QTest::newRow("CR") << "one\rtwo" << qint64(4);
     QTest::newRow("CR LF at the end") << "one\r\n" << qint64(4);
@@ -562,7 +567,7 @@ void tst_ThreadExportDorrisan::rowsOfEveryItem()
             const QString text = record.GetDataProviderValueAsDisplay(false, thread.Snapshot.get(), keys.at(j));
             if (text.isEmpty())
                 continue;
-            const qint64 type = text.size() > 128 || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))
+            const qint64 type = text.toUcs4().size() > 128 || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))
                 ? 4
                 : 0;
             expectedFields.append({++id, i, ItemFieldCatalogue::DataProvider2English(keys.at(j)), qint64(j),
