@@ -450,8 +450,10 @@ bool ThreadExportDorrisan::SaveItems(DQXDatabaseQOZ& db, QHash<QString, qint64>&
     const qint64 black = qint64(CalcGlobalsMBS::Color2IntegerMBS(QColor(0, 0, 0)));
     const qint64 n = xItemRefs.size();
     itemIDs.reserve(n);
+    // Keyed as the library keys its items, so that members are found whatever the letter case of
+    // the IDs a collection holds.
     for (qint64 i = 0; i < n; ++i)
-        itemIDs.insert(xItemRefs.at(i)->UniqueID, i);
+        itemIDs.insert(LibraryContents::KeyFor(xItemRefs.at(i)->UniqueID), i);
 
     DqxRowMaker maker(xItemRefs, Snapshot.get());
     DqxRowPipeline pipeline(maker, n, PipelineFromItemsForTesting());
@@ -556,7 +558,7 @@ bool ThreadExportDorrisan::SaveCollections(DQXDatabaseQOZ& db, const QHash<QStri
         QList<qint64> members;
         members.reserve(c.MemberUIDs.size());
         for (const QString& uid : c.MemberUIDs) {
-            const auto found = itemIDs.constFind(uid);
+            const auto found = itemIDs.constFind(LibraryContents::KeyFor(uid));
             if (found != itemIDs.constEnd())
                 members.append(found.value());
         }

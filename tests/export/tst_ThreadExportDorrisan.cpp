@@ -69,6 +69,7 @@ private slots:
     void runningIDsAndPictureRows();
     void collectionsAndConfiguration();
     void collectionsLeftOut();
+    void collectionMembersMatchIDsWithoutCase();
     void failuresLeaveTheOldFile_data();
     void failuresLeaveTheOldFile();
     void worksOnASnapshot();
@@ -401,6 +402,29 @@ void tst_ThreadExportDorrisan::collectionsLeftOut()
     for (const char* table : {"Collections", "CollectionConditions", "CollectionColumns"})
         QCOMPARE(db.selectValue(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).toInt(), 0);
     QCOMPARE(db.selectValue(QStringLiteral("SELECT MasterCollectionCount FROM Configuration")).toInt(), 0);
+}
+
+void tst_ThreadExportDorrisan::collectionMembersMatchIDsWithoutCase()
+{
+    // The library finds members whatever the letter case of their stored IDs: so does the export.
+    // Members that are not exported (left out here, or unknown) stay out.
+    auto first = item(TK3Record::KindBook, QStringLiteral("First"), QStringLiteral("AB12"));
+    auto second = item(TK3Record::KindBook, QStringLiteral("Second"), QStringLiteral("CD34"));
+    auto leftOut = item(TK3Record::KindBook, QStringLiteral("Left Out"), QStringLiteral("EF56"));
+    library.SetItems({first, second, leftOut});
+    auto shelf = collection(QStringLiteral("U1"), QStringLiteral("Shelf"));
+    shelf->MemberUIDs = {QStringLiteral("cd34"), QStringLiteral("AB12"), QStringLiteral("ef56"), QStringLiteral("gone"),
+                         QStringLiteral("aB12")};
+    library.SetCollections({shelf});
+    const QString path = dir->filePath(QStringLiteral("members.dqx3"));
+    ThreadExportDorrisan thread;
+    thread.IncludeItemImages = false;
+    QVERIFY(run(thread, {first, second}, path));
+    QVERIFY2(!thread.HadErrors, qPrintable(thread.ErrorMessage));
+    Database db;
+    QVERIFY(openExport(path, db));
+    QCOMPARE(rows(db, QStringLiteral("SELECT Name, MemberUIDs FROM Collections")),
+             (QList<QVariantList>{{QStringLiteral("Shelf"), QStringLiteral("1,0,0")}}));
 }
 
 void tst_ThreadExportDorrisan::failuresLeaveTheOldFile_data()
