@@ -162,6 +162,7 @@ void tst_ThreadExportHTML::conditionalBlocks_data()
         << "[/If]x[If]T[ELSE]E[/If]" << false << "[/If]xE";
     QTest::newRow("closing only") << "[/If]x" << true << "[/If]x";
     QTest::newRow("other names untouched") << "[Other]x[/Other]" << false << "[Other]x[/Other]";
+    QTest::newRow("a block cut out makes a tag of what stood around it") << "[If[If][/If]]a[/If]" << true << "a";
 }
 
 void tst_ThreadExportHTML::conditionalBlocks()
@@ -329,19 +330,63 @@ RandomPage randomPage(QRandomGenerator& rng)
     return {page, total, kind, rng.bounded(2) == 0};
 }
 
+// Where the tag first stands in the text at or after from, ASCII letters compared without case;
+// -1 when nowhere.
+qsizetype tagIn(QStringView text, QStringView tag, qsizetype from = 0)
+{
+    for (qsizetype pos = from; pos + tag.size() <= text.size(); ++pos) {
+        const auto fold = [](QChar c) { return c >= u'A' && c <= u'Z' ? QChar(c.unicode() + 32) : c; };
+        bool same = true;
+        for (qsizetype i = 0; i < tag.size() && same; ++i)
+            same = fold(text[pos + i]) == fold(tag[i]);
+        if (same)
+            return pos;
+    }
+    return -1;
+}
+
+// The blocks of that name resolved as the rule says it, on the whole text again after each one:
+// the first opening tag with the first closing tag after it, the branch the flag chooses between
+// them kept, the rest with both tags cut out.
+QString passesOverTheText(QString text, const QString& name, bool flag)
+{
+    const QString opening = u'[' + name + u']';
+    const QString closing = QStringLiteral("[/") + name + u']';
+    const QString elseTag = QStringLiteral("[ELSE]");
+    for (;;) {
+        const qsizetype open = tagIn(text, opening);
+        const qsizetype close = open < 0 ? -1 : tagIn(text, closing, open + opening.size());
+        if (close < 0)
+            return text;
+        const QString inner = text.mid(open + opening.size(), close - open - opening.size());
+        const qsizetype firstElse = tagIn(inner, elseTag);
+        QString chosen;
+        if (flag) {
+            chosen = firstElse < 0 ? inner : inner.left(firstElse);
+        } else if (firstElse >= 0) {
+            const qsizetype secondElse = tagIn(inner, elseTag, firstElse + elseTag.size());
+            chosen = inner.mid(firstElse + elseTag.size(),
+                               secondElse < 0 ? -1 : secondElse - firstElse - elseTag.size());
+        }
+        text = text.left(open) + chosen + text.mid(close + closing.size());
+    }
+}
+
 } // namespace
 
 void tst_ThreadExportHTML::blocksResolveAsNameByNamePasses()
 {
-    // The page's blocks are resolved in one scan where the brackets pair up, else block name by
-    // block name on the text: both must give what the passes of ParseConditionalStatement give,
-    // name after name. Texts made at random from tags, pieces of tags and stray brackets.
+    // The page's blocks, and the blocks of one name, resolved in one scan whether the brackets
+    // pair up or not, must give what the rule gives on the text, name after name, block after
+    // block. Texts made at random from tags, pieces of tags and stray brackets: a block cut out
+    // between "[If" and "PrevPage]" makes a new tag of them.
     const QStringList vocabulary{
         "[IfPrevPage]", "[/IfPrevPage]", "[ifnextpage]", "[/IFNEXTPAGE]", "[IfThisIsIndexPage]",
         "[/IfThisIsIndexPage]", "[IfBookPage]", "[/IfBookPage]", "[IfThisIsMusicPage]", "[/IfThisIsMusicPage]",
         "[IfVideoGamePage]", "[/IfVideoGamePage]", "[IfThisIsVideoGamePage]", "[/IfThisIsVideoGamePage]",
         "[ELSE]", "[else]", "[ ELSE]", "[", "]", "[/", "[If", "PrevPage]", "[/IfPrev", "NextPage]", "x", "ab\n",
-        "[other]", "<p>", "[[ELSE]]", QString::fromUtf8("[If\u212APage]"), QString::fromUtf8("é")};
+        "[other]", "<p>", "[[ELSE]]", QString::fromUtf8("[If\u212APage]"), QString::fromUtf8("é"), "[EL", "SE]",
+        "[IfNext", "Page]", "[/IfNextPage][IfNextPage]", "[IfPrevPage][/IfPrevPage]", "[IfNextPage][/IfNextPage]"};
     const char* names[] = {"IfPrevPage", "IfNextPage", "IfBookPage", "IfElectronicsPage", "IfMiscellaneousPage",
                            "IfMoviePage", "IfMusicPage", "IfSoftwarePage", "IfVideoGamePage", "IfThisIsIndexPage",
                            "IfThisIsBookPage", "IfThisIsElectronicsPage", "IfThisIsMiscellaneousPage",
@@ -351,15 +396,23 @@ void tst_ThreadExportHTML::blocksResolveAsNameByNamePasses()
     ThreadExportHTML thread;
     QRandomGenerator rng(4711);
     int pairedUp = 0;
-    for (int n = 0; n < 4000; ++n) {
-        const QString text = randomText(rng, vocabulary, 16);
+    for (int n = 0; n < 6000; ++n) {
+        // Long texts now and then, for blocks in blocks in blocks.
+        const QString text = randomText(rng, vocabulary, n % 10 == 0 ? 120 : 16);
         const auto [page, total, kind, isIndex] = randomPage(rng);
         const bool flags[] = {page > 1,   page < total, has(1),     has(4),     has(7),     has(0),
                               has(3),     has(5),       has(6),     isIndex,    kind == 1,  kind == 4,
                               kind == 7,  kind == 0,    kind == 3,  kind == 5,  kind == 6};
         QString expected = text;
-        for (int i = 0; i < int(std::size(names)); ++i)
-            expected = ThreadExportHTML::ParseConditionalStatement(expected, QLatin1String(names[i]), flags[i]);
+        for (int i = 0; i < int(std::size(names)); ++i) {
+            const QString passed = passesOverTheText(expected, QLatin1String(names[i]), flags[i]);
+            const QString oneName = ThreadExportHTML::ParseConditionalStatement(expected, QLatin1String(names[i]), flags[i]);
+            if (oneName != passed)
+                QFAIL(qPrintable(QStringLiteral("text %1, %2: \"%3\" gave \"%4\", the rule gives \"%5\"")
+                                     .arg(n)
+                                     .arg(QLatin1String(names[i]), expected, oneName, passed)));
+            expected = passed;
+        }
         const QString result = thread.ParseMainFields(text, page, total, kind, counts, isIndex);
         if (result != expected)
             QFAIL(qPrintable(QStringLiteral("text %1: \"%2\" gave \"%3\", passes give \"%4\"")
@@ -373,8 +426,8 @@ void tst_ThreadExportHTML::blocksResolveAsNameByNamePasses()
         }
         pairedUp += paired && depth == 0 ? 1 : 0;
     }
-    // Both ways were taken often.
-    QVERIFY2(pairedUp > 400 && pairedUp < 3600, qPrintable(QString::number(pairedUp)));
+    // Texts whose brackets pair up and texts whose brackets do not were both drawn often.
+    QVERIFY2(pairedUp > 600 && pairedUp < 5400, qPrintable(QString::number(pairedUp)));
 }
 
 void tst_ThreadExportHTML::preparedPartsFillAsThePasses()
