@@ -712,22 +712,22 @@ private:
     // or -1 when there is none.
     int join(int left, int right)
     {
+        // From a node over the plain pieces one way: the first piece that is not plain, or -1
+        // once the tag would be longer than any.
         qsizetype size = 2;
-        int first = left;
-        for (; mNodes[first].tag == kPlain; first = mNodes[first].prev) {
-            size += length(first);
-            if (size > mLongestTag)
-                return -1;
-        }
-        if (mNodes[first].tag != kOpenBracket)
+        const auto overPlain = [this, &size](int node, bool forward) {
+            for (; mNodes[node].tag == kPlain; node = forward ? mNodes[node].next : mNodes[node].prev) {
+                size += length(node);
+                if (size > mLongestTag)
+                    return -1;
+            }
+            return node;
+        };
+        const int first = overPlain(left, false);
+        if (first < 0 || mNodes[first].tag != kOpenBracket)
             return -1;
-        int last = right;
-        for (; mNodes[last].tag == kPlain; last = mNodes[last].next) {
-            size += length(last);
-            if (size > mLongestTag)
-                return -1;
-        }
-        if (mNodes[last].tag != kCloseBracket)
+        const int last = overPlain(right, true);
+        if (last < 0 || mNodes[last].tag != kCloseBracket)
             return -1;
         QString bracketed;
         bracketed.reserve(size);
@@ -792,6 +792,19 @@ QString joinPieces(QStringView text, const Pieces& pieces)
     return out;
 }
 
+// The block names whose opening tags, and those whose closing tags, are among the pieces: one bit
+// each.
+template <typename Pieces>
+void blockTagsAmong(const Pieces& pieces, quint32& openings, quint32& closings)
+{
+    for (const Piece& piece : pieces) {
+        if (piece.tag >= 0 && piece.tag < kBlockCount)
+            openings |= 1u << piece.tag;
+        else if (piece.tag >= kBlockCount && piece.tag < kElse)
+            closings |= 1u << (piece.tag - kBlockCount);
+    }
+}
+
 // The text's conditional blocks resolved, name after name as ParseConditionalStatement resolves
 // each, whether its brackets pair up or not.
 QString resolveBlocks(const QString& text, const bool (&flags)[kBlockCount])
@@ -800,12 +813,7 @@ QString resolveBlocks(const QString& text, const bool (&flags)[kBlockCount])
     const bool unpaired = cutAllBrackets(text, pieces, blockTagOf);
     quint32 openings = 0;
     quint32 closings = 0;
-    for (const Piece& piece : pieces) {
-        if (piece.tag >= 0 && piece.tag < kBlockCount)
-            openings |= 1u << piece.tag;
-        else if (piece.tag >= kBlockCount && piece.tag < kElse)
-            closings |= 1u << (piece.tag - kBlockCount);
-    }
+    blockTagsAmong(pieces, openings, closings);
     if (!(openings & closings))
         return text;
     BlockResolver resolver(pieces, text, unpaired, blockTagOf, longestBlockTag());
@@ -1090,12 +1098,7 @@ ThreadExportHTML::PreparedPart ThreadExportHTML::PreparePart(const QString& text
     // resolving.
     quint32 openings = 0;
     quint32 closings = 0;
-    for (const Piece& piece : pieces) {
-        if (piece.tag >= 0 && piece.tag < kBlockCount)
-            openings |= 1u << piece.tag;
-        else if (piece.tag >= kBlockCount && piece.tag < kElse)
-            closings |= 1u << (piece.tag - kBlockCount);
-    }
+    blockTagsAmong(pieces, openings, closings);
     part.blocks = openings & closings;
     return part;
 }

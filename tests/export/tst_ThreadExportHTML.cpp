@@ -108,6 +108,22 @@ QStringList runToEnd(ThreadExportHTML& thread)
     return statuses;
 }
 
+// Exports the items through the template folder to the destination, the run from start to end.
+void exportGallery(ThreadExportHTML& thread, const QString& source, const QString& destination,
+                   const QList<LibraryContents::ItemPtr>& items)
+{
+    auto tmpl = std::make_shared<ExportHTMLTemplate>(FolderItem(source));
+    QString message;
+    QVERIFY2(tmpl->Validate(message), qPrintable(message));
+    LibraryContents library;
+    library.SetItems(items);
+    thread.DestinationFile = FolderItem(destination);
+    thread.xTemplate = tmpl;
+    thread.MaxItemsPerPage = 15;
+    thread.TakeSnapshot(library, items);
+    runToEnd(thread);
+}
+
 } // namespace
 
 class tst_ThreadExportHTML : public QObject
@@ -857,20 +873,11 @@ void tst_ThreadExportHTML::templateLinksLeadNoWriteOutOfTheGallery()
         QVERIFY(QDir(linkPath).removeRecursively());
     QFile::remove(linkPath);
     QVERIFY(QFile::link(target.replace(u'@', dir.path()), linkPath));
-    auto tmpl = std::make_shared<ExportHTMLTemplate>(FolderItem(source));
-    QString message;
-    QVERIFY2(tmpl->Validate(message), qPrintable(message));
-    LibraryContents library;
-    const QList<LibraryContents::ItemPtr> items{makeItem(1, QStringLiteral("Dune"), QStringLiteral("A1")),
-                                                 makeItem(0, QStringLiteral("Alien"), QStringLiteral("A2"))};
-    library.SetItems(items);
     ThreadExportHTML thread;
     const QString out = dir.filePath(QStringLiteral("Out"));
-    thread.DestinationFile = FolderItem(out);
-    thread.xTemplate = tmpl;
-    thread.MaxItemsPerPage = 15;
-    thread.TakeSnapshot(library, items);
-    runToEnd(thread);
+    exportGallery(thread, source, out,
+                  {makeItem(1, QStringLiteral("Dune"), QStringLiteral("A1")),
+                   makeItem(0, QStringLiteral("Alien"), QStringLiteral("A2"))});
 
     // Nothing outside the gallery was written, and the gallery holds no link.
     QCOMPARE(readFile(dir.filePath(QStringLiteral("outside/notes.txt"))), QStringLiteral("mine"));
@@ -904,17 +911,9 @@ void tst_ThreadExportHTML::destinationReachedThroughALinkExports()
     writeTinyTemplate(source);
     QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("real"))));
     QVERIFY(QFile::link(dir.filePath(QStringLiteral("real")), dir.filePath(QStringLiteral("linked"))));
-    auto tmpl = std::make_shared<ExportHTMLTemplate>(FolderItem(source));
-    QString message;
-    QVERIFY(tmpl->Validate(message));
-    LibraryContents library;
-    const QList<LibraryContents::ItemPtr> items{makeItem(1, QStringLiteral("Dune"), QStringLiteral("A1"))};
-    library.SetItems(items);
     ThreadExportHTML thread;
-    thread.DestinationFile = FolderItem(dir.filePath(QStringLiteral("linked/Out")));
-    thread.xTemplate = tmpl;
-    thread.TakeSnapshot(library, items);
-    runToEnd(thread);
+    exportGallery(thread, source, dir.filePath(QStringLiteral("linked/Out")),
+                  {makeItem(1, QStringLiteral("Dune"), QStringLiteral("A1"))});
     QVERIFY2(!thread.HadErrors, qPrintable(thread.ErrorMessage));
     QVERIFY(readFile(dir.filePath(QStringLiteral("real/Out/book1.html"))).contains(QStringLiteral("Dune")));
     QCOMPARE(readFile(dir.filePath(QStringLiteral("real/Out/style.css"))), QStringLiteral("p{}"));
