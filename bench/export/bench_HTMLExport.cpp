@@ -1,6 +1,7 @@
 // A web gallery of 100,000 realistic items: collecting, filtering, sorting and the snapshot the
 // HTML page makes before the run starts, then the whole run through a template without picture
-// tags (item pages, index pages of 15 items, the main page).
+// tags (item pages, index pages of 15 items, the main page). And the pages of a template made of
+// thousands of conditional blocks, whose brackets pair up or not.
 #include "../model/BenchProcess.h"
 #include "../model/RealisticLibrary.h"
 
@@ -35,6 +36,8 @@ class bench_HTMLExport : public QObject
 
 private slots:
     void exportAll();
+    void pagesOfManyBlocks_data();
+    void pagesOfManyBlocks();
 };
 
 void bench_HTMLExport::exportAll()
@@ -97,6 +100,43 @@ void bench_HTMLExport::exportAll()
           "load average %s",
           startMB, snapshotMB, peakMB, peakMB - snapshotMB, BenchProcess::loadAverage().constData());
     CorePreferences::SetStore(nullptr);
+}
+
+void bench_HTMLExport::pagesOfManyBlocks_data()
+{
+    QTest::addColumn<int>("blocks");
+    QTest::addColumn<bool>("pairedUp"); // false: one stray "[" sends the page down the text passes
+    for (const int blocks : {4000, 30000, 96000}) {
+        QTest::addRow("%d blocks, brackets paired", blocks) << blocks << true;
+        QTest::addRow("%d blocks, a stray bracket", blocks) << blocks << false;
+    }
+}
+
+void bench_HTMLExport::pagesOfManyBlocks()
+{
+    // An item page template made of one block after the other: 30,000 of them are a megabyte.
+    QFETCH(int, blocks);
+    QFETCH(bool, pairedUp);
+    QString text = QStringLiteral("[IfNextPage]a[ELSE]b[/IfNextPage]").repeated(blocks);
+    if (!pairedUp)
+        text.prepend(u'[');
+    ThreadExportHTML thread;
+    const ThreadExportHTML::KindCounts counts{{1, 3}};
+    const ThreadExportHTML::PreparedPart part = ThreadExportHTML::PreparePart(text);
+    QCOMPARE(part.bracketsPairUp, pairedUp);
+    std::vector<qint64> times;
+    for (qint64 page = 1; page <= 3; ++page) {
+        QElapsedTimer timer;
+        timer.start();
+        QString out;
+        thread.FillPart(out, part, nullptr, nullptr, false, page, 3, 1, counts, false);
+        times.push_back(timer.nsecsElapsed() / 1000);
+        QCOMPARE(out.size(), qsizetype(blocks + (pairedUp ? 0 : 1)));
+    }
+    std::sort(times.begin(), times.end());
+    qInfo("%d blocks (%lld KB), brackets %s: %.1f ms a page (median of 3); load average %s", blocks,
+          qint64(text.size() / 1024), pairedUp ? "paired" : "not paired", double(times[1]) / 1000.0,
+          BenchProcess::loadAverage().constData());
 }
 
 QTEST_MAIN(bench_HTMLExport)

@@ -11,7 +11,8 @@ class QTimer;
 class ThreadQOZ;
 
 // One page of the export window. The window configures it each time its page is chosen, asks it
-// whether it holds an export thread before closing, and tells it when the window closes. The pages
+// whether it holds an export thread before closing, and tells it when the window closes if it was
+// configured since the window opened. The pages
 // whose exports are not built yet stay empty pages of this class.
 class ExportPaneQOZ : public ContainerQOZ
 {
@@ -23,7 +24,7 @@ public:
     virtual void ConfigureControls() {}
     // The page's running export, set from its start until its end has been taken.
     virtual ThreadQOZ* ExportThread() const { return nullptr; }
-    // The export window is closing.
+    // The export window is closing (told only to a page that was configured).
     virtual void PaneClosing() {}
 
 protected:

@@ -38,6 +38,24 @@ const QString ThreadExportDorrisan::kExportPassword = QStringLiteral("qoz_genera
 
 namespace {
 
+// Whether the text is longer than 128 characters, a character outside the basic plane (two UTF-16
+// units) counting as one.
+bool moreThan128Characters(QStringView text)
+{
+    if (text.size() <= 128)
+        return false;
+    if (text.size() > 256)
+        return true;
+    qsizetype characters = text.size();
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && text[i + 1].isLowSurrogate()) {
+            --characters;
+            ++i;
+        }
+    }
+    return characters > 128;
+}
+
 QString dqxDateTime(const QDateTime& when)
 {
     return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -155,7 +173,9 @@ public:
                     if (text.isEmpty())
                         continue;
                     const qint64 type =
-                        text.size() > 128 || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) ? 4 : 0;
+                        moreThan128Characters(text) || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))
+                        ? 4
+                        : 0;
                     DqxItemRows::Field field{qsizetype(j), type, 0, 0};
                     field.begin = rows.append(text, &field.size);
                     rows.fields.push_back(field);
@@ -430,8 +450,10 @@ bool ThreadExportDorrisan::SaveItems(DQXDatabaseQOZ& db, QHash<QString, qint64>&
     const qint64 black = qint64(CalcGlobalsMBS::Color2IntegerMBS(QColor(0, 0, 0)));
     const qint64 n = xItemRefs.size();
     itemIDs.reserve(n);
+    // Keyed as the library keys its items, so that members are found whatever the letter case of
+    // the IDs a collection holds.
     for (qint64 i = 0; i < n; ++i)
-        itemIDs.insert(xItemRefs.at(i)->UniqueID, i);
+        itemIDs.insert(LibraryContents::KeyFor(xItemRefs.at(i)->UniqueID), i);
 
     DqxRowMaker maker(xItemRefs, Snapshot.get());
     DqxRowPipeline pipeline(maker, n, PipelineFromItemsForTesting());
@@ -536,7 +558,7 @@ bool ThreadExportDorrisan::SaveCollections(DQXDatabaseQOZ& db, const QHash<QStri
         QList<qint64> members;
         members.reserve(c.MemberUIDs.size());
         for (const QString& uid : c.MemberUIDs) {
-            const auto found = itemIDs.constFind(uid);
+            const auto found = itemIDs.constFind(LibraryContents::KeyFor(uid));
             if (found != itemIDs.constEnd())
                 members.append(found.value());
         }

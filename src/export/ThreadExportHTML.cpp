@@ -10,6 +10,7 @@
 #include "UniversalExtension.h"
 #include "XMLCoding.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QPainter>
 #include <QSet>
@@ -19,6 +20,7 @@
 #include <array>
 #include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -155,9 +157,127 @@ QImage renderInBox(const TK3Record& item, qint64 boxWidth, qint64 boxHeight)
     return canvas;
 }
 
+// Writes a page or a picture into the gallery folder this run has just made, as a new file: a
+// temporary file and a rename per file would cost more than the file itself, and nothing of the
+// user's is replaced here. An entry of that name that came with the template (a file or a link)
+// goes first, so that a link can never lead the write out of the gallery: the file is made only
+// where nothing is (O_EXCL follows no link). On failure, detail says why.
+bool writeNewFile(const FolderItem& file, const QByteArray& bytes, QString& detail)
+{
+    detail.clear();
+    if (file.isNull()) {
+        detail = FolderItemExtension::RetrieveFolderItemErrMsg(FolderItem::InvalidName, false);
+        return false;
+    }
+#ifdef Q_OS_UNIX
+    // One open, one write and one close a file: tens of thousands of pages are written.
+    const QByteArray path = QFile::encodeName(file.path());
+    const auto openNew = [&path] { return ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); };
+    int fd = openNew();
+    int error = fd < 0 ? errno : 0;
+    if (error == EEXIST && (file.isSymLink() || file.isFile())) {
+        if (const qint64 removed = file.remove()) {
+            detail = FolderItemExtension::RetrieveFolderItemErrMsg(removed, false);
+            return false;
+        }
+        fd = openNew();
+        error = fd < 0 ? errno : 0;
+    }
+    for (qsizetype written = 0; fd >= 0 && !error && written < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n > 0)
+            written += n;
+        else if (n < 0 && errno != EINTR)
+            error = errno;
+        else if (n == 0)
+            error = EIO;
+    }
+    if (fd >= 0 && ::close(fd) != 0 && !error)
+        error = errno;
+    if (error) {
+        detail = FolderItemExtension::RetrieveFolderItemErrMsg(FolderItem::errorNumberFromErrno(error), false)
+            + QStringLiteral(" ") + qt_error_string(error);
+        return false;
+    }
+    return true;
+#else
+    QFile out(file.path());
+    errno = 0;
+    bool opened = out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    if (!opened && (file.isSymLink() || file.isFile())) {
+        if (const qint64 error = file.remove()) {
+            detail = FolderItemExtension::RetrieveFolderItemErrMsg(error, false);
+            return false;
+        }
+        errno = 0;
+        opened = out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    }
+    if (!opened || out.write(bytes) != bytes.size() || !out.flush()) {
+        const qint64 error = errno ? FolderItem::errorNumberFromErrno(errno) : qint64(FolderItem::AccessDenied);
+        detail = FolderItemExtension::RetrieveFolderItemErrMsg(error, false) + QStringLiteral(" ") + out.errorString();
+        out.close();
+        return false;
+    }
+    out.close();
+    return true;
+#endif
+}
+
+// Whether the path is the folder's or lies inside it; both canonical.
+bool pathWithin(const QString& inner, const QString& outer)
+{
+    const Qt::CaseSensitivity cs = FolderItem::fileNameCaseSensitivity();
+    if (inner.compare(outer, cs) == 0)
+        return true;
+    const QString prefix = outer.endsWith(u'/') ? outer : outer + u'/';
+    return inner.startsWith(prefix, cs);
+}
+
+// Copies the folder's tree to target, a new folder; root is the canonical path of the template
+// folder. No link is made: a link to a file inside the template is copied as that file, and any
+// other link (one that leads out of the template, to a folder or nowhere) is left out. So nothing
+// the run writes later can be led out of the gallery by an entry that came with the template.
+qint64 copyTemplateTree(const FolderItem& folder, const FolderItem& target, const QString& root)
+{
+    if (const qint64 error = target.createFolder())
+        return error;
+    for (const FolderItem& entry : folder.children(false)) {
+        const FolderItem copy = target.child(entry.name(), false);
+        if (copy.isNull())
+            return FolderItem::InvalidName;
+        qint64 error = 0;
+        if (entry.isSymLink()) {
+            const QString resolved = entry.canonicalFilePath();
+            if (pathWithin(resolved, root) && QFileInfo(resolved).isFile())
+                error = FolderItem(resolved).copyTo(copy, true);
+        } else if (entry.isDirectory()) {
+            error = copyTemplateTree(entry, copy, root);
+        } else {
+            error = entry.copyTo(copy, true);
+        }
+        if (error)
+            return error;
+    }
+    return 0;
+}
+
+// Copies the template folder, wherever links put it, to the gallery folder.
+qint64 copyTemplate(const FolderItem& templateFolder, const FolderItem& gallery)
+{
+    const QString root = templateFolder.canonicalFilePath();
+    if (root.isEmpty() || !QFileInfo(root).isDir())
+        return FolderItem::FileNotFound;
+    return copyTemplateTree(FolderItem(root), gallery, root);
+}
+
 bool savePNG(const QImage& image, const FolderItem& file)
 {
-    return !file.isNull() && image.save(file.path(), "PNG");
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (file.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        return false;
+    QString detail;
+    return writeNewFile(file, bytes, detail);
 }
 
 void parsePageImages(const TK3Record& item, const ExportHTMLTemplateFile& page, bool wantRegular, bool wantLarge,
@@ -288,20 +408,10 @@ constexpr const char* kBlockNames[kBlockCount] = {
     "IfThisIsMiscellaneousPage", "IfThisIsMoviePage", "IfThisIsMusicPage", "IfThisIsSoftwarePage",
     "IfThisIsVideoGamePage"};
 
-const QList<QString>& closingTags()
-{
-    static const QList<QString> tags = [] {
-        QList<QString> list;
-        for (const char* name : kBlockNames)
-            list.append(QStringLiteral("[/") + QLatin1String(name) + u']');
-        return list;
-    }();
-    return tags;
-}
-
 // Whether the bracketed text equals the name, ASCII letters compared without case (as findTag
 // compares them).
-bool sameTagName(QStringView text, QLatin1StringView name)
+template <typename Name>
+bool sameTagName(QStringView text, Name name)
 {
     if (text.size() != name.size())
         return false;
@@ -318,8 +428,16 @@ bool sameTagName(QStringView text, QLatin1StringView name)
     return true;
 }
 
+// Whether the bracketed text is the tag, compared as findTag compares.
+bool sameTag(QStringView bracketed, QStringView tag)
+{
+    if (isAscii(tag))
+        return sameTagName(bracketed, tag);
+    return bracketed.size() == tag.size() && bracketed.compare(tag, Qt::CaseInsensitive) == 0;
+}
+
 using Piece = ThreadExportHTML::PreparedPart::Piece;
-enum : int { kPlain = -1, kElse = 2 * kBlockCount, kMainTag, kItemTag };
+enum : int { kPlain = -1, kElse = 2 * kBlockCount, kMainTag, kItemTag, kOpenBracket, kCloseBracket };
 
 // What a bracketed piece "[name]" of a page is: a block's opening (its index) or closing tag
 // (kBlockCount + index), [ELSE], a page or an item tag, or kPlain; letters compared as findTag
@@ -385,67 +503,323 @@ bool cutIntoPieces(QStringView text, Pieces& pieces, Wanted wanted)
     return true;
 }
 
-// The conditional blocks resolved on the pieces as ParseConditionalStatement resolves them on
-// the text, name after name in kBlockNames' order, each by its flag.
-template <typename Pieces>
-void resolveBlockPieces(Pieces& pieces, const bool (&flags)[kBlockCount], quint32 blocks = ~0u)
+// Cuts the whole text into plain runs, the bracketed pieces that classify() gives a tag other than
+// kPlain, and the brackets that pair with none: a "[" with another "[" (or the end) before its
+// "]", a "]" with no "[" before it since the last "]". Those single brackets are pieces of their
+// own (kOpenBracket, kCloseBracket): cutting a block out can join them into a new tag. Gives
+// whether there was such a "[".
+template <typename Pieces, typename Classify>
+bool cutAllBrackets(QStringView text, Pieces& pieces, Classify classify)
 {
-    for (int block = 0; block < kBlockCount; ++block) {
-        if (!(blocks & (1u << block)))
-            continue;
-        for (;;) {
-            Piece* const first = pieces.begin();
-            Piece* const last = pieces.end();
-            Piece* const opening = std::find_if(first, last, [block](const Piece& p) { return p.tag == block; });
-            if (opening == last)
-                break;
-            Piece* const closing =
-                std::find_if(opening + 1, last, [block](const Piece& p) { return p.tag == kBlockCount + block; });
-            if (closing == last)
-                break;
-            const auto isElse = [](const Piece& p) { return p.tag == kElse; };
-            Piece* keepFrom = opening + 1;
-            Piece* keepTo = keepFrom;
-            Piece* const firstElse = std::find_if(opening + 1, closing, isElse);
-            if (flags[block]) {
-                keepTo = firstElse;
-            } else if (firstElse != closing) {
-                keepFrom = firstElse + 1;
-                keepTo = std::find_if(keepFrom, closing, isElse);
+    qsizetype copied = 0;
+    bool unpaired = false;
+    const auto single = [&](qsizetype at, int tag) {
+        if (at > copied)
+            pieces.append(Piece{copied, at, kPlain, -1});
+        pieces.append(Piece{at, at + 1, tag, -1});
+        copied = at + 1;
+    };
+    qsizetype open = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'[') {
+            if (open >= 0) {
+                single(open, kOpenBracket);
+                unpaired = true;
             }
-            // The opening tag and what is not kept go, up to and with the closing tag.
-            const qsizetype kept = keepTo - keepFrom;
-            std::move(keepFrom, keepTo, opening);
-            Piece* const tail = std::move(closing + 1, last, opening + kept);
-            pieces.resize(tail - first);
+            open = i;
+        } else if (c == u']') {
+            if (open < 0) {
+                single(i, kCloseBracket);
+                continue;
+            }
+            if (const int tag = classify(text.mid(open, i + 1 - open)); tag != kPlain) {
+                if (open > copied)
+                    pieces.append(Piece{copied, open, kPlain, -1});
+                pieces.append(Piece{open, i + 1, tag, -1});
+                copied = i + 1;
+            }
+            open = -1;
         }
     }
+    if (open >= 0) {
+        single(open, kOpenBracket);
+        unpaired = true;
+    }
+    if (copied < text.size())
+        pieces.append(Piece{copied, text.size(), kPlain, -1});
+    return unpaired;
 }
 
-// The text's conditional blocks resolved as the passes of ParseConditionalStatement resolve
-// them, name after name, in one scan of the text; nullopt when its brackets do not pair up.
-std::optional<QString> resolveBlocksByTags(const QString& text, const bool (&flags)[kBlockCount])
+// Resolves the conditional blocks of a text cut into pieces as the tag language resolves them on
+// the text: name after name, each by its flag, and within a name the first opening tag with the
+// first closing tag after it, again and again on what is left, as if the text were searched again
+// from its start after each block. Each name takes one scan of the pieces, so a page of many blocks
+// costs no more than its length: they stay where they are, linked in text order,
+// and resolving a block unlinks some of them. At the end the pieces left are moved to the front
+// and the rest dropped.
+//
+// The scan keeps two marks. Before the first (from), no opening tag of the name is left: once a
+// block is resolved, the next opening tag is searched for from where the block stood, in what it
+// kept and after. Between an opening tag and the second (frontier), there is no closing tag and
+// no [ELSE]: a block keeps text before its first [ELSE] or between two, and never a closing tag,
+// so the search for the closing tag goes on after the last one found.
+//
+// A "[" without its "]" and a "]" without its "[" (kOpenBracket, kCloseBracket) may meet once a
+// block between them is cut out: "[If" + a block + "PrevPage]" becomes a tag, which a search of
+// the text finds in turn. Where two pieces come to meet, the scan looks for such a tag around
+// them: classify() names it, and it becomes one piece, its first and last ones linked. Tags are
+// at most longestTag characters long.
+template <typename Pieces, typename Classify>
+class BlockResolver
 {
-    QVarLengthArray<Piece, 64> pieces;
-    bool anyClosing = false;
-    const bool paired = cutIntoPieces(text, pieces, [&anyClosing](int tag) {
-        anyClosing = anyClosing || (tag >= kBlockCount && tag < kElse);
-        return tag >= 0 && tag <= kElse;
-    });
-    if (!paired)
-        return std::nullopt;
-    if (!anyClosing)
-        return text;
-    resolveBlockPieces(pieces, flags);
+public:
+    BlockResolver(Pieces& pieces, QStringView text, bool unpairedBrackets, Classify classify, qsizetype longestTag)
+        : mPieces(pieces),
+          mText(text),
+          mClassify(classify),
+          mLongestTag(longestTag),
+          mJoins(unpairedBrackets),
+          mTail(int(pieces.size()) + 1),
+          mNodes(pieces.size() + 2)
+    {
+        // Node 0 stands before the first piece and the last node after the last one; piece i is
+        // node i + 1, so that node numbers follow the text.
+        for (int i = 0; i <= mTail; ++i) {
+            Node& node = mNodes[i];
+            node.tag = i == 0 || i == mTail ? kNoPiece : mPieces[i - 1].tag;
+            node.prev = i - 1;
+            node.next = i + 1;
+            node.last = i;
+        }
+    }
+
+    // Resolves every block of one name (opening tag opening, closing tag opening + kBlockCount).
+    void resolve(int opening, bool flag)
+    {
+        const int closing = opening + kBlockCount;
+        int from = mNodes[0].next;
+        int frontier = -1;
+        for (;;) {
+            int open = from;
+            while (open != mTail && mNodes[open].tag != opening)
+                open = after(open);
+            if (open == mTail)
+                return;
+            int close = frontier > open ? frontier : after(open);
+            int firstElse = -1;
+            int secondElse = -1;
+            while (close != mTail && mNodes[close].tag != closing) {
+                if (mNodes[close].tag == kElse) {
+                    if (firstElse < 0)
+                        firstElse = close;
+                    else if (secondElse < 0)
+                        secondElse = close;
+                }
+                close = after(close);
+            }
+            if (close == mTail)
+                return;
+            // The pieces kept, [keepFrom, keepTo); the opening tag and all else up to and with
+            // the closing tag go.
+            int keepFrom = close;
+            int keepTo = close;
+            if (flag) {
+                keepFrom = after(open);
+                keepTo = firstElse >= 0 ? firstElse : close;
+            } else if (firstElse >= 0) {
+                keepFrom = after(firstElse);
+                keepTo = secondElse >= 0 ? secondElse : close;
+            }
+            const int before = mNodes[open].prev;
+            const int rest = after(close);
+            int keptLast = -1;
+            if (keepFrom == keepTo) {
+                link(before, rest);
+            } else {
+                keptLast = mNodes[keepTo].prev;
+                link(before, keepFrom);
+                link(keptLast, rest);
+            }
+            from = mNodes[before].next;
+            frontier = rest;
+            if (!mJoins)
+                continue;
+            // Where the text before the block meets what it kept, and where that meets the text
+            // after the block.
+            const auto moveToJoined = [](int& mark, int first, int last) {
+                if (mark >= first && mark <= last)
+                    mark = first;
+            };
+            int joinedLast = -1;
+            if (const int joined = join(before, mNodes[before].next); joined >= 0) {
+                joinedLast = mNodes[joined].last;
+                moveToJoined(from, joined, joinedLast);
+                moveToJoined(frontier, joined, joinedLast);
+            }
+            if (keptLast >= 0 && keptLast > joinedLast) {
+                if (const int joined = join(keptLast, rest); joined >= 0) {
+                    moveToJoined(from, joined, mNodes[joined].last);
+                    moveToJoined(frontier, joined, mNodes[joined].last);
+                }
+            }
+        }
+    }
+
+    // Resolves the blocks of every name in kBlockNames' order, each by its flag. The names whose
+    // opening and closing tags are among the pieces are given by openings and closings (one bit
+    // each): the others are passed over, unless a tag joined meanwhile gives them both.
+    void resolveAll(const bool (&flags)[kBlockCount], quint32 openings, quint32 closings)
+    {
+        mOpenings = openings;
+        mClosings = closings;
+        for (int block = 0; block < kBlockCount; ++block) {
+            if ((mOpenings & mClosings) & (1u << block))
+                resolve(block, flags[block]);
+        }
+    }
+
+    // Moves the pieces left to the front, in order, and drops the rest.
+    void keepLinked()
+    {
+        qsizetype kept = 0;
+        for (int node = mNodes[0].next; node != mTail; node = mNodes[node].next) {
+            mPieces[kept] = mPieces[node - 1];
+            ++kept;
+        }
+        mPieces.resize(kept);
+    }
+
+private:
+    static constexpr int kNoPiece = -1000;
+    struct Node {
+        int tag;
+        int prev;
+        int next;
+        int last; // the last node of a tag joined from several pieces; else the node itself
+    };
+
+    // The node after the piece (or joined tag) that begins at node.
+    int after(int node) const { return mNodes[mNodes[node].last].next; }
+    void link(int first, int second)
+    {
+        mNodes[first].next = second;
+        mNodes[second].prev = first;
+    }
+    qsizetype length(int node) const { return mPieces[node - 1].end - mPieces[node - 1].begin; }
+
+    // The tag that now runs across the meeting of left and right, made one piece: its first node,
+    // or -1 when there is none.
+    int join(int left, int right)
+    {
+        // From a node over the plain pieces one way: the first piece that is not plain, or -1
+        // once the tag would be longer than any.
+        qsizetype size = 2;
+        const auto overPlain = [this, &size](int node, bool forward) {
+            for (; mNodes[node].tag == kPlain; node = forward ? mNodes[node].next : mNodes[node].prev) {
+                size += length(node);
+                if (size > mLongestTag)
+                    return -1;
+            }
+            return node;
+        };
+        const int first = overPlain(left, false);
+        if (first < 0 || mNodes[first].tag != kOpenBracket)
+            return -1;
+        const int last = overPlain(right, true);
+        if (last < 0 || mNodes[last].tag != kCloseBracket)
+            return -1;
+        QString bracketed;
+        bracketed.reserve(size);
+        for (int node = first;; node = mNodes[node].next) {
+            bracketed += mText.mid(mPieces[node - 1].begin, length(node));
+            if (node == last)
+                break;
+        }
+        const int tag = mClassify(QStringView(bracketed));
+        if (tag < 0 || tag > kElse)
+            return -1;
+        mNodes[first].tag = tag;
+        mNodes[first].last = last;
+        if (tag < kBlockCount)
+            mOpenings |= 1u << tag;
+        else if (tag < kElse)
+            mClosings |= 1u << (tag - kBlockCount);
+        return first;
+    }
+
+    Pieces& mPieces;
+    QStringView mText;
+    Classify mClassify;
+    qsizetype mLongestTag;
+    bool mJoins;
+    int mTail;
+    QVarLengthArray<Node, 66> mNodes;
+    quint32 mOpenings = 0;
+    quint32 mClosings = 0;
+};
+
+// The conditional blocks' tags of a bracketed piece, and [ELSE]; kPlain for anything else.
+int blockTagOf(QStringView bracketed)
+{
+    const int tag = tagOf(bracketed);
+    return tag >= 0 && tag <= kElse ? tag : kPlain;
+}
+
+// The longest tag of a block, "[/IfThisIsMiscellaneousPage]".
+qsizetype longestBlockTag()
+{
+    static const qsizetype longest = [] {
+        qsizetype size = 6; // [ELSE]
+        for (const char* name : kBlockNames)
+            size = std::max<qsizetype>(size, qsizetype(std::strlen(name)) + 3);
+        return size;
+    }();
+    return longest;
+}
+
+// The pieces left, joined.
+template <typename Pieces>
+QString joinPieces(QStringView text, const Pieces& pieces)
+{
     qsizetype size = 0;
     for (const Piece& piece : pieces)
         size += piece.end - piece.begin;
     QString out;
     out.reserve(size);
-    const QStringView view(text);
     for (const Piece& piece : pieces)
-        out.append(view.mid(piece.begin, piece.end - piece.begin));
+        out.append(text.mid(piece.begin, piece.end - piece.begin));
     return out;
+}
+
+// The block names whose opening tags, and those whose closing tags, are among the pieces: one bit
+// each.
+template <typename Pieces>
+void blockTagsAmong(const Pieces& pieces, quint32& openings, quint32& closings)
+{
+    for (const Piece& piece : pieces) {
+        if (piece.tag >= 0 && piece.tag < kBlockCount)
+            openings |= 1u << piece.tag;
+        else if (piece.tag >= kBlockCount && piece.tag < kElse)
+            closings |= 1u << (piece.tag - kBlockCount);
+    }
+}
+
+// The text's conditional blocks resolved, name after name as ParseConditionalStatement resolves
+// each, whether its brackets pair up or not.
+QString resolveBlocks(const QString& text, const bool (&flags)[kBlockCount])
+{
+    QVarLengthArray<Piece, 64> pieces;
+    const bool unpaired = cutAllBrackets(text, pieces, blockTagOf);
+    quint32 openings = 0;
+    quint32 closings = 0;
+    blockTagsAmong(pieces, openings, closings);
+    if (!(openings & closings))
+        return text;
+    BlockResolver resolver(pieces, text, unpaired, blockTagOf, longestBlockTag());
+    resolver.resolveAll(flags, openings, closings);
+    resolver.keepLinked();
+    return joinPieces(QStringView(text), pieces);
 }
 } // namespace
 
@@ -526,16 +900,9 @@ bool ThreadExportHTML::DestinationOverlapsTemplate(const FolderItem& destination
 {
     if (destination.isNull() || templateFolder.isNull())
         return false;
-    const Qt::CaseSensitivity cs = FolderItem::fileNameCaseSensitivity();
     const QString dest = destination.canonicalFilePath();
     const QString source = templateFolder.canonicalFilePath();
-    const auto within = [cs](const QString& inner, const QString& outer) {
-        if (inner.compare(outer, cs) == 0)
-            return true;
-        const QString prefix = outer.endsWith(u'/') ? outer : outer + u'/';
-        return inner.startsWith(prefix, cs);
-    };
-    return within(dest, source) || within(source, dest);
+    return pathWithin(dest, source) || pathWithin(source, dest);
 }
 
 QString ThreadExportHTML::OverlapMessage()
@@ -547,35 +914,24 @@ QString ThreadExportHTML::OverlapMessage()
 
 QString ThreadExportHTML::ParseConditionalStatement(const QString& text, const QString& name, bool flag)
 {
+    // A tag of a name with a bracket in it is no bracketed piece: no block name holds one.
+    if (name.contains(u'[') || name.contains(u']'))
+        return text;
     const QString opening = QLatin1Char('[') + name + QLatin1Char(']');
     const QString closing = QStringLiteral("[/") + name + QLatin1Char(']');
-    static const QString elseTag = QStringLiteral("[ELSE]");
-    QString out = text;
-    for (;;) {
-        const qsizetype open = findTag(out, opening);
-        if (open < 0)
-            return out;
-        // The first closing tag after the opening one: a stray closing tag before it stays.
-        const qsizetype innerStart = open + opening.size();
-        const qsizetype close = findTag(out, closing, innerStart);
-        if (close < 0)
-            return out;
-        const QStringView inner = QStringView(out).mid(innerStart, close - innerStart);
-        const qsizetype firstElse = findTag(inner, elseTag);
-        QStringView chosen;
-        if (flag) {
-            chosen = firstElse < 0 ? inner : inner.left(firstElse);
-        } else if (firstElse >= 0) {
-            const qsizetype from = firstElse + elseTag.size();
-            const qsizetype secondElse = findTag(inner, elseTag, from);
-            chosen = secondElse < 0 ? inner.mid(from) : inner.mid(from, secondElse - from);
-        }
-        // Both tags go, and at most the inner text stays: every pass shortens the text.
-        QString next;
-        next.reserve(out.size());
-        next.append(QStringView(out).left(open)).append(chosen).append(QStringView(out).mid(close + closing.size()));
-        out = std::move(next);
-    }
+    const auto classify = [&opening, &closing](QStringView bracketed) {
+        if (sameTag(bracketed, opening))
+            return 0;
+        if (sameTag(bracketed, closing))
+            return int(kBlockCount);
+        return sameTagName(bracketed, QLatin1StringView("[ELSE]")) ? int(kElse) : int(kPlain);
+    };
+    QVarLengthArray<Piece, 64> pieces;
+    const bool unpaired = cutAllBrackets(text, pieces, classify);
+    BlockResolver resolver(pieces, text, unpaired, classify, std::max<qsizetype>(closing.size(), 6));
+    resolver.resolve(0, flag);
+    resolver.keepLinked();
+    return joinPieces(QStringView(text), pieces);
 }
 
 QString ThreadExportHTML::mainTagValue(const QString& key, qint64 page, qint64 totalPages, qint64 kind,
@@ -660,15 +1016,7 @@ QString ThreadExportHTML::ParseMainFields(const QString& text, qint64 page, qint
     });
     bool flags[kBlockCount];
     pageFlags(flags, page, totalPages, kind, counts, isIndex);
-    if (std::optional<QString> resolved = resolveBlocksByTags(result, flags))
-        return *std::move(resolved);
-    // Brackets that do not pair up: the blocks are resolved on the text itself, name after name.
-    for (qsizetype i = 0; i < kBlockCount; ++i) {
-        // A name without a closing tag in the text would leave it unchanged.
-        if (findTag(result, closingTags().at(i)) >= 0)
-            result = ParseConditionalStatement(result, QLatin1String(kBlockNames[i]), flags[i]);
-    }
-    return result;
+    return resolveBlocks(result, flags);
 }
 
 std::optional<QString> ThreadExportHTML::itemTagValue(const TK3Record& item, const QString& key,
@@ -750,12 +1098,7 @@ ThreadExportHTML::PreparedPart ThreadExportHTML::PreparePart(const QString& text
     // resolving.
     quint32 openings = 0;
     quint32 closings = 0;
-    for (const Piece& piece : pieces) {
-        if (piece.tag >= 0 && piece.tag < kBlockCount)
-            openings |= 1u << piece.tag;
-        else if (piece.tag >= kBlockCount && piece.tag < kElse)
-            closings |= 1u << (piece.tag - kBlockCount);
-    }
+    blockTagsAmong(pieces, openings, closings);
     part.blocks = openings & closings;
     return part;
 }
@@ -784,7 +1127,12 @@ void ThreadExportHTML::FillPart(QString& out, const PreparedPart& part, const TK
     bool flags[kBlockCount];
     pageFlags(flags, page, totalPages, kind, counts, isIndex);
     QVarLengthArray<Piece, 64> pieces(part.pieces.begin(), part.pieces.end());
-    resolveBlockPieces(pieces, flags, part.blocks);
+    if (part.blocks) {
+        // Brackets that pair up leave no "[" to join into a new tag.
+        BlockResolver resolver(pieces, QStringView(part.text), false, blockTagOf, longestBlockTag());
+        resolver.resolveAll(flags, part.blocks, part.blocks);
+        resolver.keepLinked();
+    }
     const QStringView view(part.text);
     const auto keyOf = [&view](const Piece& p) { return view.mid(p.begin + 8, p.end - 1 - (p.begin + 8)).toString(); };
     struct Value {
@@ -836,69 +1184,7 @@ void ThreadExportHTML::CleanupEarly()
 
 bool ThreadExportHTML::savePage(const FolderItem& file, const QString& text, QString& detail) const
 {
-    // The pages go into the gallery folder this run has just made, as new files: a temporary file
-    // and a rename per page would cost more than the page itself, and nothing of the user's is
-    // replaced here. A page of that name that came with the template (a file or a link) goes
-    // first, so a link can never lead the write out of the gallery: the file is made only where
-    // nothing is (O_EXCL follows no link).
-    detail.clear();
-    if (file.isNull()) {
-        detail = FolderItemExtension::RetrieveFolderItemErrMsg(FolderItem::InvalidName, false);
-        return false;
-    }
-    const QByteArray bytes = text.toUtf8();
-#ifdef Q_OS_UNIX
-    // One open, one write and one close a page: tens of thousands of pages are written.
-    const QByteArray path = QFile::encodeName(file.path());
-    const auto openNew = [&path] { return ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); };
-    int fd = openNew();
-    int error = fd < 0 ? errno : 0;
-    if (error == EEXIST && (file.isSymLink() || file.isFile())) {
-        if (const qint64 removed = file.remove()) {
-            detail = FolderItemExtension::RetrieveFolderItemErrMsg(removed, false);
-            return false;
-        }
-        fd = openNew();
-        error = fd < 0 ? errno : 0;
-    }
-    for (qsizetype written = 0; fd >= 0 && !error && written < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (n > 0)
-            written += n;
-        else if (n < 0 && errno != EINTR)
-            error = errno;
-        else if (n == 0)
-            error = EIO;
-    }
-    if (fd >= 0 && ::close(fd) != 0 && !error)
-        error = errno;
-    if (error) {
-        detail = FolderItemExtension::RetrieveFolderItemErrMsg(FolderItem::errorNumberFromErrno(error), false)
-            + QStringLiteral(" ") + qt_error_string(error);
-        return false;
-    }
-    return true;
-#else
-    QFile out(file.path());
-    errno = 0;
-    bool opened = out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
-    if (!opened && (file.isSymLink() || file.isFile())) {
-        if (const qint64 error = file.remove()) {
-            detail = FolderItemExtension::RetrieveFolderItemErrMsg(error, false);
-            return false;
-        }
-        errno = 0;
-        opened = out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
-    }
-    if (!opened || out.write(bytes) != bytes.size() || !out.flush()) {
-        const qint64 error = errno ? FolderItem::errorNumberFromErrno(errno) : qint64(FolderItem::AccessDenied);
-        detail = FolderItemExtension::RetrieveFolderItemErrMsg(error, false) + QStringLiteral(" ") + out.errorString();
-        out.close();
-        return false;
-    }
-    out.close();
-    return true;
-#endif
+    return writeNewFile(file, text.toUtf8(), detail);
 }
 
 void ThreadExportHTML::Run()
@@ -942,8 +1228,7 @@ bool ThreadExportHTML::setUp(KindCounts& counts)
             return fail(QStringLiteral("Failed to delete existing destination folder.") + lineEnd + lineEnd
                         + FolderItemExtension::RetrieveFolderItemErrMsg(deleted, false));
     }
-    const qint64 copied =
-        FolderItemExtension::CopyFileorFolder(templateFolder, DestinationFile.parent(), true, true, DestinationFile.name());
+    const qint64 copied = copyTemplate(templateFolder, DestinationFile);
     if (copied != 0)
         return fail(QStringLiteral("Failed to copy template to destination folder.") + lineEnd + lineEnd
                     + FolderItemExtension::RetrieveFolderItemErrMsg(copied, false));
@@ -967,23 +1252,30 @@ bool ThreadExportHTML::setUp(KindCounts& counts)
                    {"images-items-large", "Could not export as the images-large folder could not be created!"},
                    {"images-items", "Could not export as the images-items folder could not be created!"}};
     for (const auto& folder : folders) {
-        const FolderItem item = DestinationFile.child(QString::fromLatin1(folder.name));
-        if (!item.isNull() && !item.exists())
+        const QString name = QString::fromLatin1(folder.name);
+        // The pictures go into folders of the gallery's own: a link of that name in the template
+        // (the copy leaves it out) would have them written wherever it leads.
+        if (templateFolder.child(name, false).isSymLink())
+            return fail(QString::fromLatin1(folder.headline) + lineEnd + lineEnd
+                        + QStringLiteral("The template holds a link of that name. The pictures are written only into "
+                                         "a folder of the web gallery's own."));
+        const FolderItem item = DestinationFile.child(name, false);
+        if (!item.isNull() && !item.exists() && !item.isSymLink())
             item.createFolder();
-        if (item.isNull() || !item.exists())
+        if (item.isNull() || item.isSymLink() || !item.exists())
             return fail(QString::fromLatin1(folder.headline) + lineEnd + lineEnd + permissions);
     }
 
     // A template may bring its own star pictures, even read-only ones: only a star that is missing
     // after the write fails the run.
-    const FolderItem stars = DestinationFile.child(QStringLiteral("images-stars"));
+    const FolderItem stars = DestinationFile.child(QStringLiteral("images-stars"), false);
     for (int half = 0; half <= 10; ++half) {
         const double rating = half / 2.0;
         QString digits = ratingText(rating);
         digits.remove(u'.');
         const FolderItem file = stars.child(QStringLiteral("star") + digits + QStringLiteral(".png"));
         savePNG(Engine::GetWebStarsImage(rating).convertToFormat(QImage::Format_ARGB32), file);
-        if (file.isNull() || !file.isFile())
+        if (file.isNull() || file.isSymLink() || !file.isFile())
             return fail(QStringLiteral("Could not export as the star picture \"") + (file.isNull() ? digits : file.displayName())
                         + QStringLiteral("\" could not be saved.") + lineEnd + lineEnd + permissions);
     }
@@ -1017,8 +1309,8 @@ bool ThreadExportHTML::writeItemPictures(PageItems& entries, qsizetype& entryCou
     RequestGUIUpdate(true);
 
     const QString lineEnd = FolderItemExtension::LineEndQOZ();
-    const FolderItem regularFolder = DestinationFile.child(QStringLiteral("images-items"));
-    const FolderItem largeFolder = DestinationFile.child(QStringLiteral("images-items-large"));
+    const FolderItem regularFolder = DestinationFile.child(QStringLiteral("images-items"), false);
+    const FolderItem largeFolder = DestinationFile.child(QStringLiteral("images-items-large"), false);
     struct KindPage {
         const ExportHTMLTemplateFile* page = nullptr;
         bool regular = false;

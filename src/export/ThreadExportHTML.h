@@ -65,7 +65,9 @@ public:
 
     // The kind's name in lower case without blanks ("videogame"); empty for no kind.
     static QString RecordType2SmallEnglish(qint64 kind);
-    // The text with every block of that name resolved by the flag.
+    // The text with every block of that name resolved by the flag, as if block after block were cut
+    // out of the whole text: the first opening tag with the first closing tag after it, the branch
+    // the flag chooses kept. A name with a bracket in it is no block name: the text stays as it is.
     static QString ParseConditionalStatement(const QString& text, const QString& name, bool flag);
     // The text with its page tags replaced and its conditional blocks resolved.
     QString ParseMainFields(const QString& text, qint64 page, qint64 totalPages, qint64 kind, const KindCounts& counts,

@@ -11,6 +11,8 @@
 
 #include <QStackedWidget>
 
+#include <iterator>
+
 wndExport::wndExport(QWidget* parent)
     : ToolbarPagesWindowQOZ(parent, QStringLiteral("Export"),
                             {{"btnText", "Text", ProjectImages::ToolbarBase::Text},
@@ -65,8 +67,10 @@ void wndExport::ChangeTitle(qint64 page)
 {
     if (page >= 0 && page < 3) {
         HighlightPageButton(page);
-        if (auto* pane = qobject_cast<ExportPaneQOZ*>(panMain->widget(int(page))))
+        if (auto* pane = qobject_cast<ExportPaneQOZ*>(panMain->widget(int(page)))) {
             pane->ConfigureControls();
+            mPrepared[page] = true;
+        }
     }
     // A stored page outside the three shows the first.
     panMain->setCurrentIndex(page >= 0 && page < 3 ? int(page) : 0);
@@ -94,8 +98,10 @@ bool wndExport::CancelClose(bool appQuitting)
 void wndExport::Close()
 {
     CoreBasicUI::SetPrefsValue(this, QStringLiteral("WindowExport"), panMain->currentIndex());
-    for (int i = 0; i < panMain->count(); ++i) {
-        if (auto* pane = qobject_cast<ExportPaneQOZ*>(panMain->widget(i)))
+    // Only a page that was prepared has anything to keep: the Text page's field list, say, is
+    // empty until it is first shown, and storing it would untick every field for the next export.
+    for (int i = 0; i < panMain->count() && i < int(std::size(mPrepared)); ++i) {
+        if (auto* pane = qobject_cast<ExportPaneQOZ*>(panMain->widget(i)); pane && mPrepared[i])
             pane->PaneClosing();
     }
 }

@@ -44,4 +44,6 @@ protected:
 
 private:
     ExportHost* mHost = nullptr;
+    // The pages configured since the window opened; only they are told that it closes.
+    bool mPrepared[3] = {};
 };

@@ -69,6 +69,7 @@ private slots:
     void runningIDsAndPictureRows();
     void collectionsAndConfiguration();
     void collectionsLeftOut();
+    void collectionMembersMatchIDsWithoutCase();
     void failuresLeaveTheOldFile_data();
     void failuresLeaveTheOldFile();
     void worksOnASnapshot();
@@ -232,6 +233,11 @@ void tst_ThreadExportDorrisan::fieldTypes_data()
     QTest::newRow("128 characters") << QString(128, QLatin1Char('a')) << qint64(0);
     QTest::newRow("129 characters") << QString(129, QLatin1Char('a')) << qint64(4);
     QTest::newRow("128 with accents") << QString(128, QChar(0x00E9)) << qint64(0);
+    // Characters outside the basic plane count as one each.
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
+    QTest::newRow("100 emoji") << emoji.repeated(100) << qint64(0);
+    QTest::newRow("128 emoji") << emoji.repeated(128) << qint64(0);
+    QTest::newRow("129 emoji") << emoji.repeated(129) << qint64(4);
     QTest::newRow("LF") << "one\ntwo" << qint64(4);
     QTest::newRow("CR") << "one\rtwo" << qint64(4);
     QTest::newRow("CR LF at the end") << "one\r\n" << qint64(4);
@@ -398,6 +404,29 @@ void tst_ThreadExportDorrisan::collectionsLeftOut()
     QCOMPARE(db.selectValue(QStringLiteral("SELECT MasterCollectionCount FROM Configuration")).toInt(), 0);
 }
 
+void tst_ThreadExportDorrisan::collectionMembersMatchIDsWithoutCase()
+{
+    // The library finds members whatever the letter case of their stored IDs: so does the export.
+    // Members that are not exported (left out here, or unknown) stay out.
+    auto first = item(TK3Record::KindBook, QStringLiteral("First"), QStringLiteral("AB12"));
+    auto second = item(TK3Record::KindBook, QStringLiteral("Second"), QStringLiteral("CD34"));
+    auto leftOut = item(TK3Record::KindBook, QStringLiteral("Left Out"), QStringLiteral("EF56"));
+    library.SetItems({first, second, leftOut});
+    auto shelf = collection(QStringLiteral("U1"), QStringLiteral("Shelf"));
+    shelf->MemberUIDs = {QStringLiteral("cd34"), QStringLiteral("AB12"), QStringLiteral("ef56"), QStringLiteral("gone"),
+                         QStringLiteral("aB12")};
+    library.SetCollections({shelf});
+    const QString path = dir->filePath(QStringLiteral("members.dqx3"));
+    ThreadExportDorrisan thread;
+    thread.IncludeItemImages = false;
+    QVERIFY(run(thread, {first, second}, path));
+    QVERIFY2(!thread.HadErrors, qPrintable(thread.ErrorMessage));
+    Database db;
+    QVERIFY(openExport(path, db));
+    QCOMPARE(rows(db, QStringLiteral("SELECT Name, MemberUIDs FROM Collections")),
+             (QList<QVariantList>{{QStringLiteral("Shelf"), QStringLiteral("1,0,0")}}));
+}
+
 void tst_ThreadExportDorrisan::failuresLeaveTheOldFile_data()
 {
     QTest::addColumn<QString>("failure");
@@ -562,7 +591,7 @@ void tst_ThreadExportDorrisan::rowsOfEveryItem()
             const QString text = record.GetDataProviderValueAsDisplay(false, thread.Snapshot.get(), keys.at(j));
             if (text.isEmpty())
                 continue;
-            const qint64 type = text.size() > 128 || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))
+            const qint64 type = text.toUcs4().size() > 128 || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))
                 ? 4
                 : 0;
             expectedFields.append({++id, i, ItemFieldCatalogue::DataProvider2English(keys.at(j)), qint64(j),

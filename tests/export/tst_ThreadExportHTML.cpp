@@ -108,6 +108,22 @@ QStringList runToEnd(ThreadExportHTML& thread)
     return statuses;
 }
 
+// Exports the items through the template folder to the destination, the run from start to end.
+void exportGallery(ThreadExportHTML& thread, const QString& source, const QString& destination,
+                   const QList<LibraryContents::ItemPtr>& items)
+{
+    auto tmpl = std::make_shared<ExportHTMLTemplate>(FolderItem(source));
+    QString message;
+    QVERIFY2(tmpl->Validate(message), qPrintable(message));
+    LibraryContents library;
+    library.SetItems(items);
+    thread.DestinationFile = FolderItem(destination);
+    thread.xTemplate = tmpl;
+    thread.MaxItemsPerPage = 15;
+    thread.TakeSnapshot(library, items);
+    runToEnd(thread);
+}
+
 } // namespace
 
 class tst_ThreadExportHTML : public QObject
@@ -137,6 +153,9 @@ private slots:
     void templateWithItsOwnReadOnlyStarsExports();
     void unsavablePageFailsTheRun();
     void linkNamedLikeAPageLeadsNoWriteOutOfTheGallery();
+    void templateLinksLeadNoWriteOutOfTheGallery_data();
+    void templateLinksLeadNoWriteOutOfTheGallery();
+    void destinationReachedThroughALinkExports();
 };
 
 void tst_ThreadExportHTML::conditionalBlocks_data()
@@ -159,6 +178,7 @@ void tst_ThreadExportHTML::conditionalBlocks_data()
         << "[/If]x[If]T[ELSE]E[/If]" << false << "[/If]xE";
     QTest::newRow("closing only") << "[/If]x" << true << "[/If]x";
     QTest::newRow("other names untouched") << "[Other]x[/Other]" << false << "[Other]x[/Other]";
+    QTest::newRow("a block cut out makes a tag of what stood around it") << "[If[If][/If]]a[/If]" << true << "a";
 }
 
 void tst_ThreadExportHTML::conditionalBlocks()
@@ -326,19 +346,63 @@ RandomPage randomPage(QRandomGenerator& rng)
     return {page, total, kind, rng.bounded(2) == 0};
 }
 
+// Where the tag first stands in the text at or after from, ASCII letters compared without case;
+// -1 when nowhere.
+qsizetype tagIn(QStringView text, QStringView tag, qsizetype from = 0)
+{
+    for (qsizetype pos = from; pos + tag.size() <= text.size(); ++pos) {
+        const auto fold = [](QChar c) { return c >= u'A' && c <= u'Z' ? QChar(c.unicode() + 32) : c; };
+        bool same = true;
+        for (qsizetype i = 0; i < tag.size() && same; ++i)
+            same = fold(text[pos + i]) == fold(tag[i]);
+        if (same)
+            return pos;
+    }
+    return -1;
+}
+
+// The blocks of that name resolved as the rule says it, on the whole text again after each one:
+// the first opening tag with the first closing tag after it, the branch the flag chooses between
+// them kept, the rest with both tags cut out.
+QString passesOverTheText(QString text, const QString& name, bool flag)
+{
+    const QString opening = u'[' + name + u']';
+    const QString closing = QStringLiteral("[/") + name + u']';
+    const QString elseTag = QStringLiteral("[ELSE]");
+    for (;;) {
+        const qsizetype open = tagIn(text, opening);
+        const qsizetype close = open < 0 ? -1 : tagIn(text, closing, open + opening.size());
+        if (close < 0)
+            return text;
+        const QString inner = text.mid(open + opening.size(), close - open - opening.size());
+        const qsizetype firstElse = tagIn(inner, elseTag);
+        QString chosen;
+        if (flag) {
+            chosen = firstElse < 0 ? inner : inner.left(firstElse);
+        } else if (firstElse >= 0) {
+            const qsizetype secondElse = tagIn(inner, elseTag, firstElse + elseTag.size());
+            chosen = inner.mid(firstElse + elseTag.size(),
+                               secondElse < 0 ? -1 : secondElse - firstElse - elseTag.size());
+        }
+        text = text.left(open) + chosen + text.mid(close + closing.size());
+    }
+}
+
 } // namespace
 
 void tst_ThreadExportHTML::blocksResolveAsNameByNamePasses()
 {
-    // The page's blocks are resolved in one scan where the brackets pair up, else block name by
-    // block name on the text: both must give what the passes of ParseConditionalStatement give,
-    // name after name. Texts made at random from tags, pieces of tags and stray brackets.
+    // The page's blocks, and the blocks of one name, resolved in one scan whether the brackets
+    // pair up or not, must give what the rule gives on the text, name after name, block after
+    // block. Texts made at random from tags, pieces of tags and stray brackets: a block cut out
+    // between "[If" and "PrevPage]" makes a new tag of them.
     const QStringList vocabulary{
         "[IfPrevPage]", "[/IfPrevPage]", "[ifnextpage]", "[/IFNEXTPAGE]", "[IfThisIsIndexPage]",
         "[/IfThisIsIndexPage]", "[IfBookPage]", "[/IfBookPage]", "[IfThisIsMusicPage]", "[/IfThisIsMusicPage]",
         "[IfVideoGamePage]", "[/IfVideoGamePage]", "[IfThisIsVideoGamePage]", "[/IfThisIsVideoGamePage]",
         "[ELSE]", "[else]", "[ ELSE]", "[", "]", "[/", "[If", "PrevPage]", "[/IfPrev", "NextPage]", "x", "ab\n",
-        "[other]", "<p>", "[[ELSE]]", QString::fromUtf8("[If\u212APage]"), QString::fromUtf8("é")};
+        "[other]", "<p>", "[[ELSE]]", QString::fromUtf8("[If\u212APage]"), QString::fromUtf8("é"), "[EL", "SE]",
+        "[IfNext", "Page]", "[/IfNextPage][IfNextPage]", "[IfPrevPage][/IfPrevPage]", "[IfNextPage][/IfNextPage]"};
     const char* names[] = {"IfPrevPage", "IfNextPage", "IfBookPage", "IfElectronicsPage", "IfMiscellaneousPage",
                            "IfMoviePage", "IfMusicPage", "IfSoftwarePage", "IfVideoGamePage", "IfThisIsIndexPage",
                            "IfThisIsBookPage", "IfThisIsElectronicsPage", "IfThisIsMiscellaneousPage",
@@ -348,15 +412,23 @@ void tst_ThreadExportHTML::blocksResolveAsNameByNamePasses()
     ThreadExportHTML thread;
     QRandomGenerator rng(4711);
     int pairedUp = 0;
-    for (int n = 0; n < 4000; ++n) {
-        const QString text = randomText(rng, vocabulary, 16);
+    for (int n = 0; n < 6000; ++n) {
+        // Long texts now and then, for blocks in blocks in blocks.
+        const QString text = randomText(rng, vocabulary, n % 10 == 0 ? 120 : 16);
         const auto [page, total, kind, isIndex] = randomPage(rng);
         const bool flags[] = {page > 1,   page < total, has(1),     has(4),     has(7),     has(0),
                               has(3),     has(5),       has(6),     isIndex,    kind == 1,  kind == 4,
                               kind == 7,  kind == 0,    kind == 3,  kind == 5,  kind == 6};
         QString expected = text;
-        for (int i = 0; i < int(std::size(names)); ++i)
-            expected = ThreadExportHTML::ParseConditionalStatement(expected, QLatin1String(names[i]), flags[i]);
+        for (int i = 0; i < int(std::size(names)); ++i) {
+            const QString passed = passesOverTheText(expected, QLatin1String(names[i]), flags[i]);
+            const QString oneName = ThreadExportHTML::ParseConditionalStatement(expected, QLatin1String(names[i]), flags[i]);
+            if (oneName != passed)
+                QFAIL(qPrintable(QStringLiteral("text %1, %2: \"%3\" gave \"%4\", the rule gives \"%5\"")
+                                     .arg(n)
+                                     .arg(QLatin1String(names[i]), expected, oneName, passed)));
+            expected = passed;
+        }
         const QString result = thread.ParseMainFields(text, page, total, kind, counts, isIndex);
         if (result != expected)
             QFAIL(qPrintable(QStringLiteral("text %1: \"%2\" gave \"%3\", passes give \"%4\"")
@@ -370,8 +442,8 @@ void tst_ThreadExportHTML::blocksResolveAsNameByNamePasses()
         }
         pairedUp += paired && depth == 0 ? 1 : 0;
     }
-    // Both ways were taken often.
-    QVERIFY2(pairedUp > 400 && pairedUp < 3600, qPrintable(QString::number(pairedUp)));
+    // Texts whose brackets pair up and texts whose brackets do not were both drawn often.
+    QVERIFY2(pairedUp > 600 && pairedUp < 5400, qPrintable(QString::number(pairedUp)));
 }
 
 void tst_ThreadExportHTML::preparedPartsFillAsThePasses()
@@ -755,6 +827,96 @@ void tst_ThreadExportHTML::linkNamedLikeAPageLeadsNoWriteOutOfTheGallery()
     QCOMPARE(readFile(outside), QStringLiteral("mine"));
     QVERIFY(!QFileInfo(out + QStringLiteral("/book1-index.html")).isSymLink());
     QVERIFY(readFile(out + QStringLiteral("/book1-index.html")).contains(QStringLiteral("Dune")));
+}
+
+void tst_ThreadExportHTML::templateLinksLeadNoWriteOutOfTheGallery_data()
+{
+    QTest::addColumn<QString>("link");    // in the template
+    QTest::addColumn<QString>("target");  // "@" stands for the temporary folder
+    QTest::addColumn<QString>("failure"); // how the run's message begins; empty: the run completes
+    QTest::addColumn<QString>("copied");  // what the gallery holds in the link's place; empty: nothing
+
+    const QString large = QStringLiteral("Could not export as the images-large folder could not be created!");
+    QTest::newRow("star picture to a file outside") << "images-stars/star5.png" << "@/outside/notes.txt" << QString()
+                                                    << "picture";
+    QTest::newRow("item picture to a file outside") << "images-items/A1.png" << "@/outside/notes.txt" << QString()
+                                                    << "picture";
+    QTest::newRow("relative link leading out") << "sub/notes.txt" << "../../outside/notes.txt" << QString() << QString();
+    QTest::newRow("folder outside") << "shared" << "@/outside/folder" << QString() << QString();
+    QTest::newRow("link nowhere") << "gone.txt" << "@/nowhere.txt" << QString() << QString();
+    QTest::newRow("large picture folder to a folder outside") << "images-items-large" << "@/outside/folder" << large
+                                                              << QString();
+    QTest::newRow("star folder to a folder inside")
+        << "images-stars" << "sub" << "Could not export as the images-stars folder could not be created!" << QString();
+    // Links to files inside the template still work: the gallery gets those files.
+    QTest::newRow("page to another page") << "movies.html" << "books.html" << QString() << QString();
+    QTest::newRow("style sheet in a folder") << "style.css" << "css/main.css" << QString() << "p { color: red }";
+    QTest::newRow("absolute, to a file inside") << "sub/copy.txt" << "@/Tiny/sub/pic.txt" << QString() << "x";
+}
+
+void tst_ThreadExportHTML::templateLinksLeadNoWriteOutOfTheGallery()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, target);
+    QFETCH(QString, failure);
+    QFETCH(QString, copied);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("Tiny"));
+    writeTinyTemplate(source);
+    writeFile(source + QStringLiteral("/css/main.css"), QStringLiteral("p { color: red }"));
+    writeFile(dir.filePath(QStringLiteral("outside/notes.txt")), QStringLiteral("mine"));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("outside/folder"))));
+    QVERIFY(QDir().mkpath(source + QStringLiteral("/images-items")));
+    QVERIFY(QDir().mkpath(source + QStringLiteral("/images-stars")));
+    const QString linkPath = source + u'/' + link;
+    if (QFileInfo(linkPath).isDir())
+        QVERIFY(QDir(linkPath).removeRecursively());
+    QFile::remove(linkPath);
+    QVERIFY(QFile::link(target.replace(u'@', dir.path()), linkPath));
+    ThreadExportHTML thread;
+    const QString out = dir.filePath(QStringLiteral("Out"));
+    exportGallery(thread, source, out,
+                  {makeItem(1, QStringLiteral("Dune"), QStringLiteral("A1")),
+                   makeItem(0, QStringLiteral("Alien"), QStringLiteral("A2"))});
+
+    // Nothing outside the gallery was written, and the gallery holds no link.
+    QCOMPARE(readFile(dir.filePath(QStringLiteral("outside/notes.txt"))), QStringLiteral("mine"));
+    QVERIFY(QDir(dir.filePath(QStringLiteral("outside/folder"))).isEmpty());
+    QDirIterator it(out, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        QVERIFY2(!it.nextFileInfo().isSymLink(), qPrintable(it.filePath()));
+    if (!failure.isEmpty()) {
+        QVERIFY(thread.HadErrors);
+        QVERIFY2(thread.ErrorMessage.startsWith(failure), qPrintable(thread.ErrorMessage));
+        return;
+    }
+    QVERIFY2(!thread.HadErrors, qPrintable(thread.ErrorMessage));
+    QCOMPARE(thread.LastMajorStatus, QStringLiteral("Completed"));
+    const QString inGallery = out + u'/' + link;
+    if (copied == QLatin1String("picture"))
+        QVERIFY(!QImage(inGallery).isNull());
+    else if (link == QLatin1String("movies.html"))
+        QVERIFY(readFile(out + QStringLiteral("/movie1.html")).contains(QStringLiteral("Alien")));
+    else
+        QCOMPARE(readFile(inGallery), copied.isEmpty() ? QStringLiteral("<missing>") : copied);
+    // The template keeps its link.
+    QVERIFY(QFileInfo(linkPath).isSymLink());
+}
+
+void tst_ThreadExportHTML::destinationReachedThroughALinkExports()
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("Tiny"));
+    writeTinyTemplate(source);
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("real"))));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("real")), dir.filePath(QStringLiteral("linked"))));
+    ThreadExportHTML thread;
+    exportGallery(thread, source, dir.filePath(QStringLiteral("linked/Out")),
+                  {makeItem(1, QStringLiteral("Dune"), QStringLiteral("A1"))});
+    QVERIFY2(!thread.HadErrors, qPrintable(thread.ErrorMessage));
+    QVERIFY(readFile(dir.filePath(QStringLiteral("real/Out/book1.html"))).contains(QStringLiteral("Dune")));
+    QCOMPARE(readFile(dir.filePath(QStringLiteral("real/Out/style.css"))), QStringLiteral("p{}"));
 }
 
 QTEST_MAIN(tst_ThreadExportHTML)

@@ -153,6 +153,8 @@ private slots:
     void destinationIsAskedAbout_data();
     void destinationIsAskedAbout();
     void theRunWorksOnASnapshot();
+    void installedTemplateWithLinksExportsInsideTheGallery_data();
+    void installedTemplateWithLinksExportsInsideTheGallery();
 
 private:
     ccExportHTML* openPane();
@@ -536,6 +538,66 @@ void tst_ccExportHTML::theRunWorksOnASnapshot()
     item->Title = QStringLiteral("Changed");
     QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 20000);
     QVERIFY(readFile(dir->filePath(QStringLiteral("Out/book1.html"))).contains(QStringLiteral("<p>Dune</p>")));
+}
+
+void tst_ccExportHTML::installedTemplateWithLinksExportsInsideTheGallery_data()
+{
+    QTest::addColumn<bool>("largePicturesLinked"); // "images-items-large" leads to a folder outside
+    QTest::newRow("a star picture leads outside") << false;
+    QTest::newRow("a picture folder leads outside too") << true;
+}
+
+void tst_ccExportHTML::installedTemplateWithLinksExportsInsideTheGallery()
+{
+    QFETCH(bool, largePicturesLinked);
+    QVERIFY(QDir().mkpath(userOwn));
+    const QString chosen = dir->filePath(QStringLiteral("new/Linked"));
+    writeTemplate(chosen, {QStringLiteral("movies.html")});
+    writeFile(chosen + QStringLiteral("/books.html"),
+              QStringLiteral("[settings][/settings][item]<p>[TKItem:Title]</p>[TKItem:ProductImageBig][/item]"));
+    writeFile(chosen + QStringLiteral("/css/main.css"), QStringLiteral("body {}"));
+    QVERIFY(QDir().mkpath(chosen + QStringLiteral("/images-stars")));
+    const QString notes = dir->filePath(QStringLiteral("home/notes.txt"));
+    writeFile(notes, QStringLiteral("my notes"));
+    const QString folder = dir->filePath(QStringLiteral("home/somefolder"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::link(QStringLiteral("books.html"), chosen + QStringLiteral("/movies.html")));
+    QVERIFY(QFile::link(QStringLiteral("css/main.css"), chosen + QStringLiteral("/style.css")));
+    QVERIFY(QFile::link(notes, chosen + QStringLiteral("/images-stars/star5.png")));
+    if (largePicturesLinked)
+        QVERIFY(QFile::link(folder, chosen + QStringLiteral("/images-items-large")));
+    library->contents.SetItems({makeItem(TK3Record::KindBook, QStringLiteral("Dune"), QStringLiteral("B1")),
+                                makeItem(TK3Record::KindMovie, QStringLiteral("Alien"), QStringLiteral("M1"))});
+    ccExportHTML* pane = openPane();
+    dialogs->folder = chosen;
+    chooseRowWithTag(pane->popHTMLTemplate, QStringLiteral("INSTALLTEMPLATE"));
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+    // Installed as it is, links and all, and listed.
+    const QString installed = userOwn + QStringLiteral("/Linked");
+    QVERIFY(QFileInfo(installed + QStringLiteral("/images-stars/star5.png")).isSymLink());
+    QVERIFY(QFileInfo(installed + QStringLiteral("/movies.html")).isSymLink());
+    QVERIFY(rowTexts(pane->popHTMLTemplate).contains(QStringLiteral("Linked")));
+    pane->popHTMLTemplate->SetCurrentFile(SmartFolderItemQOZ::Create(FolderItem(installed)));
+    QVERIFY(pane->btnExportHTML->isEnabled());
+
+    const QString out = dir->filePath(QStringLiteral("Out"));
+    dialogs->save = out;
+    pane->btnExportHTML->click();
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull() || !pane->xThreadExport, 20000);
+    // Nothing of the user's outside the gallery was written.
+    QCOMPARE(readFile(notes), QStringLiteral("my notes"));
+    QVERIFY(QDir(folder).isEmpty());
+    if (largePicturesLinked) {
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().startsWith(QStringLiteral("Could not export as the images-large folder could not be created!")),
+                 qPrintable(messages.first()));
+        return;
+    }
+    QVERIFY2(window.isNull(), qPrintable(messages.join(u'\n')));
+    QCOMPARE(readFile(out + QStringLiteral("/style.css")), QStringLiteral("body {}"));
+    QVERIFY(!QImage(out + QStringLiteral("/images-stars/star5.png")).isNull());
+    QVERIFY(readFile(out + QStringLiteral("/movie1.html")).contains(QStringLiteral("<p>Alien</p>")));
+    QVERIFY(QFile::exists(out + QStringLiteral("/images-items-large/B1.png")));
 }
 
 QTEST_MAIN(tst_ccExportHTML)

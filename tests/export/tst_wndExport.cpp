@@ -74,6 +74,8 @@ private slots:
     void collectFiltersAndSorts();
     void openingWritesNoSetting();
     void windowGuardsTheLibrary();
+    void closingStoresTheTextFieldsOnlyOfAPreparedPage_data();
+    void closingStoresTheTextFieldsOnlyOfAPreparedPage();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -202,6 +204,51 @@ void tst_wndExport::windowGuardsTheLibrary()
     QCOMPARE(window->property("wParentLibraryQOZ").value<QObject*>(), static_cast<QObject*>(library.get()));
     QVERIFY(window->close());
     QTRY_VERIFY(window.isNull());
+}
+
+void tst_wndExport::closingStoresTheTextFieldsOnlyOfAPreparedPage_data()
+{
+    QTest::addColumn<int>("page");       // the page the window opens on, the last one used
+    QTest::addColumn<bool>("showText");  // the Text page shown, "Genre" unticked there, the page left
+    QTest::addColumn<QStringList>("stored");
+
+    const QStringList both{QStringLiteral("Title"), QStringLiteral("Genre")};
+    QTest::newRow("opened on HTML") << 1 << false << both;
+    QTest::newRow("opened on Dorrisan") << 2 << false << both;
+    QTest::newRow("opened on Text") << 0 << true << QStringList{QStringLiteral("Title")};
+    QTest::newRow("Text shown, then HTML") << 1 << true << QStringList{QStringLiteral("Title")};
+}
+
+void tst_wndExport::closingStoresTheTextFieldsOnlyOfAPreparedPage()
+{
+    QFETCH(int, page);
+    QFETCH(bool, showText);
+    QFETCH(QStringList, stored);
+    CorePreferences::SetPrefsValue(QStringLiteral("ExportTextFields"),
+                                   QStringList{QStringLiteral("Title"), QStringLiteral("Genre")});
+    // A first window leaves the page to open on.
+    QPointer<wndExport> window = wndExport::OpenExportWindow(*library, QStringLiteral("Export"));
+    window->ChangeTitle(page);
+    QVERIFY(window->close());
+    QTRY_VERIFY(window.isNull());
+    QCOMPARE(CorePreferences::GetPrefsStrArrayValue(QStringLiteral("ExportTextFields")),
+             (QStringList{QStringLiteral("Title"), QStringLiteral("Genre")}));
+
+    window = wndExport::OpenExportWindow(*library, QStringLiteral("Export"));
+    QCOMPARE(window->panMain->currentIndex(), page);
+    if (showText) {
+        window->ChangeTitle(0);
+        SidebarListbox* list = window->myExportText->lstFields;
+        for (qint64 row = 0; row < list->ListCount(); ++row) {
+            if (list->RowTagAt(row).toString() == QLatin1String("Genre"))
+                list->SetCellCheckboxValueAt(row, 0, false);
+        }
+        if (page != 0)
+            window->ChangeTitle(page);
+    }
+    QVERIFY(window->close());
+    QTRY_VERIFY(window.isNull());
+    QCOMPARE(CorePreferences::GetPrefsStrArrayValue(QStringLiteral("ExportTextFields")), stored);
 }
 
 QTEST_MAIN(tst_wndExport)
