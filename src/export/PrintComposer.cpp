@@ -80,21 +80,34 @@ void PrintComposer::ApplyFieldStyle()
     ApplyStyle(mOptions.field);
 }
 
-void PrintComposer::PrintAdvance(qint64 needed)
+bool PrintComposer::PrintAdvance(qint64 needed)
 {
-    if (double(mY) + double(needed) > double(mTarget.PageHeight())) {
-        mY = 0;
-        mPictureBottom = 0;
-        // An empty page stays the current one: the element goes to its top.
-        if (mPageHasContent)
-            mBreakPending = true;
-    }
+    if (double(mY) + double(needed) <= double(mTarget.PageHeight()))
+        return false;
+    mY = 0;
+    mPictureBottom = 0;
+    // An empty page stays the current one: the element goes to its top.
+    if (mPageHasContent)
+        mBreakPending = true;
+    return true;
 }
 
-void PrintComposer::Drawing()
+QPainter& PrintComposer::Drawing()
 {
     if (mBreakPending) {
+        // The next page may come with a painter of its own: the drawing settings go along.
+        const QPainter& before = mTarget.Graphics();
+        const QFont font = before.font();
+        const QPen pen = before.pen();
+        const QBrush brush = before.brush();
+        const QPainter::RenderHints hints = before.renderHints();
         mTarget.NewPage();
+        QPainter& after = mTarget.Graphics();
+        after.setFont(font);
+        after.setPen(pen);
+        after.setBrush(brush);
+        after.setRenderHints(hints, true);
+        after.setRenderHints(~hints, false);
         mBreakPending = false;
         mPageHasContent = false;
     }
@@ -102,11 +115,11 @@ void PrintComposer::Drawing()
         mPageHasContent = true;
         ++mPagesUsed;
     }
+    return mTarget.Graphics();
 }
 
 void PrintComposer::PrintItem(const TK3Record& item)
 {
-    QPainter& g = mTarget.Graphics();
     const qint64 pageWidth = mTarget.PageWidth();
     qint64 x = mLeftMargin;
     qint64 valueColumn = 0;
@@ -118,7 +131,7 @@ void PrintComposer::PrintItem(const TK3Record& item)
                                                      false);
         if (!picture.isNull()) {
             PrintAdvance(picture.height() / 4);
-            Drawing();
+            QPainter& g = Drawing();
             const QRect frame(int(x), int(mY), picture.width() / 4, picture.height() / 4);
             g.drawImage(frame, picture);
             mTarget.Placed(PrintTarget::Element::Picture, frame, QString());
@@ -131,7 +144,7 @@ void PrintComposer::PrintItem(const TK3Record& item)
     ApplyFieldStyle();
     QList<QPair<QString, QString>> values;
     {
-        const QFontMetrics metrics = composerMetrics(g);
+        const QFontMetrics metrics = composerMetrics(mTarget.Graphics());
         for (const auto& [key, kind] : std::as_const(mOptions.fields)) {
             if (kind != -1 && kind != item.RecordType)
                 continue;
@@ -147,13 +160,13 @@ void PrintComposer::PrintItem(const TK3Record& item)
     // The header bar, with fully rounded ends.
     ApplyHeaderStyle();
     {
-        const QFontMetrics metrics = composerMetrics(g);
+        const QFontMetrics metrics = composerMetrics(mTarget.Graphics());
         const QString name = item.GetItemName();
         const qint64 titleWidth = metrics.horizontalAdvance(name);
         const qint64 lineHeight = metrics.height();
         const qint64 barHeight = qint64(lineHeight + 4 * mVScale);
         PrintAdvance(barHeight);
-        Drawing();
+        QPainter& g = Drawing();
         const qint64 barWidth = std::min<qint64>(titleWidth + barHeight, pageWidth - x);
         const QRect bar{int(x), int(mY), int(barWidth), int(barHeight)};
         g.save();
@@ -183,10 +196,12 @@ void PrintComposer::PrintItem(const TK3Record& item)
     for (const auto& [key, value] : std::as_const(values)) {
         const QString label = ItemFieldCatalogue::DataProvider2English(key) + QLatin1Char(':');
         const QStringList lines = composerLines(value);
-        const qint64 firstHeight = composerTextHeight(lines.first(), wrapWidth, g);
+        const bool stars = key == QLatin1String("RatingPersonal");
+        const qint64 starHeight = stars ? ProjectImages::picGreyStarFull2x().height() / 2 : 0;
+        const qint64 firstHeight = composerTextHeight(lines.first(), wrapWidth, mTarget.Graphics());
         PrintAdvance(firstHeight);
-        Drawing();
         {
+            QPainter& g = Drawing();
             QFont bold = g.font();
             const bool wasBold = bold.bold();
             bold.setBold(true);
@@ -200,25 +215,23 @@ void PrintComposer::PrintItem(const TK3Record& item)
             g.setFont(bold);
         }
         for (const QString& line : lines) {
-            if (key == QLatin1String("RatingPersonal")) {
-                const qint64 starHeight = ProjectImages::picGreyStarFull2x().height() / 2;
+            if (stars) {
                 PrintAdvance(starHeight);
-                Drawing();
-                Engine::DrawStarsImage(g, float(value.toDouble()), true, false, mY, 2, valueColumn);
+                Engine::DrawStarsImage(Drawing(), float(value.toDouble()), true, false, mY, 2, valueColumn);
                 mTarget.Placed(PrintTarget::Element::Stars, QRect(int(valueColumn), int(mY), 75, int(starHeight)), value);
                 mY = mY + starHeight + mLineGap;
-            } else {
-                const qint64 lineHeight = composerTextHeight(line, wrapWidth, g);
-                PrintAdvance(lineHeight);
-                Drawing();
-                const QRect frame{int(valueColumn), int(mY), int(std::max<qint64>(1, wrapWidth)), int(lineHeight)};
-                g.drawText(frame, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, line);
-                mTarget.Placed(PrintTarget::Element::Text, frame, line);
-                mY = mY + lineHeight + mLineGap;
+                continue;
             }
+            const qint64 lineHeight = composerTextHeight(line, wrapWidth, mTarget.Graphics());
+            PrintAdvance(lineHeight);
+            const QRect frame{int(valueColumn), int(mY), int(std::max<qint64>(1, wrapWidth)), int(lineHeight)};
+            Drawing().drawText(frame, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, line);
+            mTarget.Placed(PrintTarget::Element::Text, frame, line);
+            mY = mY + lineHeight;
+            mY += mLineGap;
         }
         if (key == QLatin1String("UPC") || key == QLatin1String("EAN")) {
-            const qint64 band = 3 * composerTextHeight(lines.first(), wrapWidth, g);
+            const qint64 band = 3 * composerTextHeight(lines.first(), wrapWidth, mTarget.Graphics());
             BarcodeUPC barcode;
             barcode.EANMode = key == QLatin1String("EAN");
             // Separators such as "0-36000-29145-2" are not part of the code, as in the item editor.
@@ -228,10 +241,9 @@ void PrintComposer::PrintItem(const TK3Record& item)
             if (barcode.Generate()) {
                 const QImage& picture = barcode.LastBarcodeImage;
                 PrintAdvance(band);
-                Drawing();
                 const QRectF frame(double(valueColumn), double(mY), picture.width() / mHScale / 12.0,
                                    picture.height() / mVScale / 12.0);
-                g.drawImage(frame, picture);
+                Drawing().drawImage(frame, picture);
                 mTarget.Placed(PrintTarget::Element::Barcode, frame.toRect(), barcode.Code);
                 mY = mY + band + mLineGap;
             }

@@ -1,8 +1,9 @@
 // The print's page composition drawn into a picture that records what went where: the picture,
 // the header bar, labels right-aligned against the value column, the lines of a value, stars,
-// barcodes, page breaks, and a target of twice the resolution.
+// barcodes, page breaks, and a target of twice the resolution; the pages chosen of a print.
 
 #include "PrintComposer.h"
+#include "PrintPageFilter.h"
 
 #include "CoreAutoComplete.h"
 #include "CorePreferences.h"
@@ -11,7 +12,9 @@
 #include "SettingsStore.h"
 #include "TK3Record.h"
 
+#include <QPageLayout>
 #include <QPainter>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -34,7 +37,13 @@ public:
     {
         beginPage();
     }
-    ~RecordingTarget() override { painter.end(); }
+    ~RecordingTarget() override { finish(); }
+    // Ends the drawing of the last page, so that it can be looked at.
+    void finish()
+    {
+        if (painter.isActive())
+            painter.end();
+    }
     QPainter& Graphics() override { return painter; }
     qint64 PageWidth() const override { return width; }
     qint64 PageHeight() const override { return height; }
@@ -76,13 +85,54 @@ private:
     }
 };
 
+// A Letter page printed to a PDF file at 72 dots per inch, recording what went where.
+class PdfTarget : public PrintTarget
+{
+public:
+    explicit PdfTarget(const QString& path)
+        : printer(QPrinter::HighResolution)
+    {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(18, 18, 18, 18)));
+        printer.setResolution(72);
+    }
+    QPainter& Graphics() override
+    {
+        if (!painter.isActive())
+            painter.begin(&printer);
+        return painter;
+    }
+    qint64 PageWidth() const override { return printer.width(); }
+    qint64 PageHeight() const override { return printer.height(); }
+    void NewPage() override
+    {
+        printer.newPage();
+        ++page;
+    }
+    void Placed(Element element, const QRect& frame, const QString& text) override
+    {
+        placed.append({element, frame, text, page});
+    }
+    void finish()
+    {
+        if (painter.isActive())
+            painter.end();
+    }
+
+    QPrinter printer;
+    QPainter painter;
+    int page = 1;
+    QList<PlacedElement> placed;
+};
+
 // Keeps the pages for a look when STACKHAVEN_SCREENSHOTS names a folder.
 void keep(RecordingTarget& target, const QString& name)
 {
     const QString folder = qEnvironmentVariable("STACKHAVEN_SCREENSHOTS");
     if (folder.isEmpty())
         return;
-    target.painter.end();
+    target.finish();
     for (qsizetype i = 0; i < target.pages.size(); ++i)
         target.pages.at(i).save(QStringLiteral("%1/print-%2-%3.png").arg(folder, name).arg(i + 1));
 }
@@ -124,6 +174,7 @@ private slots:
     void pageBreaks_data();
     void pageBreaks();
     void elementTallerThanAPageLeavesNoBlankPage();
+    void chosenPagesAreThoseOfTheWholePrint();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -383,6 +434,51 @@ void tst_PrintComposer::elementTallerThanAPageLeavesNoBlankPage()
     QCOMPARE(bars.at(0).page, 1);
     QCOMPARE(bars.at(1).page, 2);
     QCOMPARE(bars.at(1).frame.top(), 0);
+}
+
+// The pages chosen of a print are those pages of the whole print, drawn the same way: here a
+// flowing print with values broken over the pages, some pages chosen.
+void tst_PrintComposer::chosenPagesAreThoseOfTheWholePrint()
+{
+    QList<std::shared_ptr<TK3Record>> records;
+    for (int i = 0; i < 14; ++i) {
+        auto record = item(TK3Record::KindBook, QStringLiteral("Book %1").arg(i));
+        record->Genre = QStringLiteral("Genre %1").arg(i);
+        record->Summary = QStringLiteral("A summary that goes on, ").repeated(20 + 17 * i);
+        record->UPC = QStringLiteral("0360002914%1").arg(10 + i);
+        records.append(record);
+    }
+    PrintOptions o = options({{QStringLiteral("Genre"), -1}, {QStringLiteral("Summary"), -1}, {QStringLiteral("UPC"), -1}});
+    PdfTarget whole(dir->filePath(QStringLiteral("whole.pdf")));
+    PrintComposer all(whole, o, 1, 1, &library);
+    for (const auto& record : std::as_const(records))
+        all.PrintItem(*record);
+    whole.finish();
+    QVERIFY(whole.page >= 6);
+
+    PdfTarget part(dir->filePath(QStringLiteral("part.pdf")));
+    PrintPageFilter chosen(part, part.printer, QPageRanges::fromString(QStringLiteral("2,4-5")));
+    PrintComposer some(chosen, o, 1, 1, &library);
+    for (const auto& record : std::as_const(records))
+        some.PrintItem(*record);
+    part.finish();
+    QCOMPARE(chosen.PagesPassed(), qint64(3));
+    QCOMPARE(part.page, 3);
+    QList<PlacedElement> expected;
+    const QList<int> pages = {2, 4, 5};
+    for (PlacedElement p : std::as_const(whole.placed)) {
+        if (pages.contains(p.page)) {
+            p.page = int(pages.indexOf(p.page)) + 1;
+            expected.append(p);
+        }
+    }
+    QCOMPARE(part.placed.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        QCOMPARE(int(part.placed.at(i).element), int(expected.at(i).element));
+        QCOMPARE(part.placed.at(i).frame, expected.at(i).frame);
+        QCOMPARE(part.placed.at(i).text, expected.at(i).text);
+        QCOMPARE(part.placed.at(i).page, expected.at(i).page);
+    }
 }
 
 QTEST_MAIN(tst_PrintComposer)
