@@ -8,6 +8,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -21,23 +22,47 @@ QFontMetrics composerMetrics(const QPainter& g)
     return QFontMetrics(g.font(), g.device());
 }
 
-// The height of the text wrapped at the width; an empty text takes one line.
-qint64 composerTextHeight(const QString& text, qint64 wrapWidth, const QPainter& g)
-{
-    const QFontMetrics metrics = composerMetrics(g);
-    if (text.isEmpty())
-        return metrics.height();
-    const QRect bounds = metrics.boundingRect(QRect(0, 0, int(std::max<qint64>(1, wrapWidth)), 1 << 24),
-                                              Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
-    return std::max<qint64>(metrics.height(), bounds.height());
-}
-
 QStringList composerLines(const QString& value)
 {
     QString normalised = value;
     normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return normalised.split(QLatin1Char('\n'));
+}
+
+// Lays out one line of a value wrapped at the width: at spaces where it can, inside a word that is
+// wider than the width on its own, so that nothing runs off the paper. The layout measures with
+// the painter's font on the painter's device, as it will be drawn.
+void composerWrap(QTextLayout& layout, qint64 wrapWidth)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine())
+        row.setLineWidth(double(std::max<qint64>(1, wrapWidth)));
+    layout.endLayout();
+}
+
+// The height a printed line takes: a line of the font at least, more where a character of another
+// font (an emoji, a script the font lacks) stands taller.
+qint64 composerRowHeight(const QTextLine& row, const QFontMetrics& metrics)
+{
+    return std::max<qint64>(metrics.height(), qint64(std::ceil(row.height())));
+}
+
+// The height of one line of a value wrapped at the width: its printed lines, the font's leading
+// between them; an empty line takes one line. With firstRowOnly, the first printed line's.
+qint64 composerTextHeight(const QString& line, qint64 wrapWidth, const QPainter& g, bool firstRowOnly = false)
+{
+    const QFontMetrics metrics = composerMetrics(g);
+    QTextLayout layout(line, g.font(), g.device());
+    composerWrap(layout, wrapWidth);
+    const int rows = firstRowOnly ? std::min(layout.lineCount(), 1) : layout.lineCount();
+    qint64 height = 0;
+    for (int row = 0; row < rows; ++row)
+        height += composerRowHeight(layout.lineAt(row), metrics) + (row > 0 ? metrics.leading() : 0);
+    return std::max<qint64>(height, metrics.height());
 }
 
 } // namespace
@@ -198,8 +223,8 @@ void PrintComposer::PrintItem(const TK3Record& item)
         const QStringList lines = composerLines(value);
         const bool stars = key == QLatin1String("RatingPersonal");
         const qint64 starHeight = stars ? ProjectImages::picGreyStarFull2x().height() / 2 : 0;
-        const qint64 firstHeight = composerTextHeight(lines.first(), wrapWidth, mTarget.Graphics());
-        PrintAdvance(firstHeight);
+        // The label stands beside what comes first, on the same page.
+        PrintAdvance(stars ? starHeight : composerTextHeight(lines.first(), wrapWidth, mTarget.Graphics(), true));
         {
             QPainter& g = Drawing();
             QFont bold = g.font();
@@ -222,12 +247,24 @@ void PrintComposer::PrintItem(const TK3Record& item)
                 mY = mY + starHeight + mLineGap;
                 continue;
             }
-            const qint64 lineHeight = composerTextHeight(line, wrapWidth, mTarget.Graphics());
-            PrintAdvance(lineHeight);
-            const QRect frame{int(valueColumn), int(mY), int(std::max<qint64>(1, wrapWidth)), int(lineHeight)};
-            Drawing().drawText(frame, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, line);
-            mTarget.Placed(PrintTarget::Element::Text, frame, line);
-            mY = mY + lineHeight;
+            // A line too long for the column goes on over as many printed lines as it needs, on
+            // the next page when the page is full, in the same column.
+            const QFontMetrics metrics = composerMetrics(mTarget.Graphics());
+            QTextLayout layout(line, mTarget.Graphics().font(), mTarget.Graphics().device());
+            composerWrap(layout, wrapWidth);
+            for (int r = 0; r < layout.lineCount(); ++r) {
+                const QTextLine row = layout.lineAt(r);
+                const qint64 leading = r > 0 ? metrics.leading() : 0;
+                const qint64 height = composerRowHeight(row, metrics);
+                if (!PrintAdvance(leading + height))
+                    mY += leading;
+                row.draw(&Drawing(), QPointF(double(valueColumn), double(mY) - row.y()));
+                const QString text = line.mid(row.textStart(), row.textLength());
+                mTarget.Placed(PrintTarget::Element::Text,
+                               QRect(int(valueColumn), int(mY), int(std::ceil(row.naturalTextWidth())), int(height)),
+                               text);
+                mY += height;
+            }
             mY += mLineGap;
         }
         if (key == QLatin1String("UPC") || key == QLatin1String("EAN")) {

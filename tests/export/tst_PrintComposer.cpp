@@ -1,6 +1,7 @@
 // The print's page composition drawn into a picture that records what went where: the picture,
 // the header bar, labels right-aligned against the value column, the lines of a value, stars,
-// barcodes, page breaks, and a target of twice the resolution; the pages chosen of a print.
+// barcodes, page breaks, and a target of twice the resolution; text too long or too tall for the
+// page; the pages chosen of a print.
 
 #include "PrintComposer.h"
 #include "PrintPageFilter.h"
@@ -27,13 +28,15 @@ struct PlacedElement {
     int page;
 };
 
-// Pages of a given size drawn into pictures at 72 dots per inch times the scale.
+// Pages of a given size drawn into pictures at 72 dots per inch times the scale. The pictures are
+// wider than the page by beyond, so that what runs off the page's edge shows.
 class RecordingTarget : public PrintTarget
 {
 public:
-    RecordingTarget(int width, int height, int scale = 1)
+    RecordingTarget(int width, int height, int scale = 1, int beyond = 0)
         : width(width * scale)
         , height(height * scale)
+        , beyond(beyond * scale)
     {
         beginPage();
     }
@@ -68,6 +71,7 @@ public:
 
     int width;
     int height;
+    int beyond;
     QList<QImage> pages;
     QList<PlacedElement> placed;
     QPainter painter;
@@ -75,7 +79,7 @@ public:
 private:
     void beginPage()
     {
-        QImage page(width, height, QImage::Format_ARGB32_Premultiplied);
+        QImage page(width + beyond, height, QImage::Format_ARGB32_Premultiplied);
         // 72 dots per inch: a point is a pixel, as on a printer that honours the request.
         page.setDotsPerMeterX(2835);
         page.setDotsPerMeterY(2835);
@@ -126,6 +130,25 @@ public:
     QList<PlacedElement> placed;
 };
 
+// The dark pixels of a picture right of x.
+int inkRightOf(const QImage& page, int x)
+{
+    int ink = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int column = x; column < page.width(); ++column)
+            ink += qGray(page.pixel(column, y)) < 160;
+    }
+    return ink;
+}
+
+QString joinedTexts(const RecordingTarget& target)
+{
+    QString joined;
+    for (const PlacedElement& p : target.of(PrintTarget::Element::Text))
+        joined += p.text;
+    return joined;
+}
+
 // Keeps the pages for a look when STACKHAVEN_SCREENSHOTS names a folder.
 void keep(RecordingTarget& target, const QString& name)
 {
@@ -174,6 +197,10 @@ private slots:
     void pageBreaks_data();
     void pageBreaks();
     void elementTallerThanAPageLeavesNoBlankPage();
+    void wordWiderThanTheColumnIsBroken();
+    void valueTallerThanAPageGoesOnOverThePages();
+    void elementEndingAtTheBottomEdgeStays_data();
+    void elementEndingAtTheBottomEdgeStays();
     void chosenPagesAreThoseOfTheWholePrint();
 
 private:
@@ -434,6 +461,116 @@ void tst_PrintComposer::elementTallerThanAPageLeavesNoBlankPage()
     QCOMPARE(bars.at(0).page, 1);
     QCOMPARE(bars.at(1).page, 2);
     QCOMPARE(bars.at(1).frame.top(), 0);
+}
+
+void tst_PrintComposer::wordWiderThanTheColumnIsBroken()
+{
+    // Some 2,500 points of one word, next to a long label and in a column of some 500.
+    auto book = item(TK3Record::KindBook, QStringLiteral("Words"));
+    book->Summary = QStringLiteral("Pneumonoultramicroscopicsilicovolcanoconiosis").repeated(8) + QStringLiteral(" and more");
+    RecordingTarget target(612, 792, 1, 400);
+    PrintComposer composer(target, options({{QStringLiteral("Summary"), -1}}), 1, 1, &library);
+    composer.PrintItem(*book);
+    keep(target, QStringLiteral("long-word"));
+    target.finish();
+    // Nothing runs off the page, and no printed line is cut at its edge: each fits in the room
+    // right of the value column.
+    QCOMPARE(inkRightOf(target.pages.first(), 612), 0);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(12);
+    const QFontMetrics metrics(font, &target.pages.first());
+    const auto texts = target.of(PrintTarget::Element::Text);
+    for (const auto& text : texts) {
+        QCOMPARE(text.frame.left(), texts.first().frame.left());
+        QVERIFY2(metrics.horizontalAdvance(text.text.trimmed()) <= 612 - text.frame.left(), qPrintable(text.text.left(40)));
+    }
+    // Every letter is printed.
+    QCOMPARE(joinedTexts(target), book->Summary);
+}
+
+void tst_PrintComposer::valueTallerThanAPageGoesOnOverThePages()
+{
+    QStringList words;
+    for (int i = 1; i <= 1500; ++i)
+        words.append(QStringLiteral("word%1").arg(i));
+    auto book = item(TK3Record::KindBook, QStringLiteral("Summa"));
+    book->Genre = QStringLiteral("Reference");
+    book->Summary = words.join(QLatin1Char(' '));
+    RecordingTarget target(612, 792);
+    // Items before it leave the summary to begin part way down a page.
+    PrintComposer composer(target,
+                           options({{QStringLiteral("Genre"), -1}, {QStringLiteral("Summary"), -1},
+                                    {QStringLiteral("Condition"), -1}}),
+                           1, 1, &library);
+    book->Condition = QStringLiteral("Worn");
+    composer.PrintItem(*item(TK3Record::KindBook, QStringLiteral("Before")));
+    for (int i = 0; i < 25; ++i)
+        composer.PrintItem(*item(TK3Record::KindBook, QStringLiteral("Filler %1").arg(i)));
+    composer.PrintItem(*book);
+    keep(target, QStringLiteral("tall-value"));
+
+    const auto texts = target.of(PrintTarget::Element::Text);
+    QString summary;
+    int firstSummaryPage = 0;
+    int lastSummaryPage = 0;
+    for (const auto& text : texts) {
+        if (text.text == QLatin1String("Reference") || text.text == QLatin1String("Worn"))
+            continue;
+        if (!firstSummaryPage)
+            firstSummaryPage = text.page;
+        lastSummaryPage = text.page;
+        summary += text.text;
+        // In the value column, inside the page.
+        QCOMPARE(text.frame.left(), texts.first().frame.left());
+        QVERIFY2(text.frame.bottom() < 792, qPrintable(text.text.left(40)));
+    }
+    // Every word is printed, over three pages or more, and the field after it follows.
+    QCOMPARE(summary, book->Summary);
+    QVERIFY(lastSummaryPage - firstSummaryPage >= 2);
+    QCOMPARE(texts.last().text, QStringLiteral("Worn"));
+    // The label stands with the first line of its value.
+    const auto labels = target.of(PrintTarget::Element::Label);
+    const auto summaryLabel = std::find_if(labels.begin(), labels.end(),
+                                           [](const PlacedElement& p) { return p.text == QLatin1String("Summary:"); });
+    QVERIFY(summaryLabel != labels.end());
+    QCOMPARE(summaryLabel->page, firstSummaryPage);
+    // A page it goes on to starts at the top.
+    for (const auto& text : texts) {
+        if (text.page > firstSummaryPage && text.page <= lastSummaryPage) {
+            QCOMPARE(text.frame.top(), 0);
+            break;
+        }
+    }
+}
+
+void tst_PrintComposer::elementEndingAtTheBottomEdgeStays_data()
+{
+    QTest::addColumn<int>("spare");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("ends on the bottom edge") << 0 << 1;
+    QTest::newRow("one unit over") << -1 << 2;
+}
+
+void tst_PrintComposer::elementEndingAtTheBottomEdgeStays()
+{
+    QFETCH(int, spare);
+    QFETCH(int, pages);
+    auto book = item(TK3Record::KindBook, QStringLiteral("Emma"));
+    book->Genre = QStringLiteral("Novel");
+    book->Summary = QStringLiteral("One line\nTwo lines");
+    const auto fields = QList<QPair<QString, qint64>>{{QStringLiteral("Genre"), -1}, {QStringLiteral("Summary"), -1}};
+    RecordingTarget tall(612, 792);
+    PrintComposer measure(tall, options(fields), 1, 1, &library);
+    measure.PrintItem(*book);
+    const int end = tall.of(PrintTarget::Element::Text).last().frame.bottom() + 1;
+
+    RecordingTarget target(612, end + spare);
+    PrintComposer composer(target, options(fields), 1, 1, &library);
+    composer.PrintItem(*book);
+    QCOMPARE(int(target.pages.size()), pages);
+    const auto last = target.of(PrintTarget::Element::Text).last();
+    QCOMPARE(last.text, QStringLiteral("Two lines"));
+    QCOMPARE(last.page, pages);
 }
 
 // The pages chosen of a print are those pages of the whole print, drawn the same way: here a
