@@ -1,5 +1,7 @@
 // Printing 100,000 realistic items: collecting and sorting them in the print window, composing the
 // first page into a PDF file, and the memory over a thousand items (each item's picture made and dropped).
+// Printing 2,000 realistic items whole into a PDF file with the print window's first options (their
+// UPC and EAN codes with barcodes): the time, the file's size and its bytes a barcode.
 #include "../model/RealisticLibrary.h"
 
 #include "ExportHost.h"
@@ -14,10 +16,13 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <ctime>
 
 namespace {
 
@@ -47,9 +52,14 @@ public:
         ++pages;
         printer.newPage();
     }
+    void Placed(Element element, const QRect&, const QString&) override
+    {
+        barcodes += element == Element::Barcode;
+    }
     QPrinter& printer;
     QPainter& painter;
     int pages = 1;
+    int barcodes = 0;
 };
 
 qint64 residentKiB()
@@ -72,6 +82,8 @@ class bench_PrintLayout : public QObject
 
 private slots:
     void collectComposeAndMemory();
+    void printTwoThousandItems_data();
+    void printTwoThousandItems();
 };
 
 void bench_PrintLayout::collectComposeAndMemory()
@@ -110,6 +122,58 @@ void bench_PrintLayout::collectComposeAndMemory()
         qInfo("after %lld items: resident %lld KiB (%+lld)", qint64(i), residentKiB(), residentKiB() - start);
     }
     painter.end();
+    delete window;
+    CorePreferences::SetStore(nullptr);
+}
+
+void bench_PrintLayout::printTwoThousandItems_data()
+{
+    QTest::addColumn<bool>("pictures");
+    QTest::newRow("with the item pictures") << true;
+    QTest::newRow("text and barcodes") << false;
+}
+
+void bench_PrintLayout::printTwoThousandItems()
+{
+    QFETCH(bool, pictures);
+    QTemporaryDir dir;
+    CorePreferences::SetStore(std::make_shared<SettingsStore>(dir.filePath(QStringLiteral("settings.xml"))));
+    LocalPreferences::SetupLocalDefaults();
+    BenchLibrary library;
+    library.contents.SetItems(RealisticLibrary::make(2000));
+    auto* window = wndPrint::OpenPrintWindow(library);
+    const QList<LibraryContents::ItemPtr> records = window->CollectRecordsToPrint();
+    PrintOptions options = window->CurrentPrintOptions();
+    options.includePicture = pictures;
+    const QString path = dir.filePath(QStringLiteral("print.pdf"));
+
+    // The machine may be shared: the processor time is given beside the time on the clock.
+    const std::clock_t cpuStart = std::clock();
+    QElapsedTimer timer;
+    timer.start();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setResolution(72);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    QPainter painter(&printer);
+    PdfTarget target(printer, painter);
+    PrintComposer composer(target, options, 1, 1, &library.contents);
+    for (const LibraryContents::ItemPtr& record : records)
+        composer.PrintItem(*record);
+    const qint64 composed = timer.elapsed();
+    painter.end();
+    const qint64 total = timer.elapsed();
+    const qint64 cpu = qint64(double(std::clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC);
+    const qint64 bytes = QFileInfo(path).size();
+    qInfo("print %lld items, %d pages, %d barcodes: %lld ms (composed in %lld ms; %lld ms of processor time), "
+          "%.1f MB of PDF, %.1f KB an item",
+          qint64(records.size()), target.pages, target.barcodes, total, composed, cpu, bytes / 1e6,
+          bytes / 1e3 / double(std::max<qsizetype>(1, records.size())));
+    if (const QString keep = qEnvironmentVariable("STACKHAVEN_BENCH_KEEP"); !keep.isEmpty()) {
+        const QString kept = keep + (pictures ? QStringLiteral("-pictures.pdf") : QStringLiteral(".pdf"));
+        QFile::remove(kept);
+        QFile::copy(path, kept);
+    }
     delete window;
     CorePreferences::SetStore(nullptr);
 }

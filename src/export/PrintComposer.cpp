@@ -275,12 +275,12 @@ void PrintComposer::PrintItem(const TK3Record& item)
             barcode.Code = Engine::StripAllNonNumbers(value);
             barcode.DestinationHeight = qint64(band * mVScale * 12);
             barcode.MaximumWidth = 3 * barcode.DestinationHeight;
-            if (barcode.Generate()) {
-                const QImage& picture = barcode.LastBarcodeImage;
+            if (barcode.Accepts()) {
                 PrintAdvance(band);
-                const QRectF frame(double(valueColumn), double(mY), picture.width() / mHScale / 12.0,
-                                   picture.height() / mVScale / 12.0);
-                Drawing().drawImage(frame, picture);
+                // Drawn as the picture made at twelve times the printed size would be, scaled down,
+                // but as shapes: a picture of that size costs tens of kilobytes a barcode.
+                const QRectF frame = barcode.Draw(Drawing(), QPointF(double(valueColumn), double(mY)),
+                                                  1.0 / (mHScale * 12.0), 1.0 / (mVScale * 12.0));
                 mTarget.Placed(PrintTarget::Element::Barcode, frame.toRect(), barcode.Code);
                 mY = mY + band + mLineGap;
             }

@@ -1,8 +1,9 @@
 // The print's page composition drawn into a picture that records what went where: the picture,
 // the header bar, labels right-aligned against the value column, the lines of a value, stars,
 // barcodes, page breaks, and a target of twice the resolution; text too long or too tall for the
-// page; the pages chosen of a print.
+// page; barcodes as a reader and a PDF file see them; the pages chosen of a print.
 
+#include "BarcodeReader.h"
 #include "PrintComposer.h"
 #include "PrintPageFilter.h"
 
@@ -13,6 +14,7 @@
 #include "SettingsStore.h"
 #include "TK3Record.h"
 
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
@@ -201,6 +203,9 @@ private slots:
     void valueTallerThanAPageGoesOnOverThePages();
     void elementEndingAtTheBottomEdgeStays_data();
     void elementEndingAtTheBottomEdgeStays();
+    void printedBarcodesReadBack_data();
+    void printedBarcodesReadBack();
+    void barcodesAreDrawnAsShapes();
     void chosenPagesAreThoseOfTheWholePrint();
 
 private:
@@ -571,6 +576,61 @@ void tst_PrintComposer::elementEndingAtTheBottomEdgeStays()
     const auto last = target.of(PrintTarget::Element::Text).last();
     QCOMPARE(last.text, QStringLiteral("Two lines"));
     QCOMPARE(last.page, pages);
+}
+
+void tst_PrintComposer::printedBarcodesReadBack_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("digits");
+    QTest::newRow("UPC") << "UPC" << "036000291452" << "036000291452";
+    QTest::newRow("UPC with separators") << "UPC" << "0-36000-29145-2" << "036000291452";
+    QTest::newRow("UPC ending in 5") << "UPC" << "012345678905" << "012345678905";
+    QTest::newRow("EAN") << "EAN" << "4006381333931" << "4006381333931";
+    QTest::newRow("EAN of a book") << "EAN" << "9780306406157" << "9780306406157";
+}
+
+// The barcodes as a printer puts them on paper (here at 288 dots per inch) read back as their
+// digits.
+void tst_PrintComposer::printedBarcodesReadBack()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, digits);
+    auto record = item(TK3Record::KindMusic, QStringLiteral("Kind of Blue"));
+    (key == QLatin1String("UPC") ? record->UPC : record->EAN) = value;
+    RecordingTarget target(612, 792, 4);
+    PrintComposer composer(target, options({{key, -1}}), 4, 4, &library);
+    composer.PrintItem(*record);
+    keep(target, QStringLiteral("barcode-") + key);
+    const auto barcodes = target.of(PrintTarget::Element::Barcode);
+    QCOMPARE(barcodes.size(), 1);
+    const QRect around = barcodes.first().frame.adjusted(-40, -20, 40, 20);
+    target.finish();
+    QCOMPARE(TestSupport::readUpcOrEan(target.pages.first().copy(around)), digits);
+}
+
+// A printed barcode costs a few kilobytes of PDF, not a picture of tens of kilobytes.
+void tst_PrintComposer::barcodesAreDrawnAsShapes()
+{
+    const auto printed = [this](const QString& upc) {
+        const QString path = dir->filePath(QStringLiteral("barcodes-%1.pdf").arg(upc.size()));
+        PdfTarget target(path);
+        PrintComposer composer(target, options({{QStringLiteral("UPC"), -1}}), 1, 1, &library);
+        for (int i = 0; i < 20; ++i) {
+            auto record = item(TK3Record::KindMusic, QStringLiteral("Album %1").arg(i));
+            record->UPC = upc;
+            composer.PrintItem(*record);
+        }
+        target.finish();
+        return QFileInfo(path).size();
+    };
+    // Eleven digits print as text alone.
+    const qint64 withoutBarcodes = printed(QStringLiteral("03600029145"));
+    const qint64 withBarcodes = printed(QStringLiteral("036000291452"));
+    QVERIFY(withoutBarcodes > 0);
+    const qint64 perBarcode = (withBarcodes - withoutBarcodes) / 20;
+    QVERIFY2(perBarcode < 6000, qPrintable(QStringLiteral("%1 bytes a barcode").arg(perBarcode)));
 }
 
 // The pages chosen of a print are those pages of the whole print, drawn the same way: here a
