@@ -74,6 +74,32 @@ qint64 residentKiB()
     return -1;
 }
 
+// A library of realistic items and its print window, on settings of their own.
+struct PrintBench {
+    explicit PrintBench(int items)
+    {
+        CorePreferences::SetStore(std::make_shared<SettingsStore>(dir.filePath(QStringLiteral("settings.xml"))));
+        LocalPreferences::SetupLocalDefaults();
+        library.contents.SetItems(RealisticLibrary::make(items));
+        window = wndPrint::OpenPrintWindow(library);
+    }
+    ~PrintBench()
+    {
+        delete window;
+        CorePreferences::SetStore(nullptr);
+    }
+    // A printer of PDF files at 72 dots per inch.
+    void toPdf(QPrinter& printer, const QString& name) const
+    {
+        printer.setResolution(72);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(name));
+    }
+    QTemporaryDir dir;
+    BenchLibrary library;
+    wndPrint* window = nullptr;
+};
+
 } // namespace
 
 class bench_PrintLayout : public QObject
@@ -88,12 +114,8 @@ private slots:
 
 void bench_PrintLayout::collectComposeAndMemory()
 {
-    QTemporaryDir dir;
-    CorePreferences::SetStore(std::make_shared<SettingsStore>(dir.filePath(QStringLiteral("settings.xml"))));
-    LocalPreferences::SetupLocalDefaults();
-    BenchLibrary library;
-    library.contents.SetItems(RealisticLibrary::make(100000));
-    auto* window = wndPrint::OpenPrintWindow(library);
+    PrintBench bench(100000);
+    wndPrint* window = bench.window;
     window->chkSelectedItemsOnly->setChecked(false);
     window->chkSortAlphabetically->setChecked(true);
 
@@ -103,14 +125,12 @@ void bench_PrintLayout::collectComposeAndMemory()
     qInfo("collect and sort %lld items: %lld ms", qint64(records.size()), timer.elapsed());
 
     QPrinter printer(QPrinter::HighResolution);
-    printer.setResolution(72);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(dir.filePath(QStringLiteral("print.pdf")));
+    bench.toPdf(printer, QStringLiteral("print.pdf"));
     const PrintOptions options = window->CurrentPrintOptions();
     timer.restart();
     QPainter painter(&printer);
     PdfTarget target(printer, painter);
-    PrintComposer composer(target, options, 1, 1, &library.contents);
+    PrintComposer composer(target, options, 1, 1, &bench.library.contents);
     qsizetype i = 0;
     for (; i < records.size() && target.pages == 1; ++i)
         composer.PrintItem(*records.at(i));
@@ -122,8 +142,6 @@ void bench_PrintLayout::collectComposeAndMemory()
         qInfo("after %lld items: resident %lld KiB (%+lld)", qint64(i), residentKiB(), residentKiB() - start);
     }
     painter.end();
-    delete window;
-    CorePreferences::SetStore(nullptr);
 }
 
 void bench_PrintLayout::printTwoThousandItems_data()
@@ -136,28 +154,21 @@ void bench_PrintLayout::printTwoThousandItems_data()
 void bench_PrintLayout::printTwoThousandItems()
 {
     QFETCH(bool, pictures);
-    QTemporaryDir dir;
-    CorePreferences::SetStore(std::make_shared<SettingsStore>(dir.filePath(QStringLiteral("settings.xml"))));
-    LocalPreferences::SetupLocalDefaults();
-    BenchLibrary library;
-    library.contents.SetItems(RealisticLibrary::make(2000));
-    auto* window = wndPrint::OpenPrintWindow(library);
-    const QList<LibraryContents::ItemPtr> records = window->CollectRecordsToPrint();
-    PrintOptions options = window->CurrentPrintOptions();
+    PrintBench bench(2000);
+    const QList<LibraryContents::ItemPtr> records = bench.window->CollectRecordsToPrint();
+    PrintOptions options = bench.window->CurrentPrintOptions();
     options.includePicture = pictures;
-    const QString path = dir.filePath(QStringLiteral("print.pdf"));
+    const QString path = bench.dir.filePath(QStringLiteral("print.pdf"));
 
     // The machine may be shared: the processor time is given beside the time on the clock.
     const std::clock_t cpuStart = std::clock();
     QElapsedTimer timer;
     timer.start();
     QPrinter printer(QPrinter::HighResolution);
-    printer.setResolution(72);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
+    bench.toPdf(printer, QStringLiteral("print.pdf"));
     QPainter painter(&printer);
     PdfTarget target(printer, painter);
-    PrintComposer composer(target, options, 1, 1, &library.contents);
+    PrintComposer composer(target, options, 1, 1, &bench.library.contents);
     for (const LibraryContents::ItemPtr& record : records)
         composer.PrintItem(*record);
     const qint64 composed = timer.elapsed();
@@ -174,8 +185,6 @@ void bench_PrintLayout::printTwoThousandItems()
         QFile::remove(kept);
         QFile::copy(path, kept);
     }
-    delete window;
-    CorePreferences::SetStore(nullptr);
 }
 
 QTEST_MAIN(bench_PrintLayout)

@@ -203,8 +203,6 @@ private slots:
     void valueTallerThanAPageGoesOnOverThePages();
     void elementEndingAtTheBottomEdgeStays_data();
     void elementEndingAtTheBottomEdgeStays();
-    void printedBarcodesReadBack_data();
-    void printedBarcodesReadBack();
     void barcodesAreDrawnAsShapes();
     void chosenPagesAreThoseOfTheWholePrint();
 
@@ -358,15 +356,19 @@ void tst_PrintComposer::barcodesOfUpcAndEan_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("barcode");
-    QTest::newRow("UPC of 12 digits") << "UPC" << "036000291452" << "036000291452";
-    QTest::newRow("UPC with separators") << "UPC" << "0-36000-29145-2" << "036000291452";
-    QTest::newRow("UPC with blanks") << "UPC" << "0 36000 29145 2" << "036000291452";
-    QTest::newRow("UPC of 13 digits") << "UPC" << "0360002914521" << "";
-    QTest::newRow("UPC of 11 digits") << "UPC" << "03600029145" << "";
-    QTest::newRow("EAN of 13 digits") << "EAN" << "4006381333931" << "4006381333931";
-    QTest::newRow("EAN with separators") << "EAN" << "400-6381-33393-1" << "4006381333931";
-    QTest::newRow("EAN of 12 digits") << "EAN" << "036000291452" << "";
-    QTest::newRow("EAN wrong check digit") << "EAN" << "4006381333930" << "4006381333930";
+    // Whether a reader reads it: one with a wrong check digit is printed all the same.
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("UPC of 12 digits") << "UPC" << "036000291452" << "036000291452" << true;
+    QTest::newRow("UPC with separators") << "UPC" << "0-36000-29145-2" << "036000291452" << true;
+    QTest::newRow("UPC with blanks") << "UPC" << "0 36000 29145 2" << "036000291452" << true;
+    QTest::newRow("UPC ending in 5") << "UPC" << "012345678905" << "012345678905" << true;
+    QTest::newRow("UPC of 13 digits") << "UPC" << "0360002914521" << "" << false;
+    QTest::newRow("UPC of 11 digits") << "UPC" << "03600029145" << "" << false;
+    QTest::newRow("EAN of 13 digits") << "EAN" << "4006381333931" << "4006381333931" << true;
+    QTest::newRow("EAN with separators") << "EAN" << "400-6381-33393-1" << "4006381333931" << true;
+    QTest::newRow("EAN of a book") << "EAN" << "9780306406157" << "9780306406157" << true;
+    QTest::newRow("EAN of 12 digits") << "EAN" << "036000291452" << "" << false;
+    QTest::newRow("EAN wrong check digit") << "EAN" << "4006381333930" << "4006381333930" << false;
 }
 
 void tst_PrintComposer::barcodesOfUpcAndEan()
@@ -374,11 +376,9 @@ void tst_PrintComposer::barcodesOfUpcAndEan()
     QFETCH(QString, key);
     QFETCH(QString, value);
     QFETCH(QString, barcode);
+    QFETCH(bool, readable);
     auto record = item(TK3Record::KindMusic, QStringLiteral("Kind of Blue"));
-    if (key == QLatin1String("UPC"))
-        record->UPC = value;
-    else
-        record->EAN = value;
+    (key == QLatin1String("UPC") ? record->UPC : record->EAN) = value;
     RecordingTarget target(612, 792);
     PrintComposer composer(target, options({{key, -1}}), 1, 1, &library);
     composer.PrintItem(*record);
@@ -399,6 +399,16 @@ void tst_PrintComposer::barcodesOfUpcAndEan()
     QCOMPARE(bars.left(), texts.first().frame.left());
     QCOMPARE(bars.top(), texts.first().frame.bottom() + 1 + 4);
     QVERIFY(qAbs(bars.height() - 3 * texts.first().frame.height()) <= 1);
+    if (!readable)
+        return;
+    // As a printer puts it on paper (here at 288 dots per inch), a reader reads its digits.
+    RecordingTarget paper(612, 792, 4);
+    PrintComposer printer(paper, options({{key, -1}}), 4, 4, &library);
+    printer.PrintItem(*record);
+    keep(paper, QStringLiteral("barcode-") + key);
+    const QRect around = paper.of(PrintTarget::Element::Barcode).first().frame.adjusted(-40, -20, 40, 20);
+    paper.finish();
+    QCOMPARE(TestSupport::readUpcOrEan(paper.pages.first().copy(around)), barcode);
 }
 
 void tst_PrintComposer::pageBreaks_data()
@@ -576,38 +586,6 @@ void tst_PrintComposer::elementEndingAtTheBottomEdgeStays()
     const auto last = target.of(PrintTarget::Element::Text).last();
     QCOMPARE(last.text, QStringLiteral("Two lines"));
     QCOMPARE(last.page, pages);
-}
-
-void tst_PrintComposer::printedBarcodesReadBack_data()
-{
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("value");
-    QTest::addColumn<QString>("digits");
-    QTest::newRow("UPC") << "UPC" << "036000291452" << "036000291452";
-    QTest::newRow("UPC with separators") << "UPC" << "0-36000-29145-2" << "036000291452";
-    QTest::newRow("UPC ending in 5") << "UPC" << "012345678905" << "012345678905";
-    QTest::newRow("EAN") << "EAN" << "4006381333931" << "4006381333931";
-    QTest::newRow("EAN of a book") << "EAN" << "9780306406157" << "9780306406157";
-}
-
-// The barcodes as a printer puts them on paper (here at 288 dots per inch) read back as their
-// digits.
-void tst_PrintComposer::printedBarcodesReadBack()
-{
-    QFETCH(QString, key);
-    QFETCH(QString, value);
-    QFETCH(QString, digits);
-    auto record = item(TK3Record::KindMusic, QStringLiteral("Kind of Blue"));
-    (key == QLatin1String("UPC") ? record->UPC : record->EAN) = value;
-    RecordingTarget target(612, 792, 4);
-    PrintComposer composer(target, options({{key, -1}}), 4, 4, &library);
-    composer.PrintItem(*record);
-    keep(target, QStringLiteral("barcode-") + key);
-    const auto barcodes = target.of(PrintTarget::Element::Barcode);
-    QCOMPARE(barcodes.size(), 1);
-    const QRect around = barcodes.first().frame.adjusted(-40, -20, 40, 20);
-    target.finish();
-    QCOMPARE(TestSupport::readUpcOrEan(target.pages.first().copy(around)), digits);
 }
 
 // A printed barcode costs a few kilobytes of PDF, not a picture of tens of kilobytes.

@@ -43,6 +43,16 @@ QString readBack(const QImage& barcode)
     return TestSupport::readUpcOrEan(page);
 }
 
+BarcodeUPC made(bool ean, const QString& code, qint64 maximumWidth, qint64 height)
+{
+    BarcodeUPC barcode;
+    barcode.EANMode = ean;
+    barcode.Code = code;
+    barcode.MaximumWidth = maximumWidth;
+    barcode.DestinationHeight = height;
+    return barcode;
+}
+
 } // namespace
 
 class tst_BarcodeUPC : public QObject
@@ -203,11 +213,7 @@ void tst_BarcodeUPC::readsBackWithABarcodeReader()
     QFETCH(QString, code);
     QFETCH(qint64, maximumWidth);
     QFETCH(qint64, height);
-    BarcodeUPC barcode;
-    barcode.EANMode = ean;
-    barcode.Code = code;
-    barcode.MaximumWidth = maximumWidth;
-    barcode.DestinationHeight = height;
+    BarcodeUPC barcode = made(ean, code, maximumWidth, height);
     QVERIFY(barcode.Generate());
     QCOMPARE(readBack(barcode.LastBarcodeImage), code);
 }
@@ -239,11 +245,7 @@ void tst_BarcodeUPC::drawingOntoAPageMatchesThePicture()
     QFETCH(qint64, height);
     QFETCH(bool, debugLines);
     QFETCH(bool, scaledDown);
-    BarcodeUPC barcode;
-    barcode.EANMode = ean;
-    barcode.Code = code;
-    barcode.MaximumWidth = maximumWidth;
-    barcode.DestinationHeight = height;
+    BarcodeUPC barcode = made(ean, code, maximumWidth, height);
     barcode.ShowDebugLines = debugLines;
     QVERIFY(barcode.Generate());
     const QImage picture = barcode.LastBarcodeImage;
