@@ -1,5 +1,7 @@
 // Printing 100,000 realistic items: collecting and sorting them in the print window, composing the
 // first page into a PDF file, and the memory over a thousand items (each item's picture made and dropped).
+// Printing 2,000 realistic items whole into a PDF file with the print window's first options (their
+// UPC and EAN codes with barcodes): the time, the file's size and its bytes a barcode.
 #include "../model/RealisticLibrary.h"
 
 #include "ExportHost.h"
@@ -14,10 +16,13 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <ctime>
 
 namespace {
 
@@ -47,9 +52,14 @@ public:
         ++pages;
         printer.newPage();
     }
+    void Placed(Element element, const QRect&, const QString&) override
+    {
+        barcodes += element == Element::Barcode;
+    }
     QPrinter& printer;
     QPainter& painter;
     int pages = 1;
+    int barcodes = 0;
 };
 
 qint64 residentKiB()
@@ -64,6 +74,32 @@ qint64 residentKiB()
     return -1;
 }
 
+// A library of realistic items and its print window, on settings of their own.
+struct PrintBench {
+    explicit PrintBench(int items)
+    {
+        CorePreferences::SetStore(std::make_shared<SettingsStore>(dir.filePath(QStringLiteral("settings.xml"))));
+        LocalPreferences::SetupLocalDefaults();
+        library.contents.SetItems(RealisticLibrary::make(items));
+        window = wndPrint::OpenPrintWindow(library);
+    }
+    ~PrintBench()
+    {
+        delete window;
+        CorePreferences::SetStore(nullptr);
+    }
+    // A printer of PDF files at 72 dots per inch.
+    void toPdf(QPrinter& printer, const QString& name) const
+    {
+        printer.setResolution(72);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(name));
+    }
+    QTemporaryDir dir;
+    BenchLibrary library;
+    wndPrint* window = nullptr;
+};
+
 } // namespace
 
 class bench_PrintLayout : public QObject
@@ -72,16 +108,14 @@ class bench_PrintLayout : public QObject
 
 private slots:
     void collectComposeAndMemory();
+    void printTwoThousandItems_data();
+    void printTwoThousandItems();
 };
 
 void bench_PrintLayout::collectComposeAndMemory()
 {
-    QTemporaryDir dir;
-    CorePreferences::SetStore(std::make_shared<SettingsStore>(dir.filePath(QStringLiteral("settings.xml"))));
-    LocalPreferences::SetupLocalDefaults();
-    BenchLibrary library;
-    library.contents.SetItems(RealisticLibrary::make(100000));
-    auto* window = wndPrint::OpenPrintWindow(library);
+    PrintBench bench(100000);
+    wndPrint* window = bench.window;
     window->chkSelectedItemsOnly->setChecked(false);
     window->chkSortAlphabetically->setChecked(true);
 
@@ -91,14 +125,12 @@ void bench_PrintLayout::collectComposeAndMemory()
     qInfo("collect and sort %lld items: %lld ms", qint64(records.size()), timer.elapsed());
 
     QPrinter printer(QPrinter::HighResolution);
-    printer.setResolution(72);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(dir.filePath(QStringLiteral("print.pdf")));
+    bench.toPdf(printer, QStringLiteral("print.pdf"));
     const PrintOptions options = window->CurrentPrintOptions();
     timer.restart();
     QPainter painter(&printer);
     PdfTarget target(printer, painter);
-    PrintComposer composer(target, options, 1, 1, &library.contents);
+    PrintComposer composer(target, options, 1, 1, &bench.library.contents);
     qsizetype i = 0;
     for (; i < records.size() && target.pages == 1; ++i)
         composer.PrintItem(*records.at(i));
@@ -110,8 +142,49 @@ void bench_PrintLayout::collectComposeAndMemory()
         qInfo("after %lld items: resident %lld KiB (%+lld)", qint64(i), residentKiB(), residentKiB() - start);
     }
     painter.end();
-    delete window;
-    CorePreferences::SetStore(nullptr);
+}
+
+void bench_PrintLayout::printTwoThousandItems_data()
+{
+    QTest::addColumn<bool>("pictures");
+    QTest::newRow("with the item pictures") << true;
+    QTest::newRow("text and barcodes") << false;
+}
+
+void bench_PrintLayout::printTwoThousandItems()
+{
+    QFETCH(bool, pictures);
+    PrintBench bench(2000);
+    const QList<LibraryContents::ItemPtr> records = bench.window->CollectRecordsToPrint();
+    PrintOptions options = bench.window->CurrentPrintOptions();
+    options.includePicture = pictures;
+    const QString path = bench.dir.filePath(QStringLiteral("print.pdf"));
+
+    // The machine may be shared: the processor time is given beside the time on the clock.
+    const std::clock_t cpuStart = std::clock();
+    QElapsedTimer timer;
+    timer.start();
+    QPrinter printer(QPrinter::HighResolution);
+    bench.toPdf(printer, QStringLiteral("print.pdf"));
+    QPainter painter(&printer);
+    PdfTarget target(printer, painter);
+    PrintComposer composer(target, options, 1, 1, &bench.library.contents);
+    for (const LibraryContents::ItemPtr& record : records)
+        composer.PrintItem(*record);
+    const qint64 composed = timer.elapsed();
+    painter.end();
+    const qint64 total = timer.elapsed();
+    const qint64 cpu = qint64(double(std::clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC);
+    const qint64 bytes = QFileInfo(path).size();
+    qInfo("print %lld items, %d pages, %d barcodes: %lld ms (composed in %lld ms; %lld ms of processor time), "
+          "%.1f MB of PDF, %.1f KB an item",
+          qint64(records.size()), target.pages, target.barcodes, total, composed, cpu, bytes / 1e6,
+          bytes / 1e3 / double(std::max<qsizetype>(1, records.size())));
+    if (const QString keep = qEnvironmentVariable("STACKHAVEN_BENCH_KEEP"); !keep.isEmpty()) {
+        const QString kept = keep + (pictures ? QStringLiteral("-pictures.pdf") : QStringLiteral(".pdf"));
+        QFile::remove(kept);
+        QFile::copy(path, kept);
+    }
 }
 
 QTEST_MAIN(bench_PrintLayout)

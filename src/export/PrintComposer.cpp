@@ -8,6 +8,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -21,23 +22,47 @@ QFontMetrics composerMetrics(const QPainter& g)
     return QFontMetrics(g.font(), g.device());
 }
 
-// The height of the text wrapped at the width; an empty text takes one line.
-qint64 composerTextHeight(const QString& text, qint64 wrapWidth, const QPainter& g)
-{
-    const QFontMetrics metrics = composerMetrics(g);
-    if (text.isEmpty())
-        return metrics.height();
-    const QRect bounds = metrics.boundingRect(QRect(0, 0, int(std::max<qint64>(1, wrapWidth)), 1 << 24),
-                                              Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
-    return std::max<qint64>(metrics.height(), bounds.height());
-}
-
 QStringList composerLines(const QString& value)
 {
     QString normalised = value;
     normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return normalised.split(QLatin1Char('\n'));
+}
+
+// Lays out one line of a value wrapped at the width: at spaces where it can, inside a word that is
+// wider than the width on its own, so that nothing runs off the paper. The layout measures with
+// the painter's font on the painter's device, as it will be drawn.
+void composerWrap(QTextLayout& layout, qint64 wrapWidth)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine())
+        row.setLineWidth(double(std::max<qint64>(1, wrapWidth)));
+    layout.endLayout();
+}
+
+// The height a printed line takes: a line of the font at least, more where a character of another
+// font (an emoji, a script the font lacks) stands taller.
+qint64 composerRowHeight(const QTextLine& row, const QFontMetrics& metrics)
+{
+    return std::max<qint64>(metrics.height(), qint64(std::ceil(row.height())));
+}
+
+// The height of one line of a value wrapped at the width: its printed lines, the font's leading
+// between them; an empty line takes one line. With firstRowOnly, the first printed line's.
+qint64 composerTextHeight(const QString& line, qint64 wrapWidth, const QPainter& g, bool firstRowOnly = false)
+{
+    const QFontMetrics metrics = composerMetrics(g);
+    QTextLayout layout(line, g.font(), g.device());
+    composerWrap(layout, wrapWidth);
+    const int rows = firstRowOnly ? std::min(layout.lineCount(), 1) : layout.lineCount();
+    qint64 height = 0;
+    for (int row = 0; row < rows; ++row)
+        height += composerRowHeight(layout.lineAt(row), metrics) + (row > 0 ? metrics.leading() : 0);
+    return std::max<qint64>(height, metrics.height());
 }
 
 } // namespace
@@ -80,21 +105,34 @@ void PrintComposer::ApplyFieldStyle()
     ApplyStyle(mOptions.field);
 }
 
-void PrintComposer::PrintAdvance(qint64 needed)
+bool PrintComposer::PrintAdvance(qint64 needed)
 {
-    if (double(mY) + double(needed) > double(mTarget.PageHeight())) {
-        mY = 0;
-        mPictureBottom = 0;
-        // An empty page stays the current one: the element goes to its top.
-        if (mPageHasContent)
-            mBreakPending = true;
-    }
+    if (double(mY) + double(needed) <= double(mTarget.PageHeight()))
+        return false;
+    mY = 0;
+    mPictureBottom = 0;
+    // An empty page stays the current one: the element goes to its top.
+    if (mPageHasContent)
+        mBreakPending = true;
+    return true;
 }
 
-void PrintComposer::Drawing()
+QPainter& PrintComposer::Drawing()
 {
     if (mBreakPending) {
+        // The next page may come with a painter of its own: the drawing settings go along.
+        const QPainter& before = mTarget.Graphics();
+        const QFont font = before.font();
+        const QPen pen = before.pen();
+        const QBrush brush = before.brush();
+        const QPainter::RenderHints hints = before.renderHints();
         mTarget.NewPage();
+        QPainter& after = mTarget.Graphics();
+        after.setFont(font);
+        after.setPen(pen);
+        after.setBrush(brush);
+        after.setRenderHints(hints, true);
+        after.setRenderHints(~hints, false);
         mBreakPending = false;
         mPageHasContent = false;
     }
@@ -102,11 +140,11 @@ void PrintComposer::Drawing()
         mPageHasContent = true;
         ++mPagesUsed;
     }
+    return mTarget.Graphics();
 }
 
 void PrintComposer::PrintItem(const TK3Record& item)
 {
-    QPainter& g = mTarget.Graphics();
     const qint64 pageWidth = mTarget.PageWidth();
     qint64 x = mLeftMargin;
     qint64 valueColumn = 0;
@@ -118,7 +156,7 @@ void PrintComposer::PrintItem(const TK3Record& item)
                                                      false);
         if (!picture.isNull()) {
             PrintAdvance(picture.height() / 4);
-            Drawing();
+            QPainter& g = Drawing();
             const QRect frame(int(x), int(mY), picture.width() / 4, picture.height() / 4);
             g.drawImage(frame, picture);
             mTarget.Placed(PrintTarget::Element::Picture, frame, QString());
@@ -131,7 +169,7 @@ void PrintComposer::PrintItem(const TK3Record& item)
     ApplyFieldStyle();
     QList<QPair<QString, QString>> values;
     {
-        const QFontMetrics metrics = composerMetrics(g);
+        const QFontMetrics metrics = composerMetrics(mTarget.Graphics());
         for (const auto& [key, kind] : std::as_const(mOptions.fields)) {
             if (kind != -1 && kind != item.RecordType)
                 continue;
@@ -147,13 +185,13 @@ void PrintComposer::PrintItem(const TK3Record& item)
     // The header bar, with fully rounded ends.
     ApplyHeaderStyle();
     {
-        const QFontMetrics metrics = composerMetrics(g);
+        const QFontMetrics metrics = composerMetrics(mTarget.Graphics());
         const QString name = item.GetItemName();
         const qint64 titleWidth = metrics.horizontalAdvance(name);
         const qint64 lineHeight = metrics.height();
         const qint64 barHeight = qint64(lineHeight + 4 * mVScale);
         PrintAdvance(barHeight);
-        Drawing();
+        QPainter& g = Drawing();
         const qint64 barWidth = std::min<qint64>(titleWidth + barHeight, pageWidth - x);
         const QRect bar{int(x), int(mY), int(barWidth), int(barHeight)};
         g.save();
@@ -183,10 +221,12 @@ void PrintComposer::PrintItem(const TK3Record& item)
     for (const auto& [key, value] : std::as_const(values)) {
         const QString label = ItemFieldCatalogue::DataProvider2English(key) + QLatin1Char(':');
         const QStringList lines = composerLines(value);
-        const qint64 firstHeight = composerTextHeight(lines.first(), wrapWidth, g);
-        PrintAdvance(firstHeight);
-        Drawing();
+        const bool stars = key == QLatin1String("RatingPersonal");
+        const qint64 starHeight = stars ? ProjectImages::picGreyStarFull2x().height() / 2 : 0;
+        // The label stands beside what comes first, on the same page.
+        PrintAdvance(stars ? starHeight : composerTextHeight(lines.first(), wrapWidth, mTarget.Graphics(), true));
         {
+            QPainter& g = Drawing();
             QFont bold = g.font();
             const bool wasBold = bold.bold();
             bold.setBold(true);
@@ -200,38 +240,47 @@ void PrintComposer::PrintItem(const TK3Record& item)
             g.setFont(bold);
         }
         for (const QString& line : lines) {
-            if (key == QLatin1String("RatingPersonal")) {
-                const qint64 starHeight = ProjectImages::picGreyStarFull2x().height() / 2;
+            if (stars) {
                 PrintAdvance(starHeight);
-                Drawing();
-                Engine::DrawStarsImage(g, float(value.toDouble()), true, false, mY, 2, valueColumn);
+                Engine::DrawStarsImage(Drawing(), float(value.toDouble()), true, false, mY, 2, valueColumn);
                 mTarget.Placed(PrintTarget::Element::Stars, QRect(int(valueColumn), int(mY), 75, int(starHeight)), value);
                 mY = mY + starHeight + mLineGap;
-            } else {
-                const qint64 lineHeight = composerTextHeight(line, wrapWidth, g);
-                PrintAdvance(lineHeight);
-                Drawing();
-                const QRect frame{int(valueColumn), int(mY), int(std::max<qint64>(1, wrapWidth)), int(lineHeight)};
-                g.drawText(frame, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, line);
-                mTarget.Placed(PrintTarget::Element::Text, frame, line);
-                mY = mY + lineHeight + mLineGap;
+                continue;
             }
+            // A line too long for the column goes on over as many printed lines as it needs, on
+            // the next page when the page is full, in the same column.
+            const QFontMetrics metrics = composerMetrics(mTarget.Graphics());
+            QTextLayout layout(line, mTarget.Graphics().font(), mTarget.Graphics().device());
+            composerWrap(layout, wrapWidth);
+            for (int r = 0; r < layout.lineCount(); ++r) {
+                const QTextLine row = layout.lineAt(r);
+                const qint64 leading = r > 0 ? metrics.leading() : 0;
+                const qint64 height = composerRowHeight(row, metrics);
+                if (!PrintAdvance(leading + height))
+                    mY += leading;
+                row.draw(&Drawing(), QPointF(double(valueColumn), double(mY) - row.y()));
+                const QString text = line.mid(row.textStart(), row.textLength());
+                mTarget.Placed(PrintTarget::Element::Text,
+                               QRect(int(valueColumn), int(mY), int(std::ceil(row.naturalTextWidth())), int(height)),
+                               text);
+                mY += height;
+            }
+            mY += mLineGap;
         }
         if (key == QLatin1String("UPC") || key == QLatin1String("EAN")) {
-            const qint64 band = 3 * composerTextHeight(lines.first(), wrapWidth, g);
+            const qint64 band = 3 * composerTextHeight(lines.first(), wrapWidth, mTarget.Graphics());
             BarcodeUPC barcode;
             barcode.EANMode = key == QLatin1String("EAN");
             // Separators such as "0-36000-29145-2" are not part of the code, as in the item editor.
             barcode.Code = Engine::StripAllNonNumbers(value);
             barcode.DestinationHeight = qint64(band * mVScale * 12);
             barcode.MaximumWidth = 3 * barcode.DestinationHeight;
-            if (barcode.Generate()) {
-                const QImage& picture = barcode.LastBarcodeImage;
+            if (barcode.Accepts()) {
                 PrintAdvance(band);
-                Drawing();
-                const QRectF frame(double(valueColumn), double(mY), picture.width() / mHScale / 12.0,
-                                   picture.height() / mVScale / 12.0);
-                g.drawImage(frame, picture);
+                // Drawn as the picture made at twelve times the printed size would be, scaled down,
+                // but as shapes: a picture of that size costs tens of kilobytes a barcode.
+                const QRectF frame = barcode.Draw(Drawing(), QPointF(double(valueColumn), double(mY)),
+                                                  1.0 / (mHScale * 12.0), 1.0 / (mVScale * 12.0));
                 mTarget.Placed(PrintTarget::Element::Barcode, frame.toRect(), barcode.Code);
                 mY = mY + band + mLineGap;
             }

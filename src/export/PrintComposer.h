@@ -15,6 +15,7 @@ class PrintTarget
 {
 public:
     virtual ~PrintTarget() = default;
+    // The painter of the current page; the page after NewPage may come with another one.
     virtual QPainter& Graphics() = 0;
     // The usable page, in the graphics' units.
     virtual qint64 PageWidth() const = 0;
@@ -63,8 +64,9 @@ public:
                   const LibraryContents* library);
 
     void PrintItem(const TK3Record& item);
-    // Moves to the top of the next page when needed more units do not fit below y.
-    void PrintAdvance(qint64 needed);
+    // Moves to the top of the next page when needed more units do not fit below y; true when it
+    // did.
+    bool PrintAdvance(qint64 needed);
 
     qint64 LeftMargin() const { return mLeftMargin; }
     qint64 LineGap() const { return mLineGap; }
@@ -79,8 +81,9 @@ public:
 
 private:
     void ApplyStyle(const PrintTextStyle& style);
-    // Called before anything is drawn: begins the page a break asked for.
-    void Drawing();
+    // Called before anything is drawn: begins the page a break asked for, and gives the painter
+    // to draw with.
+    QPainter& Drawing();
 
     PrintTarget& mTarget;
     PrintOptions mOptions;

@@ -3,6 +3,7 @@
 #include "ExportHost.h"
 #include "FieldListMenu.h"
 #include "PageSetupQOZ.h"
+#include "PrintPageFilter.h"
 
 #include "CanvasColorPicker.h"
 #include "ComboBoxUndo.h"
@@ -108,19 +109,40 @@ bool printFieldRowBefore(const PrintFieldRow& a, const PrintFieldRow& b)
 class PrinterTarget : public PrintTarget
 {
 public:
-    PrinterTarget(QPrinter& printer, QPainter& painter)
+    explicit PrinterTarget(QPrinter& printer)
         : mPrinter(printer)
-        , mPainter(painter)
     {
     }
-    QPainter& Graphics() override { return mPainter; }
+    ~PrinterTarget() override { Finish(); }
+    // The job begins with the first page printed: a print with no page to print sends nothing.
+    QPainter& Graphics() override
+    {
+        if (!mPainter.isActive() && !mFailed && !mFinished)
+            mFailed = !mPainter.begin(&mPrinter);
+        return mPainter;
+    }
     qint64 PageWidth() const override { return mPrinter.width(); }
     qint64 PageHeight() const override { return mPrinter.height(); }
-    void NewPage() override { mPrinter.newPage(); }
+    void NewPage() override
+    {
+        if (mPainter.isActive())
+            mPrinter.newPage();
+    }
+    // Whether the printer could not be opened.
+    bool Failed() const { return mFailed; }
+    // Ends the job.
+    void Finish()
+    {
+        mFinished = true;
+        if (mPainter.isActive())
+            mPainter.end();
+    }
 
 private:
     QPrinter& mPrinter;
-    QPainter& mPainter;
+    QPainter mPainter;
+    bool mFailed = false;
+    bool mFinished = false;
 };
 
 } // namespace
@@ -659,12 +681,6 @@ void wndPrint::ExecutePrintAction()
     if (!PageSetupQOZ::ShowPrintDialog(printer, nullptr))
         return;
     const PrintOptions options = CurrentPrintOptions();
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        CoreBasicUI::MsgBoxQOZ(QStringLiteral("Failed to start printing.\n\nThe printer could not be opened."), false,
-                               true, false, nullptr);
-        return;
-    }
     if (GlobalMethods::DebuggingEnabledQOZ()) {
         const QRect page = printer.pageLayout().fullRectPixels(printer.resolution());
         const QRect printable = printer.pageLayout().paintRectPixels(printer.resolution());
@@ -683,11 +699,27 @@ void wndPrint::ExecutePrintAction()
                                    .arg(double(printer.height())),
                                false, true, false, nullptr);
     }
-    PrinterTarget target(printer, painter);
-    PrintComposer composer(target, options, horizontalScale, verticalScale, &host->ExportHostLibrary());
-    for (const LibraryContents::ItemPtr& item : records)
+    // The printer dialog leaves the choice of pages to the program: every page is laid out, and
+    // only the chosen ones are printed.
+    const QPageRanges chosen = printer.printRange() == QPrinter::PageRange ? printer.pageRanges() : QPageRanges();
+    PrinterTarget target(printer);
+    PrintPageFilter pages(target, printer, chosen);
+    PrintComposer composer(pages, options, horizontalScale, verticalScale, &host->ExportHostLibrary());
+    for (const LibraryContents::ItemPtr& item : records) {
+        if (target.Failed() || pages.PastLastChosenPage())
+            break;
         composer.PrintItem(*item);
-    painter.end();
+    }
+    target.Finish();
+    if (target.Failed()) {
+        CoreBasicUI::MsgBoxQOZ(QStringLiteral("Failed to start printing.\n\nThe printer could not be opened."), false,
+                               true, false, nullptr);
+    } else if (pages.PagesPassed() == 0) {
+        CoreBasicUI::MsgBoxQOZ(QStringLiteral("There is nothing to print on the chosen pages.\n\nThe printout has %1 %2.")
+                                   .arg(composer.PagesUsed())
+                                   .arg(composer.PagesUsed() == 1 ? QStringLiteral("page") : QStringLiteral("pages")),
+                               false, true, false, nullptr);
+    }
 }
 
 void wndPrint::Close()

@@ -38,7 +38,8 @@ public:
     // The chart's title for a field: "Book: Author" for a key of one kind, the label alone else.
     static QString TitleFor(const QString& dataProvider);
     // The text an item's value is counted under: "Unspecified" for an empty one; a text longer
-    // than 32 characters becomes its first 39 characters and "...".
+    // than 32 characters becomes its first 39 characters and "..." (whole characters: one outside
+    // the basic plane, such as an emoji, counts once and is never split).
     static QString CountedText(const QString& displayValue);
     // The slices of counted texts: the first-met order, each as a percentage of all; slices of 1 %
     // or less are folded into one last slice "Other". Labels are the texts' English labels where a

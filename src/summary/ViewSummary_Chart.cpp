@@ -18,6 +18,10 @@
 #include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QtMath>
+
+#include <algorithm>
+#include <cmath>
 
 ViewSummary_Chart::ViewSummary_Chart(SummaryLibraryHost* host, QWidget* parent)
     : ContainerQOZ(parent),
@@ -27,12 +31,12 @@ ViewSummary_Chart::ViewSummary_Chart(SummaryLibraryHost* host, QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     mHeader = new SmartHeaderBarQOZ(this);
     mHeader->setObjectName(QStringLiteral("cvsHeaderBar"));
-    mHeader->setGeometry(0, 0, kDesignWidth, 28);
+    mHeader->setGeometry(0, 0, kDesignWidth, kHeaderHeight);
     mHeader->SetCaption(QStringLiteral("Library Summary"));
     mHeader->DarkHeaderBorder = true;
     mOutput = new CanvasQOZ(this);
     mOutput->setObjectName(QStringLiteral("cvsOutput"));
-    mOutput->setGeometry(0, 28, kDesignWidth, kDesignHeight - 28);
+    mOutput->setGeometry(0, kHeaderHeight, kDesignWidth, kDesignHeight - kHeaderHeight);
     mBusy = new ProgressWheel(this);
     mBusy->setObjectName(QStringLiteral("arwBusy"));
     mBusy->resize(32, 32);
@@ -66,8 +70,8 @@ void ViewSummary_Chart::Resizing()
 
 void ViewSummary_Chart::PositionControls()
 {
-    mHeader->setGeometry(0, 0, width(), 28);
-    mOutput->setGeometry(0, 28, width(), qMax(0, height() - 28));
+    mHeader->setGeometry(0, 0, width(), kHeaderHeight);
+    mOutput->setGeometry(0, kHeaderHeight, width(), qMax(0, height() - kHeaderHeight));
     mNotEnoughData->setGeometry(20, 94, qMax(0, width() - 40), qMax(0, height() - 94 - 94));
     mBusy->move((width() - mBusy->width()) / 2, (height() - mBusy->height()) / 2);
 }
@@ -143,6 +147,40 @@ void ViewSummary_Chart::tmrCheckThread_Action()
     worker->deleteLater();
 }
 
+namespace {
+
+struct PieLabel {
+    QString text;
+    QColor colour;
+    QPointF rim;     // where the slice's middle meets the pie's edge
+    QPointF elbow;   // where the arm turns to run under the text
+    bool right = true;
+    double width = 0;
+    double bottom = 0; // of the text, where the line under it runs
+};
+
+// Spreads one side's labels, in order from the top, so that none covers another and all stand
+// between top and bottom; labels that cannot all fit keep within the bounds, closer together.
+// A label is height high above its bottom.
+void spreadLabels(QList<PieLabel*>& side, double height, double top, double bottom)
+{
+    std::stable_sort(side.begin(), side.end(), [](const PieLabel* a, const PieLabel* b) { return a->bottom < b->bottom; });
+    double lowest = top;
+    for (PieLabel* label : side) {
+        label->bottom = std::max(label->bottom, lowest + height);
+        lowest = label->bottom;
+    }
+    double highest = bottom;
+    for (qsizetype i = side.size() - 1; i >= 0; --i) {
+        side[i]->bottom = std::min(side[i]->bottom, highest);
+        highest = side[i]->bottom - height;
+    }
+    for (PieLabel* label : side)
+        label->bottom = std::clamp(label->bottom, top + height, bottom);
+}
+
+} // namespace
+
 QImage ViewSummary_Chart::RenderPie(const QList<ThreadLoadGraphQOZ::Slice>& slices, qint64 outputHeight)
 {
     const int width = 2000;
@@ -152,17 +190,14 @@ QImage ViewSummary_Chart::RenderPie(const QList<ThreadLoadGraphQOZ::Slice>& slic
     if (slices.isEmpty())
         return image;
 
-    auto* series = new QPieSeries();
-    for (const ThreadLoadGraphQOZ::Slice& slice : slices) {
-        QPieSlice* made = series->append(slice.Label, slice.Percent);
-        made->setLabelVisible(true);
-        made->setLabelFont(ExtensionGraphics::FontQOZ(QStringLiteral("System"), 18, true));
-        made->setLabelArmLengthFactor(0.12);
-    }
     // The pie's centre and radius as the summary lays them out: centred across, a little above the
     // middle, a third of the height in radius.
     const double centreY = height / 2.0 - (height / 4.0) * 25 / 100;
     const double radius = std::trunc(height / 3.0);
+    const QFont labelFont = ExtensionGraphics::FontQOZ(QStringLiteral("System"), 18, true);
+    auto* series = new QPieSeries();
+    for (const ThreadLoadGraphQOZ::Slice& slice : slices)
+        series->append(slice.Label, slice.Percent);
     series->setHorizontalPosition(0.5);
     series->setVerticalPosition(std::trunc(centreY) / height);
     series->setPieSize(2 * radius / std::min(width, height));
@@ -177,6 +212,40 @@ QImage ViewSummary_Chart::RenderPie(const QList<ThreadLoadGraphQOZ::Slice>& slic
     chart.setBackgroundRoundness(0);
     chart.setAnimationOptions(QChart::NoAnimation);
     chart.setGeometry(0, 0, width, height);
+
+    // The labels are laid out here rather than by the chart, which puts a label wherever its slice
+    // points: the pane shows the picture centred under its header, so the top and bottom of the
+    // picture are out of sight, and a label there would be cut off.
+    const QPointF centre(width / 2.0, std::trunc(centreY));
+    const QFontMetricsF metrics(labelFont, &image);
+    const double cut = double(height - 2 * (outputHeight - kHeaderHeight)) / 2.0;
+    const double margin = 4;
+    // A label is its text and the line under it, 2 pixels lower.
+    const double rowHeight = metrics.height() + 2;
+    const double top = std::max(0.0, cut) + margin;
+    const double bottom = std::max(top + rowHeight, height - std::max(0.0, cut) - margin);
+    QList<PieLabel> labels;
+    labels.reserve(series->count());
+    for (QPieSlice* made : series->slices()) {
+        const double angle = qDegreesToRadians(made->startAngle() + made->angleSpan() / 2);
+        const QPointF direction(std::sin(angle), -std::cos(angle));
+        PieLabel label;
+        label.text = made->label();
+        label.colour = made->labelBrush().color();
+        label.rim = centre + direction * radius;
+        label.elbow = centre + direction * radius * 1.12;
+        label.right = direction.x() >= 0;
+        label.width = metrics.horizontalAdvance(label.text);
+        label.bottom = label.elbow.y();
+        labels.append(label);
+    }
+    QList<PieLabel*> leftSide;
+    QList<PieLabel*> rightSide;
+    for (PieLabel& label : labels)
+        (label.right ? rightSide : leftSide).append(&label);
+    spreadLabels(leftSide, rowHeight, top, bottom);
+    spreadLabels(rightSide, rowHeight, top, bottom);
+
     QGraphicsScene scene;
     scene.addItem(&chart);
     scene.setSceneRect(0, 0, width, height);
@@ -184,6 +253,15 @@ QImage ViewSummary_Chart::RenderPie(const QList<ThreadLoadGraphQOZ::Slice>& slic
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         scene.render(&painter, QRectF(0, 0, width, height), QRectF(0, 0, width, height));
+        painter.setFont(labelFont);
+        for (const PieLabel& label : std::as_const(labels)) {
+            const double textLeft = label.right ? label.elbow.x() : label.elbow.x() - label.width;
+            const QPointF turn(label.elbow.x(), label.bottom);
+            const QPointF end(label.right ? textLeft + label.width : textLeft, label.bottom);
+            painter.setPen(QPen(label.colour, 1));
+            painter.drawPolyline(QPolygonF({label.rim, turn, end}));
+            painter.drawText(QPointF(textLeft, label.bottom - metrics.descent() - 2), label.text);
+        }
     }
     scene.removeItem(&chart);
     return image;

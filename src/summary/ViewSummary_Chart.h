@@ -22,6 +22,7 @@ class ViewSummary_Chart : public ContainerQOZ
 public:
     static constexpr int kDesignWidth = 600;
     static constexpr int kDesignHeight = 328;
+    static constexpr int kHeaderHeight = 28;
 
     explicit ViewSummary_Chart(SummaryLibraryHost* host, QWidget* parent = nullptr);
     ~ViewSummary_Chart() override;
@@ -40,6 +41,7 @@ public:
     ThreadLoadGraphQOZ* xThreadMain() const { return mWorker; }
 
     // The pie of the slices, 2000 pixels wide and twice the pane's height, on a transparent ground.
+    // The labels stand within the part the pane shows under its header.
     static QImage RenderPie(const QList<ThreadLoadGraphQOZ::Slice>& slices, qint64 outputHeight);
 
 protected:

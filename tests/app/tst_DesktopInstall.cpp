@@ -1,8 +1,11 @@
 #include "TestSupport.h"
+#include "ProjectImagesWidgets.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -11,7 +14,8 @@
 // Installs the built program into a temporary prefix with cmake --install and checks what the
 // desktop needs to hand it documents and "stackhaven://" links: the desktop entry (checked by
 // desktop-file-validate), the document type (compiled by update-mime-database) and the icon, and
-// that the installed command finds the program's support files.
+// that the installed command finds the program's support files; the program's own icon beside the
+// built and the installed program.
 class tst_DesktopInstall : public QObject
 {
     Q_OBJECT
@@ -101,6 +105,31 @@ private slots:
         QVERIFY(!names.isEmpty());
         for (const QString& name : names)
             QVERIFY2(QFileInfo::exists(resources.filePath(name)), qPrintable(name));
+    }
+
+    void programIconStandsBesideTheProgram_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("built") << TestSupport::buildPath(QStringLiteral("program"));
+        QTest::newRow("installed") << QFileInfo(prefix.filePath(QStringLiteral("bin/stackhaven"))).canonicalFilePath();
+    }
+
+    // The program's icon (the About window, message boxes and prompts show it) is read from
+    // "images" beside the executable, at 64 pixels and at twice that.
+    void programIconStandsBesideTheProgram()
+    {
+        QFETCH(QString, program);
+        QVERIFY(QFileInfo(program).isExecutable());
+        const QString images = QFileInfo(program).absolutePath() + QStringLiteral("/images");
+        QCOMPARE(QImage(images + QStringLiteral("/picAppIcon.png")).size(), QSize(64, 64));
+        QCOMPARE(QImage(images + QStringLiteral("/picAppIcon@2x.png")).size(), QSize(128, 128));
+        ProjectImages::SetImageFolderQOZ(images);
+        const auto restore = qScopeGuard([] { ProjectImages::SetImageFolderQOZ(QString()); });
+        QCOMPARE(ProjectImages::picAppIcon().size(), QSize(64, 64));
+        QCOMPARE(ProjectImages::picAppIcon2x().size(), QSize(128, 128));
+        // The icon is drawn, not an empty square.
+        const QImage icon = ProjectImages::picAppIcon();
+        QVERIFY(qAlpha(icon.pixel(32, 32)) == 255 && icon.pixel(32, 32) != icon.pixel(12, 12));
     }
 
 private:

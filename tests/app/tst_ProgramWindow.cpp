@@ -59,6 +59,7 @@ private slots:
     void importWindowShowsTheiTunesAndApplicationsPages();
     void itemMenuExportOpensTheExportWindow();
     void filePrintOpensThePrintWindow();
+    void helpAboutShowsTheProgramIcon();
     void exportWindowShowsTheDorrisanPage();
     void detectedStoreIsOfferedAndImportsFromTheBrujiPage();
     void exportWindowHTMLPageWritesAGallery();
@@ -1306,6 +1307,44 @@ void tst_ProgramWindow::filePrintOpensThePrintWindow()
     QVERIFY(program->state() == QProcess::Running);
     stopProgram();
 }
+void tst_ProgramWindow::helpAboutShowsTheProgramIcon()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const XWindow library = startOnLibrary(QStringLiteral("About"));
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    // Help > About Stackhaven 5, the fourth entry of the Help menu: a window 284 by 226 without a title.
+    const auto isAbout = [](const XWindow& w) { return w.width == 284 && w.height == 226; };
+    XWindow about;
+    for (int attempt = 0; attempt < 3 && about.id.isEmpty(); ++attempt) {
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), library.id});
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id});
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("alt+h")}));
+        QTest::qWait(400);
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+                         QStringLiteral("Return")}));
+        about = waitForWindow(isAbout, 5000);
+        if (about.id.isEmpty())
+            xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    }
+    QVERIFY2(!about.id.isEmpty(), "Help > About opened no About window");
+    // The icon, 64 points square at (110, 8), is the program's own: mostly its blue, not an empty square.
+    const auto bluePixels = [this, &about] {
+        const QImage shot = grab(about.id);
+        int blue = 0;
+        for (int y = 8; y < 72 && y < shot.height(); ++y) {
+            for (int x = 110; x < 174 && x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                blue += c.blue() > 140 && c.blue() - c.red() > 70;
+            }
+        }
+        return blue;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(bluePixels() > 64 * 64 / 4, "the About window shows no icon of the program", 10000);
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
+
 void tst_ProgramWindow::exportWindowShowsTheDorrisanPage()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())

@@ -1,8 +1,11 @@
 // The print's page composition drawn into a picture that records what went where: the picture,
 // the header bar, labels right-aligned against the value column, the lines of a value, stars,
-// barcodes, page breaks, and a target of twice the resolution.
+// barcodes, page breaks, and a target of twice the resolution; text too long or too tall for the
+// page; barcodes as a reader and a PDF file see them; the pages chosen of a print.
 
+#include "BarcodeReader.h"
 #include "PrintComposer.h"
+#include "PrintPageFilter.h"
 
 #include "CoreAutoComplete.h"
 #include "CorePreferences.h"
@@ -11,7 +14,10 @@
 #include "SettingsStore.h"
 #include "TK3Record.h"
 
+#include <QFileInfo>
+#include <QPageLayout>
 #include <QPainter>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -24,17 +30,25 @@ struct PlacedElement {
     int page;
 };
 
-// Pages of a given size drawn into pictures at 72 dots per inch times the scale.
+// Pages of a given size drawn into pictures at 72 dots per inch times the scale. The pictures are
+// wider than the page by beyond, so that what runs off the page's edge shows.
 class RecordingTarget : public PrintTarget
 {
 public:
-    RecordingTarget(int width, int height, int scale = 1)
+    RecordingTarget(int width, int height, int scale = 1, int beyond = 0)
         : width(width * scale)
         , height(height * scale)
+        , beyond(beyond * scale)
     {
         beginPage();
     }
-    ~RecordingTarget() override { painter.end(); }
+    ~RecordingTarget() override { finish(); }
+    // Ends the drawing of the last page, so that it can be looked at.
+    void finish()
+    {
+        if (painter.isActive())
+            painter.end();
+    }
     QPainter& Graphics() override { return painter; }
     qint64 PageWidth() const override { return width; }
     qint64 PageHeight() const override { return height; }
@@ -59,6 +73,7 @@ public:
 
     int width;
     int height;
+    int beyond;
     QList<QImage> pages;
     QList<PlacedElement> placed;
     QPainter painter;
@@ -66,7 +81,7 @@ public:
 private:
     void beginPage()
     {
-        QImage page(width, height, QImage::Format_ARGB32_Premultiplied);
+        QImage page(width + beyond, height, QImage::Format_ARGB32_Premultiplied);
         // 72 dots per inch: a point is a pixel, as on a printer that honours the request.
         page.setDotsPerMeterX(2835);
         page.setDotsPerMeterY(2835);
@@ -76,13 +91,73 @@ private:
     }
 };
 
+// A Letter page printed to a PDF file at 72 dots per inch, recording what went where.
+class PdfTarget : public PrintTarget
+{
+public:
+    explicit PdfTarget(const QString& path)
+        : printer(QPrinter::HighResolution)
+    {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(18, 18, 18, 18)));
+        printer.setResolution(72);
+    }
+    QPainter& Graphics() override
+    {
+        if (!painter.isActive())
+            painter.begin(&printer);
+        return painter;
+    }
+    qint64 PageWidth() const override { return printer.width(); }
+    qint64 PageHeight() const override { return printer.height(); }
+    void NewPage() override
+    {
+        printer.newPage();
+        ++page;
+    }
+    void Placed(Element element, const QRect& frame, const QString& text) override
+    {
+        placed.append({element, frame, text, page});
+    }
+    void finish()
+    {
+        if (painter.isActive())
+            painter.end();
+    }
+
+    QPrinter printer;
+    QPainter painter;
+    int page = 1;
+    QList<PlacedElement> placed;
+};
+
+// The dark pixels of a picture right of x.
+int inkRightOf(const QImage& page, int x)
+{
+    int ink = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int column = x; column < page.width(); ++column)
+            ink += qGray(page.pixel(column, y)) < 160;
+    }
+    return ink;
+}
+
+QString joinedTexts(const RecordingTarget& target)
+{
+    QString joined;
+    for (const PlacedElement& p : target.of(PrintTarget::Element::Text))
+        joined += p.text;
+    return joined;
+}
+
 // Keeps the pages for a look when STACKHAVEN_SCREENSHOTS names a folder.
 void keep(RecordingTarget& target, const QString& name)
 {
     const QString folder = qEnvironmentVariable("STACKHAVEN_SCREENSHOTS");
     if (folder.isEmpty())
         return;
-    target.painter.end();
+    target.finish();
     for (qsizetype i = 0; i < target.pages.size(); ++i)
         target.pages.at(i).save(QStringLiteral("%1/print-%2-%3.png").arg(folder, name).arg(i + 1));
 }
@@ -124,6 +199,12 @@ private slots:
     void pageBreaks_data();
     void pageBreaks();
     void elementTallerThanAPageLeavesNoBlankPage();
+    void wordWiderThanTheColumnIsBroken();
+    void valueTallerThanAPageGoesOnOverThePages();
+    void elementEndingAtTheBottomEdgeStays_data();
+    void elementEndingAtTheBottomEdgeStays();
+    void barcodesAreDrawnAsShapes();
+    void chosenPagesAreThoseOfTheWholePrint();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -275,15 +356,19 @@ void tst_PrintComposer::barcodesOfUpcAndEan_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("barcode");
-    QTest::newRow("UPC of 12 digits") << "UPC" << "036000291452" << "036000291452";
-    QTest::newRow("UPC with separators") << "UPC" << "0-36000-29145-2" << "036000291452";
-    QTest::newRow("UPC with blanks") << "UPC" << "0 36000 29145 2" << "036000291452";
-    QTest::newRow("UPC of 13 digits") << "UPC" << "0360002914521" << "";
-    QTest::newRow("UPC of 11 digits") << "UPC" << "03600029145" << "";
-    QTest::newRow("EAN of 13 digits") << "EAN" << "4006381333931" << "4006381333931";
-    QTest::newRow("EAN with separators") << "EAN" << "400-6381-33393-1" << "4006381333931";
-    QTest::newRow("EAN of 12 digits") << "EAN" << "036000291452" << "";
-    QTest::newRow("EAN wrong check digit") << "EAN" << "4006381333930" << "4006381333930";
+    // Whether a reader reads it: one with a wrong check digit is printed all the same.
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("UPC of 12 digits") << "UPC" << "036000291452" << "036000291452" << true;
+    QTest::newRow("UPC with separators") << "UPC" << "0-36000-29145-2" << "036000291452" << true;
+    QTest::newRow("UPC with blanks") << "UPC" << "0 36000 29145 2" << "036000291452" << true;
+    QTest::newRow("UPC ending in 5") << "UPC" << "012345678905" << "012345678905" << true;
+    QTest::newRow("UPC of 13 digits") << "UPC" << "0360002914521" << "" << false;
+    QTest::newRow("UPC of 11 digits") << "UPC" << "03600029145" << "" << false;
+    QTest::newRow("EAN of 13 digits") << "EAN" << "4006381333931" << "4006381333931" << true;
+    QTest::newRow("EAN with separators") << "EAN" << "400-6381-33393-1" << "4006381333931" << true;
+    QTest::newRow("EAN of a book") << "EAN" << "9780306406157" << "9780306406157" << true;
+    QTest::newRow("EAN of 12 digits") << "EAN" << "036000291452" << "" << false;
+    QTest::newRow("EAN wrong check digit") << "EAN" << "4006381333930" << "4006381333930" << false;
 }
 
 void tst_PrintComposer::barcodesOfUpcAndEan()
@@ -291,11 +376,9 @@ void tst_PrintComposer::barcodesOfUpcAndEan()
     QFETCH(QString, key);
     QFETCH(QString, value);
     QFETCH(QString, barcode);
+    QFETCH(bool, readable);
     auto record = item(TK3Record::KindMusic, QStringLiteral("Kind of Blue"));
-    if (key == QLatin1String("UPC"))
-        record->UPC = value;
-    else
-        record->EAN = value;
+    (key == QLatin1String("UPC") ? record->UPC : record->EAN) = value;
     RecordingTarget target(612, 792);
     PrintComposer composer(target, options({{key, -1}}), 1, 1, &library);
     composer.PrintItem(*record);
@@ -316,6 +399,16 @@ void tst_PrintComposer::barcodesOfUpcAndEan()
     QCOMPARE(bars.left(), texts.first().frame.left());
     QCOMPARE(bars.top(), texts.first().frame.bottom() + 1 + 4);
     QVERIFY(qAbs(bars.height() - 3 * texts.first().frame.height()) <= 1);
+    if (!readable)
+        return;
+    // As a printer puts it on paper (here at 288 dots per inch), a reader reads its digits.
+    RecordingTarget paper(612, 792, 4);
+    PrintComposer printer(paper, options({{key, -1}}), 4, 4, &library);
+    printer.PrintItem(*record);
+    keep(paper, QStringLiteral("barcode-") + key);
+    const QRect around = paper.of(PrintTarget::Element::Barcode).first().frame.adjusted(-40, -20, 40, 20);
+    paper.finish();
+    QCOMPARE(TestSupport::readUpcOrEan(paper.pages.first().copy(around)), barcode);
 }
 
 void tst_PrintComposer::pageBreaks_data()
@@ -383,6 +476,184 @@ void tst_PrintComposer::elementTallerThanAPageLeavesNoBlankPage()
     QCOMPARE(bars.at(0).page, 1);
     QCOMPARE(bars.at(1).page, 2);
     QCOMPARE(bars.at(1).frame.top(), 0);
+}
+
+void tst_PrintComposer::wordWiderThanTheColumnIsBroken()
+{
+    // Some 2,500 points of one word, next to a long label and in a column of some 500.
+    auto book = item(TK3Record::KindBook, QStringLiteral("Words"));
+    book->Summary = QStringLiteral("Pneumonoultramicroscopicsilicovolcanoconiosis").repeated(8) + QStringLiteral(" and more");
+    RecordingTarget target(612, 792, 1, 400);
+    PrintComposer composer(target, options({{QStringLiteral("Summary"), -1}}), 1, 1, &library);
+    composer.PrintItem(*book);
+    keep(target, QStringLiteral("long-word"));
+    target.finish();
+    // Nothing runs off the page, and no printed line is cut at its edge: each fits in the room
+    // right of the value column.
+    QCOMPARE(inkRightOf(target.pages.first(), 612), 0);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(12);
+    const QFontMetrics metrics(font, &target.pages.first());
+    const auto texts = target.of(PrintTarget::Element::Text);
+    for (const auto& text : texts) {
+        QCOMPARE(text.frame.left(), texts.first().frame.left());
+        QVERIFY2(metrics.horizontalAdvance(text.text.trimmed()) <= 612 - text.frame.left(), qPrintable(text.text.left(40)));
+    }
+    // Every letter is printed.
+    QCOMPARE(joinedTexts(target), book->Summary);
+}
+
+void tst_PrintComposer::valueTallerThanAPageGoesOnOverThePages()
+{
+    QStringList words;
+    for (int i = 1; i <= 1500; ++i)
+        words.append(QStringLiteral("word%1").arg(i));
+    auto book = item(TK3Record::KindBook, QStringLiteral("Summa"));
+    book->Genre = QStringLiteral("Reference");
+    book->Summary = words.join(QLatin1Char(' '));
+    RecordingTarget target(612, 792);
+    // Items before it leave the summary to begin part way down a page.
+    PrintComposer composer(target,
+                           options({{QStringLiteral("Genre"), -1}, {QStringLiteral("Summary"), -1},
+                                    {QStringLiteral("Condition"), -1}}),
+                           1, 1, &library);
+    book->Condition = QStringLiteral("Worn");
+    composer.PrintItem(*item(TK3Record::KindBook, QStringLiteral("Before")));
+    for (int i = 0; i < 25; ++i)
+        composer.PrintItem(*item(TK3Record::KindBook, QStringLiteral("Filler %1").arg(i)));
+    composer.PrintItem(*book);
+    keep(target, QStringLiteral("tall-value"));
+
+    const auto texts = target.of(PrintTarget::Element::Text);
+    QString summary;
+    int firstSummaryPage = 0;
+    int lastSummaryPage = 0;
+    for (const auto& text : texts) {
+        if (text.text == QLatin1String("Reference") || text.text == QLatin1String("Worn"))
+            continue;
+        if (!firstSummaryPage)
+            firstSummaryPage = text.page;
+        lastSummaryPage = text.page;
+        summary += text.text;
+        // In the value column, inside the page.
+        QCOMPARE(text.frame.left(), texts.first().frame.left());
+        QVERIFY2(text.frame.bottom() < 792, qPrintable(text.text.left(40)));
+    }
+    // Every word is printed, over three pages or more, and the field after it follows.
+    QCOMPARE(summary, book->Summary);
+    QVERIFY(lastSummaryPage - firstSummaryPage >= 2);
+    QCOMPARE(texts.last().text, QStringLiteral("Worn"));
+    // The label stands with the first line of its value.
+    const auto labels = target.of(PrintTarget::Element::Label);
+    const auto summaryLabel = std::find_if(labels.begin(), labels.end(),
+                                           [](const PlacedElement& p) { return p.text == QLatin1String("Summary:"); });
+    QVERIFY(summaryLabel != labels.end());
+    QCOMPARE(summaryLabel->page, firstSummaryPage);
+    // A page it goes on to starts at the top.
+    for (const auto& text : texts) {
+        if (text.page > firstSummaryPage && text.page <= lastSummaryPage) {
+            QCOMPARE(text.frame.top(), 0);
+            break;
+        }
+    }
+}
+
+void tst_PrintComposer::elementEndingAtTheBottomEdgeStays_data()
+{
+    QTest::addColumn<int>("spare");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("ends on the bottom edge") << 0 << 1;
+    QTest::newRow("one unit over") << -1 << 2;
+}
+
+void tst_PrintComposer::elementEndingAtTheBottomEdgeStays()
+{
+    QFETCH(int, spare);
+    QFETCH(int, pages);
+    auto book = item(TK3Record::KindBook, QStringLiteral("Emma"));
+    book->Genre = QStringLiteral("Novel");
+    book->Summary = QStringLiteral("One line\nTwo lines");
+    const auto fields = QList<QPair<QString, qint64>>{{QStringLiteral("Genre"), -1}, {QStringLiteral("Summary"), -1}};
+    RecordingTarget tall(612, 792);
+    PrintComposer measure(tall, options(fields), 1, 1, &library);
+    measure.PrintItem(*book);
+    const int end = tall.of(PrintTarget::Element::Text).last().frame.bottom() + 1;
+
+    RecordingTarget target(612, end + spare);
+    PrintComposer composer(target, options(fields), 1, 1, &library);
+    composer.PrintItem(*book);
+    QCOMPARE(int(target.pages.size()), pages);
+    const auto last = target.of(PrintTarget::Element::Text).last();
+    QCOMPARE(last.text, QStringLiteral("Two lines"));
+    QCOMPARE(last.page, pages);
+}
+
+// A printed barcode costs a few kilobytes of PDF, not a picture of tens of kilobytes.
+void tst_PrintComposer::barcodesAreDrawnAsShapes()
+{
+    const auto printed = [this](const QString& upc) {
+        const QString path = dir->filePath(QStringLiteral("barcodes-%1.pdf").arg(upc.size()));
+        PdfTarget target(path);
+        PrintComposer composer(target, options({{QStringLiteral("UPC"), -1}}), 1, 1, &library);
+        for (int i = 0; i < 20; ++i) {
+            auto record = item(TK3Record::KindMusic, QStringLiteral("Album %1").arg(i));
+            record->UPC = upc;
+            composer.PrintItem(*record);
+        }
+        target.finish();
+        return QFileInfo(path).size();
+    };
+    // Eleven digits print as text alone.
+    const qint64 withoutBarcodes = printed(QStringLiteral("03600029145"));
+    const qint64 withBarcodes = printed(QStringLiteral("036000291452"));
+    QVERIFY(withoutBarcodes > 0);
+    const qint64 perBarcode = (withBarcodes - withoutBarcodes) / 20;
+    QVERIFY2(perBarcode < 6000, qPrintable(QStringLiteral("%1 bytes a barcode").arg(perBarcode)));
+}
+
+// The pages chosen of a print are those pages of the whole print, drawn the same way: here a
+// flowing print with values broken over the pages, some pages chosen.
+void tst_PrintComposer::chosenPagesAreThoseOfTheWholePrint()
+{
+    QList<std::shared_ptr<TK3Record>> records;
+    for (int i = 0; i < 14; ++i) {
+        auto record = item(TK3Record::KindBook, QStringLiteral("Book %1").arg(i));
+        record->Genre = QStringLiteral("Genre %1").arg(i);
+        record->Summary = QStringLiteral("A summary that goes on, ").repeated(20 + 17 * i);
+        record->UPC = QStringLiteral("0360002914%1").arg(10 + i);
+        records.append(record);
+    }
+    PrintOptions o = options({{QStringLiteral("Genre"), -1}, {QStringLiteral("Summary"), -1}, {QStringLiteral("UPC"), -1}});
+    PdfTarget whole(dir->filePath(QStringLiteral("whole.pdf")));
+    PrintComposer all(whole, o, 1, 1, &library);
+    for (const auto& record : std::as_const(records))
+        all.PrintItem(*record);
+    whole.finish();
+    QVERIFY(whole.page >= 6);
+
+    PdfTarget part(dir->filePath(QStringLiteral("part.pdf")));
+    PrintPageFilter chosen(part, part.printer, QPageRanges::fromString(QStringLiteral("2,4-5")));
+    PrintComposer some(chosen, o, 1, 1, &library);
+    for (const auto& record : std::as_const(records))
+        some.PrintItem(*record);
+    part.finish();
+    QCOMPARE(chosen.PagesPassed(), qint64(3));
+    QCOMPARE(part.page, 3);
+    QList<PlacedElement> expected;
+    const QList<int> pages = {2, 4, 5};
+    for (PlacedElement p : std::as_const(whole.placed)) {
+        if (pages.contains(p.page)) {
+            p.page = int(pages.indexOf(p.page)) + 1;
+            expected.append(p);
+        }
+    }
+    QCOMPARE(part.placed.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        QCOMPARE(int(part.placed.at(i).element), int(expected.at(i).element));
+        QCOMPARE(part.placed.at(i).frame, expected.at(i).frame);
+        QCOMPARE(part.placed.at(i).text, expected.at(i).text);
+        QCOMPARE(part.placed.at(i).page, expected.at(i).page);
+    }
 }
 
 QTEST_MAIN(tst_PrintComposer)

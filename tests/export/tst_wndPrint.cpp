@@ -111,6 +111,8 @@ private slots:
     void printsToPdf_data();
     void printsToPdf();
     void nothingToPrint();
+    void printsTheChosenPages_data();
+    void printsTheChosenPages();
 
 private:
     wndPrint* open();
@@ -401,6 +403,58 @@ void tst_wndPrint::nothingToPrint()
     QVERIFY(CorePreferences::GetPrefsBinaryValue(QStringLiteral("PageSetup")).isEmpty());
     // The ticked fields were saved all the same.
     QCOMPARE(CorePreferences::GetPrefsStrArrayValue(QStringLiteral("PrintCheckedProviders")), kDefaultFields);
+}
+
+void tst_wndPrint::printsTheChosenPages_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("all") << "" << 30;
+    QTest::newRow("from 2 to 3") << "2-3" << 2;
+    QTest::newRow("several ranges") << "1,5-6,30" << 4;
+    QTest::newRow("from 29 on past the last") << "29-40" << 2;
+    QTest::newRow("none of its pages") << "31-40" << 0;
+}
+
+// The pages chosen in the printer dialog are the pages printed: one item a page, 30 items.
+void tst_wndPrint::printsTheChosenPages()
+{
+    QFETCH(QString, chosen);
+    QFETCH(int, pages);
+    QList<std::shared_ptr<TK3Record>> books;
+    for (int i = 1; i <= 30; ++i)
+        books.append(record(TK3Record::KindBook, QStringLiteral("Book %1").arg(i, 2, 10, QLatin1Char('0')),
+                            QStringLiteral("B%1").arg(i)));
+    library->contents.SetItems(books);
+    library->contents.SetBorrowRecords({});
+    QPrinter letter;
+    letter.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(36, 36, 36, 36)));
+    PageSetupQOZ::Store(letter);
+    const QString path = dir->filePath(QStringLiteral("chosen.pdf"));
+    PageSetupQOZ::SetPrintDialogPresenter([&path, &chosen](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        if (chosen.contains(QLatin1Char(','))) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setPageRanges(QPageRanges::fromString(chosen));
+        } else if (!chosen.isEmpty()) {
+            // "Pages from ... to ..." of the dialog.
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(chosen.section(QLatin1Char('-'), 0, 0).toInt(), chosen.section(QLatin1Char('-'), 1).toInt());
+        }
+        return true;
+    });
+    wndPrint* w = open();
+    QVERIFY(w->chkOneItemPerPage->isChecked());
+    w->btnPrint->click();
+    if (pages == 0) {
+        // Nothing is sent, and the user is told why.
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(messages, QStringList({QStringLiteral("There is nothing to print on the chosen pages.")}));
+        return;
+    }
+    QVERIFY(messages.isEmpty());
+    QCOMPARE(pdfPageCount(path), pages);
 }
 
 QTEST_MAIN(tst_wndPrint)

@@ -120,6 +120,12 @@ private slots:
         QTest::newRow("33") << QString(33, QLatin1Char('b')) << QString(33, QLatin1Char('b')) + "...";
         QTest::newRow("45") << QString(45, QLatin1Char('c')) << QString(39, QLatin1Char('c')) + "...";
         QTest::newRow("plain") << "Drama" << "Drama";
+        // Characters outside the basic plane count once and are never split.
+        const QString grin = QString::fromUcs4(U"\U0001F600");
+        QTest::newRow("32 emoji") << grin.repeated(32) << grin.repeated(32);
+        QTest::newRow("45 emoji") << grin.repeated(45) << grin.repeated(39) + "...";
+        QTest::newRow("emoji at the cut") << QString(38, QLatin1Char('a')) + grin + QString(10, QLatin1Char('b'))
+                                          << QString(38, QLatin1Char('a')) + grin + "...";
     }
 
     void countedTexts()
@@ -127,6 +133,19 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QString, counted);
         QCOMPARE(ThreadLoadGraphQOZ::CountedText(value), counted);
+    }
+
+    void textsDifferingInTheCharacterAtTheCutCountApart()
+    {
+        const QString start(38, QLatin1Char('x'));
+        const QString grinning = start + QString::fromUcs4(U"\U0001F600") + QStringLiteral(" and more");
+        const QString smiling = start + QString::fromUcs4(U"\U0001F603") + QStringLiteral(" and more");
+        QVERIFY(ThreadLoadGraphQOZ::CountedText(grinning) != ThreadLoadGraphQOZ::CountedText(smiling));
+        const auto slices = ThreadLoadGraphQOZ::SlicesFor({ThreadLoadGraphQOZ::CountedText(grinning),
+                                                           ThreadLoadGraphQOZ::CountedText(smiling)});
+        QCOMPARE(slices.size(), 2);
+        // Texts alike in their first 39 characters still count as one.
+        QCOMPARE(ThreadLoadGraphQOZ::CountedText(grinning + QStringLiteral("!")), ThreadLoadGraphQOZ::CountedText(grinning));
     }
 
     void slicesFoldSmallValuesIntoOther()
@@ -164,6 +183,32 @@ private slots:
         QCOMPARE(qAlpha(pie.pixel(1999, 655)), 0);
         // The pie is drawn around its centre.
         QVERIFY(qAlpha(pie.pixel(1000, 287)) > 0);
+    }
+
+    // The pane shows the picture centred under its header, so 14 points (28 pixels) at its top and
+    // bottom are out of sight: the labels stand within the rest, the pie where it was.
+    void pieLabelsStandWhereThePaneShowsThem()
+    {
+        const qint64 height = ViewSummary_Chart::kDesignHeight;
+        const QImage pie = ViewSummary_Chart::RenderPie(
+            {{QStringLiteral("Narrow at twelve o'clock"), 2}, {QStringLiteral("Most"), 95}, {QStringLiteral("Other"), 3}},
+            height);
+        const int cut = ViewSummary_Chart::kHeaderHeight;
+        const auto inkInRows = [&pie](int from, int to) {
+            int ink = 0;
+            for (int y = from; y < to; ++y) {
+                for (int x = 0; x < pie.width(); ++x)
+                    ink += qAlpha(pie.pixel(x, y)) > 0;
+            }
+            return ink;
+        };
+        QCOMPARE(inkInRows(0, cut), 0);
+        QCOMPARE(inkInRows(pie.height() - cut, pie.height()), 0);
+        // The top labels are there, just below the cut, above the pie's top at 287 - 218.
+        QVERIFY(inkInRows(cut, 287 - 218) > 100);
+        QVERIFY(qAlpha(pie.pixel(1000, 287)) > 0);
+        QVERIFY(qAlpha(pie.pixel(1000, 287 - 210)) > 0);
+        QCOMPARE(qAlpha(pie.pixel(1000 + 230, 287)), 0);
     }
 
     void chartPaneCountsOnlyItsKindAndSkipsTheTrash()

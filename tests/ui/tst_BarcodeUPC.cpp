@@ -1,10 +1,10 @@
 // The bar-code picture of UPC-A and EAN-13 codes: which codes are drawn, the module width and the
-// scale-down, the bars of both symbologies and the placement of the readable digits.
+// scale-down, the bars of both symbologies and the placement of the readable digits; the same
+// symbol drawn straight onto a page.
 
+#include "BarcodeReader.h"
 #include "BarcodeUPC.h"
-
-#define ZX_USE_UTF8 1
-#include <ZXing/ReadBarcode.h>
+#include "PictureDifference.h"
 
 #include <QPainter>
 #include <QtTest>
@@ -40,15 +40,17 @@ QString readBack(const QImage& barcode)
         QPainter g(&page);
         g.drawImage(40, 20, barcode);
     }
-    const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
-                                int(grey.bytesPerLine()));
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::UPCA | ZXing::BarcodeFormat::EAN13);
-    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
-    if (!result.isValid())
-        return QString();
-    return QString::fromStdString(result.text());
+    return TestSupport::readUpcOrEan(page);
+}
+
+BarcodeUPC made(bool ean, const QString& code, qint64 maximumWidth, qint64 height)
+{
+    BarcodeUPC barcode;
+    barcode.EANMode = ean;
+    barcode.Code = code;
+    barcode.MaximumWidth = maximumWidth;
+    barcode.DestinationHeight = height;
+    return barcode;
 }
 
 } // namespace
@@ -67,6 +69,9 @@ private slots:
     void digitsBesideTheBars();
     void readsBackWithABarcodeReader_data();
     void readsBackWithABarcodeReader();
+    void drawingOntoAPageMatchesThePicture_data();
+    void drawingOntoAPageMatchesThePicture();
+    void drawingARefusedCodeDrawsNothing();
 };
 
 void tst_BarcodeUPC::acceptsExactlyTwelveOrThirteenDigits_data()
@@ -208,13 +213,72 @@ void tst_BarcodeUPC::readsBackWithABarcodeReader()
     QFETCH(QString, code);
     QFETCH(qint64, maximumWidth);
     QFETCH(qint64, height);
-    BarcodeUPC barcode;
-    barcode.EANMode = ean;
-    barcode.Code = code;
-    barcode.MaximumWidth = maximumWidth;
-    barcode.DestinationHeight = height;
+    BarcodeUPC barcode = made(ean, code, maximumWidth, height);
     QVERIFY(barcode.Generate());
     QCOMPARE(readBack(barcode.LastBarcodeImage), code);
+}
+
+void tst_BarcodeUPC::drawingOntoAPageMatchesThePicture_data()
+{
+    QTest::addColumn<bool>("ean");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<qint64>("maximumWidth");
+    QTest::addColumn<qint64>("height");
+    QTest::addColumn<bool>("debugLines");
+    QTest::addColumn<bool>("scaledDown");
+    QTest::newRow("UPC at two") << false << " 036000291452 " << qint64(226) << qint64(100) << false << false;
+    QTest::newRow("UPC as the print makes it") << false << "725272730706" << qint64(1512) << qint64(504) << false
+                                               << false;
+    QTest::newRow("EAN at three") << true << "5901234123457" << qint64(339) << qint64(120) << false << false;
+    QTest::newRow("debug lines") << true << "4006381333931" << qint64(1000) << qint64(90) << true << false;
+    QTest::newRow("scaled down") << false << "036000291452" << qint64(100) << qint64(100) << false << true;
+    QTest::newRow("debug lines scaled down") << false << "036000291452" << qint64(226) << qint64(100) << true << true;
+}
+
+// Drawn onto a page at one unit a pixel, the symbol is the picture Generate makes where the picture
+// is not scaled down, and has its frame where it is.
+void tst_BarcodeUPC::drawingOntoAPageMatchesThePicture()
+{
+    QFETCH(bool, ean);
+    QFETCH(QString, code);
+    QFETCH(qint64, maximumWidth);
+    QFETCH(qint64, height);
+    QFETCH(bool, debugLines);
+    QFETCH(bool, scaledDown);
+    BarcodeUPC barcode = made(ean, code, maximumWidth, height);
+    barcode.ShowDebugLines = debugLines;
+    QVERIFY(barcode.Generate());
+    const QImage picture = barcode.LastBarcodeImage;
+    QImage page(picture.size() + QSize(20, 10), QImage::Format_ARGB32_Premultiplied);
+    page.fill(Qt::transparent);
+    QRectF frame;
+    {
+        QPainter g(&page);
+        frame = barcode.Draw(g, QPointF(20, 10), 1, 1);
+    }
+    QCOMPARE(frame, QRectF(QPointF(20, 10), QSizeF(picture.size())));
+    // The same bars and digits; large glyphs may differ at an antialiased edge or two.
+    if (!scaledDown) {
+        const double difference = TestSupport::MeanPictureDifference(
+            page.copy(20, 10, picture.width(), picture.height()), picture);
+        QVERIFY2(difference >= 0 && difference < 0.02, qPrintable(QString::number(difference)));
+    }
+    QCOMPARE(barcode.Code, code.trimmed());
+}
+
+void tst_BarcodeUPC::drawingARefusedCodeDrawsNothing()
+{
+    BarcodeUPC barcode;
+    barcode.Code = QStringLiteral("0360002914521");
+    barcode.MaximumWidth = 226;
+    QImage page(300, 120, QImage::Format_ARGB32_Premultiplied);
+    page.fill(Qt::transparent);
+    const QImage blank = page;
+    {
+        QPainter g(&page);
+        QVERIFY(barcode.Draw(g, QPointF(0, 0), 1, 1).isEmpty());
+    }
+    QCOMPARE(page, blank);
 }
 
 QTEST_MAIN(tst_BarcodeUPC)
