@@ -488,3 +488,11 @@ QStringList LookupStringsQOZ(const Dictionary& dictionary, const QString& key)
 }
 
 } // namespace UniversalExtension
+
+qsizetype UniversalExtension::EndOfCharacters(QStringView text, qsizetype count)
+{
+    qsizetype at = 0;
+    for (qsizetype n = 0; n < count && at < text.size(); ++n)
+        at += text.at(at).isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate() ? 2 : 1;
+    return at;
+}

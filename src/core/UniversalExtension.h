@@ -49,6 +49,10 @@ QString JoinIntegerArrayQOZ(const QList<qint64>& values, const QString& separato
 // has none). An empty text gives an empty list.
 QList<qint64> SplitIntegerArrayQOZ(const QString& text, const QString& separator);
 
+// Where the first count characters of the text end, in UTF-16 units: a character outside the basic
+// plane takes two and is never cut in half. The text's size when it holds count characters or fewer.
+qsizetype EndOfCharacters(QStringView text, qsizetype count);
+
 // Text already decoded comes back as it is.
 QString EnsureUTF8EncodingQOZ(const QString& text);
 // Bytes of unknown encoding made into text: a byte-order mark decides; else UTF-16 when the bytes

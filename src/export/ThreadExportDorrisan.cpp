@@ -42,18 +42,7 @@ namespace {
 // units) counting as one.
 bool moreThan128Characters(QStringView text)
 {
-    if (text.size() <= 128)
-        return false;
-    if (text.size() > 256)
-        return true;
-    qsizetype characters = text.size();
-    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        if (text[i].isHighSurrogate() && text[i + 1].isLowSurrogate()) {
-            --characters;
-            ++i;
-        }
-    }
-    return characters > 128;
+    return UniversalExtension::EndOfCharacters(text, 128) < text.size();
 }
 
 QString dqxDateTime(const QDateTime& when)

@@ -1,22 +1,9 @@
 #include "ThreadLoadGraphQOZ.h"
 
 #include "ItemFieldCatalogue.h"
+#include "UniversalExtension.h"
 
 #include <QHash>
-
-namespace {
-
-// Where the first count characters of the text end, in UTF-16 units: a character outside the
-// basic plane takes two, and is never cut in half.
-qsizetype endOfCharacters(const QString& text, qsizetype count)
-{
-    qsizetype at = 0;
-    for (qsizetype n = 0; n < count && at < text.size(); ++n)
-        at += text.at(at).isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate() ? 2 : 1;
-    return at;
-}
-
-} // namespace
 
 ThreadLoadGraphQOZ::ThreadLoadGraphQOZ(QObject* parent)
     : ThreadQOZ(parent)
@@ -41,9 +28,9 @@ QString ThreadLoadGraphQOZ::CountedText(const QString& displayValue)
 {
     if (displayValue.isEmpty())
         return QStringLiteral("Unspecified");
-    if (endOfCharacters(displayValue, 32) == displayValue.size())
+    if (UniversalExtension::EndOfCharacters(displayValue, 32) == displayValue.size())
         return displayValue;
-    return displayValue.left(endOfCharacters(displayValue, 39)) + QStringLiteral("...");
+    return displayValue.left(UniversalExtension::EndOfCharacters(displayValue, 39)) + QStringLiteral("...");
 }
 
 QList<ThreadLoadGraphQOZ::Slice> ThreadLoadGraphQOZ::SlicesFor(const QStringList& texts,
