@@ -193,14 +193,20 @@ void tst_wndBorrowerDetails::creditsSurviveEveryLocale()
 void tst_wndBorrowerDetails::savingANewBorrowerAddsACopy()
 {
     Ledger ledger;
+    // A loan that lost its borrower's ID is no loan of a borrower that has none yet.
+    ledger.lib.addLoan(QStringLiteral("L6"), QStringLiteral("B"), QString(), kNow.addDays(1));
     wndConfirmBorrow* checkOut = wndConfirmBorrow::OpenCheckOutWindow(ledger.lib, {QStringLiteral("A")}, QString());
     wndBorrowerDetails* editor =
         wndBorrowerDetails::OpenBorrowerEditor(ledger.lib, std::make_shared<TK3BorrowerAccount>(), true);
+    SidebarListbox* history = editor->thisBorrowerBorrowedList()->lstBorrowRecords();
+    QCOMPARE(history->ListCount(), 0);
     editor->txtFirstName()->setText(QStringLiteral("Bo"));
+    editor->txtTotalCredits()->setText(QStringLiteral("5.25"));
     editor->SaveItem();
     QCOMPARE(ledger.lib.doc.xBorrowers().size(), 2);
     const auto stored = ledger.lib.doc.xBorrowers().last();
     QCOMPARE(stored->FirstName, QStringLiteral("Bo"));
+    QCOMPARE(stored->PaidCredits, 5.25);
     QVERIFY(!stored->UniqueID.isEmpty());
     QCOMPARE(editor->xBorrowerCopy->UniqueID, stored->UniqueID); // Edit finds this editor again
     QVERIFY(editor->xBorrowerCopy != stored);
