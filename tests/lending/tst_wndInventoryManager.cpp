@@ -92,6 +92,7 @@ private slots:
     void aMissingCodeAddsAnItem();
     void withoutALibraryItBeeps();
     void typedCodesAreHandledAndTheFieldEmptied();
+    void aCodeTypedAsPrintedFindsItsItem();
     void withoutACameraScanningIsDisabled();
     void cameraFramesAreAcceptedByTheRule();
     void handScannerOnAPseudoTerminal();
@@ -179,7 +180,16 @@ void tst_wndInventoryManager::matching_data()
     QTest::addColumn<QString>("title");
     QTest::newRow("UPC") << "UPC" << "036000291452" << "036000291452" << "UPC Match";
     QTest::newRow("UPC stored with spaces") << "UPC" << "0 36000 29145 2" << "036000291452" << "UPC Match";
-    QTest::newRow("code with inner spaces") << "UPC" << "0 36000 29145 2" << "0 36000 29145 2" << "";
+    // A code typed as it is printed: its digits (and an ISBN's final X) are what count.
+    QTest::newRow("code with inner spaces") << "UPC" << "0 36000 29145 2" << "0 36000 29145 2" << "UPC Match";
+    QTest::newRow("UPC typed with spaces") << "UPC" << "036000291452" << " 0 36000 29145 2 " << "UPC Match";
+    QTest::newRow("ISBN-13 typed with hyphens") << "ISBN13" << "9784694579462" << "978-4-694579-46-2" << "ISBN13 Match";
+    QTest::newRow("ISBN-10 typed with hyphens and X") << "ISBN" << "080442957X" << "0-8044-2957-X" << "ISBN10 Match";
+    QTest::newRow("ISBN-10 typed with x") << "ISBN" << "080442957X" << "0-8044-2957-x" << "ISBN10 Match";
+    QTest::newRow("a final X matches no UPC") << "UPC" << "080442957" << "0-8044-2957-X" << "";
+    QTest::newRow("leading zeros count") << "UPC" << "36000291452" << "0 36000 29145 2" << "";
+    QTest::newRow("an inner X is a letter") << "ISBN" << "080442957X" << "0804X42957" << "";
+    QTest::newRow("letters keep the code as text") << "UPC" << "123" << "AB-123" << "";
     QTest::newRow("ISBN-10 with hyphens") << "ISBN" << "0-8044-2957-4" << "0804429574" << "ISBN10 Match";
     QTest::newRow("ISBN-10 ending in X") << "ISBN" << "0-8044-2957-X" << "080442957X" << "ISBN10 Match";
     QTest::newRow("ISBN-10 ending in x, scanned X") << "ISBN" << "080442957x" << "080442957X" << "ISBN10 Match";
@@ -340,6 +350,27 @@ void tst_wndInventoryManager::typedCodesAreHandledAndTheFieldEmptied()
     }
     // The same code typed twice is handled twice.
     QCOMPARE(window->lstLog->ListCount(), qint64(4));
+}
+
+void tst_wndInventoryManager::aCodeTypedAsPrintedFindsItsItem()
+{
+    auto book = mLib->addItem(QStringLiteral("BOOK"), QStringLiteral("Kokoro"));
+    book->ISBN13 = QStringLiteral("9784694579462");
+    CorePreferences::SetPrefsValue(QStringLiteral("InventoryNotExistsAddToLibrary"), true);
+    CorePreferences::SetPrefsValue(QStringLiteral("InventoryBarcodeType"), QStringLiteral("ISBN"));
+    wndInventoryManager* window = openWindow();
+    window->txtBarcode->setText(QStringLiteral("978-4-694579-46-2"));
+    QTest::keyClick(window->txtBarcode, Qt::Key_Return);
+    QCOMPARE(mLib->doc.xInventoryItems().size(), 1);
+    QCOMPARE(logRows(window->lstLog),
+             QStringList({"Code Scanned|978-4-694579-46-2", "ISBN13 Match|" + book->GetItemName()}));
+    // A code no item holds is added, and logged, as it was typed.
+    window->txtBarcode->setText(QStringLiteral("0-8044-2957-X"));
+    QTest::keyClick(window->txtBarcode, Qt::Key_Return);
+    QCOMPARE(mLib->doc.xInventoryItems().size(), 2);
+    QCOMPARE(mLib->doc.xInventoryItems().last()->ISBN, QStringLiteral("0-8044-2957-X"));
+    QCOMPARE(logRows(window->lstLog).mid(2),
+             QStringList({"Code Scanned|0-8044-2957-X", "Add to Library|0-8044-2957-X"}));
 }
 
 void tst_wndInventoryManager::withoutACameraScanningIsDisabled()
