@@ -8,6 +8,7 @@
 #include "LendingHost.h"
 #include "LendingWindowParts.h"
 #include "LibraryDocument.h"
+#include "MenuBarMain.h"
 #include "ProjectImagesEditor.h"
 #include "TK3BorrowRecord.h"
 #include "TK3BorrowerAccount.h"
@@ -373,6 +374,15 @@ void wndBorrowerDetails::fieldChanged()
     SetChanged(true);
 }
 
+void wndBorrowerDetails::SetChanged(bool changed)
+{
+    const bool flipped = changed != Changed();
+    setWindowModified(changed);
+    // Shortcuts follow the state without a menu being opened.
+    if (flipped)
+        MenuBarMain::Shared()->RefreshMenuEnabling();
+}
+
 // ==== Pages and title ===========================================================================
 
 qint64 wndBorrowerDetails::CurrentPageQOZ() const
@@ -565,6 +575,14 @@ bool wndBorrowerDetails::HandleMenuActionQOZ(const QString& itemName)
         return true;
     }
     return WindowQOZ::HandleMenuActionQOZ(itemName);
+}
+
+void wndBorrowerDetails::EnableMenuItems()
+{
+    if (!Changed())
+        return;
+    if (QAction* item = MenuBarMain::Shared()->Item(QStringLiteral("FileSave")))
+        item->setEnabled(true);
 }
 
 wndBorrowerDetails::SaveQuestionPresenter wndBorrowerDetails::SetSaveQuestionPresenter(SaveQuestionPresenter presenter)

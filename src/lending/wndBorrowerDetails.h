@@ -56,7 +56,9 @@ public:
     bool doNotSave = false;
 
     bool Changed() const { return isWindowModified(); }
-    void SetChanged(bool changed) { setWindowModified(changed); }
+    // Marks the editor changed or not; the menus follow at once, so that Ctrl+S works on the
+    // first edit.
+    void SetChanged(bool changed);
 
     // ---- loading, saving, totals ----
     void PrepareWindow();
@@ -108,6 +110,7 @@ public:
 protected:
     bool CancelClose(bool appQuitting) override;
     void Close() override;
+    void EnableMenuItems() override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
