@@ -210,6 +210,11 @@ wndInventoryManager::wndInventoryManager(QWidget* parent)
     buildLogPage(panMain->widget(1));
     buildHardwarePage(panMain->widget(2));
     panMain->setCurrentIndex(0);
+    mLogScroll = new QTimer(this);
+    mLogScroll->setSingleShot(true);
+    mLogScroll->setInterval(0);
+    connect(mLogScroll, &QTimer::timeout, this, &wndInventoryManager::scrollLogToEnd);
+    connect(panMain, &QStackedWidget::currentChanged, this, [this] { mLogScroll->start(); });
 
     xToolbar = new CrossToolbarQOZ(this);
     xToolbar->setVisible(false);
@@ -503,10 +508,21 @@ void wndInventoryManager::AddLogEntry(const QString& title, const QString& detai
 {
     if (!CorePreferences::GetPrefsBoolValue(QStringLiteral("InventoryLogEntry")))
         return;
-    lstLog->AddRow(QStringList{title, detail});
-    if (lstLog->SortedColumn() >= 0)
-        lstLog->Sort();
-    lstLog->SetScrollPosition(lstLog->LastIndex());
+    // Into its place when the log is sorted: a log of tens of thousands of lines is not sorted
+    // again for every line.
+    lstLog->AddRowInSortOrderQOZ(QStringList{title, detail});
+    // Scrolling lays out every row of the list: done once for all the lines of a code, and only
+    // while the log is on show.
+    mLogScrollPending = true;
+    mLogScroll->start();
+}
+
+void wndInventoryManager::scrollLogToEnd()
+{
+    if (!mLogScrollPending || !lstLog->isVisible())
+        return;
+    mLogScrollPending = false;
+    lstLog->SetScrollPosition(lstLog->ListCount() - 1);
 }
 
 QString wndInventoryManager::NumberCodeForm(const QString& code)

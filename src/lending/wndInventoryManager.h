@@ -67,6 +67,8 @@ public:
     void ProcessCode(const QString& code, bool flag);
     void txtBarcode_Action();
     void ShowOptionsWindow();
+    // Adds a line to the log, in its place when the log is sorted; the log scrolls to its last
+    // row once the event loop runs and the log is on show.
     void AddLogEntry(const QString& title, const QString& detail);
     // The frontmost visible library window, or none.
     LendingHost* GetParentLibrary() const;
@@ -169,10 +171,14 @@ private:
     void buildHardwarePage(QWidget* page);
     void handleSerialEvents(const QList<SerialScanAssembler::Event>& events);
     void addRawLogRow(const QString& text, const QString& ascii);
+    void scrollLogToEnd();
 
     std::unique_ptr<InventoryCameraSource> mCamera;
     qint64 mVideoState = VideoNone;
     // Chunks that arrived while an earlier one was still being handled (a message box was open).
     QList<QByteArray> mPendingChunks;
     bool mHandlingSerial = false;
+    // The log's scroll to its end, due since lines were added.
+    QTimer* mLogScroll = nullptr;
+    bool mLogScrollPending = false;
 };

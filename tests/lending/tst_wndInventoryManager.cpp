@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QtTest>
 
@@ -93,6 +94,8 @@ private slots:
     void withoutALibraryItBeeps();
     void typedCodesAreHandledAndTheFieldEmptied();
     void aCodeTypedAsPrintedFindsItsItem();
+    void theLogKeepsEveryLineInItsOrder_data();
+    void theLogKeepsEveryLineInItsOrder();
     void withoutACameraScanningIsDisabled();
     void cameraFramesAreAcceptedByTheRule();
     void handScannerOnAPseudoTerminal();
@@ -371,6 +374,60 @@ void tst_wndInventoryManager::aCodeTypedAsPrintedFindsItsItem()
     QCOMPARE(mLib->doc.xInventoryItems().last()->ISBN, QStringLiteral("0-8044-2957-X"));
     QCOMPARE(logRows(window->lstLog).mid(2),
              QStringList({"Code Scanned|0-8044-2957-X", "Add to Library|0-8044-2957-X"}));
+}
+
+void tst_wndInventoryManager::theLogKeepsEveryLineInItsOrder_data()
+{
+    QTest::addColumn<qint64>("column"); // the log's sort column, -1 for none
+    QTest::addColumn<qint64>("direction");
+    QTest::newRow("in order of arrival") << qint64(-1) << qint64(1);
+    QTest::newRow("sorted by Event") << qint64(0) << qint64(1);
+    QTest::newRow("sorted by Item, descending") << qint64(1) << qint64(-1);
+}
+
+void tst_wndInventoryManager::theLogKeepsEveryLineInItsOrder()
+{
+    QFETCH(qint64, column);
+    QFETCH(qint64, direction);
+    CorePreferences::SetPrefsValue(QStringLiteral("InventoryNotExistsAddToLibrary"), false);
+    CorePreferences::SetPrefsValue(QStringLiteral("InventoryExistsShowItemWindow"), false);
+    for (int i = 0; i < 5; ++i)
+        mLib->addItem(QStringLiteral("I%1").arg(i), QStringLiteral("Item %1").arg(i))->UPC = QString::number(100 + i);
+    wndInventoryManager* window = openWindow();
+    window->ChangeTitle(1, false, true);
+    if (column >= 0) {
+        window->lstLog->SetColumnSortDirection(column, direction);
+        window->lstLog->PressHeader(column);
+    }
+    QStringList arrival;
+    for (int i = 0; i < 40; ++i) {
+        const QString code = QString::number(i % 3 == 0 ? 100 + i % 5 : 900 - i);
+        window->ProcessCode(code, true);
+        arrival << QStringLiteral("Code Scanned|") + code
+                << (i % 3 == 0 ? QStringLiteral("UPC Match|Item %1").arg(i % 5) : QStringLiteral("Missing Item|") + code);
+    }
+    QStringList logged = logRows(window->lstLog);
+    if (column < 0) {
+        QCOMPARE(logged, arrival);
+    } else {
+        QCOMPARE(logged.size(), arrival.size());
+        // Every line, in the order a sort of the log gives.
+        window->lstLog->Sort();
+        QCOMPARE(logRows(window->lstLog), logged);
+        std::sort(logged.begin(), logged.end());
+        std::sort(arrival.begin(), arrival.end());
+        QCOMPARE(logged, arrival);
+    }
+    // The log shows its end once the event loop runs; a log not on show scrolls when it shows.
+    QScrollBar* bar = window->lstLog->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum());
+    window->ChangeTitle(0, false, true);
+    window->lstLog->SetScrollPosition(0);
+    window->ProcessCode(QStringLiteral("555"), true);
+    QCoreApplication::processEvents();
+    QCOMPARE(bar->value(), 0);
+    window->ChangeTitle(1, false, true);
+    QTRY_VERIFY(bar->value() == bar->maximum());
 }
 
 void tst_wndInventoryManager::withoutACameraScanningIsDisabled()
