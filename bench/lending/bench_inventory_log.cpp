@@ -11,48 +11,17 @@
 //   QT_QPA_PLATFORM=offscreen build/bench/lending_bench_inventory_log
 #include "../model/RealisticLibrary.h"
 
-#include "CoreBasicUI.h"
-#include "CorePreferences.h"
-#include "InventoryCameraSource.h"
-#include "LendingHost.h"
-#include "LibraryDocument.h"
-#include "LocalPreferences.h"
+#include "LendingBenchHost.h"
 #include "SidebarListbox.h"
-#include "SpeechQOZ.h"
 #include "wndInventoryManager.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QStandardPaths>
 #include <QtTest>
 
 #include <algorithm>
 
 namespace {
-
-class LogBenchHost : public QWidget, public LendingHost
-{
-public:
-    LibraryDocument doc;
-    QWidget* LendingHostWindow() override { return this; }
-    LibraryDocument& LendingLibrary() override { return doc; }
-    void LendingMassiveUpdate(bool, bool, bool) override {}
-    void LendingSetContentsChanged(bool) override {}
-    void LendingReturn(const QStringList&, const QStringList&, const QString&) override {}
-    void LendingEditLoans(const QStringList&) override {}
-    void LendingBorrowerAdd() override {}
-    qint64 LendingDocumentNumber() const override { return 1; }
-};
-
-class NoCamera : public InventoryCameraSource
-{
-public:
-    QStringList VideoInputs() override { return {}; }
-    bool Start(const QString&) override { return false; }
-    void Stop() override {}
-    bool Running() const override { return false; }
-    QImage CurrentFrame() override { return {}; }
-};
 
 double median(std::vector<double> values)
 {
@@ -69,21 +38,13 @@ class BenchInventoryLog : public QObject
 private:
     static constexpr int kItems = 1000;
     static constexpr int kRun = 500;
-    LogBenchHost host;
+    LendingBenchHost host;
     QStringList codes;
 
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        CorePreferences::Load();
-        LocalPreferences::SetupLocalDefaults();
-        CoreBasicUI::SetMsgBoxPresenter([](const CoreBasicUI::MsgBoxMessage&) {});
-        SpeechQOZ::SetAvailabilityForTests(0);
-        InventoryCameraSource::SetFactory([] { return std::make_unique<NoCamera>(); });
-        // Nothing but the matching and the log: no item windows, no lookups, no new items.
-        for (const char* key : {"InventoryExistsShowItemWindow", "InventoryNotExistsAddToLibrary", "InventoryFlashName"})
-            CorePreferences::SetPrefsValue(QString::fromLatin1(key), false);
+        SetUpScanBench();
         QVERIFY(host.doc.LoadFile(FolderItem()));
         const auto items = RealisticLibrary::make(kItems);
         host.doc.SetItems(items);
