@@ -329,8 +329,8 @@ bool wndConfirmReturnMultipleItems::lstBorrowRecords_DropObject(const QMimeData*
         if (!loan->DateReturned.isValid())
             lent.insert(KeyOf(loan->ParentItemUID));
     }
-    const qsizetype added = LendingWindowParts::AppendNewUIDs(AutoReturnProductUIDs, payload.SelectedItemUIDs,
-                                                               [&lent](const QString& key) { return lent.contains(key); });
+    const qsizetype added = LendingWindowParts::AppendNewUIDs(
+        AutoReturnProductUIDs, payload.SelectedItemUIDs, [&lent](const QString& key) { return lent.contains(key); });
     if (added == 0) {
         FileDialogPresenter::current()->beep();
         return false;

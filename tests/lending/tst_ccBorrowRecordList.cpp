@@ -19,8 +19,8 @@ namespace {
 const QDateTime kNow(QDate(2024, 3, 10), QTime(15, 30));
 
 // Loans of Ann and Bob: due on the 2nd of May, the 20th of April, the 9th of December and none;
-// one returned; one of an item gone; one of a borrower gone; one that lost its borrower ID. The dates are chosen so that their
-// texts sort in another order than the dates.
+// one returned; one of an item gone; one of a borrower gone; one that lost its borrower ID. The
+// dates are chosen so that their texts sort in another order than the dates.
 struct Loans {
     LendingTestLibrary lib;
     Loans()

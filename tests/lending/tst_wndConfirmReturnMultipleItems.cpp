@@ -249,7 +249,8 @@ void tst_wndConfirmReturnMultipleItems::dropsOfThisLibraryAddTheirLoans()
     loans.lib.addItem(QStringLiteral("C"), QStringLiteral("Gamma"));
     loans.lib.addLoan(QStringLiteral("L6"), QStringLiteral("C"), QStringLiteral("BOB"), QDateTime(), true);
     loans.lib.addItem(QStringLiteral("D"), QStringLiteral("Delta"));
-    QVERIFY(!drop(loans.lib.number, {QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("NONE"), QStringLiteral("a")}));
+    QVERIFY(!drop(loans.lib.number,
+                  {QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("NONE"), QStringLiteral("a")}));
     QCOMPARE(beeps->count, 1);
     QCOMPARE(list->ListCount(), 3);
     QCOMPARE(window->AutoReturnProductUIDs, (QStringList{"B", "A"}));

@@ -404,7 +404,8 @@ void tst_wndInventoryManager::theLogKeepsEveryLineInItsOrder()
         const QString code = QString::number(i % 3 == 0 ? 100 + i % 5 : 900 - i);
         window->ProcessCode(code, true);
         arrival << QStringLiteral("Code Scanned|") + code
-                << (i % 3 == 0 ? QStringLiteral("UPC Match|Item %1").arg(i % 5) : QStringLiteral("Missing Item|") + code);
+                << (i % 3 == 0 ? QStringLiteral("UPC Match|Item %1").arg(i % 5)
+                               : QStringLiteral("Missing Item|") + code);
     }
     QStringList logged = logRows(window->lstLog);
     if (column < 0) {
