@@ -7,7 +7,7 @@
 #include "../model/RealisticLibrary.h"
 
 #include "CoreBasicUI.h"
-#include "LendingHost.h"
+#include "LendingBenchHost.h"
 #include "LibraryDocument.h"
 #include "TK3BorrowerAccount.h"
 #include "ViewImportBorrowersTextFile.h"
@@ -18,25 +18,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-class BenchHost : public QWidget, public LendingHost
-{
-public:
-    LibraryDocument doc;
-    int massiveUpdates = 0;
-    QWidget* LendingHostWindow() override { return this; }
-    LibraryDocument& LendingLibrary() override { return doc; }
-    void LendingMassiveUpdate(bool, bool, bool) override { ++massiveUpdates; }
-    void LendingSetContentsChanged(bool) override {}
-    void LendingReturn(const QStringList&, const QStringList&, const QString&) override {}
-    void LendingEditLoans(const QStringList&) override {}
-    void LendingBorrowerAdd() override {}
-    qint64 LendingDocumentNumber() const override { return 1; }
-};
-
-} // namespace
-
 class BenchBorrowerImport : public QObject
 {
     Q_OBJECT
@@ -44,7 +25,7 @@ class BenchBorrowerImport : public QObject
 private:
     static constexpr int kItems = 100000;
     static constexpr int kRows = 100000;
-    BenchHost host;
+    LendingBenchHost host;
     QTemporaryDir dir;
     QString path;
 

@@ -5,47 +5,12 @@
 //   QT_QPA_PLATFORM=offscreen build/bench/lending_bench_inventory_scan
 #include "../model/RealisticLibrary.h"
 
-#include "CoreBasicUI.h"
-#include "CorePreferences.h"
-#include "InventoryCameraSource.h"
-#include "LendingHost.h"
-#include "LibraryDocument.h"
-#include "LocalPreferences.h"
+#include "LendingBenchHost.h"
 #include "SidebarListbox.h"
-#include "SpeechQOZ.h"
 #include "wndInventoryManager.h"
 
 #include <QApplication>
-#include <QStandardPaths>
 #include <QtTest>
-
-namespace {
-
-class ScanBenchHost : public QWidget, public LendingHost
-{
-public:
-    LibraryDocument doc;
-    QWidget* LendingHostWindow() override { return this; }
-    LibraryDocument& LendingLibrary() override { return doc; }
-    void LendingMassiveUpdate(bool, bool, bool) override {}
-    void LendingSetContentsChanged(bool) override {}
-    void LendingReturn(const QStringList&, const QStringList&, const QString&) override {}
-    void LendingEditLoans(const QStringList&) override {}
-    void LendingBorrowerAdd() override {}
-    qint64 LendingDocumentNumber() const override { return 1; }
-};
-
-class NoCamera : public InventoryCameraSource
-{
-public:
-    QStringList VideoInputs() override { return {}; }
-    bool Start(const QString&) override { return false; }
-    void Stop() override {}
-    bool Running() const override { return false; }
-    QImage CurrentFrame() override { return {}; }
-};
-
-} // namespace
 
 class BenchInventoryScan : public QObject
 {
@@ -53,23 +18,14 @@ class BenchInventoryScan : public QObject
 
 private:
     static constexpr int kItems = 100000;
-    ScanBenchHost host;
+    LendingBenchHost host;
     wndInventoryManager* window = nullptr;
     QString upc;
 
 private slots:
     void initTestCase()
     {
-        // Settings of a test location, never the user's.
-        QStandardPaths::setTestModeEnabled(true);
-        CorePreferences::Load();
-        LocalPreferences::SetupLocalDefaults();
-        CoreBasicUI::SetMsgBoxPresenter([](const CoreBasicUI::MsgBoxMessage&) {});
-        SpeechQOZ::SetAvailabilityForTests(0);
-        InventoryCameraSource::SetFactory([] { return std::make_unique<NoCamera>(); });
-        // Nothing but the matching and the log: no item windows, no lookups, no new items.
-        for (const char* key : {"InventoryExistsShowItemWindow", "InventoryNotExistsAddToLibrary", "InventoryFlashName"})
-            CorePreferences::SetPrefsValue(QString::fromLatin1(key), false);
+        SetUpScanBench();
         QVERIFY(host.doc.LoadFile(FolderItem()));
         const auto items = RealisticLibrary::make(kItems, RealisticLibrary::profileFromEnvironment());
         qsizetype at = kItems / 2;

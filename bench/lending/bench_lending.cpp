@@ -6,7 +6,7 @@
 #include "../model/RealisticLibrary.h"
 
 #include "CoreBasicUI.h"
-#include "LendingHost.h"
+#include "LendingBenchHost.h"
 #include "LibraryDocument.h"
 #include "SidebarListbox.h"
 #include "TK3BorrowRecord.h"
@@ -18,24 +18,6 @@
 #include <QApplication>
 #include <QtTest>
 
-namespace {
-
-class BenchHost : public QWidget, public LendingHost
-{
-public:
-    LibraryDocument doc;
-    QWidget* LendingHostWindow() override { return this; }
-    LibraryDocument& LendingLibrary() override { return doc; }
-    void LendingMassiveUpdate(bool, bool, bool) override {}
-    void LendingSetContentsChanged(bool) override {}
-    void LendingReturn(const QStringList&, const QStringList&, const QString&) override {}
-    void LendingEditLoans(const QStringList&) override {}
-    void LendingBorrowerAdd() override {}
-    qint64 LendingDocumentNumber() const override { return 1; }
-};
-
-} // namespace
-
 class BenchLending : public QObject
 {
     Q_OBJECT
@@ -45,7 +27,7 @@ private:
     static constexpr int kLoans = 10000;
     static constexpr int kBorrowers = 1000;
     static constexpr int kChosen = 1000;
-    BenchHost host;
+    LendingBenchHost host;
     QStringList chosen;
 
 private slots:

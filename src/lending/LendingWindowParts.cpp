@@ -10,6 +10,7 @@
 
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QSet>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -119,6 +120,24 @@ bool AcceptsDrop(const QMimeData* data, LendingHost* host)
         return false;
     const TK3DragItemData payload(data);
     return payload.IsFromThisProcess() && payload.ParentWindowUID == host->LendingDocumentNumber();
+}
+
+qsizetype AppendNewUIDs(QStringList& uids, const QStringList& dropped,
+                        const std::function<bool(const QString& key)>& qualifies)
+{
+    QSet<QString> held;
+    for (const QString& uid : uids)
+        held.insert(KeyOf(uid));
+    qsizetype appended = 0;
+    for (const QString& uid : dropped) {
+        const QString key = KeyOf(uid);
+        if (uid.isEmpty() || held.contains(key) || (qualifies && !qualifies(key)))
+            continue;
+        held.insert(key);
+        uids.append(uid);
+        ++appended;
+    }
+    return appended;
 }
 
 LibraryContents::BorrowerPtr BorrowerOf(const QVariant& tag)

@@ -53,6 +53,12 @@ QString AmountText(double value);
 // same library window).
 bool AcceptsDrop(const QMimeData* data, LendingHost* host);
 
+// Appends to uids, in their order, the IDs of dropped that it does not hold yet (IDs compare
+// without case) and that qualify (qualifies gets the ID's KeyOf; every ID qualifies without it).
+// Answers how many were appended.
+qsizetype AppendNewUIDs(QStringList& uids, const QStringList& dropped,
+                        const std::function<bool(const QString& key)>& qualifies = {});
+
 // The borrower and item records a list row may carry as its tag.
 LibraryContents::BorrowerPtr BorrowerOf(const QVariant& tag);
 LibraryContents::ItemPtr ItemOf(const QVariant& tag);

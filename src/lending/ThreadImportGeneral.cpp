@@ -35,10 +35,17 @@ QString TK3BorrowerAccount::*ThreadImportGeneral::TextFieldOf(const QString& key
 
 void ThreadImportGeneral::AssignField(TK3BorrowerAccount& borrower, const QString& destination, const QString& text)
 {
-    if (QString TK3BorrowerAccount::*field = TextFieldOf(destination))
+    if (QString TK3BorrowerAccount::*field = TextFieldOf(destination)) {
         borrower.*field = text;
-    else if (destination == QLatin1String("PaidCredits"))
-        borrower.PaidCredits = Engine::GetNumbersOnly(text);
+    } else if (destination == QLatin1String("PaidCredits")) {
+        // A debt is kept as negative credits: the sign before the amount counts. The amount
+        // itself is the number the text holds, a currency sign and grouping skipped.
+        const QString t = text.trimmed();
+        const bool negative = t.startsWith(QLatin1Char('-'));
+        const bool sign = negative || t.startsWith(QLatin1Char('+'));
+        const double amount = Engine::GetNumbersOnly(sign ? t.mid(1) : t);
+        borrower.PaidCredits = (negative ? -amount : amount) + 0.0; // + 0.0: never a negative zero
+    }
 }
 
 void ThreadImportGeneral::Run()

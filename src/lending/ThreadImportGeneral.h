@@ -33,7 +33,8 @@ public:
     // The text field of a borrower named by its key ("FirstName", "City", ...); none for another key.
     static QString TK3BorrowerAccount::*TextFieldOf(const QString& key);
     // Stores one field text in the borrower field of that destination key; other keys do nothing.
-    // "PaidCredits" takes the number the text holds ("$12.50" and "12.50" give 12.5), 0 for none.
+    // "PaidCredits" takes an optional leading sign, then the number the text holds ("-4.00" gives
+    // -4, "$12.50" and "12.50" give 12.5), 0 for none.
     static void AssignField(TK3BorrowerAccount& borrower, const QString& destination, const QString& text);
 
 protected:

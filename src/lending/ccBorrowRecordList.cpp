@@ -235,7 +235,12 @@ void ccBorrowRecordList::ReloadBorrowRecordList(bool limitToBorrower, bool limit
             found = dateTexts.insert(key, ExtensionDate::NiceDateQOZ(date, false, false));
         return found.value();
     };
-    for (const LibraryContents::LoanPtr& loan : doc.xBorrowRecords()) {
+    // A borrower without an ID (a new one, not saved yet) has no loans: an empty ID would match
+    // the loans that lost their borrower.
+    static const QList<LibraryContents::LoanPtr> none;
+    const QList<LibraryContents::LoanPtr>& candidates =
+        limitToBorrower && borrowerKey.isEmpty() ? none : doc.xBorrowRecords();
+    for (const LibraryContents::LoanPtr& loan : candidates) {
         if (limitToItem && KeyOf(loan->ParentItemUID) != itemKey)
             continue;
         if (limitToBorrower && KeyOf(loan->ParentBorrowerUID) != borrowerKey)

@@ -35,8 +35,9 @@ public:
     bool HideMissingItems = false;
 
     // Refills the list: the loans of that borrower (limitToBorrower) and/or that item
-    // (limitToItem), every loan when neither; the two Hide properties leave out returned loans
-    // and loans of items no longer in the library. Opens sorted on "Due", undated loans last.
+    // (limitToItem), every loan when neither; a borrower without an ID has none. The two Hide
+    // properties leave out returned loans and loans of items no longer in the library. Opens
+    // sorted on "Due", undated loans last.
     void ReloadBorrowRecordList(bool limitToBorrower, bool limitToItem, const QString& borrowerUID,
                                 const QString& itemUID);
     // Stops the picture loading; no picture reaches the list afterwards.

@@ -8,6 +8,7 @@
 #include "LendingHost.h"
 #include "LendingWindowParts.h"
 #include "LibraryDocument.h"
+#include "MenuBarMain.h"
 #include "ProjectImagesEditor.h"
 #include "TK3BorrowRecord.h"
 #include "TK3BorrowerAccount.h"
@@ -60,10 +61,16 @@ wndBorrowerDetails::SaveQuestionAnswer askBorrowerSaveQuestion(wndBorrowerDetail
     }
 }
 
+// An amount to the cent, as the credits are stored.
+double toCents(double amount)
+{
+    return LendingWindowParts::AmountText(amount).toDouble();
+}
+
 // The credits as stored: the amount typed, to the cent.
 double creditsOf(const QString& text)
 {
-    return LendingWindowParts::AmountText(LendingWindowParts::ReadAmount(text)).toDouble();
+    return toCents(LendingWindowParts::ReadAmount(text));
 }
 
 } // namespace
@@ -322,8 +329,10 @@ void wndBorrowerDetails::createControls()
     });
     connect(credits, &TextFieldUndo::TextChange, this, [this] {
         UpdateTotals();
-        if (!assigningValues)
+        if (!assigningValues) {
+            mCreditsEdited = true;
             fieldChanged();
+        }
     });
     connect(credits, &TextFieldUndo::LostFocus, this, [this] { UpdateTotals(); });
     connect(mShowReturned, &QCheckBox::clicked, this, [this](bool on) {
@@ -363,6 +372,15 @@ void wndBorrowerDetails::resizeEvent(QResizeEvent* event)
 void wndBorrowerDetails::fieldChanged()
 {
     SetChanged(true);
+}
+
+void wndBorrowerDetails::SetChanged(bool changed)
+{
+    const bool flipped = changed != Changed();
+    setWindowModified(changed);
+    // Shortcuts follow the state without a menu being opened.
+    if (flipped)
+        MenuBarMain::Shared()->RefreshMenuEnabling();
 }
 
 // ==== Pages and title ===========================================================================
@@ -413,6 +431,8 @@ void wndBorrowerDetails::PrepareWindow()
     txtCountry()->setText(b.Country);
     // "." as the decimal mark whatever the locale: the text reads back as the same amount.
     txtTotalCredits()->setText(LendingWindowParts::AmountText(b.PaidCredits));
+    mLoadedCredits = b.PaidCredits;
+    mCreditsEdited = false;
     for (TextFieldUndo* f : mFields)
         f->ResetHistory();
     mShowMissing->setChecked(CorePreferences::GetPrefsBoolValue(QStringLiteral("BorrowerShowMissingItems")));
@@ -428,7 +448,33 @@ void wndBorrowerDetails::ReloadBorrowedItems()
     mLoans->HideMissingItems = !mShowMissing->isChecked();
     mLoans->HideReturnedItems = !mShowReturned->isChecked();
     mLoans->ReloadBorrowRecordList(true, false, xBorrowerCopy ? xBorrowerCopy->UniqueID : QString(), QString());
+    // A return credits the fee paid to the library's borrower, behind this editor's back.
+    takeLibraryCredits();
     UpdateTotals();
+}
+
+void wndBorrowerDetails::takeLibraryCredits()
+{
+    LendingHost* host = wParent();
+    if (mCreditsEdited || !host || !xBorrowerCopy || xBorrowerCopy->UniqueID.isEmpty())
+        return;
+    const LibraryDocument& doc = host->LendingLibrary();
+    const qint64 pos = doc.ReturnBorrowerArrayPosFromUID(xBorrowerCopy->UniqueID);
+    if (pos < 0)
+        return;
+    const double current = doc.xBorrowers().at(pos)->PaidCredits;
+    if (current == mLoadedCredits)
+        return;
+    mLoadedCredits = current;
+    showCredits(current);
+}
+
+void wndBorrowerDetails::showCredits(double amount)
+{
+    const bool was = assigningValues;
+    assigningValues = true;
+    txtTotalCredits()->setText(LendingWindowParts::AmountText(amount));
+    assigningValues = was;
 }
 
 void wndBorrowerDetails::UpdateTotals()
@@ -472,7 +518,11 @@ void wndBorrowerDetails::SaveItem()
     b.FirstName = txtFirstName()->text();
     b.LastName = txtLastName()->text();
     b.Notes = mNotes->toPlainText();
-    b.PaidCredits = creditsOf(txtTotalCredits()->text());
+    const double typed = creditsOf(txtTotalCredits()->text());
+    // The amount last loaded as the field showed it: an unedited field adds nothing.
+    const double credits =
+        pos < 0 ? typed : toCents(doc.xBorrowers().at(pos)->PaidCredits + typed - toCents(mLoadedCredits));
+    b.PaidCredits = credits;
     b.PhoneNumber = txtPhone()->text();
     b.State = txtState()->text();
     b.ZipCode = txtZip()->text();
@@ -484,6 +534,12 @@ void wndBorrowerDetails::SaveItem()
     } else {
         *doc.xBorrowers().at(pos) = b;
     }
+    // Loaded before the refresh below, which would otherwise take the saved amount for a change
+    // made elsewhere.
+    mLoadedCredits = credits;
+    mCreditsEdited = false;
+    if (LendingWindowParts::ReadAmount(txtTotalCredits()->text()) != credits)
+        showCredits(credits);
     host->LendingMassiveUpdate(true, false, false);
     SetChanged(false);
     host->LendingSetContentsChanged(true);
@@ -519,6 +575,14 @@ bool wndBorrowerDetails::HandleMenuActionQOZ(const QString& itemName)
         return true;
     }
     return WindowQOZ::HandleMenuActionQOZ(itemName);
+}
+
+void wndBorrowerDetails::EnableMenuItems()
+{
+    if (!Changed())
+        return;
+    if (QAction* item = MenuBarMain::Shared()->Item(QStringLiteral("FileSave")))
+        item->setEnabled(true);
 }
 
 wndBorrowerDetails::SaveQuestionPresenter wndBorrowerDetails::SetSaveQuestionPresenter(SaveQuestionPresenter presenter)

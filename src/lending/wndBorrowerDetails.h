@@ -56,12 +56,18 @@ public:
     bool doNotSave = false;
 
     bool Changed() const { return isWindowModified(); }
-    void SetChanged(bool changed) { setWindowModified(changed); }
+    // Marks the editor changed or not; the menus follow at once, so that Ctrl+S works on the
+    // first edit.
+    void SetChanged(bool changed);
 
     // ---- loading, saving, totals ----
     void PrepareWindow();
     void ReloadBorrowedItems();
     void UpdateTotals();
+    // Stores the editor's fields in the library's borrower. The credits are not copied over the
+    // library's: the user's edit of them (the field's amount less the amount last loaded) is
+    // added to the library's current credits, so that a credit made elsewhere meanwhile (a fee
+    // paid at a return) is kept.
     void SaveItem();
     void UpdateTitle();
     // Shows page 0 (Details) or 1 (History), the window sized to it.
@@ -104,12 +110,18 @@ public:
 protected:
     bool CancelClose(bool appQuitting) override;
     void Close() override;
+    void EnableMenuItems() override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void createControls();
     void fieldChanged();
     void showIcon();
+    // Shows the library's current credits of the borrower when the user has not edited the field
+    // since they were last loaded; the editor is not marked changed by it.
+    void takeLibraryCredits();
+    // Shows an amount in the credits field without marking anything changed.
+    void showCredits(double amount);
     QWidget* pageWidget(qint64 page) const;
 
     LendingHostLink mHostLink;
@@ -132,4 +144,8 @@ private:
     UtilityButtonBar* mIconBar = nullptr;
     UtilityButtonBar* mIconPick = nullptr;
     UtilityButtonBar* mIconRemove = nullptr;
+    // The credits as last loaded from (or saved to) the library, and whether the user has edited
+    // the credits field since.
+    double mLoadedCredits = 0;
+    bool mCreditsEdited = false;
 };

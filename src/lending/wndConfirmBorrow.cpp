@@ -559,7 +559,7 @@ bool wndConfirmBorrow::lstItems_DropObject(const QMimeData* data)
         return false;
     mItems->setFocus();
     mItems->HasFocus = true;
-    AutoAddProductUIDs.append(payload.SelectedItemUIDs);
+    LendingWindowParts::AppendNewUIDs(AutoAddProductUIDs, payload.SelectedItemUIDs);
     ReloadDetails();
     return true;
 }

@@ -3,6 +3,7 @@
 #include "CoreBasicUI.h"
 #include "Engine.h"
 #include "ExtensionDate.h"
+#include "FileDialogPresenter.h"
 #include "LendingHost.h"
 #include "LendingWindowParts.h"
 #include "LibraryDocument.h"
@@ -320,11 +321,20 @@ bool wndConfirmReturnMultipleItems::lstBorrowRecords_DropObject(const QMimeData*
     if (!LendingWindowParts::AcceptsDrop(data, wParentLibrary()))
         return false;
     const TK3DragItemData payload(data);
-    if (payload.SelectedItemUIDs.isEmpty())
-        return false;
     mList->setFocus();
     mList->HasFocus = true;
-    AutoReturnProductUIDs.append(payload.SelectedItemUIDs);
+    // Only items on loan have a loan to return.
+    QSet<QString> lent;
+    for (const LibraryContents::LoanPtr& loan : wParentLibrary()->LendingLibrary().xBorrowRecords()) {
+        if (!loan->DateReturned.isValid())
+            lent.insert(KeyOf(loan->ParentItemUID));
+    }
+    const qsizetype added = LendingWindowParts::AppendNewUIDs(
+        AutoReturnProductUIDs, payload.SelectedItemUIDs, [&lent](const QString& key) { return lent.contains(key); });
+    if (added == 0) {
+        FileDialogPresenter::current()->beep();
+        return false;
+    }
     ReloadDetails();
     return true;
 }

@@ -210,6 +210,11 @@ wndInventoryManager::wndInventoryManager(QWidget* parent)
     buildLogPage(panMain->widget(1));
     buildHardwarePage(panMain->widget(2));
     panMain->setCurrentIndex(0);
+    mLogScroll = new QTimer(this);
+    mLogScroll->setSingleShot(true);
+    mLogScroll->setInterval(0);
+    connect(mLogScroll, &QTimer::timeout, this, &wndInventoryManager::scrollLogToEnd);
+    connect(panMain, &QStackedWidget::currentChanged, this, [this] { mLogScroll->start(); });
 
     xToolbar = new CrossToolbarQOZ(this);
     xToolbar->setVisible(false);
@@ -503,21 +508,56 @@ void wndInventoryManager::AddLogEntry(const QString& title, const QString& detai
 {
     if (!CorePreferences::GetPrefsBoolValue(QStringLiteral("InventoryLogEntry")))
         return;
-    lstLog->AddRow(QStringList{title, detail});
-    if (lstLog->SortedColumn() >= 0)
-        lstLog->Sort();
-    lstLog->SetScrollPosition(lstLog->LastIndex());
+    // Into its place when the log is sorted: a log of tens of thousands of lines is not sorted
+    // again for every line.
+    lstLog->AddRowInSortOrderQOZ(QStringList{title, detail});
+    // Scrolling lays out every row of the list: done once for all the lines of a code, and only
+    // while the log is on show.
+    mLogScrollPending = true;
+    mLogScroll->start();
+}
+
+void wndInventoryManager::scrollLogToEnd()
+{
+    if (!mLogScrollPending || !lstLog->isVisible())
+        return;
+    mLogScrollPending = false;
+    lstLog->SetScrollPosition(lstLog->ListCount() - 1);
+}
+
+QString wndInventoryManager::NumberCodeForm(const QString& code)
+{
+    const QString trimmed = code.trimmed();
+    const bool finalX = trimmed.endsWith(QLatin1Char('X'), Qt::CaseInsensitive);
+    const qsizetype end = finalX ? trimmed.size() - 1 : trimmed.size();
+    QString digits;
+    digits.reserve(trimmed.size());
+    for (qsizetype i = 0; i < end; ++i) {
+        const QChar c = trimmed.at(i);
+        if (c.isLetter())
+            return trimmed;
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits.append(c);
+    }
+    if (finalX)
+        digits.append(trimmed.back());
+    return digits;
 }
 
 QString wndInventoryManager::MatchingFieldTitle(const TK3Record& item, const QString& code)
 {
-    if (scanDigitsEqual(item.UPC, code, false))
+    return MatchingFieldTitle(item, code.trimmed(), NumberCodeForm(code));
+}
+
+QString wndInventoryManager::MatchingFieldTitle(const TK3Record& item, const QString& code, const QString& numberCode)
+{
+    if (scanDigitsEqual(item.UPC, numberCode, false))
         return QStringLiteral("UPC Match");
-    if (scanDigitsEqual(item.ISBN, code, true))
+    if (scanDigitsEqual(item.ISBN, numberCode, true))
         return QStringLiteral("ISBN10 Match");
-    if (scanDigitsEqual(item.ISBN13, code, true))
+    if (scanDigitsEqual(item.ISBN13, numberCode, true))
         return QStringLiteral("ISBN13 Match");
-    if (scanDigitsEqual(item.EAN, code, false))
+    if (scanDigitsEqual(item.EAN, numberCode, false))
         return QStringLiteral("EAN Match");
     if (scanTextEqual(item.MPN, code))
         return QStringLiteral("MPN Match");
@@ -548,8 +588,9 @@ void wndInventoryManager::ProcessCode(const QString& received, bool flag)
     LibraryDocument& library = host->LendingLibrary();
 
     QList<std::shared_ptr<TK3Record>> found;
+    const QString numberCode = NumberCodeForm(code);
     for (const std::shared_ptr<TK3Record>& item : library.xInventoryItems()) {
-        const QString title = MatchingFieldTitle(*item, code);
+        const QString title = MatchingFieldTitle(*item, code, numberCode);
         if (title.isEmpty())
             continue;
         AddLogEntry(title, item->GetItemName());

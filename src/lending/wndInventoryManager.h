@@ -67,13 +67,21 @@ public:
     void ProcessCode(const QString& code, bool flag);
     void txtBarcode_Action();
     void ShowOptionsWindow();
+    // Adds a line to the log, in its place when the log is sorted; the log scrolls to its last
+    // row once the event loop runs and the log is on show.
     void AddLogEntry(const QString& title, const QString& detail);
     // The frontmost visible library window, or none.
     LendingHost* GetParentLibrary() const;
     // The log title of the first of the item's code fields that holds the code, or "" when none
-    // does. UPC, EAN and the ISBNs are compared by their digits (an ISBN keeps a final X); MPN
-    // and SKU as trimmed text, ignoring case.
+    // does. UPC, EAN and the ISBNs are compared by their digits (an ISBN keeps a final X) with the
+    // code's NumberCodeForm; MPN and SKU with the trimmed code as text, ignoring case.
     static QString MatchingFieldTitle(const TK3Record& item, const QString& code);
+    // The same with the code trimmed and its NumberCodeForm worked out once for every item.
+    static QString MatchingFieldTitle(const TK3Record& item, const QString& code, const QString& numberCode);
+    // The form of a code that the number fields hold: a code typed as printed
+    // ("978-4-694579-46-2", "0 36000 29145 2", "0-8044-2957-X") as its digits, a final X (either
+    // case) kept. A code with any other letter stays as trimmed, and so never matches digits.
+    static QString NumberCodeForm(const QString& code);
 
     // ---- camera ----
     void ConfigureVideoStream();
@@ -163,10 +171,14 @@ private:
     void buildHardwarePage(QWidget* page);
     void handleSerialEvents(const QList<SerialScanAssembler::Event>& events);
     void addRawLogRow(const QString& text, const QString& ascii);
+    void scrollLogToEnd();
 
     std::unique_ptr<InventoryCameraSource> mCamera;
     qint64 mVideoState = VideoNone;
     // Chunks that arrived while an earlier one was still being handled (a message box was open).
     QList<QByteArray> mPendingChunks;
     bool mHandlingSerial = false;
+    // The log's scroll to its end, due since lines were added.
+    QTimer* mLogScroll = nullptr;
+    bool mLogScrollPending = false;
 };

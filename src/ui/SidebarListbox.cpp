@@ -174,6 +174,56 @@ int CompareSortValues(const SortValue& a, const SortValue& b, const QCollator& c
     return 0;
 }
 
+// What the list's own sort compares of a row: its value in the sort column, with the collation
+// key of its text worked out once when the row is compared many times.
+struct RowSortKey
+{
+    SortValue value;
+    std::optional<QCollatorSortKey> text;
+    bool header = false; // the entire-list header row: first in both directions
+};
+
+RowSortKey MakeRowSortKey(const SidebarListboxModel& model, int row, int column, bool byCellTag,
+                          const QCollator& collator, bool withCollationKey)
+{
+    RowSortKey k;
+    const auto& record = model.row(row).record;
+    k.header = record && record->RowIsEntireListHeader;
+    if (k.header)
+        return k;
+    if (byCellTag) {
+        const QVariant tag = model.cellTag(row, column);
+        // The text is only needed for an empty tag.
+        const bool emptyTag =
+            !tag.isValid() || tag.isNull() || (tag.typeId() == QMetaType::QString && tag.toString().isEmpty());
+        k.value = TagSortValue(tag, emptyTag ? model.text(row, column) : QString());
+    } else {
+        k.value = TextSortValue(model.text(row, column));
+    }
+    if (withCollationKey && (k.value.rank == RankText || k.value.rank == RankOther || k.value.empty))
+        k.text = collator.sortKey(k.value.text.toCaseFolded());
+    return k;
+}
+
+// -1, 0, 1 as the list's sort orders two rows' values (the header row aside).
+int CompareRowSortKeys(const RowSortKey& a, const RowSortKey& b, const QCollator& collator)
+{
+    auto textCompare = [&] {
+        if (a.text && b.text)
+            return Sign(a.text->compare(*b.text));
+        return CollateTexts(collator, a.value.text, b.value.text);
+    };
+    if (a.value.rank != b.value.rank)
+        return a.value.rank < b.value.rank ? -1 : 1;
+    if (a.value.rank == RankText || a.value.rank == RankOther)
+        return textCompare();
+    if (a.value.number != b.value.number)
+        return a.value.number < b.value.number ? -1 : 1;
+    if (a.value.empty != b.value.empty)
+        return a.value.empty ? 1 : -1;
+    return a.value.empty ? textCompare() : 0;
+}
+
 } // namespace
 
 struct SidebarListbox::ModifierScope
@@ -519,7 +569,19 @@ void SidebarListbox::SetCellCheck(qint64 row, qint64 column, bool value)
         m_model->cell(int(row), int(column)).field = decltype(SidebarListboxModel::Cell::field)(value);      \
         InvalidateCell(row, column);                                                                         \
     }
-SIDEBAR_CELL_PROPERTY(CellTypeAt, SetCellTypeAt, qint64, type)
+qint64 SidebarListbox::CellTypeAt(qint64 row, qint64 column) const
+{
+    CheckCell(row, column);
+    const SidebarListboxModel::Cell* c = m_model->cellIfAny(int(row), int(column));
+    return c ? qint64(c->type) : 0;
+}
+
+void SidebarListbox::SetCellTypeAt(qint64 row, qint64 column, qint64 type)
+{
+    CheckCell(row, column);
+    m_model->setCellType(int(row), int(column), qint8(type));
+    InvalidateCell(row, column);
+}
 SIDEBAR_CELL_PROPERTY(CellAlignment, SetCellAlignment, qint64, alignment)
 SIDEBAR_CELL_PROPERTY(CellAlignmentOffset, SetCellAlignmentOffset, qint64, alignOffset)
 SIDEBAR_CELL_PROPERTY(CellBold, SetCellBold, bool, bold)
@@ -946,6 +1008,57 @@ void SidebarListbox::AddRow(const QStringList& texts)
     if (texts.isEmpty())
         return;
     const qint64 row = AddRowRaw(-1, texts, false, true);
+    AttachRecord(row, 0, false, QVariant(), PictureQOZ(), 0, false, true);
+}
+
+void SidebarListbox::AddRowInSortOrderQOZ(const QStringList& texts)
+{
+    if (texts.isEmpty())
+        return;
+    const qint64 column = m_sortedColumn;
+    const qint64 count = ListCount();
+    if (column < 0 || column >= ColumnCount() || count == 0) {
+        AddRow(texts);
+        return;
+    }
+    // The holder's own orders and the cell tags need the row in place: added, then all sorted.
+    const auto addAndSort = [&] {
+        AddRow(texts);
+        const QPersistentModelIndex added(m_model->index(int(m_lastIndex), 0));
+        Sort();
+        if (added.isValid())
+            m_lastIndex = added.row();
+    };
+    if (events.SortRows || events.CompareRows || CompareRowsCellTag) {
+        addAndSort();
+        return;
+    }
+    const qint64 direction = ColumnSortDirection(column) == -1 ? -1 : 1;
+    QCollator& collator = TextCollator();
+    RowSortKey added;
+    added.value = TextSortValue(texts.value(int(column)));
+    // The first row that sorts after the new one: the new row goes behind the rows equal to it,
+    // where the stable sort puts a row added last.
+    qint64 low = 0;
+    qint64 high = count;
+    while (low < high) {
+        const qint64 middle = low + (high - low) / 2;
+        // A child row travels with its parent: such a list is sorted whole.
+        if (m_model->row(int(middle)).depth > 0) {
+            addAndSort();
+            return;
+        }
+        const RowSortKey probe = MakeRowSortKey(*m_model, int(middle), int(column), false, collator, false);
+        if (!probe.header && direction * CompareRowSortKeys(added, probe, collator) < 0)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    if (low < count && m_model->row(int(low)).depth > 0) {
+        addAndSort();
+        return;
+    }
+    const qint64 row = AddRowRaw(low, texts, false, false);
     AttachRecord(row, 0, false, QVariant(), PictureQOZ(), 0, false, true);
 }
 
@@ -2115,57 +2228,19 @@ void SidebarListbox::RunSort(qint64 column, qint64 direction)
     QCollator& collator = TextCollator();
     // What the row comparison would work out pair by pair, worked out once per row: no per-pair
     // parsing or collation. The holder's own comparison, when it has one, still comes first.
-    struct Key
-    {
-        SortValue value;
-        std::optional<QCollatorSortKey> text;
-        bool header = false;
-    };
-    std::vector<Key> keys(static_cast<size_t>(n));
-    for (int r : blocks) {
-        Key& k = keys[size_t(r)];
-        const auto& record = m_model->row(r).record;
-        k.header = record && record->RowIsEntireListHeader;
-        if (k.header)
-            continue;
-        if (CompareRowsCellTag) {
-            const QVariant tag = m_model->cellTag(r, int(column));
-            // The text is only needed for an empty tag.
-            const bool emptyTag = !tag.isValid() || tag.isNull() ||
-                                  (tag.typeId() == QMetaType::QString && tag.toString().isEmpty());
-            k.value = TagSortValue(tag, emptyTag ? m_model->text(r, int(column)) : QString());
-        } else {
-            k.value = TextSortValue(m_model->text(r, int(column)));
-        }
-        if (k.value.rank == RankText || k.value.rank == RankOther || k.value.empty)
-            k.text = collator.sortKey(k.value.text.toCaseFolded());
-    }
-    auto textCompare = [&](const Key& a, const Key& b) {
-        if (a.text && b.text)
-            return Sign(a.text->compare(*b.text));
-        return CollateTexts(collator, a.value.text, b.value.text);
-    };
+    std::vector<RowSortKey> keys(static_cast<size_t>(n));
+    for (int r : blocks)
+        keys[size_t(r)] = MakeRowSortKey(*m_model, r, int(column), CompareRowsCellTag, collator, true);
     const bool askHolder = bool(events.CompareRows);
     std::stable_sort(blocks.begin(), blocks.end(), [&](int ra, int rb) {
-        const Key& a = keys[size_t(ra)];
-        const Key& b = keys[size_t(rb)];
+        const RowSortKey& a = keys[size_t(ra)];
+        const RowSortKey& b = keys[size_t(rb)];
         if (a.header || b.header)
             return a.header && !b.header; // first in both directions
         qint64 held = 0;
         if (askHolder && events.CompareRows(ra, rb, column, held))
             return direction * held < 0;
-        int result;
-        if (a.value.rank != b.value.rank)
-            result = a.value.rank < b.value.rank ? -1 : 1;
-        else if (a.value.rank == RankText || a.value.rank == RankOther)
-            result = textCompare(a, b);
-        else if (a.value.number != b.value.number)
-            result = a.value.number < b.value.number ? -1 : 1;
-        else if (a.value.empty != b.value.empty)
-            result = a.value.empty ? 1 : -1;
-        else
-            result = a.value.empty ? textCompare(a, b) : 0;
-        return direction * result < 0;
+        return direction * CompareRowSortKeys(a, b, collator) < 0;
     });
     std::vector<int> order;
     order.reserve(size_t(n));

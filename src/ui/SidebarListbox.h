@@ -214,6 +214,11 @@ public:
     void AddRowWithColumnsQOZ(const QStringList& texts);
     // A row without a record: it gets a default one the first time a row operation touches it.
     void AddRowWithoutRecord(const QStringList& texts);
+    // Adds a row where a sort of the list puts it, behind the rows that sort equal to it (where a
+    // sort with the row added last puts it), without sorting the other rows again: a long sorted
+    // list kept sorted as rows arrive one by one. The list must be in its sort order, as Sort
+    // leaves it. Appends when the list has no sort column; LastIndex tells where the row went.
+    void AddRowInSortOrderQOZ(const QStringList& texts);
     qint64 LastIndex() const { return m_lastIndex; }
 
     // ---- rows made on demand ----

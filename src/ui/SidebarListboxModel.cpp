@@ -71,8 +71,12 @@ Qt::ItemFlags SidebarListboxModel::flags(const QModelIndex& index) const
     if (!index.isValid())
         return Qt::ItemIsDropEnabled;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
-    if (const Cell* c = cellIfAny(index.row(), index.column()); c && (c->type == 3 || c->type == 4))
-        f |= Qt::ItemIsEditable;
+    // The view asks for every row at every layout: the rows' cells are read only in a list that
+    // has editable cells.
+    if (m_editableCells) {
+        if (const Cell* c = cellIfAny(index.row(), index.column()); c && (c->type == 3 || c->type == 4))
+            f |= Qt::ItemIsEditable;
+    }
     if (index.row() == m_editRow && index.column() == m_editColumn)
         f |= Qt::ItemIsEditable;
     return f;

@@ -103,6 +103,13 @@ public:
     const Row& row(int r) const { return m_rows[size_t(r)]; }
     Cell& cell(int r, int c);
     const Cell* cellIfAny(int r, int c) const;
+    // Sets a cell's type (Cell::type); a text field or area makes the cell editable.
+    void setCellType(int r, int c, qint8 type)
+    {
+        cell(r, c).type = type;
+        if (type == 3 || type == 4)
+            m_editableCells = true;
+    }
     QString text(int r, int c) const;
     void setText(int r, int c, const QString& value);
     // The cell's tag: its record's, else, on a row made on demand, the provider's.
@@ -135,4 +142,6 @@ private:
     int m_bulkDepth = 0;
     int m_editRow = -1;
     int m_editColumn = -1;
+    // Whether a cell was ever given an editable type; until then no cell is read for its flags.
+    bool m_editableCells = false;
 };

@@ -45,6 +45,7 @@ private slots:
     void markAsBorrowedLendsTheSelectedItem();
     void dueDateTakesAZeroAndADigitAsTyped();
     void newBorrowerOpensTheBorrowerEditor();
+    void ctrlSSavesTheBorrowerEditor();
     void preferencesShortcutOpensThePreferencesWindow();
     void searchWebForItemOpensTheLookupWindow();
     void summaryInTheSidebarShowsTheSummary();
@@ -537,6 +538,66 @@ void tst_ProgramWindow::newBorrowerOpensTheBorrowerEditor()
     QVERIFY2(!history.id.isEmpty(), "the History page did not show");
     QTest::qWait(300);
     QVERIFY(!grab(history.id).isNull());
+    stopProgram();
+}
+
+void tst_ProgramWindow::ctrlSSavesTheBorrowerEditor()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const QString path = dir.filePath(QStringLiteral("Lenders.tk3"));
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+    }
+    const XWindow library = startOnDocument(path, QStringLiteral("Lenders"));
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    // Borrow > New Borrower... (Ctrl+Shift+N), again until the program has taken the key.
+    const auto isEditor = [](const XWindow& w) { return w.title.contains(QLatin1String("'s Info")) && w.width >= 608; };
+    XWindow editor;
+    for (int tries = 0; tries < 10 && editor.id.isEmpty(); ++tries) {
+        QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id}));
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+n")}));
+        editor = waitForWindow(isEditor, 3000);
+    }
+    QVERIFY2(!editor.id.isEmpty(), "New Borrower... opened no borrower editor");
+    const auto titleOf = [this](const QString& id) {
+        for (const XWindow& w : windows())
+            if (w.id == id)
+                return w.title;
+        return QString();
+    };
+    QVERIFY(!titleOf(editor.id).endsWith(QLatin1Char('*')));
+
+    // Click into the text fields of the Details page (right of the picture well, below the
+    // toolbar) and type until the editor shows itself changed.
+    for (int y = 60; y < 200 && !titleOf(editor.id).endsWith(QLatin1Char('*')); y += 8) {
+        QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), editor.id}));
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), editor.id, QStringLiteral("260"),
+                         QString::number(y), QStringLiteral("click"), QStringLiteral("1")}));
+        QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("Zed")}));
+        waitForWindow([&editor](const XWindow& w) { return w.id == editor.id && w.title.endsWith(QLatin1Char('*')); },
+                      1500);
+    }
+    QVERIFY2(titleOf(editor.id).endsWith(QLatin1Char('*')), "typing in the borrower editor left it unchanged");
+
+    // Ctrl+S saves: the change mark goes and the editor stays open.
+    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), editor.id}));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
+    const XWindow saved = waitForWindow(
+        [&editor](const XWindow& w) { return w.id == editor.id && !w.title.endsWith(QLatin1Char('*')); }, 15000);
+    QVERIFY2(!saved.id.isEmpty(), "Ctrl+S left the borrower editor marked changed");
+
+    // The borrower is the library's now: the library's own save writes it into the document.
+    const auto borrowerInFile = [&] {
+        LibraryDocument document;
+        return document.LoadFile(FolderItem(path)) && document.xBorrowers().size() == 1;
+    };
+    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id}));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
+    QTRY_VERIFY_WITH_TIMEOUT(borrowerInFile(), 15000);
+    QVERIFY(program->state() == QProcess::Running);
     stopProgram();
 }
 

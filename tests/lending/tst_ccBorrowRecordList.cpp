@@ -19,8 +19,8 @@ namespace {
 const QDateTime kNow(QDate(2024, 3, 10), QTime(15, 30));
 
 // Loans of Ann and Bob: due on the 2nd of May, the 20th of April, the 9th of December and none;
-// one returned; one of an item gone; one of a borrower gone. The dates are chosen so that their
-// texts sort in another order than the dates.
+// one returned; one of an item gone; one of a borrower gone; one that lost its borrower ID. The
+// dates are chosen so that their texts sort in another order than the dates.
 struct Loans {
     LendingTestLibrary lib;
     Loans()
@@ -37,6 +37,7 @@ struct Loans {
         lib.addLoan(QStringLiteral("L6"), QStringLiteral("GONE"), QStringLiteral("ANN"), kNow);
         lib.addLoan(QStringLiteral("L7"), QStringLiteral("B"), QStringLiteral("NOBODY"), kNow);
         lib.addLoan(QStringLiteral("L8"), QStringLiteral("B"), QStringLiteral("BOB"), kNow);
+        lib.addLoan(QStringLiteral("L9"), QStringLiteral("A"), QString(), kNow);
         loan(QStringLiteral("L3"))->DateBorrowed = QDateTime();
     }
     std::shared_ptr<TK3BorrowRecord> loan(const QString& uid) const
@@ -90,7 +91,10 @@ void tst_ccBorrowRecordList::reloadListsTheAskedLoans_data()
     QTest::newRow("Ann, open of items held") << true << false << "ANN" << "" << true << true << 4;
     QTest::newRow("item B, every borrower") << false << true << "" << "B" << false << false << 4;
     QTest::newRow("Ann and item A") << true << true << "ANN" << "A" << false << false << 3;
-    QTest::newRow("every loan") << false << false << "" << "" << false << false << 8;
+    QTest::newRow("item A, every borrower") << false << true << "" << "A" << false << false << 4;
+    QTest::newRow("every loan") << false << false << "" << "" << false << false << 9;
+    // A borrower not saved yet has no ID, and no loans.
+    QTest::newRow("a borrower without an ID") << true << false << "" << "" << false << false << 0;
 }
 
 void tst_ccBorrowRecordList::reloadListsTheAskedLoans()

@@ -273,6 +273,10 @@ void tst_wndBorrowImport::importRun_data()
                                              << QStringList{"Ann|Lee|0", "Bo|Ray|0"};
     QTest::newRow("credits") << QByteArray("12.50\n3 apples\nabc\n$12.50\n") << QStringList{"PaidCredits"} << qint64(-1)
                              << QStringList{"||12.5", "||3", "||0", "||12.5"};
+    // A debt is negative credits.
+    QTest::newRow("signed credits") << QByteArray("-4.00\n-0.5\n+2\n -$1,234.50\n-abc\n1,234.50\n")
+                                    << QStringList{"PaidCredits"} << qint64(-1)
+                                    << QStringList{"||-4", "||-0.5", "||2", "||-1234.5", "||0", "||1234.5"};
     QTest::newRow("only the record on show") << QByteArray("Ann\nBo\nCy\n") << QStringList{"FirstName"} << qint64(1)
                                              << QStringList{"Bo||0"};
     QTest::newRow("short rows and empty fields") << QByteArray("Ann\t\tx\nBo\n") << QStringList{"FirstName", "LastName", ""}

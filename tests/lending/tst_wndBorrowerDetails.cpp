@@ -4,6 +4,7 @@
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
 #include "LendingTestLibrary.h"
+#include "MenuBarMain.h"
 #include "ScratchPreferences.h"
 #include "SidebarListbox.h"
 #include "TextAreaUndo.h"
@@ -12,6 +13,8 @@
 #include "wndBorrowerDetails.h"
 #include "wndConfirmBorrow.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QStackedWidget>
@@ -64,6 +67,7 @@ private slots:
     void theSaveQuestion_data();
     void theSaveQuestion();
     void historyFilters();
+    void fileSaveFollowsTheChangedMark();
 
 private:
     std::unique_ptr<TestSupport::ScratchPreferences> mPrefs;
@@ -193,14 +197,20 @@ void tst_wndBorrowerDetails::creditsSurviveEveryLocale()
 void tst_wndBorrowerDetails::savingANewBorrowerAddsACopy()
 {
     Ledger ledger;
+    // A loan that lost its borrower's ID is no loan of a borrower that has none yet.
+    ledger.lib.addLoan(QStringLiteral("L6"), QStringLiteral("B"), QString(), kNow.addDays(1));
     wndConfirmBorrow* checkOut = wndConfirmBorrow::OpenCheckOutWindow(ledger.lib, {QStringLiteral("A")}, QString());
     wndBorrowerDetails* editor =
         wndBorrowerDetails::OpenBorrowerEditor(ledger.lib, std::make_shared<TK3BorrowerAccount>(), true);
+    SidebarListbox* history = editor->thisBorrowerBorrowedList()->lstBorrowRecords();
+    QCOMPARE(history->ListCount(), 0);
     editor->txtFirstName()->setText(QStringLiteral("Bo"));
+    editor->txtTotalCredits()->setText(QStringLiteral("5.25"));
     editor->SaveItem();
     QCOMPARE(ledger.lib.doc.xBorrowers().size(), 2);
     const auto stored = ledger.lib.doc.xBorrowers().last();
     QCOMPARE(stored->FirstName, QStringLiteral("Bo"));
+    QCOMPARE(stored->PaidCredits, 5.25);
     QVERIFY(!stored->UniqueID.isEmpty());
     QCOMPARE(editor->xBorrowerCopy->UniqueID, stored->UniqueID); // Edit finds this editor again
     QVERIFY(editor->xBorrowerCopy != stored);
@@ -295,6 +305,27 @@ void tst_wndBorrowerDetails::historyFilters()
     editor->chkShowMissingItems()->click();
     QCOMPARE(list->ListCount(), 5);
     QVERIFY(CorePreferences::GetPrefsBoolValue(QStringLiteral("BorrowerShowReturnedItems")));
+}
+
+void tst_wndBorrowerDetails::fileSaveFollowsTheChangedMark()
+{
+    Ledger ledger;
+    wndBorrowerDetails* editor = ledger.edit();
+    editor->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), editor);
+    QAction* save = MenuBarMain::Shared()->Item(QStringLiteral("FileSave"));
+    QVERIFY(save);
+    MenuBarMain::Shared()->RefreshMenuEnabling();
+    QVERIFY(!save->isEnabled()); // nothing to save
+    QTest::keyClicks(editor->txtPhone(), QStringLiteral("555"));
+    QVERIFY(editor->Changed());
+    QVERIFY(save->isEnabled());
+    // What Ctrl+S does: the borrower is saved, the editor stays open and unchanged.
+    save->trigger();
+    QCOMPARE(ledger.ann->PhoneNumber, QStringLiteral("555"));
+    QVERIFY(!editor->Changed());
+    QVERIFY(editor->isVisible());
+    QVERIFY(!save->isEnabled());
 }
 
 QTEST_MAIN(tst_wndBorrowerDetails)

@@ -350,6 +350,12 @@ void tst_wndConfirmBorrow::dropsOfThisLibraryAreTaken()
     QCOMPARE(window->lstItems()->ListCount(), 2);
     QVERIFY(dropOn(window->lstBorrowers(), shelf.lib.number, {}, {QStringLiteral("BOB")}));
     QCOMPARE(window->lstBorrowers()->Cell(window->lstBorrowers()->SelectedRowIndex(), 0), QStringLiteral("Bob Jones"));
+    // Items already listed are not listed again, in one drag or in two; new ones come behind.
+    QVERIFY(dropOn(window->lstItems(), shelf.lib.number, {QStringLiteral("E"), QStringLiteral("b")}, {}));
+    QVERIFY(dropOn(window->lstItems(), shelf.lib.number,
+                   {QStringLiteral("D"), QStringLiteral("B"), QStringLiteral("d"), QStringLiteral("E")}, {}));
+    QCOMPARE(window->lstItems()->ListCount(), 3);
+    QCOMPARE(window->AutoAddProductUIDs, (QStringList{"E", "B", "D"}));
 
     // A payload that is not of this run is never taken.
     QMimeData foreign;
@@ -359,7 +365,13 @@ void tst_wndConfirmBorrow::dropsOfThisLibraryAreTaken()
     QVERIFY(!enter.isAccepted());
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &foreign, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window->lstItems()->viewport(), &drop);
-    QCOMPARE(window->lstItems()->ListCount(), 2);
+    QCOMPARE(window->lstItems()->ListCount(), 3);
+
+    // Borrow lends each listed item once.
+    window->btnBorrow_Action();
+    QCOMPARE(shelf.lib.openLoansOf(QStringLiteral("E")).size(), 1);
+    QCOMPARE(shelf.lib.openLoansOf(QStringLiteral("D")).size(), 1);
+    QCOMPARE(shelf.lib.openLoansOf(QStringLiteral("B")).size(), 1); // Bob's loan of it is renewed
 }
 
 void tst_wndConfirmBorrow::closingStopsThePictureLoaders()

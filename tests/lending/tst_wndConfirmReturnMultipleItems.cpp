@@ -2,6 +2,7 @@
 // credits, the ticks across reloads, the fee in every locale and drops of the program's payload.
 
 #include "CoreBasicUI.h"
+#include "FileDialogPresenter.h"
 #include "LendingTestLibrary.h"
 #include "SidebarListbox.h"
 #include "TK3DragItemData.h"
@@ -39,6 +40,13 @@ struct Loans {
     {
         return lib.doc.xBorrowRecords().at(lib.doc.ReturnBorrowRecordArrayPosFromUID(uid));
     }
+};
+
+class BeepCounter : public FileDialogPresenter
+{
+public:
+    int count = 0;
+    void beep() override { ++count; }
 };
 
 qint64 rowOfLoan(SidebarListbox* list, const QString& uid)
@@ -209,12 +217,16 @@ void tst_wndConfirmReturnMultipleItems::missingLoansAreReported()
 
 void tst_wndConfirmReturnMultipleItems::dropsOfThisLibraryAddTheirLoans()
 {
+    const auto beeps = std::make_shared<BeepCounter>();
+    const auto restore = qScopeGuard([previous = FileDialogPresenter::install(beeps)] {
+        FileDialogPresenter::install(previous);
+    });
     Loans loans;
     auto* window = wndConfirmReturnMultipleItems::OpenReturnWindow(loans.lib, {QStringLiteral("B")}, {}, QString());
     SidebarListbox* list = window->lstBorrowRecords();
-    auto drop = [&](qint64 number) {
+    auto drop = [&](qint64 number, const QStringList& items) {
         TK3DragItemData payload;
-        payload.SelectedItemUIDs = {QStringLiteral("A")};
+        payload.SelectedItemUIDs = items;
         payload.ParentWindowUID = number;
         QMimeData data;
         payload.ApplyDragItemData(data);
@@ -226,10 +238,28 @@ void tst_wndConfirmReturnMultipleItems::dropsOfThisLibraryAddTheirLoans()
         QCoreApplication::sendEvent(list->viewport(), &event);
         return event.isAccepted();
     };
-    QVERIFY(!drop(loans.lib.number + 1));
+    QVERIFY(!drop(loans.lib.number + 1, {QStringLiteral("A")}));
     QCOMPARE(list->ListCount(), 1);
-    QVERIFY(drop(loans.lib.number));
+    QCOMPARE(beeps->count, 0);
+    QVERIFY(drop(loans.lib.number, {QStringLiteral("A")}));
     QCOMPARE(list->ListCount(), 3);
+    QCOMPARE(window->AutoReturnProductUIDs, (QStringList{"B", "A"}));
+    // Items not on loan (one returned long ago, one never lent, one gone) and items already
+    // listed add nothing: a beep says so.
+    loans.lib.addItem(QStringLiteral("C"), QStringLiteral("Gamma"));
+    loans.lib.addLoan(QStringLiteral("L6"), QStringLiteral("C"), QStringLiteral("BOB"), QDateTime(), true);
+    loans.lib.addItem(QStringLiteral("D"), QStringLiteral("Delta"));
+    QVERIFY(!drop(loans.lib.number,
+                  {QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("NONE"), QStringLiteral("a")}));
+    QCOMPARE(beeps->count, 1);
+    QCOMPARE(list->ListCount(), 3);
+    QCOMPARE(window->AutoReturnProductUIDs, (QStringList{"B", "A"}));
+    // A mix appends the lent items alone, without a beep.
+    loans.lib.addLoan(QStringLiteral("L7"), QStringLiteral("D"), QStringLiteral("ANN"));
+    QVERIFY(drop(loans.lib.number, {QStringLiteral("C"), QStringLiteral("D")}));
+    QCOMPARE(beeps->count, 1);
+    QCOMPARE(list->ListCount(), 4);
+    QCOMPARE(window->AutoReturnProductUIDs, (QStringList{"B", "A", "D"}));
 }
 
 QTEST_MAIN(tst_wndConfirmReturnMultipleItems)

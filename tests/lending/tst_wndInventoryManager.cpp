@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QtTest>
 
@@ -92,6 +93,9 @@ private slots:
     void aMissingCodeAddsAnItem();
     void withoutALibraryItBeeps();
     void typedCodesAreHandledAndTheFieldEmptied();
+    void aCodeTypedAsPrintedFindsItsItem();
+    void theLogKeepsEveryLineInItsOrder_data();
+    void theLogKeepsEveryLineInItsOrder();
     void withoutACameraScanningIsDisabled();
     void cameraFramesAreAcceptedByTheRule();
     void handScannerOnAPseudoTerminal();
@@ -179,7 +183,16 @@ void tst_wndInventoryManager::matching_data()
     QTest::addColumn<QString>("title");
     QTest::newRow("UPC") << "UPC" << "036000291452" << "036000291452" << "UPC Match";
     QTest::newRow("UPC stored with spaces") << "UPC" << "0 36000 29145 2" << "036000291452" << "UPC Match";
-    QTest::newRow("code with inner spaces") << "UPC" << "0 36000 29145 2" << "0 36000 29145 2" << "";
+    // A code typed as it is printed: its digits (and an ISBN's final X) are what count.
+    QTest::newRow("code with inner spaces") << "UPC" << "0 36000 29145 2" << "0 36000 29145 2" << "UPC Match";
+    QTest::newRow("UPC typed with spaces") << "UPC" << "036000291452" << " 0 36000 29145 2 " << "UPC Match";
+    QTest::newRow("ISBN-13 typed with hyphens") << "ISBN13" << "9784694579462" << "978-4-694579-46-2" << "ISBN13 Match";
+    QTest::newRow("ISBN-10 typed with hyphens and X") << "ISBN" << "080442957X" << "0-8044-2957-X" << "ISBN10 Match";
+    QTest::newRow("ISBN-10 typed with x") << "ISBN" << "080442957X" << "0-8044-2957-x" << "ISBN10 Match";
+    QTest::newRow("a final X matches no UPC") << "UPC" << "080442957" << "0-8044-2957-X" << "";
+    QTest::newRow("leading zeros count") << "UPC" << "36000291452" << "0 36000 29145 2" << "";
+    QTest::newRow("an inner X is a letter") << "ISBN" << "080442957X" << "0804X42957" << "";
+    QTest::newRow("letters keep the code as text") << "UPC" << "123" << "AB-123" << "";
     QTest::newRow("ISBN-10 with hyphens") << "ISBN" << "0-8044-2957-4" << "0804429574" << "ISBN10 Match";
     QTest::newRow("ISBN-10 ending in X") << "ISBN" << "0-8044-2957-X" << "080442957X" << "ISBN10 Match";
     QTest::newRow("ISBN-10 ending in x, scanned X") << "ISBN" << "080442957x" << "080442957X" << "ISBN10 Match";
@@ -340,6 +353,82 @@ void tst_wndInventoryManager::typedCodesAreHandledAndTheFieldEmptied()
     }
     // The same code typed twice is handled twice.
     QCOMPARE(window->lstLog->ListCount(), qint64(4));
+}
+
+void tst_wndInventoryManager::aCodeTypedAsPrintedFindsItsItem()
+{
+    auto book = mLib->addItem(QStringLiteral("BOOK"), QStringLiteral("Kokoro"));
+    book->ISBN13 = QStringLiteral("9784694579462");
+    CorePreferences::SetPrefsValue(QStringLiteral("InventoryNotExistsAddToLibrary"), true);
+    CorePreferences::SetPrefsValue(QStringLiteral("InventoryBarcodeType"), QStringLiteral("ISBN"));
+    wndInventoryManager* window = openWindow();
+    window->txtBarcode->setText(QStringLiteral("978-4-694579-46-2"));
+    QTest::keyClick(window->txtBarcode, Qt::Key_Return);
+    QCOMPARE(mLib->doc.xInventoryItems().size(), 1);
+    QCOMPARE(logRows(window->lstLog),
+             QStringList({"Code Scanned|978-4-694579-46-2", "ISBN13 Match|" + book->GetItemName()}));
+    // A code no item holds is added, and logged, as it was typed.
+    window->txtBarcode->setText(QStringLiteral("0-8044-2957-X"));
+    QTest::keyClick(window->txtBarcode, Qt::Key_Return);
+    QCOMPARE(mLib->doc.xInventoryItems().size(), 2);
+    QCOMPARE(mLib->doc.xInventoryItems().last()->ISBN, QStringLiteral("0-8044-2957-X"));
+    QCOMPARE(logRows(window->lstLog).mid(2),
+             QStringList({"Code Scanned|0-8044-2957-X", "Add to Library|0-8044-2957-X"}));
+}
+
+void tst_wndInventoryManager::theLogKeepsEveryLineInItsOrder_data()
+{
+    QTest::addColumn<qint64>("column"); // the log's sort column, -1 for none
+    QTest::addColumn<qint64>("direction");
+    QTest::newRow("in order of arrival") << qint64(-1) << qint64(1);
+    QTest::newRow("sorted by Event") << qint64(0) << qint64(1);
+    QTest::newRow("sorted by Item, descending") << qint64(1) << qint64(-1);
+}
+
+void tst_wndInventoryManager::theLogKeepsEveryLineInItsOrder()
+{
+    QFETCH(qint64, column);
+    QFETCH(qint64, direction);
+    CorePreferences::SetPrefsValue(QStringLiteral("InventoryNotExistsAddToLibrary"), false);
+    CorePreferences::SetPrefsValue(QStringLiteral("InventoryExistsShowItemWindow"), false);
+    for (int i = 0; i < 5; ++i)
+        mLib->addItem(QStringLiteral("I%1").arg(i), QStringLiteral("Item %1").arg(i))->UPC = QString::number(100 + i);
+    wndInventoryManager* window = openWindow();
+    window->ChangeTitle(1, false, true);
+    if (column >= 0) {
+        window->lstLog->SetColumnSortDirection(column, direction);
+        window->lstLog->PressHeader(column);
+    }
+    QStringList arrival;
+    for (int i = 0; i < 40; ++i) {
+        const QString code = QString::number(i % 3 == 0 ? 100 + i % 5 : 900 - i);
+        window->ProcessCode(code, true);
+        arrival << QStringLiteral("Code Scanned|") + code
+                << (i % 3 == 0 ? QStringLiteral("UPC Match|Item %1").arg(i % 5)
+                               : QStringLiteral("Missing Item|") + code);
+    }
+    QStringList logged = logRows(window->lstLog);
+    if (column < 0) {
+        QCOMPARE(logged, arrival);
+    } else {
+        QCOMPARE(logged.size(), arrival.size());
+        // Every line, in the order a sort of the log gives.
+        window->lstLog->Sort();
+        QCOMPARE(logRows(window->lstLog), logged);
+        std::sort(logged.begin(), logged.end());
+        std::sort(arrival.begin(), arrival.end());
+        QCOMPARE(logged, arrival);
+    }
+    // The log shows its end once the event loop runs; a log not on show scrolls when it shows.
+    QScrollBar* bar = window->lstLog->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum());
+    window->ChangeTitle(0, false, true);
+    window->lstLog->SetScrollPosition(0);
+    window->ProcessCode(QStringLiteral("555"), true);
+    QCoreApplication::processEvents();
+    QCOMPARE(bar->value(), 0);
+    window->ChangeTitle(1, false, true);
+    QTRY_VERIFY(bar->value() == bar->maximum());
 }
 
 void tst_wndInventoryManager::withoutACameraScanningIsDisabled()

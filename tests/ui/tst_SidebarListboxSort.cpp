@@ -55,6 +55,8 @@ private slots:
     void listHeaderStaysFirstBothWays();
     void scrolledRowIsNotTakenForTheHeader();
     void bothSortPathsAgree();
+    void rowsAddedInSortOrderStandWhereASortPutsThem_data();
+    void rowsAddedInSortOrderStandWhereASortPutsThem();
     void headerRowPressSortsAndReverses();
     void unsortableColumnIsOnlyRepainted();
     void headerClickReportsTheSortShown();
@@ -241,6 +243,69 @@ void tst_SidebarListboxSort::bothSortPathsAgree()
                 QVERIFY2(direction * result <= 0, qPrintable(fast->Cell(i, 0) + QLatin1String(" / ") + fast->Cell(i + 1, 0)));
             }
         }
+    }
+}
+
+void tst_SidebarListboxSort::rowsAddedInSortOrderStandWhereASortPutsThem_data()
+{
+    QTest::addColumn<qint64>("column"); // -1: no sort column
+    QTest::addColumn<qint64>("direction");
+    QTest::addColumn<bool>("listHeader");
+    QTest::addColumn<bool>("holderCompares");
+    QTest::newRow("unsorted: in order of arrival") << qint64(-1) << qint64(1) << false << false;
+    QTest::newRow("ascending") << qint64(1) << qint64(1) << false << false;
+    QTest::newRow("descending") << qint64(1) << qint64(-1) << false << false;
+    QTest::newRow("first column, under a list header") << qint64(0) << qint64(1) << true << false;
+    QTest::newRow("descending, under a list header") << qint64(0) << qint64(-1) << true << false;
+    QTest::newRow("the holder's comparison") << qint64(1) << qint64(1) << false << true;
+}
+
+void tst_SidebarListboxSort::rowsAddedInSortOrderStandWhereASortPutsThem()
+{
+    QFETCH(qint64, column);
+    QFETCH(qint64, direction);
+    QFETCH(bool, listHeader);
+    QFETCH(bool, holderCompares);
+    // Equal texts in several cases and accents, numbers among texts, empty texts: the rows added
+    // one by one stand where a sort of all of them (stable: equal rows in order of arrival) puts
+    // them.
+    QRandomGenerator rng(23);
+    const QStringList words{"Émile", "emile", "Zoë", "Ångström", "東京", "apple", "Apple", "10", "9", "", "3.5", "-1",
+                            "x", "1e2", "abc", "ABC", "Ölfarbe", "oil", "Missing Item", "Code Scanned"};
+    QList<QStringList> rows;
+    for (int i = 0; i < 400; ++i)
+        rows.append({words[rng.bounded(int(words.size()))], words[rng.bounded(int(words.size()))]});
+    auto inPlace = listOf({});
+    auto sorted = listOf({});
+    for (auto* l : {inPlace.get(), sorted.get()}) {
+        l->SetColumnCount(2);
+        if (listHeader)
+            l->InsertRowSmartQOZ(0, QStringLiteral("Title"), false, QVariant(-1), PictureQOZ(), 0, true);
+        if (holderCompares) {
+            // By the length of the texts: equal lengths in order of arrival.
+            l->events.CompareRows = [l](qint64 a, qint64 b, qint64 c, qint64& result) {
+                const qsizetype la = l->Cell(a, c).size(), lb = l->Cell(b, c).size();
+                result = la < lb ? -1 : (la > lb ? 1 : 0);
+                return true;
+            };
+        }
+        l->SetColumnSortDirection(qMax<qint64>(column, 0), direction);
+        l->SetSortingColumn(column);
+    }
+    for (int i = 0; i < rows.size(); ++i) {
+        inPlace->AddRowInSortOrderQOZ(rows[i]);
+        inPlace->SetRowTagAt(inPlace->LastIndex(), i);
+        QCOMPARE(inPlace->Cell(inPlace->LastIndex(), 1), rows[i][1]);
+        sorted->AddRowWithColumnsQOZ(rows[i]);
+        sorted->SetRowTagAt(sorted->LastIndex(), i);
+    }
+    sorted->Sort();
+    QCOMPARE(inPlace->ListCount(), sorted->ListCount());
+    for (qint64 r = 0; r < sorted->ListCount(); ++r)
+        QCOMPARE(inPlace->RowTagAt(r), sorted->RowTagAt(r));
+    if (column < 0) {
+        for (int i = 0; i < rows.size(); ++i)
+            QCOMPARE(inPlace->RowTagAt(i + (listHeader ? 1 : 0)).toInt(), i);
     }
 }
 

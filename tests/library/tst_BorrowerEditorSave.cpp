@@ -1,0 +1,158 @@
+// The borrower editor on a real library window and its document: a fee paid at a return made
+// from the editor's History page while the editor stays open, then a save of the editor and of
+// the document.
+
+#include "CoreBasicUI.h"
+#include "CorePreferences.h"
+#include "LibraryDocument.h"
+#include "ScratchPreferences.h"
+#include "SidebarListbox.h"
+#include "TK3BorrowRecord.h"
+#include "TK3BorrowerAccount.h"
+#include "TK3Record.h"
+#include "TextFieldUndo.h"
+#include "ccBorrowRecordList.h"
+#include "wndBorrowerDetails.h"
+#include "wndConfirmReturnMultipleItems.h"
+#include "wndLibrary.h"
+
+#include <QPushButton>
+#include <QtTest>
+
+class tst_BorrowerEditorSave : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void aFeePaidWhileTheEditorIsOpenIsKept_data();
+    void aFeePaidWhileTheEditorIsOpenIsKept();
+
+private:
+    std::unique_ptr<TestSupport::ScratchPreferences> prefs;
+    std::unique_ptr<wndLibrary> window;
+    std::unique_ptr<QTemporaryDir> dir;
+    FolderItem file;
+    LibraryContents::BorrowerPtr ann;
+
+    LibraryDocument& doc() { return window->Document(); }
+};
+
+void tst_BorrowerEditorSave::init()
+{
+    prefs = std::make_unique<TestSupport::ScratchPreferences>();
+    CorePreferences::Load();
+    CoreBasicUI::SetMsgBoxPresenter([](const CoreBasicUI::MsgBoxMessage&) {});
+    auto& hooks = wndLibrary::ChildWindowHooks();
+    hooks.OpenBorrowerEditor = [](wndLibrary& library, const LibraryContents::BorrowerPtr& copy, bool isNew) {
+        wndBorrowerDetails::OpenBorrowerEditor(library, copy, isNew);
+    };
+    hooks.BringBorrowerEditorForward = [](wndLibrary& library, const QString& uid) {
+        return wndBorrowerDetails::BringBorrowerEditorForward(library, uid);
+    };
+    hooks.OpenReturnWindow = [](wndLibrary& library, const QStringList& items, const QStringList& loans,
+                                const QString& notes) {
+        wndConfirmReturnMultipleItems::OpenReturnWindow(library, items, loans, notes);
+    };
+    hooks.ReloadChildWindows.append([] { wndConfirmReturnMultipleItems::ReloadAll(); });
+    hooks.ReloadChildWindows.append([] { wndBorrowerDetails::ReloadAll(); });
+
+    window = std::make_unique<wndLibrary>();
+    window->LoadFile(FolderItem());
+    ann = std::make_shared<TK3BorrowerAccount>();
+    ann->UniqueID = doc().GenerateNewUIDBorrowerAccount();
+    ann->FirstName = QStringLiteral("Ann");
+    ann->PaidCredits = 2;
+    doc().AddBorrower(ann);
+    auto book = std::make_shared<TK3Record>(TK3Record::KindBook);
+    book->UniqueID = doc().GenerateNewUIDItem();
+    book->Title = QStringLiteral("Der Zauberberg");
+    doc().AddItem(book);
+    auto loan = std::make_shared<TK3BorrowRecord>();
+    loan->UniqueID = doc().GenerateNewUIDBorrowRecord();
+    loan->ParentItemUID = book->UniqueID;
+    loan->ParentBorrowerUID = ann->UniqueID;
+    loan->DateBorrowed = QDateTime::currentDateTime().addDays(-3);
+    doc().AddBorrowRecord(loan);
+    // Saved once, so that the later save is one of changes.
+    dir = std::make_unique<QTemporaryDir>();
+    file = FolderItem(dir->filePath(QStringLiteral("Loans.tk3")));
+    QVERIFY(window->SaveDocument(file, false));
+}
+
+void tst_BorrowerEditorSave::cleanup()
+{
+    for (wndBorrowerDetails* editor : wndBorrowerDetails::OpenWindows()) {
+        editor->doNotSave = true;
+        delete editor;
+    }
+    for (wndConfirmReturnMultipleItems* returns : wndConfirmReturnMultipleItems::OpenWindows())
+        delete returns;
+    wndBorrowerDetails::SetSaveQuestionPresenter({});
+    window.reset();
+    wndLibrary::ChildWindowHooks() = wndLibrary::OperationWindowHooks();
+    CoreBasicUI::SetMsgBoxPresenter({});
+    dir.reset();
+    prefs.reset();
+}
+
+void tst_BorrowerEditorSave::aFeePaidWhileTheEditorIsOpenIsKept_data()
+{
+    QTest::addColumn<QString>("typed"); // credits typed into the editor before the return; "" none
+    QTest::addColumn<QString>("paid");
+    QTest::addColumn<QString>("shown"); // the editor's credits after the return
+    QTest::addColumn<double>("stored");
+    QTest::newRow("credits untouched") << "" << "12.25" << "14.25" << 14.25;
+    QTest::newRow("credits edited before the fee") << "20.00" << "12.25" << "20.00" << 32.25;
+    QTest::newRow("credits typed, no fee") << "20.00" << "0.00" << "20.00" << 20.0;
+}
+
+void tst_BorrowerEditorSave::aFeePaidWhileTheEditorIsOpenIsKept()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, paid);
+    QFETCH(QString, shown);
+    QFETCH(double, stored);
+
+    window->BorrowerEdit(ann);
+    const QList<wndBorrowerDetails*> editors = wndBorrowerDetails::OpenWindows(window.get());
+    QCOMPARE(editors.size(), 1);
+    wndBorrowerDetails* editor = editors.first();
+    QCOMPARE(editor->txtTotalCredits()->text(), QStringLiteral("2.00"));
+    if (!typed.isEmpty())
+        editor->txtTotalCredits()->setText(typed);
+
+    // Return the loan from the History page, with the fee paid.
+    editor->ChangeTitle(1, false, false);
+    ccBorrowRecordList* loans = editor->thisBorrowerBorrowedList();
+    QCOMPARE(loans->lstBorrowRecords()->ListCount(), 1);
+    loans->lstBorrowRecords()->SetListIndex(0);
+    loans->btnBorrowRecordReturn_Action();
+    const QList<wndConfirmReturnMultipleItems*> returns = wndConfirmReturnMultipleItems::OpenWindows(window.get());
+    QCOMPARE(returns.size(), 1);
+    returns.first()->txtFieldPaid()->setText(paid);
+    returns.first()->btnReturn()->click();
+    QCOMPARE(ann->PaidCredits, 2 + paid.toDouble());
+    QCOMPARE(editor->txtTotalCredits()->text(), shown);
+    QCOMPARE(editor->Changed(), !typed.isEmpty());
+
+    // An edit of another field, the editor closed answering Save, the document saved.
+    editor->txtPhone()->setText(QStringLiteral("555-0100"));
+    wndBorrowerDetails::SetSaveQuestionPresenter(
+        [](wndBorrowerDetails*) { return wndBorrowerDetails::SaveQuestionAnswer::Save; });
+    QPointer<wndBorrowerDetails> guard = editor;
+    editor->close();
+    QTRY_VERIFY(!guard);
+    QCOMPARE(ann->PaidCredits, stored);
+    QVERIFY(window->SaveDocument(file, false));
+    LibraryDocument reread;
+    QVERIFY(reread.LoadFile(file));
+    const auto saved = reread.xBorrowers().at(reread.ReturnBorrowerArrayPosFromUID(ann->UniqueID));
+    QCOMPARE(saved->PaidCredits, stored);
+    QCOMPARE(saved->PhoneNumber, QStringLiteral("555-0100"));
+}
+
+QTEST_MAIN(tst_BorrowerEditorSave)
+#include "tst_BorrowerEditorSave.moc"
