@@ -1,7 +1,9 @@
 // Importing an iTunes library file of 100,000 tracks, written as iTunes writes one (tracks in a
 // dictionary keyed by track ID, some thirty keys each, playlists after them), into a library of
 // 100,000 items through the real iTunes page: every track is one hand-over to the page, and the
-// take-over into the library is included.
+// take-over into the library is included. Prints the resident memory when the import starts and
+// the highest it reaches during the import, beside the times.
+#include "../model/BenchProcess.h"
 #include "../model/RealisticLibrary.h"
 
 #include "ImportHost.h"
@@ -43,6 +45,27 @@ double processCpuMs()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// The highest resident memory of the process from now on: the kernel's peak is set back to the
+// present size. False where the kernel does not allow it.
+bool resetPeakResident()
+{
+    QFile file(QStringLiteral("/proc/self/clear_refs"));
+    return file.open(QIODevice::WriteOnly) && file.write("5") == 1;
+}
+
+// The highest resident memory of the process since the last reset, in MB; -1 where /proc cannot tell.
+qint64 peakResidentMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
+    }
+    return -1;
 }
 
 QString escaped(const QString& text)
@@ -174,6 +197,8 @@ void bench_TunesImport::importIntoLargeLibrary()
     auto* pane = static_cast<ccImportiTunes*>(window->myImportiTunes);
     pane->TunesDB = FolderItem(path);
     QElapsedTimer timer;
+    const qint64 residentAtStart = BenchProcess::residentMB();
+    const bool peakReset = resetPeakResident();
     const double cpuBefore = processCpuMs();
     timer.start();
     pane->btnImportTunes_Action();
@@ -197,6 +222,11 @@ void bench_TunesImport::importIntoLargeLibrary()
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const qint64 elapsed = timer.elapsed();
     const double cpu = processCpuMs() - cpuBefore;
+    const qint64 peak = peakReset ? peakResidentMB() : -1;
+    qInfo("resident: %lld MB at the start of the import, %lld MB at its highest during it (%s), %lld MB at its end; "
+          "growth to the highest: %lld MB; load %s",
+          residentAtStart, peak, peakReset ? "kernel peak" : "peak unknown", BenchProcess::residentMB(),
+          peak >= 0 ? peak - residentAtStart : -1, BenchProcess::loadAverage().constData());
     qInfo("reading (worker run, one hand-over per track): %lld ms wall, of which the file's parse %lld ms; take-over: "
           "%lld ms wall; process CPU during the import: %.0f ms",
           readEnd.load(), parsed.load(), elapsed - readEnd.load(), cpu);
