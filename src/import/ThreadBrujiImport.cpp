@@ -30,7 +30,8 @@ enum class Conv {
     YesNoExtra,  // an additional value "Yes" or "No"
     Boolean,     // a flag field
     Credit,      // a credit: the person is the text, the role the label
-    Duration,    // minutes, truncated
+    Duration,    // minutes, truncated; two parts "h:mm"
+    AlbumLength, // minutes, truncated; two parts "mm:ss", as album running times are written
     VideoFormat, // "NTSC" 0, "PAL" 1, anything else keeps the field
     Cover,       // the text names the cover file
 };
@@ -59,6 +60,7 @@ TK3Record::PropertyKind expectedKind(Conv conv)
     case Conv::SaleFlag:
     case Conv::WholeNumber:
     case Conv::Duration:
+    case Conv::AlbumLength:
     case Conv::VideoFormat:
         return TK3Record::PropertyKind::Integer;
     case Conv::Amount:
@@ -82,6 +84,7 @@ bool writesProperty(Conv conv)
     case Conv::Date:
     case Conv::Boolean:
     case Conv::Duration:
+    case Conv::AlbumLength:
     case Conv::VideoFormat:
         return true;
     default:
@@ -226,7 +229,7 @@ const ColumnTable& cdpediaTable()
             {"ZARTIST", Conv::Text, "z_MusicArtist"},
             {"ZCOMPOSER", Conv::Text, "z_MusicComposer"},
             {"ZCONDUCTOR", Conv::Text, "z_MusicConductor"},
-            {"ZDURATION", Conv::Duration, "z_MusicDuration"},
+            {"ZDURATION", Conv::AlbumLength, "z_MusicDuration"},
             {"ZLABEL", Conv::Text, "z_MusicLabel"},
             {"ZMIXEDBY", Conv::Text, "z_MusicMixer"},
             {"ZITUNES", Conv::Skip}, {"ZARRANGEDBY", Conv::Skip}, {"ZCATALOGNUMBER", Conv::Skip},
@@ -697,7 +700,9 @@ void ThreadBrujiImport::ReadStore(Store store, const FolderItem& file)
                 item->Credits.append(TK3RecordCredits(text, rule->label));
                 break;
             case Conv::Duration:
-                item->Edit<qint64>(*rule->property) = qint64(std::trunc(Engine::ParseLegacyDuration(text, false)));
+            case Conv::AlbumLength:
+                item->Edit<qint64>(*rule->property) =
+                    qint64(std::trunc(Engine::ParseLegacyDuration(text, rule->conv == Conv::AlbumLength)));
                 break;
             case Conv::VideoFormat:
                 if (text.compare(QLatin1String("NTSC"), Qt::CaseInsensitive) == 0)

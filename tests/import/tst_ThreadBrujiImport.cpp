@@ -281,7 +281,8 @@ void tst_ThreadBrujiImport::cdpediaRowsBecomeMusic()
     QCOMPARE(album.Music().z_MusicReleaseOriginal.toUTC(), QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC));
     QCOMPARE(album.UPC, QStringLiteral("0 74646 49502 5"));
     QCOMPARE(album.Music().z_MusicMixer, QStringLiteral("Fred Plaut"));
-    QCOMPARE(thread.xNewRecords.at(1)->Music().z_MusicDuration, qint64(2730));
+    // An album's running time of two parts is minutes and seconds: 45 minutes 30 seconds, not 45 hours.
+    QCOMPARE(thread.xNewRecords.at(1)->Music().z_MusicDuration, qint64(45));
     QCOMPARE(thread.xNewRecords.at(2)->Music().z_MusicDuration, qint64(4));
 }
 
