@@ -375,14 +375,14 @@ QString titleKey(const QString& title)
     return key;
 }
 
-ThreadBrujiImport::ItemKeys keysOf(const TK3Record& item)
-{
-    return {item.RecordType, item.EAN, item.UPC, item.ISBN, item.MPN, item.SKU, item.Title};
-}
-
 } // namespace
 
 // ---- duplicate check ----
+
+ThreadBrujiImport::ItemKeys ThreadBrujiImport::KeysOf(const TK3Record& item)
+{
+    return {item.RecordType, item.EAN, item.UPC, item.ISBN, item.MPN, item.SKU, item.Title};
+}
 
 QList<ThreadBrujiImport::ItemKeys> ThreadBrujiImport::KeysOf(const QList<std::shared_ptr<TK3Record>>& items)
 {
@@ -390,9 +390,17 @@ QList<ThreadBrujiImport::ItemKeys> ThreadBrujiImport::KeysOf(const QList<std::sh
     keys.reserve(items.size());
     for (const auto& item : items) {
         if (item)
-            keys.append(keysOf(*item));
+            keys.append(KeysOf(*item));
     }
     return keys;
+}
+
+QString ThreadBrujiImport::SkippedDuplicatesNote(qint64 skipped)
+{
+    if (skipped <= 0)
+        return {};
+    return skipped == 1 ? QStringLiteral("1 item was not imported because the library already holds it.")
+                        : QStringLiteral("%1 items were not imported because the library already holds them.").arg(skipped);
 }
 
 void ThreadBrujiImport::DuplicateChecker::Add(const ItemKeys& keys)
@@ -502,17 +510,20 @@ void ThreadBrujiImport::Run()
         if (file->isNull())
             continue;
         ReadStore(store, *file);
-        if (HadErrors || AskedToStop) {
-            CleanupEarly();
-            return;
-        }
+        if (HadErrors || AskedToStop)
+            break;
         ++TotalCategoriesComplete;
         ProgressValue = qint64(double(TotalCategoriesComplete) / double(TotalCategories) * 100.0);
         RequestGUIUpdate(true);
     }
 
+    // What was read before a stop or a failed store is handed over too, so it is checked alike.
     if (CorePreferences::GetPrefsBoolValue(QStringLiteral("ImportBrujiIgnoreDuplicates")))
         RemoveDuplicates(checker);
+    if (HadErrors || AskedToStop) {
+        CleanupEarly();
+        return;
+    }
 
     ProgressMaximum = 100;
     ProgressValue = 100;
@@ -547,7 +558,7 @@ void ThreadBrujiImport::RemoveDuplicates(const DuplicateChecker& checker)
     QList<std::shared_ptr<TK3Record>> kept;
     kept.reserve(xNewRecords.size());
     for (const auto& item : std::as_const(xNewRecords)) {
-        if (checker.IsDuplicate(keysOf(*item)))
+        if (checker.IsDuplicate(KeysOf(*item)))
             ++SkippedDuplicates;
         else
             kept.append(item);
