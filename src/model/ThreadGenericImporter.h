@@ -42,6 +42,9 @@ public:
     // The item made of one row, as the run makes it.
     static std::shared_ptr<TK3Record> MakeItem(const GenericImportRecord& row, const QStringList& destinations,
                                                qint64 kind);
+    // The amount a cell of a price field holds: the locale's reading, then the C reading, then the
+    // leading number as a typed amount reads it; 0 for a text that begins with no number.
+    static double ReadAmount(const QString& text);
 
 protected:
     void Run() override;

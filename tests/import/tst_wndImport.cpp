@@ -77,6 +77,8 @@ private slots:
     void importWithoutItemsLeavesTheLibraryAlone();
     void threadWorksOnCopies();
     void emptyCellsKeepNewItemDefaults();
+    void amountsTheLocaleCannotRead_data();
+    void amountsTheLocaleCannotRead();
     void textParsing_data();
     void textParsing();
     void windowGuardsTheLibrary();
@@ -327,6 +329,42 @@ void tst_wndImport::emptyCellsKeepNewItemDefaults()
     QCOMPARE(filled->Quantity, qint64(3));
     QCOMPARE(filled->Title, QStringLiteral("Dune"));
     QCOMPARE(filled->DateAdded.date(), QDate(2001, 2, 3));
+}
+
+void tst_wndImport::amountsTheLocaleCannotRead_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<double>("amount");
+    QTest::newRow("decimal comma, English") << "en_US" << "ListPrice" << "12,5" << 12.0;
+    QTest::newRow("English amount, German") << "de_DE" << "ListPrice" << "1,299.99" << 1299.99;
+    QTest::newRow("negative, English") << "en_US" << "PurchasePrice" << " -12,5 " << -12.0;
+    QTest::newRow("German amount, German") << "de_DE" << "ListPrice" << "12,50" << 12.5;
+    QTest::newRow("German thousands, German") << "de_DE" << "NewValue" << "1.299,99" << 1299.99;
+    QTest::newRow("English amount, English") << "en_US" << "ListPrice" << "1,299.99" << 1299.99;
+    QTest::newRow("point, German") << "de_DE" << "ListPrice" << "66.73" << 66.73;
+    QTest::newRow("point, French") << "fr_FR" << "UsedValue" << "66.73" << 66.73;
+    QTest::newRow("point, English") << "en_US" << "ListPrice" << "66.73" << 66.73;
+    QTest::newRow("no number, English") << "en_US" << "ListPrice" << "n/a" << 0.0;
+    QTest::newRow("no number, German") << "de_DE" << "ListPrice" << "n/a" << 0.0;
+    // Counts keep their own reading.
+    QTest::newRow("page count") << "en_US" << "z_BookPages" << "12,5" << 12.0;
+}
+
+void tst_wndImport::amountsTheLocaleCannotRead()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, destination);
+    QFETCH(QString, cell);
+    QFETCH(double, amount);
+    const QLocale previous;
+    QLocale::setDefault(QLocale(locale));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
+    const auto item = ThreadGenericImporter::MakeItem(GenericImportRecord{{QStringLiteral("Dune"), cell}},
+                                                      {QStringLiteral("Title"), destination}, TK3Record::KindBook);
+    const TK3Record::Property& property = *TK3Record::PropertyNamed(destination);
+    QCOMPARE(item->PropertyValue(property).toDouble(), amount);
 }
 
 void tst_wndImport::textParsing_data()
