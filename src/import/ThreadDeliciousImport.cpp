@@ -326,7 +326,11 @@ void mapColumn(TK3Record& record, Column column, const QString& text, qint64& ro
             appendValue(record, QStringLiteral("Number of Media"), text);
         return;
     case Column::Pages:
-        record.EditBook().z_BookPages = wholeNumber(text);
+        // Only a book shows and keeps a page count: another kind keeps it as a value.
+        if (book)
+            record.EditBook().z_BookPages = wholeNumber(text);
+        else
+            appendValue(record, QStringLiteral("Page Count"), text);
         return;
     case Column::HasExperienced:
         appendValue(record, QStringLiteral("Has Experienced"), flagText(text));

@@ -2,7 +2,9 @@
 
 #include "Dictionary.h"
 #include "Engine.h"
+#include "ItemFieldCatalogue.h"
 #include "TK3Record.h"
+#include "TK3RecordAdditionalValue.h"
 
 #include <QLocale>
 
@@ -61,10 +63,16 @@ std::shared_ptr<TK3Record> ThreadGenericImporter::MakeItem(const GenericImportRe
         values.insert(destination, text);
     }
 
+    // The item's kind is known only now: a "RecordType" column may stand after the fields.
     Dictionary fields;
     for (const Dictionary::Entry& entry : values.entries()) {
         const TK3Record::Property* property = TK3Record::StoredPropertyNamed(entry.key.toString());
-        if (property && property->kind == TK3Record::PropertyKind::Number) {
+        if (property && property->recordType >= 0 && property->recordType != item->RecordType) {
+            // A field of another kind is neither shown nor saved with this item: it is kept as a
+            // value the user sees, under the field's name, as it was read.
+            item->AdditionalValues.append(TK3RecordAdditionalValue(
+                ItemFieldCatalogue::DataProvider2English(property->name), entry.value.toString()));
+        } else if (property && property->kind == TK3Record::PropertyKind::Number) {
             fields.insert(entry.key, ReadAmount(entry.value.toString()));
         } else {
             fields.insert(entry.key, entry.value);

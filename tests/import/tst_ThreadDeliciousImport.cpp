@@ -602,7 +602,8 @@ void tst_ThreadDeliciousImport::columnMapping_data()
     row("minutes, book", "Book", "ZMINUTES", "95.9", "", none, "Duration=95.9", none);
     row("media, music", "Music", "ZNUMBEROFMEDIA", 2, "z_MusicDiscCount", "2", none, none);
     row("media, movie", "Movie", "ZNUMBEROFMEDIA", 2, "", none, "Number of Media=2", none);
-    row("pages on a movie", "Movie", "ZPAGES", 320, "z_BookPages", "320", none, none);
+    row("pages on a book", "Book", "ZPAGES", "320.7", "z_BookPages", "320", none, none);
+    row("pages on a movie", "Movie", "ZPAGES", "320.7", "z_BookPages", "0", "Page Count=320.7", none);
     row("signed book", "Book", "ZISSIGNED", 1, "z_BookSigned", "true", none, none);
     row("unsigned book", "Book", "ZISSIGNED", "no", "z_BookSigned", "false", none, none);
     row("signed, movie", "Movie", "ZISSIGNED", 0, "", none, "Signed=No", none);
