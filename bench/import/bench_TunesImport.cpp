@@ -47,27 +47,6 @@ double processCpuMs()
     return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
-// The highest resident memory of the process from now on: the kernel's peak is set back to the
-// present size. False where the kernel does not allow it.
-bool resetPeakResident()
-{
-    QFile file(QStringLiteral("/proc/self/clear_refs"));
-    return file.open(QIODevice::WriteOnly) && file.write("5") == 1;
-}
-
-// The highest resident memory of the process since the last reset, in MB; -1 where /proc cannot tell.
-qint64 peakResidentMB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
-    }
-    return -1;
-}
-
 QString escaped(const QString& text)
 {
     return text.toHtmlEscaped();
@@ -198,7 +177,7 @@ void bench_TunesImport::importIntoLargeLibrary()
     pane->TunesDB = FolderItem(path);
     QElapsedTimer timer;
     const qint64 residentAtStart = BenchProcess::residentMB();
-    const bool peakReset = resetPeakResident();
+    const bool peakReset = BenchProcess::resetPeakResident();
     const double cpuBefore = processCpuMs();
     timer.start();
     pane->btnImportTunes_Action();
@@ -222,7 +201,7 @@ void bench_TunesImport::importIntoLargeLibrary()
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const qint64 elapsed = timer.elapsed();
     const double cpu = processCpuMs() - cpuBefore;
-    const qint64 peak = peakReset ? peakResidentMB() : -1;
+    const qint64 peak = peakReset ? BenchProcess::peakResidentMB() : -1;
     qInfo("resident: %lld MB at the start of the import, %lld MB at its highest during it (%s), %lld MB at its end; "
           "growth to the highest: %lld MB; load %s",
           residentAtStart, peak, peakReset ? "kernel peak" : "peak unknown", BenchProcess::residentMB(),

@@ -139,6 +139,40 @@ std::optional<QString> onlyChildText(QXmlStreamReader& xml)
     }
 }
 
+// How the keys of a dictionary are told: as the document tree's reader of the outer structure told
+// them (ASCII letters without case), or as the property-list reader tells them.
+enum class Keys { Outer, PropertyList };
+
+// Reads the children of the dictionary element the reader stands on, to its end. They pair up by
+// position: a key, then its value; a pair that does not start with a key is passed over whole.
+// key reads a key element, value its value (false: stop reading). False when the last key has no
+// value.
+template <typename Key, typename Value>
+bool readPairs(QXmlStreamReader& xml, Keys keys, Key&& key, Value&& value)
+{
+    bool pairIsKey = false;
+    qsizetype position = 0;
+    for (; xml.readNextStartElement(); ++position) {
+        if (position % 2 == 0) {
+            pairIsKey = keys == Keys::Outer ? asciiNameIs(xml.name(), QLatin1String("key")) : isKey(xml.name());
+            if (pairIsKey)
+                key(xml);
+            else
+                xml.skipCurrentElement();
+        } else if (!pairIsKey) {
+            xml.skipCurrentElement();
+        } else if (!value(xml)) {
+            return true;
+        }
+    }
+    return !(position % 2 == 1 && pairIsKey);
+}
+
+void skip(QXmlStreamReader& xml)
+{
+    xml.skipCurrentElement();
+}
+
 // Whether the property-list reader takes the element the reader stands on, depth levels below
 // the element it was asked to read: it refuses a key without a value in a dictionary, and anything
 // nested deeper than its limit. Leaves the reader on the element's end.
@@ -154,23 +188,15 @@ bool plistValueReadable(QXmlStreamReader& xml, int depth)
         return true;
     }
     bool readable = true;
-    qsizetype position = 0;
-    bool pairIsKey = false;
-    // The children of a dictionary pair up by position: a key, then its value; a pair that does not
-    // start with a key is passed over whole.
-    for (; xml.readNextStartElement(); ++position) {
-        if (!dictionary) {
-            readable = plistValueReadable(xml, depth + 1) && readable;
-        } else if (position % 2 == 0) {
-            pairIsKey = isKey(xml.name());
-            xml.skipCurrentElement();
-        } else if (pairIsKey) {
-            readable = plistValueReadable(xml, depth + 1) && readable;
-        } else {
-            xml.skipCurrentElement();
-        }
-    }
-    return readable && !(dictionary && position % 2 == 1 && pairIsKey);
+    const auto value = [&readable, depth](QXmlStreamReader& child) {
+        readable = plistValueReadable(child, depth + 1) && readable;
+        return true;
+    };
+    if (dictionary)
+        return readPairs(xml, Keys::PropertyList, skip, value) && readable;
+    while (xml.readNextStartElement())
+        value(xml);
+    return readable;
 }
 
 // The text of a value that is no container, as the property-list reader's value gives it.
@@ -299,31 +325,23 @@ std::optional<ThreadTunesImport::TrackEntry> ThreadTunesImport::ReadTrackEntry(Q
     QString texts[FieldCount];
     bool refused = false;
     int field = -1;
-    bool pairIsKey = false;
-    qsizetype position = 0;
-    // Elements pair up by position: a key, then its value; a pair that does not start with a key
-    // is passed over whole. The last value of a key wins; a container gives no text, and one the
-    // property-list reader refuses refuses the entry.
-    for (; xml.readNextStartElement(); ++position) {
-        if (position % 2 == 0) {
-            pairIsKey = isKey(xml.name());
-            if (pairIsKey)
-                field = fieldOfKey(onlyChildText(xml).value_or(QString()));
-            else
-                xml.skipCurrentElement();
-        } else if (!pairIsKey) {
-            xml.skipCurrentElement();
-        } else if (nameIs(xml.name(), QLatin1String("dict")) || nameIs(xml.name(), QLatin1String("array"))) {
-            refused = !plistValueReadable(xml, 1) || refused;
-            if (field >= 0)
-                texts[field].clear();
-        } else if (field >= 0) {
-            texts[field] = scalarText(xml);
-        } else {
-            xml.skipCurrentElement();
-        }
-    }
-    if (refused || xml.hasError() || (position % 2 == 1 && pairIsKey))
+    // The last value of a key wins; a container gives no text, and one the property-list reader
+    // refuses refuses the entry.
+    const bool paired = readPairs(
+        xml, Keys::PropertyList, [&field](QXmlStreamReader& key) { field = fieldOfKey(onlyChildText(key).value_or(QString())); },
+        [&](QXmlStreamReader& value) {
+            if (nameIs(value.name(), QLatin1String("dict")) || nameIs(value.name(), QLatin1String("array"))) {
+                refused = !plistValueReadable(value, 1) || refused;
+                if (field >= 0)
+                    texts[field].clear();
+            } else if (field >= 0) {
+                texts[field] = scalarText(value);
+            } else {
+                value.skipCurrentElement();
+            }
+            return true;
+        });
+    if (refused || xml.hasError() || !paired)
         return std::nullopt;
 
     TrackEntry result;
@@ -410,9 +428,12 @@ void ThreadTunesImport::WindowsImport()
             xml.skipCurrentElement();
         }
     }
-    // The rest of the file is read too: a file malformed anywhere gives no items.
-    while (!xml.atEnd())
+    // The rest of the file is read too: a file malformed anywhere gives no items. A stop while
+    // the file is read drops the albums, as one among the tracks does.
+    while (!xml.atEnd() && !AskedToStop)
         xml.readNext();
+    if (AskedToStop)
+        return;
 
     if (xml.hasError()) {
         HadErrors = true;
@@ -468,25 +489,19 @@ bool ThreadTunesImport::ReadTopDictionary(QXmlStreamReader& xml, Reading& readin
     reading.albumIndex.clear();
     reading.albums.clear();
     // Only its "Tracks" entry is read; a later entry of the same key replaces an earlier one.
-    bool pairIsKey = false;
     bool tracksKey = false;
-    qsizetype position = 0;
-    for (; xml.readNextStartElement(); ++position) {
-        if (position % 2 == 0) {
-            pairIsKey = asciiNameIs(xml.name(), QLatin1String("key"));
-            tracksKey = pairIsKey
-                && onlyChildText(xml).value_or(QString()).compare(QLatin1String("Tracks"), Qt::CaseInsensitive) == 0;
-            if (!pairIsKey)
-                xml.skipCurrentElement();
-        } else if (tracksKey) {
-            if (!ReadTracks(xml, reading))
-                return false;
-        } else {
-            xml.skipCurrentElement();
-        }
-    }
-    reading.topBroken = position % 2 == 1 && pairIsKey;
-    return true;
+    reading.topBroken = !readPairs(
+        xml, Keys::Outer,
+        [&tracksKey](QXmlStreamReader& key) {
+            tracksKey = onlyChildText(key).value_or(QString()).compare(QLatin1String("Tracks"), Qt::CaseInsensitive) == 0;
+        },
+        [&](QXmlStreamReader& value) {
+            if (tracksKey)
+                return ReadTracks(value, reading);
+            value.skipCurrentElement();
+            return true;
+        });
+    return !AskedToStop;
 }
 
 bool ThreadTunesImport::ReadTracks(QXmlStreamReader& xml, Reading& reading)
@@ -501,30 +516,16 @@ bool ThreadTunesImport::ReadTracks(QXmlStreamReader& xml, Reading& reading)
     }
     // The track entries: the elements of an array, or the values of a dictionary keyed by track ID
     // (as iTunes writes them), in file order.
+    const auto entry = [this, &reading](QXmlStreamReader& value) { return ReadEntry(value, reading); };
     if (asciiNameIs(xml.name(), QLatin1String("array"))) {
-        while (xml.readNextStartElement()) {
-            if (!ReadEntry(xml, reading))
-                return false;
+        while (xml.readNextStartElement() && entry(xml)) {
         }
     } else if (asciiNameIs(xml.name(), QLatin1String("dict"))) {
-        bool pairIsKey = false;
-        qsizetype position = 0;
-        for (; xml.readNextStartElement(); ++position) {
-            if (position % 2 == 0) {
-                pairIsKey = asciiNameIs(xml.name(), QLatin1String("key"));
-                xml.skipCurrentElement();
-            } else if (pairIsKey) {
-                if (!ReadEntry(xml, reading))
-                    return false;
-            } else {
-                xml.skipCurrentElement();
-            }
-        }
-        reading.tracksBroken = position % 2 == 1 && pairIsKey;
+        reading.tracksBroken = !readPairs(xml, Keys::Outer, skip, entry);
     } else {
         xml.skipCurrentElement();
     }
-    return true;
+    return !AskedToStop;
 }
 
 bool ThreadTunesImport::ReadEntry(QXmlStreamReader& xml, Reading& reading)
