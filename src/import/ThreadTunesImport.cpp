@@ -17,9 +17,9 @@ namespace {
 
 using Token = QXmlStreamReader::TokenType;
 
-// An element name that equals a lower-case ASCII name without regard to the case of ASCII
-// letters: the test the document tree's reader made of the names "plist", "dict", "array" and
-// "key" of the file's outer structure.
+// An element name that equals a lower-case ASCII name, ASCII letters compared without case and
+// other characters never matching: how the names of the file's outer structure ("plist", "dict",
+// "array", "key") are told.
 bool asciiNameIs(QStringView name, QLatin1String lower)
 {
     if (name.size() != lower.size())
@@ -139,8 +139,8 @@ std::optional<QString> onlyChildText(QXmlStreamReader& xml)
     }
 }
 
-// How the keys of a dictionary are told: as the document tree's reader of the outer structure told
-// them (ASCII letters without case), or as the property-list reader tells them.
+// How the keys of a dictionary are told: as those of the file's outer structure (ASCII letters
+// without case), or as the property-list reader tells them.
 enum class Keys { Outer, PropertyList };
 
 // Reads the children of the dictionary element the reader stands on, to its end. They pair up by

@@ -88,8 +88,7 @@ protected:
 
 private:
     // What one pass over the file has found so far: a later top-level dictionary, or a later
-    // "Tracks" key in it, replaces what an earlier one gave, as a reader of the whole document
-    // would take the last of each.
+    // "Tracks" key in it, replaces what an earlier one gave, since the last of each counts.
     struct Reading;
     void WindowsImport();
     // Each reads the element the reader stands on, to its end; false once a stop was asked for.
