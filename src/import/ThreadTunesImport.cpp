@@ -79,48 +79,49 @@ bool isWhiteSpace(QStringView text)
 }
 
 // The text of the element the reader stands on, as the property-list reader takes it: the text of
-// its only child, none when it has no child or several. A child is a run of text that is not white
-// space alone, a CDATA section, or an element (whose text is empty); comments and processing
-// instructions are no children but end a run. Leaves the reader on the element's end.
-std::optional<QString> onlyChildText(QXmlStreamReader& xml)
+// its only child; true when it has one. A child is a run of text that is not white space alone, a
+// CDATA section, or an element (whose text is empty); comments and processing instructions are no
+// children but end a run. text is empty when there is no only child; a caller reading many texts
+// passes the same one, whose room is used again. Leaves the reader on the element's end.
+bool onlyChildText(QXmlStreamReader& xml, QString& text)
 {
+    text.resize(0);
     int children = 0;
-    QString text;
-    QString run;
     bool inRun = false;
-    const auto child = [&](QString&& childText) {
-        if (++children == 1)
-            text = std::move(childText);
+    bool whiteRun = true;
+    // Only the first child's text is kept; a run of white space alone is no child.
+    const auto runPiece = [&](QStringView piece) {
+        inRun = true;
+        whiteRun = whiteRun && isWhiteSpace(piece);
+        if (children == 0)
+            text.append(piece);
     };
     const auto endRun = [&] {
-        if (inRun && !isWhiteSpace(run))
-            child(std::move(run));
-        run.clear();
+        if (inRun && !whiteRun)
+            ++children;
+        else if (inRun && children == 0)
+            text.resize(0);
         inRun = false;
+        whiteRun = true;
     };
     for (;;) {
         switch (xml.readNext()) {
         case Token::Characters:
             if (xml.isCDATA()) {
                 endRun();
-                child(xml.text().toString());
-            } else if (inRun) {
-                run.append(xml.text());
+                if (children++ == 0)
+                    text.append(xml.text());
             } else {
-                run = xml.text().toString();
-                inRun = true;
+                runPiece(xml.text());
             }
             break;
         case Token::EntityReference:
             // A name the file does not declare stays in the text as it is written.
-            run.append(QLatin1Char('&'));
-            run.append(xml.name());
-            run.append(QLatin1Char(';'));
-            inRun = true;
+            runPiece(QString(QLatin1Char('&') + xml.name().toString() + QLatin1Char(';')));
             break;
         case Token::StartElement:
             endRun();
-            child(QString());
+            ++children;
             xml.skipCurrentElement();
             break;
         case Token::Comment:
@@ -129,10 +130,13 @@ std::optional<QString> onlyChildText(QXmlStreamReader& xml)
             break;
         case Token::EndElement:
             endRun();
-            return children == 1 ? std::optional<QString>(std::move(text)) : std::nullopt;
+            if (children != 1)
+                text.resize(0);
+            return children == 1;
         case Token::Invalid:
         case Token::EndDocument:
-            return std::nullopt;
+            text.resize(0);
+            return false;
         default:
             break;
         }
@@ -203,13 +207,14 @@ bool plistValueReadable(QXmlStreamReader& xml, int depth)
 QString scalarText(QXmlStreamReader& xml)
 {
     const QString name = lowerName(xml.name());
-    std::optional<QString> text = onlyChildText(xml);
+    QString text;
+    const bool single = onlyChildText(xml, text);
     // Strings and integers, nearly every value of a real file, directly.
     if (name == QLatin1String("string"))
-        return text ? std::move(*text) : QString();
+        return text;
     if (name == QLatin1String("integer"))
-        return text ? std::move(*text) : QStringLiteral("0");
-    return GlobalMethods::PlistScalarToVariant(name, text).toString();
+        return single ? text : QStringLiteral("0");
+    return GlobalMethods::PlistScalarToVariant(name, single ? std::optional<QString>(text) : std::nullopt).toString();
 }
 
 qint64 numberOf(const QString& text)
@@ -323,12 +328,16 @@ QSet<ThreadTunesImport::AlbumKey> ThreadTunesImport::ExistingAlbumKeys(const QLi
 std::optional<ThreadTunesImport::TrackEntry> ThreadTunesImport::ReadTrackEntry(QXmlStreamReader& xml)
 {
     QString texts[FieldCount];
+    QString keyText;
     bool refused = false;
     int field = -1;
     // The last value of a key wins; a container gives no text, and one the property-list reader
     // refuses refuses the entry.
     const bool paired = readPairs(
-        xml, Keys::PropertyList, [&field](QXmlStreamReader& key) { field = fieldOfKey(onlyChildText(key).value_or(QString())); },
+        xml, Keys::PropertyList, [&](QXmlStreamReader& key) {
+            onlyChildText(key, keyText);
+            field = fieldOfKey(keyText);
+        },
         [&](QXmlStreamReader& value) {
             if (nameIs(value.name(), QLatin1String("dict")) || nameIs(value.name(), QLatin1String("array"))) {
                 refused = !plistValueReadable(value, 1) || refused;
@@ -414,8 +423,10 @@ void ThreadTunesImport::WindowsImport()
         return;
     }
     // The reader fetches nothing a document type declaration names, and expands the entities a
-    // file declares only up to its limit.
+    // file declares only up to its limit. A property list has no namespaces: names are taken as
+    // they are written, which also reads a third faster.
     QXmlStreamReader xml(&file);
+    xml.setNamespaceProcessing(false);
     Reading reading;
     reading.file = &file;
     reading.fileSize = std::max<qint64>(1, file.size());
@@ -490,10 +501,12 @@ bool ThreadTunesImport::ReadTopDictionary(QXmlStreamReader& xml, Reading& readin
     reading.albums.clear();
     // Only its "Tracks" entry is read; a later entry of the same key replaces an earlier one.
     bool tracksKey = false;
+    QString keyText;
     reading.topBroken = !readPairs(
         xml, Keys::Outer,
-        [&tracksKey](QXmlStreamReader& key) {
-            tracksKey = onlyChildText(key).value_or(QString()).compare(QLatin1String("Tracks"), Qt::CaseInsensitive) == 0;
+        [&](QXmlStreamReader& key) {
+            onlyChildText(key, keyText);
+            tracksKey = keyText.compare(QLatin1String("Tracks"), Qt::CaseInsensitive) == 0;
         },
         [&](QXmlStreamReader& value) {
             if (tracksKey)
