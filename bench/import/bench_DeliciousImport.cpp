@@ -3,7 +3,7 @@
 // completion included. Reports the time and how much resident memory the import added.
 #include "../model/RealisticLibrary.h"
 
-#include "ImportDuplicateKeys.h"
+#include "ThreadBrujiImport.h"
 #include "ImportHost.h"
 #include "ThreadDeliciousImport.h"
 #include "wndImport.h"
@@ -165,10 +165,8 @@ void bench_DeliciousImport::importStore()
     timer.start();
     const double cpuBefore = cpuMs();
     ThreadDeliciousImport thread;
-    // What the page does at Import: copies of the library's six key texts.
-    thread.xExistingItemKeys.reserve(count);
-    for (const auto& item : library.document.xInventoryItems())
-        thread.xExistingItemKeys.append(ImportDuplicateKeys::KeysOf(*item));
+    // What the page does at Import: copies of the library's key texts.
+    thread.xExistingItemKeys = ThreadBrujiImport::KeysOf(library.document.xInventoryItems());
     thread.FDatabase = FolderItem(path);
     thread.start();
     QString status;

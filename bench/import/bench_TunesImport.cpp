@@ -1,7 +1,9 @@
 // Importing an iTunes library file of 100,000 tracks, written as iTunes writes one (tracks in a
 // dictionary keyed by track ID, some thirty keys each, playlists after them), into a library of
-// 100,000 items through the real iTunes page: every track is one hand-over to the page, and the
-// take-over into the library is included.
+// 100,000 items through the real iTunes page, which is handed the progress as it moves; the
+// take-over into the library is included. Prints the resident memory when the import starts and
+// the highest it reaches during the import, beside the times.
+#include "../model/BenchProcess.h"
 #include "../model/RealisticLibrary.h"
 
 #include "ImportHost.h"
@@ -174,13 +176,15 @@ void bench_TunesImport::importIntoLargeLibrary()
     auto* pane = static_cast<ccImportiTunes*>(window->myImportiTunes);
     pane->TunesDB = FolderItem(path);
     QElapsedTimer timer;
+    const qint64 residentAtStart = BenchProcess::residentMB();
+    const bool peakReset = BenchProcess::resetPeakResident();
     const double cpuBefore = processCpuMs();
     timer.start();
     pane->btnImportTunes_Action();
     // When the worker's run ends, read on its own thread: the rest is the take-over.
     std::atomic<qint64> readEnd{-1};
-    // When the worker first pauses to show the track progress, read on its own thread: the file is
-    // then parsed.
+    // When the worker first pauses to show the track progress, read on its own thread: the time
+    // before the first track is read.
     std::atomic<qint64> parsed{-1};
     ThreadQOZ* thread = pane->ImportThread();
     QVERIFY(thread);
@@ -197,7 +201,12 @@ void bench_TunesImport::importIntoLargeLibrary()
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const qint64 elapsed = timer.elapsed();
     const double cpu = processCpuMs() - cpuBefore;
-    qInfo("reading (worker run, one hand-over per track): %lld ms wall, of which the file's parse %lld ms; take-over: "
+    const qint64 peak = peakReset ? BenchProcess::peakResidentMB() : -1;
+    qInfo("resident: %lld MB at the start of the import, %lld MB at its highest during it (%s), %lld MB at its end; "
+          "growth to the highest: %lld MB; load %s",
+          residentAtStart, peak, peakReset ? "kernel peak" : "peak unknown", BenchProcess::residentMB(),
+          peak >= 0 ? peak - residentAtStart : -1, BenchProcess::loadAverage().constData());
+    qInfo("reading (worker run): %lld ms wall, of which before the first track %lld ms; take-over: "
           "%lld ms wall; process CPU during the import: %.0f ms",
           readEnd.load(), parsed.load(), elapsed - readEnd.load(), cpu);
     const qsizetype albums = library.document.xInventoryItems().size() - count;

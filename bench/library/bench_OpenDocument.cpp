@@ -67,6 +67,7 @@
 namespace {
 
 using BenchProcess::cpuMs;
+using BenchProcess::peakResidentMB;
 using BenchProcess::residentMB;
 
 const int kItems = BenchProcess::itemCount();
@@ -76,19 +77,6 @@ qint64 heapInUseMB()
 {
     const struct mallinfo2 info = mallinfo2();
     return qint64((info.uordblks + info.hblkhd) >> 20);
-}
-
-// The highest resident memory of the process so far, in MB; -1 where /proc cannot tell.
-qint64 peakResidentMB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
-    }
-    return -1;
 }
 
 // Lets the event loop run (the loaders' hand-overs among it) for about ms milliseconds, or until

@@ -35,17 +35,38 @@ inline qint64 cpuMs()
     return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-// Resident memory of the process in MB; -1 where /proc cannot tell.
-inline qint64 residentMB()
+// A memory line of /proc/self/status ("VmRSS:", ...) in MB; -1 where /proc cannot tell.
+inline qint64 statusMB(const char* key)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLongLong() / 1024;
     }
     return -1;
+}
+
+// Resident memory of the process in MB; -1 where /proc cannot tell.
+inline qint64 residentMB()
+{
+    return statusMB("VmRSS:");
+}
+
+// The highest resident memory of the process so far (since the last resetPeakResident), in MB; -1
+// where /proc cannot tell.
+inline qint64 peakResidentMB()
+{
+    return statusMB("VmHWM:");
+}
+
+// Sets the kernel's peak of the resident memory back to the present size, so that
+// peakResidentMB() tells the highest from now on. False where the kernel does not allow it.
+inline bool resetPeakResident()
+{
+    QFile file(QStringLiteral("/proc/self/clear_refs"));
+    return file.open(QIODevice::WriteOnly) && file.write("5") == 1;
 }
 
 // Where the resident memory is: anonymous (the heap and other private memory) and file pages, and

@@ -38,9 +38,6 @@ std::atomic<bool> debugFlag{false};
 QMutex homeMutex;
 std::optional<FolderItem> homeCache;
 
-// Property lists nest a few levels; anything this deep is a damaged or hostile file.
-constexpr int kMaxPlistDepth = 256;
-
 QFont makeFont(const QString& fontName, qint64 fontSize, bool bold)
 {
     QFont font;
@@ -104,7 +101,7 @@ QVariant plistValue(const pugi::xml_node& node, int depth)
 {
     if (!node)
         throw NilObjectException(QStringLiteral("There is no property-list element to read."));
-    if (depth > kMaxPlistDepth)
+    if (depth > GlobalMethods::kPlistMaxDepth)
         throw RuntimeException(QStringLiteral("The property list is nested too deeply to be read."));
     const QString name = QString::fromUtf8(node.name()).toLower();
 
@@ -134,28 +131,7 @@ QVariant plistValue(const pugi::xml_node& node, int depth)
         }
         return values;
     }
-    const std::optional<QString> text = elementText(node);
-    if (name == QLatin1String("integer") || name == QLatin1String("real"))
-        return text ? QVariant(*text) : QVariant(qint64(0));
-    if (name == QLatin1String("string"))
-        return text.value_or(QString());
-    if (name == QLatin1String("date")) {
-        if (!text)
-            return QVariant();
-        const QDateTime date = ExtensionDate::ParseTimeStampQOZ(*text);
-        return date.isValid() ? QVariant(date) : QVariant();
-    }
-    if (name == QLatin1String("true"))
-        return true;
-    if (name == QLatin1String("false"))
-        return false;
-    if (name == QLatin1String("data")) {
-        if (!text)
-            return QVariant();
-        // Line breaks and indentation inside the element are not part of the Base64 text.
-        return QByteArray::fromBase64(text->toLatin1());
-    }
-    return QVariant();
+    return GlobalMethods::PlistScalarToVariant(name, elementText(node));
 }
 
 } // namespace
@@ -364,6 +340,31 @@ qint64 Win32FixFontSize(const QString& fontName, qint64 fontSize)
 QVariant PlistXMLNodeToVariant(const pugi::xml_node& node)
 {
     return plistValue(node, 0);
+}
+
+QVariant PlistScalarToVariant(const QString& lowerName, const std::optional<QString>& text)
+{
+    if (lowerName == QLatin1String("integer") || lowerName == QLatin1String("real"))
+        return text ? QVariant(*text) : QVariant(qint64(0));
+    if (lowerName == QLatin1String("string"))
+        return text.value_or(QString());
+    if (lowerName == QLatin1String("date")) {
+        if (!text)
+            return QVariant();
+        const QDateTime date = ExtensionDate::ParseTimeStampQOZ(*text);
+        return date.isValid() ? QVariant(date) : QVariant();
+    }
+    if (lowerName == QLatin1String("true"))
+        return true;
+    if (lowerName == QLatin1String("false"))
+        return false;
+    if (lowerName == QLatin1String("data")) {
+        if (!text)
+            return QVariant();
+        // Line breaks and indentation inside the element are not part of the Base64 text.
+        return QByteArray::fromBase64(text->toLatin1());
+    }
+    return QVariant();
 }
 
 } // namespace GlobalMethods

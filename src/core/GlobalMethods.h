@@ -7,6 +7,8 @@
 
 #include <pugixml.hpp>
 
+#include <optional>
+
 class QPainter;
 class ThreadQOZ;
 
@@ -81,5 +83,12 @@ qint64 Win32FixFontSize(const QString& fontName, qint64 fontSize);
 // Throws NilObjectException for a null node and RuntimeException for a "key" without a value
 // or nesting deeper than any real property list.
 QVariant PlistXMLNodeToVariant(const pugi::xml_node& node);
+// The value of a property-list element that is no "dict" or "array", as PlistXMLNodeToVariant
+// gives it, from the element's name in lower case and the text of its only child (none when it
+// has no child or several; an only child that is an element has the empty text).
+QVariant PlistScalarToVariant(const QString& lowerName, const std::optional<QString>& text);
+// Property lists nest a few levels: a reader refuses an element deeper than this below the one
+// it was asked to read, as a damaged or hostile file.
+constexpr int kPlistMaxDepth = 256;
 
 } // namespace GlobalMethods

@@ -5,9 +5,9 @@
 
 #include <QScopeGuard>
 
+#include "Engine.h"
 #include "EngineWidgets.h"
 #include "ItemDetailsContainer.h"
-#include "InputControlsQOZ.h"
 #include "ItemEditorHost.h"
 #include "SmartFolderItemQOZ.h"
 #include "TK3Record.h"
@@ -193,7 +193,7 @@ void wndItemDetails::connectFieldHandlers()
     };
     const auto onAmount = [this, write](TextFieldUndo* field, std::function<void(TK3Record&, double)> store) {
         connect(field, &TextFieldUndo::TextChange, this, [field, write, store] {
-            write([&](TK3Record& item) { store(item, InputControlsQOZ::ReadNumberQOZ(field->text())); });
+            write([&](TK3Record& item) { store(item, Engine::ReadNumberQOZ(field->text())); });
         });
     };
     const auto onDate = [this, write](DateFieldQOZ* field, std::function<void(TK3Record&, const QDateTime&)> store) {

@@ -30,7 +30,8 @@ enum class Conv {
     YesNoExtra,  // an additional value "Yes" or "No"
     Boolean,     // a flag field
     Credit,      // a credit: the person is the text, the role the label
-    Duration,    // minutes, truncated
+    Duration,    // minutes, truncated; two parts "h:mm"
+    AlbumLength, // minutes, truncated; two parts "mm:ss", as album running times are written
     VideoFormat, // "NTSC" 0, "PAL" 1, anything else keeps the field
     Cover,       // the text names the cover file
 };
@@ -59,6 +60,7 @@ TK3Record::PropertyKind expectedKind(Conv conv)
     case Conv::SaleFlag:
     case Conv::WholeNumber:
     case Conv::Duration:
+    case Conv::AlbumLength:
     case Conv::VideoFormat:
         return TK3Record::PropertyKind::Integer;
     case Conv::Amount:
@@ -82,6 +84,7 @@ bool writesProperty(Conv conv)
     case Conv::Date:
     case Conv::Boolean:
     case Conv::Duration:
+    case Conv::AlbumLength:
     case Conv::VideoFormat:
         return true;
     default:
@@ -226,7 +229,7 @@ const ColumnTable& cdpediaTable()
             {"ZARTIST", Conv::Text, "z_MusicArtist"},
             {"ZCOMPOSER", Conv::Text, "z_MusicComposer"},
             {"ZCONDUCTOR", Conv::Text, "z_MusicConductor"},
-            {"ZDURATION", Conv::Duration, "z_MusicDuration"},
+            {"ZDURATION", Conv::AlbumLength, "z_MusicDuration"},
             {"ZLABEL", Conv::Text, "z_MusicLabel"},
             {"ZMIXEDBY", Conv::Text, "z_MusicMixer"},
             {"ZITUNES", Conv::Skip}, {"ZARRANGEDBY", Conv::Skip}, {"ZCATALOGNUMBER", Conv::Skip},
@@ -372,14 +375,14 @@ QString titleKey(const QString& title)
     return key;
 }
 
-ThreadBrujiImport::ItemKeys keysOf(const TK3Record& item)
-{
-    return {item.RecordType, item.EAN, item.UPC, item.ISBN, item.MPN, item.SKU, item.Title};
-}
-
 } // namespace
 
 // ---- duplicate check ----
+
+ThreadBrujiImport::ItemKeys ThreadBrujiImport::KeysOf(const TK3Record& item)
+{
+    return {item.RecordType, item.EAN, item.UPC, item.ISBN, item.MPN, item.SKU, item.Title};
+}
 
 QList<ThreadBrujiImport::ItemKeys> ThreadBrujiImport::KeysOf(const QList<std::shared_ptr<TK3Record>>& items)
 {
@@ -387,9 +390,17 @@ QList<ThreadBrujiImport::ItemKeys> ThreadBrujiImport::KeysOf(const QList<std::sh
     keys.reserve(items.size());
     for (const auto& item : items) {
         if (item)
-            keys.append(keysOf(*item));
+            keys.append(KeysOf(*item));
     }
     return keys;
+}
+
+QString ThreadBrujiImport::SkippedDuplicatesNote(qint64 skipped)
+{
+    if (skipped <= 0)
+        return {};
+    return skipped == 1 ? QStringLiteral("1 item was not imported because the library already holds it.")
+                        : QStringLiteral("%1 items were not imported because the library already holds them.").arg(skipped);
 }
 
 void ThreadBrujiImport::DuplicateChecker::Add(const ItemKeys& keys)
@@ -499,17 +510,20 @@ void ThreadBrujiImport::Run()
         if (file->isNull())
             continue;
         ReadStore(store, *file);
-        if (HadErrors || AskedToStop) {
-            CleanupEarly();
-            return;
-        }
+        if (HadErrors || AskedToStop)
+            break;
         ++TotalCategoriesComplete;
         ProgressValue = qint64(double(TotalCategoriesComplete) / double(TotalCategories) * 100.0);
         RequestGUIUpdate(true);
     }
 
+    // What was read before a stop or a failed store is handed over too, so it is checked alike.
     if (CorePreferences::GetPrefsBoolValue(QStringLiteral("ImportBrujiIgnoreDuplicates")))
         RemoveDuplicates(checker);
+    if (HadErrors || AskedToStop) {
+        CleanupEarly();
+        return;
+    }
 
     ProgressMaximum = 100;
     ProgressValue = 100;
@@ -544,7 +558,7 @@ void ThreadBrujiImport::RemoveDuplicates(const DuplicateChecker& checker)
     QList<std::shared_ptr<TK3Record>> kept;
     kept.reserve(xNewRecords.size());
     for (const auto& item : std::as_const(xNewRecords)) {
-        if (checker.IsDuplicate(keysOf(*item)))
+        if (checker.IsDuplicate(KeysOf(*item)))
             ++SkippedDuplicates;
         else
             kept.append(item);
@@ -697,7 +711,9 @@ void ThreadBrujiImport::ReadStore(Store store, const FolderItem& file)
                 item->Credits.append(TK3RecordCredits(text, rule->label));
                 break;
             case Conv::Duration:
-                item->Edit<qint64>(*rule->property) = qint64(std::trunc(Engine::ParseLegacyDuration(text, false)));
+            case Conv::AlbumLength:
+                item->Edit<qint64>(*rule->property) =
+                    qint64(std::trunc(Engine::ParseLegacyDuration(text, rule->conv == Conv::AlbumLength)));
                 break;
             case Conv::VideoFormat:
                 if (text.compare(QLatin1String("NTSC"), Qt::CaseInsensitive) == 0)

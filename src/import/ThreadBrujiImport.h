@@ -17,8 +17,8 @@ class TK3Record;
 // The worker of one import from the stores of the Bookpedia, CDpedia, DVDpedia and Gamepedia
 // catalogue programs (version 5 SQLite files). It reads the stores it was given, in that order, into
 // new items, one per row of each store's ZENTRY table, drops the items the library already holds when
-// "ImportBrujiIgnoreDuplicates" is on, and leaves the rest in xNewRecords for the page that started
-// it. It never touches the interface or the library: the duplicate check works on copies of the
+// "ImportBrujiIgnoreDuplicates" is on (also from what was read before a stop or a store that
+// failed), and leaves the rest in xNewRecords for the page that started it. It never touches the interface or the library: the duplicate check works on copies of the
 // library's key texts, taken on the main thread before the start.
 class ThreadBrujiImport : public ThreadQOZ
 {
@@ -30,8 +30,11 @@ public:
         qint64 kind = 0;
         QString EAN, UPC, ISBN, MPN, SKU, Title;
     };
-    // The keys of every item of a library, taken at the start of an import.
+    // The keys of one item, and of every item of a library, taken at the start of an import.
+    static ItemKeys KeysOf(const TK3Record& item);
     static QList<ItemKeys> KeysOf(const QList<std::shared_ptr<TK3Record>>& items);
+    // What an import page tells the user of the items it left out; empty when it left out none.
+    static QString SkippedDuplicatesNote(qint64 skipped);
 
     // The library's items as the duplicate check sees them: within one kind, an item is a duplicate
     // when it shares a code (EAN, UPC, ISBN, MPN, SKU, compared without case, spaces and hyphens)

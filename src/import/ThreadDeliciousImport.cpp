@@ -326,7 +326,11 @@ void mapColumn(TK3Record& record, Column column, const QString& text, qint64& ro
             appendValue(record, QStringLiteral("Number of Media"), text);
         return;
     case Column::Pages:
-        record.EditBook().z_BookPages = wholeNumber(text);
+        // Only a book shows and keeps a page count: another kind keeps it as a value.
+        if (book)
+            record.EditBook().z_BookPages = wholeNumber(text);
+        else
+            appendValue(record, QStringLiteral("Page Count"), text);
         return;
     case Column::HasExperienced:
         appendValue(record, QStringLiteral("Has Experienced"), flagText(text));
@@ -605,6 +609,13 @@ bool setting(const char* key)
     return CorePreferences::GetPrefsBoolValue(QString::fromLatin1(key));
 }
 
+// A query SQLite could not prepare, as for a table the store lacks, has no columns; one whose
+// rows failed to read has them.
+bool tableMissing(const RowSet& rows)
+{
+    return rows.hasError() && rows.columnCount() == 0;
+}
+
 } // namespace
 
 ThreadDeliciousImport::ThreadDeliciousImport(QObject* parent)
@@ -815,11 +826,10 @@ void ThreadDeliciousImport::Run()
     // A run that fails midway hands over nothing: its items were neither finished nor checked.
     try {
         SetStatus(QStringLiteral("Preparing..."), 0, 0);
-        ImportDuplicateKeys existing;
+        ThreadBrujiImport::DuplicateChecker existing;
         if (setting("ImportDelciousIgnoreDuplicates")) {
             SetStatus(QStringLiteral("Compiling duplicate checker..."), 0, 0);
-            existing.Reserve(xExistingItemKeys.size());
-            for (const ImportDuplicateKeys::ItemKeys& keys : std::as_const(xExistingItemKeys))
+            for (const ThreadBrujiImport::ItemKeys& keys : std::as_const(xExistingItemKeys))
                 existing.Add(keys);
         }
         SetStatus(QStringLiteral("Importing..."), 0, 0);
@@ -847,23 +857,19 @@ void ThreadDeliciousImport::Run()
             return;
         }
 
-        QHash<qint64, CompactText> synopses;
-        if (setting("ImportDelciousImportDescriptions") && !ReadSynopses(store, synopses))
-            return;
-        SetStatus(QStringLiteral("Importing..."), 0, 0);
-        QHash<qint64, QByteArray> covers;
-        if (setting("ImportDelciousImportImages") && !ReadCovers(store, covers))
-            return;
-        if (!ReadItems(store, synopses, covers))
-            return;
+        // After a stop or a store that failed part-way, the items read until then are finished
+        // and checked as those of a whole store are: the page adds whatever it is handed.
+        const bool whole = ReadStore(store);
         store.close();
-        synopses.clear();
-        covers.clear();
 
         PostPass();
         if (setting("ImportDelciousIgnoreDuplicates")) {
             SetStatus(QStringLiteral("Checking for duplicates..."), 0, 0);
             RemoveDuplicates(existing);
+        }
+        if (!whole) {
+            CleanupEarly();
+            return;
         }
         SetStatus(QStringLiteral("Import Complete!"), 100, 100);
     } catch (...) {
@@ -872,46 +878,64 @@ void ThreadDeliciousImport::Run()
     }
 }
 
+bool ThreadDeliciousImport::ReadStore(Database& store)
+{
+    QHash<qint64, CompactText> synopses;
+    if (setting("ImportDelciousImportDescriptions") && !ReadSynopses(store, synopses))
+        return false;
+    SetStatus(QStringLiteral("Importing..."), 0, 0);
+    QHash<qint64, QByteArray> covers;
+    if (setting("ImportDelciousImportImages") && !ReadCovers(store, covers))
+        return false;
+    return ReadItems(store, synopses, covers);
+}
+
+bool ThreadDeliciousImport::WalkEnded(const RowSet& rows)
+{
+    if (!rows.hasError())
+        return true;
+    // A damaged page of the store: what the pass read so far is all there is.
+    ErrorMessage = ConnectionFailedMessage();
+    HadErrors = true;
+    return false;
+}
+
 bool ThreadDeliciousImport::ReadSynopses(Database& store, QHash<qint64, CompactText>& synopses)
 {
     RowSet rows = store.select(QStringLiteral("select * from ZABSTRACTSYNOPSIS"));
-    if (rows.hasError())
+    if (tableMissing(rows))
         return true;
     SetStatus(QStringLiteral("Importing Descriptions..."), 0, 0);
     const int keyColumn = rows.columnIndex(QStringLiteral("ZCONCEPTUALMEDIUM"));
     const int textColumn = rows.columnIndex(QStringLiteral("ZHTMLSTRING"));
     for (; !rows.atEnd(); rows.next()) {
-        if (AskedToStop) {
-            CleanupEarly();
+        if (AskedToStop)
             return false;
-        }
         if (keyColumn < 0 || textColumn < 0)
             continue;
         // Held compactly, and shared with the item that takes it.
         synopses.insert(rows.integer(keyColumn), CompactText(PlainDescription(ColumnText(rows, textColumn))));
     }
-    return true;
+    return WalkEnded(rows);
 }
 
 bool ThreadDeliciousImport::ReadCovers(Database& store, QHash<qint64, QByteArray>& covers)
 {
     RowSet rows = store.select(QStringLiteral("select * from ZCOVERIMAGEDATAHOLDER"));
-    if (rows.hasError())
+    if (tableMissing(rows))
         return true;
     SetStatus(QStringLiteral("Importing Images..."), 0, 0);
     const int keyColumn = rows.columnIndex(QStringLiteral("ZABSTRACTMEDIUM"));
     const int bytesColumn = rows.columnIndex(QStringLiteral("ZCOMPRESSEDIMAGEDATA"));
     for (; !rows.atEnd(); rows.next()) {
-        if (AskedToStop) {
-            CleanupEarly();
+        if (AskedToStop)
             return false;
-        }
         if (keyColumn < 0 || bytesColumn < 0)
             continue;
         // The bytes are kept as they are; each item's picture is made from them when the item is.
         covers.insert(rows.integer(keyColumn), rows.blob(bytesColumn));
     }
-    return true;
+    return WalkEnded(rows);
 }
 
 bool ThreadDeliciousImport::ReadItems(Database& store, const QHash<qint64, CompactText>& synopses,
@@ -921,7 +945,7 @@ bool ThreadDeliciousImport::ReadItems(Database& store, const QHash<qint64, Compa
     const double rowCount = double(store.selectValue(QStringLiteral("select count(*) from `ZABSTRACTMEDIUM`")).toLongLong());
     xNewRecords.reserve(xNewRecords.size() + qsizetype(rowCount));
     RowSet rows = store.select(QStringLiteral("select * from `ZABSTRACTMEDIUM`"));
-    if (rows.hasError())
+    if (tableMissing(rows))
         return true;
 
     const int typeColumn = rows.columnIndex(QStringLiteral("ZTYPE"));
@@ -952,10 +976,8 @@ bool ThreadDeliciousImport::ReadItems(Database& store, const QHash<qint64, Compa
 
     qint64 counter = 0;
     for (; !rows.atEnd(); rows.next()) {
-        if (AskedToStop) {
-            CleanupEarly();
+        if (AskedToStop)
             return false;
-        }
         ++counter;
         ProgressValue = rowCount > 0 ? qint64(double(counter) / rowCount * 100.0) : 0;
         RequestGUIUpdate(false);
@@ -994,7 +1016,7 @@ bool ThreadDeliciousImport::ReadItems(Database& store, const QHash<qint64, Compa
         }
         xNewRecords.append(std::move(record));
     }
-    return true;
+    return WalkEnded(rows);
 }
 
 void ThreadDeliciousImport::PostPass()
@@ -1007,14 +1029,14 @@ void ThreadDeliciousImport::PostPass()
     }
 }
 
-void ThreadDeliciousImport::RemoveDuplicates(const ImportDuplicateKeys& existing)
+void ThreadDeliciousImport::RemoveDuplicates(const ThreadBrujiImport::DuplicateChecker& existing)
 {
-    if (existing.IsEmpty())
-        return;
     QList<std::shared_ptr<TK3Record>> kept;
     kept.reserve(xNewRecords.size());
     for (std::shared_ptr<TK3Record>& record : xNewRecords) {
-        if (!existing.Contains(ImportDuplicateKeys::KeysOf(*record)))
+        if (existing.IsDuplicate(ThreadBrujiImport::KeysOf(*record)))
+            ++SkippedDuplicates;
+        else
             kept.append(std::move(record));
     }
     xNewRecords = std::move(kept);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ImportDuplicateKeys.h"
+#include "ThreadBrujiImport.h"
 #include "ThreadQOZ.h"
 
 #include "CompactText.h"
@@ -20,10 +20,12 @@ class TK3Record;
 // Imports the item store of Delicious Library 3 (an SQLite file) as new items: descriptions and
 // covers are read whole into two keyed tables first, then every item row of an included kind
 // becomes a new item, its columns mapped to fields, credits, additional values and tracks by the
-// item's kind. Items the library already holds can be left out (ImportDuplicateKeys).
+// item's kind. Items the library already holds can be left out, by the rule of the Bruji import
+// (ThreadBrujiImport::DuplicateChecker). A run that is stopped, or whose store fails while it is
+// read, still finishes and checks the items it has read before it hands them over.
 //
 // The store is opened read-only where it lies and never written. The thread never touches the
-// library: the page hands it copies of the six key texts of the library's items before the start,
+// library: the page hands it copies of the key texts of the library's items before the start,
 // and takes xNewRecords once it has ended. The twelve "ImportDelcious..." settings are read by the
 // thread itself, as it goes.
 class ThreadDeliciousImport : public ThreadQOZ
@@ -36,10 +38,12 @@ public:
 
     // Inputs, set before start().
     FolderItem FDatabase;
-    QList<ImportDuplicateKeys::ItemKeys> xExistingItemKeys;
+    QList<ThreadBrujiImport::ItemKeys> xExistingItemKeys;
 
-    // Result, read after the thread has ended.
+    // Results, read after the thread has ended.
     QList<std::shared_ptr<TK3Record>> xNewRecords;
+    // How many items read were left out as duplicates of library items.
+    qint64 SkippedDuplicates = 0;
 
     static QString ConnectionFailedMessage();
     static QString NotAStoreMessage();
@@ -74,10 +78,14 @@ protected:
 private:
     void CleanupEarly();
     void SetStatus(const QString& status, qint64 maximum, qint64 value);
-    // False when the run was stopped.
+    // The three passes over an opened store. Each is false when the run was stopped or the store
+    // failed while its rows were read (HadErrors is then set); the items read until then stay.
+    bool ReadStore(Database& store);
     bool ReadSynopses(Database& store, QHash<qint64, CompactText>& synopses);
     bool ReadCovers(Database& store, QHash<qint64, QByteArray>& covers);
     bool ReadItems(Database& store, const QHash<qint64, CompactText>& synopses, const QHash<qint64, QByteArray>& covers);
+    // False, with the connection message, when the rows of a pass ended in an error of the store.
+    bool WalkEnded(const RowSet& rows);
     void PostPass();
-    void RemoveDuplicates(const ImportDuplicateKeys& existing);
+    void RemoveDuplicates(const ThreadBrujiImport::DuplicateChecker& existing);
 };

@@ -2,7 +2,6 @@
 
 #include "FolderItemExtension.h"
 #include "GlobalMethods.h"
-#include "RuntimeException.h"
 #include "SmartFolderItemQOZ.h"
 #include "TK3Record.h"
 #include "TK3RecordMusicTrack.h"
@@ -12,127 +11,210 @@
 #include <QFile>
 #include <QHash>
 #include <QUrl>
-
-#include <pugixml.hpp>
-
-#include <cerrno>
-#include <cstring>
-#include <vector>
-
-#ifdef Q_OS_LINUX
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include <QXmlStreamReader>
 
 namespace {
 
-// A file read whole into memory for the parser to work on in place. A library file runs to hundreds
-// of megabytes, and memory touched a small page at a time costs a page fault per page, so on Linux
-// the buffer asks for huge pages. Null when the file cannot be read so: the caller then lets the
-// parser read it (and say why it cannot).
-class WholeFile
+using Token = QXmlStreamReader::TokenType;
+
+// An element name that equals a lower-case ASCII name, ASCII letters compared without case and
+// other characters never matching: how the names of the file's outer structure ("plist", "dict",
+// "array", "key") are told.
+bool asciiNameIs(QStringView name, QLatin1String lower)
 {
-public:
-    explicit WholeFile(const QByteArray& path)
-    {
-#ifdef Q_OS_LINUX
-        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return;
-        struct stat info {};
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-            constexpr size_t kHugePage = size_t(2) << 20;
-            const size_t size = size_t(info.st_size);
-            const size_t capacity = (size + kHugePage - 1) / kHugePage * kHugePage;
-            void* memory = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (memory != MAP_FAILED) {
-                ::madvise(memory, capacity, MADV_HUGEPAGE);
-                size_t got = 0;
-                while (got < size) {
-                    const ssize_t n = ::read(fd, static_cast<char*>(memory) + got, size - got);
-                    if (n < 0 && errno == EINTR)
-                        continue;
-                    if (n <= 0)
-                        break;
-                    got += size_t(n);
-                }
-                if (got == size) {
-                    m_data = memory;
-                    m_size = size;
-                    m_capacity = capacity;
-                } else {
-                    ::munmap(memory, capacity);
-                }
-            }
-        }
-        ::close(fd);
-#else
-        Q_UNUSED(path)
-#endif
-    }
-    ~WholeFile()
-    {
-#ifdef Q_OS_LINUX
-        if (m_data)
-            ::munmap(m_data, m_capacity);
-#endif
-    }
-    WholeFile(const WholeFile&) = delete;
-    WholeFile& operator=(const WholeFile&) = delete;
-
-    void* data() const { return m_data; }
-    size_t size() const { return m_size; }
-
-private:
-    void* m_data = nullptr;
-    size_t m_size = 0;
-    size_t m_capacity = 0;
-};
-
-bool isElement(const pugi::xml_node& node, const char* name)
-{
-    return node.type() == pugi::node_element && qstricmp(node.name(), name) == 0;
-}
-
-std::vector<pugi::xml_node> elementChildren(const pugi::xml_node& node)
-{
-    std::vector<pugi::xml_node> children;
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_element)
-            children.push_back(child);
-    }
-    return children;
-}
-
-// The text of a "key" element: its single text child, else empty.
-QString keyText(const pugi::xml_node& key)
-{
-    const pugi::xml_node child = key.first_child();
-    if (!child || child.next_sibling())
-        return {};
-    return QString::fromUtf8(child.value());
-}
-
-// The values of a property-list dictionary, in document order; false when a key has no value.
-bool dictionaryValues(const pugi::xml_node& dict, std::vector<std::pair<QString, pugi::xml_node>>& values)
-{
-    const std::vector<pugi::xml_node> children = elementChildren(dict);
-    for (size_t i = 0; i < children.size(); i += 2) {
-        if (!isElement(children[i], "key"))
-            continue;
-        if (i + 1 >= children.size())
+    if (name.size() != lower.size())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        const char16_t folded = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+        if (folded != char16_t(uchar(lower[i].toLatin1())))
             return false;
-        values.emplace_back(keyText(children[i]), children[i + 1]);
     }
     return true;
 }
 
-QString textOf(const Dictionary& entry, const QString& key)
+bool isAscii(QStringView text)
 {
-    const QVariant value = entry.value(key);
-    return Dictionary::isDictionary(value) || value.typeId() == QMetaType::QVariantList ? QString() : value.toString();
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// An element name in lower case, as the property-list reader lower-cases it.
+QString lowerName(QStringView name)
+{
+    if (isAscii(name)) {
+        QString lower(name.size(), Qt::Uninitialized);
+        for (qsizetype i = 0; i < name.size(); ++i) {
+            const char16_t c = name[i].unicode();
+            lower[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c);
+        }
+        return lower;
+    }
+    return name.toString().toLower();
+}
+
+// Whether an element's name, lower-cased as the property-list reader lower-cases it, is lower.
+bool nameIs(QStringView name, QLatin1String lower)
+{
+    return isAscii(name) ? asciiNameIs(name, lower) : name.toString().toLower() == lower;
+}
+
+// Whether an element is a "key" as the property-list reader tells keys (without letter case).
+bool isKey(QStringView name)
+{
+    return isAscii(name) ? asciiNameIs(name, QLatin1String("key"))
+                         : name.compare(QLatin1String("key"), Qt::CaseInsensitive) == 0;
+}
+
+bool isWhiteSpace(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n')
+            return false;
+    }
+    return true;
+}
+
+// The text of the element the reader stands on, as the property-list reader takes it: the text of
+// its only child; true when it has one. A child is a run of text that is not white space alone, a
+// CDATA section, or an element (whose text is empty); comments and processing instructions are no
+// children but end a run. text is empty when there is no only child; a caller reading many texts
+// passes the same one, whose room is used again. Leaves the reader on the element's end.
+bool onlyChildText(QXmlStreamReader& xml, QString& text)
+{
+    text.resize(0);
+    int children = 0;
+    bool inRun = false;
+    bool whiteRun = true;
+    // Only the first child's text is kept; a run of white space alone is no child.
+    const auto runPiece = [&](QStringView piece) {
+        inRun = true;
+        whiteRun = whiteRun && isWhiteSpace(piece);
+        if (children == 0)
+            text.append(piece);
+    };
+    const auto endRun = [&] {
+        if (inRun && !whiteRun)
+            ++children;
+        else if (inRun && children == 0)
+            text.resize(0);
+        inRun = false;
+        whiteRun = true;
+    };
+    for (;;) {
+        switch (xml.readNext()) {
+        case Token::Characters:
+            if (xml.isCDATA()) {
+                endRun();
+                if (children++ == 0)
+                    text.append(xml.text());
+            } else {
+                runPiece(xml.text());
+            }
+            break;
+        case Token::EntityReference:
+            // A name the file does not declare stays in the text as it is written.
+            runPiece(QString(QLatin1Char('&') + xml.name().toString() + QLatin1Char(';')));
+            break;
+        case Token::StartElement:
+            endRun();
+            ++children;
+            xml.skipCurrentElement();
+            break;
+        case Token::Comment:
+        case Token::ProcessingInstruction:
+            endRun();
+            break;
+        case Token::EndElement:
+            endRun();
+            if (children != 1)
+                text.resize(0);
+            return children == 1;
+        case Token::Invalid:
+        case Token::EndDocument:
+            text.resize(0);
+            return false;
+        default:
+            break;
+        }
+    }
+}
+
+// How the keys of a dictionary are told: as those of the file's outer structure (ASCII letters
+// without case), or as the property-list reader tells them.
+enum class Keys { Outer, PropertyList };
+
+// Reads the children of the dictionary element the reader stands on, to its end. They pair up by
+// position: a key, then its value; a pair that does not start with a key is passed over whole.
+// key reads a key element, value its value (false: stop reading). False when the last key has no
+// value.
+template <typename Key, typename Value>
+bool readPairs(QXmlStreamReader& xml, Keys keys, Key&& key, Value&& value)
+{
+    bool pairIsKey = false;
+    qsizetype position = 0;
+    for (; xml.readNextStartElement(); ++position) {
+        if (position % 2 == 0) {
+            pairIsKey = keys == Keys::Outer ? asciiNameIs(xml.name(), QLatin1String("key")) : isKey(xml.name());
+            if (pairIsKey)
+                key(xml);
+            else
+                xml.skipCurrentElement();
+        } else if (!pairIsKey) {
+            xml.skipCurrentElement();
+        } else if (!value(xml)) {
+            return true;
+        }
+    }
+    return !(position % 2 == 1 && pairIsKey);
+}
+
+void skip(QXmlStreamReader& xml)
+{
+    xml.skipCurrentElement();
+}
+
+// Whether the property-list reader takes the element the reader stands on, depth levels below
+// the element it was asked to read: it refuses a key without a value in a dictionary, and anything
+// nested deeper than its limit. Leaves the reader on the element's end.
+bool plistValueReadable(QXmlStreamReader& xml, int depth)
+{
+    if (depth > GlobalMethods::kPlistMaxDepth) {
+        xml.skipCurrentElement();
+        return false;
+    }
+    const bool dictionary = nameIs(xml.name(), QLatin1String("dict"));
+    if (!dictionary && !nameIs(xml.name(), QLatin1String("array"))) {
+        xml.skipCurrentElement();
+        return true;
+    }
+    bool readable = true;
+    const auto value = [&readable, depth](QXmlStreamReader& child) {
+        readable = plistValueReadable(child, depth + 1) && readable;
+        return true;
+    };
+    if (dictionary)
+        return readPairs(xml, Keys::PropertyList, skip, value) && readable;
+    while (xml.readNextStartElement())
+        value(xml);
+    return readable;
+}
+
+// The text of a value that is no container, as the property-list reader's value gives it.
+QString scalarText(QXmlStreamReader& xml)
+{
+    const QString name = lowerName(xml.name());
+    QString text;
+    const bool single = onlyChildText(xml, text);
+    // Strings and integers, nearly every value of a real file, directly.
+    if (name == QLatin1String("string"))
+        return text;
+    if (name == QLatin1String("integer"))
+        return single ? text : QStringLiteral("0");
+    return GlobalMethods::PlistScalarToVariant(name, single ? std::optional<QString>(text) : std::nullopt).toString();
 }
 
 qint64 numberOf(const QString& text)
@@ -146,84 +228,22 @@ enum TrackField { FieldAlbum, FieldArtist, FieldGenre, FieldName, FieldComment, 
 constexpr const char* kFieldKeys[FieldCount] = {"album",   "artist",       "genre",       "name", "comment",
                                                 "track number", "disc number", "location", "kind"};
 
-// A name compared, without letter case, with a lower-case ASCII name, as far as it is ASCII. ASCII
-// letters change case one for one, so a difference in the ASCII part settles the answer whatever
-// follows; only a name with other characters before any difference needs Qt's Unicode rules.
-enum class AsciiMatch { Equal, Different, Unsure };
-
-AsciiMatch asciiMatch(const char* text, const char* lower)
+// The field a key text names, compared as dictionary keys compare (case-folded); -1 for none.
+int fieldOfKey(QStringView key)
 {
-    for (;; ++text, ++lower) {
-        const unsigned char c = static_cast<unsigned char>(*text);
-        if (c >= 0x80)
-            return AsciiMatch::Unsure;
-        if (!*lower)
-            return c == 0 ? AsciiMatch::Equal : AsciiMatch::Different;
-        const unsigned char folded = c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
-        if (folded != static_cast<unsigned char>(*lower))
-            return AsciiMatch::Different;
-    }
-}
-
-// Whether an element's name, lower-cased as the property-list reader lower-cases it, is lower.
-bool nameIs(const char* name, const char* lower)
-{
-    const AsciiMatch match = asciiMatch(name, lower);
-    if (match != AsciiMatch::Unsure)
-        return match == AsciiMatch::Equal;
-    return QString::fromUtf8(name).toLower() == QLatin1String(lower);
-}
-
-// Whether an element is a "key" as the property-list reader tells keys (without letter case).
-bool isKey(const char* name)
-{
-    const AsciiMatch match = asciiMatch(name, "key");
-    if (match != AsciiMatch::Unsure)
-        return match == AsciiMatch::Equal;
-    return QString::fromUtf8(name).compare(QLatin1String("key"), Qt::CaseInsensitive) == 0;
-}
-
-// The field a "key" element names, compared as dictionary keys compare (case-folded); -1 for none.
-int fieldOfKey(const pugi::xml_node& key)
-{
-    const pugi::xml_node child = key.first_child();
-    const char* text = !child || child.next_sibling() ? "" : child.value();
-    bool unsure = false;
-    const unsigned char first = static_cast<unsigned char>(text[0]);
-    const char lowerFirst = first >= 'A' && first <= 'Z' ? char(first + ('a' - 'A')) : char(first);
-    for (int field = 0; field < FieldCount; ++field) {
-        // An ASCII first letter that differs settles it.
-        if (first < 0x80 && kFieldKeys[field][0] != lowerFirst)
-            continue;
-        const AsciiMatch match = asciiMatch(text, kFieldKeys[field]);
-        if (match == AsciiMatch::Equal)
-            return field;
-        unsure = unsure || match == AsciiMatch::Unsure;
-    }
-    if (!unsure)
+    if (isAscii(key)) {
+        for (int field = 0; field < FieldCount; ++field) {
+            if (asciiNameIs(key, QLatin1String(kFieldKeys[field])))
+                return field;
+        }
         return -1;
-    const QString folded = Dictionary::foldKey(QString::fromUtf8(text));
+    }
+    const QString folded = Dictionary::foldKey(key.toString());
     for (int field = 0; field < FieldCount; ++field) {
         if (folded == QLatin1String(kFieldKeys[field]))
             return field;
     }
     return -1;
-}
-
-// The text of a value that is no container, as the property-list reader's value gives it. Strings
-// and integers, nearly every value of a real file, are read directly.
-QString scalarText(const pugi::xml_node& value)
-{
-    const char* name = value.name();
-    const AsciiMatch isString = asciiMatch(name, "string");
-    const AsciiMatch isInteger = isString == AsciiMatch::Equal ? AsciiMatch::Different : asciiMatch(name, "integer");
-    if (isString == AsciiMatch::Equal || isInteger == AsciiMatch::Equal) {
-        const pugi::xml_node first = value.first_child();
-        if (first && !first.next_sibling())
-            return QString::fromUtf8(first.value());
-        return isString == AsciiMatch::Equal ? QString() : QStringLiteral("0");
-    }
-    return GlobalMethods::PlistXMLNodeToVariant(value).toString();
 }
 
 // Trimmed, lower case, without inner spaces: the form in which titles and artists are compared.
@@ -235,6 +255,30 @@ QString reduced(const QString& text)
 }
 
 } // namespace
+
+// What one pass over the library file has found so far.
+struct ThreadTunesImport::Reading {
+    qint64 fileSize = 1;
+    const QIODevice* file = nullptr;
+    bool processingShown = false;
+    // The last top-level dictionary: whether one was found, whether it lacks a value for a key,
+    // and of its last "Tracks" value whether there is one and whether it lacks a value for a key.
+    bool top = false;
+    bool topBroken = false;
+    bool tracks = false;
+    bool tracksBroken = false;
+    // The albums of that "Tracks" value, in the order of their first track.
+    QHash<AlbumKey, qsizetype> albumIndex;
+    QList<std::shared_ptr<TK3Record>> albums;
+
+    void startTracks()
+    {
+        tracks = true;
+        tracksBroken = false;
+        albumIndex.clear();
+        albums.clear();
+    }
+};
 
 ThreadTunesImport::ThreadTunesImport(QObject* parent)
     : ThreadQOZ(parent)
@@ -260,6 +304,11 @@ QString ThreadTunesImport::NotALibraryMessage()
     return QStringLiteral("The chosen file is not an iTunes Music Library file.");
 }
 
+QString ThreadTunesImport::ReadFailedMessage(const QString& reason)
+{
+    return QStringLiteral("Failed to read iTunes XML Library: ") + reason;
+}
+
 ThreadTunesImport::AlbumKey ThreadTunesImport::DuplicateKey(const TK3Record& item)
 {
     return {reduced(item.Title), reduced(item.Music().z_MusicArtist)};
@@ -276,62 +325,42 @@ QSet<ThreadTunesImport::AlbumKey> ThreadTunesImport::ExistingAlbumKeys(const QLi
     return keys;
 }
 
-std::optional<ThreadTunesImport::TrackEntry> ThreadTunesImport::ReadTrackEntry(const pugi::xml_node& entry)
+std::optional<ThreadTunesImport::TrackEntry> ThreadTunesImport::ReadTrackEntry(QXmlStreamReader& xml)
 {
-    // The values of the fields, the last of each key; an entry that holds a container anywhere is
-    // read whole by the property-list reader instead, which also judges its nesting.
-    pugi::xml_node values[FieldCount];
-    bool simple = true;
-    pugi::xml_node child = entry.first_child();
-    const auto nextElement = [](pugi::xml_node node) {
-        while (node && node.type() != pugi::node_element)
-            node = node.next_sibling();
-        return node;
-    };
-    // Elements pair up by position: a key, then its value; a pair that does not start with a key
-    // is passed over whole.
-    for (pugi::xml_node first = nextElement(child); first && simple;) {
-        const pugi::xml_node second = nextElement(first.next_sibling());
-        if (isKey(first.name())) {
-            if (!second)
-                return std::nullopt;
-            if (nameIs(second.name(), "dict") || nameIs(second.name(), "array"))
-                simple = false;
-            else if (const int field = fieldOfKey(first); field >= 0)
-                values[field] = second;
-        }
-        first = second ? nextElement(second.next_sibling()) : pugi::xml_node();
-    }
-
     QString texts[FieldCount];
-    if (simple) {
-        for (int field = 0; field < FieldCount; ++field) {
-            if (values[field])
-                texts[field] = scalarText(values[field]);
-        }
-    } else {
-        Dictionary dictionary;
-        try {
-            dictionary = Dictionary::fromVariant(GlobalMethods::PlistXMLNodeToVariant(entry));
-        } catch (const RuntimeException&) {
-            return std::nullopt;
-        }
-        static const QString names[FieldCount] = {
-            QStringLiteral("Album"),        QStringLiteral("Artist"),      QStringLiteral("Genre"),
-            QStringLiteral("Name"),         QStringLiteral("Comment"),     QStringLiteral("Track Number"),
-            QStringLiteral("Disc Number"),  QStringLiteral("Location"),    QStringLiteral("Kind")};
-        for (int field = 0; field < FieldCount; ++field)
-            texts[field] = textOf(dictionary, names[field]);
-    }
+    QString keyText;
+    bool refused = false;
+    int field = -1;
+    // The last value of a key wins; a container gives no text, and one the property-list reader
+    // refuses refuses the entry.
+    const bool paired = readPairs(
+        xml, Keys::PropertyList, [&](QXmlStreamReader& key) {
+            onlyChildText(key, keyText);
+            field = fieldOfKey(keyText);
+        },
+        [&](QXmlStreamReader& value) {
+            if (nameIs(value.name(), QLatin1String("dict")) || nameIs(value.name(), QLatin1String("array"))) {
+                refused = !plistValueReadable(value, 1) || refused;
+                if (field >= 0)
+                    texts[field].clear();
+            } else if (field >= 0) {
+                texts[field] = scalarText(value);
+            } else {
+                value.skipCurrentElement();
+            }
+            return true;
+        });
+    if (refused || xml.hasError() || !paired)
+        return std::nullopt;
 
     TrackEntry result;
-    result.Album = texts[FieldAlbum];
-    result.Artist = texts[FieldArtist];
-    result.Genre = texts[FieldGenre];
-    result.Name = texts[FieldName];
-    result.Comment = texts[FieldComment];
-    result.Location = texts[FieldLocation];
-    result.Kind = texts[FieldKind];
+    result.Album = std::move(texts[FieldAlbum]);
+    result.Artist = std::move(texts[FieldArtist]);
+    result.Genre = std::move(texts[FieldGenre]);
+    result.Name = std::move(texts[FieldName]);
+    result.Comment = std::move(texts[FieldComment]);
+    result.Location = std::move(texts[FieldLocation]);
+    result.Kind = std::move(texts[FieldKind]);
     result.TrackNumber = numberOf(texts[FieldTrackNumber]);
     result.DiscNumber = numberOf(texts[FieldDiscNumber]);
     return result;
@@ -387,130 +416,192 @@ void ThreadTunesImport::WindowsImport()
         ErrorMessage = MissingLibraryMessage();
         return;
     }
-
-    // pugixml reads the document type declaration without fetching anything it names.
-    // The buffer outlives the document, whose texts point into it.
-    const QByteArray path = QFile::encodeName(FTunesDB.nativePath());
-    const WholeFile file(path);
-    pugi::xml_document document;
-    const pugi::xml_parse_result parsed =
-        file.data() ? document.load_buffer_inplace(file.data(), file.size()) : document.load_file(path.constData());
-    if (!parsed) {
+    QFile file(FTunesDB.nativePath());
+    if (!file.open(QIODevice::ReadOnly)) {
         HadErrors = true;
-        ErrorMessage = QStringLiteral("Failed to read iTunes XML Library: ") + QString::number(int(parsed.status));
+        ErrorMessage = ReadFailedMessage(file.errorString());
         return;
     }
+    // The reader fetches nothing a document type declaration names, and expands the entities a
+    // file declares only up to its limit. A property list has no namespaces: names are taken as
+    // they are written, which also reads a third faster.
+    QXmlStreamReader xml(&file);
+    xml.setNamespaceProcessing(false);
+    Reading reading;
+    reading.file = &file;
+    reading.fileSize = std::max<qint64>(1, file.size());
 
-    // The top-level dictionary: the last of the "dict" elements that open a "plist" element.
-    pugi::xml_node top;
-    for (pugi::xml_node plist = document.first_child(); plist; plist = plist.next_sibling()) {
-        if (!isElement(plist, "plist"))
-            continue;
-        for (pugi::xml_node child = plist.first_child(); child && isElement(child, "dict"); child = child.next_sibling())
-            top = child;
-    }
-    // Only its "Tracks" entry is read, and its track entries one at a time, so a large library is
-    // never held whole as values.
-    std::vector<std::pair<QString, pugi::xml_node>> topValues;
-    if (!top || !dictionaryValues(top, topValues)) {
-        HadErrors = true;
-        ErrorMessage = NotALibraryMessage();
-        return;
-    }
-    pugi::xml_node tracks;
-    for (const auto& [key, value] : topValues) {
-        // A later entry of the same key replaces an earlier one.
-        if (key.compare(QLatin1String("Tracks"), Qt::CaseInsensitive) == 0)
-            tracks = value;
-    }
-    if (!tracks) {
-        HadErrors = true;
-        ErrorMessage = NotALibraryMessage();
-        return;
-    }
-
-    // The track entries: the elements of an array, or the values of a dictionary keyed by track
-    // ID (as iTunes writes them), in document order.
-    std::vector<pugi::xml_node> entries;
-    if (isElement(tracks, "array")) {
-        entries = elementChildren(tracks);
-    } else if (isElement(tracks, "dict")) {
-        std::vector<std::pair<QString, pugi::xml_node>> values;
-        if (!dictionaryValues(tracks, values)) {
-            HadErrors = true;
-            ErrorMessage = NotALibraryMessage();
-            return;
-        }
-        entries.reserve(values.size());
-        for (const auto& value : values)
-            entries.push_back(value.second);
-    }
-
-    LastMajorStatus = QStringLiteral("Processing Tracks...");
-    ProgressMaximum = 100;
-    ProgressValue = 0;
-    RequestGUIUpdate(true);
-
-    // The albums in the order of their first track.
-    QHash<AlbumKey, qsizetype> albumIndex;
-    QList<std::shared_ptr<TK3Record>> albums;
-    const qsizetype last = qsizetype(entries.size()) - 1;
-    for (qsizetype i = 0; i <= last; ++i) {
-        if (AskedToStop)
-            return;
-        const pugi::xml_node& node = entries[size_t(i)];
-        if (!isElement(node, "dict"))
-            continue;
-        ProgressValue = last > 0 ? qint64(double(i) / double(last) * 100.0) : 0;
-        RequestGUIUpdate(true);
-
-        const std::optional<TrackEntry> entry = ReadTrackEntry(node);
-        // A broken entry (a key without a value) is passed over like any other non-entry.
-        if (!entry)
-            continue;
-        const QString& album = entry->Album;
-        const QString& artist = entry->Artist;
-        const QString& genre = entry->Genre;
-
-        const AlbumKey key{album.toLower(), artist.toLower()};
-        std::shared_ptr<TK3Record> item;
-        if (const auto found = albumIndex.constFind(key); found != albumIndex.cend()) {
-            item = albums.at(*found);
+    if (xml.readNextStartElement()) {
+        if (asciiNameIs(xml.name(), QLatin1String("plist"))) {
+            if (!ReadPlist(xml, reading))
+                return;
         } else {
-            item = std::make_shared<TK3Record>(TK3Record::KindMusic);
-            albumIndex.insert(key, albums.size());
-            albums.append(item);
+            xml.skipCurrentElement();
         }
+    }
+    // The rest of the file is read too: a file malformed anywhere gives no items. A stop while
+    // the file is read drops the albums, as one among the tracks does.
+    while (!xml.atEnd() && !AskedToStop)
+        xml.readNext();
+    if (AskedToStop)
+        return;
 
-        if (item->Title.isEmpty() && !album.isEmpty())
-            item->Title = album;
-        if (item->Title.isEmpty() && !artist.isEmpty())
-            item->Title = artist + QStringLiteral("'s Album");
-        if (item->Title.isEmpty())
-            item->Title = QStringLiteral("Unknown Album by Unknown Artist");
-        if (item->Music().z_MusicArtist.isEmpty() && !artist.isEmpty())
-            item->EditMusic().z_MusicArtist = artist;
-        if (item->Genre.isEmpty() && !genre.isEmpty())
-            item->Genre = genre;
+    if (xml.hasError()) {
+        HadErrors = true;
+        ErrorMessage = ReadFailedMessage(QString::number(int(xml.error())));
+        return;
+    }
+    if (!reading.top || reading.topBroken || !reading.tracks || reading.tracksBroken) {
+        HadErrors = true;
+        ErrorMessage = NotALibraryMessage();
+        return;
+    }
+    xNewRecords.append(reading.albums);
+}
 
-        TK3RecordMusicTrack track;
-        track.Artist = artist;
-        track.Name = entry->Name;
-        track.Duration = 0;
-        track.Number = entry->TrackNumber;
-        track.Disc = entry->DiscNumber;
-        if (!entry->Comment.isEmpty())
-            track.EditExtras().Comments = entry->Comment;
-        if (!entry->Location.isEmpty()) {
-            if (std::shared_ptr<SmartFolderItemQOZ> link = SmartFolderItemQOZ::Create(FileOfLocation(entry->Location)))
-                track.EditExtras().Link = std::move(link);
+bool ThreadTunesImport::ReadPlist(QXmlStreamReader& xml, Reading& reading)
+{
+    // The top-level dictionary is the last of the "dict" elements that open the "plist" element: the
+    // first child of another kind (an element, text) ends them.
+    bool opening = true;
+    for (;;) {
+        switch (xml.readNext()) {
+        case Token::StartElement:
+            if (opening && asciiNameIs(xml.name(), QLatin1String("dict"))) {
+                if (!ReadTopDictionary(xml, reading))
+                    return false;
+            } else {
+                opening = false;
+                xml.skipCurrentElement();
+            }
+            break;
+        case Token::Characters:
+            opening = opening && !xml.isCDATA() && xml.isWhitespace();
+            break;
+        case Token::EntityReference:
+            opening = false;
+            break;
+        case Token::EndElement:
+        case Token::EndDocument:
+        case Token::Invalid:
+            return true;
+        default:
+            break;
         }
-        if (!entry->Kind.isEmpty())
-            track.EditExtras().LinkComments = entry->Kind;
-        item->z_MusicTracks.append(std::move(track));
+    }
+}
+
+bool ThreadTunesImport::ReadTopDictionary(QXmlStreamReader& xml, Reading& reading)
+{
+    reading.top = true;
+    reading.topBroken = false;
+    reading.tracks = false;
+    reading.tracksBroken = false;
+    reading.albumIndex.clear();
+    reading.albums.clear();
+    // Only its "Tracks" entry is read; a later entry of the same key replaces an earlier one.
+    bool tracksKey = false;
+    QString keyText;
+    reading.topBroken = !readPairs(
+        xml, Keys::Outer,
+        [&](QXmlStreamReader& key) {
+            onlyChildText(key, keyText);
+            tracksKey = keyText.compare(QLatin1String("Tracks"), Qt::CaseInsensitive) == 0;
+        },
+        [&](QXmlStreamReader& value) {
+            if (tracksKey)
+                return ReadTracks(value, reading);
+            value.skipCurrentElement();
+            return true;
+        });
+    return !AskedToStop;
+}
+
+bool ThreadTunesImport::ReadTracks(QXmlStreamReader& xml, Reading& reading)
+{
+    reading.startTracks();
+    if (!reading.processingShown) {
+        reading.processingShown = true;
+        LastMajorStatus = QStringLiteral("Processing Tracks...");
+        ProgressMaximum = 100;
+        ProgressValue = 0;
+        RequestGUIUpdate(true);
+    }
+    // The track entries: the elements of an array, or the values of a dictionary keyed by track ID
+    // (as iTunes writes them), in file order.
+    const auto entry = [this, &reading](QXmlStreamReader& value) { return ReadEntry(value, reading); };
+    if (asciiNameIs(xml.name(), QLatin1String("array"))) {
+        while (xml.readNextStartElement() && entry(xml)) {
+        }
+    } else if (asciiNameIs(xml.name(), QLatin1String("dict"))) {
+        reading.tracksBroken = !readPairs(xml, Keys::Outer, skip, entry);
+    } else {
+        xml.skipCurrentElement();
+    }
+    return !AskedToStop;
+}
+
+bool ThreadTunesImport::ReadEntry(QXmlStreamReader& xml, Reading& reading)
+{
+    // A stop drops the albums gathered so far.
+    if (AskedToStop)
+        return false;
+    if (!asciiNameIs(xml.name(), QLatin1String("dict"))) {
+        xml.skipCurrentElement();
+        return true;
+    }
+    // The part of the file read so far; shown whenever it has grown by a hundredth.
+    const qint64 progress = std::min<qint64>(100, qint64(double(reading.file->pos()) / double(reading.fileSize) * 100.0));
+    if (progress != ProgressValue) {
+        ProgressValue = progress;
+        RequestGUIUpdate(true);
     }
 
-    xNewRecords.append(albums);
+    const std::optional<TrackEntry> entry = ReadTrackEntry(xml);
+    // A broken entry (a key without a value) is passed over like any other non-entry.
+    if (!entry)
+        return true;
+    const QString& album = entry->Album;
+    const QString& artist = entry->Artist;
+    const QString& genre = entry->Genre;
+
+    const AlbumKey key{album.toLower(), artist.toLower()};
+    std::shared_ptr<TK3Record> item;
+    if (const auto found = reading.albumIndex.constFind(key); found != reading.albumIndex.cend()) {
+        item = reading.albums.at(*found);
+    } else {
+        item = std::make_shared<TK3Record>(TK3Record::KindMusic);
+        reading.albumIndex.insert(key, reading.albums.size());
+        reading.albums.append(item);
+    }
+
+    if (item->Title.isEmpty() && !album.isEmpty())
+        item->Title = album;
+    if (item->Title.isEmpty() && !artist.isEmpty())
+        item->Title = artist + QStringLiteral("'s Album");
+    if (item->Title.isEmpty())
+        item->Title = QStringLiteral("Unknown Album by Unknown Artist");
+    if (item->Music().z_MusicArtist.isEmpty() && !artist.isEmpty())
+        item->EditMusic().z_MusicArtist = artist;
+    if (item->Genre.isEmpty() && !genre.isEmpty())
+        item->Genre = genre;
+
+    TK3RecordMusicTrack track;
+    track.Artist = artist;
+    track.Name = entry->Name;
+    track.Duration = 0;
+    track.Number = entry->TrackNumber;
+    track.Disc = entry->DiscNumber;
+    if (!entry->Comment.isEmpty())
+        track.EditExtras().Comments = entry->Comment;
+    if (!entry->Location.isEmpty()) {
+        if (std::shared_ptr<SmartFolderItemQOZ> link = SmartFolderItemQOZ::Create(FileOfLocation(entry->Location)))
+            track.EditExtras().Link = std::move(link);
+    }
+    if (!entry->Kind.isEmpty())
+        track.EditExtras().LinkComments = entry->Kind;
+    item->z_MusicTracks.append(std::move(track));
+    return true;
 }
 
 void ThreadTunesImport::RemoveDuplicates()

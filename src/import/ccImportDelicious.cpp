@@ -1,6 +1,5 @@
 #include "ccImportDelicious.h"
 
-#include "ImportDuplicateKeys.h"
 #include "ImportHost.h"
 #include "ThreadDeliciousImport.h"
 #include "wndImport.h"
@@ -183,14 +182,10 @@ void ccImportDelicious::btnImportDL_Action()
     panMain->setCurrentIndex(1);
     btnImportStop->setEnabled(true);
     xThreadImport = ThreadFactoryForTests() ? ThreadFactoryForTests()() : std::make_unique<ThreadDeliciousImport>();
-    // The thread gets copies of the library's six key texts: the library stays usable meanwhile.
+    // The thread gets copies of the library's key texts: the library stays usable meanwhile.
     auto* importWindow = qobject_cast<wndImport*>(window());
-    if (ImportHost* host = importWindow ? importWindow->Host() : nullptr) {
-        const auto& items = host->ImportHostDocument().xInventoryItems();
-        xThreadImport->xExistingItemKeys.reserve(items.size());
-        for (const std::shared_ptr<TK3Record>& item : items)
-            xThreadImport->xExistingItemKeys.append(ImportDuplicateKeys::KeysOf(*item));
-    }
+    if (ImportHost* host = importWindow ? importWindow->Host() : nullptr)
+        xThreadImport->xExistingItemKeys = ThreadBrujiImport::KeysOf(host->ImportHostDocument().xInventoryItems());
     xThreadImport->FDatabase = DeliciousLibraryDB;
     xThreadImport->start();
     tmrCheckThreadFinished->start();
@@ -228,9 +223,11 @@ void ccImportDelicious::finishImport()
     wndImport::CompleteItemImport(importWindow ? importWindow->Host() : nullptr, xThreadImport->xNewRecords);
     xThreadImport->xNewRecords.clear();
     panMain->setCurrentIndex(0);
-    // The thread stays held while its message shows, so a close meanwhile is only noted.
+    // The thread stays held while its messages show, so a close meanwhile is only noted.
     if (xThreadImport->HadErrors)
         CoreBasicUI::MsgBoxQOZ(xThreadImport->ErrorMessage, false, true, false, nullptr);
+    if (const QString note = ThreadBrujiImport::SkippedDuplicatesNote(xThreadImport->SkippedDuplicates); !note.isEmpty())
+        CoreBasicUI::MsgBoxQOZ(note, false, true, false, nullptr);
     const bool hadErrors = xThreadImport->HadErrors;
     const bool stopped = xThreadImport->AskedToStop;
     const bool wantsClose = xThreadImport->WantsToCloseWindow;

@@ -275,13 +275,8 @@ void ccImportPedia::finishImport()
     // The thread stays held while a message shows, so a close meanwhile is only noted.
     if (xThreadImport->HadErrors)
         CoreBasicUI::MsgBoxQOZ(xThreadImport->ErrorMessage, false, true, false, nullptr);
-    if (const qint64 skipped = xThreadImport->SkippedDuplicates; skipped > 0) {
-        CoreBasicUI::MsgBoxQOZ(
-            skipped == 1 ? QStringLiteral("1 item was not imported because the library already holds it.")
-                         : QStringLiteral("%1 items were not imported because the library already holds them.")
-                               .arg(skipped),
-            false, true, false, nullptr);
-    }
+    if (const QString note = ThreadBrujiImport::SkippedDuplicatesNote(xThreadImport->SkippedDuplicates); !note.isEmpty())
+        CoreBasicUI::MsgBoxQOZ(note, false, true, false, nullptr);
     const bool hadErrors = xThreadImport->HadErrors;
     const bool stopped = xThreadImport->AskedToStop;
     const bool wantsClose = xThreadImport->WantsToCloseWindow;

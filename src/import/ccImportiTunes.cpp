@@ -18,7 +18,7 @@
 
 namespace {
 
-const QString kIgnoreDuplicates = QStringLiteral("ImportTunesIgnoreDuplicates");
+const QString kTunesIgnoreDuplicates = QStringLiteral("ImportTunesIgnoreDuplicates");
 const QString kIncludeImages = QStringLiteral("ImportTunesIncludeImages");
 
 FolderItem musicFolder()
@@ -110,7 +110,7 @@ void ccImportiTunes::ConfigureControls()
         btnImportTunes->setEnabled(true);
         btnLocateTunes->setVisible(false);
     }
-    chkTunesIgnoreDuplicates->setChecked(CorePreferences::GetPrefsBoolValue(kIgnoreDuplicates));
+    chkTunesIgnoreDuplicates->setChecked(CorePreferences::GetPrefsBoolValue(kTunesIgnoreDuplicates));
     chkTunesImportImages->setChecked(CorePreferences::GetPrefsBoolValue(kIncludeImages));
     assigning_values = was;
 }
@@ -118,7 +118,7 @@ void ccImportiTunes::ConfigureControls()
 void ccImportiTunes::chkTunesIgnoreDuplicates_Action()
 {
     if (!assigning_values)
-        CorePreferences::SetPrefsValue(kIgnoreDuplicates, chkTunesIgnoreDuplicates->isChecked(), false);
+        CorePreferences::SetPrefsValue(kTunesIgnoreDuplicates, chkTunesIgnoreDuplicates->isChecked(), false);
 }
 
 void ccImportiTunes::chkTunesImportImages_Action()
@@ -149,7 +149,7 @@ void ccImportiTunes::btnImportTunes_Action()
     thread->FTunesDB = TunesDB;
     // The library's albums are read here, on the main thread, before the worker starts: the worker
     // only ever sees this copy of their keys.
-    thread->IgnoreDuplicates = CorePreferences::GetPrefsBoolValue(kIgnoreDuplicates);
+    thread->IgnoreDuplicates = CorePreferences::GetPrefsBoolValue(kTunesIgnoreDuplicates);
     auto* importWindow = qobject_cast<wndImport*>(window());
     if (ImportHost* host = importWindow ? importWindow->Host() : nullptr; host && thread->IgnoreDuplicates)
         thread->xExistingAlbumKeys = ThreadTunesImport::ExistingAlbumKeys(host->ImportHostDocument().xInventoryItems());

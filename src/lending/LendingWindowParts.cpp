@@ -1,7 +1,7 @@
 #include "LendingWindowParts.h"
 
+#include "Engine.h"
 #include "ExtensionGraphicsDraw.h"
-#include "InputControlsQOZ.h"
 #include "LendingHost.h"
 #include "MenuBarMain.h"
 #include "SidebarListbox.h"
@@ -106,7 +106,7 @@ void SetUpList(SidebarListbox* list)
 
 double ReadAmount(const QString& text)
 {
-    return InputControlsQOZ::ReadNumberQOZ(text);
+    return Engine::ReadNumberQOZ(text);
 }
 
 QString AmountText(double value)

@@ -2,10 +2,10 @@
 
 #include "AnchoredControlsQOZ.h"
 #include "Dictionary.h"
+#include "Engine.h"
 #include "EngineWidgets.h"
 #include "ExtensionDate.h"
 #include "ExtensionMenu.h"
-#include "InputControlsQOZ.h"
 #include "ItemFieldCatalogue.h"
 #include "PictureQOZ.h"
 #include "PopupMenuQOZ.h"
@@ -348,7 +348,7 @@ void wndBulkEdit::lstChanges_CellAction(qint64 row, qint64 column)
         // An edit that left the shown text as it was keeps the exact value behind it.
         if (kept.isValid() && text == UniversalExtension::Double2StrQOZ(kept.toDouble(), false, -1))
             return;
-        const double value = InputControlsQOZ::ReadNumberQOZ(text);
+        const double value = Engine::ReadNumberQOZ(text);
         mChanges->SetCellTagAt(row, 1, value);
         mChanges->SetCell(row, 1, UniversalExtension::Double2StrQOZ(value, false, -1));
     } else if (code == kDateType) {

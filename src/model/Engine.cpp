@@ -121,6 +121,26 @@ double GetNumbersOnly(const QString& text)
     return keptNumberValue(kept);
 }
 
+double ReadNumberQOZ(const QString& text)
+{
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    double sign = 1.0;
+    if (i < t.size() && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+'))) {
+        if (t.at(i) == QLatin1Char('-'))
+            sign = -1.0;
+        ++i;
+    }
+    if (i >= t.size())
+        return 0.0;
+    const QChar c = t.at(i);
+    const bool startsNumber = isAsciiDigit(c)
+                              || (c == QLatin1Char('.') && i + 1 < t.size() && isAsciiDigit(t.at(i + 1)));
+    if (!startsNumber)
+        return 0.0;
+    return sign * GetNumbersOnly(t.mid(i));
+}
+
 QString StripAllNonNumbers(const QString& text)
 {
     QString digits;

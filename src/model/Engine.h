@@ -32,6 +32,12 @@ QString GetPriceWithCurrency(const QString& currencyCode, double value);
 // 12). Nothing readable gives 0.
 double GetNumbersOnly(const QString& text);
 
+// A typed or imported amount: the number the text begins with after blanks and an optional sign,
+// read as GetNumbersOnly reads it ("1,299.99" gives 1299.99, "12,5" gives 12, "-.5" gives -0.5).
+// A text that does not begin with a number reads as 0. The edit controls hold "." as the decimal
+// mark whatever the locale, so a value never changes by being shown and read back.
+double ReadNumberQOZ(const QString& text);
+
 // The text with every character but the digits 0 to 9 removed.
 QString StripAllNonNumbers(const QString& text);
 

@@ -1,7 +1,12 @@
 #include "ThreadGenericImporter.h"
 
 #include "Dictionary.h"
+#include "Engine.h"
+#include "ItemFieldCatalogue.h"
 #include "TK3Record.h"
+#include "TK3RecordAdditionalValue.h"
+
+#include <QLocale>
 
 ThreadGenericImporter::ThreadGenericImporter(QObject* parent)
     : ThreadQOZ(parent)
@@ -57,8 +62,37 @@ std::shared_ptr<TK3Record> ThreadGenericImporter::MakeItem(const GenericImportRe
         }
         values.insert(destination, text);
     }
-    item->LoadFromDBRecord_SetupFinalDict(values, true);
+
+    // The item's kind is known only now: a "RecordType" column may stand after the fields.
+    Dictionary fields;
+    for (const Dictionary::Entry& entry : values.entries()) {
+        const TK3Record::Property* property = TK3Record::StoredPropertyNamed(entry.key.toString());
+        if (property && property->recordType >= 0 && property->recordType != item->RecordType) {
+            // A field of another kind is neither shown nor saved with this item: it is kept as a
+            // value the user sees, under the field's name, as it was read.
+            item->AdditionalValues.append(TK3RecordAdditionalValue(
+                ItemFieldCatalogue::DataProvider2English(property->name), entry.value.toString()));
+        } else if (property && property->kind == TK3Record::PropertyKind::Number) {
+            fields.insert(entry.key, ReadAmount(entry.value.toString()));
+        } else {
+            fields.insert(entry.key, entry.value);
+        }
+    }
+    item->LoadFromDBRecord_SetupFinalDict(fields, true);
     return item;
+}
+
+double ThreadGenericImporter::ReadAmount(const QString& text)
+{
+    // A file written with the user's own conventions ("12,50" under German settings) reads as
+    // such, then the file's own C form; a text neither reads is read as a typed amount is, so that
+    // "12,5" in an English locale gives 12 and "1,299.99" under German settings 1299.99, not 0.
+    const QString trimmed = text.trimmed();
+    bool ok = false;
+    double value = QLocale().toDouble(trimmed, &ok);
+    if (!ok)
+        value = trimmed.toDouble(&ok);
+    return ok ? value : Engine::ReadNumberQOZ(trimmed);
 }
 
 void ThreadGenericImporter::Run()

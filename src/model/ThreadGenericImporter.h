@@ -39,9 +39,14 @@ public:
     // The kind a word names ("dvd" 0, "book" 1, ...); 7 for any other text.
     static qint64 EnglishRecordType2Integer(const QString& text);
 
-    // The item made of one row, as the run makes it.
+    // The item made of one row, as the run makes it. A non-empty cell for a field of another kind
+    // than the item's becomes an additional value named after the field ("Author"), since an item
+    // shows and keeps only the fields of its own kind.
     static std::shared_ptr<TK3Record> MakeItem(const GenericImportRecord& row, const QStringList& destinations,
                                                qint64 kind);
+    // The amount a cell of a price field holds: the locale's reading, then the C reading, then the
+    // leading number as a typed amount reads it; 0 for a text that begins with no number.
+    static double ReadAmount(const QString& text);
 
 protected:
     void Run() override;

@@ -88,26 +88,6 @@ void SetTickSourceForTests(const std::function<double()>& source)
     tickSource() = source;
 }
 
-double ReadNumberQOZ(const QString& text)
-{
-    const QString t = text.trimmed();
-    qsizetype i = 0;
-    double sign = 1.0;
-    if (i < t.size() && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+'))) {
-        if (t.at(i) == QLatin1Char('-'))
-            sign = -1.0;
-        ++i;
-    }
-    if (i >= t.size())
-        return 0.0;
-    const QChar c = t.at(i);
-    const bool startsNumber = isAsciiDigit(c)
-                              || (c == QLatin1Char('.') && i + 1 < t.size() && isAsciiDigit(t.at(i + 1)));
-    if (!startsNumber)
-        return 0.0;
-    return sign * Engine::GetNumbersOnly(t.mid(i));
-}
-
 bool KeyPassesNumberFilterQOZ(const NumberModeQOZ& mode, const QString& key, const QString& text,
                               qsizetype selectionStart)
 {
@@ -132,9 +112,9 @@ QString CurrencyKeyQOZ(const QString& key)
 QString NormalisedNumberTextQOZ(const NumberModeQOZ& mode, const QString& text)
 {
     if (mode.currency)
-        return QString::number(ReadNumberQOZ(text) + 0.0, 'f', 2); // + 0.0 turns -0 into 0
+        return QString::number(Engine::ReadNumberQOZ(text) + 0.0, 'f', 2); // + 0.0 turns -0 into 0
     if (mode.number) {
-        double v = ReadNumberQOZ(text);
+        double v = Engine::ReadNumberQOZ(text);
         if (mode.allowEmpty && v == 0.0 && text.isEmpty())
             return QString();
         if (!mode.allowNegative)

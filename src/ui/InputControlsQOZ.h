@@ -7,7 +7,8 @@
 class QKeyEvent;
 
 // Rules shared by the program's edit controls: key texts, the tick clock of their double-click
-// timing, and the number and currency entry filters.
+// timing, and the number and currency entry filters. A typed amount is read by
+// Engine::ReadNumberQOZ, which the importers share.
 namespace InputControlsQOZ {
 
 // The key as the controls' key handling sees it: one character, with the classic codes for keys
@@ -19,11 +20,6 @@ QString KeyTextQOZ(const QKeyEvent* event);
 // Sixtieths of a second since the first call. Tests may install their own clock.
 double TicksQOZ();
 void SetTickSourceForTests(const std::function<double()>& source);
-
-// The number a text begins with: blanks, an optional sign, then the number as
-// Engine::GetNumbersOnly reads it (a "," between digits, before any ".", followed by exactly three
-// digits groups thousands). A text that does not begin with a number reads as 0.
-double ReadNumberQOZ(const QString& text);
 
 // Modes of number and currency entry.
 struct NumberModeQOZ {

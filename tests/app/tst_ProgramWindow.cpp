@@ -1238,9 +1238,14 @@ void tst_ProgramWindow::deliciousPageImportsALocatedStore()
     QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), store}));
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     QTest::qWait(800);
-    // Import, at the bottom right: a complete import closes the window.
+    // Import, at the bottom right: the import tells of the book it left out, and once that is
+    // read, a complete import closes the window.
     QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QStringLiteral("490"),
                      QString::number(toolbar + 470), QStringLiteral("click"), QStringLiteral("1")}));
+    const XWindow note = waitForWindow([&window](const XWindow& w) { return w.width == 475 && w.id != window.id; }, 15000);
+    QVERIFY2(!note.id.isEmpty(), "the import told of no book left out");
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), note.id});
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     QElapsedTimer timer;
     timer.start();
     bool open = true;

@@ -126,6 +126,8 @@ private slots:
     void duplicateRules_data();
     void duplicateRules();
     void duplicatesAreLeftOutAndCounted();
+    void stopOrFailureStillLeavesOutDuplicates_data();
+    void stopOrFailureStillLeavesOutDuplicates();
 
 private:
     QString path(const QString& name) const { return dir->filePath(name); }
@@ -281,7 +283,8 @@ void tst_ThreadBrujiImport::cdpediaRowsBecomeMusic()
     QCOMPARE(album.Music().z_MusicReleaseOriginal.toUTC(), QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC));
     QCOMPARE(album.UPC, QStringLiteral("0 74646 49502 5"));
     QCOMPARE(album.Music().z_MusicMixer, QStringLiteral("Fred Plaut"));
-    QCOMPARE(thread.xNewRecords.at(1)->Music().z_MusicDuration, qint64(2730));
+    // An album's running time of two parts is minutes and seconds: 45 minutes 30 seconds, not 45 hours.
+    QCOMPARE(thread.xNewRecords.at(1)->Music().z_MusicDuration, qint64(45));
     QCOMPARE(thread.xNewRecords.at(2)->Music().z_MusicDuration, qint64(4));
 }
 
@@ -564,57 +567,53 @@ void tst_ThreadBrujiImport::duplicateRules_data()
 {
     QTest::addColumn<qint64>("libraryKind");
     QTest::addColumn<QString>("libraryTitle");
-    QTest::addColumn<QString>("libraryISBN");
-    QTest::addColumn<QString>("libraryEAN");
+    QTest::addColumn<QString>("libraryCodes"); // FIELD=code, several joined by "|"
     QTest::addColumn<qint64>("newKind");
     QTest::addColumn<QString>("newTitle");
-    QTest::addColumn<QString>("newISBN");
-    QTest::addColumn<QString>("newEAN");
+    QTest::addColumn<QString>("newCodes");
     QTest::addColumn<bool>("duplicate");
     const qint64 book = TK3Record::KindBook;
     const qint64 movie = TK3Record::KindMovie;
-    QTest::newRow("same title") << book << "Dune" << "" << "" << book << "Dune" << "" << "" << true;
-    QTest::newRow("title in other case and spacing") << book << "The Left Hand" << "" << "" << book
-                                                     << "  the lefthand " << "" << "" << true;
-    QTest::newRow("title with other punctuation") << book << "Dune!" << "" << "" << book << "Dune" << "" << "" << false;
-    QTest::newRow("same title, other kind") << movie << "Dune" << "" << "" << book << "Dune" << "" << "" << false;
-    QTest::newRow("same title, other ISBN") << book << "Dune" << "0441172717" << "" << book << "Dune"
-                                            << "0340960191" << "" << false;
-    QTest::newRow("ISBN with hyphens") << book << "Dune" << "0306406152" << "" << book << "Other title"
-                                       << "0-306-40615-2" << "" << true;
-    QTest::newRow("title, ISBN only on one side") << book << "Dune" << "0441172717" << "" << book << "Dune" << ""
-                                                  << "" << true;
-    QTest::newRow("title, codes in different fields") << book << "Dune" << "0441172717" << "" << book << "Dune" << ""
-                                                      << "9780441172719" << true;
-    QTest::newRow("ISBN against EAN") << book << "A" << "9780441172719" << "" << book << "B" << ""
-                                      << "9780441172719" << false;
-    QTest::newRow("empty title") << book << "" << "" << "" << book << "   " << "" << "" << false;
+    QTest::newRow("same title") << book << "Dune" << "" << book << "Dune" << "" << true;
+    QTest::newRow("title in other case and spacing") << book << "The Left Hand" << "" << book << "  the lefthand " << ""
+                                                     << true;
+    QTest::newRow("title with other punctuation") << book << "Dune!" << "" << book << "Dune" << "" << false;
+    QTest::newRow("same title, other kind") << movie << "Dune" << "" << book << "Dune" << "" << false;
+    QTest::newRow("same title, other ISBN") << book << "Dune" << "ISBN=0441172717" << book << "Dune" << "ISBN=0340960191"
+                                            << false;
+    QTest::newRow("ISBN with hyphens") << book << "Dune" << "ISBN=0306406152" << book << "Other title"
+                                       << "ISBN=0-306-40615-2" << true;
+    QTest::newRow("title, ISBN only on one side") << book << "Dune" << "ISBN=0441172717" << book << "Dune" << "" << true;
+    QTest::newRow("title, codes in different fields") << book << "Dune" << "ISBN=0441172717" << book << "Dune"
+                                                      << "EAN=9780441172719" << true;
+    QTest::newRow("ISBN against EAN") << book << "A" << "ISBN=9780441172719" << book << "B" << "EAN=9780441172719" << false;
+    QTest::newRow("empty title") << book << "" << "" << book << "   " << "" << false;
+    QTest::newRow("SKU alone, trimmed, any case") << book << "A" << "SKU=Shelf-7 " << book << "B" << "SKU=shelf7" << true;
+    QTest::newRow("MPN alone") << book << "A" << "MPN=X100" << book << "B" << "MPN=x100" << true;
+    QTest::newRow("UPC leading zero") << book << "A" << "UPC=012" << book << "B" << "UPC=12" << false;
+    QTest::newRow("code with inner spaces") << book << "A" << "SKU=A 1" << book << "B" << "SKU=A1" << true;
+    QTest::newRow("same text, other field") << book << "A" << "MPN=X100" << book << "B" << "SKU=X100" << false;
 }
 
 void tst_ThreadBrujiImport::duplicateRules()
 {
     QFETCH(qint64, libraryKind);
     QFETCH(QString, libraryTitle);
-    QFETCH(QString, libraryISBN);
-    QFETCH(QString, libraryEAN);
+    QFETCH(QString, libraryCodes);
     QFETCH(qint64, newKind);
     QFETCH(QString, newTitle);
-    QFETCH(QString, newISBN);
-    QFETCH(QString, newEAN);
+    QFETCH(QString, newCodes);
     QFETCH(bool, duplicate);
+    const auto keys = [](qint64 kind, const QString& title, const QString& codes) {
+        TK3Record item(kind);
+        item.Title = title;
+        for (const QString& code : codes.split(QLatin1Char('|'), Qt::SkipEmptyParts))
+            item.SetText(*TK3Record::PropertyNamed(code.section(QLatin1Char('='), 0, 0)), code.section(QLatin1Char('='), 1));
+        return ThreadBrujiImport::KeysOf(item);
+    };
     ThreadBrujiImport::DuplicateChecker checker;
-    ThreadBrujiImport::ItemKeys existing;
-    existing.kind = libraryKind;
-    existing.Title = libraryTitle;
-    existing.ISBN = libraryISBN;
-    existing.EAN = libraryEAN;
-    checker.Add(existing);
-    ThreadBrujiImport::ItemKeys candidate;
-    candidate.kind = newKind;
-    candidate.Title = newTitle;
-    candidate.ISBN = newISBN;
-    candidate.EAN = newEAN;
-    QCOMPARE(checker.IsDuplicate(candidate), duplicate);
+    checker.Add(keys(libraryKind, libraryTitle, libraryCodes));
+    QCOMPARE(checker.IsDuplicate(keys(newKind, newTitle, newCodes)), duplicate);
 }
 
 void tst_ThreadBrujiImport::duplicatesAreLeftOutAndCounted()
@@ -650,6 +649,58 @@ void tst_ThreadBrujiImport::duplicatesAreLeftOutAndCounted()
     run(all);
     QCOMPARE(all.xNewRecords.size(), 4);
     QCOMPARE(all.SkippedDuplicates, qint64(0));
+}
+
+void tst_ThreadBrujiImport::stopOrFailureStillLeavesOutDuplicates_data()
+{
+    QTest::addColumn<bool>("stop");
+    QTest::addColumn<bool>("ignoreDuplicates");
+    QTest::addColumn<int>("kept");
+    QTest::newRow("stopped") << true << true << 9;
+    QTest::newRow("stopped, duplicates kept") << true << false << 10;
+    // The books of the first store are the library's own, imported before; the second store is no database.
+    QTest::newRow("second store failed") << false << true << 0;
+    QTest::newRow("second store failed, duplicates kept") << false << false << 12;
+}
+
+void tst_ThreadBrujiImport::stopOrFailureStillLeavesOutDuplicates()
+{
+    QFETCH(bool, stop);
+    QFETCH(bool, ignoreDuplicates);
+    QFETCH(int, kept);
+    CorePreferences::SetPrefsValue(QStringLiteral("ImportBrujiIgnoreDuplicates"), ignoreDuplicates, false);
+    QList<QVariantList> rows;
+    QList<std::shared_ptr<TK3Record>> library;
+    const qint64 kind = stop ? TK3Record::KindMovie : TK3Record::KindBook;
+    for (int i = 1; i <= (stop ? 20 : 12); ++i) {
+        rows.append({QStringLiteral("Title %1").arg(i)});
+        if (!stop || i == 3) {
+            library.append(std::make_shared<TK3Record>(kind));
+            library.constLast()->Title = QStringLiteral("Title %1").arg(i);
+        }
+    }
+    SteppedBrujiImport thread;
+    if (stop) {
+        QVERIFY(writeStore(path(QStringLiteral("DVDpedia/Database.dvdpd")), {{"ZTITLE", "VARCHAR"}}, rows));
+        thread.FDVDpedia = FolderItem(path(QStringLiteral("DVDpedia/Database.dvdpd")));
+    } else {
+        QVERIFY(writeStore(path(QStringLiteral("Bookpedia/Database.bookpd")), {{"ZTITLE", "VARCHAR"}}, rows));
+        QVERIFY(writeFile(path(QStringLiteral("CDpedia/Database.cdpd")), "Not a database, only some notes.\n"));
+        thread.FBookpedia = FolderItem(path(QStringLiteral("Bookpedia/Database.bookpd")));
+        thread.FCDpedia = FolderItem(path(QStringLiteral("CDpedia/Database.cdpd")));
+    }
+    thread.xExistingItemKeys = ThreadBrujiImport::KeysOf(library);
+    // Row 10 of 20 of the one store hands over 50.
+    run(thread, [](ThreadBrujiImport& t) {
+        if (t.LastMajorStatus == QLatin1String("Importing DVDpedia...") && t.ProgressValue == 50)
+            t.AskedToStop = true;
+    });
+    QCOMPARE(thread.HadErrors, !stop);
+    QCOMPARE(thread.xNewRecords.size(), qsizetype(kept));
+    QCOMPARE(thread.SkippedDuplicates, qint64(ignoreDuplicates ? library.size() : 0));
+    // A stop ends the hand-overs: the last status is read from the ended thread.
+    QCOMPARE(thread.LastMajorStatus, QStringLiteral("Stopping..."));
+    QCOMPARE(thread.ProgressValue, qint64(0));
 }
 
 QTEST_MAIN(tst_ThreadBrujiImport)

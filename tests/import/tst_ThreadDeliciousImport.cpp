@@ -1,4 +1,4 @@
-#include "ImportDuplicateKeys.h"
+#include "ThreadBrujiImport.h"
 #include "ThreadDeliciousImport.h"
 
 #include "CorePreferences.h"
@@ -32,6 +32,16 @@ class QuietImport : public ThreadDeliciousImport
 {
 protected:
     double CurrentMicroseconds() const override { return 0; }
+};
+
+// Hands its status over at every chance, so a test can stop it at a row of its choice.
+class SteppedImport : public ThreadDeliciousImport
+{
+protected:
+    double CurrentMicroseconds() const override { return clock += 1e6; }
+
+private:
+    mutable double clock = 0;
 };
 
 // A column read that fails at the second item, as a damaged store can make it.
@@ -127,6 +137,33 @@ bool writeStore(const QString& path, const Store& store)
     return db.execute(QStringLiteral("COMMIT TRANSACTION")) && ok;
 }
 
+// Overwrites, in the middle of the walk over a table, one leaf page of the store with bytes that
+// are no page, as a disk error leaves it. False when the table has fewer than three leaves.
+bool damageLeafOf(const QString& path, const QString& table)
+{
+    qint64 pageSize = 0;
+    qint64 page = 0;
+    {
+        Database db;
+        if (!db.open(path, Database::OpenMode::ReadOnly))
+            return false;
+        pageSize = db.selectValue(QStringLiteral("PRAGMA page_size")).toLongLong();
+        QList<qint64> leaves;
+        // The walk visits the leaves in the order of their paths down the tree.
+        RowSet rows = db.select(QStringLiteral("SELECT pageno FROM dbstat WHERE name = ? AND pagetype = 'leaf' ORDER BY path"),
+                                {table});
+        for (; !rows.atEnd(); rows.next())
+            leaves.append(rows.integer(0));
+        if (leaves.size() < 3)
+            return false;
+        page = leaves.at(leaves.size() / 2);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.seek((page - 1) * pageSize))
+        return false;
+    return file.write(QByteArray(int(pageSize), '\xFF')) == pageSize;
+}
+
 struct Result {
     QStringList statuses;
     QList<std::pair<qint64, qint64>> progress;
@@ -204,7 +241,10 @@ private slots:
     void storeThatCannotBeRead_data();
     void storeThatCannotBeRead();
     void storeWithoutSynopsisTableStillImports();
+    void damagedStoreEndsWithItsMessage_data();
+    void damagedStoreEndsWithItsMessage();
     void stopDuringDescriptionsKeepsNothing();
+    void stopDuringItemsFinishesAndChecksTheItemsRead();
     void rowsByKindAndShelf_data();
     void rowsByKindAndShelf();
     void columnMapping_data();
@@ -268,7 +308,9 @@ void tst_ThreadDeliciousImport::allExtrasOffGivesTheBareStatusList()
     store.covers = {{5, imageBytes(120, 160, "JPEG")}};
     QuietImport thread;
     thread.FDatabase = FolderItem(storePath(store));
-    thread.xExistingItemKeys = {ImportDuplicateKeys::ItemKeys{{{}, {}, {}, {}, {}, QStringLiteral("Emma")}}};
+    TK3Record held(TK3Record::KindBook);
+    held.Title = QStringLiteral("Emma");
+    thread.xExistingItemKeys = {ThreadBrujiImport::KeysOf(held)};
     const Result result = runToEnd(thread);
     QCOMPARE(result.statuses, QStringList({QStringLiteral("Preparing..."), QStringLiteral("Importing..."),
                                            QStringLiteral("Importing..."), QStringLiteral("Importing Items..."),
@@ -378,6 +420,55 @@ void tst_ThreadDeliciousImport::storeWithoutSynopsisTableStillImports()
     QVERIFY(result.items.at(0)->Summary.isEmpty());
 }
 
+void tst_ThreadDeliciousImport::damagedStoreEndsWithItsMessage_data()
+{
+    QTest::addColumn<QString>("table"); // the table with a damaged page; empty: the file cut short
+    QTest::newRow("items") << "ZABSTRACTMEDIUM";
+    QTest::newRow("descriptions") << "ZABSTRACTSYNOPSIS";
+    QTest::newRow("covers") << "ZCOVERIMAGEDATAHOLDER";
+    QTest::newRow("cut short") << "";
+}
+
+void tst_ThreadDeliciousImport::damagedStoreEndsWithItsMessage()
+{
+    QFETCH(QString, table);
+    const QString padding(150, QLatin1Char('x'));
+    Store store;
+    const QByteArray cover = imageBytes(40, 60, "PNG");
+    for (int key = 1; key <= 400; ++key) {
+        store.rows.append({QStringLiteral("Book"), 1,
+                           {{QStringLiteral("Z_PK"), key}, {QStringLiteral("ZTITLE"), QStringLiteral("Book %1 ").arg(key) + padding}}});
+        store.synopses.append({key, QStringLiteral("About book %1 ").arg(key) + padding});
+        store.covers.append({key, cover});
+    }
+    const QString path = storePath(store);
+    if (table.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.resize(file.size() / 2));
+    } else {
+        QVERIFY(damageLeafOf(path, table));
+    }
+    QuietImport thread;
+    thread.FDatabase = FolderItem(path);
+    TK3Record held(TK3Record::KindBook);
+    held.Title = QStringLiteral("Book 1 ") + padding;
+    thread.xExistingItemKeys = {ThreadBrujiImport::KeysOf(held)};
+    const Result result = runToEnd(thread);
+    QVERIFY(result.finished);
+    QVERIFY(result.hadErrors);
+    QCOMPARE(result.error, ThreadDeliciousImport::ConnectionFailedMessage());
+    QVERIFY(!result.statuses.contains(QStringLiteral("Import Complete!")));
+    QVERIFY(result.items.size() < 399);
+    if (table == QLatin1String("ZABSTRACTMEDIUM")) {
+        // The books read before the damaged page are handed over, finished and checked.
+        QVERIFY(!result.items.isEmpty());
+        QCOMPARE(thread.SkippedDuplicates, qint64(1));
+        QVERIFY(result.items.first()->Title.startsWith(QStringLiteral("Book 2 ")));
+        QCOMPARE(result.items.first()->Summary.toString(), QStringLiteral("About book 2 ") + padding);
+        QCOMPARE(result.statuses.last(), QStringLiteral("Stopping..."));
+    }
+}
+
 void tst_ThreadDeliciousImport::stopDuringDescriptionsKeepsNothing()
 {
     Store store;
@@ -395,6 +486,39 @@ void tst_ThreadDeliciousImport::stopDuringDescriptionsKeepsNothing()
     QVERIFY(result.items.isEmpty());
     QVERIFY(result.finished);
     QVERIFY(!result.hadErrors);
+}
+
+void tst_ThreadDeliciousImport::stopDuringItemsFinishesAndChecksTheItemsRead()
+{
+    Store store;
+    for (int i = 1; i <= 20; ++i)
+        store.rows.append({i % 2 ? QStringLiteral("Toy") : QStringLiteral("Book"), 1,
+                           {{QStringLiteral("ZTITLE"), QStringLiteral("Thing %1").arg(i)}, {QStringLiteral("ZRARE"), 1}}});
+    SteppedImport thread;
+    thread.FDatabase = FolderItem(storePath(store));
+    TK3Record held(TK3Record::KindBook);
+    held.Title = QStringLiteral("Thing 2");
+    thread.xExistingItemKeys = {ThreadBrujiImport::KeysOf(held)};
+    // Row 10 of 20 hands over 50.
+    const Result result = runToEnd(thread, [](ThreadDeliciousImport& t) {
+        if (t.LastMajorStatus == QLatin1String("Importing Items...") && t.ProgressValue >= 50)
+            t.AskedToStop = true;
+    });
+    QVERIFY(!result.hadErrors);
+    QCOMPARE(result.statuses.last(), QStringLiteral("Stopping..."));
+    QCOMPARE(result.progress.last(), std::make_pair(qint64(0), qint64(0)));
+    QStringList titles;
+    for (const auto& item : result.items) {
+        titles.append(item->Title);
+        // The miscellaneous items' values are their custom fields, as after a whole store.
+        if (item->RecordType == TK3Record::KindMiscellaneous) {
+            QVERIFY(item->AdditionalValues.isEmpty());
+            QCOMPARE(valuesOf(item->z_MiscellaneousItemsCustomFields), QStringLiteral("Rare=Yes"));
+        }
+    }
+    QCOMPARE(titles, QStringList({"Thing 1", "Thing 3", "Thing 4", "Thing 5", "Thing 6", "Thing 7", "Thing 8", "Thing 9",
+                                  "Thing 10"}));
+    QCOMPARE(thread.SkippedDuplicates, qint64(1));
 }
 
 void tst_ThreadDeliciousImport::rowsByKindAndShelf_data()
@@ -478,7 +602,8 @@ void tst_ThreadDeliciousImport::columnMapping_data()
     row("minutes, book", "Book", "ZMINUTES", "95.9", "", none, "Duration=95.9", none);
     row("media, music", "Music", "ZNUMBEROFMEDIA", 2, "z_MusicDiscCount", "2", none, none);
     row("media, movie", "Movie", "ZNUMBEROFMEDIA", 2, "", none, "Number of Media=2", none);
-    row("pages on a movie", "Movie", "ZPAGES", 320, "z_BookPages", "320", none, none);
+    row("pages on a book", "Book", "ZPAGES", "320.7", "z_BookPages", "320", none, none);
+    row("pages on a movie", "Movie", "ZPAGES", "320.7", "z_BookPages", "0", "Page Count=320.7", none);
     row("signed book", "Book", "ZISSIGNED", 1, "z_BookSigned", "true", none, none);
     row("unsigned book", "Book", "ZISSIGNED", "no", "z_BookSigned", "false", none, none);
     row("signed, movie", "Movie", "ZISSIGNED", 0, "", none, "Signed=No", none);
@@ -653,56 +778,57 @@ void tst_ThreadDeliciousImport::miscellaneousValuesBecomeCustomFields()
 
 void tst_ThreadDeliciousImport::duplicates_data()
 {
-    QTest::addColumn<QStringList>("existing"); // key:text of one existing item each
+    QTest::addColumn<QString>("existing");   // the library's item: kind|title[|field=code], or empty
+    QTest::addColumn<QString>("incoming");   // a store row, twice: type|title[|column=code]
     QTest::addColumn<bool>("ignoreDuplicates");
-    QTest::addColumn<QStringList>("kept");    // titles of the new items kept, from Dune, Emma, Emma, blank
+    QTest::addColumn<bool>("duplicate");
 
-    const QStringList all = {"Dune", "Emma", "Emma", ""};
-    QTest::newRow("empty library") << QStringList() << true << all;
-    QTest::newRow("title spacing and case") << QStringList{"title:  D u N E  "} << true << QStringList{"Emma", "Emma", ""};
-    QTest::newRow("equal new items both go") << QStringList{"title:emma"} << true << QStringList{"Dune", ""};
-    QTest::newRow("EAN matches trimmed") << QStringList{"ean: 978 "} << true << QStringList{"Emma", "Emma", ""};
-    QTest::newRow("EAN leading zeros differ") << QStringList{"ean:0978"} << true << all;
-    QTest::newRow("ISBN") << QStringList{"isbn:0141439513"} << true << QStringList{"Dune", "Emma", ""};
-    QTest::newRow("ISBN hyphens differ") << QStringList{"isbn:0-14-143951-3"} << true << all;
-    QTest::newRow("not across keys") << QStringList{"upc:978", "sku:0141439513"} << true << all;
-    QTest::newRow("setting off") << QStringList{"title:Dune", "isbn:0141439513"} << false << all;
+    QTest::newRow("empty library") << "" << "Book|Dune" << true << false;
+    QTest::newRow("title, case and spaces") << "Book|  D u N E  " << "Book|Dune" << true << true;
+    QTest::newRow("title of another kind") << "Movie|Dune" << "Book|Dune" << true << false;
+    QTest::newRow("title of another kind, own ISBN") << "Movie|Dune" << "Book|Dune|ZISBN=0441172717" << true << false;
+    QTest::newRow("same ISBN, title in other case") << "Book|emma|ISBN=0141439513" << "Book|Emma|ZISBN=0141439513" << true
+                                                    << true;
+    QTest::newRow("same title, other ISBN") << "Book|Dune|ISBN=0441172717" << "Book|Dune|ZISBN=0340960191" << true << false;
+    QTest::newRow("title, ISBN only on one side") << "Book|Dune" << "Book|Dune|ZISBN=0441172717" << true << true;
+    QTest::newRow("ISBN with hyphens and spaces") << "Book|A|ISBN=0-14-143951 3" << "Book|B|ZISBN=0141439513" << true << true;
+    QTest::newRow("EAN trimmed") << "Book|A|EAN= 978 " << "Book|B|ZEAN=978" << true << true;
+    QTest::newRow("EAN leading zeros differ") << "Book|A|EAN=0978" << "Book|B|ZEAN=978" << true << false;
+    QTest::newRow("ISBN against EAN") << "Book|A|EAN=0141439513" << "Book|B|ZISBN=0141439513" << true << false;
+    QTest::newRow("blank title") << "Book|   " << "Book|  " << true << false;
+    QTest::newRow("setting off") << "Book|Dune" << "Book|Dune" << false << false;
 }
 
 void tst_ThreadDeliciousImport::duplicates()
 {
-    QFETCH(QStringList, existing);
+    QFETCH(QString, existing);
+    QFETCH(QString, incoming);
     QFETCH(bool, ignoreDuplicates);
-    QFETCH(QStringList, kept);
+    QFETCH(bool, duplicate);
     CorePreferences::SetPrefsValue(QStringLiteral("ImportDelciousIgnoreDuplicates"), ignoreDuplicates, false);
+    const QStringList in = incoming.split(QLatin1Char('|'));
+    Row row{in.at(0), 1, {{QStringLiteral("ZTITLE"), in.at(1)}}};
+    if (in.size() > 2)
+        row.columns.append({in.at(2).section(QLatin1Char('='), 0, 0), in.at(2).section(QLatin1Char('='), 1)});
     Store store;
-    // Two equal new items matching nothing both stay; an item whose keys are blank is never dropped.
-    store.rows = {
-        {QStringLiteral("Book"), 1, {{QStringLiteral("ZTITLE"), QStringLiteral("Dune")}, {QStringLiteral("ZEAN"), QStringLiteral("978")}}},
-        {QStringLiteral("Movie"), 1, {{QStringLiteral("ZTITLE"), QStringLiteral("Emma")}, {QStringLiteral("ZISBN"), QStringLiteral("0141439513")}}},
-        {QStringLiteral("Movie"), 1, {{QStringLiteral("ZTITLE"), QStringLiteral("Emma")}}},
-        {QStringLiteral("Book"), 1, {{QStringLiteral("ZTITLE"), QStringLiteral("   ")}}},
-    };
+    // Two equal new items: they are not compared with each other, only with the library.
+    store.rows = {row, row};
     QuietImport thread;
     thread.FDatabase = FolderItem(storePath(store));
-    for (const QString& entry : existing) {
-        const QString key = entry.section(QLatin1Char(':'), 0, 0);
-        const QString text = entry.section(QLatin1Char(':'), 1);
-        TK3Record item(TK3Record::KindMovie);
-        if (key == QLatin1String("title"))
-            item.Title = text;
-        else
-            (key == QLatin1String("ean") ? item.EAN
-             : key == QLatin1String("isbn") ? item.ISBN
-             : key == QLatin1String("upc") ? item.UPC
-                                           : item.SKU) = text;
-        thread.xExistingItemKeys.append(ImportDuplicateKeys::KeysOf(item));
+    if (!existing.isEmpty()) {
+        const QStringList parts = existing.split(QLatin1Char('|'));
+        TK3Record item(parts.at(0) == QLatin1String("Movie") ? TK3Record::KindMovie : TK3Record::KindBook);
+        item.Title = parts.at(1);
+        if (parts.size() > 2) {
+            const QString field = parts.at(2).section(QLatin1Char('='), 0, 0);
+            item.SetText(*TK3Record::PropertyNamed(field), parts.at(2).section(QLatin1Char('='), 1));
+        }
+        thread.xExistingItemKeys.append(ThreadBrujiImport::KeysOf(item));
     }
     const Result result = runToEnd(thread);
-    QStringList titles;
-    for (const auto& item : result.items)
-        titles.append(item->Title.trimmed());
-    QCOMPARE(titles, kept);
+    QVERIFY(!result.hadErrors);
+    QCOMPARE(result.items.size(), duplicate ? 0 : 2);
+    QCOMPARE(thread.SkippedDuplicates, duplicate ? 2 : 0);
     QCOMPARE(result.statuses.contains(QStringLiteral("Checking for duplicates...")), ignoreDuplicates);
     QCOMPARE(result.statuses.contains(QStringLiteral("Compiling duplicate checker...")), ignoreDuplicates);
 }

@@ -12,7 +12,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QXmlStreamReader>
 #include <QtTest>
+
+#include <algorithm>
 
 #include <functional>
 
@@ -173,8 +176,7 @@ private slots:
     void unreadableFiles_data();
     void unreadableFiles();
     void twoTopLevelDictionariesTakeTheLast();
-    void progressPerTrack_data();
-    void progressPerTrack();
+    void progressFollowsTheFile();
     void stopDuringTracksAddsNothing();
     void duplicates_data();
     void duplicates();
@@ -332,12 +334,16 @@ void tst_ThreadTunesImport::directEntryReadingMatchesDictionary()
 {
     QFETCH(QString, xml);
     QFETCH(QString, expected);
+    // The entry stands among others, as in a file: the reader is left on its end.
+    const QByteArray bytes = (QStringLiteral("<array><dict>") + xml + QStringLiteral("</dict><string>next</string></array>")).toUtf8();
     pugi::xml_document document;
-    const QByteArray bytes = (QStringLiteral("<dict>") + xml + QStringLiteral("</dict>")).toUtf8();
     QVERIFY(document.load_buffer(bytes.constData(), size_t(bytes.size())));
-    const pugi::xml_node node = document.first_child();
-    const QString direct = describeEntry(ThreadTunesImport::ReadTrackEntry(node));
-    QCOMPARE(direct, describeEntry(readThroughDictionary(node)));
+    QXmlStreamReader stream(bytes);
+    QVERIFY(stream.readNextStartElement() && stream.readNextStartElement());
+    const QString direct = describeEntry(ThreadTunesImport::ReadTrackEntry(stream));
+    QVERIFY(stream.isEndElement() && stream.name() == QLatin1String("dict"));
+    QVERIFY(stream.readNextStartElement() && stream.name() == QLatin1String("string"));
+    QCOMPARE(direct, describeEntry(readThroughDictionary(document.first_child().first_child())));
     if (!expected.isNull())
         QCOMPARE(direct, expected);
 }
@@ -377,20 +383,36 @@ void tst_ThreadTunesImport::unreadableFiles_data()
 {
     QTest::addColumn<QString>("file"); // empty: no file at all
     QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("tracksBegun"); // the file's tracks were being read when it failed
 
-    QTest::newRow("missing file") << QString() << ThreadTunesImport::MissingLibraryMessage();
+    QStringList entries;
+    for (int i = 0; i < 40; ++i)
+        entries << entry(QStringLiteral("Album %1").arg(i), QStringLiteral("Artist"));
+    const QString whole = tracksAsDictionary(entries);
+    const QString failed = QStringLiteral("Failed to read iTunes XML Library: %1");
+    QTest::newRow("missing file") << QString() << ThreadTunesImport::MissingLibraryMessage() << false;
     QTest::newRow("malformed XML") << QStringLiteral("<plist><dict><key>Tracks</dict></plist>")
-                                   << QStringLiteral("Failed to read iTunes XML Library: %1").arg(int(pugi::status_end_element_mismatch));
+                                   << failed.arg(int(QXmlStreamReader::NotWellFormedError)) << false;
+    // Malformed only after its tracks: no items all the same.
+    QTest::newRow("malformed after the tracks") << QString(whole).replace(QStringLiteral("<array/>"), QStringLiteral("<array>"))
+                                                << failed.arg(int(QXmlStreamReader::NotWellFormedError)) << true;
+    QTest::newRow("cut short") << whole.left(whole.size() * 2 / 3)
+                               << failed.arg(int(QXmlStreamReader::PrematureEndOfDocumentError)) << true;
     QTest::newRow("no plist") << QStringLiteral("<?xml version=\"1.0\"?><library><dict/></library>")
-                              << ThreadTunesImport::NotALibraryMessage();
-    QTest::newRow("plist without dict") << QStringLiteral("<plist><array/></plist>") << ThreadTunesImport::NotALibraryMessage();
-    QTest::newRow("no Tracks") << plist(QStringLiteral("<key>Playlists</key><array/>")) << ThreadTunesImport::NotALibraryMessage();
+                              << ThreadTunesImport::NotALibraryMessage() << false;
+    QTest::newRow("plist without dict") << QStringLiteral("<plist><array/></plist>") << ThreadTunesImport::NotALibraryMessage()
+                                        << false;
+    QTest::newRow("no Tracks") << plist(QStringLiteral("<key>Playlists</key><array/>")) << ThreadTunesImport::NotALibraryMessage()
+                               << false;
+    QTest::newRow("Tracks without a value") << plist(QStringLiteral("<key>Playlists</key><array/><key>Tracks</key>"))
+                                            << ThreadTunesImport::NotALibraryMessage() << false;
 }
 
 void tst_ThreadTunesImport::unreadableFiles()
 {
     QFETCH(QString, file);
     QFETCH(QString, message);
+    QFETCH(bool, tracksBegun);
     ThreadTunesImport thread;
     thread.FTunesDB = file.isEmpty() ? FolderItem(dir->filePath(QStringLiteral("gone.xml"))) : FolderItem(write(file));
     const Run run = runThread(thread);
@@ -399,7 +421,7 @@ void tst_ThreadTunesImport::unreadableFiles()
     QVERIFY(thread.xNewRecords.isEmpty());
     // The run still ends normally, through the duplicate check.
     QCOMPARE(run.statuses.last(), QStringLiteral("Finished! 100/100"));
-    QVERIFY(!run.statuses.join(QLatin1Char(';')).contains(QLatin1String("Processing Tracks")));
+    QCOMPARE(run.statuses.join(QLatin1Char(';')).contains(QLatin1String("Processing Tracks")), tracksBegun);
 }
 
 void tst_ThreadTunesImport::twoTopLevelDictionariesTakeTheLast()
@@ -416,43 +438,35 @@ void tst_ThreadTunesImport::twoTopLevelDictionariesTakeTheLast()
     QCOMPARE(run.albums, QStringList{QStringLiteral("Second|||Song")});
 }
 
-void tst_ThreadTunesImport::progressPerTrack_data()
+void tst_ThreadTunesImport::progressFollowsTheFile()
 {
-    QTest::addColumn<int>("count");
-    QTest::addColumn<QList<qint64>>("expected"); // index -> value checks, as pairs
-    QTest::newRow("one") << 1 << QList<qint64>{0, 0};
-    QTest::newRow("three") << 3 << QList<qint64>{0, 0, 1, 50, 2, 100};
-    QTest::newRow("four") << 4 << QList<qint64>{0, 0, 1, 33, 2, 66, 3, 100};
-    // The division comes first: 29 / 100 * 100 lies just below 29.
-    QTest::newRow("hundred and one") << 101 << QList<qint64>{29, 28, 57, 56, 58, 57, 100, 100};
-}
-
-void tst_ThreadTunesImport::progressPerTrack()
-{
-    QFETCH(int, count);
-    QFETCH(QList<qint64>, expected);
     QStringList entries;
-    for (int i = 0; i < count; ++i)
-        entries << entry(QStringLiteral("Album"), QStringLiteral("Artist"), QString::number(i));
+    for (int i = 0; i < 3000; ++i)
+        entries << entry(QStringLiteral("Album %1").arg(i / 12), QStringLiteral("Artist"), QString::number(i));
     ThreadTunesImport thread;
-    thread.FTunesDB = FolderItem(write(tracksAsArray(entries)));
+    thread.FTunesDB = FolderItem(write(tracksAsDictionary(entries)));
     const Run run = runThread(thread);
-    QCOMPARE(run.trackProgress.size(), count);
-    for (qsizetype i = 0; i + 1 < expected.size(); i += 2)
-        QCOMPARE(run.trackProgress.at(expected.at(i)), expected.at(i + 1));
+    QCOMPARE(thread.xNewRecords.size(), 250);
+    // From the start of the tracks to the end of the file, never back, one hand-over a hundredth at most.
+    QVERIFY2(run.trackProgress.size() >= 10 && run.trackProgress.size() <= 100,
+             qPrintable(QString::number(run.trackProgress.size())));
+    QVERIFY(run.trackProgress.first() < 10);
+    QCOMPARE(run.trackProgress.last(), qint64(100));
+    QVERIFY(std::is_sorted(run.trackProgress.cbegin(), run.trackProgress.cend()));
 }
 
 void tst_ThreadTunesImport::stopDuringTracksAddsNothing()
 {
     QStringList entries;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 3000; ++i)
         entries << entry(QStringLiteral("Album %1").arg(i), QStringLiteral("Artist"));
     ThreadTunesImport thread;
     thread.FTunesDB = FolderItem(write(tracksAsArray(entries)));
     const Run run = runThread(thread, [](ThreadTunesImport& t) {
-        if (t.LastMajorStatus == QLatin1String("Processing Tracks...") && t.ProgressValue == 50)
+        if (t.LastMajorStatus == QLatin1String("Processing Tracks...") && t.ProgressValue >= 50)
             t.AskToStop();
     });
+    QVERIFY(run.trackProgress.last() >= 50);
     QVERIFY(thread.xNewRecords.isEmpty());
     QVERIFY(!thread.HadErrors);
     QVERIFY(!run.statuses.join(QLatin1Char(';')).contains(QLatin1String("Finished!")));

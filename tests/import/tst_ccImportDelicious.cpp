@@ -223,7 +223,8 @@ void tst_ccImportDelicious::importAddsTheNewItemsAndCloses()
     QVERIFY(!items.at(1)->UniqueID.isEmpty());
     QCOMPARE(items.at(1)->Summary.toString(), QStringLiteral("About Dune"));
     QVERIFY(library->changed);
-    QVERIFY(messages.isEmpty());
+    // The user is told of the item left out.
+    QCOMPARE(messages, QStringList({QStringLiteral("1 item was not imported because the library already holds it.|")}));
 }
 
 void tst_ccImportDelicious::importJudgesDuplicatesByTheLibraryAtItsStart()

@@ -16,6 +16,7 @@
 #include "LocalPreferences.h"
 #include "SettingsStore.h"
 #include "TK3Record.h"
+#include "TK3RecordAdditionalValue.h"
 
 #include <QCheckBox>
 #include <QPointer>
@@ -77,6 +78,9 @@ private slots:
     void importWithoutItemsLeavesTheLibraryAlone();
     void threadWorksOnCopies();
     void emptyCellsKeepNewItemDefaults();
+    void fieldsOfAnotherKindAreKeptThroughASave();
+    void amountsTheLocaleCannotRead_data();
+    void amountsTheLocaleCannotRead();
     void textParsing_data();
     void textParsing();
     void windowGuardsTheLibrary();
@@ -327,6 +331,83 @@ void tst_wndImport::emptyCellsKeepNewItemDefaults()
     QCOMPARE(filled->Quantity, qint64(3));
     QCOMPARE(filled->Title, QStringLiteral("Dune"));
     QCOMPARE(filled->DateAdded.date(), QDate(2001, 2, 3));
+}
+
+void tst_wndImport::fieldsOfAnotherKindAreKeptThroughASave()
+{
+    // The kind column stands after the fields it decides on.
+    QPointer<wndImport> window = openOnCSV(QStringLiteral("Dune,Frank Herbert,412,Movie\r\n"
+                                                          "Emma,Jane Austen,,Book\r\n"
+                                                          "Alien,,,dvd\r\n"));
+    ccImportCSV* pane = window->myImportCSV;
+    pane->SetDestination(0, QStringLiteral("Title"));
+    pane->SetDestination(1, QStringLiteral("z_BookAuthor"));
+    pane->SetDestination(2, QStringLiteral("z_BookPages"));
+    pane->SetDestination(3, QStringLiteral("RecordType"));
+    pane->btnImport->click();
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 10000);
+
+    const QString saved = dir->filePath(QStringLiteral("Saved.tk3"));
+    QVERIFY(library->document.WriteDocumentFile(FolderItem(saved)));
+    LibraryDocument reread;
+    QVERIFY(reread.LoadFile(FolderItem(saved)));
+    const auto& items = reread.xInventoryItems();
+    QCOMPARE(items.size(), 4);
+    const auto values = [](const TK3Record& item) {
+        QStringList list;
+        for (const TK3RecordAdditionalValue& value : item.AdditionalValues)
+            list.append(value.Name + QLatin1Char('=') + value.Value);
+        return list;
+    };
+    // A movie keeps the book's fields it was given as values it shows and saves, as they were read.
+    const TK3Record& movie = *items.at(1);
+    QCOMPARE(movie.RecordType, qint64(TK3Record::KindMovie));
+    QCOMPARE(values(movie), QStringList({QStringLiteral("Author=Frank Herbert"), QStringLiteral("Page Count=412")}));
+    QVERIFY(movie.Book().z_BookAuthor.isEmpty());
+    // A book's own fields are its fields.
+    const TK3Record& book = *items.at(2);
+    QCOMPARE(book.RecordType, qint64(TK3Record::KindBook));
+    QCOMPARE(book.Book().z_BookAuthor, QStringLiteral("Jane Austen"));
+    QVERIFY(book.AdditionalValues.isEmpty());
+    // Empty cells give no value.
+    QCOMPARE(items.at(3)->RecordType, qint64(TK3Record::KindMovie));
+    QVERIFY(items.at(3)->AdditionalValues.isEmpty());
+}
+
+void tst_wndImport::amountsTheLocaleCannotRead_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<double>("amount");
+    QTest::newRow("decimal comma, English") << "en_US" << "ListPrice" << "12,5" << 12.0;
+    QTest::newRow("English amount, German") << "de_DE" << "ListPrice" << "1,299.99" << 1299.99;
+    QTest::newRow("negative, English") << "en_US" << "PurchasePrice" << " -12,5 " << -12.0;
+    QTest::newRow("German amount, German") << "de_DE" << "ListPrice" << "12,50" << 12.5;
+    QTest::newRow("German thousands, German") << "de_DE" << "NewValue" << "1.299,99" << 1299.99;
+    QTest::newRow("English amount, English") << "en_US" << "ListPrice" << "1,299.99" << 1299.99;
+    QTest::newRow("point, German") << "de_DE" << "ListPrice" << "66.73" << 66.73;
+    QTest::newRow("point, French") << "fr_FR" << "UsedValue" << "66.73" << 66.73;
+    QTest::newRow("point, English") << "en_US" << "ListPrice" << "66.73" << 66.73;
+    QTest::newRow("no number, English") << "en_US" << "ListPrice" << "n/a" << 0.0;
+    QTest::newRow("no number, German") << "de_DE" << "ListPrice" << "n/a" << 0.0;
+    // Counts keep their own reading.
+    QTest::newRow("page count") << "en_US" << "z_BookPages" << "12,5" << 12.0;
+}
+
+void tst_wndImport::amountsTheLocaleCannotRead()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, destination);
+    QFETCH(QString, cell);
+    QFETCH(double, amount);
+    const QLocale previous;
+    QLocale::setDefault(QLocale(locale));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
+    const auto item = ThreadGenericImporter::MakeItem(GenericImportRecord{{QStringLiteral("Dune"), cell}},
+                                                      {QStringLiteral("Title"), destination}, TK3Record::KindBook);
+    const TK3Record::Property& property = *TK3Record::PropertyNamed(destination);
+    QCOMPARE(item->PropertyValue(property).toDouble(), amount);
 }
 
 void tst_wndImport::textParsing_data()

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using ItemPtr = LibraryContents::ItemPtr;
@@ -248,6 +249,29 @@ private slots:
         QCOMPARE(item("b2")->RecordType, qint64(TK3Record::KindMovie));
         QCOMPARE(item("b2")->PropertyValue(*TK3Record::PropertyNamed(QStringLiteral("z_BookSigned"))).toBool(), true);
         QCOMPARE(item("b3")->RecordType, qint64(TK3Record::KindBook));
+    }
+
+    void fieldOfTheNewKindIsSavedWithIt()
+    {
+        // A field of another kind set in the same Change as the kind is the item's own once saved.
+        item("b2")->RecordType = TK3Record::KindMovie;
+        window->SelectMatchingRecords({"b2"}, {});
+        dialog->ConfigureControls();
+        dialog->AddChangeRow(QStringLiteral("z_BookAuthor"));
+        type(0, QStringLiteral("Frank Herbert"));
+        dialog->chkChangeItemType()->setChecked(true);
+        dialog->popNewType()->SetListIndex(0); // Book
+        dialog->btnChange_Action();
+        QCOMPARE(item("b2")->RecordType, qint64(TK3Record::KindBook));
+        QTemporaryDir dir;
+        const FolderItem file(dir.filePath(QStringLiteral("Shelf.tk3")));
+        QVERIFY(window->Document().WriteDocumentFile(file));
+        LibraryDocument reread;
+        QVERIFY(reread.LoadFile(file));
+        QStringList authors;
+        for (const ItemPtr& i : reread.xInventoryItems())
+            authors.append(i->UniqueID + QLatin1Char(':') + i->Book().z_BookAuthor.toString());
+        QVERIFY2(authors.contains(QStringLiteral("b2:Frank Herbert")), qPrintable(authors.join(QLatin1Char(' '))));
     }
 
     void addEditAndRemoveButtons()
