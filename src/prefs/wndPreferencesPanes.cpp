@@ -9,6 +9,7 @@
 #include "CoreFileTypes.h"
 #include "CorePreferences.h"
 #include "CredentialStore.h"
+#include "Engine.h"
 #include "ExtensionGraphicsDraw.h"
 #include "FileType.h"
 #include "InputControlsQOZ.h"
@@ -301,7 +302,7 @@ void wndPreferences::createBorrowingPane(QWidget* page)
     connect(fee, &TextFieldUndo::TextChange, this, [this, fee] {
         if (assigningValues)
             return;
-        CorePreferences::SetPrefsValue(QStringLiteral("GlobalLateFee"), InputControlsQOZ::ReadNumberQOZ(fee->text()),
+        CorePreferences::SetPrefsValue(QStringLiteral("GlobalLateFee"), Engine::ReadNumberQOZ(fee->text()),
                                        false);
     });
     addLabel(page, QStringLiteral("lblSmallInfo"), 8,
