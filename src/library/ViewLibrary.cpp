@@ -732,7 +732,8 @@ void ViewLibrary::CollectRows(ReloadState& state)
         const qint64 kind = kindOf.value(id);
         keepWhere([kind](const TK3Record& item, size_t) { return item.RecordType == kind && !item.WasInTrash; });
     } else if (id == QLatin1String("LASTIMPORT")) {
-        keepWhere([](const TK3Record& item, size_t) { return item.WasLastImport; });
+        // As the badge counts it: an imported item put in the Trash shows there alone.
+        keepWhere([](const TK3Record& item, size_t) { return item.WasLastImport && !item.WasInTrash; });
     } else if (id == QLatin1String("RECENTLYADDED")) {
         // An item without a date added is not recent (it would otherwise fail the whole view).
         const qint64 cutoff = TK3RecordNaming::RecentlyAddedCutoff(QDateTime::currentDateTime());
