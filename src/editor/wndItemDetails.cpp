@@ -576,6 +576,8 @@ bool wndItemDetails::CancelClose(bool appQuitting)
         Item_Save(false);
         return false;
     }
+    if (UnattendedQuitQOZ())
+        return true;
     Show(QString(), false);
     setProperty("wMsgQOZ", true);
     const SaveQuestionPresenter& presenter = saveQuestionPresenter();

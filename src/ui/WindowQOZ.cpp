@@ -32,6 +32,7 @@ namespace {
 
 std::atomic<qint64> nextHandle{1};
 bool applicationQuitting = false;
+bool unattendedQuit = false;
 
 WindowQOZ::ScreenProvider& screenProvider()
 {
@@ -104,6 +105,16 @@ WindowQOZ::~WindowQOZ()
 void WindowQOZ::SetApplicationQuittingQOZ(bool quitting)
 {
     applicationQuitting = quitting;
+}
+
+void WindowQOZ::SetUnattendedQuitQOZ(bool unattended)
+{
+    unattendedQuit = unattended;
+}
+
+bool WindowQOZ::UnattendedQuitQOZ()
+{
+    return unattendedQuit;
 }
 
 void WindowQOZ::InitializeWindow()
