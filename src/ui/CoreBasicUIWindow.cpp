@@ -36,6 +36,22 @@ bool isListed(QWidget* w)
         && window->IncludeInWindowMenu;
 }
 
+// The windows changed since the Window menu was last built.
+bool windowMenuStale = false;
+
+// The menu is rebuilt as it opens when the windows changed meanwhile; connected once per menu.
+void watchWindowMenu(QMenu* menu)
+{
+    static const char* const kWatched = "stackhavenWindowMenuWatched";
+    if (menu->property(kWatched).toBool())
+        return;
+    menu->setProperty(kWatched, true);
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [] {
+        if (windowMenuStale)
+            CoreBasicUI::WindowMenuCreate();
+    });
+}
+
 } // namespace
 
 namespace CoreBasicUI {
@@ -48,6 +64,8 @@ void WindowMenuCreate()
     QMenu* menu = AppMenuBarQOZ::FindMenu(QStringLiteral("WindowMenu"));
     if (!menu)
         return;
+    windowMenuStale = false;
+    watchWindowMenu(menu);
     const QList<QAction*> items = menu->actions();
     for (qsizetype i = items.size() - 1; i >= 0; --i) {
         if (auto* entry = qobject_cast<MenuItem_Window*>(items.at(i))) {
@@ -72,8 +90,17 @@ void WindowMenuCreate()
     }
 }
 
+void WindowMenuChanged()
+{
+    windowMenuStale = true;
+    if (QMenu* menu = AppMenuBarQOZ::FindMenu(QStringLiteral("WindowMenu")))
+        watchWindowMenu(menu);
+}
+
 void WindowMenuEnable()
 {
+    if (windowMenuStale)
+        WindowMenuCreate();
     QSet<qint64> front;
     QHash<qint64, WindowQOZ*> live;
     const QList<QWidget*> windows = WindowListQOZ::Windows();

@@ -190,13 +190,13 @@ void WindowQOZ::Event_Open()
         AdjustControlHeightForWin32QOZ(control);
         DebugCheckControlHeightsMacQOZ(control);
     }
-    CoreBasicUI::WindowMenuCreate();
+    CoreBasicUI::WindowMenuChanged();
     Open();
 }
 
 void WindowQOZ::Event_Activate()
 {
-    CoreBasicUI::WindowMenuCreate();
+    CoreBasicUI::WindowMenuChanged();
     IsActive = true;
     ActivateDeactivate();
     Activate();
@@ -204,7 +204,7 @@ void WindowQOZ::Event_Activate()
 
 void WindowQOZ::Event_Deactivate()
 {
-    CoreBasicUI::WindowMenuCreate();
+    CoreBasicUI::WindowMenuChanged();
     IsActive = false;
     ActivateDeactivate();
     Deactivate();
@@ -281,7 +281,7 @@ void WindowQOZ::Event_Close()
     tmrWindowResizeWait->xInterface = nullptr;
     tmrWindowWaitNotFullScreen->stop();
     tmrWindowWaitNotFullScreen->xInterface = nullptr;
-    CoreBasicUI::WindowMenuCreate();
+    CoreBasicUI::WindowMenuChanged();
     closing = false;
     Close();
     emit closedQOZ();
@@ -412,6 +412,7 @@ void WindowQOZ::Win32BringSelfForemostQOZ()
     raise();
     activateWindow();
     WindowListQOZ::BringToFront(this);
+    CoreBasicUI::WindowMenuChanged();
 }
 
 // ---------------------------------------------------------------------------------------------
