@@ -77,6 +77,7 @@ private slots:
     void toolbarsShowTheirPictures();
     void galleryKeepsEverySortThroughACollectionClickAndASave();
     void terminationAfterAWidenedColumnAsksNothing();
+    void windowsAreTheMappedOnes();
 
 private:
     // The named windows a user of the display sees: (window id, title, width, height) of each
@@ -1743,6 +1744,27 @@ void tst_ProgramWindow::terminationAfterAWidenedColumnAsksNothing()
     // Ended at once: the close found the wider column unsaved.
     QCOMPARE(program->exitCode(), 128 + SIGTERM);
     QCOMPARE(bytes(), written);
+    stopProgram();
+}
+
+// The helper that finds windows answers only windows the display shows: the program also has named
+// windows that are never mapped, and a window exists with its title at a default size before its
+// layout sizes it and it is mapped (an item editor at 640 before its 559).
+void tst_ProgramWindow::windowsAreTheMappedOnes()
+{
+    const XWindow library = startOnLibrary(QStringLiteral("Mapped"));
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    const auto mapState = [this](const QString& id) {
+        QProcess info;
+        info.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), display, QStringLiteral("-id"), id});
+        info.waitForFinished(10000);
+        static const QRegularExpression state(QStringLiteral("Map State: (\\w+)"));
+        return state.match(QString::fromLatin1(info.readAllStandardOutput())).captured(1);
+    };
+    const QList<XWindow> shown = windows();
+    QVERIFY(!shown.isEmpty());
+    for (const XWindow& w : shown)
+        QVERIFY2(mapState(w.id) == QLatin1String("IsViewable"), qPrintable(w.title + QLatin1Char(' ') + mapState(w.id)));
     stopProgram();
 }
 
