@@ -1699,25 +1699,14 @@ void tst_ProgramWindow::terminationAfterAWidenedColumnAsksNothing()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         QSKIP("xdotool is needed (scripts/deps.sh installs it).");
-    const QString path = dir.filePath(QStringLiteral("Widths.tk3"));
-    {
-        LibraryDocument document;
-        QVERIFY(document.LoadFile(FolderItem()));
-        for (const QString& title : {QStringLiteral("Dune"), QStringLiteral("Emma")}) {
-            auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
-            item->Title = title;
-            item->UniqueID = document.GenerateNewUIDItem();
-            document.AddItem(item);
-        }
-        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
-    }
-    const auto bytes = [&path] {
-        QFile file(path);
+    const XWindow library = startOnLibrary(QStringLiteral("Widths"));
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    const auto bytes = [this] {
+        QFile file(dir.filePath(QStringLiteral("Widths.tk3")));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
+    // Opening reads the document into a working copy: the file is as the test wrote it.
     const QByteArray written = bytes();
-    const XWindow library = startOnDocument(path, QStringLiteral("Widths"));
-    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
     showAsList(library);
 
     // The list's header row lies under the header bar, right of the sidebar; the Title column is
