@@ -9,6 +9,7 @@
 #include "../model/RealisticLibrary.h"
 
 #include "AppWindowHooks.h"
+#include "CoreBasicUIWindow.h"
 #include "CorePreferences.h"
 #include "LibraryDocument.h"
 #include "MenuBarMain.h"
@@ -42,6 +43,8 @@ private slots:
         CorePreferences::SetStore(std::make_shared<SettingsStore>(dir.filePath(QStringLiteral("settings.xml"))));
         CorePreferences::Load();
         MenuBarMain::Shared();
+        // As the application brings its menus up to date (at every change of focus).
+        MenuBarMain::SetApplicationEnabler([] { CoreBasicUI::WindowMenuEnable(); });
         AppWindowHooks::Install();
     }
 

@@ -39,7 +39,8 @@ bool isListed(QWidget* w)
 // The windows changed since the Window menu was last built.
 bool windowMenuStale = false;
 
-// The menu is rebuilt as it opens when the windows changed meanwhile; connected once per menu.
+// The menu is rebuilt and enabled as it opens when the windows changed meanwhile; connected once
+// per menu.
 void watchWindowMenu(QMenu* menu)
 {
     static const char* const kWatched = "stackhavenWindowMenuWatched";
@@ -47,8 +48,10 @@ void watchWindowMenu(QMenu* menu)
         return;
     menu->setProperty(kWatched, true);
     QObject::connect(menu, &QMenu::aboutToShow, menu, [] {
-        if (windowMenuStale)
-            CoreBasicUI::WindowMenuCreate();
+        if (!windowMenuStale)
+            return;
+        CoreBasicUI::WindowMenuCreate();
+        CoreBasicUI::WindowMenuEnable();
     });
 }
 
@@ -99,8 +102,6 @@ void WindowMenuChanged()
 
 void WindowMenuEnable()
 {
-    if (windowMenuStale)
-        WindowMenuCreate();
     QSet<qint64> front;
     QHash<qint64, WindowQOZ*> live;
     const QList<QWidget*> windows = WindowListQOZ::Windows();

@@ -19,12 +19,12 @@ namespace CoreBasicUI {
 // Rebuilds the window entries of the Window menu ("WindowMenu") from the open document windows.
 void WindowMenuCreate();
 // The windows changed (one opened, came to the front, went behind or closed): the Window menu is
-// rebuilt when it is next shown or enabled. Rebuilt at once, opening many windows would rebuild
-// it for all of them once per window.
+// rebuilt and enabled when it next shows. Rebuilt at once, or at every bringing up to date of the
+// menus (each change of focus), opening many windows would rebuild it for all of them once per
+// window.
 void WindowMenuChanged();
 // Enables live entries, checks the front window's, refreshes their texts, enables Bring All to
-// Front and Preferences; rebuilds the entries first when the windows changed since. The shell
-// calls it when it brings its menus up to date.
+// Front and Preferences. The shell calls it when it brings its menus up to date.
 void WindowMenuEnable();
 
 // ---- activation ----

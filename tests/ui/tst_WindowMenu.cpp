@@ -246,9 +246,11 @@ void tst_WindowMenu::builtWhenShownNotPerWindow()
     QCOMPARE(list.at(0)->text(), QStringLiteral("Window 3"));
     QCOMPARE(list.at(1)->text(), QStringLiteral("Window 39"));
     QCOMPARE(list.last()->text(), QStringLiteral("Window 0"));
-    // The enabling pass finds the entries built.
+    // Shown again after another window came to the front: built and enabled anew.
     opened.at(5)->Win32BringSelfForemostQOZ();
     CoreBasicUI::WindowMenuEnable();
+    QCOMPARE(entries(windowMenu).first()->text(), QStringLiteral("Window 3"));
+    emit windowMenu->aboutToShow();
     QCOMPARE(entries(windowMenu).first()->text(), QStringLiteral("Window 5"));
     QVERIFY(entries(windowMenu).first()->isChecked());
     QVERIFY(entries(windowMenu).first()->isEnabled());
