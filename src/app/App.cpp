@@ -766,7 +766,14 @@ void App::Event_TerminationRequested()
         forceExit(TerminatedExitCode());
         return;
     }
-    RequestQuit();
+    // A close may still find unsaved work that its own first steps stored (a library window keeps
+    // the list's column widths and sort in its collection as it closes). Its question would wait
+    // for nobody: it refuses instead, and the run ends at once as with unsaved changes.
+    WindowQOZ::SetUnattendedQuitQOZ(true);
+    const bool quit = RequestQuit();
+    WindowQOZ::SetUnattendedQuitQOZ(false);
+    if (!quit)
+        forceExit(TerminatedExitCode());
 }
 
 namespace {

@@ -128,7 +128,8 @@ public:
     // The system asks the program to end (SIGTERM, as at logout or shutdown). With nothing unsaved
     // it quits as the Quit command does, which removes its temporary folder. Otherwise nobody may
     // be there to answer the save questions: the process ends at once, without a word, and leaves
-    // its temporary folder with the working copies to the next start's sweep.
+    // its temporary folder with the working copies to the next start's sweep. So it does when a
+    // window's close finds unsaved changes after all: no question is asked during such a quit.
     void Event_TerminationRequested();
     // Routes SIGTERM to Event_TerminationRequested through the event loop (once per process).
     void InstallTerminationHandler();

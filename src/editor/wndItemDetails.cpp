@@ -22,6 +22,7 @@
 #include "TK3Record.h"
 #include "TextFieldUndo.h"
 #include "wndCalendar.h"
+#include "WindowListQOZ.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -565,8 +566,10 @@ bool wndItemDetails::CancelClose(bool appQuitting)
     // The question is already showing: this close waits for its answer.
     if (property("wMsgQOZ").toBool())
         return true;
-    // The date pickers opened from this editor go with every close that gets this far.
-    const QWidgetList windows = QApplication::topLevelWidgets();
+    // The date pickers opened from this editor go with every close that gets this far. (The
+    // program's list of windows: Qt's list of top-level widgets walks every widget of every window,
+    // which closing many editors at once would pay once per editor.)
+    const QList<QWidget*> windows = WindowListQOZ::Windows();
     for (qsizetype i = windows.size() - 1; i >= 0; --i) {
         if (auto* calendar = qobject_cast<wndCalendar*>(windows.at(i)); calendar && calendar->wParent == this)
             calendar->close();
@@ -579,6 +582,8 @@ bool wndItemDetails::CancelClose(bool appQuitting)
         Item_Save(false);
         return false;
     }
+    if (UnattendedQuitQOZ())
+        return true;
     Show(QString(), false);
     setProperty("wMsgQOZ", true);
     const SaveQuestionPresenter& presenter = saveQuestionPresenter();

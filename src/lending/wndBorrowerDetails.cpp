@@ -601,6 +601,8 @@ bool wndBorrowerDetails::CancelClose(bool appQuitting)
         return true;
     if (doNotSave || !Changed())
         return false;
+    if (UnattendedQuitQOZ())
+        return true;
     Show(QString(), false);
     setProperty("wMsgQOZ", true);
     const SaveQuestionPresenter& presenter = borrowerSaveQuestion();

@@ -732,7 +732,8 @@ void ViewLibrary::CollectRows(ReloadState& state)
         const qint64 kind = kindOf.value(id);
         keepWhere([kind](const TK3Record& item, size_t) { return item.RecordType == kind && !item.WasInTrash; });
     } else if (id == QLatin1String("LASTIMPORT")) {
-        keepWhere([](const TK3Record& item, size_t) { return item.WasLastImport; });
+        // As the badge counts it: an imported item put in the Trash shows there alone.
+        keepWhere([](const TK3Record& item, size_t) { return item.WasLastImport && !item.WasInTrash; });
     } else if (id == QLatin1String("RECENTLYADDED")) {
         // An item without a date added is not recent (it would otherwise fail the whole view).
         const qint64 cutoff = TK3RecordNaming::RecentlyAddedCutoff(QDateTime::currentDateTime());
@@ -1034,8 +1035,20 @@ void ViewLibrary::FillList(ReloadState& state)
             sortColumn = i;
             break;
         }
+    // The list shows the collection's sort column and direction in every display mode: the
+    // gallery and the cover flow leave it without rows, but what leaves the view (another
+    // collection, another mode, a save, a close) reads the sort back from it, which must then
+    // find the collection's own.
+    const auto markListSort = [&] {
+        if (sortColumn < 0)
+            return;
+        mList->SetColumnSortDirection(sortColumn, coll.SortedColumnDirection);
+        mList->SetHeadingIndex(sortColumn);
+        mList->SetColumnSortDirection(sortColumn, coll.SortedColumnDirection);
+    };
 
     if (mode == 1 || mode == 2) {
+        markListSort();
         // The canvases get their rows already in the order of the sort key, on every fill.
         std::vector<int> order = coll.SortedColumnProvider.isEmpty()
             ? std::vector<int>()
@@ -1067,12 +1080,8 @@ void ViewLibrary::FillList(ReloadState& state)
         mList->BeginBulkLoadQOZ();
         mList->AddRowsOnDemandQOZ(tags);
         mList->EndBulkLoadQOZ();
-        if (sortColumn >= 0) {
-            // The rows already stand in the sort's order: the list only shows its sort column.
-            mList->SetColumnSortDirection(sortColumn, coll.SortedColumnDirection);
-            mList->SetHeadingIndex(sortColumn);
-            mList->SetColumnSortDirection(sortColumn, coll.SortedColumnDirection);
-        }
+        // The rows already stand in the sort's order: the list only shows its sort column.
+        markListSort();
         if (state.sameCollection) {
             mList->SetScrollPositionX(state.savedSecond);
             mList->SetScrollPosition(state.savedVertical);

@@ -643,6 +643,10 @@ bool wndLibrary::CancelClose(bool appQuitting)
         return true;
     if (!ContentsChanged())
         return false;
+    // Unsaved changes, also those this close stored itself (the list's layout): with nobody to
+    // answer, the close is refused and the quit ends the process.
+    if (UnattendedQuitQOZ())
+        return true;
 
     Show(QString(), false);
     mSaveQuestionShowing = true;

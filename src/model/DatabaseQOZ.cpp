@@ -614,11 +614,16 @@ bool DatabaseQOZ::SaveAndCloseDatabase(bool showErrors, const FolderItem& destin
         releaseSideLock();
         return true;
     }
+    const bool newFile = !target.exists() && !target.isSymLink();
     if (const qint64 error = toPlace.copyTo(target, true)) {
         const QString what = moveIntoPlace ? QStringLiteral("Moving the temporary database to the final location failed")
                                            : QStringLiteral("Copying the temporary database to the final location failed");
         return failSave(showErrors, what + QStringLiteral(" (Code: %1; %2).").arg(error).arg(ioMessage(error)));
     }
+    // The copy of a new file has the owner-only permissions of the working file; the finished
+    // document gets those of any new file of the user's, as a replaced one keeps its own.
+    if (newFile)
+        target.setPermissions(FolderItem::newFileMode());
     if (keepWorkingFile)
         return true;
     if (const qint64 error = toPlace.remove()) {

@@ -675,6 +675,9 @@ qint64 FolderItem::replaceWith(const FolderItem& complete) const
             return errorNumberFromErrno(EISDIR);
         }
         adoptAttributes(fd, replaced);
+    } else {
+        // Written owner-only, it is finished as any new file of the user's.
+        ::fchmod(fd, mode_t(newFileMode()));
     }
     qint64 error = NoError;
     if (::fsync(fd) != 0)
@@ -699,6 +702,24 @@ qint64 FolderItem::replaceWith(const FolderItem& complete) const
     (void)complete.remove();
     return NoError;
 #endif
+}
+
+int FolderItem::newFileMode()
+{
+#ifdef Q_OS_LINUX
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (!line.startsWith("Umask:"))
+                continue;
+            bool ok = false;
+            const int mask = line.mid(6).trimmed().toInt(&ok, 8);
+            if (ok)
+                return 0666 & ~mask;
+        }
+    }
+#endif
+    return 0600;
 }
 
 qint64 FolderItem::moveTo(const FolderItem& destination) const

@@ -121,8 +121,13 @@ public:
     // Puts complete, a file beside this one (from createSideFile), in this file's place by one
     // rename, after flushing it to disk, so that the path always holds either the old file whole or
     // the new one. The new file takes the old one's permissions, owner and group, as copyTo gives
-    // them. On failure this file is as it was and complete is still there.
+    // them; where no file was, the permissions of any new file of the user's (newFileMode). On
+    // failure this file is as it was and complete is still there.
     qint64 replaceWith(const FolderItem& complete) const;
+    // The permissions the user's umask gives a new file: 0666 less the umask. Read without setting
+    // the umask, which would change it for every thread while others create files; owner-only
+    // (0600) where the system does not tell it.
+    static int newFileMode();
     // Moves (renames) to the destination path, or into the destination when it is a folder;
     // across file systems the item is copied and the original removed.
     qint64 moveTo(const FolderItem& destination) const;

@@ -36,6 +36,25 @@ bool isListed(QWidget* w)
         && window->IncludeInWindowMenu;
 }
 
+// The windows changed since the Window menu was last built.
+bool windowMenuStale = false;
+
+// The menu is rebuilt and enabled as it opens when the windows changed meanwhile; connected once
+// per menu.
+void watchWindowMenu(QMenu* menu)
+{
+    static const char* const kWatched = "stackhavenWindowMenuWatched";
+    if (menu->property(kWatched).toBool())
+        return;
+    menu->setProperty(kWatched, true);
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [] {
+        if (!windowMenuStale)
+            return;
+        CoreBasicUI::WindowMenuCreate();
+        CoreBasicUI::WindowMenuEnable();
+    });
+}
+
 } // namespace
 
 namespace CoreBasicUI {
@@ -48,6 +67,8 @@ void WindowMenuCreate()
     QMenu* menu = AppMenuBarQOZ::FindMenu(QStringLiteral("WindowMenu"));
     if (!menu)
         return;
+    windowMenuStale = false;
+    watchWindowMenu(menu);
     const QList<QAction*> items = menu->actions();
     for (qsizetype i = items.size() - 1; i >= 0; --i) {
         if (auto* entry = qobject_cast<MenuItem_Window*>(items.at(i))) {
@@ -70,6 +91,13 @@ void WindowMenuCreate()
         entry->setEnabled(false);
         menu->addAction(entry);
     }
+}
+
+void WindowMenuChanged()
+{
+    windowMenuStale = true;
+    if (QMenu* menu = AppMenuBarQOZ::FindMenu(QStringLiteral("WindowMenu")))
+        watchWindowMenu(menu);
 }
 
 void WindowMenuEnable()

@@ -18,6 +18,11 @@ namespace CoreBasicUI {
 // ---- Window menu ----
 // Rebuilds the window entries of the Window menu ("WindowMenu") from the open document windows.
 void WindowMenuCreate();
+// The windows changed (one opened, came to the front, went behind or closed): the Window menu is
+// rebuilt and enabled when it next shows. Rebuilt at once, or at every bringing up to date of the
+// menus (each change of focus), opening many windows would rebuild it for all of them once per
+// window.
+void WindowMenuChanged();
 // Enables live entries, checks the front window's, refreshes their texts, enables Bring All to
 // Front and Preferences. The shell calls it when it brings its menus up to date.
 void WindowMenuEnable();

@@ -32,6 +32,7 @@ namespace {
 
 std::atomic<qint64> nextHandle{1};
 bool applicationQuitting = false;
+bool unattendedQuit = false;
 
 WindowQOZ::ScreenProvider& screenProvider()
 {
@@ -104,6 +105,16 @@ WindowQOZ::~WindowQOZ()
 void WindowQOZ::SetApplicationQuittingQOZ(bool quitting)
 {
     applicationQuitting = quitting;
+}
+
+void WindowQOZ::SetUnattendedQuitQOZ(bool unattended)
+{
+    unattendedQuit = unattended;
+}
+
+bool WindowQOZ::UnattendedQuitQOZ()
+{
+    return unattendedQuit;
 }
 
 void WindowQOZ::InitializeWindow()
@@ -179,13 +190,13 @@ void WindowQOZ::Event_Open()
         AdjustControlHeightForWin32QOZ(control);
         DebugCheckControlHeightsMacQOZ(control);
     }
-    CoreBasicUI::WindowMenuCreate();
+    CoreBasicUI::WindowMenuChanged();
     Open();
 }
 
 void WindowQOZ::Event_Activate()
 {
-    CoreBasicUI::WindowMenuCreate();
+    CoreBasicUI::WindowMenuChanged();
     IsActive = true;
     ActivateDeactivate();
     Activate();
@@ -193,7 +204,7 @@ void WindowQOZ::Event_Activate()
 
 void WindowQOZ::Event_Deactivate()
 {
-    CoreBasicUI::WindowMenuCreate();
+    CoreBasicUI::WindowMenuChanged();
     IsActive = false;
     ActivateDeactivate();
     Deactivate();
@@ -270,7 +281,7 @@ void WindowQOZ::Event_Close()
     tmrWindowResizeWait->xInterface = nullptr;
     tmrWindowWaitNotFullScreen->stop();
     tmrWindowWaitNotFullScreen->xInterface = nullptr;
-    CoreBasicUI::WindowMenuCreate();
+    CoreBasicUI::WindowMenuChanged();
     closing = false;
     Close();
     emit closedQOZ();
@@ -401,6 +412,7 @@ void WindowQOZ::Win32BringSelfForemostQOZ()
     raise();
     activateWindow();
     WindowListQOZ::BringToFront(this);
+    CoreBasicUI::WindowMenuChanged();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -94,6 +94,11 @@ public:
 
     // The application is quitting (the shell sets it around its quit sequence); passed to CancelClose.
     static void SetApplicationQuittingQOZ(bool quitting);
+    // Set while a quit runs that nobody may be there to watch (the system asked the program to
+    // end): a close that would ask the user a question refuses instead, and the shell then ends
+    // the process at once.
+    static void SetUnattendedQuitQOZ(bool unattended);
+    static bool UnattendedQuitQOZ();
 
     // ---- geometry and placement ----
     virtual void PositionWindowStrQOZ(const QString& top, const QString& left, const QString& width,

@@ -26,7 +26,20 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
+
+// How many pixels of a picture (every fourth in each direction) show the gallery's dark shelf wall.
+static int shelfPixels(const QImage& shot)
+{
+    int n = 0;
+    for (int y = 0; y < shot.height(); y += 4)
+        for (int x = 0; x < shot.width(); x += 4) {
+            const QColor c = shot.pixelColor(x, y);
+            n += qAbs(c.red() - 40) < 12 && qAbs(c.green() - 35) < 12 && qAbs(c.blue() - 31) < 12;
+        }
+    return n;
+}
 
 // Starts the real program on a generated library document, on a virtual X display of its own, and
 // looks for its main window the way a user's desktop sees it: a top-level window of the display
@@ -70,9 +83,14 @@ private slots:
     void toolbarsShowTheirPictures();
     void creditBeingTypedIsSavedByCtrlS();
     void tabFromACustomFieldNameGoesToItsValue();
+    void galleryKeepsEverySortThroughACollectionClickAndASave();
+    void terminationAfterAWidenedColumnAsksNothing();
+    void windowsAreTheMappedOnes();
 
 private:
-    // xwininfo's tree of the display: (window id, title, width, height) of every named window.
+    // The named windows a user of the display sees: (window id, title, width, height) of each
+    // mapped, viewable one. xwininfo's tree also lists windows not yet mapped, such as a window
+    // that has its title at a default size before its layout sizes it and it is shown.
     struct XWindow {
         QString id;
         QString title;
@@ -80,10 +98,22 @@ private:
         int height = 0;
     };
     QList<XWindow> windows();
+    // The first window that matches, once its size has read the same twice in a row; none when
+    // none matched within the time (a window seen by then is still given the time to settle).
     XWindow waitForWindow(const std::function<bool(const XWindow&)>& match, int timeoutMs);
+    // Whether the window is mapped and viewable.
+    bool isShown(const QString& windowId);
+    // The popup menu a key or a click opened: a window titled with the program's name, other than
+    // the one given (the menu open before, which a move to the next menu closes).
+    XWindow waitForMenu(const QString& besides = QString());
     void startProgram(const QStringList& arguments);
     void stopProgram();
     QImage grab(const QString& windowId);
+    // Grabs the window until its picture is ready by the test given, at most for the time given;
+    // the last picture either way.
+    QImage waitForPicture(const QString& windowId, const std::function<bool(const QImage&)>& ready, int timeoutMs);
+    // The window's picture once two grabs in a row show the same (it is drawn and stands still).
+    QImage settledPicture(const QString& windowId);
     bool xdotool(const QStringList& arguments);
     // A new window state shows the gallery: View > as List (Ctrl+1) shows the list.
     void showAsList(const XWindow& library);
@@ -131,7 +161,7 @@ void tst_ProgramWindow::initTestCase()
                        QStringLiteral("-noreset")});
     xvfb.start();
     QVERIFY(xvfb.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(xvfb.canReadLine() || xvfb.state() != QProcess::Running, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(xvfb.canReadLine() || xvfb.state() != QProcess::Running, 60000);
     const QString number = QString::fromLatin1(xvfb.readLine()).trimmed();
     QVERIFY2(!number.isEmpty(), "Xvfb did not start");
     display = QLatin1Char(':') + number;
@@ -186,39 +216,127 @@ void tst_ProgramWindow::stopProgram()
 
 QList<tst_ProgramWindow::XWindow> tst_ProgramWindow::windows()
 {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
     QProcess info;
+    info.setProcessEnvironment(env);
     info.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), display, QStringLiteral("-root"), QStringLiteral("-tree")});
-    info.waitForFinished(5000);
-    QList<XWindow> found;
+    info.waitForFinished(10000);
+    QList<XWindow> named;
     // "     0x400007 "Title": ("stackhaven" "stackhaven")  800x600+0+0  +0+0"
     static const QRegularExpression line(QStringLiteral(R"re(^\s*(0x[0-9a-f]+) "(.*)":.*\s(\d+)x(\d+)\+)re"));
     for (const QString& text : QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n'))) {
         const QRegularExpressionMatch m = line.match(text);
         if (m.hasMatch())
-            found.append({m.captured(1), m.captured(2), m.captured(3).toInt(), m.captured(4).toInt()});
+            named.append({m.captured(1), m.captured(2), m.captured(3).toInt(), m.captured(4).toInt()});
     }
-    return found;
+    if (named.isEmpty())
+        return named;
+
+    // The mapped ones: xdotool answers them all at once (in decimal); without it xwininfo answers
+    // each window's map state.
+    QList<XWindow> shown;
+    if (!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+        QProcess search;
+        search.setProcessEnvironment(env);
+        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--name"), QString()});
+        search.waitForFinished(10000);
+        QSet<QString> viewable;
+        for (const QByteArray& id : search.readAllStandardOutput().split('\n')) {
+            bool ok = false;
+            const qulonglong number = id.trimmed().toULongLong(&ok);
+            if (ok)
+                viewable.insert(QStringLiteral("0x") + QString::number(number, 16));
+        }
+        for (const XWindow& w : std::as_const(named))
+            if (viewable.contains(w.id))
+                shown.append(w);
+        return shown;
+    }
+    for (const XWindow& w : std::as_const(named)) {
+        QProcess state;
+        state.setProcessEnvironment(env);
+        state.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), display, QStringLiteral("-id"), w.id});
+        state.waitForFinished(10000);
+        if (state.readAllStandardOutput().contains("Map State: IsViewable"))
+            shown.append(w);
+    }
+    return shown;
 }
 
 tst_ProgramWindow::XWindow tst_ProgramWindow::waitForWindow(const std::function<bool(const XWindow&)>& match, int timeoutMs)
 {
+    // A window is resized after it is first mapped too (placed, laid out): its size counts once
+    // it reads the same twice in a row. A window seen just before the time is up gets as long
+    // again to settle.
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < timeoutMs) {
+    XWindow seen;
+    while (timer.elapsed() < timeoutMs || (!seen.id.isEmpty() && timer.elapsed() < qint64(timeoutMs) * 2 + 2000)) {
+        XWindow now;
         for (const XWindow& w : windows())
-            if (match(w))
-                return w;
+            if (match(w)) {
+                now = w;
+                break;
+            }
+        if (!now.id.isEmpty() && now.id == seen.id && now.width == seen.width && now.height == seen.height)
+            return now;
+        seen = now;
         if (!program || program->state() != QProcess::Running)
             break;
-        QTest::qWait(200);
+        QTest::qWait(seen.id.isEmpty() ? 200 : 100);
     }
     return {};
+}
+
+bool tst_ProgramWindow::isShown(const QString& windowId)
+{
+    const QList<XWindow> shown = windows();
+    return std::any_of(shown.begin(), shown.end(), [&windowId](const XWindow& w) { return w.id == windowId; });
+}
+
+tst_ProgramWindow::XWindow tst_ProgramWindow::waitForMenu(const QString& besides)
+{
+    return waitForWindow(
+        [&besides](const XWindow& w) { return w.title == QLatin1String("Stackhaven") && w.id != besides && w.height > 40; },
+        10000);
+}
+
+QImage tst_ProgramWindow::waitForPicture(const QString& windowId, const std::function<bool(const QImage&)>& ready,
+                                         int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QImage shot;
+    for (;;) {
+        shot = grab(windowId);
+        if (!shot.isNull() && ready(shot))
+            return shot;
+        if (timer.elapsed() >= timeoutMs || !program || program->state() != QProcess::Running)
+            return shot;
+        QTest::qWait(150);
+    }
+}
+
+QImage tst_ProgramWindow::settledPicture(const QString& windowId)
+{
+    QImage last = grab(windowId);
+    return waitForPicture(
+        windowId,
+        [&last](const QImage& shot) {
+            const bool same = shot == last;
+            last = shot;
+            return same;
+        },
+        15000);
 }
 
 QImage tst_ProgramWindow::grab(const QString& windowId)
 {
     // This test runs on the offscreen platform; a second run of itself connects to the display.
     const QString shot = dir.filePath(QStringLiteral("shot-%1.png").arg(windowId));
+    QFile::remove(shot); // a grab that fails gives no picture, not the last one
     QProcess grabber;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
@@ -254,16 +372,19 @@ void tst_ProgramWindow::opensTheDocumentInATitledWindow()
     QVERIFY2(!window.id.isEmpty(), "no window titled with the document's name appeared");
     QVERIFY(program->state() == QProcess::Running);
 
-    const QImage image = grab(window.id);
+    // Something is drawn: the window is not one flat colour.
+    const auto varied = [](const QImage& image) {
+        const QRgb first = image.pixel(0, 0);
+        for (int y = 0; y < image.height(); y += 7)
+            for (int x = 0; x < image.width(); x += 7)
+                if (image.pixel(x, y) != first)
+                    return true;
+        return false;
+    };
+    const QImage image = waitForPicture(window.id, varied, 15000);
     QVERIFY(!image.isNull());
     QCOMPARE(image.width(), window.width);
-    // Something is drawn: the window is not one flat colour.
-    const QRgb first = image.pixel(0, 0);
-    bool varied = false;
-    for (int y = 0; y < image.height() && !varied; y += 7)
-        for (int x = 0; x < image.width() && !varied; x += 7)
-            varied = image.pixel(x, y) != first;
-    QVERIFY(varied);
+    QVERIFY(varied(image));
     stopProgram();
 }
 
@@ -333,7 +454,6 @@ void tst_ProgramWindow::doubleClickOnAnItemOpensItsEditor()
     }
     const XWindow library = startOnDocument(path, QStringLiteral("Shelf"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
-    QTest::qWait(1500); // the deferred set-up fills the list
     showAsList(library);
 
     // Double-click down the right half of the window, where the item list lies, until a row is hit
@@ -407,12 +527,12 @@ bool tst_ProgramWindow::lendInCheckOut(const XWindow& checkOut)
     // The first row of the borrower list lies under the menu bar, the search band and the
     // "Select a Borrower" label; the Borrow button at the lower right corner.
     for (int y = 65 + 18; y <= 65 + 40 && stillOpen(); y += 6) {
-        if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), checkOut.id, QStringLiteral("100"),
-                      QString::number(y), QStringLiteral("click"), QStringLiteral("1")})
-            || !xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), checkOut.id,
-                         QString::number(checkOut.width - 60), QString::number(checkOut.height - 30),
-                         QStringLiteral("click"), QStringLiteral("1")}))
-            return false;
+        // Clicks that come after the loan closed the window go nowhere: not a failure.
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), checkOut.id, QStringLiteral("100"),
+                 QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), checkOut.id, QString::number(checkOut.width - 60),
+                 QString::number(checkOut.height - 30), QStringLiteral("click"), QStringLiteral("1")});
+        // The window closes once the loan is made; a click beside the row leaves it open.
         if (QTest::qWaitFor([&] { return !stillOpen(); }, 1500))
             return true;
     }
@@ -441,12 +561,10 @@ void tst_ProgramWindow::markAsBorrowedLendsTheSelectedItem()
     QVERIFY(writeLendingLibrary(path));
     const XWindow library = startOnDocument(path, QStringLiteral("Lending"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
-    QTest::qWait(1500); // the deferred set-up fills the list
     showAsList(library);
 
     const XWindow checkOut = openCheckOut(library);
     QVERIFY2(!checkOut.id.isEmpty(), "Mark as Borrowed... opened no check-out window");
-    QTest::qWait(500);
     const QImage shot = grab(checkOut.id);
     QVERIFY(!shot.isNull());
 
@@ -516,14 +634,12 @@ void tst_ProgramWindow::newBorrowerOpensTheBorrowerEditor()
     }
     const XWindow library = startOnDocument(path, QStringLiteral("Borrowers"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
-    QTest::qWait(1500);
     // Borrow > New Borrower... (Ctrl+Shift+N).
     QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id}));
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+n")}));
     const XWindow editor = waitForWindow(
         [](const XWindow& w) { return w.title == QLatin1String("unnamed borrower's Info") && w.width >= 608; }, 15000);
     QVERIFY2(!editor.id.isEmpty(), "New Borrower... opened no borrower editor");
-    QTest::qWait(300);
     QVERIFY(!grab(editor.id).isNull());
     // The History button of the toolbar, right of the Details button.
     const auto onHistory = [](const XWindow& w) { return w.title == QLatin1String("unnamed borrower's History"); };
@@ -536,7 +652,6 @@ void tst_ProgramWindow::newBorrowerOpensTheBorrowerEditor()
         }
     }
     QVERIFY2(!history.id.isEmpty(), "the History page did not show");
-    QTest::qWait(300);
     QVERIFY(!grab(history.id).isNull());
     stopProgram();
 }
@@ -613,14 +728,14 @@ void tst_ProgramWindow::preferencesShortcutOpensThePreferencesWindow()
     }
     const XWindow library = startOnDocument(path, QStringLiteral("Settings"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
-    QTest::qWait(1000);
     // Edit > Preferences... is Ctrl+, : the window opens on the General pane, 481 wide.
     const auto isPreferences = [](const XWindow& w) { return w.title == QLatin1String("General") && w.width == 481; };
     XWindow preferences;
     for (int attempt = 0; attempt < 5 && preferences.id.isEmpty(); ++attempt) {
-        // Without a window manager, a click gives the window the keyboard focus.
-        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QStringLiteral("20"),
-                         QString::number(library.height - 10), QStringLiteral("click"), QStringLiteral("1")}));
+        // Without a window manager, a click gives the window the keyboard focus: on the header bar
+        // over the items, where a click does nothing else.
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id,
+                         QString::number(library.width / 2), QStringLiteral("30"), QStringLiteral("click"), QStringLiteral("1")}));
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+comma")}));
         preferences = waitForWindow(isPreferences, 3000);
     }
@@ -683,12 +798,11 @@ void tst_ProgramWindow::searchWebForItemOpensTheLookupWindow()
         [](const XWindow& w) { return w.title.startsWith(QLatin1String("Searches")) && w.width > 200 && w.height > 150; },
         30000);
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
-    QTest::qWait(1500);
     const auto isLookup = [](const XWindow& w) { return w.title == QLatin1String("Dov Arevoz") && w.width >= 600; };
     XWindow lookup;
     for (int attempt = 0; attempt < 5 && lookup.id.isEmpty(); ++attempt) {
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QStringLiteral("20"),
-                 QString::number(library.height - 10), QStringLiteral("click"), QStringLiteral("1")});
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QString::number(library.width / 2),
+                 QStringLiteral("30"), QStringLiteral("click"), QStringLiteral("1")});
         xdotool({QStringLiteral("windowfocus"), library.id});
         xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+shift+f")});
         lookup = waitForWindow(isLookup, 3000);
@@ -714,8 +828,8 @@ void tst_ProgramWindow::searchWebForItemOpensTheLookupWindow()
     QVERIFY(!grab(lookup.id).isNull());
 
     // Asked again from the library window: still one lookup window.
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QStringLiteral("20"),
-             QString::number(library.height - 10), QStringLiteral("click"), QStringLiteral("1")});
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QString::number(library.width / 2),
+             QStringLiteral("30"), QStringLiteral("click"), QStringLiteral("1")});
     xdotool({QStringLiteral("windowfocus"), library.id});
     xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+shift+f")});
     QTest::qWait(1000);
@@ -746,19 +860,13 @@ void tst_ProgramWindow::summaryInTheSidebarShowsTheSummary()
     }
     const XWindow library = startOnDocument(path, QStringLiteral("Totals"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
-    QTest::qWait(1500);
     const QImage before = grab(library.id);
     // "Summary" is the third row of the sidebar's LIBRARY section.
     QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QStringLiteral("70"),
                      QStringLiteral("102"), QStringLiteral("click"), QStringLiteral("1")}));
     // The summary page opens with its dark "Library Summary" bar across the top of the content.
-    QImage after;
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        QTest::qWait(500);
-        after = grab(library.id);
-        if (!after.isNull() && qGray(after.pixel(after.width() / 2, 40)) < 90)
-            break;
-    }
+    const QImage after = waitForPicture(
+        library.id, [](const QImage& shot) { return qGray(shot.pixel(shot.width() / 2, 40)) < 90; }, 15000);
     QVERIFY(!before.isNull() && !after.isNull());
     QVERIFY2(qGray(after.pixel(after.width() / 2, 40)) < 90, "no summary header after clicking Summary");
     QVERIFY(program->state() == QProcess::Running);
@@ -777,7 +885,6 @@ void tst_ProgramWindow::ctrlSSavesANewItemInItsEditor()
     }
     const XWindow library = startOnDocument(path, QStringLiteral("Empty"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
-    QTest::qWait(1000);
     // Item > New Item > Book: an editor for a new item, which counts as changed ("*" in its title).
     QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id}));
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+1")}));
@@ -818,21 +925,21 @@ void tst_ProgramWindow::typingInTheSearchFieldFiltersTheList()
     }
     const XWindow library = startOnDocument(path, QStringLiteral("Search"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
-    QTest::qWait(1500); // the deferred set-up fills the list
     showAsList(library);
 
     // The field: the library view starts right of the sidebar (164 + 18 + 1 points) and its search
     // band is 187 wide and 49 high along the bottom, the field in the band's right part.
     const int fieldX = 183 + 100;
     const int fieldY = library.height - 24;
+    // The rows of the list, under its header row and above the tool bands.
+    const QRect rows(183, 80, library.width - 183, library.height - 80 - 60);
+    const QImage unfiltered = grab(library.id).copy(rows);
     QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QString::number(fieldX),
                      QString::number(fieldY), QStringLiteral("click"), QStringLiteral("1")}));
-    QTest::qWait(300);
     QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("march")}));
-    // The live search runs a second after the last key.
-    QTest::qWait(2500);
-    const QImage filtered = grab(library.id);
-    QVERIFY(!filtered.isNull());
+    // The live search runs a second after the last key and leaves fewer rows.
+    const auto filteredRows = [&](const QImage& shot) { return shot.copy(rows) != unfiltered; };
+    QVERIFY2(filteredRows(waitForPicture(library.id, filteredRows, 15000)), "the search left the list as it was");
 
     // The first row now is "Middlemarch": double-click down the list until an editor opens.
     const auto isEditor = [&titles](const XWindow& w) { return titles.contains(w.title) && w.width >= 559; };
@@ -873,7 +980,6 @@ void tst_ProgramWindow::deleteBandAndBulkEditOpenTheirWindows()
     }
     const XWindow library = startOnDocument(path, QStringLiteral("Dialogs"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
-    QTest::qWait(1500);
     showAsList(library);
 
     // Click down the list until a row is selected: the Delete band then asks its question.
@@ -900,11 +1006,9 @@ void tst_ProgramWindow::deleteBandAndBulkEditOpenTheirWindows()
     // Item > Bulk Edit...: New Item, Edit Details, Duplicate, Delete..., then Bulk Edit...
     QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QStringLiteral("139"),
                      QStringLiteral("8"), QStringLiteral("click"), QStringLiteral("1")}));
-    QTest::qWait(500);
-    for (int i = 0; i < 5; ++i) {
+    QVERIFY2(!waitForMenu().id.isEmpty(), "the Item menu did not open");
+    for (int i = 0; i < 5; ++i)
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Down")}));
-        QTest::qWait(80);
-    }
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     const XWindow bulk = waitForWindow(titled(QStringLiteral("Bulk Edit")), 10000);
     QVERIFY2(!bulk.id.isEmpty(), "Item > Bulk Edit... opened no dialog");
@@ -939,7 +1043,6 @@ void tst_ProgramWindow::galleryAndCoverFlowShowTheCovers()
     }
     const XWindow library = startOnDocument(path, QStringLiteral("Covers"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
-    QTest::qWait(1500);
 
     // How many pixels of the window are close to a colour.
     const auto count = [](const QImage& image, const QColor& colour) {
@@ -1013,7 +1116,6 @@ void tst_ProgramWindow::bookAndMusicEditorsShowTheirPanes()
     }
     const XWindow library = startOnDocument(path, QStringLiteral("Panes"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
-    QTest::qWait(1500); // the deferred set-up fills the list
     showAsList(library);
 
     // Double-click down the item list until an editor opens on each item. An editor that opened is
@@ -1031,24 +1133,26 @@ void tst_ProgramWindow::bookAndMusicEditorsShowTheirPanes()
             seen.isEmpty() ? 1500 : 800);
         if (editor.id.isEmpty())
             continue;
-        QTest::qWait(500);
-        const QImage image = grab(editor.id);
+        // The Basics pane fills the page: the lower block of its fields (genre or artist, dates,
+        // pages or duration) draws many colours where an empty page would draw one.
+        const auto colours = [](const QImage& image) {
+            const int top = image.height() - 508;
+            QSet<QRgb> found;
+            for (int y2 = top + 280; y2 < top + 430; ++y2) {
+                for (int x = 20; x < 540; x += 2)
+                    found.insert(image.pixel(x, y2));
+            }
+            return found.size();
+        };
+        const QImage image = waitForPicture(editor.id, [&](const QImage& shot) { return colours(shot) > 12; }, 15000);
         QVERIFY(!image.isNull());
         QCOMPARE(image.width(), 559);
         if (const QString keep = qEnvironmentVariable("STACKHAVEN_SCREENSHOTS"); !keep.isEmpty())
             image.save(keep + QStringLiteral("/editor-") + editor.title.section(QLatin1Char(' '), 1) + QStringLiteral(".png"));
-        // The Basics pane fills the page: the lower block of its fields (genre or artist, dates,
-        // pages or duration) draws many colours where an empty page would draw one.
-        const int top = image.height() - 508;
-        QSet<QRgb> colours;
-        for (int y2 = top + 280; y2 < top + 430; ++y2) {
-            for (int x = 20; x < 540; x += 2)
-                colours.insert(image.pixel(x, y2));
-        }
-        QVERIFY2(colours.size() > 12, qPrintable(QStringLiteral("%1: %2 colours").arg(editor.title).arg(colours.size())));
+        QVERIFY2(colours(image) > 12, qPrintable(QStringLiteral("%1: %2 colours").arg(editor.title).arg(colours(image))));
         seen.append(editor.title);
         QVERIFY(xdotool({QStringLiteral("windowunmap"), editor.id}));
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(!isShown(editor.id), 10000);
     }
     seen.sort();
     QCOMPARE(seen, (QStringList{music, book}));
@@ -1080,7 +1184,6 @@ void tst_ProgramWindow::sidebarMenuOpensTheSmartCollectionEditor()
     }
     const XWindow library = startOnDocument(path, QStringLiteral("Cellar"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
-    QTest::qWait(1500); // the deferred set-up fills the sidebar and its counts
     grab(library.id);
 
     // A right-click in the sidebar opens its actions menu; its second entry is "New Smart
@@ -1090,9 +1193,9 @@ void tst_ProgramWindow::sidebarMenuOpensTheSmartCollectionEditor()
     for (int attempt = 0; attempt < 3 && editor.id.isEmpty(); ++attempt) {
         QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QStringLiteral("60"),
                          QString::number(library.height - 80), QStringLiteral("click"), QStringLiteral("3")}));
-        QTest::qWait(600);
-        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150"), QStringLiteral("Down"),
-                         QStringLiteral("Down"), QStringLiteral("Return")}));
+        if (waitForMenu().id.isEmpty())
+            continue;
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}));
         editor = waitForWindow(isEditor, 5000);
     }
     QVERIFY2(!editor.id.isEmpty(), "the smart-collection editor did not open from the sidebar's menu");
@@ -1121,7 +1224,9 @@ void tst_ProgramWindow::showAsList(const XWindow& library)
     // Without a window manager the window gets the keyboard focus directly.
     xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id});
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+1")}));
-    QTest::qWait(500);
+    // The list takes the place of the gallery's shelves.
+    const auto listed = [](const QImage& shot) { return shelfPixels(shot) < 50; };
+    QVERIFY2(listed(waitForPicture(library.id, listed, 15000)), "View > as List did not show the list");
 }
 
 tst_ProgramWindow::XWindow tst_ProgramWindow::startOnLibrary(const QString& name)
@@ -1140,11 +1245,10 @@ tst_ProgramWindow::XWindow tst_ProgramWindow::startOnLibrary(const QString& name
         if (!document.WriteDocumentFile(FolderItem(path), {}, false))
             return {};
     }
+    // The window is shown once its deferred set-up has filled it.
     startProgram({path});
-    const XWindow library = waitForWindow(
+    return waitForWindow(
         [&name](const XWindow& w) { return w.title.startsWith(name) && w.width > 200 && w.height > 150; }, 30000);
-    QTest::qWait(1500); // the deferred set-up
-    return library;
 }
 
 
@@ -1152,18 +1256,20 @@ bool tst_ProgramWindow::chooseFromItemMenuEnd(const XWindow& library, int ups)
 {
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), library.id});
     xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id});
-    QTest::qWait(300);
-    // File, then three menus to the right: Item.
+    // File, then three menus to the right: Item. Each menu is awaited before the next key.
     if (!xdotool({QStringLiteral("key"), QStringLiteral("alt+f")}))
         return false;
-    QTest::qWait(400);
-    if (!xdotool({QStringLiteral("key"), QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("Right")}))
+    XWindow menu = waitForMenu();
+    for (int i = 0; i < 3 && !menu.id.isEmpty(); ++i) {
+        if (!xdotool({QStringLiteral("key"), QStringLiteral("Right")}))
+            return false;
+        menu = waitForMenu(menu.id);
+    }
+    if (menu.id.isEmpty())
         return false;
-    QTest::qWait(400);
     for (int i = 0; i < ups; ++i) {
         if (!xdotool({QStringLiteral("key"), QStringLiteral("Up")}))
             return false;
-        QTest::qWait(150);
     }
     return xdotool({QStringLiteral("key"), QStringLiteral("Return")});
 }
@@ -1180,13 +1286,12 @@ void tst_ProgramWindow::itemMenuImportOpensTheImportWindow()
         [](const XWindow& w) { return w.title == QLatin1String("Import into \"Imports\"") && w.width == 550; }, 15000);
     QVERIFY2(!window.id.isEmpty(), "Item > Import... opened no import window");
     QVERIFY(window.height > 500);
-    const QImage before = grab(window.id);
+    const QImage before = settledPicture(window.id);
     QVERIFY(!before.isNull());
     // The CSV button of the source toolbar (the fifth of six, centred at the top).
     QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QStringLiteral("413"),
                      QString::number((window.height - 500) / 2), QStringLiteral("click"), QStringLiteral("1")}));
-    QTest::qWait(800);
-    const QImage csvPage = grab(window.id);
+    const QImage csvPage = waitForPicture(window.id, [&before](const QImage& shot) { return shot != before; }, 15000);
     QVERIFY(!csvPage.isNull());
     QVERIFY2(csvPage != before, "the CSV page was not shown");
     QVERIFY(program->state() == QProcess::Running);
@@ -1215,17 +1320,18 @@ void tst_ProgramWindow::deliciousPageImportsALocatedStore()
         [](const XWindow& w) { return w.title == QLatin1String("Import into \"Delicious\"") && w.width == 550; }, 15000);
     QVERIFY2(!window.id.isEmpty(), "Item > Import... opened no import window");
     const int toolbar = window.height - 500;
+    const QRect content(0, toolbar, 550, 500);
     // The CSV button, then the Delicious Library button (the first of the six, left of centre).
+    const QImage opened = settledPicture(window.id);
     QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QStringLiteral("413"),
                      QString::number(toolbar / 2), QStringLiteral("click"), QStringLiteral("1")}));
-    QTest::qWait(800);
-    const QImage csvPage = grab(window.id);
+    waitForPicture(window.id, [&](const QImage& shot) { return shot.copy(content) != opened.copy(content); }, 15000);
+    const QImage csvPage = settledPicture(window.id);
     QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QStringLiteral("137"),
                      QString::number(toolbar / 2), QStringLiteral("click"), QStringLiteral("1")}));
-    QTest::qWait(800);
-    const QImage page = grab(window.id);
+    const QImage page = waitForPicture(
+        window.id, [&](const QImage& shot) { return shot.copy(content) != csvPage.copy(content); }, 15000);
     QVERIFY(!page.isNull());
-    const QRect content(0, toolbar, 550, 500);
     QVERIFY2(page.copy(content) != csvPage.copy(content), "the Delicious Library page was not shown");
 
     // Locate Database... at the bottom left opens the file dialog; the store's path is typed in.
@@ -1234,10 +1340,10 @@ void tst_ProgramWindow::deliciousPageImportsALocatedStore()
     const XWindow locate = waitForWindow(
         [](const XWindow& w) { return w.title == QLatin1String("Locate Delicious Library Database"); }, 15000);
     QVERIFY2(!locate.id.isEmpty(), "Locate Database... opened no file dialog");
-    QTest::qWait(500);
+    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), locate.id}));
     QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), store}));
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-    QTest::qWait(800);
+    QTRY_VERIFY_WITH_TIMEOUT(!isShown(locate.id), 15000);
     // Import, at the bottom right: the import tells of the book it left out, and once that is
     // read, a complete import closes the window.
     QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QStringLiteral("490"),
@@ -1260,16 +1366,19 @@ void tst_ProgramWindow::deliciousPageImportsALocatedStore()
     // Saved, the document holds the two new books; Dune was there already.
     xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id});
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
-    QTest::qWait(2000);
+    const auto savedTitles = [this] {
+        LibraryDocument saved;
+        QStringList titles;
+        if (saved.LoadFile(FolderItem(dir.filePath(QStringLiteral("Delicious.tk3")))))
+            for (const auto& item : saved.xInventoryItems())
+                titles.append(item->Title);
+        return titles;
+    };
+    const QStringList expected = {QStringLiteral("Dune"), QStringLiteral("Emma"), QStringLiteral("Solaris"),
+                                  QStringLiteral("Ubik")};
+    QTRY_COMPARE_WITH_TIMEOUT(savedTitles(), expected, 20000);
     QVERIFY(program->state() == QProcess::Running);
     stopProgram();
-    LibraryDocument saved;
-    QVERIFY(saved.LoadFile(FolderItem(dir.filePath(QStringLiteral("Delicious.tk3")))));
-    QStringList titles;
-    for (const auto& item : saved.xInventoryItems())
-        titles.append(item->Title);
-    QCOMPARE(titles, QStringList({QStringLiteral("Dune"), QStringLiteral("Emma"), QStringLiteral("Solaris"),
-                                  QStringLiteral("Ubik")}));
 }
 
 void tst_ProgramWindow::importWindowShowsTheiTunesAndApplicationsPages()
@@ -1292,10 +1401,6 @@ void tst_ProgramWindow::importWindowShowsTheiTunesAndApplicationsPages()
     };
     // The iTunes button, third of the six sources. The test's home has no Music folder, so the page
     // shows the missing-file hint with its alert icon and the Locate button.
-    QVERIFY(click(kTunesButtonX));
-    QTest::qWait(800);
-    const QImage tunes = grab(window.id);
-    QVERIFY(!tunes.isNull());
     const auto inked = [](const QImage& image, const QRect& area) {
         const QColor background = image.pixelColor(area.topLeft() - QPoint(4, 4));
         for (int y = area.top(); y <= area.bottom(); ++y)
@@ -1304,13 +1409,18 @@ void tst_ProgramWindow::importWindowShowsTheiTunesAndApplicationsPages()
                     return true;
         return false;
     };
+    const QRect alert(20, toolbar + 120, 16, 16);
+    QVERIFY(click(kTunesButtonX));
+    const QImage tunes = waitForPicture(
+        window.id, [&](const QImage& shot) { return inked(shot, alert) && inked(shot, QRect(60, toolbar + 163, 160, 16)); },
+        15000);
+    QVERIFY(!tunes.isNull());
     // The alert icon before the hint, and the Locate button under it.
     QVERIFY2(inked(tunes, QRect(20, toolbar + 120, 16, 16)), "no alert icon before the missing-file hint");
     QVERIFY2(inked(tunes, QRect(60, toolbar + 163, 160, 16)), "no Locate button");
     // Applications, the fourth source.
     QVERIFY(click(kApplicationsButtonX));
-    QTest::qWait(800);
-    const QImage applications = grab(window.id);
+    const QImage applications = waitForPicture(window.id, [&](const QImage& shot) { return !inked(shot, alert); }, 15000);
     QVERIFY(!applications.isNull());
     QVERIFY2(!inked(applications, QRect(20, toolbar + 120, 16, 16)), "the Applications page was not shown");
     QVERIFY(program->state() == QProcess::Running);
@@ -1360,7 +1470,6 @@ void tst_ProgramWindow::filePrintOpensThePrintWindow()
     // The "Style" tab, right of "Items" at the top of the tab panel.
     QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QStringLiteral("95"),
                      QStringLiteral("20"), QStringLiteral("click"), QStringLiteral("1")}));
-    QTest::qWait(500);
     QVERIFY(!grab(window.id).isNull());
     // A second request brings the same window forward.
     QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id}));
@@ -1386,7 +1495,8 @@ void tst_ProgramWindow::helpAboutShowsTheProgramIcon()
         xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), library.id});
         xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id});
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("alt+h")}));
-        QTest::qWait(400);
+        if (waitForMenu(library.id).id.isEmpty())
+            continue;
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
                          QStringLiteral("Return")}));
         about = waitForWindow(isAbout, 5000);
@@ -1421,14 +1531,15 @@ void tst_ProgramWindow::exportWindowShowsTheDorrisanPage()
     const XWindow window = waitForWindow(
         [](const XWindow& w) { return w.title == QLatin1String("Export from \"Dorrisan\"") && w.width == 550; }, 15000);
     QVERIFY2(!window.id.isEmpty(), "Item > Export... opened no export window");
-    const QImage text = grab(window.id);
+    const QImage text = settledPicture(window.id);
     QVERIFY(!text.isNull());
     // The toolbar's third button, "Dorrisan", right of the middle of the window.
     const int toolbar = window.height - 500;
     QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QStringLiteral("335"),
                      QString::number(toolbar / 2), QStringLiteral("click"), QStringLiteral("1")}));
-    QTest::qWait(700);
-    const QImage dorrisan = grab(window.id);
+    const QImage dorrisan = waitForPicture(
+        window.id, [&](const QImage& shot) { return shot.copy(0, toolbar, 550, 500) != text.copy(0, toolbar, 550, 500); },
+        15000);
     QVERIFY(!dorrisan.isNull());
     // The page changed under the toolbar.
     QVERIFY(dorrisan.copy(0, toolbar, 550, 500) != text.copy(0, toolbar, 550, 500));
@@ -1463,13 +1574,12 @@ void tst_ProgramWindow::detectedStoreIsOfferedAndImportsFromTheBrujiPage()
     const XWindow window = waitForWindow(
         [](const XWindow& w) { return w.title == QLatin1String("Import into \"Bruji\"") && w.width == 550; }, 15000);
     QVERIFY2(!window.id.isEmpty(), "the offer opened no import window");
-    const QImage before = grab(window.id);
+    const QImage before = settledPicture(window.id);
     QVERIFY(!before.isNull());
     // The Bruji button of the source toolbar (the second of six, centred at the top).
     QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QStringLiteral("224"),
                      QString::number((window.height - 500) / 2), QStringLiteral("click"), QStringLiteral("1")}));
-    QTest::qWait(800);
-    const QImage page = grab(window.id);
+    const QImage page = waitForPicture(window.id, [&before](const QImage& shot) { return shot != before; }, 15000);
     QVERIFY(!page.isNull());
     QVERIFY2(page != before, "the Bruji page was not shown");
     // Import, at the bottom right: the store is read and the window closes when it is done.
@@ -1513,10 +1623,11 @@ void tst_ProgramWindow::exportWindowHTMLPageWritesAGallery()
         return xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QString::number(x),
                         QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
     };
-    // The HTML button, the middle one of the toolbar.
+    // The HTML button, the middle one of the toolbar; its page shows before its controls are used.
+    const QImage textPage = settledPicture(window.id);
     QVERIFY(click(264, toolbar / 2));
-    QTest::qWait(800);
-    QVERIFY(!grab(window.id).isNull());
+    const auto htmlPage = [&](const QImage& shot) { return shot.copy(0, toolbar, 550, 500) != textPage.copy(0, toolbar, 550, 500); };
+    QVERIFY2(htmlPage(waitForPicture(window.id, htmlPage, 15000)), "the HTML page was not shown");
     // The built-in template is chosen: Export works. The browser stays closed.
     QVERIFY(click(30, toolbar + 390));
     QVERIFY(click(490, toolbar + 470));
@@ -1524,7 +1635,7 @@ void tst_ProgramWindow::exportWindowHTMLPageWritesAGallery()
     QVERIFY2(!save.id.isEmpty(), "Export showed no save dialog");
     const QString out = dir.filePath(QStringLiteral("Galleries Web Gallery"));
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), save.id});
-    QTest::qWait(300);
+    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), save.id}));
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
     QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), out}));
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
@@ -1553,22 +1664,24 @@ void tst_ProgramWindow::borrowMenuImportBorrowersOpensTheBorrowerImportWindow()
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), library.id});
     xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id});
-    QTest::qWait(300);
     // File, then three menus to the left (Help, Window): Borrow, whose last entry is Import
-    // Borrowers... (going right would open the Item menu's first entry, a submenu).
+    // Borrowers... (going right would open the Item menu's first entry, a submenu). Each menu is
+    // awaited before the next key.
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("alt+f")}));
-    QTest::qWait(400);
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Left"), QStringLiteral("Left"), QStringLiteral("Left")}));
-    QTest::qWait(400);
+    XWindow menu = waitForMenu();
+    for (int i = 0; i < 3 && !menu.id.isEmpty(); ++i) {
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Left")}));
+        menu = waitForMenu(menu.id);
+    }
+    QVERIFY2(!menu.id.isEmpty(), "the Borrow menu did not open");
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Up")}));
-    QTest::qWait(150);
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     const XWindow window = waitForWindow(
         [](const XWindow& w) { return w.title == QLatin1String("Import Borrowers into \"Lenders\"") && w.width == 550; },
         15000);
     QVERIFY2(!window.id.isEmpty(), "Borrow > Import Borrowers... opened no borrower import window");
     QVERIFY(window.height > 500);
-    const QImage textPage = grab(window.id);
+    const QImage textPage = settledPicture(window.id);
     QVERIFY(!textPage.isNull());
     // The Address Book button, right of Text in the middle of the toolbar above the page.
     const int toolbar = window.height - 500;
@@ -1576,8 +1689,7 @@ void tst_ProgramWindow::borrowMenuImportBorrowersOpensTheBorrowerImportWindow()
     for (int x = 285; x < 360 && bookPage.isNull(); x += 15) {
         QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QString::number(x),
                          QString::number(toolbar - 20), QStringLiteral("click"), QStringLiteral("1")}));
-        QTest::qWait(500);
-        const QImage shot = grab(window.id);
+        const QImage shot = waitForPicture(window.id, [&textPage](const QImage& s) { return s != textPage; }, 3000);
         if (!shot.isNull() && shot != textPage)
             bookPage = shot;
     }
@@ -1598,9 +1710,10 @@ void tst_ProgramWindow::ctrlTOpensTheInventoryManager()
     const auto isScanner = [](const XWindow& w) { return w.title == QLatin1String("Inventory Manager") && w.width == 400; };
     XWindow scanner;
     for (int attempt = 0; attempt < 5 && scanner.id.isEmpty(); ++attempt) {
-        // Without a window manager, a click gives the window the keyboard focus.
-        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QStringLiteral("20"),
-                         QString::number(library.height - 10), QStringLiteral("click"), QStringLiteral("1")}));
+        // Without a window manager, a click gives the window the keyboard focus: on the header bar
+        // over the items, where a click does nothing else.
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id,
+                         QString::number(library.width / 2), QStringLiteral("30"), QStringLiteral("click"), QStringLiteral("1")}));
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+t")}));
         scanner = waitForWindow(isScanner, 2000);
         // The notice that there is no camera comes first, in a window of its own.
@@ -1618,13 +1731,12 @@ void tst_ProgramWindow::ctrlTOpensTheInventoryManager()
             qInfo() << w.title << w.width << w.height;
     QVERIFY2(!scanner.id.isEmpty(), "Ctrl+T opened no inventory window");
     QVERIFY(scanner.height > 400);
-    const QImage camera = grab(scanner.id);
+    const QImage camera = settledPicture(scanner.id);
     QVERIFY(!camera.isNull());
     // The Log button, third from the left of the toolbar.
     QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), scanner.id, QStringLiteral("163"),
                      QStringLiteral("30"), QStringLiteral("click"), QStringLiteral("1")}));
-    QTest::qWait(800);
-    const QImage log = grab(scanner.id);
+    const QImage log = waitForPicture(scanner.id, [&camera](const QImage& shot) { return shot != camera; }, 15000);
     QVERIFY(!log.isNull());
     QVERIFY2(log != camera, "the Log button did not switch the pane");
     QVERIFY(program->state() == QProcess::Running);
@@ -1666,19 +1778,21 @@ void tst_ProgramWindow::toolbarsShowTheirPictures()
     };
     const auto check = [&](const XWindow& window, const char* what) {
         QVERIFY2(!window.id.isEmpty(), what);
-        QTest::qWait(800);
-        const QImage shot = grab(window.id);
+        const QImage shot = waitForPicture(
+            window.id, [&](const QImage& picture) { return selectedInk(picture) > 40 * scale * scale; }, 15000);
         QVERIFY(!shot.isNull());
         QVERIFY2(selectedInk(shot) > 40 * scale * scale, what);
     };
 
     XWindow preferences;
     for (int attempt = 0; attempt < 5 && preferences.id.isEmpty(); ++attempt) {
-        // First, before other windows cover the library window; at scale 2 it reaches below the
-        // screen, so the click goes where it is shown.
+        // First, before other windows cover the library window. The click goes on the header bar
+        // over the items, where it does nothing else, within the screen (at scale 2 the window
+        // reaches beyond it).
         xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), library.id});
-        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QStringLiteral("20"),
-                         QString::number(std::min(library.height, 860) - 10), QStringLiteral("click"), QStringLiteral("1")}));
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id,
+                         QString::number(std::min(library.width, 1280) / 2), QString::number(30 * scale),
+                         QStringLiteral("click"), QStringLiteral("1")}));
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+comma")}));
         preferences = waitForWindow([](const XWindow& w) { return w.title == QLatin1String("General"); }, 3000);
     }
@@ -1692,6 +1806,144 @@ void tst_ProgramWindow::toolbarsShowTheirPictures()
                         15000),
           "the export window");
     QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
+
+// The layout of every collection of a document file: sort column and direction, column widths.
+static QStringList collectionLayouts(const QString& path)
+{
+    LibraryDocument document;
+    if (!document.LoadFile(FolderItem(path)))
+        return {QStringLiteral("unreadable")};
+    QStringList lines;
+    for (const auto& collection : document.xCollections()) {
+        QStringList widths;
+        for (const TK3CollectionColumn& column : collection->Columns)
+            widths << QString::number(column.Width);
+        lines << QStringLiteral("%1: \"%2\" %3, %4")
+                     .arg(collection->Name, collection->SortedColumnProvider)
+                     .arg(collection->SortedColumnDirection)
+                     .arg(widths.join(QLatin1Char(',')));
+    }
+    return lines;
+}
+
+// A new window state shows the gallery. One click on a collection and Ctrl+S save the document
+// with every collection's sort and widths as they were stored: looking at collections in the
+// gallery changes none.
+void tst_ProgramWindow::galleryKeepsEverySortThroughACollectionClickAndASave()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const QString path = dir.filePath(QStringLiteral("Sorted Shelves.tk3"));
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        // A collection of its own, sorted by its second column, newest first.
+        auto shelf = std::make_shared<TK3Collection>(QStringLiteral("Shelf"));
+        shelf->UniqueID = document.GenerateNewUIDCollection();
+        int n = 0;
+        for (const QString& title : {QStringLiteral("Dune"), QStringLiteral("Emma"), QStringLiteral("Alien")}) {
+            auto item = std::make_shared<TK3Record>(n++ < 2 ? TK3Record::KindBook : TK3Record::KindMovie);
+            item->Title = title;
+            item->UniqueID = document.GenerateNewUIDItem();
+            document.AddItem(item);
+            shelf->AddNewMember(item->UniqueID);
+        }
+        QVERIFY(shelf->Columns.size() > 1);
+        shelf->SortedColumnProvider = shelf->Columns.at(1).DataProvider;
+        shelf->SortedColumnDirection = -1;
+        document.AddCollection(shelf);
+        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+    }
+    const QStringList stored = collectionLayouts(path);
+
+    const XWindow library = startOnDocument(path, QStringLiteral("Sorted Shelves"));
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    const auto shelves = [](const QImage& shot) { return shelfPixels(shot) > 500; };
+    QVERIFY2(shelves(waitForPicture(library.id, shelves, 15000)), "the document did not open in the gallery");
+
+    // "Books", the first row under COLLECTIONS in the sidebar; the header bar over the gallery then
+    // names it.
+    const QRect headerBar(190, 22, library.width - 200, 28);
+    const QImage allItems = grab(library.id).copy(headerBar);
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QStringLiteral("70"),
+                     QStringLiteral("150"), QStringLiteral("click"), QStringLiteral("1")}));
+    const auto otherCollection = [&](const QImage& shot) { return shot.copy(headerBar) != allItems; };
+    QVERIFY2(otherCollection(waitForPicture(library.id, otherCollection, 15000)), "the click showed no other collection");
+
+    // Ctrl+S saves what changed (File > Save is offered only then); Ctrl+1 after it shows the list
+    // once the program has taken both keys in turn.
+    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id}));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
+    showAsList(library);
+    QCOMPARE(collectionLayouts(path), stored);
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
+
+// SIGTERM (as at logout) after a column was widened in the list. The close stores the wider column
+// in its collection and so finds the document changed; nobody may be there to answer the save
+// question: the program ends at once, as with any unsaved change, and the file stays as it was.
+void tst_ProgramWindow::terminationAfterAWidenedColumnAsksNothing()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const XWindow library = startOnLibrary(QStringLiteral("Widths"));
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    const auto bytes = [this] {
+        QFile file(dir.filePath(QStringLiteral("Widths.tk3")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    // Opening reads the document into a working copy: the file is as the test wrote it.
+    const QByteArray written = bytes();
+    showAsList(library);
+
+    // The list's header row lies under the header bar, right of the sidebar; the Title column is
+    // 300 wide. Its right border is dragged 60 further right.
+    const int border = 183 + 300;
+    const QRect headerRow(183, 56, library.width - 183, 22);
+    const QImage narrow = grab(library.id).copy(headerRow);
+    const auto at = [&library](int x) {
+        return QStringList{QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QString::number(x),
+                           QStringLiteral("67")};
+    };
+    QVERIFY(xdotool(at(border) + QStringList{QStringLiteral("mousedown"), QStringLiteral("1")} + at(border + 20)
+                    + at(border + 40) + at(border + 60) + QStringList{QStringLiteral("mouseup"), QStringLiteral("1")}));
+    const auto widened = [&](const QImage& shot) { return shot.copy(headerRow) != narrow; };
+    QVERIFY2(widened(waitForPicture(library.id, widened, 15000)), "the column was not widened");
+
+    program->terminate();
+    if (!program->waitForFinished(20000)) {
+        for (const XWindow& w : windows())
+            qInfo() << "still shown:" << w.title << w.width << w.height;
+        QFAIL("the program did not end on SIGTERM (a question waits for an answer?)");
+    }
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    // Ended at once: the close found the wider column unsaved.
+    QCOMPARE(program->exitCode(), 128 + SIGTERM);
+    QCOMPARE(bytes(), written);
+    stopProgram();
+}
+
+// The helper that finds windows answers only windows the display shows: the program also has named
+// windows that are never mapped, and a window exists with its title at a default size before its
+// layout sizes it and it is mapped (an item editor at 640 before its 559).
+void tst_ProgramWindow::windowsAreTheMappedOnes()
+{
+    const XWindow library = startOnLibrary(QStringLiteral("Mapped"));
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    const auto mapState = [this](const QString& id) {
+        QProcess info;
+        info.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), display, QStringLiteral("-id"), id});
+        info.waitForFinished(10000);
+        static const QRegularExpression state(QStringLiteral("Map State: (\\w+)"));
+        return state.match(QString::fromLatin1(info.readAllStandardOutput())).captured(1);
+    };
+    const QList<XWindow> shown = windows();
+    QVERIFY(!shown.isEmpty());
+    for (const XWindow& w : shown)
+        QVERIFY2(mapState(w.id) == QLatin1String("IsViewable"), qPrintable(w.title + QLatin1Char(' ') + mapState(w.id)));
     stopProgram();
 }
 

@@ -7,6 +7,7 @@
 #include "LibraryDocument.h"
 #include "ScratchPreferences.h"
 #include "SidebarListbox.h"
+#include "TK3BorrowRecord.h"
 #include "TK3Collection.h"
 #include "TK3DragItemData.h"
 #include "TK3Record.h"
@@ -279,6 +280,57 @@ private slots:
         QVERIFY(expected > 2);
         lib.pane()->UpdateCounts();
         QCOMPARE(lib.list()->RowCountBoxValue(lib.rowOf(QStringLiteral("RECENTLYADDED"))).toLongLong(), expected);
+    }
+
+    // A badge counts the rows its collection lists. Items in the Trash count only there, and in
+    // Borrowed and Overdue while they are out on loan.
+    void badgesCountWhatTheListsShow_data()
+    {
+        QTest::addColumn<QString>("uid");
+        QTest::addColumn<qint64>("count");
+        QTest::newRow("all items") << "MASTERLIBRARY" << qint64(4);
+        QTest::newRow("books") << "BOOKS" << qint64(1);
+        QTest::newRow("movies") << "MOVIES" << qint64(3);
+        QTest::newRow("last import") << "LASTIMPORT" << qint64(1);
+        QTest::newRow("recently added") << "RECENTLYADDED" << qint64(4);
+        QTest::newRow("borrowed") << "BORROWED" << qint64(2);
+        QTest::newRow("overdue") << "OVERDUE" << qint64(1);
+        QTest::newRow("trash") << "TRASH" << qint64(2);
+    }
+    void badgesCountWhatTheListsShow()
+    {
+        QFETCH(QString, uid);
+        QFETCH(qint64, count);
+        Library lib = makeLibrary();
+        // Two items of the last import went to the Trash, one of them while out on loan.
+        const ItemPtr imported = addItem(lib.doc(), TK3Record::KindMovie, QStringLiteral("Solaris"));
+        const ItemPtr thrownAway = addItem(lib.doc(), TK3Record::KindMovie, QStringLiteral("Mirror"));
+        const ItemPtr lentAway = addItem(lib.doc(), TK3Record::KindBook, QStringLiteral("Ubik"));
+        const ItemPtr lent = addItem(lib.doc(), TK3Record::KindMovie, QStringLiteral("Nostalghia"));
+        for (const ItemPtr& item : {imported, thrownAway, lentAway})
+            item->WasLastImport = true;
+        thrownAway->WasInTrash = true;
+        lentAway->WasInTrash = true;
+        for (const ItemPtr& item : lib.doc().xInventoryItems())
+            item->DateAdded = QDateTime::currentDateTime().addDays(-1);
+        QList<LibraryContents::LoanPtr> loans;
+        for (const ItemPtr& item : {lentAway, lent}) {
+            auto loan = std::make_shared<TK3BorrowRecord>();
+            loan->UniqueID = lib.doc().GenerateNewUIDBorrowRecord();
+            loan->ParentItemUID = item->UniqueID;
+            loan->DateBorrowed = QDateTime::currentDateTime().addDays(-20);
+            loan->DateDue = QDateTime::currentDateTime().addDays(item == lentAway ? -5 : 5);
+            loans << loan;
+        }
+        lib.doc().SetBorrowRecords(loans);
+
+        lib.pane()->UpdateCounts();
+        const qint64 row = lib.rowOf(uid);
+        QVERIFY(row >= 0);
+        QCOMPARE(lib.list()->RowCountBoxValue(row).toLongLong(), count);
+        lib.list()->SetSelectedRowIndex(row);
+        QCOMPARE(lib.window->wLibrary->xCurrentlyViewedCollectionRef->UniqueID, uid);
+        QCOMPARE(qint64(lib.window->wLibrary->CurrentRecordRefs(false).size()), count);
     }
 
     // ---- the actions menu ------------------------------------------------------------------

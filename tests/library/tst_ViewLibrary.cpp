@@ -192,7 +192,7 @@ private slots:
         QTest::newRow("software") << "SOFTWARE" << QStringList{"s1"};
         QTest::newRow("video games") << "VIDEOGAMES" << QStringList{"v1"};
         QTest::newRow("miscellaneous") << "GENERAL" << QStringList{"g1"};
-        QTest::newRow("last import keeps the trash") << "LASTIMPORT" << QStringList{"m1", "t1"};
+        QTest::newRow("last import leaves the trash out") << "LASTIMPORT" << QStringList{"m1"};
         QTest::newRow("recent: no date added is not recent") << "RECENTLYADDED" << QStringList{"b1", "m1"};
         QTest::newRow("borrowed: open loans, trash too, once each") << "BORROWED" << QStringList{"m1", "t1"};
         QTest::newRow("overdue") << "OVERDUE" << QStringList{"m1"};

@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QScopeGuard>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -26,6 +29,12 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(bytes), bytes.size());
+}
+
+int modeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
 int leftoverTempFiles()
@@ -93,6 +102,8 @@ private slots:
     void executeMultipleStopsAtFirstRefusal();
     void saveReplacesTarget_data();
     void saveReplacesTarget();
+    void newDocumentGetsTheModeOfANewFile_data();
+    void newDocumentGetsTheModeOfANewFile();
     void saveWithoutDestination();
     void failingCommitFailsSave();
     void refusedStatementFailsSave();
@@ -450,6 +461,55 @@ void tst_DatabaseQOZ::executeMultipleStopsAtFirstRefusal()
     QCOMPARE(db.WorkingDatabase->selectValue("SELECT group_concat(name) FROM sqlite_master").toString(), QString("A"));
     QVERIFY(db.RecordedFailure().contains("already exists"));
     QVERIFY(db.RecordedFailure().endsWith(": CREATE TABLE A (X)"));
+}
+
+void tst_DatabaseQOZ::newDocumentGetsTheModeOfANewFile_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<int>("mask");
+    for (const char* road : {"copied from the temporary folder", "written beside", "with a password", "from a loaded copy"})
+        for (const int mask : {022, 027, 002})
+            QTest::addRow("%s, umask %03o", road, mask) << QString::fromLatin1(road) << mask;
+}
+
+// A save that replaces no file leaves one that others may read as the umask allows, as any new
+// file of the user's: a library kept in a shared folder is read by the others. The file stays
+// owner-only while it is written.
+void tst_DatabaseQOZ::newDocumentGetsTheModeOfANewFile()
+{
+    QFETCH(QString, road);
+    QFETCH(int, mask);
+    static int number = 0;
+    const QString target = path(QStringLiteral("new-%1.tk3").arg(++number));
+    const QString source = path(QStringLiteral("source-%1.tk3").arg(number));
+    makeDocument(source, 3);
+    const mode_t previous = ::umask(mode_t(mask));
+    const auto restore = qScopeGuard([previous] { ::umask(previous); });
+    {
+        DatabaseQOZ db;
+        if (road == QLatin1String("from a loaded copy")) {
+            QCOMPARE(db.LoadFile(FolderItem(source), QString()), DatabaseQOZ::LoadOK);
+        } else if (road == QLatin1String("written beside")) {
+            QVERIFY(db.CreateWorkingDatabaseBeside(FolderItem(target)));
+            QCOMPARE(db.WorkingDatabaseFile.parent(), FolderItem(target).parent());
+            fill(db, 3);
+            QCOMPARE(modeOf(db.WorkingDatabaseFile.path()), 0600);
+        } else {
+            fill(db, 3);
+        }
+        const QString password = road == QLatin1String("with a password") ? QStringLiteral("secret") : QString();
+        QVERIFY(db.SaveAndCloseDatabase(false, FolderItem(target), password, true));
+    }
+    QCOMPARE(modeOf(target), 0666 & ~mask);
+    // Replaced, it keeps the mode it has.
+    QVERIFY(::chmod(QFile::encodeName(target).constData(), 0604) == 0);
+    {
+        DatabaseQOZ db;
+        fill(db, 2);
+        QVERIFY(db.SaveAndCloseDatabase(false, FolderItem(target), QString(), true));
+    }
+    QCOMPARE(modeOf(target), 0604);
+    QVERIFY(m_messages.isEmpty());
 }
 
 void tst_DatabaseQOZ::saveReplacesTarget_data()

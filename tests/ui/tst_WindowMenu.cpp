@@ -47,6 +47,8 @@ private slots:
     void staleEntryIsLeftAlone();
     void activateApplicationRaisesOnlyVisibleWindows();
     void namesWithAmpersandShowAsTheyAre();
+    void builtWhenShownNotPerWindow();
+    void windowsNeverShownFollowInTheOrderMade();
 
 private:
     std::unique_ptr<QMenuBar> bar;
@@ -153,7 +155,8 @@ void tst_WindowMenu::leavesOutExcludedHiddenAndFloating()
     QCOMPARE(list.size(), 1);
     QCOMPARE(list[0]->text(), QStringLiteral("Listed"));
 
-    listed->close(); // its own close handling rebuilds the menu without it
+    listed->close(); // the menu shows without it from then on
+    emit windowMenu->aboutToShow();
     QCOMPARE(entries(windowMenu).size(), 0);
 }
 
@@ -218,6 +221,74 @@ void tst_WindowMenu::activateApplicationRaisesOnlyVisibleWindows()
     // The frontmost of the raised windows ends in front, the order otherwise kept.
     QCOMPARE(WindowListQOZ::Window(0), b);
     QCOMPARE(WindowListQOZ::Window(1), a);
+}
+
+// Opening, raising and closing windows leaves the Window menu alone: built for every open window
+// at each of those, opening many windows would take the square of their number. It is built when
+// it shows, listing the windows front to back.
+void tst_WindowMenu::builtWhenShownNotPerWindow()
+{
+    CoreBasicUI::WindowMenuCreate();
+    QList<WindowQOZ*> opened;
+    for (int i = 0; i < 40; ++i) {
+        auto* window = new WindowQOZ;
+        window->setWindowTitle(QStringLiteral("Window %1").arg(i));
+        window->show();
+        opened << window;
+    }
+    opened.at(3)->Win32BringSelfForemostQOZ();
+    opened.at(7)->close();
+    QVERIFY(entries(windowMenu).isEmpty());
+
+    emit windowMenu->aboutToShow();
+    const auto list = entries(windowMenu);
+    QCOMPARE(list.size(), 39);
+    QCOMPARE(list.at(0)->text(), QStringLiteral("Window 3"));
+    QCOMPARE(list.at(1)->text(), QStringLiteral("Window 39"));
+    QCOMPARE(list.last()->text(), QStringLiteral("Window 0"));
+    // Shown again after another window came to the front: built and enabled anew.
+    opened.at(5)->Win32BringSelfForemostQOZ();
+    CoreBasicUI::WindowMenuEnable();
+    QCOMPARE(entries(windowMenu).first()->text(), QStringLiteral("Window 3"));
+    emit windowMenu->aboutToShow();
+    QCOMPARE(entries(windowMenu).first()->text(), QStringLiteral("Window 5"));
+    QVERIFY(entries(windowMenu).first()->isChecked());
+    QVERIFY(entries(windowMenu).first()->isEnabled());
+}
+
+// The program's list of windows: those shown, front first, then those never shown in the order
+// they were made; windows that are gone drop out, also when a new one takes a gone one's address.
+void tst_WindowMenu::windowsNeverShownFollowInTheOrderMade()
+{
+    auto* shown = new WindowQOZ;
+    shown->show();
+    auto* first = new WindowQOZ;
+    auto* second = new WindowQOZ;
+    auto* gone = new WindowQOZ;
+    gone->show();
+    auto* child = new QWidget(shown);
+    Q_UNUSED(child)
+    QList<QWidget*> mine;
+    for (QWidget* w : WindowListQOZ::Windows())
+        if (w == shown || w == first || w == second || w == gone)
+            mine << w;
+    QCOMPARE(mine, (QList<QWidget*>{gone, shown, first, second}));
+    delete gone;
+    for (int i = 0; i < 20; ++i) {
+        auto* again = new WindowQOZ;
+        again->show();
+        delete again;
+    }
+    auto* last = new WindowQOZ;
+    mine.clear();
+    for (QWidget* w : WindowListQOZ::Windows())
+        mine << w;
+    QVERIFY(!mine.contains(child));
+    QCOMPARE(mine.count(last), 1);
+    QCOMPARE(mine.indexOf(shown), 0);
+    QVERIFY(mine.indexOf(first) < mine.indexOf(second));
+    QVERIFY(mine.indexOf(second) < mine.indexOf(last));
+    QCOMPARE(WindowListQOZ::WindowCount(), mine.size());
 }
 
 QTEST_MAIN(tst_WindowMenu)
