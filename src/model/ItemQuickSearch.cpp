@@ -4,6 +4,7 @@
 #include "Engine.h"
 #include "ItemFieldArms.h"
 #include "ItemFieldCatalogue.h"
+#include "ItemSmartMatch.h"
 #include "TK3Record.h"
 #include "TK3RecordNaming.h"
 #include "UniversalExtension.h"
@@ -157,6 +158,11 @@ struct FixedTexts {
     QString aSuffix;
     QSet<char16_t> integerChars;
     QSet<char16_t> singleChars;
+    // Which of them may give a number (ItemSmartMatch::MayBeginNumber).
+    bool yesNumber = false;
+    bool noNumber = false;
+    std::array<bool, 10> kindNameNumber{};
+    bool stateNumber = false; // a sale state or video format
 
     FixedTexts()
     {
@@ -205,6 +211,16 @@ struct FixedTexts {
         for (float f : singles)
             samples.append(QString::number(f));
         singleChars = foldedCharacters(samples);
+
+        const auto number = [](const QString& text) {
+            return !text.isEmpty() && ItemSmartMatch::MayBeginNumber(text.front().unicode());
+        };
+        yesNumber = number(yes);
+        noNumber = number(no);
+        for (int i = 0; i < 10; ++i)
+            kindNameNumber[i] = number(kindNames[i]);
+        stateNumber = std::any_of(saleStates.begin(), saleStates.end(), number)
+                      || std::any_of(videoFormats.begin(), videoFormats.end(), number);
     }
 
     static QString display(const TK3Record& item, const char* key)
@@ -407,6 +423,15 @@ const SlotTable& slotTable()
     return instance;
 }
 
+// An item is large and seldom in the cache: asks for all the lines that the slots of its kind
+// read at once.
+void prefetchLines(const TK3Record& item, int kindIndex)
+{
+    const char* base = reinterpret_cast<const char*>(&item);
+    for (const std::ptrdiff_t line : slotTable().linesByKind[size_t(kindIndex)])
+        __builtin_prefetch(base + line);
+}
+
 bool hasLineEnding(QStringView text)
 {
     return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
@@ -544,11 +569,7 @@ bool ItemQuickSearch::Matches(const TK3Record& item) const
     if (mFullRoute)
         return MatchesFully(item);
     const int index = SearchIndex(item.RecordType);
-    const SlotTable& table = slotTable();
-    // An item is large and seldom in the cache: ask for all the lines the search reads at once.
-    const char* base = reinterpret_cast<const char*>(&item);
-    for (const std::ptrdiff_t line : table.linesByKind[index])
-        __builtin_prefetch(base + line);
+    prefetchLines(item, index);
     for (const Slot* each : mSlots[size_t(index)]) {
         const Slot& slot = *each;
         // Most text fields of an item are empty: skip them without a call.
@@ -557,6 +578,124 @@ bool ItemQuickSearch::Matches(const TK3Record& item) const
         if (slot.kind == SlotKind::LongText && slot.value<CompactText>(item).isEmpty())
             continue;
         if (SlotMatches(slot, item, index))
+            return true;
+    }
+    return false;
+}
+
+bool ItemQuickSearch::AnyFieldHolding(const TK3Record& item, FieldTest test) const
+{
+    if (mFullRoute) {
+        for (const auto& [key, arm] : SearchArms(item.RecordType))
+            if (!arm->isLoan() && Holds(Evaluate(item, true, nullptr, key, *arm, mHumanNames).DisplayValue)
+                && test(key, *arm))
+                return true;
+        return false;
+    }
+    const int index = SearchIndex(item.RecordType);
+    prefetchLines(item, index);
+    for (const Slot* each : mSlots[size_t(index)]) {
+        const Slot& slot = *each;
+        if (slot.kind == SlotKind::Text && slot.value<QString>(item).isEmpty())
+            continue;
+        if (slot.kind == SlotKind::LongText && slot.value<CompactText>(item).isEmpty())
+            continue;
+        if (SlotMatches(slot, item, index) && test(slot.key, *slot.arm))
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+bool mayBeginNumber(QStringView text)
+{
+    return !text.isEmpty() && ItemSmartMatch::MayBeginNumber(text.front().unicode());
+}
+
+bool mayBeginNumber(const QString& text)
+{
+    return mayBeginNumber(QStringView(text));
+}
+
+bool mayBeginNumber(const CompactText& text)
+{
+    if (text.isUtf8())
+        return ItemSmartMatch::MayBeginNumber(char16_t(uchar(text.utf8().front())));
+    return mayBeginNumber(text.utf16());
+}
+
+} // namespace
+
+bool ItemQuickSearch::AnyFieldWithNumber(const TK3Record& item, FieldTest test) const
+{
+    const FixedTexts& fixed = fixedTexts();
+    const int index = SearchIndex(item.RecordType);
+    prefetchLines(item, index);
+    for (const Slot& slot : slotTable().byKind[size_t(index)]) {
+        // Whether the field's display text may give a number; when it may not, the field is left
+        // unasked. Every test here only looks at what the display text begins with.
+        bool may = true;
+        switch (slot.kind) {
+        case SlotKind::Text:
+            may = slot.arm->personName || mayBeginNumber(slot.value<QString>(item));
+            break;
+        case SlotKind::LongText:
+            may = slot.arm->personName || mayBeginNumber(slot.value<CompactText>(item));
+            break;
+        case SlotKind::Title: {
+            // A title that begins with an article shows with the article moved to its end.
+            const QString& title = item.Title;
+            const char16_t head = title.isEmpty() ? 0 : char16_t(title.front().unicode() | 0x20);
+            may = title.isEmpty() || head == u't' || head == u'a' || mayBeginNumber(title);
+            break;
+        }
+        case SlotKind::Flag:
+        case SlotKind::Recency:
+            may = fixed.yesNumber || fixed.noNumber;
+            break;
+        case SlotKind::RecordType:
+            may = fixed.kindNameNumber[size_t(index)];
+            break;
+        case SlotKind::SaleStatus:
+        case SlotKind::VideoFormat:
+            may = fixed.stateNumber;
+            break;
+        case SlotKind::Date:
+            may = slot.value<QDateTime>(item).isValid();
+            break;
+        case SlotKind::Picture:
+            may = !slot.value<EncodedPicture>(item).isNull();
+            break;
+        case SlotKind::File:
+            may = bool(slot.value<std::shared_ptr<SmartFolderItemQOZ>>(item));
+            break;
+        // A part list shows its parts joined with "; ": what the first part shows first begins it.
+        case SlotKind::Credits:
+            may = !item.Credits.isEmpty() && mayBeginNumber(item.Credits.front().Name);
+            break;
+        case SlotKind::AdditionalValues:
+            may = !item.AdditionalValues.isEmpty() && mayBeginNumber(item.AdditionalValues.front().Name);
+            break;
+        case SlotKind::CustomFields:
+            may = !item.z_MiscellaneousItemsCustomFields.isEmpty()
+                  && mayBeginNumber(item.z_MiscellaneousItemsCustomFields.front().Name);
+            break;
+        case SlotKind::Reviews:
+            may = !item.ProductReviews.isEmpty() && mayBeginNumber(item.ProductReviews.front().Title);
+            break;
+        case SlotKind::Tracks:
+            if (item.z_MusicTracks.isEmpty()) {
+                may = false;
+            } else {
+                const TK3RecordMusicTrack& first = item.z_MusicTracks.front();
+                may = mayBeginNumber(first.Artist.isEmpty() ? first.Name : first.Artist);
+            }
+            break;
+        default:
+            break;
+        }
+        if (may && test(slot.key, *slot.arm))
             return true;
     }
     return false;

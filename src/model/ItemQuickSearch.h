@@ -15,6 +15,9 @@
 #include <vector>
 
 class TK3Record;
+namespace ItemFieldArms {
+struct Arm;
+}
 
 // The quick search prepared for one search text: whether the text occurs (letter case ignored) in
 // the single-line display text of any field that a search offers for the item's kind, without a
@@ -51,6 +54,36 @@ public:
     static bool MatchEach(const QString& text, const std::vector<const TK3Record*>& items,
                           std::vector<char>& answers, const std::atomic<quint64>* generation = nullptr,
                           quint64 started = 0);
+
+    // A test of one field (its key and arm), referred to where it stands: made from a callable for
+    // the length of one call.
+    class FieldTest
+    {
+    public:
+        template <typename F>
+        FieldTest(const F& test) // NOLINT: implicit, as a lambda is passed
+            : mObject(&test)
+            , mCall([](const void* object, const QString& key, const ItemFieldArms::Arm& arm) {
+                return bool((*static_cast<const F*>(object))(key, arm));
+            })
+        {
+        }
+        bool operator()(const QString& key, const ItemFieldArms::Arm& arm) const { return mCall(mObject, key, arm); }
+
+    private:
+        const void* mObject;
+        bool (*mCall)(const void*, const QString&, const ItemFieldArms::Arm&);
+    };
+
+    // Whether some field of the item passes test, which is asked only of the fields whose
+    // single-line display text holds the search text: a field that is the search text, begins or
+    // ends with it (a text without line endings) is among them. The fields are those the search
+    // walks, without the loan fields, which show nothing without the document.
+    bool AnyFieldHolding(const TK3Record& item, FieldTest test) const;
+    // The same for a test that reads a field's number ("greater than", "less than"), whatever the
+    // search text: test is asked of the fields that may give one, that is all but those whose
+    // display text is empty or begins as no number does (ItemSmartMatch::MayBeginNumber).
+    bool AnyFieldWithNumber(const TK3Record& item, FieldTest test) const;
 
     struct Slot; // one field of the search, how it is tested
 
