@@ -50,6 +50,13 @@ private slots:
             pointers.push_back(item.get());
         qInfo("%d cores, %d items of the %s profile", QThread::idealThreadCount(), kItems,
             RealisticLibrary::profileName(profile));
+        // What the items hold in memory, and what a first search adds to it.
+        qInfo("items made: %s", BenchProcess::memoryBreakdown().constData());
+        QElapsedTimer first;
+        first.start();
+        everyCore(QStringLiteral("zebra"));
+        qInfo("first search (zebra) %lld ms, then: %s", qlonglong(first.elapsed()),
+            BenchProcess::memoryBreakdown().constData());
     }
 
     // The steps of the search as the library view runs it (every core), median of several runs.

@@ -536,6 +536,8 @@ ItemQuickSearch::ItemQuickSearch(const QString& text)
         if (c.isSurrogate())
             mFoldedUsable = false;
         mFolded.append(c.toCaseFolded().unicode());
+        if (c != QLatin1Char(' '))
+            mRequiredUnits |= CompactText::UnitBit(mFolded.constLast());
     }
     if (!mPartsApart && !mFullRoute) {
         QString run;
@@ -966,6 +968,10 @@ bool ItemQuickSearch::HoldsUtf8(QByteArrayView utf8) const
 
 bool ItemQuickSearch::LongTextMatches(const CompactText& text) const
 {
+    // A text that lacks a unit of the search text (a blank aside, which a line ending may stand
+    // for) is passed over unread.
+    if (mFoldedUsable && (text.foldedUnits() & mRequiredUnits) != mRequiredUnits)
+        return false;
     if (!text.isUtf8())
         return TextMatches(text.utf16());
     const QByteArrayView utf8 = text.utf8();

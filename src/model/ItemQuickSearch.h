@@ -143,6 +143,7 @@ private:
     std::array<quint8, 4> mFirstUtf8Size{};          // its length,
     std::array<char, 4> mFirstLastByte{};            // and its last byte
     QList<char16_t> mFolded;          // the search text case-folded unit by unit
+    quint64 mRequiredUnits = 0;       // their bits in a compact text's folded units, blanks aside
     // The longest piece of the search text without a separator of the part lists: a match in a
     // part list's text needs it within one part. Null when that is the whole text or nothing.
     std::shared_ptr<const ItemQuickSearch> mRunSearch;

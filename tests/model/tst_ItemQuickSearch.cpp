@@ -321,6 +321,82 @@ private slots:
         QVERIFY(ItemFieldValues::ContainsString(item, QStringLiteral("yes")));
     }
 
+    // Answers the search has always given: letter case folded character by character (no
+    // diacritics taken away, no characters put together), each field searched on its own, line
+    // endings read as blanks, texts held as UTF-8, as UTF-16, and in lists of parts.
+    void answersAsAlways_data()
+    {
+        QTest::addColumn<QString>("needle");
+        QTest::addColumn<bool>("found");
+        const auto row = [](const char* name, const char* needle, bool found) {
+            QTest::newRow(name) << QString::fromUtf8(needle) << found;
+        };
+        row("accented, as written", "crème", true);
+        row("accented, upper case", "CRÈME BRÛLÉE", true);
+        row("accent left out", "creme", false);
+        row("umlaut, upper case", "ZÜRICH", true);
+        row("umlaut left out", "zurich", false);
+        row("angstrom sign for a ring", "\u212Bngstr\u00F6m", true);
+        row("ring, upper case", "ÅNGSTRÖM", true);
+        row("ring left out", "angstrom", false);
+        row("sharp s as written", "straße", true);
+        row("sharp s, capital form", "STRA\u1E9EE", true);
+        row("sharp s as ss", "strasse", false);
+        row("dotted capital i as written", "İSTANBUL", true);
+        row("dotted capital i as a plain i", "istanbul", false);
+        row("final sigma folds to sigma", "σίσυφοσ", true);
+        row("greek capitals", "ΣΊΣΥΦΟΣ", true);
+        row("greek without its tonos", "σισυφος", false);
+        row("combining accent as written", "cafe\u0301 noir", true);
+        row("combining accent against a precomposed one", "café noir", false);
+        row("cjk in utf-16", "物語の長い感想", true);
+        row("a line ending read as a blank", "映画 second", true);
+        row("a line ending in the text searched for", "映画\nsecond", false);
+        row("across the title and the summary", "zürich ångström", false);
+        row("across a credit's name and role", "dvořák: composer", true);
+        row("across two credits, as the list shows them", "composer; ann", true);
+        row("across a track's artist and name", "björk - jóga", true);
+        row("across the title and a credit", "zürich antonín", false);
+        row("a price with its symbol", "€12.50", true);
+        row("a price's currency code, a field of its own", "eur", true);
+        row("beyond the basic plane, as written", "\U0001F3B5 notes", true);
+        row("beyond the basic plane, folded", "\U00010428\U00010429", true);
+        row("a code", "shelf 3", true);
+        row("a word in no field", "zebra", false);
+    }
+    void answersAsAlways()
+    {
+        QFETCH(QString, needle);
+        QFETCH(bool, found);
+        TK3Record item(TK3Record::KindMusic);
+        item.Title = QStringLiteral("Crème Brûlée à Zürich");
+        item.Summary = QStringLiteral("Ångström units in the Straße near İstanbul; ΣΊΣΥΦΟΣ σίσυφος, music \U0001F3B5 notes");
+        item.AdditionalNotes = QStringLiteral("東京物語の長い感想、とても良い映画\nsecond");
+        item.Genre = QStringLiteral("Naïve");
+        item.Series = QStringLiteral("Cafe\u0301 noir");
+        item.Location = QStringLiteral("Study, shelf 3 \U00010400\U00010401");
+        item.ListPrice = 12.5;
+        item.ListPriceCurrency = QStringLiteral("EUR");
+        item.Credits = {TK3RecordCredits(QStringLiteral("Antonín Dvořák"), QStringLiteral("Composer")),
+                        TK3RecordCredits(QStringLiteral("Ann Lee"), QStringLiteral("Author"))};
+        TK3RecordMusicTrack track;
+        track.Artist = QStringLiteral("Björk");
+        track.Name = QStringLiteral("Jóga");
+        item.z_MusicTracks = {track};
+        QCOMPARE(item.AdditionalNotes.isUtf8(), false);
+        QCOMPARE(item.Summary.isUtf8(), true);
+        const ItemQuickSearch search(needle);
+        QCOMPARE(search.Matches(item), found);
+        QCOMPARE(slowRoute(item, needle), found);
+        std::vector<TK3Record> many(3000, item);
+        std::vector<const TK3Record*> items;
+        for (const TK3Record& each : many)
+            items.push_back(&each);
+        std::vector<char> answers;
+        QVERIFY(ItemQuickSearch::MatchEach(needle, items, answers));
+        QCOMPARE(std::count(answers.begin(), answers.end(), char(found)), qsizetype(items.size()));
+    }
+
     // An any-field rule other than "contains" answers as its method applied to each field one by
     // one would: "is not" when every field is not the text, the others when some field passes.
     void anyFieldRulesAsEachField_data()
