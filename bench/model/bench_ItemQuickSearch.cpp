@@ -73,6 +73,9 @@ private slots:
         BenchProcess::step(
             "search, a few (García)", runs, [&] { found = everyCore(QStringLiteral("García")); });
         qInfo("  %d found", found);
+        BenchProcess::step(
+            "search, two words (shelf 3)", runs, [&] { found = everyCore(QStringLiteral("shelf 3")); });
+        qInfo("  %d found", found);
         BenchProcess::step("search, one thread, no match", qMax(1, runs / 5),
             [&] { found = oneThread(QStringLiteral("zebra")); });
     }
