@@ -157,7 +157,7 @@ private:
         quint32 length16; // the UTF-16 length of a text held as UTF-8, kLong when it does not fit here
         quint64 utf16 : 1;
         quint64 size : 63; // in units of its form
-        mutable std::atomic<quint64> foldedUnits; // 0 until first asked
+        std::atomic<quint64> foldedUnits; // 0 until first asked
 
         char* units() { return reinterpret_cast<char*>(this + 1); }
         const char* units() const { return reinterpret_cast<const char*>(this + 1); }
