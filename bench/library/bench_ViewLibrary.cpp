@@ -1,8 +1,9 @@
 // Reloads of the library view of a shown main window over a library that looks like a real one
 // (100,000 items: summaries of several hundred characters, web addresses, credits, tracks,
 // accented and non-Latin text): all items sorted by title, a plain collection of half the items, a
-// smart collection of three conditions, a search, and the list sorted again by a header click,
-// each until the list is painted; and type-ahead over the list of all items.
+// smart collection of three conditions, one of an any-field rule under each method, a search, and
+// the list sorted again by a header click, each until the list is painted; and type-ahead over the
+// list of all items.
 // Run by hand: build/bench/library_bench_ViewLibrary (offscreen by default);
 // STACKHAVEN_BENCH_PROFILE=collector fills it with the collector's library. The "steps" slot
 // prints each step's median wall and CPU time with the load average: a keystroke (search and list
@@ -220,6 +221,31 @@ private slots:
         smart->Conditions = {TK3CollectionCondition(QStringLiteral("Genre"), TK3CollectionCondition::DoesNotContain, QStringLiteral("storm")),
                              TK3CollectionCondition(QStringLiteral("RatingPersonal"), TK3CollectionCondition::GreaterThan, QStringLiteral("1")),
                              TK3CollectionCondition(QStringLiteral("Title"), TK3CollectionCondition::Contains, QStringLiteral("e"))};
+        reload(smart);
+    }
+
+    // A smart collection of one any-field rule, under each method: the rules other than "contains"
+    // judge field by field.
+    void smartCollectionAnyField_data()
+    {
+        QTest::addColumn<qint64>("method");
+        QTest::addColumn<QString>("match");
+        using C = TK3CollectionCondition;
+        QTest::newRow("contains river") << qint64(C::Contains) << "river";
+        QTest::newRow("is Jazz") << qint64(C::Is) << "Jazz";
+        QTest::newRow("is not Jazz") << qint64(C::IsNot) << "Jazz";
+        QTest::newRow("starts with river") << qint64(C::StartsWith) << "river";
+        QTest::newRow("greater than 5") << qint64(C::GreaterThan) << "5";
+    }
+
+    void smartCollectionAnyField()
+    {
+        QFETCH(qint64, method);
+        QFETCH(QString, match);
+        auto smart = std::make_shared<TK3Collection>(QStringLiteral("Anywhere"));
+        smart->UniqueID = QStringLiteral("USER-3");
+        smart->SmartCollection = true;
+        smart->Conditions = {TK3CollectionCondition(QStringLiteral("kAbsValSearchOptionEverywhere"), method, match)};
         reload(smart);
     }
 

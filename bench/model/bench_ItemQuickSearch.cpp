@@ -1,13 +1,16 @@
 // The quick search over a library that looks like a real one (100,000 items, summaries of several
 // hundred characters, web addresses, credits, tracks, accented and non-Latin text): one prepared
 // search on one thread, and the search on every core as the library view runs it, for texts that
-// miss, hit a few items, hit many, and for each keystroke of a word being typed.
+// miss, hit a few items, hit many, and for each keystroke of a word being typed; and a smart
+// collection's any-field rule under each method on one thread, which the quick search's fields serve.
 // STACKHAVEN_BENCH_PROFILE=collector searches the collector's library; the "steps" lines give each
 // step's median wall and CPU time with the load average.
 #include "BenchProcess.h"
 #include "GlobalMethods.h"
 #include "ItemQuickSearch.h"
+#include "ItemSmartMatch.h"
 #include "RealisticLibrary.h"
+#include "TK3Collection.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -47,6 +50,13 @@ private slots:
             pointers.push_back(item.get());
         qInfo("%d cores, %d items of the %s profile", QThread::idealThreadCount(), kItems,
             RealisticLibrary::profileName(profile));
+        // What the items hold in memory, and what a first search adds to it.
+        qInfo("items made: %s", BenchProcess::memoryBreakdown().constData());
+        QElapsedTimer first;
+        first.start();
+        everyCore(QStringLiteral("zebra"));
+        qInfo("first search (zebra) %lld ms, then: %s", qlonglong(first.elapsed()),
+            BenchProcess::memoryBreakdown().constData());
     }
 
     // The steps of the search as the library view runs it (every core), median of several runs.
@@ -62,6 +72,9 @@ private slots:
         qInfo("  %d found", found);
         BenchProcess::step(
             "search, a few (García)", runs, [&] { found = everyCore(QStringLiteral("García")); });
+        qInfo("  %d found", found);
+        BenchProcess::step(
+            "search, two words (shelf 3)", runs, [&] { found = everyCore(QStringLiteral("shelf 3")); });
         qInfo("  %d found", found);
         BenchProcess::step("search, one thread, no match", qMax(1, runs / 5),
             [&] { found = oneThread(QStringLiteral("zebra")); });
@@ -84,6 +97,40 @@ private slots:
         int found = -1;
         QBENCHMARK { found = parallel ? everyCore(text) : oneThread(text); }
         QCOMPARE(found, parallel ? oneThread(text) : everyCore(text));
+    }
+
+    void anyFieldRule_data()
+    {
+        QTest::addColumn<qint64>("method");
+        QTest::addColumn<QString>("match");
+        using C = TK3CollectionCondition;
+        QTest::newRow("contains zebra") << qint64(C::Contains) << "zebra";
+        QTest::newRow("is zebra") << qint64(C::Is) << "zebra";
+        QTest::newRow("is the") << qint64(C::Is) << "the";
+        QTest::newRow("starts with the") << qint64(C::StartsWith) << "the";
+        QTest::newRow("ends with the") << qint64(C::EndsWith) << "the";
+        QTest::newRow("is not Mint") << qint64(C::IsNot) << "Mint";
+        QTest::newRow("greater than 5") << qint64(C::GreaterThan) << "5";
+        QTest::newRow("less than 1") << qint64(C::LessThan) << "1";
+        QTest::newRow("less than -1") << qint64(C::LessThan) << "-1";
+    }
+
+    // One smart collection of one any-field rule over every item, on one thread.
+    void anyFieldRule()
+    {
+        QFETCH(qint64, method);
+        QFETCH(QString, match);
+        TK3Collection collection(QStringLiteral("bench"));
+        collection.SmartCollection = true;
+        collection.Conditions = {TK3CollectionCondition(QStringLiteral("kAbsValSearchOptionEverywhere"), method, match)};
+        const ItemSmartMatch matcher(collection);
+        int found = 0;
+        QBENCHMARK {
+            found = 0;
+            for (const auto& item : items)
+                found += matcher.Matches(*item, nullptr) ? 1 : 0;
+        }
+        qInfo("%d found", found);
     }
 
     // Each keystroke of "riverbank" typed into the search band: the slowest one counts.

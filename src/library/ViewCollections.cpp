@@ -3,7 +3,6 @@
 #include "AlternateSignalStack.h"
 #include "CorePreferences.h"
 #include "TK3DragItemData.h"
-#include "ItemFieldArms.h"
 #include "ItemSmartMatch.h"
 #include "LibraryDocument.h"
 #include "ModernSidebarButtonQOZ.h"
@@ -222,34 +221,15 @@ void ViewCollections::lstCollections_Change()
 
 namespace {
 
-// Whether a smart collection's rules read nothing but the item itself: no loan field, and no
-// any-field rule that walks every field one by one. Such a collection's items can then be tested
-// on any thread, without the document.
-bool rulesReadTheItemOnly(const TK3Collection& collection)
-{
-    for (const TK3CollectionCondition& condition : collection.Conditions) {
-        const QString& key = condition.DataProvider;
-        if (key.isEmpty() || key.compare(QLatin1String("kAbsValSearchOptionEverywhere"), Qt::CaseInsensitive) == 0) {
-            if (condition.Method != TK3CollectionCondition::Contains &&
-                condition.Method != TK3CollectionCondition::DoesNotContain)
-                return false;
-            continue;
-        }
-        if (ItemFieldArms::ArmFor(key).isLoan())
-            return false;
-    }
-    return true;
-}
-
-// Counts the items outside the Trash that match each of a set of smart collections whose rules
-// read the item only (rulesReadTheItemOnly), on worker threads, in blocks of items handed out as
-// they finish, so a core that is busy elsewhere holds up no one. The calling thread may do other
-// work meanwhile, then joins in with Finish.
+// Counts the items outside the Trash that match each of a set of smart collections, on worker
+// threads, in blocks of items handed out as they finish, so a core that is busy elsewhere holds
+// up no one. The matchers see the item alone; the calling thread may meanwhile do other work, such
+// as Loans, then joins in with Finish.
 class SmartCountWorkers
 {
 public:
     SmartCountWorkers(const QList<LibraryContents::ItemPtr>& items, const QList<LibraryContents::CollectionPtr>& collections)
-        : mItems(items), mCollections(collections.size())
+        : mItems(items), mCollections(collections)
     {
         const qsizetype n = items.size();
         const int cores = collections.isEmpty() ? 0 : qBound(1, QThread::idealThreadCount(), 8);
@@ -269,6 +249,30 @@ public:
     }
     ~SmartCountWorkers() { Finish(); }
 
+    // For a collection whose rules read the loan fields, which show something only for an item
+    // with loans and only with the document: each such item is matched again with the document and
+    // its count put right. On the calling thread, while the workers count.
+    void Loans(const LibraryContents& document)
+    {
+        std::vector<size_t> reading;
+        for (qsizetype c = 0; c < mCollections.size(); ++c)
+            if (ItemSmartMatch::RulesReadLoans(*mCollections.at(c)))
+                reading.push_back(size_t(c));
+        if (reading.empty() || document.xBorrowRecords().isEmpty())
+            return;
+        mLoanMatchers.reserve(reading.size());
+        for (const size_t c : reading)
+            mLoanMatchers.emplace_back(*mCollections.at(qsizetype(c)));
+        mLoanCorrections.assign(size_t(mCollections.size()), 0);
+        for (const LibraryContents::ItemPtr& item : mItems) {
+            if (!item || item->WasInTrash || !document.ItemMayHaveLoans(*item))
+                continue;
+            for (size_t r = 0; r < reading.size(); ++r)
+                mLoanCorrections[reading[r]] += qint64(mLoanMatchers[r].Matches(*item, &document))
+                                                - qint64(mLoanMatchers[r].Matches(*item, nullptr));
+        }
+    }
+
     // Counts along until every block is done; the counts, in the order of the collections.
     QList<qint64> Finish()
     {
@@ -277,10 +281,12 @@ public:
         for (std::thread& thread : mThreads)
             thread.join();
         mThreads.clear();
-        QList<qint64> result(mCollections, 0);
+        QList<qint64> result(mCollections.size(), 0);
         for (const std::vector<qint64>& tally : mTallies)
-            for (qsizetype c = 0; c < mCollections; ++c)
+            for (qsizetype c = 0; c < result.size(); ++c)
                 result[c] += tally[size_t(c)];
+        for (size_t c = 0; c < mLoanCorrections.size(); ++c)
+            result[qsizetype(c)] += mLoanCorrections[c];
         return result;
     }
 
@@ -309,11 +315,13 @@ private:
     }
 
     const QList<LibraryContents::ItemPtr>& mItems;
-    const qsizetype mCollections;
+    const QList<LibraryContents::CollectionPtr> mCollections;
     std::vector<std::vector<ItemSmartMatch>> mMatchers;
     std::vector<std::vector<qint64>> mTallies;
     std::atomic<qsizetype> mNextBlock{0};
     std::vector<std::thread> mThreads;
+    std::vector<ItemSmartMatch> mLoanMatchers;
+    std::vector<qint64> mLoanCorrections;
 };
 
 } // namespace
@@ -482,46 +490,37 @@ void ViewCollections::setUserCounts(const QList<qint64>& rows)
     const LibraryDocument& document = mOwner->Document();
     if (!mOwner->xConfigWindow.ShowCollectionCounts)
         return;
-    // The smart collections whose rules read the item only are counted on worker threads while
-    // this thread counts the others, which need the document.
-    QList<qint64> anyThreadRows;
-    QList<LibraryContents::CollectionPtr> anyThread;
+    // The smart collections are counted on worker threads while this thread counts the plain
+    // ones and matches the items with loans with the document.
+    QList<qint64> smartRows;
+    QList<LibraryContents::CollectionPtr> smart;
     for (const qint64 row : rows) {
         const LibraryContents::CollectionPtr collection = RowCollection(row);
-        if (collection && collection->SmartCollection && rulesReadTheItemOnly(*collection)) {
-            anyThreadRows.append(row);
-            anyThread.append(collection);
+        if (collection && collection->SmartCollection) {
+            smartRows.append(row);
+            smart.append(collection);
         }
     }
-    SmartCountWorkers workers(document.xInventoryItems(), anyThread);
+    SmartCountWorkers workers(document.xInventoryItems(), smart);
     for (const qint64 row : rows) {
         const LibraryContents::CollectionPtr collection = RowCollection(row);
-        if (!collection || anyThreadRows.contains(row))
+        if (!collection || collection->SmartCollection)
             continue;
+        // Members in the Trash keep their membership until it is emptied, but are not shown.
         qint64 count = 0;
-        if (collection->SmartCollection) {
-            // One matcher for the whole collection: it reads its settings and prepares its
-            // searches once, not once per item.
-            const ItemSmartMatch matcher(*collection);
-            for (const LibraryContents::ItemPtr& item : document.xInventoryItems()) {
-                if (item && !item->WasInTrash && matcher.Matches(*item, &document))
-                    ++count;
-            }
-        } else {
-            // Members in the Trash keep their membership until it is emptied, but are not shown.
-            for (const QString& member : collection->MemberUIDs) {
-                const LibraryContents::ItemPtr item = document.ItemWithID(member);
-                if (item && !item->WasInTrash)
-                    ++count;
-            }
+        for (const QString& member : collection->MemberUIDs) {
+            const LibraryContents::ItemPtr item = document.ItemWithID(member);
+            if (item && !item->WasInTrash)
+                ++count;
         }
         mList->SetRowShowCount(row, true);
         mList->SetRowCountBoxValue(row, count);
     }
+    workers.Loans(document);
     const QList<qint64> counts = workers.Finish();
-    for (qsizetype i = 0; i < anyThreadRows.size(); ++i) {
-        mList->SetRowShowCount(anyThreadRows.at(i), true);
-        mList->SetRowCountBoxValue(anyThreadRows.at(i), counts.at(i));
+    for (qsizetype i = 0; i < smartRows.size(); ++i) {
+        mList->SetRowShowCount(smartRows.at(i), true);
+        mList->SetRowCountBoxValue(smartRows.at(i), counts.at(i));
     }
 }
 

@@ -4,7 +4,6 @@
 #include "Engine.h"
 #include "ExtensionGraphicsDraw.h"
 #include "GlobalMethods.h"
-#include "ItemFieldArms.h"
 #include "ItemFieldCatalogue.h"
 #include "ItemFieldValues.h"
 #include "ItemQuickSearch.h"
@@ -664,12 +663,6 @@ void ViewLibrary::CollectRows(ReloadState& state)
     // When the document holds no two items of one ID (its index knows), the items are taken as
     // they come: no ID is hashed or compared. Reading each item's ID costs a trip to memory.
     const bool unique = doc.ItemIDsUnique();
-    const auto setItem = [&state, unique](const LibraryContents::ItemPtr* item) {
-        if (unique)
-            state.items.push_back(item);
-        else
-            state.setItem(item);
-    };
     // The items a test of the item alone keeps: tested, and their IDs hashed, on every core; then
     // set in list order.
     const auto keepWhere = [&](const auto& keep) {
@@ -756,29 +749,26 @@ void ViewLibrary::CollectRows(ReloadState& state)
     } else if (id == QLatin1String("SUMMARY")) {
         // The summary page stands in the view's place; no rows.
     } else if (coll.SmartCollection) {
-        // The matcher reads the document for loan fields only, and the document is for this thread
-        // only. Without a loan field or an any-field condition (whose fields include the loan
-        // fields), the items are matched on every core, one matcher to a range, without it.
-        bool needsDocument = false;
-        for (const TK3CollectionCondition& condition : coll.Conditions) {
-            const QString& key = condition.DataProvider;
-            if (key.isEmpty() || key.compare(kEverywhere, Qt::CaseInsensitive) == 0 ||
-                ItemFieldArms::ArmFor(key).isLoan())
-                needsDocument = true;
-        }
-        if (needsDocument) {
+        // The items are matched on every core, one matcher to a range, without the document (which
+        // is for this thread only). Where the rules read the loan fields, which show something only
+        // for an item with loans and only with the document, such items are matched here first.
+        QHash<const TK3Record*, bool> withLoans;
+        if (ItemSmartMatch::RulesReadLoans(coll) && !doc.xBorrowRecords().isEmpty()) {
             const ItemSmartMatch matcher(coll);
             for (const auto& item : items)
-                if (!item->WasInTrash && matcher.Matches(*item, &doc))
-                    setItem(&item);
-        } else {
-            std::vector<ItemSmartMatch> matchers;
-            for (size_t r = 0, ranges = RangeCount(count, 5000); r < ranges; ++r)
-                matchers.emplace_back(coll);
-            keepWhere([&matchers](const TK3Record& item, size_t range) {
-                return !item.WasInTrash && matchers[range].Matches(item, nullptr);
-            });
+                if (!item->WasInTrash && doc.ItemMayHaveLoans(*item))
+                    withLoans.insert(item.get(), matcher.Matches(*item, &doc));
         }
+        std::vector<ItemSmartMatch> matchers;
+        for (size_t r = 0, ranges = RangeCount(count, 5000); r < ranges; ++r)
+            matchers.emplace_back(coll);
+        keepWhere([&matchers, &withLoans](const TK3Record& item, size_t range) {
+            if (item.WasInTrash)
+                return false;
+            if (const auto found = withLoans.constFind(&item); found != withLoans.constEnd())
+                return *found;
+            return matchers[range].Matches(item, nullptr);
+        });
     } else {
         for (const QString& member : coll.MemberUIDs) {
             const LibraryContents::ItemPtr* item = itemNamed(member);

@@ -4,6 +4,7 @@
 #include "Engine.h"
 #include "ItemFieldArms.h"
 #include "ItemFieldCatalogue.h"
+#include "ItemSmartMatch.h"
 #include "TK3Record.h"
 #include "TK3RecordNaming.h"
 #include "UniversalExtension.h"
@@ -13,6 +14,10 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QVarLengthArray>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +34,7 @@ using namespace ItemFieldArms;
 // search's Slot, a member type of the class, holds one.
 namespace ItemQuickSearchDetail {
 
-enum class SlotKind {
+enum class SlotKind : quint8 {
     Text,
     LongText, // a text held compactly
     Title,
@@ -157,6 +162,11 @@ struct FixedTexts {
     QString aSuffix;
     QSet<char16_t> integerChars;
     QSet<char16_t> singleChars;
+    // Which of them may give a number (ItemSmartMatch::MayBeginNumber).
+    bool yesNumber = false;
+    bool noNumber = false;
+    std::array<bool, 10> kindNameNumber{};
+    bool stateNumber = false; // a sale state or video format
 
     FixedTexts()
     {
@@ -205,6 +215,16 @@ struct FixedTexts {
         for (float f : singles)
             samples.append(QString::number(f));
         singleChars = foldedCharacters(samples);
+
+        const auto number = [](const QString& text) {
+            return !text.isEmpty() && ItemSmartMatch::MayBeginNumber(text.front().unicode());
+        };
+        yesNumber = number(yes);
+        noNumber = number(no);
+        for (int i = 0; i < 10; ++i)
+            kindNameNumber[i] = number(kindNames[i]);
+        stateNumber = std::any_of(saleStates.begin(), saleStates.end(), number)
+                      || std::any_of(videoFormats.begin(), videoFormats.end(), number);
     }
 
     static QString display(const TK3Record& item, const char* key)
@@ -241,6 +261,40 @@ struct ItemQuickSearch::Slot {
 namespace {
 
 using Slot = ItemQuickSearch::Slot;
+using Probe = ItemQuickSearch::Probe;
+
+// Where each block of an item begins (its defaults where the item holds none), and whether the
+// item holds it, each found once per item.
+class BlockBases
+{
+public:
+    explicit BlockBases(const TK3Record& item) : mItem(item)
+    {
+        mBase[0] = reinterpret_cast<const char*>(&item);
+        mHeld[0] = 1;
+    }
+
+    const char* of(quint8 block)
+    {
+        const char*& base = mBase[block];
+        if (!base)
+            base = &mItem.Get(TK3Record::FieldRef<char>{TK3Record::Block(block), 0});
+        return base;
+    }
+    // Null when the item holds no such block: its texts are then all empty.
+    const char* held(quint8 block)
+    {
+        qint8& known = mHeld[block];
+        if (!known)
+            known = mItem.HasBlock(TK3Record::Block(block)) ? 1 : -1;
+        return known > 0 ? of(block) : nullptr;
+    }
+
+private:
+    const TK3Record& mItem;
+    std::array<const char*, TK3Record::kBlockCount + 1> mBase{};
+    std::array<qint8, TK3Record::kBlockCount + 1> mHeld{};
+};
 
 // The list of each kind index, cheapest first.
 struct SlotTable {
@@ -407,6 +461,15 @@ const SlotTable& slotTable()
     return instance;
 }
 
+// An item is large and seldom in the cache: asks for all the lines that the slots of its kind
+// read at once.
+void prefetchLines(const TK3Record& item, int kindIndex)
+{
+    const char* base = reinterpret_cast<const char*>(&item);
+    for (const std::ptrdiff_t line : slotTable().linesByKind[size_t(kindIndex)])
+        __builtin_prefetch(base + line);
+}
+
 bool hasLineEnding(QStringView text)
 {
     return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
@@ -450,13 +513,31 @@ ItemQuickSearch::ItemQuickSearch(const QString& text)
         }
     }
     mFoldedUsable = mFirstCount > 0;
-    if (mFirstCount == 2 && mFirst[0] != mFirst[1] && (mFirst[0] | 0x20) == (mFirst[1] | 0x20)
-        && (mFirst[0] | 0x20) >= 'a' && (mFirst[0] | 0x20) <= 'z')
-        mFirstAscii = char16_t(mFirst[0] | 0x20);
+    for (int u = 0; u < mFirstCount; ++u) {
+        // Each first unit's UTF-8 (it is no surrogate: one to three bytes).
+        const char16_t f = mFirst[size_t(u)];
+        std::array<char, 3>& bytes = mFirstUtf8[size_t(u)];
+        if (f < 0x80) {
+            bytes[0] = char(f);
+            mFirstUtf8Size[size_t(u)] = 1;
+        } else if (f < 0x800) {
+            bytes[0] = char(0xC0 | (f >> 6));
+            bytes[1] = char(0x80 | (f & 0x3F));
+            mFirstUtf8Size[size_t(u)] = 2;
+        } else {
+            bytes[0] = char(0xE0 | (f >> 12));
+            bytes[1] = char(0x80 | ((f >> 6) & 0x3F));
+            bytes[2] = char(0x80 | (f & 0x3F));
+            mFirstUtf8Size[size_t(u)] = 3;
+        }
+        mFirstLastByte[size_t(u)] = bytes[mFirstUtf8Size[size_t(u)] - 1];
+    }
     for (const QChar c : text) {
         if (c.isSurrogate())
             mFoldedUsable = false;
         mFolded.append(c.toCaseFolded().unicode());
+        if (c != QLatin1Char(' '))
+            mRequiredUnits |= CompactText::UnitBit(mFolded.constLast());
     }
     if (!mPartsApart && !mFullRoute) {
         QString run;
@@ -525,9 +606,16 @@ ItemQuickSearch::ItemQuickSearch(const QString& text)
             default:
                 break;
             }
-            if (!never)
+            if (!never) {
+                const bool plainText = slot.kind == SlotKind::LongText && !(slot.arm->personName && mHumanNames);
+                (plainText ? mTextProbes : mOtherProbes)[i].push_back(
+                    {slot.offset, quint8(slot.block), quint8(slot.kind), quint16(mSlots[i].size())});
                 mSlots[i].push_back(&slot);
+            }
         }
+        // The texts block by block, each block found once.
+        std::stable_sort(mTextProbes[i].begin(), mTextProbes[i].end(),
+                         [](const Probe& a, const Probe& b) { return a.block < b.block; });
     }
 }
 
@@ -539,27 +627,199 @@ bool ItemQuickSearch::ReuseFor(const QString& text)
     return true;
 }
 
+template <typename TextTest, typename SlotTest>
+bool ItemQuickSearch::AnyFilledSlot(const TK3Record& item, int kindIndex, const TextTest& textTest,
+                                    const SlotTest& slotTest) const
+{
+    const std::vector<const Slot*>& kindSlots = mSlots[size_t(kindIndex)];
+    BlockBases bases(item);
+    // The plain texts first, without a call per field; those of a block the item does not hold
+    // are empty.
+    for (const Probe& probe : mTextProbes[size_t(kindIndex)]) {
+        const char* base = bases.held(probe.block);
+        if (!base)
+            continue;
+        const CompactText& text = *reinterpret_cast<const CompactText*>(base + probe.offset);
+        if (!text.isEmpty() && textTest(text, *kindSlots[probe.slot]))
+            return true;
+    }
+    for (const Probe& probe : mOtherProbes[size_t(kindIndex)]) {
+        // Most fields of an item are empty: skip them without a call.
+        const char* field = bases.of(probe.block) + probe.offset;
+        bool empty = false;
+        switch (SlotKind(probe.kind)) {
+        case SlotKind::LongText:
+            empty = reinterpret_cast<const CompactText*>(field)->isEmpty();
+            break;
+        case SlotKind::Text:
+            empty = reinterpret_cast<const QString*>(field)->isEmpty();
+            break;
+        case SlotKind::Picture:
+            empty = reinterpret_cast<const EncodedPicture*>(field)->isNull();
+            break;
+        case SlotKind::File:
+            empty = !*reinterpret_cast<const std::shared_ptr<SmartFolderItemQOZ>*>(field);
+            break;
+        case SlotKind::Credits:
+            empty = item.Credits.isEmpty();
+            break;
+        case SlotKind::AdditionalValues:
+            empty = item.AdditionalValues.isEmpty();
+            break;
+        case SlotKind::Reviews:
+            empty = item.ProductReviews.isEmpty();
+            break;
+        case SlotKind::CustomFields:
+            empty = item.z_MiscellaneousItemsCustomFields.isEmpty();
+            break;
+        case SlotKind::Tracks:
+            empty = item.z_MusicTracks.isEmpty();
+            break;
+        default:
+            break;
+        }
+        if (!empty && slotTest(*kindSlots[probe.slot]))
+            return true;
+    }
+    return false;
+}
+
 bool ItemQuickSearch::Matches(const TK3Record& item) const
 {
     if (mFullRoute)
         return MatchesFully(item);
     const int index = SearchIndex(item.RecordType);
-    const SlotTable& table = slotTable();
-    // An item is large and seldom in the cache: ask for all the lines the search reads at once.
-    const char* base = reinterpret_cast<const char*>(&item);
-    for (const std::ptrdiff_t line : table.linesByKind[index])
-        __builtin_prefetch(base + line);
-    for (const Slot* each : mSlots[size_t(index)]) {
-        const Slot& slot = *each;
-        // Most text fields of an item are empty: skip them without a call.
-        if (slot.kind == SlotKind::Text && slot.value<QString>(item).isEmpty())
-            continue;
-        if (slot.kind == SlotKind::LongText && slot.value<CompactText>(item).isEmpty())
-            continue;
-        if (SlotMatches(slot, item, index))
+    prefetchLines(item, index);
+    return AnyFilledSlot(
+        item, index, [this](const CompactText& text, const Slot&) { return LongTextMatches(text); },
+        [&](const Slot& slot) { return SlotMatches(slot, item, index); });
+}
+
+bool ItemQuickSearch::AnyFieldHolding(const TK3Record& item, FieldTest test) const
+{
+    if (mFullRoute) {
+        for (const auto& [key, arm] : SearchArms(item.RecordType))
+            if (!arm->isLoan() && Holds(Evaluate(item, true, nullptr, key, *arm, mHumanNames).DisplayValue)
+                && test(key, *arm))
+                return true;
+        return false;
+    }
+    const int index = SearchIndex(item.RecordType);
+    prefetchLines(item, index);
+    return AnyFilledSlot(
+        item, index,
+        [&](const CompactText& text, const Slot& slot) { return LongTextMatches(text) && test(slot.key, *slot.arm); },
+        [&](const Slot& slot) { return SlotMatches(slot, item, index) && test(slot.key, *slot.arm); });
+}
+
+namespace {
+
+bool mayBeginNumber(QStringView text)
+{
+    return !text.isEmpty() && ItemSmartMatch::MayBeginNumber(text.front().unicode());
+}
+
+bool mayBeginNumber(const QString& text)
+{
+    return mayBeginNumber(QStringView(text));
+}
+
+bool mayBeginNumber(const CompactText& text)
+{
+    if (text.isUtf8())
+        return ItemSmartMatch::MayBeginNumber(char16_t(uchar(text.utf8().front())));
+    return mayBeginNumber(text.utf16());
+}
+
+} // namespace
+
+bool ItemQuickSearch::AnyFieldWithNumber(const TK3Record& item, FieldTest test) const
+{
+    const FixedTexts& fixed = fixedTexts();
+    const int index = SearchIndex(item.RecordType);
+    prefetchLines(item, index);
+    for (const Slot& slot : slotTable().byKind[size_t(index)]) {
+        // Whether the field's display text may give a number; when it may not, the field is left
+        // unasked. Every test here only looks at what the display text begins with.
+        bool may = true;
+        switch (slot.kind) {
+        case SlotKind::Text:
+            may = slot.arm->personName || mayBeginNumber(slot.value<QString>(item));
+            break;
+        case SlotKind::LongText:
+            may = slot.arm->personName || mayBeginNumber(slot.value<CompactText>(item));
+            break;
+        case SlotKind::Title: {
+            // A title that begins with an article shows with the article moved to its end.
+            const QString& title = item.Title;
+            const char16_t head = title.isEmpty() ? 0 : char16_t(title.front().unicode() | 0x20);
+            may = title.isEmpty() || head == u't' || head == u'a' || mayBeginNumber(title);
+            break;
+        }
+        case SlotKind::Flag:
+        case SlotKind::Recency:
+            may = fixed.yesNumber || fixed.noNumber;
+            break;
+        case SlotKind::RecordType:
+            may = fixed.kindNameNumber[size_t(index)];
+            break;
+        case SlotKind::SaleStatus:
+        case SlotKind::VideoFormat:
+            may = fixed.stateNumber;
+            break;
+        case SlotKind::Date:
+            may = slot.value<QDateTime>(item).isValid();
+            break;
+        case SlotKind::Picture:
+            may = !slot.value<EncodedPicture>(item).isNull();
+            break;
+        case SlotKind::File:
+            may = bool(slot.value<std::shared_ptr<SmartFolderItemQOZ>>(item));
+            break;
+        // A part list shows its parts joined with "; ": what the first part shows first begins it.
+        case SlotKind::Credits:
+            may = !item.Credits.isEmpty() && mayBeginNumber(item.Credits.front().Name);
+            break;
+        case SlotKind::AdditionalValues:
+            may = !item.AdditionalValues.isEmpty() && mayBeginNumber(item.AdditionalValues.front().Name);
+            break;
+        case SlotKind::CustomFields:
+            may = !item.z_MiscellaneousItemsCustomFields.isEmpty()
+                  && mayBeginNumber(item.z_MiscellaneousItemsCustomFields.front().Name);
+            break;
+        case SlotKind::Reviews:
+            may = !item.ProductReviews.isEmpty() && mayBeginNumber(item.ProductReviews.front().Title);
+            break;
+        case SlotKind::Tracks:
+            if (item.z_MusicTracks.isEmpty()) {
+                may = false;
+            } else {
+                const TK3RecordMusicTrack& first = item.z_MusicTracks.front();
+                may = mayBeginNumber(first.Artist.isEmpty() ? first.Name : first.Artist);
+            }
+            break;
+        default:
+            break;
+        }
+        if (may && test(slot.key, *slot.arm))
             return true;
     }
     return false;
+}
+
+void ItemQuickSearch::MatchRange(const TK3Record* const* items, size_t count, char* answers) const
+{
+    // An item, its field block, its texts and its parts lie apart in memory, and a search reads
+    // little of each: were they read as they come, the search would mostly wait for memory. Each
+    // is asked for a few items ahead instead, once what points to it has come in.
+    constexpr size_t kItemAhead = 16, kBlockAhead = 8;
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kItemAhead < count)
+            items[i + kItemAhead]->Prefetch();
+        if (i + kBlockAhead < count)
+            items[i + kBlockAhead]->PrefetchBlocks();
+        answers[i] = Matches(*items[i]) ? 1 : 0;
+    }
 }
 
 // Every field's display text as the callers of the field values get it.
@@ -571,21 +831,69 @@ bool ItemQuickSearch::MatchesFully(const TK3Record& item) const
     return false;
 }
 
+namespace {
+
+// Calls found(i) for each i of [0, size), in order, where units[i] is one of wanted[0, count)
+// (count 1 to 4), until it answers true; whether it did. Sixteen bytes at a time where the
+// processor can.
+template <typename Unit, typename Found>
+bool findEach(const Unit* units, qsizetype size, const Unit* wanted, int count, const Found& found)
+{
+    static_assert(sizeof(Unit) == 1 || sizeof(Unit) == 2);
+#if defined(__SSE2__)
+    const auto equal = [](__m128i a, __m128i b) {
+        return sizeof(Unit) == 1 ? _mm_cmpeq_epi8(a, b) : _mm_cmpeq_epi16(a, b);
+    };
+    __m128i want[4];
+    for (int k = 0; k < count; ++k)
+        want[k] = sizeof(Unit) == 1 ? _mm_set1_epi8(char(wanted[k])) : _mm_set1_epi16(short(wanted[k]));
+    const char* const begin = reinterpret_cast<const char*>(units);
+    const char* const end = begin + size * qsizetype(sizeof(Unit));
+    // Read in aligned blocks of 16 bytes: a block never reaches into another page, so its bytes
+    // before and after the text may be read, and are then left out.
+    const char* block = reinterpret_cast<const char*>(reinterpret_cast<quintptr>(begin) & ~quintptr(15));
+    for (; block < end; block += 16) {
+        const __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
+        __m128i hit = equal(bytes, want[0]);
+        for (int k = 1; k < count; ++k)
+            hit = _mm_or_si128(hit, equal(bytes, want[k]));
+        unsigned mask = unsigned(_mm_movemask_epi8(hit));
+        if (sizeof(Unit) == 2)
+            mask &= 0x5555; // a unit found sets both of its bits: one each
+        if (block < begin)
+            mask &= ~0u << (begin - block);
+        if (end - block < 16)
+            mask &= (1u << (end - block)) - 1;
+        while (mask) {
+            const int bit = __builtin_ctz(mask);
+            mask &= mask - 1;
+            if (found((block + bit - begin) / qsizetype(sizeof(Unit))))
+                return true;
+        }
+    }
+    return false;
+#else
+    for (qsizetype i = 0; i < size; ++i)
+        for (int k = 0; k < count; ++k)
+            if (units[i] == wanted[k]) {
+                if (found(i))
+                    return true;
+                break;
+            }
+    return false;
+#endif
+}
+
+} // namespace
+
 // The search text is neither empty nor holds a line ending from here on, so an empty field never
 // matches and a match found in a stored text is also one in its single-line form.
 bool ItemQuickSearch::MayHold(QStringView text) const
 {
     if (!mFirstCount)
         return true;
-    for (int i = 0; i < mFirstCount; ++i)
-        if (text.indexOf(QChar(mFirst[i])) >= 0)
-            return true;
-    return false;
+    return findEach(text.utf16(), text.size(), mFirst.data(), mFirstCount, [](qsizetype) { return true; });
 }
-
-// Texts up to this long are searched in one pass of their own; longer ones through QStringView's
-// search for each first unit.
-constexpr qsizetype kShortText = 64;
 
 bool ItemQuickSearch::Holds(QStringView text) const
 {
@@ -598,38 +906,14 @@ bool ItemQuickSearch::Holds(QStringView text) const
     const char16_t* data = text.utf16();
     const char16_t* folded = mFolded.constData();
     // A unit folds on its own here as in Qt's comparison: the search text holds no surrogate, so a
-    // span of the text that holds one can match neither way.
-    if (text.size() <= kShortText) {
-        // Most fields are short: one pass looks for every first unit at once, without a call per unit.
-        for (qsizetype pos = 0; pos <= last; ++pos) {
-            const char16_t c = data[pos];
-            bool first = false;
-            if (mFirstAscii)
-                first = char16_t(c | 0x20) == mFirstAscii; // its two cases, and nothing else
-            else
-                for (int u = 0; u < mFirstCount; ++u)
-                    first |= c == mFirst[u];
-            if (!first)
-                continue;
-            qsizetype j = 1;
-            while (j < m && QChar(data[pos + j]).toCaseFolded().unicode() == folded[j])
-                ++j;
-            if (j == m)
-                return true;
-        }
-        return false;
-    }
-    for (int u = 0; u < mFirstCount; ++u) {
-        const QChar first(mFirst[u]);
-        for (qsizetype pos = text.indexOf(first); pos >= 0 && pos <= last; pos = text.indexOf(first, pos + 1)) {
-            qsizetype j = 1;
-            while (j < m && QChar(data[pos + j]).toCaseFolded().unicode() == folded[j])
-                ++j;
-            if (j == m)
-                return true;
-        }
-    }
-    return false;
+    // span of the text that holds one can match neither way. A match begins at a first unit, no
+    // later than last.
+    return findEach(data, last + 1, mFirst.data(), mFirstCount, [&](qsizetype pos) {
+        qsizetype j = 1;
+        while (j < m && foldOf(data[pos + j]) == folded[j])
+            ++j;
+        return j == m;
+    });
 }
 
 bool ItemQuickSearch::HoldsUtf8(QByteArrayView utf8) const
@@ -666,53 +950,28 @@ bool ItemQuickSearch::HoldsUtf8(QByteArrayView utf8) const
         }
         return j == m;
     };
-    if (mFirstAscii && utf8.size() <= kShortText) {
-        // Most fields are short: one pass finds the first letter's two cases without a call. No
-        // byte of a longer character's UTF-8 is an ASCII letter.
-        for (const unsigned char* at = begin; at < end; ++at)
-            if (char16_t(*at | 0x20) == mFirstAscii && restMatches(at))
-                return true;
-        return false;
-    }
-    for (int u = 0; u < mFirstCount; ++u) {
-        // A first unit is no surrogate: its UTF-8 (one to three bytes) begins only where that
-        // character does, and is found as it stands.
-        char first[3];
-        const char16_t f = mFirst[u];
-        size_t firstSize = 1;
-        if (f < 0x80) {
-            first[0] = char(f);
-        } else if (f < 0x800) {
-            first[0] = char(0xC0 | (f >> 6));
-            first[1] = char(0x80 | (f & 0x3F));
-            firstSize = 2;
-        } else {
-            first[0] = char(0xE0 | (f >> 12));
-            first[1] = char(0x80 | ((f >> 6) & 0x3F));
-            first[2] = char(0x80 | (f & 0x3F));
-            firstSize = 3;
-        }
-        if (utf8.size() < qsizetype(firstSize))
-            continue;
-        // Found by its last byte: most letters of a script share their lead byte.
-        const unsigned char last = static_cast<unsigned char>(first[firstSize - 1]);
-        const unsigned char* at = begin + firstSize - 1;
-        for (; at < end; ++at) {
-            at = static_cast<const unsigned char*>(std::memchr(at, last, size_t(end - at)));
-            if (!at)
-                break;
-            const unsigned char* start = at - (firstSize - 1);
-            if (firstSize > 1 && std::memcmp(start, first, firstSize - 1) != 0)
+    // A first unit is no surrogate: its UTF-8 (one to three bytes) begins only where that
+    // character does. It is found by its last byte (most letters of a script share their lead
+    // byte), then its lead bytes are compared.
+    return findEach(utf8.data(), utf8.size(), mFirstLastByte.data(), mFirstCount, [&](qsizetype at) {
+        for (int u = 0; u < mFirstCount; ++u) {
+            const qsizetype size = mFirstUtf8Size[size_t(u)];
+            if (begin[at] != uchar(mFirstLastByte[size_t(u)]) || at < size - 1)
                 continue;
-            if (restMatches(at))
-                return true;
+            if (size > 1 && std::memcmp(begin + at - (size - 1), mFirstUtf8[size_t(u)].data(), size_t(size - 1)) != 0)
+                continue;
+            return restMatches(begin + at);
         }
-    }
-    return false;
+        return false;
+    });
 }
 
 bool ItemQuickSearch::LongTextMatches(const CompactText& text) const
 {
+    // A text that lacks a unit of the search text (a blank aside, which a line ending may stand
+    // for) is passed over unread.
+    if (mFoldedUsable && (text.foldedUnits() & mRequiredUnits) != mRequiredUnits)
+        return false;
     if (!text.isUtf8())
         return TextMatches(text.utf16());
     const QByteArrayView utf8 = text.utf8();
@@ -1003,8 +1262,7 @@ bool ItemQuickSearch::MatchEach(const QString& text, const std::vector<const TK3
                 return;
             }
             const size_t end = qMin(n, (r + 1) * kRange);
-            for (size_t i = r * kRange; i < end; ++i)
-                answers[i] = search.Matches(*items[i]) ? 1 : 0;
+            search.MatchRange(items.data() + r * kRange, end - r * kRange, answers.data() + r * kRange);
         }
     };
 

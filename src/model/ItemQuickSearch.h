@@ -15,6 +15,9 @@
 #include <vector>
 
 class TK3Record;
+namespace ItemFieldArms {
+struct Arm;
+}
 
 // The quick search prepared for one search text: whether the text occurs (letter case ignored) in
 // the single-line display text of any field that a search offers for the item's kind, without a
@@ -52,7 +55,44 @@ public:
                           std::vector<char>& answers, const std::atomic<quint64>* generation = nullptr,
                           quint64 started = 0);
 
+    // A test of one field (its key and arm), referred to where it stands: made from a callable for
+    // the length of one call.
+    class FieldTest
+    {
+    public:
+        template <typename F>
+        FieldTest(const F& test) // NOLINT: implicit, as a lambda is passed
+            : mObject(&test)
+            , mCall([](const void* object, const QString& key, const ItemFieldArms::Arm& arm) {
+                return bool((*static_cast<const F*>(object))(key, arm));
+            })
+        {
+        }
+        bool operator()(const QString& key, const ItemFieldArms::Arm& arm) const { return mCall(mObject, key, arm); }
+
+    private:
+        const void* mObject;
+        bool (*mCall)(const void*, const QString&, const ItemFieldArms::Arm&);
+    };
+
+    // Whether some field of the item passes test, which is asked only of the fields whose
+    // single-line display text holds the search text: a field that is the search text, begins or
+    // ends with it (a text without line endings) is among them. The fields are those the search
+    // walks, without the loan fields, which show nothing without the document.
+    bool AnyFieldHolding(const TK3Record& item, FieldTest test) const;
+    // The same for a test that reads a field's number ("greater than", "less than"), whatever the
+    // search text: test is asked of the fields that may give one, that is all but those whose
+    // display text is empty or begins as no number does (ItemSmartMatch::MayBeginNumber).
+    bool AnyFieldWithNumber(const TK3Record& item, FieldTest test) const;
+
     struct Slot; // one field of the search, how it is tested
+    // Where a slot's field lies, and how it is tested, packed small.
+    struct Probe {
+        quint32 offset = 0;
+        quint8 block = 0; // a TK3Record::Block
+        quint8 kind = 0;  // a slot kind
+        quint16 slot = 0; // its place in its kind's slots
+    };
 
 private:
     struct Currency {
@@ -62,6 +102,15 @@ private:
     };
 
     bool MatchesFully(const TK3Record& item) const;
+    // Matches for items[0, count), answers[i] 1 or 0, each item and its field block asked of
+    // memory a few items before it is searched.
+    void MatchRange(const TK3Record* const* items, size_t count, char* answers) const;
+    // Asks of each slot of the item's kind whose field is not an empty text, until one answers
+    // true: textTest(text, slot) for a plain text held compactly, slotTest(slot) for the others.
+    // Whether one did.
+    template <typename TextTest, typename SlotTest>
+    bool AnyFilledSlot(const TK3Record& item, int kindIndex, const TextTest& textTest, const SlotTest& slotTest) const;
+
     bool SlotMatches(const Slot& slot, const TK3Record& item, int kindIndex) const;
     bool TextMatches(QStringView text) const;
     // TextMatches for a text held compactly: held UTF-8 is searched without decoding it where
@@ -90,8 +139,11 @@ private:
     bool mHumanNames = false;
     std::array<char16_t, 4> mFirst{}; // the units a match can begin with (mFirstCount of them)
     int mFirstCount = 0;              // 0: no such test
-    char16_t mFirstAscii = 0; // the first units are an ASCII letter's two cases: its small one
+    std::array<std::array<char, 3>, 4> mFirstUtf8{}; // their UTF-8,
+    std::array<quint8, 4> mFirstUtf8Size{};          // its length,
+    std::array<char, 4> mFirstLastByte{};            // and its last byte
     QList<char16_t> mFolded;          // the search text case-folded unit by unit
+    quint64 mRequiredUnits = 0;       // their bits in a compact text's folded units, blanks aside
     // The longest piece of the search text without a separator of the part lists: a match in a
     // part list's text needs it within one part. Null when that is the whole text or nothing.
     std::shared_ptr<const ItemQuickSearch> mRunSearch;
@@ -110,6 +162,11 @@ private:
     // The slots of each kind index that this text can match at all, cheapest first: the others
     // (numbers for a text with letters, flags and kind names that do not hold it) are not asked.
     std::array<std::vector<const Slot*>, 10> mSlots;
+    // The same slots as probes: what the pass over an item reads, small enough to stay in the
+    // cache while the items stream through it. The texts held compactly that are searched as they
+    // stand (no name rewriting), most of an item's fields, apart: their test needs no slot.
+    std::array<std::vector<Probe>, 10> mTextProbes;
+    std::array<std::vector<Probe>, 10> mOtherProbes;
 
     mutable QList<Currency> mCurrencies;
     mutable qsizetype mLastCurrency = -1; // the currency found last: most prices share one

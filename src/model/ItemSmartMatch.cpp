@@ -11,7 +11,9 @@
 #include "TK3RecordNaming.h"
 #include "UniversalExtension.h"
 
+#include <charconv>
 #include <cmath>
+#include <system_error>
 
 using namespace ItemFieldArms;
 
@@ -27,6 +29,45 @@ qint64 wallClockMSecs(const QDateTime& value)
 // Two local times further apart than this are in the same order as their moments: no local offset
 // from UTC has ever been more than 16 hours.
 constexpr qint64 kWallClockMargin = qint64(3) * 86400000;
+
+// The seconds since 1970 that ExtensionDate::ParseTimeStampQOZ reads a plain number as: the moments
+// of the years 1 to 9999.
+constexpr double kFirstMomentSecond = -62135596800.0;
+constexpr double kLastMomentSecond = 253402300799.0;
+
+// A text written as a plain decimal number: an optional leading "-", digits, and at most one
+// point with digits after it, nothing else (up to 300 characters; Unit is a UTF-16 unit or a
+// UTF-8 byte). Its number is then read without a pattern: NumberOfText gives value exactly where
+// exact is set, else (a number of seconds that reads as a moment in local time and back) within a
+// day of value.
+template <typename Unit>
+bool plainNumber(const Unit* units, qsizetype size, double* value, bool* exact)
+{
+    if (size == 0 || size > 300)
+        return false;
+    char ascii[300];
+    bool digits = false, point = false, digitsAfterPoint = false;
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto c = static_cast<std::make_unsigned_t<Unit>>(units[i]);
+        if (c >= '0' && c <= '9') {
+            (point ? digitsAfterPoint : digits) = true;
+        } else if (!((c == '-' && i == 0) || (c == '.' && digits && !point))) {
+            return false;
+        }
+        point = point || c == '.';
+        ascii[i] = char(c);
+    }
+    if (!digits || (point && !digitsAfterPoint))
+        return false;
+    const std::from_chars_result read = std::from_chars(ascii, ascii + size, *value);
+    if (read.ec != std::errc() || read.ptr != ascii + size || !std::isfinite(*value))
+        return false;
+    *exact = *value < kFirstMomentSecond || *value > kLastMomentSecond;
+    return true;
+}
+
+// A day in seconds, the most a moment read in local time and back can move.
+constexpr double kMomentMargin = 86400.0;
 
 } // namespace
 
@@ -53,12 +94,16 @@ ItemSmartMatch::ItemSmartMatch(const TK3Collection& collection)
                 rule.matchWall = wallClockMSecs(moment);
             }
         }
-        if (rule.anyField)
+        if (rule.anyField) {
             rule.search = std::make_shared<const ItemQuickSearch>(rule.matchText);
-        rule.compactInPlace = !rule.anyField && rule.arm->kind == ArmKind::Stored && rule.arm->property
-                              && rule.arm->property->kind == TK3Record::PropertyKind::Text
-                              && std::holds_alternative<TK3Record::FieldRef<CompactText>>(rule.arm->property->member)
-                              && !(rule.arm->personName && mHumanNames);
+            // A field that is, begins or ends with a text holds it, also on one line, as long as the
+            // text holds no line ending itself; the empty text is held by every field.
+            const bool textMethod = rule.method == TK3CollectionCondition::Is || rule.method == TK3CollectionCondition::IsNot
+                                    || rule.method == TK3CollectionCondition::StartsWith
+                                    || rule.method == TK3CollectionCondition::EndsWith;
+            rule.searchHolds = textMethod && !rule.matchText.isEmpty() && !rule.matchText.contains(QLatin1Char('\n'))
+                               && !rule.matchText.contains(QLatin1Char('\r'));
+        }
         mRules.append(rule);
     }
 }
@@ -92,22 +137,21 @@ bool isNumeric(const QVariant& v)
 
 } // namespace
 
-QString ItemSmartMatch::DisplayText(const Rule& rule, const TK3Record& item, const LibraryContents* library) const
+QString ItemSmartMatch::DisplayText(const QString& key, const Arm& arm, const TK3Record& item,
+                                    const LibraryContents* library) const
 {
-    const Arm& arm = *rule.arm;
     if (arm.kind == ArmKind::Title)
         return TK3RecordNaming::GetItemName(item);
     if (arm.kind == ArmKind::Stored && arm.property->kind == TK3Record::PropertyKind::Text) {
         const QString stored = item.GetText(*arm.property);
         return arm.personName && mHumanNames ? Engine::ParseHumanNameText(stored) : stored;
     }
-    return ItemFieldArms::Evaluate(item, false, library, rule.key, arm, mHumanNames).DisplayValue;
+    return ItemFieldArms::Evaluate(item, false, library, key, arm, mHumanNames).DisplayValue;
 }
 
-bool ItemSmartMatch::NumericValue(const Rule& rule, const TK3Record& item, const LibraryContents* library,
-                                  double* number, QString* text) const
+bool ItemSmartMatch::NumericValue(const QString& key, const Arm& arm, const TK3Record& item,
+                                  const LibraryContents* library, double* number, QString* text) const
 {
-    const Arm& arm = *rule.arm;
     if (arm.kind == ArmKind::MusicTrackCount) {
         *number = double(item.z_MusicTracks.size());
         return true;
@@ -125,28 +169,26 @@ bool ItemSmartMatch::NumericValue(const Rule& rule, const TK3Record& item, const
             *number = arm.price ? item.Get(arm.amount) : item.Get<double>(p);
             return true;
         case TK3Record::PropertyKind::Date: {
+            // A release date held as a date-time sorts as it stands, as every other date does.
             const QDateTime& value = item.Get<QDateTime>(p);
             if (!value.isValid()) {
                 text->clear();
                 return false;
             }
-            if (!arm.releaseDate) {
-                *number = double(value.toMSecsSinceEpoch()) / 1000.0;
-                return true;
-            }
-            break; // a release date's number is that of its time-stamp text
+            *number = double(value.toMSecsSinceEpoch()) / 1000.0;
+            return true;
         }
         case TK3Record::PropertyKind::Text:
-            *text = DisplayText(rule, item, library);
+            *text = DisplayText(key, arm, item, library);
             return false;
         default:
             break;
         }
     } else if (arm.kind == ArmKind::Title) {
-        *text = DisplayText(rule, item, library);
+        *text = DisplayText(key, arm, item, library);
         return false;
     }
-    const TK3FieldValue value = ItemFieldArms::Evaluate(item, false, library, rule.key, arm, mHumanNames);
+    const TK3FieldValue value = ItemFieldArms::Evaluate(item, false, library, key, arm, mHumanNames);
     if (isNumeric(value.SortValue)) {
         *number = value.SortValue.toDouble();
         return true;
@@ -157,85 +199,129 @@ bool ItemSmartMatch::NumericValue(const Rule& rule, const TK3Record& item, const
 
 int ItemSmartMatch::Evaluate(const Rule& rule, const TK3Record& item, const LibraryContents* library) const
 {
-    if (rule.anyField) {
-        // Each method applies across the fields as it does to one field: a method that looks for
-        // something (contains, is, starts with, ends with, greater than, less than) matches when
-        // some field gives it; "does not contain" and "is not" match when no field has the text.
-        switch (rule.method) {
-        case TK3CollectionCondition::Contains:
-            return rule.search->Matches(item) ? 1 : 0;
-        case TK3CollectionCondition::DoesNotContain:
-            return rule.search->Matches(item) ? 0 : 1;
-        case TK3CollectionCondition::Is:
-        case TK3CollectionCondition::StartsWith:
-        case TK3CollectionCondition::EndsWith:
-        case TK3CollectionCondition::GreaterThan:
-        case TK3CollectionCondition::LessThan:
-        case TK3CollectionCondition::IsNot: {
-            const bool everyField = rule.method == TK3CollectionCondition::IsNot;
-            Rule field = rule;
-            field.anyField = false;
-            field.search.reset();
-            for (const auto& [key, arm] : SearchArms(item.RecordType)) {
-                field.key = key;
-                field.arm = arm;
-                const bool matched = Evaluate(field, item, library) == 1;
-                if (everyField && !matched)
-                    return 0;
-                if (!everyField && matched)
-                    return 1;
-            }
-            return everyField ? 1 : 0;
-        }
-        default:
-            return -1;
-        }
+    if (!rule.anyField)
+        return EvaluateField(rule, rule.method, rule.key, *rule.arm, item, library);
+    // Each method applies across the fields as it does to one field: a method that looks for
+    // something (contains, is, starts with, ends with, greater than, less than) matches when some
+    // field gives it; "does not contain" and "is not" match when no field has the text.
+    switch (rule.method) {
+    case TK3CollectionCondition::Contains:
+        return rule.search->Matches(item) ? 1 : 0;
+    case TK3CollectionCondition::DoesNotContain:
+        return rule.search->Matches(item) ? 0 : 1;
+    case TK3CollectionCondition::Is:
+    case TK3CollectionCondition::StartsWith:
+    case TK3CollectionCondition::EndsWith:
+    case TK3CollectionCondition::GreaterThan:
+    case TK3CollectionCondition::LessThan:
+        return AnyFieldPasses(rule, item, library) ? 1 : 0;
+    case TK3CollectionCondition::IsNot:
+        return AnyFieldPasses(rule, item, library) ? 0 : 1;
+    default:
+        return -1;
     }
-    if (rule.compactInPlace) {
+}
+
+bool ItemSmartMatch::AnyFieldPasses(const Rule& rule, const TK3Record& item, const LibraryContents* library) const
+{
+    // "is not" holds for every field when no field is the text.
+    const qint64 method = rule.method == TK3CollectionCondition::IsNot ? qint64(TK3CollectionCondition::Is) : rule.method;
+    const auto passes = [&](const QString& key, const Arm& arm) {
+        return EvaluateField(rule, method, key, arm, item, library) == 1;
+    };
+    const bool numeric = method == TK3CollectionCondition::GreaterThan || method == TK3CollectionCondition::LessThan;
+    if (!numeric && !rule.searchHolds) {
+        for (const auto& [key, arm] : SearchArms(item.RecordType))
+            if (passes(key, *arm))
+                return true;
+        return false;
+    }
+    // The quick search's fields, judged only where they can pass; they leave out the loan fields,
+    // which show nothing without the document and are judged here with it.
+    if (numeric ? rule.search->AnyFieldWithNumber(item, passes) : rule.search->AnyFieldHolding(item, passes))
+        return true;
+    if (library) {
+        for (const auto& [key, arm] : SearchArms(item.RecordType))
+            if (arm->isLoan() && passes(key, *arm))
+                return true;
+    }
+    return false;
+}
+
+int ItemSmartMatch::EvaluateField(const Rule& rule, qint64 method, const QString& key, const Arm& arm,
+                                  const TK3Record& item, const LibraryContents* library) const
+{
+    // A compactly held text that shows as it stands (no name rewriting) is read in place, without
+    // making a QString of it.
+    const bool compactInPlace = arm.kind == ArmKind::Stored && arm.property
+                                && arm.property->kind == TK3Record::PropertyKind::Text
+                                && std::holds_alternative<TK3Record::FieldRef<CompactText>>(arm.property->member)
+                                && !(arm.personName && mHumanNames);
+    if (compactInPlace) {
         // The same tests as below, on the text where it is held (decoded on the stack if need be).
-        const CompactText& held = item.Get(TK3Record::RefOf<CompactText>(*rule.arm->property));
-        switch (rule.method) {
+        const CompactText& held = item.Get(TK3Record::RefOf<CompactText>(*arm.property));
+        switch (method) {
         case TK3CollectionCondition::Contains:
         case TK3CollectionCondition::DoesNotContain: {
             const CompactTextUtf16 text(held);
             const bool found = text.view().contains(rule.matchText, Qt::CaseInsensitive);
-            return (rule.method == TK3CollectionCondition::Contains) == found ? 1 : 0;
+            return (method == TK3CollectionCondition::Contains) == found ? 1 : 0;
         }
         case TK3CollectionCondition::Is:
         case TK3CollectionCondition::IsNot: {
+            // Texts equal but for letter case are as long as each other.
+            if (held.size() != rule.matchText.size())
+                return method == TK3CollectionCondition::Is ? 0 : 1;
             const CompactTextUtf16 text(held);
             const bool equal = text.view().compare(rule.matchText, Qt::CaseInsensitive) == 0;
-            return (rule.method == TK3CollectionCondition::Is) == equal ? 1 : 0;
+            return (method == TK3CollectionCondition::Is) == equal ? 1 : 0;
+        }
+        case TK3CollectionCondition::GreaterThan:
+        case TK3CollectionCondition::LessThan: {
+            const QByteArrayView utf8 = held.utf8();
+            const QStringView utf16 = held.utf16();
+            const char16_t first
+                = !utf8.isEmpty() ? char16_t(uchar(utf8.front())) : !utf16.isEmpty() ? utf16.front().unicode() : u'\0';
+            if (held.isEmpty() || !MayBeginNumber(first))
+                return 0;
+            double value = 0;
+            bool exact = false;
+            const bool plain = !utf8.isEmpty() ? plainNumber(utf8.data(), utf8.size(), &value, &exact)
+                                               : plainNumber(utf16.utf16(), utf16.size(), &value, &exact);
+            if (plain && (exact || std::abs(value - rule.matchNumber) > kMomentMargin))
+                return (method == TK3CollectionCondition::GreaterThan ? value > rule.matchNumber : value < rule.matchNumber)
+                           ? 1
+                           : 0;
+            break;
         }
         default:
             break;
         }
     }
-    switch (rule.method) {
+    switch (method) {
     case TK3CollectionCondition::Contains:
     case TK3CollectionCondition::DoesNotContain: {
-        const bool found = DisplayText(rule, item, library).contains(rule.matchText, Qt::CaseInsensitive);
-        return (rule.method == TK3CollectionCondition::Contains) == found ? 1 : 0;
+        const bool found = DisplayText(key, arm, item, library).contains(rule.matchText, Qt::CaseInsensitive);
+        return (method == TK3CollectionCondition::Contains) == found ? 1 : 0;
     }
     case TK3CollectionCondition::Is:
     case TK3CollectionCondition::IsNot: {
-        const bool equal = DisplayText(rule, item, library).compare(rule.matchText, Qt::CaseInsensitive) == 0;
-        return (rule.method == TK3CollectionCondition::Is) == equal ? 1 : 0;
+        const bool equal = DisplayText(key, arm, item, library).compare(rule.matchText, Qt::CaseInsensitive) == 0;
+        return (method == TK3CollectionCondition::Is) == equal ? 1 : 0;
     }
     case TK3CollectionCondition::StartsWith:
-        return GlobalMethods::LeftMatchQOZ(DisplayText(rule, item, library), rule.matchText) ? 1 : 0;
+        return GlobalMethods::LeftMatchQOZ(DisplayText(key, arm, item, library), rule.matchText) ? 1 : 0;
     case TK3CollectionCondition::EndsWith:
-        return GlobalMethods::RightMatchQOZ(DisplayText(rule, item, library), rule.matchText) ? 1 : 0;
+        return GlobalMethods::RightMatchQOZ(DisplayText(key, arm, item, library), rule.matchText) ? 1 : 0;
     case TK3CollectionCondition::GreaterThan:
     case TK3CollectionCondition::LessThan: {
         // A local date far from the match moment is ordered by its wall-clock time, without the
         // time-zone look-up that its moment since 1970 costs.
-        if (rule.hasMatchWall && rule.arm->kind == ArmKind::Stored &&
-            rule.arm->property->kind == TK3Record::PropertyKind::Date && !rule.arm->releaseDate) {
-            const QDateTime& value = item.Get<QDateTime>(*rule.arm->property);
+        if (rule.hasMatchWall && arm.kind == ArmKind::Stored && arm.property->kind == TK3Record::PropertyKind::Date) {
+            const QDateTime& value = item.Get<QDateTime>(*arm.property);
             if (value.isValid() && value.timeSpec() == Qt::LocalTime) {
                 const qint64 wall = wallClockMSecs(value);
-                const bool greater = rule.method == TK3CollectionCondition::GreaterThan;
+                const bool greater = method == TK3CollectionCondition::GreaterThan;
                 if (wall - rule.matchWall > kWallClockMargin)
                     return greater ? 1 : 0;
                 if (rule.matchWall - wall > kWallClockMargin)
@@ -246,12 +332,21 @@ int ItemSmartMatch::Evaluate(const Rule& rule, const TK3Record& item, const Libr
         // else read from its display text; a field with no number at all misses.
         double fieldNumber = 0;
         QString text;
-        if (!NumericValue(rule, item, library, &fieldNumber, &text)) {
+        if (!NumericValue(key, arm, item, library, &fieldNumber, &text)) {
+            if (text.isEmpty() || !MayBeginNumber(text.front().unicode()))
+                return 0;
+            bool exact = false;
+            if (plainNumber(text.utf16(), text.size(), &fieldNumber, &exact)
+                && (exact || std::abs(fieldNumber - rule.matchNumber) > kMomentMargin))
+                return (method == TK3CollectionCondition::GreaterThan ? fieldNumber > rule.matchNumber
+                                                                      : fieldNumber < rule.matchNumber)
+                           ? 1
+                           : 0;
             fieldNumber = NumberOfText(text);
             if (fieldNumber == 0 && !UniversalExtension::IsNumericQOZ(text))
                 return 0;
         }
-        if (rule.method == TK3CollectionCondition::GreaterThan)
+        if (method == TK3CollectionCondition::GreaterThan)
             return fieldNumber > rule.matchNumber ? 1 : 0;
         return fieldNumber < rule.matchNumber ? 1 : 0;
     }
@@ -274,6 +369,22 @@ bool ItemSmartMatch::Matches(const TK3Record& item, const LibraryContents* libra
         }
     }
     return matchedAny;
+}
+
+bool ItemSmartMatch::RulesReadLoans(const TK3Collection& collection)
+{
+    for (const TK3CollectionCondition& condition : collection.Conditions) {
+        const QString& key = condition.DataProvider;
+        if (key.isEmpty() || key.compare(QLatin1String("kAbsValSearchOptionEverywhere"), Qt::CaseInsensitive) == 0) {
+            if (condition.Method != TK3CollectionCondition::Contains
+                && condition.Method != TK3CollectionCondition::DoesNotContain)
+                return true;
+            continue;
+        }
+        if (ArmFor(key).isLoan())
+            return true;
+    }
+    return false;
 }
 
 bool ItemSmartMatch::ItemMatchesCriteria(const TK3Record& item, const LibraryContents* library,

@@ -33,6 +33,13 @@ public:
 
     bool Matches(const TK3Record& item, const LibraryContents* library) const;
 
+    // Whether the collection's rules may read the loan fields, which show something only for an
+    // item with loans and only with the document: a rule on a loan field, or an any-field rule
+    // that judges field by field (all but "contains" and "does not contain", which look at the
+    // item alone). For an item without loans, Matches answers the same with the document and
+    // without it.
+    static bool RulesReadLoans(const TK3Collection& collection);
+
     // One item, one collection.
     static bool ItemMatchesCriteria(const TK3Record& item, const LibraryContents* library,
                                     const TK3Collection& collection);
@@ -40,6 +47,15 @@ public:
     // The number of a text: 0 for empty text; a time stamp's seconds since 1970; else the number
     // at its start (0 when it starts with none).
     static double NumberOfText(const QString& text);
+    // False when a text that begins with this unit holds no number: NumberOfText gives 0 and the
+    // text is not numeric, so a "greater than" or "less than" misses it. A printable ASCII
+    // character other than a sign, a point or a digit; a blank may precede a number.
+    static bool MayBeginNumber(char16_t first)
+    {
+        if (first <= 0x20 || first >= 0x7F)
+            return true;
+        return first == u'+' || first == u'-' || first == u'.' || (first >= u'0' && first <= u'9');
+    }
 
 private:
     struct Rule {
@@ -52,17 +68,23 @@ private:
         bool hasMatchWall = false; // matchWall holds the match number's local wall-clock time
         qint64 matchWall = 0;      // in milliseconds on a continuous count of days
         std::shared_ptr<const ItemQuickSearch> search; // any-field conditions
-        // The field is a compactly held text that shows as it stands (no name rewriting): its
-        // text is read in place, without making a QString of it.
-        bool compactInPlace = false;
+        // An any-field "is", "is not", "starts with" or "ends with" whose text a field's single-line
+        // display text must hold to pass: the quick search finds the fields worth judging.
+        bool searchHolds = false;
     };
     // 1 match, 0 miss, -1 neither.
     int Evaluate(const Rule& rule, const TK3Record& item, const LibraryContents* library) const;
+    // Whether some field passes the any-field rule's method (for "is not": is the match text).
+    bool AnyFieldPasses(const Rule& rule, const TK3Record& item, const LibraryContents* library) const;
+    // The rule's method, with its match text, applied to one field.
+    int EvaluateField(const Rule& rule, qint64 method, const QString& key, const ItemFieldArms::Arm& arm,
+                      const TK3Record& item, const LibraryContents* library) const;
     // The field's display text (not single-line), as the field values give it.
-    QString DisplayText(const Rule& rule, const TK3Record& item, const LibraryContents* library) const;
+    QString DisplayText(const QString& key, const ItemFieldArms::Arm& arm, const TK3Record& item,
+                        const LibraryContents* library) const;
     // The field's numeric sort value in number, or, when it has none, its display text in text.
-    bool NumericValue(const Rule& rule, const TK3Record& item, const LibraryContents* library, double* number,
-                      QString* text) const;
+    bool NumericValue(const QString& key, const ItemFieldArms::Arm& arm, const TK3Record& item,
+                      const LibraryContents* library, double* number, QString* text) const;
 
     QList<Rule> mRules;
     bool mMatchAll = true;

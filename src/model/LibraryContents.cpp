@@ -276,14 +276,27 @@ void LibraryContents::BorrowRecordChanged(const LoanPtr& loan)
     IndexLoan(loan);
 }
 
+void LibraryContents::IndexLoansByItem() const
+{
+    if (mLoansByItemValid)
+        return;
+    mLoansByItem.clear();
+    for (const LoanPtr& loan : mLoans)
+        mLoansByItem[KeyFor(loan->ParentItemUID)].append(loan);
+    mLoansByItemValid = true;
+}
+
+bool LibraryContents::ItemMayHaveLoans(const TK3Record& item) const
+{
+    if (mLoans.isEmpty())
+        return false;
+    IndexLoansByItem();
+    return mLoansByItem.contains(ItemKey(item));
+}
+
 QList<LibraryContents::LoanPtr> LibraryContents::LoansOfItem(const QString& itemUID) const
 {
-    if (!mLoansByItemValid) {
-        mLoansByItem.clear();
-        for (const LoanPtr& loan : mLoans)
-            mLoansByItem[KeyFor(loan->ParentItemUID)].append(loan);
-        mLoansByItemValid = true;
-    }
+    IndexLoansByItem();
     const QString key = KeyFor(itemUID);
     QList<LoanPtr> loans = mLoansByItem.value(key);
     // Checked again: a loan moved to another item in place is left out even before it is reported.

@@ -83,6 +83,9 @@ public:
     QList<LoanPtr> LoansOfItem(const QString& itemUID) const;
     // Index of the loan with that ID (the last of several), -1 when none.
     qint64 ReturnBorrowRecordArrayPosFromUID(const QString& uid) const;
+    // Whether the item may have loans (LoansOfItem may find some): only such an item's loan fields
+    // show anything. Ready for many items at a time once the index of loans by item is built.
+    bool ItemMayHaveLoans(const TK3Record& item) const;
 
     // --- Borrowers ------------------------------------------------------------------------------
     const QList<BorrowerPtr>& xBorrowers() const { return mBorrowers; }
@@ -133,6 +136,7 @@ private:
     void IndexLoan(const LoanPtr& loan);
     void UnindexLoan(const TK3BorrowRecord* loan);
     void RebuildLoanIndex();
+    void IndexLoansByItem() const;
 
     // ID -> position, for the lookups by ID. Built on first use after a change of its list; an
     // append adds its entry. A found entry is checked against the record before it is trusted.

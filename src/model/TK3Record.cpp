@@ -23,6 +23,12 @@
 #include <unordered_map>
 #include <vector>
 
+// PrefetchBlocks asks for the first 256 bytes of a block: every kind's fields and the sale fields.
+static_assert(sizeof(TK3Record::BookFields) <= 256 && sizeof(TK3Record::ElectronicsFields) <= 256
+              && sizeof(TK3Record::MovieFields) <= 256 && sizeof(TK3Record::MusicFields) <= 256
+              && sizeof(TK3Record::SoftwareFields) <= 256 && sizeof(TK3Record::VideoGameFields) <= 256
+              && sizeof(TK3Record::MiscellaneousFields) <= 256 && sizeof(TK3Record::SaleFields) <= 256);
+
 namespace {
 
 using PK = TK3Record::PropertyKind;

@@ -517,6 +517,21 @@ public:
     SaleFields& EditSale() { return EditFields<SaleFields>(); }
     const ExtraFields& Extras() const { return Fields<ExtraFields>(); }
     ExtraFields& EditExtras() { return EditFields<ExtraFields>(); }
+    // Ask the memory for the item, or for its first field block (its own kind's, mostly), ahead
+    // of reading it, without waiting: a pass over many items that reads a little of each asks for
+    // the items a few places ahead, and for an item's block once the item has come in (the item
+    // points to it). The fields of a kind lie in the first 256 bytes of its block.
+    void Prefetch() const noexcept
+    {
+        for (std::size_t at = 0; at < sizeof(TK3Record); at += 64)
+            __builtin_prefetch(reinterpret_cast<const char*>(this) + at);
+    }
+    void PrefetchBlocks() const noexcept
+    {
+        if (const BlockFields* first = mBlocks.get())
+            for (int line = 0; line < 4; ++line)
+                __builtin_prefetch(reinterpret_cast<const char*>(first) + line * 64);
+    }
     // Whether the item holds that block (for tests and measurements; Item: always).
     bool HasBlock(Block block) const { return block == Block::Item || FindBlock(block) != nullptr; }
 

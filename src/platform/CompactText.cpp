@@ -131,10 +131,11 @@ qsizetype CompactText::utf16SizeOfValidUtf8(QByteArrayView utf8) noexcept
 
 CompactText::Data* CompactText::allocate(bool utf16, qsizetype units)
 {
-    static_assert(sizeof(Data) == 16);
+    static_assert(sizeof(Data) == 24);
     const size_t bytes = sizeof(Data) + size_t(units) * (utf16 ? sizeof(char16_t) : 1);
     Data* d = static_cast<Data*>(::operator new(bytes));
     new (&d->ref) std::atomic<int>(1);
+    new (&d->foldedUnits) std::atomic<quint64>(0);
     d->length16 = Data::kLong;
     d->utf16 = utf16 ? 1 : 0;
     d->size = quint64(units);
@@ -185,9 +186,50 @@ CompactText CompactText::fromUtf8(QByteArrayView utf8)
 }
 
 
+quint64 CompactText::findFoldedUnits() const noexcept
+{
+    const auto fold = [](char16_t unit) {
+        if (unit < 0x80)
+            return unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
+        return QChar(unit).toCaseFolded().unicode();
+    };
+    quint64 bits = 0;
+    if (m_d->utf16) {
+        for (const QChar unit : utf16())
+            bits |= UnitBit(fold(unit.unicode()));
+    } else {
+        const QByteArrayView bytes = utf8();
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+        const unsigned char* const end = p + bytes.size();
+        while (p != end) {
+            const unsigned char b = *p;
+            if (b < 0x80) {
+                bits |= UnitBit(fold(b));
+                ++p;
+            } else if (b < 0xE0) {
+                bits |= UnitBit(fold(char16_t(((b & 0x1F) << 6) | (p[1] & 0x3F))));
+                p += 2;
+            } else if (b < 0xF0) {
+                bits |= UnitBit(fold(char16_t(((b & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F))));
+                p += 3;
+            } else {
+                // Beyond the BMP: two surrogates, which fold to themselves.
+                const char32_t c = (char32_t(b & 0x07) << 18) | (char32_t(p[1] & 0x3F) << 12)
+                                   | (char32_t(p[2] & 0x3F) << 6) | char32_t(p[3] & 0x3F);
+                bits |= UnitBit(char16_t(0xD800 + ((c - 0x10000) >> 10)));
+                bits |= UnitBit(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
+                p += 4;
+            }
+        }
+    }
+    m_d->foldedUnits.store(bits, std::memory_order_relaxed);
+    return bits;
+}
+
 void CompactText::release(Data* d) noexcept
 {
     if (d->ref.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        d->foldedUnits.~atomic();
         d->ref.~atomic();
         ::operator delete(d);
     }

@@ -107,6 +107,30 @@ public:
         return QStringView(reinterpret_cast<const char16_t*>(m_d->units()), qsizetype(m_d->size));
     }
 
+    // Which UTF-16 units the text holds, letter case folded (QChar::toCaseFolded of each unit), in
+    // brief: the bit UnitBit gives each of them is set. A text holds no unit whose bit is clear, so
+    // a search can pass over a text that lacks a unit of what it looks for without reading it.
+    // Worked out when first asked, then kept with the text (any thread may ask); 0 for an empty text.
+    quint64 foldedUnits() const noexcept
+    {
+        if (!m_d)
+            return 0;
+        const quint64 known = m_d->foldedUnits.load(std::memory_order_relaxed);
+        return known ? known : findFoldedUnits();
+    }
+    // The bit of a case-folded unit in foldedUnits: one of its own for each ASCII letter and
+    // digit; the other units share the remaining bits.
+    static constexpr quint64 UnitBit(char16_t folded) noexcept
+    {
+        if (folded >= u'a' && folded <= u'z')
+            return quint64(1) << (folded - u'a');
+        if (folded >= u'0' && folded <= u'9')
+            return quint64(1) << (26 + folded - u'0');
+        if (folded < 0x80)
+            return quint64(1) << (36 + folded % 8);
+        return quint64(1) << (44 + folded % 20);
+    }
+
     // How many bytes writeUtf8 may write at most.
     qsizetype maxUtf8Size() const noexcept;
     // Writes the text in UTF-8 as QString::toUtf8 gives it, at out (room for maxUtf8Size()
@@ -133,6 +157,7 @@ private:
         quint32 length16; // the UTF-16 length of a text held as UTF-8, kLong when it does not fit here
         quint64 utf16 : 1;
         quint64 size : 63; // in units of its form
+        std::atomic<quint64> foldedUnits; // 0 until first asked
 
         char* units() { return reinterpret_cast<char*>(this + 1); }
         const char* units() const { return reinterpret_cast<const char*>(this + 1); }
@@ -144,6 +169,7 @@ private:
     bool equals(const CompactText& other) const noexcept { return m_d == other.m_d || equalsHeld(other); }
     bool equalsHeld(const CompactText& other) const noexcept;
     bool equals(QStringView other) const;
+    quint64 findFoldedUnits() const noexcept;
 
     Data* m_d = nullptr;
 };

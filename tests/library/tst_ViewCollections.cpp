@@ -4,10 +4,13 @@
 
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
+#include "ItemFieldCatalogue.h"
+#include "ItemSmartMatch.h"
 #include "LibraryDocument.h"
 #include "ScratchPreferences.h"
 #include "SidebarListbox.h"
 #include "TK3BorrowRecord.h"
+#include "TK3BorrowerAccount.h"
 #include "TK3Collection.h"
 #include "TK3DragItemData.h"
 #include "TK3Record.h"
@@ -331,6 +334,88 @@ private slots:
         lib.list()->SetSelectedRowIndex(row);
         QCOMPARE(lib.window->wLibrary->xCurrentlyViewedCollectionRef->UniqueID, uid);
         QCOMPARE(qint64(lib.window->wLibrary->CurrentRecordRefs(false).size()), count);
+    }
+
+    // A smart collection whose any-field rule judges field by field is counted, and listed, on
+    // every core: an item with loans is matched with the document, whose loan fields alone may
+    // decide (a borrower's name, a due date, a fee), so the badge and the list hold exactly the
+    // items that the rule applied to each field with the document finds.
+    void anyFieldRulesCountAndListWithLoans_data()
+    {
+        QTest::addColumn<qint64>("method");
+        QTest::addColumn<QString>("match");
+        QTest::newRow("is") << qint64(TK3CollectionCondition::Is) << "jazz club";
+        QTest::newRow("is not") << qint64(TK3CollectionCondition::IsNot) << "Jazz Club";
+        QTest::newRow("starts with") << qint64(TK3CollectionCondition::StartsWith) << "JAZZ";
+        QTest::newRow("ends with") << qint64(TK3CollectionCondition::EndsWith) << "club";
+        QTest::newRow("less than") << qint64(TK3CollectionCondition::LessThan) << "-1";
+        QTest::newRow("greater than") << qint64(TK3CollectionCondition::GreaterThan) << "1e15";
+    }
+    void anyFieldRulesCountAndListWithLoans()
+    {
+        QFETCH(qint64, method);
+        QFETCH(QString, match);
+        Library lib = makeLibrary();
+        LibraryDocument& doc = lib.doc();
+        auto borrower = std::make_shared<TK3BorrowerAccount>();
+        borrower->UniqueID = QStringLiteral("B1");
+        borrower->FirstName = QStringLiteral("Jazz");
+        borrower->LastName = QStringLiteral("Club");
+        doc.SetBorrowers({borrower});
+        QList<LibraryContents::LoanPtr> loans;
+        // Enough items for the work to be shared among threads.
+        for (int i = 0; i < 6000; ++i) {
+            const ItemPtr item = addItem(doc, i % 2 ? TK3Record::KindBook : TK3Record::KindMusic,
+                                         QStringLiteral("Blue Train %1").arg(i));
+            item->Genre = i % 7 == 0 ? QStringLiteral("Jazz Club") : QStringLiteral("Blues");
+            item->PurchasePrice = i % 11 == 0 ? -5 : 3;
+            item->WasInTrash = i % 13 == 0;
+            if (i % 250 == 1) {
+                auto loan = std::make_shared<TK3BorrowRecord>();
+                loan->UniqueID = QStringLiteral("L%1").arg(i);
+                loan->ParentItemUID = item->UniqueID.toLower();
+                loan->ParentBorrowerUID = borrower->UniqueID;
+                loan->DateBorrowed = QDateTime(QDate(1960, 1, 1), QTime(12, 0));
+                loan->DateDue = QDateTime(QDate(1960, 2, 1), QTime(12, 0));
+                loan->LateFeePerDay = 1e16;
+                loans.append(loan);
+            }
+        }
+        doc.SetBorrowRecords(loans);
+        const CollectionPtr rule = addCollection(doc, QStringLiteral("Rule"), true);
+        rule->Conditions = {TK3CollectionCondition(QStringLiteral("kAbsValSearchOptionEverywhere"), method, match)};
+        lib.pane()->Setup();
+
+        // The rule applied to each field of each item, with the document.
+        QHash<qint64, std::vector<ItemSmartMatch>> byField;
+        for (qint64 kind : {qint64(TK3Record::KindBook), qint64(TK3Record::KindMusic)}) {
+            const qint64 fieldMethod = method == TK3CollectionCondition::IsNot ? qint64(TK3CollectionCondition::Is) : method;
+            for (const QString& key : ItemFieldCatalogue::GetAllDataProviders(true, kind, false, true, false)) {
+                TK3Collection single(key);
+                single.SmartCollection = true;
+                single.Conditions = {TK3CollectionCondition(key, fieldMethod, match)};
+                byField[kind].emplace_back(single);
+            }
+        }
+        qint64 expected = 0, decidedByLoans = 0;
+        for (const ItemPtr& item : doc.xInventoryItems()) {
+            if (item->WasInTrash)
+                continue;
+            bool some = false, someWithout = false;
+            for (const ItemSmartMatch& field : byField[item->RecordType]) {
+                some = some || field.Matches(*item, &doc);
+                someWithout = someWithout || field.Matches(*item, nullptr);
+            }
+            const bool passes = method == TK3CollectionCondition::IsNot ? !some : some;
+            expected += passes;
+            decidedByLoans += some != someWithout;
+        }
+        QVERIFY(decidedByLoans > 0);
+
+        lib.pane()->UpdateCounts();
+        QCOMPARE(lib.list()->RowCountBoxValue(lib.rowOf(rule->UniqueID)).toLongLong(), expected);
+        lib.list()->SetSelectedRowIndex(lib.rowOf(rule->UniqueID));
+        QCOMPARE(lib.window->wLibrary->CurrentRecordRefs(false).size(), expected);
     }
 
     // ---- the actions menu ------------------------------------------------------------------

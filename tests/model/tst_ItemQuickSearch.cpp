@@ -7,9 +7,13 @@
 #include "ItemFieldValues.h"
 #include "ItemQuickSearch.h"
 #include "ItemSmartMatch.h"
+#include "LibraryContents.h"
 #include "ScratchPreferences.h"
+#include "TK3BorrowRecord.h"
+#include "TK3BorrowerAccount.h"
 #include "TK3Collection.h"
 #include "TK3Record.h"
+#include "UniversalExtension.h"
 
 #include <QtTest>
 
@@ -124,6 +128,39 @@ TK3Record makeItem(const QString& name)
         item.Summary = QStringLiteral("Stra\u00DFe \u017Fix \u212Aelvin, \u00C9mile's caf\u00E9, next line \U0001F3B5 music ends");
         item.AdditionalNotes = QStringLiteral("\u6771\u4EAC\u7269\u8A9E\u306E\u9577\u3044\u611F\u60F3\u3001\u3068\u3066\u3082"
                                               "\u826F\u3044\u6620\u753B \u212Aelvin\nline");
+    } else if (name == QLatin1String("numbers in texts")) {
+        // Texts that begin with a number, a blank before one, a sign, a point, a digit of another
+        // script, or look like time stamps; parts that begin with one.
+        item.RecordType = TK3Record::KindMiscellaneous;
+        item.Title = QStringLiteral("1984");
+        item.Summary = QStringLiteral(" 12 monkeys");
+        item.Genre = QStringLiteral("+5");
+        item.Series = QStringLiteral(".5");
+        item.Country = QStringLiteral("-3 degrees");
+        item.NumberInSeries = QStringLiteral("7");
+        item.EAN = QStringLiteral("9780000000001");
+        item.UPC = QStringLiteral("100000000000");
+        item.Languages = QStringLiteral("2021-03-14");
+        item.Location = QStringLiteral("2021-03-14T03:00:00Z");
+        item.MPN = QStringLiteral("1e3");
+        item.Condition = QStringLiteral("\u00A012");
+        item.Collection = QStringLiteral("\u0663");
+        item.Awards = QStringLiteral("\t5");
+        item.PurchasedFrom = QStringLiteral("M1");
+        item.Credits = {TK3RecordCredits(QStringLiteral("2Pac"), QStringLiteral("Artist"))};
+        item.AdditionalValues = {TK3RecordAdditionalValue(QString(), QStringLiteral("8"))};
+        item.z_MiscellaneousItemsCustomFields = {TK3RecordAdditionalValue(QStringLiteral("3D"), QStringLiteral("yes"))};
+        TK3RecordReview review;
+        review.Title = QStringLiteral("10/10");
+        item.ProductReviews = {review};
+        item.PurchasePrice = -3;
+        item.EditSale().SaleDate = local(1960, 5, 1, 8, 0);
+    } else if (name == QLatin1String("article and number")) {
+        item.Title = QStringLiteral("The 39 Steps");
+        TK3RecordMusicTrack track;
+        track.Name = QStringLiteral("99 Luftballons");
+        item.RecordType = TK3Record::KindMusic;
+        item.z_MusicTracks = {track};
     } else if (name == QLatin1String("picture")) {
         QImage image(2, 2, QImage::Format_ARGB32);
         image.fill(Qt::red);
@@ -284,6 +321,194 @@ private slots:
         QVERIFY(ItemFieldValues::ContainsString(item, QStringLiteral("yes")));
     }
 
+    // Answers the search has always given: letter case folded character by character (no
+    // diacritics taken away, no characters put together), each field searched on its own, line
+    // endings read as blanks, texts held as UTF-8, as UTF-16, and in lists of parts.
+    void answersAsAlways_data()
+    {
+        QTest::addColumn<QString>("needle");
+        QTest::addColumn<bool>("found");
+        const auto row = [](const char* name, const char* needle, bool found) {
+            QTest::newRow(name) << QString::fromUtf8(needle) << found;
+        };
+        row("accented, as written", "crème", true);
+        row("accented, upper case", "CRÈME BRÛLÉE", true);
+        row("accent left out", "creme", false);
+        row("umlaut, upper case", "ZÜRICH", true);
+        row("umlaut left out", "zurich", false);
+        row("angstrom sign for a ring", "\u212Bngstr\u00F6m", true);
+        row("ring, upper case", "ÅNGSTRÖM", true);
+        row("ring left out", "angstrom", false);
+        row("sharp s as written", "straße", true);
+        row("sharp s, capital form", "STRA\u1E9EE", true);
+        row("sharp s as ss", "strasse", false);
+        row("dotted capital i as written", "İSTANBUL", true);
+        row("dotted capital i as a plain i", "istanbul", false);
+        row("final sigma folds to sigma", "σίσυφοσ", true);
+        row("greek capitals", "ΣΊΣΥΦΟΣ", true);
+        row("greek without its tonos", "σισυφος", false);
+        row("combining accent as written", "cafe\u0301 noir", true);
+        row("combining accent against a precomposed one", "café noir", false);
+        row("cjk in utf-16", "物語の長い感想", true);
+        row("a line ending read as a blank", "映画 second", true);
+        row("a line ending in the text searched for", "映画\nsecond", false);
+        row("across the title and the summary", "zürich ångström", false);
+        row("across a credit's name and role", "dvořák: composer", true);
+        row("across two credits, as the list shows them", "composer; ann", true);
+        row("across a track's artist and name", "björk - jóga", true);
+        row("across the title and a credit", "zürich antonín", false);
+        row("a price with its symbol", "€12.50", true);
+        row("a price's currency code, a field of its own", "eur", true);
+        row("beyond the basic plane, as written", "\U0001F3B5 notes", true);
+        row("beyond the basic plane, folded", "\U00010428\U00010429", true);
+        row("a code", "shelf 3", true);
+        row("a word in no field", "zebra", false);
+    }
+    void answersAsAlways()
+    {
+        QFETCH(QString, needle);
+        QFETCH(bool, found);
+        TK3Record item(TK3Record::KindMusic);
+        item.Title = QStringLiteral("Crème Brûlée à Zürich");
+        item.Summary = QStringLiteral("Ångström units in the Straße near İstanbul; ΣΊΣΥΦΟΣ σίσυφος, music \U0001F3B5 notes");
+        item.AdditionalNotes = QStringLiteral("東京物語の長い感想、とても良い映画\nsecond");
+        item.Genre = QStringLiteral("Naïve");
+        item.Series = QStringLiteral("Cafe\u0301 noir");
+        item.Location = QStringLiteral("Study, shelf 3 \U00010400\U00010401");
+        item.ListPrice = 12.5;
+        item.ListPriceCurrency = QStringLiteral("EUR");
+        item.Credits = {TK3RecordCredits(QStringLiteral("Antonín Dvořák"), QStringLiteral("Composer")),
+                        TK3RecordCredits(QStringLiteral("Ann Lee"), QStringLiteral("Author"))};
+        TK3RecordMusicTrack track;
+        track.Artist = QStringLiteral("Björk");
+        track.Name = QStringLiteral("Jóga");
+        item.z_MusicTracks = {track};
+        QCOMPARE(item.AdditionalNotes.isUtf8(), false);
+        QCOMPARE(item.Summary.isUtf8(), true);
+        const ItemQuickSearch search(needle);
+        QCOMPARE(search.Matches(item), found);
+        QCOMPARE(slowRoute(item, needle), found);
+        std::vector<TK3Record> many(3000, item);
+        std::vector<const TK3Record*> items;
+        for (const TK3Record& each : many)
+            items.push_back(&each);
+        std::vector<char> answers;
+        QVERIFY(ItemQuickSearch::MatchEach(needle, items, answers));
+        QCOMPARE(std::count(answers.begin(), answers.end(), char(found)), qsizetype(items.size()));
+    }
+
+    // An any-field rule other than "contains" answers as its method applied to each field one by
+    // one would: "is not" when every field is not the text, the others when some field passes.
+    void anyFieldRulesAsEachField_data()
+    {
+        QTest::addColumn<QString>("item");
+        for (const char* name : {"multi-line", "article A", "article only", "prices", "dates", "old and odd dates",
+                                 "flags and numbers", "movie numbers", "parts", "custom fields", "people",
+                                 "case folding", "long texts", "picture", "numbers in texts", "article and number",
+                                 "untitled 2", "untitled 99"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void anyFieldRulesAsEachField()
+    {
+        QFETCH(QString, item);
+        const TK3Record record = makeItem(item);
+        QStringList needles = {"", " ", "e", "drama", "the matrix", "matrix, the", "tale of", "yes", "no", "book",
+                               "unnamed book", "$", "0", "-1", "5", "9", "1e3", "3.5", "-5", "1000000", ".5", "+2",
+                               "1984", "2021-03-14", "2021-03-14 12:00:00", "2021-03-14T03:00:00-02:30", "1e12",
+                               "99999999999999", "STRASSE", "\u017Fix", "\u212Aelvin", "first line ends\r\nsecond",
+                               "\n", "a\nb", "ann lee", "ann\r\nlee: author", "x - one", "solo", "public, jane",
+                               "first last", "\u00E9t\u00C9", "\U0001F3B5", "zebra"};
+        const QStringList keys = ItemFieldCatalogue::GetAllDataProviders(true, record.RecordType, false, true, false);
+        // Every field's own text, whole (as it shows, line endings and all) and in pieces.
+        for (const QString& key : keys) {
+            const QString shown = ItemFieldValues::GetDataProviderValueAsDisplay(record, false, nullptr, key);
+            if (!shown.isEmpty())
+                needles << shown << shown.toUpper() << shown.left(3) << shown.right(3);
+        }
+        needles.removeDuplicates();
+        using C = TK3CollectionCondition;
+        for (bool humanNames : {false, true}) {
+            if (humanNames && item != QLatin1String("people"))
+                continue;
+            CorePreferences::SetPrefsValue(QStringLiteral("ParseHumanNames"), humanNames, false);
+            for (const QString& needle : std::as_const(needles)) {
+                for (qint64 method : {C::Is, C::IsNot, C::StartsWith, C::EndsWith, C::GreaterThan, C::LessThan}) {
+                    const auto one = [&](const QString& key, qint64 m) {
+                        TK3Collection collection(QStringLiteral("smart"));
+                        collection.SmartCollection = true;
+                        collection.Conditions = {C(key, m, needle)};
+                        return ItemSmartMatch::ItemMatchesCriteria(record, nullptr, collection);
+                    };
+                    bool expected = method == C::IsNot;
+                    for (const QString& key : keys) {
+                        if (method == C::IsNot ? !one(key, C::IsNot) : one(key, method)) {
+                            expected = !expected;
+                            break;
+                        }
+                    }
+                    for (const QString& anyKey : {QString(), QStringLiteral("kAbsValSearchOptionEverywhere")})
+                        QVERIFY2(one(anyKey, method) == expected,
+                                 qPrintable(QStringLiteral("method %1, needle \"%2\", names %3: expected %4")
+                                                .arg(method)
+                                                .arg(needle)
+                                                .arg(humanNames)
+                                                .arg(expected)));
+                }
+            }
+        }
+    }
+
+    // The loan fields show only with the document, which gives an item with loans its borrower's
+    // name, due date and fees: an any-field rule finds them there, and not without it.
+    void anyFieldRulesSeeLoansWithTheDocument_data()
+    {
+        QTest::addColumn<qint64>("method");
+        QTest::addColumn<QString>("match");
+        QTest::newRow("is the borrower") << qint64(TK3CollectionCondition::Is) << "jazz club";
+        QTest::newRow("starts as the borrower") << qint64(TK3CollectionCondition::StartsWith) << "jazz";
+        QTest::newRow("ends as the borrower") << qint64(TK3CollectionCondition::EndsWith) << "CLUB";
+        QTest::newRow("is not the borrower") << qint64(TK3CollectionCondition::IsNot) << "Jazz Club";
+        QTest::newRow("due long ago") << qint64(TK3CollectionCondition::LessThan) << "-1";
+        QTest::newRow("a fee beyond every other number") << qint64(TK3CollectionCondition::GreaterThan) << "1e15";
+    }
+    void anyFieldRulesSeeLoansWithTheDocument()
+    {
+        QFETCH(qint64, method);
+        QFETCH(QString, match);
+        LibraryContents library;
+        auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
+        item->UniqueID = QStringLiteral("ITEM1");
+        item->Title = QStringLiteral("Blue Train");
+        library.SetItems({item});
+        auto borrower = std::make_shared<TK3BorrowerAccount>();
+        borrower->UniqueID = QStringLiteral("B1");
+        borrower->FirstName = QStringLiteral("Jazz");
+        borrower->LastName = QStringLiteral("Club");
+        library.SetBorrowers({borrower});
+        auto loan = std::make_shared<TK3BorrowRecord>();
+        loan->UniqueID = QStringLiteral("L1");
+        loan->ParentItemUID = QStringLiteral("item1");
+        loan->ParentBorrowerUID = borrower->UniqueID;
+        loan->DateBorrowed = local(1960, 1, 1, 12, 0);
+        loan->DateDue = local(1960, 2, 1, 12, 0);
+        loan->LateFeePerDay = 1e16;
+        library.SetBorrowRecords({loan});
+        QVERIFY(library.ItemMayHaveLoans(*item));
+        TK3Collection collection(QStringLiteral("smart"));
+        collection.SmartCollection = true;
+        collection.Conditions = {TK3CollectionCondition(QStringLiteral("kAbsValSearchOptionEverywhere"), method, match)};
+        QVERIFY(ItemSmartMatch::RulesReadLoans(collection));
+        const bool isNot = method == TK3CollectionCondition::IsNot;
+        QCOMPARE(ItemSmartMatch::ItemMatchesCriteria(*item, &library, collection), !isNot);
+        QCOMPARE(ItemSmartMatch::ItemMatchesCriteria(*item, nullptr, collection), isNot);
+        // An item without loans reads the same with the document and without.
+        auto other = std::make_shared<TK3Record>(TK3Record::KindBook);
+        other->UniqueID = QStringLiteral("ITEM2");
+        library.AddItem(other);
+        QVERIFY(!library.ItemMayHaveLoans(*other));
+        QCOMPARE(ItemSmartMatch::ItemMatchesCriteria(*other, &library, collection), isNot);
+    }
+
     // "greater than" and "less than" on local dates around the match moment, across a change to
     // summer time, agree with the moments since 1970.
     void datesAroundTheMatchMoment_data()
@@ -312,6 +537,82 @@ private slots:
             collection.SmartCollection = true;
             collection.Conditions = {TK3CollectionCondition(QStringLiteral("PurchasedDate"), method, match)};
             QCOMPARE(ItemSmartMatch::ItemMatchesCriteria(item, nullptr, collection), method == 6 ? greater : !greater);
+        }
+    }
+
+    // "greater than" and "less than" read a release date's number from its sort value, as every
+    // caller of the field values gets it.
+    void releaseDatesCompareBySortValue_data()
+    {
+        QTest::addColumn<QDateTime>("date");
+        QTest::newRow("local") << local(2021, 3, 14, 23, 59, 59);
+        QTest::newRow("local, in the gap of summer time") << local(2021, 3, 14, 2, 30);
+        QTest::newRow("utc") << QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59), Qt::UTC);
+        QTest::newRow("fixed offset") << QDateTime(QDate(2022, 1, 1), QTime(0, 15), Qt::OffsetFromUTC, -11 * 3600);
+        QTest::newRow("long ago") << local(1850, 1, 1, 0, 10);
+        QTest::newRow("year 12000") << QDateTime(QDate(12000, 6, 1), QTime(12, 0), Qt::UTC);
+        QTest::newRow("unset") << QDateTime();
+    }
+    void releaseDatesCompareBySortValue()
+    {
+        QFETCH(QDateTime, date);
+        TK3Record item(TK3Record::KindMovie);
+        item.EditMovie().z_MovieReleaseHome = date;
+        const QVariant sort = ItemFieldValues::GetDataProviderValueAsClass(item, false, nullptr, QStringLiteral("z_MovieReleaseHome")).SortValue;
+        for (const QString& match : {QStringLiteral("2021-03-14 23:59:59"), QStringLiteral("2021-03-15"), QStringLiteral("0"),
+                                     QStringLiteral("-4000000000"), QStringLiteral("1e12")}) {
+            for (qint64 method : {qint64(TK3CollectionCondition::GreaterThan), qint64(TK3CollectionCondition::LessThan)}) {
+                const double number = ItemSmartMatch::NumberOfText(match);
+                const bool expected = sort.typeId() == QMetaType::Double
+                                      && (method == TK3CollectionCondition::GreaterThan ? sort.toDouble() > number
+                                                                                        : sort.toDouble() < number);
+                TK3Collection collection(QStringLiteral("smart"));
+                collection.SmartCollection = true;
+                collection.Conditions = {TK3CollectionCondition(QStringLiteral("z_MovieReleaseHome"), method, match)};
+                QVERIFY2(ItemSmartMatch::ItemMatchesCriteria(item, nullptr, collection) == expected, qPrintable(match));
+            }
+        }
+    }
+
+    // "greater than" and "less than" read a text's number as NumberOfText does, the plain numbers
+    // read without a pattern among them, in a text held compactly (read in place) and in one that
+    // is read through its display text.
+    void numbersReadFromTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char* text : {"7", "-7", "0", "-0", "007", "1.5", "1.", ".5", "-.5", "1e3", "12 monkeys", " 12", "+5",
+                                 "1.2.3", "--1", "1-2", "-", ".", "2021-03-14", "2021-03-14T03:00:00Z", "100000000000",
+                                 "253402300799", "253402300800", "-62135596800", "-62135596801", "9780000000001",
+                                 "99999999999999999999999", "12345.678901234567890123", "\u0663", "1\u00A0"})
+            QTest::newRow(text) << QString::fromUtf8(text);
+        QTest::newRow("300 digits") << QStringLiteral("1").repeated(300);
+        QTest::newRow("301 digits") << QStringLiteral("1").repeated(301);
+        QTest::newRow("held as UTF-16") << QStringLiteral("42\u6771\u4EAC\u7269");
+    }
+    void numbersReadFromTexts()
+    {
+        QFETCH(QString, text);
+        const double number = ItemSmartMatch::NumberOfText(text);
+        const bool hasNumber = !text.isEmpty() && (number != 0 || UniversalExtension::IsNumericQOZ(text));
+        TK3Record item(TK3Record::KindBook);
+        item.Genre = text;
+        item.EditBook().z_BookAuthor = text;
+        for (const QString& match : {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("-1"),
+                                     QStringLiteral("100000000000"), QStringLiteral("253402300799.5"),
+                                     QStringLiteral("9780000000000"), QStringLiteral("1e300"), QStringLiteral("abc")}) {
+            const double matchNumber = ItemSmartMatch::NumberOfText(match);
+            for (qint64 method : {qint64(TK3CollectionCondition::GreaterThan), qint64(TK3CollectionCondition::LessThan)}) {
+                const bool expected = hasNumber
+                                      && (method == TK3CollectionCondition::GreaterThan ? number > matchNumber
+                                                                                        : number < matchNumber);
+                for (const QString& key : {QStringLiteral("Genre"), QStringLiteral("z_BookAuthor")}) {
+                    TK3Collection collection(QStringLiteral("smart"));
+                    collection.SmartCollection = true;
+                    collection.Conditions = {TK3CollectionCondition(key, method, match)};
+                    QVERIFY2(ItemSmartMatch::ItemMatchesCriteria(item, nullptr, collection) == expected,
+                             qPrintable(QStringLiteral("%1 %2 %3").arg(key).arg(method).arg(match)));
+                }
+            }
         }
     }
 

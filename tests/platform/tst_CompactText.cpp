@@ -26,6 +26,15 @@ QByteArray written(const CompactText& text)
     return out;
 }
 
+// The bits of every unit of the text, letter case folded unit by unit.
+quint64 foldedUnitsOf(const QString& text)
+{
+    quint64 bits = 0;
+    for (const QChar unit : text)
+        bits |= CompactText::UnitBit(unit.toCaseFolded().unicode());
+    return bits;
+}
+
 } // namespace
 
 class TestCompactText : public QObject
@@ -56,6 +65,8 @@ private slots:
         QTest::newRow("noncharacters") << units({u'a', 0xFFFE, 0xFFFF, 0xFDD0, u'b', u'c', u'd', u'e'}) << true;
         QTest::newRow("replacement character") << units({u'a', 0xFFFD, u'b', u'c'}) << true;
         QTest::newRow("line endings") << QStringLiteral("one\r\ntwo\rthree\nfour") << true;
+        QTest::newRow("letters that fold") << QStringLiteral("KELVIN \u212A \u017F \u00DF \u0130 \u03A3\u03C2") << true;
+        QTest::newRow("digits and signs") << QStringLiteral("0123456789 +-.,;:!?#$%&'()*/<=>@[]^_`{|}~") << true;
     }
     // The text reads back as it was given, and writes out as QString::toUtf8 writes it (an unpaired
     // surrogate as "?"); the bytes of that read back as the same value as QString::fromUtf8 gives.
@@ -80,8 +91,13 @@ private slots:
         // Never larger than the text in UTF-16.
         QVERIFY(compact.utf8().size() + compact.utf16().size() * 2 <= text.size() * 2);
 
+        // The summary of its units, asked twice (worked out, then kept).
+        QCOMPARE(compact.foldedUnits(), foldedUnitsOf(text));
+        QCOMPARE(compact.foldedUnits(), foldedUnitsOf(text));
+
         const CompactText read = CompactText::fromUtf8(text.toUtf8());
         QCOMPARE(read.toString(), QString::fromUtf8(text.toUtf8()));
+        QCOMPARE(read.foldedUnits(), foldedUnitsOf(read.toString()));
         QVERIFY(read == CompactText(QString::fromUtf8(text.toUtf8())));
         QCOMPARE(read.toUtf8(), QString::fromUtf8(text.toUtf8()).toUtf8());
 
@@ -136,6 +152,7 @@ private slots:
         QVERIFY(compact == CompactText(decoded));
         QCOMPARE(compact.toUtf8(), decoded.toUtf8());
         QCOMPARE(written(compact), decoded.toUtf8());
+        QCOMPARE(compact.foldedUnits(), foldedUnitsOf(decoded));
         // Valid UTF-8 reads back as it was, but for a byte order mark at the start, which
         // QString::fromUtf8 drops.
         if (valid && !bytes.startsWith("\xEF\xBB\xBF")) {
@@ -163,7 +180,7 @@ private slots:
             const QString decoded = QString::fromUtf8(bytes);
             const CompactText compact = CompactText::fromUtf8(bytes);
             if (compact.toString() != decoded || written(compact) != decoded.toUtf8()
-                || !(compact == CompactText(decoded)))
+                || !(compact == CompactText(decoded)) || compact.foldedUnits() != foldedUnitsOf(decoded))
                 QFAIL(qPrintable(QStringLiteral("bytes %1").arg(QString::fromLatin1(bytes.toHex(' ')))));
         }
     }
