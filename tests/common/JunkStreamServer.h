@@ -64,13 +64,9 @@ private:
     protected:
         void incomingConnection(qintptr descriptor) override
         {
-            auto* socket = new QSslSocket(this);
-            if (!socket->setSocketDescriptor(descriptor)) {
-                delete socket;
+            QSslSocket* socket = TlsTest::acceptSocket(this, descriptor, m_certificate, m_key);
+            if (!socket)
                 return;
-            }
-            socket->setLocalCertificate(m_certificate);
-            socket->setPrivateKey(m_key);
             struct State {
                 QByteArray request;
                 bool answered = false;

@@ -18,6 +18,21 @@ inline QByteArray readFixture(const QString& name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A server-side TLS socket for a connection just accepted, with the test authority's certificate
+// and key; nullptr when the descriptor cannot be taken.
+inline QSslSocket* acceptSocket(QObject* parent, qintptr descriptor, const QSslCertificate& certificate,
+                                const QSslKey& key)
+{
+    auto* socket = new QSslSocket(parent);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return nullptr;
+    }
+    socket->setLocalCertificate(certificate);
+    socket->setPrivateKey(key);
+    return socket;
+}
+
 struct Request {
     QByteArray method;
     QByteArray path;
@@ -55,14 +70,10 @@ public:
 protected:
     void incomingConnection(qintptr descriptor) override
     {
-        auto* socket = new QSslSocket(this);
-        if (!socket->setSocketDescriptor(descriptor)) {
-            delete socket;
+        QSslSocket* socket = acceptSocket(this, descriptor, m_certificate, m_key);
+        if (!socket)
             return;
-        }
         ++live;
-        socket->setLocalCertificate(m_certificate);
-        socket->setPrivateKey(m_key);
         auto* buffer = new QByteArray;
         connect(socket, &QSslSocket::readyRead, socket, [this, socket, buffer] {
             *buffer += socket->readAll();
