@@ -9,14 +9,16 @@ set(STACKHAVEN_LAYERS "")
 # unity_*.cxx file: rename the local name, or add the file here.
 set(STACKHAVEN_UNITY_ALONE
     "${CMAKE_SOURCE_DIR}/src/platform/XMLRPCMessage.cpp"
-    "${CMAKE_SOURCE_DIR}/src/ui/TextFieldUndo.cpp"
+    "${CMAKE_SOURCE_DIR}/src/ui/fields/TextFieldUndo.cpp"
     "${CMAKE_SOURCE_DIR}/src/library/MenuViewSortByItem.cpp"
     "${CMAKE_SOURCE_DIR}/src/library/wndLibraryOperations.cpp")
 
 function(stackhaven_layer name)
     cmake_parse_arguments(ARG "WIDGETS" "" "DEPENDS" ${ARGN})
     set(dir "${CMAKE_SOURCE_DIR}/src/${name}")
-    file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
+    # A large layer keeps its classes in rooms (sub-folders); a file is included by its name alone,
+    # wherever in the layer it stands.
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
     list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
     set(deps "")
     foreach(dep IN LISTS ARG_DEPENDS)
@@ -37,9 +39,15 @@ function(stackhaven_layer name)
     if(NOT sources)
         return()
     endif()
-    file(GLOB headers CONFIGURE_DEPENDS "${dir}/*.h")
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS "${dir}/*.h")
+    set(includeDirs "${dir}")
+    foreach(header IN LISTS headers)
+        get_filename_component(headerDir "${header}" DIRECTORY)
+        list(APPEND includeDirs "${headerDir}")
+    endforeach()
+    list(REMOVE_DUPLICATES includeDirs)
     add_library(sh_${name} STATIC ${sources} ${headers})
-    target_include_directories(sh_${name} PUBLIC "${dir}")
+    target_include_directories(sh_${name} PUBLIC ${includeDirs})
     target_link_libraries(sh_${name} PUBLIC ${deps})
     target_compile_options(sh_${name} PRIVATE ${STACKHAVEN_WARNINGS})
     # A layer compiles in batches of eight files: each translation unit loads a precompiled header
