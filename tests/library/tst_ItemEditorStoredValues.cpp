@@ -4,6 +4,7 @@
 
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
+#include "DateFieldQOZ.h"
 #include "DefaultLocale.h"
 #include "LibraryDocument.h"
 #include "LibraryItemEditors.h"
@@ -39,6 +40,7 @@ private slots:
     void typedDigitsKeepTheirLimit();
     void typedAmountsTakeTheLocalesDecimalComma_data();
     void typedAmountsTakeTheLocalesDecimalComma();
+    void undoInADateFieldIsWhatIsSaved();
 
 private:
     std::unique_ptr<TestSupport::ScratchPreferences> prefs;
@@ -287,6 +289,33 @@ void tst_ItemEditorStoredValues::typedAmountsTakeTheLocalesDecimalComma()
     const ItemPtr saved = saveAndReread(editor, item->UniqueID);
     QVERIFY(saved);
     QCOMPARE(saved->ListPrice, stored);
+}
+
+void tst_ItemEditorStoredValues::undoInADateFieldIsWhatIsSaved()
+{
+    const TestSupport::DefaultLocale inLocale{QLocale(QLocale::English, QLocale::UnitedStates)};
+    const ItemPtr item = addItem(TK3Record::KindBook, [](TK3Record& record) {
+        record.PurchasedDate = QDateTime(QDate(1903, 1, 1), QTime(0, 0));
+    });
+    QVERIFY(item);
+    wndItemDetails* editor = editorOf(item);
+    QVERIFY(editor);
+    editor->ChangeTitle(3, false, false);
+    editor->show();
+    editor->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(editor));
+    DateFieldQOZ* field = editor->txtPurchasedDate();
+    field->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(field->HasFocus);
+    QTest::keyClick(field, Qt::Key_Right);
+    QTest::keyClicks(field, QStringLiteral("25"));
+    QCOMPARE(field->text(), QStringLiteral("1/25/1903"));
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(field->text(), QStringLiteral("1/12/1903"));
+    QVERIFY(editor->Changed());
+    const ItemPtr saved = saveAndReread(editor, item->UniqueID);
+    QVERIFY(saved);
+    QCOMPARE(saved->PurchasedDate.date(), QDate(1903, 1, 12));
 }
 
 QTEST_MAIN(tst_ItemEditorStoredValues)

@@ -1,6 +1,9 @@
 #include "DateFieldQOZ.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -73,6 +76,9 @@ private slots:
     void noDate();
     void valueIsCopied();
     void lettersAndEditCommandsChangeNothing();
+    void undoTakesTheDateBack_data();
+    void undoTakesTheDateBack();
+    void contextMenuEditsNoText();
     void valueSetBeforeShowingStays();
     void look();
 };
@@ -387,6 +393,69 @@ void tst_DateFieldQOZ::lettersAndEditCommandsChangeNothing()
     QCOMPARE(f.field->text(), QStringLiteral("3/5/2024"));
     QCOMPARE(f.field->selectedText(), QStringLiteral("3"));
     QCOMPARE(changed.count(), 0);
+}
+
+void tst_DateFieldQOZ::undoTakesTheDateBack_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Ctrl+Z") << "keys";
+    QTest::newRow("Edit menu") << "EditUndo";
+    QTest::newRow("context menu") << "Undo";
+}
+
+void tst_DateFieldQOZ::undoTakesTheDateBack()
+{
+    QFETCH(QString, how);
+    Fixture f(kUS, at(1903, 1, 1));
+    QVERIFY(f.focus());
+    const auto undo = [&] {
+        if (how == QLatin1String("keys"))
+            QTest::keySequence(f.field, QKeySequence::Undo);
+        else if (how == QLatin1String("EditUndo"))
+            QVERIFY(f.field->HandleMenuItemQOZ(how));
+        else
+            f.field->HandleMenuAction(how);
+    };
+    QTest::keyClick(f.field, Qt::Key_Right);
+    QTest::keyClicks(f.field, QStringLiteral("25"));
+    QCOMPARE(f.field->text(), QStringLiteral("1/25/1903"));
+    QSignalSpy changed(f.field, &DateFieldQOZ::DateChanged);
+    // What the field shows after each Undo is the date it holds and hands on.
+    undo();
+    QCOMPARE(f.field->GetCurrentDate().date(), QDate(1903, 1, 12));
+    QCOMPARE(f.field->text(), QStringLiteral("1/12/1903"));
+    QCOMPARE(changed.count(), 1);
+    undo();
+    QCOMPARE(f.field->GetCurrentDate(), at(1903, 1, 1));
+    QCOMPARE(f.field->text(), QStringLiteral("1/1/1903"));
+    undo();
+    QCOMPARE(f.field->GetCurrentDate(), at(1903, 1, 1));
+    QCOMPARE(changed.count(), 2);
+}
+
+void tst_DateFieldQOZ::contextMenuEditsNoText()
+{
+    Fixture f(kUS, at(2024, 3, 5));
+    QVERIFY(f.focus());
+    QTest::keyClick(f.field, Qt::Key_Right);
+    QApplication::clipboard()->setText(QStringLiteral("7"));
+    QMenu menu;
+    f.field->CreatePopup(&menu);
+    for (QAction* action : menu.actions()) {
+        const QString tag = action->data().toString();
+        if (tag == QLatin1String("Cut") || tag == QLatin1String("Paste") || tag == QLatin1String("Delete"))
+            QVERIFY2(!action->isEnabled(), qPrintable(tag));
+        if (tag == QLatin1String("Copy"))
+            QVERIFY(action->isEnabled());
+    }
+    QSignalSpy changed(f.field, &DateFieldQOZ::DateChanged);
+    for (const char* tag : {"Cut", "Paste", "Delete"})
+        f.field->HandleMenuAction(QString::fromLatin1(tag));
+    QCOMPARE(f.field->text(), QStringLiteral("3/5/2024"));
+    QCOMPARE(f.field->GetCurrentDate(), at(2024, 3, 5));
+    QCOMPARE(changed.count(), 0);
+    f.field->HandleMenuAction(QStringLiteral("Copy"));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("5"));
 }
 
 void tst_DateFieldQOZ::valueSetBeforeShowingStays()

@@ -68,6 +68,7 @@ private slots:
     void focusEventsReachHolder();
     void setCurrentTimeForms();
     void lettersAndEditCommandsChangeNothing();
+    void undoTakesTheTimeBack();
     void dateLabelCarriesDate();
     void look();
 };
@@ -265,6 +266,24 @@ void tst_TimeFieldQOZ::lettersAndEditCommandsChangeNothing()
         QVERIFY(f.field->HandleMenuItemQOZ(QString::fromLatin1(item)));
     QCOMPARE(f.field->text(), QStringLiteral("9:05 AM"));
     QCOMPARE(changed.count(), 0);
+}
+
+void tst_TimeFieldQOZ::undoTakesTheTimeBack()
+{
+    Fixture f(kUS, at(9, 5));
+    QVERIFY(f.focus());
+    QTest::keyClicks(f.field, QStringLiteral("11"));
+    QCOMPARE(f.field->text(), QStringLiteral("11:05 AM"));
+    QSignalSpy changed(f.field, &TimeFieldQOZ::TimeChanged);
+    QTest::keySequence(f.field, QKeySequence::Undo);
+    QCOMPARE(f.field->GetCurrentTime().time(), QTime(1, 5, 7));
+    QCOMPARE(f.field->text(), QStringLiteral("1:05 AM"));
+    f.field->HandleMenuAction(QStringLiteral("Undo"));
+    QCOMPARE(f.field->GetCurrentTime().time(), QTime(9, 5, 7));
+    QCOMPARE(f.field->text(), QStringLiteral("9:05 AM"));
+    QCOMPARE(changed.count(), 2);
+    f.field->HandleMenuAction(QStringLiteral("Delete"));
+    QCOMPARE(f.field->text(), QStringLiteral("9:05 AM"));
 }
 
 void tst_TimeFieldQOZ::dateLabelCarriesDate()

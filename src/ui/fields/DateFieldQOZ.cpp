@@ -18,11 +18,6 @@ qsizetype runLength(const QString& format, QChar c, qsizetype* at)
     return n;
 }
 
-bool isDigitKey(const QString& key)
-{
-    return key.size() == 1 && key.at(0) >= QLatin1Char('0') && key.at(0) <= QLatin1Char('9');
-}
-
 int daysIn(int year, int month)
 {
     return QDate(year, month, 1).daysInMonth();
@@ -31,25 +26,15 @@ int daysIn(int year, int month)
 } // namespace
 
 DateFieldQOZ::DateFieldQOZ(QWidget* parent)
-    : TextFieldUndo(parent)
+    : SegmentedFieldQOZ(parent)
     // Set now rather than when the field is first shown, so that a value the holder assigns
     // before that is never replaced by today.
     , CurrentDate(QDateTime::currentDateTime())
 {
-    setAlignment(Qt::AlignRight);
-    AcceptTabQOZ = true;
-    connect(this, &QLineEdit::selectionChanged, this, [this] { Event_SelChange(); });
-    connect(this, &QLineEdit::cursorPositionChanged, this, [this] { Event_SelChange(); });
     UpdateDateDisplay(0);
 }
 
 DateFieldQOZ::~DateFieldQOZ() = default;
-
-void DateFieldQOZ::SetLocaleQOZ(const QLocale& l)
-{
-    locale = l;
-    UpdateDateDisplay(iLastFrameType);
-}
 
 RegionalDateFormatQOZ DateFieldQOZ::DateFormatFromLocale(const QLocale& l)
 {
@@ -96,8 +81,15 @@ void DateFieldQOZ::SetCurrentDate(const QDateTime& value)
     CurrentDate = value.isValid() ? QDateTime(value) : QDateTime();
     dayBeforeDigits.reset();
     zeroTyped = false;
+    RecordValueQOZ();
     emit DateChanged();
-    UpdateDateDisplay(iLastFrameType);
+    UpdateDateDisplay(iLastFrame);
+}
+
+void DateFieldQOZ::SegmentLeftQOZ()
+{
+    dayBeforeDigits.reset();
+    zeroTyped = false;
 }
 
 QPair<qint64, qint64> DateFieldQOZ::SegmentRangeQOZ(qint64 kind) const
@@ -128,7 +120,7 @@ void DateFieldQOZ::UpdateDateDisplay(qint64 segment)
         assigningSelection = kept;
         return;
     }
-    const RegionalDateFormatQOZ f = DateFormatFromLocale(locale.value_or(QLocale()));
+    const RegionalDateFormatQOZ f = DateFormatFromLocale(LocaleQOZ());
     FormatDateSep = f.separator;
     FormatLeadingZeroDay = f.leadingZeroDay;
     FormatLeadingZeroMonth = f.leadingZeroMonth;
@@ -177,7 +169,7 @@ void DateFieldQOZ::UpdateDateDisplay(qint64 segment)
     setText(parts.join(FormatDateSep));
 
     qint64 target = segment;
-    const auto at = std::find(FormatDateOrder.begin(), FormatDateOrder.end(), iLastFrameType);
+    const auto at = std::find(FormatDateOrder.begin(), FormatDateOrder.end(), iLastFrame);
     const qsizetype active = at == FormatDateOrder.end() ? -1 : at - FormatDateOrder.begin();
     if (segment == -1)
         target = FormatDateOrder[0];
@@ -186,73 +178,23 @@ void DateFieldQOZ::UpdateDateDisplay(qint64 segment)
     else if (segment == -3)
         target = active > 0 ? FormatDateOrder[active - 1] : 0;
 
-    const qint64 before = iLastFrameType;
+    const qint64 before = iLastFrame;
     if (HasFocus) {
         const auto [start, length] = SegmentRangeQOZ(target);
         if (target >= SegmentYear && target <= SegmentDay)
             setSelection(static_cast<int>(start), static_cast<int>(length));
         else
             setCursorPosition(0);
-        iLastFrameType = target;
+        iLastFrame = target;
     } else {
         setCursorPosition(0);
-        iLastFrameType = 0;
+        iLastFrame = 0;
     }
-    if (iLastFrameType != before) {
+    if (iLastFrame != before) {
         dayBeforeDigits.reset();
         zeroTyped = false;
     }
     assigningSelection = kept;
-}
-
-qint64 DateFieldQOZ::HitTestQOZ(qint64 position) const
-{
-    if (position >= iPositionDayStart && position <= iPositionDayStart + iPositionDayLength)
-        return SegmentDay;
-    if (position >= iPositionMonthStart && position <= iPositionMonthStart + iPositionMonthLength)
-        return SegmentMonth;
-    if (position >= iPositionYearStart && position <= iPositionYearStart + iPositionYearLength)
-        return SegmentYear;
-    return SegmentNone;
-}
-
-void DateFieldQOZ::Event_SelChange()
-{
-    if (assigningSelection)
-        return;
-    const bool kept = assigningSelection;
-    assigningSelection = true;
-    if (HasFocus) {
-        const qint64 start = hasSelectedText() ? selectionStart() : cursorPosition();
-        const qint64 length = selectedText().size();
-        const qint64 kind = HitTestQOZ(start);
-        if (kind != iLastFrameType) {
-            dayBeforeDigits.reset();
-            zeroTyped = false;
-        }
-        iLastFrameType = kind;
-        const auto [segStart, segLength] = SegmentRangeQOZ(kind);
-        if (start != segStart || length != segLength) {
-            if (segLength > 0)
-                setSelection(static_cast<int>(segStart), static_cast<int>(segLength));
-            else
-                setCursorPosition(static_cast<int>(segStart));
-        }
-    } else {
-        setCursorPosition(0);
-        iLastFrameType = 0;
-    }
-    assigningSelection = kept;
-}
-
-bool DateFieldQOZ::RaiseMouseDown(qint64 x, qint64 y)
-{
-    if (!HasFocus)
-        setFocus(Qt::MouseFocusReason);
-    zeroTyped = false;
-    const qint64 position = cursorPositionAt(QPoint(static_cast<int>(x), static_cast<int>(y)));
-    UpdateDateDisplay(HitTestQOZ(position));
-    return true;
 }
 
 void DateFieldQOZ::RaiseGotFocus()
@@ -265,40 +207,20 @@ void DateFieldQOZ::RaiseLostFocus()
     UpdateDateDisplay(0);
 }
 
-void DateFieldQOZ::RaiseOpen()
-{
-    setReadOnly(false);
-    AcceptTabQOZ = true;
-    setAlignment(Qt::AlignRight);
-    UpdateDateDisplay(0);
-    emit Open();
-}
-
-bool DateFieldQOZ::HandleMenuItemQOZ(const QString& itemName)
-{
-    if (itemName == QLatin1String("EditCut") || itemName == QLatin1String("EditPaste")
-        || itemName == QLatin1String("EditClear") || itemName == QLatin1String("EditSelectAll"))
-        return true;
-    return TextFieldUndo::HandleMenuItemQOZ(itemName);
-}
-
 bool DateFieldQOZ::RaiseKeyDown(const QString& key)
 {
-    ushort code = key.isEmpty() ? 0 : key.at(0).unicode();
     bool wasTab = false;
-    if (code == 9) {
-        if (text().isEmpty())
-            return false;
-        wasTab = true;
-        code = ShiftHeldQOZ() ? 28 : 29;
-    }
+    const ushort code = NavigationCodeQOZ(key, &wasTab);
+    // An empty field has no segment to move to: Tab leaves it.
+    if (wasTab && text().isEmpty())
+        return false;
     if (code == 27 || code == 3 || code == 13)
         return false;
-    if (iLastFrameType < SegmentYear || iLastFrameType > SegmentDay) {
+    if (iLastFrame < SegmentYear || iLastFrame > SegmentDay) {
         UpdateDateDisplay(0);
         return true;
     }
-    const auto at = std::find(FormatDateOrder.begin(), FormatDateOrder.end(), iLastFrameType);
+    const auto at = std::find(FormatDateOrder.begin(), FormatDateOrder.end(), iLastFrame);
     const qsizetype index = at == FormatDateOrder.end() ? -1 : at - FormatDateOrder.begin();
     if (code == 29) {
         if (index >= 0 && index < 2) {
@@ -325,7 +247,7 @@ bool DateFieldQOZ::RaiseKeyDown(const QString& key)
         Down();
         return true;
     }
-    if (isDigitKey(key) && CurrentDate.isValid())
+    if (IsDigitKeyQOZ(key) && CurrentDate.isValid())
         DigitEntryQOZ(key.at(0).unicode() - '0');
     return true;
 }
@@ -338,7 +260,7 @@ void DateFieldQOZ::DigitEntryQOZ(int digit)
     int day = date.day();
     const QString typed = (zeroTyped ? QStringLiteral("0") : GetSelectedText()) + QString::number(digit);
     zeroTyped = false;
-    switch (iLastFrameType) {
+    switch (iLastFrame) {
     case SegmentDay: {
         const int candidate = typed.right(2).toInt();
         day = candidate > ExtensionDate::DaysInMonth(CurrentDate) ? digit : candidate;
@@ -376,7 +298,8 @@ void DateFieldQOZ::DigitEntryQOZ(int digit)
     }
     const QTime time = CurrentDate.time();
     CurrentDate = QDateTime(QDate(year, month, day), QTime(time.hour(), time.minute(), time.second()));
-    UpdateDateDisplay(iLastFrameType);
+    UpdateDateDisplay(iLastFrame);
+    RecordValueQOZ();
     emit DateChanged();
 }
 
@@ -394,16 +317,16 @@ void DateFieldQOZ::StepQOZ(int direction)
 {
     if (!CurrentDate.isValid())
         return;
-    if (iLastFrameType < SegmentYear || iLastFrameType > SegmentDay) {
+    if (iLastFrame < SegmentYear || iLastFrame > SegmentDay) {
         setFocus(Qt::OtherFocusReason);
         UpdateDateDisplay(SegmentDay);
-        if (iLastFrameType < SegmentYear || iLastFrameType > SegmentDay)
+        if (iLastFrame < SegmentYear || iLastFrame > SegmentDay)
             return;
     }
     QDateTime stepped;
-    if (iLastFrameType == SegmentYear)
+    if (iLastFrame == SegmentYear)
         stepped = CurrentDate.addYears(direction);
-    else if (iLastFrameType == SegmentMonth)
+    else if (iLastFrame == SegmentMonth)
         stepped = CurrentDate.addMonths(direction);
     else
         stepped = CurrentDate.addDays(direction);
@@ -412,6 +335,7 @@ void DateFieldQOZ::StepQOZ(int direction)
         CurrentDate = stepped;
     dayBeforeDigits.reset();
     zeroTyped = false;
+    RecordValueQOZ();
     emit DateChanged();
-    UpdateDateDisplay(iLastFrameType);
+    UpdateDateDisplay(iLastFrame);
 }

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "TextFieldUndo.h"
-
-#include <QDateTime>
-#include <QLocale>
+#include "SegmentedFieldQOZ.h"
 
 #include <array>
 #include <optional>
@@ -22,7 +19,7 @@ struct RegionalDateFormatQOZ {
 // a click or selection change snaps to a segment, digits overwrite it, Up and Down step it, Left,
 // Right, Tab and Shift+Tab move between segments (Tab leaves the field from the last segment).
 // Every change made through the field raises DateChanged.
-class DateFieldQOZ : public TextFieldUndo
+class DateFieldQOZ : public SegmentedFieldQOZ
 {
     Q_OBJECT
 
@@ -39,16 +36,9 @@ public:
     virtual void Up();
     virtual void Down();
 
-    // The locale whose short-date format the field follows; the system's unless set.
-    void SetLocaleQOZ(const QLocale& locale);
     static RegionalDateFormatQOZ DateFormatFromLocale(const QLocale& locale);
 
-    // The Edit menu's Cut, Paste, Clear and Select All do nothing in a date field.
-    bool HandleMenuItemQOZ(const QString& itemName) override;
-
-    qint64 ActiveSegmentQOZ() const { return iLastFrameType; }
-    // Start and length of a segment in the text, as laid out by the latest redisplay.
-    QPair<qint64, qint64> SegmentRangeQOZ(qint64 kind) const;
+    QPair<qint64, qint64> SegmentRangeQOZ(qint64 kind) const override;
 
 signals:
     void DateChanged();
@@ -56,16 +46,19 @@ signals:
 protected:
     void RaiseTextChange() override {}
     bool RaiseKeyDown(const QString& key) override;
-    bool RaiseMouseDown(qint64 x, qint64 y) override;
     void RaiseGotFocus() override;
     void RaiseLostFocus() override;
-    void RaiseOpen() override;
+
+    QDateTime SegmentValueQOZ() const override { return GetCurrentDate(); }
+    void RestoreSegmentValueQOZ(const QDateTime& value) override { SetCurrentDate(value); }
+    void RedisplayQOZ(qint64 segment) override { UpdateDateDisplay(segment); }
+    QList<qint64> SegmentsQOZ() const override { return {SegmentDay, SegmentMonth, SegmentYear}; }
+    void SegmentLeftQOZ() override;
+    void SegmentPressedQOZ() override { zeroTyped = false; }
 
 private:
     void UpdateDateDisplay(qint64 segment);
-    void Event_SelChange();
     QString GetSelectedText() const;
-    qint64 HitTestQOZ(qint64 position) const;
     void DigitEntryQOZ(int digit);
     void StepQOZ(int direction);
 
@@ -78,8 +71,6 @@ private:
     qint64 iPositionDayStart = 0, iPositionDayLength = 0;
     qint64 iPositionMonthStart = 0, iPositionMonthLength = 0;
     qint64 iPositionYearStart = 0, iPositionYearLength = 0;
-    bool assigningSelection = false;
-    qint64 iLastFrameType = 0;
     // The day the field held when a run of month or year digits began: the run keeps it wherever
     // the resulting month has room for it.
     std::optional<int> dayBeforeDigits;
@@ -87,5 +78,4 @@ private:
     // pairs with the 0 ("0", "5" gives 5), not with the "01" shown. Moving, a click, a step or a
     // new date forgets it.
     bool zeroTyped = false;
-    std::optional<QLocale> locale;
 };

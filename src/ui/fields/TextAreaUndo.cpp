@@ -1,7 +1,6 @@
 #include "TextAreaUndo.h"
 
 #include "AppMenuBarQOZ.h"
-#include "ExtensionMenu.h"
 #include "InputControlsQOZ.h"
 #include "SpeechQOZ.h"
 #include "UniversalExtension.h"
@@ -12,7 +11,6 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -452,55 +450,12 @@ void TextAreaUndo::contextMenuEvent(QContextMenuEvent* e)
 
 void TextAreaUndo::CreatePopup(QMenu* base)
 {
-    const bool readOnly = isReadOnly();
-    const bool selection = SelLength() != 0;
-    const QMimeData* clip = QApplication::clipboard()->mimeData();
-    const bool speech = SpeechQOZ::Available();
-    const QString text = toPlainText();
-    using ExtensionMenu::AppendQOZ;
-    if (!DisableUndo)
-        AppendQOZ(base, QStringLiteral("Undo"), QStringLiteral("Undo"), !readOnly && UndoString.size() >= 2);
-    ExtensionMenu::AddSeparatorQOZ(base);
-    AppendQOZ(base, QStringLiteral("Cut"), QStringLiteral("Cut"), !readOnly && selection);
-    AppendQOZ(base, QStringLiteral("Copy"), QStringLiteral("Copy"), selection);
-    AppendQOZ(base, QStringLiteral("Paste"), QStringLiteral("Paste"), !readOnly && clip && clip->hasText());
-    AppendQOZ(base, QStringLiteral("Delete"), QStringLiteral("Delete"), !readOnly && selection);
-    ExtensionMenu::AddSeparatorQOZ(base);
-    AppendQOZ(base, QStringLiteral("Select All"), QStringLiteral("Select All"),
-              SelLength() != text.size() && !text.isEmpty());
-    ExtensionMenu::AddSeparatorQOZ(base);
-    QMenu* speechMenu = base->addMenu(QStringLiteral("Speech"));
-    AppendQOZ(speechMenu, QStringLiteral("Start Speaking"), QStringLiteral("Start Speaking"),
-              speech && !text.isEmpty());
-    AppendQOZ(speechMenu, QStringLiteral("Stop Speaking"), QStringLiteral("Stop Speaking"), speech);
+    EditPopupQOZ::Fill(base, *this);
 }
 
 void TextAreaUndo::HandleMenuAction(const QString& tag)
 {
-    QClipboard* clipboard = QApplication::clipboard();
-    const bool readOnly = isReadOnly();
-    if (tag == QLatin1String("Undo")) {
-        UndoAction();
-    } else if (tag == QLatin1String("Cut")) {
-        if (!readOnly) {
-            clipboard->setText(SelectedText());
-            SetSelectedText(QString());
-        }
-    } else if (tag == QLatin1String("Copy")) {
-        clipboard->setText(SelectedText());
-    } else if (tag == QLatin1String("Paste")) {
-        if (!readOnly)
-            SetSelectedText(clipboard->text());
-    } else if (tag == QLatin1String("Delete")) {
-        if (!readOnly)
-            SetSelectedText(QString());
-    } else if (tag == QLatin1String("Select All")) {
-        selectAll();
-    } else if (tag == QLatin1String("Start Speaking")) {
-        SpeakQOZ();
-    } else if (tag == QLatin1String("Stop Speaking")) {
-        SpeechQOZ::Speak(QStringLiteral(" "));
-    }
+    EditPopupQOZ::Handle(*this, tag);
 }
 
 void TextAreaUndo::SpeakQOZ()

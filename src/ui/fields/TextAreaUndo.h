@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EditPopupQOZ.h"
+
 #include <QStringList>
 #include <QTextEdit>
 
@@ -16,7 +18,7 @@ class QMenu;
 //
 // Events for the holder are signals; KeyDown and MouseDown are handler functions whose true
 // answer consumes the key or press.
-class TextAreaUndo : public QTextEdit
+class TextAreaUndo : public QTextEdit, private EditPopupQOZ::Target
 {
     Q_OBJECT
 
@@ -109,6 +111,17 @@ protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
+    // What the context menu reads and does.
+    bool PopupMayEditQOZ() const override { return !isReadOnly(); }
+    bool PopupShowsUndoQOZ() const override { return !DisableUndo; }
+    bool PopupCanUndoQOZ() const override { return !isReadOnly() && UndoString.size() >= 2; }
+    QString PopupTextQOZ() const override { return toPlainText(); }
+    QString PopupSelectedTextQOZ() const override { return SelectedText(); }
+    void PopupReplaceSelectionQOZ(const QString& replacement) override { SetSelectedText(replacement); }
+    void PopupUndoQOZ() override { UndoAction(); }
+    void PopupSelectAllQOZ() override { selectAll(); }
+    void PopupSpeakQOZ() override { SpeakQOZ(); }
+
     void Event_TextChange();
     void RecordSnapshotQOZ();
     void FixScrollbars();

@@ -1,7 +1,6 @@
 #include "TextFieldUndo.h"
 
 #include "AppMenuBarQOZ.h"
-#include "ExtensionMenu.h"
 #include "InputControlsQOZ.h"
 #include "SpeechQOZ.h"
 #include "URLOpenerQOZ.h"
@@ -12,7 +11,6 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QRegularExpressionValidator>
 #include <QUrl>
@@ -23,12 +21,6 @@
 namespace {
 
 constexpr qsizetype kMaxHistory = 21;
-
-bool clipboardHasText()
-{
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    return data && data->hasText();
-}
 
 void setTextColorQOZ(QLineEdit* field, const QColor& color)
 {
@@ -64,9 +56,14 @@ QString TextFieldUndo::LastText() const
     return sLastText;
 }
 
+bool TextFieldUndo::CanUndoQOZ() const
+{
+    return !isReadOnly() && undoString.size() >= 2;
+}
+
 void TextFieldUndo::UndoAction()
 {
-    if (undoString.size() < 2 || isReadOnly())
+    if (!CanUndoQOZ())
         return;
     Undoing = true;
     setText(undoString.at(undoString.size() - 2));
@@ -413,56 +410,12 @@ void TextFieldUndo::contextMenuEvent(QContextMenuEvent* e)
 
 void TextFieldUndo::CreatePopup(QMenu* base)
 {
-    const bool readOnly = isReadOnly();
-    const bool password = IsPasswordQOZ();
-    const bool selection = hasSelectedText();
-    const bool speech = SpeechQOZ::Available();
-    using ExtensionMenu::AppendQOZ;
-    AppendQOZ(base, QStringLiteral("Undo"), QStringLiteral("Undo"), !readOnly && undoString.size() >= 2);
-    ExtensionMenu::AddSeparatorQOZ(base);
-    AppendQOZ(base, QStringLiteral("Cut"), QStringLiteral("Cut"), !readOnly && selection && !password);
-    AppendQOZ(base, QStringLiteral("Copy"), QStringLiteral("Copy"), selection && !password);
-    AppendQOZ(base, QStringLiteral("Paste"), QStringLiteral("Paste"), !readOnly && clipboardHasText());
-    AppendQOZ(base, QStringLiteral("Delete"), QStringLiteral("Delete"), !readOnly && selection);
-    ExtensionMenu::AddSeparatorQOZ(base);
-    AppendQOZ(base, QStringLiteral("Select All"), QStringLiteral("Select All"),
-              selectedText().size() != text().size() && !text().isEmpty());
-    ExtensionMenu::AddSeparatorQOZ(base);
-    QMenu* speechMenu = base->addMenu(QStringLiteral("Speech"));
-    // A password is never read aloud.
-    AppendQOZ(speechMenu, QStringLiteral("Start Speaking"), QStringLiteral("Start Speaking"),
-              speech && !text().isEmpty() && !password);
-    AppendQOZ(speechMenu, QStringLiteral("Stop Speaking"), QStringLiteral("Stop Speaking"), speech);
+    EditPopupQOZ::Fill(base, *this);
 }
 
 void TextFieldUndo::HandleMenuAction(const QString& tag)
 {
-    QClipboard* clipboard = QApplication::clipboard();
-    const bool readOnly = isReadOnly();
-    const bool password = IsPasswordQOZ();
-    if (tag == QLatin1String("Undo")) {
-        UndoAction();
-    } else if (tag == QLatin1String("Cut")) {
-        if (!readOnly && !password && hasSelectedText()) {
-            clipboard->setText(selectedText());
-            insert(QString());
-        }
-    } else if (tag == QLatin1String("Copy")) {
-        if (!password && hasSelectedText())
-            clipboard->setText(selectedText());
-    } else if (tag == QLatin1String("Paste")) {
-        if (!readOnly)
-            insert(clipboard->text());
-    } else if (tag == QLatin1String("Delete")) {
-        if (!readOnly)
-            insert(QString());
-    } else if (tag == QLatin1String("Select All")) {
-        selectAll();
-    } else if (tag == QLatin1String("Start Speaking")) {
-        SpeakQOZ();
-    } else if (tag == QLatin1String("Stop Speaking")) {
-        SpeechQOZ::Speak(QStringLiteral(" "));
-    }
+    EditPopupQOZ::Handle(*this, tag);
 }
 
 void TextFieldUndo::SpeakQOZ()
@@ -504,7 +457,7 @@ bool TextFieldUndo::HandleMenuItemQOZ(const QString& itemName)
 void TextFieldUndo::Event_EnableMenuItems()
 {
     if (QAction* item = AppMenuBarQOZ::FindMenuItem(QStringLiteral("EditUndo"))) {
-        if (!isReadOnly() && undoString.size() >= 2)
+        if (CanUndoQOZ())
             item->setEnabled(true);
     }
     if (QAction* item = AppMenuBarQOZ::FindMenuItem(QStringLiteral("EditSelectAll")))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EditPopupQOZ.h"
+
 #include <QLineEdit>
 #include <QStringList>
 
@@ -14,7 +16,7 @@ class QMenu;
 //
 // Events for the holder are signals; the two with an answer (KeyDown, MouseDown) are handler
 // functions that answer true to consume. Subclasses replace the protected Raise* handlers.
-class TextFieldUndo : public QLineEdit
+class TextFieldUndo : public QLineEdit, protected EditPopupQOZ::Target
 {
     Q_OBJECT
 
@@ -96,7 +98,9 @@ protected:
 
     // Whether Shift was held at the latest key press (Shift+Tab counts as Shift held).
     bool ShiftHeldQOZ() const { return shiftHeld; }
-    void UndoAction();
+    // Undo from the Edit menu, the context menu or the keyboard, and whether it would act.
+    virtual void UndoAction();
+    virtual bool CanUndoQOZ() const;
     bool IsOpenQOZ() const { return opened; }
 
     bool event(QEvent* e) override;
@@ -107,6 +111,17 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+
+    // What the context menu reads and does.
+    bool PopupMayEditQOZ() const override { return !isReadOnly(); }
+    bool PopupPasswordQOZ() const override { return IsPasswordQOZ(); }
+    bool PopupCanUndoQOZ() const override { return CanUndoQOZ(); }
+    QString PopupTextQOZ() const override { return text(); }
+    QString PopupSelectedTextQOZ() const override { return selectedText(); }
+    void PopupReplaceSelectionQOZ(const QString& replacement) override { insert(replacement); }
+    void PopupUndoQOZ() override { UndoAction(); }
+    void PopupSelectAllQOZ() override { selectAll(); }
+    void PopupSpeakQOZ() override { SpeakQOZ(); }
 
 private:
     void Event_TextChange();

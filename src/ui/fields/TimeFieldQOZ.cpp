@@ -4,35 +4,16 @@
 
 #include <QRegularExpression>
 
-namespace {
-
-bool isDigitKey(const QString& key)
-{
-    return key.size() == 1 && key.at(0) >= QLatin1Char('0') && key.at(0) <= QLatin1Char('9');
-}
-
-} // namespace
-
 TimeFieldQOZ::TimeFieldQOZ(QWidget* parent)
-    : TextFieldUndo(parent)
+    : SegmentedFieldQOZ(parent)
     // Set now rather than when the field is first shown, so that a value the holder assigns
     // before that is never replaced by the present time.
     , CurrentTime(QDateTime::currentDateTime())
 {
-    setAlignment(Qt::AlignRight);
-    AcceptTabQOZ = true;
-    connect(this, &QLineEdit::selectionChanged, this, [this] { Event_SelChange(); });
-    connect(this, &QLineEdit::cursorPositionChanged, this, [this] { Event_SelChange(); });
     UpdateTimeDisplay(0);
 }
 
 TimeFieldQOZ::~TimeFieldQOZ() = default;
-
-void TimeFieldQOZ::SetLocaleQOZ(const QLocale& l)
-{
-    locale = l;
-    UpdateTimeDisplay(iLastFrame);
-}
 
 RegionalTimeFormatQOZ TimeFieldQOZ::TimeFormatFromLocale(const QLocale& l)
 {
@@ -63,6 +44,7 @@ QDateTime TimeFieldQOZ::GetCurrentTime() const
 void TimeFieldQOZ::SetCurrentTime(const QDateTime& value)
 {
     CurrentTime = value.isValid() ? QDateTime(value) : QDateTime::currentDateTime();
+    RecordValueQOZ();
     emit TimeChanged();
     UpdateTimeDisplay(iLastFrame);
 }
@@ -71,6 +53,7 @@ void TimeFieldQOZ::SetCurrentTime(qint64 hour, qint64 minute, qint64 second)
 {
     CurrentTime = QDateTime(QDate(1, 1, 1), QTime(static_cast<int>(hour), static_cast<int>(minute),
                                                   static_cast<int>(second)));
+    RecordValueQOZ();
     emit TimeChanged();
     UpdateTimeDisplay(iLastFrame);
 }
@@ -98,7 +81,7 @@ void TimeFieldQOZ::UpdateTimeDisplay(qint64 segment)
 {
     const bool kept = assigningSelection;
     assigningSelection = true;
-    const RegionalTimeFormatQOZ f = TimeFormatFromLocale(locale.value_or(QLocale()));
+    const RegionalTimeFormatQOZ f = TimeFormatFromLocale(LocaleQOZ());
     FormatAMStr = QStringLiteral(" ") + f.am;
     FormatPMStr = QStringLiteral(" ") + f.pm;
     FormatTimeSepStr = f.separator;
@@ -147,53 +130,6 @@ void TimeFieldQOZ::UpdateTimeDisplay(qint64 segment)
     assigningSelection = kept;
 }
 
-qint64 TimeFieldQOZ::HitTestQOZ(qint64 position) const
-{
-    if (position >= iPositionHourStart && position <= iPositionHourStart + iPositionHourLength)
-        return SegmentHour;
-    if (position >= iPositionMinuteStart && position <= iPositionMinuteStart + iPositionMinuteLength)
-        return SegmentMinute;
-    if (iPositionAMPMStart >= 0 && position >= iPositionAMPMStart
-        && position <= iPositionAMPMStart + iPositionAMPMLength)
-        return SegmentAMPM;
-    return SegmentNone;
-}
-
-void TimeFieldQOZ::Event_SelChange()
-{
-    if (assigningSelection)
-        return;
-    const bool kept = assigningSelection;
-    assigningSelection = true;
-    if (HasFocus) {
-        const qint64 start = hasSelectedText() ? selectionStart() : cursorPosition();
-        const qint64 length = selectedText().size();
-        const qint64 segment = HitTestQOZ(start);
-        iLastFrame = segment;
-        const auto [segStart, segLength] = segment == SegmentNone ? QPair<qint64, qint64>(0, 0)
-                                                                  : SegmentRangeQOZ(segment);
-        if (start != segStart || length != segLength) {
-            if (segLength > 0)
-                setSelection(static_cast<int>(segStart), static_cast<int>(segLength));
-            else
-                setCursorPosition(static_cast<int>(segStart));
-        }
-    } else {
-        setCursorPosition(0);
-        iLastFrame = 0;
-    }
-    assigningSelection = kept;
-}
-
-bool TimeFieldQOZ::RaiseMouseDown(qint64 x, qint64 y)
-{
-    if (!HasFocus)
-        setFocus(Qt::MouseFocusReason);
-    const qint64 position = cursorPositionAt(QPoint(static_cast<int>(x), static_cast<int>(y)));
-    UpdateTimeDisplay(HitTestQOZ(position));
-    return true;
-}
-
 void TimeFieldQOZ::RaiseGotFocus()
 {
     UpdateTimeDisplay(SegmentHour);
@@ -206,31 +142,10 @@ void TimeFieldQOZ::RaiseLostFocus()
     emit LostFocus();
 }
 
-void TimeFieldQOZ::RaiseOpen()
-{
-    setReadOnly(false);
-    setAlignment(Qt::AlignRight);
-    UpdateTimeDisplay(0);
-    AcceptTabQOZ = true;
-    emit Open();
-}
-
-bool TimeFieldQOZ::HandleMenuItemQOZ(const QString& itemName)
-{
-    if (itemName == QLatin1String("EditCut") || itemName == QLatin1String("EditPaste")
-        || itemName == QLatin1String("EditClear") || itemName == QLatin1String("EditSelectAll"))
-        return true;
-    return TextFieldUndo::HandleMenuItemQOZ(itemName);
-}
-
 bool TimeFieldQOZ::RaiseKeyDown(const QString& key)
 {
-    ushort code = key.isEmpty() ? 0 : key.at(0).unicode();
     bool wasTab = false;
-    if (code == 9) {
-        wasTab = true;
-        code = ShiftHeldQOZ() ? 28 : 29;
-    }
+    const ushort code = NavigationCodeQOZ(key, &wasTab);
     if (code == 27 || code == 3 || code == 13)
         return false;
     switch (iLastFrame) {
@@ -278,7 +193,7 @@ bool TimeFieldQOZ::RaiseKeyDown(const QString& key)
         Down();
         return true;
     }
-    if (isDigitKey(key))
+    if (IsDigitKeyQOZ(key))
         DigitEntryQOZ(key.at(0).unicode() - '0');
     return true;
 }
@@ -304,6 +219,7 @@ void TimeFieldQOZ::DigitEntryQOZ(int digit)
     } else {
         return;
     }
+    RecordValueQOZ();
     emit TimeChanged();
     UpdateTimeDisplay(iLastFrame);
 }
@@ -337,6 +253,7 @@ void TimeFieldQOZ::StepQOZ(bool up)
         const int hours = up ? (pm ? -12 : 12) : (pm ? 12 : -12);
         CurrentTime = CurrentTime.addSecs(3600 * hours);
     }
+    RecordValueQOZ();
     emit TimeChanged();
     UpdateTimeDisplay(iLastFrame);
 }

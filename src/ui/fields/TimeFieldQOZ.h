@@ -1,11 +1,6 @@
 #pragma once
 
-#include "TextFieldUndo.h"
-
-#include <QDateTime>
-#include <QLocale>
-
-#include <optional>
+#include "SegmentedFieldQOZ.h"
 
 // The parts of a regional time format that a time field lays out by.
 struct RegionalTimeFormatQOZ {
@@ -19,7 +14,7 @@ struct RegionalTimeFormatQOZ {
 // Entry field for a time of day. It shows hour, minute and, in 12-hour format, AM or PM by the
 // regional time format (read again at every redisplay) and is edited segment by segment like the
 // date field. Every change made through the field raises TimeChanged.
-class TimeFieldQOZ : public TextFieldUndo
+class TimeFieldQOZ : public SegmentedFieldQOZ
 {
     Q_OBJECT
 
@@ -37,30 +32,26 @@ public:
     virtual void Up();
     virtual void Down();
 
-    void SetLocaleQOZ(const QLocale& locale);
     static RegionalTimeFormatQOZ TimeFormatFromLocale(const QLocale& locale);
 
-    // The Edit menu's Cut, Paste, Clear and Select All do nothing in a time field.
-    bool HandleMenuItemQOZ(const QString& itemName) override;
-
-    qint64 ActiveSegmentQOZ() const { return iLastFrame; }
-    QPair<qint64, qint64> SegmentRangeQOZ(qint64 segment) const;
+    QPair<qint64, qint64> SegmentRangeQOZ(qint64 segment) const override;
 
 signals:
     void TimeChanged();
 
 protected:
     bool RaiseKeyDown(const QString& key) override;
-    bool RaiseMouseDown(qint64 x, qint64 y) override;
     void RaiseGotFocus() override;
     void RaiseLostFocus() override;
-    void RaiseOpen() override;
+
+    QDateTime SegmentValueQOZ() const override { return GetCurrentTime(); }
+    void RestoreSegmentValueQOZ(const QDateTime& value) override { SetCurrentTime(value); }
+    void RedisplayQOZ(qint64 segment) override { UpdateTimeDisplay(segment); }
+    QList<qint64> SegmentsQOZ() const override { return {SegmentHour, SegmentMinute, SegmentAMPM}; }
 
 private:
     void UpdateTimeDisplay(qint64 segment);
-    void Event_SelChange();
     QString GetSelectedText() const;
-    qint64 HitTestQOZ(qint64 position) const;
     void DigitEntryQOZ(int digit);
     void StepQOZ(bool up);
 
@@ -74,7 +65,4 @@ private:
     qint64 iPositionHourStart = 0, iPositionHourLength = 0;
     qint64 iPositionMinuteStart = 0, iPositionMinuteLength = 0;
     qint64 iPositionAMPMStart = -1, iPositionAMPMLength = 0;
-    bool assigningSelection = false;
-    qint64 iLastFrame = 0;
-    std::optional<QLocale> locale;
 };
