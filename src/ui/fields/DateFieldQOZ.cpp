@@ -92,25 +92,6 @@ void DateFieldQOZ::SegmentLeftQOZ()
     zeroTyped = false;
 }
 
-QPair<qint64, qint64> DateFieldQOZ::SegmentRangeQOZ(qint64 kind) const
-{
-    switch (kind) {
-    case SegmentYear:
-        return {iPositionYearStart, iPositionYearLength};
-    case SegmentMonth:
-        return {iPositionMonthStart, iPositionMonthLength};
-    case SegmentDay:
-        return {iPositionDayStart, iPositionDayLength};
-    default:
-        return {0, 0};
-    }
-}
-
-QString DateFieldQOZ::GetSelectedText() const
-{
-    return selectedText();
-}
-
 void DateFieldQOZ::UpdateDateDisplay(qint64 segment)
 {
     const bool kept = assigningSelection;
@@ -145,18 +126,15 @@ void DateFieldQOZ::UpdateDateDisplay(qint64 segment)
         switch (FormatDateOrder[i]) {
         case SegmentYear:
             part = yearText;
-            iPositionYearStart = offset;
-            iPositionYearLength = part.size();
+            SetSegmentRangeQOZ(SegmentYear, offset, part.size());
             break;
         case SegmentMonth:
             part = monthText;
-            iPositionMonthStart = offset;
-            iPositionMonthLength = part.size();
+            SetSegmentRangeQOZ(SegmentMonth, offset, part.size());
             break;
         case SegmentDay:
             part = dayText;
-            iPositionDayStart = offset;
-            iPositionDayLength = part.size();
+            SetSegmentRangeQOZ(SegmentDay, offset, part.size());
             break;
         default:
             break;

@@ -38,7 +38,6 @@ public:
 
     static RegionalDateFormatQOZ DateFormatFromLocale(const QLocale& locale);
 
-    QPair<qint64, qint64> SegmentRangeQOZ(qint64 kind) const override;
 
 signals:
     void DateChanged();
@@ -58,7 +57,6 @@ protected:
 
 private:
     void UpdateDateDisplay(qint64 segment);
-    QString GetSelectedText() const;
     void DigitEntryQOZ(int digit);
     void StepQOZ(int direction);
 
@@ -68,9 +66,6 @@ private:
     bool FormatLeadingZeroDay = false;
     bool FormatLeadingZeroMonth = false;
     bool FormatShowCentury = false;
-    qint64 iPositionDayStart = 0, iPositionDayLength = 0;
-    qint64 iPositionMonthStart = 0, iPositionMonthLength = 0;
-    qint64 iPositionYearStart = 0, iPositionYearLength = 0;
     // The day the field held when a run of month or year digits began: the run keeps it wherever
     // the resulting month has room for it.
     std::optional<int> dayBeforeDigits;

@@ -82,6 +82,17 @@ bool SegmentedFieldQOZ::HandleMenuItemQOZ(const QString& itemName)
 
 // ---- segments ----
 
+QPair<qint64, qint64> SegmentedFieldQOZ::SegmentRangeQOZ(qint64 segment) const
+{
+    return segment >= 1 && segment <= 3 ? segmentRanges[segment] : QPair<qint64, qint64>(0, 0);
+}
+
+void SegmentedFieldQOZ::SetSegmentRangeQOZ(qint64 segment, qint64 start, qint64 length)
+{
+    if (segment >= 1 && segment <= 3)
+        segmentRanges[segment] = {start, length};
+}
+
 qint64 SegmentedFieldQOZ::HitTestQOZ(qint64 position) const
 {
     for (qint64 segment : SegmentsQOZ()) {

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QLocale>
 
+#include <array>
 #include <optional>
 
 // The base of the fields that show a value in segments (a date's day, month and year; a time's
@@ -31,8 +32,9 @@ public:
     void ResetHistory() override;
 
     qint64 ActiveSegmentQOZ() const { return iLastFrame; }
-    // Start and length of a segment in the text, as laid out by the latest redisplay.
-    virtual QPair<qint64, qint64> SegmentRangeQOZ(qint64 segment) const = 0;
+    // Start and length of a segment (1 to 3) in the text, as laid out by the latest redisplay;
+    // a start of -1 for a segment the layout leaves out.
+    QPair<qint64, qint64> SegmentRangeQOZ(qint64 segment) const;
 
 protected:
     // The value the field holds; invalid for none.
@@ -48,6 +50,8 @@ protected:
     virtual void SegmentLeftQOZ() {}
     virtual void SegmentPressedQOZ() { SegmentLeftQOZ(); }
 
+    void SetSegmentRangeQOZ(qint64 segment, qint64 start, qint64 length);
+    QString GetSelectedText() const { return selectedText(); }
     // Each change of the value made through the field or by the holder is recorded for Undo.
     void RecordValueQOZ();
     QLocale LocaleQOZ() const { return locale.value_or(QLocale()); }
@@ -70,6 +74,7 @@ private:
     qint64 HitTestQOZ(qint64 position) const;
 
     std::optional<QLocale> locale;
+    std::array<QPair<qint64, qint64>, 4> segmentRanges{};
     QList<QDateTime> valueHistory;
     bool restoring = false;
 };

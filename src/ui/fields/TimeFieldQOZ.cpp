@@ -58,25 +58,6 @@ void TimeFieldQOZ::SetCurrentTime(qint64 hour, qint64 minute, qint64 second)
     UpdateTimeDisplay(iLastFrame);
 }
 
-QPair<qint64, qint64> TimeFieldQOZ::SegmentRangeQOZ(qint64 segment) const
-{
-    switch (segment) {
-    case SegmentHour:
-        return {iPositionHourStart, iPositionHourLength};
-    case SegmentMinute:
-        return {iPositionMinuteStart, iPositionMinuteLength};
-    case SegmentAMPM:
-        return {iPositionAMPMStart, iPositionAMPMLength};
-    default:
-        return {0, 0};
-    }
-}
-
-QString TimeFieldQOZ::GetSelectedText() const
-{
-    return selectedText();
-}
-
 void TimeFieldQOZ::UpdateTimeDisplay(qint64 segment)
 {
     const bool kept = assigningSelection;
@@ -103,17 +84,15 @@ void TimeFieldQOZ::UpdateTimeDisplay(qint64 segment)
     const QString minuteText = FormatHasMinuteLeadingZero ? QStringLiteral("%1").arg(minute, 2, 10, QLatin1Char('0'))
                                                           : QString::number(minute);
     const QString ampmText = FormatIs24Hr ? QString() : (hour > 11 ? FormatPMStr : FormatAMStr);
-    iPositionHourStart = 0;
-    iPositionHourLength = hourText.size();
-    iPositionMinuteStart = iPositionHourStart + iPositionHourLength + FormatTimeSepStr.size();
-    iPositionMinuteLength = minuteText.size();
+    const qint64 minuteStart = hourText.size() + FormatTimeSepStr.size();
+    SetSegmentRangeQOZ(SegmentHour, 0, hourText.size());
+    SetSegmentRangeQOZ(SegmentMinute, minuteStart, minuteText.size());
     if (FormatIs24Hr) {
-        iPositionAMPMStart = -1;
-        iPositionAMPMLength = 0;
+        SetSegmentRangeQOZ(SegmentAMPM, -1, 0);
     } else {
         const QString trimmed = ampmText.trimmed();
-        iPositionAMPMStart = iPositionMinuteStart + iPositionMinuteLength + (ampmText.size() - trimmed.size());
-        iPositionAMPMLength = trimmed.size();
+        SetSegmentRangeQOZ(SegmentAMPM, minuteStart + minuteText.size() + (ampmText.size() - trimmed.size()),
+                           trimmed.size());
     }
     setText(hourText + FormatTimeSepStr + minuteText + ampmText);
     if (HasFocus) {

@@ -34,7 +34,6 @@ public:
 
     static RegionalTimeFormatQOZ TimeFormatFromLocale(const QLocale& locale);
 
-    QPair<qint64, qint64> SegmentRangeQOZ(qint64 segment) const override;
 
 signals:
     void TimeChanged();
@@ -51,7 +50,6 @@ protected:
 
 private:
     void UpdateTimeDisplay(qint64 segment);
-    QString GetSelectedText() const;
     void DigitEntryQOZ(int digit);
     void StepQOZ(bool up);
 
@@ -62,7 +60,4 @@ private:
     bool FormatIs24Hr = false;
     bool FormatHasHourLeadingZero = false;
     bool FormatHasMinuteLeadingZero = true;
-    qint64 iPositionHourStart = 0, iPositionHourLength = 0;
-    qint64 iPositionMinuteStart = 0, iPositionMinuteLength = 0;
-    qint64 iPositionAMPMStart = -1, iPositionAMPMLength = 0;
 };
