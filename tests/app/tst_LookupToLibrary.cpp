@@ -19,7 +19,6 @@
 #include "wndWebFinder.h"
 
 #include <QBuffer>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -52,6 +51,8 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         finder.reset();
         library.reset();
+        HTTPSocketQOZ::SetExtraCaCertificates({});
+        server.reset();
         CoreBasicUI::SetMsgBoxPresenter(previousPresenter);
         prefs.reset();
     }
@@ -96,14 +97,11 @@ private slots:
     {
         if (!QSslSocket::supportsSsl())
             QSKIP("No TLS backend available");
-        ServiceTest::Server server;
-        QVERIFY(server.start());
-        HTTPSocketQOZ::SetExtraCaCertificates(ServiceTest::testAuthority());
-        server.handler = [](const ServiceTest::Request&) { return pictureAnswer(QSize(12, 8)); };
+        QVERIFY(servePictures(QSize(12, 8)));
         CorePreferences::SetPrefsValue(QStringLiteral("AutoDLImages"), false);
         auto found = std::make_shared<TK3Record>(TK3Record::KindBook);
         found->Title = QStringLiteral("Pictured Book");
-        found->ArtworkURL = server.base() + QStringLiteral("/cover.png");
+        found->ArtworkURL = server->base() + QStringLiteral("/cover.png");
         deliver({found});
         CorePreferences::SetPrefsValue(QStringLiteral("AutoDLImages"), true);
         finder->ToolbarHandleClickQOZ(QStringLiteral("btnCreate"));
@@ -112,7 +110,6 @@ private slots:
         QVERIFY(ServiceTest::waitFor([&] { return !editors.first()->item_copy->ProductImage.isNull(); }));
         QCOMPARE(editors.first()->item_copy->ProductImage.image().size(), QSize(12, 8));
         QVERIFY(found->ProductImage.isNull());
-        HTTPSocketQOZ::SetExtraCaCertificates({});
     }
 
     // Auto-Fill merges the record, with the searched ISBN, into the item editor in front.
@@ -154,11 +151,7 @@ private slots:
         QFETCH(bool, created);
         if (!QSslSocket::supportsSsl())
             QSKIP("No TLS backend available");
-        ServiceTest::Server server;
-        QVERIFY(server.start());
-        HTTPSocketQOZ::SetExtraCaCertificates(ServiceTest::testAuthority());
-        const auto trustNoMore = qScopeGuard([] { HTTPSocketQOZ::SetExtraCaCertificates({}); });
-        server.handler = [](const ServiceTest::Request&) { return pictureAnswer(QSize(24, 16)); };
+        QVERIFY(servePictures(QSize(24, 16)));
         QTemporaryDir dir;
         const FolderItem file(dir.filePath(QStringLiteral("Shelf.tk3")));
         auto album = std::make_shared<TK3Record>(TK3Record::KindMusic);
@@ -179,7 +172,7 @@ private slots:
         auto fill = std::make_shared<TK3Record>(TK3Record::KindMusic);
         fill->Title = QStringLiteral("Later Title"); // listed after the record Create takes
         fill->Genre = QStringLiteral("Drama");
-        fill->ArtworkURL = server.base() + QStringLiteral("/cover.png");
+        fill->ArtworkURL = server->base() + QStringLiteral("/cover.png");
         if (created) {
             auto found = std::make_shared<TK3Record>(TK3Record::KindMusic);
             found->Title = QStringLiteral("Giant Steps");
@@ -304,11 +297,7 @@ private slots:
         QFETCH(bool, create);
         if (!QSslSocket::supportsSsl())
             QSKIP("No TLS backend available");
-        ServiceTest::Server server;
-        QVERIFY(server.start());
-        HTTPSocketQOZ::SetExtraCaCertificates(ServiceTest::testAuthority());
-        const auto trustNoMore = qScopeGuard([] { HTTPSocketQOZ::SetExtraCaCertificates({}); });
-        server.handler = [served](const ServiceTest::Request&) { return pictureAnswer(served); };
+        QVERIFY(servePictures(served));
         CorePreferences::SetPrefsValue(QStringLiteral("AutoDLImages"), false);
         QTemporaryDir dir;
         const FolderItem file(dir.filePath(QStringLiteral("Covers.tk3")));
@@ -320,7 +309,7 @@ private slots:
 
         auto found = std::make_shared<TK3Record>(TK3Record::KindBook);
         found->Title = QStringLiteral("Covered");
-        found->ArtworkURL = server.base() + QStringLiteral("/cover.png");
+        found->ArtworkURL = server->base() + QStringLiteral("/cover.png");
         deliver({found});
         finder->ToolbarHandleClickQOZ(QStringLiteral("btnDownloadArtwork"));
         QVERIFY(ServiceTest::waitFor([&] { return !found->ProductImage.isNull(); }));
@@ -362,6 +351,18 @@ private:
         return r;
     }
 
+    // Serves PNG pictures of that size from 127.0.0.1, trusted by the program's connections until
+    // the test ends; false when the server does not start.
+    bool servePictures(const QSize& size)
+    {
+        server = std::make_unique<ServiceTest::Server>();
+        if (!server->start())
+            return false;
+        HTTPSocketQOZ::SetExtraCaCertificates(ServiceTest::testAuthority());
+        server->handler = [size](const ServiceTest::Request&) { return pictureAnswer(size); };
+        return true;
+    }
+
     void deliver(const QList<std::shared_ptr<TK3Record>>& records)
     {
         finder->xWebFinder()->FoundItem = records;
@@ -372,6 +373,7 @@ private:
     CoreBasicUI::MsgBoxPresenter previousPresenter;
     std::unique_ptr<wndLibrary> library;
     std::unique_ptr<wndWebFinder> finder;
+    std::unique_ptr<ServiceTest::Server> server;
 };
 
 QTEST_MAIN(tst_LookupToLibrary)

@@ -88,6 +88,25 @@ private:
         meh.Content = QStringLiteral("meh text");
         book->ProductReviews = {great, meh};
     }
+    // The same rows in the book's reviews (title, reviewer), credits (name, role) and additional
+    // values (name, value).
+    void giveListRows(const QList<std::pair<QString, QString>>& rows)
+    {
+        book->ProductReviews.clear();
+        book->Credits.clear();
+        book->AdditionalValues.clear();
+        for (const auto& [first, second] : rows) {
+            TK3RecordReview review;
+            review.Title = first;
+            review.Reviewer = second;
+            book->ProductReviews.append(review);
+            TK3RecordCredits credit;
+            credit.Name = first;
+            credit.Role = second;
+            book->Credits.append(credit);
+            book->AdditionalValues.append(TK3RecordAdditionalValue(first, second));
+        }
+    }
     // The editor of the item shown on one of its pages, as the user sees it.
     wndItemDetails* shownEditorOf(const ItemPtr& item, qint64 page)
     {
@@ -588,20 +607,7 @@ void tst_ItemEditorSave::headerClickSortReopensAsShown()
     QFETCH(QStringList, shown);
     // Second column: "b", "a", "c" against the first: sorting by it gives Meh, Great!, Meh.
     const QList<std::pair<QString, QString>> rows{{"Meh", "c"}, {"Great!", "b"}, {"Meh", "a"}};
-    book->ProductReviews.clear();
-    book->Credits.clear();
-    book->AdditionalValues.clear();
-    for (const auto& [first, second] : rows) {
-        TK3RecordReview review;
-        review.Title = first;
-        review.Reviewer = second;
-        book->ProductReviews.append(review);
-        TK3RecordCredits credit;
-        credit.Name = first;
-        credit.Role = second;
-        book->Credits.append(credit);
-        book->AdditionalValues.append(TK3RecordAdditionalValue(first, second));
-    }
+    giveListRows(rows);
     TK3Record::ExtraFields& extras = book->EditExtras();
     extras.ReviewSortColumn = extras.CreditsSortColumn = extras.AdditionalValuesSortColumn = 0;
     extras.ReviewSortDirection = extras.CreditsSortDirection = extras.AdditionalValuesSortDirection = direction;
@@ -650,20 +656,7 @@ void tst_ItemEditorSave::storedSortColumnOutsideTheList()
     QFETCH(int, column);
     QFETCH(QStringList, shown);
     const QList<std::pair<QString, QString>> rows{{"Meh", "c"}, {"Great!", "a"}, {"Fine", "b"}};
-    book->ProductReviews.clear();
-    book->Credits.clear();
-    book->AdditionalValues.clear();
-    for (const auto& [first, second] : rows) {
-        TK3RecordReview review;
-        review.Title = first;
-        review.Reviewer = second;
-        book->ProductReviews.append(review);
-        TK3RecordCredits credit;
-        credit.Name = first;
-        credit.Role = second;
-        book->Credits.append(credit);
-        book->AdditionalValues.append(TK3RecordAdditionalValue(first, second));
-    }
+    giveListRows(rows);
     // The column stored for the list looked at; the others keep no sort.
     TK3Record::ExtraFields& extras = book->EditExtras();
     extras.ReviewSortColumn = extras.CreditsSortColumn = extras.AdditionalValuesSortColumn = -1;
