@@ -2,14 +2,17 @@
 // 20,000 members each: dropping 10,000 items onto the Trash, back onto All Items and onto a
 // collection, emptying a Trash of 10,000 items, selecting 10,000 records by ID, and the refresh
 // after a rating click against the full refresh. Each drop and the emptying end with the one full
-// refresh (sidebar counts, library view rebuilt), timed alone first. Then selections of many
-// scattered rows: 20,000 of 40,000, and Reveal in Library of 15,000 items in 100,000. Run by hand;
-// each phase's time is printed.
+// refresh (sidebar counts, library view rebuilt), timed alone first. Rating clicks in a smart
+// collection of 22,500 items, one that keeps the item and one that drops it, and one in All Items
+// with that collection's badge to count. Then selections of many scattered rows: 20,000 of
+// 40,000, and Reveal in Library of 15,000 items in 100,000. Run by hand; each phase's time is
+// printed.
 
 #include "GlobalMethods.h"
 #include "LibraryDocument.h"
 #include "SidebarListbox.h"
 #include "TK3Collection.h"
+#include "TK3CollectionCondition.h"
 #include "TK3DragItemData.h"
 #include "TK3Record.h"
 #include "ViewCollections.h"
@@ -143,6 +146,32 @@ private slots:
         timer.restart();
         w.MassiveUpdate(false, true, false);
         report("full refresh (library view reloaded)", timer);
+
+        // Rating clicks in a smart collection of a quarter of the items: one the rules still take
+        // (the rows repainted) and one they drop (the view rebuilt).
+        for (qsizetype i = 0; i < doc.xInventoryItems().size(); i += 4)
+            doc.xInventoryItems().at(i)->RatingPersonal = 5;
+        auto favourites = std::make_shared<TK3Collection>(QStringLiteral("Five-star favourites"));
+        favourites->UniqueID = doc.GenerateNewUIDCollection();
+        favourites->SmartCollection = true;
+        favourites->Conditions = {TK3CollectionCondition(QStringLiteral("RatingPersonal"),
+                                                         TK3CollectionCondition::GreaterThan, QStringLiteral("4"))};
+        doc.AddCollection(favourites);
+        w.wCollections->Setup();
+        w.wCollections->SelectCollectionWithUID(favourites->UniqueID);
+        const LibraryContents::ItemPtr favourite = doc.xInventoryItems().at(400);
+        timer.restart();
+        favourite->RatingPersonal = 4.5;
+        w.RefreshChangedItems({favourite});
+        report("rating click kept in a smart collection", timer);
+        favourite->RatingPersonal = 1;
+        w.RefreshChangedItems({favourite});
+        report("rating click out of a smart collection", timer);
+        w.wCollections->SelectCollectionWithUID(QStringLiteral("MASTERLIBRARY"));
+        timer.restart();
+        favourite->RatingPersonal = 5;
+        w.RefreshChangedItems({favourite});
+        report("rating click in All Items, a smart collection counted", timer);
     }
 
     // Selections of many scattered rows: every other row of 40,000 chosen by ID and kept through a

@@ -106,6 +106,17 @@ void addReviewRow(SidebarListbox* list, const TK3RecordReview& review, qint64 po
     list->SetCellTagAt(row, 2, QVariant(review.Rating));
 }
 
+// A stored column outside the list (below -1 as well as beyond its last) gives no sort column:
+// the rows stay in stored order.
+void applyStoredSort(SidebarListbox* list, qint64 column, qint64 direction)
+{
+    if (column < 0 || column >= list->ColumnCount())
+        return;
+    list->SetColumnSortDirection(column, direction);
+    list->SetSortingColumn(column);
+    list->Sort();
+}
+
 } // namespace
 
 void wndItemDetails::LoadReviews(bool applyStoredSort)
@@ -121,16 +132,10 @@ void wndItemDetails::LoadReviews(bool applyStoredSort)
     list->RemoveAllRows();
     for (qsizetype i = 0; i < item_copy->ProductReviews.size(); ++i)
         addReviewRow(list, item_copy->ProductReviews.at(i), i);
-    if (applyStoredSort) {
-        const qint64 column = item_copy->Extras().ReviewSortColumn;
-        if (column != -1 && column < list->ColumnCount()) {
-            list->SetColumnSortDirection(column, item_copy->Extras().ReviewSortDirection);
-            list->SetSortingColumn(column);
-            list->Sort();
-        }
-    } else {
+    if (applyStoredSort)
+        ::applyStoredSort(list, item_copy->Extras().ReviewSortColumn, item_copy->Extras().ReviewSortDirection);
+    else
         list->Sort();
-    }
     lstReviews_Change();
 }
 
@@ -310,15 +315,6 @@ void addEditableRow(SidebarListbox* list, const QString& first, const QString& s
     const qint64 row = list->LastIndex();
     list->SetCellTypeAt(row, 0, kEditableCell);
     list->SetCellTypeAt(row, 1, kEditableCell);
-}
-
-void applyStoredSort(SidebarListbox* list, qint64 column, qint64 direction)
-{
-    if (column == -1 || column >= list->ColumnCount())
-        return;
-    list->SetColumnSortDirection(column, direction);
-    list->SetSortingColumn(column);
-    list->Sort();
 }
 
 } // namespace

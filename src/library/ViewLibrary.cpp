@@ -1239,6 +1239,40 @@ void ViewLibrary::UpdateCount()
     mHeaderBar->SetTinyCaption(line);
 }
 
+void ViewLibrary::RefreshChangedRows(const QList<LibraryContents::ItemPtr>& items)
+{
+    const TK3Collection* coll = xCurrentlyViewedCollectionRef.get();
+    if (coll && mOwner && coll->SmartCollection && !coll->IsStatic()) {
+        // Whether each changed item is shown, from one pass over the shown records; then whether
+        // the rules take it now. The other collections' rows do not depend on the edited fields.
+        QHash<const TK3Record*, bool> shown;
+        for (const auto& item : items)
+            if (item)
+                shown.insert(item.get(), false);
+        const auto see = [&shown](const LibraryRecordRef& ref) {
+            if (const auto found = shown.find(ref.item.get()); found != shown.end())
+                *found = true;
+        };
+        if (DisplayMode() == 0) {
+            for (const LibraryRecordRef& ref : mRecords)
+                see(ref);
+        } else {
+            for (const LibraryRecordRef& ref : CurrentRecordRefs(false))
+                see(ref);
+        }
+        const ItemSmartMatch matcher(*coll);
+        const LibraryDocument& doc = mOwner->Document();
+        for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
+            const bool taken = !it.key()->WasInTrash && matcher.Matches(*it.key(), &doc);
+            if (taken != it.value()) {
+                Reload(true);
+                return;
+            }
+        }
+    }
+    mList->viewport()->update();
+}
+
 LibraryRecordRef ViewLibrary::RowRecord(qint64 row) const
 {
     if (row < 0 || row >= mList->ListCount())

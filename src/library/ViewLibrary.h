@@ -84,6 +84,9 @@ public:
     void UpdateIcons();
     // The count line of the header bar: "N items" and ", M selected".
     void UpdateCount();
+    // After fields of these items changed in place: the rows are painted afresh, and a user smart
+    // collection is reloaded when one of them now comes into it or leaves it.
+    void RefreshChangedRows(const QList<LibraryContents::ItemPtr>& items);
 
     // Enables Edit and Delete while something is selected in the display mode.
     void UpdateToolbandButtons();

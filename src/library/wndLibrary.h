@@ -430,7 +430,8 @@ public:
     // A drop of dragged items onto a collection of this window (the viewed one, or a sidebar row).
     void Handle_LibraryDrop(const class QMimeData* data, const LibraryContents::CollectionPtr& target);
     // The refresh after fields of a few items changed in place (a rating click): counts, the rows
-    // repainted, the open windows and the summary; the library view is not rebuilt.
+    // repainted, the open windows and the summary; the library view is rebuilt only when the
+    // viewed smart collection now takes or drops one of the items.
     void RefreshChangedItems(const QList<LibraryContents::ItemPtr>& items);
     // Selects in the library view's list the records with these IDs, in one pass over the rows.
     void SelectMatchingRecords(const QStringList& itemUIDs, const QStringList& borrowerUIDs);

@@ -1200,8 +1200,8 @@ void wndLibrary::RefreshChangedItems(const QList<LibraryContents::ItemPtr>& item
     });
     if (wCollections && smartCounts)
         wCollections->UpdateCounts();
-    if (wLibrary && wLibrary->lstRecords())
-        wLibrary->lstRecords()->viewport()->update();
+    if (wLibrary)
+        wLibrary->RefreshChangedRows(items);
     const auto& hooks = ChildWindowHooks();
     for (const auto& reload : hooks.ReloadChildWindows) {
         if (reload)

@@ -532,7 +532,9 @@ void wndWebFinder::sktDownloadImage_FileReceived(const QString& address, qint64 
     const std::shared_ptr<TK3Record> hit = CurrentViewedItem();
     if (!hit || hit != target)
         return;
-    hit->ProductImage = ExtensionGraphics::CloneQOZ(picture);
+    // Every hit looked at keeps its cover until the next search: only the bounded copy an item
+    // would store is kept, never the full download.
+    hit->AssignNewImage(picture);
     ToolbarButtonEnabler();
     ShowThisArtwork();
 }

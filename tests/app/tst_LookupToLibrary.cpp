@@ -19,7 +19,6 @@
 #include "wndWebFinder.h"
 
 #include <QBuffer>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -52,6 +51,8 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         finder.reset();
         library.reset();
+        HTTPSocketQOZ::SetExtraCaCertificates({});
+        server.reset();
         CoreBasicUI::SetMsgBoxPresenter(previousPresenter);
         prefs.reset();
     }
@@ -96,14 +97,11 @@ private slots:
     {
         if (!QSslSocket::supportsSsl())
             QSKIP("No TLS backend available");
-        ServiceTest::Server server;
-        QVERIFY(server.start());
-        HTTPSocketQOZ::SetExtraCaCertificates(ServiceTest::testAuthority());
-        server.handler = [](const ServiceTest::Request&) { return pictureAnswer(QSize(12, 8)); };
+        QVERIFY(servePictures(QSize(12, 8)));
         CorePreferences::SetPrefsValue(QStringLiteral("AutoDLImages"), false);
         auto found = std::make_shared<TK3Record>(TK3Record::KindBook);
         found->Title = QStringLiteral("Pictured Book");
-        found->ArtworkURL = server.base() + QStringLiteral("/cover.png");
+        found->ArtworkURL = server->base() + QStringLiteral("/cover.png");
         deliver({found});
         CorePreferences::SetPrefsValue(QStringLiteral("AutoDLImages"), true);
         finder->ToolbarHandleClickQOZ(QStringLiteral("btnCreate"));
@@ -112,7 +110,6 @@ private slots:
         QVERIFY(ServiceTest::waitFor([&] { return !editors.first()->item_copy->ProductImage.isNull(); }));
         QCOMPARE(editors.first()->item_copy->ProductImage.image().size(), QSize(12, 8));
         QVERIFY(found->ProductImage.isNull());
-        HTTPSocketQOZ::SetExtraCaCertificates({});
     }
 
     // Auto-Fill merges the record, with the searched ISBN, into the item editor in front.
@@ -154,11 +151,7 @@ private slots:
         QFETCH(bool, created);
         if (!QSslSocket::supportsSsl())
             QSKIP("No TLS backend available");
-        ServiceTest::Server server;
-        QVERIFY(server.start());
-        HTTPSocketQOZ::SetExtraCaCertificates(ServiceTest::testAuthority());
-        const auto trustNoMore = qScopeGuard([] { HTTPSocketQOZ::SetExtraCaCertificates({}); });
-        server.handler = [](const ServiceTest::Request&) { return pictureAnswer(QSize(24, 16)); };
+        QVERIFY(servePictures(QSize(24, 16)));
         QTemporaryDir dir;
         const FolderItem file(dir.filePath(QStringLiteral("Shelf.tk3")));
         auto album = std::make_shared<TK3Record>(TK3Record::KindMusic);
@@ -179,7 +172,7 @@ private slots:
         auto fill = std::make_shared<TK3Record>(TK3Record::KindMusic);
         fill->Title = QStringLiteral("Later Title"); // listed after the record Create takes
         fill->Genre = QStringLiteral("Drama");
-        fill->ArtworkURL = server.base() + QStringLiteral("/cover.png");
+        fill->ArtworkURL = server->base() + QStringLiteral("/cover.png");
         if (created) {
             auto found = std::make_shared<TK3Record>(TK3Record::KindMusic);
             found->Title = QStringLiteral("Giant Steps");
@@ -225,6 +218,126 @@ private slots:
         QCOMPARE(reread.xInventoryItems().size(), created ? 2 : 1);
     }
 
+    // Auto-Fill takes a found price whole, its amount with its currency, or leaves the item's own:
+    // the editor shows, and the document keeps, a price somebody gave.
+    void autoFillTakesAPriceWhole_data()
+    {
+        QTest::addColumn<QString>("typedAmount"); // empty: the field is left alone
+        QTest::addColumn<QString>("chosenCurrency");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("currency");
+        QTest::newRow("amount typed, no currency") << "20.00" << "" << 20.0 << "";
+        QTest::newRow("currency chosen, no amount") << "" << "GBP" << 12.99 << "EUR";
+        QTest::newRow("neither") << "" << "" << 12.99 << "EUR";
+        QTest::newRow("both") << "20.00" << "GBP" << 20.0 << "GBP";
+    }
+
+    void autoFillTakesAPriceWhole()
+    {
+        QFETCH(QString, typedAmount);
+        QFETCH(QString, chosenCurrency);
+        QFETCH(double, amount);
+        QFETCH(QString, currency);
+        CorePreferences::SetPrefsValue(QStringLiteral("AutoDLImages"), false);
+        QTemporaryDir dir;
+        const FolderItem file(dir.filePath(QStringLiteral("Prices.tk3")));
+        auto book = std::make_shared<TK3Record>(TK3Record::KindBook);
+        book->Title = QStringLiteral("Priced");
+        LibraryDocument& document = library->Document();
+        book->UniqueID = document.GenerateNewUIDItem();
+        document.AddItem(book);
+        QVERIFY(library->SaveDocument(file, false));
+
+        library->ItemEdit(book, false);
+        const QList<wndItemDetails*> editors = wndItemDetails::OpenItemEditors(library.get());
+        QCOMPARE(editors.size(), 1);
+        wndItemDetails* editor = editors.first();
+        WindowListQOZ::BringToFront(editor);
+        if (!typedAmount.isEmpty())
+            editor->txtListPrice()->setText(typedAmount);
+        editor->cmbListPriceCurrency()->setEditText(chosenCurrency);
+        auto found = std::make_shared<TK3Record>(TK3Record::KindBook);
+        found->Title = QStringLiteral("Priced");
+        found->ListPrice = 12.99;
+        found->ListPriceCurrency = QStringLiteral("EUR");
+        deliver({found});
+        finder->ToolbarHandleClickQOZ(QStringLiteral("btnAutoFillText"));
+        QCOMPARE(editor->txtListPrice()->text(), QString::number(amount, 'f', 2));
+        QCOMPARE(editor->cmbListPriceCurrency()->currentText(), currency);
+
+        QVERIFY(editor->HandleMenuActionQOZ(QStringLiteral("FileSave")));
+        library->PerformSaveDBAction();
+        LibraryDocument reread;
+        QVERIFY(reread.LoadFile(file));
+        const LibraryContents::ItemPtr stored = reread.ItemWithID(book->UniqueID);
+        QVERIFY(stored);
+        QCOMPARE(stored->ListPrice, amount);
+        QCOMPARE(QString(stored->ListPriceCurrency), currency);
+    }
+
+    // The lookup keeps of each cover it fetched no more than the copy an item stores (1024 by
+    // 1024 at most); Create and Auto-Fill Artwork still give the editor the picture it stores.
+    void coversAreKeptBounded_data()
+    {
+        QTest::addColumn<QSize>("served");
+        QTest::addColumn<QSize>("kept");
+        QTest::addColumn<QSize>("shown"); // the double-resolution picture the window draws
+        QTest::addColumn<bool>("create");
+        QTest::newRow("huge square, Auto-Fill Artwork")
+            << QSize(4000, 4000) << QSize(1024, 1024) << QSize(364, 364) << false;
+        QTest::newRow("huge wide, Create") << QSize(4096, 2048) << QSize(1024, 512) << QSize(364, 182) << true;
+        QTest::newRow("small, Auto-Fill Artwork") << QSize(728, 364) << QSize(728, 364) << QSize(364, 182) << false;
+    }
+
+    void coversAreKeptBounded()
+    {
+        QFETCH(QSize, served);
+        QFETCH(QSize, kept);
+        QFETCH(QSize, shown);
+        QFETCH(bool, create);
+        if (!QSslSocket::supportsSsl())
+            QSKIP("No TLS backend available");
+        QVERIFY(servePictures(served));
+        CorePreferences::SetPrefsValue(QStringLiteral("AutoDLImages"), false);
+        QTemporaryDir dir;
+        const FolderItem file(dir.filePath(QStringLiteral("Covers.tk3")));
+        QVERIFY(library->SaveDocument(file, false));
+        if (!create) {
+            library->ItemAdd(TK3Record::KindBook);
+            QCOMPARE(wndItemDetails::OpenItemEditors(library.get()).size(), 1);
+        }
+
+        auto found = std::make_shared<TK3Record>(TK3Record::KindBook);
+        found->Title = QStringLiteral("Covered");
+        found->ArtworkURL = server->base() + QStringLiteral("/cover.png");
+        deliver({found});
+        finder->ToolbarHandleClickQOZ(QStringLiteral("btnDownloadArtwork"));
+        QVERIFY(ServiceTest::waitFor([&] { return !found->ProductImage.isNull(); }));
+        QCOMPARE(found->ProductImage.image().size(), kept);
+        QCOMPARE(finder->ArtworkBackdropQOZ().Pic2x.size(), shown);
+        if (create) {
+            finder->ToolbarHandleClickQOZ(QStringLiteral("btnCreate"));
+        } else {
+            WindowListQOZ::BringToFront(wndItemDetails::OpenItemEditors(library.get()).first());
+            finder->ToolbarHandleClickQOZ(QStringLiteral("btnAutoFillArtwork"));
+        }
+        const QList<wndItemDetails*> editors = wndItemDetails::OpenItemEditors(library.get());
+        QCOMPARE(editors.size(), 1);
+        wndItemDetails* editor = editors.first();
+        QVERIFY(!editor->item_copy->ProductImage.isNull());
+        QCOMPARE(editor->item_copy->ProductImage.image().size(), kept);
+        QCOMPARE(editor->item_copy->ProductImage.image().pixelColor(kept.width() / 2, kept.height() / 2),
+                 QColor(Qt::darkGreen));
+
+        QVERIFY(editor->HandleMenuActionQOZ(QStringLiteral("FileSave")));
+        library->PerformSaveDBAction();
+        LibraryDocument reread;
+        QVERIFY(reread.LoadFile(file));
+        const LibraryContents::ItemPtr stored = reread.ItemWithID(editor->item_copy->UniqueID);
+        QVERIFY(stored);
+        QCOMPARE(stored->ProductImage.image().size(), kept);
+    }
+
 private:
     // An answer holding a PNG picture of that size.
     static ServiceTest::Response pictureAnswer(const QSize& size)
@@ -238,6 +351,18 @@ private:
         return r;
     }
 
+    // Serves PNG pictures of that size from 127.0.0.1, trusted by the program's connections until
+    // the test ends; false when the server does not start.
+    bool servePictures(const QSize& size)
+    {
+        server = std::make_unique<ServiceTest::Server>();
+        if (!server->start())
+            return false;
+        HTTPSocketQOZ::SetExtraCaCertificates(ServiceTest::testAuthority());
+        server->handler = [size](const ServiceTest::Request&) { return pictureAnswer(size); };
+        return true;
+    }
+
     void deliver(const QList<std::shared_ptr<TK3Record>>& records)
     {
         finder->xWebFinder()->FoundItem = records;
@@ -248,6 +373,7 @@ private:
     CoreBasicUI::MsgBoxPresenter previousPresenter;
     std::unique_ptr<wndLibrary> library;
     std::unique_ptr<wndWebFinder> finder;
+    std::unique_ptr<ServiceTest::Server> server;
 };
 
 QTEST_MAIN(tst_LookupToLibrary)

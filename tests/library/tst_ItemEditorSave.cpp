@@ -25,6 +25,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using ItemPtr = LibraryContents::ItemPtr;
@@ -55,6 +57,8 @@ private slots:
     void reviewLookedAtOrRemovedChangesNoOther();
     void headerClickSortReopensAsShown_data();
     void headerClickSortReopensAsShown();
+    void storedSortColumnOutsideTheList_data();
+    void storedSortColumnOutsideTheList();
 
 private:
     std::unique_ptr<TestSupport::ScratchPreferences> prefs;
@@ -83,6 +87,25 @@ private:
         meh.Rating = 2;
         meh.Content = QStringLiteral("meh text");
         book->ProductReviews = {great, meh};
+    }
+    // The same rows in the book's reviews (title, reviewer), credits (name, role) and additional
+    // values (name, value).
+    void giveListRows(const QList<std::pair<QString, QString>>& rows)
+    {
+        book->ProductReviews.clear();
+        book->Credits.clear();
+        book->AdditionalValues.clear();
+        for (const auto& [first, second] : rows) {
+            TK3RecordReview review;
+            review.Title = first;
+            review.Reviewer = second;
+            book->ProductReviews.append(review);
+            TK3RecordCredits credit;
+            credit.Name = first;
+            credit.Role = second;
+            book->Credits.append(credit);
+            book->AdditionalValues.append(TK3RecordAdditionalValue(first, second));
+        }
     }
     // The editor of the item shown on one of its pages, as the user sees it.
     wndItemDetails* shownEditorOf(const ItemPtr& item, qint64 page)
@@ -584,20 +607,7 @@ void tst_ItemEditorSave::headerClickSortReopensAsShown()
     QFETCH(QStringList, shown);
     // Second column: "b", "a", "c" against the first: sorting by it gives Meh, Great!, Meh.
     const QList<std::pair<QString, QString>> rows{{"Meh", "c"}, {"Great!", "b"}, {"Meh", "a"}};
-    book->ProductReviews.clear();
-    book->Credits.clear();
-    book->AdditionalValues.clear();
-    for (const auto& [first, second] : rows) {
-        TK3RecordReview review;
-        review.Title = first;
-        review.Reviewer = second;
-        book->ProductReviews.append(review);
-        TK3RecordCredits credit;
-        credit.Name = first;
-        credit.Role = second;
-        book->Credits.append(credit);
-        book->AdditionalValues.append(TK3RecordAdditionalValue(first, second));
-    }
+    giveListRows(rows);
     TK3Record::ExtraFields& extras = book->EditExtras();
     extras.ReviewSortColumn = extras.CreditsSortColumn = extras.AdditionalValuesSortColumn = 0;
     extras.ReviewSortDirection = extras.CreditsSortDirection = extras.AdditionalValuesSortDirection = direction;
@@ -620,6 +630,65 @@ void tst_ItemEditorSave::headerClickSortReopensAsShown()
     editor = shownEditorOf(book, page);
     QVERIFY(editor);
     QCOMPARE(columnTexts(list(), 0), shown);
+}
+
+void tst_ItemEditorSave::storedSortColumnOutsideTheList_data()
+{
+    QTest::addColumn<QString>("listName");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QStringList>("shown"); // the first column as the list opens
+    const QStringList stored{"Meh", "Great!", "Fine"};
+    QTest::newRow("reviews, -2") << "lstReviews" << -2 << stored;
+    QTest::newRow("reviews, far below") << "lstReviews" << -1000 << stored;
+    QTest::newRow("credits, -2") << "lstCredits" << -2 << stored;
+    QTest::newRow("additional values, -2") << "lstProperties" << -2 << stored;
+    QTest::newRow("reviews, beyond the last") << "lstReviews" << 3 << stored;
+    QTest::newRow("reviews, -1") << "lstReviews" << -1 << stored;
+    QTest::newRow("credits, -1") << "lstCredits" << -1 << stored;
+    QTest::newRow("credits, by role") << "lstCredits" << 1 << QStringList{"Great!", "Fine", "Meh"};
+}
+
+// A sort column read from a document that the list does not have opens the list in stored order;
+// a column it has still sorts it.
+void tst_ItemEditorSave::storedSortColumnOutsideTheList()
+{
+    QFETCH(QString, listName);
+    QFETCH(int, column);
+    QFETCH(QStringList, shown);
+    const QList<std::pair<QString, QString>> rows{{"Meh", "c"}, {"Great!", "a"}, {"Fine", "b"}};
+    giveListRows(rows);
+    // The column stored for the list looked at; the others keep no sort.
+    TK3Record::ExtraFields& extras = book->EditExtras();
+    extras.ReviewSortColumn = extras.CreditsSortColumn = extras.AdditionalValuesSortColumn = -1;
+    qint64& stored = listName == QLatin1String("lstReviews")   ? extras.ReviewSortColumn
+                     : listName == QLatin1String("lstCredits") ? extras.CreditsSortColumn
+                                                               : extras.AdditionalValuesSortColumn;
+    stored = column;
+    extras.ReviewSortDirection = extras.CreditsSortDirection = extras.AdditionalValuesSortDirection = 1;
+    QTemporaryDir dir;
+    const FolderItem file(dir.filePath(QStringLiteral("Sorted.tk3")));
+    QVERIFY(window->SaveDocument(file, false));
+
+    wndLibrary opened;
+    const auto closeEditors = qScopeGuard([&opened] {
+        for (wndItemDetails* editor : wndItemDetails::OpenItemEditors(&opened))
+            delete editor;
+    });
+    opened.LoadFile(file);
+    const ItemPtr item = opened.Document().ItemWithID(book->UniqueID);
+    QVERIFY(item);
+    QCOMPARE(item->Extras().ReviewSortColumn, extras.ReviewSortColumn);
+    QCOMPARE(item->Extras().CreditsSortColumn, extras.CreditsSortColumn);
+    QCOMPARE(item->Extras().AdditionalValuesSortColumn, extras.AdditionalValuesSortColumn);
+    wndItemDetails* editor = LibraryItemEditors::EditorOf(opened, item);
+    QVERIFY(editor);
+    editor->show();
+    editor->ChangeTitle(listName == QLatin1String("lstReviews") ? 2 : 5, true, false);
+    QVERIFY(QTest::qWaitForWindowExposed(editor));
+    auto* list = qobject_cast<SidebarListbox*>(editor->RegisteredControlQOZ(listName));
+    QVERIFY(list);
+    QCOMPARE(columnTexts(list, 0), shown);
+    QVERIFY(!editor->Changed());
 }
 
 QTEST_MAIN(tst_ItemEditorSave)

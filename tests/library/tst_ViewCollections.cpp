@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -666,6 +667,107 @@ private slots:
         // The row highlighted last takes it, not the row under the pointer.
         QCOMPARE(lib.shelf->MemberUIDs, QStringList{lib.movie->UniqueID});
         QVERIFY(lib.attic->MemberUIDs.isEmpty());
+    }
+
+    // A rating click in the list of a document read from its file: where the viewed smart
+    // collection's rules no longer take the item, its row goes and the count line agrees with the
+    // badge; where they still take it, or in All Items, the row stays and the view is not rebuilt.
+    void ratingClickKeepsTheListWithItsBadge_data()
+    {
+        QTest::addColumn<QString>("viewed"); // a built-in ID, or empty for the smart collection
+        QTest::addColumn<QString>("clicked");
+        QTest::addColumn<int>("x"); // in the stars' cell
+        QTest::addColumn<float>("rating");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<int>("reloads");
+        QTest::newRow("smart, the rules drop it")
+            << QString() << "Stalker" << 22 << 1.0f << QStringList{"Solaris", "Mirror"} << 1;
+        QTest::newRow("smart, the rules still take it")
+            << QString() << "Mirror" << 80 << 5.0f << QStringList{"Stalker", "Solaris", "Mirror"} << 0;
+        QTest::newRow("all items")
+            << "MASTERLIBRARY" << "Stalker" << 22 << 1.0f << QStringList{"Stalker", "Solaris", "Mirror", "Ubik"} << 0;
+    }
+    void ratingClickKeepsTheListWithItsBadge()
+    {
+        QFETCH(QString, viewed);
+        QFETCH(QString, clicked);
+        QFETCH(int, x);
+        QFETCH(float, rating);
+        QFETCH(QStringList, shown);
+        QFETCH(int, reloads);
+        QTemporaryDir dir;
+        const FolderItem file(dir.filePath(QStringLiteral("Rated.tk3")));
+        QString favouritesID;
+        {
+            Library lib = makeLibrary();
+            lib.doc().SetItems({});
+            const QList<std::pair<QString, float>> items{
+                {"Stalker", 5.0f}, {"Solaris", 5.0f}, {"Mirror", 4.5f}, {"Ubik", 2.0f}};
+            for (const auto& [title, stars] : items)
+                addItem(lib.doc(), TK3Record::KindMovie, title)->RatingPersonal = stars;
+            const CollectionPtr favourites = addCollection(lib.doc(), QStringLiteral("Five-star favourites"), true);
+            favourites->Conditions = {
+                TK3CollectionCondition(QStringLiteral("RatingPersonal"), TK3CollectionCondition::GreaterThan, "4")};
+            favouritesID = favourites->UniqueID;
+            QVERIFY(lib.window->SaveDocument(file, false));
+        }
+        auto window = std::make_unique<wndLibrary>();
+        window->LoadFile(file);
+        window->xConfigWindow.LibraryViewMode = 0;
+        window->wCollections->Setup();
+        ViewCollections* pane = window->wCollections;
+        SidebarListbox* sidebar = pane->lstCollections();
+        const auto rowOf = [&](const QString& uid) {
+            for (qint64 row = 0; row < sidebar->ListCount(); ++row)
+                if (const CollectionPtr c = pane->RowCollection(row); c && c->UniqueID == uid)
+                    return row;
+            return qint64(-1);
+        };
+        const QString uid = viewed.isEmpty() ? favouritesID : viewed;
+        sidebar->SetSelectedRowIndex(rowOf(uid));
+        ViewLibrary* view = window->wLibrary;
+        QCOMPARE(view->xCurrentlyViewedCollectionRef->UniqueID, uid);
+        SidebarListbox* list = view->lstRecords();
+        const auto titles = [&] {
+            QStringList out;
+            for (const LibraryRecordRef& ref : view->CurrentRecordRefs(false))
+                out << ref.item->Title;
+            return out;
+        };
+        const auto sortedTitles = [&] {
+            QStringList out = titles();
+            out.sort();
+            return out;
+        };
+        const qint64 row = titles().indexOf(clicked);
+        QVERIFY(row >= 0);
+        qint64 column = -1;
+        for (qsizetype c = 0; c < view->xCurrentlyViewedCollectionRef->Columns.size(); ++c)
+            if (view->xCurrentlyViewedCollectionRef->Columns.at(c).DataProvider == QLatin1String("RatingPersonal"))
+                column = c;
+        QVERIFY(column >= 0);
+
+        int rebuilt = 0;
+        const auto stopLoaders = view->KillThread_List_IconGetterHook;
+        view->KillThread_List_IconGetterHook = [&rebuilt, stopLoaders] {
+            ++rebuilt;
+            if (stopLoaders)
+                stopLoaders();
+        };
+        const auto restore = qScopeGuard([view, stopLoaders] { view->KillThread_List_IconGetterHook = stopLoaders; });
+        QVERIFY(list->events.CellClick(row, column, x, 5));
+        shown.sort();
+        QCOMPARE(sortedTitles(), shown);
+        QCOMPARE(rebuilt, reloads);
+        QCOMPARE(view->cvsHeaderBar()->TinyCaption(), QStringLiteral("%1 items").arg(shown.size()));
+        QCOMPARE(sidebar->RowCountBoxValue(rowOf(uid)).toLongLong(), qint64(shown.size()));
+
+        QVERIFY(window->SaveDocument(file, false));
+        LibraryDocument reread;
+        QVERIFY(reread.LoadFile(file));
+        for (const ItemPtr& item : reread.xInventoryItems())
+            if (item->Title == clicked)
+                QCOMPARE(item->RatingPersonal, rating);
     }
 
     // A drag that is not the program's is never taken, and leaves the list alone.

@@ -17,6 +17,8 @@ private slots:
     void cleanup();
     void fieldMerge_data();
     void fieldMerge();
+    void amountsTakeTheirCurrency_data();
+    void amountsTakeTheirCurrency();
     void newRecordDefaultsNeverTaken();
     void identityNeverChanges();
     void additionalValues();
@@ -98,6 +100,62 @@ void tst_itemwebupdate::fieldMerge()
     QTEST(item.Genre.toString(), "genre");
     QTEST(item.Wanted, "wanted");
     QTEST(item.Book().z_BookPages, "pages");
+}
+
+void tst_itemwebupdate::amountsTakeTheirCurrency_data()
+{
+    QTest::addColumn<bool>("destructive");
+    QTest::addColumn<double>("itemAmount");
+    QTest::addColumn<QString>("itemCurrency");
+    QTest::addColumn<double>("foundAmount");
+    QTest::addColumn<QString>("foundCurrency");
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QString>("currency");
+    QTest::newRow("typed amount, no currency: kept as typed")
+        << false << 20.0 << "" << 12.99 << "EUR" << 20.0 << "";
+    QTest::newRow("currency alone: the found price") << false << 0.0 << "GBP" << 12.99 << "EUR" << 12.99 << "EUR";
+    QTest::newRow("currency alone, found amount names none")
+        << false << 0.0 << "GBP" << 12.99 << "" << 12.99 << "";
+    QTest::newRow("neither: the found price") << false << 0.0 << "" << 12.99 << "EUR" << 12.99 << "EUR";
+    QTest::newRow("both: kept") << false << 20.0 << "USD" << 12.99 << "EUR" << 20.0 << "USD";
+    QTest::newRow("found currency without an amount: no price")
+        << false << 20.0 << "" << 0.0 << "EUR" << 20.0 << "";
+    QTest::newRow("nothing found") << false << 20.0 << "USD" << 0.0 << "" << 20.0 << "USD";
+    QTest::newRow("destructive: the found pair") << true << 20.0 << "USD" << 12.99 << "EUR" << 12.99 << "EUR";
+    QTest::newRow("destructive, found amount names none")
+        << true << 20.0 << "USD" << 12.99 << "" << 12.99 << "";
+    QTest::newRow("destructive, found currency without an amount")
+        << true << 20.0 << "USD" << 0.0 << "EUR" << 20.0 << "USD";
+}
+
+// An amount and its currency are one price, in each of the five pairs.
+void tst_itemwebupdate::amountsTakeTheirCurrency()
+{
+    QFETCH(bool, destructive);
+    QFETCH(double, itemAmount);
+    QFETCH(QString, itemCurrency);
+    QFETCH(double, foundAmount);
+    QFETCH(QString, foundCurrency);
+    QFETCH(double, amount);
+    QFETCH(QString, currency);
+    setSettings(destructive, true);
+    const QStringList amounts{"ListPrice", "NewValue", "UsedValue", "PurchasePrice", "SalePrice"};
+    TK3Record item(TK3Record::KindMovie);
+    TK3Record found(TK3Record::KindMovie);
+    for (const QString& key : amounts) {
+        TK3RecordWebUpdate::SetSingleFieldValue(item, key, itemAmount);
+        TK3RecordWebUpdate::SetSingleFieldValue(item, key + "Currency", itemCurrency);
+        TK3RecordWebUpdate::SetSingleFieldValue(found, key, foundAmount);
+        TK3RecordWebUpdate::SetSingleFieldValue(found, key + "Currency", foundCurrency);
+    }
+    TK3RecordWebUpdate::UpdateFromWeb(item, found);
+    for (const QString& key : amounts) {
+        const TK3Record::Property* amountField = TK3Record::PropertyNamed(key);
+        const TK3Record::Property* currencyField = TK3Record::PropertyNamed(key + "Currency");
+        QVERIFY(amountField && currencyField);
+        QCOMPARE(item.PropertyValue(*amountField).toDouble(), amount);
+        QCOMPARE(item.PropertyValue(*currencyField).toString(), currency);
+    }
 }
 
 void tst_itemwebupdate::newRecordDefaultsNeverTaken()

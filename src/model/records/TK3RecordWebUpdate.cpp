@@ -5,6 +5,7 @@
 #include "SmartFolderItemQOZ.h"
 #include "TK3Record.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace TK3RecordWebUpdate {
@@ -58,6 +59,30 @@ bool isEmptyValue(const TK3Record::Property& property, const QVariant& value, bo
     case PK::Date: return !value.toDateTime().isValid();
     default: return true;
     }
+}
+
+// Each amount with the field that names its currency: the two make one price.
+const QHash<QString, QString>& currencyKeyOfAmount()
+{
+    static const QHash<QString, QString> pairs = {
+        {QStringLiteral("ListPrice"), QStringLiteral("ListPriceCurrency")},
+        {QStringLiteral("NewValue"), QStringLiteral("NewValueCurrency")},
+        {QStringLiteral("UsedValue"), QStringLiteral("UsedValueCurrency")},
+        {QStringLiteral("PurchasePrice"), QStringLiteral("PurchasePriceCurrency")},
+        {QStringLiteral("SalePrice"), QStringLiteral("SalePriceCurrency")},
+    };
+    return pairs;
+}
+
+bool isCurrencyKey(const QString& key)
+{
+    static const QSet<QString> currencies = [] {
+        QSet<QString> keys;
+        for (const QString& currency : currencyKeyOfAmount())
+            keys.insert(currency);
+        return keys;
+    }();
+    return currencies.contains(key);
 }
 
 bool sameText(const QString& a, const QString& b)
@@ -184,11 +209,17 @@ void UpdateFromWeb(TK3Record& item, const TK3Record& found)
     const bool replaceIdentifiers =
         CorePreferences::GetPrefsBoolValue(QStringLiteral("WebFinderDestructivelyUpdateRetainIdentifiers"));
 
-    // 1. Field merge, against the values the item had when the merge began.
+    // 1. Field merge, against the values the item had when the merge began. An amount and its
+    // currency go as one price: a found amount is taken with the found currency (none when it
+    // names none), and an amount the item keeps keeps its own currency. A currency found without
+    // an amount is no price and is not taken.
     Dictionary changes;
+    const auto change = [&changes](const TK3Record::Property& property, const QVariant& value) {
+        changes.insert(property.storedName.isEmpty() ? property.name : property.storedName, value);
+    };
     for (const QString& key : MergeKeys(item.RecordType)) {
         const TK3Record::Property* property = TK3Record::PropertyNamed(key);
-        if (!property)
+        if (!property || isCurrencyKey(property->name))
             continue;
         const QVariant foundValue = found.PropertyValue(*property);
         if (isEmptyValue(*property, foundValue, true))
@@ -197,8 +228,12 @@ void UpdateFromWeb(TK3Record& item, const TK3Record& found)
         bool take = isEmptyValue(*property, itemValue, false);
         if (!take && destructive)
             take = !isIdentifierKey(key) || replaceIdentifiers;
-        if (take)
-            changes.insert(property->storedName.isEmpty() ? property->name : property->storedName, foundValue);
+        if (!take)
+            continue;
+        change(*property, foundValue);
+        const QString currencyKey = currencyKeyOfAmount().value(property->name);
+        if (const TK3Record::Property* currency = currencyKey.isEmpty() ? nullptr : TK3Record::PropertyNamed(currencyKey))
+            change(*currency, found.PropertyValue(*currency));
     }
 
     // 2. Lists: copies of the found entries, so the found record stays as it was.

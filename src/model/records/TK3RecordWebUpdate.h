@@ -20,9 +20,9 @@ QStringList MergeKeys(qint64 recordType);
 
 // Merges the found record into item: empty fields of the item are filled (with the setting
 // "kPrefsKeyWebFinderDestructive" on, non-empty ones are replaced too, identifiers only while
-// "WebFinderDestructivelyUpdateRetainIdentifiers" is on); credits, additional values and tracks
-// are merged; a found picture address is taken. The found record is left as it was: every entry
-// the item takes is a copy.
+// "WebFinderDestructivelyUpdateRetainIdentifiers" is on), an amount and its currency taken or kept
+// together, as one price; credits, additional values and tracks are merged; a found picture
+// address is taken. The found record is left as it was: every entry the item takes is a copy.
 void UpdateFromWeb(TK3Record& item, const TK3Record& found);
 
 // Sets one stored field, named by its key (letter case ignored), converting value to the
