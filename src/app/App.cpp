@@ -935,11 +935,10 @@ void App::HandleLoadURL_Find(const QString& commandText, wndLibrary* target, con
         argumentReport(kQueryHeadline, kQueryDetail, commandText);
         return;
     }
-    // As typed into the search field, over every field, within the collection the window shows.
-    if (ViewLibrary* view = target->wLibrary) {
-        view->SetSearchProvider(QString());
-        view->SetSearchText(arguments.value(QStringLiteral("query")));
-    }
+    // As typed into the search field, over every field, within the collection the window shows:
+    // the field shows what the list is filtered by.
+    if (ViewLibrary* view = target->wLibrary)
+        view->TypeSearchText(arguments.value(QStringLiteral("query")));
 }
 
 QList<std::shared_ptr<TK3Record>> App::MatchingItems(wndLibrary* window, const QString& dataProvider, const QString& query)
