@@ -29,5 +29,34 @@ else
   sudo=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# Another package tool (an update in the background, a software centre) may hold the package lock
+# for a while: wait for it, saying so, rather than fail. apt-get waits for the dpkg lock itself
+# (DPkg::Lock::Timeout) but not for the lock of the package lists that "update" takes, so a run
+# stopped by a held lock is tried again until the time is up. The first try does not wait, so that
+# the line saying it waits comes at once.
+lock_wait=600
+apt_get() {
+  local errors timeout=0 deadline=$((SECONDS + lock_wait))
+  errors=$(mktemp)
+  while true; do
+    if "${sudo[@]}" apt-get -o "DPkg::Lock::Timeout=$timeout" "$@" 2>"$errors"; then
+      cat "$errors" >&2
+      rm -f "$errors"
+      return 0
+    fi
+    if ! grep -qE "Could not get lock|Unable to (acquire|lock)" "$errors" || (( SECONDS >= deadline )); then
+      cat "$errors" >&2
+      rm -f "$errors"
+      return 1
+    fi
+    if (( timeout == 0 )); then
+      echo "Another package tool holds the package lock: waiting for it (up to $((lock_wait / 60)) minutes)..."
+    fi
+    sleep 2
+    timeout=$((deadline - SECONDS > 1 ? deadline - SECONDS : 1))
+  done
+}
+
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}"

@@ -24,11 +24,12 @@ public:
     QWidget* ItemEditorHostWindow() override { return this; }
     const LibraryContents& ItemEditorLibrary() const override { return contents; }
     bool ItemEditorDocumentHasFile() const override { return true; }
-    std::shared_ptr<TK3Record> ItemEditorSave(const TK3Record&, const TK3Record& edited, bool) override
+    std::shared_ptr<TK3Record> ItemEditorSave(const TK3Record&, const TK3Record& edited) override
     {
         return std::make_shared<TK3Record>(edited);
     }
     void ItemEditorLend(const QString&) override {}
+    void ItemEditorSaveDocument() override {}
 };
 
 } // namespace

@@ -387,26 +387,60 @@ void App::AppInitFailed(const QString& message)
     forceExit(1);
 }
 
+namespace {
+
+bool isURLCommand(const QString& argument)
+{
+    return argument.contains(QLatin1String("://")) && !argument.startsWith(QLatin1String("file://"));
+}
+
+QString documentPath(const QString& argument)
+{
+    const QString path = argument.startsWith(QLatin1String("file://")) ? QUrl(argument).toLocalFile() : argument;
+    return QFileInfo(path).absoluteFilePath();
+}
+
+} // namespace
+
 void App::HandleCommandLine(const QStringList& arguments)
 {
-    bool any = false;
-    for (const QString& argument : arguments) {
-        if (argument.isEmpty())
-            continue;
-        any = true;
-        if (argument.contains(QLatin1String("://")) && !argument.startsWith(QLatin1String("file://"))) {
+    const QStringList requests = CommandLineRequests(arguments);
+    for (const QString& request : requests) {
+        if (isURLCommand(request)) {
             if (Startup::ApplicationStartupHandled())
-                HandleLoadURL(argument);
+                HandleLoadURL(request);
             else
-                pendingURLs.append(argument);
+                pendingURLs.append(request);
         } else {
-            const QUrl url(argument);
-            const QString path = argument.startsWith(QLatin1String("file://")) ? url.toLocalFile() : argument;
-            Event_OpenDocument(FolderItem(QFileInfo(path).absoluteFilePath()));
+            Event_OpenDocument(FolderItem(request));
         }
     }
-    if (!any)
+    if (requests.isEmpty())
         Event_NewDocument();
+}
+
+QStringList App::CommandLineRequests(const QStringList& arguments)
+{
+    QStringList requests;
+    for (const QString& argument : arguments) {
+        if (!argument.isEmpty())
+            requests.append(isURLCommand(argument) ? argument : documentPath(argument));
+    }
+    return requests;
+}
+
+bool App::AcceptHandedOverRequests(const QStringList& requests)
+{
+    if (quitting)
+        return false;
+    // Not from inside the hand-over: a message these requests show must not keep the later start
+    // waiting for its answer.
+    QPointer<App> self(this);
+    QTimer::singleShot(0, this, [self, requests] {
+        if (self)
+            self->HandleCommandLine(requests);
+    });
+    return true;
 }
 
 void App::installLastWindowQuit()
@@ -935,11 +969,10 @@ void App::HandleLoadURL_Find(const QString& commandText, wndLibrary* target, con
         argumentReport(kQueryHeadline, kQueryDetail, commandText);
         return;
     }
-    // As typed into the search field, over every field, within the collection the window shows.
-    if (ViewLibrary* view = target->wLibrary) {
-        view->SetSearchProvider(QString());
-        view->SetSearchText(arguments.value(QStringLiteral("query")));
-    }
+    // As typed into the search field, over every field, within the collection the window shows:
+    // the field shows what the list is filtered by.
+    if (ViewLibrary* view = target->wLibrary)
+        view->TypeSearchText(arguments.value(QStringLiteral("query")));
 }
 
 QList<std::shared_ptr<TK3Record>> App::MatchingItems(wndLibrary* window, const QString& dataProvider, const QString& query)

@@ -72,6 +72,13 @@ public:
     // The command line of this platform: a document path or a "stackhaven://" URL command; with
     // neither, a new-document request (the home document is opened when the settings ask for it).
     void HandleCommandLine(const QStringList& arguments);
+    // The command line as any process can obey it: document paths made absolute (file URLs made
+    // paths), URL commands as they are, empty arguments left out.
+    static QStringList CommandLineRequests(const QStringList& arguments);
+    // The command line of a later start of the program, which handed it over and ends: obeyed as
+    // this program's own once the event loop is free. False while the program quits: the later
+    // start then opens by itself.
+    bool AcceptHandedOverRequests(const QStringList& requests);
 
     // ---- documents ----
     void Event_OpenDocument(const FolderItem& file);

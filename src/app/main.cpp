@@ -4,6 +4,7 @@
 #include "CrashGuardApplication.h"
 #include "FreedMemory.h"
 #include "GlobalMethods.h"
+#include "InstanceHandOver.h"
 #include "MenuBarMain.h"
 #include "QtFileDialogPresenter.h"
 
@@ -17,6 +18,13 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Stackhaven"));
     QCoreApplication::setApplicationVersion(App::ShortVersion());
 
+    // A start while the program runs hands its documents and URL commands to the running program
+    // and ends, before it shows or changes anything.
+    const QStringList requests = App::CommandLineRequests(QCoreApplication::arguments().mid(1));
+    InstanceHandOver handOver;
+    if (handOver.HandToRunningProgram(requests))
+        return 0;
+
     // Messages and file dialogs are the real windows from here on.
     CoreBasicUI::InstallMsgBoxWindowsQOZ();
     QtFileDialogPresenter::installAsDefault();
@@ -29,11 +37,13 @@ int main(int argc, char* argv[])
     MenuBarMain::Shared();
     app._ApplicationAddMenuHandlers();
 
+    // Later starts hand their requests to this one, which obeys them as its own.
+    handOver.Listen([&app](const QStringList& handed) { return app.AcceptHandedOverRequests(handed); });
+
     // The start-up runs from the event loop, as the document requests of the command line do
     // (they wait for the start-up to finish).
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
-    QTimer::singleShot(0, &app, [&app, arguments] {
-        app.HandleCommandLine(arguments);
+    QTimer::singleShot(0, &app, [&app, requests] {
+        app.HandleCommandLine(requests);
         app.Event_Open();
     });
     const int code = QCoreApplication::exec();

@@ -121,7 +121,7 @@ public:
     // Makes item_copy hold everything the window shows that is not written on change.
     void EnsureTempItemEqualToGUI();
     // Hands the working copy to the library window: edited against the copy last loaded or
-    // saved. noDocumentSave: no document save starts from this save.
+    // saved. Then, unless noDocumentSave, the document is written when "SaveDBOnItemSave" asks.
     void Item_Save(bool noDocumentSave);
 
     // ---- pictures and web fill ----

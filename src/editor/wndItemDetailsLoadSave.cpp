@@ -5,6 +5,7 @@
 
 #include <QScopeGuard>
 
+#include "CorePreferences.h"
 #include "Engine.h"
 #include "EngineWidgets.h"
 #include "ItemDetailsContainer.h"
@@ -296,13 +297,17 @@ void wndItemDetails::Item_Save(bool noDocumentSave)
         return;
     EnsureTempItemEqualToGUI();
     const TK3Record loaded = mLoaded ? *mLoaded : TK3Record(item_copy->RecordType);
-    const std::shared_ptr<TK3Record> stored = host->ItemEditorSave(loaded, *item_copy, noDocumentSave);
+    const std::shared_ptr<TK3Record> stored = host->ItemEditorSave(loaded, *item_copy);
     if (stored)
         item_copy->UniqueID = stored->UniqueID;
     // What was saved is what a later save compares against, so it does not undo a change made
     // elsewhere meanwhile.
     mLoaded = std::make_shared<TK3Record>(*item_copy);
     SetChanged(false);
+    // Only now: the document's save stores every changed editor first, and a new item whose
+    // editor still had no ID would be added a second time.
+    if (!noDocumentSave && CorePreferences::GetPrefsBoolValue(QStringLiteral("SaveDBOnItemSave")))
+        host->ItemEditorSaveDocument();
 }
 
 QStringList wndItemDetails::PageSuggestionKeysQOZ()

@@ -1154,6 +1154,12 @@ void ViewLibrary::SetSearchProvider(const QString& key)
     mSearchProvider = key;
 }
 
+void ViewLibrary::TypeSearchText(const QString& text)
+{
+    mSearchBar->CurrentSearchProvider.clear();
+    mSearchBar->txtSearch()->setText(text);
+}
+
 // ---------------------------------------------------------------- widths, counts, pictures
 
 void ViewLibrary::SaveColumnWidths(qint64 column)

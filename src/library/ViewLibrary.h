@@ -130,6 +130,10 @@ public:
     // The search scope: empty or "kAbsValSearchOptionEverywhere" for every field, else one field key.
     QString CurrentSearchProvider() const { return mSearchProvider; }
     void SetSearchProvider(const QString& key);
+    // Puts a text into the band's search field as though the user typed it there, over every
+    // field (the band's scope is cleared): with live search on, the search runs after the band's
+    // delay; with it off, the text waits in the field for the user.
+    void TypeSearchText(const QString& text);
 
     // ---- what other windows and canvases provide ----
     // The gallery and the cover flow (display modes 1 and 2) register here. Fill receives the rows

@@ -350,18 +350,15 @@ public:
     // The editor's save: a new item (empty UniqueID) receives an ID and is added; an existing
     // item takes only the fields the editor changed (edited against loaded, the copy the editor
     // started from), so a change made meanwhile elsewhere (Trash, picture, rating, bulk edit) is
-    // kept. Returns the stored item.
-    // A document save that "SaveDBOnItemSave" asks for starts unless noDocumentSave (the library's own
-    // save gathers its editors this way, so no save starts inside a save).
-    LibraryContents::ItemPtr Item_Save(const class TK3Record& loaded, const TK3Record& edited,
-                                       bool noDocumentSave = false);
+    // kept. Returns the stored item. The document is not written here.
+    LibraryContents::ItemPtr Item_Save(const class TK3Record& loaded, const TK3Record& edited);
 
     // ---- what the item editors need of this window (ItemEditorHost) ----
     QWidget* ItemEditorHostWindow() override { return this; }
     const LibraryContents& ItemEditorLibrary() const override;
     bool ItemEditorDocumentHasFile() const override;
-    std::shared_ptr<TK3Record> ItemEditorSave(const TK3Record& loaded, const TK3Record& edited,
-                                              bool noDocumentSave) override;
+    std::shared_ptr<TK3Record> ItemEditorSave(const TK3Record& loaded, const TK3Record& edited) override;
+    void ItemEditorSaveDocument() override { PerformSaveDBAction(); }
     void ItemEditorLend(const QString& itemUID) override;
     // ---- what the online lookup window needs of this window (WebFinderHost) ----
     void WebFinderCreateItem(const std::shared_ptr<TK3Record>& copy, bool loadArtwork) override;

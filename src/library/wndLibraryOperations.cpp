@@ -381,7 +381,7 @@ void wndLibrary::Handle_Edit()
     }
 }
 
-LibraryContents::ItemPtr wndLibrary::Item_Save(const TK3Record& loaded, const TK3Record& edited, bool noDocumentSave)
+LibraryContents::ItemPtr wndLibrary::Item_Save(const TK3Record& loaded, const TK3Record& edited)
 {
     LibraryDocument& doc = Document();
     LibraryContents::ItemPtr stored;
@@ -409,8 +409,6 @@ LibraryContents::ItemPtr wndLibrary::Item_Save(const TK3Record& loaded, const TK
     }
     SetContentsChanged(true);
     MassiveUpdate(false, true, false);
-    if (!noDocumentSave && CorePreferences::GetPrefsBoolValue(QStringLiteral("SaveDBOnItemSave")))
-        PerformSaveDBAction();
     return stored;
 }
 
@@ -439,10 +437,9 @@ bool wndLibrary::ItemEditorDocumentHasFile() const
     return !GetWindowFileQOZ().isNull();
 }
 
-std::shared_ptr<TK3Record> wndLibrary::ItemEditorSave(const TK3Record& loaded, const TK3Record& edited,
-                                                      bool noDocumentSave)
+std::shared_ptr<TK3Record> wndLibrary::ItemEditorSave(const TK3Record& loaded, const TK3Record& edited)
 {
-    return Item_Save(loaded, edited, noDocumentSave);
+    return Item_Save(loaded, edited);
 }
 
 void wndLibrary::ItemEditorLend(const QString& itemUID)

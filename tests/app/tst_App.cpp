@@ -16,12 +16,14 @@
 #include "TK3Record.h"
 #include "ViewLibrary.h"
 #include "TimerAutoSave.h"
+#include "ToolbandSearchBarQOZ.h"
 #include "WindowListQOZ.h"
 #include "wndLibrary.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPageLayout>
 #include <QPrinter>
@@ -126,6 +128,7 @@ private slots:
     void urlDocumentCommands();
     void emptyQueryMatchesNothing_data();
     void emptyQueryMatchesNothing();
+    void findItem_data();
     void findItem();
     void showItemAsksBeforeManyEditors();
     void addItem();
@@ -685,17 +688,36 @@ void tst_App::emptyQueryMatchesNothing()
     wndLibrary::ChildWindowHooks().OpenReturnWindow = nullptr;
 }
 
+void tst_App::findItem_data()
+{
+    QTest::addColumn<bool>("liveSearch");
+    QTest::newRow("live search") << true;
+    QTest::newRow("live search off") << false;
+}
+
+// The query goes into the search field as typed there: the field shows what the list is
+// filtered by, and with live search off it waits there for the user.
 void tst_App::findItem()
 {
+    QFETCH(bool, liveSearch);
+    CorePreferences::SetPrefsValue(QStringLiteral("EnableLiveSearch"), liveSearch);
     finishStartup();
     wndLibrary* window = libraryWithItems({QStringLiteral("Dune")});
-    window->wLibrary->SetSearchProvider(QStringLiteral("Title"));
+    ToolbandSearchBarQOZ* band = window->wLibrary->barSearch();
+    band->CurrentSearchProvider = QStringLiteral("Title");
     app->HandleLoadURL(QStringLiteral("stackhaven://command=finditem"));
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.at(0).headline, QStringLiteral("Failed to handle the URL below as the \"query\" value was not specified."));
     app->HandleLoadURL(QStringLiteral("stackhaven://command=finditem&query=Frank%20Herbert"));
-    QCOMPARE(window->wLibrary->SearchText(), QStringLiteral("Frank Herbert"));
-    QCOMPARE(window->wLibrary->CurrentSearchProvider(), QString()); // every field
+    QCOMPARE(band->txtSearch()->text(), QStringLiteral("Frank Herbert"));
+    QCOMPARE(band->CurrentSearchProvider, QString()); // every field
+    QCOMPARE(band->tmSearch()->isActive(), liveSearch);
+    if (!liveSearch) {
+        QCOMPARE(window->wLibrary->SearchText(), QString());
+        return;
+    }
+    QTRY_COMPARE(window->wLibrary->SearchText(), QStringLiteral("Frank Herbert"));
+    QCOMPARE(window->wLibrary->CurrentSearchProvider(), QString());
 }
 
 void tst_App::showItemAsksBeforeManyEditors()

@@ -14,6 +14,7 @@
 #include "../lookup/ServiceTestServer.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -54,6 +55,10 @@ private slots:
     void opensTheDocumentInATitledWindow();
     void withoutArgumentsAWindowIsShown();
     void unknownURLCommandStillShowsAWindow();
+    void secondStartHandsItsRequestsToTheRunningProgram();
+    void goneOrHungProgramLetsANewStartOpen_data();
+    void goneOrHungProgramLetsANewStartOpen();
+    void findItemLinkShowsItsQueryInTheSearchField();
     void doubleClickOnAnItemOpensItsEditor();
     void markAsBorrowedLendsTheSelectedItem();
     void dueDateTakesAZeroAndADigitAsTyped();
@@ -107,8 +112,15 @@ private:
     // the one given (the menu open before, which a move to the next menu closes).
     XWindow waitForMenu(const QString& besides = QString());
     void startProgram(const QStringList& arguments);
+    // Starts the program once more beside the one that runs, as the desktop does for a document
+    // or a link opened while the program runs.
+    std::unique_ptr<QProcess> startAnother(const QStringList& arguments);
     void stopProgram();
     QImage grab(const QString& windowId);
+    // The text of the display's clipboard, as another program reads it.
+    QString clipboardText();
+    // Writes a library of books with these titles.
+    static bool writeBooks(const QString& path, const QStringList& titles);
     // Grabs the window until its picture is ready by the test given, at most for the time given;
     // the last picture either way.
     QImage waitForPicture(const QString& windowId, const std::function<bool(const QImage&)>& ready, int timeoutMs);
@@ -121,6 +133,8 @@ private:
     XWindow startOnDocument(const QString& path, const QString& title);
 
     QTemporaryDir dir;
+    // Owner-only, as a user's runtime folder is.
+    QTemporaryDir runtime{QStringLiteral("/tmp/shrun-XXXXXX")};
     QProcess xvfb;
     QString display;
     std::unique_ptr<QProcess> program;
@@ -152,6 +166,7 @@ void tst_ProgramWindow::initTestCase()
         || QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
         QSKIP("Xvfb and xwininfo are needed (scripts/deps.sh installs them).");
     QVERIFY(dir.isValid());
+    QVERIFY(runtime.isValid());
     // Xvfb picks a free display number and writes it to the descriptor given (here its output).
     xvfb.setProgram(QStringLiteral("Xvfb"));
     xvfb.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
@@ -179,13 +194,17 @@ void tst_ProgramWindow::cleanupTestCase()
 void tst_ProgramWindow::startProgram(const QStringList& arguments)
 {
     stopProgram();
+    program = startAnother(arguments);
+    QVERIFY(program);
+}
+
+std::unique_ptr<QProcess> tst_ProgramWindow::startAnother(const QStringList& arguments)
+{
     const QString home = dir.filePath(QStringLiteral("home"));
     QDir().mkpath(home + QStringLiteral("/config"));
     QDir().mkpath(home + QStringLiteral("/data"));
     QDir().mkpath(home + QStringLiteral("/cache"));
     QDir().mkpath(home + QStringLiteral("/tmp"));
-    QDir().mkpath(home + QStringLiteral("/runtime"));
-    QFile::setPermissions(home + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -193,13 +212,17 @@ void tst_ProgramWindow::startProgram(const QStringList& arguments)
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+    // A runtime folder of this run's own, short enough for the program's socket to fit in
+    // it: later starts of the program hand their documents over through it.
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     env.insert(QStringLiteral("TMPDIR"), home + QStringLiteral("/tmp"));
-    program = std::make_unique<QProcess>();
-    program->setProcessEnvironment(env);
-    program->setProcessChannelMode(QProcess::ForwardedChannels);
-    program->start(TestSupport::buildPath(QStringLiteral("program")), arguments);
-    QVERIFY(program->waitForStarted());
+    auto started = std::make_unique<QProcess>();
+    started->setProcessEnvironment(env);
+    started->setProcessChannelMode(QProcess::ForwardedChannels);
+    started->start(TestSupport::buildPath(QStringLiteral("program")), arguments);
+    if (!started->waitForStarted())
+        return nullptr;
+    return started;
 }
 
 void tst_ProgramWindow::stopProgram()
@@ -406,6 +429,155 @@ void tst_ProgramWindow::unknownURLCommandStillShowsAWindow()
     const XWindow window = waitForWindow([](const XWindow& w) { return w.width > 200 && w.height > 150 && !w.title.isEmpty(); },
                                          30000);
     QVERIFY2(!window.id.isEmpty(), "no window appeared");
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
+
+bool tst_ProgramWindow::writeBooks(const QString& path, const QStringList& titles)
+{
+    LibraryDocument document;
+    if (!document.LoadFile(FolderItem()))
+        return false;
+    for (const QString& title : titles) {
+        auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
+        item->Title = title;
+        item->UniqueID = document.GenerateNewUIDItem();
+        document.AddItem(item);
+    }
+    return document.WriteDocumentFile(FolderItem(path), {}, false);
+}
+
+QString tst_ProgramWindow::clipboardText()
+{
+    QProcess reader;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    reader.setProcessEnvironment(env);
+    reader.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--clipboard")});
+    reader.waitForFinished(15000);
+    return QString::fromUtf8(reader.readAllStandardOutput());
+}
+
+// A document opened, or a link followed, while the program runs goes to the running program: the
+// later starts end, the document stays in its one window, and that window's one save holds what
+// every start asked for.
+void tst_ProgramWindow::secondStartHandsItsRequestsToTheRunningProgram()
+{
+    const QString path = dir.filePath(QStringLiteral("Handed.tk3"));
+    QVERIFY(writeBooks(path, {QStringLiteral("Dune")}));
+    const XWindow library = startOnDocument(path, QStringLiteral("Handed"));
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+
+    const QStringList later[] = {
+        {path},
+        {QStringLiteral("stackhaven://command=additem&itemtype=book&title=Lantern")},
+        {QStringLiteral("stackhaven://command=additem&itemtype=book&title=Harbour")},
+    };
+    for (const QStringList& arguments : later) {
+        std::unique_ptr<QProcess> again = startAnother(arguments);
+        QVERIFY(again);
+        const auto stop = qScopeGuard([&again] {
+            again->kill();
+            again->waitForFinished(5000);
+        });
+        QVERIFY2(again->waitForFinished(60000), qPrintable(QStringLiteral("a start with %1 did not end").arg(arguments.join(' '))));
+        QCOMPARE(again->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(again->exitCode(), 0);
+    }
+    // Each added item opens its editor in the running program.
+    for (const QString& title : {QStringLiteral("Lantern"), QStringLiteral("Harbour")})
+        QVERIFY2(!waitForWindow([&title](const XWindow& w) { return w.title == title && w.width > 200; }, 30000).id.isEmpty(),
+                 qPrintable(title + QStringLiteral(": no editor opened")));
+    const QList<XWindow> shown = windows();
+    QCOMPARE(std::count_if(shown.begin(), shown.end(),
+                           [](const XWindow& w) { return w.title.startsWith(QLatin1String("Handed")); }),
+             1);
+
+    // One save in the one window writes both items.
+    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id}));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
+    QStringList saved;
+    const auto bothSaved = [&] {
+        LibraryDocument document;
+        saved.clear();
+        if (document.LoadFile(FolderItem(path)))
+            for (const auto& item : document.xInventoryItems())
+                saved.append(item->Title);
+        saved.sort();
+        return saved.size() == 3;
+    };
+    QVERIFY2(QTest::qWaitFor(bothSaved, 15000), qPrintable(saved.join(QStringLiteral(", "))));
+    QCOMPARE(saved, QStringList({QStringLiteral("Dune"), QStringLiteral("Harbour"), QStringLiteral("Lantern")}));
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
+
+void tst_ProgramWindow::goneOrHungProgramLetsANewStartOpen_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("gone") << int(SIGKILL);
+    QTest::newRow("hung") << int(SIGSTOP);
+}
+
+// A program that crashed leaves its socket and lock behind, and one that hangs never answers:
+// neither keeps a new start from opening its document.
+void tst_ProgramWindow::goneOrHungProgramLetsANewStartOpen()
+{
+    QFETCH(int, signal);
+    const QString first = dir.filePath(QStringLiteral("Stuck.tk3"));
+    const QString second = dir.filePath(QStringLiteral("Fresh.tk3"));
+    QVERIFY(writeBooks(first, {QStringLiteral("Dune")}));
+    QVERIFY(writeBooks(second, {QStringLiteral("Emma")}));
+    QVERIFY2(!startOnDocument(first, QStringLiteral("Stuck")).id.isEmpty(), "the library window did not appear");
+    const qint64 pid = program->processId();
+    const auto resume = qScopeGuard([pid] { ::kill(pid_t(pid), SIGCONT); });
+    QCOMPARE(::kill(pid_t(pid), signal), 0);
+
+    std::unique_ptr<QProcess> fresh = startAnother({second});
+    QVERIFY(fresh);
+    const auto stop = qScopeGuard([&fresh] {
+        fresh->kill();
+        fresh->waitForFinished(5000);
+    });
+    const auto isFresh = [](const XWindow& w) { return w.title.startsWith(QLatin1String("Fresh")) && w.width > 200; };
+    QElapsedTimer clock;
+    clock.start();
+    XWindow window;
+    while (window.id.isEmpty() && fresh->state() == QProcess::Running && clock.elapsed() < 60000) {
+        for (const XWindow& w : windows())
+            if (isFresh(w))
+                window = w;
+        QTest::qWait(200);
+    }
+    QVERIFY2(!window.id.isEmpty(), "the new start opened no window");
+    QVERIFY(fresh->state() == QProcess::Running);
+    stopProgram();
+}
+
+// The finditem link shows its query in the search field, as though it was typed there.
+void tst_ProgramWindow::findItemLinkShowsItsQueryInTheSearchField()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const QString path = dir.filePath(QStringLiteral("Finding.tk3"));
+    QVERIFY(writeBooks(path, {QStringLiteral("Dune"), QStringLiteral("Emma"), QStringLiteral("Lantern Tales")}));
+    startProgram({path, QStringLiteral("stackhaven://command=finditem&query=Lantern")});
+    const XWindow library = waitForWindow(
+        [](const XWindow& w) { return w.title.startsWith(QLatin1String("Finding")) && w.width > 200 && w.height > 150; },
+        30000);
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    // The field's text, copied from the field (placed as in typingInTheSearchFieldFiltersTheList).
+    const QString fieldX = QString::number(183 + 100);
+    const QString fieldY = QString::number(library.height - 24);
+    const auto fieldShowsQuery = [&] {
+        if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, fieldX, fieldY,
+                      QStringLiteral("click"), QStringLiteral("1")})
+            || !xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")}))
+            return false;
+        return clipboardText() == QLatin1String("Lantern");
+    };
+    QVERIFY2(QTest::qWaitFor(fieldShowsQuery, 20000), qPrintable(QStringLiteral("the field holds \"%1\"").arg(clipboardText())));
     QVERIFY(program->state() == QProcess::Running);
     stopProgram();
 }
@@ -2136,6 +2308,12 @@ int main(int argc, char* argv[])
             return 1;
         const QPixmap pixmap = QGuiApplication::primaryScreen()->grabWindow(id);
         return pixmap.save(QString::fromLocal8Bit(argv[3])) ? 0 : 1;
+    }
+    // The clipboard helper: writes the text of the clipboard of the display named by DISPLAY.
+    if (argc == 2 && qstrcmp(argv[1], "--clipboard") == 0) {
+        QGuiApplication app(argc, argv);
+        QTextStream(stdout) << QGuiApplication::clipboard()->text();
+        return 0;
     }
     QApplication app(argc, argv);
     tst_ProgramWindow test;

@@ -45,7 +45,7 @@ public:
     QWidget* ItemEditorHostWindow() override { return this; }
     const LibraryContents& ItemEditorLibrary() const override { return doc; }
     bool ItemEditorDocumentHasFile() const override { return true; }
-    std::shared_ptr<TK3Record> ItemEditorSave(const TK3Record&, const TK3Record& edited, bool) override
+    std::shared_ptr<TK3Record> ItemEditorSave(const TK3Record&, const TK3Record& edited) override
     {
         auto stored = std::make_shared<TK3Record>(edited);
         if (const auto old = doc.ItemWithID(edited.UniqueID))
@@ -57,6 +57,7 @@ public:
         return stored;
     }
     void ItemEditorLend(const QString&) override {}
+    void ItemEditorSaveDocument() override {}
 };
 
 // A pane whose own load stops with an error part-way.

@@ -31,7 +31,7 @@ public:
     QWidget* ItemEditorHostWindow() override { return this; }
     const LibraryContents& ItemEditorLibrary() const override { return contents; }
     bool ItemEditorDocumentHasFile() const override { return hasFile; }
-    std::shared_ptr<TK3Record> ItemEditorSave(const TK3Record&, const TK3Record& edited, bool) override
+    std::shared_ptr<TK3Record> ItemEditorSave(const TK3Record&, const TK3Record& edited) override
     {
         auto stored = std::make_shared<TK3Record>(edited);
         if (stored->UniqueID.isEmpty())
@@ -40,6 +40,7 @@ public:
         return stored;
     }
     void ItemEditorLend(const QString& itemUID) override { lent.append(itemUID); }
+    void ItemEditorSaveDocument() override {}
 };
 
 // Every stored value of an item as text, property by property, so that two items compare whole.

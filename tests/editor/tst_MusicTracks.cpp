@@ -37,12 +37,13 @@ public:
     QWidget* ItemEditorHostWindow() override { return this; }
     const LibraryContents& ItemEditorLibrary() const override { return contents; }
     bool ItemEditorDocumentHasFile() const override { return false; }
-    std::shared_ptr<TK3Record> ItemEditorSave(const TK3Record&, const TK3Record& edited, bool) override
+    std::shared_ptr<TK3Record> ItemEditorSave(const TK3Record&, const TK3Record& edited) override
     {
         saved = std::make_shared<TK3Record>(edited);
         return saved;
     }
     void ItemEditorLend(const QString&) override {}
+    void ItemEditorSaveDocument() override {}
 };
 
 TK3RecordMusicTrack track(qint64 disc, qint64 number, const QString& name, double duration = 0,

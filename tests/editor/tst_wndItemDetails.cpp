@@ -31,11 +31,12 @@ public:
     QWidget* ItemEditorHostWindow() override { return this; }
     const LibraryContents& ItemEditorLibrary() const override { return contents; }
     bool ItemEditorDocumentHasFile() const override { return false; }
-    std::shared_ptr<TK3Record> ItemEditorSave(const TK3Record&, const TK3Record& edited, bool) override
+    std::shared_ptr<TK3Record> ItemEditorSave(const TK3Record&, const TK3Record& edited) override
     {
         return std::make_shared<TK3Record>(edited);
     }
     void ItemEditorLend(const QString& itemUID) override { lent.append(itemUID); }
+    void ItemEditorSaveDocument() override {}
 };
 
 const qint64 editableKinds[] = {0, 1, 3, 4, 5, 6, 7};

@@ -44,6 +44,7 @@ private slots:
     void newItemSavedTwiceIsOneRecord_data();
     void newItemSavedTwiceIsOneRecord();
     void saveKeepsARatingSetElsewhere();
+    void saveFromTheEditorWritesTheDocumentOnce_data();
     void saveFromTheEditorWritesTheDocumentOnce();
     void librarySaveGathersChangedEditorsOnce();
     void doubleClickOpensTheEditor();
@@ -287,22 +288,42 @@ void tst_ItemEditorSave::saveKeepsARatingSetElsewhere()
     QCOMPARE(book->MPN, QStringLiteral("MPN-8"));
 }
 
+void tst_ItemEditorSave::saveFromTheEditorWritesTheDocumentOnce_data()
+{
+    QTest::addColumn<bool>("newItem");
+    QTest::newRow("existing item") << false;
+    QTest::newRow("new item") << true;
+}
+
+// With "SaveDBOnItemSave" on, the editor's save writes the document, and the document's save,
+// which stores every changed editor first, stores this one no second time.
 void tst_ItemEditorSave::saveFromTheEditorWritesTheDocumentOnce()
 {
+    QFETCH(bool, newItem);
     QTemporaryDir dir;
     const FolderItem file(dir.filePath(QStringLiteral("Shelf.tk3")));
     QVERIFY(window->SaveDocument(file, false));
     documentSaves = 0;
     CorePreferences::SetPrefsValue(QStringLiteral("SaveDBOnItemSave"), true);
-    wndItemDetails* editor = editorOf(book);
+    if (newItem)
+        window->ItemAdd(TK3Record::KindMovie);
+    wndItemDetails* editor = newItem ? wndItemDetails::OpenItemEditors(window.get()).value(0) : editorOf(book);
     QVERIFY(editor);
-    editor->txtSKU()->setText(QStringLiteral("written"));
-    QVERIFY(editor->HandleMenuActionQOZ(QStringLiteral("FileSave")));
-    QCOMPARE(documentSaves, 1);
-    QVERIFY(!window->ContentsChanged());
-    LibraryDocument reread;
-    QVERIFY(reread.LoadFile(file));
-    QCOMPARE(reread.ItemWithID(book->UniqueID)->SKU, QStringLiteral("written"));
+    const qsizetype items = newItem ? 2 : 1;
+    for (const QString& sku : {QStringLiteral("written"), QStringLiteral("written again")}) {
+        editor->txtSKU()->setText(sku);
+        QVERIFY(editor->HandleMenuActionQOZ(QStringLiteral("FileSave")));
+        QVERIFY(!editor->Changed());
+        QVERIFY(!window->ContentsChanged());
+        const QString id = editor->item_copy->UniqueID;
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(doc().xInventoryItems().size(), items);
+        LibraryDocument reread;
+        QVERIFY(reread.LoadFile(file));
+        QCOMPARE(reread.xInventoryItems().size(), items);
+        QCOMPARE(reread.ItemWithID(id)->SKU, sku);
+    }
+    QCOMPARE(documentSaves, 2);
 }
 
 void tst_ItemEditorSave::librarySaveGathersChangedEditorsOnce()

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+class QLockFile;
+
+// One running program per user and settings folder, as on every desktop: a start while the
+// program runs (a document opened from the file manager, a "stackhaven://" link) hands its
+// documents and URL commands to the running program and ends, so that a document is never open
+// in two processes with two working copies. A program that is gone (it crashed) or does not
+// answer in time (it hangs) never keeps a new start from opening.
+//
+// The program that runs holds a lock file and listens on a local socket beside it, both in the
+// user's runtime folder (owner-only) and named after the settings folder: runs with settings of
+// their own (another home, a test's) never meet.
+class InstanceHandOver : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What the running program does with the requests a later start hands over; false when it
+    // takes none now (it is quitting): the later start then opens by itself.
+    using Receiver = std::function<bool(const QStringList& requests)>;
+
+    explicit InstanceHandOver(QObject* parent = nullptr);
+    ~InstanceHandOver() override;
+
+    // The socket's path; its lock file is the path with ".lock" added. Empty when the user has no
+    // runtime folder of their own, or the path does not fit a socket address: then every start
+    // opens by itself.
+    static QString ServerPath();
+
+    // Hands the requests to the program that runs already: true once it took them, and this start
+    // ends. False when no program runs (this start now holds the name and should Listen), when the
+    // one that runs did not take them within AnswerWaitMs, or when no hand-over is possible.
+    bool HandToRunningProgram(const QStringList& requests);
+    // Takes the requests of later starts, when this start holds the name. False otherwise.
+    bool Listen(Receiver receiver);
+    bool IsListening() const;
+
+    // How long a start waits for the running program to take its requests before it opens by
+    // itself: long enough for a program busy for a moment, short for one that hangs.
+    static int AnswerWaitMs();
+    static void SetAnswerWaitMsForTesting(int ms);
+
+private:
+    bool sendTo(const QString& path, const QByteArray& message, int waitMs);
+    void acceptConnections();
+    void readRequests(QLocalSocket* socket);
+
+    std::unique_ptr<QLockFile> mLock;
+    QLocalServer* mServer = nullptr;
+    Receiver mReceiver;
+};
