@@ -2,6 +2,7 @@
 // document the window saved.
 
 #include "ccImportDelicious.h"
+#include "ccImportText.h"
 #include "wndImport.h"
 
 #include "CoreAutoComplete.h"
@@ -56,10 +57,13 @@ private slots:
     void cleanup();
     void deliciousDescriptionsKeepTheirLines_data();
     void deliciousDescriptionsKeepTheirLines();
+    void textLineBreakDelimitersMatchAnyLineEnd_data();
+    void textLineBreakDelimitersMatchAnyLineEnd();
 
 private:
     // Saves the window's document and reads it back: the items as the file holds them.
     QList<LibraryContents::ItemPtr> savedItems();
+    QString writeFile(const QString& name, const QByteArray& bytes);
 
     std::unique_ptr<TestSupport::ScratchPreferences> prefs;
     std::unique_ptr<wndLibrary> library;
@@ -96,6 +100,15 @@ void tst_ImportPagesIntoLibrary::cleanup()
     FileDialogPresenter::install(previousDialogs);
     CoreBasicUI::SetMsgBoxPresenter(previousPresenter);
     prefs.reset();
+}
+
+QString tst_ImportPagesIntoLibrary::writeFile(const QString& name, const QByteArray& bytes)
+{
+    const QString path = prefs->filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return path;
 }
 
 QList<LibraryContents::ItemPtr> tst_ImportPagesIntoLibrary::savedItems()
@@ -146,6 +159,56 @@ void tst_ImportPagesIntoLibrary::deliciousDescriptionsKeepTheirLines()
     QCOMPARE(items.size(), 1);
     QCOMPARE(items.at(0)->Title, QStringLiteral("Dune"));
     QCOMPARE(items.at(0)->Summary.toString(), summary);
+}
+
+void tst_ImportPagesIntoLibrary::textLineBreakDelimitersMatchAnyLineEnd_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("recordDelimiter");
+    QTest::addColumn<QString>("fieldDelimiter");
+    QTest::addColumn<QString>("stored"); // title|author per item
+
+    const QByteArray tabs = "Dune\tFrank Herbert\nEmma\tJane Austen\n";
+    QByteArray crTabs = tabs;
+    crTabs.replace('\n', '\r');
+    QByteArray crlfTabs = tabs;
+    crlfTabs.replace("\n", "\r\n");
+    const QString both = QStringLiteral("Dune|Frank Herbert;Emma|Jane Austen");
+    for (const auto& [name, delimiter] : {std::pair{"LF", "\n"}, std::pair{"CR", "\r"}, std::pair{"CR LF", "\r\n"}}) {
+        QTest::addRow("LF file, %s records", name) << tabs << QString::fromLatin1(delimiter) << "\t" << both;
+        QTest::addRow("CR file, %s records", name) << crTabs << QString::fromLatin1(delimiter) << "\t" << both;
+        QTest::addRow("CR LF file, %s records", name) << crlfTabs << QString::fromLatin1(delimiter) << "\t" << both;
+    }
+    // A line-break field delimiter: each item's fields on lines of their own, records at "#".
+    QTest::newRow("LF fields") << QByteArray("Dune\nFrank Herbert#Emma\nJane Austen") << "#" << "\n" << both;
+    QTest::newRow("CR fields, CR LF file") << QByteArray("Dune\r\nFrank Herbert#Emma\r\nJane Austen") << "#" << "\r" << both;
+    QTest::newRow("CR LF fields, LF file") << QByteArray("Dune\nFrank Herbert#Emma\nJane Austen") << "#" << "\r\n" << both;
+    // Other delimiters are matched as they are.
+    QTest::newRow("other delimiters") << QByteArray("Dune;Frank Herbert|Emma;Jane Austen|") << "|" << ";" << both;
+}
+
+void tst_ImportPagesIntoLibrary::textLineBreakDelimitersMatchAnyLineEnd()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, recordDelimiter);
+    QFETCH(QString, fieldDelimiter);
+    QFETCH(QString, stored);
+    CorePreferences::SetPrefsValue(QStringLiteral("ImportTextRecordDelimter"), recordDelimiter);
+    CorePreferences::SetPrefsValue(QStringLiteral("ImportTextFieldDelimter"), fieldDelimiter);
+    QPointer<wndImport> window = wndImport::OpenImportWindow(*library, QStringLiteral("Import"));
+    window->ChangeTitle(5);
+    ccImportText* page = window->myImportText;
+    dialogs->answer = writeFile(QStringLiteral("items.txt"), file);
+    page->btnImportChoose->click();
+    page->SetDestination(0, QStringLiteral("Title"));
+    page->SetDestination(1, QStringLiteral("z_BookAuthor"));
+    page->btnImport->click();
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 10000);
+
+    QStringList found;
+    for (const auto& item : savedItems())
+        found.append(item->Title + QLatin1Char('|') + item->Book().z_BookAuthor);
+    QCOMPARE(found.join(QLatin1Char(';')), stored);
 }
 
 QTEST_MAIN(tst_ImportPagesIntoLibrary)
