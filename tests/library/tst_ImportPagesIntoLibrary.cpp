@@ -1,6 +1,7 @@
 // The import pages run into a real library window; what they brought in is read back from the
 // document the window saved.
 
+#include "ccImportCSV.h"
 #include "ccImportDelicious.h"
 #include "ccImportText.h"
 #include "wndImport.h"
@@ -14,6 +15,8 @@
 #include "LibraryDocument.h"
 #include "LocalPreferences.h"
 #include "ScratchPreferences.h"
+#include "SidebarListbox.h"
+#include "SidebarListboxGraphics.h"
 #include "TK3Record.h"
 #include "wndLibrary.h"
 
@@ -59,6 +62,7 @@ private slots:
     void deliciousDescriptionsKeepTheirLines();
     void textLineBreakDelimitersMatchAnyLineEnd_data();
     void textLineBreakDelimitersMatchAnyLineEnd();
+    void csvLongFieldShowsItsStartAndImportsWhole();
 
 private:
     // Saves the window's document and reads it back: the items as the file holds them.
@@ -209,6 +213,30 @@ void tst_ImportPagesIntoLibrary::textLineBreakDelimitersMatchAnyLineEnd()
     for (const auto& item : savedItems())
         found.append(item->Title + QLatin1Char('|') + item->Book().z_BookAuthor);
     QCOMPARE(found.join(QLatin1Char(';')), stored);
+}
+
+void tst_ImportPagesIntoLibrary::csvLongFieldShowsItsStartAndImportsWhole()
+{
+    QString summary;
+    for (int i = 0; summary.size() < 3'000'000; ++i)
+        summary += QStringLiteral("sentence %1, ").arg(i);
+    QPointer<wndImport> window = wndImport::OpenImportWindow(*library, QStringLiteral("Import"));
+    window->ChangeTitle(4);
+    ccImportCSV* page = window->myImportCSV;
+    dialogs->answer = writeFile(QStringLiteral("items.csv"), QStringLiteral("Dune,\"%1\"\r\n").arg(summary).toUtf8());
+    page->btnImportChoose->click();
+    QCOMPARE(page->lstData->ListCount(), 2);
+    QCOMPARE(page->lstData->Cell(1, 0), summary.first(SidebarListboxGraphics::kLongestShownText));
+    QVERIFY(!window->grab().isNull());
+    page->SetDestination(0, QStringLiteral("Title"));
+    page->SetDestination(1, QStringLiteral("Summary"));
+    page->btnImport->click();
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 20000);
+
+    const auto items = savedItems();
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items.at(0)->Title, QStringLiteral("Dune"));
+    QCOMPARE(items.at(0)->Summary.toString(), summary);
 }
 
 QTEST_MAIN(tst_ImportPagesIntoLibrary)
