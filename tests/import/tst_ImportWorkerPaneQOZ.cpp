@@ -146,48 +146,45 @@ void tst_ImportWorkerPaneQOZ::cleanup()
     dir.reset();
 }
 
+namespace {
+
+// The page, with its thread factory set to make a stub of the page's thread type.
+template <class Page, class Thread>
+Page* withStub(ImportPaneQOZ* page, std::function<std::unique_ptr<Thread>()>& factory, const StubPlan& plan)
+{
+    factory = [plan]() -> std::unique_ptr<Thread> { return std::make_unique<StubThread<Thread>>(plan); };
+    return static_cast<Page*>(page);
+}
+
+} // namespace
+
 ImportWorkerPaneQOZ* tst_ImportWorkerPaneQOZ::startImport(int page, const StubPlan& plan)
 {
     window = wndImport::OpenImportWindow(*library, QStringLiteral("Import into \"Shelf\""));
     window->ChangeTitle(page);
     if (page == 0) {
-        ccImportDelicious::ThreadFactoryForTests() = [plan]() -> std::unique_ptr<ThreadDeliciousImport> {
-            return std::make_unique<StubThread<ThreadDeliciousImport>>(plan);
-        };
-        auto* pane = static_cast<ccImportDelicious*>(window->myImportDelicious);
+        auto* pane = withStub<ccImportDelicious>(window->myImportDelicious, ccImportDelicious::ThreadFactoryForTests(), plan);
         pane->DeliciousLibraryDB = FolderItem(dir->filePath(QStringLiteral("store")));
         pane->btnImportDL_Action();
         return pane;
     }
     if (page == 1) {
-        ccImportPedia::ThreadFactoryForTests() = [plan]() -> std::unique_ptr<ThreadBrujiImport> {
-            return std::make_unique<StubThread<ThreadBrujiImport>>(plan);
-        };
-        auto* pane = static_cast<ccImportPedia*>(window->myImportPedia);
+        auto* pane = withStub<ccImportPedia>(window->myImportPedia, ccImportPedia::ThreadFactoryForTests(), plan);
         pane->btnImportBruji_Action();
         return pane;
     }
     if (page == 4) {
-        ccImportDelimitedPane::ThreadFactoryForTests() = [plan]() -> std::unique_ptr<ThreadGenericImporter> {
-            return std::make_unique<StubThread<ThreadGenericImporter>>(plan);
-        };
-        ccImportCSV* pane = window->myImportCSV;
+        auto* pane = withStub<ccImportCSV>(window->myImportCSV, ccImportDelimitedPane::ThreadFactoryForTests(), plan);
         pane->xBasicLoadedRecords = {GenericImportRecord{{QStringLiteral("Dune")}}};
         pane->btnImport_Action();
         return pane;
     }
     if (page == 2) {
-        ccImportiTunes::ThreadFactoryForTests() = [plan]() -> std::unique_ptr<ThreadTunesImport> {
-            return std::make_unique<StubThread<ThreadTunesImport>>(plan);
-        };
-        auto* pane = static_cast<ccImportiTunes*>(window->myImportiTunes);
+        auto* pane = withStub<ccImportiTunes>(window->myImportiTunes, ccImportiTunes::ThreadFactoryForTests(), plan);
         pane->btnImportTunes_Action();
         return pane;
     }
-    ccImportApplications::ThreadFactoryForTests() = [plan]() -> std::unique_ptr<ThreadAppImport> {
-        return std::make_unique<StubThread<ThreadAppImport>>(plan);
-    };
-    auto* pane = static_cast<ccImportApplications*>(window->myImportApplications);
+    auto* pane = withStub<ccImportApplications>(window->myImportApplications, ccImportApplications::ThreadFactoryForTests(), plan);
     pane->btnImportApps_Action();
     return pane;
 }
