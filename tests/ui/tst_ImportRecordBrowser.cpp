@@ -35,9 +35,8 @@ void tst_ImportRecordBrowser::longFieldShowsItsStart()
     QCOMPARE(browser.CaptionBar()->Caption(), QStringLiteral("Record 1 of 1"));
     // The record the import reads stays whole.
     QCOMPARE(records.at(0).Fields.at(0).size(), longField.size());
-    // Drawn, the row shows the field's start like any other row.
-    const QImage shown = list->grab().toImage();
-    QVERIFY(!shown.isNull());
+    // The list draws with the long field in it.
+    QVERIFY(!list->grab().isNull());
 }
 
 void tst_ImportRecordBrowser::manyFieldsShowARowEach()
