@@ -68,12 +68,20 @@ void ImportWorkerPaneQOZ::StartImport(std::unique_ptr<ThreadQOZ> thread)
     xThreadImport = std::move(thread);
     // A worker that hands its status over often (once per track) is answered as soon as it
     // pauses or ends, not at the next poll.
-    connect(xThreadImport.get(), &ThreadQOZ::Paused, this, &ImportWorkerPaneQOZ::tmrCheckThreadFinished_Action,
-            Qt::QueuedConnection);
-    connect(xThreadImport.get(), &QThread::finished, this, &ImportWorkerPaneQOZ::tmrCheckThreadFinished_Action,
-            Qt::QueuedConnection);
+    if (AnswerPausesAtOnce) {
+        connect(xThreadImport.get(), &ThreadQOZ::Paused, this, &ImportWorkerPaneQOZ::tmrCheckThreadFinished_Action,
+                Qt::QueuedConnection);
+        connect(xThreadImport.get(), &QThread::finished, this, &ImportWorkerPaneQOZ::tmrCheckThreadFinished_Action,
+                Qt::QueuedConnection);
+    }
     xThreadImport->start();
     tmrCheckThreadFinished->start();
+}
+
+void ImportWorkerPaneQOZ::TakeNewRecords(ImportHost* host, QList<std::shared_ptr<TK3Record>>& records)
+{
+    wndImport::CompleteItemImport(host, records);
+    records.clear();
 }
 
 void ImportWorkerPaneQOZ::btnImportStop_Action()
@@ -96,13 +104,15 @@ void ImportWorkerPaneQOZ::tmrCheckThreadFinished_Action()
     ThreadQOZ* thread = xThreadImport.get();
     // A worker that hands over once per item is answered item after item for up to a frame's time
     // before the page returns to the event loop to paint and to take a click on Stop.
-    const auto result = thread->ServicePauses([this, thread](qint64 reason) {
+    const auto showStatus = [this, thread](qint64 reason) {
         if (reason == -1) {
             lblBigText->setText(thread->LastMajorStatus);
             progImporting->setMaximum(int(qBound(qint64(0), thread->ProgressMaximum, qint64(INT_MAX))));
             progImporting->setValue(int(qBound(qint64(0), thread->ProgressValue, qint64(INT_MAX))));
         }
-    }, kServiceSliceMicroseconds);
+    };
+    const auto result = AnswerPausesAtOnce ? thread->ServicePauses(showStatus, kServiceSliceMicroseconds)
+                                           : thread->ServicePause(showStatus);
     if (result == ThreadQOZ::ServiceResult::Ended)
         finishImport();
 }
@@ -115,11 +125,10 @@ void ImportWorkerPaneQOZ::finishImport()
     TakeOver(*xThreadImport, importWindow ? importWindow->Host() : nullptr);
     panMain->setCurrentIndex(0);
     // The thread stays held while a message shows, so a close meanwhile is only noted.
-    if (xThreadImport->HadErrors) {
+    if (xThreadImport->HadErrors)
         CoreBasicUI::MsgBoxQOZ(xThreadImport->ErrorMessage, false, true, false, nullptr);
-    } else if (const QString note = CompletionNote(*xThreadImport); !note.isEmpty()) {
+    if (const QString note = CompletionNote(*xThreadImport); !note.isEmpty())
         CoreBasicUI::MsgBoxQOZ(note, false, true, false, nullptr);
-    }
     const bool hadErrors = xThreadImport->HadErrors;
     const bool stopped = xThreadImport->AskedToStop;
     const bool wantsClose = xThreadImport->WantsToCloseWindow;

@@ -2,9 +2,12 @@
 
 #include "ImportPaneQOZ.h"
 
+#include <QList>
+
 #include <memory>
 
 class ImportHost;
+class TK3Record;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -44,10 +47,19 @@ protected:
     void StartImport(std::unique_ptr<ThreadQOZ> thread);
     // Hands the ended worker's items to the library (host may be null when the library is gone).
     virtual void TakeOver(ThreadQOZ& thread, ImportHost* host) = 0;
-    // What the user is told after a run without error (empty: nothing).
+    // What the user is told once the run has ended, after its error message if it had one (empty:
+    // nothing).
     virtual QString CompletionNote(const ThreadQOZ& thread) const = 0;
 
+    // What TakeOver does for most pages: the new items into the library, the worker's list emptied.
+    static void TakeNewRecords(ImportHost* host, QList<std::shared_ptr<TK3Record>>& records);
+
     std::unique_ptr<ThreadQOZ> xThreadImport;
+    // How the worker's hand-overs are answered. At once (the default): each pause as soon as the
+    // worker waits in it, and for a frame's time the ones that follow, for workers that hand over
+    // once per item. Otherwise one hand-over per tick of the poll timer, for workers that hand
+    // over only on their status throttle, which a faster answer does not speed up.
+    bool AnswerPausesAtOnce = true;
 
 private:
     void finishImport();

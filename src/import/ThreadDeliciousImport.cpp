@@ -728,9 +728,10 @@ void ThreadDeliciousImport::MapColumn(TK3Record& record, const QString& name, co
 
 QString ThreadDeliciousImport::PlainDescription(const QString& html)
 {
-    // One pass with the rules of GlobalMethods::HTMLToTextQOZ (line breaks of the source dropped,
-    // <br> as a line end, comments and tags removed, entities decoded), which takes three pattern
-    // passes: a store holds a description for every item.
+    // One pass: comments and tags removed, entities decoded, and the text's own lines kept. Each
+    // line end of the source stays one line end; <br> and the end of a block (a paragraph, a list
+    // entry, a heading) also end a line, and a source line end right after such a tag is the same
+    // break written twice, so it is not doubled. A store holds a description for every item.
     const qsizetype n = html.size();
     const QChar* data = html.constData();
     auto special = [](QChar c) {
@@ -741,19 +742,36 @@ QString ThreadDeliciousImport::PlainDescription(const QString& html)
         ++i;
     if (i == n)
         return html.contains(QLatin1Char('&')) ? GlobalMethods::DecodeHTMLEntities(html) : html;
+    const QString lineEnd = UniversalExtension::EndOfLineQOZ();
     QString text;
     text.reserve(n);
     text.append(data, i);
+    bool tagBroke = false;     // the text ends with a line end that a tag gave
+    bool blockEnded = false;   // a block ended: a line end before any more text
+    auto appendText = [&](const QChar* from, qsizetype count) {
+        if (blockEnded)
+            text.append(lineEnd);
+        blockEnded = false;
+        tagBroke = false;
+        text.append(from, count);
+    };
     for (; i < n; ++i) {
         const QChar c = data[i];
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            if (c == QLatin1Char('\r') && i + 1 < n && data[i + 1] == QLatin1Char('\n'))
+                ++i;
+            if (!tagBroke)
+                text.append(lineEnd);
+            tagBroke = false;
+            blockEnded = false;
             continue;
+        }
         if (c != QLatin1Char('<') || i + 1 >= n) {
             // Copy the run up to the next character that needs a look.
             qsizetype end = i + 1;
             while (end < n && !special(data[end]))
                 ++end;
-            text.append(data + i, end - i);
+            appendText(data + i, end - i);
             i = end - 1;
             continue;
         }
@@ -770,12 +788,23 @@ QString ThreadDeliciousImport::PlainDescription(const QString& html)
             || next == QLatin1Char('/') || next == QLatin1Char('?');
         const qsizetype close = tagStart ? html.indexOf(QLatin1Char('>'), i + 1) : -1;
         if (close < 0) {
-            text.append(c);
+            appendText(data + i, 1);
             continue;
         }
+        const QStringView tag = QStringView(html).mid(i, close - i + 1);
         static const QRegularExpression lineBreak(QStringLiteral("^<br\\s*/?>$"), QRegularExpression::CaseInsensitiveOption);
-        if ((next == QLatin1Char('b') || next == QLatin1Char('B')) && lineBreak.match(QStringView(html).mid(i, close - i + 1)).hasMatch())
-            text.append(UniversalExtension::EndOfLineQOZ());
+        static const QRegularExpression blockEnd(QStringLiteral("^</(p|div|li|h[1-6]|blockquote|pre|tr|dt|dd)\\s*>$"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        if ((next == QLatin1Char('b') || next == QLatin1Char('B')) && lineBreak.match(tag).hasMatch()) {
+            if (blockEnded)
+                text.append(lineEnd);
+            blockEnded = false;
+            text.append(lineEnd);
+            tagBroke = true;
+        } else if (next == QLatin1Char('/') && !tagBroke && !text.isEmpty() && blockEnd.match(tag).hasMatch()) {
+            // Written only when text follows, so a description does not end in an empty line.
+            blockEnded = true;
+        }
         i = close;
     }
     return text.contains(QLatin1Char('&')) ? GlobalMethods::DecodeHTMLEntities(text) : text;

@@ -62,7 +62,8 @@ public:
     // or SQL date text reads as it stands; anything else gives a null date.
     static QDateTime ReadStoreDate(const QString& text);
 
-    // A description's HTML as plain text: tags and comments gone, <br> as line ends, entities decoded.
+    // A description's HTML as plain text: tags and comments gone, entities decoded, the source's line
+    // ends kept, <br> and block ends as line ends.
     static QString PlainDescription(const QString& html);
     // One column of the current row as text ("" for NULL), as ExtensionDatabase::StringValueQOZ
     // reads it.

@@ -118,14 +118,14 @@ void ccImportApplications::TakeOver(ThreadQOZ& thread, ImportHost* host)
                 apps.xNewRecords.at(i)->AssignNewImage(picture);
         }
     }
-    wndImport::CompleteItemImport(host, apps.xNewRecords);
-    apps.xNewRecords.clear();
+    TakeNewRecords(host, apps.xNewRecords);
 }
 
 QString ccImportApplications::CompletionNote(const ThreadQOZ& thread) const
 {
+    // A run that failed says only why.
     const qint64 skipped = static_cast<const ThreadAppImport&>(thread).SkippedDuplicates;
-    if (skipped <= 0)
+    if (skipped <= 0 || thread.HadErrors)
         return {};
     const QString headline = skipped == 1 ? QStringLiteral("1 program was already in the library.")
                                           : QStringLiteral("%1 programs were already in the library.").arg(skipped);

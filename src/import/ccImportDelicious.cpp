@@ -4,7 +4,6 @@
 #include "ThreadDeliciousImport.h"
 #include "wndImport.h"
 
-#include "CoreBasicUI.h"
 #include "CorePreferences.h"
 #include "FolderItemExtension.h"
 #include "LibraryDocument.h"
@@ -12,10 +11,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QStackedWidget>
-#include <QTimer>
 
 namespace {
 
@@ -53,14 +49,10 @@ std::function<std::unique_ptr<ThreadDeliciousImport>()>& ccImportDelicious::Thre
 }
 
 ccImportDelicious::ccImportDelicious(QWidget* parent)
-    : ImportPaneQOZ(parent)
+    : ImportWorkerPaneQOZ(parent)
 {
-    panMain = new QStackedWidget(this);
-    panMain->setGeometry(0, 0, 550, 500);
-    auto* options = new QWidget(panMain);
-    auto* progress = new QWidget(panMain);
-    panMain->addWidget(options);
-    panMain->addWidget(progress);
+    AnswerPausesAtOnce = false;
+    QWidget* options = pageOptions;
 
     lblDLDetect = label(options, notDetectedText(), QRect(20, 14, 510, 17), false);
     lblDLDetect->setWordWrap(true);
@@ -88,30 +80,10 @@ ccImportDelicious::ccImportDelicious(QWidget* parent)
     btnImportDL->setDefault(true);
     btnImportDL->setEnabled(false);
 
-    lblBigText = label(progress, QStringLiteral("Importing..."), QRect(50, 158, 449, 19), true);
-    {
-        QFont f = lblBigText->font();
-        f.setPointSize(16);
-        lblBigText->setFont(f);
-        lblBigText->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    }
-    progImporting = new QProgressBar(progress);
-    progImporting->setGeometry(50, 189, 449, 20);
-    progImporting->setRange(0, 0);
-    progImporting->setValue(0);
-    progImporting->setTextVisible(false);
-    btnImportStop = new QPushButton(QStringLiteral("Stop"), progress);
-    btnImportStop->setGeometry(235, 221, 80, 20);
-
-    tmrCheckThreadFinished = new QTimer(this);
-    tmrCheckThreadFinished->setInterval(1);
-
     for (const auto& [box, key] : SettingBoxes())
         connect(box, &QCheckBox::toggled, this, [this, box = box, key = key] { checkBoxAction(box, key); });
     connect(btnLocateDLLibrary, &QPushButton::clicked, this, &ccImportDelicious::btnLocateDLLibrary_Action);
     connect(btnImportDL, &QPushButton::clicked, this, &ccImportDelicious::btnImportDL_Action);
-    connect(btnImportStop, &QPushButton::clicked, this, &ccImportDelicious::btnImportStop_Action);
-    connect(tmrCheckThreadFinished, &QTimer::timeout, this, &ccImportDelicious::tmrCheckThreadFinished_Action);
 }
 
 ccImportDelicious::~ccImportDelicious() = default;
@@ -132,11 +104,6 @@ QList<std::pair<QCheckBox*, QString>> ccImportDelicious::SettingBoxes() const
         {chkDLImportDescriptions, QStringLiteral("ImportDelciousImportDescriptions")},
         {chkDLIgnoreDuplicates, QStringLiteral("ImportDelciousIgnoreDuplicates")},
     };
-}
-
-ThreadQOZ* ccImportDelicious::ImportThread() const
-{
-    return xThreadImport.get();
 }
 
 void ccImportDelicious::ConfigureControls()
@@ -179,61 +146,22 @@ void ccImportDelicious::btnImportDL_Action()
 {
     if (xThreadImport || DeliciousLibraryDB.isNull())
         return;
-    panMain->setCurrentIndex(1);
-    btnImportStop->setEnabled(true);
-    xThreadImport = ThreadFactoryForTests() ? ThreadFactoryForTests()() : std::make_unique<ThreadDeliciousImport>();
+    std::unique_ptr<ThreadDeliciousImport> thread =
+        ThreadFactoryForTests() ? ThreadFactoryForTests()() : std::make_unique<ThreadDeliciousImport>();
     // The thread gets copies of the library's key texts: the library stays usable meanwhile.
     auto* importWindow = qobject_cast<wndImport*>(window());
     if (ImportHost* host = importWindow ? importWindow->Host() : nullptr)
-        xThreadImport->xExistingItemKeys = ThreadBrujiImport::KeysOf(host->ImportHostDocument().xInventoryItems());
-    xThreadImport->FDatabase = DeliciousLibraryDB;
-    xThreadImport->start();
-    tmrCheckThreadFinished->start();
+        thread->xExistingItemKeys = ThreadBrujiImport::KeysOf(host->ImportHostDocument().xInventoryItems());
+    thread->FDatabase = DeliciousLibraryDB;
+    StartImport(std::move(thread));
 }
 
-void ccImportDelicious::btnImportStop_Action()
+void ccImportDelicious::TakeOver(ThreadQOZ& thread, ImportHost* host)
 {
-    btnImportStop->setEnabled(false);
-    if (xThreadImport)
-        xThreadImport->AskedToStop = true;
+    TakeNewRecords(host, static_cast<ThreadDeliciousImport&>(thread).xNewRecords);
 }
 
-void ccImportDelicious::tmrCheckThreadFinished_Action()
+QString ccImportDelicious::CompletionNote(const ThreadQOZ& thread) const
 {
-    if (!xThreadImport) {
-        tmrCheckThreadFinished->stop();
-        return;
-    }
-    ThreadDeliciousImport* thread = xThreadImport.get();
-    const auto result = thread->ServicePause([this, thread](qint64 reason) {
-        if (reason == -1) {
-            lblBigText->setText(thread->LastMajorStatus);
-            progImporting->setMaximum(int(thread->ProgressMaximum));
-            progImporting->setValue(int(thread->ProgressValue));
-        }
-    });
-    if (result == ThreadQOZ::ServiceResult::Ended)
-        finishImport();
-}
-
-void ccImportDelicious::finishImport()
-{
-    tmrCheckThreadFinished->stop();
-    auto* importWindow = qobject_cast<wndImport*>(window());
-    wndImport::CompleteItemImport(importWindow ? importWindow->Host() : nullptr, xThreadImport->xNewRecords);
-    xThreadImport->xNewRecords.clear();
-    panMain->setCurrentIndex(0);
-    // The thread stays held while its messages show, so a close meanwhile is only noted.
-    if (xThreadImport->HadErrors)
-        CoreBasicUI::MsgBoxQOZ(xThreadImport->ErrorMessage, false, true, false, nullptr);
-    if (const QString note = ThreadBrujiImport::SkippedDuplicatesNote(xThreadImport->SkippedDuplicates); !note.isEmpty())
-        CoreBasicUI::MsgBoxQOZ(note, false, true, false, nullptr);
-    const bool hadErrors = xThreadImport->HadErrors;
-    const bool stopped = xThreadImport->AskedToStop;
-    const bool wantsClose = xThreadImport->WantsToCloseWindow;
-    xThreadImport.reset();
-    if (wantsClose || (!stopped && !hadErrors)) {
-        if (QWidget* w = window(); w && w != this)
-            w->close();
-    }
+    return ThreadBrujiImport::SkippedDuplicatesNote(static_cast<const ThreadDeliciousImport&>(thread).SkippedDuplicates);
 }

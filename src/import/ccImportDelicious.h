@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ImportPaneQOZ.h"
+#include "ImportWorkerPaneQOZ.h"
 
 #include "FolderItem.h"
 
@@ -11,17 +11,14 @@
 
 class QCheckBox;
 class QLabel;
-class QProgressBar;
 class QPushButton;
-class QStackedWidget;
-class QTimer;
 class ThreadDeliciousImport;
 
 // The Delicious Library page of the import window: the user locates the program's item store,
 // chooses the kinds and extras to import through twelve settings, and starts, follows and stops
 // the import. The page holds no import logic: the thread reads the store and the settings, and the
 // end of an import is the import window's shared completion.
-class ccImportDelicious : public ImportPaneQOZ
+class ccImportDelicious : public ImportWorkerPaneQOZ
 {
     Q_OBJECT
 
@@ -30,17 +27,14 @@ public:
     ~ccImportDelicious() override;
 
     void ConfigureControls() override;
-    ThreadQOZ* ImportThread() const override;
     // Shows whether a store file is known; Import is enabled exactly then.
     void SetFoundDL(bool found);
 
     // ---- state ----
-    std::unique_ptr<ThreadDeliciousImport> xThreadImport;
     FolderItem DeliciousLibraryDB;
     bool assigning_values = false;
 
-    // ---- controls ----
-    QStackedWidget* panMain = nullptr;
+    // ---- controls (the progress page is the base's) ----
     QLabel* lblDLDetect = nullptr;
     QCheckBox* chkDLApparel = nullptr;
     QCheckBox* chkDLBooks = nullptr;
@@ -56,16 +50,10 @@ public:
     QCheckBox* chkDLIgnoreDuplicates = nullptr;
     QPushButton* btnLocateDLLibrary = nullptr;
     QPushButton* btnImportDL = nullptr;
-    QLabel* lblBigText = nullptr;
-    QProgressBar* progImporting = nullptr;
-    QPushButton* btnImportStop = nullptr;
-    QTimer* tmrCheckThreadFinished = nullptr;
 
     // ---- handlers ----
     void btnLocateDLLibrary_Action();
     void btnImportDL_Action();
-    void btnImportStop_Action();
-    void tmrCheckThreadFinished_Action();
 
     // The check boxes in the order of their settings, with each one's setting key.
     QList<std::pair<QCheckBox*, QString>> SettingBoxes() const;
@@ -73,7 +61,11 @@ public:
     // Tests make the import thread of their choice; unset, a ThreadDeliciousImport.
     static std::function<std::unique_ptr<ThreadDeliciousImport>()>& ThreadFactoryForTests();
 
+protected:
+    void TakeOver(ThreadQOZ& thread, ImportHost* host) override;
+    // The items left out as duplicates, told even after an error.
+    QString CompletionNote(const ThreadQOZ& thread) const override;
+
 private:
     void checkBoxAction(QCheckBox* box, const QString& key);
-    void finishImport();
 };

@@ -10,10 +10,8 @@
 #include "SidebarListbox.h"
 #include "TK3Record.h"
 #include "ThreadGenericImporter.h"
-#include "wndImport.h"
 #include "wndImportText_CustomField.h"
 
-#include "CoreBasicUI.h"
 #include "Dictionary.h"
 
 #include <QCheckBox>
@@ -22,8 +20,6 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStackedWidget>
-#include <QTimer>
 
 namespace {
 
@@ -60,16 +56,11 @@ std::function<std::unique_ptr<ThreadGenericImporter>()>& ccImportDelimitedPane::
 
 ccImportDelimitedPane::ccImportDelimitedPane(QWidget* parent, const QString& headline, const QString& encodingCaption,
                                              const QString& contentHeading, bool withAdvanced)
-    : ImportPaneQOZ(parent)
+    : ImportWorkerPaneQOZ(parent)
 {
+    AnswerPausesAtOnce = false;
     xFieldAssignedNames = QStringList(kDestinations, QString());
-
-    panMain = new QStackedWidget(this);
-    panMain->setGeometry(0, 0, 550, 500);
-    auto* setup = new QWidget(panMain);
-    auto* progress = new QWidget(panMain);
-    panMain->addWidget(setup);
-    panMain->addWidget(progress);
+    QWidget* setup = pageOptions;
 
     lblHeadline = label(setup, headline, QRect(20, 14, 510, 17), true, Qt::AlignLeft);
     btnImportChoose = new QPushButton(QStringLiteral("Open File..."), setup);
@@ -104,33 +95,22 @@ ccImportDelimitedPane::ccImportDelimitedPane(QWidget* parent, const QString& hea
     btnImport->setDefault(true);
     btnImport->setEnabled(false);
 
-    lblBigText = label(progress, QStringLiteral("Importing..."), QRect(50, 171, 449, 19), true, Qt::AlignHCenter);
-    progImporting = new QProgressBar(progress);
+    // These pages place their progress page lower and show its status in bold at the text size.
+    lblBigText->setGeometry(50, 171, 449, 19);
+    QFont status = setup->font();
+    status.setBold(true);
+    lblBigText->setFont(status);
     progImporting->setGeometry(50, 202, 449, 20);
-    progImporting->setRange(0, 0);
-    progImporting->setValue(0);
-    progImporting->setTextVisible(false);
-    btnImportStop = new QPushButton(QStringLiteral("Stop"), progress);
     btnImportStop->setGeometry(181, 234, 187, 20);
-
-    tmrCheckThreadFinished = new QTimer(this);
-    tmrCheckThreadFinished->setInterval(1);
 
     connect(btnImportChoose, &QPushButton::clicked, this, &ccImportDelimitedPane::btnImportChoose_Action);
     connect(popEncoding, &QComboBox::currentIndexChanged, this, &ccImportDelimitedPane::popEncoding_Change);
     connect(popItemType, &QComboBox::currentIndexChanged, this, &ccImportDelimitedPane::popItemType_Change);
     connect(RecordBrowser, &ImportRecordBrowser::RecordShown, btnImport, &QPushButton::setEnabled);
     connect(btnImport, &QPushButton::clicked, this, &ccImportDelimitedPane::btnImport_Action);
-    connect(btnImportStop, &QPushButton::clicked, this, &ccImportDelimitedPane::btnImportStop_Action);
-    connect(tmrCheckThreadFinished, &QTimer::timeout, this, &ccImportDelimitedPane::tmrCheckThreadFinished_Action);
 }
 
 ccImportDelimitedPane::~ccImportDelimitedPane() = default;
-
-ThreadQOZ* ccImportDelimitedPane::ImportThread() const
-{
-    return xThreadImport.get();
-}
 
 void ccImportDelimitedPane::ConfigureControls()
 {
@@ -230,67 +210,30 @@ void ccImportDelimitedPane::btnImport_Action()
 {
     if (xThreadImport || xBasicLoadedRecords.isEmpty())
         return;
-    panMain->setCurrentIndex(1);
-    btnImportStop->setEnabled(true);
-    xThreadImport = ThreadFactoryForTests() ? ThreadFactoryForTests()() : std::make_unique<ThreadGenericImporter>();
+    std::unique_ptr<ThreadGenericImporter> thread =
+        ThreadFactoryForTests() ? ThreadFactoryForTests()() : std::make_unique<ThreadGenericImporter>();
     // The thread gets copies: the rows and destinations may change on this page while it runs.
-    xThreadImport->xPreloadedRecords = xBasicLoadedRecords;
-    xThreadImport->DestRecordType = popItemType->currentData().toLongLong();
-    xThreadImport->DestinationFieldNames = xFieldAssignedNames;
+    thread->xPreloadedRecords = xBasicLoadedRecords;
+    thread->DestRecordType = popItemType->currentData().toLongLong();
+    thread->DestinationFieldNames = xFieldAssignedNames;
     if (chkImportSingle->isChecked()) {
-        xThreadImport->StartRecord = qBound<qint64>(0, RecordBrowser->CurrentRecord(), xBasicLoadedRecords.size() - 1);
-        xThreadImport->LastRecord = xThreadImport->StartRecord;
+        thread->StartRecord = qBound<qint64>(0, RecordBrowser->CurrentRecord(), xBasicLoadedRecords.size() - 1);
+        thread->LastRecord = thread->StartRecord;
     } else {
-        xThreadImport->StartRecord = 0;
-        xThreadImport->LastRecord = xBasicLoadedRecords.size() - 1;
+        thread->StartRecord = 0;
+        thread->LastRecord = xBasicLoadedRecords.size() - 1;
     }
-    xThreadImport->start();
-    tmrCheckThreadFinished->start();
+    StartImport(std::move(thread));
 }
 
-void ccImportDelimitedPane::btnImportStop_Action()
+void ccImportDelimitedPane::TakeOver(ThreadQOZ& thread, ImportHost* host)
 {
-    btnImportStop->setEnabled(false);
-    if (xThreadImport)
-        xThreadImport->AskedToStop = true;
+    TakeNewRecords(host, static_cast<ThreadGenericImporter&>(thread).xNewRecords);
 }
 
-void ccImportDelimitedPane::tmrCheckThreadFinished_Action()
+QString ccImportDelimitedPane::CompletionNote(const ThreadQOZ&) const
 {
-    if (!xThreadImport) {
-        tmrCheckThreadFinished->stop();
-        return;
-    }
-    ThreadGenericImporter* thread = xThreadImport.get();
-    const auto result = thread->ServicePause([this, thread](qint64 reason) {
-        if (reason == -1) {
-            lblBigText->setText(thread->LastMajorStatus);
-            progImporting->setMaximum(int(thread->ProgressMaximum));
-            progImporting->setValue(int(thread->ProgressValue));
-        }
-    });
-    if (result == ThreadQOZ::ServiceResult::Ended)
-        finishImport();
-}
-
-void ccImportDelimitedPane::finishImport()
-{
-    tmrCheckThreadFinished->stop();
-    auto* importWindow = qobject_cast<wndImport*>(window());
-    wndImport::CompleteItemImport(importWindow ? importWindow->Host() : nullptr, xThreadImport->xNewRecords);
-    xThreadImport->xNewRecords.clear();
-    panMain->setCurrentIndex(0);
-    // The thread stays held while its message shows, so a close meanwhile is only noted.
-    if (xThreadImport->HadErrors)
-        CoreBasicUI::MsgBoxQOZ(xThreadImport->ErrorMessage, false, true, false, nullptr);
-    const bool hadErrors = xThreadImport->HadErrors;
-    const bool stopped = xThreadImport->AskedToStop;
-    const bool wantsClose = xThreadImport->WantsToCloseWindow;
-    xThreadImport.reset();
-    if (wantsClose || (!stopped && !hadErrors)) {
-        if (QWidget* w = window(); w && w != this)
-            w->close();
-    }
+    return {};
 }
 
 void ccImportDelimitedPane::PaneClosing()

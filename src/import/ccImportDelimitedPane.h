@@ -2,7 +2,7 @@
 
 #include "GenericImportRecord.h"
 #include "ImportRecordBrowser.h"
-#include "ImportPaneQOZ.h"
+#include "ImportWorkerPaneQOZ.h"
 
 #include "FolderItem.h"
 
@@ -15,10 +15,7 @@
 class PopupMenuQOZ;
 class QCheckBox;
 class QLabel;
-class QProgressBar;
 class QPushButton;
-class QStackedWidget;
-class QTimer;
 class SidebarListbox;
 class ThreadGenericImporter;
 class UtilityButtonBar;
@@ -28,7 +25,7 @@ class wndImportText_CustomField;
 // encoding, the kind of every new item, a record browser with one row per field of the record
 // shown and the destination of each field position, and the import itself on a worker thread with
 // its progress page. The two pages differ only in how a file becomes rows (LoadFile).
-class ccImportDelimitedPane : public ImportPaneQOZ
+class ccImportDelimitedPane : public ImportWorkerPaneQOZ
 {
     Q_OBJECT
 
@@ -41,7 +38,6 @@ public:
     ~ccImportDelimitedPane() override;
 
     void ConfigureControls() override;
-    ThreadQOZ* ImportThread() const override;
     void PaneClosing() override;
 
     // Reads a file into rows; nothing changes when the file is null, unreadable or empty.
@@ -54,10 +50,8 @@ public:
     QList<GenericImportRecord> xBasicLoadedRecords;
     FolderItem FWorkingFile;
     bool assigning_values = false;
-    std::unique_ptr<ThreadGenericImporter> xThreadImport;
 
-    // ---- controls ----
-    QStackedWidget* panMain = nullptr;
+    // ---- controls (the progress page is the base's) ----
     QLabel* lblHeadline = nullptr;
     QPushButton* btnImportChoose = nullptr;
     PopupMenuQOZ* popEncoding = nullptr;
@@ -71,15 +65,9 @@ public:
     QCheckBox* chkImportSingle = nullptr;
     QPushButton* btnAdvanced = nullptr;
     QPushButton* btnImport = nullptr;
-    QLabel* lblBigText = nullptr;
-    QProgressBar* progImporting = nullptr;
-    QPushButton* btnImportStop = nullptr;
-    QTimer* tmrCheckThreadFinished = nullptr;
 
     // ---- handlers ----
     void btnImport_Action();
-    void btnImportStop_Action();
-    void tmrCheckThreadFinished_Action();
     void popItemType_Change();
     void popEncoding_Change();
     // Sets the destination of a field position (a field key, a custom name, or empty for none).
@@ -96,12 +84,13 @@ protected:
     // Sets every destination to none.
     void ClearDestinations();
     virtual QString OpenDialogTitle() const = 0;
+    void TakeOver(ThreadQOZ& thread, ImportHost* host) override;
+    QString CompletionNote(const ThreadQOZ& thread) const override;
 
 private:
     void btnImportChoose_Action();
     void chooseDestination(qint64 row, const QPoint& origin);
     void chooseCustomField(qint64 row);
-    void finishImport();
 
     QList<QPointer<wndImportText_CustomField>> mCustomFieldDialogs;
 };

@@ -6,17 +6,13 @@
 
 #include "LibraryDocument.h"
 
-#include "CoreBasicUI.h"
 #include "CorePreferences.h"
 #include "FolderItemExtension.h"
 
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QStackedWidget>
-#include <QTimer>
 
 std::function<std::unique_ptr<ThreadBrujiImport>()>& ccImportPedia::ThreadFactoryForTests()
 {
@@ -36,17 +32,12 @@ QString ccImportPedia::DetectedText()
 }
 
 ccImportPedia::ccImportPedia(QWidget* parent)
-    : ImportPaneQOZ(parent)
+    : ImportWorkerPaneQOZ(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
-
-    panMain = new QStackedWidget(this);
-    panMain->setGeometry(0, 0, 550, 500);
-    auto* options = new QWidget(panMain);
-    auto* progress = new QWidget(panMain);
-    panMain->addWidget(options);
-    panMain->addWidget(progress);
+    AnswerPausesAtOnce = false;
+    QWidget* options = pageOptions;
 
     lblBrujiDetect = new QLabel(NotDetectedText(), options);
     lblBrujiDetect->setTextFormat(Qt::PlainText);
@@ -82,22 +73,6 @@ ccImportPedia::ccImportPedia(QWidget* parent)
     btnImportBruji->setEnabled(false);
     chkBrujiIgnoreDuplicates = box(QStringLiteral("Ignore duplicates"), 228, 172);
 
-    btnImportStop = new QPushButton(QStringLiteral("Stop"), progress);
-    btnImportStop->setGeometry(235, 221, 80, 20);
-    lblBigText = new QLabel(QStringLiteral("Importing..."), progress);
-    lblBigText->setTextFormat(Qt::PlainText);
-    lblBigText->setGeometry(50, 158, 449, 19);
-    lblBigText->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    QFont big = lblBigText->font();
-    big.setBold(true);
-    big.setPointSize(16);
-    lblBigText->setFont(big);
-    progImporting = new QProgressBar(progress);
-    progImporting->setGeometry(50, 189, 449, 20);
-    progImporting->setRange(0, 0);
-    progImporting->setValue(0);
-    progImporting->setTextVisible(false);
-
     Separator1 = new QFrame(options);
     Separator1->setFrameShape(QFrame::HLine);
     Separator1->setFrameShadow(QFrame::Sunken);
@@ -113,9 +88,6 @@ ccImportPedia::ccImportPedia(QWidget* parent)
     setTabOrder(btnLocateGame, chkBrujiImages);
     setTabOrder(chkBrujiImages, chkBrujiIgnoreDuplicates);
     setTabOrder(chkBrujiIgnoreDuplicates, btnImportBruji);
-
-    tmrCheckThreadFinished = new QTimer(this);
-    tmrCheckThreadFinished->setInterval(1);
 
     // Every box writes its setting when it changes, except while the page loads itself.
     const QList<QPair<QCheckBox*, const char*>> settings = {
@@ -139,8 +111,6 @@ ccImportPedia::ccImportPedia(QWidget* parent)
         });
     }
     connect(btnImportBruji, &QPushButton::clicked, this, &ccImportPedia::btnImportBruji_Action);
-    connect(btnImportStop, &QPushButton::clicked, this, &ccImportPedia::btnImportStop_Action);
-    connect(tmrCheckThreadFinished, &QTimer::timeout, this, &ccImportPedia::tmrCheckThreadFinished_Action);
 }
 
 ccImportPedia::~ccImportPedia() = default;
@@ -151,11 +121,6 @@ QList<ccImportPedia::StoreRow> ccImportPedia::storeRows()
             {chkCDpedia, btnLocateCD, &CDpediaDB, "ImportBrujiDataCDpedia", "Locate CDpedia Database"},
             {chkDVDpedia, btnLocateDVD, &DVDpediaDB, "ImportBrujiDVDpedia", "Locate DVDpedia Database"},
             {chkGamepedia, btnLocateGame, &GamepediaDB, "ImportBrujiGamepedia", "Locate Gamepedia Database"}};
-}
-
-ThreadQOZ* ccImportPedia::ImportThread() const
-{
-    return xThreadImport.get();
 }
 
 void ccImportPedia::ConfigureControls()
@@ -220,69 +185,30 @@ void ccImportPedia::btnImportBruji_Action()
 {
     if (xThreadImport)
         return;
-    panMain->setCurrentIndex(1);
-    btnImportStop->setEnabled(true);
     lblBigText->setText(QStringLiteral("Importing..."));
     progImporting->setRange(0, 0);
-    xThreadImport = ThreadFactoryForTests() ? ThreadFactoryForTests()() : std::make_unique<ThreadBrujiImport>();
+    std::unique_ptr<ThreadBrujiImport> thread =
+        ThreadFactoryForTests() ? ThreadFactoryForTests()() : std::make_unique<ThreadBrujiImport>();
     // The duplicate check gets copies of the library's key texts: the library may change while the
     // worker runs.
     auto* importWindow = qobject_cast<wndImport*>(window());
     if (ImportHost* host = importWindow ? importWindow->Host() : nullptr)
-        xThreadImport->xExistingItemKeys = ThreadBrujiImport::KeysOf(host->ImportHostDocument().xInventoryItems());
+        thread->xExistingItemKeys = ThreadBrujiImport::KeysOf(host->ImportHostDocument().xInventoryItems());
     // Only a store whose box is ticked and enabled is read: a disabled box stands for a store that
     // is neither at its default place nor located.
-    xThreadImport->FBookpedia = chkBookpedia->isChecked() && chkBookpedia->isEnabled() ? BookpediaDB : FolderItem();
-    xThreadImport->FCDpedia = chkCDpedia->isChecked() && chkCDpedia->isEnabled() ? CDpediaDB : FolderItem();
-    xThreadImport->FDVDpedia = chkDVDpedia->isChecked() && chkDVDpedia->isEnabled() ? DVDpediaDB : FolderItem();
-    xThreadImport->FGamepedia = chkGamepedia->isChecked() && chkGamepedia->isEnabled() ? GamepediaDB : FolderItem();
-    xThreadImport->start();
-    tmrCheckThreadFinished->start();
+    thread->FBookpedia = chkBookpedia->isChecked() && chkBookpedia->isEnabled() ? BookpediaDB : FolderItem();
+    thread->FCDpedia = chkCDpedia->isChecked() && chkCDpedia->isEnabled() ? CDpediaDB : FolderItem();
+    thread->FDVDpedia = chkDVDpedia->isChecked() && chkDVDpedia->isEnabled() ? DVDpediaDB : FolderItem();
+    thread->FGamepedia = chkGamepedia->isChecked() && chkGamepedia->isEnabled() ? GamepediaDB : FolderItem();
+    StartImport(std::move(thread));
 }
 
-void ccImportPedia::btnImportStop_Action()
+void ccImportPedia::TakeOver(ThreadQOZ& thread, ImportHost* host)
 {
-    btnImportStop->setEnabled(false);
-    if (xThreadImport)
-        xThreadImport->AskedToStop = true;
+    TakeNewRecords(host, static_cast<ThreadBrujiImport&>(thread).xNewRecords);
 }
 
-void ccImportPedia::tmrCheckThreadFinished_Action()
+QString ccImportPedia::CompletionNote(const ThreadQOZ& thread) const
 {
-    if (!xThreadImport) {
-        tmrCheckThreadFinished->stop();
-        return;
-    }
-    ThreadBrujiImport* thread = xThreadImport.get();
-    const auto result = thread->ServicePause([this, thread](qint64 reason) {
-        if (reason == -1) {
-            lblBigText->setText(thread->LastMajorStatus);
-            progImporting->setMaximum(int(thread->ProgressMaximum));
-            progImporting->setValue(int(thread->ProgressValue));
-        }
-    });
-    if (result == ThreadQOZ::ServiceResult::Ended)
-        finishImport();
-}
-
-void ccImportPedia::finishImport()
-{
-    tmrCheckThreadFinished->stop();
-    auto* importWindow = qobject_cast<wndImport*>(window());
-    wndImport::CompleteItemImport(importWindow ? importWindow->Host() : nullptr, xThreadImport->xNewRecords);
-    xThreadImport->xNewRecords.clear();
-    panMain->setCurrentIndex(0);
-    // The thread stays held while a message shows, so a close meanwhile is only noted.
-    if (xThreadImport->HadErrors)
-        CoreBasicUI::MsgBoxQOZ(xThreadImport->ErrorMessage, false, true, false, nullptr);
-    if (const QString note = ThreadBrujiImport::SkippedDuplicatesNote(xThreadImport->SkippedDuplicates); !note.isEmpty())
-        CoreBasicUI::MsgBoxQOZ(note, false, true, false, nullptr);
-    const bool hadErrors = xThreadImport->HadErrors;
-    const bool stopped = xThreadImport->AskedToStop;
-    const bool wantsClose = xThreadImport->WantsToCloseWindow;
-    xThreadImport.reset();
-    if (wantsClose || (!stopped && !hadErrors)) {
-        if (QWidget* w = window(); w && w != this)
-            w->close();
-    }
+    return ThreadBrujiImport::SkippedDuplicatesNote(static_cast<const ThreadBrujiImport&>(thread).SkippedDuplicates);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ImportPaneQOZ.h"
+#include "ImportWorkerPaneQOZ.h"
 
 #include "FolderItem.h"
 
@@ -10,10 +10,7 @@
 class QCheckBox;
 class QFrame;
 class QLabel;
-class QProgressBar;
 class QPushButton;
-class QStackedWidget;
-class QTimer;
 class ThreadBrujiImport;
 
 // The page of the import window for the stores of the Bookpedia, CDpedia, DVDpedia and Gamepedia
@@ -21,7 +18,7 @@ class ThreadBrujiImport;
 // Locate button for each one that is not), the two options "Import images" and "Ignore duplicates",
 // and the import on a worker thread with its progress page. The six boxes keep their choice in the
 // settings; loading the page writes none.
-class ccImportPedia : public ImportPaneQOZ
+class ccImportPedia : public ImportWorkerPaneQOZ
 {
     Q_OBJECT
 
@@ -30,19 +27,16 @@ public:
     ~ccImportPedia() override;
 
     void ConfigureControls() override;
-    ThreadQOZ* ImportThread() const override;
     void UpdateControlStatus();
 
     // ---- state ----
-    std::unique_ptr<ThreadBrujiImport> xThreadImport;
     FolderItem BookpediaDB;
     FolderItem DVDpediaDB;
     FolderItem CDpediaDB;
     FolderItem GamepediaDB;
     bool assigning_values = false;
 
-    // ---- controls ----
-    QStackedWidget* panMain = nullptr;
+    // ---- controls (the progress page is the base's) ----
     QLabel* lblBrujiDetect = nullptr;
     QCheckBox* chkBookpedia = nullptr;
     QPushButton* btnLocateBook = nullptr;
@@ -55,22 +49,21 @@ public:
     QCheckBox* chkBrujiImages = nullptr;
     QPushButton* btnImportBruji = nullptr;
     QCheckBox* chkBrujiIgnoreDuplicates = nullptr;
-    QPushButton* btnImportStop = nullptr;
-    QLabel* lblBigText = nullptr;
-    QProgressBar* progImporting = nullptr;
     QFrame* Separator1 = nullptr;
-    QTimer* tmrCheckThreadFinished = nullptr;
 
     // ---- handlers ----
     void btnImportBruji_Action();
-    void btnImportStop_Action();
-    void tmrCheckThreadFinished_Action();
 
     // Tests make the import thread of their choice; unset, a ThreadBrujiImport.
     static std::function<std::unique_ptr<ThreadBrujiImport>()>& ThreadFactoryForTests();
 
     static QString NotDetectedText();
     static QString DetectedText();
+
+protected:
+    void TakeOver(ThreadQOZ& thread, ImportHost* host) override;
+    // The items left out as duplicates, told even after an error.
+    QString CompletionNote(const ThreadQOZ& thread) const override;
 
 private:
     // One store row of the options page.
@@ -83,5 +76,4 @@ private:
     };
     QList<StoreRow> storeRows();
     void locate(const StoreRow& row);
-    void finishImport();
 };

@@ -88,6 +88,16 @@ bool ccImportText::ReadFileText(const FolderItem& file, const QByteArray& encodi
     return true;
 }
 
+QString ccImportText::DelimiterInLoadedText(const QString& delimiter)
+{
+    // The loaded text holds its line ends as CR LF whatever the file had, so a line-break
+    // delimiter of any kind is found as CR LF; matched literally, a lone CR or LF would cut the
+    // pair and leave its other half in a field.
+    if (delimiter == QLatin1String("\r") || delimiter == QLatin1String("\n") || delimiter == QLatin1String("\r\n"))
+        return QStringLiteral("\r\n");
+    return delimiter;
+}
+
 QList<GenericImportRecord> ccImportText::ParseText(const QString& text, const QString& recordDelimiter,
                                                    const QString& fieldDelimiter, bool removeQuotes)
 {
@@ -98,8 +108,9 @@ void ccImportText::ParseFileData()
 {
     const bool was = assigning_values;
     assigning_values = true;
-    xBasicLoadedRecords = ParseText(sFileData, CorePreferences::GetPrefsStrValue(QStringLiteral("ImportTextRecordDelimter")),
-                                    CorePreferences::GetPrefsStrValue(QStringLiteral("ImportTextFieldDelimter")),
+    xBasicLoadedRecords = ParseText(sFileData,
+                                    DelimiterInLoadedText(CorePreferences::GetPrefsStrValue(QStringLiteral("ImportTextRecordDelimter"))),
+                                    DelimiterInLoadedText(CorePreferences::GetPrefsStrValue(QStringLiteral("ImportTextFieldDelimter"))),
                                     CorePreferences::GetPrefsBoolValue(QStringLiteral("ImportTextRemoveQuotes")));
     if (sFileData.isEmpty())
         xBasicLoadedRecords.clear();

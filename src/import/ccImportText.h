@@ -25,6 +25,9 @@ public:
     // every field delimiter, both literal; removeQuotes drops one pair of enclosing quotes.
     static QList<GenericImportRecord> ParseText(const QString& text, const QString& recordDelimiter,
                                                 const QString& fieldDelimiter, bool removeQuotes);
+    // The delimiter that cuts the loaded text where the setting asks: a line break (CR, LF or
+    // CR LF) is any line end of the file, which the loaded text holds as CR LF; others as they are.
+    static QString DelimiterInLoadedText(const QString& delimiter);
     // Every line end of a text (CR LF, a lone CR, a lone LF) as CR LF.
     static QString WithCRLFLineEnds(const QString& text);
     // Reads a file as the page does, its line ends as CR LF. False when the file cannot be read

@@ -158,15 +158,14 @@ void ccImportiTunes::btnImportTunes_Action()
 
 void ccImportiTunes::TakeOver(ThreadQOZ& thread, ImportHost* host)
 {
-    auto& tunes = static_cast<ThreadTunesImport&>(thread);
-    wndImport::CompleteItemImport(host, tunes.xNewRecords);
-    tunes.xNewRecords.clear();
+    TakeNewRecords(host, static_cast<ThreadTunesImport&>(thread).xNewRecords);
 }
 
 QString ccImportiTunes::CompletionNote(const ThreadQOZ& thread) const
 {
+    // A run that failed says only why.
     const qint64 skipped = static_cast<const ThreadTunesImport&>(thread).SkippedDuplicates;
-    if (skipped <= 0)
+    if (skipped <= 0 || thread.HadErrors)
         return {};
     const QString headline = skipped == 1 ? QStringLiteral("1 album was already in the library.")
                                           : QStringLiteral("%1 albums were already in the library.").arg(skipped);

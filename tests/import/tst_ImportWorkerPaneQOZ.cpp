@@ -1,7 +1,13 @@
 #include "ImportHost.h"
 #include "ThreadAppImport.h"
+#include "ThreadBrujiImport.h"
+#include "ThreadDeliciousImport.h"
+#include "ThreadGenericImporter.h"
 #include "ThreadTunesImport.h"
 #include "ccImportApplications.h"
+#include "ccImportCSV.h"
+#include "ccImportDelicious.h"
+#include "ccImportPedia.h"
 #include "ccImportiTunes.h"
 #include "wndImport.h"
 
@@ -42,6 +48,7 @@ struct StubPlan {
     bool stopped = false;
     bool wantsClose = false;
     bool fails = false;
+    qint64 skipped = 0; // duplicates left out, for the threads that count them
 };
 
 template <class Base>
@@ -63,6 +70,8 @@ protected:
             this->AskedToStop = true;
         if (plan.wantsClose)
             this->WantsToCloseWindow = true;
+        if constexpr (requires { this->SkippedDuplicates; })
+            this->SkippedDuplicates = plan.skipped;
         if (plan.fails) {
             this->HadErrors = true;
             this->ErrorMessage = QStringLiteral("It broke.\n\nThe details.");
@@ -88,9 +97,12 @@ private slots:
     void lastImportMarksMoveOnlyWithItems();
     void destroyingThePageWhileItsWorkerRunsIsClean();
     void closingDuringImportClosesAfterTheEnd();
+    void skippedDuplicatesNote_data();
+    void skippedDuplicatesNote();
 
 private:
-    // Opens the import window on page 2 (iTunes) or 3 (Applications) and starts its import.
+    // Opens the import window on page 0 (Delicious), 1 (Bruji), 2 (iTunes), 3 (Applications) or
+    // 4 (CSV) and starts its import.
     ImportWorkerPaneQOZ* startImport(int page, const StubPlan& plan);
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<FakeLibrary> library;
@@ -123,6 +135,9 @@ void tst_ImportWorkerPaneQOZ::cleanup()
 {
     ccImportiTunes::ThreadFactoryForTests() = {};
     ccImportApplications::ThreadFactoryForTests() = {};
+    ccImportDelicious::ThreadFactoryForTests() = {};
+    ccImportPedia::ThreadFactoryForTests() = {};
+    ccImportDelimitedPane::ThreadFactoryForTests() = {};
     delete window.data();
     CoreBasicUI::SetMsgBoxPresenter(previousPresenter);
     library.reset();
@@ -131,22 +146,45 @@ void tst_ImportWorkerPaneQOZ::cleanup()
     dir.reset();
 }
 
+namespace {
+
+// The page, with its thread factory set to make a stub of the page's thread type.
+template <class Page, class Thread>
+Page* withStub(ImportPaneQOZ* page, std::function<std::unique_ptr<Thread>()>& factory, const StubPlan& plan)
+{
+    factory = [plan]() -> std::unique_ptr<Thread> { return std::make_unique<StubThread<Thread>>(plan); };
+    return static_cast<Page*>(page);
+}
+
+} // namespace
+
 ImportWorkerPaneQOZ* tst_ImportWorkerPaneQOZ::startImport(int page, const StubPlan& plan)
 {
     window = wndImport::OpenImportWindow(*library, QStringLiteral("Import into \"Shelf\""));
     window->ChangeTitle(page);
+    if (page == 0) {
+        auto* pane = withStub<ccImportDelicious>(window->myImportDelicious, ccImportDelicious::ThreadFactoryForTests(), plan);
+        pane->DeliciousLibraryDB = FolderItem(dir->filePath(QStringLiteral("store")));
+        pane->btnImportDL_Action();
+        return pane;
+    }
+    if (page == 1) {
+        auto* pane = withStub<ccImportPedia>(window->myImportPedia, ccImportPedia::ThreadFactoryForTests(), plan);
+        pane->btnImportBruji_Action();
+        return pane;
+    }
+    if (page == 4) {
+        auto* pane = withStub<ccImportCSV>(window->myImportCSV, ccImportDelimitedPane::ThreadFactoryForTests(), plan);
+        pane->xBasicLoadedRecords = {GenericImportRecord{{QStringLiteral("Dune")}}};
+        pane->btnImport_Action();
+        return pane;
+    }
     if (page == 2) {
-        ccImportiTunes::ThreadFactoryForTests() = [plan]() -> std::unique_ptr<ThreadTunesImport> {
-            return std::make_unique<StubThread<ThreadTunesImport>>(plan);
-        };
-        auto* pane = static_cast<ccImportiTunes*>(window->myImportiTunes);
+        auto* pane = withStub<ccImportiTunes>(window->myImportiTunes, ccImportiTunes::ThreadFactoryForTests(), plan);
         pane->btnImportTunes_Action();
         return pane;
     }
-    ccImportApplications::ThreadFactoryForTests() = [plan]() -> std::unique_ptr<ThreadAppImport> {
-        return std::make_unique<StubThread<ThreadAppImport>>(plan);
-    };
-    auto* pane = static_cast<ccImportApplications*>(window->myImportApplications);
+    auto* pane = withStub<ccImportApplications>(window->myImportApplications, ccImportApplications::ThreadFactoryForTests(), plan);
     pane->btnImportApps_Action();
     return pane;
 }
@@ -166,9 +204,10 @@ void tst_ImportWorkerPaneQOZ::endOfImport_data()
     const Row rows[] = {{"completed", false, false, false, true},       {"stopped", false, true, false, false},
                         {"failed", false, false, true, false},          {"stopped and failed", false, true, true, false},
                         {"closed during import", true, true, false, true}, {"closed and failed", true, true, true, true}};
-    for (int page : {2, 3}) {
+    const char* pages[] = {"Delicious", "Bruji", "iTunes", "Applications", "CSV"};
+    for (int page : {0, 1, 2, 3, 4}) {
         for (const Row& row : rows) {
-            QTest::addRow("%s, %s", page == 2 ? "iTunes" : "Applications", row.name)
+            QTest::addRow("%s, %s", pages[page], row.name)
                 << page << row.wantsClose << row.stopped << row.fails << row.closes;
         }
     }
@@ -202,6 +241,38 @@ void tst_ImportWorkerPaneQOZ::endOfImport()
         QVERIFY(window->isVisible());
         QCOMPARE(pane->panMain->currentIndex(), 0);
     }
+}
+
+void tst_ImportWorkerPaneQOZ::skippedDuplicatesNote_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<QStringList>("told");
+    const QString broke = QStringLiteral("It broke.|The details.");
+    const QString stores = QStringLiteral("2 items were not imported because the library already holds them.|");
+    const QString albums = QStringLiteral("2 albums were already in the library.|An album with the same title and artist "
+                                          "as an album in the library is not imported again while \"Ignore duplicates\" is on.");
+    // The store pages tell of the items left out even after an error; the others tell only the error.
+    QTest::newRow("Delicious") << 0 << false << QStringList{stores};
+    QTest::newRow("Delicious, failed") << 0 << true << QStringList{broke, stores};
+    QTest::newRow("Bruji") << 1 << false << QStringList{stores};
+    QTest::newRow("Bruji, failed") << 1 << true << QStringList{broke, stores};
+    QTest::newRow("iTunes") << 2 << false << QStringList{albums};
+    QTest::newRow("iTunes, failed") << 2 << true << QStringList{broke};
+    QTest::newRow("Applications, failed") << 3 << true << QStringList{broke};
+}
+
+void tst_ImportWorkerPaneQOZ::skippedDuplicatesNote()
+{
+    QFETCH(int, page);
+    QFETCH(bool, fails);
+    QFETCH(QStringList, told);
+    StubPlan plan;
+    plan.fails = fails;
+    plan.skipped = 2;
+    ImportWorkerPaneQOZ* pane = startImport(page, plan);
+    QTRY_VERIFY(!window || !pane->ImportThread());
+    QCOMPARE(messages, told);
 }
 
 void tst_ImportWorkerPaneQOZ::lastImportMarksMoveOnlyWithItems_data()

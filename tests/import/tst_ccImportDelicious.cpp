@@ -249,7 +249,7 @@ void tst_ccImportDelicious::storeWithoutItemsShowsItsMessageAndStaysOpen()
     QPointer<wndImport> window = openOnStore(path);
     ccImportDelicious* pane = page(window);
     pane->btnImportDL->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!pane->xThreadImport, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!pane->ImportThread(), 10000);
     QVERIFY(!window.isNull());
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages.at(0).contains(QStringLiteral("not a Delicious Library 3 database")), qPrintable(messages.at(0)));
@@ -270,7 +270,7 @@ void tst_ccImportDelicious::stopKeepsTheWindowOpen()
     pane->btnImportDL->click();
     pane->btnImportStop->click();
     QVERIFY(!pane->btnImportStop->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(!pane->xThreadImport, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!pane->ImportThread(), 10000);
     QVERIFY(!window.isNull());
     QCOMPARE(pane->panMain->currentIndex(), 0);
     QCOMPARE(library->document.xInventoryItems().size(), 1);

@@ -247,7 +247,7 @@ void tst_ccImportPedia::missingStoreIsReportedAndLocatedStoreIsRead()
     window->ChangeTitle(1);
     QVERIFY(pane->chkCDpedia->isEnabled() && pane->chkCDpedia->isChecked());
     pane->btnImportBruji->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!pane->xThreadImport, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!pane->ImportThread(), 10000);
     QVERIFY(!window.isNull());
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages.at(0).startsWith(QLatin1String("Failed to locate the CDpedia database.|")), qPrintable(messages.at(0)));
@@ -329,7 +329,7 @@ void tst_ccImportPedia::stopKeepsItemsAndWindowOpen()
     QTRY_VERIFY_WITH_TIMEOUT(pane->progImporting->value() >= 2, 10000);
     pane->btnImportStop->click();
     QVERIFY(!pane->btnImportStop->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(!pane->xThreadImport, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!pane->ImportThread(), 10000);
     QVERIFY(!window.isNull());
     QCOMPARE(pane->panMain->currentIndex(), 0);
     QVERIFY(messages.isEmpty());

@@ -226,7 +226,7 @@ void tst_wndImport::stopKeepsItemsAndWindowOpen()
     QTRY_VERIFY_WITH_TIMEOUT(pane->progImporting->value() >= 2, 10000);
     pane->btnImportStop->click();
     QVERIFY(!pane->btnImportStop->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(!pane->xThreadImport, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!pane->ImportThread(), 10000);
 
     QVERIFY(!window.isNull());
     QCOMPARE(pane->panMain->currentIndex(), 0);
@@ -269,7 +269,7 @@ void tst_wndImport::failingThreadShowsMessageAndKeepsWindowOpen()
     QPointer<wndImport> window = openOnCSV(QStringLiteral("Dune\nEmma\n"));
     ccImportCSV* pane = window->myImportCSV;
     pane->btnImport->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!pane->xThreadImport, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!pane->ImportThread(), 10000);
     QVERIFY(!window.isNull());
     QCOMPARE(pane->panMain->currentIndex(), 0);
     QCOMPARE(messages.size(), 1);

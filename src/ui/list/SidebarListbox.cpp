@@ -2393,7 +2393,7 @@ void SidebarListbox::AdjustColumnWidths()
                 continue;
             }
             lastBold = CellBold(r, c);
-            const double textWidth = measure(m_model->text(int(r), int(c)), lastBold);
+            const double textWidth = measure(SidebarListboxGraphics::ShownPart(m_model->text(int(r), int(c))), lastBold);
             w = std::trunc(qMax(w, textWidth + double(AbsoluteCellTextIndentQOZ(r, c)) + 4));
         }
         const bool measured = ListCount() > 0;

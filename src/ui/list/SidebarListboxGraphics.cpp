@@ -124,7 +124,7 @@ void SidebarListboxGraphics::DrawText(const QString& text, double x, double y, d
     m_painter->setPen(DrawingColor);
     const QFontMetricsF fm(f);
     if (condense || wrapWidth <= 0) {
-        QString line = text;
+        QString line = ShownPart(text);
         line.replace(QLatin1String("\r\n"), QLatin1String(" "));
         line.replace(QLatin1Char('\n'), QLatin1Char(' '));
         line.replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -135,6 +135,11 @@ void SidebarListboxGraphics::DrawText(const QString& text, double x, double y, d
     }
     const QRectF box(x, y - fm.ascent(), wrapWidth, 1e6);
     m_painter->drawText(box, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+}
+
+QString SidebarListboxGraphics::ShownPart(const QString& text)
+{
+    return text.size() > kLongestShownText ? text.first(kLongestShownText) : text;
 }
 
 double SidebarListboxGraphics::TextWidth(const QString& text) const

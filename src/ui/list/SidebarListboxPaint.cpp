@@ -429,7 +429,7 @@ void SidebarListbox::PaintCellText(SidebarListboxGraphics& g, qint64 row, qint64
         row = 0;
     if (!RowInBounds(row))
         return;
-    const QString text = m_model->text(int(row), int(column));
+    const QString text = SidebarListboxGraphics::ShownPart(m_model->text(int(row), int(column)));
     qint64 alignment = ColumnAlignment(column);
     if (const SidebarListboxModel::Cell* c = m_model->cellIfAny(int(row), int(column)); c && c->alignment != 0)
         alignment = c->alignment;

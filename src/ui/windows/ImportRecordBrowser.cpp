@@ -102,8 +102,10 @@ void ImportRecordBrowser::ShowRecord(qint64 index)
     }
     mCaption->SetCaption(QStringLiteral("Record %1 of %2").arg(index + 1).arg(mRecords.size()));
     mList->BeginBulkLoadQOZ();
+    // A row shows the start of a long field (a whole file picked by mistake can be one field);
+    // the record itself, which the import reads, stays whole.
     for (const QString& field : mRecords.at(index).Fields)
-        mList->AddRow(QStringList{field, QString()});
+        mList->AddRow(QStringList{SidebarListboxGraphics::ShownPart(field), QString()});
     mList->EndBulkLoadQOZ();
     mPrevious->setEnabled(index != 0);
     mNext->setEnabled(index != mRecords.size() - 1);
