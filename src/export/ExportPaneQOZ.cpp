@@ -1,5 +1,7 @@
 #include "ExportPaneQOZ.h"
 
+#include "wndExport.h"
+
 #include "CoreBasicUI.h"
 #include "ThreadQOZ.h"
 
@@ -36,8 +38,19 @@ std::optional<ExportPaneQOZ::RunEnd> ExportPaneQOZ::ServiceExportThread(ThreadQO
 
 void ExportPaneQOZ::CloseWindowAfter(const RunEnd& end)
 {
-    if (end.wantsClose || (!end.stopped && !end.hadErrors)) {
-        if (QWidget* w = window(); w && w != this)
-            w->close();
+    QWidget* w = window();
+    if (!w || w == this)
+        return;
+    // A close the user asked for during the run goes on as asked: it stops the other runs too.
+    if (end.wantsClose) {
+        w->close();
+        return;
     }
+    if (end.stopped || end.hadErrors)
+        return;
+    // A finished export never stops another page's export: the window closes once none runs.
+    if (auto* exportWindow = qobject_cast<wndExport*>(w))
+        exportWindow->CloseAfterFinishedRun();
+    else
+        w->close();
 }

@@ -39,7 +39,8 @@ protected:
     // is shown (the thread still held, so a close meanwhile is only noted) and the end is told.
     static std::optional<RunEnd> ServiceExportThread(ThreadQOZ& thread, QTimer* poll, QStackedWidget* pages,
                                                      QLabel* status, QProgressBar* progress);
-    // After the end is taken: a finished export, or one whose window asked to close, closes the
-    // export window.
+    // After the end is taken: a run whose window asked to close closes the export window; a
+    // finished export closes it too, unless another page still exports (that run goes on, and the
+    // window closes when it has finished).
     void CloseWindowAfter(const RunEnd& end);
 };

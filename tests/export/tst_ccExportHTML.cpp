@@ -3,6 +3,7 @@
 #include "ExportHost.h"
 #include "ThreadExportHTML.h"
 #include "ccExportHTML.h"
+#include "ccExportText.h"
 #include "wndExport.h"
 
 #include "CoreAutoComplete.h"
@@ -155,6 +156,8 @@ private slots:
     void theRunWorksOnASnapshot();
     void installedTemplateWithLinksExportsInsideTheGallery_data();
     void installedTemplateWithLinksExportsInsideTheGallery();
+    void aFinishedExportLeavesTheOtherRunning_data();
+    void aFinishedExportLeavesTheOtherRunning();
 
 private:
     ccExportHTML* openPane();
@@ -598,6 +601,67 @@ void tst_ccExportHTML::installedTemplateWithLinksExportsInsideTheGallery()
     QVERIFY(!QImage(out + QStringLiteral("/images-stars/star5.png")).isNull());
     QVERIFY(readFile(out + QStringLiteral("/movie1.html")).contains(QStringLiteral("<p>Alien</p>")));
     QVERIFY(QFile::exists(out + QStringLiteral("/images-items-large/B1.png")));
+}
+
+void tst_ccExportHTML::aFinishedExportLeavesTheOtherRunning_data()
+{
+    QTest::addColumn<QString>("then"); // what happens to the gallery's run once the text file is written
+    QTest::newRow("it goes on to its end") << "ends";
+    QTest::newRow("its own Stop") << "stop";
+    QTest::newRow("the window is closed") << "close";
+}
+
+// A text export that finishes while the gallery is still being written leaves the gallery's run
+// alone: the window stays open showing it, and closes when it has ended.
+void tst_ccExportHTML::aFinishedExportLeavesTheOtherRunning()
+{
+    QFETCH(QString, then);
+    writeTemplate(builtIn + QStringLiteral("/Plain"));
+    library->contents.SetItems({makeItem(TK3Record::KindBook, QStringLiteral("Dune"), QStringLiteral("B1")),
+                                makeItem(TK3Record::KindBook, QStringLiteral("Emma"), QStringLiteral("B2"))});
+    CorePreferences::SetPrefsValue(QStringLiteral("ExportTextFields"), QStringList{QStringLiteral("Title")});
+    ccExportHTML* html = openPane();
+    const QString gallery = dir->filePath(QStringLiteral("Gallery"));
+    dialogs->save = gallery;
+    html->btnExportHTML->click();
+    QVERIFY(html->xThreadExport);
+    // The gallery's run waits at its first hand-over until its page polls it again: it is still
+    // running whatever the text export does meanwhile.
+    html->tmrCheckThreadFinished->stop();
+
+    window->ChangeTitle(0);
+    ccExportText* text = window->myExportText;
+    const QString csv = dir->filePath(QStringLiteral("Shelf Export.csv"));
+    dialogs->save = csv;
+    text->btnExport->click();
+    QVERIFY(text->xThreadExport);
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull() || !text->xThreadExport, 20000);
+    QVERIFY(QFile::exists(csv));
+    QVERIFY(!window.isNull());
+    QVERIFY(html->xThreadExport);
+    QVERIFY(!html->xThreadExport->AskedToStop);
+    QVERIFY(!html->xThreadExport->WantsToCloseWindow);
+    // The page still exporting is shown, with its progress.
+    QCOMPARE(window->panMain->currentIndex(), 1);
+    QCOMPARE(html->panMain->currentIndex(), 1);
+
+    if (then == QLatin1String("stop"))
+        html->btnImportStop->click();
+    if (then == QLatin1String("close"))
+        QVERIFY(!window->close());
+    html->tmrCheckThreadFinished->start();
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull() || !html->xThreadExport, 20000);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+    if (then == QLatin1String("stop")) {
+        // Stopped by its own button: the window stays open on its options page.
+        QVERIFY(!window.isNull());
+        QCOMPARE(html->panMain->currentIndex(), 0);
+        return;
+    }
+    QTRY_VERIFY(window.isNull());
+    QCOMPARE(QFile::exists(gallery + QStringLiteral("/index.html")), then == QLatin1String("ends"));
+    if (then == QLatin1String("ends"))
+        QVERIFY(readFile(gallery + QStringLiteral("/book2.html")).contains(QStringLiteral("<p>Emma</p>")));
 }
 
 QTEST_MAIN(tst_ccExportHTML)
