@@ -471,7 +471,9 @@ void ccExportHTML::RequestInstallTemplate()
             return;
         }
     }
-    const qint64 copied = FolderItemExtension::CopyFileorFolder(chosen, folder, true, true);
+    // The chosen entry may be a link: what it leads to is copied, under the entry's own name, and
+    // the links inside are treated as a gallery's copy of the template treats them.
+    const qint64 copied = ExportHTMLTemplate::CopyFolder(chosen, destination);
     if (copied != 0) {
         showInstallMessage(QStringLiteral("Could not install this template!"), FolderItemExtension::RetrieveFolderItemErrMsg(copied, false));
         return;
