@@ -83,6 +83,14 @@ int pdfPageCount(const QString& path)
                + data.count("/Type /Page/"));
 }
 
+// Stores a page set-up, as the page set-up dialog leaves it: portrait, the same margin all round.
+void storePageSetup(QPageSize::PageSizeId size, qreal margin)
+{
+    QPrinter printer;
+    printer.setPageLayout(QPageLayout(QPageSize(size), QPageLayout::Portrait, QMarginsF(margin, margin, margin, margin)));
+    PageSetupQOZ::Store(printer);
+}
+
 // Whether the settings file holds a value of the key (not only its default).
 bool isStored(const QString& key)
 {
@@ -356,9 +364,7 @@ void tst_wndPrint::printsToPdf()
     QFETCH(bool, pageSetupStored);
     QFETCH(int, pages);
     if (pageSetupStored) {
-        QPrinter letter;
-        letter.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(36, 36, 36, 36)));
-        PageSetupQOZ::Store(letter);
+        storePageSetup(QPageSize::Letter, 36);
     }
     int pageSetupShown = 0;
     PageSetupQOZ::SetPageSetupPresenter([&pageSetupShown](QPrinter& printer, QWidget*) {
@@ -432,9 +438,7 @@ void tst_wndPrint::printsTheChosenPages()
                             QStringLiteral("B%1").arg(i)));
     library->contents.SetItems(books);
     library->contents.SetBorrowRecords({});
-    QPrinter letter;
-    letter.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(36, 36, 36, 36)));
-    PageSetupQOZ::Store(letter);
+    storePageSetup(QPageSize::Letter, 36);
     const QString path = dir->filePath(QStringLiteral("chosen.pdf"));
     PageSetupQOZ::SetPrintDialogPresenter([&path, &chosen](QPrinter& printer, QWidget*) {
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -493,9 +497,7 @@ void tst_wndPrint::printedBarcodesReadBack()
     }
     library->contents.SetItems(albums);
     library->contents.SetBorrowRecords({});
-    QPrinter a4;
-    a4.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10)));
-    PageSetupQOZ::Store(a4);
+    storePageSetup(QPageSize::A4, 10);
     const QString path = dir->filePath(QStringLiteral("barcodes.pdf"));
     PageSetupQOZ::SetPrintDialogPresenter([&path](QPrinter& printer, QWidget*) {
         printer.setOutputFormat(QPrinter::PdfFormat);
