@@ -10,6 +10,7 @@ packages=(
   qt6-image-formats-plugins
   xvfb xauth x11-utils xdotool fonts-dejavu-core tzdata
   desktop-file-utils shared-mime-info
+  poppler-utils
 )
 
 missing=()

@@ -27,6 +27,15 @@ public:
     // The eight page template names, in the order Validate loads them.
     static const QStringList& PageTemplateNames();
 
+    // Copies a template folder, wherever links put it, to target, a new folder (the web gallery, or
+    // the installed copy). No link is made: a link to a file inside the template is copied as that
+    // file, and any other link (out of the template, to a folder, or nowhere) is left out, so that
+    // nothing written into the copy later can be led out of it. A target inside the template is
+    // refused (OtherErrorBase + EINVAL) before anything is copied. 0, or the first error.
+    static qint64 CopyFolder(const FolderItem& templateFolder, const FolderItem& target);
+    // Whether the canonical path inner is the canonical folder outer or lies inside it.
+    static bool PathWithin(const QString& inner, const QString& outer);
+
     FolderItem FilePreview;
     ExportHTMLTemplateFile FileIndex{QStringLiteral("index.html")};
     ExportHTMLTemplateFile FileItemDetailsMiscellaneous{QStringLiteral("miscellaneous.html")};

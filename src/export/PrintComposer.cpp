@@ -268,14 +268,22 @@ void PrintComposer::PrintItem(const TK3Record& item)
             mY += mLineGap;
         }
         if (key == QLatin1String("UPC") || key == QLatin1String("EAN")) {
-            const qint64 band = 3 * composerTextHeight(lines.first(), wrapWidth, mTarget.Graphics());
+            qint64 band = 3 * composerTextHeight(lines.first(), wrapWidth, mTarget.Graphics());
             BarcodeUPC barcode;
             barcode.EANMode = key == QLatin1String("EAN");
             // Separators such as "0-36000-29145-2" are not part of the code, as in the item editor.
             barcode.Code = Engine::StripAllNonNumbers(value);
             barcode.DestinationHeight = qint64(band * mVScale * 12);
+            // The barcode is three times as wide as high, and its height follows the wrapped
+            // value: at a large text size or beside a large picture it would run off the paper.
+            // Then it is scaled down, in proportion, to the room right of the value column.
+            const qint64 highest = wrapWidth > 0 ? qint64(double(wrapWidth) * mHScale * 12 / 3) : 0;
+            if (barcode.DestinationHeight > highest) {
+                barcode.DestinationHeight = highest;
+                band = qint64(std::ceil(double(highest) / (mVScale * 12)));
+            }
             barcode.MaximumWidth = 3 * barcode.DestinationHeight;
-            if (barcode.Accepts()) {
+            if (barcode.DestinationHeight > 0 && barcode.Accepts()) {
                 PrintAdvance(band);
                 // Drawn as the picture made at twelve times the printed size would be, scaled down,
                 // but as shapes: a picture of that size costs tens of kilobytes a barcode.

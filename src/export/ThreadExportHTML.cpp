@@ -223,53 +223,6 @@ bool writeNewFile(const FolderItem& file, const QByteArray& bytes, QString& deta
 #endif
 }
 
-// Whether the path is the folder's or lies inside it; both canonical.
-bool pathWithin(const QString& inner, const QString& outer)
-{
-    const Qt::CaseSensitivity cs = FolderItem::fileNameCaseSensitivity();
-    if (inner.compare(outer, cs) == 0)
-        return true;
-    const QString prefix = outer.endsWith(u'/') ? outer : outer + u'/';
-    return inner.startsWith(prefix, cs);
-}
-
-// Copies the folder's tree to target, a new folder; root is the canonical path of the template
-// folder. No link is made: a link to a file inside the template is copied as that file, and any
-// other link (one that leads out of the template, to a folder or nowhere) is left out. So nothing
-// the run writes later can be led out of the gallery by an entry that came with the template.
-qint64 copyTemplateTree(const FolderItem& folder, const FolderItem& target, const QString& root)
-{
-    if (const qint64 error = target.createFolder())
-        return error;
-    for (const FolderItem& entry : folder.children(false)) {
-        const FolderItem copy = target.child(entry.name(), false);
-        if (copy.isNull())
-            return FolderItem::InvalidName;
-        qint64 error = 0;
-        if (entry.isSymLink()) {
-            const QString resolved = entry.canonicalFilePath();
-            if (pathWithin(resolved, root) && QFileInfo(resolved).isFile())
-                error = FolderItem(resolved).copyTo(copy, true);
-        } else if (entry.isDirectory()) {
-            error = copyTemplateTree(entry, copy, root);
-        } else {
-            error = entry.copyTo(copy, true);
-        }
-        if (error)
-            return error;
-    }
-    return 0;
-}
-
-// Copies the template folder, wherever links put it, to the gallery folder.
-qint64 copyTemplate(const FolderItem& templateFolder, const FolderItem& gallery)
-{
-    const QString root = templateFolder.canonicalFilePath();
-    if (root.isEmpty() || !QFileInfo(root).isDir())
-        return FolderItem::FileNotFound;
-    return copyTemplateTree(FolderItem(root), gallery, root);
-}
-
 bool savePNG(const QImage& image, const FolderItem& file)
 {
     QByteArray bytes;
@@ -902,7 +855,7 @@ bool ThreadExportHTML::DestinationOverlapsTemplate(const FolderItem& destination
         return false;
     const QString dest = destination.canonicalFilePath();
     const QString source = templateFolder.canonicalFilePath();
-    return pathWithin(dest, source) || pathWithin(source, dest);
+    return ExportHTMLTemplate::PathWithin(dest, source) || ExportHTMLTemplate::PathWithin(source, dest);
 }
 
 QString ThreadExportHTML::OverlapMessage()
@@ -1228,7 +1181,7 @@ bool ThreadExportHTML::setUp(KindCounts& counts)
             return fail(QStringLiteral("Failed to delete existing destination folder.") + lineEnd + lineEnd
                         + FolderItemExtension::RetrieveFolderItemErrMsg(deleted, false));
     }
-    const qint64 copied = copyTemplate(templateFolder, DestinationFile);
+    const qint64 copied = ExportHTMLTemplate::CopyFolder(templateFolder, DestinationFile);
     if (copied != 0)
         return fail(QStringLiteral("Failed to copy template to destination folder.") + lineEnd + lineEnd
                     + FolderItemExtension::RetrieveFolderItemErrMsg(copied, false));

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ExportKindBoxes.h"
 #include "ExportPaneQOZ.h"
+#include "ThreadExportDorrisan.h"
 
 #include "LibraryContents.h"
 
@@ -8,12 +10,7 @@
 
 class ExportHost;
 class QCheckBox;
-class QLabel;
-class QProgressBar;
 class QPushButton;
-class QStackedWidget;
-class QTimer;
-class ThreadExportDorrisan;
 
 // The Dorrisan page of the export window: the kinds to export and three options, each written to
 // the settings as it changes; an export collects the library's items as the settings say and
@@ -27,20 +24,17 @@ public:
     ~ccExportDorrisan() override;
 
     void ConfigureControls() override;
-    ThreadQOZ* ExportThread() const override;
+    ThreadQOZ* ExportThread() const override { return xThreadExport.get(); }
 
     // The items an export writes, in order: the candidates of a kind whose setting is on, trashed
     // ones left out.
     static QList<LibraryContents::ItemPtr> CollectItems(const QList<LibraryContents::ItemPtr>& candidates);
 
     void btnExport_Action();
-    void btnImportStop_Action();
-    void tmrCheckThreadFinished_Action();
 
     bool assigning_values = false;
     std::unique_ptr<ThreadExportDorrisan> xThreadExport;
 
-    QStackedWidget* panMain = nullptr;
     QCheckBox* chkIncludeBooks = nullptr;
     QCheckBox* chkIncludeMovies = nullptr;
     QCheckBox* chkIncludeMusic = nullptr;
@@ -52,17 +46,17 @@ public:
     QCheckBox* chkCollections = nullptr;
     QCheckBox* chkProductImages = nullptr;
     QPushButton* btnExport = nullptr;
-    QPushButton* btnImportStop = nullptr;
-    QLabel* lblBigText = nullptr;
-    QProgressBar* progImporting = nullptr;
-    QTimer* tmrCheckThreadFinished = nullptr;
+
+protected:
+    void ReleaseExportThread() override { xThreadExport.reset(); }
 
 private:
     struct SettingBox {
         QCheckBox* box;
         const char* key;
     };
-    // In the order ConfigureControls loads them.
+    // The options, in the order ConfigureControls loads them (the kinds after them).
     QList<SettingBox> settingBoxes() const;
-    ExportHost* host() const;
+
+    ExportKindBoxes mKinds;
 };

@@ -2,10 +2,10 @@
 
 #include "ExportHTMLTemplate.h"
 #include "ExportHost.h"
+#include "FieldListMenu.h"
 #include "ThreadExportHTML.h"
 #include "wndExport.h"
 
-#include "CanvasQOZ.h"
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
 #include "EngineWidgets.h"
@@ -29,14 +29,10 @@
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
-#include <QMenu>
 #include <QMessageBox>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSlider>
-#include <QStackedWidget>
-#include <QTimer>
 
 #include <cerrno>
 #include <cmath>
@@ -105,13 +101,9 @@ bool folderHoldsEntries(const FolderItem& folder)
 
 ccExportHTML::ccExportHTML(QWidget* parent)
     : ExportPaneQOZ(parent)
+    , mKinds(QStringLiteral("ExportHTMLInclude"), QStringLiteral("Miscellaneous"))
 {
-    panMain = new QStackedWidget(this);
-    panMain->setGeometry(0, 0, 550, 500);
-    auto* options = new QWidget(panMain);
-    auto* progress = new QWidget(panMain);
-    panMain->addWidget(options);
-    panMain->addWidget(progress);
+    QWidget* options = pageOptions;
 
     paneLabel(options, QStringLiteral("Export items into an HTML file."), QRect(20, 14, 510, 17), true);
     auto* description = paneLabel(options,
@@ -139,7 +131,7 @@ ccExportHTML::ccExportHTML(QWidget* parent)
     popExportHTMLSortBy = new PopupMenuQOZ(options);
     popExportHTMLSortBy->setGeometry(38, 206, 178, 20);
     popExportHTMLSortBy->setEnabled(false);
-    popExportHTMLSortBy->installEventFilter(this);
+    UseSortPopup(popExportHTMLSortBy, QStringLiteral("ExportHTMLOptionsSortAlphabeticallyDataProvider"));
     paneLabel(options, QStringLiteral("Limit"), QRect(20, 238, 250, 17), true);
     paneLabel(options, QStringLiteral("Items per page:"), QRect(20, 266, 104, 17), false, Qt::AlignRight);
     txtHTMLMaxItemsPage = new TextFieldUndo(options);
@@ -160,27 +152,13 @@ ccExportHTML::ccExportHTML(QWidget* parent)
     chkOpenBrowser = paneCheck(options, QStringLiteral("Open in my web browser"), QRect(20, 380, 250, 20));
 
     paneLabel(options, QStringLiteral("Types"), QRect(300, 133, 178, 17), true);
-    const struct {
-        QCheckBox** box;
-        const char* caption;
-        qint64 kind;
-    } kinds[] = {{&chkIncludeBooks, "Books", 1},
-                 {&chkIncludeMovies, "Movies", 0},
-                 {&chkIncludeMusic, "Music", 3},
-                 {&chkIncludeMiscellaneous, "Miscellaneous Items", 7},
-                 {&chkIncludeElectronics, "Electronics", 4},
-                 {&chkIncludeSoftware, "Software", 5},
-                 {&chkIncludeVideoGames, "Video Games", 6}};
-    int top = 158;
-    for (const auto& k : kinds) {
-        auto* icon = new CanvasQOZ(options);
-        icon->setGeometry(300, top + 2, 16, 16);
-        icon->setFocusPolicy(Qt::NoFocus);
-        icon->SetBackdropQOZ(TK3Record::GetGenericIcon(k.kind, true));
-        *k.box = paneCheck(options, QString::fromLatin1(k.caption), QRect(324, top, 154, 20));
-        (*k.box)->setEnabled(false);
-        top += 24;
-    }
+    mKinds.Build(options,
+                 {&chkIncludeBooks, &chkIncludeMovies, &chkIncludeMusic, &chkIncludeMiscellaneous,
+                  &chkIncludeElectronics, &chkIncludeSoftware, &chkIncludeVideoGames},
+                 QPoint(300, 160), QRect(324, 158, 154, 20), QStringLiteral("Miscellaneous Items"), false);
+    // Enabled by the chosen template's pages.
+    for (const ExportKindBoxes::Entry& k : mKinds.Entries())
+        k.box->setEnabled(false);
     btnExportHTML = new QPushButton(QStringLiteral("Export"), options);
     btnExportHTML->setGeometry(450, 460, 80, 20);
     btnExportHTML->setDefault(true);
@@ -188,25 +166,8 @@ ccExportHTML::ccExportHTML(QWidget* parent)
     cvsHelp = new HelpButtonQOZ(options);
     cvsHelp->setGeometry(20, 456, 25, 24);
 
-    lblBigText = paneLabel(progress, QStringLiteral("Exporting..."), QRect(78, 196, 394, 19), true, Qt::AlignHCenter, 16);
-    progImporting = new QProgressBar(progress);
-    progImporting->setGeometry(78, 227, 394, 20);
-    progImporting->setRange(0, 0);
-    progImporting->setTextVisible(false);
-    btnImportStop = new QPushButton(QStringLiteral("Stop"), progress);
-    btnImportStop->setGeometry(235, 259, 80, 20);
 
-    tmrCheckThreadFinished = new QTimer(this);
-    tmrCheckThreadFinished->setInterval(1);
-
-    for (const KindBox& k : kindBoxes()) {
-        QCheckBox* box = k.box;
-        const QString key = QString::fromLatin1(k.key);
-        connect(box, &QCheckBox::toggled, this, [this, box, key] {
-            if (!assigning_values)
-                CorePreferences::SetPrefsValue(key, box->isChecked());
-        });
-    }
+    mKinds.BindSettings(this, assigning_values);
     connect(chkSelectedOnly, &QCheckBox::toggled, this, [this] {
         if (!assigning_values)
             CorePreferences::SetPrefsValue(QStringLiteral("ExportHTMLOptionsSelectedOnly"), chkSelectedOnly->isChecked());
@@ -237,9 +198,7 @@ ccExportHTML::ccExportHTML(QWidget* parent)
     connect(popHTMLTemplate, &PopupFolderMenuQOZ::CustomMenuItemSelected, this,
             &ccExportHTML::popHTMLTemplate_CustomMenuItemSelected);
     connect(btnExportHTML, &QPushButton::clicked, this, &ccExportHTML::btnExportHTML_Action);
-    connect(btnImportStop, &QPushButton::clicked, this, &ccExportHTML::btnImportStop_Action);
     connect(cvsHelp, &HelpButtonQOZ::Action, this, [this] { cvsHelp_Action(); });
-    connect(tmrCheckThreadFinished, &QTimer::timeout, this, &ccExportHTML::tmrCheckThreadFinished_Action);
 }
 
 ccExportHTML::~ccExportHTML() = default;
@@ -256,28 +215,6 @@ void ccExportHTML::SetHelpURLProvider(std::function<QUrl()> provider)
     paneHelpURLProvider() = std::move(provider);
 }
 
-QList<ccExportHTML::KindBox> ccExportHTML::kindBoxes() const
-{
-    return {{chkIncludeBooks, "ExportHTMLIncludeBooks", 1},
-            {chkIncludeMovies, "ExportHTMLIncludeMovies", 0},
-            {chkIncludeMusic, "ExportHTMLIncludeMusic", 3},
-            {chkIncludeMiscellaneous, "ExportHTMLIncludeMiscellaneous", 7},
-            {chkIncludeElectronics, "ExportHTMLIncludeElectronics", 4},
-            {chkIncludeSoftware, "ExportHTMLIncludeSoftware", 5},
-            {chkIncludeVideoGames, "ExportHTMLIncludeVideoGames", 6}};
-}
-
-ThreadQOZ* ccExportHTML::ExportThread() const
-{
-    return xThreadExport.get();
-}
-
-ExportHost* ccExportHTML::host() const
-{
-    auto* exportWindow = qobject_cast<wndExport*>(window());
-    return exportWindow ? exportWindow->Host() : nullptr;
-}
-
 void ccExportHTML::ConfigureControls()
 {
     const bool was = assigning_values;
@@ -291,48 +228,10 @@ void ccExportHTML::ConfigureControls()
     sldCoverQuality->setValue(std::isfinite(quality) ? int(std::clamp(quality, 0.0, 100.0)) : 0);
     lblHTMLQuality->setText(QString::number(sldCoverQuality->value()) + QLatin1Char('%'));
     chkOpenBrowser->setChecked(CorePreferences::GetPrefsBoolValue(QStringLiteral("ExportHTMLOptionsOpenInBrowser")));
-    for (const KindBox& k : kindBoxes())
-        k.box->setChecked(CorePreferences::GetPrefsBoolValue(QString::fromLatin1(k.key)));
-    popExportHTMLSortBy->setEnabled(chkSortAlphabetically->isChecked());
-    setSortKey(CorePreferences::GetPrefsStrValue(QStringLiteral("ExportHTMLOptionsSortAlphabeticallyDataProvider")));
+    mKinds.LoadSettings();
+    LoadSortPopup(chkSortAlphabetically->isChecked());
     RefreshTemplates();
     assigning_values = was;
-}
-
-void ccExportHTML::setSortKey(const QString& key)
-{
-    const QSignalBlocker blocker(popExportHTMLSortBy);
-    popExportHTMLSortBy->clear();
-    popExportHTMLSortBy->AddRowWithTagQOZ(ItemFieldCatalogue::DataProvider2English(key), key);
-    popExportHTMLSortBy->setCurrentIndex(0);
-}
-
-bool ccExportHTML::eventFilter(QObject* watched, QEvent* event)
-{
-    // The sort popup opens the field menu in place of its own list.
-    if (watched == popExportHTMLSortBy && popExportHTMLSortBy->isEnabled()
-        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
-        showSortMenu();
-        return true;
-    }
-    return ExportPaneQOZ::eventFilter(watched, event);
-}
-
-void ccExportHTML::showSortMenu()
-{
-    QMenu menu;
-    const ItemFieldDataProviders catalogue;
-    const QString current = popExportHTMLSortBy->currentData().toString();
-    Engine::PopulatePopup(&menu, 2, -1, false, QStringList{current}, catalogue);
-    QAction* chosen = menu.exec(popExportHTMLSortBy->mapToGlobal(QPoint(0, popExportHTMLSortBy->height())));
-    if (!chosen)
-        return;
-    const QString key = chosen->data().toString();
-    if (key.isEmpty() || key == QLatin1String("-1"))
-        return;
-    setSortKey(key);
-    // Kept until the program quits, as the default of the key; nothing is stored.
-    CorePreferences::SetPrefsDefaultValue(QStringLiteral("ExportHTMLOptionsSortAlphabeticallyDataProvider"), key);
 }
 
 // ---- templates ----
@@ -376,14 +275,14 @@ void ccExportHTML::popHTMLTemplate_FileChanged()
 {
     if (!popHTMLTemplate->CurrentFile()) {
         btnExportHTML->setEnabled(false);
-        for (const KindBox& k : kindBoxes())
+        for (const ExportKindBoxes::Entry& k : mKinds.Entries())
             k.box->setEnabled(false);
         return;
     }
     ExportHTMLTemplate candidate(chosenTemplateFolder());
     QString reason;
     btnExportHTML->setEnabled(candidate.Validate(reason));
-    for (const KindBox& k : kindBoxes())
+    for (const ExportKindBoxes::Entry& k : mKinds.Entries())
         k.box->setEnabled(candidate.FileForKind(k.kind)->Exists());
 }
 
@@ -471,7 +370,9 @@ void ccExportHTML::RequestInstallTemplate()
             return;
         }
     }
-    const qint64 copied = FolderItemExtension::CopyFileorFolder(chosen, folder, true, true);
+    // The chosen entry may be a link: what it leads to is copied, under the entry's own name, and
+    // the links inside are treated as a gallery's copy of the template treats them.
+    const qint64 copied = ExportHTMLTemplate::CopyFolder(chosen, destination);
     if (copied != 0) {
         showInstallMessage(QStringLiteral("Could not install this template!"), FolderItemExtension::RetrieveFolderItemErrMsg(copied, false));
         return;
@@ -493,12 +394,8 @@ qint64 ccExportHTML::MaxItemsPerPageSetting()
 QList<LibraryContents::ItemPtr> ccExportHTML::CollectItems(const LibraryContents& library,
                                                            const QList<LibraryContents::ItemPtr>& candidates)
 {
-    bool include[8] = {};
-    for (const auto& [key, kind] : {std::pair{"ExportHTMLIncludeBooks", 1}, std::pair{"ExportHTMLIncludeMovies", 0},
-                                    std::pair{"ExportHTMLIncludeMusic", 3}, std::pair{"ExportHTMLIncludeElectronics", 4},
-                                    std::pair{"ExportHTMLIncludeMiscellaneous", 7}, std::pair{"ExportHTMLIncludeSoftware", 5},
-                                    std::pair{"ExportHTMLIncludeVideoGames", 6}})
-        include[kind] = CorePreferences::GetPrefsBoolValue(QString::fromLatin1(key));
+    const std::array<bool, 8> include =
+        ExportKindBoxes(QStringLiteral("ExportHTMLInclude"), QStringLiteral("Miscellaneous")).IncludedKinds();
     QList<LibraryContents::ItemPtr> items;
     items.reserve(candidates.size());
     for (const LibraryContents::ItemPtr& item : candidates) {
@@ -550,19 +447,13 @@ void ccExportHTML::btnExportHTML_Action()
 {
     if (xThreadExport)
         return;
-    ExportHost* library = host();
-    if (!library)
+    const std::optional<ExportStart> start =
+        ChooseDestination(QStringLiteral(" Web Gallery"), QStringLiteral("ExportHTMLOptionsSelectedOnly"));
+    if (!start)
         return;
-    const FolderItem destination = FolderItemExtension::GetSaveFileQOZ(
-        QStringLiteral("Export Database"), QString(), library->ExportHostDatabaseName() + QStringLiteral(" Web Gallery"));
-    if (destination.isNull())
-        return;
-
+    ExportHost* library = start->library;
+    const FolderItem& destination = start->destination;
     const LibraryContents& contents = library->ExportHostLibrary();
-    const QList<LibraryContents::ItemPtr> candidates =
-        CorePreferences::GetPrefsBoolValue(QStringLiteral("ExportHTMLOptionsSelectedOnly"))
-            ? library->ExportHostSelectedItems()
-            : contents.xInventoryItems();
 
     auto chosen = std::make_shared<ExportHTMLTemplate>(chosenTemplateFolder());
     QString reason;
@@ -571,7 +462,7 @@ void ccExportHTML::btnExportHTML_Action()
                                true, false, nullptr);
         return;
     }
-    QList<LibraryContents::ItemPtr> items = CollectItems(contents, candidates);
+    QList<LibraryContents::ItemPtr> items = CollectItems(contents, start->candidates);
     if (items.isEmpty()) {
         CoreBasicUI::MsgBoxQOZ(QStringLiteral("There are no items that match the specified critera in the database.\r\n\r\n"
                                               "Please try again."),
@@ -582,8 +473,6 @@ void ccExportHTML::btnExportHTML_Action()
     if (!confirmDestination(destination, chosen->FileMainFolder, replace))
         return;
 
-    panMain->setCurrentIndex(1);
-    btnImportStop->setEnabled(true);
     xThreadExport = std::make_unique<ThreadExportHTML>();
     xThreadExport->DatabaseName = library->ExportHostDatabaseName();
     xThreadExport->MaxItemsPerPage = MaxItemsPerPageSetting();
@@ -591,35 +480,17 @@ void ccExportHTML::btnExportHTML_Action()
     xThreadExport->DestinationFile = destination;
     xThreadExport->ReplaceExistingDestination = replace;
     xThreadExport->TakeSnapshot(contents, items);
-    xThreadExport->start();
-    tmrCheckThreadFinished->start();
+    StartExport(*xThreadExport);
 }
 
-void ccExportHTML::btnImportStop_Action()
+void ccExportHTML::RunEnded(const RunEnd& end)
 {
-    btnImportStop->setEnabled(false);
-    if (xThreadExport)
-        xThreadExport->AskedToStop = true;
-}
-
-void ccExportHTML::tmrCheckThreadFinished_Action()
-{
-    if (!xThreadExport) {
-        tmrCheckThreadFinished->stop();
-        return;
-    }
-    const std::optional<RunEnd> end =
-        ServiceExportThread(*xThreadExport, tmrCheckThreadFinished, panMain, lblBigText, progImporting);
-    if (!end)
-        return;
-    if (!end->hadErrors && !end->stopped
+    if (!end.hadErrors && !end.stopped
         && CorePreferences::GetPrefsBoolValue(QStringLiteral("ExportHTMLOptionsOpenInBrowser"))) {
         const FolderItem index = xThreadExport->DestinationFile.child(QStringLiteral("index.html"));
         if (!index.isNull() && index.isFile())
             URLOpenerQOZ::OpenLocalFileQOZ(index.path());
     }
-    xThreadExport.reset();
-    CloseWindowAfter(*end);
 }
 
 void ccExportHTML::cvsHelp_Action()

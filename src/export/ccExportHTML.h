@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ExportKindBoxes.h"
 #include "ExportPaneQOZ.h"
+#include "ThreadExportHTML.h"
 
 #include "LibraryContents.h"
 
@@ -12,20 +14,15 @@
 #include <functional>
 #include <memory>
 
-class CanvasQOZ;
 class ExportHost;
 class HelpButtonQOZ;
 class PopupFolderMenuQOZ;
 class PopupMenuQOZ;
 class QCheckBox;
 class QLabel;
-class QProgressBar;
 class QPushButton;
 class QSlider;
-class QStackedWidget;
-class QTimer;
 class TextFieldUndo;
-class ThreadExportHTML;
 
 // The HTML page of the export window: the template (the user's installed ones, then the built-in
 // ones), the kinds, scope, sort, items per page, picture quality and the browser option. Every
@@ -41,7 +38,7 @@ public:
     ~ccExportHTML() override;
 
     void ConfigureControls() override;
-    ThreadQOZ* ExportThread() const override;
+    ThreadQOZ* ExportThread() const override { return xThreadExport.get(); }
 
     // The template list: valid sub-folders of the user's and the built-in "HTML Templates".
     void RefreshTemplates();
@@ -58,8 +55,6 @@ public:
     static qint64 MaxItemsPerPageSetting();
 
     void btnExportHTML_Action();
-    void btnImportStop_Action();
-    void tmrCheckThreadFinished_Action();
     void cvsHelp_Action();
 
     // A yes-or-no question; true for Yes. Tests answer it; an empty function restores the dialog.
@@ -71,7 +66,6 @@ public:
     bool assigning_values = false;
     std::unique_ptr<ThreadExportHTML> xThreadExport;
 
-    QStackedWidget* panMain = nullptr;
     PopupFolderMenuQOZ* popHTMLTemplate = nullptr;
     QCheckBox* chkSelectedOnly = nullptr;
     QCheckBox* chkSortAlphabetically = nullptr;
@@ -89,26 +83,17 @@ public:
     QCheckBox* chkIncludeVideoGames = nullptr;
     QPushButton* btnExportHTML = nullptr;
     HelpButtonQOZ* cvsHelp = nullptr;
-    QLabel* lblBigText = nullptr;
-    QProgressBar* progImporting = nullptr;
-    QPushButton* btnImportStop = nullptr;
-    QTimer* tmrCheckThreadFinished = nullptr;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // A completed run opens the gallery's main page when the settings ask for it.
+    void RunEnded(const RunEnd& end) override;
+    void ReleaseExportThread() override { xThreadExport.reset(); }
 
 private:
-    struct KindBox {
-        QCheckBox* box;
-        const char* key;
-        qint64 kind;
-    };
-    QList<KindBox> kindBoxes() const;
-    ExportHost* host() const;
     FolderItem chosenTemplateFolder() const;
-    void showSortMenu();
-    void setSortKey(const QString& key);
     // Whether the export may write to destination: not over the template, and a folder holding
     // anything only after the user agreed. replace receives whether something there goes.
     bool confirmDestination(const FolderItem& destination, const FolderItem& templateFolder, bool& replace);
+
+    ExportKindBoxes mKinds;
 };

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ExportKindBoxes.h"
 #include "ExportPaneQOZ.h"
+#include "ThreadExportText.h"
 
 #include "LibraryContents.h"
 
@@ -12,13 +14,8 @@
 class ExportHost;
 class PopupMenuQOZ;
 class QCheckBox;
-class QLabel;
-class QProgressBar;
 class QPushButton;
-class QStackedWidget;
-class QTimer;
 class SidebarListbox;
-class ThreadExportText;
 class UtilityButtonBar;
 class wndExportText_Advanced;
 
@@ -35,7 +32,7 @@ public:
     ~ccExportText() override;
 
     void ConfigureControls() override;
-    ThreadQOZ* ExportThread() const override;
+    ThreadQOZ* ExportThread() const override { return xThreadExport.get(); }
     void PaneClosing() override;
 
     // Rebuilds the field list from the kind boxes and "ExportTextFields".
@@ -49,8 +46,6 @@ public:
                                                         const QList<LibraryContents::ItemPtr>& candidates);
 
     void btnExport_Action();
-    void btnImportStop_Action();
-    void tmrCheckThreadFinished_Action();
     void btnAdvanced_Action();
     void btnBarMenu_Action(qint64 x, qint64 y);
     // The three commands of the list menu: 0 "Check All", 1 "Uncheck All", 2 "Restore to Defaults".
@@ -59,7 +54,6 @@ public:
     bool assigning_values = false;
     std::unique_ptr<ThreadExportText> xThreadExport;
 
-    QStackedWidget* panMain = nullptr;
     SidebarListbox* lstFields = nullptr;
     UtilityButtonBar* btnBarSpacer = nullptr;
     UtilityButtonBar* btnBarMenu = nullptr;
@@ -77,24 +71,12 @@ public:
     PopupMenuQOZ* popExportTextSortBy = nullptr;
     QPushButton* btnAdvanced = nullptr;
     QPushButton* btnExport = nullptr;
-    QPushButton* btnImportStop = nullptr;
-    QLabel* lblBigText = nullptr;
-    QProgressBar* progImporting = nullptr;
-    QTimer* tmrCheckThreadFinished = nullptr;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void ReleaseExportThread() override { xThreadExport.reset(); }
 
 private:
-    struct KindBox {
-        QCheckBox* box;
-        const char* key;
-        qint64 kind;
-    };
-    QList<KindBox> kindBoxes() const;
-    ExportHost* host() const;
-    void showSortMenu();
-    void setSortKey(const QString& key);
 
+    ExportKindBoxes mKinds;
     QList<QPointer<wndExportText_Advanced>> mAdvancedDialogs;
 };

@@ -82,6 +82,20 @@ void wndExport::xToolbar_Action(const std::shared_ptr<CrossToolbarItemQOZ>& item
         ChangeTitle(page);
 }
 
+void wndExport::CloseAfterFinishedRun()
+{
+    for (int page = 0; page < panMain->count(); ++page) {
+        auto* pane = qobject_cast<ExportPaneQOZ*>(panMain->widget(page));
+        if (pane && pane->ExportThread()) {
+            // Its page was configured when its run started: it is only shown again.
+            HighlightPageButton(page);
+            panMain->setCurrentIndex(page);
+            return;
+        }
+    }
+    close();
+}
+
 bool wndExport::CancelClose(bool appQuitting)
 {
     Q_UNUSED(appQuitting)

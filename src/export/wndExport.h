@@ -11,7 +11,8 @@ class ccExportText;
 
 // The export window of one library window: the Text, HTML and Dorrisan pages, switched by a
 // toolbar. It exports nothing itself. It does not close while a page exports: a close request asks
-// that export to stop and to close the window once it has ended. The page shown last is kept under
+// that export to stop and to close the window once it has ended. A page whose export finished
+// closes the window only when no other page exports. The page shown last is kept under
 // "WindowExport".
 class wndExport : public ToolbarPagesWindowQOZ
 {
@@ -33,6 +34,9 @@ public:
     // Shows page 0 Text, 1 HTML or 2 Dorrisan, highlights its button and reconfigures its page.
     void ChangeTitle(qint64 page);
     void xToolbar_Action(const std::shared_ptr<CrossToolbarItemQOZ>& item) override;
+    // A page's export has finished: the window closes, unless another page still exports; then
+    // that page's progress is shown and the window stays open for it.
+    void CloseAfterFinishedRun();
 
     ccExportText* myExportText = nullptr;
     ExportPaneQOZ* myExportHTML = nullptr;

@@ -66,45 +66,6 @@ QCheckBox* printCheck(QWidget* parent, const QString& text, const QRect& frame, 
     return box;
 }
 
-void printKindIcon(QWidget* parent, qint64 kind, const QPoint& at)
-{
-    auto* icon = new QLabel(parent);
-    icon->setGeometry(at.x(), at.y(), 16, 16);
-    const PictureQOZ picture = TK3Record::GetGenericIcon(kind, true);
-    const qreal ratio = parent->devicePixelRatioF();
-    const QImage image = ratio > 1 && !picture.Pic2x.isNull() ? picture.Pic2x : picture.Pic;
-    if (!image.isNull()) {
-        QPixmap pixmap = QPixmap::fromImage(
-            image.scaled(int(16 * ratio), int(16 * ratio), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        pixmap.setDevicePixelRatio(ratio);
-        icon->setPixmap(pixmap);
-    }
-}
-
-// One row of the field list before it is added.
-struct PrintFieldRow {
-    QString key;
-    QString label;
-    QString group; // "All" or the kind's name
-    qint64 kind;   // -1 for a field of every kind
-    qint64 order;  // position in the stored list, -1 when absent
-};
-
-// Stored fields first, in stored order; then by kind name, then by label (byte order).
-bool printFieldRowBefore(const PrintFieldRow& a, const PrintFieldRow& b)
-{
-    if (a.order == -1 && b.order == -1) {
-        if (a.group != b.group)
-            return a.group < b.group;
-        return a.label < b.label;
-    }
-    if (a.order == -1)
-        return false;
-    if (b.order == -1)
-        return true;
-    return a.order < b.order;
-}
-
 // Draws on a printer's pages.
 class PrinterTarget : public PrintTarget
 {
@@ -149,6 +110,7 @@ private:
 
 wndPrint::wndPrint(QWidget* parent)
     : WindowQOZ(parent, FrameSheet)
+    , mKinds(QStringLiteral("PrintItem"), QStringLiteral("MiscellaneousItem"))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Print Library Items"));
@@ -159,17 +121,6 @@ wndPrint::wndPrint(QWidget* parent)
 }
 
 wndPrint::~wndPrint() = default;
-
-QList<wndPrint::KindBox> wndPrint::kindBoxes() const
-{
-    return {{chkIncludeBooks, "PrintItemBooks", 1},
-            {chkIncludeElectronics, "PrintItemElectronics", 4},
-            {chkIncludeGeneralItems, "PrintItemMiscellaneousItem", 7},
-            {chkIncludeMovies, "PrintItemMovies", 0},
-            {chkIncludeMusic, "PrintItemMusic", 3},
-            {chkIncludeSoftware, "PrintItemSoftware", 5},
-            {chkIncludeVideoGames, "PrintItemVideoGames", 6}};
-}
 
 void wndPrint::CreateControls()
 {
@@ -192,39 +143,17 @@ void wndPrint::CreateControls()
     // Items page.
     printLabel(items, QStringLiteral("Types"), at(40, 49, 208, 17), true);
     printLabel(items, QStringLiteral("Fields to Print"), at(260, 49, 248, 17), true);
-    const struct {
-        QCheckBox** box;
-        const char* caption;
-        qint64 kind;
-    } kinds[] = {{&chkIncludeBooks, "Books", 1},
-                 {&chkIncludeMovies, "Movies", 0},
-                 {&chkIncludeMusic, "Music", 3},
-                 {&chkIncludeGeneralItems, "Miscellaneous Item", 7},
-                 {&chkIncludeElectronics, "Electronics", 4},
-                 {&chkIncludeSoftware, "Software", 5},
-                 {&chkIncludeVideoGames, "Video Games", 6}};
-    int top = 70;
-    for (const auto& k : kinds) {
-        printKindIcon(items, k.kind, at(52, top + 1, 16, 16).topLeft());
-        *k.box = printCheck(items, QString::fromLatin1(k.caption), at(76, top, 172, 20), true);
-        top += 24;
-    }
+    mKinds.Build(items,
+                 {&chkIncludeBooks, &chkIncludeMovies, &chkIncludeMusic, &chkIncludeGeneralItems,
+                  &chkIncludeElectronics, &chkIncludeSoftware, &chkIncludeVideoGames},
+                 at(52, 71, 16, 16).topLeft(), at(76, 70, 172, 20), QStringLiteral("Miscellaneous Item"), true);
     lstFields = new SidebarListbox(items);
     lstFields->setGeometry(at(260, 70, 248, 318));
-    lstFields->SetColumnCount(2);
-    lstFields->SetHasHeader(false);
     // The label column takes what the kind column and the scroll bar leave.
-    lstFields->SetColumnWidths(QStringLiteral("144,84"));
-    lstFields->SetDefaultRowHeight(22);
-    lstFields->SetBackgroundStyle(1);
-    lstFields->SetAllowResizableColumns(false);
-    lstFields->SetHasRightBorder(false);
-    lstFields->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    lstFields->AllowRowReorder = true;
-    lstFields->AllowRowDragging = false;
     QFont small = lstFields->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
-    lstFields->setFont(small);
+    FieldListMenu::SetUpList(lstFields, QStringLiteral("144,84"), small);
+    lstFields->SetHasRightBorder(false);
     lstFields->events.CellAction = [this](qint64, qint64) {
         if (!assigning_values)
             SaveCheckedProviders();
@@ -239,22 +168,7 @@ void wndPrint::CreateControls()
     popSortBy->setEnabled(false);
     popSortBy->installEventFilter(this);
     chkOneItemPerPage = printCheck(items, QStringLiteral("One item per page"), at(52, 367, 196, 20), true);
-
-    const QColor border(184, 184, 184);
-    btnBarSpacer = new UtilityButtonBar(items);
-    btnBarSpacer->setGeometry(at(260, 388, 216, 23));
-    btnBarSpacer->HasLeftBorder = true;
-    btnBarSpacer->HasRightBorder = true;
-    btnBarSpacer->HasBottomBorder = true;
-    btnBarSpacer->SetBorderColor(border);
-    btnBarSpacer->setEnabled(false);
-    btnBarMenu = new UtilityButtonBar(items);
-    btnBarMenu->setGeometry(at(476, 388, 32, 23));
-    btnBarMenu->IsButton = true;
-    btnBarMenu->HasRightBorder = true;
-    btnBarMenu->HasBottomBorder = true;
-    btnBarMenu->SetBorderColor(border);
-    btnBarMenu->ProvideIcons = [] { return PictureQOZ(ProjectImages::picGlyphMenu(), ProjectImages::picGlyphMenu2x()); };
+    FieldListMenu::AddButtonBar(items, lstFields->geometry(), btnBarSpacer, btnBarMenu);
 
     // Style page.
     const QStringList sizes = {QStringLiteral("9"),  QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12"),
@@ -333,17 +247,10 @@ void wndPrint::CreateControls()
     btnPrint->setAutoDefault(true);
 
     // Handlers, bound once every control exists.
-    for (const KindBox& k : kindBoxes()) {
-        QCheckBox* box = k.box;
-        const QString key = QString::fromLatin1(k.key);
-        connect(box, &QCheckBox::toggled, this, [this, box, key] {
-            if (assigning_values)
-                return;
-            SaveCheckedProviders();
-            ReloadFieldsList();
-            CorePreferences::SetPrefsValue(key, box->isChecked());
-        });
-    }
+    mKinds.BindSettings(this, assigning_values, [this] {
+        SaveCheckedProviders();
+        ReloadFieldsList();
+    });
     connect(chkSortAlphabetically, &QCheckBox::toggled, this, [this] {
         popSortBy->setEnabled(chkSortAlphabetically->isChecked());
         if (!assigning_values)
@@ -443,19 +350,13 @@ void wndPrint::SetupWindow()
         popPrintFontField->AddRowWithTagQOZ(family, family);
     for (const QString& family : families)
         popPrintFontHeader->AddRowWithTagQOZ(family, family);
-    for (QCheckBox* box : {chkIncludeBooks, chkIncludeMovies, chkIncludeMusic, chkIncludeGeneralItems,
-                           chkIncludeElectronics, chkIncludeSoftware, chkIncludeVideoGames}) {
-        for (const KindBox& k : kindBoxes()) {
-            if (k.box == box)
-                box->setChecked(CorePreferences::GetPrefsBoolValue(QString::fromLatin1(k.key)));
-        }
-    }
+    mKinds.LoadSettings();
     ReloadFieldsList();
     chkSelectedItemsOnly->setChecked(CorePreferences::GetPrefsBoolValue(QStringLiteral("PrintSelectedItemsOnly")));
     chkExcludeBorrowedItems->setChecked(CorePreferences::GetPrefsBoolValue(QStringLiteral("PrintExcludeBorrowed")));
     chkSortAlphabetically->setChecked(CorePreferences::GetPrefsBoolValue(QStringLiteral("PrintSortAlphabetically")));
     popSortBy->setEnabled(chkSortAlphabetically->isChecked());
-    setSortRow(CorePreferences::GetPrefsStrValue(QStringLiteral("PrintSortKey")));
+    FieldListMenu::ShowSortKey(popSortBy, CorePreferences::GetPrefsStrValue(QStringLiteral("PrintSortKey")));
     chkOneItemPerPage->setChecked(CorePreferences::GetPrefsBoolValue(QStringLiteral("PrintOneItemPerPage")));
 
     popPrintFontHeader->SetPopupSelectionQOZ(CorePreferences::GetPrefsStrValue(QStringLiteral("PrintSyleHeaderFont")),
@@ -484,44 +385,12 @@ void wndPrint::SetupWindow()
     assigning_values = was;
 }
 
-void wndPrint::setSortRow(const QString& key)
-{
-    const QSignalBlocker blocker(popSortBy);
-    popSortBy->clear();
-    popSortBy->AddRowWithTagQOZ(ItemFieldCatalogue::DataProvider2English(key), key);
-    popSortBy->setCurrentIndex(0);
-}
-
 void wndPrint::ReloadFieldsList()
 {
     const bool was = assigning_values;
     assigning_values = true;
-    lstFields->RemoveAllRows();
-    const QStringList stored = CorePreferences::GetPrefsStrArrayValue(kPrintCheckedKey);
-    const auto orderOf = [&stored](const QString& key) { return qint64(stored.indexOf(key)); };
-    QList<PrintFieldRow> rows;
-    for (const QString& key : ItemFieldCatalogue::GetAllDataProviders(false, -2, false, true, false))
-        rows.append({key, ItemFieldCatalogue::DataProvider2English(key), QStringLiteral("All"), -1, orderOf(key)});
-    for (const KindBox& k : kindBoxes()) {
-        if (!k.box->isChecked())
-            continue;
-        const QString group = ItemFieldCatalogue::RecordType2English(k.kind);
-        for (const QString& key : ItemFieldCatalogue::GetAllDataProviders(false, k.kind, true, true, false))
-            rows.append({key, ItemFieldCatalogue::DataProvider2English(key), group, k.kind, orderOf(key)});
-    }
-    std::stable_sort(rows.begin(), rows.end(), printFieldRowBefore);
-    const PictureQOZ general = TK3Record::GetGenericIcon(7, true);
-    lstFields->BeginBulkLoadQOZ();
-    for (const PrintFieldRow& row : std::as_const(rows)) {
-        lstFields->AddRow(QStringList{row.label, row.group});
-        const qint64 index = lstFields->LastIndex();
-        lstFields->SetRowTagAt(index, row.key);
-        lstFields->SetCellTagAt(index, 1, row.kind);
-        lstFields->SetRowPictureRetina(index, row.kind == -1 ? general : TK3Record::GetGenericIcon(row.kind, true));
-        lstFields->SetCellHasCheckBoxQOZ(index, 0, true);
-        lstFields->SetCellCheckboxValueAt(index, 0, row.order != -1);
-    }
-    lstFields->EndBulkLoadQOZ();
+    FieldListMenu::Fill(lstFields, CorePreferences::GetPrefsStrArrayValue(kPrintCheckedKey), mKinds.Entries(),
+                        TK3Record::GetGenericIcon(7, true));
     assigning_values = was;
 }
 
@@ -544,27 +413,16 @@ void wndPrint::ListMenuCommand(int command)
 
 bool wndPrint::eventFilter(QObject* watched, QEvent* event)
 {
-    // The sort popup opens the field menu in place of its own list.
-    if (watched == popSortBy && popSortBy->isEnabled()
-        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
-        showSortMenu();
+    if (FieldListMenu::IsSortPopupClick(watched, event, popSortBy)) {
+        FieldListMenu::ChooseSortKeyFor(popSortBy, QStringLiteral("PrintSortKey"), true);
         return true;
     }
     return WindowQOZ::eventFilter(watched, event);
 }
 
-void wndPrint::showSortMenu()
-{
-    const QString key = FieldListMenu::ChooseSortKey(popSortBy, true);
-    if (!key.isEmpty())
-        ChooseSortKey(key);
-}
-
 void wndPrint::ChooseSortKey(const QString& key)
 {
-    setSortRow(key);
-    // Kept for the rest of the run as the key's default; nothing is stored.
-    CorePreferences::SetPrefsDefaultValue(QStringLiteral("PrintSortKey"), key);
+    FieldListMenu::SetSortKey(popSortBy, QStringLiteral("PrintSortKey"), key);
 }
 
 void wndPrint::btnPageSetup_Action()
@@ -592,7 +450,7 @@ QList<LibraryContents::ItemPtr> wndPrint::CollectRecordsToPrint() const
         }
     }
     bool excludedKind[8] = {};
-    for (const KindBox& k : kindBoxes())
+    for (const ExportKindBoxes::Entry& k : mKinds.Entries())
         excludedKind[k.kind] = !k.box->isChecked();
     QSet<QString> onLoan;
     const bool excludeBorrowed = chkExcludeBorrowedItems->isChecked();

@@ -2,6 +2,7 @@
 
 #include "WindowQOZ.h"
 
+#include "ExportKindBoxes.h"
 #include "LibraryContents.h"
 #include "PrintComposer.h"
 
@@ -106,18 +107,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct KindBox {
-        QCheckBox* box;
-        const char* key;
-        qint64 kind;
-    };
-    // In the order the field list appends the kinds' rows.
-    QList<KindBox> kindBoxes() const;
     void CreateControls();
     void bindSetting(QCheckBox* box, const char* key);
-    void showSortMenu();
-    void setSortRow(const QString& key);
 
+    ExportKindBoxes mKinds;
     ExportHost* mHost = nullptr;
     QPointer<QWidget> mHostWindow;
 };

@@ -204,6 +204,8 @@ private slots:
     void elementEndingAtTheBottomEdgeStays_data();
     void elementEndingAtTheBottomEdgeStays();
     void barcodesAreDrawnAsShapes();
+    void barcodeStaysOnThePaper_data();
+    void barcodeStaysOnThePaper();
     void chosenPagesAreThoseOfTheWholePrint();
 
 private:
@@ -609,6 +611,61 @@ void tst_PrintComposer::barcodesAreDrawnAsShapes()
     QVERIFY(withoutBarcodes > 0);
     const qint64 perBarcode = (withBarcodes - withoutBarcodes) / 20;
     QVERIFY2(perBarcode < 6000, qPrintable(QStringLiteral("%1 bytes a barcode").arg(perBarcode)));
+}
+
+void tst_PrintComposer::barcodeStaysOnThePaper_data()
+{
+    QTest::addColumn<int>("pageWidth"); // the page graphics, in points
+    QTest::addColumn<int>("pageHeight");
+    QTest::addColumn<double>("textSize");
+    QTest::addColumn<bool>("hugePicture");
+    QTest::addColumn<bool>("longLabel"); // a field with a long label widens the label column
+    QTest::addColumn<bool>("readable");  // large enough for a reader
+    QTest::newRow("A4, 48 points") << 575 << 822 << 48.0 << false << true << true;
+    QTest::newRow("A4, 72 points") << 575 << 822 << 72.0 << false << false << true;
+    QTest::newRow("A4, 72 points, narrow column") << 575 << 822 << 72.0 << false << true << false;
+    QTest::newRow("a narrow page, 12 points") << 200 << 400 << 12.0 << false << true << false;
+    QTest::newRow("A6, picture, 12 points") << 277 << 400 << 12.0 << true << true << true;
+    QTest::newRow("A4, 12 points") << 575 << 822 << 12.0 << false << true << true;
+}
+
+// However high its wrapped digits make the barcode, it ends at the right edge of the page at the
+// latest, scaled down as a whole.
+void tst_PrintComposer::barcodeStaysOnThePaper()
+{
+    QFETCH(int, pageWidth);
+    QFETCH(int, pageHeight);
+    QFETCH(double, textSize);
+    QFETCH(bool, hugePicture);
+    QFETCH(bool, longLabel);
+    QFETCH(bool, readable);
+    auto record = item(TK3Record::KindMusic, QStringLiteral("Kind of Blue"));
+    record->UPC = QStringLiteral("036000291452");
+    QList<QPair<QString, qint64>> fields{{QStringLiteral("UPC"), -1}};
+    if (longLabel)
+        fields.prepend({QStringLiteral("SerialNumber"), -1});
+    PrintOptions o = options(fields, hugePicture);
+    o.hugePicture = hugePicture;
+    o.field.size = textSize;
+    o.header.size = textSize;
+    // Paper at 288 dots per inch, with room beyond its right edge to show what would run off.
+    RecordingTarget paper(pageWidth, pageHeight, 4, pageWidth);
+    PrintComposer composer(paper, o, 4, 4, &library);
+    composer.PrintItem(*record);
+    keep(paper, QStringLiteral("barcode-paper-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+    const auto barcodes = paper.of(PrintTarget::Element::Barcode);
+    QCOMPARE(barcodes.size(), 1);
+    const QRect bars = barcodes.first().frame;
+    QCOMPARE(bars.left(), paper.of(PrintTarget::Element::Text).first().frame.left());
+    QVERIFY2(bars.right() < paper.width, qPrintable(QStringLiteral("ends at %1 of %2").arg(bars.right()).arg(paper.width)));
+    // In proportion: three times as wide as high, as at any size.
+    QVERIFY2(qAbs(bars.width() - 3 * bars.height()) <= bars.width() / 20 + 4,
+             qPrintable(QStringLiteral("%1 x %2").arg(bars.width()).arg(bars.height())));
+    paper.finish();
+    const QImage& page = paper.pages.at(barcodes.first().page - 1);
+    QCOMPARE(inkRightOf(page.copy(QRect(paper.width, bars.top(), paper.beyond, bars.height())), 0), 0);
+    if (readable)
+        QCOMPARE(TestSupport::readUpcOrEan(page.copy(bars.adjusted(-40, -20, 40, 20))), QStringLiteral("036000291452"));
 }
 
 // The pages chosen of a print are those pages of the whole print, drawn the same way: here a

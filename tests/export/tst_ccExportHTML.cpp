@@ -3,6 +3,7 @@
 #include "ExportHost.h"
 #include "ThreadExportHTML.h"
 #include "ccExportHTML.h"
+#include "ccExportText.h"
 #include "wndExport.h"
 
 #include "CoreAutoComplete.h"
@@ -144,6 +145,8 @@ private slots:
     void previewOpensOrBeeps();
     void install_data();
     void install();
+    void installThroughALink_data();
+    void installThroughALink();
     void maxItemsPerPage_data();
     void maxItemsPerPage();
     void openingWritesNoSetting();
@@ -155,6 +158,8 @@ private slots:
     void theRunWorksOnASnapshot();
     void installedTemplateWithLinksExportsInsideTheGallery_data();
     void installedTemplateWithLinksExportsInsideTheGallery();
+    void aFinishedExportLeavesTheOtherRunning_data();
+    void aFinishedExportLeavesTheOtherRunning();
 
 private:
     ccExportHTML* openPane();
@@ -346,6 +351,54 @@ void tst_ccExportHTML::install()
         return;
     QVERIFY(QFile::exists(installed + QStringLiteral("/index.html")));
     QVERIFY(rowTexts(pane->popHTMLTemplate).contains(QStringLiteral("Gallery")));
+}
+
+void tst_ccExportHTML::installThroughALink_data()
+{
+    QTest::addColumn<bool>("relative"); // the chosen link leads to the template by a relative path
+    QTest::newRow("a relative link") << true;
+    QTest::newRow("an absolute link") << false;
+}
+
+// A template chosen through a link is installed as a copy of what the link leads to, under the
+// link's name; the links inside it are copied as a gallery copies them.
+void tst_ccExportHTML::installThroughALink()
+{
+    QFETCH(bool, relative);
+    QVERIFY(QDir().mkpath(userOwn));
+    const QString real = dir->filePath(QStringLiteral("real/Gallery"));
+    writeTemplate(real, {QStringLiteral("movies.html")});
+    writeFile(real + QStringLiteral("/books.html"), QStringLiteral("[settings][/settings][item]<b>[TKItem:Title]</b>[/item]"));
+    QVERIFY(QFile::link(QStringLiteral("books.html"), real + QStringLiteral("/movies.html")));
+    const QString notes = dir->filePath(QStringLiteral("home/notes.txt"));
+    writeFile(notes, QStringLiteral("my notes"));
+    QVERIFY(QFile::link(notes, real + QStringLiteral("/notes.txt")));
+    QVERIFY(QDir().mkpath(dir->filePath(QStringLiteral("home/pictures"))));
+    QVERIFY(QFile::link(dir->filePath(QStringLiteral("home/pictures")), real + QStringLiteral("/pictures")));
+    QVERIFY(QDir().mkpath(dir->filePath(QStringLiteral("links"))));
+    const QString chosen = dir->filePath(QStringLiteral("links/Mine"));
+    QVERIFY(QFile::link(relative ? QStringLiteral("../real/Gallery") : real, chosen));
+
+    ccExportHTML* pane = openPane();
+    dialogs->folder = chosen;
+    chooseRowWithTag(pane->popHTMLTemplate, QStringLiteral("INSTALLTEMPLATE"));
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+    const QString installed = userOwn + QStringLiteral("/Mine");
+    const QFileInfo info(installed);
+    QVERIFY(info.isDir() && !info.isSymLink());
+    for (const QString& name : ExportHTMLTemplate::PageTemplateNames()) {
+        const QFileInfo page(installed + u'/' + name);
+        QVERIFY2(page.isFile() && !page.isSymLink(), qPrintable(name));
+    }
+    QCOMPARE(readFile(installed + QStringLiteral("/movies.html")), readFile(real + QStringLiteral("/books.html")));
+    // Links that lead out of the template are left out.
+    QVERIFY(!QFileInfo(installed + QStringLiteral("/notes.txt")).exists());
+    QVERIFY(!QFileInfo(installed + QStringLiteral("/notes.txt")).isSymLink());
+    QVERIFY(!QFileInfo(installed + QStringLiteral("/pictures")).isSymLink());
+    QVERIFY(rowTexts(pane->popHTMLTemplate).contains(QStringLiteral("Mine")));
+    // The template and the user's files are as they were.
+    QVERIFY(QFileInfo(real + QStringLiteral("/movies.html")).isSymLink());
+    QCOMPARE(readFile(notes), QStringLiteral("my notes"));
 }
 
 void tst_ccExportHTML::maxItemsPerPage_data()
@@ -550,8 +603,8 @@ void tst_ccExportHTML::installedTemplateWithLinksExportsInsideTheGallery_data()
 void tst_ccExportHTML::installedTemplateWithLinksExportsInsideTheGallery()
 {
     QFETCH(bool, largePicturesLinked);
-    QVERIFY(QDir().mkpath(userOwn));
-    const QString chosen = dir->filePath(QStringLiteral("new/Linked"));
+    // Installing copies no link: a template with links in the user's folder was put there by hand.
+    const QString chosen = userOwn + QStringLiteral("/Linked");
     writeTemplate(chosen, {QStringLiteral("movies.html")});
     writeFile(chosen + QStringLiteral("/books.html"),
               QStringLiteral("[settings][/settings][item]<p>[TKItem:Title]</p>[TKItem:ProductImageBig][/item]"));
@@ -569,13 +622,9 @@ void tst_ccExportHTML::installedTemplateWithLinksExportsInsideTheGallery()
     library->contents.SetItems({makeItem(TK3Record::KindBook, QStringLiteral("Dune"), QStringLiteral("B1")),
                                 makeItem(TK3Record::KindMovie, QStringLiteral("Alien"), QStringLiteral("M1"))});
     ccExportHTML* pane = openPane();
-    dialogs->folder = chosen;
-    chooseRowWithTag(pane->popHTMLTemplate, QStringLiteral("INSTALLTEMPLATE"));
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
-    // Installed as it is, links and all, and listed.
-    const QString installed = userOwn + QStringLiteral("/Linked");
-    QVERIFY(QFileInfo(installed + QStringLiteral("/images-stars/star5.png")).isSymLink());
-    QVERIFY(QFileInfo(installed + QStringLiteral("/movies.html")).isSymLink());
+    // Listed, links and all.
+    const QString installed = chosen;
     QVERIFY(rowTexts(pane->popHTMLTemplate).contains(QStringLiteral("Linked")));
     pane->popHTMLTemplate->SetCurrentFile(SmartFolderItemQOZ::Create(FolderItem(installed)));
     QVERIFY(pane->btnExportHTML->isEnabled());
@@ -598,6 +647,67 @@ void tst_ccExportHTML::installedTemplateWithLinksExportsInsideTheGallery()
     QVERIFY(!QImage(out + QStringLiteral("/images-stars/star5.png")).isNull());
     QVERIFY(readFile(out + QStringLiteral("/movie1.html")).contains(QStringLiteral("<p>Alien</p>")));
     QVERIFY(QFile::exists(out + QStringLiteral("/images-items-large/B1.png")));
+}
+
+void tst_ccExportHTML::aFinishedExportLeavesTheOtherRunning_data()
+{
+    QTest::addColumn<QString>("then"); // what happens to the gallery's run once the text file is written
+    QTest::newRow("it goes on to its end") << "ends";
+    QTest::newRow("its own Stop") << "stop";
+    QTest::newRow("the window is closed") << "close";
+}
+
+// A text export that finishes while the gallery is still being written leaves the gallery's run
+// alone: the window stays open showing it, and closes when it has ended.
+void tst_ccExportHTML::aFinishedExportLeavesTheOtherRunning()
+{
+    QFETCH(QString, then);
+    writeTemplate(builtIn + QStringLiteral("/Plain"));
+    library->contents.SetItems({makeItem(TK3Record::KindBook, QStringLiteral("Dune"), QStringLiteral("B1")),
+                                makeItem(TK3Record::KindBook, QStringLiteral("Emma"), QStringLiteral("B2"))});
+    CorePreferences::SetPrefsValue(QStringLiteral("ExportTextFields"), QStringList{QStringLiteral("Title")});
+    ccExportHTML* html = openPane();
+    const QString gallery = dir->filePath(QStringLiteral("Gallery"));
+    dialogs->save = gallery;
+    html->btnExportHTML->click();
+    QVERIFY(html->xThreadExport);
+    // The gallery's run waits at its first hand-over until its page polls it again: it is still
+    // running whatever the text export does meanwhile.
+    html->tmrCheckThreadFinished->stop();
+
+    window->ChangeTitle(0);
+    ccExportText* text = window->myExportText;
+    const QString csv = dir->filePath(QStringLiteral("Shelf Export.csv"));
+    dialogs->save = csv;
+    text->btnExport->click();
+    QVERIFY(text->xThreadExport);
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull() || !text->xThreadExport, 20000);
+    QVERIFY(QFile::exists(csv));
+    QVERIFY(!window.isNull());
+    QVERIFY(html->xThreadExport);
+    QVERIFY(!html->xThreadExport->AskedToStop);
+    QVERIFY(!html->xThreadExport->WantsToCloseWindow);
+    // The page still exporting is shown, with its progress.
+    QCOMPARE(window->panMain->currentIndex(), 1);
+    QCOMPARE(html->panMain->currentIndex(), 1);
+
+    if (then == QLatin1String("stop"))
+        html->btnImportStop->click();
+    if (then == QLatin1String("close"))
+        QVERIFY(!window->close());
+    html->tmrCheckThreadFinished->start();
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull() || !html->xThreadExport, 20000);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+    if (then == QLatin1String("stop")) {
+        // Stopped by its own button: the window stays open on its options page.
+        QVERIFY(!window.isNull());
+        QCOMPARE(html->panMain->currentIndex(), 0);
+        return;
+    }
+    QTRY_VERIFY(window.isNull());
+    QCOMPARE(QFile::exists(gallery + QStringLiteral("/index.html")), then == QLatin1String("ends"));
+    if (then == QLatin1String("ends"))
+        QVERIFY(readFile(gallery + QStringLiteral("/book2.html")).contains(QStringLiteral("<p>Emma</p>")));
 }
 
 QTEST_MAIN(tst_ccExportHTML)

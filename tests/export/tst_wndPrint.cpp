@@ -2,6 +2,7 @@
 // items a print takes, one window per library window, and a print to a PDF file with the dialogs
 // answered here.
 
+#include "BarcodeReader.h"
 #include "ExportHost.h"
 #include "PageSetupQOZ.h"
 #include "wndPrint.h"
@@ -22,7 +23,9 @@
 #include <QCheckBox>
 #include <QPageLayout>
 #include <QPointer>
+#include <QDirIterator>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -80,6 +83,14 @@ int pdfPageCount(const QString& path)
                + data.count("/Type /Page/"));
 }
 
+// Stores a page set-up, as the page set-up dialog leaves it: portrait, the same margin all round.
+void storePageSetup(QPageSize::PageSizeId size, qreal margin)
+{
+    QPrinter printer;
+    printer.setPageLayout(QPageLayout(QPageSize(size), QPageLayout::Portrait, QMarginsF(margin, margin, margin, margin)));
+    PageSetupQOZ::Store(printer);
+}
+
 // Whether the settings file holds a value of the key (not only its default).
 bool isStored(const QString& key)
 {
@@ -113,6 +124,8 @@ private slots:
     void nothingToPrint();
     void printsTheChosenPages_data();
     void printsTheChosenPages();
+    void printedBarcodesReadBack_data();
+    void printedBarcodesReadBack();
 
 private:
     wndPrint* open();
@@ -351,9 +364,7 @@ void tst_wndPrint::printsToPdf()
     QFETCH(bool, pageSetupStored);
     QFETCH(int, pages);
     if (pageSetupStored) {
-        QPrinter letter;
-        letter.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(36, 36, 36, 36)));
-        PageSetupQOZ::Store(letter);
+        storePageSetup(QPageSize::Letter, 36);
     }
     int pageSetupShown = 0;
     PageSetupQOZ::SetPageSetupPresenter([&pageSetupShown](QPrinter& printer, QWidget*) {
@@ -427,9 +438,7 @@ void tst_wndPrint::printsTheChosenPages()
                             QStringLiteral("B%1").arg(i)));
     library->contents.SetItems(books);
     library->contents.SetBorrowRecords({});
-    QPrinter letter;
-    letter.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(36, 36, 36, 36)));
-    PageSetupQOZ::Store(letter);
+    storePageSetup(QPageSize::Letter, 36);
     const QString path = dir->filePath(QStringLiteral("chosen.pdf"));
     PageSetupQOZ::SetPrintDialogPresenter([&path, &chosen](QPrinter& printer, QWidget*) {
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -455,6 +464,69 @@ void tst_wndPrint::printsTheChosenPages()
     }
     QVERIFY(messages.isEmpty());
     QCOMPARE(pdfPageCount(path), pages);
+}
+
+void tst_wndPrint::printedBarcodesReadBack_data()
+{
+    QTest::addColumn<QString>("textSize"); // of the item info, as chosen on the Style tab
+    QTest::newRow("12 points") << "12";
+    QTest::newRow("48 points") << "48";
+}
+
+// Every barcode of a print to a PDF file stands on the paper, whole: a reader finds each one on
+// the pages as a printer would put them on paper.
+void tst_wndPrint::printedBarcodesReadBack()
+{
+    QFETCH(QString, textSize);
+    const QString render = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (render.isEmpty())
+        QSKIP("needs pdftoppm (poppler-utils) to turn the printed pages into pictures");
+    QStringList codes;
+    QList<std::shared_ptr<TK3Record>> albums;
+    for (int i = 1; i <= 6; ++i) {
+        // Eleven digits and their check digit.
+        QString code = QStringLiteral("03600029%1").arg(140 + i);
+        int sum = 0;
+        for (int d = 0; d < code.size(); ++d)
+            sum += code.at(d).digitValue() * (d % 2 == 0 ? 3 : 1);
+        code += QString::number((10 - sum % 10) % 10);
+        codes.append(code);
+        auto album = record(TK3Record::KindMusic, QStringLiteral("Album %1").arg(i), QStringLiteral("U%1").arg(i));
+        album->UPC = code;
+        albums.append(album);
+    }
+    library->contents.SetItems(albums);
+    library->contents.SetBorrowRecords({});
+    storePageSetup(QPageSize::A4, 10);
+    const QString path = dir->filePath(QStringLiteral("barcodes.pdf"));
+    PageSetupQOZ::SetPrintDialogPresenter([&path](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        return true;
+    });
+    CorePreferences::SetPrefsValue(QStringLiteral("PrintCheckedProviders"),
+                                   QStringList{QStringLiteral("Genre"), QStringLiteral("UPC")});
+    wndPrint* w = open();
+    w->chkSelectedItemsOnly->setChecked(false);
+    QVERIFY(w->chkOneItemPerPage->isChecked());
+    w->cmbPrintSizeField->setCurrentText(textSize);
+    w->btnPrint->click();
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+
+    QProcess pages;
+    pages.start(render, {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-gray"), QStringLiteral("-png"), path,
+                         dir->filePath(QStringLiteral("page"))});
+    QVERIFY(pages.waitForFinished(60000));
+    QCOMPARE(pages.exitCode(), 0);
+    // One item a page: a page shows one barcode at the most.
+    QStringList found;
+    QDirIterator it(dir->path(), {QStringLiteral("page*.png")}, QDir::Files);
+    while (it.hasNext()) {
+        if (const QString code = TestSupport::readUpcOrEan(QImage(it.next())); !code.isEmpty())
+            found.append(code);
+    }
+    found.sort();
+    QCOMPARE(found, codes);
 }
 
 QTEST_MAIN(tst_wndPrint)
