@@ -323,16 +323,22 @@ QString wndSmartCollection::NormalisedMatchValue(const QString& dataProvider, co
     const qint64 type = TK3Record::DataProvider2VarType(dataProvider);
     if (type == kTypeBoolean)
         return UniversalExtension::ToEnglishQOZ(GlobalMethods::CBool(typed));
+    if (type == 2 || type == 3 || type == 4 || type == 5) {
+        // Typed as the locale writes numbers, stored as the program reads them back in any locale;
+        // a text that begins with no number stays as typed.
+        bool found = false;
+        const double value = Engine::ReadLocaleNumberQOZ(typed, QLocale(), &found);
+        return found ? Engine::NumberStoreTextQOZ(value) : typed;
+    }
     if (type != kTypeDateTime)
         return typed;
-    // A bare number would read as seconds since 1970: a four-digit one is meant as a year, and any
-    // other one is no date a user types.
+    // A bare number would read as seconds since 1970: a four-digit one is meant as a year, kept as
+    // one so that "is" takes the whole year, and any other one is no date a user types.
     static const QRegularExpression year(QStringLiteral("^\\s*(\\d{4})\\s*$"));
     QDateTime when;
     if (const QRegularExpressionMatch m = year.match(typed); m.hasMatch()) {
         const QDate firstDay(m.captured(1).toInt(), 1, 1);
-        if (firstDay.isValid())
-            when = firstDay.startOfDay();
+        return firstDay.isValid() ? m.captured(1) : QString();
     } else if (!UniversalExtension::IsNumericQOZ(typed.trimmed())) {
         when = ExtensionDate::ParseTimeStampQOZ(typed);
     }
