@@ -8,8 +8,8 @@ class QKeyEvent;
 class QLineEdit;
 
 // Rules shared by the program's edit controls: key texts, the tick clock of their double-click
-// timing, and the number and currency entry filters. A typed amount is read by
-// Engine::ReadNumberQOZ, which the importers share.
+// timing, and the number and currency entry filters. An amount field holds "." as its decimal mark
+// in every locale and is read by Engine::ReadNumberQOZ, the reading of numbers the program wrote.
 namespace InputControlsQOZ {
 
 // The key as the controls' key handling sees it: one character, with the classic codes for keys
