@@ -339,6 +339,9 @@ private slots:
         QTest::newRow("en 12,5 as today") << "en_US" << less << "12,5" << "12" << QStringList{"Mirror"};
         QTest::newRow("words after") << "en_US" << greater << "12 pages" << "12" << QStringList{"Solaris", "Stalker"};
         QTest::newRow("no number stays") << "de_DE" << less << "abc" << "abc" << QStringList{};
+        // A text method compares the display text ("€12,40"), so its value stays as typed.
+        QTest::newRow("de contains 12,4") << "de_DE" << qint64(TK3CollectionCondition::Contains) << "12,4" << "12,4"
+                                          << QStringList{"Solaris"};
     }
     void numberRuleTypedInTheLocale()
     {
