@@ -127,8 +127,9 @@ double ItemSmartMatch::NumberOfText(const QString& text)
 
 void ItemSmartMatch::PrepareDateRule(Rule& rule)
 {
-    // The editor keeps the precision typed: a year alone ("2021") or a date-time whose time of day
-    // is mostly midnight because only a day was typed.
+    // The editor keeps the precision typed: a year alone ("2021") names the whole year, any other
+    // date-time its calendar day; a day typed alone is stored at midnight, which the text methods
+    // leave out.
     static const QRegularExpression yearOnly(QStringLiteral("^\\s*(\\d{4})\\s*$"));
     if (const QRegularExpressionMatch m = yearOnly.match(rule.matchText); m.hasMatch()) {
         rule.matchYear = m.captured(1).toInt();
