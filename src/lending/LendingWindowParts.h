@@ -43,8 +43,9 @@ void KeepColumnWidths(SidebarListbox* list, const QString& widths);
 // Sizes window so that its content area below the menu bar (and toolbars) has that size.
 void SizeContent(QWidget* window, QWidget* content, const QSize& size);
 
-// A typed amount: an optional sign, then the digits with "." as the decimal mark; 0 when the text
-// does not start with a number. The fields show "." too, so what is shown reads back the same.
+// An amount typed into a fee field, which holds "." as its decimal mark in every locale
+// (Engine::ReadNumberQOZ): an optional sign, then the number; 0 when the text does not start with
+// one. The fields show "." too, so what is shown reads back the same.
 double ReadAmount(const QString& text);
 // An amount as the fee fields show it: two decimals, "." as the mark, no grouping.
 QString AmountText(double value);

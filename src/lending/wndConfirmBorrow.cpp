@@ -367,15 +367,19 @@ bool wndConfirmBorrow::txtLateFee_KeyDown(const QString& key)
     // comma key types the "." itself.
     InputControlsQOZ::NumberModeQOZ mode;
     mode.currency = true;
-    const QString text = mLateFee->text();
-    QString rest = text;
-    if (mLateFee->hasSelectedText())
-        rest.remove(mLateFee->selectionStart(), mLateFee->selectedText().size());
     const QString typed = InputControlsQOZ::CurrencyKeyQOZ(key);
-    if (!InputControlsQOZ::KeyPassesNumberFilterQOZ(mode, typed, rest, mLateFee->cursorPosition()))
+    if (typed != key && InputControlsQOZ::GroupingCommaQOZ(mLateFee)) {
+        InputControlsQOZ::TypeGroupingCommaQOZ(mLateFee);
+        return true;
+    }
+    // The filter judges the text the key makes, typed over the selection.
+    const qsizetype start = mLateFee->hasSelectedText() ? mLateFee->selectionStart() : mLateFee->cursorPosition();
+    if (!InputControlsQOZ::KeyPassesNumberFilterQOZ(mode, typed, mLateFee->text(), start,
+                                                    mLateFee->selectedText().size()))
         return true;
     if (typed != key) {
         mLateFee->insert(typed);
+        InputControlsQOZ::NoteCommaPointQOZ(mLateFee);
         return true;
     }
     return false;

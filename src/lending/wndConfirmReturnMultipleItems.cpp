@@ -144,9 +144,7 @@ void wndConfirmReturnMultipleItems::createControls()
     label(5, QStringLiteral("Fee Paid"), 460, 234, 80, R | B);
     mPaid = mAnchors.Place(new TextFieldUndo(mContent), 460, 252, 80, 22, R | B);
     mPaid->setObjectName(QStringLiteral("txtFieldPaid"));
-    // Digits and one "." only, shown with two decimals once editing ends: the amount reads back
-    // the same in every locale.
-    mPaid->CurrencyField = true;
+    // A plain text field, so that a fee can be negative; read as the locale writes numbers.
     mPaid->setText(QStringLiteral("0.00"));
     mPaid->ResetHistory();
 
@@ -261,7 +259,7 @@ void wndConfirmReturnMultipleItems::btnReturn_Action()
         const auto borrower = borrowers.value(KeyOf(loan->ParentBorrowerUID));
         if (!borrower)
             continue;
-        borrower->PaidCredits += LendingWindowParts::ReadAmount(mPaid->text());
+        borrower->PaidCredits += Engine::ReadLocaleNumberQOZ(mPaid->text());
     }
     host->LendingSetContentsChanged(true);
     host->LendingMassiveUpdate(true, false, true);

@@ -348,7 +348,8 @@ void wndBulkEdit::lstChanges_CellAction(qint64 row, qint64 column)
         // An edit that left the shown text as it was keeps the exact value behind it.
         if (kept.isValid() && text == UniversalExtension::Double2StrQOZ(kept.toDouble(), false, -1))
             return;
-        const double value = Engine::ReadNumberQOZ(text);
+        // The cell shows numbers as the locale writes them, and is typed the same way.
+        const double value = Engine::ReadLocaleNumberQOZ(text);
         mChanges->SetCellTagAt(row, 1, value);
         mChanges->SetCell(row, 1, UniversalExtension::Double2StrQOZ(value, false, -1));
     } else if (code == kDateType) {

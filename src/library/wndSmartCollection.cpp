@@ -318,21 +318,29 @@ bool wndSmartCollection::lstConditions_KeyDown(const QString& key)
     return true;
 }
 
-QString wndSmartCollection::NormalisedMatchValue(const QString& dataProvider, const QString& typed)
+QString wndSmartCollection::NormalisedMatchValue(const QString& dataProvider, const QString& typed, qint64 method)
 {
     const qint64 type = TK3Record::DataProvider2VarType(dataProvider);
     if (type == kTypeBoolean)
         return UniversalExtension::ToEnglishQOZ(GlobalMethods::CBool(typed));
+    const bool compares = method == TK3CollectionCondition::GreaterThan || method == TK3CollectionCondition::LessThan;
+    if (compares && (type == 2 || type == 3 || type == 4 || type == 5)) {
+        // Typed as the locale writes numbers, stored as the program reads them back in any locale;
+        // a text that begins with no number stays as typed. The text methods compare the field's
+        // display text, so their values stay as typed.
+        bool found = false;
+        const double value = Engine::ReadLocaleNumberQOZ(typed, QLocale(), &found);
+        return found ? Engine::NumberStoreTextQOZ(value) : typed;
+    }
     if (type != kTypeDateTime)
         return typed;
-    // A bare number would read as seconds since 1970: a four-digit one is meant as a year, and any
-    // other one is no date a user types.
+    // A bare number would read as seconds since 1970: a four-digit one is meant as a year, kept as
+    // one so that "is" takes the whole year, and any other one is no date a user types.
     static const QRegularExpression year(QStringLiteral("^\\s*(\\d{4})\\s*$"));
     QDateTime when;
     if (const QRegularExpressionMatch m = year.match(typed); m.hasMatch()) {
         const QDate firstDay(m.captured(1).toInt(), 1, 1);
-        if (firstDay.isValid())
-            when = firstDay.startOfDay();
+        return firstDay.isValid() ? m.captured(1) : QString();
     } else if (!UniversalExtension::IsNumericQOZ(typed.trimmed())) {
         when = ExtensionDate::ParseTimeStampQOZ(typed);
     }
@@ -357,7 +365,7 @@ void wndSmartCollection::lstConditions_CellAction(qint64 row, qint64 column)
     const auto condition = RowCondition(row);
     if (!condition)
         return;
-    condition->MatchValue = NormalisedMatchValue(condition->DataProvider, mConditions->Cell(row, 2));
+    condition->MatchValue = NormalisedMatchValue(condition->DataProvider, mConditions->Cell(row, 2), condition->Method);
     mConditions->SetCell(row, 2, condition->MatchValue);
 }
 

@@ -61,8 +61,11 @@ public:
     std::shared_ptr<TK3CollectionCondition> RowCondition(qint64 row) const;
 
     // The match value stored for a typed text, by the field's value type: "Yes"/"No" for a
-    // Boolean field, an SQL date-time (or nothing) for a date-time field, the text otherwise.
-    static QString NormalisedMatchValue(const QString& dataProvider, const QString& typed);
+    // Boolean field; for a date-time field a year alone as typed ("2021"), any other date as an
+    // SQL date-time, nothing for no date; for a number field compared by "greater than" or "less
+    // than" the number read as the locale writes it, in C form ("12,5" under German settings gives
+    // "12.5"); the text otherwise.
+    static QString NormalisedMatchValue(const QString& dataProvider, const QString& typed, qint64 method);
     // What an empty match cell shows for a field of that key.
     static QString MatchHint(const QString& dataProvider);
 

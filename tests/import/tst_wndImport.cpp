@@ -391,6 +391,12 @@ void tst_wndImport::amountsTheLocaleCannotRead_data()
     QTest::newRow("point, English") << "en_US" << "ListPrice" << "66.73" << 66.73;
     QTest::newRow("no number, English") << "en_US" << "ListPrice" << "n/a" << 0.0;
     QTest::newRow("no number, German") << "de_DE" << "ListPrice" << "n/a" << 0.0;
+    // Only digits, a sign, the decimal mark and grouping make a number; a currency may come first.
+    QTest::newRow("nan") << "en_US" << "ListPrice" << "nan" << 0.0;
+    QTest::newRow("inf") << "de_DE" << "ListPrice" << "inf" << 0.0;
+    QTest::newRow("exponent") << "en_US" << "ListPrice" << "1e3" << 1.0;
+    QTest::newRow("debt after the currency") << "en_US" << "PurchasePrice" << "$-4.00" << -4.0;
+    QTest::newRow("euro after, German") << "de_DE" << "ListPrice" << QStringLiteral("12,50 €") << 12.5;
     // Counts keep their own reading.
     QTest::newRow("page count") << "en_US" << "z_BookPages" << "12,5" << 12.0;
 }

@@ -6,6 +6,7 @@
 #include "CorePreferences.h"
 #include "CrossToolbarItemQOZ.h"
 #include "CrossToolbarQOZ.h"
+#include "DefaultLocale.h"
 #include "LendingTestLibrary.h"
 #include "PopupMenuQOZ.h"
 #include "ScratchPreferences.h"
@@ -267,20 +268,28 @@ void tst_wndBorrowImport::importRun_data()
     QTest::addColumn<QStringList>("destinations");
     QTest::addColumn<qint64>("single");
     QTest::addColumn<QStringList>("borrowers"); // "First|Last|credits"
+    QTest::addColumn<QString>("locale");
 
     QTest::newRow("names, final line break") << QByteArray("Ann\tLee\nBo\tRay\n")
                                              << QStringList{"FirstName", "LastName"} << qint64(-1)
-                                             << QStringList{"Ann|Lee|0", "Bo|Ray|0"};
+                                             << QStringList{"Ann|Lee|0", "Bo|Ray|0"} << QString("en_US");
     QTest::newRow("credits") << QByteArray("12.50\n3 apples\nabc\n$12.50\n") << QStringList{"PaidCredits"} << qint64(-1)
-                             << QStringList{"||12.5", "||3", "||0", "||12.5"};
+                             << QStringList{"||12.5", "||3", "||0", "||12.5"} << QString("en_US");
     // A debt is negative credits.
     QTest::newRow("signed credits") << QByteArray("-4.00\n-0.5\n+2\n -$1,234.50\n-abc\n1,234.50\n")
                                     << QStringList{"PaidCredits"} << qint64(-1)
-                                    << QStringList{"||-4", "||-0.5", "||2", "||-1234.5", "||0", "||1234.5"};
+                                    << QStringList{"||-4", "||-0.5", "||2", "||-1234.5", "||0", "||1234.5"} << QString("en_US");
     QTest::newRow("only the record on show") << QByteArray("Ann\nBo\nCy\n") << QStringList{"FirstName"} << qint64(1)
-                                             << QStringList{"Bo||0"};
+                                             << QStringList{"Bo||0"} << QString("en_US");
     QTest::newRow("short rows and empty fields") << QByteArray("Ann\t\tx\nBo\n") << QStringList{"FirstName", "LastName", ""}
-                                                 << qint64(-1) << QStringList{"Ann||0", "Bo||0"};
+                                                 << qint64(-1) << QStringList{"Ann||0", "Bo||0"} << QString("en_US");
+    // A debt written after a currency sign, and a file saved with German conventions.
+    QTest::newRow("sign after the currency") << QByteArray("$-4.00\n$ -12.50\n\xE2\x82\xAC-7.25\n-$4.00\n$-3.00\n")
+                                             << QStringList{"PaidCredits"} << qint64(-1)
+                                             << QStringList{"||-4", "||-12.5", "||-7.25", "||-4", "||-3"} << QString("en_US");
+    QTest::newRow("German") << QByteArray("12,50\n1.234,50\n-4,25\n12.50\n1,234.50\n") << QStringList{"PaidCredits"}
+                            << qint64(-1) << QStringList{"||12.5", "||1234.5", "||-4.25", "||12.5", "||1234.5"}
+                            << QString("de_DE");
 }
 
 void tst_wndBorrowImport::importRun()
@@ -289,6 +298,8 @@ void tst_wndBorrowImport::importRun()
     QFETCH(QStringList, destinations);
     QFETCH(qint64, single);
     QFETCH(QStringList, borrowers);
+    QFETCH(QString, locale);
+    const TestSupport::DefaultLocale scope{QLocale(locale)};
 
     QPointer<wndBorrowImport> window = open();
     ViewImportBorrowersTextFile* page = window->vwImportBorrowersTextFile;
@@ -317,6 +328,16 @@ void tst_wndBorrowImport::importRun()
     QVERIFY(mLib->changed);
     QCOMPARE(mLib->updates.size(), 1);
     QVERIFY(mLib->updates.first().borrowers && !mLib->updates.first().items && !mLib->updates.first().loans);
+    // The saved document holds the same credits.
+    const FolderItem file(mDir->filePath(QStringLiteral("Borrowers.tk3")));
+    QVERIFY(mLib->doc.WriteDocumentFile(file));
+    LibraryDocument reread;
+    QVERIFY(reread.LoadFile(file));
+    for (const auto& b : all) {
+        const qint64 at = reread.ReturnBorrowerArrayPosFromUID(b->UniqueID);
+        QVERIFY(at >= 0);
+        QCOMPARE(reread.xBorrowers().at(at)->PaidCredits, b->PaidCredits);
+    }
 }
 
 void tst_wndBorrowImport::anUnfinishedRunAddsNothing_data()

@@ -11,6 +11,7 @@
 #include "wndConfirmReturnMultipleItems.h"
 
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -70,6 +71,8 @@ private slots:
     void listsTheOpenLoansNamed();
     void returnTicked_data();
     void returnTicked();
+    void typedFeeIsCreditedAsTyped_data();
+    void typedFeeIsCreditedAsTyped();
     void reloadKeepsTheTicks();
     void missingLoansAreReported();
     void dropsOfThisLibraryAddTheirLoans();
@@ -181,6 +184,45 @@ void tst_wndConfirmReturnMultipleItems::returnTicked()
     QVERIFY(loans.lib.updates.first().borrowers && loans.lib.updates.first().loans);
     QVERIFY(mMessages.isEmpty());
     QTRY_VERIFY(!window);
+}
+
+void tst_wndConfirmReturnMultipleItems::typedFeeIsCreditedAsTyped_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("bobCredits");
+    QTest::newRow("negative fee") << "en_US" << "-2.50" << -2.5;
+    QTest::newRow("fee 2.50") << "en_US" << "2.50" << 2.5;
+    QTest::newRow("German 2,25") << "de_DE" << "2,25" << 2.25;
+    QTest::newRow("German -1,5") << "de_DE" << "-1,5" << -1.5;
+}
+
+// The fee typed key by key over the field's "0.00", as a user does: Bob returns L3 and gets the
+// fee, also in the saved document read back.
+void tst_wndConfirmReturnMultipleItems::typedFeeIsCreditedAsTyped()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, typed);
+    QFETCH(double, bobCredits);
+    QLocale::setDefault(QLocale(locale)); // cleanup restores it
+    Loans loans;
+    QPointer<wndConfirmReturnMultipleItems> window =
+        wndConfirmReturnMultipleItems::OpenReturnWindow(loans.lib, {}, {QStringLiteral("L3")}, QString());
+    QCOMPARE(window->lstBorrowRecords()->ListCount(), 1);
+    TextFieldUndo* fee = window->txtFieldPaid();
+    fee->selectAll();
+    QTest::keyClicks(fee, typed);
+    QCOMPARE(fee->text(), typed);
+    window->btnReturn_Action();
+    QCOMPARE(loans.bob->PaidCredits, bobCredits);
+    QTemporaryDir dir;
+    const FolderItem file(dir.filePath(QStringLiteral("Loans.tk3")));
+    QVERIFY(loans.lib.doc.WriteDocumentFile(file));
+    LibraryDocument reread;
+    QVERIFY(reread.LoadFile(file));
+    const qint64 bob = reread.ReturnBorrowerArrayPosFromUID(QStringLiteral("BOB"));
+    QVERIFY(bob >= 0);
+    QCOMPARE(reread.xBorrowers().at(bob)->PaidCredits, bobCredits);
 }
 
 void tst_wndConfirmReturnMultipleItems::reloadKeepsTheTicks()

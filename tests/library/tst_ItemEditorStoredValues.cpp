@@ -261,19 +261,38 @@ void tst_ItemEditorStoredValues::typedDigitsKeepTheirLimit()
 
 void tst_ItemEditorStoredValues::typedAmountsTakeTheLocalesDecimalComma_data()
 {
+    // The field holds "before" with selected characters from start (all of it: -1) when the keys
+    // are typed: the key filter judges the text a key makes, its selection replaced.
     QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<double>("stored");
-    QTest::newRow("de 12,50") << "de_DE" << "12,50" << "12.50" << 12.5;
-    QTest::newRow("de 12.50") << "de_DE" << "12.50" << "12.50" << 12.5;
-    QTest::newRow("en 12.50") << "en_US" << "12.50" << "12.50" << 12.5;
-    QTest::newRow("en 1,234.50") << "en_US" << "1,234.50" << "1234.50" << 1234.5;
+    QTest::newRow("de 12,50") << "de_DE" << "0.00" << -1 << 0 << "12,50" << "12.50" << 12.5;
+    QTest::newRow("de 12.50") << "de_DE" << "0.00" << -1 << 0 << "12.50" << "12.50" << 12.5;
+    QTest::newRow("en 12.50") << "en_US" << "0.00" << -1 << 0 << "12.50" << "12.50" << 12.5;
+    QTest::newRow("en 1,234.50") << "en_US" << "0.00" << -1 << 0 << "1,234.50" << "1234.50" << 1234.5;
+    // A decimal point typed over a selection that holds the only ".".
+    QTest::newRow("en .99 over 0.00") << "en_US" << "0.00" << -1 << 0 << ".99" << ".99" << 0.99;
+    QTest::newRow("de ,99 over 0.00") << "de_DE" << "0.00" << -1 << 0 << ",99" << ".99" << 0.99;
+    QTest::newRow("en .75 over .50") << "en_US" << "12.50" << 2 << 3 << ".75" << "12.75" << 12.75;
+    QTest::newRow("en second point refused") << "en_US" << "12.5" << 4 << 0 << "." << "12.5" << 12.5;
+    // A thousands point typed under German settings, and the decimal comma after it.
+    QTest::newRow("de 1.299,00") << "de_DE" << "0.00" << -1 << 0 << "1.299,00" << "1299.00" << 1299.0;
+    QTest::newRow("de 1.234,5") << "de_DE" << "0.00" << -1 << 0 << "1.234,5" << "1234.5" << 1234.5;
+    QTest::newRow("de 2.500,50") << "de_DE" << "0.00" << -1 << 0 << "2.500,50" << "2500.50" << 2500.5;
+    QTest::newRow("de 1,234") << "de_DE" << "0.00" << -1 << 0 << "1,234" << "1.234" << 1.234;
+    QTest::newRow("de second comma after 12,345") << "de_DE" << "0.00" << -1 << 0 << "12,345," << "12.345" << 12.345;
 }
 
 void tst_ItemEditorStoredValues::typedAmountsTakeTheLocalesDecimalComma()
 {
     QFETCH(QString, locale);
+    QFETCH(QString, before);
+    QFETCH(int, start);
+    QFETCH(int, length);
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     QFETCH(double, stored);
@@ -283,7 +302,11 @@ void tst_ItemEditorStoredValues::typedAmountsTakeTheLocalesDecimalComma()
     wndItemDetails* editor = editorOf(item);
     QVERIFY(editor);
     TextFieldUndo* price = editor->txtListPrice();
-    price->selectAll();
+    price->setText(before);
+    if (start < 0)
+        price->selectAll();
+    else
+        price->setSelection(start, length);
     QTest::keyClicks(price, typed);
     QCOMPARE(price->text(), shown);
     const ItemPtr saved = saveAndReread(editor, item->UniqueID);

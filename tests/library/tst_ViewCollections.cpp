@@ -350,7 +350,7 @@ private slots:
         QTest::newRow("starts with") << qint64(TK3CollectionCondition::StartsWith) << "JAZZ";
         QTest::newRow("ends with") << qint64(TK3CollectionCondition::EndsWith) << "club";
         QTest::newRow("less than") << qint64(TK3CollectionCondition::LessThan) << "-1";
-        QTest::newRow("greater than") << qint64(TK3CollectionCondition::GreaterThan) << "1e15";
+        QTest::newRow("greater than") << qint64(TK3CollectionCondition::GreaterThan) << "1000000000000000";
     }
     void anyFieldRulesCountAndListWithLoans()
     {

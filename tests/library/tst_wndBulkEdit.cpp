@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -232,6 +233,55 @@ private slots:
         type(0, dialog->lstChanges()->Cell(0, 1));
         dialog->btnChange_Action();
         QCOMPARE(item("b1")->PurchasePrice, 3.14159);
+    }
+
+    // A number typed into a row as the locale writes numbers applies that number; with the cell
+    // still open when Change is pressed too. Read back from the saved document.
+    void numberTypedInTheLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("leftOpen");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("de 12,5") << "de_DE" << "12,5" << false << 12.5;
+        QTest::newRow("de 0,99") << "de_DE" << "0,99" << false << 0.99;
+        QTest::newRow("de 12,5 left open") << "de_DE" << "12,5" << true << 12.5;
+        QTest::newRow("de 1.234,5") << "de_DE" << "1.234,5" << false << 1234.5;
+        QTest::newRow("de 12.5") << "de_DE" << "12.5" << false << 12.5;
+        QTest::newRow("en 12.5") << "en_US" << "12.5" << false << 12.5;
+        QTest::newRow("en 1,234.5") << "en_US" << "1,234.5" << true << 1234.5;
+        QTest::newRow("en 12,5 as today") << "en_US" << "12,5" << false << 12.0;
+        QTest::newRow("de 12 pages") << "de_DE" << "12 pages" << false << 12.0;
+    }
+    void numberTypedInTheLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(bool, leftOpen);
+        QFETCH(double, expected);
+        QLocale::setDefault(QLocale(locale)); // cleanup restores the default
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        dialog->AddChangeRow(QStringLiteral("ListPrice"));
+        if (leftOpen) {
+            dialog->lstChanges()->setFocus();
+            dialog->lstChanges()->EditCell(0, 1);
+            QTRY_VERIFY(dialog->lstChanges()->findChild<QLineEdit*>());
+            auto* editing = dialog->lstChanges()->findChild<QLineEdit*>();
+            editing->setFocus();
+            QTest::keyClicks(editing, typed);
+            QTest::mouseClick(dialog->btnChange(), Qt::LeftButton);
+        } else {
+            type(0, typed);
+            dialog->btnChange_Action();
+        }
+        QTemporaryDir dir;
+        const FolderItem file(dir.filePath(QStringLiteral("Prices.tk3")));
+        QVERIFY(window->Document().WriteDocumentFile(file));
+        LibraryDocument reread;
+        QVERIFY(reread.LoadFile(file));
+        for (const ItemPtr& i : reread.xInventoryItems())
+            QCOMPARE(i->ListPrice, i->UniqueID == QLatin1String("b3") ? 0.0 : expected);
     }
 
     void laterRowWinsAndKindChanges()

@@ -4,6 +4,9 @@
 
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
+#include "DefaultLocale.h"
+#include "ItemFieldValues.h"
+#include "ItemSmartMatch.h"
 #include "LibraryDocument.h"
 #include "PopupMenuQOZ.h"
 #include "ScratchPreferences.h"
@@ -20,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using CollectionPtr = LibraryContents::CollectionPtr;
@@ -67,6 +71,48 @@ Fixture openEditor()
     f.window->SetContentsChanged(false);
     f.editor = wndSmartCollection::Open(*f.window, f.smart);
     return f;
+}
+
+// The titles of a collection's items, from the window's document and from the document it saved
+// and read back; both must agree.
+QStringList matchedTitles(Fixture& f)
+{
+    const auto titlesIn = [](const LibraryContents& doc, const TK3Collection& collection) {
+        QStringList titles;
+        const ItemSmartMatch match(collection);
+        for (const auto& item : doc.xInventoryItems())
+            if (match.Matches(*item, &doc))
+                titles.append(item->Title);
+        titles.sort();
+        return titles;
+    };
+    const QStringList shown = titlesIn(f.window->Document(), *f.smart);
+    QTemporaryDir dir;
+    const FolderItem file(dir.filePath(QStringLiteral("Rules.tk3")));
+    if (!f.window->Document().WriteDocumentFile(file))
+        return {QStringLiteral("not saved")};
+    LibraryDocument reread;
+    if (!reread.LoadFile(file))
+        return {QStringLiteral("not read")};
+    for (const CollectionPtr& collection : reread.xCollections())
+        if (collection->UniqueID == f.smart->UniqueID) {
+            const QStringList saved = titlesIn(reread, *collection);
+            return saved == shown ? saved : QStringList{QStringLiteral("saved:")} + saved + QStringList{QStringLiteral("shown:")} + shown;
+        }
+    return {QStringLiteral("no collection")};
+}
+
+// Types a match value into the first rule's open cell and presses OK, as a user does: the rule
+// on that field with that method is the collection's only one.
+void typeRuleAndOK(Fixture& f, const QString& field, qint64 method, const QString& typed)
+{
+    f.editor->RowCondition(0)->DataProvider = field;
+    f.editor->RowCondition(0)->Method = method;
+    f.rows()->RemoveRow(1);
+    f.rows()->EditCell(0, 2);
+    if (auto* editing = f.rows()->findChild<QLineEdit*>())
+        editing->setText(typed);
+    f.editor->btnOK()->click();
 }
 
 } // namespace
@@ -250,8 +296,8 @@ private slots:
         QTest::newRow("bool word") << "Rental" << "maybe" << "Yes";
         QTest::newRow("date") << "DateAdded" << "2015-03-04" << "2015-03-04 00:00:00";
         QTest::newRow("date and time") << "DateAdded" << "2015-03-04 10:05:09" << "2015-03-04 10:05:09";
-        QTest::newRow("a year alone") << "DateAdded" << "2015" << "2015-01-01 00:00:00";
-        QTest::newRow("a year, spaced") << "DateAdded" << " 1999 " << "1999-01-01 00:00:00";
+        QTest::newRow("a year alone stays a year") << "DateAdded" << "2015" << "2015";
+        QTest::newRow("a year, spaced") << "DateAdded" << " 1999 " << "1999";
         QTest::newRow("another bare number") << "DateAdded" << "1420070400" << "";
         QTest::newRow("a short bare number") << "DateAdded" << "15" << "";
         QTest::newRow("no date") << "DateAdded" << "soon" << "";
@@ -272,6 +318,130 @@ private slots:
         QCOMPARE(f.editor->RowCondition(0)->MatchValue, stored);
         QCOMPARE(f.rows()->Cell(0, 2), stored);
         f.editor->close();
+    }
+
+    // A number rule typed as the locale writes numbers is stored in C form and matches what was
+    // typed, also from the saved document read back.
+    void numberRuleTypedInTheLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<qint64>("method");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("titles");
+        const qint64 less = TK3CollectionCondition::LessThan;
+        const qint64 greater = TK3CollectionCondition::GreaterThan;
+        QTest::newRow("de less than 12,5") << "de_DE" << less << "12,5" << "12.5" << QStringList{"Mirror", "Solaris"};
+        QTest::newRow("de greater than 12,45") << "de_DE" << greater << "12,45" << "12.45" << QStringList{"Stalker"};
+        QTest::newRow("de less than 0,99") << "de_DE" << less << "0,99" << "0.99" << QStringList{"Mirror"};
+        QTest::newRow("de 12.5 in C form") << "de_DE" << less << "12.5" << "12.5" << QStringList{"Mirror", "Solaris"};
+        QTest::newRow("en grouped") << "en_US" << less << "1,234.5" << "1234.5" << QStringList{"Mirror", "Solaris", "Stalker"};
+        QTest::newRow("en 12,5 as today") << "en_US" << less << "12,5" << "12" << QStringList{"Mirror"};
+        QTest::newRow("words after") << "en_US" << greater << "12 pages" << "12" << QStringList{"Solaris", "Stalker"};
+        QTest::newRow("no number stays") << "de_DE" << less << "abc" << "abc" << QStringList{};
+        // A text method compares the display text ("€12,40"), so its value stays as typed.
+        QTest::newRow("de contains 12,4") << "de_DE" << qint64(TK3CollectionCondition::Contains) << "12,4" << "12,4"
+                                          << QStringList{"Solaris"};
+    }
+    void numberRuleTypedInTheLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(qint64, method);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, titles);
+        const TestSupport::DefaultLocale scope{QLocale(locale)};
+        Fixture f = openEditor();
+        const double prices[] = {12.40, 13.0, 0.5}; // Solaris, Stalker, Mirror
+        for (qsizetype i = 0; i < 3; ++i)
+            f.window->Document().xInventoryItems().at(i)->ListPrice = prices[i];
+        typeRuleAndOK(f, QStringLiteral("ListPrice"), method, typed);
+        QCOMPARE(f.smart->Conditions.size(), 1);
+        QCOMPARE(f.smart->Conditions.at(0).MatchValue, stored);
+        QCOMPARE(f.window->wCollections->lstCollections()->RowCountBoxValue(f.sidebarRow()).toLongLong(), titles.size());
+        QCOMPARE(matchedTitles(f), titles);
+    }
+
+    // Rules stored in C form by an earlier version read the same in every locale.
+    void storedNumberRuleReadsInCForm()
+    {
+        const TestSupport::DefaultLocale scope{QLocale(QLocale::German, QLocale::Germany)};
+        Fixture f = openEditor();
+        f.editor->close();
+        const double prices[] = {0.2, 1.6, 0.1}; // Solaris, Stalker, Mirror
+        for (qsizetype i = 0; i < 3; ++i)
+            f.window->Document().xInventoryItems().at(i)->ListPrice = prices[i];
+        f.smart->Conditions = {TK3CollectionCondition(QStringLiteral("ListPrice"), TK3CollectionCondition::GreaterThan, QStringLiteral("0.125")),
+                               TK3CollectionCondition(QStringLiteral("ListPrice"), TK3CollectionCondition::LessThan, QStringLiteral("1.500"))};
+        QCOMPARE(matchedTitles(f), QStringList{"Solaris"});
+    }
+
+    // Text methods on a date field judge the date, not its display text; "greater than" and
+    // "less than" stay as they were.
+    void dateRuleTextMethods_data()
+    {
+        QTest::addColumn<qint64>("method");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("titles");
+        using C = TK3CollectionCondition;
+        QTest::newRow("is a day") << qint64(C::Is) << "2021-03-04" << "2021-03-04 00:00:00" << QStringList{"Solaris"};
+        QTest::newRow("is not a day") << qint64(C::IsNot) << "2021-03-04" << "2021-03-04 00:00:00"
+                                      << QStringList{"Mirror", "Stalker"};
+        QTest::newRow("is a year") << qint64(C::Is) << "2021" << "2021" << QStringList{"Solaris", "Stalker"};
+        QTest::newRow("is not a year") << qint64(C::IsNot) << "2021" << "2021" << QStringList{"Mirror"};
+        QTest::newRow("contains a year") << qint64(C::Contains) << "2021" << "2021" << QStringList{"Solaris", "Stalker"};
+        QTest::newRow("does not contain a year") << qint64(C::DoesNotContain) << "2021" << "2021" << QStringList{"Mirror"};
+        QTest::newRow("contains a day") << qint64(C::Contains) << "2020-03-04" << "2020-03-04 00:00:00"
+                                        << QStringList{"Mirror"};
+        QTest::newRow("starts with a year") << qint64(C::StartsWith) << "2020" << "2020" << QStringList{"Mirror"};
+        QTest::newRow("ends with a moment") << qint64(C::EndsWith) << "2021-03-04 10:00:00" << "2021-03-04 10:00:00"
+                                            << QStringList{"Solaris"};
+        QTest::newRow("greater than a year") << qint64(C::GreaterThan) << "2021" << "2021" << QStringList{"Solaris", "Stalker"};
+        QTest::newRow("less than a year") << qint64(C::LessThan) << "2021" << "2021" << QStringList{"Mirror"};
+        QTest::newRow("less than a day") << qint64(C::LessThan) << "2021-03-05" << "2021-03-05 00:00:00"
+                                         << QStringList{"Mirror", "Solaris"};
+        QTest::newRow("is nothing") << qint64(C::Is) << "" << "" << QStringList{};
+    }
+    void dateRuleTextMethods()
+    {
+        QFETCH(qint64, method);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, titles);
+        Fixture f = openEditor();
+        const QDateTime added[] = {QDateTime(QDate(2021, 3, 4), QTime(10, 0)), QDateTime(QDate(2021, 7, 1), QTime(0, 0)),
+                                   QDateTime(QDate(2020, 3, 4), QTime(9, 0))}; // Solaris, Stalker, Mirror
+        for (qsizetype i = 0; i < 3; ++i)
+            f.window->Document().xInventoryItems().at(i)->DateAdded = added[i];
+        typeRuleAndOK(f, QStringLiteral("DateAdded"), method, typed);
+        QCOMPARE(f.smart->Conditions.at(0).MatchValue, stored);
+        QCOMPARE(f.window->wCollections->lstCollections()->RowCountBoxValue(f.sidebarRow()).toLongLong(), titles.size());
+        QCOMPARE(matchedTitles(f), titles);
+    }
+
+    // Rules stored by earlier versions: a year as its first moment, an empty value, and an
+    // any-field rule, which still reads the date's display text.
+    void storedDateRules()
+    {
+        Fixture f = openEditor();
+        f.editor->close();
+        const QDateTime added[] = {QDateTime(QDate(2021, 3, 4), QTime(10, 0)), QDateTime(QDate(2019, 5, 5), QTime(8, 0)),
+                                   QDateTime(QDate(2020, 3, 4), QTime(9, 0))};
+        for (qsizetype i = 0; i < 3; ++i)
+            f.window->Document().xInventoryItems().at(i)->DateAdded = added[i];
+        f.window->Document().xInventoryItems().at(1)->PurchasedDate = added[1];
+        using C = TK3CollectionCondition;
+        f.smart->Conditions = {C(QStringLiteral("DateAdded"), C::GreaterThan, QStringLiteral("2021-01-01 00:00:00"))};
+        QCOMPARE(matchedTitles(f), QStringList{"Solaris"});
+        f.smart->Conditions = {C(QStringLiteral("PurchasedDate"), C::Is, QString())};
+        QCOMPARE(matchedTitles(f), (QStringList{"Mirror", "Solaris"}));
+        const QString shown = ItemFieldValues::GetDataProviderValueAsClass(*f.window->Document().xInventoryItems().at(0),
+                                                                           false, nullptr, QStringLiteral("DateAdded"))
+                                  .DisplayValue;
+        QVERIFY(!shown.isEmpty());
+        f.smart->Conditions = {C(QStringLiteral("kAbsValSearchOptionEverywhere"), C::Contains, shown)};
+        QCOMPARE(matchedTitles(f), QStringList{"Solaris"});
     }
 
     void hints_data()

@@ -1,3 +1,4 @@
+#include "DefaultLocale.h"
 #include "TK3Record.h"
 #include "WSLamazonImage.h"
 #include "WSLamazonItem.h"
@@ -73,6 +74,44 @@ private slots:
         const auto record = adapter.ConvertResult(item);
         QCOMPARE(record->ListPrice, 1299.99);
         QCOMPARE(record->Movie().z_MovieDuration, qint64(120));
+    }
+
+    // A formatted price is read by the conventions of the answer's region or currency, whatever
+    // the user's own locale.
+    void priceInTheAnswersConventions_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("US") << "US" << "USD" << "$1,299.00" << 1299.0;
+        QTest::newRow("CA") << "CA" << "CAD" << "CDN$ 12.99" << 12.99;
+        QTest::newRow("JP") << "JP" << "JPY" << QStringLiteral("￥ 1,500") << 1500.0;
+        QTest::newRow("UK") << "UK" << "GBP" << QStringLiteral("£12.99") << 12.99;
+        QTest::newRow("DE") << "DE" << "EUR" << "EUR 12,99" << 12.99;
+        QTest::newRow("DE grouped") << "DE" << "EUR" << "EUR 1.299,00" << 1299.0;
+        QTest::newRow("FR space") << "FR" << "EUR" << "EUR 1 299,00" << 1299.0;
+        QTest::newRow("FR no-break space") << "FR" << "EUR" << QStringLiteral("EUR 1\u00A0299,00") << 1299.0;
+        QTest::newRow("euro without a site") << "" << "EUR" << "EUR 12,99" << 12.99;
+    }
+    void priceInTheAnswersConventions()
+    {
+        QFETCH(QString, site);
+        QFETCH(QString, currency);
+        QFETCH(QString, price);
+        QFETCH(double, expected);
+        for (const QLocale& user : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany)}) {
+            const TestSupport::DefaultLocale scope{user};
+            WSLamazonItem item;
+            item.ProductGroup = QStringLiteral("Book");
+            item.ListPrice = price;
+            item.ListPriceCurrencyCode = currency;
+            WebFinderAmazon adapter;
+            adapter.NextSearchSite = site;
+            const auto record = adapter.ConvertResult(item);
+            QCOMPARE(record->ListPrice, expected);
+            QCOMPARE(record->ListPriceCurrency.toString(), currency);
+        }
     }
 
     // Counts are whole numbers of at least 1, read without overflow however large the text.

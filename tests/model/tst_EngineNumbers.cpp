@@ -2,7 +2,9 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 
+#include "DefaultLocale.h"
 #include "Engine.h"
 
 // Prices, numbers, value-type names, window IDs, durations and person names.
@@ -15,6 +17,9 @@ private slots:
     void price();
     void numbersOnly_data();
     void numbersOnly();
+    void readNumber_data();
+    void readNumber();
+    void numberStoreText();
     void stripAllNonNumbers_data();
     void stripAllNonNumbers();
     void variantType_data();
@@ -83,6 +88,112 @@ void tst_EngineNumbers::numbersOnly()
     QFETCH(QString, text);
     QFETCH(double, expected);
     QCOMPARE(Engine::GetNumbersOnly(text), expected);
+}
+
+void tst_EngineNumbers::readNumber_data()
+{
+    // entry "typed": text typed into a cell that shows locale numbers or read from an imported
+    // file, read in the locale (a service answer passes its region's); "stored": text the program
+    // wrote itself. Both run with the locale as the user's default.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<double>("expected");
+    QTest::addColumn<bool>("found");
+    const QString nbsp = QStringLiteral("\u00A0");
+    // Bulk edit and smart rules.
+    for (const char* locale : {"en_US", "de_DE", "fr_FR"}) {
+        QTest::addRow("12.5 typed %s", locale) << "12.5" << locale << "typed" << 12.5 << true;
+        QTest::addRow("12.5 stored %s", locale) << "12.5" << locale << "stored" << 12.5 << true;
+        QTest::addRow("12.50 stored %s", locale) << "12.50" << locale << "stored" << 12.5 << true;
+        QTest::addRow("12.50 typed %s", locale) << "12.50" << locale << "typed" << 12.5 << true;
+        QTest::addRow("1,234.50 typed %s", locale) << "1,234.50" << locale << "typed" << 1234.5 << true;
+        QTest::addRow("12 pages typed %s", locale) << "12 pages" << locale << "typed" << 12.0 << true;
+    }
+    QTest::newRow("decimal comma typed de") << "12,5" << "de_DE" << "typed" << 12.5 << true;
+    QTest::newRow("0,99 typed de") << "0,99" << "de_DE" << "typed" << 0.99 << true;
+    QTest::newRow("12,45 typed de") << "12,45" << "de_DE" << "typed" << 12.45 << true;
+    QTest::newRow("stored 0.125 de") << "0.125" << "de_DE" << "stored" << 0.125 << true;
+    QTest::newRow("stored 1.500 de") << "1.500" << "de_DE" << "stored" << 1.5 << true;
+    QTest::newRow("typed 1.500 de groups") << "1.500" << "de_DE" << "typed" << 1500.0 << true;
+    QTest::newRow("1,234.5 typed en") << "1,234.5" << "en_US" << "typed" << 1234.5 << true;
+    QTest::newRow("12,5 typed en") << "12,5" << "en_US" << "typed" << 12.0 << true;
+    QTest::newRow("12,5 stored de") << "12,5" << "de_DE" << "stored" << 12.0 << true;
+    QTest::newRow("12 pages stored") << "12 pages" << "de_DE" << "stored" << 12.0 << true;
+    // Amounts typed under German settings: the field holds "." as its decimal mark.
+    QTest::newRow("1.234 stored de") << "1.234" << "de_DE" << "stored" << 1.234 << true;
+    QTest::newRow("1299. stored de") << "1299." << "de_DE" << "stored" << 1299.0 << true;
+    // The return window's Fee Paid.
+    QTest::newRow("fee 2.50 en") << "2.50" << "en_US" << "typed" << 2.5 << true;
+    QTest::newRow("fee -2.50 en") << "-2.50" << "en_US" << "typed" << -2.5 << true;
+    QTest::newRow("fee 2,25 de") << "2,25" << "de_DE" << "typed" << 2.25 << true;
+    // The borrower import: a sign before or after a currency symbol.
+    QTest::newRow("$-4.00") << "$-4.00" << "en_US" << "typed" << -4.0 << true;
+    QTest::newRow("$ -12.50") << "$ -12.50" << "en_US" << "typed" << -12.5 << true;
+    QTest::newRow("euro-7.25") << QStringLiteral("€-7.25") << "en_US" << "typed" << -7.25 << true;
+    QTest::newRow("euro -7,25 de") << QStringLiteral("€ -7,25") << "de_DE" << "typed" << -7.25 << true;
+    QTest::newRow("-4.00") << "-4.00" << "en_US" << "typed" << -4.0 << true;
+    QTest::newRow("-$4.00") << "-$4.00" << "en_US" << "typed" << -4.0 << true;
+    QTest::newRow("$12.50") << "$12.50" << "en_US" << "typed" << 12.5 << true;
+    QTest::newRow("3 apples") << "3 apples" << "en_US" << "typed" << 3.0 << true;
+    QTest::newRow("abc") << "abc" << "en_US" << "typed" << 0.0 << false;
+    QTest::newRow("1,234.50 en") << "1,234.50" << "en_US" << "typed" << 1234.5 << true;
+    QTest::newRow("12,50 de") << "12,50" << "de_DE" << "typed" << 12.5 << true;
+    QTest::newRow("1.234,50 de") << "1.234,50" << "de_DE" << "typed" << 1234.5 << true;
+    QTest::newRow("-4,25 de") << "-4,25" << "de_DE" << "typed" << -4.25 << true;
+    QTest::newRow("2.500,50 de") << "2.500,50" << "de_DE" << "typed" << 2500.5 << true;
+    // Service answers, read in their region's locale.
+    QTest::newRow("US $1,299.00") << "$1,299.00" << "en_US" << "typed" << 1299.0 << true;
+    QTest::newRow("CA CDN$ 12.99") << "CDN$ 12.99" << "en_CA" << "typed" << 12.99 << true;
+    QTest::newRow("JP yen 1,500") << QStringLiteral("￥ 1,500") << "ja_JP" << "typed" << 1500.0 << true;
+    QTest::newRow("UK pound 12.99") << QStringLiteral("£12.99") << "en_GB" << "typed" << 12.99 << true;
+    QTest::newRow("DE EUR 12,99") << "EUR 12,99" << "de_DE" << "typed" << 12.99 << true;
+    QTest::newRow("DE EUR 1.299,00") << "EUR 1.299,00" << "de_DE" << "typed" << 1299.0 << true;
+    QTest::newRow("FR EUR 1 299,00") << "EUR 1 299,00" << "fr_FR" << "typed" << 1299.0 << true;
+    QTest::newRow("FR EUR 1 nbsp 299,00") << "EUR 1" + nbsp + "299,00" << "fr_FR" << "typed" << 1299.0 << true;
+    QTest::newRow("FR 12,99 EUR") << QStringLiteral("12,99 €") << "fr_FR" << "typed" << 12.99 << true;
+    // Only digits, a sign, the decimal mark and grouping make a number.
+    for (const char* entry : {"typed", "stored"}) {
+        QTest::addRow("nan %s", entry) << "nan" << "en_US" << entry << 0.0 << false;
+        QTest::addRow("inf %s", entry) << "inf" << "en_US" << entry << 0.0 << false;
+        QTest::addRow("1e3 %s", entry) << "1e3" << "en_US" << entry << 1.0 << true;
+        QTest::addRow("-.5 %s", entry) << "-.5" << "en_US" << entry << -0.5 << true;
+        QTest::addRow("empty %s", entry) << "" << "en_US" << entry << 0.0 << false;
+        QTest::addRow("lone sign %s", entry) << "-" << "en_US" << entry << 0.0 << false;
+        QTest::addRow("blanks around %s", entry) << "  12  " << "de_DE" << entry << 12.0 << true;
+        QTest::addRow("words first %s", entry) << "approx. 12" << "en_US" << entry << 0.0 << false;
+        QTest::addRow("minus zero %s", entry) << "-0" << "en_US" << entry << 0.0 << true;
+    }
+}
+
+void tst_EngineNumbers::readNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, locale);
+    QFETCH(QString, entry);
+    QFETCH(double, expected);
+    QFETCH(bool, found);
+    const TestSupport::DefaultLocale scope{QLocale(locale)};
+    bool began = !found;
+    const double value = entry == QLatin1String("typed") ? Engine::ReadLocaleNumberQOZ(text, QLocale(), &began)
+                                                          : Engine::ReadNumberQOZ(text, &began);
+    QCOMPARE(value, expected);
+    if (expected == 0)
+        QVERIFY(!std::signbit(value)); // never a negative zero
+    QCOMPARE(began, found);
+}
+
+void tst_EngineNumbers::numberStoreText()
+{
+    // Written in C form under any locale, and read back unchanged by the program's own entry.
+    const TestSupport::DefaultLocale scope{QLocale(QLocale::German, QLocale::Germany)};
+    for (const double value : {12.5, -4.0, 1500.0, 0.125, 1e21, 1234567.891}) {
+        const QString text = Engine::NumberStoreTextQOZ(value);
+        QVERIFY2(!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('e')), qPrintable(text));
+        QCOMPARE(Engine::ReadNumberQOZ(text), value);
+    }
+    QCOMPARE(Engine::NumberStoreTextQOZ(12.5), QStringLiteral("12.5"));
+    QCOMPARE(Engine::NumberStoreTextQOZ(-0.0), QStringLiteral("0"));
 }
 
 void tst_EngineNumbers::stripAllNonNumbers_data()

@@ -3,6 +3,8 @@
 // empty titles, odd prices and currencies, dates near midnight in a zone with a half-hour offset
 // and summer time, flags, every kind, part lists and person names.
 #include "CorePreferences.h"
+#include "GlobalMethods.h"
+#include "ItemFieldArms.h"
 #include "ItemFieldCatalogue.h"
 #include "ItemFieldValues.h"
 #include "ItemQuickSearch.h"
@@ -439,9 +441,24 @@ private slots:
                         collection.Conditions = {C(key, m, needle)};
                         return ItemSmartMatch::ItemMatchesCriteria(record, nullptr, collection);
                     };
+                    // A rule on one date field judges the date itself, while an any-field rule
+                    // reads the date's display text.
+                    const auto fieldPasses = [&](const QString& key, qint64 m) {
+                        const ItemFieldArms::Arm& arm = ItemFieldArms::ArmFor(key);
+                        const bool date = arm.kind == ItemFieldArms::ArmKind::Stored && arm.property
+                                          && arm.property->kind == TK3Record::PropertyKind::Date;
+                        if (!date || m == C::GreaterThan || m == C::LessThan || needle.isEmpty())
+                            return one(key, m);
+                        const QString shown = ItemFieldValues::GetDataProviderValueAsDisplay(record, false, nullptr, key);
+                        if (m == C::StartsWith)
+                            return GlobalMethods::LeftMatchQOZ(shown, needle);
+                        if (m == C::EndsWith)
+                            return GlobalMethods::RightMatchQOZ(shown, needle);
+                        return (shown.compare(needle, Qt::CaseInsensitive) == 0) == (m == C::Is);
+                    };
                     bool expected = method == C::IsNot;
                     for (const QString& key : keys) {
-                        if (method == C::IsNot ? !one(key, C::IsNot) : one(key, method)) {
+                        if (method == C::IsNot ? !fieldPasses(key, C::IsNot) : fieldPasses(key, method)) {
                             expected = !expected;
                             break;
                         }
@@ -469,7 +486,8 @@ private slots:
         QTest::newRow("ends as the borrower") << qint64(TK3CollectionCondition::EndsWith) << "CLUB";
         QTest::newRow("is not the borrower") << qint64(TK3CollectionCondition::IsNot) << "Jazz Club";
         QTest::newRow("due long ago") << qint64(TK3CollectionCondition::LessThan) << "-1";
-        QTest::newRow("a fee beyond every other number") << qint64(TK3CollectionCondition::GreaterThan) << "1e15";
+        QTest::newRow("a fee beyond every other number") << qint64(TK3CollectionCondition::GreaterThan)
+                                                   << "1000000000000000";
     }
     void anyFieldRulesSeeLoansWithTheDocument()
     {

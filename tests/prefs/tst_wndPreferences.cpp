@@ -99,6 +99,7 @@ private slots:
     void emptyStoreShowsTheDefaults();
     void eachControlWritesItsSetting_data();
     void eachControlWritesItsSetting();
+    void lateFeeTypedOverItsText();
     void calendarEnablingFollowsTheStoredValues_data();
     void calendarEnablingFollowsTheStoredValues();
     void paneTitleButtonAndHeight_data();
@@ -307,6 +308,18 @@ void tst_wndPreferences::eachControlWritesItsSetting()
     }
     QCOMPARE(host.adjusted, adjusted);
     QCOMPARE(host.freshened, freshened);
+}
+
+// Tabbing into the fee selects its "0.00"; a point typed over it is taken, so ".5" is a half.
+void tst_wndPreferences::lateFeeTypedOverItsText()
+{
+    wndPreferences* window = openWindow();
+    TextFieldUndo* fee = window->txtGlobalLateFee();
+    QCOMPARE(fee->text(), QStringLiteral("0.00"));
+    fee->selectAll();
+    QTest::keyClicks(fee, QStringLiteral(".5"));
+    QCOMPARE(fee->text(), QStringLiteral(".5"));
+    QCOMPARE(CorePreferences::GetPrefsNumberValue(QStringLiteral("GlobalLateFee")), 0.5);
 }
 
 void tst_wndPreferences::calendarEnablingFollowsTheStoredValues_data()

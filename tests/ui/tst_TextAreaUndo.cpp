@@ -60,6 +60,7 @@ private slots:
     void disableUndo();
     void keyFilter_data();
     void keyFilter();
+    void pointTypedOverTheSelection();
     void normalisation_data();
     void normalisation();
     void selectionKeptOrDropped();
@@ -256,6 +257,27 @@ void tst_TextAreaUndo::keyFilter()
     area.SetSelStart(area.Text().size());
     QTest::keyClick(&area, Qt::Key_Backspace);
     QCOMPARE(area.Text(), expected.left(expected.size() - 1));
+}
+
+// The filter judges the text a key makes: a point typed over a selection holding the only point
+// is taken, a second point is not.
+void tst_TextAreaUndo::pointTypedOverTheSelection()
+{
+    TextAreaUndo area;
+    area.CurrencyField = true;
+    area.show();
+    area.SetText(QStringLiteral("0.00"));
+    area.selectAll();
+    QTest::keyClicks(&area, QStringLiteral(".99"));
+    QCOMPARE(area.Text(), QStringLiteral(".99"));
+    area.SetText(QStringLiteral("12.50"));
+    area.SetSelStart(2);
+    area.SetSelLength(3);
+    QTest::keyClicks(&area, QStringLiteral(".75"));
+    QCOMPARE(area.Text(), QStringLiteral("12.75"));
+    area.SetSelStart(area.Text().size());
+    QTest::keyClicks(&area, QStringLiteral("."));
+    QCOMPARE(area.Text(), QStringLiteral("12.75"));
 }
 
 void tst_TextAreaUndo::normalisation_data()

@@ -38,13 +38,9 @@ void ThreadImportGeneral::AssignField(TK3BorrowerAccount& borrower, const QStrin
     if (QString TK3BorrowerAccount::*field = TextFieldOf(destination)) {
         borrower.*field = text;
     } else if (destination == QLatin1String("PaidCredits")) {
-        // A debt is kept as negative credits: the sign before the amount counts. The amount
-        // itself is the number the text holds, a currency sign and grouping skipped.
-        const QString t = text.trimmed();
-        const bool negative = t.startsWith(QLatin1Char('-'));
-        const bool sign = negative || t.startsWith(QLatin1Char('+'));
-        const double amount = Engine::GetNumbersOnly(sign ? t.mid(1) : t);
-        borrower.PaidCredits = (negative ? -amount : amount) + 0.0; // + 0.0: never a negative zero
+        // A debt is kept as negative credits, its sign before or after a currency sign; a file
+        // saved with the user's own conventions reads as such ("12,50" under German settings).
+        borrower.PaidCredits = Engine::ReadLocaleNumberQOZ(text);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "WSLamazonTrack.h"
 #include "WSLamazonXML.h"
 
+#include <QLocale>
 #include <QStringList>
 
 #include <algorithm>
@@ -31,6 +32,27 @@ qint64 amzCount(const QString& text)
 QString amzJoined(const QStringList& entries)
 {
     return entries.join(QStringLiteral(", "));
+}
+
+// The locale whose conventions an answer writes its formatted prices in: its site's region, or
+// where the site names none of the other regions, its currency's.
+QLocale answerLocale(const QString& site, const QString& currency)
+{
+    const QString region = site.trimmed().toUpper();
+    const QString code = currency.trimmed().toUpper();
+    if (region == QLatin1String("DE"))
+        return QLocale(QLocale::German, QLocale::Germany);
+    if (region == QLatin1String("FR"))
+        return QLocale(QLocale::French, QLocale::France);
+    if (region == QLatin1String("JP") || code == QLatin1String("JPY"))
+        return QLocale(QLocale::Japanese, QLocale::Japan);
+    if (region == QLatin1String("CA") || code == QLatin1String("CAD"))
+        return QLocale(QLocale::English, QLocale::Canada);
+    if (region == QLatin1String("UK") || code == QLatin1String("GBP"))
+        return QLocale(QLocale::English, QLocale::UnitedKingdom);
+    if (code == QLatin1String("EUR"))
+        return QLocale(QLocale::German, QLocale::Germany);
+    return QLocale(QLocale::English, QLocale::UnitedStates);
 }
 
 } // namespace
@@ -224,7 +246,7 @@ std::shared_ptr<TK3Record> WebFinderAmazon::ConvertResult(const WSLamazonItem& i
     }
     // 17-19: languages, list price and its currency.
     r.Languages = amzJoined(item.Language);
-    r.ListPrice = Engine::GetNumbersOnly(item.ListPrice);
+    r.ListPrice = Engine::ReadLocaleNumberQOZ(item.ListPrice, answerLocale(NextSearchSite, item.ListPriceCurrencyCode));
     r.ListPriceCurrency = item.ListPriceCurrencyCode;
     // 20: main colour ("color" is the service's word for none).
     if (!item.MainColor.isEmpty() && !amzSame(item.MainColor, "color")) {

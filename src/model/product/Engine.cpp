@@ -17,6 +17,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <optional>
+#include <span>
 #include <QHash>
 #include <QPainter>
 #include <QStringConverter>
@@ -63,6 +64,158 @@ qint64 wholeValue(const QString& text)
     return qint64(value);
 }
 
+
+// A way of writing numbers: its decimal mark and the characters it groups digits with.
+struct NumberConventions
+{
+    QChar decimal;
+    QString groups;
+};
+
+const NumberConventions kCConventions{QLatin1Char('.'), QStringLiteral(",")};
+
+bool isBlankGroup(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QChar(0x00A0) || c == QChar(0x202F);
+}
+
+NumberConventions conventionsOf(const QLocale& locale)
+{
+    const QString decimal = locale.decimalPoint();
+    const QString group = locale.groupSeparator();
+    NumberConventions conventions{decimal.size() == 1 ? decimal.at(0) : QLatin1Char('.'), QString()};
+    if (group.size() == 1 && group.at(0) != conventions.decimal) {
+        // A space as grouping is typed as a plain space as often as the locale's own kind of space.
+        conventions.groups = isBlankGroup(group.at(0)) ? QStringLiteral(" \u00A0\u202F") : group;
+    }
+    return conventions;
+}
+
+// The number a run of digits, decimal mark and group separators gives by one convention; none
+// when the run breaks it: a second decimal mark, a group separator after the decimal mark or not
+// between groups of three digits (the first of one to three), or no digit at all.
+std::optional<double> readByConventions(QStringView run, const NumberConventions& conventions)
+{
+    QString plain;
+    plain.reserve(run.size());
+    bool point = false;
+    bool grouped = false;
+    bool anyDigit = false;
+    qsizetype groupDigits = 0;
+    for (const QChar c : run) {
+        if (isAsciiDigit(c)) {
+            plain.append(c);
+            anyDigit = true;
+            ++groupDigits;
+        } else if (c == conventions.decimal && !point) {
+            if (grouped && groupDigits != 3)
+                return std::nullopt;
+            point = true;
+            plain.append(QLatin1Char('.'));
+        } else if (!point && conventions.groups.contains(c)) {
+            if (grouped ? groupDigits != 3 : (groupDigits < 1 || groupDigits > 3))
+                return std::nullopt;
+            grouped = true;
+            groupDigits = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!anyDigit || (grouped && !point && groupDigits != 3))
+        return std::nullopt;
+    const double value = keptNumberValue(plain);
+    if (!std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+bool isSign(QChar c)
+{
+    return c == QLatin1Char('-') || c == QLatin1Char('+') || c == QChar(0x2212);
+}
+
+// The length of a currency symbol or code at position i ("$", "€", "EUR", "CDN$", "US$"): currency
+// symbols, a code of three capital letters, or one to three capitals before currency symbols,
+// followed by no further letter. 0 when there is none.
+qsizetype currencyLength(const QString& text, qsizetype i)
+{
+    qsizetype end = i;
+    while (end < text.size() && end - i < 3 && text.at(end) >= QLatin1Char('A') && text.at(end) <= QLatin1Char('Z'))
+        ++end;
+    const qsizetype letters = end - i;
+    while (end < text.size() && text.at(end).category() == QChar::Symbol_Currency)
+        ++end;
+    const bool symbols = end - i > letters;
+    if ((!symbols && letters != 3) || (end < text.size() && text.at(end).isLetter()))
+        return 0;
+    return end - i;
+}
+
+// The rule both reading entries share: blanks, an optional sign and currency in either order, then
+// the number by the first convention that takes it whole, else by GetNumbersOnly.
+double readNumber(const QString& text, std::span<const NumberConventions> conventions, bool* found)
+{
+    if (found)
+        *found = false;
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    double sign = 1.0;
+    bool signSeen = false;
+    bool currencySeen = false;
+    for (;;) {
+        while (i < t.size() && t.at(i).isSpace())
+            ++i;
+        if (i >= t.size())
+            return 0.0;
+        if (!signSeen && isSign(t.at(i))) {
+            signSeen = true;
+            sign = t.at(i) == QLatin1Char('+') ? 1.0 : -1.0;
+            ++i;
+            continue;
+        }
+        if (!currencySeen) {
+            if (const qsizetype length = currencyLength(t, i)) {
+                currencySeen = true;
+                i += length;
+                continue;
+            }
+        }
+        break;
+    }
+    const QString rest = t.mid(i);
+    const auto isMark = [&](QChar c) {
+        for (const NumberConventions& convention : conventions)
+            if (c == convention.decimal)
+                return true;
+        return false;
+    };
+    const bool startsNumber =
+        isAsciiDigit(rest.at(0)) || (isMark(rest.at(0)) && rest.size() > 1 && isAsciiDigit(rest.at(1)));
+    if (!startsNumber)
+        return 0.0;
+    if (found)
+        *found = true;
+    // The run of characters any convention may write a number with; blanks behind it are no part.
+    qsizetype end = 0;
+    const auto inRun = [&](QChar c) {
+        if (isAsciiDigit(c) || isMark(c))
+            return true;
+        for (const NumberConventions& convention : conventions)
+            if (convention.groups.contains(c))
+                return true;
+        return false;
+    };
+    while (end < rest.size() && inRun(rest.at(end)))
+        ++end;
+    while (end > 0 && isBlankGroup(rest.at(end - 1)))
+        --end;
+    const QStringView run = QStringView(rest).left(end);
+    for (const NumberConventions& convention : conventions) {
+        if (const std::optional<double> value = readByConventions(run, convention))
+            return sign * *value + 0.0;
+    }
+    return sign * Engine::GetNumbersOnly(rest) + 0.0; // + 0.0 turns -0 into 0
+}
 } // namespace
 
 namespace Engine {
@@ -121,24 +274,23 @@ double GetNumbersOnly(const QString& text)
     return keptNumberValue(kept);
 }
 
-double ReadNumberQOZ(const QString& text)
+double ReadLocaleNumberQOZ(const QString& text, const QLocale& locale, bool* found)
 {
-    const QString t = text.trimmed();
-    qsizetype i = 0;
-    double sign = 1.0;
-    if (i < t.size() && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+'))) {
-        if (t.at(i) == QLatin1Char('-'))
-            sign = -1.0;
-        ++i;
-    }
-    if (i >= t.size())
-        return 0.0;
-    const QChar c = t.at(i);
-    const bool startsNumber = isAsciiDigit(c)
-                              || (c == QLatin1Char('.') && i + 1 < t.size() && isAsciiDigit(t.at(i + 1)));
-    if (!startsNumber)
-        return 0.0;
-    return sign * GetNumbersOnly(t.mid(i));
+    const NumberConventions conventions[] = {conventionsOf(locale), kCConventions};
+    return readNumber(text, conventions, found);
+}
+
+double ReadNumberQOZ(const QString& text, bool* found)
+{
+    const NumberConventions conventions[] = {kCConventions};
+    return readNumber(text, conventions, found);
+}
+
+QString NumberStoreTextQOZ(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    return QString::number(value + 0.0, 'f', QLocale::FloatingPointShortest); // + 0.0 turns -0 into 0
 }
 
 QString StripAllNonNumbers(const QString& text)

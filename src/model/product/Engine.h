@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QImage>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -32,11 +33,31 @@ QString GetPriceWithCurrency(const QString& currencyCode, double value);
 // 12). Nothing readable gives 0.
 double GetNumbersOnly(const QString& text);
 
-// A typed or imported amount: the number the text begins with after blanks and an optional sign,
-// read as GetNumbersOnly reads it ("1,299.99" gives 1299.99, "12,5" gives 12, "-.5" gives -0.5).
-// A text that does not begin with a number reads as 0. The edit controls hold "." as the decimal
-// mark whatever the locale, so a value never changes by being shown and read back.
-double ReadNumberQOZ(const QString& text);
+// The reading of numbers that people type or files bring (entry a) and of numbers the program
+// wrote itself (entry b), so that a number never changes by being shown, typed back or imported.
+// Both skip blanks, then an optional sign and an optional currency symbol or code in either order
+// ("-$4.00", "$-4.00", "EUR -7,25" are all negative). The number that follows is read whole by a
+// convention's decimal mark and group separator, taking only digits, one decimal mark and group
+// separators between groups of three digits (so "nan", "inf" and "1e3" are no special numbers);
+// where every convention refuses it, by GetNumbersOnly ("12 pages" gives 12, "12,5" in English
+// gives 12). A text that does not begin with a number reads as 0; where found is given, it tells
+// whether the text began with one.
+//
+// Entry a, for text typed into a cell that shows numbers in the locale and text from an imported
+// file: the locale's conventions first, then C's ("." decimal, "," grouping). Under German settings
+// "12,5" gives 12.5, "1.234,5" 1234.5, "12.5" 12.5 and "1.500" 1500. A service answer passes the
+// locale of its region or currency; a locale grouping with a space also takes a plain or no-break
+// space.
+double ReadLocaleNumberQOZ(const QString& text, const QLocale& locale = QLocale(), bool* found = nullptr);
+
+// Entry b, for text the program wrote itself (the amount fields, which hold "." as their decimal
+// mark in every locale, and stored rule values): C's conventions only, whatever the locale, so
+// "1.500" gives 1.5 and "1,234.5" 1234.5.
+double ReadNumberQOZ(const QString& text, bool* found = nullptr);
+
+// A number as entry b reads it back unchanged: "." decimal, no grouping, no exponent ("12.5",
+// "-4", "1500").
+QString NumberStoreTextQOZ(double value);
 
 // The text with every character but the digits 0 to 9 removed.
 QString StripAllNonNumbers(const QString& text);

@@ -85,14 +85,8 @@ std::shared_ptr<TK3Record> ThreadGenericImporter::MakeItem(const GenericImportRe
 double ThreadGenericImporter::ReadAmount(const QString& text)
 {
     // A file written with the user's own conventions ("12,50" under German settings) reads as
-    // such, then the file's own C form; a text neither reads is read as a typed amount is, so that
-    // "12,5" in an English locale gives 12 and "1,299.99" under German settings 1299.99, not 0.
-    const QString trimmed = text.trimmed();
-    bool ok = false;
-    double value = QLocale().toDouble(trimmed, &ok);
-    if (!ok)
-        value = trimmed.toDouble(&ok);
-    return ok ? value : Engine::ReadNumberQOZ(trimmed);
+    // such, then in the file's own C form.
+    return Engine::ReadLocaleNumberQOZ(text);
 }
 
 void ThreadGenericImporter::Run()

@@ -44,8 +44,9 @@ public:
     // shows and keeps only the fields of its own kind.
     static std::shared_ptr<TK3Record> MakeItem(const GenericImportRecord& row, const QStringList& destinations,
                                                qint64 kind);
-    // The amount a cell of a price field holds: the locale's reading, then the C reading, then the
-    // leading number as a typed amount reads it; 0 for a text that begins with no number.
+    // The amount a cell of a price field holds, read as imported numbers are
+    // (Engine::ReadLocaleNumberQOZ: the locale's conventions, then C's); 0 for a text that begins
+    // with no number.
     static double ReadAmount(const QString& text);
 
 protected:

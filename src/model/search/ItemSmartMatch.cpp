@@ -11,6 +11,8 @@
 #include "TK3RecordNaming.h"
 #include "UniversalExtension.h"
 
+#include <QRegularExpression>
+
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -85,6 +87,10 @@ ItemSmartMatch::ItemSmartMatch(const TK3Collection& collection)
         rule.method = condition.Method;
         rule.matchText = condition.MatchValue;
         rule.matchNumber = NumberOfText(rule.matchText);
+        rule.dateField = !rule.anyField && rule.arm->kind == ArmKind::Stored && rule.arm->property
+                         && rule.arm->property->kind == TK3Record::PropertyKind::Date;
+        if (rule.dateField)
+            PrepareDateRule(rule);
         if ((rule.method == TK3CollectionCondition::GreaterThan || rule.method == TK3CollectionCondition::LessThan) &&
             std::isfinite(rule.matchNumber) && std::abs(rule.matchNumber) < 1e11) {
             const QDateTime moment =
@@ -115,7 +121,58 @@ double ItemSmartMatch::NumberOfText(const QString& text)
     const QDateTime moment = ExtensionDate::ParseTimeStampQOZ(text);
     if (moment.isValid())
         return double(moment.toMSecsSinceEpoch()) / 1000.0;
-    return UniversalExtension::ValQOZ(text);
+    // Match values are stored in C form whatever the locale ("0.125", "1.500").
+    return Engine::ReadNumberQOZ(text);
+}
+
+void ItemSmartMatch::PrepareDateRule(Rule& rule)
+{
+    // The editor keeps the precision typed: a year alone ("2021") names the whole year, any other
+    // date-time its calendar day; a day typed alone is stored at midnight, which the text methods
+    // leave out.
+    static const QRegularExpression yearOnly(QStringLiteral("^\\s*(\\d{4})\\s*$"));
+    if (const QRegularExpressionMatch m = yearOnly.match(rule.matchText); m.hasMatch()) {
+        rule.matchYear = m.captured(1).toInt();
+        const QDate firstDay(rule.matchYear, 1, 1);
+        if (firstDay.isValid())
+            rule.matchNumber = double(firstDay.startOfDay().toMSecsSinceEpoch()) / 1000.0;
+    } else if (!rule.matchText.isEmpty()) {
+        const QDateTime moment = ExtensionDate::ParseTimeStampQOZ(rule.matchText);
+        if (moment.isValid())
+            rule.matchDay = moment.toLocalTime().date();
+    }
+    rule.dateText = rule.matchText;
+    if (rule.dateText.endsWith(QLatin1String(" 00:00:00")))
+        rule.dateText.chop(9);
+}
+
+int ItemSmartMatch::EvaluateDate(const Rule& rule, qint64 method, const QDateTime& value)
+{
+    const QDateTime local = value.isValid() ? value.toLocalTime() : QDateTime();
+    switch (method) {
+    case TK3CollectionCondition::Is:
+    case TK3CollectionCondition::IsNot: {
+        if (rule.matchYear == 0 && !rule.matchDay.isValid())
+            return -1;
+        const bool same = local.isValid()
+                          && (rule.matchYear != 0 ? local.date().year() == rule.matchYear : local.date() == rule.matchDay);
+        return (method == TK3CollectionCondition::Is) == same ? 1 : 0;
+    }
+    case TK3CollectionCondition::Contains:
+    case TK3CollectionCondition::DoesNotContain:
+    case TK3CollectionCondition::StartsWith:
+    case TK3CollectionCondition::EndsWith: {
+        const QString written = local.isValid() ? local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+        if (method == TK3CollectionCondition::StartsWith)
+            return written.startsWith(rule.dateText, Qt::CaseInsensitive) ? 1 : 0;
+        if (method == TK3CollectionCondition::EndsWith)
+            return written.endsWith(rule.dateText, Qt::CaseInsensitive) ? 1 : 0;
+        const bool found = written.contains(rule.dateText, Qt::CaseInsensitive);
+        return (method == TK3CollectionCondition::Contains) == found ? 1 : 0;
+    }
+    default:
+        return -1;
+    }
 }
 
 namespace {
@@ -251,6 +308,13 @@ bool ItemSmartMatch::AnyFieldPasses(const Rule& rule, const TK3Record& item, con
 int ItemSmartMatch::EvaluateField(const Rule& rule, qint64 method, const QString& key, const Arm& arm,
                                   const TK3Record& item, const LibraryContents* library) const
 {
+    // A text method on a date field judges the date itself, not how the locale shows it; an empty
+    // match value still looks for items without that date.
+    if (rule.dateField && !rule.matchText.isEmpty()) {
+        const int result = EvaluateDate(rule, method, item.Get<QDateTime>(*arm.property));
+        if (result >= 0)
+            return result;
+    }
     // A compactly held text that shows as it stands (no name rewriting) is read in place, without
     // making a QString of it.
     const bool compactInPlace = arm.kind == ArmKind::Stored && arm.property

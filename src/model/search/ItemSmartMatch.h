@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -45,7 +46,7 @@ public:
                                     const TK3Collection& collection);
 
     // The number of a text: 0 for empty text; a time stamp's seconds since 1970; else the number
-    // at its start (0 when it starts with none).
+    // at its start as the program wrote it (Engine::ReadNumberQOZ; 0 when it starts with none).
     static double NumberOfText(const QString& text);
     // False when a text that begins with this unit holds no number: NumberOfText gives 0 and the
     // text is not numeric, so a "greater than" or "less than" misses it. A printable ASCII
@@ -71,7 +72,18 @@ private:
         // An any-field "is", "is not", "starts with" or "ends with" whose text a field's single-line
         // display text must hold to pass: the quick search finds the fields worth judging.
         bool searchHolds = false;
+        // A rule on a stored date field: the year or the day a stored match value names, and the
+        // value without a midnight time of day for the methods that compare texts.
+        bool dateField = false;
+        int matchYear = 0;
+        QDate matchDay;
+        QString dateText;
     };
+    static void PrepareDateRule(Rule& rule);
+    // A text method on a date field: "is" and "is not" by the calendar day or the whole year, the
+    // others on the date written "YYYY-MM-DD HH:MM:SS"; -1 for any other method, and for "is" and
+    // "is not" with a match value that names no date.
+    static int EvaluateDate(const Rule& rule, qint64 method, const QDateTime& value);
     // 1 match, 0 miss, -1 neither.
     int Evaluate(const Rule& rule, const TK3Record& item, const LibraryContents* library) const;
     // Whether some field passes the any-field rule's method (for "is not": is the match text).

@@ -5,7 +5,10 @@
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLocale>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -89,17 +92,84 @@ void SetTickSourceForTests(const std::function<double()>& source)
 }
 
 bool KeyPassesNumberFilterQOZ(const NumberModeQOZ& mode, const QString& key, const QString& text,
-                              qsizetype selectionStart)
+                              qsizetype selectionStart, qsizetype selectionLength)
 {
-    const bool point = key == QLatin1String(".") && !text.contains(QLatin1Char('.'));
+    // The text that stays beside the key: the selection goes when the key is typed over it.
+    QString rest = text;
+    const qsizetype start = std::clamp<qsizetype>(selectionStart, 0, rest.size());
+    rest.remove(start, std::clamp<qsizetype>(selectionLength, 0, rest.size() - start));
+    const bool point = key == QLatin1String(".") && !rest.contains(QLatin1Char('.'));
     if (mode.currency)
         return isDigitKey(key) || point || key.isEmpty() || isControlKey(key);
     if (mode.number) {
         return isDigitKey(key) || (point && mode.allowDecimal)
-               || (mode.allowNegative && selectionStart == 0 && key == QLatin1String("-")) || key.isEmpty()
-               || isControlKey(key) || (mode.allowFirstPlus && key == QLatin1String("+") && selectionStart == 0);
+               || (mode.allowNegative && start == 0 && key == QLatin1String("-")) || key.isEmpty()
+               || isControlKey(key) || (mode.allowFirstPlus && key == QLatin1String("+") && start == 0);
     }
     return true;
+}
+
+qsizetype GroupingPointQOZ(const QString& text, qsizetype position, const QString& commaPoint)
+{
+    const QLocale locale;
+    if (locale.groupSeparator() != QLatin1String(".") || locale.decimalPoint() != QLatin1String(","))
+        return -1;
+    const qsizetype point = position - 4;
+    if (point < 0 || position > text.size() || text.at(point) != QLatin1Char('.'))
+        return -1;
+    for (qsizetype i = point + 1; i < position; ++i) {
+        if (!isAsciiDigit(text.at(i)))
+            return -1;
+    }
+    if (position < text.size() && isAsciiDigit(text.at(position)))
+        return -1;
+    if (!commaPoint.isEmpty() && commaPoint.size() == point + 1 && text.startsWith(commaPoint))
+        return -1;
+    return point;
+}
+
+namespace {
+const char* const kCommaPointProperty = "commaPointQOZ";
+}
+
+namespace {
+
+// The field's text without its selection, where the selection starts, and the "." a "," typed
+// there makes grouping (-1 for none).
+qsizetype fieldGroupingPoint(const QLineEdit* field, QString* rest, qsizetype* start, qsizetype* length)
+{
+    *start = field->hasSelectedText() ? field->selectionStart() : field->cursorPosition();
+    *length = field->hasSelectedText() ? field->selectedText().size() : 0;
+    *rest = field->text();
+    rest->remove(*start, *length);
+    return GroupingPointQOZ(*rest, *start, field->property(kCommaPointProperty).toString());
+}
+
+} // namespace
+
+bool GroupingCommaQOZ(const QLineEdit* field)
+{
+    QString rest;
+    qsizetype start = 0, length = 0;
+    return fieldGroupingPoint(field, &rest, &start, &length) >= 0;
+}
+
+void TypeGroupingCommaQOZ(QLineEdit* field)
+{
+    QString rest;
+    qsizetype start = 0, length = 0;
+    const qsizetype point = fieldGroupingPoint(field, &rest, &start, &length);
+    if (point < 0)
+        return;
+    // One change from the "." to the end of the selection: the three digits, then the decimal mark.
+    field->setSelection(int(point), int(start + length - point));
+    field->insert(rest.mid(point + 1, start - point - 1) + QLatin1Char('.'));
+    NoteCommaPointQOZ(field);
+}
+
+void NoteCommaPointQOZ(QLineEdit* field)
+{
+    field->setProperty(kCommaPointProperty, field->text().left(field->cursorPosition()));
 }
 
 QString CurrencyKeyQOZ(const QString& key)

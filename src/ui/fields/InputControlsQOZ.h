@@ -5,10 +5,11 @@
 #include <functional>
 
 class QKeyEvent;
+class QLineEdit;
 
 // Rules shared by the program's edit controls: key texts, the tick clock of their double-click
-// timing, and the number and currency entry filters. A typed amount is read by
-// Engine::ReadNumberQOZ, which the importers share.
+// timing, and the number and currency entry filters. An amount field holds "." as its decimal mark
+// in every locale and is read by Engine::ReadNumberQOZ, the reading of numbers the program wrote.
 namespace InputControlsQOZ {
 
 // The key as the controls' key handling sees it: one character, with the classic codes for keys
@@ -31,10 +32,28 @@ struct NumberModeQOZ {
     bool allowFirstPlus = false;
 };
 
-// True when the key may reach the field in that mode (currency wins over number). A key whose
-// first character code is 31 or less always passes; with neither mode every key passes.
+// True when the key may reach the field in that mode (currency wins over number), judged on the
+// text it makes: the key typed over the selection (selectionLength characters from
+// selectionStart) of text. A key whose first character code is 31 or less always passes; with
+// neither mode every key passes.
 bool KeyPassesNumberFilterQOZ(const NumberModeQOZ& mode, const QString& key, const QString& text,
-                              qsizetype selectionStart);
+                              qsizetype selectionStart, qsizetype selectionLength = 0);
+
+// Where the locale groups digits with "." (its "," key then types the decimal "."): the position
+// of the "." in an amount's text that a "," typed at position makes a group separator, or -1.
+// That is a "." with exactly three digits between it and position and no digit after position,
+// which the "," key did not type itself: commaPoint is the text up to and including the "." the
+// "," key typed last (empty for none), and a text that still begins with it holds that point.
+qsizetype GroupingPointQOZ(const QString& text, qsizetype position, const QString& commaPoint);
+
+// Whether the "," key typed into an amount field (over its selection) makes an earlier "."
+// grouping, and typing it so: "1.299" becomes "1299." in one change, so "1.299,00" holds 1299.00.
+// Elsewhere the key types "." under the usual rule. The field remembers the "." the "," key typed
+// (NoteCommaPointQOZ), so that a second "," after "12,345" stays refused.
+bool GroupingCommaQOZ(const QLineEdit* field);
+void TypeGroupingCommaQOZ(QLineEdit* field);
+// Called after the "," key typed "." into the field at its cursor.
+void NoteCommaPointQOZ(QLineEdit* field);
 
 // The key an amount field takes for the key typed: where the locale's decimal mark is ",", the ","
 // key (also the keypad's decimal key there) stands for ".", under the "." key's rule, so that a

@@ -375,7 +375,7 @@ void TextAreaUndo::keyPressEvent(QKeyEvent* e)
     mode.number = NumberField;
     mode.allowDecimal = NumberFieldAllowDecimal;
     mode.allowNegative = NumberFieldAllowNegative;
-    if (!InputControlsQOZ::KeyPassesNumberFilterQOZ(mode, key, toPlainText(), SelStart()))
+    if (!InputControlsQOZ::KeyPassesNumberFilterQOZ(mode, key, toPlainText(), SelStart(), SelLength()))
         return;
     QTextEdit::keyPressEvent(e);
 }

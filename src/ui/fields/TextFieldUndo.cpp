@@ -264,12 +264,20 @@ void TextFieldUndo::keyPressEvent(QKeyEvent* e)
         return;
     const QString typed = InputControlsQOZ::KeyTextQOZ(e);
     const QString key = CurrencyField ? InputControlsQOZ::CurrencyKeyQOZ(typed) : typed;
+    // The decimal comma after "1.299" makes that "." grouping instead of being refused.
+    if (key != typed && !isReadOnly() && InputControlsQOZ::GroupingCommaQOZ(this)) {
+        if (!RaiseKeyDown(key))
+            InputControlsQOZ::TypeGroupingCommaQOZ(this);
+        return;
+    }
     if (Event_KeyDown(key))
         return;
     if (key != typed) {
         // Typed as the key it stands for; a read-only field takes no typing.
-        if (!isReadOnly())
+        if (!isReadOnly()) {
             insert(key);
+            InputControlsQOZ::NoteCommaPointQOZ(this);
+        }
         return;
     }
     keyConsumed = false;
@@ -291,7 +299,7 @@ bool TextFieldUndo::Event_KeyDown(const QString& key)
     mode.allowNegative = NumberFieldAllowNegative;
     mode.allowFirstPlus = NumberFieldAllowFirstPlus;
     const qsizetype start = hasSelectedText() ? selectionStart() : cursorPosition();
-    return !InputControlsQOZ::KeyPassesNumberFilterQOZ(mode, key, text(), start);
+    return !InputControlsQOZ::KeyPassesNumberFilterQOZ(mode, key, text(), start, selectedText().size());
 }
 
 void TextFieldUndo::focusInEvent(QFocusEvent* e)
