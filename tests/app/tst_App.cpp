@@ -687,25 +687,28 @@ void tst_App::pathsThatAreNoLibraries()
     }
     app->RecentFiles().RecentFiles.clear();
     finishStartup();
-    QVERIFY(TestSupport::RunBounded([&] {
+    // The window's loading needs this process's worker threads: bounded here, not in a child.
+    {
+        const TestSupport::InProcessBound bound(kind == QLatin1String("fifo") ? QStringList{path} : QStringList());
         if (byURL)
             app->HandleLoadURL(QStringLiteral("stackhaven://command=opendatabasefrompath&path=")
                                + QString::fromLatin1(QUrl::toPercentEncoding(path)));
         else
             app->Event_OpenDocument(FolderItem(path));
-        QCOMPARE(libraryWindows().size(), opens ? 1 : 0);
-        QCOMPARE(app->RecentFiles().RecentFiles.size(), recent);
-        if (opens) {
-            QVERIFY(messages.isEmpty());
-            return;
-        }
-        QCOMPARE(messages.size(), 1);
-        // The link command names the file the link reaches.
-        const QString headline = messages.constLast().headline;
-        QVERIFY2(headline.startsWith(QLatin1String("The database \""))
-                     && headline.endsWith(QLatin1String("\" is not a valid Stackhaven 3 database.")),
-                 qPrintable(headline));
-    }));
+        QVERIFY2(!bound.fired(), "the open waited for a writer of the named pipe");
+    }
+    QCOMPARE(libraryWindows().size(), opens ? 1 : 0);
+    QCOMPARE(app->RecentFiles().RecentFiles.size(), recent);
+    if (opens) {
+        QVERIFY(messages.isEmpty());
+        return;
+    }
+    QCOMPARE(messages.size(), 1);
+    // The link command names the file the link reaches.
+    const QString headline = messages.constLast().headline;
+    QVERIFY2(headline.startsWith(QLatin1String("The database \""))
+                 && headline.endsWith(QLatin1String("\" is not a valid Stackhaven 3 database.")),
+             qPrintable(headline));
 }
 
 void tst_App::emptyQueryMatchesNothing_data()

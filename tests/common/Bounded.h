@@ -11,15 +11,27 @@
 //     }));
 //
 // Checks inside the steps (QVERIFY, QCOMPARE) report as usual; a failed one makes the result false.
+//
+// A child process has only the thread that forked it: steps that need the process's worker threads
+// (a library window, whose loading uses the thread pool) run here under an InProcessBound instead.
 
 #include <QByteArray>
 #include <QFile>
 #include <QtTest>
 
+#include <QStringList>
+
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -98,5 +110,60 @@ inline bool RunBounded(const std::function<void()>& steps, Bounds bounds = {})
         qWarning("RunBounded: the steps ended by signal %d", WTERMSIG(status));
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+// Bounds for steps run in this process, while the object lives: no file may grow beyond fileBytes
+// (a write past it fails with EFBIG), and once `seconds` have passed, each named pipe given is
+// opened for writing and closed again, which ends any read waiting on it. fired() tells whether
+// that was needed: a test that sees it fails, where it would otherwise have hung.
+class InProcessBound
+{
+public:
+    explicit InProcessBound(const QStringList& pipes, int seconds = 10, qint64 fileBytes = qint64(64) << 20)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_previousLimit);
+        m_previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit files {rlim_t(fileBytes), m_previousLimit.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &files);
+        QList<QByteArray> paths;
+        for (const QString& pipe : pipes)
+            paths.append(QFile::encodeName(pipe));
+        m_watchdog = std::thread([this, paths, seconds] {
+            std::unique_lock lock(m_mutex);
+            if (m_wake.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_done; }))
+                return;
+            for (const QByteArray& path : paths) {
+                const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) {
+                    m_fired = true;
+                    ::close(fd);
+                }
+            }
+        });
+    }
+    ~InProcessBound()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        m_watchdog.join();
+        ::setrlimit(RLIMIT_FSIZE, &m_previousLimit);
+        ::signal(SIGXFSZ, m_previousHandler);
+    }
+    InProcessBound(const InProcessBound&) = delete;
+    InProcessBound& operator=(const InProcessBound&) = delete;
+
+    bool fired() const { return m_fired; }
+
+private:
+    struct rlimit m_previousLimit {};
+    void (*m_previousHandler)(int) = SIG_DFL;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    std::atomic<bool> m_fired{false};
+    std::thread m_watchdog;
+};
 
 } // namespace TestSupport
