@@ -10,6 +10,7 @@
 #include "TK3Record.h"
 
 #include "Bounded.h"
+#include "StopWhenQuiet.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -517,19 +518,7 @@ void tst_ThreadBrujiImport::stopReachesAnEndlessView()
         TK3Record held(TK3Record::KindBook);
         held.Title = QStringLiteral("Emma");
         thread.xExistingItemKeys = {ThreadBrujiImport::KeysOf(held)};
-        thread.start();
-        // Once the second store is being read and nothing more is handed over, the user clicks Stop.
-        QElapsedTimer quiet;
-        quiet.start();
-        while (thread.ServicePause([&](qint64 reason) {
-            if (reason == -1)
-                statuses.append(thread.LastMajorStatus);
-            quiet.restart();
-        }) != ThreadQOZ::ServiceResult::Ended) {
-            if (!thread.AskedToStop && statuses.contains(QStringLiteral("Importing DVDpedia...")) && quiet.elapsed() > 200)
-                thread.AskedToStop = true;
-            QThread::usleep(200);
-        }
+        RunAndStopWhenQuiet(thread, QStringLiteral("Importing DVDpedia..."));
         QVERIFY2(!thread.HadErrors, qPrintable(thread.ErrorMessage));
         QCOMPARE(thread.LastMajorStatus, QStringLiteral("Stopping..."));
         QCOMPARE(thread.xNewRecords.size(), 2);

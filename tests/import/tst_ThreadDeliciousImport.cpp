@@ -16,6 +16,7 @@
 #include "TK3RecordMusicTrack.h"
 
 #include "Bounded.h"
+#include "StopWhenQuiet.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -555,20 +556,7 @@ void tst_ThreadDeliciousImport::stopReachesAnEndlessView()
     QVERIFY(TestSupport::RunBounded([&] {
         QuietImport thread;
         thread.FDatabase = FolderItem(path);
-        QStringList statuses;
-        thread.start();
-        // Once nothing more is handed over while the store is read, the user clicks Stop.
-        QElapsedTimer quiet;
-        quiet.start();
-        while (thread.ServicePause([&](qint64 reason) {
-            if (reason == -1)
-                statuses.append(thread.LastMajorStatus);
-            quiet.restart();
-        }) != ThreadQOZ::ServiceResult::Ended) {
-            if (!thread.AskedToStop && statuses.contains(QStringLiteral("Importing...")) && quiet.elapsed() > 200)
-                thread.AskedToStop = true;
-            QThread::usleep(200);
-        }
+        const QStringList statuses = RunAndStopWhenQuiet(thread, QStringLiteral("Importing..."));
         QVERIFY(thread.Finished);
         QVERIFY2(!thread.HadErrors, qPrintable(thread.ErrorMessage));
         QCOMPARE(thread.LastMajorStatus, QStringLiteral("Stopping..."));
