@@ -18,6 +18,7 @@
 #include "Logging.h"
 #include "MenuBarMain.h"
 #include "MenuItem_Recent.h"
+#include "OutsideFile.h"
 #include "PageSetupQOZ.h"
 #include "SmartFolderItemQOZ.h"
 #include "Startup.h"
@@ -510,6 +511,12 @@ void App::Event_OpenDocument(const FolderItem& file)
                + QStringLiteral(".\"\n\nPlease try opening this file again manually by choosing Open from the File menu. "
                                 "If this fails, ensure the file permissions are set correctly.\n\n")
                + file.nativePath());
+        return;
+    }
+    // A named pipe or a device is no document: refused before it enters the recent list, as a
+    // missing file is, or one later click there would hang the program again.
+    if (!file.isDirectory() && !OutsideFile::isReadableRegularFile(file)) {
+        report(LibraryDocument::NotValidMessage(file));
         return;
     }
     if (wndLibrary* window = LibraryWindowForFile(file)) {

@@ -14,7 +14,6 @@
 #include <QDropEvent>
 #include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -39,9 +38,7 @@ QImage readPicture(const QString& path)
 {
     if (path.isEmpty())
         return QImage();
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    return reader.read();
+    return ExtensionGraphics::ReadPictureFileQOZ(FolderItem(path));
 }
 
 } // namespace

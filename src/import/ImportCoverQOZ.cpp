@@ -2,11 +2,11 @@
 
 #include "EncodedPicture.h"
 #include "FolderItem.h"
+#include "OutsideFile.h"
 #include "TK3Record.h"
 #include "TK3RecordPictures.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImage>
 #include <QImageReader>
 
@@ -33,11 +33,13 @@ bool ImportCoverQOZ::AssignFromBytes(TK3Record& item, const QByteArray& bytes)
 
 bool ImportCoverQOZ::AssignFromFile(TK3Record& item, const FolderItem& file)
 {
-    if (file.isNull() || !file.exists() || file.isDirectory())
-        return false;
-    QFile in(file.path());
+    // Only a regular file: a named pipe would hold the import in open() for ever, and a device
+    // reports no size and never ends.
+    OutsideFile in(file);
     // No cover is this large; a file that is would only be read into memory for nothing.
-    if (!in.open(QIODevice::ReadOnly) || in.size() > kMaximumFileBytes)
+    if (!in.isOpen() || in.size() > kMaximumFileBytes)
         return false;
-    return AssignFromBytes(item, in.readAll());
+    // Read no further than that, should the file grow meanwhile.
+    const QByteArray bytes = in.device().read(kMaximumFileBytes + 1);
+    return bytes.size() <= kMaximumFileBytes && AssignFromBytes(item, bytes);
 }

@@ -1,6 +1,7 @@
 #include "ThreadAppImport.h"
 
 #include "FolderItemExtension.h"
+#include "OutsideFile.h"
 #include "SmartFolderItemQOZ.h"
 #include "TK3Record.h"
 
@@ -69,10 +70,12 @@ QString unescaped(const QString& value)
 ThreadAppImport::DesktopEntry ThreadAppImport::ReadDesktopEntry(const FolderItem& file)
 {
     DesktopEntry entry;
-    QFile in(file.path());
+    // Only a regular file (a named pipe among the entries would hold the import in open() for ever).
+    OutsideFile source(file);
     // A desktop entry is a few kilobytes; anything far larger is not one.
-    if (!file.isFile() || file.size() > 1024 * 1024 || !in.open(QIODevice::ReadOnly))
+    if (!source.isOpen() || source.size() > 1024 * 1024)
         return entry;
+    QFile& in = source.device();
     bool inMainGroup = false;
     while (!in.atEnd()) {
         const QString line = QString::fromUtf8(in.readLine()).trimmed();

@@ -599,6 +599,9 @@ void ThreadBrujiImport::ReadStore(Store store, const FolderItem& file)
         return;
     }
     const auto connectionFailed = [this, &info] {
+        // A statement cut short by a stop is no failure of the store: the run ends as a stop does.
+        if (AskedToStop)
+            return;
         ErrorMessage = QStringLiteral("Failed to create an SQL connection to the %1 database.").arg(info.name)
             + twoLineEnds()
             + QStringLiteral("This error can occur if %1 is currently writing to the databsae. Please try again after "
@@ -608,9 +611,11 @@ void ThreadBrujiImport::ReadStore(Store store, const FolderItem& file)
     };
 
     // The store is only ever read. SQLite opens lazily, so the schema is read at once: a file that is
-    // locked, unreadable or no database fails here rather than passing as an empty store.
+    // locked, unreadable or no database fails here rather than passing as an empty store. A stop
+    // reaches a statement that gives no row for ever (an endless view).
     Database db;
-    if (!db.open(file.path(), Database::OpenMode::ReadOnly)) {
+    db.setInterruptCheck([this] { return AskedToStop.load(); });
+    if (!Database::isRegularDatabaseFile(file.path()) || !db.open(file.path(), Database::OpenMode::ReadOnly)) {
         connectionFailed();
         return;
     }

@@ -864,16 +864,23 @@ void ThreadDeliciousImport::Run()
         SetStatus(QStringLiteral("Importing..."), 0, 0);
 
         Database store;
+        // A stop reaches a statement that gives no row for ever (an endless view in the store).
+        store.setInterruptCheck([this] { return AskedToStop.load(); });
         // SQLite reads nothing until the first statement, so the schema is read at once: a file it
         // cannot read (missing, locked, not a database) fails here.
         bool hasItems = false;
-        if (store.open(FDatabase.nativePath(), Database::OpenMode::ReadOnly)) {
+        if (Database::isRegularDatabaseFile(FDatabase.path())
+            && store.open(FDatabase.nativePath(), Database::OpenMode::ReadOnly)) {
             RowSet tables = store.select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
             for (; !tables.atEnd(); tables.next())
                 hasItems = hasItems || tables.text(0).compare(QLatin1String("ZABSTRACTMEDIUM"), Qt::CaseInsensitive) == 0;
             if (tables.hasError()) {
                 store.close();
             }
+        }
+        if (AskedToStop) {
+            CleanupEarly();
+            return;
         }
         if (!store.isOpen()) {
             ErrorMessage = ConnectionFailedMessage();
@@ -921,6 +928,9 @@ bool ThreadDeliciousImport::ReadStore(Database& store)
 
 bool ThreadDeliciousImport::WalkEnded(const RowSet& rows)
 {
+    // A stop that cut a statement short is a stop, not a damaged store.
+    if (AskedToStop)
+        return false;
     if (!rows.hasError())
         return true;
     // A damaged page of the store: what the pass read so far is all there is.
@@ -932,6 +942,8 @@ bool ThreadDeliciousImport::WalkEnded(const RowSet& rows)
 bool ThreadDeliciousImport::ReadSynopses(Database& store, QHash<qint64, CompactText>& synopses)
 {
     RowSet rows = store.select(QStringLiteral("select * from ZABSTRACTSYNOPSIS"));
+    if (AskedToStop)
+        return false;
     if (tableMissing(rows))
         return true;
     SetStatus(QStringLiteral("Importing Descriptions..."), 0, 0);
@@ -951,6 +963,8 @@ bool ThreadDeliciousImport::ReadSynopses(Database& store, QHash<qint64, CompactT
 bool ThreadDeliciousImport::ReadCovers(Database& store, QHash<qint64, QByteArray>& covers)
 {
     RowSet rows = store.select(QStringLiteral("select * from ZCOVERIMAGEDATAHOLDER"));
+    if (AskedToStop)
+        return false;
     if (tableMissing(rows))
         return true;
     SetStatus(QStringLiteral("Importing Images..."), 0, 0);
@@ -974,6 +988,8 @@ bool ThreadDeliciousImport::ReadItems(Database& store, const QHash<qint64, Compa
     const double rowCount = double(store.selectValue(QStringLiteral("select count(*) from `ZABSTRACTMEDIUM`")).toLongLong());
     xNewRecords.reserve(xNewRecords.size() + qsizetype(rowCount));
     RowSet rows = store.select(QStringLiteral("select * from `ZABSTRACTMEDIUM`"));
+    if (AskedToStop)
+        return false;
     if (tableMissing(rows))
         return true;
 

@@ -7,6 +7,7 @@
 #include "TK3RecordMusicTrack.h"
 
 #include "Dictionary.h"
+#include "OutsideFile.h"
 
 #include <QFile>
 #include <QHash>
@@ -416,12 +417,15 @@ void ThreadTunesImport::WindowsImport()
         ErrorMessage = MissingLibraryMessage();
         return;
     }
-    QFile file(FTunesDB.nativePath());
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only a regular file: a named pipe would hold the import in open() for ever, and a device
+    // never ends.
+    OutsideFile source(FTunesDB);
+    if (!source.isOpen()) {
         HadErrors = true;
-        ErrorMessage = ReadFailedMessage(file.errorString());
+        ErrorMessage = ReadFailedMessage(source.errorString());
         return;
     }
+    QFile& file = source.device();
     // The reader fetches nothing a document type declaration names, and expands the entities a
     // file declares only up to its limit. A property list has no namespaces: names are taken as
     // they are written, which also reads a third faster.

@@ -3,6 +3,7 @@
 #include "CoreBasicUIMsgBox.h"
 #include "CorePreferences.h"
 #include "Engine.h"
+#include "ExtensionGraphics.h"
 #include "ExtensionGraphicsDraw.h"
 #include "FolderItemExtension.h"
 #include "LendingHost.h"
@@ -22,7 +23,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCheckBox>
-#include <QImageReader>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -262,9 +262,7 @@ void wndBorrowerDetails::createControls()
         const FolderItem file = FolderItemExtension::GetOpenFileQOZ(QStringLiteral("Choose an Image"), QString());
         if (file.isNull())
             return;
-        QImageReader reader(file.nativePath());
-        reader.setAutoTransform(true);
-        const QImage picture = reader.read();
+        const QImage picture = ExtensionGraphics::ReadPictureFileQOZ(file);
         if (!picture.isNull())
             SetBorrowerPicture(picture);
     });

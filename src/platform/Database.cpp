@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "DatabaseStatement.h"
+#include "OutsideFile.h"
 
 #include <sqlite3.h>
 
@@ -79,6 +80,7 @@ bool Database::open(const QString& path, OpenMode mode)
     sqlite3_extended_result_codes(db, 1);
     m_db = db;
     m_path = path;
+    installInterruptCheck();
     return true;
 }
 
@@ -305,11 +307,58 @@ bool Database::inTransaction() const
     return m_db && sqlite3_get_autocommit(m_db) == 0;
 }
 
+namespace {
+
+// Steps of SQLite's machine between two questions: a few microseconds of work, so a stop is
+// seen at once, and the question costs nothing next to the steps.
+constexpr int kInterruptCheckSteps = 1000;
+
+int askInterruptCheck(void* context)
+{
+    const auto* check = static_cast<const std::function<bool()>*>(context);
+    return (*check)() ? 1 : 0;
+}
+
+} // namespace
+
+void Database::setInterruptCheck(std::function<bool()> check)
+{
+    m_interruptCheck = std::move(check);
+    installInterruptCheck();
+}
+
+void Database::installInterruptCheck()
+{
+    if (!m_db)
+        return;
+    if (m_interruptCheck)
+        sqlite3_progress_handler(m_db, kInterruptCheckSteps, &askInterruptCheck, &m_interruptCheck);
+    else
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+}
+
+bool Database::wasInterrupted() const
+{
+    return primaryErrorCode() == SQLITE_INTERRUPT;
+}
+
 QString Database::quoteIdentifier(const QString& name)
 {
     QString quoted = name;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+bool Database::isRegularDatabaseFile(const QString& path)
+{
+    if (!OutsideFile::isReadableRegularFile(FolderItem(path)))
+        return false;
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        const OutsideFile side(FolderItem(path + QLatin1String(suffix)));
+        if (side.refusal() == OutsideFile::Refusal::NotRegular)
+            return false;
+    }
+    return true;
 }
 
 QString Database::sqliteVersion()

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -83,10 +84,25 @@ public:
     // True while a transaction is open on the connection.
     bool inTransaction() const;
 
+    // A question the connection asks now and then while a statement runs (every few thousand steps
+    // of SQLite's machine, on the connection's own thread). While it answers true, the running
+    // statement and every later one end at once with SQLITE_INTERRUPT: so a worker can be stopped
+    // inside a statement that runs long without giving a row, such as an endless view of a file
+    // from outside. Empty: never asked. Kept across open() and close().
+    void setInterruptCheck(std::function<bool()> check);
+    // Whether the last failure was such an interruption.
+    bool wasInterrupted() const;
+
     bool hasError() const { return m_errorCode != 0; }
     int errorCode() const { return m_errorCode; }
     int primaryErrorCode() const { return m_errorCode & 0xff; }
     QString errorMessage() const { return m_errorMessage; }
+
+    // Whether a database file from outside (another program's store), and each journal beside it
+    // that SQLite would open too, is a regular file: SQLite opens them by name and would wait for
+    // ever in open() on a named pipe, or read a device without end. Checked before open(); not for
+    // a file this process already has a connection to (see OutsideFile::isReadableRegularFile).
+    static bool isRegularDatabaseFile(const QString& path);
 
     // "name" with every double quote doubled: a safe SQL identifier.
     static QString quoteIdentifier(const QString& name);
@@ -109,6 +125,7 @@ private:
     void setError(int code, const QString& message);
     void setErrorFromDb(int fallbackCode);
     void clearError();
+    void installInterruptCheck();
 
     // The INSERT of insertRow for one table and list of column names, found without building its SQL.
     struct InsertStatement {
@@ -126,4 +143,5 @@ private:
     std::vector<std::weak_ptr<DatabaseStatement>> m_loose;
     int m_errorCode = 0;
     QString m_errorMessage;
+    std::function<bool()> m_interruptCheck;
 };

@@ -928,7 +928,16 @@ bool inMemory(const QString& folder)
 // cost the whole document's size in memory, which reading the pictures when used is there to save.
 QStringList runFolderBases()
 {
-    const QString temp = QDir::tempPath();
+    // TMPDIR naming a folder that is missing (or one we cannot write in) gives an empty or useless
+    // path: the run folder would be made at the root of the file system, and the sweep would scan
+    // the current folder. The system's own temporary folder is used then, as when TMPDIR is unset.
+    QString temp = QDir::tempPath();
+    const QFileInfo tempInfo(temp);
+    if (temp.isEmpty() || !tempInfo.isDir() || !tempInfo.isWritable()) {
+#ifdef Q_OS_UNIX
+        temp = QStringLiteral("/tmp");
+#endif
+    }
 #ifdef Q_OS_LINUX
     const QString disk = QStringLiteral("/var/tmp");
     const QFileInfo diskInfo(disk);

@@ -20,6 +20,8 @@
 #include "WindowListQOZ.h"
 #include "wndLibrary.h"
 
+#include "Bounded.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -30,6 +32,8 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -126,6 +130,8 @@ private slots:
     void urlCommandsWithoutLibrary_data();
     void urlCommandsWithoutLibrary();
     void urlDocumentCommands();
+    void pathsThatAreNoLibraries_data();
+    void pathsThatAreNoLibraries();
     void emptyQueryMatchesNothing_data();
     void emptyQueryMatchesNothing();
     void findItem_data();
@@ -642,6 +648,70 @@ void tst_App::urlDocumentCommands()
     app->HandleLoadURL(QStringLiteral("stackhaven://command=openhomedatabase"));
     QCOMPARE(messages.size(), before + 1);
     QCOMPARE(messages.last().headline, QStringLiteral("Could not find the specified database on the disk to open."));
+}
+
+void tst_App::pathsThatAreNoLibraries_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("byURL"); // else as the system hands a file over (command line, Open, Open Recent)
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<int>("recent"); // entries in the recent list afterwards
+    for (const bool byURL : {false, true}) {
+        const char* road = byURL ? ", link command" : ", opened";
+        QTest::newRow(QByteArray("named pipe") + road) << "fifo" << byURL << false << 0;
+        QTest::newRow(QByteArray("link to /dev/zero") + road) << "zero" << byURL << false << 0;
+        // A regular file enters the recent list before it is loaded; its header refuses it at once.
+        QTest::newRow(QByteArray("1 GB, no library") + road) << "big" << byURL << false << 1;
+        QTest::newRow(QByteArray("library through a link") + road) << "link" << byURL << true << 1;
+    }
+}
+
+// A path that leads to a named pipe or a device is refused with the not-valid message before the
+// recent list is touched (the pipe held the program in open() for ever, the device was copied until
+// the disk was full); a large file that is no library is refused without being copied.
+void tst_App::pathsThatAreNoLibraries()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, byURL);
+    QFETCH(bool, opens);
+    QFETCH(int, recent);
+    const QString path = docs.filePath(QStringLiteral("%1-%2.tk3").arg(kind).arg(byURL));
+    QFile::remove(path);
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else if (kind == QLatin1String("big")) {
+        QVERIFY(QFile(path).open(QIODevice::WriteOnly) && QFile::resize(path, qint64(1) << 30)); // sparse: no disk used
+    } else {
+        const QString real = docs.filePath(QStringLiteral("Real-%1.tk3").arg(byURL));
+        QVERIFY(makeDocument(real));
+        QVERIFY(QFile::link(real, path));
+    }
+    app->RecentFiles().RecentFiles.clear();
+    finishStartup();
+    // The window's loading needs this process's worker threads: bounded here, not in a child.
+    {
+        const TestSupport::InProcessBound bound(kind == QLatin1String("fifo") ? QStringList{path} : QStringList());
+        if (byURL)
+            app->HandleLoadURL(QStringLiteral("stackhaven://command=opendatabasefrompath&path=")
+                               + QString::fromLatin1(QUrl::toPercentEncoding(path)));
+        else
+            app->Event_OpenDocument(FolderItem(path));
+        QVERIFY2(!bound.fired(), "the open waited for a writer of the named pipe");
+    }
+    QCOMPARE(libraryWindows().size(), opens ? 1 : 0);
+    QCOMPARE(app->RecentFiles().RecentFiles.size(), recent);
+    if (opens) {
+        QVERIFY(messages.isEmpty());
+        return;
+    }
+    QCOMPARE(messages.size(), 1);
+    // The link command names the file the link reaches.
+    const QString headline = messages.constLast().headline;
+    QVERIFY2(headline.startsWith(QLatin1String("The database \""))
+                 && headline.endsWith(QLatin1String("\" is not a valid Stackhaven 3 database.")),
+             qPrintable(headline));
 }
 
 void tst_App::emptyQueryMatchesNothing_data()

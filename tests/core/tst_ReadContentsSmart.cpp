@@ -1,5 +1,6 @@
 #include "CoreBasicUI.h"
 #include "FolderItemExtension.h"
+#include "Bounded.h"
 #include "TestSupport.h"
 
 #include <QBuffer>
@@ -7,6 +8,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace FolderItemExtension;
 
@@ -25,6 +28,8 @@ private slots:
     void fixtures();
     void unifyLineEnds();
     void unreadableFile();
+    void onlyRegularFilesAreRead_data();
+    void onlyRegularFilesAreRead();
     void writtenTextReadsBack();
 
 private:
@@ -160,6 +165,44 @@ void tst_ReadContentsSmart::unreadableFile()
     // A folder cannot be read as text.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^The chosen file cannot be read\\."));
     QVERIFY(!ReadContentsSmartQOZ(FolderItem(dir.path()), contents, {}, false, true, true));
+}
+
+void tst_ReadContentsSmart::onlyRegularFilesAreRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("named pipe") << "fifo" << false;
+    QTest::newRow("link to /dev/zero") << "zero" << false;
+    QTest::newRow("link to a text file") << "link" << true;
+}
+
+// The text importers, the borrower import and the HTML templates read through here: a named pipe
+// held the program in open() for ever. Such a file is refused with the unreadable-file message.
+void tst_ReadContentsSmart::onlyRegularFilesAreRead()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, read);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("chosen.csv");
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else {
+        QFile text(dir.filePath("real.csv"));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("Title\nDune\n");
+        text.close();
+        QVERIFY(QFile::link(text.fileName(), path));
+    }
+    QVERIFY(TestSupport::RunBounded([&] {
+        if (!read)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^The chosen file cannot be read\\."));
+        QString contents;
+        QCOMPARE(ReadContentsSmartQOZ(FolderItem(path), contents, {}, true, true, true), read);
+        QCOMPARE(contents, read ? QStringLiteral("Title\nDune\n") : QString());
+        QCOMPARE(m_messages, read ? QStringList() : QStringList{"The chosen file cannot be read."});
+    }));
 }
 
 void tst_ReadContentsSmart::writtenTextReadsBack()

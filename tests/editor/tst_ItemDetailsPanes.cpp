@@ -24,6 +24,8 @@
 #include "ccMiscellaneousItemBasics.h"
 #include "wndItemDetails.h"
 
+#include "Bounded.h"
+
 #include <QCheckBox>
 #include <QClipboard>
 #include <QHeaderView>
@@ -33,6 +35,8 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -188,6 +192,8 @@ private slots:
     void itemPictureStoredWithin1024();
     void wellMenuFollowsRecordAndClipboard();
     void wellDrops();
+    void wellTakesNoPipeOrDevice_data();
+    void wellTakesNoPipeOrDevice();
     void clearArtworkOnlyWithAPicture();
     void linkFieldsOpenOnceByTheRule_data();
     void linkFieldsOpenOnceByTheRule();
@@ -703,6 +709,46 @@ void tst_ItemDetailsPanes::wellDrops()
     image.setImageData(picture(90, 60));
     drop(&image);
     QCOMPARE(editor->item_copy->ProductImage.image().size(), QSize(90, 60));
+}
+
+void tst_ItemDetailsPanes::wellTakesNoPipeOrDevice_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("dropped"); // else chosen with "Choose Image..."
+    for (const bool dropped : {true, false}) {
+        const char* road = dropped ? ", dropped" : ", chosen";
+        QTest::newRow(QByteArray("named pipe") + road) << "fifo" << dropped;
+        QTest::newRow(QByteArray("link to /dev/zero") + road) << "zero" << dropped;
+    }
+}
+
+// A named pipe dropped on the well or chosen for it held the editor in open() for ever; it and a
+// device are no picture and change nothing.
+void tst_ItemDetailsPanes::wellTakesNoPipeOrDevice()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, dropped);
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("cover.png"));
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    wndItemDetails* editor = openKind(TK3Record::KindMovie);
+    editor->show();
+    auto* well = qobject_cast<ProductImageCanvasQOZ*>(controlOf(editor, QStringLiteral("cvsItemImage")));
+    QVERIFY(TestSupport::RunBounded([&] {
+        if (dropped) {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(path)});
+            well->DropMimeDataQOZ(&data);
+        } else {
+            well->ChooseFileQOZ = [&path] { return path; };
+            well->HandleMenuChoiceQOZ(QStringLiteral("Choose Image..."));
+        }
+        QVERIFY(editor->item_copy->ProductImage.isNull());
+        QVERIFY(!editor->Changed());
+    }));
 }
 
 void tst_ItemDetailsPanes::clearArtworkOnlyWithAPicture()

@@ -1,3 +1,4 @@
+#include "Bounded.h"
 #include "TestSupport.h"
 #include "ExportHTMLTemplate.h"
 #include "ExportHost.h"
@@ -27,6 +28,8 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -143,6 +146,8 @@ private slots:
     void cleanup();
     void templateListAndCheck();
     void previewOpensOrBeeps();
+    void pagesThatAreNoRegularFiles_data();
+    void pagesThatAreNoRegularFiles();
     void install_data();
     void install();
     void installThroughALink_data();
@@ -296,6 +301,52 @@ void tst_ccExportHTML::previewOpensOrBeeps()
     QCOMPARE(opened.size(), 1);
     QCOMPARE(dialogs->beeps, 1);
     QVERIFY(messages.isEmpty());
+}
+
+void tst_ccExportHTML::pagesThatAreNoRegularFiles_data()
+{
+    QTest::addColumn<QString>("kind"); // what books.html is
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("named pipe") << "fifo" << false;
+    QTest::newRow("link to /dev/zero") << "zero" << false;
+    QTest::newRow("link to a page") << "link" << true;
+}
+
+// A template whose page is a named pipe (an archive can carry one) or a device is an invalid
+// template, skipped in the list and refused by "Install Template...", where the pipe held the
+// program in open() for ever; a page that is a link to a regular file keeps its template valid.
+void tst_ccExportHTML::pagesThatAreNoRegularFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, valid);
+    writeTemplate(builtIn + QStringLiteral("/Plain"));
+    for (const QString& folder : {userOwn + QStringLiteral("/Odd"), dir->filePath(QStringLiteral("new/Odd"))}) {
+        writeTemplate(folder, {QStringLiteral("books.html")});
+        const QString page = folder + QStringLiteral("/books.html");
+        if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(page).constData(), 0600), 0);
+        } else if (kind == QLatin1String("zero")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), page));
+        } else {
+            writeFile(folder + QStringLiteral("/real-books.html"), QStringLiteral("[settings][/settings][item]<p>[TKItem:Title]</p>[/item]"));
+            QVERIFY(QFile::link(folder + QStringLiteral("/real-books.html"), page));
+        }
+    }
+    QVERIFY(TestSupport::RunBounded([&] {
+        ccExportHTML* pane = openPane();
+        const QStringList rows = rowTexts(pane->popHTMLTemplate);
+        QVERIFY(rows.contains(QStringLiteral("Plain")));
+        QCOMPARE(rows.contains(QStringLiteral("Odd")), valid);
+        if (valid)
+            return;
+        QDir(userOwn + QStringLiteral("/Odd")).removeRecursively();
+        dialogs->folder = dir->filePath(QStringLiteral("new/Odd"));
+        chooseRowWithTag(pane->popHTMLTemplate, QStringLiteral("INSTALLTEMPLATE"));
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.constFirst().startsWith(QLatin1String("The template \"Odd\" could not be loaded as it was invalid.")),
+                 qPrintable(messages.constFirst()));
+        QVERIFY(!QFileInfo::exists(userOwn + QStringLiteral("/Odd")));
+    }));
 }
 
 void tst_ccExportHTML::install_data()

@@ -9,11 +9,16 @@
 #include "SettingsStore.h"
 #include "TK3Record.h"
 
+#include "Bounded.h"
+#include "StopWhenQuiet.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -119,6 +124,9 @@ private slots:
     void dvdpediaRowsBecomeMovies();
     void covers_data();
     void covers();
+    void coverThatIsNoRegularFile_data();
+    void coverThatIsNoRegularFile();
+    void stopReachesAnEndlessView();
     void storeFailures_data();
     void storeFailures();
     void statusesAndProgressFollowTheStores();
@@ -452,6 +460,74 @@ void tst_ThreadBrujiImport::covers()
         QCOMPARE(item.ProductImage.encoded(), bytes);
 }
 
+void tst_ThreadBrujiImport::coverThatIsNoRegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe") << "fifo";
+    QTest::newRow("link to /dev/zero") << "zero";
+}
+
+// A cover named by the store that is a named pipe or a device: that item gets no cover, the next
+// one still does, and the import completes.
+void tst_ThreadBrujiImport::coverThatIsNoRegularFile()
+{
+    QFETCH(QString, kind);
+    CorePreferences::SetPrefsValue(QStringLiteral("ImportBrujiImages"), true, false);
+    const QString storePath = path(QStringLiteral("DVDpedia/Database.dvdpd"));
+    QVERIFY(writeStore(storePath, {{"ZTITLE", "VARCHAR"}, {"ZUID", "VARCHAR"}}, {{"Odd", "C1"}, {"Plain", "C2"}}));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("DVDpedia/Covers"))));
+    const QString odd = path(QStringLiteral("DVDpedia/Covers/C1.jpg"));
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(odd).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), odd));
+    QVERIFY(writeFile(path(QStringLiteral("DVDpedia/Covers/C2.jpg")), pictureBytes(30, 40, "JPG")));
+
+    QVERIFY(TestSupport::RunBounded([&] {
+        SteppedBrujiImport thread;
+        thread.FDVDpedia = FolderItem(storePath);
+        run(thread);
+        QVERIFY2(!thread.HadErrors, qPrintable(thread.ErrorMessage));
+        QCOMPARE(thread.LastMajorStatus, QStringLiteral("Import Complete!"));
+        QCOMPARE(thread.xNewRecords.size(), 2);
+        QVERIFY(thread.xNewRecords.at(0)->ProductImage.isNull());
+        QCOMPARE(thread.xNewRecords.at(1)->ProductImage.image().size(), QSize(30, 40));
+    }));
+}
+
+// A store whose ZENTRY is an endless view gives no row, ever: Stop still ends the run, as a stop
+// between rows does. The items of the store read before are kept and checked for duplicates.
+void tst_ThreadBrujiImport::stopReachesAnEndlessView()
+{
+    CorePreferences::SetPrefsValue(QStringLiteral("ImportBrujiIgnoreDuplicates"), true, false);
+    QVERIFY(writeStore(path(QStringLiteral("Bookpedia/Database.bookpd")), {{"ZTITLE", "VARCHAR"}},
+                       {{"Dune"}, {"Emma"}, {"Ulysses"}}));
+    const QString endless = path(QStringLiteral("DVDpedia/Database.dvdpd"));
+    QVERIFY(QDir().mkpath(QFileInfo(endless).absolutePath()));
+    {
+        Database db;
+        QVERIFY(db.open(endless));
+        QVERIFY(db.execute(QStringLiteral("CREATE VIEW ZENTRY AS WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                                          "FROM n) SELECT 'Never' AS ZTITLE FROM n WHERE x < 0")));
+    }
+
+    QVERIFY(TestSupport::RunBounded([&] {
+        SteppedBrujiImport thread;
+        thread.FBookpedia = FolderItem(path(QStringLiteral("Bookpedia/Database.bookpd")));
+        thread.FDVDpedia = FolderItem(endless);
+        TK3Record held(TK3Record::KindBook);
+        held.Title = QStringLiteral("Emma");
+        thread.xExistingItemKeys = {ThreadBrujiImport::KeysOf(held)};
+        RunAndStopWhenQuiet(thread, QStringLiteral("Importing DVDpedia..."));
+        QVERIFY2(!thread.HadErrors, qPrintable(thread.ErrorMessage));
+        QCOMPARE(thread.LastMajorStatus, QStringLiteral("Stopping..."));
+        QCOMPARE(thread.xNewRecords.size(), 2);
+        QCOMPARE(thread.xNewRecords.at(0)->Title, QStringLiteral("Dune"));
+        QCOMPARE(thread.xNewRecords.at(1)->Title, QStringLiteral("Ulysses"));
+        QCOMPARE(thread.SkippedDuplicates, qint64(1));
+    }));
+}
+
 void tst_ThreadBrujiImport::storeFailures_data()
 {
     QTest::addColumn<QString>("store");
@@ -467,6 +543,9 @@ void tst_ThreadBrujiImport::storeFailures_data()
     QTest::newRow("no ZENTRY, DVDpedia") << "DVDpedia" << "other table"
                                          << "The chosen file is not a DVDpedia 5 database.";
     QTest::newRow("empty ZENTRY") << "Gamepedia" << "empty" << "";
+    QTest::newRow("named pipe") << "DVDpedia" << "fifo" << "Failed to create an SQL connection to the DVDpedia database.";
+    QTest::newRow("journal a named pipe") << "DVDpedia" << "fifo journal"
+                                          << "Failed to create an SQL connection to the DVDpedia database.";
 }
 
 void tst_ThreadBrujiImport::storeFailures()
@@ -493,6 +572,12 @@ void tst_ThreadBrujiImport::storeFailures()
         QVERIFY(writeStore(storePath, {{"ZTITLE", "VARCHAR"}}, {{"Held"}}));
         QVERIFY(locker.open(storePath));
         QVERIFY(locker.execute(QStringLiteral("BEGIN EXCLUSIVE")));
+    } else if (kind == QLatin1String("fifo")) {
+        QDir().mkpath(path(store));
+        QCOMPARE(::mkfifo(QFile::encodeName(storePath).constData(), 0600), 0);
+    } else if (kind == QLatin1String("fifo journal")) {
+        QVERIFY(writeStore(storePath, {{"ZTITLE", "VARCHAR"}}, {{"Held"}}));
+        QCOMPARE(::mkfifo(QFile::encodeName(storePath + QStringLiteral("-journal")).constData(), 0600), 0);
     }
     // A first store read well: its items stay when the second fails.
     QVERIFY(writeStore(path(QStringLiteral("Bookpedia/first.bookpd")), {{"ZTITLE", "VARCHAR"}}, {{"Earlier"}}));
@@ -509,18 +594,26 @@ void tst_ThreadBrujiImport::storeFailures()
         thread.FDVDpedia = file;
     else if (store == QLatin1String("Gamepedia"))
         thread.FGamepedia = file;
-    run(thread);
-    const qsizetype earlier = store == QLatin1String("Bookpedia") ? 0 : 1;
-    QCOMPARE(thread.xNewRecords.size(), earlier);
-    if (message.isEmpty()) {
-        QVERIFY2(!thread.HadErrors, qPrintable(thread.ErrorMessage));
-        QCOMPARE(statuses.constLast(), QStringLiteral("Import Complete!"));
-        return;
-    }
-    QVERIFY(thread.HadErrors);
-    QCOMPARE(thread.ErrorMessage.split(QLatin1Char('\n')).constFirst(), message);
-    QCOMPARE(statuses.constLast(), QStringLiteral("Stopping..."));
-    QCOMPARE(progress.constLast(), qint64(0));
+    const auto importAndCheck = [&] {
+        run(thread);
+        const qsizetype earlier = store == QLatin1String("Bookpedia") ? 0 : 1;
+        QCOMPARE(thread.xNewRecords.size(), earlier);
+        if (message.isEmpty()) {
+            QVERIFY2(!thread.HadErrors, qPrintable(thread.ErrorMessage));
+            QCOMPARE(statuses.constLast(), QStringLiteral("Import Complete!"));
+            return;
+        }
+        QVERIFY(thread.HadErrors);
+        QCOMPARE(thread.ErrorMessage.split(QLatin1Char('\n')).constFirst(), message);
+        QCOMPARE(statuses.constLast(), QStringLiteral("Stopping..."));
+        QCOMPARE(progress.constLast(), qint64(0));
+    };
+    // A named pipe held the import in open() for ever: bounded, in a child process (which does not
+    // inherit the lock of the locked store, so that one runs here).
+    if (kind.startsWith(QLatin1String("fifo")))
+        QVERIFY(TestSupport::RunBounded(importAndCheck));
+    else
+        importAndCheck();
 }
 
 void tst_ThreadBrujiImport::statusesAndProgressFollowTheStores()

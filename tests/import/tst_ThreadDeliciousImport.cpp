@@ -15,6 +15,9 @@
 #include "TK3RecordCredits.h"
 #include "TK3RecordMusicTrack.h"
 
+#include "Bounded.h"
+#include "StopWhenQuiet.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QRandomGenerator>
@@ -24,6 +27,8 @@
 
 #include <functional>
 #include <stdexcept>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -245,6 +250,9 @@ private slots:
     void damagedStoreEndsWithItsMessage();
     void stopDuringDescriptionsKeepsNothing();
     void stopDuringItemsFinishesAndChecksTheItemsRead();
+    void stopReachesAnEndlessView_data();
+    void stopReachesAnEndlessView();
+    void storeThatIsANamedPipe();
     void rowsByKindAndShelf_data();
     void rowsByKindAndShelf();
     void columnMapping_data();
@@ -519,6 +527,57 @@ void tst_ThreadDeliciousImport::stopDuringItemsFinishesAndChecksTheItemsRead()
     QCOMPARE(titles, QStringList({"Thing 1", "Thing 3", "Thing 4", "Thing 5", "Thing 6", "Thing 7", "Thing 8", "Thing 9",
                                   "Thing 10"}));
     QCOMPARE(thread.SkippedDuplicates, qint64(1));
+}
+
+void tst_ThreadDeliciousImport::stopReachesAnEndlessView_data()
+{
+    QTest::addColumn<QString>("table"); // the table that is an endless view
+    QTest::newRow("descriptions") << "ZABSTRACTSYNOPSIS";
+    QTest::newRow("covers") << "ZCOVERIMAGEDATAHOLDER";
+}
+
+// A table of the store that is an endless view gives no row, ever: Stop still ends the run as a
+// stop between rows does, with no error.
+void tst_ThreadDeliciousImport::stopReachesAnEndlessView()
+{
+    QFETCH(QString, table);
+    Store store;
+    store.synopsisTable = table != QLatin1String("ZABSTRACTSYNOPSIS");
+    store.coverTable = table != QLatin1String("ZCOVERIMAGEDATAHOLDER");
+    store.rows = {{QStringLiteral("Book"), 1, {{QStringLiteral("Z_PK"), 1}, {QStringLiteral("ZTITLE"), QStringLiteral("Emma")}}}};
+    const QString path = storePath(store);
+    {
+        Database db;
+        QVERIFY(db.open(path));
+        QVERIFY(db.execute(QStringLiteral("CREATE VIEW %1 AS WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) "
+                                          "SELECT x AS Z_PK FROM n WHERE x < 0")
+                               .arg(table)));
+    }
+    QVERIFY(TestSupport::RunBounded([&] {
+        QuietImport thread;
+        thread.FDatabase = FolderItem(path);
+        const QStringList statuses = RunAndStopWhenQuiet(thread, QStringLiteral("Importing..."));
+        QVERIFY(thread.Finished);
+        QVERIFY2(!thread.HadErrors, qPrintable(thread.ErrorMessage));
+        QCOMPARE(thread.LastMajorStatus, QStringLiteral("Stopping..."));
+        QVERIFY(!statuses.contains(QStringLiteral("Import Complete!")));
+    }));
+}
+
+// A store file that is a named pipe is refused as a store that cannot be read, before SQLite
+// would wait in open() for ever.
+void tst_ThreadDeliciousImport::storeThatIsANamedPipe()
+{
+    const QString path = dir->filePath(QStringLiteral("pipe.deliciouslibrary3"));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    QVERIFY(TestSupport::RunBounded([&] {
+        QuietImport thread;
+        thread.FDatabase = FolderItem(path);
+        const Result result = runToEnd(thread);
+        QVERIFY(result.hadErrors);
+        QCOMPARE(result.error, ThreadDeliciousImport::ConnectionFailedMessage());
+        QVERIFY(result.items.isEmpty());
+    }));
 }
 
 void tst_ThreadDeliciousImport::rowsByKindAndShelf_data()

@@ -15,6 +15,10 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include "Bounded.h"
+
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include <functional>
@@ -406,6 +410,9 @@ void tst_ThreadTunesImport::unreadableFiles_data()
                                << false;
     QTest::newRow("Tracks without a value") << plist(QStringLiteral("<key>Playlists</key><array/><key>Tracks</key>"))
                                             << ThreadTunesImport::NotALibraryMessage() << false;
+    // Refused unread: a named pipe held the import in open() for ever.
+    QTest::newRow("named pipe") << QStringLiteral("<fifo>") << failed.arg(QStringLiteral("Not a regular file")) << false;
+    QTest::newRow("link to /dev/zero") << QStringLiteral("<zero>") << failed.arg(QStringLiteral("Not a regular file")) << false;
 }
 
 void tst_ThreadTunesImport::unreadableFiles()
@@ -413,15 +420,28 @@ void tst_ThreadTunesImport::unreadableFiles()
     QFETCH(QString, file);
     QFETCH(QString, message);
     QFETCH(bool, tracksBegun);
-    ThreadTunesImport thread;
-    thread.FTunesDB = file.isEmpty() ? FolderItem(dir->filePath(QStringLiteral("gone.xml"))) : FolderItem(write(file));
-    const Run run = runThread(thread);
-    QVERIFY(thread.HadErrors);
-    QCOMPARE(thread.ErrorMessage, message);
-    QVERIFY(thread.xNewRecords.isEmpty());
-    // The run still ends normally, through the duplicate check.
-    QCOMPARE(run.statuses.last(), QStringLiteral("Finished! 100/100"));
-    QCOMPARE(run.statuses.join(QLatin1Char(';')).contains(QLatin1String("Processing Tracks")), tracksBegun);
+    const QString special = dir->filePath(QStringLiteral("iTunes Library.xml"));
+    if (file == QLatin1String("<fifo>"))
+        QCOMPARE(::mkfifo(QFile::encodeName(special).constData(), 0600), 0);
+    else if (file == QLatin1String("<zero>"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), special));
+    const bool bounded = file == QLatin1String("<fifo>") || file == QLatin1String("<zero>");
+    const auto importAndCheck = [&] {
+        ThreadTunesImport thread;
+        thread.FTunesDB = bounded ? FolderItem(special)
+                                  : file.isEmpty() ? FolderItem(dir->filePath(QStringLiteral("gone.xml"))) : FolderItem(write(file));
+        const Run run = runThread(thread);
+        QVERIFY(thread.HadErrors);
+        QCOMPARE(thread.ErrorMessage, message);
+        QVERIFY(thread.xNewRecords.isEmpty());
+        // The run still ends normally, through the duplicate check.
+        QCOMPARE(run.statuses.last(), QStringLiteral("Finished! 100/100"));
+        QCOMPARE(run.statuses.join(QLatin1Char(';')).contains(QLatin1String("Processing Tracks")), tracksBegun);
+    };
+    if (bounded)
+        QVERIFY(TestSupport::RunBounded(importAndCheck));
+    else
+        importAndCheck();
 }
 
 void tst_ThreadTunesImport::twoTopLevelDictionariesTakeTheLast()

@@ -1,7 +1,10 @@
 // The borrower editor on a small library in memory: loading, the totals, the credits field as
 // typed and as saved, saving a new and an existing borrower, and the question before closing.
 
+#include "Bounded.h"
 #include "CoreBasicUI.h"
+#include "FileDialogPresenter.h"
+#include "UtilityButtonBar.h"
 #include "CorePreferences.h"
 #include "LendingTestLibrary.h"
 #include "MenuBarMain.h"
@@ -18,7 +21,10 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -68,6 +74,8 @@ private slots:
     void theSaveQuestion();
     void historyFilters();
     void fileSaveFollowsTheChangedMark();
+    void pictureChosenMustBeAFile_data();
+    void pictureChosenMustBeAFile();
 
 private:
     std::unique_ptr<TestSupport::ScratchPreferences> mPrefs;
@@ -326,6 +334,56 @@ void tst_wndBorrowerDetails::fileSaveFollowsTheChangedMark()
     QVERIFY(!editor->Changed());
     QVERIFY(editor->isVisible());
     QVERIFY(!save->isEnabled());
+}
+
+namespace {
+// The open dialog answers with one file.
+class ChoosingPresenter : public FileDialogPresenter
+{
+public:
+    explicit ChoosingPresenter(const QString& path) : mPath(path) {}
+    QList<FolderItem> showDialog(const FileDialogRequest&) override { return {FolderItem(mPath)}; }
+
+private:
+    QString mPath;
+};
+} // namespace
+
+void tst_wndBorrowerDetails::pictureChosenMustBeAFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe") << "fifo";
+    QTest::newRow("link to /dev/zero") << "zero";
+    QTest::newRow("picture") << "png";
+}
+
+// A named pipe chosen as the borrower's picture held the window in open() for ever; it and a device
+// change nothing, a picture file is taken.
+void tst_wndBorrowerDetails::pictureChosenMustBeAFile()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("face.png"));
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else {
+        QImage face(40, 30, QImage::Format_RGB32);
+        face.fill(Qt::darkGreen);
+        QVERIFY(face.save(path));
+    }
+    Ledger ledger;
+    wndBorrowerDetails* editor = ledger.edit();
+    auto* pick = editor->findChild<UtilityButtonBar*>(QStringLiteral("btnIconPick"));
+    QVERIFY(pick);
+    const auto previous = FileDialogPresenter::install(std::make_shared<ChoosingPresenter>(path));
+    const bool bounded = TestSupport::RunBounded([&] {
+        emit pick->Action(0, 0);
+        QCOMPARE(editor->Changed(), kind == QLatin1String("png"));
+    });
+    FileDialogPresenter::install(previous);
+    QVERIFY(bounded);
 }
 
 QTEST_MAIN(tst_wndBorrowerDetails)

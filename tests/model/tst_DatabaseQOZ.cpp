@@ -3,6 +3,7 @@
 #include "DatabaseQOZ.h"
 #include "DocumentPictureSource.h"
 #include "FolderItem.h"
+#include "Bounded.h"
 #include "Unprivileged.h"
 
 #include <QFile>
@@ -320,6 +321,13 @@ void tst_DatabaseQOZ::loadResults_data()
     QTest::newRow("empty file") << QByteArray("") << "" << qint64(DatabaseQOZ::LoadNoConnection);
     QTest::newRow("header only") << QByteArray("SQLite format 3\0garbage-garbage-garbage", 39) << ""
                                  << qint64(DatabaseQOZ::LoadNoConnection);
+    // Not a regular file: refused as not valid before anything is read or copied. A large file that
+    // is not a library is refused by its header, before it is copied.
+    QTest::newRow("named pipe") << QByteArray("<fifo>") << "" << qint64(DatabaseQOZ::LoadNoConnection);
+    QTest::newRow("link to /dev/zero") << QByteArray("<zero>") << "" << qint64(DatabaseQOZ::LoadNoConnection);
+    QTest::newRow("1 GB, no library") << QByteArray("<big>") << "" << qint64(DatabaseQOZ::LoadNoConnection);
+    QTest::newRow("named pipe, password") << QByteArray("<fifo>") << "pw" << qint64(DatabaseQOZ::LoadCorrupt);
+    QTest::newRow("link to /dev/zero, password") << QByteArray("<zero>") << "pw" << qint64(DatabaseQOZ::LoadCorrupt);
 }
 
 void tst_DatabaseQOZ::loadResults()
@@ -327,26 +335,42 @@ void tst_DatabaseQOZ::loadResults()
     QFETCH(QByteArray, content);
     QFETCH(QString, password);
     QFETCH(qint64, result);
-    const QString file = path(QStringLiteral("load-%1").arg(QTest::currentDataTag()));
+    const QString file = path(QStringLiteral("load-%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char('/'), QLatin1Char('_'))));
     if (content == "<dir>")
         QVERIFY(QDir().mkpath(file));
     else if (content == "<sqlite>")
         makeDocument(file, 3);
+    else if (content == "<fifo>")
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    else if (content == "<zero>")
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
+    else if (content == "<big>")
+        QVERIFY(QFile(file).open(QIODevice::WriteOnly) && QFile::resize(file, qint64(1) << 30)); // sparse: no disk used
     else if (content != "<none>")
         writeFile(file, content);
-    const QByteArray before = readAll(file);
+    const bool special = content.startsWith('<') && content != "<none>" && content != "<dir>" && content != "<sqlite>";
+    const QByteArray before = special ? QByteArray() : readAll(file);
 
-    DatabaseQOZ db;
-    QCOMPARE(db.LoadFile(FolderItem(file), password), result);
-    if (result == DatabaseQOZ::LoadOK) {
-        QCOMPARE(db.SourceDatabaseFile, FolderItem(file));
-    } else if (result == DatabaseQOZ::LoadNoConnection || result == DatabaseQOZ::LoadNotAccessible) {
-        // A fresh, empty working database: nothing of the refused file.
-        QVERIFY(db.WorkingDatabase && db.WorkingDatabase->isOpen());
-        QCOMPARE(db.WorkingDatabase->selectValue("SELECT COUNT(*) FROM sqlite_master").toInt(), 0);
-        QVERIFY(db.SourceDatabaseFile.isNull());
+    const auto load = [&] {
+        DatabaseQOZ db;
+        QCOMPARE(db.LoadFile(FolderItem(file), password), result);
+        if (result == DatabaseQOZ::LoadOK) {
+            QCOMPARE(db.SourceDatabaseFile, FolderItem(file));
+        } else if (result == DatabaseQOZ::LoadNoConnection || result == DatabaseQOZ::LoadNotAccessible) {
+            // A fresh, empty working database: nothing of the refused file.
+            QVERIFY(db.WorkingDatabase && db.WorkingDatabase->isOpen());
+            QCOMPARE(db.WorkingDatabase->selectValue("SELECT COUNT(*) FROM sqlite_master").toInt(), 0);
+            QVERIFY(db.SourceDatabaseFile.isNull());
+        }
+    };
+    if (!special) {
+        load();
+        QCOMPARE(readAll(file), before);
+        return;
     }
-    QCOMPARE(readAll(file), before);
+    // Such a file held the program in open() for ever, or was copied until the disk was full: each
+    // runs bounded, with a write limit far below the file's size.
+    QVERIFY(TestSupport::RunBounded(load));
 }
 
 void tst_DatabaseQOZ::loadCopiesAndIsolates()

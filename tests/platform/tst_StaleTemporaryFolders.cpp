@@ -197,9 +197,36 @@ private slots:
             struct statfs fs {};
             return ::statfs(path, &fs) == 0 && fs.f_type == TMPFS_MAGIC;
         };
-        if (inMemory("/dev/shm") && !inMemory("/var/tmp") && QFileInfo(QStringLiteral("/var/tmp")).isWritable())
+        const bool diskBeside = !inMemory("/var/tmp") && QFileInfo(QStringLiteral("/var/tmp")).isWritable();
+        if (inMemory("/dev/shm") && diskBeside)
             QTest::newRow("temporary folder in memory") << QStringLiteral("/dev/shm") << QStringLiteral("/var/tmp");
+        // TMPDIR naming no folder: the system's own temporary folder, as when TMPDIR is unset,
+        // never the root of the file system.
+        const QString system = inMemory("/tmp") && diskBeside ? QStringLiteral("/var/tmp") : QStringLiteral("/tmp");
+        QTest::newRow("missing temporary folder") << QDir::tempPath() + QStringLiteral("/no-such-folder") << system;
     }
+    // With TMPDIR naming no folder, the sweep looks in the system's temporary folder, never in the
+    // current folder, where a folder of the same name shape is none of its business.
+    void missingTemporaryFolderSweepsNotTheCurrentFolder()
+    {
+        QProcess dead;
+        const QString deadFolder = startRun(dead);
+        QVERIFY(!deadFolder.isEmpty());
+        killRun(dead);
+        QProcess sweep;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), QDir::tempPath() + QStringLiteral("/no-such-folder"));
+        sweep.setProcessEnvironment(environment);
+        sweep.setWorkingDirectory(QDir::tempPath());
+        sweep.setProgram(QCoreApplication::applicationFilePath());
+        sweep.setArguments({QStringLiteral("--sweep")});
+        sweep.start();
+        QVERIFY(sweep.waitForFinished(10000));
+        QCOMPARE(sweep.exitCode(), 0);
+        QVERIFY(QDir(deadFolder).exists());
+        QCOMPARE(FolderItem::removeStaleTemporaryFolders(), 1);
+    }
+
     void normalEndLeavesNothing()
     {
         QFETCH(QString, temp);

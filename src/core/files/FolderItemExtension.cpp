@@ -6,6 +6,7 @@
 #include "FolderDialogOptionsQOZ.h"
 #include "GlobalMethods.h"
 #include "Logging.h"
+#include "OutsideFile.h"
 #include "UniversalExtension.h"
 
 #include <QDir>
@@ -619,16 +620,17 @@ bool ReadContentsSmartQOZ(const FolderItem& file, QString& contents, const QByte
     if (file.isNull() || !file.exists() || !file.isReadable())
         return fail(QStringLiteral("ReadContentsSmartQOZ() failed as the file was not found or readable."));
 
-    QFile stream(file.path());
+    // Only a regular file is read: a named pipe would wait in open() for ever, a device never ends.
+    OutsideFile source(file);
     const QString permissionAdvice = QStringLiteral("Please ensure you have adequate permissions to access this file.");
-    if (!stream.open(QIODevice::ReadOnly))
+    if (!source.isOpen())
         return fail(permissionAdvice);
+    QFile& stream = source.device();
     const QByteArray detected = ReadEncodingBitsQOZ(stream);
     const bool markFound = stream.pos() > 0;
     const QByteArray bytes = stream.read(std::max<qint64>(0, stream.size() - stream.pos()));
     if (stream.error() != QFileDevice::NoError)
         return fail(permissionAdvice);
-    stream.close();
 
     // The caller's encoding is used unless a UTF-16 or UTF-32 mark says otherwise: decoding such
     // bytes as anything else only gives garbage.

@@ -7,6 +7,7 @@
 #include "FolderItemExtension.h"
 #include "GlobalMethods.h"
 #include "Logging.h"
+#include "OutsideFile.h"
 #include "PasswordFormWriter.h"
 
 #include <QFile>
@@ -39,23 +40,20 @@ void tuneWorkingDatabase(Database& db)
 
 const QByteArray kMarker = QByteArrayLiteral("QOZ");
 
-// Copies the document's bytes into a new working file that only this user may read and write (a
-// read-only document still gives a writable copy; a link is followed, so the copy is never the
-// document itself). The working copy is
+// Copies the document's bytes, from the start of the open document, into a new working file that
+// only this user may read and write (a read-only document still gives a writable copy; a link is
+// followed, so the copy is never the document itself). The working copy is
 // scratch space, deleted when the document closes, so it is not forced to disk: flushing a large
 // library to disk took most of the copy's time. 0 or the error number of the file helpers.
-qint64 copyToWorkingFile(const FolderItem& source, const FolderItem& target)
+qint64 copyToWorkingFile(OutsideFile& source, const FolderItem& target)
 {
 #ifdef Q_OS_UNIX
-    const int in = ::open(QFile::encodeName(source.path()).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
+    const int in = source.handle();
+    if (::lseek(in, 0, SEEK_SET) != 0)
         return FolderItem::errorNumberFromErrno(errno);
     const int out = ::open(QFile::encodeName(target.path()).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (out < 0) {
-        const int error = errno;
-        ::close(in);
-        return FolderItem::errorNumberFromErrno(error);
-    }
+    if (out < 0)
+        return FolderItem::errorNumberFromErrno(errno);
     int error = 0;
     // The kernel copies without passing the bytes through this process where it can; otherwise
     // the bytes are read and written here.
@@ -96,7 +94,6 @@ qint64 copyToWorkingFile(const FolderItem& source, const FolderItem& target)
         if (error)
             break;
     }
-    ::close(in);
     if (::close(out) != 0 && error == 0)
         error = errno;
     if (error) {
@@ -105,10 +102,19 @@ qint64 copyToWorkingFile(const FolderItem& source, const FolderItem& target)
     }
     return 0;
 #else
-    const qint64 error = source.copyTo(target, false);
-    if (!error)
-        target.setPermissions(0600);
-    return error;
+    QFile out(target.path());
+    if (!source.device().seek(0) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return FolderItem::AccessDenied;
+    while (!source.device().atEnd()) {
+        const QByteArray chunk = source.device().read(256 * 1024);
+        if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
+            out.close();
+            out.remove();
+            return FolderItem::DiskFull;
+        }
+    }
+    out.close();
+    return FolderItem::NoError;
 #endif
 }
 const QByteArray kSQLiteHeader("SQLite format 3\0", 16);
@@ -422,6 +428,21 @@ qint64 DatabaseQOZ::LoadFile(const FolderItem& file, const QString& password)
     if (file.isNull() || !file.exists() || file.isDirectory())
         return LoadNotAccessible;
 
+    // Only a regular file is a document. A named pipe would hold the program in open() for ever, and
+    // a link to a device would be copied until the disk is full. The file is read through the
+    // descriptor that was checked.
+    OutsideFile source(file);
+    if (source.refusal() == OutsideFile::Refusal::NotRegular)
+        return password.isEmpty() ? LoadNoConnection : LoadCorrupt;
+    if (!source.isOpen())
+        return LoadNotAccessible;
+    // Anything but an SQLite database is refused before a byte is copied, however large it is.
+    if (password.isEmpty() && source.head(kSQLiteHeader.size()) != kSQLiteHeader) {
+        qCWarning(lcStackhaven).noquote()
+            << QStringLiteral("\"%1\" does not begin with the SQLite header.").arg(file.displayName());
+        return LoadNoConnection;
+    }
+
     WorkingDatabase.reset();
     if (!releaseWorkingFile())
         return LoadNotAccessible;
@@ -429,9 +450,7 @@ qint64 DatabaseQOZ::LoadFile(const FolderItem& file, const QString& password)
     if (!password.isEmpty()) {
         QByteArray rest;
         {
-            QFile in(file.path());
-            if (!in.open(QIODevice::ReadOnly))
-                return LoadNotAccessible;
+            QFile& in = source.device();
             const QByteArray marker = in.read(3);
             if (marker.size() < 3 || QString::fromLatin1(marker).compare(QString::fromLatin1(kMarker), Qt::CaseInsensitive) != 0)
                 return LoadCorrupt;
@@ -460,7 +479,7 @@ qint64 DatabaseQOZ::LoadFile(const FolderItem& file, const QString& password)
             qCWarning(lcStackhaven) << "Failed to get a temporary folder item for where to copy the database.";
             return LoadCannotCopy;
         }
-        if (const qint64 error = copyToWorkingFile(file, temp)) {
+        if (const qint64 error = copyToWorkingFile(source, temp)) {
             qCWarning(lcStackhaven).noquote()
                 << QStringLiteral("Failed to copy source database to temporary location. Error Code: %1; %2")
                        .arg(error)

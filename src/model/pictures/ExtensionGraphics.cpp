@@ -1,8 +1,11 @@
 #include "ExtensionGraphics.h"
 
+#include "OutsideFile.h"
 #include "RuntimeException.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QPainter>
 #include <QPalette>
 
@@ -37,6 +40,17 @@ QImage paintableCopy(const QImage& picture)
 }
 
 } // namespace
+
+QImage ReadPictureFileQOZ(const FolderItem& file)
+{
+    OutsideFile source(file);
+    if (!source.isOpen())
+        return QImage();
+    // The name's extension is tried first, then the content decides.
+    QImageReader reader(&source.device(), QFileInfo(file.path()).suffix().toLatin1());
+    reader.setAutoTransform(true);
+    return reader.read();
+}
 
 QImage NewPictureQOZ(int width, int height)
 {

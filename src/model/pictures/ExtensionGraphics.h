@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QImage>
 
+class FolderItem;
+
 // Picture helpers shared by the record pictures, the views and the worker threads that load and
 // render pictures. None of them changes the picture it is given: a picture may be shared by other
 // holders and other threads, so every result is a new picture (or, where stated, the argument itself).
@@ -11,6 +13,11 @@ namespace ExtensionGraphics {
 
 // 72 dots per inch in dots per metre, the resolution every picture helper gives its results.
 constexpr int DotsPerMeterAt72Dpi = 2835;
+
+// The picture in a file from outside (one the user chose or dropped), turned as the file says;
+// null for anything that is not a regular file holding a picture. A named pipe or a device is
+// refused before it is read: it would hold the program for ever.
+QImage ReadPictureFileQOZ(const FolderItem& file);
 
 // A picture of the given size with an alpha channel, fully transparent, at 72 dots per inch.
 QImage NewPictureQOZ(int width, int height);
