@@ -3,6 +3,7 @@
 #include "ExtensionMenu.h"
 #include "SpeechQOZ.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
@@ -32,6 +33,21 @@ void EditPopupQOZ::Fill(QMenu* base, const Target& target)
     AppendQOZ(speechMenu, QStringLiteral("Start Speaking"), QStringLiteral("Start Speaking"),
               speech && !text.isEmpty() && !password);
     AppendQOZ(speechMenu, QStringLiteral("Stop Speaking"), QStringLiteral("Stop Speaking"), speech);
+}
+
+void EditPopupQOZ::Show(Target& target, QWidget* owner, const QPoint& globalPosition)
+{
+    QMenu menu(owner);
+    Fill(&menu, target);
+    // The platform may report a focus change for the menu's window meanwhile, which moves the
+    // selection; the menu acts on the one shown when it opened.
+    const QString shown = target.PopupTextQOZ();
+    const auto [start, length] = target.PopupSelectionQOZ();
+    QAction* chosen = menu.exec(globalPosition);
+    if (target.PopupTextQOZ() == shown)
+        target.PopupSetSelectionQOZ(start, length);
+    if (chosen)
+        Handle(target, chosen->data().toString());
 }
 
 void EditPopupQOZ::Handle(Target& target, const QString& tag)

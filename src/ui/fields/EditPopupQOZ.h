@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QPair>
 #include <QString>
 
 class QMenu;
+class QPoint;
+class QWidget;
 
 // The context menu the program's text field and text area share: its items, when each is
 // enabled, and what each does, over what a control tells of itself and the few edits it makes.
@@ -26,7 +29,14 @@ public:
         virtual void PopupUndoQOZ() = 0;
         virtual void PopupSelectAllQOZ() = 0;
         virtual void PopupSpeakQOZ() = 0;
+        // The selection as start and length, and putting it back.
+        virtual QPair<qsizetype, qsizetype> PopupSelectionQOZ() const = 0;
+        virtual void PopupSetSelectionQOZ(qsizetype start, qsizetype length) = 0;
     };
+
+    // Shows the menu for owner at a screen position and carries out the chosen item on the
+    // selection the user saw when opening it.
+    static void Show(Target& target, QWidget* owner, const QPoint& globalPosition);
 
     // Fills base with Undo, Cut, Copy, Paste, Delete, Select All and the Speech submenu.
     static void Fill(QMenu* base, const Target& target);

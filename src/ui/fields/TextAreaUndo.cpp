@@ -432,20 +432,7 @@ void TextAreaUndo::mousePressEvent(QMouseEvent* e)
 
 void TextAreaUndo::contextMenuEvent(QContextMenuEvent* e)
 {
-    QMenu menu(this);
-    CreatePopup(&menu);
-    // The menu acts on the selection the user saw when opening it, even where the platform
-    // reported a focus change for the menu's window meanwhile.
-    const QString shown = toPlainText();
-    const qsizetype start = SelStart();
-    const qsizetype length = SelLength();
-    QAction* chosen = menu.exec(e->globalPos());
-    if (toPlainText() == shown) {
-        SetSelStart(start);
-        SetSelLength(length);
-    }
-    if (chosen)
-        HandleMenuAction(chosen->data().toString());
+    EditPopupQOZ::Show(*this, this, e->globalPos());
 }
 
 void TextAreaUndo::CreatePopup(QMenu* base)

@@ -121,6 +121,12 @@ private:
     void PopupUndoQOZ() override { UndoAction(); }
     void PopupSelectAllQOZ() override { selectAll(); }
     void PopupSpeakQOZ() override { SpeakQOZ(); }
+    QPair<qsizetype, qsizetype> PopupSelectionQOZ() const override { return {SelStart(), SelLength()}; }
+    void PopupSetSelectionQOZ(qsizetype start, qsizetype length) override
+    {
+        SetSelStart(start);
+        SetSelLength(length);
+    }
 
     void Event_TextChange();
     void RecordSnapshotQOZ();

@@ -402,18 +402,7 @@ void TextFieldUndo::OpenLinkQOZ()
 
 void TextFieldUndo::contextMenuEvent(QContextMenuEvent* e)
 {
-    QMenu menu(this);
-    CreatePopup(&menu);
-    // The menu acts on the selection the user saw when opening it, even where the platform
-    // reported a focus change for the menu's window meanwhile.
-    const QString shown = text();
-    const int start = hasSelectedText() ? selectionStart() : cursorPosition();
-    const int length = static_cast<int>(selectedText().size());
-    QAction* chosen = menu.exec(e->globalPos());
-    if (text() == shown)
-        setSelection(start, length);
-    if (chosen)
-        HandleMenuAction(chosen->data().toString());
+    EditPopupQOZ::Show(*this, this, e->globalPos());
 }
 
 void TextFieldUndo::CreatePopup(QMenu* base)

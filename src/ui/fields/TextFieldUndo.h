@@ -122,6 +122,14 @@ protected:
     void PopupUndoQOZ() override { UndoAction(); }
     void PopupSelectAllQOZ() override { selectAll(); }
     void PopupSpeakQOZ() override { SpeakQOZ(); }
+    QPair<qsizetype, qsizetype> PopupSelectionQOZ() const override
+    {
+        return {hasSelectedText() ? selectionStart() : cursorPosition(), selectedText().size()};
+    }
+    void PopupSetSelectionQOZ(qsizetype start, qsizetype length) override
+    {
+        setSelection(static_cast<int>(start), static_cast<int>(length));
+    }
 
 private:
     void Event_TextChange();
