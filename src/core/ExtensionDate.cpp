@@ -262,7 +262,7 @@ QDateTime readTimeStamp(const QString& text)
 }
 
 // The medium date style: the locale's long date without the weekday and with short month names.
-QString mediumDateFormat(const QLocale& locale)
+QString mediumDateFormatOf(const QLocale& locale)
 {
     QString format = locale.dateFormat(QLocale::LongFormat);
     static const QRegularExpression weekday(QStringLiteral("d{4}[,.]?\\s*"));
@@ -356,10 +356,15 @@ QString NiceDateQOZ(const QDateTime& value, bool shortTime, bool withTime)
 {
     requireDate(value);
     const QLocale locale;
-    QString format = mediumDateFormat(locale);
+    QString format = mediumDateFormatOf(locale);
     if (withTime)
         format += QLatin1Char(' ') + (shortTime ? locale.timeFormat(QLocale::ShortFormat) : mediumTimeFormat(locale));
     return locale.toString(value, format);
+}
+
+QString MediumDateFormat(const QLocale& locale)
+{
+    return mediumDateFormatOf(locale);
 }
 
 qint64 DaysInMonth(const QDateTime& value)
