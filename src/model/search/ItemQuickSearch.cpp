@@ -9,6 +9,7 @@
 #include "TK3RecordNaming.h"
 #include "UniversalExtension.h"
 
+#include <QMutex>
 #include <QSemaphore>
 #include <QSet>
 #include <QThread>
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <tuple>
 #include <variant>
@@ -502,6 +504,8 @@ ItemQuickSearch::ItemQuickSearch(const QString& text)
     mIntegerChars = allIn(text, fixed.integerChars);
     mSingleChars = allIn(text, fixed.singleChars);
     mDateChars = allIn(text, dateCharacters());
+    if (mDateChars && !mFullRoute)
+        mDayAnswers = SharedDayAnswers(text, mLocale);
     // A match begins with a unit that folds as the text's first character does (a blank may also
     // begin where a line ending was, so a leading blank gets no such test).
     if (!text.isEmpty() && text.at(0) != QLatin1Char(' ')) {
@@ -1061,6 +1065,33 @@ struct ItemQuickSearch::DayAnswers {
     std::unique_ptr<std::atomic<quint8>[]> answers{new std::atomic<quint8>[kDays]{}};
 };
 
+std::shared_ptr<ItemQuickSearch::DayAnswers> ItemQuickSearch::SharedDayAnswers(const QString& text,
+                                                                           const QLocale& locale)
+{
+    struct Entry {
+        QString text;
+        QLocale locale;
+        std::shared_ptr<DayAnswers> answers;
+    };
+    // The tables of the last few texts, the latest first: what a day shows in a locale, and so the
+    // answer for it, never changes.
+    static QMutex mutex;
+    static std::deque<Entry> recent;
+    const QMutexLocker lock(&mutex);
+    for (auto it = recent.begin(); it != recent.end(); ++it) {
+        if (it->text == text && it->locale == locale) {
+            Entry found = *it;
+            recent.erase(it);
+            recent.push_front(found);
+            return found.answers;
+        }
+    }
+    recent.push_front({text, locale, std::make_shared<DayAnswers>()});
+    if (recent.size() > 8)
+        recent.pop_back();
+    return recent.front().answers;
+}
+
 // A date shows its calendar day alone (every date, release dates as well, in its own zone), so
 // the answer is the same for every date of that day.
 bool ItemQuickSearch::DayMatches(const QDateTime& value) const
@@ -1068,9 +1099,7 @@ bool ItemQuickSearch::DayMatches(const QDateTime& value) const
     const qint64 day = value.date().toJulianDay();
     const auto holds = [&] { return Holds(ItemFieldCatalogue::SingleLine(NiceDate(value, mLocale))); };
     const qint64 at = day - DayAnswers::kFirstDay;
-    if (at >= 0 && at < DayAnswers::kDays) {
-        if (!mDayAnswers)
-            mDayAnswers = std::make_shared<DayAnswers>();
+    if (mDayAnswers && at >= 0 && at < DayAnswers::kDays) {
         std::atomic<quint8>& answer = mDayAnswers->answers[size_t(at)];
         quint8 known = answer.load(std::memory_order_relaxed);
         if (known == 0) {
@@ -1268,10 +1297,6 @@ bool ItemQuickSearch::MatchEach(const QString& text, const std::vector<const TK3
     for (int i = 0; i <= helpers; ++i) {
         searches.push_back(std::make_unique<ItemQuickSearch>(text));
         searches.back()->mRecent = recent;
-        // The threads share what they find out about days.
-        if (i == 0 && searches.front()->mDateChars)
-            searches.front()->mDayAnswers = std::make_shared<DayAnswers>();
-        searches.back()->mDayAnswers = searches.front()->mDayAnswers;
     }
 
     std::atomic<size_t> nextRange{0};

@@ -173,9 +173,11 @@ private:
     mutable QList<Currency> mCurrencies;
     mutable qsizetype mLastCurrency = -1; // the currency found last: most prices share one
     // Whether the date text of a calendar day holds the search text: the days of the years most
-    // dates fall in by their place in a table (shared by the threads of one MatchEach, made when a
-    // date is first asked otherwise), any other by a look-up.
+    // dates fall in by their place in a table, any other by a look-up. The table is shared by the
+    // searches for the same text in the same locale (the threads of a search, the rules of each
+    // thread's smart collections, the next recount): each day is worked out once among them.
     struct DayAnswers;
-    mutable std::shared_ptr<DayAnswers> mDayAnswers;
+    static std::shared_ptr<DayAnswers> SharedDayAnswers(const QString& text, const QLocale& locale);
+    std::shared_ptr<DayAnswers> mDayAnswers;
     mutable QHash<qint64, bool> mDays;
 };
