@@ -21,8 +21,6 @@
 #include "ItemSmartMatch.h"
 #include "LibraryDocument.h"
 #include "RealisticLibrary.h"
-#include "TK3BorrowRecord.h"
-#include "TK3BorrowerAccount.h"
 #include "TK3Collection.h"
 
 #include <QElapsedTimer>
@@ -74,29 +72,7 @@ private:
         for (qsizetype i = 0; i < madeItems.size(); i += 97)
             madeItems[i]->WasInTrash = true;
         made.SetItems(madeItems);
-        QList<LibraryContents::BorrowerPtr> borrowers;
-        for (int b = 0; b < 40; ++b) {
-            auto borrower = std::make_shared<TK3BorrowerAccount>();
-            borrower->UniqueID = made.GenerateNewUIDBorrowerAccount();
-            borrower->FirstName = RealisticLibrary::names().at(b % RealisticLibrary::names().size()).section(' ', 0, 0);
-            borrower->LastName = QStringLiteral("Borrower %1").arg(b);
-            borrowers.append(borrower);
-        }
-        made.SetBorrowers(borrowers);
-        QList<LibraryContents::LoanPtr> loans;
-        const QDateTime now = QDateTime::currentDateTime();
-        for (int l = 0; l < 1500 && l * 61 < madeItems.size(); ++l) {
-            auto loan = std::make_shared<TK3BorrowRecord>();
-            loan->UniqueID = made.GenerateNewUIDBorrowRecord();
-            loan->ParentItemUID = madeItems.at(l * 61)->UniqueID;
-            loan->ParentBorrowerUID = borrowers.at(l % borrowers.size())->UniqueID;
-            loan->DateBorrowed = now.addDays(-(l % 90));
-            loan->DateDue = loan->DateBorrowed.addDays(30);
-            if (l % 3 == 0)
-                loan->DateReturned = loan->DateBorrowed.addDays(10);
-            loans.append(loan);
-        }
-        made.SetBorrowRecords(loans);
+        RealisticLibrary::lendSome(made, madeItems);
         return made.WriteDocumentFile(FolderItem(path), {}, false);
     }
 
