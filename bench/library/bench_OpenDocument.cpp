@@ -230,29 +230,7 @@ bool writeDocument(const QString& path)
     smart(QStringLiteral("Mentions Straße anywhere"), true,
           {TK3CollectionCondition(QString(), TK3CollectionCondition::Contains, QStringLiteral("Straße"))});
 
-    QList<LibraryContents::BorrowerPtr> borrowers;
-    for (int b = 0; b < 40; ++b) {
-        auto borrower = std::make_shared<TK3BorrowerAccount>();
-        borrower->UniqueID = doc.GenerateNewUIDBorrowerAccount();
-        borrower->FirstName = RealisticLibrary::names().at(b % RealisticLibrary::names().size()).section(' ', 0, 0);
-        borrower->LastName = QStringLiteral("Borrower %1").arg(b);
-        borrowers.append(borrower);
-    }
-    doc.SetBorrowers(borrowers);
-    QList<LibraryContents::LoanPtr> loans;
-    const QDateTime now = QDateTime::currentDateTime();
-    for (int l = 0; l < 1500 && l * 61 < items.size(); ++l) {
-        auto loan = std::make_shared<TK3BorrowRecord>();
-        loan->UniqueID = doc.GenerateNewUIDBorrowRecord();
-        loan->ParentItemUID = items.at(l * 61)->UniqueID;
-        loan->ParentBorrowerUID = borrowers.at(l % borrowers.size())->UniqueID;
-        loan->DateBorrowed = now.addDays(-(l % 90));
-        loan->DateDue = loan->DateBorrowed.addDays(30);
-        if (l % 3 == 0)
-            loan->DateReturned = loan->DateBorrowed.addDays(10);
-        loans.append(loan);
-    }
-    doc.SetBorrowRecords(loans);
+    RealisticLibrary::lendSome(doc, items);
     // As in a document the program has saved before: every ID in use is listed as issued.
     for (const auto& item : std::as_const(items))
         doc.xConfigDatabase.UsedItemUIDs.append(item->UniqueID);

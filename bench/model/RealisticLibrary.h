@@ -11,6 +11,9 @@
 // about 220 bytes, 27.6 MB of field text; many short fields (codes, prices, dates, places) and a
 // summary on most items; some 200 items share one title that begins and ends with blanks; titles,
 // summaries and credits in many scripts. STACKHAVEN_BENCH_PROFILE=collector picks the second.
+#include "LibraryDocument.h"
+#include "TK3BorrowRecord.h"
+#include "TK3BorrowerAccount.h"
 #include "TK3Record.h"
 
 #include <QBuffer>
@@ -376,6 +379,35 @@ inline QList<std::shared_ptr<TK3Record>> make(int count, quint32 seed = 17, Prof
 inline QList<std::shared_ptr<TK3Record>> make(int count, Profile profile)
 {
     return make(count, 17, profile);
+}
+
+// Forty borrowers and loans of every 61st item (up to 1,500; some returned, some overdue), as a
+// collector who lends keeps them, added to doc, which holds items.
+inline void lendSome(LibraryDocument& doc, const QList<std::shared_ptr<TK3Record>>& items)
+{
+    QList<LibraryContents::BorrowerPtr> borrowers;
+    for (int b = 0; b < 40; ++b) {
+        auto borrower = std::make_shared<TK3BorrowerAccount>();
+        borrower->UniqueID = doc.GenerateNewUIDBorrowerAccount();
+        borrower->FirstName = names().at(b % names().size()).section(' ', 0, 0);
+        borrower->LastName = QStringLiteral("Borrower %1").arg(b);
+        borrowers.append(borrower);
+    }
+    doc.SetBorrowers(borrowers);
+    QList<LibraryContents::LoanPtr> loans;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int l = 0; l < 1500 && l * 61 < items.size(); ++l) {
+        auto loan = std::make_shared<TK3BorrowRecord>();
+        loan->UniqueID = doc.GenerateNewUIDBorrowRecord();
+        loan->ParentItemUID = items.at(l * 61)->UniqueID;
+        loan->ParentBorrowerUID = borrowers.at(l % borrowers.size())->UniqueID;
+        loan->DateBorrowed = now.addDays(-(l % 90));
+        loan->DateDue = loan->DateBorrowed.addDays(30);
+        if (l % 3 == 0)
+            loan->DateReturned = loan->DateBorrowed.addDays(10);
+        loans.append(loan);
+    }
+    doc.SetBorrowRecords(loans);
 }
 
 } // namespace RealisticLibrary

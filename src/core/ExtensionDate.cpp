@@ -261,16 +261,6 @@ QDateTime readTimeStamp(const QString& text)
     return result.isValid() ? result : QDateTime();
 }
 
-// The medium date style: the locale's long date without the weekday and with short month names.
-QString mediumDateFormat(const QLocale& locale)
-{
-    QString format = locale.dateFormat(QLocale::LongFormat);
-    static const QRegularExpression weekday(QStringLiteral("d{4}[,.]?\\s*"));
-    format.remove(weekday);
-    format.replace(QLatin1String("MMMM"), QLatin1String("MMM"));
-    return format.trimmed();
-}
-
 // The medium time style: hours, minutes and seconds without the zone name.
 QString mediumTimeFormat(const QLocale& locale)
 {
@@ -356,10 +346,20 @@ QString NiceDateQOZ(const QDateTime& value, bool shortTime, bool withTime)
 {
     requireDate(value);
     const QLocale locale;
-    QString format = mediumDateFormat(locale);
+    QString format = MediumDateFormat(locale);
     if (withTime)
         format += QLatin1Char(' ') + (shortTime ? locale.timeFormat(QLocale::ShortFormat) : mediumTimeFormat(locale));
     return locale.toString(value, format);
+}
+
+// The medium date style: the locale's long date without the weekday and with short month names.
+QString MediumDateFormat(const QLocale& locale)
+{
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    static const QRegularExpression weekday(QStringLiteral("d{4}[,.]?\\s*"));
+    format.remove(weekday);
+    format.replace(QLatin1String("MMMM"), QLatin1String("MMM"));
+    return format.trimmed();
 }
 
 qint64 DaysInMonth(const QDateTime& value)

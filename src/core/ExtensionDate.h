@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 // Dates as text and small operations on dates. A null QDateTime stands for "no date" (Nil).
@@ -18,6 +19,9 @@ QDateTime ParseTimeStampQOZ(const QString& text);
 // The date as users see it: the locale's medium date style, with the short (hours and minutes) or
 // medium (with seconds) time style when withTime is true.
 QString NiceDateQOZ(const QDateTime& value, bool shortTime, bool withTime);
+// The date format of that medium style in a locale (what NiceDateQOZ shows a date without time in),
+// for callers that show many dates in one locale.
+QString MediumDateFormat(const QLocale& locale);
 
 // Days in the month of the date: 28 to 31.
 qint64 DaysInMonth(const QDateTime& value);

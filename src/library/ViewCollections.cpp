@@ -4,6 +4,7 @@
 #include "CorePreferences.h"
 #include "TK3DragItemData.h"
 #include "ItemSmartMatch.h"
+#include "RecentlyAddedTest.h"
 #include "LibraryDocument.h"
 #include "ModernSidebarButtonQOZ.h"
 #include "SidebarListbox.h"
@@ -12,7 +13,6 @@
 #include "TK3Collection.h"
 #include "TK3CollectionCondition.h"
 #include "TK3Record.h"
-#include "TK3RecordNaming.h"
 #include "ViewLibrary.h"
 #include "wndLibrary.h"
 
@@ -52,37 +52,6 @@ bool countedByTheItemPass(const QString& uid)
     return isOneOf(uid, {"SUMMARY", "MASTERLIBRARY", "BOOKS", "ELECTRONICS", "GENERAL", "LASTIMPORT", "TRASH", "MOVIES",
                          "MUSIC", "SOFTWARE", "RECENTLYADDED", "VIDEOGAMES", "BORROWERS", "BORROWED", "OVERDUE"});
 }
-
-// TK3RecordNaming::WasRecentlyAdded against one cutoff, for many items: an item's date in local
-// time is placed in time by a zone lookup for each item, costly over a whole library, so a date
-// whose calendar day lies clearly before or after the cutoff's is decided by its day alone; only
-// days near the cutoff, where a change of the clocks could matter, take the exact reading.
-class RecentTest
-{
-public:
-    explicit RecentTest(qint64 cutoff)
-        : mCutoff(cutoff), mCutoffDay(QDateTime::fromSecsSinceEpoch(cutoff).date().toJulianDay())
-    {
-    }
-    bool Test(const TK3Record& item) const
-    {
-        const QDateTime& added = item.DateAdded;
-        if (!added.isValid())
-            return false;
-        if (added.timeSpec() == Qt::LocalTime) {
-            const qint64 day = added.date().toJulianDay();
-            if (day > mCutoffDay + 2)
-                return true;
-            if (day < mCutoffDay - 2)
-                return false;
-        }
-        return TK3RecordNaming::WasRecentlyAdded(item, mCutoff);
-    }
-
-private:
-    qint64 mCutoff;
-    qint64 mCutoffDay;
-};
 
 } // namespace
 
@@ -394,7 +363,7 @@ QList<qint64> ViewCollections::setBuiltInCounts()
     QHash<qint64, qint64> kindCounts;
     qint64 inLibrary = 0, inTrash = 0, recentlyAdded = 0, lastImport = 0;
     // One moment for every item: the local-time arithmetic behind "recent" is costly per call.
-    const RecentTest recent(TK3RecordNaming::RecentlyAddedCutoff(QDateTime::currentDateTime()));
+    const RecentlyAddedTest recent(QDateTime::currentDateTime());
     for (const LibraryContents::ItemPtr& item : document.xInventoryItems()) {
         if (!item)
             continue;

@@ -3,6 +3,8 @@
 // empty titles, odd prices and currencies, dates near midnight in a zone with a half-hour offset
 // and summer time, flags, every kind, part lists and person names.
 #include "CorePreferences.h"
+#include "DefaultLocale.h"
+#include "FolderItem.h"
 #include "GlobalMethods.h"
 #include "ItemFieldArms.h"
 #include "ItemFieldCatalogue.h"
@@ -10,13 +12,17 @@
 #include "ItemQuickSearch.h"
 #include "ItemSmartMatch.h"
 #include "LibraryContents.h"
+#include "LibraryDocument.h"
+#include "RecentlyAddedTest.h"
 #include "ScratchPreferences.h"
 #include "TK3BorrowRecord.h"
 #include "TK3BorrowerAccount.h"
 #include "TK3Collection.h"
 #include "TK3Record.h"
+#include "TK3RecordNaming.h"
 #include "UniversalExtension.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <ctime>
@@ -169,6 +175,84 @@ TK3Record makeItem(const QString& name)
         item.ProductImage = image;
     }
     return item;
+}
+
+// The local zone set to another for the length of a scope, then set back.
+class LocalZone
+{
+public:
+    explicit LocalZone(const QByteArray& zone) : mBefore(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~LocalZone()
+    {
+        qputenv("TZ", mBefore);
+        tzset();
+    }
+    LocalZone(const LocalZone&) = delete;
+    LocalZone& operator=(const LocalZone&) = delete;
+
+private:
+    QByteArray mBefore;
+};
+
+// Items whose dates a document read gives back at the offset of their own day: release dates,
+// purchase, sale and last-used dates near midnight and either side of a change of the clocks, and
+// dates added either side of the 30-day boundary of "recently added".
+QList<std::shared_ptr<TK3Record>> itemsWithDates()
+{
+    QList<std::shared_ptr<TK3Record>> items;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate days[] = {QDate(2021, 3, 27), QDate(2021, 3, 28), QDate(2021, 10, 31), QDate(1999, 12, 31),
+                          QDate(1955, 7, 4), QDate(2024, 2, 29)};
+    const QTime times[] = {QTime(0, 0), QTime(0, 30), QTime(23, 59, 59), QTime(12, 0)};
+    int n = 0;
+    for (const QDate& day : days) {
+        for (const QTime& time : times) {
+            const QDateTime at(day, time, Qt::LocalTime);
+            const qint64 kinds[] = {TK3Record::KindBook, TK3Record::KindMovie, TK3Record::KindMusic};
+            auto item = std::make_shared<TK3Record>(kinds[n % 3]);
+            item->UniqueID = QStringLiteral("%1").arg(n + 1, 32, 10, QLatin1Char('0'));
+            item->Title = QStringLiteral("Dated %1").arg(n);
+            item->PurchasedDate = at;
+            item->LastUsed = at.addDays(1);
+            item->EditSale().SaleDate = at.addDays(-1);
+            item->EditBook().z_BookReleasePublication = at;
+            item->EditMovie().z_MovieReleaseTheatre = at;
+            item->EditMovie().z_MovieReleaseHome = at.addSecs(-1);
+            item->EditMusic().z_MusicReleaseOriginal = at;
+            // Either side of the boundary by a minute, and a day.
+            const qint64 seconds[] = {-86400, -60, 60, 86400};
+            item->DateAdded = now.addDays(-30).addSecs(seconds[n % 4]);
+            items.append(item);
+            ++n;
+        }
+    }
+    return items;
+}
+
+// How a rule of the method on one field answers, except that a date field is judged by its
+// display text, as an any-field rule reads it: a rule on the date field itself judges the date.
+bool fieldRuleAsShown(const TK3Record& record, const QString& key, qint64 method, const QString& needle)
+{
+    using C = TK3CollectionCondition;
+    const ItemFieldArms::Arm& arm = ItemFieldArms::ArmFor(key);
+    const bool date = arm.kind == ItemFieldArms::ArmKind::Stored && arm.property
+                      && arm.property->kind == TK3Record::PropertyKind::Date;
+    if (!date || method == C::GreaterThan || method == C::LessThan || needle.isEmpty()) {
+        TK3Collection collection(QStringLiteral("smart"));
+        collection.SmartCollection = true;
+        collection.Conditions = {C(key, method, needle)};
+        return ItemSmartMatch::ItemMatchesCriteria(record, nullptr, collection);
+    }
+    const QString shown = ItemFieldValues::GetDataProviderValueAsDisplay(record, false, nullptr, key);
+    if (method == C::StartsWith)
+        return GlobalMethods::LeftMatchQOZ(shown, needle);
+    if (method == C::EndsWith)
+        return GlobalMethods::RightMatchQOZ(shown, needle);
+    return (shown.compare(needle, Qt::CaseInsensitive) == 0) == (method == C::Is);
 }
 
 } // namespace
@@ -435,36 +519,15 @@ private slots:
             CorePreferences::SetPrefsValue(QStringLiteral("ParseHumanNames"), humanNames, false);
             for (const QString& needle : std::as_const(needles)) {
                 for (qint64 method : {C::Is, C::IsNot, C::StartsWith, C::EndsWith, C::GreaterThan, C::LessThan}) {
-                    const auto one = [&](const QString& key, qint64 m) {
-                        TK3Collection collection(QStringLiteral("smart"));
-                        collection.SmartCollection = true;
-                        collection.Conditions = {C(key, m, needle)};
-                        return ItemSmartMatch::ItemMatchesCriteria(record, nullptr, collection);
-                    };
-                    // A rule on one date field judges the date itself, while an any-field rule
-                    // reads the date's display text.
-                    const auto fieldPasses = [&](const QString& key, qint64 m) {
-                        const ItemFieldArms::Arm& arm = ItemFieldArms::ArmFor(key);
-                        const bool date = arm.kind == ItemFieldArms::ArmKind::Stored && arm.property
-                                          && arm.property->kind == TK3Record::PropertyKind::Date;
-                        if (!date || m == C::GreaterThan || m == C::LessThan || needle.isEmpty())
-                            return one(key, m);
-                        const QString shown = ItemFieldValues::GetDataProviderValueAsDisplay(record, false, nullptr, key);
-                        if (m == C::StartsWith)
-                            return GlobalMethods::LeftMatchQOZ(shown, needle);
-                        if (m == C::EndsWith)
-                            return GlobalMethods::RightMatchQOZ(shown, needle);
-                        return (shown.compare(needle, Qt::CaseInsensitive) == 0) == (m == C::Is);
-                    };
                     bool expected = method == C::IsNot;
                     for (const QString& key : keys) {
-                        if (method == C::IsNot ? !fieldPasses(key, C::IsNot) : fieldPasses(key, method)) {
+                        if (fieldRuleAsShown(record, key, method, needle) != (method == C::IsNot)) {
                             expected = !expected;
                             break;
                         }
                     }
                     for (const QString& anyKey : {QString(), QStringLiteral("kAbsValSearchOptionEverywhere")})
-                        QVERIFY2(one(anyKey, method) == expected,
+                        QVERIFY2(fieldRuleAsShown(record, anyKey, method, needle) == expected,
                                  qPrintable(QStringLiteral("method %1, needle \"%2\", names %3: expected %4")
                                                 .arg(method)
                                                 .arg(needle)
@@ -675,6 +738,138 @@ private slots:
         collection.SmartCollection = true;
         collection.Conditions = {TK3CollectionCondition(key, method, match)};
         QCOMPARE(ItemSmartMatch::ItemMatchesCriteria(item, nullptr, collection), expected);
+    }
+
+    // A library saved and read back in a zone east of UTC holds its dates at fixed offsets: the
+    // search answers for them as their display texts do, in English and German, and the
+    // any-field rules as each field does.
+    void readBackDatesAsShown_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("Berlin, English") << QByteArray("Europe/Berlin") << QLocale(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("Berlin, German") << QByteArray("Europe/Berlin") << QLocale(QLocale::German, QLocale::Germany);
+        QTest::newRow("Kolkata, English") << QByteArray("Asia/Kolkata") << QLocale(QLocale::English, QLocale::UnitedKingdom);
+    }
+    void readBackDatesAsShown()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QLocale, locale);
+        const LocalZone localZone(zone);
+        const TestSupport::DefaultLocale defaultLocale(locale);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const FolderItem file(folder.filePath(QStringLiteral("dates.tk3")));
+        {
+            LibraryDocument made;
+            QVERIFY(made.LoadFile(FolderItem()));
+            made.SetItems(itemsWithDates());
+            QVERIFY(made.WriteDocumentFile(file, {}, false));
+        }
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(file));
+        std::vector<const TK3Record*> items;
+        for (const auto& item : document.xInventoryItems())
+            items.push_back(item.get());
+        QVERIFY(!items.empty());
+        // The shape a read gives: release dates at the offset of their day, not in local time.
+        QCOMPARE(items.front()->Book().z_BookReleasePublication.timeSpec(), Qt::OffsetFromUTC);
+
+        const QStringList fixed = {"yes", "no", "2021", "1999", "mar", "m\u00E4r", "okt", "oct", "31.", ", 19", "29",
+                                   "feb", "jul", "zebra", "27.03.2021", "s"};
+        QStringList needles = fixed;
+        for (const TK3Record* item : items)
+            for (const QString& key : ItemFieldCatalogue::GetAllDataProviders(true, item->RecordType, false, true, false))
+                if (const auto& arm = ItemFieldArms::ArmFor(key);
+                    arm.property && arm.property->kind == TK3Record::PropertyKind::Date) {
+                    const QString shown = ItemFieldValues::GetDataProviderValueAsDisplay(*item, true, nullptr, key);
+                    if (!shown.isEmpty())
+                        needles << shown << shown.left(5) << shown.right(6);
+                }
+        needles.removeDuplicates();
+        QVERIFY(needles.size() > 30);
+        using C = TK3CollectionCondition;
+        for (const QString& needle : std::as_const(needles)) {
+            std::vector<char> answers;
+            QVERIFY(ItemQuickSearch::MatchEach(needle, items, answers));
+            const ItemQuickSearch search(needle);
+            for (size_t i = 0; i < items.size(); ++i) {
+                const bool expected = slowRoute(*items[i], needle);
+                QVERIFY2(search.Matches(*items[i]) == expected && bool(answers[i]) == expected,
+                         qPrintable(QStringLiteral("item %1, needle \"%2\": expected %3").arg(i).arg(needle).arg(expected)));
+                // The any-field rules that judge field by field, for the fixed texts.
+                for (qint64 method : {C::Is, C::EndsWith}) {
+                    if (!fixed.contains(needle))
+                        break;
+                    const auto rule = [&](const QString& key) {
+                        TK3Collection collection(QStringLiteral("smart"));
+                        collection.SmartCollection = true;
+                        collection.Conditions = {C(key, method, needle)};
+                        return ItemSmartMatch::ItemMatchesCriteria(*items[i], nullptr, collection);
+                    };
+                    bool anyField = false;
+                    for (const QString& key :
+                         ItemFieldCatalogue::GetAllDataProviders(true, items[i]->RecordType, false, true, false))
+                        anyField = anyField || fieldRuleAsShown(*items[i], key, method, needle);
+                    QVERIFY2(rule(QStringLiteral("kAbsValSearchOptionEverywhere")) == anyField,
+                             qPrintable(QStringLiteral("item %1, method %2, needle \"%3\"").arg(i).arg(method).arg(needle)));
+                }
+            }
+        }
+    }
+
+    // "Recently added" holds for a date added strictly after the moment 30 calendar days before
+    // now in local time, to the second, for dates held in local time (decided by their day where it
+    // is far from the cutoff's), in UTC and at fixed offsets, across a change of the clocks.
+    void recentlyAddedAtTheBoundary_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::newRow("UTC") << QByteArray("UTC");
+        QTest::newRow("Berlin") << QByteArray("Europe/Berlin");
+        QTest::newRow("St. John's") << QByteArray("America/St_Johns");
+    }
+    void recentlyAddedAtTheBoundary()
+    {
+        QFETCH(QByteArray, zone);
+        const LocalZone localZone(zone);
+        // The cutoff lies before both zones' spring change of the clocks, now after it.
+        const QDateTime now(QDate(2024, 4, 5), QTime(12, 0), Qt::LocalTime);
+        const QDateTime cutoff = now.addDays(-30);
+        QCOMPARE(cutoff, QDateTime(QDate(2024, 3, 6), QTime(12, 0), Qt::LocalTime));
+        const RecentlyAddedTest test(now);
+        TK3Record item(TK3Record::KindBook);
+        item.DateAdded = QDateTime();
+        QVERIFY(!test.Test(item));
+        for (qint64 shift : {-4 * 86400, -3 * 86400 - 1, -3 * 86400, -2 * 86400, -86400, -3600, -1, 0, 1, 3600, 86400,
+                             2 * 86400, 3 * 86400, 3 * 86400 + 1, 4 * 86400}) {
+            const QDateTime moment = cutoff.addSecs(shift);
+            const bool expected = shift > 0;
+            for (const QDateTime& added : {moment, moment.toUTC(), moment.toOffsetFromUtc(7200),
+                                           moment.toOffsetFromUtc(-9000), moment.toOffsetFromUtc(14 * 3600)}) {
+                item.DateAdded = added;
+                QVERIFY2(test.Test(item) == expected && TK3RecordNaming::WasRecentlyAdded(item, now) == expected,
+                         qPrintable(QStringLiteral("%1 (%2 s from the cutoff)").arg(added.toString(Qt::ISODate)).arg(shift)));
+            }
+        }
+        // The search and an any-field rule judge by the clock: a minute either side of its cutoff.
+        for (qint64 shift : {-60, 60}) {
+            TK3Record plain(TK3Record::KindBook);
+            plain.Title = QStringLiteral("Plain");
+            for (const QDateTime& added : {QDateTime::currentDateTime().addDays(-30).addSecs(shift),
+                                           QDateTime::currentDateTime().addDays(-30).addSecs(shift).toOffsetFromUtc(7200)}) {
+                plain.DateAdded = added;
+                const bool expected = shift > 0;
+                QCOMPARE(ItemQuickSearch(QStringLiteral("yes")).Matches(plain), expected);
+                std::vector<char> answers;
+                QVERIFY(ItemQuickSearch::MatchEach(QStringLiteral("yes"), {&plain}, answers));
+                QCOMPARE(bool(answers.front()), expected);
+                TK3Collection collection(QStringLiteral("smart"));
+                collection.SmartCollection = true;
+                collection.Conditions = {TK3CollectionCondition(QStringLiteral("kAbsValSearchOptionEverywhere"),
+                                                                TK3CollectionCondition::EndsWith, QStringLiteral("s"))};
+                QCOMPARE(ItemSmartMatch::ItemMatchesCriteria(plain, nullptr, collection), expected);
+            }
+        }
     }
 };
 

@@ -4,6 +4,7 @@
 #include "TK3Record.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QList>
 #include <QString>
 
@@ -75,10 +76,7 @@ bool ParseHumanNames();
 
 // The display text of a date-time (the date alone in the user's locale).
 QString NiceDate(const QDateTime& value);
-
-// Whether a release date shows the date of its own calendar day, value.date(), as every other date
-// does: true for local and UTC times of the years 1900 to 9999, whose time-stamp text reads back as
-// the same calendar day. Others must go through the full conversion.
-bool ReleaseDateShowsOwnDay(const QDateTime& value);
+// The same in a locale the caller holds (the default locale when it was read): quicker for many dates.
+QString NiceDate(const QDateTime& value, const QLocale& locale);
 
 } // namespace ItemFieldArms

@@ -158,26 +158,38 @@ bool parseHumanNames()
     return CorePreferences::GetPrefsBoolValue(QStringLiteral("ParseHumanNames"), QString(), false);
 }
 
-// The display date of a moment (the date alone in the user's locale). The text depends only on
-// the calendar day and the locale, so each thread remembers the texts of the days it has shown for
-// the locale in force; item edits cannot make an entry wrong.
-QString niceDate(const QDateTime& value)
+// The display date of a moment (the date alone in the locale's medium style). The text depends
+// only on the calendar day and the locale, so each thread remembers the locale's format and the
+// texts of the days it has shown in it; item edits cannot make an entry wrong.
+QString niceDate(const QDateTime& value, const QLocale& locale)
 {
+    if (!value.isValid())
+        return ExtensionDate::NiceDateQOZ(value, false, false); // refuses it as every caller expects
     struct Memo {
+        bool made = false;
         QLocale locale;
+        QString format;
         QHash<qint64, QString> byDay;
     };
     thread_local Memo memo;
-    const QLocale locale;
-    if (!(memo.locale == locale) || memo.byDay.size() > 50000) {
-        memo.locale = locale;
+    if (!memo.made || !(memo.locale == locale) || memo.byDay.size() > 50000) {
+        if (!memo.made || !(memo.locale == locale)) {
+            memo.locale = locale;
+            memo.format = ExtensionDate::MediumDateFormat(locale);
+            memo.made = true;
+        }
         memo.byDay.clear();
     }
     const qint64 day = value.date().toJulianDay();
     auto it = memo.byDay.constFind(day);
     if (it == memo.byDay.constEnd())
-        it = memo.byDay.insert(day, ExtensionDate::NiceDateQOZ(value, false, false));
+        it = memo.byDay.insert(day, locale.toString(value, memo.format));
     return *it;
+}
+
+QString niceDate(const QDateTime& value)
+{
+    return niceDate(value, QLocale());
 }
 
 double secondsSince1970(const QDateTime& value)
@@ -616,17 +628,9 @@ QString NiceDate(const QDateTime& value)
     return ItemFieldValues::niceDate(value);
 }
 
-bool ReleaseDateShowsOwnDay(const QDateTime& value)
+QString NiceDate(const QDateTime& value, const QLocale& locale)
 {
-    // The time-stamp text carries the wall-clock date and an offset; local offsets since 1900 stay
-    // within what the reader accepts, so the text reads back as the same calendar day.
-    if (!value.isValid())
-        return false;
-    const Qt::TimeSpec spec = value.timeSpec();
-    if (spec != Qt::LocalTime && spec != Qt::UTC)
-        return false;
-    const int year = value.date().year();
-    return year >= 1900 && year <= 9999;
+    return ItemFieldValues::niceDate(value, locale);
 }
 
 } // namespace ItemFieldArms

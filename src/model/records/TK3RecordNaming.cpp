@@ -4,6 +4,7 @@
 #include "Engine.h"
 #include "ExtensionDate.h"
 #include "ItemFieldCatalogue.h"
+#include "RecentlyAddedTest.h"
 #include "TK3Record.h"
 #include "URLOpenerQOZ.h"
 #include "UniversalExtension.h"
@@ -12,6 +13,7 @@
 #include <QRegularExpression>
 
 #include <limits>
+#include <optional>
 
 namespace TK3RecordNaming {
 
@@ -119,13 +121,13 @@ bool WasRecentlyAdded(const TK3Record& item)
     // Lists and exports ask item after item: the cutoff, which costs time-zone conversions, is
     // worked out again only when the clock has moved on by a second.
     thread_local qint64 second = std::numeric_limits<qint64>::min();
-    thread_local qint64 cutoff = 0;
+    thread_local std::optional<RecentlyAddedTest> test;
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     if (now != second) {
         second = now;
-        cutoff = RecentlyAddedCutoff(QDateTime::fromSecsSinceEpoch(now));
+        test.emplace(QDateTime::fromSecsSinceEpoch(now));
     }
-    return WasRecentlyAdded(item, cutoff);
+    return test->Test(item);
 }
 
 FieldDisplayProvider SetFieldDisplayProvider(const FieldDisplayProvider& provider)

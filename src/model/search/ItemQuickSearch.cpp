@@ -9,6 +9,7 @@
 #include "TK3RecordNaming.h"
 #include "UniversalExtension.h"
 
+#include <QMutex>
 #include <QSemaphore>
 #include <QSet>
 #include <QThread>
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <tuple>
 #include <variant>
@@ -502,6 +504,8 @@ ItemQuickSearch::ItemQuickSearch(const QString& text)
     mIntegerChars = allIn(text, fixed.integerChars);
     mSingleChars = allIn(text, fixed.singleChars);
     mDateChars = allIn(text, dateCharacters());
+    if (mDateChars && !mFullRoute)
+        mDayAnswers = SharedDayAnswers(text, mLocale);
     // A match begins with a unit that folds as the text's first character does (a blank may also
     // begin where a line ending was, so a leading blank gets no such test).
     if (!text.isEmpty() && text.at(0) != QLatin1Char(' ')) {
@@ -600,8 +604,7 @@ ItemQuickSearch::ItemQuickSearch(const QString& text)
                 never = !mSingleChars;
                 break;
             case SlotKind::Date:
-                // A release date of another day goes the whole way.
-                never = !mDateChars && !slot.arm->releaseDate;
+                never = !mDateChars;
                 break;
             default:
                 break;
@@ -623,7 +626,7 @@ bool ItemQuickSearch::ReuseFor(const QString& text)
 {
     if (text != mText || ParseHumanNames() != mHumanNames || !(QLocale() == mLocale))
         return false;
-    mNow = QDateTime();
+    mRecent.reset();
     return true;
 }
 
@@ -1053,15 +1056,63 @@ bool ItemQuickSearch::PriceMatches(const CompactText& code, double amount) const
     return *it;
 }
 
-// A date shows its calendar day alone, so the answer is the same for every date of that day.
+// The answers for the days of the years 1800 to 2199, one byte a day: 0 not yet known, 1 the day's
+// text holds the search text, 2 it does not. Threads that share it may work out a day together:
+// they store the same answer.
+struct ItemQuickSearch::DayAnswers {
+    static constexpr qint64 kFirstDay = 2378497; // 1800-01-01
+    static constexpr qint64 kDays = 146097;      // 400 years
+    std::unique_ptr<std::atomic<quint8>[]> answers{new std::atomic<quint8>[kDays]{}};
+};
+
+std::shared_ptr<ItemQuickSearch::DayAnswers> ItemQuickSearch::SharedDayAnswers(const QString& text,
+                                                                           const QLocale& locale)
+{
+    struct Entry {
+        QString text;
+        QLocale locale;
+        std::shared_ptr<DayAnswers> answers;
+    };
+    // The tables of the last few texts, the latest first: what a day shows in a locale, and so the
+    // answer for it, never changes.
+    static QMutex mutex;
+    static std::deque<Entry> recent;
+    const QMutexLocker lock(&mutex);
+    for (auto it = recent.begin(); it != recent.end(); ++it) {
+        if (it->text == text && it->locale == locale) {
+            Entry found = *it;
+            recent.erase(it);
+            recent.push_front(found);
+            return found.answers;
+        }
+    }
+    recent.push_front({text, locale, std::make_shared<DayAnswers>()});
+    if (recent.size() > 8)
+        recent.pop_back();
+    return recent.front().answers;
+}
+
+// A date shows its calendar day alone (every date, release dates as well, in its own zone), so
+// the answer is the same for every date of that day.
 bool ItemQuickSearch::DayMatches(const QDateTime& value) const
 {
     const qint64 day = value.date().toJulianDay();
+    const auto holds = [&] { return Holds(ItemFieldCatalogue::SingleLine(NiceDate(value, mLocale))); };
+    const qint64 at = day - DayAnswers::kFirstDay;
+    if (mDayAnswers && at >= 0 && at < DayAnswers::kDays) {
+        std::atomic<quint8>& answer = mDayAnswers->answers[size_t(at)];
+        quint8 known = answer.load(std::memory_order_relaxed);
+        if (known == 0) {
+            known = holds() ? 1 : 2;
+            answer.store(known, std::memory_order_relaxed);
+        }
+        return known == 1;
+    }
     if (mDays.size() > 100000)
         mDays.clear();
     auto it = mDays.constFind(day);
     if (it == mDays.constEnd())
-        it = mDays.insert(day, Holds(ItemFieldCatalogue::SingleLine(NiceDate(value))));
+        it = mDays.insert(day, holds());
     return *it;
 }
 
@@ -1125,9 +1176,7 @@ bool ItemQuickSearch::SlotMatches(const Slot& slot, const TK3Record& item, int k
         const QDateTime& value = slot.value<QDateTime>(item);
         if (!value.isValid())
             return false;
-        if (!slot.arm->releaseDate || ReleaseDateShowsOwnDay(value))
-            return mDateChars && DayMatches(value);
-        break;
+        return mDateChars && DayMatches(value);
     }
     case SlotKind::Credits:
         if (item.Credits.isEmpty())
@@ -1191,9 +1240,9 @@ bool ItemQuickSearch::SlotMatches(const Slot& slot, const TK3Record& item, int k
     case SlotKind::Recency:
         if (mYes == mNo)
             return mYes;
-        if (!mNow.isValid())
-            mNow = QDateTime::currentDateTime();
-        return TK3RecordNaming::WasRecentlyAdded(item, mNow) ? mYes : mNo;
+        if (!mRecent)
+            mRecent.emplace(QDateTime::currentDateTime());
+        return mRecent->Test(item) ? mYes : mNo;
     case SlotKind::Picture:
         if (slot.value<EncodedPicture>(item).isNull())
             return false;
@@ -1242,12 +1291,12 @@ bool ItemQuickSearch::MatchEach(const QString& text, const std::vector<const TK3
     const int helpers = n < 4 * kRange ? 0 : int(qMin<size_t>(size_t(searchPool().maxThreadCount()), ranges - 1));
 
     // Every search is prepared here, so that the settings are read on the calling thread only.
-    const QDateTime now = QDateTime::currentDateTime();
+    const RecentlyAddedTest recent(QDateTime::currentDateTime());
     std::vector<std::unique_ptr<ItemQuickSearch>> searches;
     searches.reserve(size_t(helpers) + 1);
     for (int i = 0; i <= helpers; ++i) {
         searches.push_back(std::make_unique<ItemQuickSearch>(text));
-        searches.back()->mNow = now;
+        searches.back()->mRecent = recent;
     }
 
     std::atomic<size_t> nextRange{0};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CompactText.h"
+#include "RecentlyAddedTest.h"
 
 #include <QByteArrayView>
 #include <QDateTime>
@@ -12,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TK3Record;
@@ -27,8 +29,8 @@ struct Arm;
 // per search, and numbers, prices and dates are formatted only when the search text could occur in
 // them, each distinct one once per search.
 //
-// Build one for a search and ask it for every item; the "ParseHumanNames" setting is read when it is
-// built and the moment against which recency is judged when an item first needs it. Nothing of an item is remembered
+// Build one for a search and ask it for every item; the "ParseHumanNames" setting and the locale are read when
+// it is built and the moment against which recency is judged when an item first needs it. Nothing of an item is remembered
 // between calls, only texts made from values (a calendar day, an amount and its currency). Use one
 // object on one thread at a time.
 class ItemQuickSearch
@@ -156,8 +158,8 @@ private:
     std::array<bool, 10> mPlaceholder{};  // the untitled item's name, by kind index
     std::array<bool, 4> mSaleStatus{};    // 0, 1, 2, any other
     std::array<bool, 3> mVideoFormat{};   // 0, 1, any other
-    mutable QDateTime mNow; // taken when recency is first asked
-    QLocale mLocale;        // in force when the texts of days and prices were first made
+    mutable std::optional<RecentlyAddedTest> mRecent; // made when recency is first asked
+    QLocale mLocale;        // in force when the search was built: the texts of days are made in it
 
     // The slots of each kind index that this text can match at all, cheapest first: the others
     // (numbers for a text with letters, flags and kind names that do not hold it) are not asked.
@@ -170,5 +172,12 @@ private:
 
     mutable QList<Currency> mCurrencies;
     mutable qsizetype mLastCurrency = -1; // the currency found last: most prices share one
-    mutable QHash<qint64, bool> mDays; // calendar day -> whether its date text holds the search text
+    // Whether the date text of a calendar day holds the search text: the days of the years most
+    // dates fall in by their place in a table, any other by a look-up. The table is shared by the
+    // searches for the same text in the same locale (the threads of a search, the rules of each
+    // thread's smart collections, the next recount): each day is worked out once among them.
+    struct DayAnswers;
+    static std::shared_ptr<DayAnswers> SharedDayAnswers(const QString& text, const QLocale& locale);
+    std::shared_ptr<DayAnswers> mDayAnswers;
+    mutable QHash<qint64, bool> mDays;
 };
