@@ -250,14 +250,14 @@ void tst_wndBorrowerDetails::dontSaveLeavesTheLibraryAlone()
     editor->close();
     QCOMPARE(mQuestions, 1);
     QTRY_VERIFY(!guard);
-    QVERIFY(stored->UserIcon.isNull());
+    QVERIFY(stored->UserIcon().isNull());
     QCOMPARE(stored->FirstName, QStringLiteral("Cy"));
     QVERIFY(!ledger.lib.changed);
     // The same with an existing borrower.
     wndBorrowerDetails* existing = ledger.edit();
     existing->SetBorrowerPicture(picture);
     existing->close();
-    QVERIFY(ledger.ann->UserIcon.isNull());
+    QVERIFY(ledger.ann->UserIcon().isNull());
 }
 
 void tst_wndBorrowerDetails::theSaveQuestion_data()

@@ -118,8 +118,11 @@ void fill(LibraryDocument& doc)
     borrower->FirstName = QStringLiteral("Zoë");
     borrower->LastName = QStringLiteral("O'Brien");
     borrower->PaidCredits = 2.5;
-    borrower->UserIcon = QImage(8, 8, QImage::Format_ARGB32);
-    borrower->UserIcon.fill(QColor(10, 20, 30, 128));
+    {
+        QImage picture(8, 8, QImage::Format_ARGB32);
+        picture.fill(QColor(10, 20, 30, 128));
+        borrower->SetUserIcon(picture);
+    }
     doc.AddBorrower(borrower);
     auto open = std::make_shared<TK3BorrowRecord>();
     open->UniqueID = doc.GenerateNewUIDBorrowRecord();

@@ -23,8 +23,11 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QImageReader>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPainter>
 
+#include <atomic>
 #include <cmath>
 
 #include <algorithm>
@@ -106,9 +109,10 @@ const QHash<QString, Field>& fieldsByKey()
     return fields;
 }
 
-// Reads a stored picture in any format Qt knows, within Qt's allocation limit. Data that decodes
-// to nothing is no picture.
-QImage decodePicture(const QByteArray& bytes)
+// Reads a stored picture in any format Qt knows, within Qt's allocation limit, whole or (scaled
+// valid) decoded straight at that size, which a JPEG reader does at a fraction of the cost. Data
+// that decodes to nothing is no picture.
+QImage decodePicture(const QByteArray& bytes, const QSize& scaled = QSize())
 {
     if (bytes.isEmpty())
         return QImage();
@@ -117,10 +121,30 @@ QImage decodePicture(const QByteArray& bytes)
     if (!buffer.open(QIODevice::ReadOnly))
         return QImage();
     QImageReader reader(&buffer);
+    if (scaled.isValid())
+        reader.setScaledSize(scaled);
     QImage image = reader.read();
     if (image.isNull())
         qCDebug(lcStackhaven) << "Borrower picture not readable:" << reader.errorString();
     return image;
+}
+
+// The pixel size a stored picture declares, read from its header alone; invalid when no reader
+// here knows the data.
+QSize storedPictureSize(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (bytes.isEmpty() || !buffer.open(QIODevice::ReadOnly))
+        return QSize();
+    QImageReader reader(&buffer);
+    if (!reader.canRead())
+        return QSize();
+    const QSize size = reader.size();
+    if (size.isValid())
+        return size;
+    // A format that declares no size up front is read whole to learn it.
+    return reader.read().size();
 }
 
 QByteArray encodePng(const QImage& image)
@@ -141,6 +165,85 @@ const QRect contentRectTile(184, 140, 650, 480);
 const QRect cropRectCoverFlow(80, 50, 855, 680);
 
 } // namespace
+
+// --- The picture -----------------------------------------------------------------------------------------
+
+struct TK3BorrowerAccount::Icon {
+    // The stored bytes the picture was read from (saved back as they are); empty for a picture
+    // given in memory.
+    QByteArray bytes;
+    // The picture's size; invalid when its bytes do not read.
+    QSize size;
+    // Set once the bytes, though their header read, failed to decode (a truncated file).
+    std::atomic<bool> broken = false;
+    QMutex mutex;
+    // The whole picture once given or decoded.
+    QImage whole;
+    bool decodeTried = false;
+    // Small pictures made of it, by the box they fit.
+    QList<std::pair<QSize, QImage>> fitted;
+
+    QImage wholeLocked()
+    {
+        if (whole.isNull() && !decodeTried && !bytes.isEmpty()) {
+            decodeTried = true;
+            whole = decodePicture(bytes);
+            broken = whole.isNull();
+        }
+        return whole;
+    }
+};
+
+QImage TK3BorrowerAccount::UserIcon() const
+{
+    if (!HasUserIcon())
+        return QImage();
+    QMutexLocker lock(&mIcon->mutex);
+    return mIcon->wholeLocked();
+}
+
+void TK3BorrowerAccount::SetUserIcon(const QImage& picture)
+{
+    if (picture.isNull()) {
+        RemoveUserIcon();
+        return;
+    }
+    auto icon = std::make_shared<Icon>();
+    icon->size = picture.size();
+    icon->whole = picture;
+    mIcon = std::move(icon);
+}
+
+bool TK3BorrowerAccount::HasUserIcon() const
+{
+    return mIcon && mIcon->size.isValid() && !mIcon->broken;
+}
+
+QImage TK3BorrowerAccount::UserIconWithin(qint64 width, qint64 height) const
+{
+    if (!HasUserIcon() || width <= 0 || height <= 0)
+        return QImage();
+    const QSize box(int(std::min<qint64>(width, 65536)), int(std::min<qint64>(height, 65536)));
+    QMutexLocker lock(&mIcon->mutex);
+    for (const auto& [made, picture] : std::as_const(mIcon->fitted)) {
+        if (made == box)
+            return picture;
+    }
+    QImage picture;
+    const QSize fits = ExtensionGraphics::FittedSizeQOZ(mIcon->size, box.width(), box.height());
+    if (mIcon->whole.isNull() && fits != mIcon->size) {
+        picture = decodePicture(mIcon->bytes, fits);
+        mIcon->broken = picture.isNull();
+    }
+    if (picture.isNull() || picture.size() != fits)
+        picture = ExtensionGraphics::ScaleQOZ(picture.isNull() ? mIcon->wholeLocked() : picture, box.width(),
+                                              box.height());
+    // A few sizes per picture are drawn (lists, tiles, the editor): the oldest made goes first.
+    if (mIcon->fitted.size() >= 8)
+        mIcon->fitted.removeFirst();
+    mIcon->fitted.append({box, picture});
+    return picture;
+}
 
 // --- Construction ------------------------------------------------------------------------------------
 
@@ -191,10 +294,16 @@ TK3BorrowerAccount::TK3BorrowerAccount(TK3DatabaseQOZ& db, const RowSet& rows)
             PaidCredits = rows.real(i);
         else if (IsColumn(name, u"UserIcon")) {
             const QByteArray bytes = rows.type(i) == RowSet::ColumnType::Null ? QByteArray() : rows.blob(i);
-            UserIcon = decodePicture(bytes);
-            // Bytes that no reader here decodes are kept all the same and written back unchanged.
-            mUserIconSource = bytes;
-            mUserIconSourceKey = UserIcon.cacheKey();
+            // Only the header is read here: the pixels are decoded when first needed. Bytes that
+            // no reader here decodes are kept all the same and written back unchanged.
+            if (!bytes.isEmpty()) {
+                auto icon = std::make_shared<Icon>();
+                icon->bytes = bytes;
+                icon->size = storedPictureSize(bytes);
+                if (!icon->size.isValid())
+                    qCDebug(lcStackhaven) << "Borrower picture not readable";
+                mIcon = std::move(icon);
+            }
         }
     }
 }
@@ -248,31 +357,19 @@ void TK3BorrowerAccount::CopyFrom(const TK3BorrowerAccount& source)
     State = source.State;
     UniqueID = source.UniqueID;
     ZipCode = source.ZipCode;
-    UserIcon = QImage();
-    mUserIconSource.clear();
-    mUserIconSourceKey = 0;
-    if (!source.UserIcon.isNull()) {
-        UserIcon = ExtensionGraphics::CloneQOZ(source.UserIcon);
-        // The clone has the same pixels: while the source's picture is as read, so is the copy's.
-        if (!source.mUserIconSource.isEmpty() && source.UserIcon.cacheKey() == source.mUserIconSourceKey) {
-            mUserIconSource = source.mUserIconSource;
-            mUserIconSourceKey = UserIcon.cacheKey();
-        }
-    } else if (source.hasUndecodedUserIcon()) {
-        mUserIconSource = source.mUserIconSource;
-    }
+    // The picture is shared, never copied: it does not change once shared, and a new picture
+    // given to either borrower replaces it there alone.
+    mIcon = source.mIcon;
 }
 
 bool TK3BorrowerAccount::hasUndecodedUserIcon() const
 {
-    return UserIcon.isNull() && mUserIconSourceKey == 0 && !mUserIconSource.isEmpty();
+    return mIcon && (!mIcon->size.isValid() || mIcon->broken) && !mIcon->bytes.isEmpty();
 }
 
 void TK3BorrowerAccount::RemoveUserIcon()
 {
-    UserIcon = QImage();
-    mUserIconSource.clear();
-    mUserIconSourceKey = 0;
+    mIcon.reset();
 }
 
 // --- Storage -----------------------------------------------------------------------------------------
@@ -296,11 +393,9 @@ DatabaseRow TK3BorrowerAccount::ExportAsDBRecord_Basics() const
     row.setText(QStringLiteral("PhoneNumber"), PhoneNumber);
     row.setText(QStringLiteral("State"), State);
     QByteArray picture;
-    if (!UserIcon.isNull()) {
-        const bool unchanged = !mUserIconSource.isEmpty() && UserIcon.cacheKey() == mUserIconSourceKey;
-        picture = unchanged ? mUserIconSource : encodePng(UserIcon);
-    } else if (hasUndecodedUserIcon()) {
-        picture = mUserIconSource;
+    if (mIcon) {
+        // A picture read from the document goes back as the bytes it was read from.
+        picture = mIcon->bytes.isEmpty() ? encodePng(mIcon->whole) : mIcon->bytes;
     }
     if (picture.isEmpty())
         row.setNull(QStringLiteral("UserIcon"));
@@ -557,9 +652,8 @@ bool TK3BorrowerAccount::ContainsString(const QString& text) const
 
 std::shared_ptr<PictureQOZ> TK3BorrowerAccount::GetBorrowerImage(qint64 width, qint64 height, bool fallback) const
 {
-    if (!UserIcon.isNull()) {
-        return std::make_shared<PictureQOZ>(ExtensionGraphics::ScaleQOZ(UserIcon, width, height),
-                                            ExtensionGraphics::ScaleQOZ(UserIcon, width * 2, height * 2));
+    if (HasUserIcon()) {
+        return std::make_shared<PictureQOZ>(UserIconWithin(width, height), UserIconWithin(width * 2, height * 2));
     }
     if (fallback)
         return GetGenericImage(width, height);
@@ -609,14 +703,17 @@ void TK3BorrowerAccount::PaintItemImage(QPainter& painter, const QSize& size, qi
     painter.scale(sx, sy);
     painter.translate(-source.topLeft());
     ProjectImages::PaintUserTile(painter, iconMode == 2 && selected);
-    if (!selected && !UserIcon.isNull()) {
-        drawFittedWithin(painter, UserIcon, contentRectTile);
+    if (!selected && HasUserIcon()) {
+        // Drawn from a picture of about the size shown, never the whole photo.
+        drawFittedWithin(painter, UserIconWithin(qint64(std::ceil(contentRectTile.width() * sx)),
+                                                 qint64(std::ceil(contentRectTile.height() * sy))),
+                         contentRectTile);
     }
     painter.restore();
     if (!selected) {
         // The name is laid out at the shown size, its area on whole pixels.
         painter.translate(-std::round(source.left() * sx), -std::round(source.top() * sy));
-        DrawExtras(painter, sx, iconMode, UserIcon.isNull(), sx);
+        DrawExtras(painter, sx, iconMode, !HasUserIcon(), sx);
     }
     painter.restore();
 }
@@ -644,8 +741,8 @@ QImage TK3BorrowerAccount::GetItemImageForDisplay(bool selected, qint64 width, q
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.drawImage(canvas.rect(), background);
         if (!selected) {
-            if (!UserIcon.isNull()) {
-                drawFittedWithin(painter, UserIcon, content);
+            if (HasUserIcon()) {
+                drawFittedWithin(painter, UserIconWithin(content.width(), content.height()), content);
                 DrawExtras(painter, 1.0, iconMode, false);
             } else {
                 DrawExtras(painter, 1.0, iconMode, true);
