@@ -242,7 +242,7 @@ void tst_wndBorrowerDetails::dontSaveLeavesTheLibraryAlone()
     ledger.lib.changed = false;
     QImage picture(40, 40, QImage::Format_ARGB32);
     picture.fill(Qt::red);
-    editor->SetBorrowerPicture(picture);
+    PictureWellHost::HandlePasteImage(picture, editor);
     editor->txtFirstName()->setText(QStringLiteral("Cyril"));
     QVERIFY(editor->Changed());
     mAnswer = wndBorrowerDetails::SaveQuestionAnswer::DontSave;
@@ -255,7 +255,7 @@ void tst_wndBorrowerDetails::dontSaveLeavesTheLibraryAlone()
     QVERIFY(!ledger.lib.changed);
     // The same with an existing borrower.
     wndBorrowerDetails* existing = ledger.edit();
-    existing->SetBorrowerPicture(picture);
+    PictureWellHost::HandlePasteImage(picture, existing);
     existing->close();
     QVERIFY(ledger.ann->UserIcon().isNull());
 }
