@@ -6,6 +6,8 @@
 //   Ctrl+B    "Mark as Borrowed" on one item until the check-out window stands shown;
 //   Borrow    the Borrow button until the check-out window has closed and the views are refreshed;
 //   pictures  the check-out window's borrower pictures (made in the background) all arrived;
+//             Borrow is timed after them: while one is still being made, closing the window
+//             waits for it (a picture at most).
 //   Borrowers the Borrowers view shown with every borrower's tile.
 // STACKHAVEN_BENCH_NO_PHOTOS=1 gives the same library without the photos. Run by hand:
 //     QT_QPA_PLATFORM=offscreen build/bench/library_bench_BorrowerPhotos
@@ -145,9 +147,14 @@ private slots:
         report("Ctrl+B");
 
         start();
-        QTRY_VERIFY_WITH_TIMEOUT(!checkOut->lstBorrowers()->RowPictureRetina(0, false).isNull()
-                                     && !checkOut->lstBorrowers()->RowPictureRetina(kBorrowers - 1, false).isNull(),
-                                 60000);
+        const auto allArrived = [&] {
+            for (qint64 row = 0; row < checkOut->lstBorrowers()->ListCount(); ++row) {
+                if (checkOut->lstBorrowers()->RowPictureRetina(row, false).isNull())
+                    return false;
+            }
+            return checkOut->lstBorrowers()->ListCount() == kBorrowers;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(allArrived(), 120000);
         report("pictures");
 
         start();

@@ -1,6 +1,7 @@
 #include "TK3BorrowerAccount.h"
 
 #include "DatabaseRow.h"
+#include "DocumentPictureSource.h"
 #include "ExtensionDate.h"
 #include "ExtensionGraphics.h"
 #include "ItemFieldCatalogue.h"
@@ -170,24 +171,53 @@ const QRect cropRectCoverFlow(80, 50, 855, 680);
 
 struct TK3BorrowerAccount::Icon {
     // The stored bytes the picture was read from (saved back as they are); empty for a picture
-    // given in memory.
+    // given in memory, and for one still in the working copy (source, row, length) until read.
     QByteArray bytes;
-    // The picture's size; invalid when its bytes do not read.
-    QSize size;
-    // Set once the bytes, though their header read, failed to decode (a truncated file).
+    std::shared_ptr<DocumentPictureSource> source;
+    qint64 row = -1;
+    qint64 length = 0;
+    // Set once the bytes could not be read or, though their header read, did not decode.
     std::atomic<bool> broken = false;
     QMutex mutex;
+    // The picture's size once known (invalid: the bytes do not read as a picture).
+    bool sizeKnown = false;
+    QSize size;
     // The whole picture once given or decoded.
     QImage whole;
     bool decodeTried = false;
-    // Small pictures made of it, by the box they fit.
+    // Small pictures made of it, by the box they fit, and the picture they are made from while
+    // the whole is not decoded: the stored picture read once at a reduced size.
     QList<std::pair<QSize, QImage>> fitted;
+    QImage preview;
 
+    // Under mutex: the bytes. Those still in the working copy are read from there each time and
+    // not kept: what is made of them is.
+    QByteArray bytesLocked()
+    {
+        if (!bytes.isEmpty() || !source || length <= 0 || broken)
+            return bytes;
+        QByteArray read;
+        if (!source->readBorrowerIcon(row, length, &read, nullptr))
+            broken = true;
+        return read;
+    }
+    // Under mutex: the size, read from the bytes' header (data, or the bytes read here) when not
+    // known yet.
+    QSize sizeLocked(const QByteArray& data = QByteArray())
+    {
+        if (!sizeKnown) {
+            sizeKnown = true;
+            size = storedPictureSize(data.isEmpty() ? bytesLocked() : data);
+        }
+        return size;
+    }
     QImage wholeLocked()
     {
-        if (whole.isNull() && !decodeTried && !bytes.isEmpty()) {
+        if (whole.isNull() && !decodeTried) {
             decodeTried = true;
-            whole = decodePicture(bytes);
+            const QByteArray data = bytesLocked();
+            if (sizeLocked(data).isValid())
+                whole = decodePicture(data);
             broken = whole.isNull();
         }
         return whole;
@@ -209,14 +239,33 @@ void TK3BorrowerAccount::SetUserIcon(const QImage& picture)
         return;
     }
     auto icon = std::make_shared<Icon>();
+    icon->sizeKnown = true;
     icon->size = picture.size();
     icon->whole = picture;
     mIcon = std::move(icon);
 }
 
+void TK3BorrowerAccount::SetStoredUserIcon(const std::shared_ptr<DocumentPictureSource>& source, qint64 row,
+                                           qint64 length)
+{
+    if (!source || length <= 0) {
+        RemoveUserIcon();
+        return;
+    }
+    auto icon = std::make_shared<Icon>();
+    icon->source = source;
+    icon->row = row;
+    icon->length = length;
+    mIcon = std::move(icon);
+}
+
 bool TK3BorrowerAccount::HasUserIcon() const
 {
-    return mIcon && mIcon->size.isValid() && !mIcon->broken;
+    if (!mIcon || mIcon->broken)
+        return false;
+    // A picture still in the working copy counts as one until its bytes say otherwise.
+    QMutexLocker lock(&mIcon->mutex);
+    return !mIcon->sizeKnown || mIcon->size.isValid();
 }
 
 QImage TK3BorrowerAccount::UserIconWithin(qint64 width, qint64 height) const
@@ -229,15 +278,25 @@ QImage TK3BorrowerAccount::UserIconWithin(qint64 width, qint64 height) const
         if (made == box)
             return picture;
     }
-    QImage picture;
-    const QSize fits = ExtensionGraphics::FittedSizeQOZ(mIcon->size, box.width(), box.height());
-    if (mIcon->whole.isNull() && fits != mIcon->size) {
-        picture = decodePicture(mIcon->bytes, fits);
-        mIcon->broken = picture.isNull();
+    // Boxes up to this size are served from one reduced reading of the stored picture, so the
+    // list's picture and its double-resolution twin cost one reading between them.
+    constexpr int kPreview = 512;
+    QImage source = mIcon->whole;
+    if (source.isNull() && box.width() <= kPreview && box.height() <= kPreview) {
+        if (mIcon->preview.isNull()) {
+            const QByteArray data = mIcon->bytesLocked();
+            const QSize size = mIcon->sizeLocked(data);
+            if (!size.isValid())
+                return QImage();
+            const QSize reduced = ExtensionGraphics::FittedSizeQOZ(size, kPreview, kPreview);
+            mIcon->preview = decodePicture(data, reduced == size ? QSize() : reduced);
+            mIcon->broken = mIcon->preview.isNull();
+        }
+        source = mIcon->preview;
     }
-    if (picture.isNull() || picture.size() != fits)
-        picture = ExtensionGraphics::ScaleQOZ(picture.isNull() ? mIcon->wholeLocked() : picture, box.width(),
-                                              box.height());
+    if (source.isNull())
+        source = mIcon->wholeLocked();
+    const QImage picture = ExtensionGraphics::ScaleQOZ(source, box.width(), box.height());
     // A few sizes per picture are drawn (lists, tiles, the editor): the oldest made goes first.
     if (mIcon->fitted.size() >= 8)
         mIcon->fitted.removeFirst();
@@ -299,6 +358,7 @@ TK3BorrowerAccount::TK3BorrowerAccount(TK3DatabaseQOZ& db, const RowSet& rows)
             if (!bytes.isEmpty()) {
                 auto icon = std::make_shared<Icon>();
                 icon->bytes = bytes;
+                icon->sizeKnown = true;
                 icon->size = storedPictureSize(bytes);
                 if (!icon->size.isValid())
                     qCDebug(lcStackhaven) << "Borrower picture not readable";
@@ -364,7 +424,10 @@ void TK3BorrowerAccount::CopyFrom(const TK3BorrowerAccount& source)
 
 bool TK3BorrowerAccount::hasUndecodedUserIcon() const
 {
-    return mIcon && (!mIcon->size.isValid() || mIcon->broken) && !mIcon->bytes.isEmpty();
+    if (!mIcon || (mIcon->source == nullptr && mIcon->bytes.isEmpty()))
+        return false;
+    QMutexLocker lock(&mIcon->mutex);
+    return (mIcon->sizeKnown && !mIcon->size.isValid()) || mIcon->broken;
 }
 
 void TK3BorrowerAccount::RemoveUserIcon()
@@ -374,7 +437,7 @@ void TK3BorrowerAccount::RemoveUserIcon()
 
 // --- Storage -----------------------------------------------------------------------------------------
 
-DatabaseRow TK3BorrowerAccount::ExportAsDBRecord_Basics() const
+DatabaseRow TK3BorrowerAccount::ExportAsDBRecord_Basics(QString* failure) const
 {
     DatabaseRow row;
     row.setText(QStringLiteral("UniqueID"), UniqueID);
@@ -394,8 +457,15 @@ DatabaseRow TK3BorrowerAccount::ExportAsDBRecord_Basics() const
     row.setText(QStringLiteral("State"), State);
     QByteArray picture;
     if (mIcon) {
-        // A picture read from the document goes back as the bytes it was read from.
-        picture = mIcon->bytes.isEmpty() ? encodePng(mIcon->whole) : mIcon->bytes;
+        // A picture read from the document goes back as the bytes it was read from; bytes still
+        // in the working copy are read from there for the row alone, not kept.
+        QMutexLocker lock(&mIcon->mutex);
+        if (!mIcon->bytes.isEmpty())
+            picture = mIcon->bytes;
+        else if (mIcon->source)
+            mIcon->source->readBorrowerIcon(mIcon->row, mIcon->length, &picture, failure);
+        else
+            picture = encodePng(mIcon->whole);
     }
     if (picture.isEmpty())
         row.setNull(QStringLiteral("UserIcon"));

@@ -13,6 +13,7 @@
 #include <memory>
 
 class DatabaseRow;
+class DocumentPictureSource;
 class LibraryContents;
 class QPainter;
 class RowSet;
@@ -40,7 +41,9 @@ public:
     // read from while it is unchanged, otherwise as PNG, so saving never degrades it; NULL when none.
     // Stored bytes that no image reader here decodes leave UserIcon null and are written back as
     // they were, until a new picture is assigned or RemoveUserIcon is called.
-    virtual DatabaseRow ExportAsDBRecord_Basics() const;
+    // A picture whose bytes stay in the document's working copy (see SetStoredUserIcon) is read
+    // from there; when that fails, failure (when given) says why and the row holds no picture.
+    virtual DatabaseRow ExportAsDBRecord_Basics(QString* failure = nullptr) const;
     // The definition of "BorrowerAccounts" (creates nothing; the schema set-up does).
     static std::shared_ptr<TableDef> ExportAsDBSpec(TK3DatabaseQOZ& db);
 
@@ -131,6 +134,9 @@ public:
     // The picture fitted within width by height, proportions kept and never enlarged; made once per
     // size and kept until the picture changes. Null when there is none.
     QImage UserIconWithin(qint64 width, qint64 height) const;
+    // The picture stored in row (a rowid) of "BorrowerAccounts" of a document's working copy,
+    // length bytes long: read from there only when the picture is first needed.
+    void SetStoredUserIcon(const std::shared_ptr<DocumentPictureSource>& source, qint64 row, qint64 length);
     // Drops the picture, stored bytes that could not be decoded included.
     void RemoveUserIcon();
     // True when the stored picture's bytes are kept though no reader here decodes them.
