@@ -5,6 +5,7 @@
 
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
+#include "LibraryBorrowerEditors.h"
 #include "LibraryDocument.h"
 #include "ProductImageCanvasQOZ.h"
 #include "ScratchPreferences.h"
@@ -65,14 +66,7 @@ void tst_BorrowerPictureWell::init()
     prefs = std::make_unique<TestSupport::ScratchPreferences>();
     CorePreferences::Load();
     CoreBasicUI::SetMsgBoxPresenter([](const CoreBasicUI::MsgBoxMessage&) {});
-    auto& hooks = wndLibrary::ChildWindowHooks();
-    hooks.OpenBorrowerEditor = [](wndLibrary& library, const LibraryContents::BorrowerPtr& copy, bool isNew) {
-        wndBorrowerDetails::OpenBorrowerEditor(library, copy, isNew);
-    };
-    hooks.BringBorrowerEditorForward = [](wndLibrary& library, const QString& uid) {
-        return wndBorrowerDetails::BringBorrowerEditorForward(library, uid);
-    };
-    hooks.ReloadChildWindows.append([] { wndBorrowerDetails::ReloadAll(); });
+    LibraryBorrowerEditors::SetHooks();
 
     // Ann with a 400 x 300 picture, saved and read back, so that her picture comes from the file.
     dir = std::make_unique<QTemporaryDir>();
