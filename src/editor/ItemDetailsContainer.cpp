@@ -67,24 +67,6 @@ QString controlKey(const QString& name, qint64 index)
     return index < 0 ? name : name + QLatin1Char('(') + QString::number(index) + QLatin1Char(')');
 }
 
-// A picture fitted into a box (enlarged or reduced, proportions kept) with a frame along its edges.
-QImage framedFit(const QImage& picture, int width, int height, int pen, const QColor& colour)
-{
-    QImage fitted = ExtensionGraphics::ScaleQOZ(picture, width, height, true);
-    if (fitted.isNull())
-        return fitted;
-    if (fitted.cacheKey() == picture.cacheKey())
-        fitted = ExtensionGraphics::CloneQOZ(picture);
-    if (fitted.format() != QImage::Format_ARGB32_Premultiplied && fitted.format() != QImage::Format_RGB32)
-        fitted = fitted.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QPainter g(&fitted);
-    g.setPen(QPen(colour, pen, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    g.setBrush(Qt::NoBrush);
-    const double inset = pen / 2.0;
-    g.drawRect(QRectF(inset, inset, fitted.width() - pen, fitted.height() - pen));
-    return fitted;
-}
-
 bool isTextKind(const TK3Record::Property* p)
 {
     return p && p->kind == TK3Record::PropertyKind::Text;
@@ -548,29 +530,34 @@ void ItemDetailsContainer::Event_EnableMenuItems()
 
 // ==== Pictures ==================================================================================
 
-void ItemDetailsContainer::HandlePasteImage(const QImage& picture, QWidget* target)
+ProductImageCanvasQOZ* ItemDetailsContainer::PictureWellQOZ() const
 {
-    auto* pane = qobject_cast<ItemDetailsContainer*>(target);
-    if (!pane)
-        return;
-    ProductImageCanvasQOZ* well = nullptr;
-    for (QWidget* control : pane->ControlsQOZ()) {
-        if ((well = qobject_cast<ProductImageCanvasQOZ*>(control)))
-            break;
+    for (QWidget* control : ControlsQOZ()) {
+        if (auto* well = qobject_cast<ProductImageCanvasQOZ*>(control))
+            return well;
     }
-    if (!well)
-        return;
-    if (picture.isNull()) {
-        well->SetBackdropQOZ(PictureQOZ());
-    } else {
-        const QColor frame = well->palette().color(QPalette::Dark);
-        const int W = well->width();
-        const int H = well->height();
-        well->SetBackdropQOZ(
-            PictureQOZ(framedFit(picture, W, H, 1, frame), framedFit(picture, 2 * W, 2 * H, 2, frame)));
-    }
-    wndItemDetails* editor = pane->wItemParent();
-    if (!editor || !editor->item_copy || editor->assigning_values)
+    return nullptr;
+}
+
+QImage ItemDetailsContainer::PictureWellRecordPictureQOZ() const
+{
+    const wndItemDetails* editor = wItemParent();
+    if (!editor || !editor->item_copy || editor->item_copy->ProductImage.isNull())
+        return QImage();
+    return editor->item_copy->ProductImage.image();
+}
+
+bool ItemDetailsContainer::PictureWellLoadingQOZ() const
+{
+    // Without an editor there is no item to store into.
+    const wndItemDetails* editor = wItemParent();
+    return !editor || !editor->item_copy || editor->assigning_values;
+}
+
+void ItemDetailsContainer::PictureWellStoreQOZ(const QImage& picture)
+{
+    wndItemDetails* editor = wItemParent();
+    if (!editor || !editor->item_copy)
         return;
     editor->item_copy->AssignNewImage(picture);
     editor->SetChanged(true);

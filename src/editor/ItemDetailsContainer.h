@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ContainerQOZ.h"
+#include "PictureWellHost.h"
 
 #include <QHash>
 #include <QImage>
@@ -25,7 +26,7 @@ class wndItemDetails;
 // writes every change into the working copy at once and marks the editor changed, and fills the
 // combo boxes' suggestion lists on prepare. A pane with more to do (custom fields, tracks)
 // overrides the hooks.
-class ItemDetailsContainer : public ContainerQOZ
+class ItemDetailsContainer : public ContainerQOZ, public PictureWellHost
 {
     Q_OBJECT
 
@@ -78,10 +79,10 @@ public:
     // The editor that holds the pane (nullptr while the pane is not in one).
     wndItemDetails* wItemParent() const;
 
-    // Puts a picture (a null one clears) into the well of target and, unless its editor is
-    // assigning values, into the edited item (kept within 1024 x 1024), marking the editor
-    // changed. A target that is not a pane with a well is ignored.
-    static void HandlePasteImage(const QImage& picture, QWidget* target);
+    // A pane is the host of its well (PictureWellHost::HandlePasteImage): a picture placed there
+    // goes into the edited item (kept within 1024 x 1024) unless the editor is assigning values.
+    ProductImageCanvasQOZ* PictureWellQOZ() const override;
+    QImage PictureWellRecordPictureQOZ() const override;
 
     // ---- the editor's panes ----
     // Makes the panes of an item kind on the pages of tabMain (Basics on page 0, Details on page 1
@@ -115,6 +116,8 @@ public:
     QStringList SuggestionFieldKeysQOZ() const;
 
 protected:
+    bool PictureWellLoadingQOZ() const override;
+    void PictureWellStoreQOZ(const QImage& picture) override;
     // The pane's own parts of the three steps, run after the table's.
     virtual void PrepareWindow() {}
     virtual void LoadValues() {}

@@ -3,13 +3,12 @@
 #include "CoreBasicUIMsgBox.h"
 #include "CorePreferences.h"
 #include "Engine.h"
-#include "ExtensionGraphics.h"
 #include "ExtensionGraphicsDraw.h"
-#include "FolderItemExtension.h"
 #include "LendingHost.h"
 #include "LendingWindowParts.h"
 #include "LibraryDocument.h"
 #include "MenuBarMain.h"
+#include "ProductImageCanvasQOZ.h"
 #include "ProjectImagesEditor.h"
 #include "TK3BorrowRecord.h"
 #include "TK3BorrowerAccount.h"
@@ -258,24 +257,14 @@ void wndBorrowerDetails::createControls()
     mIconBar = iconSegment("barIcon", 72, 76, false);
     mIconPick = iconSegment("btnIconPick", 20, 26, true);
     mIconPick->ProvideIcons = [] { return PictureQOZ(ProjectImages::picGlyphAdd(), ProjectImages::picGlyphAdd2x()); };
-    connect(mIconPick, &UtilityButtonBar::Action, this, [this](qint64, qint64) {
-        const FolderItem file = FolderItemExtension::GetOpenFileQOZ(QStringLiteral("Choose an Image"), QString());
-        if (file.isNull())
-            return;
-        const QImage picture = ExtensionGraphics::ReadPictureFileQOZ(file);
-        if (!picture.isNull())
-            SetBorrowerPicture(picture);
-    });
+    connect(mIconPick, &UtilityButtonBar::Action, this, [this](qint64, qint64) { mIcon->ChooseImageQOZ(); });
     mIconRemove = iconSegment("btnIconRemove", 46, 26, true);
     mIconRemove->ProvideIcons = [] {
         return PictureQOZ(ProjectImages::picGlyphRemove(), ProjectImages::picGlyphRemove2x());
     };
-    connect(mIconRemove, &UtilityButtonBar::Action, this, [this](qint64, qint64) { SetBorrowerPicture(QImage()); });
-    mIcon = mAnchors.Place(new QLabel(details), 20, 14, 128, 128, L | T);
+    connect(mIconRemove, &UtilityButtonBar::Action, this, [this](qint64, qint64) { HandlePasteImage(QImage(), this); });
+    mIcon = mAnchors.Place(new ProductImageCanvasQOZ(details), 20, 14, 128, 128, L | T);
     mIcon->setObjectName(QStringLiteral("cvsIcon"));
-    mIcon->setAlignment(Qt::AlignCenter);
-    mIcon->setFrameShape(QFrame::Box);
-    mIcon->setStyleSheet(QStringLiteral("QLabel { border: 1px solid #B8B8B8; }"));
 
     auto caption = [&](qint64 index, const QString& text, int y) {
         auto* l = new QLabel(text, history);
@@ -414,7 +403,10 @@ void wndBorrowerDetails::PrepareWindow()
     const bool was = assigningValues;
     assigningValues = true;
     SetChanged(false);
-    showIcon();
+    mIcon->setAcceptDrops(true);
+    // Shown from a picture of twice the well's size: the whole photo is not decoded for it, and
+    // nothing is stored while the window fills.
+    HandlePasteImage(xBorrowerCopy->UserIconWithin(2 * mIcon->width(), 2 * mIcon->height()), this);
     const TK3BorrowerAccount& b = *xBorrowerCopy;
     txtFirstName()->setText(b.FirstName);
     txtLastName()->setText(b.LastName);
@@ -545,23 +537,31 @@ void wndBorrowerDetails::SaveItem()
         wndConfirmBorrow::SelectBorrowerInWindowsOf(*host, b.UniqueID);
 }
 
-void wndBorrowerDetails::SetBorrowerPicture(const QImage& picture)
+ProductImageCanvasQOZ* wndBorrowerDetails::PictureWellQOZ() const
 {
-    if (!xBorrowerCopy)
-        return;
-    if (picture.isNull())
-        xBorrowerCopy->RemoveUserIcon();
-    else
-        xBorrowerCopy->UserIcon = picture;
-    showIcon();
-    if (!assigningValues)
-        SetChanged(true);
+    return mIcon;
 }
 
-void wndBorrowerDetails::showIcon()
+QImage wndBorrowerDetails::PictureWellRecordPictureQOZ() const
 {
-    const auto picture = xBorrowerCopy ? xBorrowerCopy->GetBorrowerImage(128, 128, true) : nullptr;
-    mIcon->setPixmap(picture && !picture->Pic.isNull() ? QPixmap::fromImage(picture->Pic) : QPixmap());
+    return xBorrowerCopy ? xBorrowerCopy->UserIcon() : QImage();
+}
+
+bool wndBorrowerDetails::PictureWellHasRecordPictureQOZ() const
+{
+    return xBorrowerCopy && xBorrowerCopy->HasUserIcon();
+}
+
+bool wndBorrowerDetails::PictureWellLoadingQOZ() const
+{
+    return assigningValues || !xBorrowerCopy;
+}
+
+void wndBorrowerDetails::PictureWellStoreQOZ(const QImage& picture)
+{
+    // The borrower keeps the picture as given, unscaled.
+    xBorrowerCopy->SetUserIcon(picture);
+    SetChanged(true);
 }
 
 // ==== Menus and closing =========================================================================

@@ -3,6 +3,7 @@
 #include "AnchoredControlsQOZ.h"
 #include "LendingHostLink.h"
 #include "LibraryContents.h"
+#include "PictureWellHost.h"
 #include "WindowQOZ.h"
 
 #include <QHash>
@@ -22,12 +23,13 @@ class TextFieldUndo;
 class UtilityButtonBar;
 class ccBorrowRecordList;
 class LendingHost;
+class ProductImageCanvasQOZ;
 
 // The borrower editor: one borrower on two pages, Details (name, e-mail, phone, address, notes,
 // picture) and History (credits, fees owed, amount due, the borrower's loans). It works on a copy
 // of the borrower (xBorrowerCopy); Save hands a copy of that to the library, so what the editor
 // holds afterwards is never the library's own borrower.
-class wndBorrowerDetails : public WindowQOZ
+class wndBorrowerDetails : public WindowQOZ, public PictureWellHost
 {
     Q_OBJECT
 
@@ -73,8 +75,11 @@ public:
     // Shows page 0 (Details) or 1 (History), the window sized to it.
     void ChangeTitle(qint64 page, bool animate, bool flag);
     qint64 CurrentPageQOZ() const;
-    // Gives the borrower a picture (none removes it); the editor is changed.
-    void SetBorrowerPicture(const QImage& picture);
+    // The host of the picture well cvsIcon: a picture placed there (PictureWellHost::
+    // HandlePasteImage) goes into xBorrowerCopy unscaled and marks the editor changed.
+    ProductImageCanvasQOZ* PictureWellQOZ() const override;
+    QImage PictureWellRecordPictureQOZ() const override;
+    bool PictureWellHasRecordPictureQOZ() const override;
 
     // The question asked when a changed editor closes; tests install their own.
     enum class SaveQuestionAnswer { Save, DontSave, Cancel };
@@ -103,7 +108,7 @@ public:
     QCheckBox* chkShowReturned() const { return mShowReturned; }
     QCheckBox* chkShowMissingItems() const { return mShowMissing; }
     ccBorrowRecordList* thisBorrowerBorrowedList() const { return mLoans; }
-    QLabel* cvsIcon() const { return mIcon; }
+    ProductImageCanvasQOZ* cvsIcon() const { return mIcon; }
     QPushButton* btnABImport() const { return mABImport; }
     QAction* toolbarButton(qint64 page) const { return page == 0 ? mDetailsAction : mHistoryAction; }
 
@@ -112,11 +117,12 @@ protected:
     void Close() override;
     void EnableMenuItems() override;
     void resizeEvent(QResizeEvent* event) override;
+    bool PictureWellLoadingQOZ() const override;
+    void PictureWellStoreQOZ(const QImage& picture) override;
 
 private:
     void createControls();
     void fieldChanged();
-    void showIcon();
     // Shows the library's current credits of the borrower when the user has not edited the field
     // since they were last loaded; the editor is not marked changed by it.
     void takeLibraryCredits();
@@ -139,7 +145,7 @@ private:
     QCheckBox* mShowReturned = nullptr;
     QCheckBox* mShowMissing = nullptr;
     ccBorrowRecordList* mLoans = nullptr;
-    QLabel* mIcon = nullptr;
+    ProductImageCanvasQOZ* mIcon = nullptr;
     QPushButton* mABImport = nullptr;
     UtilityButtonBar* mIconBar = nullptr;
     UtilityButtonBar* mIconPick = nullptr;

@@ -453,7 +453,7 @@ void wndLibrary::LoadFile_ImportMyFamilyFromAB()
         borrower->PhoneNumber = card.PhoneNumbers.value(0);
         borrower->Notes = card.Note;
         borrower->EMailAddress = card.EMailAddresses.value(0);
-        borrower->UserIcon = card.Image;
+        borrower->SetUserIcon(card.Image);
         borrower->UniqueID = mDocument->GenerateNewUIDBorrowerAccount();
         mDocument->AddBorrower(borrower);
     }

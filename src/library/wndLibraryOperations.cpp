@@ -3,6 +3,7 @@
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
 #include "GlobalMethods.h"
+#include "ItemSmartMatch.h"
 #include "LibraryDocument.h"
 #include "Logging.h"
 #include "ModernSidebarButtonQOZ.h"
@@ -618,6 +619,8 @@ void wndLibrary::Handle_DuplicateItem()
         } else if (ref.borrower) {
             auto copy = std::make_shared<TK3BorrowerAccount>(*ref.borrower);
             copy->LastName += QStringLiteral(" copy");
+            // The copy has lent nothing and paid nothing: its credit starts at zero.
+            copy->PaidCredits = 0;
             copy->UniqueID = doc.GenerateNewUIDBorrowerAccount();
             newBorrowerIDs.append(copy->UniqueID);
             doc.AddBorrower(copy);
@@ -1007,8 +1010,8 @@ TK3DragItemData wndLibrary::DragPayloadForSelection() const
             const PictureQOZ icon = TK3Record::GetGenericIcon(firstItem->RecordType, false);
             picture = icon.Pic2x.isNull() ? icon.Pic : icon.Pic2x;
         }
-    else if (payload.SelectedBorrowerUIDs.size() == 1 && !firstBorrower->UserIcon.isNull())
-        picture = firstBorrower->UserIcon;
+    else if (payload.SelectedBorrowerUIDs.size() == 1 && firstBorrower->HasUserIcon())
+        picture = firstBorrower->UserIconWithin(256, 256);
     else if (!payload.SelectedBorrowerUIDs.isEmpty())
         {
             const auto icon = TK3BorrowerAccount::GetGenericImage(128, 128);
@@ -1170,7 +1173,14 @@ void wndLibrary::MassiveUpdate(bool borrowersChanged, bool itemsChanged, bool bo
     if (wCollections)
         wCollections->UpdateCounts();
     if (wLibrary) {
-        if (borrowersChanged || itemsChanged)
+        // A view that lists by loans (Borrowed, Overdue, a smart collection on loan fields) is
+        // rebuilt after a loan or a return, so that it lists what its badge counts; any other
+        // view only redraws its pictures (the "borrowed" band).
+        const LibraryContents::CollectionPtr& shown = wLibrary->xCurrentlyViewedCollectionRef;
+        const bool listsByLoans =
+            shown && (shown->UniqueID == QLatin1String("BORROWED") || shown->UniqueID == QLatin1String("OVERDUE") ||
+                      (shown->SmartCollection && ItemSmartMatch::RulesReadLoans(*shown)));
+        if (borrowersChanged || itemsChanged || (borrowRecordsChanged && listsByLoans))
             wLibrary->Reload(true);
         else
             wLibrary->UpdateIcons();

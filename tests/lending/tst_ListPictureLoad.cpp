@@ -35,7 +35,7 @@ struct TaggedList {
         ann->FirstName = QStringLiteral("Ann");
         QImage red(32, 32, QImage::Format_ARGB32);
         red.fill(Qt::red);
-        ann->UserIcon = red;
+        ann->SetUserIcon(red);
         item->UniqueID = QStringLiteral("X");
         item->Title = QStringLiteral("Ex");
         list.SetColumnCount(1);

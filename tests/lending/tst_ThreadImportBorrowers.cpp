@@ -245,7 +245,7 @@ void tst_ThreadImportBorrowers::pictures()
 
     auto borrower = mLib->doc.xBorrowers().at(1);
     if (hadOne)
-        borrower->UserIcon = solid(Qt::blue);
+        borrower->SetUserIcon(solid(Qt::blue));
     AddressBookQOZ::Card cy = book().Cards.at(3);
     if (picture == QLatin1String("red"))
         cy.Image = solid(Qt::red);
@@ -262,7 +262,7 @@ void tst_ThreadImportBorrowers::pictures()
     QCOMPARE(thread.xUpdatedBorrowers.size(), qsizetype(1));
     TK3BorrowerAccount applied(borrower.get());
     thread.xUpdatedBorrowers.first().ApplyTo(applied);
-    const QImage icon = applied.UserIcon;
+    const QImage icon = applied.UserIcon();
     const QString got = icon.isNull() ? QStringLiteral("none")
                                       : icon.pixelColor(0, 0) == QColor(Qt::red) ? QStringLiteral("red")
                                                                                  : QStringLiteral("blue");

@@ -112,7 +112,7 @@ wndBorrowerDetails* tst_wndAddressBookPicker::edit(const QString& uid, const QSt
     borrower->PhoneNumber = QStringLiteral("old phone");
     borrower->EMailAddress = QStringLiteral("old@example.org");
     borrower->Notes = QStringLiteral("old note");
-    borrower->UserIcon = filled(Qt::red);
+    borrower->SetUserIcon(filled(Qt::red));
     return wndBorrowerDetails::OpenBorrowerEditor(*mLib, std::make_shared<TK3BorrowerAccount>(borrower.get()), false);
 }
 
@@ -189,7 +189,7 @@ void tst_wndAddressBookPicker::aPickFillsTheEditor()
     picker->SelectionChanged(people);
 
     QString colour = QStringLiteral("none");
-    const QImage icon = editor->xBorrowerCopy->UserIcon;
+    const QImage icon = editor->xBorrowerCopy->UserIcon();
     if (!icon.isNull())
         colour = icon.pixelColor(0, 0) == QColor(Qt::blue) ? QStringLiteral("blue")
                : icon.pixelColor(0, 0) == QColor(Qt::red)  ? QStringLiteral("red")

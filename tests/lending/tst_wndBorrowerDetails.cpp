@@ -250,7 +250,7 @@ void tst_wndBorrowerDetails::dontSaveLeavesTheLibraryAlone()
     ledger.lib.changed = false;
     QImage picture(40, 40, QImage::Format_ARGB32);
     picture.fill(Qt::red);
-    editor->SetBorrowerPicture(picture);
+    PictureWellHost::HandlePasteImage(picture, editor);
     editor->txtFirstName()->setText(QStringLiteral("Cyril"));
     QVERIFY(editor->Changed());
     mAnswer = wndBorrowerDetails::SaveQuestionAnswer::DontSave;
@@ -258,14 +258,14 @@ void tst_wndBorrowerDetails::dontSaveLeavesTheLibraryAlone()
     editor->close();
     QCOMPARE(mQuestions, 1);
     QTRY_VERIFY(!guard);
-    QVERIFY(stored->UserIcon.isNull());
+    QVERIFY(stored->UserIcon().isNull());
     QCOMPARE(stored->FirstName, QStringLiteral("Cy"));
     QVERIFY(!ledger.lib.changed);
     // The same with an existing borrower.
     wndBorrowerDetails* existing = ledger.edit();
-    existing->SetBorrowerPicture(picture);
+    PictureWellHost::HandlePasteImage(picture, existing);
     existing->close();
-    QVERIFY(ledger.ann->UserIcon.isNull());
+    QVERIFY(ledger.ann->UserIcon().isNull());
 }
 
 void tst_wndBorrowerDetails::theSaveQuestion_data()

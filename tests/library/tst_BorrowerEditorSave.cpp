@@ -4,6 +4,7 @@
 
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
+#include "LibraryBorrowerEditors.h"
 #include "LibraryDocument.h"
 #include "ScratchPreferences.h"
 #include "SidebarListbox.h"
@@ -46,18 +47,12 @@ void tst_BorrowerEditorSave::init()
     CorePreferences::Load();
     CoreBasicUI::SetMsgBoxPresenter([](const CoreBasicUI::MsgBoxMessage&) {});
     auto& hooks = wndLibrary::ChildWindowHooks();
-    hooks.OpenBorrowerEditor = [](wndLibrary& library, const LibraryContents::BorrowerPtr& copy, bool isNew) {
-        wndBorrowerDetails::OpenBorrowerEditor(library, copy, isNew);
-    };
-    hooks.BringBorrowerEditorForward = [](wndLibrary& library, const QString& uid) {
-        return wndBorrowerDetails::BringBorrowerEditorForward(library, uid);
-    };
     hooks.OpenReturnWindow = [](wndLibrary& library, const QStringList& items, const QStringList& loans,
                                 const QString& notes) {
         wndConfirmReturnMultipleItems::OpenReturnWindow(library, items, loans, notes);
     };
     hooks.ReloadChildWindows.append([] { wndConfirmReturnMultipleItems::ReloadAll(); });
-    hooks.ReloadChildWindows.append([] { wndBorrowerDetails::ReloadAll(); });
+    LibraryBorrowerEditors::SetHooks();
 
     window = std::make_unique<wndLibrary>();
     window->LoadFile(FolderItem());

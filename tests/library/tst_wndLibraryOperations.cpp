@@ -1250,6 +1250,37 @@ private slots:
         QVERIFY(lib.window->ContentsChanged());
     }
 
+    // A duplicated borrower keeps every field and the picture but has paid nothing: its credit
+    // starts at zero, in the window and in the saved document.
+    void duplicateBorrower()
+    {
+        Library lib = makeLibrary();
+        lib.ann->PaidCredits = 20;
+        lib.ann->City = QStringLiteral("Göteborg");
+        QImage face(40, 30, QImage::Format_ARGB32);
+        face.fill(Qt::red);
+        lib.ann->SetUserIcon(face);
+        SHOW_AND_SELECT(lib, QStringLiteral("BORROWERS"), {}, {lib.ann->UniqueID});
+        lib.window->Handle_DuplicateItem();
+        QCOMPARE(lib.doc().xBorrowers().size(), 3);
+        const BorrowerPtr copy = lib.doc().xBorrowers().last();
+        QCOMPARE(copy->PaidCredits, 0.0);
+        QCOMPARE(lib.ann->PaidCredits, 20.0);
+
+        QTemporaryDir dir;
+        const FolderItem file(dir.filePath(QStringLiteral("Copies.tk3")));
+        QVERIFY(lib.window->SaveDocument(file, false));
+        LibraryDocument reread;
+        QVERIFY(reread.LoadFile(file));
+        const BorrowerPtr saved = reread.xBorrowers().at(reread.ReturnBorrowerArrayPosFromUID(copy->UniqueID));
+        QCOMPARE(saved->LastName, QStringLiteral("Øberg copy"));
+        QCOMPARE(saved->FirstName, QStringLiteral("Ann"));
+        QCOMPARE(saved->City, QStringLiteral("Göteborg"));
+        QCOMPARE(saved->PaidCredits, 0.0);
+        QCOMPARE(saved->UserIcon().size(), QSize(40, 30));
+        QCOMPARE(reread.xBorrowers().at(reread.ReturnBorrowerArrayPosFromUID(lib.ann->UniqueID))->PaidCredits, 20.0);
+    }
+
     void clearArtwork()
     {
         Library lib = makeLibrary();

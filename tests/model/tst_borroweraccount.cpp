@@ -58,7 +58,7 @@ private slots:
         QVERIFY(borrower.FirstName.isEmpty());
         QVERIFY(borrower.UniqueID.isEmpty());
         QCOMPARE(borrower.PaidCredits, 0.0);
-        QVERIFY(borrower.UserIcon.isNull());
+        QVERIFY(borrower.UserIcon().isNull());
         QCOMPARE(borrower.ItemsSortColumn, -1);
         QCOMPARE(borrower.ItemsSortDirection, 1);
         QCOMPARE(borrower.Legacy_UniqueID, -1);
@@ -124,7 +124,7 @@ private slots:
         QCOMPARE(borrower.ItemsSortDirection, sortDirection);
         QCOMPARE(borrower.City, city);
         QCOMPARE(borrower.PaidCredits, credits);
-        QVERIFY(borrower.UserIcon.isNull());
+        QVERIFY(borrower.UserIcon().isNull());
         QCOMPARE(borrower.Legacy_UniqueID, -1);
     }
 
@@ -156,7 +156,7 @@ private slots:
         borrower.ItemsSortColumn = 4;
         borrower.ItemsSortDirection = direction;
         borrower.Legacy_UniqueID = 33;
-        borrower.UserIcon = testPicture(50, 100);
+        borrower.SetUserIcon(testPicture(50, 100));
 
         const TK3BorrowerAccount back = roundTrip(borrower);
         QCOMPARE(back.AddressBookUID, borrower.AddressBookUID);
@@ -176,8 +176,8 @@ private slots:
         QCOMPARE(back.ItemsSortColumn, 4);
         QCOMPARE(back.ItemsSortDirection, direction);
         QCOMPARE(back.Legacy_UniqueID, -1);
-        QCOMPARE(back.UserIcon.size(), QSize(50, 100));
-        QCOMPARE(back.UserIcon.pixelColor(10, 10), QColor(Qt::red));
+        QCOMPARE(back.UserIcon().size(), QSize(50, 100));
+        QCOMPARE(back.UserIcon().pixelColor(10, 10), QColor(Qt::red));
     }
 
     void oddDirectionIsWrittenAsNone()
@@ -202,7 +202,7 @@ private slots:
         QVERIFY(db.WorkingDatabase->insertRow("BorrowerAccounts", row));
         RowSet rows = db.WorkingDatabase->select("SELECT * FROM BorrowerAccounts");
         TK3BorrowerAccount borrower(db, rows);
-        QCOMPARE(borrower.UserIcon.size(), QSize(40, 30));
+        QCOMPARE(borrower.UserIcon().size(), QSize(40, 30));
 
         QByteArray stored;
         TK3BorrowerAccount again = roundTrip(borrower, &stored);
@@ -212,13 +212,17 @@ private slots:
         QCOMPARE(stored, jpeg);
 
         // A changed picture is written losslessly as PNG.
-        QPainter(&again.UserIcon).fillRect(0, 0, 5, 5, Qt::green);
+        {
+            QImage painted = again.UserIcon();
+            QPainter(&painted).fillRect(0, 0, 5, 5, Qt::green);
+            again.SetUserIcon(painted);
+        }
         const TK3BorrowerAccount changed = roundTrip(again, &stored);
         QVERIFY(stored.startsWith("\x89PNG"));
-        QCOMPARE(changed.UserIcon.pixelColor(1, 1), QColor(Qt::green));
+        QCOMPARE(changed.UserIcon().pixelColor(1, 1), QColor(Qt::green));
 
         // A new picture is written as PNG.
-        again.UserIcon = testPicture(3, 3);
+        again.SetUserIcon(testPicture(3, 3));
         roundTrip(again, &stored);
         QVERIFY(stored.startsWith("\x89PNG"));
     }
@@ -241,7 +245,7 @@ private slots:
         QVERIFY(db.WorkingDatabase->insertRow("BorrowerAccounts", row));
         RowSet rows = db.WorkingDatabase->select("SELECT * FROM BorrowerAccounts");
         const TK3BorrowerAccount borrower(db, rows);
-        QVERIFY(borrower.UserIcon.isNull());
+        QVERIFY(borrower.UserIcon().isNull());
         QCOMPARE(borrower.FirstName, QStringLiteral("Ann"));
         // The bytes are not lost: written back unchanged, also from a copy.
         QByteArray stored = "x";
@@ -265,13 +269,17 @@ private slots:
         source.FirstName = QStringLiteral("Ann");
         source.UniqueID = QStringLiteral("B-9");
         source.Legacy_UniqueID = 4;
-        source.UserIcon = testPicture(8, 8);
+        source.SetUserIcon(testPicture(8, 8));
         TK3BorrowerAccount copy(&source);
         QCOMPARE(copy.UniqueID, source.UniqueID);
         QCOMPARE(copy.FirstName, source.FirstName);
         QCOMPARE(copy.Legacy_UniqueID, -1);
-        QPainter(&copy.UserIcon).fillRect(0, 0, 8, 8, Qt::blue);
-        QCOMPARE(source.UserIcon.pixelColor(1, 1), QColor(Qt::red));
+        {
+            QImage painted = copy.UserIcon();
+            QPainter(&painted).fillRect(0, 0, 8, 8, Qt::blue);
+            copy.SetUserIcon(painted);
+        }
+        QCOMPARE(source.UserIcon().pixelColor(1, 1), QColor(Qt::red));
         copy.FirstName = QStringLiteral("Bo");
         QCOMPARE(source.FirstName, QStringLiteral("Ann"));
 

@@ -16,8 +16,11 @@ private:
     static TK3BorrowerAccount withPicture(int width, int height)
     {
         TK3BorrowerAccount borrower;
-        borrower.UserIcon = QImage(width, height, QImage::Format_ARGB32);
-        borrower.UserIcon.fill(QColor(255, 0, 0));
+        {
+            QImage picture(width, height, QImage::Format_ARGB32);
+            picture.fill(QColor(255, 0, 0));
+            borrower.SetUserIcon(picture);
+        }
         return borrower;
     }
     static bool isRed(const QColor& c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }

@@ -47,8 +47,11 @@ private slots:
         borrower->LastName = QStringLiteral("O'Brien \"Jr\"");
         borrower->Notes = QString();
         borrower->PaidCredits = 3.5;
-        borrower->UserIcon = QImage(24, 12, QImage::Format_ARGB32);
-        borrower->UserIcon.fill(QColor(20, 200, 40, 128));
+        {
+            QImage picture(24, 12, QImage::Format_ARGB32);
+            picture.fill(QColor(20, 200, 40, 128));
+            borrower->SetUserIcon(picture);
+        }
         auto plainBorrower = std::make_shared<TK3BorrowerAccount>();
         plainBorrower->UniqueID = QStringLiteral("B-2");
 
@@ -139,9 +142,9 @@ private slots:
         QCOMPARE(borrowers.at(0).LastName, borrower->LastName);
         QCOMPARE(borrowers.at(0).Notes, QString());
         QCOMPARE(borrowers.at(0).PaidCredits, 3.5);
-        QCOMPARE(borrowers.at(0).UserIcon.size(), QSize(24, 12));
-        QCOMPARE(borrowers.at(0).UserIcon.pixelColor(3, 3), QColor(20, 200, 40, 128));
-        QVERIFY(borrowers.at(1).UserIcon.isNull());
+        QCOMPARE(borrowers.at(0).UserIcon().size(), QSize(24, 12));
+        QCOMPARE(borrowers.at(0).UserIcon().pixelColor(3, 3), QColor(20, 200, 40, 128));
+        QVERIFY(borrowers.at(1).UserIcon().isNull());
 
         QList<TK3BorrowRecord> loans;
         for (RowSet rows = db.WorkingDatabase->select("select * from BorrowRecords"); !rows.atEnd(); rows.next())

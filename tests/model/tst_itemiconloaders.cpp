@@ -314,7 +314,7 @@ void tst_itemiconloaders::borrowerLoader()
     auto withPicture = makeBorrower(QStringLiteral("pic"));
     QImage face(64, 32, QImage::Format_ARGB32_Premultiplied);
     face.fill(Qt::red);
-    withPicture->UserIcon = face;
+    withPicture->SetUserIcon(face);
     auto plain = makeBorrower(QStringLiteral("plain"));
     QList<std::shared_ptr<TK3BorrowerAccount>> list{withPicture, plain};
     ThreadGetBorrowerIcons loader;

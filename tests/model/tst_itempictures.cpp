@@ -316,7 +316,7 @@ void tst_itempictures::drawnAtShownSizeLooksAsScaledDown()
     borrower.LastName = QStringLiteral("Vester");
     if (picture) {
         item.ProductImage = EncodedPicture(coverPicture());
-        borrower.UserIcon = coverPicture();
+        borrower.SetUserIcon(coverPicture());
     }
     const QImage natural = kind == 8 ? borrower.GetItemImageForDisplay(selected, -1, -1, mode)
                                      : TK3RecordPictures::GetItemImageForDisplay(item, selected, -1, -1, mode, borrowed);

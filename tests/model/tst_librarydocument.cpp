@@ -118,8 +118,11 @@ void fill(LibraryDocument& doc)
     borrower->FirstName = QStringLiteral("Zoë");
     borrower->LastName = QStringLiteral("O'Brien");
     borrower->PaidCredits = 2.5;
-    borrower->UserIcon = QImage(8, 8, QImage::Format_ARGB32);
-    borrower->UserIcon.fill(QColor(10, 20, 30, 128));
+    {
+        QImage picture(8, 8, QImage::Format_ARGB32);
+        picture.fill(QColor(10, 20, 30, 128));
+        borrower->SetUserIcon(picture);
+    }
     doc.AddBorrower(borrower);
     auto open = std::make_shared<TK3BorrowRecord>();
     open->UniqueID = doc.GenerateNewUIDBorrowRecord();
@@ -234,6 +237,48 @@ private slots:
                                   "ItemReviews", "ItemMusicTracks", "BorrowRecords", "BorrowerAccounts", "Collections",
                                   "CollectionConditions", "CollectionColumns", "Configuration"})
             QVERIFY2(!a.value(QString::fromLatin1(table)).isEmpty(), table);
+    }
+
+    void borrowerPicturesComeBackAsStored()
+    {
+        // A borrower's picture is read from the document only when needed, whole or as a small
+        // picture, and saved back as the very bytes it was stored as, unreadable ones too.
+        LibraryDocument doc;
+        QVERIFY(doc.LoadFile(FolderItem(), nullptr));
+        for (const char* id : {"B-1", "B-2"}) {
+            auto borrower = std::make_shared<TK3BorrowerAccount>();
+            borrower->UniqueID = QString::fromLatin1(id);
+            QImage picture(400, 300, QImage::Format_RGB32);
+            picture.fill(Qt::red);
+            borrower->SetUserIcon(picture);
+            doc.AddBorrower(borrower);
+        }
+        const FolderItem first(path("pictures.tk3"));
+        QVERIFY(doc.WriteDocumentFile(first, {}, false));
+        {
+            Database db;
+            QVERIFY(db.open(first.path()));
+            QVERIFY(db.execute(QStringLiteral("UPDATE BorrowerAccounts SET UserIcon = X'6E6F74206120706963' "
+                                              "WHERE UniqueID = 'B-2'")));
+        }
+
+        LibraryDocument reopened;
+        QVERIFY(reopened.LoadFile(first, nullptr));
+        const auto photo = reopened.xBorrowers().at(reopened.ReturnBorrowerArrayPosFromUID(QStringLiteral("B-1")));
+        const auto junk = reopened.xBorrowers().at(reopened.ReturnBorrowerArrayPosFromUID(QStringLiteral("B-2")));
+        QVERIFY(photo->HasUserIcon());
+        QCOMPARE(photo->UserIconWithin(16, 16).size(), QSize(16, 12));
+        QCOMPARE(photo->UserIconWithin(16, 16).pixelColor(8, 6), QColor(Qt::red));
+        const TK3BorrowerAccount copy(*photo);
+        QCOMPARE(copy.UserIcon().size(), QSize(400, 300));
+        QVERIFY(junk->UserIcon().isNull());
+        QVERIFY(!junk->HasUserIcon());
+        QVERIFY(junk->hasUndecodedUserIcon());
+
+        const FolderItem second(path("pictures-again.tk3"));
+        QVERIFY(reopened.WriteDocumentFile(second, {}, false));
+        QCOMPARE(tableRows(second.path()).value(QStringLiteral("BorrowerAccounts")),
+                 tableRows(first.path()).value(QStringLiteral("BorrowerAccounts")));
     }
 
     void sidebarOrderIsStored()

@@ -31,10 +31,7 @@ void ThreadImportBorrowers::Update::ApplyTo(TK3BorrowerAccount& borrower) const
         if (QString TK3BorrowerAccount::*field = ThreadImportGeneral::TextFieldOf(key)) {
             borrower.*field = (*Values).*field;
         } else if (key == QLatin1String("UserIcon")) {
-            if (Values->UserIcon.isNull())
-                borrower.RemoveUserIcon();
-            else
-                borrower.UserIcon = Values->UserIcon;
+            borrower.SetUserIcon(Values->UserIcon());
         }
     }
 }
@@ -101,14 +98,11 @@ void ThreadImportBorrowers::Run()
             set("City", address.City);
         }
         if (ImportOptions_ImportContactIcons) {
-            const bool hasIcon = !target->UserIcon.isNull() || target->hasUndecodedUserIcon();
+            const bool hasIcon = target->HasUserIcon() || target->hasUndecodedUserIcon();
             // A picture that is there but cannot be read keeps the old one; a card without one
             // clears it, as it clears the notes.
             if (!(ImportOptions_ImportContactIconsDontOverwrite && hasIcon) && !card.ImageUnreadable) {
-                if (card.Image.isNull())
-                    target->RemoveUserIcon();
-                else
-                    target->UserIcon = card.Image;
+                target->SetUserIcon(card.Image);
                 written.append(QStringLiteral("UserIcon"));
             }
         }

@@ -138,7 +138,7 @@ void wndAddressBookPicker::SelectionChanged(const QList<AddressBookQOZ::Card>& p
         if (card.UniqueID != contact.UniqueID)
             continue;
         if (!card.Image.isNull() && !card.ImageUnreadable)
-            editor->SetBorrowerPicture(card.Image);
+            PictureWellHost::HandlePasteImage(card.Image, editor);
         break;
     }
 }

@@ -39,23 +39,26 @@ QString DocumentPictureSource::rowidName(const QStringList& columns)
     return {};
 }
 
-bool DocumentPictureSource::prepare(QString* error) const
+bool DocumentPictureSource::prepare(Stored stored, QString* error) const
 {
-    if (!m_select.isEmpty())
+    QString& select = m_select[stored];
+    if (!select.isEmpty())
         return true;
+    const QString table = stored == ItemPicture ? QStringLiteral("ItemFields") : QStringLiteral("BorrowerAccounts");
+    const QString column = stored == ItemPicture ? QStringLiteral("ValuePicture") : QStringLiteral("UserIcon");
     if (!m_database.isOpen()) {
         *error = m_openError;
         return false;
     }
     QStringList columns;
-    for (RowSet rows = m_database.select(QStringLiteral("PRAGMA table_info(ItemFields)")); !rows.atEnd(); rows.next())
+    for (RowSet rows = m_database.select(QStringLiteral("PRAGMA table_info(%1)").arg(table)); !rows.atEnd(); rows.next())
         columns.append(rows.text(1));
     const QString rowid = rowidName(columns);
     if (rowid.isEmpty()) {
         *error = QStringLiteral("the rows cannot be found by rowid");
         return false;
     }
-    m_select = QStringLiteral("SELECT ValuePicture FROM ItemFields WHERE %1 = ?").arg(rowid);
+    select = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(column, table, rowid);
     return true;
 }
 
@@ -77,15 +80,26 @@ void DocumentPictureSource::endReadSpan() const
 
 bool DocumentPictureSource::read(qint64 row, qint64 length, QByteArray* bytes, QString* error) const
 {
+    return readStored(ItemPicture, row, length, bytes, error);
+}
+
+bool DocumentPictureSource::readBorrowerIcon(qint64 row, qint64 length, QByteArray* bytes, QString* error) const
+{
+    return readStored(BorrowerPicture, row, length, bytes, error);
+}
+
+bool DocumentPictureSource::readStored(Stored stored, qint64 row, qint64 length, QByteArray* bytes,
+                                       QString* error) const
+{
     QString problem;
     {
         std::lock_guard lock(m_mutex);
-        if (prepare(&problem)) {
+        if (prepare(stored, &problem)) {
             // Checked rather than trusted: a value that is no longer the blob the loader found means
             // the copy changed, and the picture must not come back as something else. The row set
             // ends the read when it goes, so the copy is not held locked between pictures (unless
             // a span holds it).
-            const RowSet rows = m_database.select(m_select, {row});
+            const RowSet rows = m_database.select(m_select[stored], {row});
             if (rows.hasError())
                 problem = rows.errorMessage();
             else if (rows.atEnd())

@@ -35,6 +35,8 @@ public:
     // to be a blob of length bytes. False, with a message in error, when they cannot be read or
     // are not what the loader found: the copy is gone or damaged.
     bool read(qint64 row, qint64 length, QByteArray* bytes, QString* error) const;
+    // The same for the "UserIcon" bytes of the "BorrowerAccounts" row whose rowid is row.
+    bool readBorrowerIcon(qint64 row, qint64 length, QByteArray* bytes, QString* error) const;
 
     // While a span is held, the reads share one read of the copy: pictures read one after another
     // (a save reads every one) do not each take the file's lock and check the file again. Spans
@@ -51,14 +53,17 @@ public:
 
 private:
     explicit DocumentPictureSource(const FolderItem& file);
+    // Where a picture is stored: an item field's or a borrower's.
+    enum Stored { ItemPicture, BorrowerPicture, StoredKinds };
     // The query that reads a row's picture, made once; false with the reason when it cannot be.
-    bool prepare(QString* error) const;
+    bool prepare(Stored stored, QString* error) const;
+    bool readStored(Stored stored, qint64 row, qint64 length, QByteArray* bytes, QString* error) const;
 
     const FolderItem m_file;
     mutable std::mutex m_mutex;
     mutable Database m_database; // used under m_mutex only
     QString m_openError;
-    mutable QString m_select;
+    mutable QString m_select[StoredKinds];
     mutable int m_spans = 0; // spans held, under m_mutex
     mutable bool m_spanOpen = false; // the span's read is open on m_database
 };

@@ -3,6 +3,7 @@
 #include "AlternateSignalStack.h"
 #include "CoreBasicUI.h"
 #include "Database.h"
+#include "DocumentPictureSource.h"
 #include "ExtensionDatabase.h"
 #include "FileType.h"
 #include "FolderItemExtension.h"
@@ -489,9 +490,33 @@ void LibraryDocument::LoadFile_FromDatabase(TK3DatabaseQOZ& db)
     {
         QList<BorrowerPtr> borrowers;
         QSet<QString> seen;
-        RowSet borrowerRows = database.select(QStringLiteral("select * from BorrowerAccounts"));
+        // A borrower's picture (a phone photo may be megabytes) stays in the working copy until
+        // it is first needed: the row gives its rowid and length in its place.
+        const std::shared_ptr<DocumentPictureSource> source = db.WorkingCopySource();
+        QStringList columns;
+        for (RowSet rows = database.select(QStringLiteral("PRAGMA table_info(BorrowerAccounts)")); !rows.atEnd(); rows.next())
+            columns.append(rows.text(1));
+        const QString rowid = DocumentPictureSource::rowidName(columns);
+        const bool lazyPictures = source && !rowid.isEmpty() && columns.contains(QStringLiteral("UserIcon"));
+        QString select = QStringLiteral("select * from BorrowerAccounts");
+        if (lazyPictures) {
+            QStringList fields;
+            for (const QString& column : std::as_const(columns)) {
+                // A value that is no blob (text, say) is read as it always was.
+                fields << (column == QLatin1String("UserIcon")
+                               ? QStringLiteral("CASE WHEN typeof(UserIcon) = 'blob' THEN NULL ELSE UserIcon END AS UserIcon")
+                               : QLatin1Char('"') + QString(column).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'));
+            }
+            fields << QStringLiteral("CASE WHEN typeof(UserIcon) = 'blob' THEN length(UserIcon) ELSE 0 END")
+                   << rowid;
+            select = QStringLiteral("select %1 from BorrowerAccounts").arg(fields.join(QStringLiteral(", ")));
+        }
+        RowSet borrowerRows = database.select(select);
+        const int lengthColumn = int(columns.size());
         for (RowSet& rows = borrowerRows; !rows.atEnd(); rows.next()) {
             auto borrower = std::make_shared<TK3BorrowerAccount>(db, rows);
+            if (lazyPictures && rows.integer(lengthColumn) > 0)
+                borrower->SetStoredUserIcon(source, rows.integer(lengthColumn + 1), rows.integer(lengthColumn));
             const QString key = folded(borrower->UniqueID);
             if (borrower->UniqueID.isEmpty() || seen.contains(key))
                 badBorrowers = true;
@@ -538,7 +563,13 @@ bool LibraryDocument::SaveDocumentDB(TK3DatabaseQOZ& db, const QList<CollectionP
     db.TransactionBegin();
 
     for (const BorrowerPtr& borrower : xBorrowers()) {
-        if (!database.insertRow(QStringLiteral("BorrowerAccounts"), borrower->ExportAsDBRecord_Basics()))
+        QString unread;
+        const DatabaseRow row = borrower->ExportAsDBRecord_Basics(&unread);
+        // A picture that cannot be read back from the working copy fails the save: it is never
+        // written as none.
+        if (!unread.isEmpty())
+            return fail(saveFailure(QStringLiteral("Error Location: xBorrowers.ExportRecordBasics()"), unread, true));
+        if (!database.insertRow(QStringLiteral("BorrowerAccounts"), row))
             return fail(saveFailure(QStringLiteral("Error Location: xBorrowers.ExportRecordBasics()"),
                                     database.errorMessage(), true));
     }

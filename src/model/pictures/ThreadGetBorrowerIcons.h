@@ -12,7 +12,9 @@
 class TK3BorrowerAccount;
 
 // Makes each borrower's own picture (or the generic borrower picture) at one size in the
-// background. The borrowers are copied when given, so the owner's list may change while it runs.
+// background. The borrowers are copied when given, so the owner's list may change while it runs;
+// a copy shares the borrower's picture and the small pictures already made of it, so giving them
+// costs no pixels, and a size made once is not made again.
 // Results are published only at hand-over pauses (see ThreadGetItemIcons); a stop request ends it
 // at its next hand-over point without a later write.
 class ThreadGetBorrowerIcons : public ThreadQOZ

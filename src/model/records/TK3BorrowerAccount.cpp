@@ -1,6 +1,7 @@
 #include "TK3BorrowerAccount.h"
 
 #include "DatabaseRow.h"
+#include "DocumentPictureSource.h"
 #include "ExtensionDate.h"
 #include "ExtensionGraphics.h"
 #include "ItemFieldCatalogue.h"
@@ -23,8 +24,11 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QImageReader>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPainter>
 
+#include <atomic>
 #include <cmath>
 
 #include <algorithm>
@@ -106,9 +110,10 @@ const QHash<QString, Field>& fieldsByKey()
     return fields;
 }
 
-// Reads a stored picture in any format Qt knows, within Qt's allocation limit. Data that decodes
-// to nothing is no picture.
-QImage decodePicture(const QByteArray& bytes)
+// Reads a stored picture in any format Qt knows, within Qt's allocation limit, whole or (scaled
+// valid) decoded straight at that size, which a JPEG reader does at a fraction of the cost. Data
+// that decodes to nothing is no picture.
+QImage decodePicture(const QByteArray& bytes, const QSize& scaled = QSize())
 {
     if (bytes.isEmpty())
         return QImage();
@@ -117,10 +122,30 @@ QImage decodePicture(const QByteArray& bytes)
     if (!buffer.open(QIODevice::ReadOnly))
         return QImage();
     QImageReader reader(&buffer);
+    if (scaled.isValid())
+        reader.setScaledSize(scaled);
     QImage image = reader.read();
     if (image.isNull())
         qCDebug(lcStackhaven) << "Borrower picture not readable:" << reader.errorString();
     return image;
+}
+
+// The pixel size a stored picture declares, read from its header alone; invalid when no reader
+// here knows the data.
+QSize storedPictureSize(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (bytes.isEmpty() || !buffer.open(QIODevice::ReadOnly))
+        return QSize();
+    QImageReader reader(&buffer);
+    if (!reader.canRead())
+        return QSize();
+    const QSize size = reader.size();
+    if (size.isValid())
+        return size;
+    // A format that declares no size up front is read whole to learn it.
+    return reader.read().size();
 }
 
 QByteArray encodePng(const QImage& image)
@@ -141,6 +166,143 @@ const QRect contentRectTile(184, 140, 650, 480);
 const QRect cropRectCoverFlow(80, 50, 855, 680);
 
 } // namespace
+
+// --- The picture -----------------------------------------------------------------------------------------
+
+struct TK3BorrowerAccount::Icon {
+    // The stored bytes the picture was read from (saved back as they are); empty for a picture
+    // given in memory, and for one still in the working copy (source, row, length) until read.
+    QByteArray bytes;
+    std::shared_ptr<DocumentPictureSource> source;
+    qint64 row = -1;
+    qint64 length = 0;
+    // Set once the bytes could not be read or, though their header read, did not decode.
+    std::atomic<bool> broken = false;
+    QMutex mutex;
+    // The picture's size once known (invalid: the bytes do not read as a picture).
+    bool sizeKnown = false;
+    QSize size;
+    // The whole picture once given or decoded.
+    QImage whole;
+    bool decodeTried = false;
+    // Small pictures made of it, by the box they fit, and the picture they are made from while
+    // the whole is not decoded: the stored picture read once at a reduced size.
+    QList<std::pair<QSize, QImage>> fitted;
+    QImage preview;
+
+    // Under mutex: the bytes. Those still in the working copy are read from there each time and
+    // not kept: what is made of them is.
+    QByteArray bytesLocked()
+    {
+        if (!bytes.isEmpty() || !source || length <= 0 || broken)
+            return bytes;
+        QByteArray read;
+        if (!source->readBorrowerIcon(row, length, &read, nullptr))
+            broken = true;
+        return read;
+    }
+    // Under mutex: the size, read from the bytes' header (data, or the bytes read here) when not
+    // known yet.
+    QSize sizeLocked(const QByteArray& data = QByteArray())
+    {
+        if (!sizeKnown) {
+            sizeKnown = true;
+            size = storedPictureSize(data.isEmpty() ? bytesLocked() : data);
+        }
+        return size;
+    }
+    QImage wholeLocked()
+    {
+        if (whole.isNull() && !decodeTried) {
+            decodeTried = true;
+            const QByteArray data = bytesLocked();
+            if (sizeLocked(data).isValid())
+                whole = decodePicture(data);
+            broken = whole.isNull();
+        }
+        return whole;
+    }
+};
+
+QImage TK3BorrowerAccount::UserIcon() const
+{
+    if (!HasUserIcon())
+        return QImage();
+    QMutexLocker lock(&mIcon->mutex);
+    return mIcon->wholeLocked();
+}
+
+void TK3BorrowerAccount::SetUserIcon(const QImage& picture)
+{
+    if (picture.isNull()) {
+        RemoveUserIcon();
+        return;
+    }
+    auto icon = std::make_shared<Icon>();
+    icon->sizeKnown = true;
+    icon->size = picture.size();
+    icon->whole = picture;
+    mIcon = std::move(icon);
+}
+
+void TK3BorrowerAccount::SetStoredUserIcon(const std::shared_ptr<DocumentPictureSource>& source, qint64 row,
+                                           qint64 length)
+{
+    if (!source || length <= 0) {
+        RemoveUserIcon();
+        return;
+    }
+    auto icon = std::make_shared<Icon>();
+    icon->source = source;
+    icon->row = row;
+    icon->length = length;
+    mIcon = std::move(icon);
+}
+
+bool TK3BorrowerAccount::HasUserIcon() const
+{
+    if (!mIcon || mIcon->broken)
+        return false;
+    // A picture still in the working copy counts as one until its bytes say otherwise.
+    QMutexLocker lock(&mIcon->mutex);
+    return !mIcon->sizeKnown || mIcon->size.isValid();
+}
+
+QImage TK3BorrowerAccount::UserIconWithin(qint64 width, qint64 height) const
+{
+    if (!HasUserIcon() || width <= 0 || height <= 0)
+        return QImage();
+    const QSize box(int(std::min<qint64>(width, 65536)), int(std::min<qint64>(height, 65536)));
+    QMutexLocker lock(&mIcon->mutex);
+    for (const auto& [made, picture] : std::as_const(mIcon->fitted)) {
+        if (made == box)
+            return picture;
+    }
+    // Boxes up to this size are served from one reduced reading of the stored picture, so the
+    // list's picture and its double-resolution twin cost one reading between them.
+    constexpr int kPreview = 512;
+    QImage source = mIcon->whole;
+    if (source.isNull() && box.width() <= kPreview && box.height() <= kPreview) {
+        if (mIcon->preview.isNull()) {
+            const QByteArray data = mIcon->bytesLocked();
+            const QSize size = mIcon->sizeLocked(data);
+            if (!size.isValid())
+                return QImage();
+            const QSize reduced = ExtensionGraphics::FittedSizeQOZ(size, kPreview, kPreview);
+            mIcon->preview = decodePicture(data, reduced == size ? QSize() : reduced);
+            mIcon->broken = mIcon->preview.isNull();
+        }
+        source = mIcon->preview;
+    }
+    if (source.isNull())
+        source = mIcon->wholeLocked();
+    const QImage picture = ExtensionGraphics::ScaleQOZ(source, box.width(), box.height());
+    // A few sizes per picture are drawn (lists, tiles, the editor): the oldest made goes first.
+    if (mIcon->fitted.size() >= 8)
+        mIcon->fitted.removeFirst();
+    mIcon->fitted.append({box, picture});
+    return picture;
+}
 
 // --- Construction ------------------------------------------------------------------------------------
 
@@ -191,10 +353,17 @@ TK3BorrowerAccount::TK3BorrowerAccount(TK3DatabaseQOZ& db, const RowSet& rows)
             PaidCredits = rows.real(i);
         else if (IsColumn(name, u"UserIcon")) {
             const QByteArray bytes = rows.type(i) == RowSet::ColumnType::Null ? QByteArray() : rows.blob(i);
-            UserIcon = decodePicture(bytes);
-            // Bytes that no reader here decodes are kept all the same and written back unchanged.
-            mUserIconSource = bytes;
-            mUserIconSourceKey = UserIcon.cacheKey();
+            // Only the header is read here: the pixels are decoded when first needed. Bytes that
+            // no reader here decodes are kept all the same and written back unchanged.
+            if (!bytes.isEmpty()) {
+                auto icon = std::make_shared<Icon>();
+                icon->bytes = bytes;
+                icon->sizeKnown = true;
+                icon->size = storedPictureSize(bytes);
+                if (!icon->size.isValid())
+                    qCDebug(lcStackhaven) << "Borrower picture not readable";
+                mIcon = std::move(icon);
+            }
         }
     }
 }
@@ -248,36 +417,27 @@ void TK3BorrowerAccount::CopyFrom(const TK3BorrowerAccount& source)
     State = source.State;
     UniqueID = source.UniqueID;
     ZipCode = source.ZipCode;
-    UserIcon = QImage();
-    mUserIconSource.clear();
-    mUserIconSourceKey = 0;
-    if (!source.UserIcon.isNull()) {
-        UserIcon = ExtensionGraphics::CloneQOZ(source.UserIcon);
-        // The clone has the same pixels: while the source's picture is as read, so is the copy's.
-        if (!source.mUserIconSource.isEmpty() && source.UserIcon.cacheKey() == source.mUserIconSourceKey) {
-            mUserIconSource = source.mUserIconSource;
-            mUserIconSourceKey = UserIcon.cacheKey();
-        }
-    } else if (source.hasUndecodedUserIcon()) {
-        mUserIconSource = source.mUserIconSource;
-    }
+    // The picture is shared, never copied: it does not change once shared, and a new picture
+    // given to either borrower replaces it there alone.
+    mIcon = source.mIcon;
 }
 
 bool TK3BorrowerAccount::hasUndecodedUserIcon() const
 {
-    return UserIcon.isNull() && mUserIconSourceKey == 0 && !mUserIconSource.isEmpty();
+    if (!mIcon || (mIcon->source == nullptr && mIcon->bytes.isEmpty()))
+        return false;
+    QMutexLocker lock(&mIcon->mutex);
+    return (mIcon->sizeKnown && !mIcon->size.isValid()) || mIcon->broken;
 }
 
 void TK3BorrowerAccount::RemoveUserIcon()
 {
-    UserIcon = QImage();
-    mUserIconSource.clear();
-    mUserIconSourceKey = 0;
+    mIcon.reset();
 }
 
 // --- Storage -----------------------------------------------------------------------------------------
 
-DatabaseRow TK3BorrowerAccount::ExportAsDBRecord_Basics() const
+DatabaseRow TK3BorrowerAccount::ExportAsDBRecord_Basics(QString* failure) const
 {
     DatabaseRow row;
     row.setText(QStringLiteral("UniqueID"), UniqueID);
@@ -296,11 +456,16 @@ DatabaseRow TK3BorrowerAccount::ExportAsDBRecord_Basics() const
     row.setText(QStringLiteral("PhoneNumber"), PhoneNumber);
     row.setText(QStringLiteral("State"), State);
     QByteArray picture;
-    if (!UserIcon.isNull()) {
-        const bool unchanged = !mUserIconSource.isEmpty() && UserIcon.cacheKey() == mUserIconSourceKey;
-        picture = unchanged ? mUserIconSource : encodePng(UserIcon);
-    } else if (hasUndecodedUserIcon()) {
-        picture = mUserIconSource;
+    if (mIcon) {
+        // A picture read from the document goes back as the bytes it was read from; bytes still
+        // in the working copy are read from there for the row alone, not kept.
+        QMutexLocker lock(&mIcon->mutex);
+        if (!mIcon->bytes.isEmpty())
+            picture = mIcon->bytes;
+        else if (mIcon->source)
+            mIcon->source->readBorrowerIcon(mIcon->row, mIcon->length, &picture, failure);
+        else
+            picture = encodePng(mIcon->whole);
     }
     if (picture.isEmpty())
         row.setNull(QStringLiteral("UserIcon"));
@@ -557,9 +722,8 @@ bool TK3BorrowerAccount::ContainsString(const QString& text) const
 
 std::shared_ptr<PictureQOZ> TK3BorrowerAccount::GetBorrowerImage(qint64 width, qint64 height, bool fallback) const
 {
-    if (!UserIcon.isNull()) {
-        return std::make_shared<PictureQOZ>(ExtensionGraphics::ScaleQOZ(UserIcon, width, height),
-                                            ExtensionGraphics::ScaleQOZ(UserIcon, width * 2, height * 2));
+    if (HasUserIcon()) {
+        return std::make_shared<PictureQOZ>(UserIconWithin(width, height), UserIconWithin(width * 2, height * 2));
     }
     if (fallback)
         return GetGenericImage(width, height);
@@ -609,14 +773,17 @@ void TK3BorrowerAccount::PaintItemImage(QPainter& painter, const QSize& size, qi
     painter.scale(sx, sy);
     painter.translate(-source.topLeft());
     ProjectImages::PaintUserTile(painter, iconMode == 2 && selected);
-    if (!selected && !UserIcon.isNull()) {
-        drawFittedWithin(painter, UserIcon, contentRectTile);
+    if (!selected && HasUserIcon()) {
+        // Drawn from a picture of about the size shown, never the whole photo.
+        drawFittedWithin(painter, UserIconWithin(qint64(std::ceil(contentRectTile.width() * sx)),
+                                                 qint64(std::ceil(contentRectTile.height() * sy))),
+                         contentRectTile);
     }
     painter.restore();
     if (!selected) {
         // The name is laid out at the shown size, its area on whole pixels.
         painter.translate(-std::round(source.left() * sx), -std::round(source.top() * sy));
-        DrawExtras(painter, sx, iconMode, UserIcon.isNull(), sx);
+        DrawExtras(painter, sx, iconMode, !HasUserIcon(), sx);
     }
     painter.restore();
 }
@@ -644,8 +811,8 @@ QImage TK3BorrowerAccount::GetItemImageForDisplay(bool selected, qint64 width, q
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.drawImage(canvas.rect(), background);
         if (!selected) {
-            if (!UserIcon.isNull()) {
-                drawFittedWithin(painter, UserIcon, content);
+            if (HasUserIcon()) {
+                drawFittedWithin(painter, UserIconWithin(content.width(), content.height()), content);
                 DrawExtras(painter, 1.0, iconMode, false);
             } else {
                 DrawExtras(painter, 1.0, iconMode, true);

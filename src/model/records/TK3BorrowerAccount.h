@@ -13,6 +13,7 @@
 #include <memory>
 
 class DatabaseRow;
+class DocumentPictureSource;
 class LibraryContents;
 class QPainter;
 class RowSet;
@@ -40,7 +41,9 @@ public:
     // read from while it is unchanged, otherwise as PNG, so saving never degrades it; NULL when none.
     // Stored bytes that no image reader here decodes leave UserIcon null and are written back as
     // they were, until a new picture is assigned or RemoveUserIcon is called.
-    virtual DatabaseRow ExportAsDBRecord_Basics() const;
+    // A picture whose bytes stay in the document's working copy (see SetStoredUserIcon) is read
+    // from there; when that fails, failure (when given) says why and the row holds no picture.
+    virtual DatabaseRow ExportAsDBRecord_Basics(QString* failure = nullptr) const;
     // The definition of "BorrowerAccounts" (creates nothing; the schema set-up does).
     static std::shared_ptr<TableDef> ExportAsDBSpec(TK3DatabaseQOZ& db);
 
@@ -110,12 +113,30 @@ public:
     double PaidCredits = 0.0;
     QString PhoneNumber;
     QString UniqueID;
-    // The borrower's own picture; null when none.
-    QImage UserIcon;
     QString ZipCode;
     QString State;
     qint64 Legacy_UniqueID = -1;
 
+    // --- The borrower's own picture -----------------------------------------------------------------
+    // A picture read from a document is decoded only when it is first needed, and the small
+    // pictures the lists draw are made from it once (from the stored bytes at a reduced size where
+    // the whole is not decoded yet): a borrower holding a phone photo costs its bytes, not its
+    // pixels, until someone asks for the whole picture. Copies of a borrower share the picture and
+    // what was made of it; giving a borrower another picture never changes a copy's. Safe to read
+    // from any thread.
+    //
+    // The whole picture, unscaled; null when none (or when its bytes do not decode).
+    QImage UserIcon() const;
+    // Gives the borrower this picture (null removes it).
+    void SetUserIcon(const QImage& picture);
+    // True when the borrower has a picture that reads, without decoding it.
+    bool HasUserIcon() const;
+    // The picture fitted within width by height, proportions kept and never enlarged; made once per
+    // size and kept until the picture changes. Null when there is none.
+    QImage UserIconWithin(qint64 width, qint64 height) const;
+    // The picture stored in row (a rowid) of "BorrowerAccounts" of a document's working copy,
+    // length bytes long: read from there only when the picture is first needed.
+    void SetStoredUserIcon(const std::shared_ptr<DocumentPictureSource>& source, qint64 row, qint64 length);
     // Drops the picture, stored bytes that could not be decoded included.
     void RemoveUserIcon();
     // True when the stored picture's bytes are kept though no reader here decodes them.
@@ -126,8 +147,8 @@ private:
     void CopyFrom(const TK3BorrowerAccount& source);
     static TK3FieldValue& GetDataProviderValueAsClass_ProcessField(TK3FieldValue& value, const QVariant& raw);
 
-    // The encoded bytes UserIcon was read from, and the image key it had then: while the key is
-    // unchanged the picture is saved as those bytes.
-    QByteArray mUserIconSource;
-    qint64 mUserIconSourceKey = 0;
+    // The picture with the bytes it was read from and what was made of it; null when none. Never
+    // changed once shared, but for its caches (guarded inside).
+    struct Icon;
+    std::shared_ptr<Icon> mIcon;
 };

@@ -529,7 +529,7 @@ void GalleryViewCanvas::Paint(QPainter& g)
                 ownPicture = !obj.xSourceItem->ProductImage.isNull();
             } else if (obj.xSourceBorrower) {
                 obj.xSourceBorrower->DrawExtras(g, artworkRatio, 2, true);
-                ownPicture = !obj.xSourceBorrower->UserIcon.isNull();
+                ownPicture = obj.xSourceBorrower->HasUserIcon();
             }
             g.restore();
             if (ownPicture && !obj.HasRequestedLazyLoad) {

@@ -2,10 +2,9 @@
 
 #include "ExtensionGraphics.h"
 #include "ExtensionGraphicsDraw.h"
+#include "FileType.h"
 #include "FolderItemExtension.h"
-#include "ItemDetailsContainer.h"
-#include "TK3Record.h"
-#include "wndItemDetails.h"
+#include "PictureWellHost.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,15 +55,14 @@ ProductImageCanvasQOZ::ProductImageCanvasQOZ(QWidget* parent) : CanvasQOZ(parent
 
 QImage ProductImageCanvasQOZ::CurrentRecordPictureQOZ() const
 {
-    const auto* editor = qobject_cast<const wndItemDetails*>(window());
-    if (!editor || !editor->item_copy || editor->item_copy->ProductImage.isNull())
-        return QImage();
-    return editor->item_copy->ProductImage.image();
+    const auto* host = dynamic_cast<const PictureWellHost*>(PictureWellHost::HostOf(this));
+    return host ? host->PictureWellRecordPictureQOZ() : QImage();
 }
 
 QStringList ProductImageCanvasQOZ::MenuCaptionsQOZ() const
 {
-    const bool hasPicture = !CurrentRecordPictureQOZ().isNull();
+    const auto* host = dynamic_cast<const PictureWellHost*>(PictureWellHost::HostOf(this));
+    const bool hasPicture = host && host->PictureWellHasRecordPictureQOZ();
     QStringList captions;
     if (hasPicture)
         captions << kCopy;
@@ -78,7 +76,15 @@ QStringList ProductImageCanvasQOZ::MenuCaptionsQOZ() const
 
 void ProductImageCanvasQOZ::place(const QImage& picture)
 {
-    ItemDetailsContainer::HandlePasteImage(picture, parentWidget());
+    QWidget* host = PictureWellHost::HostOf(this);
+    PictureWellHost::HandlePasteImage(picture, host ? host : parentWidget());
+}
+
+void ProductImageCanvasQOZ::ChooseImageQOZ()
+{
+    const QImage picture = readPicture(ChooseFileQOZ ? ChooseFileQOZ() : QString());
+    if (!picture.isNull())
+        place(ExtensionGraphics::CloneQOZ(picture));
 }
 
 void ProductImageCanvasQOZ::HandleMenuChoiceQOZ(const QString& caption)
@@ -97,9 +103,7 @@ void ProductImageCanvasQOZ::HandleMenuChoiceQOZ(const QString& caption)
     } else if (caption == kClear) {
         place(QImage());
     } else if (caption == kChoose) {
-        const QImage picture = readPicture(ChooseFileQOZ ? ChooseFileQOZ() : QString());
-        if (!picture.isNull())
-            place(ExtensionGraphics::CloneQOZ(picture));
+        ChooseImageQOZ();
     }
 }
 

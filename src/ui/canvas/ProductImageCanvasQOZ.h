@@ -9,10 +9,11 @@ class QAction;
 class QMenu;
 class QMimeData;
 
-// The picture well of a Basics pane: shows the item's picture as its backdrop, "Drop Image Here"
-// while empty, and lets the user drop, paste, choose, copy and clear the picture. It never
-// writes a record itself: every change goes through ItemDetailsContainer::HandlePasteImage with
-// the well's host (the pane that holds it); only "Copy Image" acts alone.
+// The picture well of an editor (an item editor's Basics pane, the borrower editor): shows the
+// record's picture as its backdrop, "Drop Image Here" while empty, and lets the user drop, paste,
+// choose, copy and clear the picture. It never writes a record itself: every change goes through
+// PictureWellHost::HandlePasteImage with the well's host (the pane or window it stands in); only
+// "Copy Image" acts alone.
 class ProductImageCanvasQOZ : public CanvasQOZ
 {
     Q_OBJECT
@@ -31,11 +32,14 @@ public:
     // open dialog with every file type).
     std::function<QString()> ChooseFileQOZ;
 
+    // "Choose Image...": the picture of a chosen file, placed through the host.
+    void ChooseImageQOZ();
+
     // Takes what a drop delivers: a picture, else the first file read as a picture; anything else
     // is ignored. True when the data was a picture or a file.
     bool DropMimeDataQOZ(const QMimeData* data);
 
-    // The picture the well's editor holds for its record (null when none).
+    // The picture the well's host holds for its record (null when none).
     QImage CurrentRecordPictureQOZ() const;
 
 protected:
