@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TK3Record.h"
 #include "wndItemDetails.h"
 #include "wndLibrary.h"
 
