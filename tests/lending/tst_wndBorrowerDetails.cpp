@@ -378,12 +378,15 @@ void tst_wndBorrowerDetails::pictureChosenMustBeAFile()
     auto* pick = editor->findChild<UtilityButtonBar*>(QStringLiteral("btnIconPick"));
     QVERIFY(pick);
     const auto previous = FileDialogPresenter::install(std::make_shared<ChoosingPresenter>(path));
-    const bool bounded = TestSupport::RunBounded([&] {
+    // The picture is taken with the help of this process's worker threads, which a forked child
+    // would not have: bounded here.
+    {
+        const TestSupport::InProcessBound bound(kind == QLatin1String("fifo") ? QStringList{path} : QStringList());
         emit pick->Action(0, 0);
-        QCOMPARE(editor->Changed(), kind == QLatin1String("png"));
-    });
+        QVERIFY2(!bound.fired(), "the choice waited for a writer of the named pipe");
+    }
     FileDialogPresenter::install(previous);
-    QVERIFY(bounded);
+    QCOMPARE(editor->Changed(), kind == QLatin1String("png"));
 }
 
 QTEST_MAIN(tst_wndBorrowerDetails)
