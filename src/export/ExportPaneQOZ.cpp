@@ -122,7 +122,8 @@ void ExportPaneQOZ::tmrCheckThreadFinished_Action()
         return;
     RunEnded(*end);
     ReleaseExportThread();
-    closeWindowAfter(*end);
+    // A finished export never stops another page's export: the window closes once none runs.
+    ToolbarPagesWindowQOZ::RunEndedOnPage(this, *end);
 }
 
 std::optional<ExportPaneQOZ::RunEnd> ExportPaneQOZ::serviceExportThread(ThreadQOZ& thread)
@@ -143,21 +144,3 @@ std::optional<ExportPaneQOZ::RunEnd> ExportPaneQOZ::serviceExportThread(ThreadQO
     return RunEnd{thread.HadErrors, thread.AskedToStop, thread.WantsToCloseWindow};
 }
 
-void ExportPaneQOZ::closeWindowAfter(const RunEnd& end)
-{
-    QWidget* w = window();
-    if (!w || w == this)
-        return;
-    // A close the user asked for during the run goes on as asked: it stops the other runs too.
-    if (end.wantsClose) {
-        w->close();
-        return;
-    }
-    if (end.stopped || end.hadErrors)
-        return;
-    // A finished export never stops another page's export: the window closes once none runs.
-    if (auto* exportWindow = qobject_cast<wndExport*>(w))
-        exportWindow->CloseAfterFinishedRun();
-    else
-        w->close();
-}

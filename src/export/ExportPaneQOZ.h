@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ContainerQOZ.h"
+#include "ToolbarPagesWindowQOZ.h"
 
 #include "FolderItem.h"
 #include "LibraryContents.h"
@@ -68,11 +69,7 @@ protected:
     void LoadSortPopup(bool enabled);
     bool eventFilter(QObject* watched, QEvent* event) override;
     // How a page's export ended.
-    struct RunEnd {
-        bool hadErrors = false;
-        bool stopped = false;
-        bool wantsClose = false;
-    };
+    using RunEnd = ToolbarPagesWindowQOZ::RunEnd;
     // Shows the progress page, enables Stop, starts the thread the subclass holds (ExportThread)
     // and then the poll.
     void StartExport(ThreadQOZ& thread);
@@ -89,8 +86,4 @@ private:
     // thread has ended, the poll stops, the options page returns, an error is shown (the thread
     // still held, so a close meanwhile is only noted) and the end is told.
     std::optional<RunEnd> serviceExportThread(ThreadQOZ& thread);
-    // After the end is taken: a run whose window asked to close closes the export window; a
-    // finished export closes it too, unless another page still exports (that run goes on, and the
-    // window closes when it has finished).
-    void closeWindowAfter(const RunEnd& end);
 };

@@ -82,18 +82,10 @@ void wndExport::xToolbar_Action(const std::shared_ptr<CrossToolbarItemQOZ>& item
         ChangeTitle(page);
 }
 
-void wndExport::CloseAfterFinishedRun()
+bool wndExport::PageRuns(int page) const
 {
-    for (int page = 0; page < panMain->count(); ++page) {
-        auto* pane = qobject_cast<ExportPaneQOZ*>(panMain->widget(page));
-        if (pane && pane->ExportThread()) {
-            // Its page was configured when its run started: it is only shown again.
-            HighlightPageButton(page);
-            panMain->setCurrentIndex(page);
-            return;
-        }
-    }
-    close();
+    auto* pane = qobject_cast<ExportPaneQOZ*>(panMain->widget(page));
+    return pane && pane->ExportThread();
 }
 
 bool wndExport::CancelClose(bool appQuitting)

@@ -34,15 +34,14 @@ public:
     // Shows page 0 Text, 1 HTML or 2 Dorrisan, highlights its button and reconfigures its page.
     void ChangeTitle(qint64 page);
     void xToolbar_Action(const std::shared_ptr<CrossToolbarItemQOZ>& item) override;
-    // A page's export has finished: the window closes, unless another page still exports; then
-    // that page's progress is shown and the window stays open for it.
-    void CloseAfterFinishedRun();
 
     ccExportText* myExportText = nullptr;
     ExportPaneQOZ* myExportHTML = nullptr;
     ExportPaneQOZ* myExportDorrisan = nullptr;
 
 protected:
+    // A page exports from its start until its end has been taken.
+    bool PageRuns(int page) const override;
     bool CancelClose(bool appQuitting) override;
     void Close() override;
 

@@ -5,6 +5,7 @@
 #include "wndImport.h"
 
 #include "CoreBasicUI.h"
+#include "ToolbarPagesWindowQOZ.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -129,13 +130,10 @@ void ImportWorkerPaneQOZ::finishImport()
         CoreBasicUI::MsgBoxQOZ(xThreadImport->ErrorMessage, false, true, false, nullptr);
     if (const QString note = CompletionNote(*xThreadImport); !note.isEmpty())
         CoreBasicUI::MsgBoxQOZ(note, false, true, false, nullptr);
-    const bool hadErrors = xThreadImport->HadErrors;
-    const bool stopped = xThreadImport->AskedToStop;
-    const bool wantsClose = xThreadImport->WantsToCloseWindow;
+    const ToolbarPagesWindowQOZ::RunEnd end{xThreadImport->HadErrors, xThreadImport->AskedToStop,
+                                            xThreadImport->WantsToCloseWindow};
     xThreadImport.reset();
     mFinishing = false;
-    if (wantsClose || (!stopped && !hadErrors)) {
-        if (QWidget* w = window(); w && w != this)
-            w->close();
-    }
+    // A finished import never stops another page's import: the window closes once none runs.
+    ToolbarPagesWindowQOZ::RunEndedOnPage(this, end);
 }

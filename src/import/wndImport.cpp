@@ -91,6 +91,12 @@ void wndImport::xToolbar_Action(const std::shared_ptr<CrossToolbarItemQOZ>& item
         ChangeTitle(index);
 }
 
+bool wndImport::PageRuns(int index) const
+{
+    auto* pane = qobject_cast<ImportPaneQOZ*>(panMain->widget(index));
+    return pane && pane->ImportThread();
+}
+
 bool wndImport::CancelClose(bool appQuitting)
 {
     Q_UNUSED(appQuitting)

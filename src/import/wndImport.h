@@ -16,7 +16,8 @@ class ccImportText;
 // The import window of one library window: the six import sources as pages, switched by a toolbar
 // of six buttons. It imports nothing itself; each page hands its new items to the library window.
 // It does not close while a page imports: a close request asks that import to stop and to close
-// the window once it has ended. The page shown last is kept under "WindowImport".
+// the window once it has ended. A page whose import finished closes the window only when no other
+// page imports. The page shown last is kept under "WindowImport".
 class wndImport : public ToolbarPagesWindowQOZ
 {
     Q_OBJECT
@@ -52,6 +53,8 @@ public:
     ccImportText* myImportText = nullptr;
 
 protected:
+    // A page imports from its start until its end has been taken.
+    bool PageRuns(int index) const override;
     bool CancelClose(bool appQuitting) override;
     void Close() override;
 

@@ -18,10 +18,13 @@
 #include "SidebarListbox.h"
 #include "SidebarListboxGraphics.h"
 #include "TK3Record.h"
+#include "ThreadQOZ.h"
 #include "wndLibrary.h"
 
 #include <QPointer>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -63,6 +66,8 @@ private slots:
     void textLineBreakDelimitersMatchAnyLineEnd_data();
     void textLineBreakDelimitersMatchAnyLineEnd();
     void csvLongFieldShowsItsStartAndImportsWhole();
+    void aFinishedImportLeavesTheOtherRunning_data();
+    void aFinishedImportLeavesTheOtherRunning();
 
 private:
     // Saves the window's document and reads it back: the items as the file holds them.
@@ -237,6 +242,93 @@ void tst_ImportPagesIntoLibrary::csvLongFieldShowsItsStartAndImportsWhole()
     QCOMPARE(items.size(), 1);
     QCOMPARE(items.at(0)->Title, QStringLiteral("Dune"));
     QCOMPARE(items.at(0)->Summary.toString(), summary);
+}
+
+void tst_ImportPagesIntoLibrary::aFinishedImportLeavesTheOtherRunning_data()
+{
+    QTest::addColumn<QString>("then"); // what happens to the CSV run once the text run has ended
+    QTest::newRow("it goes on to its end") << "ends";
+    QTest::newRow("its own Stop, then Import again") << "stop";
+    QTest::newRow("the window is closed") << "close";
+}
+
+// A text import that finishes while a CSV import still runs leaves the CSV run alone: the window
+// stays open on the CSV page, as the user set it up, and every item of both files arrives.
+void tst_ImportPagesIntoLibrary::aFinishedImportLeavesTheOtherRunning()
+{
+    QFETCH(QString, then);
+    constexpr int rows = 3000;
+    QByteArray csvRows;
+    for (int i = 0; i < rows; ++i)
+        csvRows += QStringLiteral("Film %1,Studio %1\r\n").arg(i).toUtf8();
+    QPointer<wndImport> window = wndImport::OpenImportWindow(*library, QStringLiteral("Import"));
+    window->ChangeTitle(4);
+    QPointer<ccImportCSV> csv = window->myImportCSV;
+    dialogs->answer = writeFile(QStringLiteral("films.csv"), csvRows);
+    csv->btnImportChoose->click();
+    csv->popItemType->setCurrentIndex(csv->popItemType->findText(QStringLiteral("Movie")));
+    csv->SetDestination(0, QStringLiteral("Title"));
+    csv->SetDestination(1, QStringLiteral("z_MovieStudio"));
+    const QStringList mapping = csv->xFieldAssignedNames;
+    const auto csvPageAsSetUp = [&] {
+        return csv->popItemType->currentText() == QLatin1String("Movie") && csv->xFieldAssignedNames == mapping;
+    };
+    csv->btnImport->click();
+    QVERIFY(csv->ImportThread());
+    // The CSV run's end is taken only at its page's poll: held, it is still running whatever the
+    // text run does meanwhile.
+    csv->tmrCheckThreadFinished->stop();
+
+    window->ChangeTitle(5);
+    ccImportText* text = window->myImportText;
+    dialogs->answer = writeFile(QStringLiteral("books.txt"), "Dune\nEmma\n");
+    text->btnImportChoose->click();
+    text->SetDestination(0, QStringLiteral("Title"));
+    text->btnImport->click();
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull() || !text->ImportThread(), 10000);
+    QVERIFY(!window.isNull());
+    QVERIFY(csv->ImportThread());
+    QVERIFY(!csv->ImportThread()->AskedToStop);
+    QVERIFY(!csv->ImportThread()->WantsToCloseWindow);
+    // The page still importing is shown with its progress, its set-up untouched.
+    QCOMPARE(window->panMain->currentIndex(), 4);
+    QCOMPARE(csv->panMain->currentIndex(), 1);
+    QVERIFY(csvPageAsSetUp());
+
+    if (then == QLatin1String("stop"))
+        csv->btnImportStop->click();
+    if (then == QLatin1String("close"))
+        QVERIFY(!window->close());
+    csv->tmrCheckThreadFinished->start();
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull() || !csv->ImportThread(), 20000);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('\n'))));
+    if (then == QLatin1String("stop")) {
+        // Stopped by its own button: the window stays open on the page as it was set up, and
+        // imports again from there.
+        QVERIFY(!window.isNull());
+        QCOMPARE(csv->panMain->currentIndex(), 0);
+        QVERIFY(csvPageAsSetUp());
+        csv->btnImport->click();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 20000);
+
+    QStringList books;
+    qsizetype films = 0;
+    for (const auto& item : savedItems()) {
+        if (item->RecordType == TK3Record::KindMovie) {
+            QCOMPARE(item->Movie().z_MovieStudio.toString(), QString(item->Title).replace(QStringLiteral("Film"), QStringLiteral("Studio")));
+            ++films;
+        } else {
+            books.append(item->Title);
+        }
+    }
+    QCOMPARE(books, QStringList({QStringLiteral("Dune"), QStringLiteral("Emma")}));
+    if (then == QLatin1String("ends"))
+        QCOMPARE(films, qsizetype(rows));
+    else if (then == QLatin1String("stop"))
+        QVERIFY2(films >= rows && films <= 2 * rows, qPrintable(QString::number(films)));
+    else
+        QVERIFY2(films <= rows, qPrintable(QString::number(films)));
 }
 
 QTEST_MAIN(tst_ImportPagesIntoLibrary)

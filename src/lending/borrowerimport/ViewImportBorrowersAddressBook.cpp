@@ -249,7 +249,7 @@ void ViewImportBorrowersAddressBook::finishImport()
             wndBorrowImport::MergeBorrowers(window ? window->wParent() : nullptr, thread->xNewBorrowers,
                                             thread->xUpdatedBorrowers);
         if (window)
-            window->close();
+            window->CloseAfterFinishedRun();
         return;
     }
     panMain->setCurrentIndex(0);

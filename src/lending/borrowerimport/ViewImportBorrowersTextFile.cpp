@@ -336,7 +336,7 @@ void ViewImportBorrowersTextFile::finishImport()
     if (thread->Finished && !thread->AskedToStop) {
         wndBorrowImport::MergeBorrowers(host ? host->wParent() : nullptr, thread->xImportedAccounts, {});
         if (host)
-            host->close();
+            host->CloseAfterFinishedRun();
         return;
     }
     panMain->setCurrentIndex(0);

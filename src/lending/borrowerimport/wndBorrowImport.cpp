@@ -76,6 +76,13 @@ void wndBorrowImport::xToolbar_Action(const std::shared_ptr<CrossToolbarItemQOZ>
         ChangeTitle(page, true, false);
 }
 
+bool wndBorrowImport::PageRuns(int index) const
+{
+    if (index == 0)
+        return vwImportBorrowersTextFile->xThreadImportText != nullptr;
+    return index == 1 && vwImportBorrowersAddressBook->xThreadImport != nullptr;
+}
+
 bool wndBorrowImport::CancelClose(bool appQuitting)
 {
     Q_UNUSED(appQuitting)

@@ -15,7 +15,8 @@ class ViewImportBorrowersTextFile;
 // The borrower import window of one library window: a text-file page and an address-book page,
 // switched by two toolbar buttons. It imports nothing itself; each page hands its borrowers to the
 // library window. It does not close while a page holds an import: a close request asks that import
-// to stop, and the library window stays open meanwhile.
+// to stop, and the library window stays open meanwhile. A page whose import finished closes the
+// window only when the other page does not import.
 class wndBorrowImport : public ToolbarPagesWindowQOZ
 {
     Q_OBJECT
@@ -49,6 +50,7 @@ public:
     ViewImportBorrowersAddressBook* vwImportBorrowersAddressBook = nullptr;
 
 protected:
+    bool PageRuns(int index) const override;
     bool CancelClose(bool appQuitting) override;
 
 private:

@@ -72,3 +72,35 @@ void ToolbarPagesWindowQOZ::SetHostWindowQOZ(QWidget* window)
     mHostWindow = window;
     setProperty("wParentLibraryQOZ", QVariant::fromValue<QObject*>(window));
 }
+
+bool ToolbarPagesWindowQOZ::PageRuns(int index) const
+{
+    Q_UNUSED(index)
+    return false;
+}
+
+void ToolbarPagesWindowQOZ::RunEndedOnPage(QWidget* page, const RunEnd& end)
+{
+    QWidget* w = page ? page->window() : nullptr;
+    if (!w || w == page)
+        return;
+    if (!end.wantsClose && (end.stopped || end.hadErrors))
+        return;
+    auto* pages = qobject_cast<ToolbarPagesWindowQOZ*>(w);
+    if (pages && !end.wantsClose)
+        pages->CloseAfterFinishedRun();
+    else
+        w->close();
+}
+
+void ToolbarPagesWindowQOZ::CloseAfterFinishedRun()
+{
+    for (int page = 0; page < panMain->count(); ++page) {
+        if (PageRuns(page)) {
+            HighlightPageButton(page);
+            panMain->setCurrentIndex(page);
+            return;
+        }
+    }
+    close();
+}
