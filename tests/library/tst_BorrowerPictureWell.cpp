@@ -1,13 +1,16 @@
 // The borrower editor's picture well on a real library window, over a document read from disk:
 // every way a picture enters or leaves the editor (a drop, a dropped file, the well's menu, the
 // add and remove buttons) leaves the well, the borrower's picture and the change mark agreeing,
-// and the saved document holds the picture unscaled.
+// and the saved document holds the picture unscaled. A picture given is encoded once, however
+// often the document is saved.
 
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
+#include "Database.h"
 #include "LibraryBorrowerEditors.h"
 #include "LibraryDocument.h"
 #include "ProductImageCanvasQOZ.h"
+#include "RowSet.h"
 #include "ScratchPreferences.h"
 #include "TK3BorrowerAccount.h"
 #include "UtilityButtonBar.h"
@@ -17,6 +20,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPainter>
 #include <QUrl>
 #include <QtTest>
 
@@ -26,6 +30,18 @@ QImage solid(int width, int height, const QColor& colour)
 {
     QImage picture(width, height, QImage::Format_ARGB32);
     picture.fill(colour);
+    return picture;
+}
+
+// A phone photo's size, with fine detail everywhere, so that any scaling or loss shows.
+QImage photo()
+{
+    QImage picture(4032, 3024, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            line[x] = qRgb(x & 255, y & 255, (x * 7 + y * 3) & 255);
+    }
     return picture;
 }
 
@@ -43,6 +59,9 @@ private slots:
     void theMenuFollowsTheBorrowersPicture();
     void everyWayInOrOutAgrees_data();
     void everyWayInOrOutAgrees();
+    void aGivenPictureIsEncodedOnce_data();
+    void aGivenPictureIsEncodedOnce();
+    void aPictureThatCannotBeEncodedFailsTheSave();
 
 private:
     std::unique_ptr<TestSupport::ScratchPreferences> prefs;
@@ -50,6 +69,10 @@ private:
     std::unique_ptr<wndLibrary> window;
     FolderItem file;
     QString annID;
+    // Encodes of given pictures made by saves; while refuseEncodes, each fails.
+    int encodes = 0;
+    bool refuseEncodes = false;
+    QStringList messages;
 
     LibraryDocument& doc() { return window->Document(); }
     wndBorrowerDetails* openAnn()
@@ -59,14 +82,32 @@ private:
         const QList<wndBorrowerDetails*> editors = wndBorrowerDetails::OpenWindows(window.get());
         return editors.size() == 1 ? editors.first() : nullptr;
     }
+    // Ann's UserIcon as the saved file holds it; null for NULL.
+    QVariant storedIcon() const
+    {
+        Database db;
+        if (!db.open(file.path(), Database::OpenMode::ReadOnly))
+            return QStringLiteral("unreadable");
+        RowSet rows = db.select(QStringLiteral("SELECT UserIcon FROM BorrowerAccounts WHERE UniqueID = ?"), {annID});
+        if (rows.atEnd())
+            return QStringLiteral("no row");
+        return rows.type(0) == RowSet::ColumnType::Null ? QVariant() : QVariant(rows.blob(0));
+    }
 };
 
 void tst_BorrowerPictureWell::init()
 {
     prefs = std::make_unique<TestSupport::ScratchPreferences>();
     CorePreferences::Load();
-    CoreBasicUI::SetMsgBoxPresenter([](const CoreBasicUI::MsgBoxMessage&) {});
+    messages.clear();
+    CoreBasicUI::SetMsgBoxPresenter(
+        [this](const CoreBasicUI::MsgBoxMessage& m) { messages.append(m.headline + QLatin1Char('|') + m.detail); });
     LibraryBorrowerEditors::SetHooks();
+    refuseEncodes = false;
+    TK3BorrowerAccount::SetPictureEncoderForTests([this](const QImage& picture) {
+        ++encodes;
+        return refuseEncodes ? QByteArray() : TK3BorrowerAccount::EncodePng(picture);
+    });
 
     // Ann with a 400 x 300 picture, saved and read back, so that her picture comes from the file.
     dir = std::make_unique<QTemporaryDir>();
@@ -86,6 +127,7 @@ void tst_BorrowerPictureWell::init()
     window = std::make_unique<wndLibrary>();
     window->LoadFile(file);
     QCOMPARE(doc().xBorrowers().size(), 1);
+    encodes = 0;
 }
 
 void tst_BorrowerPictureWell::cleanup()
@@ -95,6 +137,7 @@ void tst_BorrowerPictureWell::cleanup()
         delete editor;
     }
     window.reset();
+    TK3BorrowerAccount::SetPictureEncoderForTests({});
     wndLibrary::ChildWindowHooks() = wndLibrary::OperationWindowHooks();
     CoreBasicUI::SetMsgBoxPresenter({});
     QGuiApplication::clipboard()->clear();
@@ -220,6 +263,92 @@ void tst_BorrowerPictureWell::everyWayInOrOutAgrees()
     QCOMPARE(saved->UserIcon().size(), stored.isValid() ? stored : QSize(0, 0));
     if (stored.isValid())
         QCOMPARE(saved->UserIcon().pixelColor(10, 10), QColor(stored == QSize(600, 200) ? Qt::blue : Qt::red));
+}
+
+void tst_BorrowerPictureWell::aGivenPictureIsEncodedOnce_data()
+{
+    QTest::addColumn<QString>("then"); // what the editor does after the first save
+    QTest::addColumn<int>("encoded");  // encodes made by both saves
+    QTest::newRow("nothing: the same bytes again") << "nothing" << 1;
+    QTest::newRow("another picture is chosen") << "replace" << 2;
+    QTest::newRow("the picture is removed") << "remove" << 1;
+}
+
+// A picture given in the editor is encoded at the document's first save; later saves write the
+// same bytes until the picture changes.
+void tst_BorrowerPictureWell::aGivenPictureIsEncodedOnce()
+{
+    QFETCH(QString, then);
+    QFETCH(int, encoded);
+    wndBorrowerDetails* editor = openAnn();
+    QVERIFY(editor);
+    ProductImageCanvasQOZ* well = editor->cvsIcon();
+    const QImage given = photo();
+    const QString photoPath = dir->filePath(QStringLiteral("photo.png"));
+    QVERIFY(given.save(photoPath));
+    const QString otherPath = dir->filePath(QStringLiteral("other.png"));
+    QVERIFY(solid(600, 200, Qt::blue).save(otherPath));
+    well->ChooseFileQOZ = [&] { return photoPath; };
+    well->HandleMenuChoiceQOZ(QStringLiteral("Choose Image..."));
+    editor->SaveItem();
+    QVERIFY(window->SaveDocument(file, false));
+    QCOMPARE(encodes, 1);
+    const QVariant first = storedIcon();
+    QVERIFY(first.typeId() == QMetaType::QByteArray);
+
+    if (then == QLatin1String("replace")) {
+        well->ChooseFileQOZ = [&] { return otherPath; };
+        well->HandleMenuChoiceQOZ(QStringLiteral("Choose Image..."));
+    } else if (then == QLatin1String("remove")) {
+        well->HandleMenuChoiceQOZ(QStringLiteral("Clear Image"));
+    }
+    editor->SaveItem();
+    doc().xBorrowers().first()->Notes = QStringLiteral("saved again");
+    window->SetContentsChanged(true);
+    QVERIFY(window->SaveDocument(file, false));
+    QCOMPARE(encodes, encoded);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('\n'))));
+
+    const QVariant second = storedIcon();
+    LibraryDocument reread;
+    QVERIFY(reread.LoadFile(file));
+    const auto saved = reread.xBorrowers().at(reread.ReturnBorrowerArrayPosFromUID(annID));
+    QCOMPARE(saved->Notes, QStringLiteral("saved again"));
+    if (then == QLatin1String("nothing")) {
+        QCOMPARE(second.toByteArray(), first.toByteArray());
+        // Whole, never degraded.
+        QCOMPARE(saved->UserIcon().convertToFormat(QImage::Format_RGB32), given);
+    } else if (then == QLatin1String("replace")) {
+        QCOMPARE(saved->UserIcon().size(), QSize(600, 200));
+        QCOMPARE(saved->UserIcon().pixelColor(10, 10), QColor(Qt::blue));
+    } else {
+        QVERIFY(second.isNull());
+        QVERIFY(!saved->HasUserIcon());
+    }
+}
+
+// A given picture that cannot be encoded fails the save with a message, and the file keeps the
+// picture it held; it is never written as none.
+void tst_BorrowerPictureWell::aPictureThatCannotBeEncodedFailsTheSave()
+{
+    const QVariant before = storedIcon();
+    QVERIFY(before.typeId() == QMetaType::QByteArray);
+    wndBorrowerDetails* editor = openAnn();
+    QVERIFY(editor);
+    QGuiApplication::clipboard()->setImage(solid(600, 200, Qt::blue));
+    editor->cvsIcon()->HandleMenuChoiceQOZ(QStringLiteral("Paste Image"));
+    editor->SaveItem();
+    refuseEncodes = true;
+    QVERIFY(!window->SaveDocument(file, false));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains(QStringLiteral("could not be encoded")), qPrintable(messages.first()));
+    QCOMPARE(storedIcon(), before);
+
+    refuseEncodes = false;
+    QVERIFY(window->SaveDocument(file, false));
+    LibraryDocument reread;
+    QVERIFY(reread.LoadFile(file));
+    QCOMPARE(reread.xBorrowers().first()->UserIcon().size(), QSize(600, 200));
 }
 
 QTEST_MAIN(tst_BorrowerPictureWell)

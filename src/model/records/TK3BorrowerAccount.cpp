@@ -32,6 +32,7 @@
 #include <cmath>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -148,16 +149,10 @@ QSize storedPictureSize(const QByteArray& bytes)
     return reader.read().size();
 }
 
-QByteArray encodePng(const QImage& image)
+TK3BorrowerAccount::PictureEncoder& pictureEncoder()
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) {
-        qCWarning(lcStackhaven) << "Borrower picture could not be encoded as PNG";
-        return QByteArray();
-    }
-    return bytes;
+    static TK3BorrowerAccount::PictureEncoder encoder;
+    return encoder;
 }
 
 // Tile layout per icon mode, in the double-resolution artwork's pixels.
@@ -184,6 +179,10 @@ struct TK3BorrowerAccount::Icon {
     QSize size;
     // The whole picture once given or decoded.
     QImage whole;
+    // The bytes a save writes for a picture given in memory: encoded at the first save that needs
+    // them and kept, so later saves (of this borrower or a copy) write the same bytes. Empty until
+    // then, and while encoding fails. Never in "bytes", which says the picture came from a file.
+    QByteArray encoded;
     bool decodeTried = false;
     // Small pictures made of it, by the box they fit, and the picture they are made from while
     // the whole is not decoded: the stored picture read once at a reduced size.
@@ -435,6 +434,23 @@ void TK3BorrowerAccount::RemoveUserIcon()
     mIcon.reset();
 }
 
+TK3BorrowerAccount::PictureEncoder TK3BorrowerAccount::SetPictureEncoderForTests(PictureEncoder encoder)
+{
+    return std::exchange(pictureEncoder(), std::move(encoder));
+}
+
+QByteArray TK3BorrowerAccount::EncodePng(const QImage& picture)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "PNG")) {
+        qCWarning(lcStackhaven) << "Borrower picture could not be encoded as PNG";
+        return QByteArray();
+    }
+    return bytes;
+}
+
 // --- Storage -----------------------------------------------------------------------------------------
 
 DatabaseRow TK3BorrowerAccount::ExportAsDBRecord_Basics(QString* failure) const
@@ -464,8 +480,16 @@ DatabaseRow TK3BorrowerAccount::ExportAsDBRecord_Basics(QString* failure) const
             picture = mIcon->bytes;
         else if (mIcon->source)
             mIcon->source->readBorrowerIcon(mIcon->row, mIcon->length, &picture, failure);
-        else
-            picture = encodePng(mIcon->whole);
+        else {
+            if (mIcon->encoded.isEmpty()) {
+                const PictureEncoder& encoder = pictureEncoder();
+                mIcon->encoded = encoder ? encoder(mIcon->whole) : EncodePng(mIcon->whole);
+            }
+            picture = mIcon->encoded;
+            // A picture is never written as none because it could not be encoded.
+            if (picture.isEmpty() && failure)
+                *failure = QStringLiteral("A borrower's picture could not be encoded as PNG.");
+        }
     }
     if (picture.isEmpty())
         row.setNull(QStringLiteral("UserIcon"));

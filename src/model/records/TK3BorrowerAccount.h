@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class DatabaseRow;
@@ -39,10 +40,13 @@ public:
     // --- Storage --------------------------------------------------------------------------------
     // The "BorrowerAccounts" row (all columns but "RawID"). UserIcon is written as the bytes it was
     // read from while it is unchanged, otherwise as PNG, so saving never degrades it; NULL when none.
+    // A picture given in memory is encoded at its first save and those bytes are written by every
+    // later save, by the borrower and by its copies, until it is given another picture.
     // Stored bytes that no image reader here decodes leave UserIcon null and are written back as
     // they were, until a new picture is assigned or RemoveUserIcon is called.
     // A picture whose bytes stay in the document's working copy (see SetStoredUserIcon) is read
-    // from there; when that fails, failure (when given) says why and the row holds no picture.
+    // from there. When the picture's bytes cannot be read or made, failure (when given) says why
+    // and the row holds no picture.
     virtual DatabaseRow ExportAsDBRecord_Basics(QString* failure = nullptr) const;
     // The definition of "BorrowerAccounts" (creates nothing; the schema set-up does).
     static std::shared_ptr<TableDef> ExportAsDBSpec(TK3DatabaseQOZ& db);
@@ -141,6 +145,14 @@ public:
     void RemoveUserIcon();
     // True when the stored picture's bytes are kept though no reader here decodes them.
     bool hasUndecodedUserIcon() const;
+
+    // How a picture given in memory becomes the bytes a save writes (empty: it could not be
+    // encoded). Tests replace it to count or fail the encodes; a null encoder puts PNG back.
+    // Returns the encoder replaced. Set it only while nothing saves.
+    using PictureEncoder = std::function<QByteArray(const QImage&)>;
+    static PictureEncoder SetPictureEncoderForTests(PictureEncoder encoder);
+    // The PNG encoding a save uses by default; empty when the picture cannot be encoded.
+    static QByteArray EncodePng(const QImage& picture);
 
 private:
     void Reset();
