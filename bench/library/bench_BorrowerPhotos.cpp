@@ -2,6 +2,9 @@
 // each, beside 10,000 realistic items (STACKHAVEN_BENCH_ITEMS sets another count), written by the
 // program and read back. Each step as the user takes it, on a real main window, with its wall
 // and CPU time and the resident memory after it:
+//   save      the document written the first time, the photos given in memory (each encoded);
+//   save again the same document written again unchanged: the photos' bytes made at the first
+//             save are written again, so this costs a small part of the first;
 //   open      the document opened into a main window and shown ("(read)": its reading alone);
 //   Ctrl+B    "Mark as Borrowed" on one item until the check-out window stands shown;
 //   Borrow    the Borrow button until the check-out window has closed and the views are refreshed;
@@ -119,7 +122,12 @@ private slots:
                     borrower->SetUserIcon(QImage::fromData(photos.at(b % photos.size()), "JPG"));
                 doc.AddBorrower(borrower);
             }
+            start();
             QVERIFY(writer.SaveDocument(file, false));
+            report("save");
+            start();
+            QVERIFY(writer.SaveDocument(file, false));
+            report("save again");
         }
         qInfo() << "document:" << QFileInfo(file.path()).size() / (1024 * 1024) << "MB;" << items << "items,"
                 << kBorrowers << "borrowers; resident now" << BenchProcess::residentMB() << "MB";
