@@ -230,6 +230,30 @@ void wndSmartCollection::addConditionRow(const std::shared_ptr<TK3CollectionCond
     mConditions->SetCell(row, 2, condition->MatchValue);
 }
 
+// A row whose match value was typed and kept as typed (a text method) carries a mark on its match
+// cell until its value is read into a stored form: only such a value is read by the locale, so
+// that a number once stored in C form ("1.234") is never read again as German grouping.
+bool wndSmartCollection::typedValueAt(qint64 row)
+{
+    return mConditions->CellTagAt(row, 2).toBool();
+}
+
+void wndSmartCollection::setTypedValueAt(qint64 row, bool typed)
+{
+    mConditions->SetCellTagAt(row, 2, typed ? QVariant(true) : QVariant());
+}
+
+void wndSmartCollection::settleTypedValue(qint64 row)
+{
+    const auto condition = RowCondition(row);
+    if (!condition || !typedValueAt(row))
+        return;
+    bool settled = false;
+    condition->MatchValue = NormalisedMatchValue(condition->DataProvider, condition->MatchValue, condition->Method, &settled);
+    mConditions->SetCell(row, 2, condition->MatchValue);
+    setTypedValueAt(row, !settled);
+}
+
 void wndSmartCollection::PrepareWindow()
 {
     if (!xCollectionRef)
@@ -246,6 +270,8 @@ void wndSmartCollection::btnOK_Action()
 {
     // A match value still being typed counts, normalised as when its edit ends.
     mConditions->CommitOpenEditQOZ();
+    for (qint64 row = 0; row < mConditions->ListCount(); ++row)
+        settleTypedValue(row);
     if (xCollectionRef) {
         xCollectionRef->Name = mName->text();
         xCollectionRef->Conditions.clear();
@@ -318,13 +344,17 @@ bool wndSmartCollection::lstConditions_KeyDown(const QString& key)
     return true;
 }
 
-QString wndSmartCollection::NormalisedMatchValue(const QString& dataProvider, const QString& typed, qint64 method)
+QString wndSmartCollection::NormalisedMatchValue(const QString& dataProvider, const QString& typed, qint64 method,
+                                                 bool* settled)
 {
     const qint64 type = TK3Record::DataProvider2VarType(dataProvider);
+    const bool compares = method == TK3CollectionCondition::GreaterThan || method == TK3CollectionCondition::LessThan;
+    const bool number = type == 2 || type == 3 || type == 4 || type == 5;
+    if (settled)
+        *settled = type == kTypeBoolean || type == kTypeDateTime || (compares && number);
     if (type == kTypeBoolean)
         return UniversalExtension::ToEnglishQOZ(GlobalMethods::CBool(typed));
-    const bool compares = method == TK3CollectionCondition::GreaterThan || method == TK3CollectionCondition::LessThan;
-    if (compares && (type == 2 || type == 3 || type == 4 || type == 5)) {
+    if (compares && number) {
         // Typed as the locale writes numbers, stored as the program reads them back in any locale;
         // a text that begins with no number stays as typed. The text methods compare the field's
         // display text, so their values stay as typed.
@@ -365,8 +395,13 @@ void wndSmartCollection::lstConditions_CellAction(qint64 row, qint64 column)
     const auto condition = RowCondition(row);
     if (!condition)
         return;
-    condition->MatchValue = NormalisedMatchValue(condition->DataProvider, mConditions->Cell(row, 2), condition->Method);
-    mConditions->SetCell(row, 2, condition->MatchValue);
+    // An edit that leaves the stored value as it was reads nothing again.
+    const QString typed = mConditions->Cell(row, 2);
+    if (typed == condition->MatchValue && !typedValueAt(row))
+        return;
+    condition->MatchValue = typed;
+    setTypedValueAt(row, true);
+    settleTypedValue(row);
 }
 
 bool wndSmartCollection::lstConditions_MouseDown(qint64 x, qint64 y, qint64 xInCell, qint64 row, qint64 column)
@@ -388,6 +423,7 @@ bool wndSmartCollection::lstConditions_MouseDown(qint64 x, qint64 y, qint64 xInC
         }
         if (QAction* chosen = PopUpMenuQOZ()(&menu, at)) {
             condition->Method = chosen->data().toLongLong();
+            settleTypedValue(row);
             mConditions->InvalidateCell(row, column);
         }
         return true;
@@ -398,6 +434,7 @@ bool wndSmartCollection::lstConditions_MouseDown(qint64 x, qint64 y, qint64 xInC
     // A sub-menu heading carries "-1": it is no field.
     if (chosen && !chosen->data().toString().isEmpty() && chosen->data().toString() != QLatin1String("-1")) {
         condition->DataProvider = chosen->data().toString();
+        settleTypedValue(row);
         mConditions->InvalidateCell(row, column);
     }
     return true;

@@ -64,8 +64,10 @@ public:
     // Boolean field; for a date-time field a year alone as typed ("2021"), any other date as an
     // SQL date-time, nothing for no date; for a number field compared by "greater than" or "less
     // than" the number read as the locale writes it, in C form ("12,5" under German settings gives
-    // "12.5"); the text otherwise.
-    static QString NormalisedMatchValue(const QString& dataProvider, const QString& typed, qint64 method);
+    // "12.5"); the text otherwise. settled, when given, tells whether the value was read into the
+    // field's stored form (false: kept as typed, as a text method compares it).
+    static QString NormalisedMatchValue(const QString& dataProvider, const QString& typed, qint64 method,
+                                        bool* settled = nullptr);
     // What an empty match cell shows for a field of that key.
     static QString MatchHint(const QString& dataProvider);
 
@@ -90,6 +92,11 @@ protected:
 
 private:
     void addConditionRow(const std::shared_ptr<TK3CollectionCondition>& condition);
+    // Puts a row's match value, typed and still held as typed, into the stored form that its field
+    // and method of now ask for; a value already in its stored form is left alone.
+    void settleTypedValue(qint64 row);
+    bool typedValueAt(qint64 row);
+    void setTypedValueAt(qint64 row, bool typed);
     void placeControls();
 
     QList<QLabel*> mLabels;

@@ -4,12 +4,14 @@
 #include "ccImportCSV.h"
 #include "ccImportDelicious.h"
 #include "ccImportText.h"
+#include "ThreadExportText.h"
 #include "wndImport.h"
 
 #include "CoreAutoComplete.h"
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
 #include "Database.h"
+#include "DefaultLocale.h"
 #include "FileDialogPresenter.h"
 #include "FolderItem.h"
 #include "LibraryDocument.h"
@@ -68,8 +70,14 @@ private slots:
     void csvLongFieldShowsItsStartAndImportsWhole();
     void aFinishedImportLeavesTheOtherRunning_data();
     void aFinishedImportLeavesTheOtherRunning();
+    void exportedDatesComeBack_data();
+    void exportedDatesComeBack();
+    void csvDateCells_data();
+    void csvDateCells();
 
 private:
+    // Imports a CSV file through the CSV page, its columns into the fields named, in order.
+    bool importCSV(const QString& path, const QStringList& destinations);
     // Saves the window's document and reads it back: the items as the file holds them.
     QList<LibraryContents::ItemPtr> savedItems();
     QString writeFile(const QString& name, const QByteArray& bytes);
@@ -329,6 +337,117 @@ void tst_ImportPagesIntoLibrary::aFinishedImportLeavesTheOtherRunning()
         QVERIFY2(films >= rows && films <= 2 * rows, qPrintable(QString::number(films)));
     else
         QVERIFY2(films <= rows, qPrintable(QString::number(films)));
+}
+
+bool tst_ImportPagesIntoLibrary::importCSV(const QString& path, const QStringList& destinations)
+{
+    QPointer<wndImport> window = wndImport::OpenImportWindow(*library, QStringLiteral("Import"));
+    window->ChangeTitle(4);
+    ccImportCSV* page = window->myImportCSV;
+    dialogs->answer = path;
+    page->btnImportChoose->click();
+    for (qsizetype i = 0; i < destinations.size(); ++i)
+        page->SetDestination(i, destinations.at(i));
+    page->btnImport->click();
+    return QTest::qWaitFor([&] { return window.isNull(); }, 10000);
+}
+
+// Books written by the text export as CSV come back, under the same settings, with the calendar
+// days they were exported with, from the first moment of each day.
+void tst_ImportPagesIntoLibrary::exportedDatesComeBack_data()
+{
+    QTest::addColumn<QString>("locale");
+    for (const char* name : {"en_US", "en_GB", "en_CA", "de_DE", "de_CH", "fr_FR", "es_ES", "it_IT", "nl_NL", "pl_PL",
+                             "ru_RU", "pt_BR", "sv_SE", "tr_TR", "ja_JP", "zh_CN", "ko_KR", "hi_IN", "ar_EG", "fa_IR"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void tst_ImportPagesIntoLibrary::exportedDatesComeBack()
+{
+    QFETCH(QString, locale);
+    const TestSupport::DefaultLocale settings{QLocale(locale)};
+    struct Book {
+        QString title;
+        QDateTime purchased;
+        QDate published;
+    };
+    const QList<Book> books = {{QStringLiteral("Dune"), QDateTime(QDate(2021, 3, 4), QTime(10, 30)), QDate(1965, 8, 1)},
+                               {QStringLiteral("Emma"), QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)), QDate(1815, 12, 23)},
+                               {QStringLiteral("Leap"), QDateTime(QDate(2000, 2, 29), QTime(0, 0)), QDate(1999, 9, 30)}};
+    QList<LibraryContents::ItemPtr> items;
+    for (const Book& book : books) {
+        auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
+        item->Title = book.title;
+        item->PurchasedDate = book.purchased;
+        item->EditBook().z_BookReleasePublication = book.published.startOfDay();
+        items.append(item);
+    }
+    const QStringList fields = {QStringLiteral("Title"), QStringLiteral("PurchasedDate"),
+                                QStringLiteral("z_BookReleasePublication")};
+    const QString path = prefs->filePath(QStringLiteral("Exported.csv"));
+    const FolderItem file(path);
+    LibraryContents exported;
+    ThreadExportText thread;
+    thread.DestinationFile = file;
+    thread.Fields = fields;
+    thread.TakeSnapshot(exported, items);
+    thread.start();
+    while (thread.ServicePause([](qint64) {}) != ThreadQOZ::ServiceResult::Ended)
+        QTest::qWait(1);
+    QVERIFY(!thread.HadErrors);
+
+    QVERIFY(importCSV(path, fields));
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('\n'))));
+    const auto saved = savedItems();
+    QCOMPARE(saved.size(), books.size());
+    for (qsizetype i = 0; i < books.size(); ++i) {
+        const TK3Record& item = *saved.at(i);
+        QCOMPARE(item.Title, books.at(i).title);
+        QCOMPARE(item.PurchasedDate.date(), books.at(i).purchased.date());
+        QCOMPARE(item.PurchasedDate, books.at(i).purchased.date().startOfDay());
+        QCOMPARE(item.Book().z_BookReleasePublication.date(), books.at(i).published);
+        QCOMPARE(item.Book().z_BookReleasePublication, books.at(i).published.startOfDay());
+    }
+}
+
+// Date cells of other files read as before: time stamps and SQL dates as they stand, the
+// locale's short numeric forms not at all.
+void tst_ImportPagesIntoLibrary::csvDateCells_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QDateTime>("stored");
+    const QDateTime none;
+    for (const char* name : {"en_US", "de_DE"}) {
+        QTest::addRow("SQL date, %s", name) << name << "2021-03-04" << QDate(2021, 3, 4).startOfDay();
+        QTest::addRow("time stamp, %s", name)
+            << name << "2021-03-04T10:00:00+05:30" << QDateTime(QDate(2021, 3, 4), QTime(10, 0), Qt::OffsetFromUTC, 19800);
+    }
+    for (const char* name : {"en_US", "en_GB", "en_CA", "de_DE", "fr_FR", "ja_JP"}) {
+        QTest::addRow("3/4/21, %s", name) << name << "3/4/21" << none;
+        QTest::addRow("03/04/2021, %s", name) << name << "03/04/2021" << none;
+    }
+    QTest::newRow("Canadian September") << "en_CA" << "Sept 30, 1999" << QDate(1999, 9, 30).startOfDay();
+    QTest::newRow("German medium date") << "de_DE" << QStringLiteral("4. M\u00E4rz 2021") << QDate(2021, 3, 4).startOfDay();
+}
+
+void tst_ImportPagesIntoLibrary::csvDateCells()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, cell);
+    QFETCH(QDateTime, stored);
+    const TestSupport::DefaultLocale settings{QLocale(locale)};
+    const QString path = writeFile(QStringLiteral("dates.csv"), QStringLiteral("Dune,\"%1\"\r\n").arg(cell).toUtf8());
+    QVERIFY(importCSV(path, {QStringLiteral("Title"), QStringLiteral("PurchasedDate")}));
+    const auto saved = savedItems();
+    QCOMPARE(saved.size(), 1);
+    const QDateTime& date = saved.at(0)->PurchasedDate;
+    QCOMPARE(date, stored);
+    if (stored.isValid()) {
+        QCOMPARE(date.date(), stored.date());
+        QCOMPARE(date.time(), stored.time());
+        QCOMPARE(date.offsetFromUtc(), stored.offsetFromUtc());
+    }
 }
 
 QTEST_MAIN(tst_ImportPagesIntoLibrary)

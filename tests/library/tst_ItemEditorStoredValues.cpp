@@ -8,6 +8,7 @@
 #include "DefaultLocale.h"
 #include "LibraryDocument.h"
 #include "LibraryItemEditors.h"
+#include "LocalZone.h"
 #include "ScratchPreferences.h"
 #include "SidebarListbox.h"
 #include "TK3Record.h"
@@ -41,6 +42,8 @@ private slots:
     void typedAmountsTakeTheLocalesDecimalComma_data();
     void typedAmountsTakeTheLocalesDecimalComma();
     void undoInADateFieldIsWhatIsSaved();
+    void typedDayWhoseMidnightIsSkippedIsSaved_data();
+    void typedDayWhoseMidnightIsSkippedIsSaved();
 
 private:
     std::unique_ptr<TestSupport::ScratchPreferences> prefs;
@@ -339,6 +342,46 @@ void tst_ItemEditorStoredValues::undoInADateFieldIsWhatIsSaved()
     const ItemPtr saved = saveAndReread(editor, item->UniqueID);
     QVERIFY(saved);
     QCOMPARE(saved->PurchasedDate.date(), QDate(1903, 1, 12));
+}
+
+// In a zone whose clocks skip midnight on the day typed, the editor saves that day (from its
+// first moment), as it saves any other day typed the same way.
+void tst_ItemEditorStoredValues::typedDayWhoseMidnightIsSkippedIsSaved_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("08, midnight skipped") << "08";
+    QTest::newRow("09") << "09";
+}
+
+void tst_ItemEditorStoredValues::typedDayWhoseMidnightIsSkippedIsSaved()
+{
+    QFETCH(QString, typed);
+    const TestSupport::LocalZone santiago("America/Santiago");
+    const TestSupport::DefaultLocale inLocale{QLocale(QLocale::English, QLocale::UnitedStates)};
+    const QDate day(2024, 9, typed.toInt());
+    const ItemPtr item = addItem(TK3Record::KindBook, [](TK3Record& record) {
+        record.PurchasedDate = QDateTime(QDate(2024, 9, 1), QTime(0, 0));
+    });
+    QVERIFY(item);
+    wndItemDetails* editor = editorOf(item);
+    QVERIFY(editor);
+    editor->ChangeTitle(3, false, false);
+    editor->show();
+    editor->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(editor));
+    DateFieldQOZ* field = editor->txtPurchasedDate();
+    QCOMPARE(field->text(), QStringLiteral("9/1/2024"));
+    field->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(field->HasFocus);
+    QTest::keyClick(field, Qt::Key_Right);
+    QTest::keyClicks(field, typed);
+    QCOMPARE(field->text(), QStringLiteral("9/%1/2024").arg(day.day()));
+    QVERIFY(editor->Changed());
+    const ItemPtr saved = saveAndReread(editor, item->UniqueID);
+    QVERIFY(saved);
+    QVERIFY(saved->PurchasedDate.isValid());
+    QCOMPARE(saved->PurchasedDate.date(), day);
+    QCOMPARE(saved->PurchasedDate, day.startOfDay());
 }
 
 QTEST_MAIN(tst_ItemEditorStoredValues)

@@ -376,6 +376,90 @@ private slots:
         QCOMPARE(matchedTitles(f), QStringList{"Solaris"});
     }
 
+    // A value typed under a text method is put in C form once its row's method or field asks for
+    // a number, when they change and on OK; a value already stored in C form is never read again
+    // by the locale. Steps: "field:<key>" and "method:<name>" through the row's menus, "type:<text>"
+    // typed into the match cell and kept with Return, "open" to open the cell and leave it as it is.
+    void typedValueSettlesWhenItsRuleChanges_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("existing"); // a stored "less than" rule on List Price, or none
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("titles");
+        const QStringList below12p5 = {"Mirror", "Solaris"};
+        QTest::newRow("value, then less than") << "de_DE" << "" << QStringList{"type:12,5", "method:less than"} << "12.5"
+                                               << below12p5;
+        QTest::newRow("value, then greater than") << "de_DE" << "" << QStringList{"type:12,45", "method:greater than"}
+                                                  << "12.45" << QStringList{"Stalker"};
+        QTest::newRow("method first, then value") << "de_DE" << "" << QStringList{"method:less than", "type:12,5"} << "12.5"
+                                                  << below12p5;
+        QTest::newRow("value on a text field, then the price field, then less than")
+            << "de_DE" << "" << QStringList{"field:Title", "type:12,5", "field:List Price", "method:less than"} << "12.5"
+            << below12p5;
+        QTest::newRow("contains keeps the value as typed") << "de_DE" << "" << QStringList{"type:12,4"} << "12,4"
+                                                           << QStringList{"Solaris"};
+        QTest::newRow("contains, then does not contain") << "de_DE" << "" << QStringList{"type:12,4", "method:does not contain"}
+                                                         << "12,4" << QStringList{"Mirror", "Stalker"};
+        QTest::newRow("stored 1.234 stays through greater than")
+            << "de_DE" << "" << QStringList{"method:less than", "type:1,234", "method:greater than"} << "1.234"
+            << QStringList{"Solaris", "Stalker"};
+        QTest::newRow("stored 1.234 stays through contains and back")
+            << "de_DE" << "" << QStringList{"method:less than", "type:1,234", "method:contains", "method:greater than"}
+            << "1.234" << QStringList{"Solaris", "Stalker"};
+        QTest::newRow("existing rule, OK") << "de_DE" << "0.125" << QStringList{} << "0.125" << QStringList{};
+        QTest::newRow("existing rule, cell opened and left") << "de_DE" << "0.125" << QStringList{"open"} << "0.125"
+                                                             << QStringList{};
+        QTest::newRow("existing rule, greater than") << "de_DE" << "0.125" << QStringList{"method:greater than"} << "0.125"
+                                                     << QStringList{"Mirror", "Solaris", "Stalker"};
+        QTest::newRow("English, value then less than") << "en_US" << "" << QStringList{"type:1,234.5", "method:less than"}
+                                                       << "1234.5" << QStringList{"Mirror", "Solaris", "Stalker"};
+    }
+    void typedValueSettlesWhenItsRuleChanges()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, existing);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, titles);
+        const TestSupport::DefaultLocale scope{QLocale(locale)};
+        Fixture f = openEditor();
+        const double prices[] = {12.40, 13.0, 0.5}; // Solaris, Stalker, Mirror
+        for (qsizetype i = 0; i < 3; ++i)
+            f.window->Document().xInventoryItems().at(i)->ListPrice = prices[i];
+        if (!existing.isEmpty()) {
+            f.editor->close();
+            f.smart->Conditions = {TK3CollectionCondition(QStringLiteral("ListPrice"), TK3CollectionCondition::LessThan, existing)};
+            f.editor = wndSmartCollection::Open(*f.window, f.smart);
+        } else {
+            f.editor->RowCondition(0)->DataProvider = QStringLiteral("ListPrice");
+            f.editor->RowCondition(0)->Method = TK3CollectionCondition::Contains;
+            f.rows()->RemoveRow(1);
+        }
+        QCOMPARE(f.rows()->ListCount(), 1);
+        for (const QString& step : std::as_const(steps)) {
+            const QString what = step.section(QLatin1Char(':'), 0, 0);
+            const QString value = step.section(QLatin1Char(':'), 1);
+            if (what == QLatin1String("field") || what == QLatin1String("method")) {
+                chooseEntry = value;
+                QVERIFY(f.editor->lstConditions_MouseDown(20, 5, 10, 0, what == QLatin1String("field") ? 0 : 1));
+                QVERIFY2(shownMenu.contains(value), qPrintable(step));
+            } else {
+                f.rows()->EditCell(0, 2);
+                auto* editing = f.rows()->findChild<QLineEdit*>();
+                QVERIFY(editing);
+                if (what == QLatin1String("type"))
+                    editing->setText(value);
+                QTest::keyClick(editing, Qt::Key_Return);
+                QTRY_VERIFY(!f.rows()->IsEditingQOZ());
+            }
+        }
+        f.editor->btnOK()->click();
+        QCOMPARE(f.smart->Conditions.size(), 1);
+        QCOMPARE(f.smart->Conditions.at(0).MatchValue, stored);
+        QCOMPARE(matchedTitles(f), titles);
+    }
+
     // Text methods on a date field judge the date, not its display text; "greater than" and
     // "less than" stay as they were.
     void dateRuleTextMethods_data()

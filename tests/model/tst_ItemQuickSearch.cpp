@@ -818,6 +818,108 @@ private slots:
         }
     }
 
+    // The text methods on a date field judge the day and time each date holds and the list shows,
+    // in whichever zone the library is opened: dates typed in Berlin (read back at their offsets,
+    // one of them at an offset Berlin had left by then), a "Z" date, a date at a far eastern
+    // offset, and one held without an offset, as the editor makes them. "greater than" and "less
+    // than" still compare moments.
+    void dateRulesJudgeTheDayShown_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::newRow("Berlin") << QByteArray("Europe/Berlin");
+        QTest::newRow("Los Angeles") << QByteArray("America/Los_Angeles");
+        QTest::newRow("Kolkata") << QByteArray("Asia/Kolkata");
+        QTest::newRow("Chatham") << QByteArray("Pacific/Chatham");
+    }
+    void dateRulesJudgeTheDayShown()
+    {
+        QFETCH(QByteArray, zone);
+        using C = TK3CollectionCondition;
+        const TestSupport::DefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const FolderItem file(folder.filePath(QStringLiteral("typed in Berlin.tk3")));
+        struct Row {
+            const char* name;
+            QDateTime stored;
+            QDate day;
+            QString shown;
+        };
+        QList<Row> rows;
+        {
+            const LocalZone berlin("Europe/Berlin");
+            // Typed here in Berlin (held in local time until saved), and the moment it stands for.
+            const QDateTime typed = local(2021, 3, 4, 0, 0);
+            QCOMPARE(typed.offsetFromUtc(), 3600);
+            rows = {{"typed in Berlin", QDateTime(QDate(2021, 3, 4), QTime(0, 0), Qt::OffsetFromUTC, 3600), QDate(2021, 3, 4),
+                     QStringLiteral("Mar 4, 2021")},
+                    {"summer offset in winter", QDateTime(QDate(1994, 10, 19), QTime(0, 0), Qt::OffsetFromUTC, 7200),
+                     QDate(1994, 10, 19), QStringLiteral("Oct 19, 1994")},
+                    {"Z", QDateTime(QDate(2021, 3, 4), QTime(0, 0), Qt::UTC), QDate(2021, 3, 4), QStringLiteral("Mar 4, 2021")},
+                    {"Chatham midnight", QDateTime(QDate(2021, 3, 4), QTime(0, 0), Qt::OffsetFromUTC, 13 * 3600 + 45 * 60),
+                     QDate(2021, 3, 4), QStringLiteral("Mar 4, 2021")}};
+            LibraryDocument made;
+            QVERIFY(made.LoadFile(FolderItem()));
+            QList<std::shared_ptr<TK3Record>> items;
+            for (const Row& row : std::as_const(rows)) {
+                auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
+                item->UniqueID = made.GenerateNewUIDItem();
+                item->Title = QString::fromLatin1(row.name);
+                item->PurchasedDate = items.isEmpty() ? typed : row.stored;
+                items.append(item);
+            }
+            made.SetItems(items);
+            QVERIFY(made.WriteDocumentFile(file, {}, false));
+        }
+        const LocalZone localZone(zone);
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(file));
+        std::vector<std::shared_ptr<TK3Record>> items(document.xInventoryItems().begin(), document.xInventoryItems().end());
+        QCOMPARE(qsizetype(items.size()), rows.size());
+        // Made since the document was opened: held in local time, without an offset.
+        auto typedHere = std::make_shared<TK3Record>(TK3Record::KindBook);
+        typedHere->Title = QStringLiteral("typed here");
+        typedHere->PurchasedDate = local(2021, 3, 4, 0, 0);
+        QCOMPARE(typedHere->PurchasedDate.timeSpec(), Qt::LocalTime);
+        items.push_back(typedHere);
+        rows.append({"typed here", typedHere->PurchasedDate, QDate(2021, 3, 4), QStringLiteral("Mar 4, 2021")});
+
+        const auto matches = [](const TK3Record& item, qint64 method, const QString& value) {
+            TK3Collection collection(QStringLiteral("smart"));
+            collection.SmartCollection = true;
+            collection.Conditions = {C(QStringLiteral("PurchasedDate"), method, value)};
+            return ItemSmartMatch::ItemMatchesCriteria(item, nullptr, collection);
+        };
+        for (const auto& item : items) {
+            const auto row = std::find_if(rows.cbegin(), rows.cend(), [&](const Row& r) { return item->Title == QLatin1String(r.name); });
+            QVERIFY(row != rows.cend());
+            const QString what = QStringLiteral("%1 (%2)").arg(item->Title, item->PurchasedDate.toString(Qt::ISODate));
+            QVERIFY2(row->stored == item->PurchasedDate, qPrintable(what));
+            QVERIFY2(row->stored.timeSpec() != Qt::UTC || item->PurchasedDate.timeSpec() == Qt::UTC, qPrintable(what));
+            QCOMPARE(ItemFieldValues::GetDataProviderValueAsDisplay(*item, true, nullptr, QStringLiteral("PurchasedDate")),
+                     row->shown);
+            const QString day = row->day.toString(Qt::ISODate);
+            const QString dayBefore = row->day.addDays(-1).toString(Qt::ISODate);
+            QVERIFY2(matches(*item, C::Is, day), qPrintable(what));
+            QVERIFY2(!matches(*item, C::IsNot, day), qPrintable(what));
+            QVERIFY2(matches(*item, C::Is, QString::number(row->day.year())), qPrintable(what));
+            QVERIFY2(!matches(*item, C::Is, dayBefore), qPrintable(what));
+            QVERIFY2(matches(*item, C::IsNot, dayBefore), qPrintable(what));
+            QVERIFY2(matches(*item, C::Contains, day), qPrintable(what));
+            QVERIFY2(!matches(*item, C::DoesNotContain, day), qPrintable(what));
+            QVERIFY2(matches(*item, C::Contains, day + QStringLiteral(" 00:00")), qPrintable(what));
+            QVERIFY2(matches(*item, C::StartsWith, day), qPrintable(what));
+            QVERIFY2(matches(*item, C::EndsWith, QStringLiteral(" 00:00:00")), qPrintable(what));
+            // Moments, whatever the zone.
+            const QDateTime moment = row->stored;
+            const auto iso = [](const QDateTime& at) { return at.toUTC().toString(Qt::ISODate); };
+            QVERIFY2(matches(*item, C::GreaterThan, iso(moment.addSecs(-1))), qPrintable(what));
+            QVERIFY2(!matches(*item, C::GreaterThan, iso(moment.addSecs(1))), qPrintable(what));
+            QVERIFY2(matches(*item, C::LessThan, iso(moment.addSecs(1))), qPrintable(what));
+            QVERIFY2(!matches(*item, C::LessThan, iso(moment.addSecs(-1))), qPrintable(what));
+        }
+    }
+
     // "Recently added" holds for a date added strictly after the moment 30 calendar days before
     // now in local time, to the second, for dates held in local time (decided by their day where it
     // is far from the cutoff's), in UTC and at fixed offsets, across a change of the clocks.

@@ -1,4 +1,5 @@
 #include "DateFieldQOZ.h"
+#include "LocalZone.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -66,6 +67,8 @@ private slots:
     void digitEntry_data();
     void digitEntry();
     void digitRunKeepsOriginalDay();
+    void digitsOnADayWhoseClockSkips_data();
+    void digitsOnADayWhoseClockSkips();
     void zeroPairsWithTheNextDigit_data();
     void zeroPairsWithTheNextDigit();
     void yearDigitsAnnounceEachYear();
@@ -208,6 +211,76 @@ void tst_DateFieldQOZ::digitEntry()
     QCOMPARE(f.field->GetCurrentDate().date(), expected);
     QCOMPARE(f.field->GetCurrentDate().time(), QTime(10, 20, 30));
     QCOMPARE(changed.count(), digits.size());
+}
+
+// Typing a day whose midnight the clocks skip (Santiago, 8 September 2024) gives that day's first
+// moment, as the calendar does; a time held that the day skips becomes the first moment after it,
+// and one the day has is kept. The arrow keys step as they did.
+void tst_DateFieldQOZ::digitsOnADayWhoseClockSkips_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDate>("startDay");
+    QTest::addColumn<QTime>("startTime");
+    QTest::addColumn<int>("rights"); // Right presses from the month (US order: month, day, year)
+    QTest::addColumn<QString>("keys"); // digits, or "up" for the up arrow
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QTime>("time");
+    const QByteArray santiago("America/Santiago");
+    QTest::newRow("midnight, day 08") << santiago << QDate(2024, 9, 1) << QTime(0, 0) << 1 << "08" << QDate(2024, 9, 8)
+                                      << QTime(1, 0);
+    QTest::newRow("midnight, day 09") << santiago << QDate(2024, 9, 1) << QTime(0, 0) << 1 << "09" << QDate(2024, 9, 9)
+                                      << QTime(0, 0);
+    QTest::newRow("00:30, day 08") << santiago << QDate(2024, 9, 1) << QTime(0, 30) << 1 << "08" << QDate(2024, 9, 8)
+                                   << QTime(1, 0);
+    QTest::newRow("00:59:59, day 08") << santiago << QDate(2024, 9, 1) << QTime(0, 59, 59) << 1 << "08"
+                                      << QDate(2024, 9, 8) << QTime(1, 0);
+    QTest::newRow("a time the day has, day 08") << santiago << QDate(2024, 9, 1) << QTime(10, 20, 30) << 1 << "08"
+                                                << QDate(2024, 9, 8) << QTime(10, 20, 30);
+    QTest::newRow("midnight, month 9") << santiago << QDate(2024, 8, 8) << QTime(0, 0) << 0 << "9" << QDate(2024, 9, 8)
+                                       << QTime(1, 0);
+    QTest::newRow("midnight, year 2024") << santiago << QDate(2023, 9, 8) << QTime(0, 0) << 2 << "2024"
+                                         << QDate(2024, 9, 8) << QTime(1, 0);
+    // A skip in the middle of the night.
+    QTest::newRow("Berlin 02:30, day 31") << QByteArray("Europe/Berlin") << QDate(2024, 3, 1) << QTime(2, 30) << 1 << "31"
+                                          << QDate(2024, 3, 31) << QTime(3, 0);
+    QTest::newRow("Berlin 02:30, day 30") << QByteArray("Europe/Berlin") << QDate(2024, 3, 1) << QTime(2, 30) << 1 << "30"
+                                          << QDate(2024, 3, 30) << QTime(2, 30);
+    // The arrow keys, as before: Qt's own step over the skip.
+    const QDateTime before = [] {
+        const TestSupport::LocalZone zone("America/Santiago");
+        return QDateTime(QDate(2024, 9, 7), QTime(0, 30)).addDays(1);
+    }();
+    QTest::newRow("00:30, up arrow") << santiago << QDate(2024, 9, 7) << QTime(0, 30) << 1 << "up" << before.date()
+                                     << before.time();
+}
+
+void tst_DateFieldQOZ::digitsOnADayWhoseClockSkips()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QDate, startDay);
+    QFETCH(QTime, startTime);
+    QFETCH(int, rights);
+    QFETCH(QString, keys);
+    QFETCH(QDate, day);
+    QFETCH(QTime, time);
+    const TestSupport::LocalZone inZone(zone);
+    const QDateTime start(startDay, startTime);
+    QVERIFY(start.isValid());
+    Fixture f(kUS, start);
+    QVERIFY(f.focus());
+    for (int i = 0; i < rights; ++i)
+        QTest::keyClick(f.field, Qt::Key_Right);
+    if (keys == QLatin1String("up"))
+        QTest::keyClick(f.field, Qt::Key_Up);
+    else
+        QTest::keyClicks(f.field, keys);
+    const QDateTime held = f.field->GetCurrentDate();
+    QVERIFY2(held.isValid(), qPrintable(f.field->text()));
+    QCOMPARE(held.date(), day);
+    QCOMPARE(held.time(), time);
+    QCOMPARE(f.field->text(), kUS.toString(day, QStringLiteral("M/d/yyyy")));
+    if (time == QTime(1, 0) && startTime <= QTime(0, 0))
+        QCOMPARE(held, day.startOfDay());
 }
 
 void tst_DateFieldQOZ::digitRunKeepsOriginalDay()

@@ -2,6 +2,7 @@
 
 #include "Dictionary.h"
 #include "Engine.h"
+#include "ExtensionDate.h"
 #include "ItemFieldCatalogue.h"
 #include "TK3Record.h"
 #include "TK3RecordAdditionalValue.h"
@@ -37,6 +38,25 @@ qint64 ThreadGenericImporter::EnglishRecordType2Integer(const QString& text)
     }
     return 7;
 }
+
+namespace {
+
+QVariant importedDate(const QString& text)
+{
+    // The time stamps and SQL dates the loader reads stay its own; the program's text export
+    // writes a date as the locale shows it ("Mar 4, 2021", "4. März 2021"), which comes back as
+    // that day under the same settings. The locale's short and long forms are left out: their
+    // two-digit years and day-month order would turn a file of other conventions into wrong days.
+    if (ExtensionDate::ParseTimeStampQOZ(text).isValid())
+        return text;
+    const QLocale locale;
+    const QDate day = locale.toDate(text.trimmed(), ExtensionDate::MediumDateFormat(locale));
+    if (!day.isValid())
+        return text;
+    return day.startOfDay();
+}
+
+} // namespace
 
 std::shared_ptr<TK3Record> ThreadGenericImporter::MakeItem(const GenericImportRecord& row,
                                                            const QStringList& destinations, qint64 kind)
@@ -74,6 +94,8 @@ std::shared_ptr<TK3Record> ThreadGenericImporter::MakeItem(const GenericImportRe
                 ItemFieldCatalogue::DataProvider2English(property->name), entry.value.toString()));
         } else if (property && property->kind == TK3Record::PropertyKind::Number) {
             fields.insert(entry.key, ReadAmount(entry.value.toString()));
+        } else if (property && property->kind == TK3Record::PropertyKind::Date) {
+            fields.insert(entry.key, importedDate(entry.value.toString()));
         } else {
             fields.insert(entry.key, entry.value);
         }

@@ -148,21 +148,24 @@ void ItemSmartMatch::PrepareDateRule(Rule& rule)
 
 int ItemSmartMatch::EvaluateDate(const Rule& rule, qint64 method, const QDateTime& value)
 {
-    const QDateTime local = value.isValid() ? value.toLocalTime() : QDateTime();
+    // The date is judged by its own date and time, as it is stored and shown: one held at an
+    // offset keeps that offset's day in every zone, a "Z" date its UTC day, and one held in local
+    // time its local day. Turning it into this computer's zone first would move a midnight typed
+    // east of here onto the day before.
     switch (method) {
     case TK3CollectionCondition::Is:
     case TK3CollectionCondition::IsNot: {
         if (rule.matchYear == 0 && !rule.matchDay.isValid())
             return -1;
-        const bool same = local.isValid()
-                          && (rule.matchYear != 0 ? local.date().year() == rule.matchYear : local.date() == rule.matchDay);
+        const bool same = value.isValid()
+                          && (rule.matchYear != 0 ? value.date().year() == rule.matchYear : value.date() == rule.matchDay);
         return (method == TK3CollectionCondition::Is) == same ? 1 : 0;
     }
     case TK3CollectionCondition::Contains:
     case TK3CollectionCondition::DoesNotContain:
     case TK3CollectionCondition::StartsWith:
     case TK3CollectionCondition::EndsWith: {
-        const QString written = local.isValid() ? local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+        const QString written = value.isValid() ? value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
         if (method == TK3CollectionCondition::StartsWith)
             return written.startsWith(rule.dateText, Qt::CaseInsensitive) ? 1 : 0;
         if (method == TK3CollectionCondition::EndsWith)
