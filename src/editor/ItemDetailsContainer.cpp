@@ -3,6 +3,7 @@
 #include "ComboBoxUndo.h"
 #include "DateFieldQOZ.h"
 #include "DateIconCanvas.h"
+#include "DrawableText.h"
 #include "EngineWidgets.h"
 #include "ExtensionGraphics.h"
 #include "ExtensionGraphicsDraw.h"
@@ -317,7 +318,7 @@ void ItemDetailsContainer::bindControl(const Binding& binding)
                 return;
             writeText(field->text());
             wndItemDetails* editor = wItemParent();
-            editor->setWindowTitle(editor->item_copy->GetItemName() + QStringLiteral("[*]"));
+            editor->setWindowTitle(DrawableText::Prefix(editor->item_copy->GetItemName()) + QStringLiteral("[*]"));
         });
         break;
     }

@@ -6,6 +6,7 @@
 #include <QScopeGuard>
 
 #include "CorePreferences.h"
+#include "DrawableText.h"
 #include "Engine.h"
 #include "EngineWidgets.h"
 #include "ItemDetailsContainer.h"
@@ -87,7 +88,8 @@ void wndItemDetails::Item_Load(bool firstLoad)
     const bool caching = BeginOtherValuesCacheQOZ(PageSuggestionKeysQOZ());
     const auto endCaching = qScopeGuard([this, caching] { EndOtherValuesCacheQOZ(caching); });
     const TK3Record& item = *item_copy;
-    setWindowTitle(item.GetItemName() + QStringLiteral("[*]"));
+    // The title bar and the Window menu show the start of a long title only.
+    setWindowTitle(DrawableText::Prefix(item.GetItemName()) + QStringLiteral("[*]"));
     const qint64 kind = item.RecordType;
 
     // Details.

@@ -1,6 +1,7 @@
 #include "PrintComposer.h"
 
 #include "BarcodeUPC.h"
+#include "DrawableText.h"
 #include "Engine.h"
 #include "ItemFieldCatalogue.h"
 #include "ProjectImagesStars.h"
@@ -186,7 +187,8 @@ void PrintComposer::PrintItem(const TK3Record& item)
     ApplyHeaderStyle();
     {
         const QFontMetrics metrics = composerMetrics(mTarget.Graphics());
-        const QString name = item.GetItemName();
+        // Only the start of a long title can show on the bar: the rest is not laid out.
+        const QString name = DrawableText::Prefix(item.GetItemName());
         const qint64 titleWidth = metrics.horizontalAdvance(name);
         const qint64 lineHeight = metrics.height();
         const qint64 barHeight = qint64(lineHeight + 4 * mVScale);

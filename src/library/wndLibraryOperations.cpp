@@ -2,6 +2,7 @@
 
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
+#include "DrawableText.h"
 #include "GlobalMethods.h"
 #include "ItemSmartMatch.h"
 #include "LibraryDocument.h"
@@ -524,7 +525,8 @@ void wndLibrary::DeleteItems(const QList<LibraryContents::ItemPtr>& items, const
     DeleteQuestion question;
     question.headline =
         items.size() == 1
-            ? QStringLiteral("Are you sure you wish to remove the item \"%1\"?").arg(items.first()->GetItemName())
+            ? QStringLiteral("Are you sure you wish to remove the item \"%1\"?")
+                  .arg(DrawableText::Prefix(items.first()->GetItemName()))
             : QStringLiteral("Are you sure you wish to remove the selected items?");
     // The dialog's own detail line and button caption stay: the Trash keeps the items' collections
     // until it is emptied, so dragging an item back out of the Trash does restore it whole.

@@ -5,6 +5,7 @@
 #include "CorePreferences.h"
 #include "CrossToolbarItemQOZ.h"
 #include "CrossToolbarQOZ.h"
+#include "DrawableText.h"
 #include "Engine.h"
 #include "ExtensionGraphics.h"
 #include "ExtensionGraphicsDraw.h"
@@ -420,7 +421,7 @@ void wndWebFinder::lstFoundItems_Change()
         mItemIcon->SetBackdropQOZ(TK3Record::GetGenericIcon(TK3Record::KindMiscellaneous, true));
         mItemTitle->setText(QStringLiteral("No item"));
     } else {
-        mItemTitle->setText(hit->GetItemName());
+        mItemTitle->setText(DrawableText::Prefix(hit->GetItemName()));
         mItemIcon->SetBackdropQOZ(TK3Record::GetGenericIcon(hit->RecordType, true));
         const QStringList keys = ItemFieldCatalogue::GetAllDataProviders(false, hit->RecordType, false, true, true);
         for (const QString& key : keys) {

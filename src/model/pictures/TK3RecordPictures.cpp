@@ -1,5 +1,6 @@
 #include "TK3RecordPictures.h"
 
+#include "DrawableText.h"
 #include "ExtensionGraphics.h"
 #include "ItemBoxArt.h"
 #include "TK3Record.h"
@@ -107,7 +108,7 @@ bool DrawExtras(const TK3Record& item, QPainter& g, double scale, qint64 mode, b
         const double margin = 6 * marginScale;
         g.drawText(QRectF(margin, margin, qMax(1.0, W - 2 * margin), qMax(1.0, H - margin)),
                    Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                   TK3RecordNaming::GetItemName(item));
+                   DrawableText::Prefix(TK3RecordNaming::GetItemName(item)));
     }
 
     if (borrowed && W > 0 && H > 0) {

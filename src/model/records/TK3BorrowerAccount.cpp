@@ -2,6 +2,7 @@
 
 #include "DatabaseRow.h"
 #include "DocumentPictureSource.h"
+#include "DrawableText.h"
 #include "ExtensionDate.h"
 #include "ExtensionGraphics.h"
 #include "ItemFieldCatalogue.h"
@@ -889,6 +890,7 @@ QRect TK3BorrowerAccount::DrawExtras(QPainter& graphics, double scale, qint64 ic
     // The first line's top at 6, so its baseline is at the font's ascent plus 6.
     const double margin = 6 * marginScale;
     const QRectF textBox(margin, margin, std::max(0.0, area.width() - 2 * margin), std::max(0.0, area.height() - margin));
-    graphics.drawText(textBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, GetFullName());
+    graphics.drawText(textBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                      DrawableText::Prefix(GetFullName()));
     return area;
 }

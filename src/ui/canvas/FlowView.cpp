@@ -2,6 +2,7 @@
 
 #include "AKCore.h"
 #include "AKFrameTask.h"
+#include "DrawableText.h"
 #include "Engine.h"
 #include "InputControlsQOZ.h"
 #include "RecordSortTexts.h"
@@ -556,7 +557,7 @@ void FlowView::Paint(QPainter& g)
     font.setBold(true);
     g.setFont(font);
     const QFontMetricsF metrics(font);
-    const QString text = current ? current->FlowName : QString();
+    const QString text = current ? DrawableText::Prefix(current->FlowName) : QString();
     const qint64 tw = qint64(metrics.horizontalAdvance(text));
     const qint64 tx = FlowViewModule::HorizontalCenter(band, tw);
     const qint64 ty = FlowViewModule::VerticalTextCenter(band, metrics.ascent());

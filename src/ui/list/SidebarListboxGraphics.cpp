@@ -134,12 +134,12 @@ void SidebarListboxGraphics::DrawText(const QString& text, double x, double y, d
         return;
     }
     const QRectF box(x, y - fm.ascent(), wrapWidth, 1e6);
-    m_painter->drawText(box, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+    m_painter->drawText(box, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, ShownPart(text));
 }
 
 QString SidebarListboxGraphics::ShownPart(const QString& text)
 {
-    return text.size() > kLongestShownText ? text.first(kLongestShownText) : text;
+    return DrawableText::Prefix(text);
 }
 
 double SidebarListboxGraphics::TextWidth(const QString& text) const
@@ -156,7 +156,7 @@ double SidebarListboxGraphics::TextHeight(const QString& text, double wrapWidth)
 {
     const QFontMetricsF fm(Font());
     const QRectF r = fm.boundingRect(QRectF(0, 0, wrapWidth > 0 ? wrapWidth : 1e6, 1e6),
-                                     Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+                                     Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, ShownPart(text));
     return qMax(r.height(), fm.height());
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DrawableText.h"
+
 #include <QColor>
 #include <QFont>
 #include <QList>
@@ -39,10 +41,11 @@ public:
     void FillOval(double x, double y, double w, double h);
     // x1, y1, x2, y2, ... as in an integer point array.
     void FillPolygon(const QList<qint64>& points);
-    // The most characters one line of a cell is given: more than the widest row can show in the
+    // The most characters a cell's text is given: more than the widest row can show in the
     // narrowest glyphs. Laying out a longer text costs time in proportion and shows nothing more.
-    static constexpr qsizetype kLongestShownText = 4096;
-    // The start of a text that one line of a cell can show; the text itself when it is no longer.
+    static constexpr qsizetype kLongestShownText = DrawableText::kLongestDrawnText;
+    // The start of a text that a cell can show (whole characters); the text itself when it is no
+    // longer.
     static QString ShownPart(const QString& text);
 
     // Draws text with its baseline at y. With condense, a text wider than wrapWidth is shortened
