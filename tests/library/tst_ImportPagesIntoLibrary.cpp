@@ -16,6 +16,7 @@
 #include "FolderItem.h"
 #include "LibraryDocument.h"
 #include "LocalPreferences.h"
+#include "PopupMenuQOZ.h"
 #include "ScratchPreferences.h"
 #include "SidebarListbox.h"
 #include "SidebarListboxGraphics.h"
