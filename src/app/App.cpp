@@ -1067,7 +1067,13 @@ void App::HandleLoadURL_Add(const QString& commandText, wndLibrary* target, cons
         if (it.key() == QLatin1String("command") || it.key() == QLatin1String("itemtype")
             || it.key() == QLatin1String("uniqueid") || it.key() == QLatin1String("recordtype"))
             continue;
-        fields.insert(it.key(), it.value());
+        // A link comes from outside: its amounts are read as typed numbers are, so that "nan",
+        // "inf" or "1e3" never become special values and "$-4.00" keeps its sign.
+        const TK3Record::Property* property = TK3Record::StoredPropertyNamed(it.key());
+        if (property && property->kind == TK3Record::PropertyKind::Number)
+            fields.insert(it.key(), Engine::ReadLocaleNumberQOZ(it.value()));
+        else
+            fields.insert(it.key(), it.value());
     }
     item->LoadFromDBRecord_SetupFinalDict(fields, false);
     item->UniqueID = target->Document().GenerateNewUIDItem();

@@ -258,6 +258,13 @@ qint64 wholeNumber(const QString& text)
     return qint64(value);
 }
 
+// A price as the store holds it, written in its own region ("EUR 1.299,00", "EUR 1 299,00",
+// "$24.95"): read by the conventions of the currency it names, else as the user's own.
+double storePrice(const QString& text)
+{
+    return Engine::ReadLocaleNumberQOZ(text, QLocale(), nullptr, {.currencyConventions = true});
+}
+
 void appendValue(TK3Record& record, const QString& name, const QString& value)
 {
     record.AdditionalValues.append(TK3RecordAdditionalValue(name, value));
@@ -447,13 +454,13 @@ void mapColumn(TK3Record& record, Column column, const QString& text, qint64& ro
         record.Languages = joined(text);
         return;
     case Column::Price:
-        record.ListPrice = Engine::GetNumbersOnly(text);
+        record.ListPrice = storePrice(text);
         return;
     case Column::BuyPrice:
-        record.NewValue = Engine::GetNumbersOnly(text);
+        record.NewValue = storePrice(text);
         return;
     case Column::CurrentValue:
-        record.UsedValue = Engine::GetNumbersOnly(text);
+        record.UsedValue = storePrice(text);
         return;
     case Column::ASIN:
         appendValue(record, QStringLiteral("ASIN"), text);

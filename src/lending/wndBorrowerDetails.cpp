@@ -286,8 +286,10 @@ void wndBorrowerDetails::createControls()
     mTotalDue = amount("lblTotalDue", 68);
     mTotalFees = amount("lblTotalFees", 44);
     TextFieldUndo* credits = field("txtTotalCredits", 120, 14, 65, L | T, history);
-    // Digits, one "." and the editing keys; the two-decimal form once editing ends.
+    // Digits, one "." and the editing keys, and a leading "-": a borrower's credits may be a debt.
+    // The two-decimal form once editing ends.
     credits->CurrencyField = true;
+    credits->NumberFieldAllowNegative = true;
     credits->setText(QStringLiteral("0.00"));
     mShowReturned = mAnchors.Place(new QCheckBox(QStringLiteral("Show items that have been returned"), history), 20,
                                    370, 568, 20, L | B);

@@ -259,7 +259,7 @@ void wndConfirmReturnMultipleItems::btnReturn_Action()
         const auto borrower = borrowers.value(KeyOf(loan->ParentBorrowerUID));
         if (!borrower)
             continue;
-        borrower->PaidCredits += Engine::ReadLocaleNumberQOZ(mPaid->text());
+        borrower->PaidCredits += Engine::ReadLocaleNumberQOZ(mPaid->text(), QLocale(), nullptr, {.amount = true});
     }
     host->LendingSetContentsChanged(true);
     host->LendingMassiveUpdate(true, false, true);

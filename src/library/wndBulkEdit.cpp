@@ -348,8 +348,9 @@ void wndBulkEdit::lstChanges_CellAction(qint64 row, qint64 column)
         // An edit that left the shown text as it was keeps the exact value behind it.
         if (kept.isValid() && text == UniversalExtension::Double2StrQOZ(kept.toDouble(), false, -1))
             return;
-        // The cell shows numbers as the locale writes them, and is typed the same way.
-        const double value = Engine::ReadLocaleNumberQOZ(text);
+        // The cell shows numbers as the locale writes them, and is typed the same way; an amount
+        // (a double field) also as accounts write a negative ("(4.00)", "4.00-").
+        const double value = Engine::ReadLocaleNumberQOZ(text, QLocale(), nullptr, {.amount = code == 5});
         mChanges->SetCellTagAt(row, 1, value);
         mChanges->SetCell(row, 1, UniversalExtension::Double2StrQOZ(value, false, -1));
     } else if (code == kDateType) {

@@ -4,6 +4,7 @@
 #include "CoreFileTypes.h"
 #include "CorePreferences.h"
 #include "CoreWhiteLabel.h"
+#include "DefaultLocale.h"
 #include "FileDialogPresenter.h"
 #include "LibraryDocument.h"
 #include "LocalPreferences.h"
@@ -138,6 +139,8 @@ private slots:
     void findItem();
     void showItemAsksBeforeManyEditors();
     void addItem();
+    void addItemReadsAmountsAsTyped_data();
+    void addItemReadsAmountsAsTyped();
     void applicationCommands();
     void pageSetupRemembered();
     void homeDatabaseEnabling();
@@ -830,6 +833,45 @@ void tst_App::addItem()
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.at(0).headline, QStringLiteral("Failed to handle the URL below as the \"itemtype\" value invalid."));
     QCOMPARE(window->Document().xInventoryItems().size(), 1);
+}
+
+void tst_App::addItemReadsAmountsAsTyped_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("value"); // as the link holds it
+    QTest::addColumn<double>("amount");
+    QTest::newRow("nan") << "en_US" << "nan" << 0.0;
+    QTest::newRow("inf") << "en_US" << "inf" << 0.0;
+    QTest::newRow("-inf") << "en_US" << "-inf" << 0.0;
+    QTest::newRow("exponent") << "en_US" << "1e3" << 1.0;
+    QTest::newRow("$-4.00") << "en_US" << "%24-4.00" << -4.0;
+    QTest::newRow("-$4.00") << "en_US" << "-%244.00" << -4.0;
+    QTest::newRow("12,50 en") << "en_US" << "12,50" << 12.0;
+    QTest::newRow("12,50 de") << "de_DE" << "12,50" << 12.5;
+    for (const char* locale : {"en_US", "de_DE", "fr_FR"})
+        QTest::addRow("12.50 %s", locale) << locale << "12.50" << 12.5;
+}
+
+void tst_App::addItemReadsAmountsAsTyped()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, value);
+    QFETCH(double, amount);
+    const TestSupport::DefaultLocale scope{QLocale(locale)};
+    finishStartup();
+    wndLibrary* window = libraryWithItems({});
+    app->HandleLoadURL(QStringLiteral("stackhaven://command=additem&itemtype=book&title=Dune&listprice=") + value);
+    QVERIFY(messages.isEmpty());
+    QCOMPARE(window->Document().xInventoryItems().size(), 1);
+    QCOMPARE(window->Document().xInventoryItems().first()->ListPrice, amount);
+
+    // The saved document holds the same amount.
+    const QString path = docs.filePath(QStringLiteral("Link.tk3"));
+    QVERIFY(window->Document().WriteDocumentFile(FolderItem(path)));
+    LibraryDocument reread;
+    QVERIFY(reread.LoadFile(FolderItem(path)));
+    QCOMPARE(reread.xInventoryItems().size(), 1);
+    QCOMPARE(reread.xInventoryItems().first()->ListPrice, amount);
 }
 
 void tst_App::applicationCommands()

@@ -16,6 +16,7 @@
 #include "TK3RecordMusicTrack.h"
 
 #include "Bounded.h"
+#include "DefaultLocale.h"
 #include "StopWhenQuiet.h"
 
 #include <QBuffer>
@@ -87,7 +88,8 @@ const QStringList kItemColumns = {
     QStringLiteral("ZRARE"), QStringLiteral("ZLOAN"), QStringLiteral("ZBOXWEIGHTINPOUNDS"),
     QStringLiteral("ZBOXHEIGHTININCHES"), QStringLiteral("ZPUBLISHDATE"), QStringLiteral("ZRATING"),
     QStringLiteral("ZTHEATRICALDATE"), QStringLiteral("ZCREATIONDATE"), QStringLiteral("ZNETRATING"),
-    QStringLiteral("ZPRICE"), QStringLiteral("ZBUYPRICE"), QStringLiteral("ZKEY"), QStringLiteral("ZGENRESCOMPOSITESTRING"),
+    QStringLiteral("ZPRICE"), QStringLiteral("ZBUYPRICE"), QStringLiteral("ZCURRENTVALUE"), QStringLiteral("ZKEY"),
+    QStringLiteral("ZGENRESCOMPOSITESTRING"),
     QStringLiteral("ZACTORSCOMPOSITESTRING"), QStringLiteral("ZSCREENWRITERSCOMPOSITESTRING"),
     QStringLiteral("ZCREATORSCOMPOSITESTRING"), QStringLiteral("ZPUBLISHERSCOMPOSITESTRING"),
     QStringLiteral("ZEDITIONSCOMPOSITESTRING"), QStringLiteral("ZTRACKSCOMPOSITESTRING"), QStringLiteral("ZSUBTITLE"),
@@ -257,6 +259,8 @@ private slots:
     void rowsByKindAndShelf();
     void columnMapping_data();
     void columnMapping();
+    void pricesReadByTheirCurrency_data();
+    void pricesReadByTheirCurrency();
     void storeDates_data();
     void storeDates();
     void listLines_data();
@@ -733,6 +737,59 @@ void tst_ThreadDeliciousImport::columnMapping()
     // A miscellaneous item's values end as its custom fields.
     QCOMPARE(valuesOf(item.AdditionalValues + item.z_MiscellaneousItemsCustomFields), values);
     QCOMPARE(creditsOf(item), credits);
+}
+
+void tst_ThreadDeliciousImport::pricesReadByTheirCurrency_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("amount");
+    const struct {
+        const char* column;
+        const char* text;
+        double amount;
+    } everywhere[] = {
+        {"ZPRICE", "EUR 12,99", 12.99},
+        {"ZBUYPRICE", "EUR 1.299,00", 1299.0},
+        {"ZCURRENTVALUE", "EUR 1 299,00", 1299.0},
+        {"ZPRICE", "EUR 1\u00A0299,00", 1299.0},
+        {"ZPRICE", "EUR 1\u202F299,00", 1299.0},
+        {"ZPRICE", "\u20AC 12,99", 12.99},
+        {"ZPRICE", "$24.95", 24.95},
+        {"ZBUYPRICE", "12.50", 12.5},
+        {"ZCURRENTVALUE", "n/a", 0.0},
+        {"ZPRICE", "CDN$ 1,299.00", 1299.0},
+    };
+    for (const char* locale : {"en_US", "de_DE", "fr_FR"}) {
+        for (const auto& row : everywhere)
+            QTest::addRow("%s %s %s", row.column, row.text, locale)
+                << locale << row.column << QString::fromUtf8(row.text) << row.amount;
+    }
+    // Naming no currency, a price reads as the user's conventions write it.
+    QTest::newRow("12,99 en_US") << "en_US" << "ZPRICE" << "12,99" << 12.0;
+    QTest::newRow("12,99 de_DE") << "de_DE" << "ZPRICE" << "12,99" << 12.99;
+}
+
+void tst_ThreadDeliciousImport::pricesReadByTheirCurrency()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, column);
+    QFETCH(QString, text);
+    QFETCH(double, amount);
+    const TestSupport::DefaultLocale scope{QLocale(locale)};
+    setAllExtras(false);
+    Store store;
+    store.rows = {{QStringLiteral("Book"), 1, {{QStringLiteral("ZTITLE"), QStringLiteral("Base")}, {column, text}}}};
+    QuietImport thread;
+    thread.FDatabase = FolderItem(storePath(store));
+    const Result result = runToEnd(thread);
+    QCOMPARE(result.items.size(), 1);
+    const TK3Record& item = *result.items.at(0);
+    const double read = column == QLatin1String("ZPRICE")      ? item.ListPrice
+                        : column == QLatin1String("ZBUYPRICE") ? item.NewValue
+                                                               : item.UsedValue;
+    QCOMPARE(read, amount);
 }
 
 void tst_ThreadDeliciousImport::storeDates_data()

@@ -9,6 +9,7 @@
 #include "TextFieldUndo.h"
 
 #include "CoreAutoComplete.h"
+#include "DefaultLocale.h"
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
 #include "FolderItem.h"
@@ -81,6 +82,8 @@ private slots:
     void fieldsOfAnotherKindAreKeptThroughASave();
     void amountsTheLocaleCannotRead_data();
     void amountsTheLocaleCannotRead();
+    void numbersImportAsTheFileWritesThem_data();
+    void numbersImportAsTheFileWritesThem();
     void textParsing_data();
     void textParsing();
     void windowGuardsTheLibrary();
@@ -414,6 +417,66 @@ void tst_wndImport::amountsTheLocaleCannotRead()
                                                       {QStringLiteral("Title"), destination}, TK3Record::KindBook);
     const TK3Record::Property& property = *TK3Record::PropertyNamed(destination);
     QCOMPARE(item->PropertyValue(property).toDouble(), amount);
+}
+
+void tst_wndImport::numbersImportAsTheFileWritesThem_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QString>("cell"); // as the CSV file holds it
+    QTest::addColumn<double>("value");
+    // Counts and ratings read as the user's conventions write them; a count drops its fraction.
+    QTest::newRow("pages 1,234 en") << "en_US" << "z_BookPages" << "\"1,234\"" << 1234.0;
+    QTest::newRow("copies 1,200 en") << "en_US" << "Quantity" << "\"1,200\"" << 1200.0;
+    QTest::newRow("rating 4,5 de") << "de_DE" << "RatingPersonal" << "\"4,5\"" << 4.5;
+    QTest::newRow("pages 1.234 de") << "de_DE" << "z_BookPages" << "1.234" << 1234.0;
+    QTest::newRow("pages 4.6 en") << "en_US" << "z_BookPages" << "4.6" << 4.0;
+    QTest::newRow("pages 1,234 de") << "de_DE" << "z_BookPages" << "\"1,234\"" << 1.0;
+    QTest::newRow("pages 12,34,567 hi") << "hi_IN" << "z_BookPages" << "\"12,34,567\"" << 1234567.0;
+    for (const char* locale : {"en_US", "de_DE", "fr_FR"}) {
+        QTest::addRow("pages 1234 %s", locale) << locale << "z_BookPages" << "1234" << 1234.0;
+        QTest::addRow("pages 350 pages %s", locale) << locale << "z_BookPages" << "350 pages" << 350.0;
+        QTest::addRow("rating 4.5 %s", locale) << locale << "RatingPersonal" << "4.5" << 4.5;
+        // Parentheses make no negative count.
+        QTest::addRow("pages (350) %s", locale) << locale << "z_BookPages" << "(350)" << 0.0;
+        QTest::addRow("copies (350) %s", locale) << locale << "Quantity" << "(350)" << 0.0;
+    }
+    // Amounts: negatives as spreadsheets and ledgers write them, and the locales' own forms.
+    QTest::newRow("price ($4.00) en") << "en_US" << "ListPrice" << "($4.00)" << -4.0;
+    QTest::newRow("price (4.00) en") << "en_US" << "PurchasePrice" << "(4.00)" << -4.0;
+    QTest::newRow("price 4.00- en") << "en_US" << "NewValue" << "4.00-" << -4.0;
+    QTest::newRow("price 4,00- de") << "de_DE" << "ListPrice" << "\"4,00-\"" << -4.0;
+    QTest::newRow("price 12,- de") << "de_DE" << "ListPrice" << "\"12,-\"" << 12.0;
+    QTest::newRow("price (-4.00) en") << "en_US" << "ListPrice" << "(-4.00)" << 0.0;
+    QTest::newRow("price CHF 1'299.00 de_CH") << "de_CH" << "ListPrice" << "CHF 1'299.00" << 1299.0;
+    QTest::newRow("price 1,23,456.50 hi") << "hi_IN" << "ListPrice" << "\"1,23,456.50\"" << 123456.5;
+    QTest::newRow("price shown -3.25 ar_EG") << "ar_EG" << "ListPrice" << QStringLiteral("\u061C-3\u066B25") << -3.25;
+    QTest::newRow("price shown -3.25 he_IL") << "he_IL" << "ListPrice" << QStringLiteral("\u200E-3.25") << -3.25;
+}
+
+void tst_wndImport::numbersImportAsTheFileWritesThem()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, destination);
+    QFETCH(QString, cell);
+    QFETCH(double, value);
+    const TestSupport::DefaultLocale scope{QLocale(locale)};
+    QPointer<wndImport> window = openOnCSV(QStringLiteral("Dune,") + cell + QStringLiteral("\r\n"));
+    ccImportCSV* pane = window->myImportCSV;
+    pane->SetDestination(0, QStringLiteral("Title"));
+    pane->SetDestination(1, destination);
+    pane->btnImport->click();
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 10000);
+
+    // The value the saved document holds.
+    const QString saved = dir->filePath(QStringLiteral("Saved.tk3"));
+    QVERIFY(library->document.WriteDocumentFile(FolderItem(saved)));
+    LibraryDocument reread;
+    QVERIFY(reread.LoadFile(FolderItem(saved)));
+    QCOMPARE(reread.xInventoryItems().size(), 2);
+    const TK3Record& item = *reread.xInventoryItems().at(1);
+    QCOMPARE(item.Title, QStringLiteral("Dune"));
+    QCOMPARE(item.PropertyValue(*TK3Record::PropertyNamed(destination)).toDouble(), value);
 }
 
 void tst_wndImport::textParsing_data()

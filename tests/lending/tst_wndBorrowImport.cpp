@@ -290,6 +290,13 @@ void tst_wndBorrowImport::importRun_data()
     QTest::newRow("German") << QByteArray("12,50\n1.234,50\n-4,25\n12.50\n1,234.50\n") << QStringList{"PaidCredits"}
                             << qint64(-1) << QStringList{"||12.5", "||1234.5", "||-4.25", "||12.5", "||1234.5"}
                             << QString("de_DE");
+    // Debts as spreadsheets' accounting formats and ledgers write them; texts that only look so.
+    QTest::newRow("accounting") << QByteArray("($4.00)\n(4.00)\n4.00-\n(-4.00)\n-4.00-\n4-5\n12.50 (sale)\nDune (1965)\n")
+                                << QStringList{"PaidCredits"} << qint64(-1)
+                                << QStringList{"||-4", "||-4", "||-4", "||0", "||-4", "||4", "||12.5", "||0"}
+                                << QString("en_US");
+    QTest::newRow("German ledger") << QByteArray("4,00-\n12,-\nEUR 12,-\n12,--\n") << QStringList{"PaidCredits"}
+                                   << qint64(-1) << QStringList{"||-4", "||12", "||12", "||12"} << QString("de_DE");
 }
 
 void tst_wndBorrowImport::importRun()

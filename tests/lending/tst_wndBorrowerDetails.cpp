@@ -180,7 +180,7 @@ void tst_wndBorrowerDetails::creditsAreNotRewrittenWhileTyped()
     // Once editing ends the field takes its two-decimal form.
     editor->txtFirstName()->setFocus();
     QTRY_COMPARE(credits->text(), QStringLiteral("7.50"));
-    // The key filter refuses a typed "-": a negative amount is set.
+    // A negative amount set in the field is saved as such.
     credits->setText(QStringLiteral("-4"));
     editor->SaveItem();
     QCOMPARE(ledger.ann->PaidCredits, -4.0);

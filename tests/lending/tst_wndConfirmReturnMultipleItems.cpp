@@ -195,6 +195,9 @@ void tst_wndConfirmReturnMultipleItems::typedFeeIsCreditedAsTyped_data()
     QTest::newRow("fee 2.50") << "en_US" << "2.50" << 2.5;
     QTest::newRow("German 2,25") << "de_DE" << "2,25" << 2.25;
     QTest::newRow("German -1,5") << "de_DE" << "-1,5" << -1.5;
+    QTest::newRow("accounting (2.50)") << "en_US" << "(2.50)" << -2.5;
+    QTest::newRow("ledger 2.50-") << "en_US" << "2.50-" << -2.5;
+    QTest::newRow("German ledger 2,50-") << "de_DE" << "2,50-" << -2.5;
 }
 
 // The fee typed key by key over the field's "0.00", as a user does: Bob returns L3 and gets the

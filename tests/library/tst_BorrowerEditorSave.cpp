@@ -4,6 +4,7 @@
 
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
+#include "DefaultLocale.h"
 #include "LibraryBorrowerEditors.h"
 #include "LibraryDocument.h"
 #include "ScratchPreferences.h"
@@ -30,6 +31,8 @@ private slots:
 
     void aFeePaidWhileTheEditorIsOpenIsKept_data();
     void aFeePaidWhileTheEditorIsOpenIsKept();
+    void creditsTypedKeyByKey_data();
+    void creditsTypedKeyByKey();
 
 private:
     std::unique_ptr<TestSupport::ScratchPreferences> prefs;
@@ -147,6 +150,63 @@ void tst_BorrowerEditorSave::aFeePaidWhileTheEditorIsOpenIsKept()
     const auto saved = reread.xBorrowers().at(reread.ReturnBorrowerArrayPosFromUID(ann->UniqueID));
     QCOMPARE(saved->PaidCredits, stored);
     QCOMPARE(saved->PhoneNumber, QStringLiteral("555-0100"));
+}
+
+void tst_BorrowerEditorSave::creditsTypedKeyByKey_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("keys");  // typed over the whole field
+    QTest::addColumn<QString>("typed"); // the field while it has the focus
+    QTest::addColumn<QString>("shown"); // the field once left
+    QTest::addColumn<double>("stored");
+    for (const char* locale : {"en_US", "de_DE"}) {
+        QTest::addRow("debt %s", locale) << locale << "-7.25" << "-7.25" << "-7.25" << -7.25;
+        QTest::addRow("credit %s", locale) << locale << "7.25" << "7.25" << "7.25" << 7.25;
+        QTest::addRow("minus after %s", locale) << locale << "7-" << "7" << "7.00" << 7.0;
+        QTest::addRow("second minus %s", locale) << locale << "--7.25" << "-7.25" << "-7.25" << -7.25;
+        QTest::addRow("second point and letters %s", locale) << locale << "-7a.2.5" << "-7.25" << "-7.25" << -7.25;
+        QTest::addRow("lone minus %s", locale) << locale << "-" << "-" << "0.00" << 0.0;
+    }
+    QTest::newRow("decimal comma de_DE") << "de_DE" << "-7,25" << "-7.25" << "-7.25" << -7.25;
+}
+
+void tst_BorrowerEditorSave::creditsTypedKeyByKey()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, keys);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(double, stored);
+    const TestSupport::DefaultLocale scope{QLocale(locale)};
+    ann->PaidCredits = -2.5;
+    window->BorrowerEdit(ann);
+    const QList<wndBorrowerDetails*> editors = wndBorrowerDetails::OpenWindows(window.get());
+    QCOMPARE(editors.size(), 1);
+    wndBorrowerDetails* editor = editors.first();
+    editor->ChangeTitle(1, false, false);
+    editor->activateWindow();
+    TextFieldUndo* credits = editor->txtTotalCredits();
+    QCOMPARE(credits->text(), QStringLiteral("-2.50"));
+    credits->setFocus();
+    QTRY_VERIFY(credits->hasFocus());
+    credits->selectAll();
+    QTest::keyClicks(credits, keys);
+    QCOMPARE(credits->text(), typed);
+    // Nothing goes before a leading minus.
+    if (typed.startsWith(QLatin1Char('-'))) {
+        QTest::keyClick(credits, Qt::Key_Home);
+        QTest::keyClicks(credits, QStringLiteral("5-"));
+        QCOMPARE(credits->text(), typed);
+    }
+    editor->txtFirstName()->setFocus();
+    QTRY_COMPARE(credits->text(), shown);
+
+    editor->HandleMenuActionQOZ(QStringLiteral("FileSave"));
+    QCOMPARE(ann->PaidCredits, stored);
+    QVERIFY(window->SaveDocument(file, false));
+    LibraryDocument reread;
+    QVERIFY(reread.LoadFile(file));
+    QCOMPARE(reread.xBorrowers().at(reread.ReturnBorrowerArrayPosFromUID(ann->UniqueID))->PaidCredits, stored);
 }
 
 QTEST_MAIN(tst_BorrowerEditorSave)

@@ -243,15 +243,29 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("leftOpen");
         QTest::addColumn<double>("expected");
-        QTest::newRow("de 12,5") << "de_DE" << "12,5" << false << 12.5;
-        QTest::newRow("de 0,99") << "de_DE" << "0,99" << false << 0.99;
-        QTest::newRow("de 12,5 left open") << "de_DE" << "12,5" << true << 12.5;
-        QTest::newRow("de 1.234,5") << "de_DE" << "1.234,5" << false << 1234.5;
-        QTest::newRow("de 12.5") << "de_DE" << "12.5" << false << 12.5;
-        QTest::newRow("en 12.5") << "en_US" << "12.5" << false << 12.5;
-        QTest::newRow("en 1,234.5") << "en_US" << "1,234.5" << true << 1234.5;
-        QTest::newRow("en 12,5 as today") << "en_US" << "12,5" << false << 12.0;
-        QTest::newRow("de 12 pages") << "de_DE" << "12 pages" << false << 12.0;
+        QTest::addColumn<QString>("field");
+        const QString price = QStringLiteral("ListPrice");
+        QTest::newRow("de 12,5") << "de_DE" << "12,5" << false << 12.5 << price;
+        QTest::newRow("de 0,99") << "de_DE" << "0,99" << false << 0.99 << price;
+        QTest::newRow("de 12,5 left open") << "de_DE" << "12,5" << true << 12.5 << price;
+        QTest::newRow("de 1.234,5") << "de_DE" << "1.234,5" << false << 1234.5 << price;
+        QTest::newRow("de 12.5") << "de_DE" << "12.5" << false << 12.5 << price;
+        QTest::newRow("en 12.5") << "en_US" << "12.5" << false << 12.5 << price;
+        QTest::newRow("en 1,234.5") << "en_US" << "1,234.5" << true << 1234.5 << price;
+        QTest::newRow("en 12,5 as today") << "en_US" << "12,5" << false << 12.0 << price;
+        QTest::newRow("de 12 pages") << "de_DE" << "12 pages" << false << 12.0 << price;
+        // Negatives as accounts write them, and grouping and signs as other locales write them.
+        QTest::newRow("en ($4.00)") << "en_US" << "($4.00)" << false << -4.0 << price;
+        QTest::newRow("en (4.00) left open") << "en_US" << "(4.00)" << true << -4.0 << price;
+        QTest::newRow("en 4.00-") << "en_US" << "4.00-" << false << -4.0 << price;
+        QTest::newRow("de 4,00-") << "de_DE" << "4,00-" << false << -4.0 << price;
+        QTest::newRow("de 12,-") << "de_DE" << "12,-" << false << 12.0 << price;
+        QTest::newRow("de_CH 1'234.50") << "de_CH" << "1'234.50" << false << 1234.5 << price;
+        QTest::newRow("hi_IN 1,23,456.50") << "hi_IN" << "1,23,456.50" << false << 123456.5 << price;
+        QTest::newRow("ar_EG shown -3.25") << "ar_EG" << QStringLiteral("\u061C-3\u066B25") << false << -3.25 << price;
+        // A count is no amount: parentheses make no negative.
+        QTest::newRow("en pages (350)") << "en_US" << "(350)" << false << 0.0 << QStringLiteral("z_BookPages");
+        QTest::newRow("en pages 350-") << "en_US" << "350-" << false << 350.0 << QStringLiteral("z_BookPages");
     }
     void numberTypedInTheLocale()
     {
@@ -259,10 +273,11 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, leftOpen);
         QFETCH(double, expected);
+        QFETCH(QString, field);
         QLocale::setDefault(QLocale(locale)); // cleanup restores the default
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-        dialog->AddChangeRow(QStringLiteral("ListPrice"));
+        dialog->AddChangeRow(field);
         if (leftOpen) {
             dialog->lstChanges()->setFocus();
             dialog->lstChanges()->EditCell(0, 1);
@@ -280,8 +295,9 @@ private slots:
         QVERIFY(window->Document().WriteDocumentFile(file));
         LibraryDocument reread;
         QVERIFY(reread.LoadFile(file));
+        const TK3Record::Property& property = *TK3Record::PropertyNamed(field);
         for (const ItemPtr& i : reread.xInventoryItems())
-            QCOMPARE(i->ListPrice, i->UniqueID == QLatin1String("b3") ? 0.0 : expected);
+            QCOMPARE(i->PropertyValue(property).toDouble(), i->UniqueID == QLatin1String("b3") ? 0.0 : expected);
     }
 
     void laterRowWinsAndKindChanges()

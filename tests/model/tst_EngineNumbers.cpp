@@ -93,8 +93,9 @@ void tst_EngineNumbers::numbersOnly()
 void tst_EngineNumbers::readNumber_data()
 {
     // entry "typed": text typed into a cell that shows locale numbers or read from an imported
-    // file, read in the locale (a service answer passes its region's); "stored": text the program
-    // wrote itself. Both run with the locale as the user's default.
+    // file, read in the locale (a service answer passes its region's); "amount" and "price" the
+    // same reading a money amount or a priced text; "stored": text the program wrote itself. All
+    // run with the locale as the user's default.
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("entry");
@@ -152,6 +153,126 @@ void tst_EngineNumbers::readNumber_data()
     QTest::newRow("FR EUR 1 299,00") << "EUR 1 299,00" << "fr_FR" << "typed" << 1299.0 << true;
     QTest::newRow("FR EUR 1 nbsp 299,00") << "EUR 1" + nbsp + "299,00" << "fr_FR" << "typed" << 1299.0 << true;
     QTest::newRow("FR 12,99 EUR") << QStringLiteral("12,99 €") << "fr_FR" << "typed" << 12.99 << true;
+    // Swiss grouping: the typewriter apostrophe and U+02BC stand for the locale's U+2019.
+    for (const char* locale : {"de_CH", "it_CH", "en_CH", "de_LI", "rm_CH"}) {
+        QTest::addRow("1'234.50 %s", locale) << "1'234.50" << locale << "typed" << 1234.5 << true;
+        QTest::addRow("1 u2019 234.50 %s", locale) << QStringLiteral("1\u2019234.50") << locale << "typed" << 1234.5 << true;
+        QTest::addRow("1 u02BC 234.50 %s", locale) << QStringLiteral("1\u02BC234.50") << locale << "typed" << 1234.5 << true;
+        QTest::addRow("CHF 1'299.00 %s", locale) << "CHF 1'299.00" << locale << "typed" << 1299.0 << true;
+        QTest::addRow("1'000 %s", locale) << "1'000" << locale << "typed" << 1000.0 << true;
+        QTest::addRow("12.50 %s", locale) << "12.50" << locale << "typed" << 12.5 << true;
+        QTest::addRow("12'5 %s", locale) << "12'5" << locale << "typed" << 12.0 << true;
+    }
+    QTest::newRow("fr_CH 1 u202F 234,50") << QStringLiteral("1\u202F234,50") << "fr_CH" << "typed" << 1234.5 << true;
+    QTest::newRow("1'234.50 en_US") << "1'234.50" << "en_US" << "typed" << 1.0 << true;
+    // Indian grouping: two-digit groups below the last three, and Western grouping still.
+    for (const char* locale : {"hi_IN", "en_IN", "bn_IN"}) {
+        QTest::addRow("1,23,456.50 %s", locale) << "1,23,456.50" << locale << "typed" << 123456.5 << true;
+        QTest::addRow("12,34,567 %s", locale) << "12,34,567" << locale << "typed" << 1234567.0 << true;
+        QTest::addRow("123,456.50 %s", locale) << "123,456.50" << locale << "typed" << 123456.5 << true;
+        QTest::addRow("1,234.5 %s", locale) << "1,234.5" << locale << "typed" << 1234.5 << true;
+        QTest::addRow("1,000,000 %s", locale) << "1,000,000" << locale << "typed" << 1000000.0 << true;
+        QTest::addRow("12,34 %s", locale) << "12,34" << locale << "typed" << 12.0 << true;
+        QTest::addRow("1,23 %s", locale) << "1,23" << locale << "typed" << 1.0 << true;
+        QTest::addRow("12,34,56 %s", locale) << "12,34,56" << locale << "typed" << 12.0 << true;
+        QTest::addRow("1,2,345 %s", locale) << "1,2,345" << locale << "typed" << 1.0 << true;
+        QTest::addRow("123,45,678 %s", locale) << "123,45,678" << locale << "typed" << 123.0 << true;
+        QTest::addRow("nan %s", locale) << "nan" << locale << "typed" << 0.0 << false;
+        QTest::addRow("1e3 %s", locale) << "1e3" << locale << "typed" << 1.0 << true;
+    }
+    QTest::newRow("1,23,456.50 en_US") << "1,23,456.50" << "en_US" << "typed" << 1.0 << true;
+    QTest::newRow("12,34,567 en_US") << "12,34,567" << "en_US" << "typed" << 12.0 << true;
+    // Signs with the direction marks of right-to-left locales, as the locale itself writes them.
+    for (const char* locale : {"ar_EG", "ar_SA", "ar_AE", "he_IL", "fa_IR", "ur_PK", "ps_AF"}) {
+        const QLocale l(QString::fromLatin1(locale));
+        const QString shown = l.negativeSign() + QStringLiteral("3") + l.decimalPoint() + QStringLiteral("25");
+        QTest::addRow("shown -3.25 %s", locale) << shown << locale << "typed" << -3.25 << true;
+        QTest::addRow("shown -3.25 amount %s", locale) << shown << locale << "amount" << -3.25 << true;
+        QTest::addRow("-3.25 %s", locale) << "-3.25" << locale << "typed" << -3.25 << true;
+        QTest::addRow("12 mark 5 %s", locale) << QStringLiteral("12") + l.decimalPoint() + QStringLiteral("5") << locale << "typed" << 12.5 << true;
+        QTest::addRow("euro first %s", locale) << QStringLiteral("\u20AC") + shown << locale << "typed" << -3.25 << true;
+    }
+    QTest::newRow("u061C-3 u066B 25 ar_EG") << QStringLiteral("\u061C-3\u066B25") << "ar_EG" << "typed" << -3.25 << true;
+    QTest::newRow("euro u061C-3 u066B 25 ar_EG") << QStringLiteral("\u20AC\u061C-3\u066B25") << "ar_EG" << "typed" << -3.25 << true;
+    QTest::newRow("u200E-3.25 he_IL") << QStringLiteral("\u200E-3.25") << "he_IL" << "typed" << -3.25 << true;
+    QTest::newRow("u200E u2212 3 u066B 25 fa_IR") << QStringLiteral("\u200E\u22123\u066B25") << "fa_IR" << "typed" << -3.25 << true;
+    QTest::newRow("u200E-u200E3.25 ps_AF") << QStringLiteral("\u200E-\u200E3\u066B25") << "ps_AF" << "typed" << -3.25 << true;
+    QTest::newRow("u200F-3.25 stored") << QStringLiteral("\u200F-3.25") << "en_US" << "stored" << -3.25 << true;
+    // Amounts as accounts write negatives; the same texts where no amount is asked for.
+    for (const char* locale : {"en_US", "de_DE"}) {
+        QTest::addRow("($4.00) amount %s", locale) << "($4.00)" << locale << "amount" << -4.0 << true;
+        QTest::addRow("(4) amount %s", locale) << "(4)" << locale << "amount" << -4.0 << true;
+        QTest::addRow("( 4 ) amount %s", locale) << " ( 4 ) " << locale << "amount" << -4.0 << true;
+        QTest::addRow("4- amount %s", locale) << "4-" << locale << "amount" << -4.0 << true;
+        QTest::addRow("($4.00) plain %s", locale) << "($4.00)" << locale << "typed" << 0.0 << false;
+        QTest::addRow("(350) plain %s", locale) << "(350)" << locale << "typed" << 0.0 << false;
+        QTest::addRow("4- plain %s", locale) << "4-" << locale << "typed" << 4.0 << true;
+        QTest::addRow("(-4.00) amount %s", locale) << "(-4.00)" << locale << "amount" << 0.0 << false;
+        QTest::addRow("-4.00- amount %s", locale) << "-4.00-" << locale << "amount" << -4.0 << true;
+        QTest::addRow("(+4) amount %s", locale) << "(+4)" << locale << "amount" << 0.0 << false;
+        QTest::addRow("-4.00 amount %s", locale) << "-4.00" << locale << "amount" << -4.0 << true;
+        QTest::addRow("$-4.00 amount %s", locale) << "$-4.00" << locale << "amount" << -4.0 << true;
+        QTest::addRow("$12.50 amount %s", locale) << "$12.50" << locale << "amount" << 12.5 << true;
+        QTest::addRow("3 apples amount %s", locale) << "3 apples" << locale << "amount" << 3.0 << true;
+        QTest::addRow("abc amount %s", locale) << "abc" << locale << "amount" << 0.0 << false;
+        QTest::addRow("4-5 amount %s", locale) << "4-5" << locale << "amount" << 4.0 << true;
+        QTest::addRow("date amount %s", locale) << "2021-03-04" << locale << "amount" << 2021.0 << true;
+        QTest::addRow("isbn amount %s", locale) << "978-0-14-103614-4" << locale << "amount" << 978.0 << true;
+        QTest::addRow("Dune (1965) amount %s", locale) << "Dune (1965)" << locale << "amount" << 0.0 << false;
+        QTest::addRow("4 - amount %s", locale) << "4 -" << locale << "amount" << 4.0 << true;
+        QTest::addRow("4-- amount %s", locale) << "4--" << locale << "amount" << 4.0 << true;
+        QTest::addRow("4+ amount %s", locale) << "4+" << locale << "amount" << 4.0 << true;
+        QTest::addRow("(4 pages) amount %s", locale) << "(4 pages)" << locale << "amount" << 0.0 << false;
+        QTest::addRow("(4)(5) amount %s", locale) << "(4)(5)" << locale << "amount" << 0.0 << false;
+        QTest::addRow("12 apples- amount %s", locale) << "12 apples-" << locale << "amount" << 12.0 << true;
+        QTest::addRow("CHF 12.- amount %s", locale) << "CHF 12.-" << locale << "amount" << 12.0 << true;
+        QTest::addRow("(EUR 4) amount %s", locale) << "(EUR 4)" << locale << "amount" << -4.0 << true;
+        QTest::addRow("(4 EUR) amount %s", locale) << "(4 EUR)" << locale << "amount" << -4.0 << true;
+    }
+    QTest::newRow("($4.00) amount en") << "($4.00)" << "en_US" << "amount" << -4.0 << true;
+    QTest::newRow("(4.00) amount en") << "(4.00)" << "en_US" << "amount" << -4.0 << true;
+    QTest::newRow("4.00- amount en") << "4.00-" << "en_US" << "amount" << -4.0 << true;
+    QTest::newRow("(1,234.50) amount en") << "(1,234.50)" << "en_US" << "amount" << -1234.5 << true;
+    QTest::newRow("1,234.50 amount en") << "1,234.50" << "en_US" << "amount" << 1234.5 << true;
+    QTest::newRow("12.50 (sale) amount en") << "12.50 (sale)" << "en_US" << "amount" << 12.5 << true;
+    QTest::newRow("4,00- amount de") << "4,00-" << "de_DE" << "amount" << -4.0 << true;
+    QTest::newRow("(4,00 euro) amount de") << QStringLiteral("(4,00 \u20AC)") << "de_DE" << "amount" << -4.0 << true;
+    QTest::newRow("12,50 amount de") << "12,50" << "de_DE" << "amount" << 12.5 << true;
+    QTest::newRow("12,- amount de") << "12,-" << "de_DE" << "amount" << 12.0 << true;
+    QTest::newRow("12,-- amount de") << "12,--" << "de_DE" << "amount" << 12.0 << true;
+    QTest::newRow("12,en dash amount de") << QStringLiteral("12,\u2013") << "de_DE" << "amount" << 12.0 << true;
+    QTest::newRow("EUR 12,- amount de") << "EUR 12,-" << "de_DE" << "amount" << 12.0 << true;
+    QTest::newRow("CHF 12.- amount de_CH") << "CHF 12.-" << "de_CH" << "amount" << 12.0 << true;
+    QTest::newRow("12,- plain de") << "12,-" << "de_DE" << "typed" << 12.0 << true;
+    QTest::newRow("1 234,50- amount fr") << "1 234,50-" << "fr_FR" << "amount" << -1234.5 << true;
+    // Whole numbers and ratings read by the plain entry: "(350)" pages is no number.
+    for (const char* locale : {"en_US", "de_DE", "fr_FR"}) {
+        QTest::addRow("1234 %s", locale) << "1234" << locale << "typed" << 1234.0 << true;
+        QTest::addRow("350 pages %s", locale) << "350 pages" << locale << "typed" << 350.0 << true;
+        QTest::addRow("4.5 rating %s", locale) << "4.5" << locale << "typed" << 4.5 << true;
+    }
+    QTest::newRow("1,234 pages en") << "1,234" << "en_US" << "typed" << 1234.0 << true;
+    QTest::newRow("1,234 pages de") << "1,234" << "de_DE" << "typed" << 1.234 << true;
+    QTest::newRow("4,5 rating de") << "4,5" << "de_DE" << "typed" << 4.5 << true;
+    QTest::newRow("1.234 pages de") << "1.234" << "de_DE" << "typed" << 1234.0 << true;
+    // Prices read by the conventions of the currency they name, in any locale.
+    for (const char* locale : {"en_US", "de_DE", "fr_FR"}) {
+        QTest::addRow("EUR 12,99 price %s", locale) << "EUR 12,99" << locale << "price" << 12.99 << true;
+        QTest::addRow("EUR 1.299,00 price %s", locale) << "EUR 1.299,00" << locale << "price" << 1299.0 << true;
+        QTest::addRow("EUR 1 299,00 price %s", locale) << "EUR 1 299,00" << locale << "price" << 1299.0 << true;
+        QTest::addRow("EUR 1 nbsp 299,00 price %s", locale) << "EUR 1" + nbsp + "299,00" << locale << "price" << 1299.0 << true;
+        QTest::addRow("EUR 1 u202F 299,00 price %s", locale) << QStringLiteral("EUR 1\u202F299,00") << locale << "price" << 1299.0 << true;
+        QTest::addRow("euro 12,99 price %s", locale) << QStringLiteral("\u20AC12,99") << locale << "price" << 12.99 << true;
+        QTest::addRow("euro 12.99 price %s", locale) << QStringLiteral("\u20AC12.99") << locale << "price" << 12.99 << true;
+        QTest::addRow("$24.95 price %s", locale) << "$24.95" << locale << "price" << 24.95 << true;
+        QTest::addRow("$1.299 price %s", locale) << "$1.299" << locale << "price" << 1.299 << true;
+        QTest::addRow("12.50 price %s", locale) << "12.50" << locale << "price" << 12.5 << true;
+        QTest::addRow("n/a price %s", locale) << "n/a" << locale << "price" << 0.0 << false;
+        QTest::addRow("CDN$ 1,299.00 price %s", locale) << "CDN$ 1,299.00" << locale << "price" << 1299.0 << true;
+    }
+    QTest::newRow("12,99 price en") << "12,99" << "en_US" << "price" << 12.0 << true;
+    QTest::newRow("12,99 price de") << "12,99" << "de_DE" << "price" << 12.99 << true;
+    QTest::newRow("EUR 1 299,00 plain en") << "EUR 1 299,00" << "en_US" << "typed" << 1.0 << true;
     // Only digits, a sign, the decimal mark and grouping make a number.
     for (const char* entry : {"typed", "stored"}) {
         QTest::addRow("nan %s", entry) << "nan" << "en_US" << entry << 0.0 << false;
@@ -175,8 +296,12 @@ void tst_EngineNumbers::readNumber()
     QFETCH(bool, found);
     const TestSupport::DefaultLocale scope{QLocale(locale)};
     bool began = !found;
-    const double value = entry == QLatin1String("typed") ? Engine::ReadLocaleNumberQOZ(text, QLocale(), &began)
-                                                          : Engine::ReadNumberQOZ(text, &began);
+    // "amount" and "price" are the typed entry reading a money amount or a priced text.
+    Engine::NumberReadingQOZ reading;
+    reading.amount = entry == QLatin1String("amount");
+    reading.currencyConventions = entry == QLatin1String("price");
+    const double value = entry == QLatin1String("stored") ? Engine::ReadNumberQOZ(text, &began)
+                                                           : Engine::ReadLocaleNumberQOZ(text, QLocale(), &began, reading);
     QCOMPARE(value, expected);
     if (expected == 0)
         QVERIFY(!std::signbit(value)); // never a negative zero

@@ -178,6 +178,8 @@ void tst_TextFieldUndo::normalisation_data()
     QTest::newRow("currency grouped") << true << false << false << false << "1,299.00" << "1299.00";
     QTest::newRow("currency comma decimal") << true << false << false << false << "12,50" << "12.00";
     QTest::newRow("currency empty") << true << false << false << false << "" << "0.00";
+    QTest::newRow("currency negative") << true << false << true << false << "-7.25" << "-7.25";
+    QTest::newRow("currency lone minus") << true << false << true << false << "-" << "0.00";
     QTest::newRow("number 3.7 whole") << false << false << false << false << "3.7" << "3";
     QTest::newRow("number 3.7 decimal") << false << true << false << false << "3.7" << "3.7";
     QTest::newRow("number -4 made positive") << false << false << false << false << "-4" << "4";
@@ -240,6 +242,11 @@ void tst_TextFieldUndo::keyFilter_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expected");
     QTest::newRow("currency") << true << false << false << false << "-1a2.5.0," << "12.50";
+    QTest::newRow("currency negative") << true << false << true << false << "-7.25" << "-7.25";
+    QTest::newRow("currency negative, second minus") << true << false << true << false << "--7.25" << "-7.25";
+    QTest::newRow("currency negative, minus after") << true << false << true << false << "7-" << "7";
+    QTest::newRow("currency negative, minus inside") << true << false << true << false << "-7-.2-5" << "-7.25";
+    QTest::newRow("currency negative, letters and points") << true << false << true << false << "-7a.2.5x" << "-7.25";
     QTest::newRow("number whole") << false << false << false << false << "1.5x" << "15";
     QTest::newRow("number decimal") << false << true << false << false << "1.5.2" << "1.52";
     QTest::newRow("number negative at start") << false << false << true << false << "-4-" << "-4";

@@ -38,9 +38,10 @@ void ThreadImportGeneral::AssignField(TK3BorrowerAccount& borrower, const QStrin
     if (QString TK3BorrowerAccount::*field = TextFieldOf(destination)) {
         borrower.*field = text;
     } else if (destination == QLatin1String("PaidCredits")) {
-        // A debt is kept as negative credits, its sign before or after a currency sign; a file
-        // saved with the user's own conventions reads as such ("12,50" under German settings).
-        borrower.PaidCredits = Engine::ReadLocaleNumberQOZ(text);
+        // A debt is kept as negative credits, its sign before or after a currency sign, or as
+        // spreadsheets and ledgers write it ("($4.00)", "4.00-"); a file saved with the user's own
+        // conventions reads as such ("12,50" under German settings).
+        borrower.PaidCredits = Engine::ReadLocaleNumberQOZ(text, QLocale(), nullptr, {.amount = true});
     }
 }
 

@@ -65,42 +65,79 @@ qint64 wholeValue(const QString& text)
 }
 
 
-// A way of writing numbers: its decimal mark and the characters it groups digits with.
+// A way of writing numbers: its decimal mark, the characters it groups digits with, whether its
+// groups below the last three digits have two digits ("12,34,567"), and its own minus sign.
 struct NumberConventions
 {
     QChar decimal;
     QString groups;
+    bool twoDigitGroups = false;
+    QChar minus;
 };
 
-const NumberConventions kCConventions{QLatin1Char('.'), QStringLiteral(",")};
+const NumberConventions kCConventions{QLatin1Char('.'), QStringLiteral(","), false, QChar()};
+
+// Prices in euros are written with a decimal comma, grouped by the German "." or by the French
+// blanks, whichever region the text comes from.
+const NumberConventions kEuroConventions{QLatin1Char(','), QStringLiteral(". \u00A0\u202F"), false, QChar()};
 
 bool isBlankGroup(QChar c)
 {
     return c == QLatin1Char(' ') || c == QChar(0x00A0) || c == QChar(0x202F);
 }
 
+// The invisible marks that set the direction of the text around a sign (Arabic letter mark,
+// left-to-right and right-to-left marks); right-to-left locales write them with their minus sign.
+bool isDirectionMark(QChar c)
+{
+    return c == QChar(0x061C) || c == QChar(0x200E) || c == QChar(0x200F);
+}
+
+// Whether the locale writes the digits below its last group of three in groups of two.
+bool writesTwoDigitGroups(const QLocale& locale, const QString& group)
+{
+    const QStringList groups = locale.toString(qlonglong(1234567)).split(group);
+    return groups.size() == 3 && groups.at(0).size() == 2 && groups.at(1).size() == 2 && groups.at(2).size() == 3;
+}
+
 NumberConventions conventionsOf(const QLocale& locale)
 {
     const QString decimal = locale.decimalPoint();
     const QString group = locale.groupSeparator();
-    NumberConventions conventions{decimal.size() == 1 ? decimal.at(0) : QLatin1Char('.'), QString()};
+    NumberConventions conventions{decimal.size() == 1 ? decimal.at(0) : QLatin1Char('.'), QString(), false, QChar()};
     if (group.size() == 1 && group.at(0) != conventions.decimal) {
-        // A space as grouping is typed as a plain space as often as the locale's own kind of space.
-        conventions.groups = isBlankGroup(group.at(0)) ? QStringLiteral(" \u00A0\u202F") : group;
+        if (isBlankGroup(group.at(0))) {
+            // A space as grouping is typed as a plain space as often as the locale's own kind of space.
+            conventions.groups = QStringLiteral(" \u00A0\u202F");
+        } else if (group.at(0) == QChar(0x2019)) {
+            // So is an apostrophe: keyboards and spreadsheets give the typewriter one.
+            conventions.groups = QStringLiteral("\u2019'\u02BC");
+        } else {
+            conventions.groups = group;
+        }
+        conventions.twoDigitGroups = writesTwoDigitGroups(locale, group);
     }
+    QString minus = locale.negativeSign();
+    minus.removeIf(isDirectionMark);
+    if (minus.size() == 1)
+        conventions.minus = minus.at(0);
     return conventions;
 }
 
 // The number a run of digits, decimal mark and group separators gives by one convention; none
 // when the run breaks it: a second decimal mark, a group separator after the decimal mark or not
-// between groups of three digits (the first of one to three), or no digit at all.
+// between groups of three digits (the first of one to three), or no digit at all. Where the
+// convention groups by two, the groups are a first of one or two digits, then twos, and a last
+// group of three.
 std::optional<double> readByConventions(QStringView run, const NumberConventions& conventions)
 {
     QString plain;
     plain.reserve(run.size());
     bool point = false;
-    bool grouped = false;
     bool anyDigit = false;
+    qsizetype groupsSeen = 0;
+    qsizetype firstDigits = 0;
+    QList<qsizetype> groupSizes; // digits of each group after the first
     qsizetype groupDigits = 0;
     for (const QChar c : run) {
         if (isAsciiDigit(c)) {
@@ -108,36 +145,56 @@ std::optional<double> readByConventions(QStringView run, const NumberConventions
             anyDigit = true;
             ++groupDigits;
         } else if (c == conventions.decimal && !point) {
-            if (grouped && groupDigits != 3)
-                return std::nullopt;
             point = true;
             plain.append(QLatin1Char('.'));
+            if (groupsSeen)
+                groupSizes.append(groupDigits);
+            groupDigits = 0;
         } else if (!point && conventions.groups.contains(c)) {
-            if (grouped ? groupDigits != 3 : (groupDigits < 1 || groupDigits > 3))
-                return std::nullopt;
-            grouped = true;
+            if (groupsSeen == 0)
+                firstDigits = groupDigits;
+            else
+                groupSizes.append(groupDigits);
+            ++groupsSeen;
             groupDigits = 0;
         } else {
             return std::nullopt;
         }
     }
-    if (!anyDigit || (grouped && !point && groupDigits != 3))
+    if (!anyDigit)
         return std::nullopt;
+    if (groupsSeen) {
+        if (!point)
+            groupSizes.append(groupDigits);
+        const qsizetype firstMost = conventions.twoDigitGroups ? 2 : 3;
+        if (firstDigits < 1 || firstDigits > firstMost || groupSizes.last() != 3)
+            return std::nullopt;
+        const qsizetype middle = conventions.twoDigitGroups ? 2 : 3;
+        for (qsizetype k = 0; k + 1 < groupSizes.size(); ++k) {
+            if (groupSizes.at(k) != middle)
+                return std::nullopt;
+        }
+    }
     const double value = keptNumberValue(plain);
     if (!std::isfinite(value))
         return std::nullopt;
     return value;
 }
 
-bool isSign(QChar c)
+bool isSign(QChar c, std::span<const NumberConventions> conventions)
 {
-    return c == QLatin1Char('-') || c == QLatin1Char('+') || c == QChar(0x2212);
+    if (c == QLatin1Char('-') || c == QLatin1Char('+') || c == QChar(0x2212))
+        return true;
+    for (const NumberConventions& convention : conventions)
+        if (!convention.minus.isNull() && c == convention.minus)
+            return true;
+    return false;
 }
 
 // The length of a currency symbol or code at position i ("$", "€", "EUR", "CDN$", "US$"): currency
 // symbols, a code of three capital letters, or one to three capitals before currency symbols,
 // followed by no further letter. 0 when there is none.
-qsizetype currencyLength(const QString& text, qsizetype i)
+qsizetype currencyLength(QStringView text, qsizetype i)
 {
     qsizetype end = i;
     while (end < text.size() && end - i < 3 && text.at(end) >= QLatin1Char('A') && text.at(end) <= QLatin1Char('Z'))
@@ -151,24 +208,51 @@ qsizetype currencyLength(const QString& text, qsizetype i)
     return end - i;
 }
 
-// The rule both reading entries share: blanks, an optional sign and currency in either order, then
-// the number by the first convention that takes it whole, else by GetNumbersOnly.
-double readNumber(const QString& text, std::span<const NumberConventions> conventions, bool* found)
+// The conventions of the currency a symbol or code names, where the program knows them.
+const NumberConventions* currencyConventions(QStringView currency)
 {
-    if (found)
-        *found = false;
-    const QString t = text.trimmed();
+    static const QStringList euro = {QStringLiteral("EUR"), QStringLiteral("\u20AC")};
+    static const QStringList pointDecimal = {QStringLiteral("$"), QStringLiteral("US$"), QStringLiteral("USD"),
+                                             QStringLiteral("CDN$"), QStringLiteral("CA$"), QStringLiteral("CAD"),
+                                             QStringLiteral("\u00A3"), QStringLiteral("GBP"), QStringLiteral("\u00A5"),
+                                             QStringLiteral("\uFFE5"), QStringLiteral("JPY")};
+    for (const QString& name : euro)
+        if (currency == name)
+            return &kEuroConventions;
+    for (const QString& name : pointDecimal)
+        if (currency == name)
+            return &kCConventions;
+    return nullptr;
+}
+
+// What the leading number of a text gave: its value, whether there was one, whether a sign stood
+// before it, whether one convention took its run whole, and where the run ends.
+struct LeadingNumber
+{
+    double value = 0.0;
+    bool found = false;
+    bool signSeen = false;
+    bool whole = false;
+    qsizetype end = 0;
+};
+
+// Blanks, an optional sign and currency in either order (direction marks around the sign aside),
+// then the number by the first convention that takes it whole, else by GetNumbersOnly. With
+// byCurrency the conventions of the currency named go first.
+LeadingNumber readLeading(QStringView t, std::span<const NumberConventions> given, bool byCurrency)
+{
+    LeadingNumber r;
     qsizetype i = 0;
     double sign = 1.0;
-    bool signSeen = false;
     bool currencySeen = false;
+    QList<NumberConventions> conventions(given.begin(), given.end());
     for (;;) {
-        while (i < t.size() && t.at(i).isSpace())
+        while (i < t.size() && (t.at(i).isSpace() || isDirectionMark(t.at(i))))
             ++i;
         if (i >= t.size())
-            return 0.0;
-        if (!signSeen && isSign(t.at(i))) {
-            signSeen = true;
+            return r;
+        if (!r.signSeen && isSign(t.at(i), given)) {
+            r.signSeen = true;
             sign = t.at(i) == QLatin1Char('+') ? 1.0 : -1.0;
             ++i;
             continue;
@@ -176,13 +260,17 @@ double readNumber(const QString& text, std::span<const NumberConventions> conven
         if (!currencySeen) {
             if (const qsizetype length = currencyLength(t, i)) {
                 currencySeen = true;
+                if (byCurrency) {
+                    if (const NumberConventions* named = currencyConventions(t.mid(i, length)))
+                        conventions.prepend(*named);
+                }
                 i += length;
                 continue;
             }
         }
         break;
     }
-    const QString rest = t.mid(i);
+    const QStringView rest = t.mid(i);
     const auto isMark = [&](QChar c) {
         for (const NumberConventions& convention : conventions)
             if (c == convention.decimal)
@@ -192,9 +280,8 @@ double readNumber(const QString& text, std::span<const NumberConventions> conven
     const bool startsNumber =
         isAsciiDigit(rest.at(0)) || (isMark(rest.at(0)) && rest.size() > 1 && isAsciiDigit(rest.at(1)));
     if (!startsNumber)
-        return 0.0;
-    if (found)
-        *found = true;
+        return r;
+    r.found = true;
     // The run of characters any convention may write a number with; blanks behind it are no part.
     qsizetype end = 0;
     const auto inRun = [&](QChar c) {
@@ -209,12 +296,57 @@ double readNumber(const QString& text, std::span<const NumberConventions> conven
         ++end;
     while (end > 0 && isBlankGroup(rest.at(end - 1)))
         --end;
-    const QStringView run = QStringView(rest).left(end);
+    r.end = i + end;
+    const QStringView run = rest.left(end);
     for (const NumberConventions& convention : conventions) {
-        if (const std::optional<double> value = readByConventions(run, convention))
-            return sign * *value + 0.0;
+        if (const std::optional<double> value = readByConventions(run, convention)) {
+            r.whole = true;
+            r.value = sign * *value + 0.0; // + 0.0 turns -0 into 0
+            return r;
+        }
     }
-    return sign * Engine::GetNumbersOnly(rest) + 0.0; // + 0.0 turns -0 into 0
+    r.value = sign * Engine::GetNumbersOnly(rest.toString()) + 0.0;
+    return r;
+}
+
+// Whether nothing but blanks and one currency symbol or code stands in text from position i.
+bool onlyCurrencyFrom(QStringView text, qsizetype i)
+{
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    if (i < text.size())
+        i += currencyLength(text, i);
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    return i == text.size();
+}
+
+// The rule both reading entries share. An amount is negative as accounts write it: in parentheses
+// that hold only the number and a currency ("($4.00)"), or with a minus sign right behind its last
+// digit and nothing after it ("4.00-"). A number already signed is not turned round.
+double readNumber(const QString& text, std::span<const NumberConventions> conventions, bool* found,
+                  const Engine::NumberReadingQOZ& reading = {})
+{
+    if (found)
+        *found = false;
+    const QString trimmed = text.trimmed();
+    const QStringView t(trimmed);
+    if (reading.amount && t.size() > 2 && t.front() == QLatin1Char('(') && t.back() == QLatin1Char(')')) {
+        const QStringView inner = t.mid(1, t.size() - 2);
+        const LeadingNumber r = readLeading(inner, conventions, reading.currencyConventions);
+        if (r.found && r.whole && !r.signSeen && onlyCurrencyFrom(inner, r.end)) {
+            if (found)
+                *found = true;
+            return -r.value + 0.0;
+        }
+    }
+    const LeadingNumber r = readLeading(t, conventions, reading.currencyConventions);
+    if (found)
+        *found = r.found;
+    if (reading.amount && r.found && r.whole && !r.signSeen && r.end + 1 == t.size() && r.end > 0
+        && isAsciiDigit(t.at(r.end - 1)) && isSign(t.at(r.end), conventions) && t.at(r.end) != QLatin1Char('+'))
+        return -r.value + 0.0;
+    return r.value;
 }
 } // namespace
 
@@ -274,10 +406,10 @@ double GetNumbersOnly(const QString& text)
     return keptNumberValue(kept);
 }
 
-double ReadLocaleNumberQOZ(const QString& text, const QLocale& locale, bool* found)
+double ReadLocaleNumberQOZ(const QString& text, const QLocale& locale, bool* found, const NumberReadingQOZ& reading)
 {
     const NumberConventions conventions[] = {conventionsOf(locale), kCConventions};
-    return readNumber(text, conventions, found);
+    return readNumber(text, conventions, found, reading);
 }
 
 double ReadNumberQOZ(const QString& text, bool* found)

@@ -47,8 +47,27 @@ double GetNumbersOnly(const QString& text);
 // file: the locale's conventions first, then C's ("." decimal, "," grouping). Under German settings
 // "12,5" gives 12.5, "1.234,5" 1234.5, "12.5" 12.5 and "1.500" 1500. A service answer passes the
 // locale of its region or currency; a locale grouping with a space also takes a plain or no-break
-// space.
-double ReadLocaleNumberQOZ(const QString& text, const QLocale& locale = QLocale(), bool* found = nullptr);
+// space, one grouping with an apostrophe (Swiss) also the typewriter apostrophe and U+02BC, and
+// one that writes two-digit groups (Indian, "12,34,567.50") takes those too. The direction marks
+// that right-to-left locales write around a sign are passed over, and the locale's own minus sign
+// is a sign.
+//
+// The reading may ask for more:
+// - amount: a money amount, negative as accounts write it: "($4.00)" and "(4.00)" (the
+//   parentheses hold the whole text and only the number with an optional currency) and "4.00-"
+//   (the minus right after the last digit, only blanks behind it) give -4; a number signed already
+//   is never turned round ("(-4.00)" gives 0, "-4.00-" -4). Not for counts and ratings, where
+//   "(350)" is no number.
+// - currencyConventions: the currency the text begins with names the conventions tried first:
+//   "EUR" or "€" a decimal "," grouped by "." or blanks ("EUR 1.299,00" and "EUR 1 299,00" give
+//   1299), dollars, pounds and yen C's. A text naming no currency reads as without it.
+struct NumberReadingQOZ
+{
+    bool amount = false;
+    bool currencyConventions = false;
+};
+double ReadLocaleNumberQOZ(const QString& text, const QLocale& locale = QLocale(), bool* found = nullptr,
+                           const NumberReadingQOZ& reading = {});
 
 // Entry b, for text the program wrote itself (the amount fields, which hold "." as their decimal
 // mark in every locale, and stored rule values): C's conventions only, whatever the locale, so

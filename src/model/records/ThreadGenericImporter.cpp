@@ -96,6 +96,11 @@ std::shared_ptr<TK3Record> ThreadGenericImporter::MakeItem(const GenericImportRe
             fields.insert(entry.key, ReadAmount(entry.value.toString()));
         } else if (property && property->kind == TK3Record::PropertyKind::Date) {
             fields.insert(entry.key, importedDate(entry.value.toString()));
+        } else if (property && (property->kind == TK3Record::PropertyKind::Integer
+                                || property->kind == TK3Record::PropertyKind::Single)) {
+            // Counts and ratings as the file writes them ("1,234" pages, "4,5" stars under German
+            // settings); the loader drops a count's fraction. No accounting sign: "(350)" is no count.
+            fields.insert(entry.key, Engine::ReadLocaleNumberQOZ(entry.value.toString()));
         } else {
             fields.insert(entry.key, entry.value);
         }
@@ -107,8 +112,8 @@ std::shared_ptr<TK3Record> ThreadGenericImporter::MakeItem(const GenericImportRe
 double ThreadGenericImporter::ReadAmount(const QString& text)
 {
     // A file written with the user's own conventions ("12,50" under German settings) reads as
-    // such, then in the file's own C form.
-    return Engine::ReadLocaleNumberQOZ(text);
+    // such, then in the file's own C form; spreadsheets write negative amounts "($4.00)" or "4.00-".
+    return Engine::ReadLocaleNumberQOZ(text, QLocale(), nullptr, {.amount = true});
 }
 
 void ThreadGenericImporter::Run()

@@ -45,8 +45,8 @@ public:
     static std::shared_ptr<TK3Record> MakeItem(const GenericImportRecord& row, const QStringList& destinations,
                                                qint64 kind);
     // The amount a cell of a price field holds, read as imported numbers are
-    // (Engine::ReadLocaleNumberQOZ: the locale's conventions, then C's); 0 for a text that begins
-    // with no number.
+    // (Engine::ReadLocaleNumberQOZ: the locale's conventions, then C's) and as amounts, so that
+    // "($4.00)" and "4.00-" are negative; 0 for a text that begins with no number.
     static double ReadAmount(const QString& text);
 
 protected:

@@ -99,8 +99,15 @@ bool KeyPassesNumberFilterQOZ(const NumberModeQOZ& mode, const QString& key, con
     const qsizetype start = std::clamp<qsizetype>(selectionStart, 0, rest.size());
     rest.remove(start, std::clamp<qsizetype>(selectionLength, 0, rest.size() - start));
     const bool point = key == QLatin1String(".") && !rest.contains(QLatin1Char('.'));
-    if (mode.currency)
-        return isDigitKey(key) || point || key.isEmpty() || isControlKey(key);
+    if (mode.currency) {
+        if (key.isEmpty() || isControlKey(key))
+            return true;
+        // Where negatives are allowed, one "-" at the very start; nothing is typed before it.
+        if (mode.allowNegative && start == 0 && rest.startsWith(QLatin1Char('-')))
+            return false;
+        const bool minus = mode.allowNegative && key == QLatin1String("-") && start == 0;
+        return isDigitKey(key) || point || minus;
+    }
     if (mode.number) {
         return isDigitKey(key) || (point && mode.allowDecimal)
                || (mode.allowNegative && start == 0 && key == QLatin1String("-")) || key.isEmpty()

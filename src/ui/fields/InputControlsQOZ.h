@@ -35,7 +35,8 @@ struct NumberModeQOZ {
 // True when the key may reach the field in that mode (currency wins over number), judged on the
 // text it makes: the key typed over the selection (selectionLength characters from
 // selectionStart) of text. A key whose first character code is 31 or less always passes; with
-// neither mode every key passes.
+// neither mode every key passes. A currency field takes digits and one "."; with allowNegative
+// also one "-" at the start, before which nothing is typed.
 bool KeyPassesNumberFilterQOZ(const NumberModeQOZ& mode, const QString& key, const QString& text,
                               qsizetype selectionStart, qsizetype selectionLength = 0);
 
