@@ -12,12 +12,14 @@
 #include "TK3Record.h"
 #include "TK3RecordAdditionalValue.h"
 #include "TK3RecordCredits.h"
+#include "TK3RecordMusicTrack.h"
 #include "TK3RecordReview.h"
 #include "TextAreaUndo.h"
 #include "TextFieldUndo.h"
 #include "UtilityButtonBar.h"
 #include "ViewLibrary.h"
 #include "ccMiscellaneousItemBasics.h"
+#include "ccMusicTracks.h"
 #include "wndItemDetails.h"
 #include "wndLibrary.h"
 
@@ -60,6 +62,7 @@ private slots:
     void headerClickSortReopensAsShown();
     void storedSortColumnOutsideTheList_data();
     void storedSortColumnOutsideTheList();
+    void durationSortReopensByLength();
 
 private:
     std::unique_ptr<TestSupport::ScratchPreferences> prefs;
@@ -134,6 +137,13 @@ private:
         for (qint64 row = 0; row < list->ListCount(); ++row)
             texts.append(list->Cell(row, col));
         return texts;
+    }
+    static SidebarListbox* tracksList(wndItemDetails* editor)
+    {
+        for (QWidget* pane : editor->xContainers)
+            if (auto* tracks = qobject_cast<ccMusicTracks*>(pane))
+                return tracks->lstTracks();
+        return nullptr;
     }
     static qint64 rowOf(SidebarListbox* list, const QString& text)
     {
@@ -710,6 +720,79 @@ void tst_ItemEditorSave::storedSortColumnOutsideTheList()
     QVERIFY(list);
     QCOMPARE(columnTexts(list, 0), shown);
     QVERIFY(!editor->Changed());
+}
+
+// A press on the Duration header sorts the tracks by their length, the sort reaches the document,
+// and the document opens again in that order; the tracks are stored in the order they were given.
+void tst_ItemEditorSave::durationSortReopensByLength()
+{
+    const QList<std::pair<QString, double>> given{
+        {"ten", 10 + 5.0 / 60}, {"hour", 62}, {"short", 0.75}, {"three", 3 + 20.0 / 60}};
+    auto album = std::make_shared<TK3Record>(TK3Record::KindMusic);
+    album->Title = QStringLiteral("Lengths");
+    for (const auto& [name, minutes] : given) {
+        TK3RecordMusicTrack track;
+        track.Name = name;
+        track.Duration = minutes;
+        album->z_MusicTracks.append(track);
+    }
+    album->EditMusic().z_MusicTracksSortColumn = -1;
+    album->UniqueID = doc().GenerateNewUIDItem();
+    doc().AddItem(album);
+    QTemporaryDir dir;
+    const FolderItem file(dir.filePath(QStringLiteral("Lengths.tk3")));
+    QVERIFY(window->SaveDocument(file, false));
+
+    const QStringList byLength{"short", "three", "ten", "hour"};
+    const QStringList storedNames{"ten", "hour", "short", "three"};
+    const auto names = [](const QList<TK3RecordMusicTrack>& tracks) {
+        QStringList all;
+        for (const TK3RecordMusicTrack& track : tracks)
+            all.append(track.Name);
+        return all;
+    };
+    const qint64 tracksPage = 7;
+    wndItemDetails* editor = shownEditorOf(album, tracksPage);
+    QVERIFY(editor);
+    SidebarListbox* list = tracksList(editor);
+    QVERIFY(list);
+    QCOMPARE(columnTexts(list, 2), storedNames);
+    QHeaderView* header = list->header();
+    const QPoint duration(header->sectionViewportPosition(4) + 5, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, duration);
+    QCOMPARE(columnTexts(list, 2), byLength);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, duration);
+    QCOMPARE(columnTexts(list, 2), (QStringList{"hour", "ten", "three", "short"}));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, duration);
+    QCOMPARE(columnTexts(list, 2), byLength);
+    QCOMPARE(columnTexts(list, 4),
+             (QStringList{"0hr 0min 45sec", "0hr 3min 20sec", "0hr 10min 5sec", "1hr 2min 0sec"}));
+    QVERIFY(editor->HandleMenuActionQOZ(QStringLiteral("FileSave")));
+    QVERIFY(window->SaveDocument(file, false));
+
+    LibraryDocument reread;
+    QVERIFY(reread.LoadFile(file));
+    const ItemPtr stored = reread.ItemWithID(album->UniqueID);
+    QVERIFY(stored);
+    QCOMPARE(stored->Music().z_MusicTracksSortColumn, 4);
+    QCOMPARE(stored->Music().z_MusicTracksSortDirection, 1);
+    QCOMPARE(names(stored->z_MusicTracks), storedNames);
+
+    wndLibrary opened;
+    const auto closeEditors = qScopeGuard([&opened] {
+        for (wndItemDetails* open : wndItemDetails::OpenItemEditors(&opened))
+            delete open;
+    });
+    opened.LoadFile(file);
+    const ItemPtr item = opened.Document().ItemWithID(album->UniqueID);
+    QVERIFY(item);
+    wndItemDetails* again = LibraryItemEditors::EditorOf(opened, item);
+    QVERIFY(again);
+    SidebarListbox* reopened = tracksList(again);
+    QVERIFY(reopened);
+    QCOMPARE(columnTexts(reopened, 2), byLength);
+    QCOMPARE(names(again->item_copy->z_MusicTracks), storedNames);
+    QVERIFY(!again->Changed());
 }
 
 QTEST_MAIN(tst_ItemEditorSave)
