@@ -1,6 +1,7 @@
 // The item editor on a real library window (offscreen): loading an item into its pages, the
 // edits it writes, and its saves into the library and the document.
 
+#include "ComboBoxUndo.h"
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
 #include "LibraryDocument.h"
@@ -19,6 +20,7 @@
 #include "UtilityButtonBar.h"
 #include "ViewLibrary.h"
 #include "ccMiscellaneousItemBasics.h"
+#include "ccMusicBasics.h"
 #include "ccMusicTracks.h"
 #include "wndItemDetails.h"
 #include "wndLibrary.h"
@@ -63,6 +65,9 @@ private slots:
     void storedSortColumnOutsideTheList_data();
     void storedSortColumnOutsideTheList();
     void durationSortReopensByLength();
+    void comboUndoTakesTheTextBack_data();
+    void comboUndoTakesTheTextBack();
+    void discCountSetByTheProgramIsNoUndoStep();
 
 private:
     std::unique_ptr<TestSupport::ScratchPreferences> prefs;
@@ -793,6 +798,91 @@ void tst_ItemEditorSave::durationSortReopensByLength()
     QCOMPARE(columnTexts(reopened, 2), byLength);
     QCOMPARE(names(again->item_copy->z_MusicTracks), storedNames);
     QVERIFY(!again->Changed());
+}
+
+void tst_ItemEditorSave::comboUndoTakesTheTextBack_data()
+{
+    QTest::addColumn<QString>("typed"); // at the end of the genre, before the focus leaves
+    QTest::addColumn<QString>("shownAfterUndo");
+    QTest::newRow("typed, left, undone") << "X" << "Mystery";
+    QTest::newRow("left without typing") << "" << "Mystery";
+}
+
+// What was typed in a combo box and committed when the focus left is one step of its undo: Ctrl+Z
+// after coming back shows the text before it, and the item and the document take that text.
+void tst_ItemEditorSave::comboUndoTakesTheTextBack()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shownAfterUndo);
+    book->Genre = QStringLiteral("Mystery");
+    QTemporaryDir dir;
+    const FolderItem file(dir.filePath(QStringLiteral("Genre.tk3")));
+    QVERIFY(window->SaveDocument(file, false));
+    wndItemDetails* editor = shownEditorOf(book, 0);
+    QVERIFY(editor);
+    editor->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(editor));
+    ComboBoxUndo* genre = nullptr;
+    for (QWidget* pane : editor->xContainers)
+        if (auto* container = qobject_cast<ItemDetailsContainer*>(pane); container && !genre)
+            genre = container->ControlQOZ<ComboBoxUndo>(QStringLiteral("cmbGenre"));
+    QVERIFY(genre);
+    QCOMPARE(genre->currentText(), QStringLiteral("Mystery"));
+    genre->setFocus();
+    QTRY_VERIFY(genre->hasFocus());
+    QTest::keyClick(genre, Qt::Key_End);
+    QTest::keyClicks(genre, typed);
+    QCOMPARE(genre->currentText(), QStringLiteral("Mystery") + typed);
+    QTest::keyClick(genre, Qt::Key_Tab);
+    QTRY_VERIFY(!genre->hasFocus());
+    QCOMPARE(QString(editor->item_copy->Genre), QStringLiteral("Mystery") + typed);
+    QCOMPARE(editor->Changed(), !typed.isEmpty());
+    genre->setFocus();
+    QTRY_VERIFY(genre->hasFocus());
+    QTest::keySequence(genre, QKeySequence::Undo);
+    QCOMPARE(genre->currentText(), shownAfterUndo);
+    QCOMPARE(QString(editor->item_copy->Genre), shownAfterUndo);
+    // A second Ctrl+Z has nothing left to take back.
+    QTest::keySequence(genre, QKeySequence::Undo);
+    QCOMPARE(genre->currentText(), shownAfterUndo);
+    QCOMPARE(editor->Changed(), !typed.isEmpty());
+    if (typed.isEmpty())
+        return;
+    QVERIFY(editor->HandleMenuActionQOZ(QStringLiteral("FileSave")));
+    QVERIFY(window->SaveDocument(file, false));
+    LibraryDocument reread;
+    QVERIFY(reread.LoadFile(file));
+    QCOMPARE(QString(reread.ItemWithID(book->UniqueID)->Genre), shownAfterUndo);
+}
+
+// The disc count the program shows (loaded, its choices refilled after a new track) and a save's
+// commit of every combo box add no step of its own: Ctrl+Z has nothing to take back.
+void tst_ItemEditorSave::discCountSetByTheProgramIsNoUndoStep()
+{
+    auto album = std::make_shared<TK3Record>(TK3Record::KindMusic);
+    album->Title = QStringLiteral("Discs");
+    album->EditMusic().z_MusicDiscCount = 2;
+    album->UniqueID = doc().GenerateNewUIDItem();
+    doc().AddItem(album);
+    wndItemDetails* editor = shownEditorOf(album, 0);
+    QVERIFY(editor);
+    ComboBoxUndo* discs = nullptr;
+    ccMusicTracks* tracks = nullptr;
+    for (QWidget* pane : editor->xContainers) {
+        if (auto* basics = qobject_cast<ccMusicBasics*>(pane))
+            discs = basics->cmbDiscCount();
+        if (auto* list = qobject_cast<ccMusicTracks*>(pane))
+            tracks = list;
+    }
+    QVERIFY(discs && tracks);
+    QCOMPARE(discs->currentText(), QStringLiteral("2"));
+    tracks->RepopulateDiscCount();
+    editor->EnsureTempItemEqualToGUI();
+    QCOMPARE(discs->HistoryCountQOZ(), 1);
+    QVERIFY(!editor->Changed());
+    QTest::keySequence(discs, QKeySequence::Undo);
+    QCOMPARE(discs->currentText(), QStringLiteral("2"));
+    QCOMPARE(editor->item_copy->Music().z_MusicDiscCount, 2);
 }
 
 QTEST_MAIN(tst_ItemEditorSave)
