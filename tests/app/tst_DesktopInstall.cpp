@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -27,13 +28,8 @@ private slots:
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
                 QSKIP(qPrintable(QStringLiteral("%1 is needed (scripts/deps.sh installs it).").arg(QLatin1String(tool))));
         QVERIFY(prefix.isValid());
-        QProcess install;
-        install.setProcessChannelMode(QProcess::MergedChannels);
-        install.start(TestSupport::buildPath(QStringLiteral("cmake")),
-                      {QStringLiteral("--install"), TestSupport::buildPath(QStringLiteral("builddir")), QStringLiteral("--prefix"), prefix.path()});
-        QVERIFY(install.waitForFinished(120000));
-        const QByteArray output = install.readAll();
-        QVERIFY2(install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0, output.constData());
+        const QByteArray output = installInto(prefix.path());
+        QVERIFY2(!output.isNull(), output.constData());
     }
 
     void desktopEntryIsValid()
@@ -50,9 +46,96 @@ private slots:
         QFile file(entry);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-        QVERIFY(lines.contains(QStringLiteral("Exec=stackhaven %U")));
+        // The command by its full path: the desktop finds it whatever PATH holds.
+        QVERIFY(lines.contains(QStringLiteral("Exec=%1/bin/stackhaven %U").arg(prefix.path())));
         QVERIFY(lines.contains(QStringLiteral("MimeType=application/x-stackhaven-library;x-scheme-handler/stackhaven;")));
         QVERIFY(lines.contains(QStringLiteral("Icon=stackhaven")));
+    }
+
+    void execNamesTheInstalledCommand_data()
+    {
+        QTest::addColumn<QString>("folder");  // the prefix, below a temporary folder
+        QTest::addColumn<bool>("staged");     // installed with DESTDIR, the prefix then /usr
+        QTest::addColumn<QString>("exec");    // the line written; %1 is the temporary folder
+        QTest::addColumn<bool>("launched");   // launched through GLib as the desktop does
+        QTest::newRow("staged under DESTDIR") << "" << true << "Exec=/usr/bin/stackhaven %U" << false;
+        QTest::newRow("prefix with a space") << "My Apps" << false << "Exec=\"%1/My Apps/bin/stackhaven\" %U" << true;
+        // Inside the quotes $, ` and " take a backslash, which the file itself doubles.
+        QTest::newRow("prefix with reserved characters")
+            << "it's $HOME `x` \"q\" (a&b)" << false
+            << "Exec=\"%1/it's \\\\$HOME \\\\`x\\\\` \\\\\"q\\\\\" (a&b)/bin/stackhaven\" %U" << true;
+        // A literal % is doubled (GLib looks for the doubled path and does not launch it).
+        QTest::newRow("prefix with a percent sign") << "50%" << false << "Exec=%1/50%%/bin/stackhaven %U" << false;
+    }
+
+    // The installed entry names the command where the install put it, by the prefix given to the
+    // install (never the staging folder), quoted so that the desktop reads the path back whole:
+    // the entry validates, is listed in the install manifest, and launches that command.
+    void execNamesTheInstalledCommand()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, staged);
+        QFETCH(QString, exec);
+        QFETCH(bool, launched);
+        QTemporaryDir temporary;
+        QVERIFY(temporary.isValid());
+        const QString stage = temporary.filePath(QStringLiteral("stage"));
+        const QString installPrefix = staged ? QStringLiteral("/usr") : temporary.filePath(folder);
+        const QByteArray output = installInto(installPrefix, staged ? stage : QString());
+        QVERIFY2(!output.isNull(), output.constData());
+        const QString root = staged ? stage + installPrefix : installPrefix;
+        const QString entry = root + QStringLiteral("/share/applications/stackhaven.desktop");
+        QFile file(entry);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        QStringList execLines = lines.filter(QRegularExpression(QStringLiteral("^Exec=")));
+        QCOMPARE(execLines, QStringList{exec.contains(QLatin1String("%1")) ? exec.arg(temporary.path()) : exec});
+        QVERIFY(QFileInfo(root + QStringLiteral("/bin/stackhaven")).isExecutable());
+
+        QProcess validate;
+        validate.setProcessChannelMode(QProcess::MergedChannels);
+        validate.start(QStringLiteral("desktop-file-validate"), {entry});
+        QVERIFY(validate.waitForFinished(30000));
+        const QByteArray complaints = validate.readAll();
+        QVERIFY2(validate.exitCode() == 0 && complaints.trimmed().isEmpty(), complaints.constData());
+
+        QFile manifest(TestSupport::buildPath(QStringLiteral("builddir")) + QStringLiteral("/install_manifest.txt"));
+        QVERIFY(manifest.open(QIODevice::ReadOnly));
+        // The manifest names the installed files as the installed program sees them.
+        const QString listed = installPrefix + QStringLiteral("/share/applications/stackhaven.desktop");
+        QVERIFY(QString::fromUtf8(manifest.readAll()).split(QLatin1Char('\n')).contains(listed));
+        if (!launched)
+            return;
+
+        // Launched as the desktop launches it, the entry runs the installed command with the link:
+        // a stand-in in its place records what it was started as.
+        const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+        if (gio.isEmpty())
+            QSKIP("gio is needed to launch the entry.");
+        const QString command = installPrefix + QStringLiteral("/bin/stackhaven");
+        const QString record = temporary.filePath(QStringLiteral("started.txt"));
+        QVERIFY(QFile::remove(command));
+        QFile standIn(command);
+        QVERIFY(standIn.open(QIODevice::WriteOnly));
+        standIn.write("#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"$STACKHAVEN_TEST_RECORD.part\"\n"
+                      "mv \"$STACKHAVEN_TEST_RECORD.part\" \"$STACKHAVEN_TEST_RECORD\"\n");
+        standIn.close();
+        QVERIFY(standIn.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QProcess launch;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("STACKHAVEN_TEST_RECORD"), record);
+        // Not found by name: the entry alone says where the command is.
+        environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+        launch.setProcessEnvironment(environment);
+        launch.setProcessChannelMode(QProcess::MergedChannels);
+        const QString link = QStringLiteral("stackhaven://command=newlibrary");
+        launch.start(gio, {QStringLiteral("launch"), entry, link});
+        QVERIFY(launch.waitForFinished(30000));
+        QVERIFY2(launch.exitCode() == 0, launch.readAll().constData());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(record), 30000);
+        QFile started(record);
+        QVERIFY(started.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(started.readAll()), command + QLatin1Char('\n') + link + QLatin1Char('\n'));
     }
 
     void documentTypeIsKnown()
@@ -133,6 +216,31 @@ private slots:
     }
 
 private:
+    // Runs cmake --install of the build into the prefix (staged below destDir when one is given):
+    // its output, or a null array with the output as its error text.
+    static QByteArray installInto(const QString& installPrefix, const QString& destDir = QString())
+    {
+        QProcess install;
+        install.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (destDir.isEmpty())
+            environment.remove(QStringLiteral("DESTDIR"));
+        else
+            environment.insert(QStringLiteral("DESTDIR"), destDir);
+        install.setProcessEnvironment(environment);
+        install.start(TestSupport::buildPath(QStringLiteral("cmake")),
+                      {QStringLiteral("--install"), TestSupport::buildPath(QStringLiteral("builddir")),
+                       QStringLiteral("--prefix"), installPrefix});
+        if (!install.waitForFinished(120000))
+            return QByteArray();
+        const QByteArray output = install.readAll();
+        if (install.exitStatus() != QProcess::NormalExit || install.exitCode() != 0) {
+            qWarning().noquote() << output;
+            return QByteArray();
+        }
+        return output.isNull() ? QByteArray("") : output;
+    }
+
     QTemporaryDir prefix;
 };
 

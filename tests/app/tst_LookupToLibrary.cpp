@@ -218,6 +218,71 @@ private slots:
         QCOMPARE(reread.xInventoryItems().size(), created ? 2 : 1);
     }
 
+    // Auto-Fill treats the ISBN-13 as it treats the ISBN: an empty one takes the hit's, a set one
+    // is replaced only by a destructive fill that may replace identifiers; the document keeps it.
+    void autoFillTakesTheIsbn13AsAnIdentifier_data()
+    {
+        QTest::addColumn<QString>("ownIsbn");
+        QTest::addColumn<QString>("ownIsbn13");
+        QTest::addColumn<bool>("destructive");
+        QTest::addColumn<bool>("identifiers");
+        QTest::addColumn<QString>("isbn");
+        QTest::addColumn<QString>("isbn13");
+        const QString hitIsbn = QStringLiteral("0306406152");
+        const QString hitIsbn13 = QStringLiteral("9780306406157");
+        const QString own13 = QStringLiteral("9780140449136");
+        QTest::newRow("no codes") << "" << "" << false << true << hitIsbn << hitIsbn13;
+        QTest::newRow("own ISBN, no ISBN-13") << "0140449132" << "" << false << true << "0140449132" << hitIsbn13;
+        QTest::newRow("own empty, destructive, identifiers kept") << "" << "" << true << false << hitIsbn << hitIsbn13;
+        QTest::newRow("own set, not destructive") << "0140449132" << own13 << false << true << "0140449132" << own13;
+        QTest::newRow("own set, destructive, identifiers replaced") << "0140449132" << own13 << true << true << hitIsbn << hitIsbn13;
+        QTest::newRow("own set, destructive, identifiers kept") << "0140449132" << own13 << true << false << "0140449132" << own13;
+    }
+
+    void autoFillTakesTheIsbn13AsAnIdentifier()
+    {
+        QFETCH(QString, ownIsbn);
+        QFETCH(QString, ownIsbn13);
+        QFETCH(bool, destructive);
+        QFETCH(bool, identifiers);
+        CorePreferences::SetPrefsValue(QStringLiteral("AutoDLImages"), false);
+        CorePreferences::SetPrefsValue(QStringLiteral("kPrefsKeyWebFinderDestructive"), destructive);
+        CorePreferences::SetPrefsValue(QStringLiteral("WebFinderDestructivelyUpdateRetainIdentifiers"), identifiers);
+        QTemporaryDir dir;
+        const FolderItem file(dir.filePath(QStringLiteral("Codes.tk3")));
+        auto book = std::make_shared<TK3Record>(TK3Record::KindBook);
+        book->Title = QStringLiteral("The Odyssey");
+        book->ISBN = ownIsbn;
+        book->ISBN13 = ownIsbn13;
+        LibraryDocument& document = library->Document();
+        book->UniqueID = document.GenerateNewUIDItem();
+        document.AddItem(book);
+        QVERIFY(library->SaveDocument(file, false));
+
+        library->ItemEdit(book, false);
+        const QList<wndItemDetails*> editors = wndItemDetails::OpenItemEditors(library.get());
+        QCOMPARE(editors.size(), 1);
+        wndItemDetails* editor = editors.first();
+        WindowListQOZ::BringToFront(editor);
+        auto hit = std::make_shared<TK3Record>(TK3Record::KindBook);
+        hit->Title = QStringLiteral("Hit");
+        hit->ISBN = QStringLiteral("0306406152");
+        hit->ISBN13 = QStringLiteral("9780306406157");
+        deliver({hit});
+        finder->ToolbarHandleClickQOZ(QStringLiteral("btnAutoFillText"));
+        QVERIFY(editor->Changed());
+        QVERIFY(editor->HandleMenuActionQOZ(QStringLiteral("FileSave")));
+        library->PerformSaveDBAction();
+        QVERIFY(!library->ContentsChanged());
+
+        LibraryDocument reread;
+        QVERIFY(reread.LoadFile(file));
+        const LibraryContents::ItemPtr stored = reread.ItemWithID(book->UniqueID);
+        QVERIFY(stored);
+        QTEST(QString(stored->ISBN), "isbn");
+        QTEST(QString(stored->ISBN13), "isbn13");
+    }
+
     // Auto-Fill takes a found price whole, its amount with its currency, or leaves the item's own:
     // the editor shows, and the document keeps, a price somebody gave.
     void autoFillTakesAPriceWhole_data()

@@ -71,6 +71,9 @@ private slots:
     void rowsFollowTheStoredSort();
     void headerPressIsStored();
     void deleteUnderNameSortKeepsEveryTag();
+    void columnSortRule_data();
+    void columnSortRule();
+    void durationSortFollowsDeleteAndCreate();
     void searchScopes_data();
     void searchScopes();
     void newTrackProposal_data();
@@ -211,6 +214,68 @@ void tst_MusicTracks::deleteUnderNameSortKeepsEveryTag()
     QCOMPARE(column(list, 2), (QStringList{"b", "d", "e"}));
     for (qint64 row = 0; row < list->ListCount(); ++row)
         QCOMPARE(editor->item_copy->z_MusicTracks.at(list->RowTagAt(row).toLongLong()).Name, list->Cell(row, 2));
+}
+
+void tst_MusicTracks::columnSortRule_data()
+{
+    QTest::addColumn<int>("sortColumn");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<QStringList>("names"); // as the list shows them
+    // Stored as "ten", "hour", "zero", "short", "three": numbers 10, 2, 1, 3, 20; lengths
+    // 10:05, 62:00, none, 45 s and 3:20.
+    QTest::newRow("duration ascending") << 4 << 1 << QStringList{"zero", "short", "three", "ten", "hour"};
+    QTest::newRow("duration descending") << 4 << -1 << QStringList{"hour", "ten", "three", "short", "zero"};
+    QTest::newRow("track by value") << 1 << 1 << QStringList{"zero", "hour", "short", "ten", "three"};
+    QTest::newRow("name by text") << 2 << 1 << QStringList{"hour", "short", "ten", "three", "zero"};
+}
+
+// Each column sorts by its own rule: durations by the track's length, whatever the text shown;
+// the tracks themselves keep their stored order.
+void tst_MusicTracks::columnSortRule()
+{
+    QFETCH(int, sortColumn);
+    QFETCH(int, direction);
+    QFETCH(QStringList, names);
+    const QList<TK3RecordMusicTrack> stored = {track(1, 10, "ten", 10 + 5.0 / 60), track(1, 2, "hour", 62),
+                                               track(1, 1, "zero", 0), track(1, 3, "short", 0.75),
+                                               track(1, 20, "three", 3 + 20.0 / 60)};
+    wndItemDetails* editor = open(stored, sortColumn, direction);
+    SidebarListbox* list = tracksPane(editor)->lstTracks();
+    QCOMPARE(column(list, 2), names);
+    for (qint64 row = 0; row < list->ListCount(); ++row) {
+        const TK3RecordMusicTrack& shown = editor->item_copy->z_MusicTracks.at(list->RowTagAt(row).toLongLong());
+        QCOMPARE(shown.Name, list->Cell(row, 2));
+        QCOMPARE(list->Cell(row, 4), shown.GetDisplayDuration());
+    }
+    QStringList kept;
+    for (const TK3RecordMusicTrack& t : editor->item_copy->z_MusicTracks)
+        kept.append(t.Name);
+    QCOMPARE(kept, (QStringList{"ten", "hour", "zero", "short", "three"}));
+    QVERIFY(!editor->Changed());
+}
+
+// Under a sort by length, a Delete and a new track leave every row sorted by its own track.
+void tst_MusicTracks::durationSortFollowsDeleteAndCreate()
+{
+    wndItemDetails* editor = open({track(1, 1, "ten", 10 + 5.0 / 60), track(1, 2, "short", 0.75),
+                                   track(1, 3, "hour", 62), track(1, 4, "three", 3 + 20.0 / 60)},
+                                  4, 1);
+    ccMusicTracks* pane = tracksPane(editor);
+    SidebarListbox* list = pane->lstTracks();
+    QCOMPARE(column(list, 2), (QStringList{"short", "three", "ten", "hour"}));
+    list->SetSelected(0, true); // "short", the second track stored
+    pane->cvsBandDelete_Action();
+    QCOMPARE(column(list, 2), (QStringList{"three", "ten", "hour"}));
+    pane->cvsBandAdd_Action();
+    wndMusicTrackEdit* sheet = pane->OpenTrackEditorsQOZ().first();
+    sheet->txtName()->setText(QStringLiteral("nine"));
+    sheet->txtDurationMinutes()->setText(QStringLiteral("9"));
+    sheet->txtDurationSeconds()->setText(QStringLiteral("0"));
+    sheet->btnUpdate_Action();
+    QCOMPARE(column(list, 2), (QStringList{"three", "nine", "ten", "hour"}));
+    for (qint64 row = 0; row < list->ListCount(); ++row)
+        QCOMPARE(editor->item_copy->z_MusicTracks.at(list->RowTagAt(row).toLongLong()).Name, list->Cell(row, 2));
+    QCOMPARE(list->Cell(1, 4), QStringLiteral("0hr 9min 0sec"));
 }
 
 void tst_MusicTracks::searchScopes_data()

@@ -1,6 +1,7 @@
 // The item editor on a real library window (offscreen): loading an item into its pages, the
 // edits it writes, and its saves into the library and the document.
 
+#include "ComboBoxUndo.h"
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
 #include "LibraryDocument.h"
@@ -12,12 +13,15 @@
 #include "TK3Record.h"
 #include "TK3RecordAdditionalValue.h"
 #include "TK3RecordCredits.h"
+#include "TK3RecordMusicTrack.h"
 #include "TK3RecordReview.h"
 #include "TextAreaUndo.h"
 #include "TextFieldUndo.h"
 #include "UtilityButtonBar.h"
 #include "ViewLibrary.h"
 #include "ccMiscellaneousItemBasics.h"
+#include "ccMusicBasics.h"
+#include "ccMusicTracks.h"
 #include "wndItemDetails.h"
 #include "wndLibrary.h"
 
@@ -60,6 +64,10 @@ private slots:
     void headerClickSortReopensAsShown();
     void storedSortColumnOutsideTheList_data();
     void storedSortColumnOutsideTheList();
+    void durationSortReopensByLength();
+    void comboUndoTakesTheTextBack_data();
+    void comboUndoTakesTheTextBack();
+    void discCountSetByTheProgramIsNoUndoStep();
 
 private:
     std::unique_ptr<TestSupport::ScratchPreferences> prefs;
@@ -134,6 +142,13 @@ private:
         for (qint64 row = 0; row < list->ListCount(); ++row)
             texts.append(list->Cell(row, col));
         return texts;
+    }
+    static SidebarListbox* tracksList(wndItemDetails* editor)
+    {
+        for (QWidget* pane : editor->xContainers)
+            if (auto* tracks = qobject_cast<ccMusicTracks*>(pane))
+                return tracks->lstTracks();
+        return nullptr;
     }
     static qint64 rowOf(SidebarListbox* list, const QString& text)
     {
@@ -710,6 +725,164 @@ void tst_ItemEditorSave::storedSortColumnOutsideTheList()
     QVERIFY(list);
     QCOMPARE(columnTexts(list, 0), shown);
     QVERIFY(!editor->Changed());
+}
+
+// A press on the Duration header sorts the tracks by their length, the sort reaches the document,
+// and the document opens again in that order; the tracks are stored in the order they were given.
+void tst_ItemEditorSave::durationSortReopensByLength()
+{
+    const QList<std::pair<QString, double>> given{
+        {"ten", 10 + 5.0 / 60}, {"hour", 62}, {"short", 0.75}, {"three", 3 + 20.0 / 60}};
+    auto album = std::make_shared<TK3Record>(TK3Record::KindMusic);
+    album->Title = QStringLiteral("Lengths");
+    for (const auto& [name, minutes] : given) {
+        TK3RecordMusicTrack track;
+        track.Name = name;
+        track.Duration = minutes;
+        album->z_MusicTracks.append(track);
+    }
+    album->EditMusic().z_MusicTracksSortColumn = -1;
+    album->UniqueID = doc().GenerateNewUIDItem();
+    doc().AddItem(album);
+    QTemporaryDir dir;
+    const FolderItem file(dir.filePath(QStringLiteral("Lengths.tk3")));
+    QVERIFY(window->SaveDocument(file, false));
+
+    const QStringList byLength{"short", "three", "ten", "hour"};
+    const QStringList storedNames{"ten", "hour", "short", "three"};
+    const auto names = [](const QList<TK3RecordMusicTrack>& tracks) {
+        QStringList all;
+        for (const TK3RecordMusicTrack& track : tracks)
+            all.append(track.Name);
+        return all;
+    };
+    const qint64 tracksPage = 7;
+    wndItemDetails* editor = shownEditorOf(album, tracksPage);
+    QVERIFY(editor);
+    SidebarListbox* list = tracksList(editor);
+    QVERIFY(list);
+    QCOMPARE(columnTexts(list, 2), storedNames);
+    QHeaderView* header = list->header();
+    const QPoint duration(header->sectionViewportPosition(4) + 5, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, duration);
+    QCOMPARE(columnTexts(list, 2), byLength);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, duration);
+    QCOMPARE(columnTexts(list, 2), (QStringList{"hour", "ten", "three", "short"}));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, duration);
+    QCOMPARE(columnTexts(list, 2), byLength);
+    QCOMPARE(columnTexts(list, 4),
+             (QStringList{"0hr 0min 45sec", "0hr 3min 20sec", "0hr 10min 5sec", "1hr 2min 0sec"}));
+    QVERIFY(editor->HandleMenuActionQOZ(QStringLiteral("FileSave")));
+    QVERIFY(window->SaveDocument(file, false));
+
+    LibraryDocument reread;
+    QVERIFY(reread.LoadFile(file));
+    const ItemPtr stored = reread.ItemWithID(album->UniqueID);
+    QVERIFY(stored);
+    QCOMPARE(stored->Music().z_MusicTracksSortColumn, 4);
+    QCOMPARE(stored->Music().z_MusicTracksSortDirection, 1);
+    QCOMPARE(names(stored->z_MusicTracks), storedNames);
+
+    wndLibrary opened;
+    const auto closeEditors = qScopeGuard([&opened] {
+        for (wndItemDetails* open : wndItemDetails::OpenItemEditors(&opened))
+            delete open;
+    });
+    opened.LoadFile(file);
+    const ItemPtr item = opened.Document().ItemWithID(album->UniqueID);
+    QVERIFY(item);
+    wndItemDetails* again = LibraryItemEditors::EditorOf(opened, item);
+    QVERIFY(again);
+    SidebarListbox* reopened = tracksList(again);
+    QVERIFY(reopened);
+    QCOMPARE(columnTexts(reopened, 2), byLength);
+    QCOMPARE(names(again->item_copy->z_MusicTracks), storedNames);
+    QVERIFY(!again->Changed());
+}
+
+void tst_ItemEditorSave::comboUndoTakesTheTextBack_data()
+{
+    QTest::addColumn<QString>("typed"); // at the end of the genre, before the focus leaves
+    QTest::addColumn<QString>("shownAfterUndo");
+    QTest::newRow("typed, left, undone") << "X" << "Mystery";
+    QTest::newRow("left without typing") << "" << "Mystery";
+}
+
+// What was typed in a combo box and committed when the focus left is one step of its undo: Ctrl+Z
+// after coming back shows the text before it, and the item and the document take that text.
+void tst_ItemEditorSave::comboUndoTakesTheTextBack()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shownAfterUndo);
+    book->Genre = QStringLiteral("Mystery");
+    QTemporaryDir dir;
+    const FolderItem file(dir.filePath(QStringLiteral("Genre.tk3")));
+    QVERIFY(window->SaveDocument(file, false));
+    wndItemDetails* editor = shownEditorOf(book, 0);
+    QVERIFY(editor);
+    editor->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(editor));
+    ComboBoxUndo* genre = nullptr;
+    for (QWidget* pane : editor->xContainers)
+        if (auto* container = qobject_cast<ItemDetailsContainer*>(pane); container && !genre)
+            genre = container->ControlQOZ<ComboBoxUndo>(QStringLiteral("cmbGenre"));
+    QVERIFY(genre);
+    QCOMPARE(genre->currentText(), QStringLiteral("Mystery"));
+    genre->setFocus();
+    QTRY_VERIFY(genre->hasFocus());
+    QTest::keyClick(genre, Qt::Key_End);
+    QTest::keyClicks(genre, typed);
+    QCOMPARE(genre->currentText(), QStringLiteral("Mystery") + typed);
+    QTest::keyClick(genre, Qt::Key_Tab);
+    QTRY_VERIFY(!genre->hasFocus());
+    QCOMPARE(QString(editor->item_copy->Genre), QStringLiteral("Mystery") + typed);
+    QCOMPARE(editor->Changed(), !typed.isEmpty());
+    genre->setFocus();
+    QTRY_VERIFY(genre->hasFocus());
+    QTest::keySequence(genre, QKeySequence::Undo);
+    QCOMPARE(genre->currentText(), shownAfterUndo);
+    QCOMPARE(QString(editor->item_copy->Genre), shownAfterUndo);
+    // A second Ctrl+Z has nothing left to take back.
+    QTest::keySequence(genre, QKeySequence::Undo);
+    QCOMPARE(genre->currentText(), shownAfterUndo);
+    QCOMPARE(editor->Changed(), !typed.isEmpty());
+    if (typed.isEmpty())
+        return;
+    QVERIFY(editor->HandleMenuActionQOZ(QStringLiteral("FileSave")));
+    QVERIFY(window->SaveDocument(file, false));
+    LibraryDocument reread;
+    QVERIFY(reread.LoadFile(file));
+    QCOMPARE(QString(reread.ItemWithID(book->UniqueID)->Genre), shownAfterUndo);
+}
+
+// The disc count the program shows (loaded, its choices refilled after a new track) and a save's
+// commit of every combo box add no step of its own: Ctrl+Z has nothing to take back.
+void tst_ItemEditorSave::discCountSetByTheProgramIsNoUndoStep()
+{
+    auto album = std::make_shared<TK3Record>(TK3Record::KindMusic);
+    album->Title = QStringLiteral("Discs");
+    album->EditMusic().z_MusicDiscCount = 2;
+    album->UniqueID = doc().GenerateNewUIDItem();
+    doc().AddItem(album);
+    wndItemDetails* editor = shownEditorOf(album, 0);
+    QVERIFY(editor);
+    ComboBoxUndo* discs = nullptr;
+    ccMusicTracks* tracks = nullptr;
+    for (QWidget* pane : editor->xContainers) {
+        if (auto* basics = qobject_cast<ccMusicBasics*>(pane))
+            discs = basics->cmbDiscCount();
+        if (auto* list = qobject_cast<ccMusicTracks*>(pane))
+            tracks = list;
+    }
+    QVERIFY(discs && tracks);
+    QCOMPARE(discs->currentText(), QStringLiteral("2"));
+    tracks->RepopulateDiscCount();
+    editor->EnsureTempItemEqualToGUI();
+    QCOMPARE(discs->HistoryCountQOZ(), 1);
+    QVERIFY(!editor->Changed());
+    QTest::keySequence(discs, QKeySequence::Undo);
+    QCOMPARE(discs->currentText(), QStringLiteral("2"));
+    QCOMPARE(editor->item_copy->Music().z_MusicDiscCount, 2);
 }
 
 QTEST_MAIN(tst_ItemEditorSave)

@@ -21,6 +21,8 @@ private slots:
     void amountsTakeTheirCurrency();
     void newRecordDefaultsNeverTaken();
     void identityNeverChanges();
+    void isbn13IsAnIdentifier_data();
+    void isbn13IsAnIdentifier();
     void additionalValues();
     void creditsDestructive();
     void creditsKeptWithoutDestructive();
@@ -192,16 +194,41 @@ void tst_itemwebupdate::identityNeverChanges()
     setSettings(true, true);
     TK3Record item(TK3Record::KindBook);
     item.UniqueID = QStringLiteral("ITEM");
-    item.ISBN13 = QStringLiteral("9780000000001");
     TK3Record found(TK3Record::KindMovie);
     found.UniqueID = QStringLiteral("FOUND");
-    found.ISBN13 = QStringLiteral("9780000000002");
     found.EditMovie().z_MovieDirector = QStringLiteral("Someone");
     TK3RecordWebUpdate::UpdateFromWeb(item, found);
     QCOMPARE(item.UniqueID, QStringLiteral("ITEM"));
     QCOMPARE(item.RecordType, qint64(TK3Record::KindBook));
-    QCOMPARE(item.ISBN13, QStringLiteral("9780000000001"));
     QVERIFY(item.Movie().z_MovieDirector.isEmpty());
+}
+
+void tst_itemwebupdate::isbn13IsAnIdentifier_data()
+{
+    QTest::addColumn<QString>("own");
+    QTest::addColumn<bool>("destructive");
+    QTest::addColumn<bool>("identifiers");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("empty, fill only") << "" << false << true << "9780306406157";
+    QTest::newRow("empty, destructive, identifiers kept") << "" << true << false << "9780306406157";
+    QTest::newRow("set, fill only") << "9780140449136" << false << true << "9780140449136";
+    QTest::newRow("set, destructive, identifiers replaced") << "9780140449136" << true << true << "9780306406157";
+    QTest::newRow("set, destructive, identifiers kept") << "9780140449136" << true << false << "9780140449136";
+}
+
+// The ISBN-13 is merged as the other identifiers are, under the same settings.
+void tst_itemwebupdate::isbn13IsAnIdentifier()
+{
+    QFETCH(QString, own);
+    QFETCH(bool, destructive);
+    QFETCH(bool, identifiers);
+    setSettings(destructive, identifiers);
+    TK3Record item(TK3Record::KindBook);
+    item.ISBN13 = own;
+    TK3Record found(TK3Record::KindBook);
+    found.ISBN13 = QStringLiteral("9780306406157");
+    TK3RecordWebUpdate::UpdateFromWeb(item, found);
+    QTEST(QString(item.ISBN13), "kept");
 }
 
 void tst_itemwebupdate::additionalValues()

@@ -183,15 +183,25 @@ void tst_ComboBoxUndo::focusLossCommits()
     QTest::keyClicks(combo, QStringLiteral("Rock"));
     QCOMPARE(combo->currentText(), QStringLiteral("Rock"));
     QCOMPARE(combo->HistoryCountQOZ(), 1); // typing reports, it does not record
+    QSignalSpy changed(combo, &ComboBoxUndo::TextChanged);
     other->setFocus();
     QTRY_COMPARE(lost.count(), 1);
-    // Typing reported each change, so the commit finds nothing new.
-    QCOMPARE(combo->HistoryCountQOZ(), 1);
-    // Ctrl+Z is the combo box's own undo, not Qt's.
+    // The text that stands when the focus leaves is one step of the history; typing reported
+    // each change already, so the holder is not told again.
+    QCOMPARE(combo->HistoryCountQOZ(), 2);
+    QCOMPARE(changed.count(), 0);
+    // Coming and going without typing adds nothing.
+    combo->setFocus();
+    QTRY_VERIFY(combo->hasFocus());
+    other->setFocus();
+    QTRY_COMPARE(lost.count(), 2);
+    QCOMPARE(combo->HistoryCountQOZ(), 2);
+    // Ctrl+Z is the combo box's own undo, not Qt's: the whole text before the typing.
     combo->setFocus();
     QTRY_VERIFY(combo->hasFocus());
     QTest::keySequence(combo, QKeySequence::Undo);
-    QCOMPARE(combo->currentText(), QStringLiteral("Rock"));
+    QCOMPARE(combo->currentText(), QString());
+    QCOMPARE(combo->HistoryCountQOZ(), 1);
 }
 
 void tst_ComboBoxUndo::rightClickFocusesAndSkipsMouseDown()

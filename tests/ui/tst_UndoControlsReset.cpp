@@ -56,9 +56,11 @@ void tst_UndoControlsReset::resetUndoReachesEveryControl()
     QCOMPARE(field->HistoryCountQOZ(), 1);
     QCOMPARE(field->LastText(), QStringLiteral("ab"));
     QCOMPARE(area->HistoryCountQOZ(), 1);
-    // The reset history, then the pending text reported and recorded.
+    // The pending text reported; the reset history already holds it, so it is no step to undo.
     QCOMPARE(comboChanged.count(), 1);
-    QCOMPARE(combo->HistoryCountQOZ(), 2);
+    QCOMPARE(combo->HistoryCountQOZ(), 1);
+    QTest::keySequence(combo, QKeySequence::Undo);
+    QCOMPARE(combo->currentText(), QStringLiteral("pending"));
     field->HandleMenuItemQOZ(QStringLiteral("EditUndo"));
     area->HandleMenuItemQOZ(QStringLiteral("EditUndo"));
     QCOMPARE(field->text(), QStringLiteral("ab"));

@@ -19,6 +19,7 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -121,6 +122,16 @@ ccMusicTracks::ccMusicTracks(QWidget* parent)
         editor->item_copy->EditMusic().z_MusicTracksSortColumn = column;
         editor->SetChanged(true);
     };
+    // The Duration cells read as text ("0hr 3min 20sec"): that column sorts by the length of each
+    // row's own track. The other columns keep the list's rule (numbers by value, texts as texts).
+    list->events.CompareRows = [this](qint64 row1, qint64 row2, qint64 column, qint64& result) {
+        if (column != kDurationColumn)
+            return false;
+        const double a = TrackLengthAtRow(row1);
+        const double b = TrackLengthAtRow(row2);
+        result = a < b ? -1 : (b < a ? 1 : 0);
+        return true;
+    };
     list->events.KeyDown = [this](const QString& key) {
         const ushort code = key.isEmpty() ? 0 : key.at(0).unicode();
         if (code == 8 || code == 127) {
@@ -194,6 +205,20 @@ ToolbandQOZ* ccMusicTracks::cvsBandDelete() const
     return ControlQOZ<ToolbandQOZ>(QStringLiteral("cvsBandDelete"));
 }
 
+double ccMusicTracks::TrackLengthAtRow(qint64 row) const
+{
+    wndItemDetails* editor = wItemParent();
+    if (!editor || !editor->item_copy)
+        return 0;
+    const QList<TK3RecordMusicTrack>& tracks = editor->item_copy->z_MusicTracks;
+    const qint64 index = lstTracks()->RowTagAt(row).toLongLong();
+    if (index < 0 || index >= tracks.size())
+        return 0;
+    // A length that is no number counts as none, so the order stays a strict one.
+    const double minutes = tracks.at(index).Duration;
+    return std::isnan(minutes) ? 0 : minutes;
+}
+
 // ==== Loading and saving ========================================================================
 
 void ccMusicTracks::UpdateTrackRow(const TK3RecordMusicTrack& track, qint64 row)
@@ -203,7 +228,7 @@ void ccMusicTracks::UpdateTrackRow(const TK3RecordMusicTrack& track, qint64 row)
     list->SetCell(row, 1, QString::number(track.Number));
     list->SetCell(row, 2, track.Name);
     list->SetCell(row, 3, track.Artist);
-    list->SetCell(row, 4, track.GetDisplayDuration());
+    list->SetCell(row, kDurationColumn, track.GetDisplayDuration());
 }
 
 void ccMusicTracks::LoadValues()

@@ -32,6 +32,8 @@ public:
     static QString DefaultColumnWidthsQOZ() { return QStringLiteral("50,50,203,125,100"); }
     // The disc-count choices stop here, whatever disc number a track holds.
     static constexpr qint64 kMaxDiscChoices = 999;
+    // The column of the track lengths, which sorts by length rather than by its text.
+    static constexpr qint64 kDurationColumn = 4;
 
     // Writes the five cells of a row from a track (nothing else).
     void UpdateTrackRow(const TK3RecordMusicTrack& track, qint64 row);
@@ -56,6 +58,8 @@ protected:
     void ManualSaveOperations() override;
 
 private:
+    // The length in minutes of the track a row shows (0 for a row without one).
+    double TrackLengthAtRow(qint64 row) const;
     wndMusicTrackEdit* openTrackEditor(qint64 position);
     QList<QPointer<wndMusicTrackEdit>> mEditors;
 };

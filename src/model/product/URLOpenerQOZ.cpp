@@ -14,6 +14,22 @@ Opener& currentOpener()
     static Opener opener;
     return opener;
 }
+// Hands the address to the opener in place: a test's takes every address; the system's answers
+// whether it found a program to start (none on a machine without xdg-open or a known browser).
+// Nothing is shown either way: the callers decide what a failure means.
+bool handOn(const QUrl& url)
+{
+    Opener opener;
+    {
+        QMutexLocker lock(&openerMutex);
+        opener = currentOpener();
+    }
+    if (opener) {
+        opener(url);
+        return true;
+    }
+    return QDesktopServices::openUrl(url);
+}
 } // namespace
 
 bool IsAllowedScheme(const QUrl& url)
@@ -30,33 +46,14 @@ bool OpenURLQOZ(const QUrl& url)
         qCWarning(lcStackhaven) << "Refused to open an address with scheme" << url.scheme();
         return false;
     }
-    Opener opener;
-    {
-        QMutexLocker lock(&openerMutex);
-        opener = currentOpener();
-    }
-    if (opener)
-        opener(url);
-    else
-        QDesktopServices::openUrl(url);
-    return true;
+    return handOn(url);
 }
 
 bool OpenLocalFileQOZ(const QString& path)
 {
     if (path.isEmpty())
         return false;
-    const QUrl url = QUrl::fromLocalFile(path);
-    Opener opener;
-    {
-        QMutexLocker lock(&openerMutex);
-        opener = currentOpener();
-    }
-    if (opener)
-        opener(url);
-    else
-        QDesktopServices::openUrl(url);
-    return true;
+    return handOn(QUrl::fromLocalFile(path));
 }
 
 Opener SetURLOpener(const Opener& opener)

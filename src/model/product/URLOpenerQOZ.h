@@ -11,12 +11,15 @@ namespace URLOpenerQOZ {
 
 using Opener = std::function<void(const QUrl& url)>;
 
-// True when the address was handed on. The default opener is QDesktopServices::openUrl.
+// True when the address was handed on: a test's opener takes every address; the default opener,
+// QDesktopServices::openUrl, answers false when the system has no program to open it. Shows no
+// message either way.
 bool OpenURLQOZ(const QUrl& url);
 
 // Opens a local file that the program names itself (a web gallery it wrote, a template's preview)
 // with the system's handler, through the same opener. Never for address texts from item fields or
-// web answers: those go through OpenURLQOZ. False when the path is empty.
+// web answers: those go through OpenURLQOZ. False when the path is empty or the system's opener
+// could not start.
 bool OpenLocalFileQOZ(const QString& path);
 
 // Replaces the opener (tests record the address instead); an empty function restores the

@@ -21,8 +21,9 @@ const QStringList& generalKeys()
     static const QStringList keys = {
         QStringLiteral("AdditionalNotes"), QStringLiteral("Awards"), QStringLiteral("Collection"),
         QStringLiteral("Condition"), QStringLiteral("Country"), QStringLiteral("EAN"), QStringLiteral("Genre"),
-        QStringLiteral("ISBN"), QStringLiteral("Languages"), QStringLiteral("LastUsed"), QStringLiteral("ListPrice"),
-        QStringLiteral("ListPriceCurrency"), QStringLiteral("Location"), QStringLiteral("MediaFormat"),
+        QStringLiteral("ISBN"), QStringLiteral("ISBN13"), QStringLiteral("Languages"), QStringLiteral("LastUsed"),
+        QStringLiteral("ListPrice"), QStringLiteral("ListPriceCurrency"), QStringLiteral("Location"),
+        QStringLiteral("MediaFormat"),
         QStringLiteral("MPN"), QStringLiteral("NewValue"), QStringLiteral("NewValueCurrency"),
         QStringLiteral("NumberInSeries"), QStringLiteral("PurchasedDate"), QStringLiteral("PurchasedFrom"),
         QStringLiteral("PurchasePrice"), QStringLiteral("PurchasePriceCurrency"), QStringLiteral("PurchaseURL"),
@@ -40,7 +41,8 @@ const QStringList& generalKeys()
 bool isIdentifierKey(const QString& key)
 {
     static const QSet<QString> identifiers = {QStringLiteral("upc"), QStringLiteral("ean"), QStringLiteral("mpn"),
-                                              QStringLiteral("sku"), QStringLiteral("isbn")};
+                                              QStringLiteral("sku"), QStringLiteral("isbn"),
+                                              QStringLiteral("isbn13")};
     return identifiers.contains(key.toLower());
 }
 

@@ -48,10 +48,13 @@ void ComboBoxUndo::ResetHistory()
 void ComboBoxUndo::ForceCheckTextChanged()
 {
     const QString present = currentText();
+    // Typing has told the holder of every change already, so the history cannot wait for a
+    // change unreported: what stands here is a step of its own whenever it differs from the
+    // newest entry.
+    if (!Undoing && (undoString.isEmpty() || undoString.last() != present))
+        undoString.append(present);
     if (present == LastChangedText)
         return;
-    if (!Undoing)
-        undoString.append(present);
     LastChangedText = present;
     emit TextChanged();
 }

@@ -8,8 +8,8 @@
 class QAction;
 class QMenu;
 
-// The program's editable combo box. Its undo history holds the texts that were committed to the
-// holder (by ForceCheckTextChanged, when the focus leaves or before a save), it builds its own
+// The program's editable combo box. Its undo history holds the texts that stood when they were
+// committed (by ForceCheckTextChanged, when the focus leaves or before a save), it builds its own
 // context menu, takes the focus on any mouse press and adds rows with their tags.
 //
 // Events for the holder are signals; KeyDown and MouseDown are handler functions whose true
@@ -27,7 +27,8 @@ public:
 
     // Makes the present text the only history entry.
     Q_INVOKABLE virtual void ResetHistory();
-    // Reports a text change the holder has not yet been told of, recording it in the history.
+    // Records the present text in the history when it differs from the newest entry, and reports
+    // a change the holder has not yet been told of.
     Q_INVOKABLE virtual void ForceCheckTextChanged();
     // Appends a row with the text as it stands and the tag as its data; the edit text stays.
     virtual void AddRowWithTagQOZ(const QString& text, const QVariant& tag);
