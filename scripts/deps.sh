@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev libssl-dev libpugixml-dev libzxing-dev qtkeychain-qt6-dev libbenchmark-dev
   qt6-image-formats-plugins
   xvfb xauth x11-utils xdotool fonts-dejavu-core tzdata
-  desktop-file-utils shared-mime-info xdg-utils
+  desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin
   poppler-utils
 )
 

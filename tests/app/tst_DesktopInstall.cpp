@@ -111,7 +111,7 @@ private slots:
         // a stand-in in its place records what it was started as.
         const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
         if (gio.isEmpty())
-            QSKIP("gio is needed to launch the entry.");
+            QSKIP("gio is needed to launch the entry (scripts/deps.sh installs it).");
         const QString command = installPrefix + QStringLiteral("/bin/stackhaven");
         const QString record = temporary.filePath(QStringLiteral("started.txt"));
         QVERIFY(QFile::remove(command));
