@@ -419,6 +419,50 @@ QString documentPath(const QString& argument)
     return QFileInfo(path).absoluteFilePath();
 }
 
+// A relative path in an opendatabasefrompath command means the folder of the start that was
+// given it, also once a program running elsewhere obeys it: made absolute here, percent-encoded
+// so that the URL reader reads it back whole. The rest of the URL stays as it came.
+QString urlWithAbsolutePath(const QString& url)
+{
+    QString commandText;
+    QHash<QString, QString> arguments;
+    if (!App::ParseLoadURL(url, commandText, arguments)
+        || arguments.value(QStringLiteral("command")).toLower() != QLatin1String("opendatabasefrompath"))
+        return url;
+    const QString path = arguments.value(QStringLiteral("path"));
+    if (path.isEmpty() || QDir::isAbsolutePath(path))
+        return url;
+    // The pairs' span, found as the URL reader finds it.
+    const qsizetype question = url.indexOf(QLatin1Char('?'));
+    qsizetype start = url.indexOf(QLatin1String("://")) + 3;
+    qsizetype end = url.size();
+    if (question >= 0) {
+        start = question + 1;
+        if (const qsizetype second = url.indexOf(QLatin1Char('?'), start); second >= 0)
+            end = second;
+    }
+    // The last "path" pair is the one the reader keeps.
+    qsizetype pairStart = -1;
+    qsizetype pairEnd = -1;
+    for (qsizetype at = start; at <= end;) {
+        qsizetype next = url.indexOf(QLatin1Char('&'), at);
+        if (next < 0 || next > end)
+            next = end;
+        const QString pair = url.mid(at, next - at);
+        if (pair.contains(QLatin1Char('='))
+            && QUrl::fromPercentEncoding(pair.section(QLatin1Char('='), 0, 0).toUtf8()).toLower() == QLatin1String("path")) {
+            pairStart = at;
+            pairEnd = next;
+        }
+        at = next + 1;
+    }
+    if (pairStart < 0)
+        return url;
+    const QString name = url.mid(pairStart, url.indexOf(QLatin1Char('='), pairStart) - pairStart);
+    const QString value = QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/"));
+    return url.left(pairStart) + name + QLatin1Char('=') + value + url.mid(pairEnd);
+}
+
 } // namespace
 
 void App::HandleCommandLine(const QStringList& arguments)
@@ -443,7 +487,7 @@ QStringList App::CommandLineRequests(const QStringList& arguments)
     QStringList requests;
     for (const QString& argument : arguments) {
         if (!argument.isEmpty())
-            requests.append(isURLCommand(argument) ? argument : documentPath(argument));
+            requests.append(isURLCommand(argument) ? urlWithAbsolutePath(argument) : documentPath(argument));
     }
     return requests;
 }
