@@ -270,7 +270,7 @@ wndLibrary* tst_App::openedLibrary(const QString& path)
     if (!window)
         return nullptr;
     QPointer<wndLibrary> guard(window);
-    if (!QTest::qWaitFor([&guard] { return !guard || (guard->isVisible() && !guard->IsOpeningQOZ()); }, 15000) || !guard)
+    if (!QTest::qWaitFor([&guard] { return !guard || (guard->isVisible() && !guard->tmrFullyLoaded->isActive()); }, 15000) || !guard)
         return nullptr;
     return window;
 }
