@@ -339,32 +339,50 @@ bool App::libraryWindowOpen()
     return false;
 }
 
+wndLibrary* App::windowToWaitFor(wndLibrary* target)
+{
+    for (QWidget* w : WindowListQOZ::Windows()) {
+        auto* window = qobject_cast<wndLibrary*>(w);
+        if (window && window->IsOpeningQOZ())
+            return window;
+    }
+    // Its save question is up: whether the library stays is not known yet, and an editor opened
+    // on it now could outlive it.
+    if (target && !target->ClosedForSureQOZ && target->CloseDecidingQOZ())
+        return target;
+    return nullptr;
+}
+
+void App::resumeWhenSettled(wndLibrary* window, QObject*& waiter, std::function<void(App&)> resume)
+{
+    if (waiter)
+        return;
+    // One waiter for the one window: whichever of its signals comes first ends the wait.
+    QObject* mine = new QObject(this);
+    waiter = mine;
+    QPointer<App> self(this);
+    QObject** slot = &waiter;
+    const auto wake = [self, mine, slot, resume] {
+        if (!self || *slot != mine)
+            return;
+        mine->deleteLater();
+        *slot = nullptr;
+        resume(*self);
+    };
+    connect(window, &wndLibrary::OpeningFinished, mine, wake, Qt::QueuedConnection);
+    connect(window, &WindowQOZ::closeDecidedQOZ, mine, wake, Qt::QueuedConnection);
+    connect(window, &WindowQOZ::closedQOZ, mine, wake, Qt::QueuedConnection);
+    connect(window, &QObject::destroyed, mine, wake, Qt::QueuedConnection);
+}
+
 void App::runStartupURLsOnceShown()
 {
-    if (pendingURLs.isEmpty())
+    if (pendingURLs.isEmpty() || startupURLWaiter)
         return;
     // The URL commands act on the rearmost shown library: the documents opened at start are
     // shown first. Each window that is still being set up is waited for, one after the other.
-    for (QWidget* w : WindowListQOZ::Windows()) {
-        auto* window = qobject_cast<wndLibrary*>(w);
-        if (!window || window->ClosedForSureQOZ || !window->tmrFullyLoaded || !window->tmrFullyLoaded->isActive())
-            continue;
-        if (startupURLWaiter)
-            return; // already waiting for a window
-        // One waiter for the one window: whichever of its signals comes first ends the wait.
-        QObject* waiter = new QObject(this);
-        startupURLWaiter = waiter;
-        QPointer<App> self(this);
-        const auto resume = [self, waiter] {
-            if (!self || self->startupURLWaiter != waiter)
-                return;
-            waiter->deleteLater();
-            self->startupURLWaiter = nullptr;
-            self->runStartupURLsOnceShown();
-        };
-        connect(window, &wndLibrary::OpeningFinished, startupURLWaiter, resume, Qt::QueuedConnection);
-        connect(window, &WindowQOZ::closedQOZ, startupURLWaiter, resume, Qt::QueuedConnection);
-        connect(window, &QObject::destroyed, startupURLWaiter, resume, Qt::QueuedConnection);
+    if (wndLibrary* window = windowToWaitFor(URLTargetWindow())) {
+        resumeWhenSettled(window, startupURLWaiter, [](App& app) { app.runStartupURLsOnceShown(); });
         return;
     }
     const QStringList urls = pendingURLs;
@@ -401,6 +419,50 @@ QString documentPath(const QString& argument)
     return QFileInfo(path).absoluteFilePath();
 }
 
+// A relative path in an opendatabasefrompath command means the folder of the start that was
+// given it, also once a program running elsewhere obeys it: made absolute here, percent-encoded
+// so that the URL reader reads it back whole. The rest of the URL stays as it came.
+QString urlWithAbsolutePath(const QString& url)
+{
+    QString commandText;
+    QHash<QString, QString> arguments;
+    if (!App::ParseLoadURL(url, commandText, arguments)
+        || arguments.value(QStringLiteral("command")).toLower() != QLatin1String("opendatabasefrompath"))
+        return url;
+    const QString path = arguments.value(QStringLiteral("path"));
+    if (path.isEmpty() || QDir::isAbsolutePath(path))
+        return url;
+    // The pairs' span, found as the URL reader finds it.
+    const qsizetype question = url.indexOf(QLatin1Char('?'));
+    qsizetype start = url.indexOf(QLatin1String("://")) + 3;
+    qsizetype end = url.size();
+    if (question >= 0) {
+        start = question + 1;
+        if (const qsizetype second = url.indexOf(QLatin1Char('?'), start); second >= 0)
+            end = second;
+    }
+    // The last "path" pair is the one the reader keeps.
+    qsizetype pairStart = -1;
+    qsizetype pairEnd = -1;
+    for (qsizetype at = start; at <= end;) {
+        qsizetype next = url.indexOf(QLatin1Char('&'), at);
+        if (next < 0 || next > end)
+            next = end;
+        const QString pair = url.mid(at, next - at);
+        if (pair.contains(QLatin1Char('='))
+            && QUrl::fromPercentEncoding(pair.section(QLatin1Char('='), 0, 0).toUtf8()).toLower() == QLatin1String("path")) {
+            pairStart = at;
+            pairEnd = next;
+        }
+        at = next + 1;
+    }
+    if (pairStart < 0)
+        return url;
+    const QString name = url.mid(pairStart, url.indexOf(QLatin1Char('='), pairStart) - pairStart);
+    const QString value = QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/"));
+    return url.left(pairStart) + name + QLatin1Char('=') + value + url.mid(pairEnd);
+}
+
 } // namespace
 
 void App::HandleCommandLine(const QStringList& arguments)
@@ -425,7 +487,7 @@ QStringList App::CommandLineRequests(const QStringList& arguments)
     QStringList requests;
     for (const QString& argument : arguments) {
         if (!argument.isEmpty())
-            requests.append(isURLCommand(argument) ? argument : documentPath(argument));
+            requests.append(isURLCommand(argument) ? urlWithAbsolutePath(argument) : documentPath(argument));
     }
     return requests;
 }
@@ -434,14 +496,81 @@ bool App::AcceptHandedOverRequests(const QStringList& requests)
 {
     if (quitting)
         return false;
+    if (requests.isEmpty())
+        handedRequests.append({QString(), true});
+    for (qsizetype i = 0; i < requests.size(); ++i)
+        handedRequests.append({requests.at(i), i == 0});
     // Not from inside the hand-over: a message these requests show must not keep the later start
-    // waiting for its answer.
+    // waiting for its answer. Taken is taken: a quit that comes first carries them out.
     QPointer<App> self(this);
-    QTimer::singleShot(0, this, [self, requests] {
+    QTimer::singleShot(0, this, [self] {
         if (self)
-            self->HandleCommandLine(requests);
+            self->runHandedOverRequests();
     });
     return true;
+}
+
+void App::runHandedOverRequests(bool waitForWindows)
+{
+    // A message shown by one request runs the event loop: the next ones wait for it, in order.
+    if (runningHanded || (handedWaiter && waitForWindows))
+        return;
+    if (!waitForWindows && handedWaiter) {
+        handedWaiter->deleteLater();
+        handedWaiter = nullptr;
+    }
+    runningHanded = true;
+    QPointer<App> self(this);
+    while (self && !handedRequests.isEmpty()) {
+        HandedRequest& next = handedRequests.first();
+        if (next.firstOfStart) {
+            next.firstOfStart = false;
+            handedTarget = nullptr;
+        }
+        const QString request = next.request;
+        if (!Startup::ApplicationStartupHandled()) {
+            // Queued with the start's own until the start-up is done.
+            handedRequests.removeFirst();
+            if (request.isEmpty())
+                HandleCommandLine({});
+            else
+                HandleCommandLine({request});
+            continue;
+        }
+        if (request.isEmpty()) {
+            handedRequests.removeFirst();
+            Event_NewDocument();
+            continue;
+        }
+        if (!isURLCommand(request)) {
+            handedRequests.removeFirst();
+            const FolderItem file(request);
+            Event_OpenDocument(file);
+            if (!self)
+                return;
+            if (wndLibrary* window = LibraryWindowForFile(file))
+                handedTarget = window;
+            continue;
+        }
+        wndLibrary* target = handedTarget && !handedTarget->ClosedForSureQOZ && handedTarget->isVisible()
+                                 ? handedTarget.data()
+                                 : URLTargetWindow();
+        if (wndLibrary* window = windowToWaitFor(target)) {
+            if (waitForWindows) {
+                // A library being set up is the one the command acts on once it stands.
+                if (window->IsOpeningQOZ())
+                    handedTarget = window;
+                resumeWhenSettled(window, handedWaiter, [](App& app) { app.runHandedOverRequests(); });
+                break;
+            }
+            if (window == target)
+                target = nullptr;
+        }
+        handedRequests.removeFirst();
+        HandleLoadURL(request, target);
+    }
+    if (self)
+        runningHanded = false;
 }
 
 void App::installLastWindowQuit()
@@ -749,6 +878,9 @@ bool App::InstallerReady(const FolderItem& installer)
 bool App::PerformAlmostQuit()
 {
     quitting = true;
+    // What later starts were told is taken is carried out before any window closes: their
+    // documents are open and their items added when the windows are asked to close.
+    runHandedOverRequests(false);
     WindowQOZ::SetApplicationQuittingQOZ(true);
     bool refused = false;
     // Back to front; closing one window may close others (a library closes its editors), so the
@@ -921,6 +1053,11 @@ wndLibrary* App::URLTargetWindow()
 
 void App::HandleLoadURL(const QString& url)
 {
+    HandleLoadURL(url, URLTargetWindow());
+}
+
+void App::HandleLoadURL(const QString& url, wndLibrary* target)
+{
     QString commandText;
     QHash<QString, QString> arguments;
     if (!ParseLoadURL(url, commandText, arguments))
@@ -929,7 +1066,6 @@ void App::HandleLoadURL(const QString& url)
         report(QStringLiteral("Failed to handle the URL below as the \"command\" value was not specified.\n\n") + commandText);
         return;
     }
-    wndLibrary* target = URLTargetWindow();
     const QString command = arguments.value(QStringLiteral("command")).toLower();
     if (command == QLatin1String("newlibrary"))
         Event_NewDocument();

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -73,11 +74,15 @@ public:
     // neither, a new-document request (the home document is opened when the settings ask for it).
     void HandleCommandLine(const QStringList& arguments);
     // The command line as any process can obey it: document paths made absolute (file URLs made
-    // paths), URL commands as they are, empty arguments left out.
+    // paths), and so the relative path of an opendatabasefrompath command (its other pairs as they
+    // are); other URL commands as they are, empty arguments left out.
     static QStringList CommandLineRequests(const QStringList& arguments);
-    // The command line of a later start of the program, which handed it over and ends: obeyed as
-    // this program's own once the event loop is free. False while the program quits: the later
-    // start then opens by itself.
+    // The command line of a later start of the program, which handed it over and ends: taken now
+    // and obeyed as this program's own once the event loop is free, in the order the starts
+    // handed them over (a quit carries out what was taken before it closes any window). A URL
+    // command waits for a library window being set up and then acts on it, and waits while the
+    // library it would act on decides whether it closes. False while the program quits: the
+    // later start then opens by itself.
     bool AcceptHandedOverRequests(const QStringList& requests);
 
     // ---- documents ----
@@ -155,6 +160,8 @@ public:
     // pairs; names are lower-cased, values keep their case, a later pair replaces an earlier one.
     static bool ParseLoadURL(const QString& url, QString& commandText, QHash<QString, QString>& arguments);
     void HandleLoadURL(const QString& url);
+    // The same, acting on the window given (none: as when no library is open).
+    void HandleLoadURL(const QString& url, wndLibrary* target);
     // The library window URL item commands act on: the rearmost visible one.
     static wndLibrary* URLTargetWindow();
     void HandleLoadURL_OpenDatabaseFromPath(const QString& commandText, wndLibrary* target,
@@ -185,6 +192,15 @@ private:
     // Runs the URL commands that came with the start once every library window opened at start
     // is shown; then opens a new library when none is open.
     void runStartupURLsOnceShown();
+    // Carries out the requests later starts handed over, in order; stops to wait where a URL
+    // command waits for a window. With waitForWindows false (the quit) nothing waits.
+    void runHandedOverRequests(bool waitForWindows = true);
+    // The library window a URL command must wait for before it runs: one being set up, or the
+    // window it would act on while that decides whether it closes. None when it may run now.
+    static wndLibrary* windowToWaitFor(wndLibrary* target);
+    // Calls resume once the window has opened, decided on its close, closed or gone; waiter holds
+    // the wait meanwhile.
+    void resumeWhenSettled(wndLibrary* window, QObject*& waiter, std::function<void(App&)> resume);
     static bool libraryWindowOpen();
     static void forceExit(int code);
     static bool confirm(const QString& text);
@@ -193,5 +209,17 @@ private:
     TimerAutoSave* autoSave = nullptr;
     QStringList pendingURLs; // URL commands that arrived before the start-up finished
     QObject* startupURLWaiter = nullptr; // while the start-up URL commands wait for a window
+    // A request a later start handed over: a document path, a URL command, or (empty) the start
+    // without arguments; the first of each start's requests is marked.
+    struct HandedRequest {
+        QString request;
+        bool firstOfStart = false;
+    };
+    QList<HandedRequest> handedRequests; // taken, not yet carried out
+    QObject* handedWaiter = nullptr;     // while they wait for a window
+    bool runningHanded = false;
+    // The library the current start's URL commands act on: the one its documents opened or its
+    // commands waited for (the rearmost visible one when none).
+    QPointer<wndLibrary> handedTarget;
     bool quitting = false;
 };

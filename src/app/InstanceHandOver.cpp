@@ -25,13 +25,22 @@
 
 namespace {
 
-// "SKHV" and the length of what follows, then the requests in UTF-8, each ended by a zero byte
-// (no path or URL holds one).
-constexpr quint32 kMagic = 0x534B4856;
+// A request is "SKH2" and the length of what follows, then the requests in UTF-8, each ended by a
+// zero byte (no path or URL holds one). The running program answers kReady and acts only once
+// the start confirms with kConfirm, which it sends only while it still waits; the program then
+// takes the requests and answers kTaken. A start that gave up sends no confirm, and a program
+// that has not answered kTaken has done nothing: so a request is carried out by exactly one of
+// the two. Programs that speak another version of this refuse each other's magic, and the start
+// then opens by itself.
+constexpr quint32 kMagic = 0x534B4832;
 constexpr qint64 kHeaderSize = 8;
 // A command line is never this long: anything longer is not a start of this program.
 constexpr quint32 kMaxPayload = 1 << 20;
-const QByteArray kTaken("1");
+constexpr char kReady = 'R';
+constexpr char kConfirm = 'C';
+constexpr char kTaken = 'T';
+// The requests a connection has sent and been answered kReady for, until its confirm.
+const char* const kRequestsProperty = "stackhavenHandedRequests";
 
 int answerWait = 8000;
 
@@ -141,8 +150,16 @@ bool InstanceHandOver::HandToRunningProgram(const QStringList& requests)
             return false;
         }
         // A program runs; it listens soon after it starts, and takes nothing while it quits.
-        if (sendTo(path, message, remaining(deadline)))
+        switch (sendTo(path, message, deadline)) {
+        case Sent::Taken:
             return true;
+        case Sent::Refused:
+            qCWarning(lcStackhaven) << "The running program did not take the request: this start opens by itself";
+            mLock.reset();
+            return false;
+        case Sent::NotReady:
+            break;
+        }
         if (deadline.hasExpired()) {
             qCWarning(lcStackhaven) << "The running program did not answer: this start opens by itself";
             mLock.reset();
@@ -152,27 +169,43 @@ bool InstanceHandOver::HandToRunningProgram(const QStringList& requests)
     }
 }
 
-bool InstanceHandOver::sendTo(const QString& path, const QByteArray& message, int waitMs)
+InstanceHandOver::Sent InstanceHandOver::sendTo(const QString& path, const QByteArray& message,
+                                                const QDeadlineTimer& deadline)
 {
     const QFileInfo socketFile(path);
     if (!socketFile.exists() || socketFile.ownerId() != ::getuid())
-        return false;
-    const QDeadlineTimer deadline(waitMs);
+        return Sent::NotReady;
     QLocalSocket socket;
     socket.connectToServer(path);
     if (!socket.waitForConnected(remaining(deadline)) || !peerIsThisUser(socket))
-        return false;
+        return Sent::NotReady;
     socket.write(message);
     while (socket.bytesToWrite() > 0) {
         if (!socket.waitForBytesWritten(remaining(deadline)))
-            return false;
+            return Sent::NotReady;
     }
-    // The answer comes from the program's main thread: a program that hangs never gives it.
-    while (socket.bytesAvailable() < kTaken.size()) {
-        if (!socket.waitForReadyRead(remaining(deadline)))
-            return false;
+    // "Ready" comes from the program's main thread: a program that hangs never gives it. Once the
+    // wait is over, the connection is ended unconfirmed and the program drops the request.
+    while (socket.bytesAvailable() < 1) {
+        if (deadline.hasExpired() || !socket.waitForReadyRead(remaining(deadline)))
+            return Sent::NotReady;
     }
-    return socket.read(kTaken.size()) == kTaken;
+    char answer = 0;
+    if (!socket.getChar(&answer) || answer != kReady || deadline.hasExpired())
+        return Sent::NotReady;
+    socket.putChar(kConfirm);
+    // From the confirm on, the program decides: it takes the requests (and answers so) or ends
+    // the connection having done nothing. No deadline: giving up now could leave the request
+    // carried out twice.
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(-1))
+            return Sent::Refused;
+    }
+    while (socket.bytesAvailable() < 1) {
+        if (!socket.waitForReadyRead(-1))
+            return Sent::Refused;
+    }
+    return socket.getChar(&answer) && answer == kTaken ? Sent::Taken : Sent::Refused;
 }
 
 bool InstanceHandOver::Listen(Receiver receiver)
@@ -215,6 +248,23 @@ void InstanceHandOver::acceptConnections()
 
 void InstanceHandOver::readRequests(QLocalSocket* socket)
 {
+    const QVariant waiting = socket->property(kRequestsProperty);
+    if (waiting.isValid()) {
+        // Answered "ready": only the confirm may follow.
+        char confirm = 0;
+        if (!socket->getChar(&confirm))
+            return;
+        disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+        socket->setProperty(kRequestsProperty, QVariant());
+        // The requests are taken, and "taken" is answered, in this one step: nothing between
+        // the two can drop what the start was told is taken.
+        if (confirm == kConfirm && mReceiver && mReceiver(waiting.toStringList())) {
+            socket->putChar(kTaken);
+            socket->flush();
+        }
+        socket->disconnectFromServer();
+        return;
+    }
     if (socket->bytesAvailable() < kHeaderSize)
         return;
     quint32 magic = 0;
@@ -233,10 +283,11 @@ void InstanceHandOver::readRequests(QLocalSocket* socket)
     for (const QByteArray& request : payload.split('\0'))
         requests.append(QString::fromUtf8(request));
     requests.removeLast(); // after the last zero byte
-    disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
-    if (mReceiver && mReceiver(requests)) {
-        socket->write(kTaken);
-        socket->flush();
-    }
-    socket->disconnectFromServer();
+    // Nothing is done yet: a connection that ends before its confirm (the start gave up) is
+    // dropped with its requests unread.
+    socket->setProperty(kRequestsProperty, requests);
+    socket->putChar(kReady);
+    socket->flush();
+    if (socket->bytesAvailable() > 0)
+        readRequests(socket);
 }

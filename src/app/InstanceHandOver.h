@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class QDeadlineTimer;
 class QLocalServer;
 class QLocalSocket;
 class QLockFile;
@@ -38,19 +39,24 @@ public:
 
     // Hands the requests to the program that runs already: true once it took them, and this start
     // ends. False when no program runs (this start now holds the name and should Listen), when the
-    // one that runs did not take them within AnswerWaitMs, or when no hand-over is possible.
+    // one that runs did not answer within AnswerWaitMs, when it ended the hand-over without taking
+    // them, or when no hand-over is possible. A false answer means the program never acts on them.
     bool HandToRunningProgram(const QStringList& requests);
     // Takes the requests of later starts, when this start holds the name. False otherwise.
     bool Listen(Receiver receiver);
     bool IsListening() const;
 
-    // How long a start waits for the running program to take its requests before it opens by
-    // itself: long enough for a program busy for a moment, short for one that hangs.
+    // How long a start waits for the running program to answer before it opens by itself: long
+    // enough for a program busy for a moment, short for one that hangs. Once the program answered
+    // in time, the start waits as long as it takes for the program to take the requests or end.
     static int AnswerWaitMs();
     static void SetAnswerWaitMsForTesting(int ms);
 
 private:
-    bool sendTo(const QString& path, const QByteArray& message, int waitMs);
+    // What became of one try: the program took the requests; it was not ready within the wait
+    // (or not there); or it ended the hand-over without taking them after the confirm.
+    enum class Sent { Taken, NotReady, Refused };
+    Sent sendTo(const QString& path, const QByteArray& message, const QDeadlineTimer& deadline);
     void acceptConnections();
     void readRequests(QLocalSocket* socket);
 

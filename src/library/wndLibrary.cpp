@@ -574,6 +574,7 @@ void wndLibrary::runSetupCompletion()
     else
         QTimer::singleShot(0, this, handBack);
     qCDebug(lcLibraryOpening, "finished");
+    mOpening = false;
     emit OpeningFinished();
 }
 

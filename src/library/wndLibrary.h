@@ -138,6 +138,9 @@ public:
     static SaveQuestionPresenter SetSaveQuestionPresenter(SaveQuestionPresenter presenter);
     // True while this window's save question is shown.
     bool SaveQuestionShowingQOZ() const { return mSaveQuestionShowing; }
+    // True from the start of a load until OpeningFinished, while the window is open: the window
+    // is being set up (it may be hidden still), and commands meant for it wait.
+    bool IsOpeningQOZ() const { return mOpening && !ClosedForSureQOZ; }
 
     // Windows of other parts of the program that open from this window register here; each does
     // nothing while unset. A window that works for a library window sets the dynamic property
@@ -248,6 +251,7 @@ private:
     bool setListSize(qint64 size);
     LibraryContents::ItemPtr firstSelectedItem() const;
     bool mSaveQuestionShowing = false;
+    bool mOpening = false;
 
 public:
 

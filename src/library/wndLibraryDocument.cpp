@@ -113,6 +113,7 @@ wndLibrary::SaveWarningPresenter wndLibrary::SetSaveWarningPresenter(SaveWarning
 void wndLibrary::LoadFile(const FolderItem& file, bool flag)
 {
     Q_UNUSED(flag)
+    mOpening = true;
     SetContentsChanged(false);
     SetWindowFileQOZ(file);
     {

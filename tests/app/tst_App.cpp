@@ -1,4 +1,5 @@
 #include "App.h"
+#include "AppWindowHooks.h"
 #include "BugReporter.h"
 #include "CoreBasicUI.h"
 #include "CoreFileTypes.h"
@@ -19,6 +20,7 @@
 #include "TimerAutoSave.h"
 #include "ToolbandSearchBarQOZ.h"
 #include "WindowListQOZ.h"
+#include "wndItemDetails.h"
 #include "wndLibrary.h"
 
 #include "Bounded.h"
@@ -149,11 +151,20 @@ private slots:
     void startupURLCommandsWithoutDocument_data();
     void startupURLCommandsWithoutDocument();
     void recentCaptionsShowNamesAsTheyAre();
+    void takenRequestsAreCarriedOutBeforeTheQuit();
+    void linkDuringTheCloseQuestion_data();
+    void linkDuringTheCloseQuestion();
+    void handedLinkWaitsForTheLibraryBeingSetUp_data();
+    void handedLinkWaitsForTheLibraryBeingSetUp();
+    void relativeLinkPathMeansTheStartsFolder_data();
+    void relativeLinkPathMeansTheStartsFolder();
 
 private:
     void makeInstall(bool withInventory);
     void finishStartup();
     wndLibrary* libraryWithItems(const QStringList& titles);
+    // Opens the document as the shell does and waits until its window stands shown.
+    wndLibrary* openedLibrary(const QString& path);
 
     std::unique_ptr<TestSupport::ScratchPreferences> prefs;
     std::unique_ptr<App> app;
@@ -252,6 +263,18 @@ wndLibrary* tst_App::libraryWithItems(const QStringList& titles)
         window->Document().AddItem(item);
     }
     window->show();
+    return window;
+}
+
+wndLibrary* tst_App::openedLibrary(const QString& path)
+{
+    app->Event_OpenDocument(FolderItem(path));
+    wndLibrary* window = app->LibraryWindowForFile(FolderItem(path));
+    if (!window)
+        return nullptr;
+    QPointer<wndLibrary> guard(window);
+    if (!QTest::qWaitFor([&guard] { return !guard || (guard->isVisible() && !guard->tmrFullyLoaded->isActive()); }, 15000) || !guard)
+        return nullptr;
     return window;
 }
 
@@ -1047,6 +1070,270 @@ void tst_App::recentCaptionsShowNamesAsTheyAre()
     entry->trigger();
     QCOMPARE(libraryWindows().size(), 1);
     QCOMPARE(libraryWindows().first()->GetWindowFileQOZ().name(), QStringLiteral("Books & Movies.tk3"));
+}
+
+namespace {
+
+QStringList titlesOf(const wndLibrary* window)
+{
+    QStringList titles;
+    for (const auto& item : window->Document().xInventoryItems())
+        titles.append(item->Title);
+    return titles;
+}
+
+QStringList savedTitles(const QString& path)
+{
+    LibraryDocument document;
+    QStringList titles;
+    if (document.LoadFile(FolderItem(path)))
+        for (const auto& item : document.xInventoryItems())
+            titles.append(item->Title);
+    return titles;
+}
+
+// The real item editors and the answer given to the library's save question, for one test.
+struct EditorsAndQuestion {
+    wndLibrary::OperationWindowHooks previousHooks = wndLibrary::ChildWindowHooks();
+    wndLibrary::SaveQuestionPresenter previousQuestion;
+    EditorsAndQuestion(wndLibrary::SaveQuestionPresenter question)
+    {
+        AppWindowHooks::Install();
+        previousQuestion = wndLibrary::SetSaveQuestionPresenter(std::move(question));
+    }
+    ~EditorsAndQuestion()
+    {
+        for (wndItemDetails* editor : wndItemDetails::OpenItemEditors()) {
+            editor->discard_changes_on_close = true;
+            editor->close();
+        }
+        wndLibrary::SetSaveQuestionPresenter(previousQuestion);
+        wndLibrary::ChildWindowHooks() = previousHooks;
+    }
+};
+
+} // namespace
+
+// A request a later start was told is taken is carried out, also when a quit comes before the
+// event loop got to it: the quit then closes the windows with what the request did.
+void tst_App::takenRequestsAreCarriedOutBeforeTheQuit()
+{
+    finishStartup();
+    const QString path = docs.filePath(QStringLiteral("Taken.tk3"));
+    QFile::remove(path);
+    QVERIFY(makeDocument(path));
+    QVERIFY(openedLibrary(path));
+    int asked = 0;
+    const auto previous = wndLibrary::SetSaveQuestionPresenter([&asked](wndLibrary*) {
+        ++asked;
+        return wndLibrary::SaveQuestionAnswer::Save;
+    });
+    const auto restore = qScopeGuard([previous] { wndLibrary::SetSaveQuestionPresenter(previous); });
+    QVERIFY(app->AcceptHandedOverRequests({QStringLiteral("stackhaven://command=additem&itemtype=book&title=Taken")}));
+    QVERIFY(app->RequestQuit());
+    QCOMPARE(asked, 1);
+    QCOMPARE(savedTitles(path), QStringList{QStringLiteral("Taken")});
+    // Once the quit runs, nothing more is taken: the later start opens by itself.
+    QVERIFY(libraryWindows().isEmpty());
+}
+
+void tst_App::linkDuringTheCloseQuestion_data()
+{
+    QTest::addColumn<int>("answer"); // wndLibrary::SaveQuestionAnswer
+    QTest::addColumn<bool>("otherLibrary");
+    QTest::addColumn<QString>("link");
+    const QString add = QStringLiteral("stackhaven://command=additem&itemtype=book&title=Second");
+    const QString show = QStringLiteral("stackhaven://command=showitem&dataprovider=Title&query=First");
+    QTest::newRow("additem, Cancel") << int(wndLibrary::SaveQuestionAnswer::Cancel) << false << add;
+    QTest::newRow("additem, Don't Save, last library") << int(wndLibrary::SaveQuestionAnswer::DontSave) << false << add;
+    QTest::newRow("additem, Don't Save, another library open")
+        << int(wndLibrary::SaveQuestionAnswer::DontSave) << true << add;
+    QTest::newRow("showitem, Cancel") << int(wndLibrary::SaveQuestionAnswer::Cancel) << false << show;
+    QTest::newRow("showitem, Don't Save, last library") << int(wndLibrary::SaveQuestionAnswer::DontSave) << false << show;
+}
+
+// A link that arrives while its library asks whether to save before it closes waits for the
+// answer: no editor outlives its library.
+void tst_App::linkDuringTheCloseQuestion()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, otherLibrary);
+    QFETCH(QString, link);
+    finishStartup();
+    const QString path = docs.filePath(QStringLiteral("Closing.tk3"));
+    QFile::remove(path);
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
+        item->Title = QStringLiteral("First");
+        item->UniqueID = document.GenerateNewUIDItem();
+        document.AddItem(item);
+        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+    }
+    // The closing library is the rearmost: the one the link acts on.
+    QPointer<wndLibrary> closing = openedLibrary(path);
+    QVERIFY(closing);
+    QPointer<wndLibrary> other;
+    const QString otherPath = docs.filePath(QStringLiteral("Other.tk3"));
+    if (otherLibrary) {
+        QFile::remove(otherPath);
+        QVERIFY(makeDocument(otherPath));
+        other = openedLibrary(otherPath);
+        QVERIFY(other);
+        QCOMPARE(App::URLTargetWindow(), closing.data());
+    }
+    closing->SetContentsChanged(true);
+
+    int editorsDuringQuestion = -1;
+    const EditorsAndQuestion editors([&](wndLibrary*) {
+        // The link arrives while the question is up, as the question's own event loop runs.
+        app->AcceptHandedOverRequests({link});
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        editorsDuringQuestion = int(wndItemDetails::OpenItemEditors().size());
+        return wndLibrary::SaveQuestionAnswer(answer);
+    });
+    closing->close();
+    QCOMPARE(editorsDuringQuestion, 0);
+
+    const bool add = link.contains(QLatin1String("additem"));
+    if (answer == int(wndLibrary::SaveQuestionAnswer::Cancel)) {
+        QVERIFY(closing && closing->isVisible());
+        QTRY_COMPARE(wndItemDetails::OpenItemEditors().size(), qsizetype(1));
+        QCOMPARE(wndItemDetails::OpenItemEditors().first()->wParentLibrary(), static_cast<ItemEditorHost*>(closing.data()));
+        if (add)
+            QCOMPARE(titlesOf(closing), (QStringList{QStringLiteral("First"), QStringLiteral("Second")}));
+        QVERIFY(messages.isEmpty());
+        return;
+    }
+    QVERIFY(!closing || closing->ClosedForSureQOZ);
+    if (otherLibrary) {
+        // The library still open takes the item.
+        QTRY_COMPARE(wndItemDetails::OpenItemEditors().size(), qsizetype(1));
+        QCOMPARE(wndItemDetails::OpenItemEditors().first()->wParentLibrary(), static_cast<ItemEditorHost*>(other.data()));
+        QCOMPARE(titlesOf(other), QStringList{QStringLiteral("Second")});
+        QVERIFY(messages.isEmpty());
+        return;
+    }
+    QTRY_COMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().headline, QStringLiteral("Failed to add a new item as there are no libraries currently open."));
+    QVERIFY(wndItemDetails::OpenItemEditors().isEmpty());
+    QCOMPARE(savedTitles(path), QStringList{QStringLiteral("First")});
+}
+
+void tst_App::handedLinkWaitsForTheLibraryBeingSetUp_data()
+{
+    QTest::addColumn<QString>("opening");    // a document opened just before the hand-over
+    // One entry a start, its requests apart by "|"; "@" stands for the documents' folder.
+    QTest::addColumn<QStringList>("handed");
+    QTest::addColumn<bool>("otherOpen");     // A.tk3 open and shown before
+    QTest::addColumn<QStringList>("inB");    // the titles B.tk3 then holds
+    QTest::addColumn<int>("noneOpen");       // reports that no library is open
+    const QString u1 = QStringLiteral("stackhaven://command=additem&itemtype=book&title=LinkU1");
+    const QString u2 = QStringLiteral("stackhaven://command=additem&itemtype=book&title=LinkU2");
+    QTest::newRow("link while the library opens")
+        << "B.tk3" << QStringList{u1} << false << QStringList{QStringLiteral("LinkU1")} << 0;
+    QTest::newRow("links keep their order") << "B.tk3" << QStringList{u1, u2} << false
+                                            << QStringList{QStringLiteral("LinkU1"), QStringLiteral("LinkU2")} << 0;
+    QTest::newRow("document and link while another is open")
+        << "" << QStringList{QStringLiteral("@/B.tk3|") + u1} << true << QStringList{QStringLiteral("LinkU1")} << 0;
+    QTest::newRow("no library open or opening") << "" << QStringList{u1} << false << QStringList() << 1;
+    QTest::newRow("opening refused") << "" << QStringList{QStringLiteral("@/junk.tk3|") + u1} << false << QStringList() << 1;
+}
+
+// A link handed over while a library window is being set up waits for it and acts on it.
+void tst_App::handedLinkWaitsForTheLibraryBeingSetUp()
+{
+    QFETCH(QString, opening);
+    QFETCH(QStringList, handed);
+    QFETCH(bool, otherOpen);
+    QFETCH(QStringList, inB);
+    QFETCH(int, noneOpen);
+    finishStartup();
+    const QString pathA = docs.filePath(QStringLiteral("A.tk3"));
+    const QString pathB = docs.filePath(QStringLiteral("B.tk3"));
+    for (const QString& path : {pathA, pathB}) {
+        QFile::remove(path);
+        QVERIFY(makeDocument(path));
+    }
+    QFile junk(docs.filePath(QStringLiteral("junk.tk3")));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write("not a library");
+    junk.close();
+    const EditorsAndQuestion editors([](wndLibrary*) { return wndLibrary::SaveQuestionAnswer::DontSave; });
+    QPointer<wndLibrary> a;
+    if (otherOpen) {
+        a = openedLibrary(pathA);
+        QVERIFY(a);
+    }
+    if (!opening.isEmpty())
+        app->Event_OpenDocument(FolderItem(docs.filePath(opening)));
+    for (QString& request : handed)
+        request.replace(QLatin1Char('@'), docs.path());
+    for (const QString& start : std::as_const(handed))
+        QVERIFY(app->AcceptHandedOverRequests(start.split(QLatin1Char('|'))));
+    const auto done = [&] {
+        if (noneOpen)
+            return messages.size() >= noneOpen + (handed.first().contains(QLatin1String("junk")) ? 1 : 0);
+        wndLibrary* b = app->LibraryWindowForFile(FolderItem(pathB));
+        return b && titlesOf(b).size() >= inB.size();
+    };
+    QVERIFY(QTest::qWaitFor(done, 15000));
+    QTest::qWait(50); // nothing more follows
+    int reports = 0;
+    for (const CoreBasicUI::MsgBoxMessage& m : std::as_const(messages))
+        if (m.headline == QLatin1String("Failed to add a new item as there are no libraries currently open."))
+            ++reports;
+    QCOMPARE(reports, noneOpen);
+    if (!inB.isEmpty()) {
+        wndLibrary* b = app->LibraryWindowForFile(FolderItem(pathB));
+        QVERIFY(b && b->isVisible());
+        QCOMPARE(titlesOf(b), inB);
+        QCOMPARE(wndItemDetails::OpenItemEditors().size(), inB.size());
+        if (a)
+            QVERIFY(titlesOf(a).isEmpty());
+    }
+}
+
+void tst_App::relativeLinkPathMeansTheStartsFolder_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("expected"); // "@" stands for the start's folder, encoded
+    QTest::addColumn<QString>("path");     // as the URL reader then reads it; "@": the folder as it is
+    const QString open = QStringLiteral("stackhaven://command=opendatabasefrompath&path=");
+    QTest::newRow("relative") << open + "Rel.tk3" << open + "@/Rel.tk3" << "@/Rel.tk3";
+    QTest::newRow("encoded relative, pairs after it") << open + "My%20Rel.tk3&z=a%26b" << open + "@/My%20Rel.tk3&z=a%26b"
+                                                      << "@/My Rel.tk3";
+    QTest::newRow("query form") << "stackhaven://run?command=opendatabasefrompath&path=sub/Rel.tk3"
+                                << "stackhaven://run?command=opendatabasefrompath&path=@/sub/Rel.tk3" << "@/sub/Rel.tk3";
+    QTest::newRow("absolute") << open + "/srv/R%26D/Lib.tk3" << open + "/srv/R%26D/Lib.tk3" << "/srv/R&D/Lib.tk3";
+    QTest::newRow("empty") << open << open << "";
+    QTest::newRow("additem title") << "stackhaven://command=additem&itemtype=book&title=Rel.tk3&path=x"
+                                   << "stackhaven://command=additem&itemtype=book&title=Rel.tk3&path=x" << "x";
+}
+
+// A relative path in a link means the folder of the start that was given it, also once it is
+// handed to a program running in another folder.
+void tst_App::relativeLinkPathMeansTheStartsFolder()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, expected);
+    QFETCH(QString, path);
+    const QString folder = docs.filePath(QStringLiteral("R&D 50%?=x"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder));
+    const auto back = qScopeGuard([previous] { QDir::setCurrent(previous); });
+    const QString absolute = QFileInfo(folder).absoluteFilePath();
+    expected.replace(QLatin1Char('@'), QString::fromLatin1(QUrl::toPercentEncoding(absolute, "/")));
+    path.replace(QLatin1Char('@'), absolute);
+    const QStringList requests = App::CommandLineRequests({url});
+    QCOMPARE(requests, QStringList{expected});
+    QString commandText;
+    QHash<QString, QString> arguments;
+    QVERIFY(App::ParseLoadURL(requests.first(), commandText, arguments));
+    QCOMPARE(arguments.value(QStringLiteral("path")), path);
 }
 
 QTEST_MAIN(tst_App)

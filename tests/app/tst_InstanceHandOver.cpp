@@ -4,7 +4,10 @@
 #include "InstanceHandOver.h"
 
 #include <QDir>
+#include <QDataStream>
 #include <QFile>
+#include <QLocalSocket>
+#include <QSemaphore>
 #include <QThread>
 #include <QtTest>
 
@@ -23,6 +26,9 @@ private slots:
     void runtimeFolderOthersMayUseIsRefused_data();
     void runtimeFolderOthersMayUseIsRefused();
     void socketOfAnotherUserIsNeverUsed();
+    void requestGivenUpOnIsNeverCarriedOut();
+    void connectionWithoutConfirmIsDroppedUnread();
+    void olderProgramsRequestIsRefused();
 
 private:
     // The program that runs: a hand-over listening in a thread of its own, as in a process of its
@@ -181,6 +187,90 @@ void tst_InstanceHandOver::socketOfAnotherUserIsNeverUsed()
     QCOMPARE(::chown(QFile::encodeName(InstanceHandOver::ServerPath()).constData(), 65534, 65534), 0);
     InstanceHandOver later;
     QVERIFY(!later.HandToRunningProgram({QStringLiteral("/tmp/a.tk3")}));
+    QCOMPARE(running.calls, 0);
+}
+
+// The running program stalls (a debugger, a machine that swaps) past the start's wait: the start
+// opens by itself, and the program, once it runs again, does not carry the request out too.
+void tst_InstanceHandOver::requestGivenUpOnIsNeverCarriedOut()
+{
+    Running running;
+    QVERIFY(startRunning(running, true));
+    const auto stop = qScopeGuard([&running] { stopRunning(running); });
+    QSemaphore stalled;
+    QSemaphore resume;
+    QMetaObject::invokeMethod(running.handOver, [&stalled, &resume] {
+        stalled.release();
+        resume.acquire();
+    });
+    stalled.acquire();
+    InstanceHandOver givenUp;
+    QVERIFY(!givenUp.HandToRunningProgram({QStringLiteral("/tmp/B.tk3")}));
+    resume.release();
+    // The program reads its connections in order: once a later start is taken, the one before
+    // has been dealt with.
+    InstanceHandOver later;
+    QVERIFY(later.HandToRunningProgram({QStringLiteral("/tmp/C.tk3")}));
+    QCOMPARE(running.calls, 1);
+    QCOMPARE(running.received, QStringList{QStringLiteral("/tmp/C.tk3")});
+}
+
+namespace {
+
+QByteArray request(quint32 magic, const QByteArray& text)
+{
+    QByteArray message;
+    QDataStream out(&message, QIODevice::WriteOnly);
+    out << magic << quint32(text.size() + 1);
+    return message + text + '\0';
+}
+
+} // namespace
+
+// The program answers "ready" and acts only on the start's confirm, however late it comes; a
+// connection that ends before it is dropped.
+void tst_InstanceHandOver::connectionWithoutConfirmIsDroppedUnread()
+{
+    Running running;
+    QVERIFY(startRunning(running, true));
+    const auto stop = qScopeGuard([&running] { stopRunning(running); });
+    const auto readyAnswered = [](QLocalSocket& socket, const QByteArray& path) {
+        socket.connectToServer(InstanceHandOver::ServerPath());
+        if (!socket.waitForConnected(5000))
+            return false;
+        socket.write(request(0x534B4832, path));
+        return socket.waitForBytesWritten(5000) && socket.waitForReadyRead(5000) && socket.read(1) == "R";
+    };
+    {
+        QLocalSocket unconfirmed;
+        QVERIFY(readyAnswered(unconfirmed, "/tmp/gone.tk3"));
+    }
+    // A start stopped after "ready" that confirms once it runs again: taken once.
+    QLocalSocket late;
+    QVERIFY(readyAnswered(late, "/tmp/late.tk3"));
+    QThread::msleep(300);
+    QCOMPARE(running.calls, 0);
+    late.write("C");
+    QVERIFY(late.waitForBytesWritten(5000));
+    QVERIFY(late.waitForReadyRead(5000));
+    QCOMPARE(late.read(1), QByteArray("T"));
+    QCOMPARE(running.calls, 1);
+    QCOMPARE(running.received, QStringList{QStringLiteral("/tmp/late.tk3")});
+}
+
+// A start of an older version (another magic) is refused, never obeyed: it opens by itself.
+void tst_InstanceHandOver::olderProgramsRequestIsRefused()
+{
+    Running running;
+    QVERIFY(startRunning(running, true));
+    const auto stop = qScopeGuard([&running] { stopRunning(running); });
+    QLocalSocket older;
+    older.connectToServer(InstanceHandOver::ServerPath());
+    QVERIFY(older.waitForConnected(5000));
+    older.write(request(0x534B4856, "/tmp/old.tk3"));
+    QVERIFY(older.waitForBytesWritten(5000));
+    QTRY_COMPARE(older.state(), QLocalSocket::UnconnectedState);
+    QVERIFY(older.readAll().isEmpty());
     QCOMPARE(running.calls, 0);
 }
 

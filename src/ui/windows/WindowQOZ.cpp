@@ -258,12 +258,18 @@ void WindowQOZ::paintEvent(QPaintEvent* e)
 
 void WindowQOZ::closeEvent(QCloseEvent* e)
 {
-    if (CancelClose(applicationQuitting)) {
+    const bool nested = closeDeciding;
+    closeDeciding = true;
+    const bool refused = CancelClose(applicationQuitting);
+    closeDeciding = nested;
+    if (refused) {
         e->ignore();
-        return;
+    } else {
+        e->accept();
+        Event_Close();
     }
-    e->accept();
-    Event_Close();
+    if (!closeDeciding)
+        emit closeDecidedQOZ();
 }
 
 void WindowQOZ::Event_Close()

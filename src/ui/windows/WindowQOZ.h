@@ -81,6 +81,9 @@ public:
     bool IsRestoringQOZ() const { return isRestoring; }
     // True while the window's close handling runs (it is still visible then).
     bool IsClosingQOZ() const { return closing; }
+    // True while the window decides whether it may close (its save question may be up): it may
+    // still close, or stay open with its document.
+    bool CloseDecidingQOZ() const { return closeDeciding; }
 
     qint64 AnimationStyle() const;
     void SetAnimationStyle(qint64 style);
@@ -178,6 +181,8 @@ public:
 signals:
     // The window's close handling has run (the close was not cancelled).
     void closedQOZ();
+    // The window has decided on a close it was asked for: it closed, or it stays open.
+    void closeDecidedQOZ();
 
 protected:
     // ---- the events raised to the derived window ----
@@ -227,6 +232,7 @@ private:
     bool HasInitialized = false;
     bool opened = false;
     bool closing = false;
+    bool closeDeciding = false;
     QEventLoop* modalLoop = nullptr;
     bool MacFullScreen = false;
     FolderItem xAssociatedFileWin32; // null when none was set
