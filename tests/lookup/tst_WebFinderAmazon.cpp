@@ -93,6 +93,8 @@ private slots:
         QTest::newRow("FR space") << "FR" << "EUR" << "EUR 1 299,00" << 1299.0;
         QTest::newRow("FR no-break space") << "FR" << "EUR" << QStringLiteral("EUR 1\u00A0299,00") << 1299.0;
         QTest::newRow("euro without a site") << "" << "EUR" << "EUR 12,99" << 12.99;
+        QTest::newRow("euro grouped by a space, another site") << "ES" << "EUR" << "EUR 1 299,00" << 1299.0;
+        QTest::newRow("euro grouped by U+202F, no site") << "" << "EUR" << QStringLiteral("EUR 1\u202F299,00") << 1299.0;
     }
     void priceInTheAnswersConventions()
     {

@@ -34,8 +34,8 @@ QString amzJoined(const QStringList& entries)
     return entries.join(QStringLiteral(", "));
 }
 
-// The locale whose conventions an answer writes its formatted prices in: its site's region, or
-// where the site names none of the other regions, its currency's.
+// The locale whose conventions an answer writes its formatted prices in, for a price that names
+// no currency: its site's region, or where the site names none of the other regions, its currency's.
 QLocale answerLocale(const QString& site, const QString& currency)
 {
     const QString region = site.trimmed().toUpper();
@@ -246,7 +246,12 @@ std::shared_ptr<TK3Record> WebFinderAmazon::ConvertResult(const WSLamazonItem& i
     }
     // 17-19: languages, list price and its currency.
     r.Languages = amzJoined(item.Language);
-    r.ListPrice = Engine::ReadLocaleNumberQOZ(item.ListPrice, answerLocale(NextSearchSite, item.ListPriceCurrencyCode));
+    // The currency the price names decides first ("EUR 1 299,00" from a site of any region);
+    // a price naming none reads by its site's or currency's locale.
+    Engine::NumberReadingQOZ byCurrency;
+    byCurrency.currencyConventions = true;
+    r.ListPrice = Engine::ReadLocaleNumberQOZ(item.ListPrice, answerLocale(NextSearchSite, item.ListPriceCurrencyCode),
+                                              nullptr, byCurrency);
     r.ListPriceCurrency = item.ListPriceCurrencyCode;
     // 20: main colour ("color" is the service's word for none).
     if (!item.MainColor.isEmpty() && !amzSame(item.MainColor, "color")) {
