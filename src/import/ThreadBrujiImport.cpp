@@ -688,7 +688,10 @@ void ThreadBrujiImport::ReadStore(Store store, const FolderItem& file)
                     item->Edit<qint64>(*rule->property) = rule->value;
                 break;
             case Conv::Amount:
-                item->Edit<double>(*rule->property) = Engine::GetNumbersOnly(text);
+                // A store filled from a store of another region holds "EUR 1.299,00": read by the
+                // conventions of the currency the price names, else as the user's own.
+                item->Edit<double>(*rule->property) =
+                    Engine::ReadLocaleNumberQOZ(text, QLocale(), nullptr, {.currencyConventions = true});
                 break;
             case Conv::WholeNumber:
                 item->Edit<qint64>(*rule->property) = qint64(std::trunc(UniversalExtension::ValQOZ(text)));

@@ -4,6 +4,7 @@
 #include "CorePreferences.h"
 #include "Database.h"
 #include "ExtensionDate.h"
+#include "DefaultLocale.h"
 #include "FolderItem.h"
 #include "LocalPreferences.h"
 #include "SettingsStore.h"
@@ -119,6 +120,8 @@ private slots:
     void init();
     void cleanup();
     void bookpediaRowsBecomeBooks();
+    void pricesReadByTheirCurrency_data();
+    void pricesReadByTheirCurrency();
     void cdpediaRowsBecomeMusic();
     void gamepediaRowsBecomeVideoGames();
     void dvdpediaRowsBecomeMovies();
@@ -257,6 +260,59 @@ void tst_ThreadBrujiImport::bookpediaRowsBecomeBooks()
     QCOMPARE(bare.Sale().SaleStatus, qint64(1));
     QVERIFY(bare.AdditionalValues.isEmpty());
     QVERIFY(bare.Credits.isEmpty());
+}
+
+void tst_ThreadBrujiImport::pricesReadByTheirCurrency_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("amount");
+    const struct {
+        const char* column;
+        const char* text;
+        double amount;
+    } everywhere[] = {
+        {"ZPRICE", "EUR 12,99", 12.99},
+        {"ZPAID", "EUR 1.299,00", 1299.0},
+        {"ZSOLDPRICE", "EUR 1 299,00", 1299.0},
+        {"ZPRICE", "\u20AC 12,99", 12.99},
+        {"ZPRICE", "$24.95", 24.95},
+        {"ZPAID", "12.50", 12.5},
+        {"ZPRICE", "1,299.00", 1299.0},
+        {"ZSOLDPRICE", "n/a", 0.0},
+        {"ZPRICE", "CDN$ 1,299.00", 1299.0},
+    };
+    for (const char* locale : {"en_US", "de_DE", "fr_FR"}) {
+        for (const auto& row : everywhere)
+            QTest::addRow("%s %s %s", row.column, row.text, locale)
+                << locale << row.column << QString::fromUtf8(row.text) << row.amount;
+    }
+    // Naming no currency, a price reads as the user's conventions write it.
+    QTest::newRow("12,99 en_US") << "en_US" << "ZPRICE" << "12,99" << 12.0;
+    QTest::newRow("12,99 de_DE") << "de_DE" << "ZPRICE" << "12,99" << 12.99;
+}
+
+// A store filled from a store of another region holds its prices as that region writes them.
+void tst_ThreadBrujiImport::pricesReadByTheirCurrency()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, column);
+    QFETCH(QString, text);
+    QFETCH(double, amount);
+    const TestSupport::DefaultLocale scope{QLocale(locale)};
+    QVERIFY(writeStore(path(QStringLiteral("Bookpedia/Database.bookpd")),
+                       {{"Z_PK", "INTEGER"}, {"ztitle", "VARCHAR"}, {column, "VARCHAR"}}, {{1, "Base", text}}));
+    SteppedBrujiImport thread;
+    thread.FBookpedia = FolderItem(path(QStringLiteral("Bookpedia/Database.bookpd")));
+    run(thread);
+    QVERIFY2(!thread.HadErrors, qPrintable(thread.ErrorMessage));
+    QCOMPARE(thread.xNewRecords.size(), 1);
+    const TK3Record& item = *thread.xNewRecords.at(0);
+    const double read = column == QLatin1String("ZPRICE") ? item.ListPrice
+                        : column == QLatin1String("ZPAID") ? item.PurchasePrice
+                                                            : item.Sale().SalePrice;
+    QCOMPARE(read, amount);
 }
 
 void tst_ThreadBrujiImport::cdpediaRowsBecomeMusic()
