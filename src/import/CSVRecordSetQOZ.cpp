@@ -70,8 +70,9 @@ bool holdsSurrogate(const QString& text)
 
 } // namespace
 
-CSVRecordSetQOZ::CSVRecordSetQOZ(const QString& text, bool unify)
+CSVRecordSetQOZ::CSVRecordSetQOZ(const QString& text, bool unify, qsizetype limit)
     : unifyLineEnds(unify)
+    , fieldLimit(limit)
 {
     if (text.isEmpty())
         return;
@@ -107,7 +108,10 @@ void CSVRecordSetQOZ::appendRun(const QChar* from, qsizetype length)
 
 void CSVRecordSetQOZ::endField()
 {
-    currentRow.append(std::move(fieldBuffer));
+    if (fieldLimit < 0 || currentRow.size() < fieldLimit)
+        currentRow.append(std::move(fieldBuffer));
+    else
+        ++droppedFields;
     fieldBuffer = QString();
 }
 
@@ -115,6 +119,7 @@ bool CSVRecordSetQOZ::MoveNext()
 {
     const qsizetype rowWidth = currentRow.size();
     currentRow = QStringList();
+    droppedFields = 0;
     fieldBuffer = QString();
     if (!hasData || ReadPosition >= xText.size())
         return false;

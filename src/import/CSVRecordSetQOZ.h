@@ -23,8 +23,10 @@ class CSVRecordSetQOZ
 {
 public:
     // With unifyLineEnds, a line end inside a quoted field (CR LF, CR or LF) comes out as the
-    // platform's line end, as if the text had been read with its line ends unified first.
-    explicit CSVRecordSetQOZ(const QString& text, bool unifyLineEnds = false);
+    // platform's line end, as if the text had been read with its line ends unified first. A record
+    // keeps no more than fieldLimit fields (negative: all); the ones past it are read and counted
+    // only, so a line of millions of fields costs no list of them.
+    explicit CSVRecordSetQOZ(const QString& text, bool unifyLineEnds = false, qsizetype fieldLimit = -1);
 
     // Rewinds and reads the first record; false when the text holds none.
     bool MoveFirst();
@@ -37,6 +39,8 @@ public:
     std::unique_ptr<CSVFieldQOZ> ColumnAt(qint64 index) const;
     // The fields of the current record as text.
     QStringList Fields() const { return currentRow; }
+    // The fields of the current record read past the field limit.
+    qint64 FieldsDropped() const { return droppedFields; }
 
 private:
     // The text is scanned in runs between the characters that mean something, and every run is
@@ -51,4 +55,6 @@ private:
     qsizetype ReadPosition = 0;
     QString fieldBuffer;
     QStringList currentRow;
+    qsizetype fieldLimit = -1;
+    qint64 droppedFields = 0;
 };

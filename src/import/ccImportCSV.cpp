@@ -20,11 +20,11 @@ QString ccImportCSV::OpenDialogTitle() const
 QList<GenericImportRecord> ccImportCSV::ReadRecords(const QString& text, bool unifyLineEnds)
 {
     QList<GenericImportRecord> records;
-    CSVRecordSetQOZ reader(text, unifyLineEnds);
+    CSVRecordSetQOZ reader(text, unifyLineEnds, GenericImportRecord::kMostKeptFields);
     if (!reader.MoveFirst())
         return records;
     do {
-        records.append(GenericImportRecord{reader.Fields()});
+        records.append(GenericImportRecord{reader.Fields(), reader.FieldsDropped()});
     } while (reader.MoveNext());
     return records;
 }

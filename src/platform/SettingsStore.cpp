@@ -1,6 +1,7 @@
 #include "SettingsStore.h"
 
 #include "Logging.h"
+#include "OutsideFile.h"
 
 #include <pugixml.hpp>
 
@@ -414,18 +415,28 @@ bool SettingsStore::readFile(SettingsKey& root, bool* unreadable) const
     const QFileInfo info(m_filePath);
     if (!info.exists() || info.isDir())
         return false;
-    QFile file(m_filePath);
+    // Only a regular file is read: a named pipe left at the path would hold the start in open()
+    // for ever, a link to a device such as /dev/zero never ends. Such a file, and one far larger
+    // than any this store writes, is unreadable like a damaged one: set aside at the next write.
+    OutsideFile source{FolderItem(m_filePath)};
+    if (source.refusal() == OutsideFile::Refusal::NotFound)
+        return false;
     QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
+    bool readable = source.isOpen() && source.size() <= kLargestFile;
+    if (readable) {
+        // The size checked, no further: the file is replaced whole, never written in place.
+        bytes = source.device().read(source.size());
+        readable = source.device().error() == QFileDevice::NoError;
+    }
+    if (!readable) {
+        *unreadable = true;
+        return false;
+    }
     pugi::xml_document doc;
     // A text made only of blanks is a value like any other: keep whitespace-only text that stands
     // alone in its element (the indentation between elements never does).
-    const pugi::xml_parse_result result =
-        bytes.isEmpty() && file.error() != QFileDevice::NoError
-            ? pugi::xml_parse_result()
-            : doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()),
-                              pugi::parse_default | pugi::parse_ws_pcdata_single);
+    const pugi::xml_parse_result result = doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()),
+                                                          pugi::parse_default | pugi::parse_ws_pcdata_single);
     const pugi::xml_node top = doc.child("settings");
     if (!result || !top) {
         *unreadable = true;

@@ -80,6 +80,10 @@ public:
     };
 
 private:
+    // The largest settings file that is read. The store writes a small fraction of this; a file
+    // beyond it is not one of its own and would only fill memory.
+    static constexpr qint64 kLargestFile = qint64(64) << 20;
+
     using Change = std::function<bool(SettingsKey& root)>;
     static const SettingsKey* find(const SettingsKey& root, const QStringList& names);
     static SettingsKey& findOrCreate(SettingsKey& root, const QStringList& names);

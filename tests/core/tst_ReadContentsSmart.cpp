@@ -30,16 +30,23 @@ private slots:
     void unreadableFile();
     void onlyRegularFilesAreRead_data();
     void onlyRegularFilesAreRead();
+    void largeFiles_data();
+    void largeFiles();
     void writtenTextReadsBack();
 
 private:
     QStringList m_messages;
+    QStringList m_details;
 };
 
 void tst_ReadContentsSmart::init()
 {
     m_messages.clear();
-    CoreBasicUI::SetMsgBoxPresenter([this](const CoreBasicUI::MsgBoxMessage& message) { m_messages.append(message.headline); });
+    m_details.clear();
+    CoreBasicUI::SetMsgBoxPresenter([this](const CoreBasicUI::MsgBoxMessage& message) {
+        m_messages.append(message.headline);
+        m_details.append(message.detail);
+    });
 }
 
 void tst_ReadContentsSmart::cleanup()
@@ -203,6 +210,50 @@ void tst_ReadContentsSmart::onlyRegularFilesAreRead()
         QCOMPARE(contents, read ? QStringLiteral("Title\nDune\n") : QString());
         QCOMPARE(m_messages, read ? QStringList() : QStringList{"The chosen file cannot be read."});
     }));
+}
+
+void tst_ReadContentsSmart::largeFiles_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("20 MB") << (qint64(20) << 20) << true;
+    QTest::newRow("just over 256 MB") << (qint64(256) << 20) + 1 << false;
+    QTest::newRow("6 GB") << (qint64(6) << 30) << false;
+}
+
+// A disk image picked for a text import by mistake was read whole and decoded into a text twice
+// its size: the allocation failed, or the system killed the program. Such a file is refused by
+// its size before anything is read. The large files are sparse: they take no room on the disk.
+void tst_ReadContentsSmart::largeFiles()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, read);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("chosen.csv");
+    const QByteArray header = "Title,Author\r\n";
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(header);
+        if (read) {
+            const QByteArray row = "Dune,Frank Herbert\r\n";
+            while (file.size() + row.size() <= size)
+                file.write(row);
+            file.write(QByteArray(size - file.size(), 'x'));
+        }
+        QVERIFY(file.resize(size));
+    }
+    QVERIFY(TestSupport::RunBounded([&] {
+        if (!read)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^The chosen file cannot be read\\."));
+        QString contents;
+        QCOMPARE(ReadContentsSmartQOZ(FolderItem(path), contents, {}, true, false, true), read);
+        QCOMPARE(contents.size(), read ? size : 0);
+        if (read)
+            QVERIFY(contents.startsWith(QLatin1String(header)));
+        QCOMPARE(m_messages, read ? QStringList() : QStringList{"The chosen file cannot be read."});
+        QCOMPARE(m_details, read ? QStringList() : QStringList{"The file is too large to read (over 256 MB)."});
+    }, {60, qint64(64) << 20, qint64(512) << 20}));
 }
 
 void tst_ReadContentsSmart::writtenTextReadsBack()

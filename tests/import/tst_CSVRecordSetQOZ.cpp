@@ -19,6 +19,7 @@ private slots:
     void columnAtOutOfRange();
     void utf8PassesThrough();
     void oneRecordIsReadThoughEOFIsAlreadySet();
+    void fieldsPastTheLimitAreCountedOnly();
     void sameRecordsAsTheByteReader();
     void fileLineEndsUnifiedAsBefore();
 };
@@ -247,6 +248,25 @@ void tst_CSVRecordSetQOZ::oneRecordIsReadThoughEOFIsAlreadySet()
     QCOMPARE(reader.FieldCount(), 0);
     // A file of one line is one record to import, not a file without records.
     QCOMPARE(ccImportCSV::ReadRecords(QStringLiteral("Dune,Herbert\n")).size(), 1);
+}
+
+void tst_CSVRecordSetQOZ::fieldsPastTheLimitAreCountedOnly()
+{
+    CSVRecordSetQOZ reader(QStringLiteral("a,\"b,c\",d,e\nDune,Frank\n"), false, 2);
+    QCOMPARE(reader.Fields(), (QStringList{"a", "b,c"}));
+    QCOMPARE(reader.FieldsDropped(), 2);
+    QVERIFY(reader.MoveNext());
+    QCOMPARE(reader.Fields(), (QStringList{"Dune", "Frank"}));
+    QCOMPARE(reader.FieldsDropped(), 0);
+
+    // The import keeps the first fields of a record and counts the rest.
+    const QList<GenericImportRecord> records =
+        ccImportCSV::ReadRecords(QString(GenericImportRecord::kMostKeptFields + 4, QLatin1Char(',')) + "\nDune,Frank");
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records.at(0).Fields.size(), GenericImportRecord::kMostKeptFields);
+    QCOMPARE(records.at(0).FieldsNotKept, 5);
+    QCOMPARE(records.at(1).Fields, (QStringList{"Dune", "Frank"}));
+    QCOMPARE(records.at(1).FieldsNotKept, 0);
 }
 
 void tst_CSVRecordSetQOZ::sameRecordsAsTheByteReader()

@@ -2,6 +2,7 @@
 // of delimited files, and the text import run from Import to the library, stopped, failed or
 // left alone while the page is shown again.
 
+#include "Bounded.h"
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
 #include "CrossToolbarItemQOZ.h"
@@ -77,6 +78,8 @@ private slots:
     void parsing();
     void anEmptyFileIsRefusedAndTheRowsStay();
     void recordBrowserAndDestinations();
+    void aFileTooLargeIsRefused();
+    void aRecordOfMillionsOfFieldsListsItsFirst();
     void importRun_data();
     void importRun();
     void anUnfinishedRunAddsNothing_data();
@@ -260,6 +263,56 @@ void tst_wndBorrowImport::recordBrowserAndDestinations()
     page->lstFileData->SetListIndex(1);
     QTest::keyClick(page->lstFileData, Qt::Key_Backspace);
     QCOMPARE(page->xFieldAssignedDestinations.at(1), QString());
+}
+
+// A sparse 6 GB file was read whole. It is refused by its size, and the next file reads as ever.
+void tst_wndBorrowImport::aFileTooLargeIsRefused()
+{
+    const QString huge = mDir->filePath(QStringLiteral("disk.txt"));
+    {
+        QFile file(huge);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Ann\tLee\n");
+        QVERIFY(file.resize(qint64(6) << 30));
+    }
+    const auto loadHuge = [&](ViewImportBorrowersTextFile* page) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^The chosen file cannot be read\\."));
+        page->LoadFile(FolderItem(huge));
+        QCOMPARE(mMessages, QStringList{QStringLiteral("The chosen file cannot be read.")});
+        QCOMPARE(mDetails, QStringList{QStringLiteral("The file is too large to read (over 256 MB).")});
+        QVERIFY(page->xLoadedRecords.isEmpty());
+    };
+    QVERIFY(TestSupport::RunBounded([&] { loadHuge(open()->vwImportBorrowersTextFile); },
+                                    {60, qint64(64) << 20, qint64(512) << 20}));
+    ViewImportBorrowersTextFile* page = open()->vwImportBorrowersTextFile;
+    loadHuge(page);
+    page->LoadFile(FolderItem(writeFile(QStringLiteral("borrowers.txt"), "Ann\tLee\n")));
+    QCOMPARE(rowsOf(page->xLoadedRecords), QStringList{QStringLiteral("Ann|Lee")});
+}
+
+// A first line of 5,000,000 tabs became a list row per field. The page lists the first fields
+// and counts the rest, in bounded memory, and the record after it imports as ever.
+void tst_wndBorrowImport::aRecordOfMillionsOfFieldsListsItsFirst()
+{
+    const QString path = writeFile(QStringLiteral("tabs.txt"), QByteArray(5'000'000, '\t') + "\nDune\tFrank\n");
+    const auto load = [&](ViewImportBorrowersTextFile* page) {
+        page->LoadFile(FolderItem(path));
+        QCOMPARE(page->lstFileData->ListCount(), qint64(10'001));
+        QCOMPARE(page->lstFileData->Cell(10'000, 0), QStringLiteral("4990001 more fields not shown"));
+    };
+    QVERIFY(TestSupport::RunBounded([&] { load(open()->vwImportBorrowersTextFile); },
+                                    {60, qint64(64) << 20, qint64(600) << 20}));
+    QPointer<wndBorrowImport> window = open();
+    ViewImportBorrowersTextFile* page = window->vwImportBorrowersTextFile;
+    load(page);
+    page->SetDestination(0, QStringLiteral("FirstName"));
+    page->SetDestination(1, QStringLiteral("LastName"));
+    page->btnImport->click();
+    QTRY_VERIFY(window.isNull());
+    QStringList names;
+    for (const auto& b : mLib->doc.xBorrowers())
+        names.append(b->FirstName + QLatin1Char('|') + b->LastName);
+    QVERIFY2(names.contains(QStringLiteral("Dune|Frank")), qPrintable(names.join(QLatin1Char(';'))));
 }
 
 void tst_wndBorrowImport::importRun_data()

@@ -7,6 +7,8 @@
 #include "ThreadExportText.h"
 #include "wndImport.h"
 
+#include "Bounded.h"
+
 #include "CoreAutoComplete.h"
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
@@ -75,6 +77,10 @@ private slots:
     void exportedDatesComeBack();
     void csvDateCells_data();
     void csvDateCells();
+    void aFileTooLargeIsRefusedAndThePageGoesOn_data();
+    void aFileTooLargeIsRefusedAndThePageGoesOn();
+    void aRecordOfMillionsOfFieldsListsItsFirst_data();
+    void aRecordOfMillionsOfFieldsListsItsFirst();
 
 private:
     // Imports a CSV file through the CSV page, its columns into the fields named, in order.
@@ -82,6 +88,12 @@ private:
     // Saves the window's document and reads it back: the items as the file holds them.
     QList<LibraryContents::ItemPtr> savedItems();
     QString writeFile(const QString& name, const QByteArray& bytes);
+    // The import window on the CSV page ("csv") or the text page ("text", commas between fields).
+    struct Page {
+        QPointer<wndImport> window;
+        ccImportDelimitedPane* pane = nullptr;
+    };
+    Page openPage(const QString& kind);
 
     std::unique_ptr<TestSupport::ScratchPreferences> prefs;
     std::unique_ptr<wndLibrary> library;
@@ -449,6 +461,109 @@ void tst_ImportPagesIntoLibrary::csvDateCells()
         QCOMPARE(date.time(), stored.time());
         QCOMPARE(date.offsetFromUtc(), stored.offsetFromUtc());
     }
+}
+
+tst_ImportPagesIntoLibrary::Page tst_ImportPagesIntoLibrary::openPage(const QString& kind)
+{
+    Page page;
+    page.window = wndImport::OpenImportWindow(*library, QStringLiteral("Import"));
+    if (kind == QLatin1String("csv")) {
+        page.window->ChangeTitle(4);
+        page.pane = page.window->myImportCSV;
+    } else {
+        CorePreferences::SetPrefsValue(QStringLiteral("ImportTextRecordDelimter"), QStringLiteral("\n"));
+        CorePreferences::SetPrefsValue(QStringLiteral("ImportTextFieldDelimter"), QStringLiteral(","));
+        page.window->ChangeTitle(5);
+        page.pane = page.window->myImportText;
+    }
+    return page;
+}
+
+void tst_ImportPagesIntoLibrary::aFileTooLargeIsRefusedAndThePageGoesOn_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("CSV") << "csv";
+    QTest::newRow("text") << "text";
+}
+
+// A disk image picked by mistake (here a sparse 6 GB file that begins like a CSV file) was read
+// whole: the allocation failed uncaught, or the system killed the program. The page says the file
+// is too large, and the next file is imported as ever.
+void tst_ImportPagesIntoLibrary::aFileTooLargeIsRefusedAndThePageGoesOn()
+{
+    QFETCH(QString, kind);
+    const QString huge = prefs->filePath(QStringLiteral("disk.csv"));
+    {
+        QFile file(huge);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Title,Author\r\n");
+        QVERIFY(file.resize(qint64(6) << 30));
+    }
+    const QString refused = QStringLiteral("The chosen file cannot be read.|The file is too large to read (over 256 MB).");
+    const auto chooseHuge = [&](const Page& page) {
+        dialogs->answer = huge;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^The chosen file cannot be read\\."));
+        page.pane->btnImportChoose->click();
+    };
+    // First where memory is bounded: before, the reading alone went past it.
+    QVERIFY(TestSupport::RunBounded([&] {
+        const Page page = openPage(kind);
+        chooseHuge(page);
+        QCOMPARE(messages, QStringList{refused});
+        QCOMPARE(page.pane->lstData->ListCount(), 0);
+    }, {60, qint64(64) << 20, qint64(512) << 20}));
+
+    const Page page = openPage(kind);
+    chooseHuge(page);
+    QCOMPARE(messages, QStringList{refused});
+    dialogs->answer = writeFile(QStringLiteral("items.csv"), "Dune,Frank\r\n");
+    page.pane->btnImportChoose->click();
+    QCOMPARE(page.pane->lstData->ListCount(), 2);
+    page.pane->SetDestination(0, QStringLiteral("Title"));
+    page.pane->SetDestination(1, QStringLiteral("z_BookAuthor"));
+    page.pane->btnImport->click();
+    QTRY_VERIFY_WITH_TIMEOUT(page.window.isNull(), 10000);
+    const auto items = savedItems();
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items.at(0)->Title + QLatin1Char('|') + items.at(0)->Book().z_BookAuthor, QStringLiteral("Dune|Frank"));
+}
+
+void tst_ImportPagesIntoLibrary::aRecordOfMillionsOfFieldsListsItsFirst_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("CSV") << "csv";
+    QTest::newRow("text") << "text";
+}
+
+// A first line of 5,000,000 commas became a list row per field: about 2 GB and seconds on the
+// main thread. The page lists the first fields and counts the rest, in bounded memory, and the
+// record after it imports as ever.
+void tst_ImportPagesIntoLibrary::aRecordOfMillionsOfFieldsListsItsFirst()
+{
+    QFETCH(QString, kind);
+    const QString path = writeFile(QStringLiteral("commas.csv"), QByteArray(5'000'000, ',') + "\nDune,Frank\n");
+    const auto choose = [&](const Page& page) {
+        dialogs->answer = path;
+        page.pane->btnImportChoose->click();
+        QCOMPARE(page.pane->lstData->ListCount(), 10'001);
+        QCOMPARE(page.pane->lstData->Cell(10'000, 0), QStringLiteral("4990001 more fields not shown"));
+    };
+    QVERIFY(TestSupport::RunBounded([&] {
+        const Page page = openPage(kind);
+        choose(page);
+    }, {60, qint64(64) << 20, qint64(600) << 20}));
+
+    const Page page = openPage(kind);
+    choose(page);
+    QVERIFY(!page.window->grab().isNull());
+    page.pane->SetDestination(0, QStringLiteral("Title"));
+    page.pane->SetDestination(1, QStringLiteral("z_BookAuthor"));
+    page.pane->btnImport->click();
+    QTRY_VERIFY_WITH_TIMEOUT(page.window.isNull(), 20000);
+    QStringList found;
+    for (const auto& item : savedItems())
+        found.append(item->Title + QLatin1Char('|') + item->Book().z_BookAuthor);
+    QVERIFY2(found.contains(QStringLiteral("Dune|Frank")), qPrintable(found.join(QLatin1Char(';'))));
 }
 
 QTEST_MAIN(tst_ImportPagesIntoLibrary)

@@ -50,6 +50,23 @@ private slots:
         QTest::newRow("identifier without type keeps those before")
             << QByteArray(R"({"totalItems":2,"items":[{"volumeInfo":{"title":"A"}},{"volumeInfo":{"title":"B","industryIdentifiers":[{"identifier":"1"}]}}]})")
             << QStringList{"A"} << QStringList{""};
+        // The search asks for 40 volumes: an answer of more (900,000 tiny ones froze the lookup and
+        // took a gigabyte) adds the first 40.
+        const auto volumes = [](int count) {
+            QByteArray body = "{\"totalItems\":" + QByteArray::number(count) + ",\"items\":[";
+            for (int i = 0; i < count; ++i)
+                body += (i ? "," : "") + QByteArray("{\"volumeInfo\":{\"title\":\"V") + QByteArray::number(i) + "\"}}";
+            return body + "]}";
+        };
+        const auto titles = [](int count) {
+            QStringList list;
+            for (int i = 0; i < count; ++i)
+                list << QStringLiteral("V%1").arg(i);
+            return list;
+        };
+        QTest::newRow("40 volumes") << volumes(40) << titles(40) << QStringList(40, QString());
+        QTest::newRow("41 volumes") << volumes(41) << titles(40) << QStringList(40, QString());
+        QTest::newRow("100,000 volumes") << volumes(100'000) << titles(40) << QStringList(40, QString());
     }
 
     void answers()

@@ -66,6 +66,15 @@ private slots:
         QTest::newRow("movie, series, no type")
             << QByteArray(R"({"Response":"True","totalResults":"3","Search":[ {"Title":"Blade Runner","Type":"Movie","Poster":"https:\/\/img.example/br.jpg"}, {"Title":"Blade Runner: Black Lotus","Type":"series"}, {"Title":"Untyped","Poster":"https:\/\/img.example/u.jpg"}]})")
             << QList<qint64>{0, 7, 7} << QStringList{"https://img.example/br.jpg", "", "https://img.example/u.jpg"};
+        // The request asks for no count: one answer adds at most a hundred matches.
+        const auto matches = [](int count) {
+            QByteArray body = "{\"Response\":\"True\",\"totalResults\":\"" + QByteArray::number(count) + "\",\"Search\":[";
+            for (int i = 0; i < count; ++i)
+                body += (i ? "," : "") + QByteArray("{\"Title\":\"M") + QByteArray::number(i) + "\"}";
+            return body + "]}";
+        };
+        QTest::newRow("100 matches") << matches(100) << QList<qint64>(100, 7) << QStringList(100, QString());
+        QTest::newRow("101 matches") << matches(101) << QList<qint64>(100, 7) << QStringList(100, QString());
     }
 
     void answers()

@@ -62,6 +62,16 @@ private slots:
         QTest::newRow("only the second has a cover")
             << QByteArray(R"({"docs":[{"title":"A"},{"title":"B","cover_i":42},{"title":"C"}]})") << 3
             << QStringList{"", cover, ""};
+        // The request asks for no count: one answer adds at most a hundred docs.
+        const auto docs = [](int count) {
+            QByteArray body = "{\"docs\":[";
+            for (int i = 0; i < count; ++i)
+                body += (i ? "," : "") + QByteArray("{\"title\":\"D") + QByteArray::number(i) + "\"}";
+            return body + "]}";
+        };
+        QTest::newRow("100 docs") << docs(100) << 100 << QStringList(100, QString());
+        QTest::newRow("101 docs") << docs(101) << 100 << QStringList(100, QString());
+        QTest::newRow("100,000 docs") << docs(100'000) << 100 << QStringList(100, QString());
     }
 
     void answers()

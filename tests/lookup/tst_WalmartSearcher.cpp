@@ -64,6 +64,8 @@ private slots:
         QTest::newRow("no results") << qint64(0) << 25 << QList<qint64>{} << 0;
         QTest::newRow("numItems 0 does not ask again") << qint64(200) << 0 << QList<qint64>{} << 0;
         QTest::newRow("small pages stop at three") << qint64(200) << 5 << QList<qint64>{6, 11} << 15;
+        // A page asks for 25 items: an answer of more adds 25 of them.
+        QTest::newRow("an answer of more than asked") << qint64(200) << 100 << QList<qint64>{} << 25;
     }
 
     void paging()

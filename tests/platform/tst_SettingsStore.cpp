@@ -1,5 +1,7 @@
 #include "SettingsStore.h"
 
+#include "Bounded.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,6 +13,8 @@
 
 #include <memory>
 #include <vector>
+
+#include <sys/stat.h>
 
 class TestSettingsStore : public QObject
 {
@@ -137,6 +141,62 @@ private slots:
         kept.close();
         kept.remove();
         QCOMPARE(SettingsStore(path()).readValue(QString(), QStringLiteral("k"))->data.toInt(), 5);
+    }
+
+    void onlyARegularFileIsRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("named pipe") << "fifo" << false;
+        QTest::newRow("link to /dev/zero") << "zero" << false;
+        QTest::newRow("far too large") << "huge" << false;
+        QTest::newRow("link to a settings file") << "link" << true;
+    }
+
+    // A named pipe at the path held the start in open() for ever; a link to /dev/zero read until
+    // memory ran out. Such a file is unreadable: the store starts empty and sets it aside at the
+    // first write, which leaves a regular file in its place.
+    void onlyARegularFileIsRead()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, read);
+        const QString folder = QFileInfo(path()).absolutePath();
+        QVERIFY(QDir().mkpath(folder));
+        const QString real = m_dir.filePath(QStringLiteral("real.xml"));
+        if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+        } else if (kind == QLatin1String("zero")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path()));
+        } else if (kind == QLatin1String("huge")) {
+            QFile file(path());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("<settings format=\"1\">");
+            // Sparse: three gigabytes that take no room on the disk.
+            QVERIFY(file.resize(qint64(3) << 30));
+            file.close();
+        } else {
+            QVERIFY(SettingsStore(real).writeValue(QString(), QStringLiteral("x"), {SettingsValue::Text, QStringLiteral("b")}));
+            QVERIFY(QFile::link(real, path()));
+        }
+        const auto asideFiles = [&] {
+            return QDir(folder).entryList({QStringLiteral("settings.xml.unreadable-*")},
+                                          QDir::Files | QDir::System | QDir::Hidden);
+        };
+        QVERIFY(TestSupport::RunBounded([&] {
+            if (!read)
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be read")));
+            SettingsStore store(path());
+            QCOMPARE(store.readValue(QString(), QStringLiteral("x")).has_value(), read);
+            QVERIFY(store.writeValue(QString(), QStringLiteral("k"), {SettingsValue::Int32, 5}));
+            QCOMPARE(asideFiles().size(), read ? 0 : 1);
+            QCOMPARE(SettingsStore(path()).readValue(QString(), QStringLiteral("k"))->data.toInt(), 5);
+            if (!read)
+                QVERIFY(QFileInfo(path()).isFile() && !QFileInfo(path()).isSymLink());
+        }, {10, qint64(64) << 20, qint64(256) << 20}));
+        for (const QString& name : asideFiles())
+            QFile::remove(folder + QLatin1Char('/') + name);
+        QFile::remove(path());
+        QFile::remove(real);
     }
 
     void unknownKindsSurviveASave()

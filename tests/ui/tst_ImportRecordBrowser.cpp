@@ -13,6 +13,8 @@ class tst_ImportRecordBrowser : public QObject
 private slots:
     void longFieldShowsItsStart();
     void manyFieldsShowARowEach();
+    void fieldsPastTheRowsAreCounted_data();
+    void fieldsPastTheRowsAreCounted();
     void columnWidthsMeasureTheShownStart();
 };
 
@@ -51,6 +53,42 @@ void tst_ImportRecordBrowser::manyFieldsShowARowEach()
     browser.ShowRecord(0);
     QCOMPARE(browser.List()->ListCount(), 10'000);
     QCOMPARE(browser.List()->Cell(9'999, 0), QStringLiteral("column 9999"));
+}
+
+void tst_ImportRecordBrowser::fieldsPastTheRowsAreCounted_data()
+{
+    QTest::addColumn<int>("fields");
+    QTest::addColumn<qint64>("notKept");
+    QTest::addColumn<QString>("last");
+    QTest::newRow("one past the rows") << 10'001 << qint64(0) << "1 more field not shown";
+    QTest::newRow("many past the rows") << 12'000 << qint64(0) << "2000 more fields not shown";
+    QTest::newRow("dropped by the reader") << 10'000 << qint64(4'990'001) << "4990001 more fields not shown";
+}
+
+// A line of millions of fields became a list row each: gigabytes and seconds on the main thread.
+// The list ends after its rows with one that counts the fields not listed.
+void tst_ImportRecordBrowser::fieldsPastTheRowsAreCounted()
+{
+    QFETCH(int, fields);
+    QFETCH(qint64, notKept);
+    QFETCH(QString, last);
+    GenericImportRecord record;
+    for (int i = 0; i < fields; ++i)
+        record.Fields.append(QStringLiteral("column %1").arg(i));
+    record.FieldsNotKept = notKept;
+    const QList<GenericImportRecord> records = {record, GenericImportRecord{{QStringLiteral("Dune")}}};
+    QStringList destinations(ImportRecordBrowser::kDestinations);
+    ImportRecordBrowser browser(records, destinations, QStringLiteral("Content"), nullptr);
+    browser.resize(510, 273);
+    browser.ShowRecord(0);
+    SidebarListbox* list = browser.List();
+    QCOMPARE(list->ListCount(), 10'001);
+    QCOMPARE(list->Cell(9'999, 0), QStringLiteral("column 9999"));
+    QCOMPARE(list->Cell(10'000, 0), last);
+    QCOMPARE(browser.DestinationCaption(10'000), QString());
+    browser.ShowRecord(1);
+    QCOMPARE(list->ListCount(), 1);
+    QCOMPARE(list->Cell(0, 0), QStringLiteral("Dune"));
 }
 
 void tst_ImportRecordBrowser::columnWidthsMeasureTheShownStart()

@@ -625,10 +625,13 @@ bool ReadContentsSmartQOZ(const FolderItem& file, QString& contents, const QByte
     const QString permissionAdvice = QStringLiteral("Please ensure you have adequate permissions to access this file.");
     if (!source.isOpen())
         return fail(permissionAdvice);
+    // The size the checked descriptor reported; only so much is read, should the file grow.
+    if (source.size() > kLargestTextFile)
+        return fail(QStringLiteral("The file is too large to read (over %1 MB).").arg(kLargestTextFile >> 20));
     QFile& stream = source.device();
     const QByteArray detected = ReadEncodingBitsQOZ(stream);
     const bool markFound = stream.pos() > 0;
-    const QByteArray bytes = stream.read(std::max<qint64>(0, stream.size() - stream.pos()));
+    const QByteArray bytes = stream.read(std::max<qint64>(0, source.size() - stream.pos()));
     if (stream.error() != QFileDevice::NoError)
         return fail(permissionAdvice);
 

@@ -89,6 +89,9 @@ void WriteEncodingBitsQOZ(QIODevice& stream, const QByteArray& encoding);
 // Reads the whole file. The encoding comes from the file's byte-order mark; a caller's encoding
 // is used where the file has none (or only a UTF-8 mark); a UTF-16 or UTF-32 mark always wins.
 // Text in no known encoding is read as UTF-8 when it is valid UTF-8, else as Windows-1252.
+// A file larger than kLargestTextFile is refused before anything is read: such a file is no text
+// to import (a disk image picked by mistake) and its text would take twice its size again.
+constexpr qint64 kLargestTextFile = qint64(256) << 20;
 bool ReadContentsSmartQOZ(const FolderItem& file, QString& contents, const QByteArray& encoding,
                           bool showErrors, bool unifyLineEnds, bool makeUTF8);
 // The encoding shown by the stream's byte-order mark (or a leading zero byte), empty for none;

@@ -63,8 +63,9 @@ void WebFinderXMLRPC::Event_ResponseReceived(const QString& methodName, const QV
         return;
     }
     if (methodName.compare(QLatin1String("search"), Qt::CaseInsensitive) == 0) {
-        for (const Dictionary& result : UniversalExtension::LookupDictionariesQOZ(answer, QStringLiteral("results")))
-            FoundResults << CreateRecord(result);
+        const QList<Dictionary> results = UniversalExtension::LookupDictionariesQOZ(answer, QStringLiteral("results"));
+        for (qsizetype i = 0; i < std::min(results.size(), SearcherHelpers::kMostHitsPerAnswer); ++i)
+            FoundResults << CreateRecord(results.at(i));
         CompletedSearch = true;
     } else if (methodName.compare(QLatin1String("lookup"), Qt::CaseInsensitive) == 0) {
         FoundResults << CreateRecord(answer);

@@ -7,6 +7,7 @@
 #include "FolderItemExtension.h"
 #include "Logging.h"
 #include "RuntimeException.h"
+#include "SearcherHelpers.h"
 #include "SortLibrary.h"
 #include "CaseSensitiveStringComparator.h"
 #include "URLOpenerQOZ.h"
@@ -494,7 +495,10 @@ void WSLamazon::readSearchAnswer(const char* place, const QString& base, const Q
         else
             TotalPages = 1;
         // Read to the end without yielding: the user cannot start another request midway.
+        qsizetype added = 0;
         for (const pugi::xpath_node& found : select(document, itemsPath)) {
+            if (added++ == SearcherHelpers::kMostHitsPerAnswer)
+                break;
             auto item = std::make_shared<WSLamazonItem>();
             Item.append(item);
             item->FromSite = ReqSite;

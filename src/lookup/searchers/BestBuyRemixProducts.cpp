@@ -311,11 +311,15 @@ void BestBuyRemix::ParseProductSearch(const std::shared_ptr<pugi::xml_document>&
     LastRequestURL = attribute("canonicalUrl", "");
     if (!products)
         return;
-    for (pugi::xml_node child = products.first_child(); child; child = child.next_sibling()) {
+    qsizetype added = 0;
+    for (pugi::xml_node child = products.first_child(); child && added < SearcherHelpers::kMostHitsPerAnswer;
+         child = child.next_sibling()) {
         if (child.type() != pugi::node_element || !sameName(child.name(), "product"))
             continue;
-        if (std::shared_ptr<TK3Record> record = ReadProduct(XMLNodeRef(document, child)))
+        if (std::shared_ptr<TK3Record> record = ReadProduct(XMLNodeRef(document, child))) {
             SearchResults << record;
+            ++added;
+        }
     }
 }
 

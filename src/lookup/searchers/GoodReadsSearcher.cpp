@@ -123,7 +123,10 @@ bool GoodReadsSearcher::ParseProductSearch(const XMLData& document)
     if (!results)
         return false;
     m_firstOfSearch = goodreadsIDs.size();
-    for (pugi::xml_node hit = results.first_child(); hit; hit = hit.next_sibling()) {
+    // Each hit is asked for its details in turn: a bound on the hits is one on the requests too.
+    qsizetype added = 0;
+    for (pugi::xml_node hit = results.first_child(); hit && added < SearcherHelpers::kMostHitsPerAnswer;
+         hit = hit.next_sibling()) {
         const pugi::xml_node book = XMLExtension::Child(hit, QStringLiteral("best_book"));
         if (!book)
             continue;
@@ -139,6 +142,7 @@ bool GoodReadsSearcher::ParseProductSearch(const XMLData& document)
         goodreadsIDs << id;
         SearchResultsImageURLs << picture;
         SearchResults << record;
+        ++added;
     }
     return true;
 }

@@ -3,6 +3,13 @@
 
 #include <QJsonArray>
 
+namespace {
+
+// The volumes a search asks for, and the most one answer adds.
+constexpr int kVolumesAsked = 40;
+
+} // namespace
+
 GoogleBooksSearcher::GoogleBooksSearcher(QObject* parent)
     : WebSearcherBase(parent)
 {
@@ -10,7 +17,7 @@ GoogleBooksSearcher::GoogleBooksSearcher(QObject* parent)
 
 void GoogleBooksSearcher::Search(const QString& /*key*/, const QString& query, qint64 page)
 {
-    MakeRequest(0, {QStringLiteral("q"), QStringLiteral("maxResults")}, {query, QStringLiteral("40")}, page);
+    MakeRequest(0, {QStringLiteral("q"), QStringLiteral("maxResults")}, {query, QString::number(kVolumesAsked)}, page);
 }
 
 void GoogleBooksSearcher::MakeRequest(qint64 kind, QStringList keys, QStringList values, qint64 /*page*/)
@@ -73,7 +80,10 @@ void GoogleBooksSearcher::ParseProductSearch(const QJsonObject& answer)
         unreadable();
         return;
     }
+    qsizetype added = 0;
     for (const QJsonValue& entry : items.toArray()) {
+        if (added == kVolumesAsked)
+            break;
         const QJsonObject item = entry.toObject();
         if (!item.value(QLatin1String("volumeInfo")).isObject())
             continue;
@@ -113,5 +123,6 @@ void GoogleBooksSearcher::ParseProductSearch(const QJsonObject& answer)
             record->ArtworkURL = JsonText(links.value(QLatin1String("smallThumbnail")));
         SearchResultsImageURLs << record->ArtworkURL;
         SearchResults << record;
+        ++added;
     }
 }

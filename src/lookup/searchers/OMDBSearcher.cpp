@@ -87,8 +87,9 @@ void OMDBSearcher::ParseProductSearch(const QJsonObject& answer)
         {"Language", [](TK3Record& r, const QString& v) { r.Languages = v; }},
         {"Awards", [](TK3Record& r, const QString& v) { r.Awards = v; }},
     };
-    for (const QJsonValue& entry : search.toArray()) {
-        const QJsonObject match = entry.toObject();
+    const QJsonArray entries = search.toArray();
+    for (qsizetype i = 0; i < std::min(entries.size(), SearcherHelpers::kMostHitsPerAnswer); ++i) {
+        const QJsonObject match = entries.at(i).toObject();
         const bool movie = match.contains(QLatin1String("Type"))
                            && JsonText(match.value(QLatin1String("Type"))).compare(QLatin1String("movie"), Qt::CaseInsensitive) == 0;
         auto record = std::make_shared<TK3Record>(movie ? TK3Record::KindMovie : TK3Record::KindMiscellaneous);

@@ -71,8 +71,10 @@ void OpenLibrarySearcher::ParseProductSearch(const QJsonObject& answer)
         if (!list.isEmpty())
             field = JsonText(list.first());
     };
-    for (const QJsonValue& entry : docs.toArray()) {
-        const QJsonObject hit = entry.toObject();
+    // The request asks for no count; the service's own pages are a hundred.
+    const QJsonArray entries = docs.toArray();
+    for (qsizetype i = 0; i < std::min(entries.size(), SearcherHelpers::kMostHitsPerAnswer); ++i) {
+        const QJsonObject hit = entries.at(i).toObject();
         auto record = std::make_shared<TK3Record>(TK3Record::KindBook);
         QString coverID;
         if (hit.contains(QLatin1String("cover_i")))

@@ -8,6 +8,10 @@
 // Small helpers shared by the web searchers of the online lookup.
 namespace SearcherHelpers {
 
+// The most hits one answer adds where the request asks for no count: an answer of hundreds of
+// thousands of tiny entries would otherwise freeze the lookup and fill memory with them.
+constexpr qsizetype kMostHitsPerAnswer = 100;
+
 // The text with a double quote put in front unless it begins with one, and one put behind unless
 // it ends with one. Quotes inside are left alone; an empty text becomes a single double quote.
 QString MakeQueryStringIntoQuotedString(const QString& text);

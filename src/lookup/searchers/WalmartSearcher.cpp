@@ -8,6 +8,13 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 
+namespace {
+
+// The items one request asks for, and the most one answer adds.
+constexpr int kItemsPerAnswer = 25;
+
+} // namespace
+
 WalmartSearcher::WalmartSearcher(QObject* parent)
     : WebSearcherBase(parent)
 {
@@ -26,7 +33,7 @@ void WalmartSearcher::Search(const QString& key, const QString& query, qint64 pa
 void WalmartSearcher::MakeRequest(qint64 kind, QStringList keys, QStringList values, qint64 /*page*/)
 {
     keys << QStringLiteral("apiKey") << QStringLiteral("format") << QStringLiteral("numItems");
-    values << ReadKey(QStringLiteral("WebFinderWalmartKey")) << QStringLiteral("json") << QStringLiteral("25");
+    values << ReadKey(QStringLiteral("WebFinderWalmartKey")) << QStringLiteral("json") << QString::number(kItemsPerAnswer);
     const QString address = SearcherHelpers::ServiceAddress(QStringLiteral("WebFinderWalmartAddress"),
                                                             QStringLiteral("https://api.walmartlabs.com"))
                             + QStringLiteral("/v1/search?") + SearcherHelpers::JoinQueryPairs(keys, values);
@@ -120,8 +127,9 @@ void WalmartSearcher::ParseProductSearch(const QJsonObject& answer)
         DoSearchCompletion();
         return;
     }
-    for (const QJsonValue& entry : items.toArray()) {
-        const QJsonObject item = entry.toObject();
+    const QJsonArray entries = items.toArray();
+    for (qsizetype i = 0; i < std::min<qsizetype>(entries.size(), kItemsPerAnswer); ++i) {
+        const QJsonObject item = entries.at(i).toObject();
         auto record = std::make_shared<TK3Record>(TK3Record::KindMiscellaneous);
         if (item.contains(QLatin1String("largeImage")))
             record->ArtworkURL = JsonText(item.value(QLatin1String("largeImage")));

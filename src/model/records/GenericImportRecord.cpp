@@ -20,24 +20,30 @@ qsizetype findFrom(QStringView text, qsizetype from, QStringView needle)
     }
 }
 
-// The fields of one row, cut at every field delimiter as QString::split cuts, empty parts kept.
-QStringList cutFields(QStringView row, QStringView delimiter)
+// The fields of one row, cut at every field delimiter as QString::split cuts, empty parts kept;
+// past the kept ones, fields are only counted.
+void cutFields(QStringView row, QStringView delimiter, GenericImportRecord& record)
 {
-    QStringList fields;
+    QStringList& fields = record.Fields;
+    const auto add = [&](QStringView field) {
+        if (fields.size() < GenericImportRecord::kMostKeptFields)
+            fields.append(field.toString());
+        else
+            ++record.FieldsNotKept;
+    };
     if (delimiter.isEmpty()) {
-        fields.append(row.toString());
-        return fields;
+        add(row);
+        return;
     }
     qsizetype start = 0;
     for (;;) {
         const qsizetype at = findFrom(row, start, delimiter);
         if (at < 0)
             break;
-        fields.append(row.sliced(start, at - start).toString());
+        add(row.sliced(start, at - start));
         start = at + delimiter.size();
     }
-    fields.append(row.sliced(start).toString());
-    return fields;
+    add(row.sliced(start));
 }
 
 } // namespace
@@ -53,7 +59,7 @@ QList<GenericImportRecord> GenericImportRecord::ParseDelimitedText(const QString
     const QStringView all(text);
     const auto addRow = [&](QStringView row) {
         GenericImportRecord record;
-        record.Fields = cutFields(row, fieldDelimiter);
+        cutFields(row, fieldDelimiter, record);
         if (removeQuotes) {
             for (QString& field : record.Fields) {
                 if (field.startsWith(QLatin1Char('"')) && field.endsWith(QLatin1Char('"')))

@@ -103,9 +103,17 @@ void ImportRecordBrowser::ShowRecord(qint64 index)
     mCaption->SetCaption(QStringLiteral("Record %1 of %2").arg(index + 1).arg(mRecords.size()));
     mList->BeginBulkLoadQOZ();
     // A row shows the start of a long field (a whole file picked by mistake can be one field);
-    // the record itself, which the import reads, stays whole.
-    for (const QString& field : mRecords.at(index).Fields)
-        mList->AddRow(QStringList{SidebarListboxGraphics::ShownPart(field), QString()});
+    // the record itself, which the import reads, stays whole. A record of more fields than rows
+    // are listed ends in a row that counts the rest.
+    const GenericImportRecord& record = mRecords.at(index);
+    const qsizetype shown = std::min(record.Fields.size(), kMostRows);
+    for (qsizetype i = 0; i < shown; ++i)
+        mList->AddRow(QStringList{SidebarListboxGraphics::ShownPart(record.Fields.at(i)), QString()});
+    const qint64 more = qint64(record.Fields.size() - shown) + record.FieldsNotKept;
+    if (more > 0)
+        mList->AddRow(QStringList{more == 1 ? QStringLiteral("1 more field not shown")
+                                            : QStringLiteral("%1 more fields not shown").arg(more),
+                                  QString()});
     mList->EndBulkLoadQOZ();
     mPrevious->setEnabled(index != 0);
     mNext->setEnabled(index != mRecords.size() - 1);

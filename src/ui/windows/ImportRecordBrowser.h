@@ -16,13 +16,16 @@ class UtilityButtonBar;
 // beside the destination chosen for each field position ("Map To"), and under them
 // "Record N of M" between the previous and next arrows. The page owns the records and the
 // destinations; the browser reads the records and writes the destinations in place, so both
-// must outlive it. Only the first kDestinations field positions take a destination.
+// must outlive it. Only the first kDestinations field positions take a destination; a record of
+// more than kMostRows fields shows that many and a last row that counts the others.
 class ImportRecordBrowser : public QWidget
 {
     Q_OBJECT
 
 public:
     static constexpr qsizetype kDestinations = 129;
+    // The most fields of one record that are listed, a row each.
+    static constexpr qsizetype kMostRows = GenericImportRecord::kMostKeptFields;
 
     ImportRecordBrowser(const QList<GenericImportRecord>& records, QStringList& destinations,
                         const QString& contentHeading, QWidget* parent);
