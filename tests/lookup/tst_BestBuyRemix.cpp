@@ -37,6 +37,20 @@ protected:
     }
 };
 
+// Counts the products it is asked to read.
+class CountingBestBuy : public WebFinderBestBuy
+{
+public:
+    int read = 0;
+
+protected:
+    std::shared_ptr<TK3Record> ReadProduct(const XMLNodeRef& node) override
+    {
+        ++read;
+        return WebFinderBestBuy::ReadProduct(node);
+    }
+};
+
 // Hands a downloaded file to the client as the connection would.
 class DownloadingBestBuy : public BestBuyRemix
 {
@@ -284,6 +298,39 @@ private slots:
         const auto records = read(products(product("<name>   </name>") + "<other><name>x</name></other>"
                                            + product("<name>Same</name>") + product("<name>Same</name>")));
         QCOMPARE(records.size(), 2);
+    }
+
+    // The request asks for no count: one answer reads at most a hundred products and adds those
+    // among them that have a title.
+    void oneAnswerReadsAtMostAHundred_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("kept");
+        const auto many = [](int count, const QByteArray& name) {
+            QByteArray inner;
+            for (int i = 0; i < count; ++i)
+                inner += product("<name>" + name + QByteArray::number(i) + "</name>");
+            return inner;
+        };
+        QTest::newRow("100 products") << products(many(100, "P")) << 100;
+        QTest::newRow("101 products") << products(many(101, "P")) << 100;
+        QTest::newRow("100,000 products") << products(many(100'000, "P")) << 100;
+        QTest::newRow("100,000 without a title before one with")
+            << products(QByteArray(product("<name> </name>")).repeated(100'000) + product("<name>Late</name>")) << 0;
+    }
+
+    void oneAnswerReadsAtMostAHundred()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, kept);
+        answer = body;
+        CountingBestBuy adapter;
+        QCOMPARE(search(adapter), 1);
+        QVERIFY(!adapter.BestBuyHadErrors);
+        QCOMPARE(adapter.SearchResults.size(), kept);
+        QCOMPARE(adapter.read, 100);
+        for (qsizetype i = 0; i < adapter.SearchResults.size(); ++i)
+            QCOMPARE(adapter.SearchResults.at(i)->Title, QStringLiteral("P%1").arg(i));
     }
 
     // A failure inside the reader ends the search once, with the products read before it.

@@ -132,6 +132,36 @@ private slots:
         QCOMPARE(server.requests.size(), 1 + int(GoodReadsSearcher::MaxDetailRequests));
     }
 
+    // The request asks for no count: one answer adds at most a hundred hits, and the details are
+    // asked for among those only.
+    void oneAnswerAddsAtMostAHundred_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("100 hits") << 100 << 100;
+        QTest::newRow("101 hits") << 101 << 100;
+        QTest::newRow("100,000 hits") << 100'000 << 100;
+    }
+
+    void oneAnswerAddsAtMostAHundred()
+    {
+        QFETCH(int, count);
+        QFETCH(int, kept);
+        QByteArray hits;
+        for (int i = 1; i <= count; ++i)
+            hits += hit(QByteArray::number(i), "Book " + QByteArray::number(i));
+        searchAnswer = listing(hits);
+        WebFinderGoodReads adapter;
+        QCOMPARE(search(adapter), 1);
+        QVERIFY(!adapter.GoodReadsHadErrors);
+        QCOMPARE(adapter.SearchResults.size(), kept);
+        QCOMPARE(adapter.goodreadsIDs.size(), kept);
+        QCOMPARE(adapter.SearchResultsImageURLs.size(), kept);
+        QCOMPARE(adapter.goodreadsIDs.last(), QString::number(kept));
+        QCOMPARE(adapter.SearchResults.last()->Title, QStringLiteral("Book %1").arg(kept));
+        QCOMPARE(server.requests.size(), 1 + int(GoodReadsSearcher::MaxDetailRequests));
+    }
+
     void answersWithoutDetails_data()
     {
         QTest::addColumn<QByteArray>("body");

@@ -475,6 +475,20 @@ private slots:
         QTest::newRow("empty counts")
             << 200 << searchAnswer("<TotalResults/><TotalPages/>") << QStringList{"SearchComplete", "PageReceived(false)"}
             << 0 << qint64(0) << qint64(1) << "";
+        // The request asks for no count: one answer adds at most a hundred items, and the totals stay
+        // the service's.
+        const auto items = [](int count) {
+            QByteArray inner = "<TotalResults>" + QByteArray::number(count) + "</TotalResults><TotalPages>1</TotalPages>";
+            for (int i = 0; i < count; ++i)
+                inner += "<Item><ASIN>A" + QByteArray::number(i) + "</ASIN></Item>";
+            return searchAnswer(inner);
+        };
+        QTest::newRow("100 items") << 200 << items(100) << QStringList{"SearchComplete", "PageReceived(false)"} << 100
+                                   << qint64(100) << qint64(1) << "";
+        QTest::newRow("101 items") << 200 << items(101) << QStringList{"SearchComplete", "PageReceived(false)"} << 100
+                                   << qint64(101) << qint64(1) << "";
+        QTest::newRow("100,000 items") << 200 << items(100'000) << QStringList{"SearchComplete", "PageReceived(false)"}
+                                       << 100 << qint64(100'000) << qint64(1) << "";
         QTest::newRow("Latin-1 declared")
             << 200 << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><ItemSearchResponse><Items><Item>"
                                  "<ItemAttributes><Title>Caf\xe9</Title></ItemAttributes></Item></Items></ItemSearchResponse>")
@@ -499,6 +513,8 @@ private slots:
         QCOMPARE(client->ErrorCodeString, errorCode);
         for (const auto& item : client->Item)
             QCOMPARE(item->FromSite, QStringLiteral("US"));
+        for (qsizetype i = 0; items == 100 && i < items; ++i)
+            QCOMPARE(client->Item.at(i)->ASIN, QStringLiteral("A%1").arg(i));
         if (QTest::currentDataTag() == QByteArray("Latin-1 declared"))
             QCOMPARE(client->Item.first()->Title, QStringLiteral("Caf\u00e9"));
         QVERIFY(reports.isEmpty());

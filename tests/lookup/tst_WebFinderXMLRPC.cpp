@@ -143,6 +143,17 @@ private slots:
             << 1 << false << "";
         QTest::newRow("search: no results")
             << "Keyword" << response(structOf(member("status", "<string>success</string>"))) << 200 << 0 << false << "";
+        // The request asks for no count: one answer adds at most a hundred hits.
+        const auto hits = [](int count) {
+            QByteArray values;
+            for (int i = 0; i < count; ++i)
+                values += "<value>" + structOf(member("description", "<string>H" + QByteArray::number(i) + "</string>")) + "</value>";
+            return response(structOf(member("status", "<string>success</string>")
+                                     + member("results", "<array><data>" + values + "</data></array>")));
+        };
+        QTest::newRow("search: 100 hits") << "Keyword" << hits(100) << 200 << 100 << false << "";
+        QTest::newRow("search: 101 hits") << "Keyword" << hits(101) << 200 << 100 << false << "";
+        QTest::newRow("search: 30,000 hits (under the answer size limit)") << "Keyword" << hits(30'000) << 200 << 100 << false << "";
         QTest::newRow("status not success")
             << "EAN" << response(structOf(member("status", "<string>fail</string>") + member("message", "<string>Invalid code</string>")))
             << 200 << 0 << true << "Invalid code";
@@ -183,6 +194,9 @@ private slots:
         QCOMPARE(adapter.FoundResults.size(), hits);
         QCOMPARE(adapter.LocalErrorExisted, error);
         QCOMPARE(adapter.LocalErrorMessage, message);
+        // The long answers: the first hundred are the ones kept.
+        for (qsizetype i = 0; hits == 100 && i < hits; ++i)
+            QCOMPARE(adapter.FoundResults.at(i)->Title, QStringLiteral("H%1").arg(i));
     }
 
     void hitFields()

@@ -311,15 +311,17 @@ void BestBuyRemix::ParseProductSearch(const std::shared_ptr<pugi::xml_document>&
     LastRequestURL = attribute("canonicalUrl", "");
     if (!products)
         return;
-    qsizetype added = 0;
-    for (pugi::xml_node child = products.first_child(); child && added < SearcherHelpers::kMostHitsPerAnswer;
+    // The request asks for no count: the first hundred products are read, those without a title
+    // among them dropped. Counting only the kept ones would read every product of an answer of
+    // titleless ones in full.
+    qsizetype read = 0;
+    for (pugi::xml_node child = products.first_child(); child && read < SearcherHelpers::kMostHitsPerAnswer;
          child = child.next_sibling()) {
         if (child.type() != pugi::node_element || !sameName(child.name(), "product"))
             continue;
-        if (std::shared_ptr<TK3Record> record = ReadProduct(XMLNodeRef(document, child))) {
+        ++read;
+        if (std::shared_ptr<TK3Record> record = ReadProduct(XMLNodeRef(document, child)))
             SearchResults << record;
-            ++added;
-        }
     }
 }
 
