@@ -92,6 +92,12 @@ WindowQOZ::WindowQOZ(QWidget* parent, FrameQOZ frame)
 
 WindowQOZ::~WindowQOZ()
 {
+    // What the subclass has built is gone by now, yet Qt still closes the window and takes its
+    // controls down after this: a control losing the focus on the way (a field normalising its
+    // text and raising its lost-focus event) would reach the subclass's handlers and with them
+    // members already destroyed. The controls raise nothing from here on.
+    for (QObject* child : findChildren<QObject*>())
+        child->blockSignals(true);
     if (tmrWindowResizeWait) {
         tmrWindowResizeWait->stop();
         tmrWindowResizeWait->xInterface = nullptr;
