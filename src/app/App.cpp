@@ -543,8 +543,14 @@ void App::runHandedOverRequests(bool waitForWindows)
             continue;
         }
         if (!isURLCommand(request)) {
-            handedRequests.removeFirst();
             const FolderItem file(request);
+            // Its window asks whether to save before it closes: only the answer tells whether the
+            // document stays open (it comes forward) or must be opened again from its file.
+            if (wndLibrary* window = LibraryWindowForFile(file); waitForWindows && window && window->CloseDecidingQOZ()) {
+                resumeWhenSettled(window, handedWaiter, [](App& app) { app.runHandedOverRequests(); });
+                break;
+            }
+            handedRequests.removeFirst();
             Event_OpenDocument(file);
             if (!self)
                 return;

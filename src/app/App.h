@@ -193,7 +193,8 @@ private:
     // is shown; then opens a new library when none is open.
     void runStartupURLsOnceShown();
     // Carries out the requests later starts handed over, in order; stops to wait where a URL
-    // command waits for a window. With waitForWindows false (the quit) nothing waits.
+    // command waits for a window, or a document for its own window's answer to the save question
+    // before it closes. With waitForWindows false (the quit) nothing waits.
     void runHandedOverRequests(bool waitForWindows = true);
     // The library window a URL command must wait for before it runs: one being set up, or the
     // window it would act on while that decides whether it closes. None when it may run now.

@@ -154,6 +154,8 @@ private slots:
     void takenRequestsAreCarriedOutBeforeTheQuit();
     void linkDuringTheCloseQuestion_data();
     void linkDuringTheCloseQuestion();
+    void documentDuringItsCloseQuestion_data();
+    void documentDuringItsCloseQuestion();
     void handedLinkWaitsForTheLibraryBeingSetUp_data();
     void handedLinkWaitsForTheLibraryBeingSetUp();
     void relativeLinkPathMeansTheStartsFolder_data();
@@ -1220,6 +1222,68 @@ void tst_App::linkDuringTheCloseQuestion()
     QCOMPARE(messages.first().headline, QStringLiteral("Failed to add a new item as there are no libraries currently open."));
     QVERIFY(wndItemDetails::OpenItemEditors().isEmpty());
     QCOMPARE(savedTitles(path), QStringList{QStringLiteral("First")});
+}
+
+void tst_App::documentDuringItsCloseQuestion_data()
+{
+    QTest::addColumn<int>("answer"); // wndLibrary::SaveQuestionAnswer
+    QTest::addColumn<bool>("itself"); // the document handed over is the closing one, not another
+    QTest::newRow("Cancel") << int(wndLibrary::SaveQuestionAnswer::Cancel) << true;
+    QTest::newRow("Don't Save") << int(wndLibrary::SaveQuestionAnswer::DontSave) << true;
+    QTest::newRow("Save") << int(wndLibrary::SaveQuestionAnswer::Save) << true;
+    QTest::newRow("another document, Cancel") << int(wndLibrary::SaveQuestionAnswer::Cancel) << false;
+    QTest::newRow("another document, Don't Save") << int(wndLibrary::SaveQuestionAnswer::DontSave) << false;
+}
+
+// A later start asks for a document while the document's window asks whether to save before it
+// closes: once the answer is in, the document is open, in one window.
+void tst_App::documentDuringItsCloseQuestion()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, itself);
+    finishStartup();
+    const QString path = docs.filePath(QStringLiteral("Closing.tk3"));
+    const QString otherPath = docs.filePath(QStringLiteral("Other.tk3"));
+    for (const QString& file : {path, otherPath}) {
+        QFile::remove(file);
+        QVERIFY(makeDocument(file));
+    }
+    const QString handed = itself ? path : otherPath;
+    QPointer<wndLibrary> closing = openedLibrary(path);
+    QVERIFY(closing);
+    closing->SetContentsChanged(true);
+
+    int windowsDuringQuestion = -1;
+    const EditorsAndQuestion question([&](wndLibrary*) {
+        app->AcceptHandedOverRequests({handed});
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        windowsDuringQuestion = int(libraryWindows().size());
+        return wndLibrary::SaveQuestionAnswer(answer);
+    });
+    closing->close();
+    // Another document opens at once; the closing one waits for the answer.
+    QCOMPARE(windowsDuringQuestion, itself ? 1 : 2);
+
+    const bool cancelled = answer == int(wndLibrary::SaveQuestionAnswer::Cancel);
+    if (cancelled)
+        QVERIFY(closing && closing->isVisible() && !closing->ClosedForSureQOZ);
+    else
+        QVERIFY(!closing || closing->ClosedForSureQOZ);
+    const auto shownFor = [this](const QString& file) {
+        wndLibrary* window = app->LibraryWindowForFile(FolderItem(file));
+        return window && window->isVisible() && !window->IsOpeningQOZ() ? window : nullptr;
+    };
+    QTRY_VERIFY(shownFor(handed));
+    if (cancelled || itself)
+        QTRY_VERIFY(shownFor(path));
+    // Each document once, and nothing more to come.
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    QCOMPARE(libraryWindows().size(), qsizetype(cancelled && !itself ? 2 : 1));
+    if (cancelled)
+        QCOMPARE(app->LibraryWindowForFile(FolderItem(path)), closing.data());
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.isEmpty() ? QString() : messages.first().headline));
 }
 
 void tst_App::handedLinkWaitsForTheLibraryBeingSetUp_data()

@@ -33,6 +33,8 @@ private slots:
     void aFeePaidWhileTheEditorIsOpenIsKept();
     void creditsTypedKeyByKey_data();
     void creditsTypedKeyByKey();
+    void closedWhileTheCreditsHaveTheFocus_data();
+    void closedWhileTheCreditsHaveTheFocus();
 
 private:
     std::unique_ptr<TestSupport::ScratchPreferences> prefs;
@@ -207,6 +209,48 @@ void tst_BorrowerEditorSave::creditsTypedKeyByKey()
     LibraryDocument reread;
     QVERIFY(reread.LoadFile(file));
     QCOMPARE(reread.xBorrowers().at(reread.ReturnBorrowerArrayPosFromUID(ann->UniqueID))->PaidCredits, stored);
+}
+
+void tst_BorrowerEditorSave::closedWhileTheCreditsHaveTheFocus_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("close box") << "close";
+    QTest::newRow("File > Close") << "menu";
+    QTest::newRow("library window closes") << "library";
+    QTest::newRow("editor deleted") << "delete";
+}
+
+// The editor goes while Total Credits is being typed into: its focus leaving on the way out must
+// not reach the parts of the editor already taken down.
+void tst_BorrowerEditorSave::closedWhileTheCreditsHaveTheFocus()
+{
+    QFETCH(QString, how);
+    window->show();
+    window->BorrowerEdit(ann);
+    const QList<wndBorrowerDetails*> editors = wndBorrowerDetails::OpenWindows(window.get());
+    QCOMPARE(editors.size(), 1);
+    QPointer<wndBorrowerDetails> editor = editors.first();
+    editor->doNotSave = true;
+    editor->ChangeTitle(1, false, false);
+    editor->activateWindow();
+    TextFieldUndo* credits = editor->txtTotalCredits();
+    credits->setFocus();
+    QTRY_VERIFY(credits->hasFocus());
+    QTest::keyClicks(credits, QStringLiteral("5"));
+    QVERIFY(credits->hasFocus());
+
+    if (how == QLatin1String("close")) {
+        editor->close();
+    } else if (how == QLatin1String("menu")) {
+        QVERIFY(editor->HandleMenuActionQOZ(QStringLiteral("FileClose")));
+    } else if (how == QLatin1String("library")) {
+        QVERIFY(window->close());
+    } else {
+        delete editor.data();
+    }
+    QTRY_VERIFY(!editor);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
 }
 
 QTEST_MAIN(tst_BorrowerEditorSave)

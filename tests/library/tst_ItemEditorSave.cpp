@@ -68,6 +68,8 @@ private slots:
     void comboUndoTakesTheTextBack_data();
     void comboUndoTakesTheTextBack();
     void discCountSetByTheProgramIsNoUndoStep();
+    void closedWhileAPriceHasTheFocus_data();
+    void closedWhileAPriceHasTheFocus();
 
 private:
     std::unique_ptr<TestSupport::ScratchPreferences> prefs;
@@ -883,6 +885,40 @@ void tst_ItemEditorSave::discCountSetByTheProgramIsNoUndoStep()
     QTest::keySequence(discs, QKeySequence::Undo);
     QCOMPARE(discs->currentText(), QStringLiteral("2"));
     QCOMPARE(editor->item_copy->Music().z_MusicDiscCount, 2);
+}
+
+void tst_ItemEditorSave::closedWhileAPriceHasTheFocus_data()
+{
+    QTest::addColumn<bool>("deleted"); // the editor deleted outright rather than closed
+    QTest::newRow("closed") << false;
+    QTest::newRow("deleted") << true;
+}
+
+// A price being typed when the editor goes: the field takes its currency form as the focus
+// leaves it, and that change must not reach an editor already being taken down.
+void tst_ItemEditorSave::closedWhileAPriceHasTheFocus()
+{
+    QFETCH(bool, deleted);
+    wndItemDetails::SetSaveQuestionPresenter([](wndItemDetails*) { return wndItemDetails::SaveQuestionAnswer::DontSave; });
+    window->show();
+    QPointer<wndItemDetails> editor = shownEditorOf(book, 0);
+    QVERIFY(editor);
+    QLineEdit* price = editor->txtPurchasedPrice();
+    for (qint64 page = 0; page < 8 && !price->isVisible(); ++page)
+        editor->ChangeTitle(page, true, false);
+    QVERIFY(price->isVisible());
+    editor->activateWindow();
+    price->setFocus();
+    QTRY_VERIFY(price->hasFocus());
+    price->selectAll();
+    QTest::keyClicks(price, QStringLiteral("5"));
+    QVERIFY(price->hasFocus());
+    if (deleted)
+        delete editor.data();
+    else
+        editor->close();
+    QTRY_VERIFY(!editor);
+    QCOMPARE(doc().ItemWithID(book->UniqueID)->PurchasePrice, 12.5);
 }
 
 QTEST_MAIN(tst_ItemEditorSave)

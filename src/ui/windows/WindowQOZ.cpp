@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <numeric>
 
 namespace {
@@ -92,6 +93,21 @@ WindowQOZ::WindowQOZ(QWidget* parent, FrameQOZ frame)
 
 WindowQOZ::~WindowQOZ()
 {
+    // What the subclass has built is gone by now, yet Qt still closes the window and takes its
+    // controls down after this: a control losing the focus on the way (a field normalising its
+    // text and raising its lost-focus event) would reach the subclass's handlers and with them
+    // members already destroyed. The controls raise nothing from here on. A window of its own
+    // among the children (a sheet) keeps its signals: whoever waits for its end must hear it, and
+    // its own teardown mutes its controls.
+    const std::function<void(QObject*)> mute = [&mute](QObject* object) {
+        for (QObject* child : object->children()) {
+            if (child->isWidgetType() && static_cast<QWidget*>(child)->isWindow())
+                continue;
+            child->blockSignals(true);
+            mute(child);
+        }
+    };
+    mute(this);
     if (tmrWindowResizeWait) {
         tmrWindowResizeWait->stop();
         tmrWindowResizeWait->xInterface = nullptr;
