@@ -3,8 +3,8 @@
 #include "CoreAutoComplete.h"
 #include "CorePreferences.h"
 #include "Database.h"
-#include "ExtensionDate.h"
 #include "DefaultLocale.h"
+#include "ExtensionDate.h"
 #include "FolderItem.h"
 #include "LocalPreferences.h"
 #include "SettingsStore.h"
@@ -12,6 +12,7 @@
 
 #include "Bounded.h"
 #include "StopWhenQuiet.h"
+#include "StorePriceRows.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -264,33 +265,7 @@ void tst_ThreadBrujiImport::bookpediaRowsBecomeBooks()
 
 void tst_ThreadBrujiImport::pricesReadByTheirCurrency_data()
 {
-    QTest::addColumn<QString>("locale");
-    QTest::addColumn<QString>("column");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<double>("amount");
-    const struct {
-        const char* column;
-        const char* text;
-        double amount;
-    } everywhere[] = {
-        {"ZPRICE", "EUR 12,99", 12.99},
-        {"ZPAID", "EUR 1.299,00", 1299.0},
-        {"ZSOLDPRICE", "EUR 1 299,00", 1299.0},
-        {"ZPRICE", "\u20AC 12,99", 12.99},
-        {"ZPRICE", "$24.95", 24.95},
-        {"ZPAID", "12.50", 12.5},
-        {"ZPRICE", "1,299.00", 1299.0},
-        {"ZSOLDPRICE", "n/a", 0.0},
-        {"ZPRICE", "CDN$ 1,299.00", 1299.0},
-    };
-    for (const char* locale : {"en_US", "de_DE", "fr_FR"}) {
-        for (const auto& row : everywhere)
-            QTest::addRow("%s %s %s", row.column, row.text, locale)
-                << locale << row.column << QString::fromUtf8(row.text) << row.amount;
-    }
-    // Naming no currency, a price reads as the user's conventions write it.
-    QTest::newRow("12,99 en_US") << "en_US" << "ZPRICE" << "12,99" << 12.0;
-    QTest::newRow("12,99 de_DE") << "de_DE" << "ZPRICE" << "12,99" << 12.99;
+    TestSupport::addStorePriceRows({"ZPRICE", "ZPAID", "ZSOLDPRICE"});
 }
 
 // A store filled from a store of another region holds its prices as that region writes them.

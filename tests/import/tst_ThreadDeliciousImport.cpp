@@ -18,6 +18,7 @@
 #include "Bounded.h"
 #include "DefaultLocale.h"
 #include "StopWhenQuiet.h"
+#include "StorePriceRows.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -741,34 +742,7 @@ void tst_ThreadDeliciousImport::columnMapping()
 
 void tst_ThreadDeliciousImport::pricesReadByTheirCurrency_data()
 {
-    QTest::addColumn<QString>("locale");
-    QTest::addColumn<QString>("column");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<double>("amount");
-    const struct {
-        const char* column;
-        const char* text;
-        double amount;
-    } everywhere[] = {
-        {"ZPRICE", "EUR 12,99", 12.99},
-        {"ZBUYPRICE", "EUR 1.299,00", 1299.0},
-        {"ZCURRENTVALUE", "EUR 1 299,00", 1299.0},
-        {"ZPRICE", "EUR 1\u00A0299,00", 1299.0},
-        {"ZPRICE", "EUR 1\u202F299,00", 1299.0},
-        {"ZPRICE", "\u20AC 12,99", 12.99},
-        {"ZPRICE", "$24.95", 24.95},
-        {"ZBUYPRICE", "12.50", 12.5},
-        {"ZCURRENTVALUE", "n/a", 0.0},
-        {"ZPRICE", "CDN$ 1,299.00", 1299.0},
-    };
-    for (const char* locale : {"en_US", "de_DE", "fr_FR"}) {
-        for (const auto& row : everywhere)
-            QTest::addRow("%s %s %s", row.column, row.text, locale)
-                << locale << row.column << QString::fromUtf8(row.text) << row.amount;
-    }
-    // Naming no currency, a price reads as the user's conventions write it.
-    QTest::newRow("12,99 en_US") << "en_US" << "ZPRICE" << "12,99" << 12.0;
-    QTest::newRow("12,99 de_DE") << "de_DE" << "ZPRICE" << "12,99" << 12.99;
+    TestSupport::addStorePriceRows({"ZPRICE", "ZBUYPRICE", "ZCURRENTVALUE"});
 }
 
 void tst_ThreadDeliciousImport::pricesReadByTheirCurrency()
