@@ -28,7 +28,11 @@
 #include <QtTest>
 
 #include <csignal>
+#include <dlfcn.h>
 #include <memory>
+#if __has_include(<xcb/xcb.h>)
+#include <xcb/xcb.h>
+#endif
 
 // How many pixels of a picture (every fourth in each direction) show the gallery's dark shelf wall.
 static int shelfPixels(const QImage& shot)
@@ -203,8 +207,11 @@ private:
     // state. False when no try of those given brought the outcome.
     bool gesture(const QString& intoWindowId, const std::function<bool()>& keys, const std::function<bool()>& outcome,
                  int tries = 5);
-    // Closes the windows shown now that are not among those given: Escape in each, else Ctrl+W.
+    // Closes the windows shown now that are not among those given, as a window manager's close
+    // button does; a menu with Escape.
     void closeWindowsBesides(const QSet<QString>& kept);
+    // Asks the window to close, as a window manager's close button does.
+    bool askToClose(const QString& windowId);
     // A new window state shows the gallery: View > as List (Ctrl+1) shows the list.
     void showAsList(const XWindow& library);
     // Starts the program on a document and waits for its library window, titled with the name.
@@ -485,9 +492,11 @@ void tst_ProgramWindow::closeWindowsBesides(const QSet<QString>& kept)
         if (open.isEmpty())
             return;
         for (const XWindow& w : open) {
-            if (!isMenu(w)) {
-                xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), w.id});
-                xdotool({QStringLiteral("key"), round == 0 ? QStringLiteral("Escape") : QStringLiteral("ctrl+w")});
+            if (!isMenu(w) && round < 2) {
+                askToClose(w.id);
+            } else if (!isMenu(w)) {
+                if (holdFocus(w.id))
+                    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
             } else {
                 xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
                 xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
@@ -526,6 +535,17 @@ QImage tst_ProgramWindow::settledPicture(const QString& windowId)
             return same;
         },
         kAppears);
+}
+
+bool tst_ProgramWindow::askToClose(const QString& windowId)
+{
+    QProcess closer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    closer.setProcessEnvironment(env);
+    closer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--close"), windowId});
+    return closer.waitForFinished(kPerTry) && closer.exitCode() == 0;
 }
 
 QImage tst_ProgramWindow::grab(const QString& windowId)
@@ -2247,7 +2267,16 @@ void tst_ProgramWindow::toolbarsShowTheirPictures()
                    && xdotool({QStringLiteral("key"), QStringLiteral("ctrl+comma")});
         },
         [&] {
-            preferences = waitForWindow([](const XWindow& w) { return w.title == QLatin1String("General"); }, kPerTry);
+            // It opens on the pane shown last, which the steps before may have changed.
+            preferences = waitForWindow(
+                [](const XWindow& w) {
+                    static const QStringList panes = {QStringLiteral("General"),         QStringLiteral("Borrowing"),
+                                                      QStringLiteral("Auto-Complete"),   QStringLiteral("Items"),
+                                                      QStringLiteral("Dov Arevoz"),      QStringLiteral("Software Update"),
+                                                      QStringLiteral("Debug")};
+                    return panes.contains(w.title);
+                },
+                kPerTry);
             return !preferences.id.isEmpty();
         });
     check(preferences, "the preferences window");
@@ -2578,8 +2607,59 @@ bool tst_ProgramWindow::saveInEditor(const XWindow& editor)
         });
 }
 
+// Sends the window the message a window manager's close button sends (WM_DELETE_WINDOW), through
+// the display connection of this program's own application object.
+static bool askWindowToClose(quint32 window)
+{
+#if __has_include(<xcb/xcb.h>)
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return false;
+    // The xcb library is loaded already, by the platform plugin.
+    void* xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_NOLOAD);
+    if (!xcb)
+        return false;
+    const auto internAtom = reinterpret_cast<decltype(&xcb_intern_atom)>(dlsym(xcb, "xcb_intern_atom"));
+    const auto internAtomReply = reinterpret_cast<decltype(&xcb_intern_atom_reply)>(dlsym(xcb, "xcb_intern_atom_reply"));
+    const auto sendEvent = reinterpret_cast<decltype(&xcb_send_event)>(dlsym(xcb, "xcb_send_event"));
+    const auto flush = reinterpret_cast<decltype(&xcb_flush)>(dlsym(xcb, "xcb_flush"));
+    if (!internAtom || !internAtomReply || !sendEvent || !flush)
+        return false;
+    xcb_connection_t* connection = x11->connection();
+    const auto atom = [&](const char* name) {
+        xcb_intern_atom_reply_t* reply =
+            internAtomReply(connection, internAtom(connection, 0, uint16_t(qstrlen(name)), name), nullptr);
+        const xcb_atom_t answer = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return answer;
+    };
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    if (event.type == XCB_ATOM_NONE || event.data.data32[0] == XCB_ATOM_NONE)
+        return false;
+    sendEvent(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    flush(connection);
+    return true;
+#else
+    Q_UNUSED(window);
+    return false;
+#endif
+}
+
 int main(int argc, char* argv[])
 {
+    // The closing helper: asks one window of the display named by DISPLAY to close.
+    if (argc == 3 && qstrcmp(argv[1], "--close") == 0) {
+        QGuiApplication app(argc, argv);
+        bool ok = false;
+        const quint32 id = QString::fromLatin1(argv[2]).toUInt(&ok, 16);
+        return ok && askWindowToClose(id) ? 0 : 1;
+    }
     // The screenshot helper: grabs one window of the display named by DISPLAY into a PNG.
     if (argc == 4 && qstrcmp(argv[1], "--grab") == 0) {
         QGuiApplication app(argc, argv);
