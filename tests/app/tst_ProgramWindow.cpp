@@ -883,6 +883,8 @@ tst_ProgramWindow::XWindow tst_ProgramWindow::openCheckOut(const XWindow& librar
     QElapsedTimer clock;
     clock.start();
     while (checkOut.id.isEmpty() && clock.elapsed() < kAppears && program && program->state() == QProcess::Running) {
+        if (!holdFocus(library.id))
+            return {};
         for (int y = 40; y < library.height - 20 && checkOut.id.isEmpty(); y += 12) {
             if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id,
                           QString::number(library.width * 2 / 3), QString::number(y), QStringLiteral("click"),
@@ -1799,6 +1801,9 @@ void tst_ProgramWindow::deliciousPageImportsALocatedStore()
     QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QStringLiteral("490"),
                      QString::number(toolbar + 470), QStringLiteral("click"), QStringLiteral("1")}));
     const XWindow note = waitForWindow([&window](const XWindow& w) { return w.width == 475 && w.id != window.id; }, kAppears);
+    if (note.id.isEmpty())
+        for (const XWindow& w : windows())
+            qInfo() << "shown:" << w.id << w.title << w.width << w.height;
     QVERIFY2(!note.id.isEmpty(), "the import told of no book left out");
     QVERIFY2(gesture(
                  note.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("Return")}); },
