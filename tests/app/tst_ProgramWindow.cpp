@@ -1781,6 +1781,7 @@ void tst_ProgramWindow::deliciousPageImportsALocatedStore()
     QVERIFY2(page.copy(content) != csvPage.copy(content), "the Delicious Library page was not shown");
 
     // Locate Database... at the bottom left opens the file dialog; the store's path is typed in.
+    const QImage notLocated = settledPicture(window.id);
     QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QStringLiteral("90"),
                      QString::number(toolbar + 470), QStringLiteral("click"), QStringLiteral("1")}));
     const XWindow locate = waitForWindow(
@@ -1796,6 +1797,10 @@ void tst_ProgramWindow::deliciousPageImportsALocatedStore()
                  },
                  [&] { return QTest::qWaitFor([&] { return !isShown(locate.id); }, kPerTry); }),
              "the file dialog did not take the store's path");
+    // The dialog is gone from the screen before the program has taken the path from it: the page
+    // tells of the store found, and its Import button works, only then.
+    const auto located = [&](const QImage& shot) { return shot.copy(content) != notLocated.copy(content); };
+    QVERIFY2(located(waitForPicture(window.id, located, kAppears)), "the page did not take the located store");
     // Import, at the bottom right: the import tells of the book it left out, and once that is
     // read, a complete import closes the window.
     QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QStringLiteral("490"),
