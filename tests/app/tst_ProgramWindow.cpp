@@ -238,6 +238,10 @@ private:
     // entry, and Up from there goes to the last usable entries (Export..., then Import...). Answers
     // the window the entry opened, matched as given (none when it did not open).
     XWindow chooseFromItemMenuEnd(const XWindow& library, int ups, const std::function<bool(const XWindow&)>& opened);
+    // Moves the pointer to the screen's corner, away from where the menus open: a menu opened
+    // under it takes the entry it hovers for the current one (and opens its submenu), whatever the
+    // keys said.
+    bool movePointerAside();
     // Opens the menu bar's menus with Alt+F and then moves that many menus along with the key given
     // (Right or Left), awaiting each menu before the next key: answers the last menu opened.
     XWindow openMenuFromFile(const QString& move, int moves);
@@ -1684,10 +1688,15 @@ tst_ProgramWindow::XWindow tst_ProgramWindow::startOnLibrary(const QString& name
 }
 
 
+bool tst_ProgramWindow::movePointerAside()
+{
+    return xdotool({QStringLiteral("mousemove"), QStringLiteral("1279"), QStringLiteral("899")});
+}
+
 tst_ProgramWindow::XWindow tst_ProgramWindow::openMenuFromFile(const QString& move, int moves)
 {
     const QSet<QString> before = shownIds();
-    if (!xdotool({QStringLiteral("key"), QStringLiteral("alt+f")}))
+    if (!movePointerAside() || !xdotool({QStringLiteral("key"), QStringLiteral("alt+f")}))
         return {};
     XWindow menu = waitForMenu(before);
     for (int i = 0; i < moves && !menu.id.isEmpty(); ++i) {
@@ -1960,7 +1969,8 @@ void tst_ProgramWindow::helpAboutShowsTheProgramIcon()
         library.id,
         [&] {
             const QSet<QString> before = shownIds();
-            return xdotool({QStringLiteral("key"), QStringLiteral("alt+h")}) && !waitForMenu(before).id.isEmpty()
+            return movePointerAside() && xdotool({QStringLiteral("key"), QStringLiteral("alt+h")})
+                   && !waitForMenu(before).id.isEmpty()
                    && xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
                                QStringLiteral("Return")});
         },
