@@ -471,7 +471,8 @@ bool tst_ProgramWindow::gesture(const QString& intoWindowId, const std::function
             return true;
         if (!program || program->state() != QProcess::Running)
             return false;
-        qInfo() << "try" << attempt << "of a gesture into" << intoWindowId << "brought nothing; shown:";
+        qInfo() << "try" << attempt << "of a gesture into" << intoWindowId << "brought nothing; the focus is on"
+                << focusedWindow() << "and shown are:";
         for (const XWindow& w : windows())
             qInfo() << "  " << w.id << w.title << w.width << w.height;
         closeWindowsBesides(before);
