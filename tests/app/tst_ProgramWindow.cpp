@@ -28,7 +28,11 @@
 #include <QtTest>
 
 #include <csignal>
+#include <dlfcn.h>
 #include <memory>
+#if __has_include(<xcb/xcb.h>)
+#include <xcb/xcb.h>
+#endif
 
 // How many pixels of a picture (every fourth in each direction) show the gallery's dark shelf wall.
 static int shelfPixels(const QImage& shot)
@@ -41,6 +45,66 @@ static int shelfPixels(const QImage& shot)
         }
     return n;
 }
+
+// Keeps folders of the test's home as they are and puts them back when it goes, and removes the
+// folders a step makes there: a step that changes the home leaves it as it found it for the steps
+// after it, whether it passes or fails half-way.
+class KeptHome
+{
+public:
+    // `stop` ends what could still write there (the program) before the folders are put back.
+    KeptHome(const QStringList& kept, const QStringList& made, std::function<void()> stop) : made(made), stop(std::move(stop))
+    {
+        for (int i = 0; i < kept.size(); ++i) {
+            const QString copy = copies.filePath(QString::number(i));
+            if (QFileInfo(kept.at(i)).isDir() && copyFolder(kept.at(i), copy))
+                this->kept.append({kept.at(i), copy});
+            else
+                this->kept.append({kept.at(i), QString()});
+        }
+    }
+    ~KeptHome()
+    {
+        stop();
+        for (const QString& folder : made)
+            QDir(folder).removeRecursively();
+        for (const auto& [folder, copy] : std::as_const(kept)) {
+            QDir(folder).removeRecursively();
+            if (!copy.isEmpty() && !copyFolder(copy, folder))
+                qWarning() << "could not put back" << folder;
+        }
+    }
+    KeptHome(const KeptHome&) = delete;
+    KeptHome& operator=(const KeptHome&) = delete;
+
+private:
+    static bool copyFolder(const QString& from, const QString& to)
+    {
+        if (!QDir().mkpath(to))
+            return false;
+        const QDir source(from);
+        for (const QFileInfo& entry : source.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            const QString target = to + QLatin1Char('/') + entry.fileName();
+            if (entry.isDir() ? !copyFolder(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
+                return false;
+        }
+        return true;
+    }
+
+    QTemporaryDir copies;
+    QList<QPair<QString, QString>> kept;
+    QStringList made;
+    std::function<void()> stop;
+};
+
+// Bounds of the waits for a state of the program. A wait ends as soon as its state comes, so a
+// passing run pays nothing for a generous bound; only a machine busy with other work comes near it.
+// A window, a page or a saved file the program shows or writes in answer to a key or a click:
+constexpr int kAppears = 90000;
+// Long work (a whole import, an export writing its pages):
+constexpr int kLongWork = 300000;
+// One try of a gesture that is tried again from the start when its outcome does not come:
+constexpr int kPerTry = 20000;
 
 // Starts the real program on a generated library document, on a virtual X display of its own, and
 // looks for its main window the way a user's desktop sees it: a top-level window of the display
@@ -109,8 +173,11 @@ private:
     // Whether the window is mapped and viewable.
     bool isShown(const QString& windowId);
     // The popup menu a key or a click opened: a window titled with the program's name, other than
-    // the one given (the menu open before, which a move to the next menu closes).
-    XWindow waitForMenu(const QString& besides = QString());
+    // the ones given (the windows shown before, and the menu open before, which a move to the next
+    // menu closes).
+    XWindow waitForMenu(const QSet<QString>& besides = {});
+    // The ids of the windows shown now.
+    QSet<QString> shownIds();
     void startProgram(const QStringList& arguments);
     // Starts the program once more beside the one that runs, as the desktop does for a document
     // or a link opened while the program runs.
@@ -126,7 +193,25 @@ private:
     QImage waitForPicture(const QString& windowId, const std::function<bool(const QImage&)>& ready, int timeoutMs);
     // The window's picture once two grabs in a row show the same (it is drawn and stands still).
     QImage settledPicture(const QString& windowId);
-    bool xdotool(const QStringList& arguments);
+    // Runs xdotool on the display; says what it wrote to its error output when it fails.
+    bool xdotool(const QStringList& arguments, QByteArray* output = nullptr);
+    // The window that holds the keyboard focus ("0x..."), as X's input focus answers it.
+    QString focusedWindow();
+    // Gives the window the keyboard focus and waits until it holds it: the focus reads the same
+    // several times in a row, so that a window the program activates late has taken it by then.
+    bool holdFocus(const QString& windowId);
+    // A gesture of keys (and clicks) into one window of the program, until its outcome comes.
+    // Before each try the window holds the keyboard focus; a try whose outcome did not come is
+    // undone before the next: Escape closes what a menu left open, and the windows that opened
+    // since the try began (where stray keys went) are closed, so that each try starts from the same
+    // state. False when no try of those given brought the outcome.
+    bool gesture(const QString& intoWindowId, const std::function<bool()>& keys, const std::function<bool()>& outcome,
+                 int tries = 5);
+    // Closes the windows shown now that are not among those given, as a window manager's close
+    // button does; a menu with Escape.
+    void closeWindowsBesides(const QSet<QString>& kept);
+    // Asks the window to close, as a window manager's close button does.
+    bool askToClose(const QString& windowId);
     // A new window state shows the gallery: View > as List (Ctrl+1) shows the list.
     void showAsList(const XWindow& library);
     // Starts the program on a document and waits for its library window, titled with the name.
@@ -150,8 +235,16 @@ private:
     // Saves the library (File > Save) and reads its file back once it holds one loan.
     std::unique_ptr<LibraryDocument> savedWithOneLoan(const XWindow& library, const QString& path);
     // Chooses an entry near the end of the Item menu with the keyboard: the menu opens on its first
-    // entry, and Up from there goes to the last usable entries (Export..., then Import...).
-    bool chooseFromItemMenuEnd(const XWindow& library, int ups);
+    // entry, and Up from there goes to the last usable entries (Export..., then Import...). Answers
+    // the window the entry opened, matched as given (none when it did not open).
+    XWindow chooseFromItemMenuEnd(const XWindow& library, int ups, const std::function<bool(const XWindow&)>& opened);
+    // Moves the pointer to the screen's corner, away from where the menus open: a menu opened
+    // under it takes the entry it hovers for the current one (and opens its submenu), whatever the
+    // keys said.
+    bool movePointerAside();
+    // Opens the menu bar's menus with Alt+F and then moves that many menus along with the key given
+    // (Right or Left), awaiting each menu before the next key: answers the last menu opened.
+    XWindow openMenuFromFile(const QString& move, int moves);
     // Starts the program on a new, empty document of that name and opens a new item's editor with
     // a key of Item > New Item; answers the library window and the editor (none when it did not
     // open).
@@ -244,7 +337,7 @@ QList<tst_ProgramWindow::XWindow> tst_ProgramWindow::windows()
     QProcess info;
     info.setProcessEnvironment(env);
     info.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), display, QStringLiteral("-root"), QStringLiteral("-tree")});
-    info.waitForFinished(10000);
+    info.waitForFinished(kPerTry);
     QList<XWindow> named;
     // "     0x400007 "Title": ("stackhaven" "stackhaven")  800x600+0+0  +0+0"
     static const QRegularExpression line(QStringLiteral(R"re(^\s*(0x[0-9a-f]+) "(.*)":.*\s(\d+)x(\d+)\+)re"));
@@ -264,7 +357,7 @@ QList<tst_ProgramWindow::XWindow> tst_ProgramWindow::windows()
         search.setProcessEnvironment(env);
         search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                                  QStringLiteral("--name"), QString()});
-        search.waitForFinished(10000);
+        search.waitForFinished(kPerTry);
         QSet<QString> viewable;
         for (const QByteArray& id : search.readAllStandardOutput().split('\n')) {
             bool ok = false;
@@ -281,7 +374,7 @@ QList<tst_ProgramWindow::XWindow> tst_ProgramWindow::windows()
         QProcess state;
         state.setProcessEnvironment(env);
         state.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), display, QStringLiteral("-id"), w.id});
-        state.waitForFinished(10000);
+        state.waitForFinished(kPerTry);
         if (state.readAllStandardOutput().contains("Map State: IsViewable"))
             shown.append(w);
     }
@@ -319,11 +412,105 @@ bool tst_ProgramWindow::isShown(const QString& windowId)
     return std::any_of(shown.begin(), shown.end(), [&windowId](const XWindow& w) { return w.id == windowId; });
 }
 
-tst_ProgramWindow::XWindow tst_ProgramWindow::waitForMenu(const QString& besides)
+tst_ProgramWindow::XWindow tst_ProgramWindow::waitForMenu(const QSet<QString>& besides)
 {
     return waitForWindow(
-        [&besides](const XWindow& w) { return w.title == QLatin1String("Stackhaven") && w.id != besides && w.height > 40; },
-        10000);
+        [&besides](const XWindow& w) { return w.title == QLatin1String("Stackhaven") && !besides.contains(w.id) && w.height > 40; },
+        kPerTry);
+}
+
+QSet<QString> tst_ProgramWindow::shownIds()
+{
+    QSet<QString> ids;
+    for (const XWindow& w : windows())
+        ids.insert(w.id);
+    return ids;
+}
+
+QString tst_ProgramWindow::focusedWindow()
+{
+    QByteArray output;
+    if (!xdotool({QStringLiteral("getwindowfocus"), QStringLiteral("-f")}, &output))
+        return {};
+    bool ok = false;
+    const qulonglong id = output.trimmed().toULongLong(&ok);
+    return ok ? QStringLiteral("0x") + QString::number(id, 16) : QString();
+}
+
+bool tst_ProgramWindow::holdFocus(const QString& windowId)
+{
+    // X moves the focus at once, but a window the program shows and activates takes it only once
+    // the program has seen that window mapped: the focus counts once it stays put a while.
+    constexpr int kSteadyReads = 4;
+    QElapsedTimer timer;
+    timer.start();
+    int steady = 0;
+    while (timer.elapsed() < kPerTry && program && program->state() == QProcess::Running) {
+        if (focusedWindow() == windowId) {
+            if (++steady >= kSteadyReads)
+                return true;
+            QTest::qWait(100);
+            continue;
+        }
+        steady = 0;
+        if (!isShown(windowId))
+            break;
+        xdotool({QStringLiteral("windowfocus"), windowId});
+        QTest::qWait(100);
+    }
+    qInfo() << "the window" << windowId << "did not hold the keyboard focus; it is on" << focusedWindow();
+    return false;
+}
+
+bool tst_ProgramWindow::gesture(const QString& intoWindowId, const std::function<bool()>& keys,
+                                const std::function<bool()>& outcome, int tries)
+{
+    for (int attempt = 1; attempt <= tries; ++attempt) {
+        const QSet<QString> before = shownIds();
+        if (holdFocus(intoWindowId) && keys() && outcome())
+            return true;
+        if (!program || program->state() != QProcess::Running)
+            return false;
+        qInfo() << "try" << attempt << "of a gesture into" << intoWindowId << "brought nothing; the focus is on"
+                << focusedWindow() << "and shown are:";
+        for (const XWindow& w : windows())
+            qInfo() << "  " << w.id << w.title << w.width << w.height;
+        closeWindowsBesides(before);
+    }
+    return false;
+}
+
+void tst_ProgramWindow::closeWindowsBesides(const QSet<QString>& kept)
+{
+    // A menu left open holds the keyboard wherever the focus is: Escape closes it (and the next
+    // leaves the menu bar). Other windows are given the focus and closed as a user would.
+    const auto strays = [&] {
+        QList<XWindow> found;
+        for (const XWindow& w : windows())
+            if (!kept.contains(w.id))
+                found.append(w);
+        return found;
+    };
+    const auto isMenu = [](const XWindow& w) { return w.title == QLatin1String("Stackhaven"); };
+    for (int round = 0; round < 3; ++round) {
+        const QList<XWindow> open = strays();
+        if (open.isEmpty())
+            return;
+        for (const XWindow& w : open) {
+            if (!isMenu(w) && round < 2) {
+                askToClose(w.id);
+            } else if (!isMenu(w)) {
+                if (holdFocus(w.id))
+                    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+            } else {
+                xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+                xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+            }
+            (void)QTest::qWaitFor([&] { return !isShown(w.id); }, 5000);
+        }
+    }
+    for (const XWindow& w : strays())
+        qInfo() << "a window opened by stray keys stays open:" << w.id << w.title << w.width << w.height;
 }
 
 QImage tst_ProgramWindow::waitForPicture(const QString& windowId, const std::function<bool(const QImage&)>& ready,
@@ -352,7 +539,18 @@ QImage tst_ProgramWindow::settledPicture(const QString& windowId)
             last = shot;
             return same;
         },
-        15000);
+        kAppears);
+}
+
+bool tst_ProgramWindow::askToClose(const QString& windowId)
+{
+    QProcess closer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    closer.setProcessEnvironment(env);
+    closer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--close"), windowId});
+    return closer.waitForFinished(kPerTry) && closer.exitCode() == 0;
 }
 
 QImage tst_ProgramWindow::grab(const QString& windowId)
@@ -366,7 +564,7 @@ QImage tst_ProgramWindow::grab(const QString& windowId)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     grabber.setProcessEnvironment(env);
     grabber.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--grab"), windowId, shot});
-    grabber.waitForFinished(15000);
+    grabber.waitForFinished(kAppears);
     QImage image(shot);
     if (const QString keep = qEnvironmentVariable("STACKHAVEN_SCREENSHOTS"); !keep.isEmpty() && !image.isNull())
         image.save(keep + QStringLiteral("/program-window-%1.png").arg(windowId));
@@ -391,7 +589,7 @@ void tst_ProgramWindow::opensTheDocumentInATitledWindow()
     startProgram({path});
     const XWindow window = waitForWindow(
         [](const XWindow& w) { return w.title.startsWith(QLatin1String("Heirlooms")) && w.width > 200 && w.height > 150; },
-        30000);
+        kAppears);
     QVERIFY2(!window.id.isEmpty(), "no window titled with the document's name appeared");
     QVERIFY(program->state() == QProcess::Running);
 
@@ -404,7 +602,7 @@ void tst_ProgramWindow::opensTheDocumentInATitledWindow()
                     return true;
         return false;
     };
-    const QImage image = waitForPicture(window.id, varied, 15000);
+    const QImage image = waitForPicture(window.id, varied, kAppears);
     QVERIFY(!image.isNull());
     QCOMPARE(image.width(), window.width);
     QVERIFY(varied(image));
@@ -416,7 +614,7 @@ void tst_ProgramWindow::withoutArgumentsAWindowIsShown()
     startProgram({});
     // A new, untitled library: some window of the program with a real size.
     const XWindow window = waitForWindow([](const XWindow& w) { return w.width > 200 && w.height > 150 && !w.title.isEmpty(); },
-                                         30000);
+                                         kAppears);
     QVERIFY2(!window.id.isEmpty(), "no window appeared");
     grab(window.id);
     stopProgram();
@@ -427,7 +625,7 @@ void tst_ProgramWindow::unknownURLCommandStillShowsAWindow()
 {
     startProgram({QStringLiteral("stackhaven://command=formatdisk")});
     const XWindow window = waitForWindow([](const XWindow& w) { return w.width > 200 && w.height > 150 && !w.title.isEmpty(); },
-                                         30000);
+                                         kAppears);
     QVERIFY2(!window.id.isEmpty(), "no window appeared");
     QVERIFY(program->state() == QProcess::Running);
     stopProgram();
@@ -455,7 +653,7 @@ QString tst_ProgramWindow::clipboardText()
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     reader.setProcessEnvironment(env);
     reader.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--clipboard")});
-    reader.waitForFinished(15000);
+    reader.waitForFinished(kAppears);
     return QString::fromUtf8(reader.readAllStandardOutput());
 }
 
@@ -481,13 +679,13 @@ void tst_ProgramWindow::secondStartHandsItsRequestsToTheRunningProgram()
             again->kill();
             again->waitForFinished(5000);
         });
-        QVERIFY2(again->waitForFinished(60000), qPrintable(QStringLiteral("a start with %1 did not end").arg(arguments.join(' '))));
+        QVERIFY2(again->waitForFinished(kAppears), qPrintable(QStringLiteral("a start with %1 did not end").arg(arguments.join(' '))));
         QCOMPARE(again->exitStatus(), QProcess::NormalExit);
         QCOMPARE(again->exitCode(), 0);
     }
     // Each added item opens its editor in the running program.
     for (const QString& title : {QStringLiteral("Lantern"), QStringLiteral("Harbour")})
-        QVERIFY2(!waitForWindow([&title](const XWindow& w) { return w.title == title && w.width > 200; }, 30000).id.isEmpty(),
+        QVERIFY2(!waitForWindow([&title](const XWindow& w) { return w.title == title && w.width > 200; }, kAppears).id.isEmpty(),
                  qPrintable(title + QStringLiteral(": no editor opened")));
     const QList<XWindow> shown = windows();
     QCOMPARE(std::count_if(shown.begin(), shown.end(),
@@ -495,8 +693,6 @@ void tst_ProgramWindow::secondStartHandsItsRequestsToTheRunningProgram()
              1);
 
     // One save in the one window writes both items.
-    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id}));
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
     QStringList saved;
     const auto bothSaved = [&] {
         LibraryDocument document;
@@ -507,7 +703,10 @@ void tst_ProgramWindow::secondStartHandsItsRequestsToTheRunningProgram()
         saved.sort();
         return saved.size() == 3;
     };
-    QVERIFY2(QTest::qWaitFor(bothSaved, 15000), qPrintable(saved.join(QStringLiteral(", "))));
+    QVERIFY2(gesture(
+                 library.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}); },
+                 [&] { return QTest::qWaitFor(bothSaved, kPerTry); }),
+             qPrintable(saved.join(QStringLiteral(", "))));
     QCOMPARE(saved, QStringList({QStringLiteral("Dune"), QStringLiteral("Harbour"), QStringLiteral("Lantern")}));
     QVERIFY(program->state() == QProcess::Running);
     stopProgram();
@@ -544,7 +743,7 @@ void tst_ProgramWindow::goneOrHungProgramLetsANewStartOpen()
     QElapsedTimer clock;
     clock.start();
     XWindow window;
-    while (window.id.isEmpty() && fresh->state() == QProcess::Running && clock.elapsed() < 60000) {
+    while (window.id.isEmpty() && fresh->state() == QProcess::Running && clock.elapsed() < kAppears) {
         for (const XWindow& w : windows())
             if (isFresh(w))
                 window = w;
@@ -565,31 +764,44 @@ void tst_ProgramWindow::findItemLinkShowsItsQueryInTheSearchField()
     startProgram({path, QStringLiteral("stackhaven://command=finditem&query=Lantern")});
     const XWindow library = waitForWindow(
         [](const XWindow& w) { return w.title.startsWith(QLatin1String("Finding")) && w.width > 200 && w.height > 150; },
-        30000);
+        kAppears);
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
     // The field's text, copied from the field (placed as in typingInTheSearchFieldFiltersTheList).
     const QString fieldX = QString::number(183 + 100);
     const QString fieldY = QString::number(library.height - 24);
     const auto fieldShowsQuery = [&] {
-        if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, fieldX, fieldY,
+        if (!holdFocus(library.id)
+            || !xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, fieldX, fieldY,
                       QStringLiteral("click"), QStringLiteral("1")})
             || !xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")}))
             return false;
         return clipboardText() == QLatin1String("Lantern");
     };
-    QVERIFY2(QTest::qWaitFor(fieldShowsQuery, 20000), qPrintable(QStringLiteral("the field holds \"%1\"").arg(clipboardText())));
+    QVERIFY2(QTest::qWaitFor(fieldShowsQuery, kAppears), qPrintable(QStringLiteral("the field holds \"%1\"").arg(clipboardText())));
     QVERIFY(program->state() == QProcess::Running);
     stopProgram();
 }
 
-bool tst_ProgramWindow::xdotool(const QStringList& arguments)
+bool tst_ProgramWindow::xdotool(const QStringList& arguments, QByteArray* output)
 {
     QProcess tool;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
     tool.setProcessEnvironment(env);
     tool.start(QStringLiteral("xdotool"), arguments);
-    return tool.waitForFinished(10000) && tool.exitCode() == 0;
+    const bool finished = tool.waitForFinished(kPerTry);
+    if (output)
+        *output = tool.readAllStandardOutput();
+    if (finished && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0)
+        return true;
+    qInfo().noquote() << "xdotool" << arguments.join(QLatin1Char(' '))
+                      << (finished ? QStringLiteral("failed (%1):").arg(tool.exitCode()) : QStringLiteral("did not end:"))
+                      << QString::fromLocal8Bit(tool.readAllStandardError()).trimmed();
+    if (!finished) {
+        tool.kill();
+        tool.waitForFinished(5000);
+    }
+    return false;
 }
 
 void tst_ProgramWindow::doubleClickOnAnItemOpensItsEditor()
@@ -641,7 +853,7 @@ void tst_ProgramWindow::doubleClickOnAnItemOpensItsEditor()
     }
     // On a busy machine the editor may appear only after the last click.
     if (editor.id.isEmpty())
-        editor = waitForWindow(isEditor, 15000);
+        editor = waitForWindow(isEditor, kAppears);
     QVERIFY2(!editor.id.isEmpty(), "no item editor opened on a double-click in the item list");
     QCOMPARE(editor.width, 559);
     QVERIFY(editor.height > 508);
@@ -675,7 +887,9 @@ tst_ProgramWindow::XWindow tst_ProgramWindow::openCheckOut(const XWindow& librar
     XWindow checkOut;
     QElapsedTimer clock;
     clock.start();
-    while (checkOut.id.isEmpty() && clock.elapsed() < 60000 && program && program->state() == QProcess::Running) {
+    while (checkOut.id.isEmpty() && clock.elapsed() < kAppears && program && program->state() == QProcess::Running) {
+        if (!holdFocus(library.id))
+            return {};
         for (int y = 40; y < library.height - 20 && checkOut.id.isEmpty(); y += 12) {
             if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id,
                           QString::number(library.width * 2 / 3), QString::number(y), QStringLiteral("click"),
@@ -708,21 +922,21 @@ bool tst_ProgramWindow::lendInCheckOut(const XWindow& checkOut)
         if (QTest::qWaitFor([&] { return !stillOpen(); }, 1500))
             return true;
     }
-    return QTest::qWaitFor([&] { return !stillOpen(); }, 10000);
+    return QTest::qWaitFor([&] { return !stillOpen(); }, kAppears);
 }
 
 std::unique_ptr<LibraryDocument> tst_ProgramWindow::savedWithOneLoan(const XWindow& library, const QString& path)
 {
     // Without a window manager the focus does not go back to the library window by itself.
-    if (!xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id})
-        || !xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}))
-        return nullptr;
     std::unique_ptr<LibraryDocument> saved;
     const auto lentInFile = [&] {
         saved = std::make_unique<LibraryDocument>();
         return saved->LoadFile(FolderItem(path)) && saved->xBorrowRecords().size() == 1;
     };
-    return QTest::qWaitFor(lentInFile, 15000) ? std::move(saved) : nullptr;
+    const bool lent = gesture(
+        library.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}); },
+        [&] { return QTest::qWaitFor(lentInFile, kPerTry); });
+    return lent ? std::move(saved) : nullptr;
 }
 
 void tst_ProgramWindow::markAsBorrowedLendsTheSelectedItem()
@@ -767,7 +981,7 @@ void tst_ProgramWindow::dueDateTakesAZeroAndADigitAsTyped()
 
     // The due date field lies 308 of the window's 350 points down, anchored to the bottom; a click
     // left of its right-aligned text puts the caret in its first segment.
-    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), checkOut.id}));
+    QVERIFY(holdFocus(checkOut.id));
     QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), checkOut.id, QStringLiteral("290"),
                      QString::number(checkOut.height - 31), QStringLiteral("click"), QStringLiteral("1")}));
     // The program lays the date out by the locale it was started in, which is this test's.
@@ -807,10 +1021,14 @@ void tst_ProgramWindow::newBorrowerOpensTheBorrowerEditor()
     const XWindow library = startOnDocument(path, QStringLiteral("Borrowers"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
     // Borrow > New Borrower... (Ctrl+Shift+N).
-    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id}));
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+n")}));
-    const XWindow editor = waitForWindow(
-        [](const XWindow& w) { return w.title == QLatin1String("unnamed borrower's Info") && w.width >= 608; }, 15000);
+    XWindow editor;
+    gesture(
+        library.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+n")}); },
+        [&] {
+            editor = waitForWindow(
+                [](const XWindow& w) { return w.title == QLatin1String("unnamed borrower's Info") && w.width >= 608; }, kPerTry);
+            return !editor.id.isEmpty();
+        });
     QVERIFY2(!editor.id.isEmpty(), "New Borrower... opened no borrower editor");
     QVERIFY(!grab(editor.id).isNull());
     // The History button of the toolbar, right of the Details button.
@@ -840,14 +1058,15 @@ void tst_ProgramWindow::ctrlSSavesTheBorrowerEditor()
     }
     const XWindow library = startOnDocument(path, QStringLiteral("Lenders"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
-    // Borrow > New Borrower... (Ctrl+Shift+N), again until the program has taken the key.
+    // Borrow > New Borrower... (Ctrl+Shift+N).
     const auto isEditor = [](const XWindow& w) { return w.title.contains(QLatin1String("'s Info")) && w.width >= 608; };
     XWindow editor;
-    for (int tries = 0; tries < 10 && editor.id.isEmpty(); ++tries) {
-        QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id}));
-        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+n")}));
-        editor = waitForWindow(isEditor, 3000);
-    }
+    gesture(
+        library.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+n")}); },
+        [&] {
+            editor = waitForWindow(isEditor, kPerTry);
+            return !editor.id.isEmpty();
+        });
     QVERIFY2(!editor.id.isEmpty(), "New Borrower... opened no borrower editor");
     const auto titleOf = [this](const QString& id) {
         for (const XWindow& w : windows())
@@ -860,30 +1079,27 @@ void tst_ProgramWindow::ctrlSSavesTheBorrowerEditor()
     // Click into the text fields of the Details page (right of the picture well, below the
     // toolbar) and type until the editor shows itself changed.
     for (int y = 60; y < 200 && !titleOf(editor.id).endsWith(QLatin1Char('*')); y += 8) {
-        QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), editor.id}));
+        QVERIFY(holdFocus(editor.id));
         QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), editor.id, QStringLiteral("260"),
                          QString::number(y), QStringLiteral("click"), QStringLiteral("1")}));
         QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("Zed")}));
         waitForWindow([&editor](const XWindow& w) { return w.id == editor.id && w.title.endsWith(QLatin1Char('*')); },
                       1500);
     }
-    QVERIFY2(titleOf(editor.id).endsWith(QLatin1Char('*')), "typing in the borrower editor left it unchanged");
+    QVERIFY2(QTest::qWaitFor([&] { return titleOf(editor.id).endsWith(QLatin1Char('*')); }, kAppears),
+             "typing in the borrower editor left it unchanged");
 
     // Ctrl+S saves: the change mark goes and the editor stays open.
-    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), editor.id}));
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
-    const XWindow saved = waitForWindow(
-        [&editor](const XWindow& w) { return w.id == editor.id && !w.title.endsWith(QLatin1Char('*')); }, 15000);
-    QVERIFY2(!saved.id.isEmpty(), "Ctrl+S left the borrower editor marked changed");
+    QVERIFY2(saveInEditor(editor), "Ctrl+S left the borrower editor marked changed");
 
     // The borrower is the library's now: the library's own save writes it into the document.
     const auto borrowerInFile = [&] {
         LibraryDocument document;
         return document.LoadFile(FolderItem(path)) && document.xBorrowers().size() == 1;
     };
-    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id}));
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
-    QTRY_VERIFY_WITH_TIMEOUT(borrowerInFile(), 15000);
+    QVERIFY(gesture(
+        library.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}); },
+        [&] { return QTest::qWaitFor(borrowerInFile, kPerTry); }));
     QVERIFY(program->state() == QProcess::Running);
     stopProgram();
 }
@@ -903,14 +1119,19 @@ void tst_ProgramWindow::preferencesShortcutOpensThePreferencesWindow()
     // Edit > Preferences... is Ctrl+, : the window opens on the General pane, 481 wide.
     const auto isPreferences = [](const XWindow& w) { return w.title == QLatin1String("General") && w.width == 481; };
     XWindow preferences;
-    for (int attempt = 0; attempt < 5 && preferences.id.isEmpty(); ++attempt) {
-        // Without a window manager, a click gives the window the keyboard focus: on the header bar
-        // over the items, where a click does nothing else.
-        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id,
-                         QString::number(library.width / 2), QStringLiteral("30"), QStringLiteral("click"), QStringLiteral("1")}));
-        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+comma")}));
-        preferences = waitForWindow(isPreferences, 3000);
-    }
+    gesture(
+        library.id,
+        [&] {
+            // The pointer goes over the header bar over the items, where a click does nothing else.
+            return xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id,
+                            QString::number(library.width / 2), QStringLiteral("30"), QStringLiteral("click"),
+                            QStringLiteral("1")})
+                   && xdotool({QStringLiteral("key"), QStringLiteral("ctrl+comma")});
+        },
+        [&] {
+            preferences = waitForWindow(isPreferences, kPerTry);
+            return !preferences.id.isEmpty();
+        });
     if (preferences.id.isEmpty())
         for (const XWindow& w : windows())
             qInfo() << w.title << w.width << w.height;
@@ -923,11 +1144,11 @@ void tst_ProgramWindow::preferencesShortcutOpensThePreferencesWindow()
     QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), preferences.id, QStringLiteral("303"),
                      QStringLiteral("28"), QStringLiteral("click"), QStringLiteral("1")}));
     const XWindow lookup = waitForWindow(
-        [](const XWindow& w) { return w.title == QLatin1String("Dov Arevoz") && w.width == 481; }, 10000);
+        [](const XWindow& w) { return w.title == QLatin1String("Dov Arevoz") && w.width == 481; }, kAppears);
     QVERIFY2(!lookup.id.isEmpty(), "the Dov Arevoz button did not switch the pane");
     QTRY_VERIFY_WITH_TIMEOUT(waitForWindow([](const XWindow& w) { return w.title == QLatin1String("Dov Arevoz") && w.height > 700; },
                                            200).width == 481,
-                             5000);
+                             kAppears);
     grab(lookup.id);
     QVERIFY(program->state() == QProcess::Running);
     stopProgram();
@@ -948,8 +1169,10 @@ void tst_ProgramWindow::searchWebForItemOpensTheLookupWindow()
         QSKIP("No TLS backend available");
     ServiceTest::Server server;
     QVERIFY(server.start());
-    // The program's settings: only Best Buy, at the test's server.
+    // The program's settings: only Best Buy, at the test's server; the steps after this one find
+    // the settings as they were.
     const QString home = dir.filePath(QStringLiteral("home"));
+    const KeptHome restore({home + QStringLiteral("/config")}, {}, [this] { stopProgram(); });
     {
         SettingsStore store(home + QStringLiteral("/config/Stackhaven/settings.xml"));
         const QString path = CorePreferences::ApplicationKeyPath();
@@ -968,17 +1191,17 @@ void tst_ProgramWindow::searchWebForItemOpensTheLookupWindow()
     startProgram({document});
     const XWindow library = waitForWindow(
         [](const XWindow& w) { return w.title.startsWith(QLatin1String("Searches")) && w.width > 200 && w.height > 150; },
-        30000);
+        kAppears);
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
     const auto isLookup = [](const XWindow& w) { return w.title == QLatin1String("Dov Arevoz") && w.width >= 600; };
     XWindow lookup;
-    for (int attempt = 0; attempt < 5 && lookup.id.isEmpty(); ++attempt) {
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QString::number(library.width / 2),
-                 QStringLiteral("30"), QStringLiteral("click"), QStringLiteral("1")});
-        xdotool({QStringLiteral("windowfocus"), library.id});
-        xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+shift+f")});
-        lookup = waitForWindow(isLookup, 3000);
-    }
+    gesture(
+        library.id,
+        [this] { return xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+shift+f")}); },
+        [&] {
+            lookup = waitForWindow(isLookup, kPerTry);
+            return !lookup.id.isEmpty();
+        });
     QVERIFY2(!lookup.id.isEmpty(), "Search Web for Item... opened no lookup window");
     QCOMPARE(lookup.width, 800);
     QVERIFY(lookup.height >= 500);
@@ -986,24 +1209,27 @@ void tst_ProgramWindow::searchWebForItemOpensTheLookupWindow()
     QVERIFY(!opened.isNull());
     QCOMPARE(opened.width(), 800);
 
-    // Type into the search field at the right end of the band at the bottom, then Return.
-    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), lookup.id,
-                     QString::number(lookup.width - 80), QString::number(lookup.height - 24), QStringLiteral("click"),
-                     QStringLiteral("1")}));
-    xdotool({QStringLiteral("windowfocus"), lookup.id});
-    QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("heat")}));
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-    QTRY_VERIFY_WITH_TIMEOUT(server.connections > 0, 20000);
+    // Type into the search field at the right end of the band at the bottom (over what a try
+    // before left there), then Return.
+    QVERIFY(gesture(
+        lookup.id,
+        [&] {
+            return xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), lookup.id,
+                            QString::number(lookup.width - 80), QString::number(lookup.height - 24), QStringLiteral("click"),
+                            QStringLiteral("1")})
+                   && xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")})
+                   && xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("heat")})
+                   && xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        },
+        [&] { return QTest::qWaitFor([&] { return server.connections > 0; }, kPerTry); }));
     QTest::qWait(1500);
     QVERIFY(server.requests.isEmpty()); // nothing is sent to a server the program does not trust
     QVERIFY(program->state() == QProcess::Running);
     QVERIFY(!grab(lookup.id).isNull());
 
     // Asked again from the library window: still one lookup window.
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QString::number(library.width / 2),
-             QStringLiteral("30"), QStringLiteral("click"), QStringLiteral("1")});
-    xdotool({QStringLiteral("windowfocus"), library.id});
-    xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+shift+f")});
+    QVERIFY(holdFocus(library.id));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+shift+f")}));
     QTest::qWait(1000);
     int count = 0;
     for (const XWindow& w : windows())
@@ -1038,7 +1264,7 @@ void tst_ProgramWindow::summaryInTheSidebarShowsTheSummary()
                      QStringLiteral("102"), QStringLiteral("click"), QStringLiteral("1")}));
     // The summary page opens with its dark "Library Summary" bar across the top of the content.
     const QImage after = waitForPicture(
-        library.id, [](const QImage& shot) { return qGray(shot.pixel(shot.width() / 2, 40)) < 90; }, 15000);
+        library.id, [](const QImage& shot) { return qGray(shot.pixel(shot.width() / 2, 40)) < 90; }, kAppears);
     QVERIFY(!before.isNull() && !after.isNull());
     QVERIFY2(qGray(after.pixel(after.width() / 2, 40)) < 90, "no summary header after clicking Summary");
     QVERIFY(program->state() == QProcess::Running);
@@ -1058,18 +1284,18 @@ void tst_ProgramWindow::ctrlSSavesANewItemInItsEditor()
     const XWindow library = startOnDocument(path, QStringLiteral("Empty"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
     // Item > New Item > Book: an editor for a new item, which counts as changed ("*" in its title).
-    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id}));
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+1")}));
-    const XWindow editor = waitForWindow(
-        [&library](const XWindow& w) { return w.id != library.id && w.width == 559 && w.title.endsWith(QLatin1Char('*')); },
-        15000);
+    XWindow editor;
+    gesture(
+        library.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+1")}); },
+        [&] {
+            editor = waitForWindow(
+                [&library](const XWindow& w) { return w.id != library.id && w.width == 559 && w.title.endsWith(QLatin1Char('*')); },
+                kPerTry);
+            return !editor.id.isEmpty();
+        });
     QVERIFY2(!editor.id.isEmpty(), "no changed item editor opened for a new book");
     // Ctrl+S in the editor saves: the change mark goes, the editor stays open.
-    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), editor.id}));
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
-    const XWindow saved = waitForWindow(
-        [&editor](const XWindow& w) { return w.id == editor.id && !w.title.endsWith(QLatin1Char('*')); }, 15000);
-    QVERIFY2(!saved.id.isEmpty(), "Ctrl+S left the editor marked changed");
+    QVERIFY2(saveInEditor(editor), "Ctrl+S left the editor marked changed");
     QVERIFY(program->state() == QProcess::Running);
     QVERIFY(!grab(editor.id).isNull());
     stopProgram();
@@ -1106,12 +1332,21 @@ void tst_ProgramWindow::typingInTheSearchFieldFiltersTheList()
     // The rows of the list, under its header row and above the tool bands.
     const QRect rows(183, 80, library.width - 183, library.height - 80 - 60);
     const QImage unfiltered = grab(library.id).copy(rows);
-    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QString::number(fieldX),
-                     QString::number(fieldY), QStringLiteral("click"), QStringLiteral("1")}));
-    QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("march")}));
-    // The live search runs a second after the last key and leaves fewer rows.
+    // The live search runs a second after the last key and leaves fewer rows. A try again types
+    // over what the try before left in the field.
     const auto filteredRows = [&](const QImage& shot) { return shot.copy(rows) != unfiltered; };
-    QVERIFY2(filteredRows(waitForPicture(library.id, filteredRows, 15000)), "the search left the list as it was");
+    QVERIFY2(gesture(
+                 library.id,
+                 [&] {
+                     return xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id,
+                                     QString::number(fieldX), QString::number(fieldY), QStringLiteral("click"),
+                                     QStringLiteral("1")})
+                            && xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")})
+                            && xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"),
+                                        QStringLiteral("march")});
+                 },
+                 [&] { return filteredRows(waitForPicture(library.id, filteredRows, kPerTry)); }),
+             "the search left the list as it was");
 
     // The first row now is "Middlemarch": double-click down the list until an editor opens.
     const auto isEditor = [&titles](const XWindow& w) { return titles.contains(w.title) && w.width >= 559; };
@@ -1124,7 +1359,7 @@ void tst_ProgramWindow::typingInTheSearchFieldFiltersTheList()
         editor = waitForWindow(isEditor, 600);
     }
     if (editor.id.isEmpty())
-        editor = waitForWindow(isEditor, 15000);
+        editor = waitForWindow(isEditor, kAppears);
     QVERIFY2(!editor.id.isEmpty(), "no item editor opened on a double-click in the filtered list");
     QCOMPARE(editor.title, QStringLiteral("Middlemarch"));
     QVERIFY(program->state() == QProcess::Running);
@@ -1172,17 +1407,30 @@ void tst_ProgramWindow::deleteBandAndBulkEditOpenTheirWindows()
     QVERIFY2(!question.id.isEmpty(), "the Delete band opened no question");
     QCOMPARE(question.width, 475);
     QVERIFY(!grab(question.id).isNull());
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
-    QTRY_VERIFY_WITH_TIMEOUT(waitForWindow(titled(QStringLiteral("Delete Record")), 100).id.isEmpty(), 10000);
+    QVERIFY2(gesture(
+                 question.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("Escape")}); },
+                 [&] { return QTest::qWaitFor([&] { return !isShown(question.id); }, kPerTry); }),
+             "Escape left the question open");
 
     // Item > Bulk Edit...: New Item, Edit Details, Duplicate, Delete..., then Bulk Edit...
-    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QStringLiteral("139"),
-                     QStringLiteral("8"), QStringLiteral("click"), QStringLiteral("1")}));
-    QVERIFY2(!waitForMenu().id.isEmpty(), "the Item menu did not open");
-    for (int i = 0; i < 5; ++i)
-        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Down")}));
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-    const XWindow bulk = waitForWindow(titled(QStringLiteral("Bulk Edit")), 10000);
+    XWindow bulk;
+    gesture(
+        library.id,
+        [&] {
+            const QSet<QString> before = shownIds();
+            if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QStringLiteral("139"),
+                          QStringLiteral("8"), QStringLiteral("click"), QStringLiteral("1")})
+                || waitForMenu(before).id.isEmpty())
+                return false;
+            for (int i = 0; i < 5; ++i)
+                if (!xdotool({QStringLiteral("key"), QStringLiteral("Down")}))
+                    return false;
+            return xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        },
+        [&] {
+            bulk = waitForWindow(titled(QStringLiteral("Bulk Edit")), kPerTry);
+            return !bulk.id.isEmpty();
+        });
     QVERIFY2(!bulk.id.isEmpty(), "Item > Bulk Edit... opened no dialog");
     QVERIFY(bulk.width >= 500);
     QVERIFY(!grab(bulk.id).isNull());
@@ -1228,35 +1476,47 @@ void tst_ProgramWindow::galleryAndCoverFlowShowTheCovers()
             }
         return n;
     };
-    // No window manager runs here: the window gets the keyboard focus directly, as a click would.
-    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id});
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+2")}));
     // The shelves' wall fills the gallery, and the loaded covers show their colours.
     QImage gallery;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 15000) {
-        QTest::qWait(500);
-        gallery = grab(library.id);
-        if (count(gallery, QColor(40, 35, 31)) > 2000 && count(gallery, QColor(200, 40, 40)) > 50
-            && count(gallery, QColor(40, 80, 200)) > 50)
-            break;
-    }
+    gesture(
+        library.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+2")}); },
+        [&] {
+            gallery = waitForPicture(
+                library.id,
+                [&](const QImage& shot) {
+                    return count(shot, QColor(40, 35, 31)) > 2000 && count(shot, QColor(200, 40, 40)) > 50
+                           && count(shot, QColor(40, 80, 200)) > 50;
+                },
+                kPerTry);
+            return count(gallery, QColor(40, 35, 31)) > 2000;
+        });
+    gallery = waitForPicture(
+        library.id,
+        [&](const QImage& shot) {
+            return count(shot, QColor(40, 35, 31)) > 2000 && count(shot, QColor(200, 40, 40)) > 50
+                   && count(shot, QColor(40, 80, 200)) > 50;
+        },
+        kAppears);
     QVERIFY2(count(gallery, QColor(40, 35, 31)) > 2000, "no gallery shelves shown");
     QVERIFY2(count(gallery, QColor(200, 40, 40)) > 50 && count(gallery, QColor(40, 80, 200)) > 50,
              "the gallery shows no loaded covers");
     if (const QString keep = qEnvironmentVariable("STACKHAVEN_SCREENSHOTS"); !keep.isEmpty())
         gallery.save(keep + QStringLiteral("/program-window-gallery.png"));
 
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+3")}));
     QImage flow;
-    timer.restart();
-    while (timer.elapsed() < 15000) {
-        QTest::qWait(500);
-        flow = grab(library.id);
-        if (count(flow, QColor(0, 0, 0)) > 5000 && count(flow, QColor(200, 40, 40)) > 50)
-            break;
-    }
+    gesture(
+        library.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+3")}); },
+        [&] {
+            flow = waitForPicture(
+                library.id,
+                [&](const QImage& shot) { return count(shot, QColor(0, 0, 0)) > 5000 && count(shot, QColor(200, 40, 40)) > 50; },
+                kPerTry);
+            return count(flow, QColor(0, 0, 0)) > 5000;
+        });
+    flow = waitForPicture(
+        library.id,
+        [&](const QImage& shot) { return count(shot, QColor(0, 0, 0)) > 5000 && count(shot, QColor(200, 40, 40)) > 50; },
+        kAppears);
     QVERIFY2(count(flow, QColor(0, 0, 0)) > 5000, "no cover flow shown");
     QVERIFY2(count(flow, QColor(200, 40, 40)) > 50, "the cover flow shows no loaded cover");
     QVERIFY(program->state() == QProcess::Running);
@@ -1316,7 +1576,7 @@ void tst_ProgramWindow::bookAndMusicEditorsShowTheirPanes()
             }
             return found.size();
         };
-        const QImage image = waitForPicture(editor.id, [&](const QImage& shot) { return colours(shot) > 12; }, 15000);
+        const QImage image = waitForPicture(editor.id, [&](const QImage& shot) { return colours(shot) > 12; }, kAppears);
         QVERIFY(!image.isNull());
         QCOMPARE(image.width(), 559);
         if (const QString keep = qEnvironmentVariable("STACKHAVEN_SCREENSHOTS"); !keep.isEmpty())
@@ -1324,7 +1584,7 @@ void tst_ProgramWindow::bookAndMusicEditorsShowTheirPanes()
         QVERIFY2(colours(image) > 12, qPrintable(QStringLiteral("%1: %2 colours").arg(editor.title).arg(colours(image))));
         seen.append(editor.title);
         QVERIFY(xdotool({QStringLiteral("windowunmap"), editor.id}));
-        QTRY_VERIFY_WITH_TIMEOUT(!isShown(editor.id), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!isShown(editor.id), kAppears);
     }
     seen.sort();
     QCOMPARE(seen, (QStringList{music, book}));
@@ -1362,14 +1622,19 @@ void tst_ProgramWindow::sidebarMenuOpensTheSmartCollectionEditor()
     // Collection".
     const auto isEditor = [](const XWindow& w) { return w.title == QLatin1String("Smart Collection Settings"); };
     XWindow editor;
-    for (int attempt = 0; attempt < 3 && editor.id.isEmpty(); ++attempt) {
-        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QStringLiteral("60"),
-                         QString::number(library.height - 80), QStringLiteral("click"), QStringLiteral("3")}));
-        if (waitForMenu().id.isEmpty())
-            continue;
-        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}));
-        editor = waitForWindow(isEditor, 5000);
-    }
+    gesture(
+        library.id,
+        [&] {
+            const QSet<QString> before = shownIds();
+            return xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QStringLiteral("60"),
+                            QString::number(library.height - 80), QStringLiteral("click"), QStringLiteral("3")})
+                   && !waitForMenu(before).id.isEmpty()
+                   && xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+        },
+        [&] {
+            editor = waitForWindow(isEditor, kPerTry);
+            return !editor.id.isEmpty();
+        });
     QVERIFY2(!editor.id.isEmpty(), "the smart-collection editor did not open from the sidebar's menu");
     QVERIFY(editor.width >= 550);
     QVERIFY(editor.height >= 350);
@@ -1388,17 +1653,17 @@ tst_ProgramWindow::XWindow tst_ProgramWindow::startOnDocument(const QString& pat
 {
     startProgram({path});
     return waitForWindow(
-        [&title](const XWindow& w) { return w.title.startsWith(title) && w.width > 200 && w.height > 150; }, 30000);
+        [&title](const XWindow& w) { return w.title.startsWith(title) && w.width > 200 && w.height > 150; }, kAppears);
 }
 
 void tst_ProgramWindow::showAsList(const XWindow& library)
 {
-    // Without a window manager the window gets the keyboard focus directly.
-    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id});
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+1")}));
     // The list takes the place of the gallery's shelves.
     const auto listed = [](const QImage& shot) { return shelfPixels(shot) < 50; };
-    QVERIFY2(listed(waitForPicture(library.id, listed, 15000)), "View > as List did not show the list");
+    QVERIFY2(gesture(
+                 library.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+1")}); },
+                 [&] { return listed(waitForPicture(library.id, listed, kPerTry)); }),
+             "View > as List did not show the list");
 }
 
 tst_ProgramWindow::XWindow tst_ProgramWindow::startOnLibrary(const QString& name)
@@ -1420,30 +1685,51 @@ tst_ProgramWindow::XWindow tst_ProgramWindow::startOnLibrary(const QString& name
     // The window is shown once its deferred set-up has filled it.
     startProgram({path});
     return waitForWindow(
-        [&name](const XWindow& w) { return w.title.startsWith(name) && w.width > 200 && w.height > 150; }, 30000);
+        [&name](const XWindow& w) { return w.title.startsWith(name) && w.width > 200 && w.height > 150; }, kAppears);
 }
 
 
-bool tst_ProgramWindow::chooseFromItemMenuEnd(const XWindow& library, int ups)
+bool tst_ProgramWindow::movePointerAside()
 {
-    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), library.id});
-    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id});
-    // File, then three menus to the right: Item. Each menu is awaited before the next key.
-    if (!xdotool({QStringLiteral("key"), QStringLiteral("alt+f")}))
-        return false;
-    XWindow menu = waitForMenu();
-    for (int i = 0; i < 3 && !menu.id.isEmpty(); ++i) {
-        if (!xdotool({QStringLiteral("key"), QStringLiteral("Right")}))
-            return false;
-        menu = waitForMenu(menu.id);
+    return xdotool({QStringLiteral("mousemove"), QStringLiteral("1279"), QStringLiteral("899")});
+}
+
+tst_ProgramWindow::XWindow tst_ProgramWindow::openMenuFromFile(const QString& move, int moves)
+{
+    const QSet<QString> before = shownIds();
+    if (!movePointerAside() || !xdotool({QStringLiteral("key"), QStringLiteral("alt+f")}))
+        return {};
+    XWindow menu = waitForMenu(before);
+    for (int i = 0; i < moves && !menu.id.isEmpty(); ++i) {
+        if (!xdotool({QStringLiteral("key"), move}))
+            return {};
+        QSet<QString> besides = before;
+        besides.insert(menu.id);
+        menu = waitForMenu(besides);
     }
-    if (menu.id.isEmpty())
-        return false;
-    for (int i = 0; i < ups; ++i) {
-        if (!xdotool({QStringLiteral("key"), QStringLiteral("Up")}))
-            return false;
-    }
-    return xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    return menu;
+}
+
+tst_ProgramWindow::XWindow tst_ProgramWindow::chooseFromItemMenuEnd(const XWindow& library, int ups,
+                                                                    const std::function<bool(const XWindow&)>& opened)
+{
+    XWindow window;
+    gesture(
+        library.id,
+        [&] {
+            // File, then three menus to the right: Item.
+            if (openMenuFromFile(QStringLiteral("Right"), 3).id.isEmpty())
+                return false;
+            for (int i = 0; i < ups; ++i)
+                if (!xdotool({QStringLiteral("key"), QStringLiteral("Up")}))
+                    return false;
+            return xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        },
+        [&] {
+            window = waitForWindow(opened, kPerTry);
+            return !window.id.isEmpty();
+        });
+    return window;
 }
 
 
@@ -1453,9 +1739,8 @@ void tst_ProgramWindow::itemMenuImportOpensTheImportWindow()
         QSKIP("xdotool is needed (scripts/deps.sh installs it).");
     const XWindow library = startOnLibrary(QStringLiteral("Imports"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
-    QVERIFY(chooseFromItemMenuEnd(library, 2));
-    const XWindow window = waitForWindow(
-        [](const XWindow& w) { return w.title == QLatin1String("Import into \"Imports\"") && w.width == 550; }, 15000);
+    const XWindow window = chooseFromItemMenuEnd(
+        library, 2, [](const XWindow& w) { return w.title == QLatin1String("Import into \"Imports\"") && w.width == 550; });
     QVERIFY2(!window.id.isEmpty(), "Item > Import... opened no import window");
     QVERIFY(window.height > 500);
     const QImage before = settledPicture(window.id);
@@ -1463,7 +1748,7 @@ void tst_ProgramWindow::itemMenuImportOpensTheImportWindow()
     // The CSV button of the source toolbar (the fifth of six, centred at the top).
     QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QStringLiteral("413"),
                      QString::number((window.height - 500) / 2), QStringLiteral("click"), QStringLiteral("1")}));
-    const QImage csvPage = waitForPicture(window.id, [&before](const QImage& shot) { return shot != before; }, 15000);
+    const QImage csvPage = waitForPicture(window.id, [&before](const QImage& shot) { return shot != before; }, kAppears);
     QVERIFY(!csvPage.isNull());
     QVERIFY2(csvPage != before, "the CSV page was not shown");
     QVERIFY(program->state() == QProcess::Running);
@@ -1487,9 +1772,8 @@ void tst_ProgramWindow::deliciousPageImportsALocatedStore()
     }
     const XWindow library = startOnLibrary(QStringLiteral("Delicious"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
-    QVERIFY(chooseFromItemMenuEnd(library, 2));
-    const XWindow window = waitForWindow(
-        [](const XWindow& w) { return w.title == QLatin1String("Import into \"Delicious\"") && w.width == 550; }, 15000);
+    const XWindow window = chooseFromItemMenuEnd(
+        library, 2, [](const XWindow& w) { return w.title == QLatin1String("Import into \"Delicious\"") && w.width == 550; });
     QVERIFY2(!window.id.isEmpty(), "Item > Import... opened no import window");
     const int toolbar = window.height - 500;
     const QRect content(0, toolbar, 550, 500);
@@ -1497,37 +1781,53 @@ void tst_ProgramWindow::deliciousPageImportsALocatedStore()
     const QImage opened = settledPicture(window.id);
     QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QStringLiteral("413"),
                      QString::number(toolbar / 2), QStringLiteral("click"), QStringLiteral("1")}));
-    waitForPicture(window.id, [&](const QImage& shot) { return shot.copy(content) != opened.copy(content); }, 15000);
+    waitForPicture(window.id, [&](const QImage& shot) { return shot.copy(content) != opened.copy(content); }, kAppears);
     const QImage csvPage = settledPicture(window.id);
     QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QStringLiteral("137"),
                      QString::number(toolbar / 2), QStringLiteral("click"), QStringLiteral("1")}));
     const QImage page = waitForPicture(
-        window.id, [&](const QImage& shot) { return shot.copy(content) != csvPage.copy(content); }, 15000);
+        window.id, [&](const QImage& shot) { return shot.copy(content) != csvPage.copy(content); }, kAppears);
     QVERIFY(!page.isNull());
     QVERIFY2(page.copy(content) != csvPage.copy(content), "the Delicious Library page was not shown");
 
     // Locate Database... at the bottom left opens the file dialog; the store's path is typed in.
+    const QImage notLocated = settledPicture(window.id);
     QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QStringLiteral("90"),
                      QString::number(toolbar + 470), QStringLiteral("click"), QStringLiteral("1")}));
     const XWindow locate = waitForWindow(
-        [](const XWindow& w) { return w.title == QLatin1String("Locate Delicious Library Database"); }, 15000);
+        [](const XWindow& w) { return w.title == QLatin1String("Locate Delicious Library Database"); }, kAppears);
     QVERIFY2(!locate.id.isEmpty(), "Locate Database... opened no file dialog");
-    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), locate.id}));
-    QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), store}));
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-    QTRY_VERIFY_WITH_TIMEOUT(!isShown(locate.id), 15000);
+    // The file name field holds the focus; a try again types over what the try before left there.
+    QVERIFY2(gesture(
+                 locate.id,
+                 [&] {
+                     return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")})
+                            && xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), store})
+                            && xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+                 },
+                 [&] { return QTest::qWaitFor([&] { return !isShown(locate.id); }, kPerTry); }),
+             "the file dialog did not take the store's path");
+    // The dialog is gone from the screen before the program has taken the path from it: the page
+    // tells of the store found, and its Import button works, only then.
+    const auto located = [&](const QImage& shot) { return shot.copy(content) != notLocated.copy(content); };
+    QVERIFY2(located(waitForPicture(window.id, located, kAppears)), "the page did not take the located store");
     // Import, at the bottom right: the import tells of the book it left out, and once that is
     // read, a complete import closes the window.
     QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QStringLiteral("490"),
                      QString::number(toolbar + 470), QStringLiteral("click"), QStringLiteral("1")}));
-    const XWindow note = waitForWindow([&window](const XWindow& w) { return w.width == 475 && w.id != window.id; }, 15000);
+    const XWindow note = waitForWindow([&window](const XWindow& w) { return w.width == 475 && w.id != window.id; }, kAppears);
+    if (note.id.isEmpty())
+        for (const XWindow& w : windows())
+            qInfo() << "shown:" << w.id << w.title << w.width << w.height;
     QVERIFY2(!note.id.isEmpty(), "the import told of no book left out");
-    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), note.id});
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    QVERIFY2(gesture(
+                 note.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("Return")}); },
+                 [&] { return QTest::qWaitFor([&] { return !isShown(note.id); }, kPerTry); }),
+             "Return left the note open");
     QElapsedTimer timer;
     timer.start();
     bool open = true;
-    while (open && timer.elapsed() < 15000) {
+    while (open && timer.elapsed() < kLongWork) {
         QTest::qWait(300);
         open = false;
         for (const XWindow& w : windows())
@@ -1536,8 +1836,6 @@ void tst_ProgramWindow::deliciousPageImportsALocatedStore()
     QVERIFY2(!open, "the import did not complete");
 
     // Saved, the document holds the two new books; Dune was there already.
-    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id});
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
     const auto savedTitles = [this] {
         LibraryDocument saved;
         QStringList titles;
@@ -1548,7 +1846,10 @@ void tst_ProgramWindow::deliciousPageImportsALocatedStore()
     };
     const QStringList expected = {QStringLiteral("Dune"), QStringLiteral("Emma"), QStringLiteral("Solaris"),
                                   QStringLiteral("Ubik")};
-    QTRY_COMPARE_WITH_TIMEOUT(savedTitles(), expected, 20000);
+    gesture(
+        library.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}); },
+        [&] { return QTest::qWaitFor([&] { return savedTitles() == expected; }, kPerTry); });
+    QCOMPARE(savedTitles(), expected);
     QVERIFY(program->state() == QProcess::Running);
     stopProgram();
 }
@@ -1559,9 +1860,8 @@ void tst_ProgramWindow::importWindowShowsTheiTunesAndApplicationsPages()
         QSKIP("xdotool is needed (scripts/deps.sh installs it).");
     const XWindow library = startOnLibrary(QStringLiteral("Tunes"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
-    QVERIFY(chooseFromItemMenuEnd(library, 2));
-    const XWindow window = waitForWindow(
-        [](const XWindow& w) { return w.title == QLatin1String("Import into \"Tunes\"") && w.width == 550; }, 15000);
+    const XWindow window = chooseFromItemMenuEnd(
+        library, 2, [](const XWindow& w) { return w.title == QLatin1String("Import into \"Tunes\"") && w.width == 550; });
     QVERIFY2(!window.id.isEmpty(), "Item > Import... opened no import window");
     const int toolbar = window.height - 500;
     // The centres of the iTunes and Applications buttons in the source toolbar.
@@ -1585,14 +1885,14 @@ void tst_ProgramWindow::importWindowShowsTheiTunesAndApplicationsPages()
     QVERIFY(click(kTunesButtonX));
     const QImage tunes = waitForPicture(
         window.id, [&](const QImage& shot) { return inked(shot, alert) && inked(shot, QRect(60, toolbar + 163, 160, 16)); },
-        15000);
+        kAppears);
     QVERIFY(!tunes.isNull());
     // The alert icon before the hint, and the Locate button under it.
     QVERIFY2(inked(tunes, QRect(20, toolbar + 120, 16, 16)), "no alert icon before the missing-file hint");
     QVERIFY2(inked(tunes, QRect(60, toolbar + 163, 160, 16)), "no Locate button");
     // Applications, the fourth source.
     QVERIFY(click(kApplicationsButtonX));
-    const QImage applications = waitForPicture(window.id, [&](const QImage& shot) { return !inked(shot, alert); }, 15000);
+    const QImage applications = waitForPicture(window.id, [&](const QImage& shot) { return !inked(shot, alert); }, kAppears);
     QVERIFY(!applications.isNull());
     QVERIFY2(!inked(applications, QRect(20, toolbar + 120, 16, 16)), "the Applications page was not shown");
     QVERIFY(program->state() == QProcess::Running);
@@ -1606,9 +1906,8 @@ void tst_ProgramWindow::itemMenuExportOpensTheExportWindow()
         QSKIP("xdotool is needed (scripts/deps.sh installs it).");
     const XWindow library = startOnLibrary(QStringLiteral("Exports"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
-    QVERIFY(chooseFromItemMenuEnd(library, 1));
-    const XWindow window = waitForWindow(
-        [](const XWindow& w) { return w.title == QLatin1String("Export from \"Exports\"") && w.width == 550; }, 15000);
+    const XWindow window = chooseFromItemMenuEnd(
+        library, 1, [](const XWindow& w) { return w.title == QLatin1String("Export from \"Exports\"") && w.width == 550; });
     QVERIFY2(!window.id.isEmpty(), "Item > Export... opened no export window");
     QVERIFY(!grab(window.id).isNull());
     // "Advanced..." at the bottom left of the Text page, under the toolbar.
@@ -1616,7 +1915,7 @@ void tst_ProgramWindow::itemMenuExportOpensTheExportWindow()
     QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QStringLiteral("70"),
                      QString::number(toolbar + 470), QStringLiteral("click"), QStringLiteral("1")}));
     const XWindow advanced = waitForWindow(
-        [](const XWindow& w) { return w.title == QLatin1String("Advanced Text Export Options"); }, 15000);
+        [](const XWindow& w) { return w.title == QLatin1String("Advanced Text Export Options"); }, kAppears);
     QVERIFY2(!advanced.id.isEmpty(), "Advanced... opened no delimiter dialog");
     QCOMPARE(advanced.width, 344);
     QVERIFY(!grab(advanced.id).isNull());
@@ -1632,9 +1931,13 @@ void tst_ProgramWindow::filePrintOpensThePrintWindow()
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
     const auto isPrintWindow = [](const XWindow& w) { return w.title == QLatin1String("Print Library Items"); };
     // File > Print... (Ctrl+P).
-    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id}));
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+p")}));
-    const XWindow window = waitForWindow(isPrintWindow, 15000);
+    XWindow window;
+    gesture(
+        library.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+p")}); },
+        [&] {
+            window = waitForWindow(isPrintWindow, kPerTry);
+            return !window.id.isEmpty();
+        });
     QVERIFY2(!window.id.isEmpty(), "File > Print... opened no print window");
     QCOMPARE(window.width, 548);
     QCOMPARE(window.height, 483);
@@ -1644,7 +1947,7 @@ void tst_ProgramWindow::filePrintOpensThePrintWindow()
                      QStringLiteral("20"), QStringLiteral("click"), QStringLiteral("1")}));
     QVERIFY(!grab(window.id).isNull());
     // A second request brings the same window forward.
-    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id}));
+    QVERIFY(holdFocus(library.id));
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+p")}));
     QTest::qWait(1000);
     int count = 0;
@@ -1663,18 +1966,19 @@ void tst_ProgramWindow::helpAboutShowsTheProgramIcon()
     // Help > About Stackhaven 5, the fourth entry of the Help menu: a window 284 by 226 without a title.
     const auto isAbout = [](const XWindow& w) { return w.width == 284 && w.height == 226; };
     XWindow about;
-    for (int attempt = 0; attempt < 3 && about.id.isEmpty(); ++attempt) {
-        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), library.id});
-        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id});
-        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("alt+h")}));
-        if (waitForMenu(library.id).id.isEmpty())
-            continue;
-        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
-                         QStringLiteral("Return")}));
-        about = waitForWindow(isAbout, 5000);
-        if (about.id.isEmpty())
-            xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-    }
+    gesture(
+        library.id,
+        [&] {
+            const QSet<QString> before = shownIds();
+            return movePointerAside() && xdotool({QStringLiteral("key"), QStringLiteral("alt+h")})
+                   && !waitForMenu(before).id.isEmpty()
+                   && xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+                               QStringLiteral("Return")});
+        },
+        [&] {
+            about = waitForWindow(isAbout, kPerTry);
+            return !about.id.isEmpty();
+        });
     QVERIFY2(!about.id.isEmpty(), "Help > About opened no About window");
     // The icon, 64 points square at (110, 8), is the program's own: mostly its blue, not an empty square.
     const auto bluePixels = [this, &about] {
@@ -1688,7 +1992,7 @@ void tst_ProgramWindow::helpAboutShowsTheProgramIcon()
         }
         return blue;
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(bluePixels() > 64 * 64 / 4, "the About window shows no icon of the program", 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(bluePixels() > 64 * 64 / 4, "the About window shows no icon of the program", kAppears);
     QVERIFY(program->state() == QProcess::Running);
     stopProgram();
 }
@@ -1699,9 +2003,8 @@ void tst_ProgramWindow::exportWindowShowsTheDorrisanPage()
         QSKIP("xdotool is needed (scripts/deps.sh installs it).");
     const XWindow library = startOnLibrary(QStringLiteral("Dorrisan"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
-    QVERIFY(chooseFromItemMenuEnd(library, 1));
-    const XWindow window = waitForWindow(
-        [](const XWindow& w) { return w.title == QLatin1String("Export from \"Dorrisan\"") && w.width == 550; }, 15000);
+    const XWindow window = chooseFromItemMenuEnd(
+        library, 1, [](const XWindow& w) { return w.title == QLatin1String("Export from \"Dorrisan\"") && w.width == 550; });
     QVERIFY2(!window.id.isEmpty(), "Item > Export... opened no export window");
     const QImage text = settledPicture(window.id);
     QVERIFY(!text.isNull());
@@ -1711,7 +2014,7 @@ void tst_ProgramWindow::exportWindowShowsTheDorrisanPage()
                      QString::number(toolbar / 2), QStringLiteral("click"), QStringLiteral("1")}));
     const QImage dorrisan = waitForPicture(
         window.id, [&](const QImage& shot) { return shot.copy(0, toolbar, 550, 500) != text.copy(0, toolbar, 550, 500); },
-        15000);
+        kAppears);
     QVERIFY(!dorrisan.isNull());
     // The page changed under the toolbar.
     QVERIFY(dorrisan.copy(0, toolbar, 550, 500) != text.copy(0, toolbar, 550, 500));
@@ -1724,8 +2027,10 @@ void tst_ProgramWindow::detectedStoreIsOfferedAndImportsFromTheBrujiPage()
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         QSKIP("xdotool is needed (scripts/deps.sh installs it).");
     // A DVDpedia store in the user's data folder, and settings that never asked about an import.
+    // Passed or failed, the steps after this one find the home as it was.
     const QString home = dir.filePath(QStringLiteral("home"));
     const QString store = home + QStringLiteral("/data/DVDpedia/Database.dvdpd");
+    const KeptHome restore({home + QStringLiteral("/config")}, {QFileInfo(store).absolutePath()}, [this] { stopProgram(); });
     QVERIFY(QDir().mkpath(QFileInfo(store).absolutePath()));
     {
         Database db;
@@ -1737,21 +2042,31 @@ void tst_ProgramWindow::detectedStoreIsOfferedAndImportsFromTheBrujiPage()
 
     const XWindow library = startOnLibrary(QStringLiteral("Bruji"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
-    const XWindow offer = waitForWindow([](const XWindow& w) { return w.title == QLatin1String("Databases Detected!"); }, 15000);
+    const XWindow offer = waitForWindow([](const XWindow& w) { return w.title == QLatin1String("Databases Detected!"); }, kAppears);
     QVERIFY2(!offer.id.isEmpty(), "opening the document did not offer the import");
     QVERIFY(!grab(offer.id).isNull());
-    // Return takes the offer: the import window opens.
-    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), offer.id});
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("--window"), offer.id, QStringLiteral("Return")}));
-    const XWindow window = waitForWindow(
-        [](const XWindow& w) { return w.title == QLatin1String("Import into \"Bruji\"") && w.width == 550; }, 15000);
+    // Return takes the offer: the import window opens. The offer closes itself on the press, so
+    // xdotool may find the window gone when it sends the release: the step goes by the import
+    // window, not by xdotool's answer.
+    XWindow window;
+    gesture(
+        offer.id,
+        [this, &offer] {
+            xdotool({QStringLiteral("key"), QStringLiteral("--window"), offer.id, QStringLiteral("Return")});
+            return true;
+        },
+        [&] {
+            window = waitForWindow(
+                [](const XWindow& w) { return w.title == QLatin1String("Import into \"Bruji\"") && w.width == 550; }, kPerTry);
+            return !window.id.isEmpty();
+        });
     QVERIFY2(!window.id.isEmpty(), "the offer opened no import window");
     const QImage before = settledPicture(window.id);
     QVERIFY(!before.isNull());
     // The Bruji button of the source toolbar (the second of six, centred at the top).
     QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QStringLiteral("224"),
                      QString::number((window.height - 500) / 2), QStringLiteral("click"), QStringLiteral("1")}));
-    const QImage page = waitForPicture(window.id, [&before](const QImage& shot) { return shot != before; }, 15000);
+    const QImage page = waitForPicture(window.id, [&before](const QImage& shot) { return shot != before; }, kAppears);
     QVERIFY(!page.isNull());
     QVERIFY2(page != before, "the Bruji page was not shown");
     // Import, at the bottom right: the store is read and the window closes when it is done.
@@ -1760,7 +2075,7 @@ void tst_ProgramWindow::detectedStoreIsOfferedAndImportsFromTheBrujiPage()
     QElapsedTimer timer;
     timer.start();
     bool closed = false;
-    while (!closed && timer.elapsed() < 15000) {
+    while (!closed && timer.elapsed() < kLongWork) {
         QTest::qWait(200);
         closed = true;
         for (const XWindow& w : windows())
@@ -1775,8 +2090,6 @@ void tst_ProgramWindow::detectedStoreIsOfferedAndImportsFromTheBrujiPage()
     QVERIFY2(!again.id.isEmpty(), "the library window did not appear");
     QVERIFY(waitForWindow([](const XWindow& w) { return w.title == QLatin1String("Databases Detected!"); }, 3000).id.isEmpty());
     stopProgram();
-    // The next program runs see no store.
-    QVERIFY(QDir(QFileInfo(store).absolutePath()).removeRecursively());
 }
 
 
@@ -1786,9 +2099,8 @@ void tst_ProgramWindow::exportWindowHTMLPageWritesAGallery()
         QSKIP("xdotool is needed (scripts/deps.sh installs it).");
     const XWindow library = startOnLibrary(QStringLiteral("Galleries"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
-    QVERIFY(chooseFromItemMenuEnd(library, 1));
-    const XWindow window = waitForWindow(
-        [](const XWindow& w) { return w.title == QLatin1String("Export from \"Galleries\"") && w.width == 550; }, 15000);
+    const XWindow window = chooseFromItemMenuEnd(
+        library, 1, [](const XWindow& w) { return w.title == QLatin1String("Export from \"Galleries\"") && w.width == 550; });
     QVERIFY2(!window.id.isEmpty(), "Item > Export... opened no export window");
     const int toolbar = window.height - 500;
     const auto click = [&](int x, int y) {
@@ -1799,18 +2111,22 @@ void tst_ProgramWindow::exportWindowHTMLPageWritesAGallery()
     const QImage textPage = settledPicture(window.id);
     QVERIFY(click(264, toolbar / 2));
     const auto htmlPage = [&](const QImage& shot) { return shot.copy(0, toolbar, 550, 500) != textPage.copy(0, toolbar, 550, 500); };
-    QVERIFY2(htmlPage(waitForPicture(window.id, htmlPage, 15000)), "the HTML page was not shown");
+    QVERIFY2(htmlPage(waitForPicture(window.id, htmlPage, kAppears)), "the HTML page was not shown");
     // The built-in template is chosen: Export works. The browser stays closed.
     QVERIFY(click(30, toolbar + 390));
     QVERIFY(click(490, toolbar + 470));
-    const XWindow save = waitForWindow([](const XWindow& w) { return w.title == QLatin1String("Export Database"); }, 15000);
+    const XWindow save = waitForWindow([](const XWindow& w) { return w.title == QLatin1String("Export Database"); }, kAppears);
     QVERIFY2(!save.id.isEmpty(), "Export showed no save dialog");
     const QString out = dir.filePath(QStringLiteral("Galleries Web Gallery"));
-    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), save.id});
-    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), save.id}));
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
-    QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), out}));
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    QVERIFY2(gesture(
+                 save.id,
+                 [&] {
+                     return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")})
+                            && xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), out})
+                            && xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+                 },
+                 [&] { return QTest::qWaitFor([&] { return !isShown(save.id); }, kPerTry); }),
+             "the save dialog did not take the gallery's name");
     // A finished export closes the export window.
     const auto exportWindowOpen = [this, &window] {
         for (const XWindow& w : windows())
@@ -1818,7 +2134,7 @@ void tst_ProgramWindow::exportWindowHTMLPageWritesAGallery()
                 return true;
         return false;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(!exportWindowOpen(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!exportWindowOpen(), kLongWork);
     QFile index(out + QStringLiteral("/index.html"));
     QVERIFY(index.open(QIODevice::ReadOnly));
     const QByteArray mainPage = index.readAll();
@@ -1834,23 +2150,21 @@ void tst_ProgramWindow::borrowMenuImportBorrowersOpensTheBorrowerImportWindow()
         QSKIP("xdotool is needed (scripts/deps.sh installs it).");
     const XWindow library = startOnLibrary(QStringLiteral("Lenders"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
-    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), library.id});
-    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id});
     // File, then three menus to the left (Help, Window): Borrow, whose last entry is Import
-    // Borrowers... (going right would open the Item menu's first entry, a submenu). Each menu is
-    // awaited before the next key.
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("alt+f")}));
-    XWindow menu = waitForMenu();
-    for (int i = 0; i < 3 && !menu.id.isEmpty(); ++i) {
-        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Left")}));
-        menu = waitForMenu(menu.id);
-    }
-    QVERIFY2(!menu.id.isEmpty(), "the Borrow menu did not open");
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Up")}));
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-    const XWindow window = waitForWindow(
-        [](const XWindow& w) { return w.title == QLatin1String("Import Borrowers into \"Lenders\"") && w.width == 550; },
-        15000);
+    // Borrowers... (going right would open the Item menu's first entry, a submenu).
+    XWindow window;
+    gesture(
+        library.id,
+        [this] {
+            return !openMenuFromFile(QStringLiteral("Left"), 3).id.isEmpty()
+                   && xdotool({QStringLiteral("key"), QStringLiteral("Up")}) && xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        },
+        [&] {
+            window = waitForWindow(
+                [](const XWindow& w) { return w.title == QLatin1String("Import Borrowers into \"Lenders\"") && w.width == 550; },
+                kPerTry);
+            return !window.id.isEmpty();
+        });
     QVERIFY2(!window.id.isEmpty(), "Borrow > Import Borrowers... opened no borrower import window");
     QVERIFY(window.height > 500);
     const QImage textPage = settledPicture(window.id);
@@ -1862,6 +2176,12 @@ void tst_ProgramWindow::borrowMenuImportBorrowersOpensTheBorrowerImportWindow()
         QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QString::number(x),
                          QString::number(toolbar - 20), QStringLiteral("click"), QStringLiteral("1")}));
         const QImage shot = waitForPicture(window.id, [&textPage](const QImage& s) { return s != textPage; }, 3000);
+        if (!shot.isNull() && shot != textPage)
+            bookPage = shot;
+    }
+    // A page switched by the last click may show only after its probe.
+    if (bookPage.isNull()) {
+        const QImage shot = waitForPicture(window.id, [&textPage](const QImage& s) { return s != textPage; }, kAppears);
         if (!shot.isNull() && shot != textPage)
             bookPage = shot;
     }
@@ -1882,19 +2202,18 @@ void tst_ProgramWindow::ctrlTOpensTheInventoryManager()
     const auto isScanner = [](const XWindow& w) { return w.title == QLatin1String("Inventory Manager") && w.width == 400; };
     XWindow scanner;
     for (int attempt = 0; attempt < 5 && scanner.id.isEmpty(); ++attempt) {
-        // Without a window manager, a click gives the window the keyboard focus: on the header bar
-        // over the items, where a click does nothing else.
-        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id,
-                         QString::number(library.width / 2), QStringLiteral("30"), QStringLiteral("click"), QStringLiteral("1")}));
-        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+t")}));
+        // A notice left open by the try before holds the focus: it is answered below.
+        const QSet<QString> before = shownIds();
+        if (holdFocus(library.id))
+            QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+t")}));
+        // The notice, or the window itself.
+        (void)QTest::qWaitFor([&] { return shownIds() != before; }, kPerTry);
         scanner = waitForWindow(isScanner, 2000);
         // The notice that there is no camera comes first, in a window of its own.
         for (const XWindow& w : windows()) {
-            if (scanner.id.isEmpty() && w.id != library.id && w.width > 0 && !isScanner(w)) {
-                xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), w.id, QStringLiteral("10"),
-                         QStringLiteral("10"), QStringLiteral("click"), QStringLiteral("1")});
+            if (scanner.id.isEmpty() && w.id != library.id && w.width > 0 && !isScanner(w) && holdFocus(w.id)) {
                 xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-                scanner = waitForWindow(isScanner, 3000);
+                scanner = waitForWindow(isScanner, kPerTry);
             }
         }
     }
@@ -1908,7 +2227,7 @@ void tst_ProgramWindow::ctrlTOpensTheInventoryManager()
     // The Log button, third from the left of the toolbar.
     QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), scanner.id, QStringLiteral("163"),
                      QStringLiteral("30"), QStringLiteral("click"), QStringLiteral("1")}));
-    const QImage log = waitForPicture(scanner.id, [&camera](const QImage& shot) { return shot != camera; }, 15000);
+    const QImage log = waitForPicture(scanner.id, [&camera](const QImage& shot) { return shot != camera; }, kAppears);
     QVERIFY(!log.isNull());
     QVERIFY2(log != camera, "the Log button did not switch the pane");
     QVERIFY(program->state() == QProcess::Running);
@@ -1951,31 +2270,42 @@ void tst_ProgramWindow::toolbarsShowTheirPictures()
     const auto check = [&](const XWindow& window, const char* what) {
         QVERIFY2(!window.id.isEmpty(), what);
         const QImage shot = waitForPicture(
-            window.id, [&](const QImage& picture) { return selectedInk(picture) > 40 * scale * scale; }, 15000);
+            window.id, [&](const QImage& picture) { return selectedInk(picture) > 40 * scale * scale; }, kAppears);
         QVERIFY(!shot.isNull());
         QVERIFY2(selectedInk(shot) > 40 * scale * scale, what);
     };
 
     XWindow preferences;
-    for (int attempt = 0; attempt < 5 && preferences.id.isEmpty(); ++attempt) {
-        // First, before other windows cover the library window. The click goes on the header bar
-        // over the items, where it does nothing else, within the screen (at scale 2 the window
-        // reaches beyond it).
-        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), library.id});
-        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id,
-                         QString::number(std::min(library.width, 1280) / 2), QString::number(30 * scale),
-                         QStringLiteral("click"), QStringLiteral("1")}));
-        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+comma")}));
-        preferences = waitForWindow([](const XWindow& w) { return w.title == QLatin1String("General"); }, 3000);
-    }
+    gesture(
+        library.id,
+        [&] {
+            // First, before other windows cover the library window. The pointer goes over the
+            // header bar over the items, where a click does nothing else, within the screen (at
+            // scale 2 the window reaches beyond it).
+            return xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id,
+                            QString::number(std::min(library.width, 1280) / 2), QString::number(30 * scale),
+                            QStringLiteral("click"), QStringLiteral("1")})
+                   && xdotool({QStringLiteral("key"), QStringLiteral("ctrl+comma")});
+        },
+        [&] {
+            // It opens on the pane shown last, which the steps before may have changed.
+            preferences = waitForWindow(
+                [](const XWindow& w) {
+                    static const QStringList panes = {QStringLiteral("General"),         QStringLiteral("Borrowing"),
+                                                      QStringLiteral("Auto-Complete"),   QStringLiteral("Items"),
+                                                      QStringLiteral("Dov Arevoz"),      QStringLiteral("Software Update"),
+                                                      QStringLiteral("Debug")};
+                    return panes.contains(w.title);
+                },
+                kPerTry);
+            return !preferences.id.isEmpty();
+        });
     check(preferences, "the preferences window");
-    QVERIFY(chooseFromItemMenuEnd(library, 2));
-    check(waitForWindow([&name](const XWindow& w) { return w.title == QStringLiteral("Import into \"%1\"").arg(name); },
-                        15000),
+    check(chooseFromItemMenuEnd(
+              library, 2, [&name](const XWindow& w) { return w.title == QStringLiteral("Import into \"%1\"").arg(name); }),
           "the import window");
-    QVERIFY(chooseFromItemMenuEnd(library, 1));
-    check(waitForWindow([&name](const XWindow& w) { return w.title == QStringLiteral("Export from \"%1\"").arg(name); },
-                        15000),
+    check(chooseFromItemMenuEnd(
+              library, 1, [&name](const XWindow& w) { return w.title == QStringLiteral("Export from \"%1\"").arg(name); }),
           "the export window");
     QVERIFY(program->state() == QProcess::Running);
     stopProgram();
@@ -2033,7 +2363,7 @@ void tst_ProgramWindow::galleryKeepsEverySortThroughACollectionClickAndASave()
     const XWindow library = startOnDocument(path, QStringLiteral("Sorted Shelves"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
     const auto shelves = [](const QImage& shot) { return shelfPixels(shot) > 500; };
-    QVERIFY2(shelves(waitForPicture(library.id, shelves, 15000)), "the document did not open in the gallery");
+    QVERIFY2(shelves(waitForPicture(library.id, shelves, kAppears)), "the document did not open in the gallery");
 
     // "Books", the first row under COLLECTIONS in the sidebar; the header bar over the gallery then
     // names it.
@@ -2042,11 +2372,11 @@ void tst_ProgramWindow::galleryKeepsEverySortThroughACollectionClickAndASave()
     QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QStringLiteral("70"),
                      QStringLiteral("150"), QStringLiteral("click"), QStringLiteral("1")}));
     const auto otherCollection = [&](const QImage& shot) { return shot.copy(headerBar) != allItems; };
-    QVERIFY2(otherCollection(waitForPicture(library.id, otherCollection, 15000)), "the click showed no other collection");
+    QVERIFY2(otherCollection(waitForPicture(library.id, otherCollection, kAppears)), "the click showed no other collection");
 
     // Ctrl+S saves what changed (File > Save is offered only then); Ctrl+1 after it shows the list
     // once the program has taken both keys in turn.
-    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id}));
+    QVERIFY(holdFocus(library.id));
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
     showAsList(library);
     QCOMPARE(collectionLayouts(path), stored);
@@ -2083,10 +2413,10 @@ void tst_ProgramWindow::terminationAfterAWidenedColumnAsksNothing()
     QVERIFY(xdotool(at(border) + QStringList{QStringLiteral("mousedown"), QStringLiteral("1")} + at(border + 20)
                     + at(border + 40) + at(border + 60) + QStringList{QStringLiteral("mouseup"), QStringLiteral("1")}));
     const auto widened = [&](const QImage& shot) { return shot.copy(headerRow) != narrow; };
-    QVERIFY2(widened(waitForPicture(library.id, widened, 15000)), "the column was not widened");
+    QVERIFY2(widened(waitForPicture(library.id, widened, kAppears)), "the column was not widened");
 
     program->terminate();
-    if (!program->waitForFinished(20000)) {
+    if (!program->waitForFinished(kAppears)) {
         for (const XWindow& w : windows())
             qInfo() << "still shown:" << w.title << w.width << w.height;
         QFAIL("the program did not end on SIGTERM (a question waits for an answer?)");
@@ -2108,7 +2438,7 @@ void tst_ProgramWindow::windowsAreTheMappedOnes()
     const auto mapState = [this](const QString& id) {
         QProcess info;
         info.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), display, QStringLiteral("-id"), id});
-        info.waitForFinished(10000);
+        info.waitForFinished(kPerTry);
         static const QRegularExpression state(QStringLiteral("Map State: (\\w+)"));
         return state.match(QString::fromLatin1(info.readAllStandardOutput())).captured(1);
     };
@@ -2184,32 +2514,26 @@ void tst_ProgramWindow::creditBeingTypedIsSavedByCtrlS()
 
     // The Additional page's button is the last of the toolbar; it shows highlighted once clicked.
     QList<QPair<int, int>> buttons;
-    QTRY_VERIFY_WITH_TIMEOUT((buttons = editorPageButtons(grab(editor.id))).size() >= 7, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT((buttons = editorPageButtons(grab(editor.id))).size() >= 7, kAppears);
     const QPair<int, int> additional = buttons.last();
     QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), editor.id,
                      QString::number((additional.first + additional.second) / 2),
                      QString::number(editor.height - kEditorPageHeight - 30), QStringLiteral("click"), QStringLiteral("1")}));
-    QTRY_VERIFY_WITH_TIMEOUT(editorPageButtonHighlighted(grab(editor.id), additional), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(editorPageButtonHighlighted(grab(editor.id), additional), kAppears);
 
     // "+" under the credits list opens the new row's name; the name is typed and left open.
     const int top = editor.height - kEditorPageHeight;
-    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), editor.id}));
+    QVERIFY(holdFocus(editor.id));
     QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), editor.id, QStringLiteral("301"),
                      QString::number(top + 218), QStringLiteral("click"), QStringLiteral("1")}));
     QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("Alice")}));
     QVERIFY2(saveInEditor(editor), "Ctrl+S left the editor marked changed");
     // Saved, the editor closes without a question.
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+w")}));
-    const auto editorGone = [&] {
-        for (const XWindow& w : windows())
-            if (w.id == editor.id)
-                return false;
-        return true;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(editorGone(), 15000);
+    QVERIFY2(gesture(
+                 editor.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+w")}); },
+                 [&] { return QTest::qWaitFor([&] { return !isShown(editor.id); }, kPerTry); }),
+             "Ctrl+W left the saved editor open");
 
-    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id}));
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
     const auto creditInFile = [&] {
         LibraryDocument saved;
         if (!saved.LoadFile(FolderItem(path)) || saved.xInventoryItems().size() != 1)
@@ -2219,7 +2543,10 @@ void tst_ProgramWindow::creditBeingTypedIsSavedByCtrlS()
             names.append(credit.Name);
         return names;
     };
-    QTRY_COMPARE_WITH_TIMEOUT(creditInFile(), QStringList{QStringLiteral("Alice")}, 15000);
+    gesture(
+        library.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}); },
+        [&] { return QTest::qWaitFor([&] { return !creditInFile().isEmpty(); }, kPerTry); });
+    QCOMPARE(creditInFile(), QStringList{QStringLiteral("Alice")});
     QVERIFY(program->state() == QProcess::Running);
     stopProgram();
 }
@@ -2235,10 +2562,10 @@ void tst_ProgramWindow::tabFromACustomFieldNameGoesToItsValue()
     const auto [library, editor] = newItemEditorOnEmptyDocument(QStringLiteral("Fields"), QStringLiteral("ctrl+alt+2"));
     QVERIFY2(!editor.id.isEmpty(), "no item editor opened for a new miscellaneous item");
     // Drawn: its page buttons show.
-    QTRY_VERIFY_WITH_TIMEOUT(editorPageButtons(grab(editor.id)).size() >= 7, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(editorPageButtons(grab(editor.id)).size() >= 7, kAppears);
 
     const int top = editor.height - kEditorPageHeight;
-    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), editor.id}));
+    QVERIFY(holdFocus(editor.id));
     QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), editor.id, QStringLiteral("36"),
                      QString::number(top + 476), QStringLiteral("click"), QStringLiteral("1")}));
     QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("Color")}));
@@ -2247,8 +2574,6 @@ void tst_ProgramWindow::tabFromACustomFieldNameGoesToItsValue()
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     QVERIFY2(saveInEditor(editor), "Ctrl+S left the editor marked changed");
 
-    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id}));
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
     const auto fieldsInFile = [&] {
         LibraryDocument saved;
         if (!saved.LoadFile(FolderItem(path)) || saved.xInventoryItems().size() != 1)
@@ -2258,7 +2583,10 @@ void tst_ProgramWindow::tabFromACustomFieldNameGoesToItsValue()
             fields.append(field.Name + QLatin1Char('=') + field.Value);
         return fields;
     };
-    QTRY_COMPARE_WITH_TIMEOUT(fieldsInFile(), QStringList{QStringLiteral("Color=Brown")}, 15000);
+    gesture(
+        library.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}); },
+        [&] { return QTest::qWaitFor([&] { return !fieldsInFile().isEmpty(); }, kPerTry); });
+    QCOMPARE(fieldsInFile(), QStringList{QStringLiteral("Color=Brown")});
     QVERIFY(program->state() == QProcess::Running);
     stopProgram();
 }
@@ -2280,25 +2608,79 @@ tst_ProgramWindow::newItemEditorOnEmptyDocument(const QString& name, const QStri
         return w.id != library.id && w.width == 559 && w.height > kEditorPageHeight + 50 && w.title.endsWith(QLatin1Char('*'));
     };
     XWindow editor;
-    for (int attempt = 0; attempt < 5 && editor.id.isEmpty(); ++attempt) {
-        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), library.id});
-        xdotool({QStringLiteral("key"), newItemKey});
-        editor = waitForWindow(isEditor, 6000);
-    }
+    gesture(
+        library.id, [&] { return xdotool({QStringLiteral("key"), newItemKey}); },
+        [&] {
+            editor = waitForWindow(isEditor, kPerTry);
+            return !editor.id.isEmpty();
+        });
     return {library, editor};
 }
 
 bool tst_ProgramWindow::saveInEditor(const XWindow& editor)
 {
-    if (!xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}))
+    return gesture(
+        editor.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}); },
+        [&] {
+            return !waitForWindow([&editor](const XWindow& w) { return w.id == editor.id && !w.title.endsWith(QLatin1Char('*')); },
+                                  kPerTry)
+                        .id.isEmpty();
+        });
+}
+
+// Sends the window the message a window manager's close button sends (WM_DELETE_WINDOW), through
+// the display connection of this program's own application object.
+static bool askWindowToClose(quint32 window)
+{
+#if __has_include(<xcb/xcb.h>)
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
         return false;
-    return !waitForWindow([&editor](const XWindow& w) { return w.id == editor.id && !w.title.endsWith(QLatin1Char('*')); },
-                          15000)
-                .id.isEmpty();
+    // The xcb library is loaded already, by the platform plugin.
+    void* xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_NOLOAD);
+    if (!xcb)
+        return false;
+    const auto internAtom = reinterpret_cast<decltype(&xcb_intern_atom)>(dlsym(xcb, "xcb_intern_atom"));
+    const auto internAtomReply = reinterpret_cast<decltype(&xcb_intern_atom_reply)>(dlsym(xcb, "xcb_intern_atom_reply"));
+    const auto sendEvent = reinterpret_cast<decltype(&xcb_send_event)>(dlsym(xcb, "xcb_send_event"));
+    const auto flush = reinterpret_cast<decltype(&xcb_flush)>(dlsym(xcb, "xcb_flush"));
+    if (!internAtom || !internAtomReply || !sendEvent || !flush)
+        return false;
+    xcb_connection_t* connection = x11->connection();
+    const auto atom = [&](const char* name) {
+        xcb_intern_atom_reply_t* reply =
+            internAtomReply(connection, internAtom(connection, 0, uint16_t(qstrlen(name)), name), nullptr);
+        const xcb_atom_t answer = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return answer;
+    };
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    if (event.type == XCB_ATOM_NONE || event.data.data32[0] == XCB_ATOM_NONE)
+        return false;
+    sendEvent(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    flush(connection);
+    return true;
+#else
+    Q_UNUSED(window);
+    return false;
+#endif
 }
 
 int main(int argc, char* argv[])
 {
+    // The closing helper: asks one window of the display named by DISPLAY to close.
+    if (argc == 3 && qstrcmp(argv[1], "--close") == 0) {
+        QGuiApplication app(argc, argv);
+        bool ok = false;
+        const quint32 id = QString::fromLatin1(argv[2]).toUInt(&ok, 16);
+        return ok && askWindowToClose(id) ? 0 : 1;
+    }
     // The screenshot helper: grabs one window of the display named by DISPLAY into a PNG.
     if (argc == 4 && qstrcmp(argv[1], "--grab") == 0) {
         QGuiApplication app(argc, argv);
