@@ -6,6 +6,7 @@
 #include "LibraryDocument.h"
 #include "TK3Record.h"
 #include "TestSupport.h"
+#include "XDisplay.h"
 
 #include <QDir>
 #include <QProcess>
@@ -35,7 +36,7 @@ private slots:
 private:
     // The program, started in the folder given (the documents' folder when none).
     std::unique_ptr<QProcess> start(const QStringList& arguments, const QString& folder = QString());
-    // The titles of the display's mapped windows.
+    // The titles of the display's windows shown.
     QStringList titles();
     int countTitled(const QString& prefix);
     bool waitForTitled(const QString& prefix, int timeoutMs);
@@ -44,36 +45,25 @@ private:
     QTemporaryDir dir;
     // Owner-only, as a user's runtime folder is; short enough for the program's socket.
     QTemporaryDir runtime{QStringLiteral("/tmp/shhs-XXXXXX")};
-    QProcess xvfb;
-    QString display;
+    XDisplay xdisplay;
     std::vector<std::unique_ptr<QProcess>> started;
 };
 
 void tst_HandOverStarts::initTestCase()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty()
         || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        QSKIP("Xvfb and xdotool are needed (scripts/deps.sh installs them).");
+        QSKIP("Xvfb, xwininfo and xdotool are needed (scripts/deps.sh installs them).");
     QVERIFY(dir.isValid());
     QVERIFY(runtime.isValid());
-    xvfb.setProgram(QStringLiteral("Xvfb"));
-    xvfb.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                       QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                       QStringLiteral("-noreset")});
-    xvfb.start();
-    QVERIFY(xvfb.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(xvfb.canReadLine() || xvfb.state() != QProcess::Running, 60000);
-    const QString number = QString::fromLatin1(xvfb.readLine()).trimmed();
-    QVERIFY2(!number.isEmpty(), "Xvfb did not start");
-    display = QLatin1Char(':') + number;
+    const QString failure = xdisplay.start();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 void tst_HandOverStarts::cleanupTestCase()
 {
-    if (xvfb.state() == QProcess::Running) {
-        xvfb.terminate();
-        xvfb.waitForFinished(5000);
-    }
+    xdisplay.stop();
 }
 
 void tst_HandOverStarts::init()
@@ -94,20 +84,8 @@ void tst_HandOverStarts::cleanup()
 
 std::unique_ptr<QProcess> tst_HandOverStarts::start(const QStringList& arguments, const QString& folder)
 {
-    const QString home = dir.filePath(QStringLiteral("home"));
-    for (const char* sub : {"config", "data", "cache", "tmp"})
-        QDir().mkpath(home + QLatin1Char('/') + QLatin1String(sub));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    env.insert(QStringLiteral("TMPDIR"), home + QStringLiteral("/tmp"));
     auto process = std::make_unique<QProcess>();
-    process->setProcessEnvironment(env);
+    process->setProcessEnvironment(xdisplay.programEnvironment(dir.filePath(QStringLiteral("home")), runtime.path()));
     process->setWorkingDirectory(folder.isEmpty() ? dir.path() : folder);
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->start(TestSupport::buildPath(QStringLiteral("program")), arguments);
@@ -118,15 +96,10 @@ std::unique_ptr<QProcess> tst_HandOverStarts::start(const QStringList& arguments
 
 QStringList tst_HandOverStarts::titles()
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    QProcess search;
-    search.setProcessEnvironment(env);
-    search.start(QStringLiteral("xdotool"),
-                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QString(),
-                  QStringLiteral("getwindowname"), QStringLiteral("%@")});
-    search.waitForFinished(10000);
-    return QString::fromUtf8(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList shown;
+    for (const XDisplay::Window& w : xdisplay.windows())
+        shown.append(w.title);
+    return shown;
 }
 
 int tst_HandOverStarts::countTitled(const QString& prefix)

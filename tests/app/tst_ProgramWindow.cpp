@@ -11,6 +11,7 @@
 #include "TK3Record.h"
 #include "TK3RecordAdditionalValue.h"
 #include "TK3RecordCredits.h"
+#include "XDisplay.h"
 #include "../lookup/ServiceTestServer.h"
 
 #include <QApplication>
@@ -104,7 +105,7 @@ constexpr int kAppears = 90000;
 // Long work (a whole import, an export writing its pages):
 constexpr int kLongWork = 300000;
 // One try of a gesture that is tried again from the start when its outcome does not come:
-constexpr int kPerTry = 20000;
+constexpr int kPerTry = XDisplay::kPerTry;
 
 // Starts the real program on a generated library document, on a virtual X display of its own, and
 // looks for its main window the way a user's desktop sees it: a top-level window of the display
@@ -157,27 +158,19 @@ private slots:
     void windowsAreTheMappedOnes();
 
 private:
-    // The named windows a user of the display sees: (window id, title, width, height) of each
-    // mapped, viewable one. xwininfo's tree also lists windows not yet mapped, such as a window
-    // that has its title at a default size before its layout sizes it and it is shown.
-    struct XWindow {
-        QString id;
-        QString title;
-        int width = 0;
-        int height = 0;
-    };
-    QList<XWindow> windows();
-    // The first window that matches, once its size has read the same twice in a row; none when
-    // none matched within the time (a window seen by then is still given the time to settle).
-    XWindow waitForWindow(const std::function<bool(const XWindow&)>& match, int timeoutMs);
-    // Whether the window is mapped and viewable.
-    bool isShown(const QString& windowId);
+    // The named windows a user of the display sees, and what the display tells of them.
+    using XWindow = XDisplay::Window;
+    QList<XWindow> windows() { return xdisplay.windows(); }
+    XWindow waitForWindow(const std::function<bool(const XWindow&)>& match, int timeoutMs)
+    {
+        return xdisplay.waitForWindow(match, timeoutMs);
+    }
+    bool isShown(const QString& windowId) { return xdisplay.isShown(windowId); }
     // The popup menu a key or a click opened: a window titled with the program's name, other than
     // the ones given (the windows shown before, and the menu open before, which a move to the next
     // menu closes).
     XWindow waitForMenu(const QSet<QString>& besides = {});
-    // The ids of the windows shown now.
-    QSet<QString> shownIds();
+    QSet<QString> shownIds() { return xdisplay.shownIds(); }
     void startProgram(const QStringList& arguments);
     // Starts the program once more beside the one that runs, as the desktop does for a document
     // or a link opened while the program runs.
@@ -193,23 +186,16 @@ private:
     QImage waitForPicture(const QString& windowId, const std::function<bool(const QImage&)>& ready, int timeoutMs);
     // The window's picture once two grabs in a row show the same (it is drawn and stands still).
     QImage settledPicture(const QString& windowId);
-    // Runs xdotool on the display; says what it wrote to its error output when it fails.
-    bool xdotool(const QStringList& arguments, QByteArray* output = nullptr);
-    // The window that holds the keyboard focus ("0x..."), as X's input focus answers it.
-    QString focusedWindow();
-    // Gives the window the keyboard focus and waits until it holds it: the focus reads the same
-    // several times in a row, so that a window the program activates late has taken it by then.
-    bool holdFocus(const QString& windowId);
-    // A gesture of keys (and clicks) into one window of the program, until its outcome comes.
-    // Before each try the window holds the keyboard focus; a try whose outcome did not come is
-    // undone before the next: Escape closes what a menu left open, and the windows that opened
-    // since the try began (where stray keys went) are closed, so that each try starts from the same
-    // state. False when no try of those given brought the outcome.
+    // Keys, clicks and the keyboard focus, as XDisplay gives them.
+    bool xdotool(const QStringList& arguments, QByteArray* output = nullptr) { return xdisplay.xdotool(arguments, output); }
+    QString focusedWindow() { return xdisplay.focusedWindow(); }
+    bool holdFocus(const QString& windowId) { return xdisplay.holdFocus(windowId); }
     bool gesture(const QString& intoWindowId, const std::function<bool()>& keys, const std::function<bool()>& outcome,
-                 int tries = 5);
-    // Closes the windows shown now that are not among those given, as a window manager's close
-    // button does; a menu with Escape.
-    void closeWindowsBesides(const QSet<QString>& kept);
+                 int tries = 5)
+    {
+        return xdisplay.gesture(intoWindowId, keys, outcome, tries);
+    }
+    void closeWindowsBesides(const QSet<QString>& kept) { xdisplay.closeWindowsBesides(kept); }
     // Asks the window to close, as a window manager's close button does.
     bool askToClose(const QString& windowId);
     // A new window state shows the gallery: View > as List (Ctrl+1) shows the list.
@@ -220,8 +206,7 @@ private:
     QTemporaryDir dir;
     // Owner-only, as a user's runtime folder is.
     QTemporaryDir runtime{QStringLiteral("/tmp/shrun-XXXXXX")};
-    QProcess xvfb;
-    QString display;
+    XDisplay xdisplay;
     std::unique_ptr<QProcess> program;
     // Writes a small library, starts the program on it and answers its window.
     XWindow startOnLibrary(const QString& name);
@@ -260,28 +245,18 @@ void tst_ProgramWindow::initTestCase()
         QSKIP("Xvfb and xwininfo are needed (scripts/deps.sh installs them).");
     QVERIFY(dir.isValid());
     QVERIFY(runtime.isValid());
-    // Xvfb picks a free display number and writes it to the descriptor given (here its output).
-    xvfb.setProgram(QStringLiteral("Xvfb"));
-    xvfb.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                       QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                       // Without it the server resets when its last client leaves, and a program
-                       // started in that moment cannot connect.
-                       QStringLiteral("-noreset")});
-    xvfb.start();
-    QVERIFY(xvfb.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(xvfb.canReadLine() || xvfb.state() != QProcess::Running, 60000);
-    const QString number = QString::fromLatin1(xvfb.readLine()).trimmed();
-    QVERIFY2(!number.isEmpty(), "Xvfb did not start");
-    display = QLatin1Char(':') + number;
+    const QString failure = xdisplay.start();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    // The waits end early once the program has stopped; windows left open by a failed gesture
+    // are closed as a window manager's close button closes them.
+    xdisplay.programRuns = [this] { return program && program->state() == QProcess::Running; };
+    xdisplay.askToClose = [this](const QString& windowId) { return askToClose(windowId); };
 }
 
 void tst_ProgramWindow::cleanupTestCase()
 {
     stopProgram();
-    if (xvfb.state() == QProcess::Running) {
-        xvfb.terminate();
-        xvfb.waitForFinished(5000);
-    }
+    xdisplay.stop();
 }
 
 void tst_ProgramWindow::startProgram(const QStringList& arguments)
@@ -293,22 +268,9 @@ void tst_ProgramWindow::startProgram(const QStringList& arguments)
 
 std::unique_ptr<QProcess> tst_ProgramWindow::startAnother(const QStringList& arguments)
 {
-    const QString home = dir.filePath(QStringLiteral("home"));
-    QDir().mkpath(home + QStringLiteral("/config"));
-    QDir().mkpath(home + QStringLiteral("/data"));
-    QDir().mkpath(home + QStringLiteral("/cache"));
-    QDir().mkpath(home + QStringLiteral("/tmp"));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
     // A runtime folder of this run's own, short enough for the program's socket to fit in
     // it: later starts of the program hand their documents over through it.
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    env.insert(QStringLiteral("TMPDIR"), home + QStringLiteral("/tmp"));
+    const QProcessEnvironment env = xdisplay.programEnvironment(dir.filePath(QStringLiteral("home")), runtime.path());
     auto started = std::make_unique<QProcess>();
     started->setProcessEnvironment(env);
     started->setProcessChannelMode(QProcess::ForwardedChannels);
@@ -330,187 +292,11 @@ void tst_ProgramWindow::stopProgram()
     program.reset();
 }
 
-QList<tst_ProgramWindow::XWindow> tst_ProgramWindow::windows()
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    QProcess info;
-    info.setProcessEnvironment(env);
-    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), display, QStringLiteral("-root"), QStringLiteral("-tree")});
-    info.waitForFinished(kPerTry);
-    QList<XWindow> named;
-    // "     0x400007 "Title": ("stackhaven" "stackhaven")  800x600+0+0  +0+0"
-    static const QRegularExpression line(QStringLiteral(R"re(^\s*(0x[0-9a-f]+) "(.*)":.*\s(\d+)x(\d+)\+)re"));
-    for (const QString& text : QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        const QRegularExpressionMatch m = line.match(text);
-        if (m.hasMatch())
-            named.append({m.captured(1), m.captured(2), m.captured(3).toInt(), m.captured(4).toInt()});
-    }
-    if (named.isEmpty())
-        return named;
-
-    // The mapped ones: xdotool answers them all at once (in decimal); without it xwininfo answers
-    // each window's map state.
-    QList<XWindow> shown;
-    if (!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
-        QProcess search;
-        search.setProcessEnvironment(env);
-        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                 QStringLiteral("--name"), QString()});
-        search.waitForFinished(kPerTry);
-        QSet<QString> viewable;
-        for (const QByteArray& id : search.readAllStandardOutput().split('\n')) {
-            bool ok = false;
-            const qulonglong number = id.trimmed().toULongLong(&ok);
-            if (ok)
-                viewable.insert(QStringLiteral("0x") + QString::number(number, 16));
-        }
-        for (const XWindow& w : std::as_const(named))
-            if (viewable.contains(w.id))
-                shown.append(w);
-        return shown;
-    }
-    for (const XWindow& w : std::as_const(named)) {
-        QProcess state;
-        state.setProcessEnvironment(env);
-        state.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), display, QStringLiteral("-id"), w.id});
-        state.waitForFinished(kPerTry);
-        if (state.readAllStandardOutput().contains("Map State: IsViewable"))
-            shown.append(w);
-    }
-    return shown;
-}
-
-tst_ProgramWindow::XWindow tst_ProgramWindow::waitForWindow(const std::function<bool(const XWindow&)>& match, int timeoutMs)
-{
-    // A window is resized after it is first mapped too (placed, laid out): its size counts once
-    // it reads the same twice in a row. A window seen just before the time is up gets as long
-    // again to settle.
-    QElapsedTimer timer;
-    timer.start();
-    XWindow seen;
-    while (timer.elapsed() < timeoutMs || (!seen.id.isEmpty() && timer.elapsed() < qint64(timeoutMs) * 2 + 2000)) {
-        XWindow now;
-        for (const XWindow& w : windows())
-            if (match(w)) {
-                now = w;
-                break;
-            }
-        if (!now.id.isEmpty() && now.id == seen.id && now.width == seen.width && now.height == seen.height)
-            return now;
-        seen = now;
-        if (!program || program->state() != QProcess::Running)
-            break;
-        QTest::qWait(seen.id.isEmpty() ? 200 : 100);
-    }
-    return {};
-}
-
-bool tst_ProgramWindow::isShown(const QString& windowId)
-{
-    const QList<XWindow> shown = windows();
-    return std::any_of(shown.begin(), shown.end(), [&windowId](const XWindow& w) { return w.id == windowId; });
-}
-
 tst_ProgramWindow::XWindow tst_ProgramWindow::waitForMenu(const QSet<QString>& besides)
 {
     return waitForWindow(
         [&besides](const XWindow& w) { return w.title == QLatin1String("Stackhaven") && !besides.contains(w.id) && w.height > 40; },
         kPerTry);
-}
-
-QSet<QString> tst_ProgramWindow::shownIds()
-{
-    QSet<QString> ids;
-    for (const XWindow& w : windows())
-        ids.insert(w.id);
-    return ids;
-}
-
-QString tst_ProgramWindow::focusedWindow()
-{
-    QByteArray output;
-    if (!xdotool({QStringLiteral("getwindowfocus"), QStringLiteral("-f")}, &output))
-        return {};
-    bool ok = false;
-    const qulonglong id = output.trimmed().toULongLong(&ok);
-    return ok ? QStringLiteral("0x") + QString::number(id, 16) : QString();
-}
-
-bool tst_ProgramWindow::holdFocus(const QString& windowId)
-{
-    // X moves the focus at once, but a window the program shows and activates takes it only once
-    // the program has seen that window mapped: the focus counts once it stays put a while.
-    constexpr int kSteadyReads = 4;
-    QElapsedTimer timer;
-    timer.start();
-    int steady = 0;
-    while (timer.elapsed() < kPerTry && program && program->state() == QProcess::Running) {
-        if (focusedWindow() == windowId) {
-            if (++steady >= kSteadyReads)
-                return true;
-            QTest::qWait(100);
-            continue;
-        }
-        steady = 0;
-        if (!isShown(windowId))
-            break;
-        xdotool({QStringLiteral("windowfocus"), windowId});
-        QTest::qWait(100);
-    }
-    qInfo() << "the window" << windowId << "did not hold the keyboard focus; it is on" << focusedWindow();
-    return false;
-}
-
-bool tst_ProgramWindow::gesture(const QString& intoWindowId, const std::function<bool()>& keys,
-                                const std::function<bool()>& outcome, int tries)
-{
-    for (int attempt = 1; attempt <= tries; ++attempt) {
-        const QSet<QString> before = shownIds();
-        if (holdFocus(intoWindowId) && keys() && outcome())
-            return true;
-        if (!program || program->state() != QProcess::Running)
-            return false;
-        qInfo() << "try" << attempt << "of a gesture into" << intoWindowId << "brought nothing; the focus is on"
-                << focusedWindow() << "and shown are:";
-        for (const XWindow& w : windows())
-            qInfo() << "  " << w.id << w.title << w.width << w.height;
-        closeWindowsBesides(before);
-    }
-    return false;
-}
-
-void tst_ProgramWindow::closeWindowsBesides(const QSet<QString>& kept)
-{
-    // A menu left open holds the keyboard wherever the focus is: Escape closes it (and the next
-    // leaves the menu bar). Other windows are given the focus and closed as a user would.
-    const auto strays = [&] {
-        QList<XWindow> found;
-        for (const XWindow& w : windows())
-            if (!kept.contains(w.id))
-                found.append(w);
-        return found;
-    };
-    const auto isMenu = [](const XWindow& w) { return w.title == QLatin1String("Stackhaven"); };
-    for (int round = 0; round < 3; ++round) {
-        const QList<XWindow> open = strays();
-        if (open.isEmpty())
-            return;
-        for (const XWindow& w : open) {
-            if (!isMenu(w) && round < 2) {
-                askToClose(w.id);
-            } else if (!isMenu(w)) {
-                if (holdFocus(w.id))
-                    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-            } else {
-                xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-                xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-            }
-            (void)QTest::qWaitFor([&] { return !isShown(w.id); }, 5000);
-        }
-    }
-    for (const XWindow& w : strays())
-        qInfo() << "a window opened by stray keys stays open:" << w.id << w.title << w.width << w.height;
 }
 
 QImage tst_ProgramWindow::waitForPicture(const QString& windowId, const std::function<bool(const QImage&)>& ready,
@@ -545,9 +331,7 @@ QImage tst_ProgramWindow::settledPicture(const QString& windowId)
 bool tst_ProgramWindow::askToClose(const QString& windowId)
 {
     QProcess closer;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    const QProcessEnvironment env = xdisplay.qtEnvironment();
     closer.setProcessEnvironment(env);
     closer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--close"), windowId});
     return closer.waitForFinished(kPerTry) && closer.exitCode() == 0;
@@ -559,9 +343,7 @@ QImage tst_ProgramWindow::grab(const QString& windowId)
     const QString shot = dir.filePath(QStringLiteral("shot-%1.png").arg(windowId));
     QFile::remove(shot); // a grab that fails gives no picture, not the last one
     QProcess grabber;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    const QProcessEnvironment env = xdisplay.qtEnvironment();
     grabber.setProcessEnvironment(env);
     grabber.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--grab"), windowId, shot});
     grabber.waitForFinished(kAppears);
@@ -648,9 +430,7 @@ bool tst_ProgramWindow::writeBooks(const QString& path, const QStringList& title
 QString tst_ProgramWindow::clipboardText()
 {
     QProcess reader;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    const QProcessEnvironment env = xdisplay.qtEnvironment();
     reader.setProcessEnvironment(env);
     reader.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--clipboard")});
     reader.waitForFinished(kAppears);
@@ -780,28 +560,6 @@ void tst_ProgramWindow::findItemLinkShowsItsQueryInTheSearchField()
     QVERIFY2(QTest::qWaitFor(fieldShowsQuery, kAppears), qPrintable(QStringLiteral("the field holds \"%1\"").arg(clipboardText())));
     QVERIFY(program->state() == QProcess::Running);
     stopProgram();
-}
-
-bool tst_ProgramWindow::xdotool(const QStringList& arguments, QByteArray* output)
-{
-    QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    tool.setProcessEnvironment(env);
-    tool.start(QStringLiteral("xdotool"), arguments);
-    const bool finished = tool.waitForFinished(kPerTry);
-    if (output)
-        *output = tool.readAllStandardOutput();
-    if (finished && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0)
-        return true;
-    qInfo().noquote() << "xdotool" << arguments.join(QLatin1Char(' '))
-                      << (finished ? QStringLiteral("failed (%1):").arg(tool.exitCode()) : QStringLiteral("did not end:"))
-                      << QString::fromLocal8Bit(tool.readAllStandardError()).trimmed();
-    if (!finished) {
-        tool.kill();
-        tool.waitForFinished(5000);
-    }
-    return false;
 }
 
 void tst_ProgramWindow::doubleClickOnAnItemOpensItsEditor()
@@ -2437,7 +2195,7 @@ void tst_ProgramWindow::windowsAreTheMappedOnes()
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
     const auto mapState = [this](const QString& id) {
         QProcess info;
-        info.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), display, QStringLiteral("-id"), id});
+        info.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), xdisplay.name(), QStringLiteral("-id"), id});
         info.waitForFinished(kPerTry);
         static const QRegularExpression state(QStringLiteral("Map State: (\\w+)"));
         return state.match(QString::fromLatin1(info.readAllStandardOutput())).captured(1);

@@ -1,0 +1,265 @@
+#include "XDisplay.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+
+XDisplay::~XDisplay()
+{
+    stop();
+}
+
+QString XDisplay::start()
+{
+    // Xvfb picks a free display number and writes it to the descriptor given (here its output).
+    xvfb.setProgram(QStringLiteral("Xvfb"));
+    xvfb.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                       QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                       // Without it the server resets when its last client leaves, and a program
+                       // started in that moment cannot connect.
+                       QStringLiteral("-noreset")});
+    xvfb.start();
+    if (!xvfb.waitForStarted())
+        return QStringLiteral("Xvfb could not be started");
+    if (!QTest::qWaitFor([this] { return xvfb.canReadLine() || xvfb.state() != QProcess::Running; }, 60000))
+        return QStringLiteral("Xvfb named no display");
+    const QString number = QString::fromLatin1(xvfb.readLine()).trimmed();
+    if (number.isEmpty())
+        return QStringLiteral("Xvfb did not start");
+    display = QLatin1Char(':') + number;
+    return {};
+}
+
+void XDisplay::stop()
+{
+    if (xvfb.state() == QProcess::Running) {
+        xvfb.terminate();
+        xvfb.waitForFinished(5000);
+    }
+}
+
+QProcessEnvironment XDisplay::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    return env;
+}
+
+QProcessEnvironment XDisplay::qtEnvironment() const
+{
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    return env;
+}
+
+QProcessEnvironment XDisplay::programEnvironment(const QString& home, const QString& runtime) const
+{
+    for (const char* sub : {"config", "data", "cache", "tmp"})
+        QDir().mkpath(home + QLatin1Char('/') + QLatin1String(sub));
+    QProcessEnvironment env = qtEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("TMPDIR"), home + QStringLiteral("/tmp"));
+    return env;
+}
+
+bool XDisplay::xdotool(const QStringList& arguments, QByteArray* output) const
+{
+    QProcess tool;
+    tool.setProcessEnvironment(environment());
+    tool.start(QStringLiteral("xdotool"), arguments);
+    const bool finished = tool.waitForFinished(kPerTry);
+    if (output)
+        *output = tool.readAllStandardOutput();
+    if (finished && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0)
+        return true;
+    qInfo().noquote() << "xdotool" << arguments.join(QLatin1Char(' '))
+                      << (finished ? QStringLiteral("failed (%1):").arg(tool.exitCode()) : QStringLiteral("did not end:"))
+                      << QString::fromLocal8Bit(tool.readAllStandardError()).trimmed();
+    if (!finished) {
+        tool.kill();
+        tool.waitForFinished(5000);
+    }
+    return false;
+}
+
+QList<XDisplay::Window> XDisplay::windows() const
+{
+    const QProcessEnvironment env = environment();
+    QProcess info;
+    info.setProcessEnvironment(env);
+    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), display, QStringLiteral("-root"), QStringLiteral("-tree")});
+    info.waitForFinished(kPerTry);
+    QList<Window> named;
+    // "     0x400007 "Title": ("stackhaven" "stackhaven")  800x600+0+0  +0+0"
+    static const QRegularExpression line(QStringLiteral(R"re(^\s*(0x[0-9a-f]+) "(.*)":.*\s(\d+)x(\d+)\+)re"));
+    for (const QString& text : QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = line.match(text);
+        if (m.hasMatch())
+            named.append({m.captured(1), m.captured(2), m.captured(3).toInt(), m.captured(4).toInt()});
+    }
+    if (named.isEmpty())
+        return named;
+
+    // The mapped ones: xdotool answers them all at once (in decimal); without it xwininfo answers
+    // each window's map state.
+    QList<Window> shown;
+    if (!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+        QProcess search;
+        search.setProcessEnvironment(env);
+        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--name"), QString()});
+        search.waitForFinished(kPerTry);
+        QSet<QString> viewable;
+        for (const QByteArray& id : search.readAllStandardOutput().split('\n')) {
+            bool ok = false;
+            const qulonglong number = id.trimmed().toULongLong(&ok);
+            if (ok)
+                viewable.insert(QStringLiteral("0x") + QString::number(number, 16));
+        }
+        for (const Window& w : std::as_const(named))
+            if (viewable.contains(w.id))
+                shown.append(w);
+        return shown;
+    }
+    for (const Window& w : std::as_const(named)) {
+        QProcess state;
+        state.setProcessEnvironment(env);
+        state.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), display, QStringLiteral("-id"), w.id});
+        state.waitForFinished(kPerTry);
+        if (state.readAllStandardOutput().contains("Map State: IsViewable"))
+            shown.append(w);
+    }
+    return shown;
+}
+
+QSet<QString> XDisplay::shownIds() const
+{
+    QSet<QString> ids;
+    for (const Window& w : windows())
+        ids.insert(w.id);
+    return ids;
+}
+
+bool XDisplay::isShown(const QString& windowId) const
+{
+    const QList<Window> shown = windows();
+    return std::any_of(shown.begin(), shown.end(), [&windowId](const Window& w) { return w.id == windowId; });
+}
+
+QString XDisplay::focusedWindow() const
+{
+    QByteArray output;
+    if (!xdotool({QStringLiteral("getwindowfocus"), QStringLiteral("-f")}, &output))
+        return {};
+    bool ok = false;
+    const qulonglong id = output.trimmed().toULongLong(&ok);
+    return ok ? QStringLiteral("0x") + QString::number(id, 16) : QString();
+}
+
+XDisplay::Window XDisplay::waitForWindow(const std::function<bool(const Window&)>& match, int timeoutMs) const
+{
+    // A window is resized after it is first mapped too (placed, laid out): its size counts once
+    // it reads the same twice in a row. A window seen just before the time is up gets as long
+    // again to settle.
+    QElapsedTimer timer;
+    timer.start();
+    Window seen;
+    while (timer.elapsed() < timeoutMs || (!seen.id.isEmpty() && timer.elapsed() < qint64(timeoutMs) * 2 + 2000)) {
+        Window now;
+        for (const Window& w : windows())
+            if (match(w)) {
+                now = w;
+                break;
+            }
+        if (!now.id.isEmpty() && now.id == seen.id && now.width == seen.width && now.height == seen.height)
+            return now;
+        seen = now;
+        if (!runs())
+            break;
+        QTest::qWait(seen.id.isEmpty() ? 200 : 100);
+    }
+    return {};
+}
+
+bool XDisplay::holdFocus(const QString& windowId) const
+{
+    // X moves the focus at once, but a window the program shows and activates takes it only once
+    // the program has seen that window mapped: the focus counts once it stays put a while.
+    constexpr int kSteadyReads = 4;
+    QElapsedTimer timer;
+    timer.start();
+    int steady = 0;
+    while (timer.elapsed() < kPerTry && runs()) {
+        if (focusedWindow() == windowId) {
+            if (++steady >= kSteadyReads)
+                return true;
+            QTest::qWait(100);
+            continue;
+        }
+        steady = 0;
+        if (!isShown(windowId))
+            break;
+        xdotool({QStringLiteral("windowfocus"), windowId});
+        QTest::qWait(100);
+    }
+    qInfo() << "the window" << windowId << "did not hold the keyboard focus; it is on" << focusedWindow();
+    return false;
+}
+
+bool XDisplay::gesture(const QString& intoWindowId, const std::function<bool()>& keys, const std::function<bool()>& outcome,
+                       int tries) const
+{
+    for (int attempt = 1; attempt <= tries; ++attempt) {
+        const QSet<QString> before = shownIds();
+        if (holdFocus(intoWindowId) && keys() && outcome())
+            return true;
+        if (!runs())
+            return false;
+        qInfo() << "try" << attempt << "of a gesture into" << intoWindowId << "brought nothing; the focus is on"
+                << focusedWindow() << "and shown are:";
+        for (const Window& w : windows())
+            qInfo() << "  " << w.id << w.title << w.width << w.height;
+        closeWindowsBesides(before);
+    }
+    return false;
+}
+
+void XDisplay::closeWindowsBesides(const QSet<QString>& kept) const
+{
+    // A menu left open holds the keyboard wherever the focus is: Escape closes it (and the next
+    // leaves the menu bar). Other windows are given the focus and closed as a user would.
+    const auto strays = [&] {
+        QList<Window> found;
+        for (const Window& w : windows())
+            if (!kept.contains(w.id))
+                found.append(w);
+        return found;
+    };
+    const auto isMenu = [](const Window& w) { return w.title == QLatin1String("Stackhaven"); };
+    for (int round = 0; round < 3; ++round) {
+        const QList<Window> open = strays();
+        if (open.isEmpty())
+            return;
+        for (const Window& w : open) {
+            if (!isMenu(w) && round < 2 && askToClose) {
+                askToClose(w.id);
+            } else if (!isMenu(w)) {
+                if (holdFocus(w.id))
+                    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+            } else {
+                xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+                xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+            }
+            (void)QTest::qWaitFor([&] { return !isShown(w.id); }, 5000);
+        }
+    }
+    for (const Window& w : strays())
+        qInfo() << "a window opened by stray keys stays open:" << w.id << w.title << w.width << w.height;
+}
