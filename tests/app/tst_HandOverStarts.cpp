@@ -7,6 +7,7 @@
 #include "TK3Record.h"
 #include "TestSupport.h"
 #include "XDisplay.h"
+#include "ccMsgBox.h"
 
 #include <QDir>
 #include <QProcess>
@@ -32,6 +33,7 @@ private slots:
     void stalledProgramLeavesTheGivenUpDocumentToTheStart();
     void twoStartsAtOnceAreEachCarriedOutOnce();
     void relativeLinkPathMeansTheStartsFolder();
+    void linkDuringTheLastLibrarysCloseQuestionReportsAndQuits();
 
 private:
     // The program, started in the folder given (the documents' folder when none).
@@ -40,6 +42,9 @@ private:
     QStringList titles();
     int countTitled(const QString& prefix);
     bool waitForTitled(const QString& prefix, int timeoutMs);
+    // Starts the program with the arguments beside the one that runs; true once that start has
+    // handed them over and ended.
+    bool handOver(const QStringList& arguments);
     static bool writeBooks(const QString& path, const QStringList& titles);
 
     QTemporaryDir dir;
@@ -47,6 +52,8 @@ private:
     QTemporaryDir runtime{QStringLiteral("/tmp/shhs-XXXXXX")};
     XDisplay xdisplay;
     std::vector<std::unique_ptr<QProcess>> started;
+
+    bool xdotool(const QStringList& arguments) { return xdisplay.xdotool(arguments); }
 };
 
 void tst_HandOverStarts::initTestCase()
@@ -80,6 +87,7 @@ void tst_HandOverStarts::cleanup()
         process->waitForFinished(5000);
     }
     started.clear();
+    xdisplay.programRuns = nullptr;
 }
 
 std::unique_ptr<QProcess> tst_HandOverStarts::start(const QStringList& arguments, const QString& folder)
@@ -111,6 +119,13 @@ int tst_HandOverStarts::countTitled(const QString& prefix)
 bool tst_HandOverStarts::waitForTitled(const QString& prefix, int timeoutMs)
 {
     return QTest::qWaitFor([&] { return countTitled(prefix) > 0; }, timeoutMs);
+}
+
+bool tst_HandOverStarts::handOver(const QStringList& arguments)
+{
+    std::unique_ptr<QProcess> later = start(arguments);
+    return later && later->waitForFinished(60000) && later->exitStatus() == QProcess::NormalExit
+           && later->exitCode() == 0;
 }
 
 bool tst_HandOverStarts::writeBooks(const QString& path, const QStringList& titles)
@@ -193,6 +208,74 @@ void tst_HandOverStarts::relativeLinkPathMeansTheStartsFolder()
     QCOMPARE(script->exitCode(), 0);
     QVERIFY2(waitForTitled(QStringLiteral("Rel"), 30000), "the running program did not open the folder's document");
     QCOMPARE(countTitled(QStringLiteral("Rel")), 1);
+}
+
+// The user closes the one library, which has changes, and a link adds an item while the save
+// question is up. "Don't Save" closes the library: the link finds none open and says so, and once
+// that is dismissed the program quits, as on its last window closed, rather than staying on with
+// no window at all.
+void tst_HandOverStarts::linkDuringTheLastLibrarysCloseQuestionReportsAndQuits()
+{
+    const QString path = dir.filePath(QStringLiteral("Closing.tk3"));
+    QVERIFY(writeBooks(path, {QStringLiteral("Dune")}));
+    started.push_back(start({path}));
+    QProcess* program = started.back().get();
+    QVERIFY(program);
+    xdisplay.programRuns = [program] { return program->state() == QProcess::Running; };
+    const XDisplay::Window library = xdisplay.waitForWindow(
+        [](const XDisplay::Window& w) { return w.title.startsWith(QLatin1String("Closing")) && w.width > 200; }, 30000);
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+
+    // Changed without a question of its own: an item added by a link, its editor then closed.
+    QVERIFY(handOver({QStringLiteral("stackhaven://command=additem&itemtype=book&title=First")}));
+    const XDisplay::Window editor =
+        xdisplay.waitForWindow([](const XDisplay::Window& w) { return w.title.startsWith(QLatin1String("First")); }, 30000);
+    QVERIFY2(!editor.id.isEmpty(), "the link opened no editor");
+    QVERIFY2(xdisplay.gesture(
+                 editor.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+w")}); },
+                 [&] { return QTest::qWaitFor([&] { return !xdisplay.isShown(editor.id); }, XDisplay::kPerTry); }),
+             "Ctrl+W did not close the editor");
+
+    // Ctrl+W on the library: its save question, a window of its own titled as the library.
+    const auto isQuestion = [&library](const XDisplay::Window& w) {
+        return w.id != library.id && w.title.startsWith(QLatin1String("Closing"));
+    };
+    XDisplay::Window question;
+    QVERIFY2(xdisplay.gesture(
+                 library.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+w")}); },
+                 [&] {
+                     question = xdisplay.waitForWindow(isQuestion, XDisplay::kPerTry);
+                     return !question.id.isEmpty();
+                 }),
+             "Ctrl+W on the changed library asked nothing");
+
+    QVERIFY(handOver({QStringLiteral("stackhaven://command=additem&itemtype=book&title=Second")}));
+    QVERIFY(xdisplay.isShown(question.id));
+    // "Don't Save" (Alt+D): the library closes, and the link reports that no library is open, in a
+    // message box of the program's own.
+    const QSet<QString> before = xdisplay.shownIds();
+    const auto isReport = [&before](const XDisplay::Window& w) {
+        return !before.contains(w.id) && w.width == ccMsgBox::kDesignWidth;
+    };
+    XDisplay::Window report;
+    QVERIFY2(xdisplay.gesture(
+                 question.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("alt+d")}); },
+                 [&] {
+                     report = xdisplay.waitForWindow(isReport, XDisplay::kPerTry);
+                     return !report.id.isEmpty();
+                 }),
+             "Don't Save showed no report");
+    QVERIFY(QTest::qWaitFor([&] { return !xdisplay.isShown(library.id) && !xdisplay.isShown(question.id); }, 30000));
+    QCOMPARE(countTitled(QStringLiteral("Second")), 0);
+    QCOMPARE(program->state(), QProcess::Running);
+
+    // Dismissed, the report was the last window: the program ends.
+    QVERIFY2(xdisplay.gesture(
+                 report.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("Return")}); },
+                 [&] { return !xdisplay.isShown(report.id) && program->waitForFinished(XDisplay::kPerTry); }),
+             qPrintable(QStringLiteral("the program did not quit; shown: %1").arg(titles().join(QStringLiteral(", ")))));
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->exitCode(), 0);
 }
 
 QTEST_MAIN(tst_HandOverStarts)
