@@ -2,9 +2,7 @@
 // link is carried out by exactly one process, also when the running program stalls past the
 // start's wait, when two starts come at once, and when a start runs in another folder.
 
-#include "FolderItem.h"
-#include "LibraryDocument.h"
-#include "TK3Record.h"
+#include "BookLibraryFile.h"
 #include "TestSupport.h"
 #include "XDisplay.h"
 #include "ccMsgBox.h"
@@ -45,7 +43,10 @@ private:
     // Starts the program with the arguments beside the one that runs; true once that start has
     // handed them over and ended.
     bool handOver(const QStringList& arguments);
-    static bool writeBooks(const QString& path, const QStringList& titles);
+    static bool writeBooks(const QString& path, const QStringList& titles)
+    {
+        return TestSupport::writeBooks(path, titles);
+    }
 
     QTemporaryDir dir;
     // Owner-only, as a user's runtime folder is; short enough for the program's socket.
@@ -126,20 +127,6 @@ bool tst_HandOverStarts::handOver(const QStringList& arguments)
     std::unique_ptr<QProcess> later = start(arguments);
     return later && later->waitForFinished(60000) && later->exitStatus() == QProcess::NormalExit
            && later->exitCode() == 0;
-}
-
-bool tst_HandOverStarts::writeBooks(const QString& path, const QStringList& titles)
-{
-    LibraryDocument document;
-    if (!document.LoadFile(FolderItem()))
-        return false;
-    for (const QString& title : titles) {
-        auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
-        item->Title = title;
-        item->UniqueID = document.GenerateNewUIDItem();
-        document.AddItem(item);
-    }
-    return document.WriteDocumentFile(FolderItem(path), {}, false);
 }
 
 // The running program stops (Ctrl+Z, a debugger) while a start waits for it: the start opens its

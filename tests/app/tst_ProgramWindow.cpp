@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "BookLibraryFile.h"
 #include "CorePreferences.h"
 #include "Database.h"
 #include "DateFieldQOZ.h"
@@ -180,7 +181,10 @@ private:
     // The text of the display's clipboard, as another program reads it.
     QString clipboardText();
     // Writes a library of books with these titles.
-    static bool writeBooks(const QString& path, const QStringList& titles);
+    static bool writeBooks(const QString& path, const QStringList& titles)
+    {
+        return TestSupport::writeBooks(path, titles);
+    }
     // Grabs the window until its picture is ready by the test given, at most for the time given;
     // the last picture either way.
     QImage waitForPicture(const QString& windowId, const std::function<bool(const QImage&)>& ready, int timeoutMs);
@@ -411,20 +415,6 @@ void tst_ProgramWindow::unknownURLCommandStillShowsAWindow()
     QVERIFY2(!window.id.isEmpty(), "no window appeared");
     QVERIFY(program->state() == QProcess::Running);
     stopProgram();
-}
-
-bool tst_ProgramWindow::writeBooks(const QString& path, const QStringList& titles)
-{
-    LibraryDocument document;
-    if (!document.LoadFile(FolderItem()))
-        return false;
-    for (const QString& title : titles) {
-        auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
-        item->Title = title;
-        item->UniqueID = document.GenerateNewUIDItem();
-        document.AddItem(item);
-    }
-    return document.WriteDocumentFile(FolderItem(path), {}, false);
 }
 
 QString tst_ProgramWindow::clipboardText()
