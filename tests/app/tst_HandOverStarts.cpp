@@ -93,14 +93,8 @@ void tst_HandOverStarts::cleanup()
 
 std::unique_ptr<QProcess> tst_HandOverStarts::start(const QStringList& arguments, const QString& folder)
 {
-    auto process = std::make_unique<QProcess>();
-    process->setProcessEnvironment(xdisplay.programEnvironment(dir.filePath(QStringLiteral("home")), runtime.path()));
-    process->setWorkingDirectory(folder.isEmpty() ? dir.path() : folder);
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
-    process->start(TestSupport::buildPath(QStringLiteral("program")), arguments);
-    if (!process->waitForStarted())
-        return nullptr;
-    return process;
+    return xdisplay.startProgram(dir.filePath(QStringLiteral("home")), runtime.path(), arguments,
+                                 folder.isEmpty() ? dir.path() : folder);
 }
 
 QStringList tst_HandOverStarts::titles()

@@ -274,14 +274,7 @@ std::unique_ptr<QProcess> tst_ProgramWindow::startAnother(const QStringList& arg
 {
     // A runtime folder of this run's own, short enough for the program's socket to fit in
     // it: later starts of the program hand their documents over through it.
-    const QProcessEnvironment env = xdisplay.programEnvironment(dir.filePath(QStringLiteral("home")), runtime.path());
-    auto started = std::make_unique<QProcess>();
-    started->setProcessEnvironment(env);
-    started->setProcessChannelMode(QProcess::ForwardedChannels);
-    started->start(TestSupport::buildPath(QStringLiteral("program")), arguments);
-    if (!started->waitForStarted())
-        return nullptr;
-    return started;
+    return xdisplay.startProgram(dir.filePath(QStringLiteral("home")), runtime.path(), arguments);
 }
 
 void tst_ProgramWindow::stopProgram()

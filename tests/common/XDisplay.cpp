@@ -1,5 +1,7 @@
 #include "XDisplay.h"
 
+#include "TestSupport.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
@@ -67,6 +69,20 @@ QProcessEnvironment XDisplay::programEnvironment(const QString& home, const QStr
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     env.insert(QStringLiteral("TMPDIR"), home + QStringLiteral("/tmp"));
     return env;
+}
+
+std::unique_ptr<QProcess> XDisplay::startProgram(const QString& home, const QString& runtime, const QStringList& arguments,
+                                                 const QString& folder) const
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(programEnvironment(home, runtime));
+    if (!folder.isEmpty())
+        process->setWorkingDirectory(folder);
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start(TestSupport::buildPath(QStringLiteral("program")), arguments);
+    if (!process->waitForStarted())
+        return nullptr;
+    return process;
 }
 
 bool XDisplay::xdotool(const QStringList& arguments, QByteArray* output) const

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 // A virtual X display of a test's own (Xvfb on a free display number), on which the tests start the
 // real program and see and drive its windows as a user of that display would: the windows shown,
@@ -48,6 +49,10 @@ public:
     // given (owner-only, short enough for the program's socket: later starts hand their documents
     // over through it).
     QProcessEnvironment programEnvironment(const QString& home, const QString& runtime) const;
+    // The program of this build started with that environment, in the folder given (this
+    // process's folder when none), its output mixed with this one's; none when it did not start.
+    std::unique_ptr<QProcess> startProgram(const QString& home, const QString& runtime, const QStringList& arguments,
+                                           const QString& folder = QString()) const;
 
     // Runs xdotool on the display; says what it wrote to its error output when it fails.
     bool xdotool(const QStringList& arguments, QByteArray* output = nullptr) const;
