@@ -93,6 +93,8 @@ private slots:
 private:
     QString writeFile(const QString& name, const QByteArray& bytes);
     wndImport* openOnCSV(const QString& csv);
+    // Saves the library's document and reads the saved file back into reread.
+    bool savedAndReadBack(LibraryDocument& reread);
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<FakeLibrary> library;
     QStringList messages;
@@ -148,6 +150,12 @@ QString tst_wndImport::writeFile(const QString& name, const QByteArray& bytes)
     return path;
 }
 
+bool tst_wndImport::savedAndReadBack(LibraryDocument& reread)
+{
+    const QString saved = dir->filePath(QStringLiteral("Saved.tk3"));
+    return library->document.WriteDocumentFile(FolderItem(saved)) && reread.LoadFile(FolderItem(saved));
+}
+
 wndImport* tst_wndImport::openOnCSV(const QString& csv)
 {
     wndImport* window = wndImport::OpenImportWindow(*library, QStringLiteral("Import into \"Shelf\""));
@@ -189,10 +197,8 @@ void tst_wndImport::csvFileImportsIntoTheDocument()
     QVERIFY(messages.isEmpty());
 
     // The items are the document's own: they are saved and read back with it.
-    const QString saved = dir->filePath(QStringLiteral("Saved.tk3"));
-    QVERIFY(library->document.WriteDocumentFile(FolderItem(saved)));
     LibraryDocument reread;
-    QVERIFY(reread.LoadFile(FolderItem(saved)));
+    QVERIFY(savedAndReadBack(reread));
     QStringList found;
     for (const auto& item : reread.xInventoryItems())
         found.append(item->Title);
@@ -350,10 +356,8 @@ void tst_wndImport::fieldsOfAnotherKindAreKeptThroughASave()
     pane->btnImport->click();
     QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 10000);
 
-    const QString saved = dir->filePath(QStringLiteral("Saved.tk3"));
-    QVERIFY(library->document.WriteDocumentFile(FolderItem(saved)));
     LibraryDocument reread;
-    QVERIFY(reread.LoadFile(FolderItem(saved)));
+    QVERIFY(savedAndReadBack(reread));
     const auto& items = reread.xInventoryItems();
     QCOMPARE(items.size(), 4);
     const auto values = [](const TK3Record& item) {
@@ -469,10 +473,8 @@ void tst_wndImport::numbersImportAsTheFileWritesThem()
     QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 10000);
 
     // The value the saved document holds.
-    const QString saved = dir->filePath(QStringLiteral("Saved.tk3"));
-    QVERIFY(library->document.WriteDocumentFile(FolderItem(saved)));
     LibraryDocument reread;
-    QVERIFY(reread.LoadFile(FolderItem(saved)));
+    QVERIFY(savedAndReadBack(reread));
     QCOMPARE(reread.xInventoryItems().size(), 2);
     const TK3Record& item = *reread.xInventoryItems().at(1);
     QCOMPARE(item.Title, QStringLiteral("Dune"));
