@@ -254,16 +254,8 @@ private slots:
         book->Title = QStringLiteral("The Odyssey");
         book->ISBN = ownIsbn;
         book->ISBN13 = ownIsbn13;
-        LibraryDocument& document = library->Document();
-        book->UniqueID = document.GenerateNewUIDItem();
-        document.AddItem(book);
-        QVERIFY(library->SaveDocument(file, false));
-
-        library->ItemEdit(book, false);
-        const QList<wndItemDetails*> editors = wndItemDetails::OpenItemEditors(library.get());
-        QCOMPARE(editors.size(), 1);
-        wndItemDetails* editor = editors.first();
-        WindowListQOZ::BringToFront(editor);
+        wndItemDetails* editor = savedInItsEditor(book, file);
+        QVERIFY(editor);
         auto hit = std::make_shared<TK3Record>(TK3Record::KindBook);
         hit->Title = QStringLiteral("Hit");
         hit->ISBN = QStringLiteral("0306406152");
@@ -308,16 +300,8 @@ private slots:
         const FolderItem file(dir.filePath(QStringLiteral("Prices.tk3")));
         auto book = std::make_shared<TK3Record>(TK3Record::KindBook);
         book->Title = QStringLiteral("Priced");
-        LibraryDocument& document = library->Document();
-        book->UniqueID = document.GenerateNewUIDItem();
-        document.AddItem(book);
-        QVERIFY(library->SaveDocument(file, false));
-
-        library->ItemEdit(book, false);
-        const QList<wndItemDetails*> editors = wndItemDetails::OpenItemEditors(library.get());
-        QCOMPARE(editors.size(), 1);
-        wndItemDetails* editor = editors.first();
-        WindowListQOZ::BringToFront(editor);
+        wndItemDetails* editor = savedInItsEditor(book, file);
+        QVERIFY(editor);
         if (!typedAmount.isEmpty())
             editor->txtListPrice()->setText(typedAmount);
         editor->cmbListPriceCurrency()->setEditText(chosenCurrency);
@@ -426,6 +410,23 @@ private:
         HTTPSocketQOZ::SetExtraCaCertificates(ServiceTest::testAuthority());
         server->handler = [size](const ServiceTest::Request&) { return pictureAnswer(size); };
         return true;
+    }
+
+    // Adds the item to the library, saves the document to file and opens the item's editor in
+    // front; none when any step fails.
+    wndItemDetails* savedInItsEditor(const std::shared_ptr<TK3Record>& item, const FolderItem& file)
+    {
+        LibraryDocument& document = library->Document();
+        item->UniqueID = document.GenerateNewUIDItem();
+        document.AddItem(item);
+        if (!library->SaveDocument(file, false))
+            return nullptr;
+        library->ItemEdit(item, false);
+        const QList<wndItemDetails*> editors = wndItemDetails::OpenItemEditors(library.get());
+        if (editors.size() != 1)
+            return nullptr;
+        WindowListQOZ::BringToFront(editors.first());
+        return editors.first();
     }
 
     void deliver(const QList<std::shared_ptr<TK3Record>>& records)
