@@ -66,6 +66,15 @@ private:
         return window->SaveDocument(file(), false) ? item : nullptr;
     }
     wndItemDetails* editorOf(const ItemPtr& item) { return LibraryItemEditors::EditorOf(*window, item); }
+    // The editor shown and active on the page of its purchase date; the date field, or none when
+    // the editor did not become active.
+    static DateFieldQOZ* purchaseDateInFront(wndItemDetails* editor)
+    {
+        editor->ChangeTitle(3, false, false);
+        editor->show();
+        editor->activateWindow();
+        return QTest::qWaitForWindowActive(editor) ? editor->txtPurchasedDate() : nullptr;
+    }
     // The line edit a control of the editor types into: the field itself or a combo box's.
     static QLineEdit* lineOf(wndItemDetails* editor, const QString& name)
     {
@@ -326,11 +335,8 @@ void tst_ItemEditorStoredValues::undoInADateFieldIsWhatIsSaved()
     QVERIFY(item);
     wndItemDetails* editor = editorOf(item);
     QVERIFY(editor);
-    editor->ChangeTitle(3, false, false);
-    editor->show();
-    editor->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(editor));
-    DateFieldQOZ* field = editor->txtPurchasedDate();
+    DateFieldQOZ* field = purchaseDateInFront(editor);
+    QVERIFY(field);
     field->setFocus(Qt::OtherFocusReason);
     QTRY_VERIFY(field->HasFocus);
     QTest::keyClick(field, Qt::Key_Right);
@@ -365,11 +371,8 @@ void tst_ItemEditorStoredValues::typedDayWhoseMidnightIsSkippedIsSaved()
     QVERIFY(item);
     wndItemDetails* editor = editorOf(item);
     QVERIFY(editor);
-    editor->ChangeTitle(3, false, false);
-    editor->show();
-    editor->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(editor));
-    DateFieldQOZ* field = editor->txtPurchasedDate();
+    DateFieldQOZ* field = purchaseDateInFront(editor);
+    QVERIFY(field);
     QCOMPARE(field->text(), QStringLiteral("9/1/2024"));
     field->setFocus(Qt::OtherFocusReason);
     QTRY_VERIFY(field->HasFocus);
