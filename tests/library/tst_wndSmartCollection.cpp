@@ -73,6 +73,14 @@ Fixture openEditor()
     return f;
 }
 
+// List prices of the fixture's items: Solaris 12.40, Stalker 13, Mirror 0.50.
+void setPrices(Fixture& f)
+{
+    const double prices[] = {12.40, 13.0, 0.5};
+    for (qsizetype i = 0; i < 3; ++i)
+        f.window->Document().xInventoryItems().at(i)->ListPrice = prices[i];
+}
+
 // The titles of a collection's items, from the window's document and from the document it saved
 // and read back; both must agree.
 QStringList matchedTitles(Fixture& f)
@@ -352,9 +360,7 @@ private slots:
         QFETCH(QStringList, titles);
         const TestSupport::DefaultLocale scope{QLocale(locale)};
         Fixture f = openEditor();
-        const double prices[] = {12.40, 13.0, 0.5}; // Solaris, Stalker, Mirror
-        for (qsizetype i = 0; i < 3; ++i)
-            f.window->Document().xInventoryItems().at(i)->ListPrice = prices[i];
+        setPrices(f);
         typeRuleAndOK(f, QStringLiteral("ListPrice"), method, typed);
         QCOMPARE(f.smart->Conditions.size(), 1);
         QCOMPARE(f.smart->Conditions.at(0).MatchValue, stored);
@@ -424,9 +430,7 @@ private slots:
         QFETCH(QStringList, titles);
         const TestSupport::DefaultLocale scope{QLocale(locale)};
         Fixture f = openEditor();
-        const double prices[] = {12.40, 13.0, 0.5}; // Solaris, Stalker, Mirror
-        for (qsizetype i = 0; i < 3; ++i)
-            f.window->Document().xInventoryItems().at(i)->ListPrice = prices[i];
+        setPrices(f);
         if (!existing.isEmpty()) {
             f.editor->close();
             f.smart->Conditions = {TK3CollectionCondition(QStringLiteral("ListPrice"), TK3CollectionCondition::LessThan, existing)};
