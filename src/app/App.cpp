@@ -542,14 +542,16 @@ void App::runHandedOverRequests(bool waitForWindows)
             Event_NewDocument();
             continue;
         }
+        // A document, by its path or by a link that opens it, whose window asks whether to save
+        // before it closes: only the answer tells whether the document stays open (it comes
+        // forward) or must be opened again from its file.
+        if (wndLibrary* window = LibraryWindowForFile(documentOfRequest(request));
+            waitForWindows && window && window->CloseDecidingQOZ()) {
+            resumeWhenSettled(window, handedWaiter, [](App& app) { app.runHandedOverRequests(); });
+            break;
+        }
         if (!isURLCommand(request)) {
             const FolderItem file(request);
-            // Its window asks whether to save before it closes: only the answer tells whether the
-            // document stays open (it comes forward) or must be opened again from its file.
-            if (wndLibrary* window = LibraryWindowForFile(file); waitForWindows && window && window->CloseDecidingQOZ()) {
-                resumeWhenSettled(window, handedWaiter, [](App& app) { app.runHandedOverRequests(); });
-                break;
-            }
             handedRequests.removeFirst();
             Event_OpenDocument(file);
             if (!self)
@@ -577,6 +579,20 @@ void App::runHandedOverRequests(bool waitForWindows)
     }
     if (self)
         runningHanded = false;
+}
+
+FolderItem App::documentOfRequest(const QString& request)
+{
+    if (!isURLCommand(request))
+        return FolderItem(request);
+    QString commandText;
+    QHash<QString, QString> arguments;
+    if (!ParseLoadURL(request, commandText, arguments)
+        || arguments.value(QStringLiteral("command")).toLower() != QLatin1String("opendatabasefrompath"))
+        return {};
+    // The file the command opens, found as it finds it.
+    const std::shared_ptr<SmartFolderItemQOZ> reference = SmartFolderItemQOZ::Create(arguments.value(QStringLiteral("path")));
+    return reference ? reference->GetFile() : FolderItem();
 }
 
 void App::installLastWindowQuit()

@@ -199,6 +199,9 @@ private:
     // The library window a URL command must wait for before it runs: one being set up, or the
     // window it would act on while that decides whether it closes. None when it may run now.
     static wndLibrary* windowToWaitFor(wndLibrary* target);
+    // The document a handed-over request opens: its path, or the file an opendatabasefrompath
+    // command names. Null for any other command.
+    static FolderItem documentOfRequest(const QString& request);
     // Calls resume once the window has opened, decided on its close, closed or gone; waiter holds
     // the wait meanwhile.
     void resumeWhenSettled(wndLibrary* window, QObject*& waiter, std::function<void(App&)> resume);

@@ -1228,29 +1228,63 @@ void tst_App::documentDuringItsCloseQuestion_data()
 {
     QTest::addColumn<int>("answer"); // wndLibrary::SaveQuestionAnswer
     QTest::addColumn<bool>("itself"); // the document handed over is the closing one, not another
-    QTest::newRow("Cancel") << int(wndLibrary::SaveQuestionAnswer::Cancel) << true;
-    QTest::newRow("Don't Save") << int(wndLibrary::SaveQuestionAnswer::DontSave) << true;
-    QTest::newRow("Save") << int(wndLibrary::SaveQuestionAnswer::Save) << true;
-    QTest::newRow("another document, Cancel") << int(wndLibrary::SaveQuestionAnswer::Cancel) << false;
-    QTest::newRow("another document, Don't Save") << int(wndLibrary::SaveQuestionAnswer::DontSave) << false;
+    QTest::addColumn<bool>("byLink"); // asked for by an opendatabasefrompath link, not by its path
+    QTest::addColumn<bool>("rearOpen"); // Rear.tk3 open and behind: the library links act on
+    const int cancel = int(wndLibrary::SaveQuestionAnswer::Cancel);
+    const int dontSave = int(wndLibrary::SaveQuestionAnswer::DontSave);
+    const int save = int(wndLibrary::SaveQuestionAnswer::Save);
+    QTest::newRow("Cancel") << cancel << true << false << false;
+    QTest::newRow("Don't Save") << dontSave << true << false << false;
+    QTest::newRow("Save") << save << true << false << false;
+    QTest::newRow("another document, Cancel") << cancel << false << false << false;
+    QTest::newRow("another document, Don't Save") << dontSave << false << false << false;
+    QTest::newRow("link, Cancel") << cancel << true << true << false;
+    QTest::newRow("link, Don't Save") << dontSave << true << true << false;
+    QTest::newRow("link, another library open, Cancel") << cancel << true << true << true;
+    QTest::newRow("link, another library open, Don't Save") << dontSave << true << true << true;
+    QTest::newRow("link, another library open, Save") << save << true << true << true;
+    QTest::newRow("link to another document, another library open, Cancel") << cancel << false << true << true;
 }
 
-// A later start asks for a document while the document's window asks whether to save before it
-// closes: once the answer is in, the document is open, in one window.
+// A later start asks for a document (by its path or by a link) while the document's window asks
+// whether to save before it closes: once the answer is in, the document is open, in one window,
+// also where the link would act on another library.
 void tst_App::documentDuringItsCloseQuestion()
 {
     QFETCH(int, answer);
     QFETCH(bool, itself);
+    QFETCH(bool, byLink);
+    QFETCH(bool, rearOpen);
     finishStartup();
     const QString path = docs.filePath(QStringLiteral("Closing.tk3"));
     const QString otherPath = docs.filePath(QStringLiteral("Other.tk3"));
-    for (const QString& file : {path, otherPath}) {
+    const QString rearPath = docs.filePath(QStringLiteral("Rear.tk3"));
+    for (const QString& file : {path, otherPath, rearPath}) {
         QFile::remove(file);
         QVERIFY(makeDocument(file));
     }
-    const QString handed = itself ? path : otherPath;
+    const QString handedPath = itself ? path : otherPath;
+    const QString handed = byLink ? QStringLiteral("stackhaven://command=opendatabasefrompath&path=")
+                                        + QString::fromLatin1(QUrl::toPercentEncoding(handedPath))
+                                  : handedPath;
+    QPointer<wndLibrary> rear;
+    if (rearOpen) {
+        rear = openedLibrary(rearPath);
+        QVERIFY(rear);
+    }
     QPointer<wndLibrary> closing = openedLibrary(path);
     QVERIFY(closing);
+    const int openBefore = rearOpen ? 1 : 0;
+    if (rearOpen)
+        QCOMPARE(App::URLTargetWindow(), rear.data());
+    if (byLink && itself) {
+        // While the library is open and not closing, the link only brings it forward.
+        app->AcceptHandedOverRequests({handed});
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(libraryWindows().size(), qsizetype(openBefore + 1));
+        QCOMPARE(app->LibraryWindowForFile(FolderItem(path)), closing.data());
+    }
     closing->SetContentsChanged(true);
 
     int windowsDuringQuestion = -1;
@@ -1263,7 +1297,7 @@ void tst_App::documentDuringItsCloseQuestion()
     });
     closing->close();
     // Another document opens at once; the closing one waits for the answer.
-    QCOMPARE(windowsDuringQuestion, itself ? 1 : 2);
+    QCOMPARE(windowsDuringQuestion, openBefore + (itself ? 1 : 2));
 
     const bool cancelled = answer == int(wndLibrary::SaveQuestionAnswer::Cancel);
     if (cancelled)
@@ -1274,15 +1308,17 @@ void tst_App::documentDuringItsCloseQuestion()
         wndLibrary* window = app->LibraryWindowForFile(FolderItem(file));
         return window && window->isVisible() && !window->IsOpeningQOZ() ? window : nullptr;
     };
-    QTRY_VERIFY(shownFor(handed));
+    QTRY_VERIFY(shownFor(handedPath));
     if (cancelled || itself)
         QTRY_VERIFY(shownFor(path));
     // Each document once, and nothing more to come.
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
-    QCOMPARE(libraryWindows().size(), qsizetype(cancelled && !itself ? 2 : 1));
+    QCOMPARE(libraryWindows().size(), qsizetype(openBefore + (cancelled && !itself ? 2 : 1)));
     if (cancelled)
         QCOMPARE(app->LibraryWindowForFile(FolderItem(path)), closing.data());
+    if (rearOpen)
+        QVERIFY(rear && rear->isVisible() && !rear->ClosedForSureQOZ);
     QVERIFY2(messages.isEmpty(), qPrintable(messages.isEmpty() ? QString() : messages.first().headline));
 }
 
