@@ -33,11 +33,12 @@ QStringList composerLines(const QString& value)
 
 // Lays out one line of a value wrapped at the width: at spaces where it can, inside a word that is
 // wider than the width on its own, so that nothing runs off the paper. The layout measures with
-// the painter's font on the painter's device, as it will be drawn.
+// the painter's font on the painter's device, as it will be drawn. A line holding a run too long
+// to lay out at word boundaries in reasonable time breaks anywhere.
 void composerWrap(QTextLayout& layout, qint64 wrapWidth)
 {
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(DrawableText::WrapModeFor(layout.text()));
     layout.setTextOption(option);
     layout.beginLayout();
     for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine())

@@ -201,6 +201,10 @@ private slots:
     void elementTallerThanAPageLeavesNoBlankPage();
     void wordWiderThanTheColumnIsBroken();
     void valueTallerThanAPageGoesOnOverThePages();
+    void longRunWrapsAnywhere_data();
+    void longRunWrapsAnywhere();
+    void unbrokenValueIsPrintedWhole_data();
+    void unbrokenValueIsPrintedWhole();
     void elementEndingAtTheBottomEdgeStays_data();
     void elementEndingAtTheBottomEdgeStays();
     void barcodesAreDrawnAsShapes();
@@ -558,6 +562,78 @@ void tst_PrintComposer::valueTallerThanAPageGoesOnOverThePages()
             break;
         }
     }
+}
+
+void tst_PrintComposer::longRunWrapsAnywhere_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("anywhere");
+    const QString words = QStringLiteral("alpha beta ");
+    const QString after = QStringLiteral(" omega");
+    QTest::newRow("a run of 10,000 starts a line of its own")
+        << words + QString(10'000, QLatin1Char('d')) + after << false;
+    QTest::newRow("a run of 10,001 goes on after the words") << words + QString(10'001, QLatin1Char('d')) + after << true;
+    QTest::newRow("non-breaking spaces do not end a run")
+        << words + QStringLiteral("dd\u00A0").repeated(3'400) + after << true;
+    QTest::newRow("a long run on the next line leaves this one")
+        << words + QString(100, QLatin1Char('d')) + QLatin1Char('\n') + QString(10'001, QLatin1Char('d')) << false;
+}
+
+// Laying out a run of many thousand characters without a break at word boundaries takes time that
+// grows with the square of its length: a line holding a run that long breaks anywhere, and is
+// printed whole all the same.
+void tst_PrintComposer::longRunWrapsAnywhere()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, anywhere);
+    auto book = item(TK3Record::KindBook, QStringLiteral("Run"));
+    book->Summary = value;
+    RecordingTarget target(612, 792, 1, 400);
+    PrintComposer composer(target, options({{QStringLiteral("Summary"), -1}}), 1, 1, &library);
+    composer.PrintItem(*book);
+    target.finish();
+    const auto texts = target.of(PrintTarget::Element::Text);
+    QVERIFY(texts.size() > 2);
+    if (anywhere)
+        QVERIFY2(texts.first().text.startsWith(QLatin1String("alpha beta dd")), qPrintable(texts.first().text.left(40)));
+    else
+        QCOMPARE(texts.first().text, QStringLiteral("alpha beta "));
+    // Every character is printed, and nothing runs off the paper.
+    QCOMPARE(joinedTexts(target), QString(value).remove(QLatin1Char('\n')));
+    for (const QImage& page : std::as_const(target.pages))
+        QCOMPARE(inkRightOf(page, 612), 0);
+}
+
+void tst_PrintComposer::unbrokenValueIsPrintedWhole_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("300,000 letters") << QString(300'000, QLatin1Char('d'));
+    // Mathematical bold capitals, each two units: no printed line ends inside one.
+    QTest::newRow("150,000 characters beyond the BMP") << QStringLiteral("\U0001D400").repeated(150'000);
+}
+
+// A value of hundreds of thousands of characters without a break goes on over the pages whole.
+void tst_PrintComposer::unbrokenValueIsPrintedWhole()
+{
+    QFETCH(QString, value);
+    auto book = item(TK3Record::KindBook, QStringLiteral("Run"));
+    book->Summary = value;
+    PdfTarget target(dir->filePath(QStringLiteral("run.pdf")));
+    PrintComposer composer(target, options({{QStringLiteral("Summary"), -1}}), 1, 1, &library);
+    composer.PrintItem(*book);
+    target.finish();
+    QString printed;
+    for (const PlacedElement& p : std::as_const(target.placed)) {
+        if (p.element != PrintTarget::Element::Text)
+            continue;
+        QVERIFY(!p.text.isEmpty());
+        QVERIFY2(!p.text.back().isHighSurrogate(), qPrintable(QString::number(printed.size())));
+        QVERIFY(p.frame.right() < target.PageWidth());
+        printed += p.text;
+    }
+    QCOMPARE(printed.size(), value.size());
+    QVERIFY(printed == value);
+    QVERIFY(target.page > 50);
 }
 
 void tst_PrintComposer::elementEndingAtTheBottomEdgeStays_data()

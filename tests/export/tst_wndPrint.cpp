@@ -24,6 +24,7 @@
 #include <QPageLayout>
 #include <QPointer>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -126,6 +127,8 @@ private slots:
     void printsTheChosenPages();
     void printedBarcodesReadBack_data();
     void printedBarcodesReadBack();
+    void longValuePrintsInTime_data();
+    void longValuePrintsInTime();
 
 private:
     wndPrint* open();
@@ -527,6 +530,55 @@ void tst_wndPrint::printedBarcodesReadBack()
     }
     found.sort();
     QCOMPARE(found, codes);
+}
+
+void tst_wndPrint::longValuePrintsInTime_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<qint64>("boundMs");
+    const QString run(300'000, QLatin1Char('d'));
+    QTest::newRow("summary of 300,000 characters without a break") << "Summary" << run << qint64(3'000);
+    QTest::newRow("title of 300,000 characters without a break") << "Title" << run << qint64(3'000);
+    QStringList words;
+    for (int i = 0; words.size() * 9 < 1'000'000; ++i)
+        words.append(QStringLiteral("word%1").arg(i % 1000, 3, 10, QLatin1Char('0')));
+    QTest::newRow("summary of 1,000,000 characters of words") << "Summary" << words.join(QLatin1Char(' ')) << qint64(5'000);
+}
+
+// A value without a break (a lookup answer's description, an imported cell) prints in a few
+// seconds, not minutes, with the window and the program frozen meanwhile.
+void tst_wndPrint::longValuePrintsInTime()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(qint64, boundMs);
+    auto item = record(TK3Record::KindBook, QStringLiteral("Long"), QStringLiteral("L1"));
+    if (field == QLatin1String("Title"))
+        item->Title = value;
+    else
+        item->Summary = value;
+    library->contents.SetItems({item});
+    library->contents.SetBorrowRecords({});
+    CorePreferences::SetPrefsValue(QStringLiteral("PrintCheckedProviders"), QStringList{field});
+    storePageSetup(QPageSize::Letter, 36);
+    const QString path = dir->filePath(QStringLiteral("long.pdf"));
+    PageSetupQOZ::SetPrintDialogPresenter([&path](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        return true;
+    });
+    wndPrint* w = open();
+    w->chkOneItemPerPage->setChecked(false);
+    QElapsedTimer timer;
+    timer.start();
+    w->btnPrint->click();
+    const qint64 elapsed = timer.elapsed();
+    qInfo("printed in %lld ms", elapsed);
+    QVERIFY(messages.isEmpty());
+    // The value goes on over many pages: it is printed, not cut.
+    QVERIFY(pdfPageCount(path) > 50);
+    QVERIFY2(elapsed < boundMs, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
 }
 
 QTEST_MAIN(tst_wndPrint)

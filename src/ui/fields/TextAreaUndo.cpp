@@ -1,6 +1,7 @@
 #include "TextAreaUndo.h"
 
 #include "AppMenuBarQOZ.h"
+#include "DrawableText.h"
 #include "InputControlsQOZ.h"
 #include "SpeechQOZ.h"
 #include "UniversalExtension.h"
@@ -23,28 +24,6 @@ namespace {
 
 constexpr qsizetype kMaxHistory = 21;
 
-// Where a line may break: white space, the paragraph and line separators included, but not the
-// spaces that join their neighbours.
-bool isBreak(QChar c)
-{
-    const char16_t u = c.unicode();
-    return c.isSpace() && u != 0x00A0 && u != 0x2007 && u != 0x202F;
-}
-
-// Whether text holds more than most characters in a row without a break.
-bool holdsRunLongerThan(QStringView text, qsizetype most)
-{
-    qsizetype run = 0;
-    for (const QChar c : text) {
-        if (isBreak(c)) {
-            run = 0;
-        } else if (++run > most) {
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 TextAreaUndo::TextAreaUndo(QWidget* parent)
@@ -65,18 +44,18 @@ void TextAreaUndo::judgeWrap(int from, int removed, int added)
     // A run that the change made or lengthened passes through it: only the changed part and as
     // much on either side as a run can reach is read.
     const int last = std::max(0, doc->characterCount() - 1);
-    const int reach = int(kLongestWrappedRun) + 1;
+    const int reach = int(DrawableText::kLongestWrappedRun) + 1;
     QTextCursor around(doc);
     around.setPosition(std::clamp(from - reach, 0, last));
     around.setPosition(std::clamp(from + added + reach, 0, last), QTextCursor::KeepAnchor);
     const QString near = around.selectedText();
-    bool longRun = holdsRunLongerThan(near, kLongestWrappedRun);
+    bool longRun = DrawableText::HoldsRunLongerThan(near, DrawableText::kLongestWrappedRun);
     if (!longRun && mLongRun) {
         // The long run lay elsewhere and stands as it was unless the change could have broken it
         // (it removed characters or added a break); only then is the whole text read again.
         const QStringView addedPart = QStringView(near).mid(std::min<qsizetype>(from, reach), added);
-        const bool mayBreak = removed > 0 || std::any_of(addedPart.begin(), addedPart.end(), isBreak);
-        longRun = !mayBreak || holdsRunLongerThan(doc->toPlainText(), kLongestWrappedRun);
+        const bool mayBreak = removed > 0 || std::any_of(addedPart.begin(), addedPart.end(), DrawableText::IsBreak);
+        longRun = !mayBreak || DrawableText::HoldsRunLongerThan(doc->toPlainText(), DrawableText::kLongestWrappedRun);
     }
     if (longRun == mLongRun)
         return;

@@ -92,11 +92,6 @@ public:
 
     qsizetype HistoryCountQOZ() const { return UndoString.size(); }
 
-    // The longest run of characters without a break that still wraps at word boundaries. Qt lays
-    // out a word too long for its line in time that grows with the square of its length, and the
-    // wrap mode holds for the whole text: while the text holds a longer run, it wraps anywhere.
-    static constexpr qsizetype kLongestWrappedRun = 10'000;
-
 signals:
     void Action();
     void TextChange();
@@ -152,6 +147,7 @@ private:
     bool opened = false;
     // A press is waiting for a second one that would make it a double click.
     bool pressPending = false;
-    // The text holds a run longer than kLongestWrappedRun, so it wraps anywhere.
+    // The text holds a run longer than DrawableText::kLongestWrappedRun, so it wraps anywhere; the
+    // wrap mode holds for the whole text.
     bool mLongRun = false;
 };
