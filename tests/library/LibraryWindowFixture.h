@@ -3,6 +3,11 @@
 #include "AppMenuBarQOZ.h"
 #include "LibraryMenuNames.h"
 #include "MenuBarMain.h"
+#include "SidebarListbox.h"
+#include "TK3Collection.h"
+#include "ViewCollections.h"
+#include "ViewLibrary.h"
+#include "wndLibrary.h"
 
 #include <QAction>
 #include <QMenu>
@@ -26,6 +31,19 @@ inline QString ParentMenuName(const QString& name)
             return candidate->objectName();
     }
     return QString();
+}
+
+// The collections sidebar selects the collection, as when the user clicks it, and the library view
+// reloads; with none, the sidebar is left empty.
+inline void ShowCollection(wndLibrary& window, const std::shared_ptr<TK3Collection>& collection, bool save = false)
+{
+    SidebarListbox* sidebar = window.wCollections->lstCollections();
+    sidebar->RemoveAllRows();
+    if (collection) {
+        sidebar->AddRowSmartQOZ(collection->Name, false, QVariant::fromValue(collection), PictureQOZ(), 0);
+        sidebar->SetSelectedRowIndex(0);
+    }
+    window.wLibrary->Reload(save);
 }
 
 } // namespace LibraryWindowFixture

@@ -3,6 +3,7 @@
 // its displays, and the title stays whole in the document.
 
 #include "FlowView.h"
+#include "LibraryWindowFixture.h"
 #include "GalleryViewCanvas.h"
 #include "LibraryDocument.h"
 #include "MenuBarMain.h"
@@ -52,11 +53,7 @@ private:
     {
         auto collection = std::make_shared<TK3Collection>(QStringLiteral("BOOKS"));
         window->xConfigWindow.LibraryViewMode = mode;
-        SidebarListbox* sidebar = window->wCollections->lstCollections();
-        sidebar->RemoveAllRows();
-        sidebar->AddRowSmartQOZ(collection->Name, false, QVariant::fromValue(collection), PictureQOZ(), 0);
-        sidebar->SetSelectedRowIndex(0);
-        view()->Reload(false);
+        LibraryWindowFixture::ShowCollection(*window, collection);
     }
 
     // The fastest of a few repaints of the widget: the time one repaint takes, whatever else the

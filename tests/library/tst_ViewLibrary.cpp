@@ -3,6 +3,7 @@
 // the count line, the empty-list messages, star and link clicks, reloads asked for during a
 // reload, and a picture of the view to look at.
 #include "ItemFieldValues.h"
+#include "LibraryWindowFixture.h"
 #include "LibraryDocument.h"
 #include "ScratchPreferences.h"
 #include "SidebarListbox.h"
@@ -63,13 +64,7 @@ private:
     // The sidebar selects the collection, as the collections sidebar does, and the view reloads.
     void show(const CollectionPtr& collection, bool save = false)
     {
-        SidebarListbox* sidebar = window->wCollections->lstCollections();
-        sidebar->RemoveAllRows();
-        if (collection) {
-            sidebar->AddRowSmartQOZ(collection->Name, false, QVariant::fromValue(collection), PictureQOZ(), 0);
-            sidebar->SetSelectedRowIndex(0);
-        }
-        view()->Reload(save);
+        LibraryWindowFixture::ShowCollection(*window, collection, save);
     }
 
     // Every reload first stops the picture loaders through this hook, and so does the view when

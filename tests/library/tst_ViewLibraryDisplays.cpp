@@ -1,4 +1,5 @@
 #include "FlowView.h"
+#include "LibraryWindowFixture.h"
 #include "GalleryViewCanvas.h"
 #include "LibraryDocument.h"
 #include "MenuBarMain.h"
@@ -54,11 +55,7 @@ private:
         auto collection = std::make_shared<TK3Collection>(key);
         collection->FontSize = listSize;
         window->xConfigWindow.LibraryViewMode = mode;
-        SidebarListbox* sidebar = window->wCollections->lstCollections();
-        sidebar->RemoveAllRows();
-        sidebar->AddRowSmartQOZ(collection->Name, false, QVariant::fromValue(collection), PictureQOZ(), 0);
-        sidebar->SetSelectedRowIndex(0);
-        view()->Reload(false);
+        LibraryWindowFixture::ShowCollection(*window, collection);
     }
 
 private slots:

@@ -3,6 +3,7 @@
 // driving the view, the tool bands' enabling, the records' context menu for each kind of selection
 // and its column commands, and the answers of the list to drags passing over it.
 #include "LibraryDocument.h"
+#include "LibraryWindowFixture.h"
 #include "ScratchPreferences.h"
 #include "SidebarListbox.h"
 #include "SmartHeaderBarQOZ.h"
@@ -83,16 +84,7 @@ private:
     SidebarListbox* list() const { return view()->lstRecords(); }
     LibraryDocument& doc() const { return window->Document(); }
 
-    void show(const CollectionPtr& collection)
-    {
-        SidebarListbox* sidebar = window->wCollections->lstCollections();
-        sidebar->RemoveAllRows();
-        if (collection) {
-            sidebar->AddRowSmartQOZ(collection->Name, false, QVariant::fromValue(collection), PictureQOZ(), 0);
-            sidebar->SetSelectedRowIndex(0);
-        }
-        view()->Reload(false);
-    }
+    void show(const CollectionPtr& collection) { LibraryWindowFixture::ShowCollection(*window, collection); }
     void showBuiltIn(const QString& key) { show(std::make_shared<TK3Collection>(key)); }
 
     QStringList shownTitles() const
