@@ -139,9 +139,6 @@ void tst_WebGalleryExport::init()
     LocalPreferences::InstallPreferencesHooks();
     CoreAutoComplete::SetupDefaults();
     CorePreferences::Load();
-    // The offers a new library makes once it is shown would wait for an answer.
-    CorePreferences::SetPrefsValue(QStringLiteral("AddFamilyNewDB"), false, false);
-    CorePreferences::SetPrefsValue(QStringLiteral("HasAskedImport"), true, false);
     messages.clear();
     previousPresenter = CoreBasicUI::SetMsgBoxPresenter([this](const CoreBasicUI::MsgBoxMessage& m) {
         messages.append(m.detail.isEmpty() ? m.headline : m.headline + QStringLiteral(" | ") + m.detail);
