@@ -728,8 +728,11 @@ ItemsRead readItemRows(TK3DatabaseQOZ& db, Database& database, const TableRange&
     return read;
 }
 
+// From this many items on, a library is read by several readers.
+constexpr qint64 kSeveralReadersItems = 4000;
+
 // Splits "EntireInventory" into count ranges of rowids of about the same length; empty when the
-// table cannot be read by rowid. rows receives how many rows it has.
+// table cannot be read by rowid. rows receives how many rows it has, up to kSeveralReadersItems.
 QList<TableRange> splitEvenly(Database& database, int count, qint64* rows)
 {
     const QString table = QStringLiteral("EntireInventory");
@@ -743,7 +746,9 @@ QList<TableRange> splitEvenly(Database& database, int count, qint64* rows)
     const qint64 last = bounds.integer(1);
     bounds = RowSet();
     // The rowids say nothing of how many rows there are: another tool may have put one anywhere.
-    RowSet counted = database.select(QStringLiteral("SELECT count(*) FROM %1").arg(table));
+    // Counted only as far as the choice of readers needs, which spares walking a large table.
+    RowSet counted =
+        database.select(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 LIMIT ?)").arg(table), {kSeveralReadersItems});
     throwReadError(table, counted);
     if (counted.hasError() || counted.atEnd())
         return ranges;
@@ -814,7 +819,7 @@ int readerCount(int asked, qsizetype items, const Database& database)
 {
     if (asked > 0)
         return database.filePath().isEmpty() ? 1 : asked;
-    if (items < 4000 || database.filePath().isEmpty())
+    if (items < kSeveralReadersItems || database.filePath().isEmpty())
         return 1;
     return std::clamp(QThread::idealThreadCount(), 1, 8);
 }
