@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QtTest>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -271,7 +272,8 @@ private slots:
     }
 };
 
-// The other forms of new and delete (arrays, sizes, no-throw) come to these.
+// Every form of new and delete, each given here: a runtime that replaces them too (the address
+// sanitizer's) would otherwise pair its own new with this delete.
 void* operator new(std::size_t size)
 {
     if (void* p = allocate(size, __STDCPP_DEFAULT_NEW_ALIGNMENT__))
@@ -284,22 +286,42 @@ void* operator new(std::size_t size, std::align_val_t align)
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
-    release(p);
+    return allocate(size, __STDCPP_DEFAULT_NEW_ALIGNMENT__);
 }
-void operator delete(void* p, std::align_val_t) noexcept
+void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept
 {
-    release(p);
+    return allocate(size, size_t(align));
 }
-void operator delete(void* p, std::size_t) noexcept
+void* operator new[](std::size_t size)
 {
-    release(p);
+    return operator new(size);
 }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept
+void* operator new[](std::size_t size, std::align_val_t align)
 {
-    release(p);
+    return operator new(size, align);
 }
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new(size, tag);
+}
+void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t& tag) noexcept
+{
+    return operator new(size, align, tag);
+}
+void operator delete(void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t) noexcept { release(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
 
 int main(int argc, char* argv[])
 {
