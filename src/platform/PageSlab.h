@@ -32,9 +32,8 @@ public:
 
     // An allocator that places objects in a slab while it has room, and on the heap otherwise (or
     // with no slab): for std::allocate_shared, which places an object with its counts. An object it
-    // put on the heap holds the slab as one in it does: its freeing asks the slab whether the
-    // object lies in it, so the slab must still be there (it may otherwise have gone back when
-    // the last object in it was freed, or be gone before the first was made).
+    // put on the heap holds the slab as one in it does: freeing it asks the slab whether it lies
+    // there, so the slab must outlive it as well.
     template <typename T>
     class Allocator
     {

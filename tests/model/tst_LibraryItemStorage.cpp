@@ -360,21 +360,21 @@ private slots:
                     const QString extreme = last ? QStringLiteral("max") : QStringLiteral("min");
                     RowSet rows = database.select(
                         QStringLiteral("SELECT %1(RawID) FROM %2 WHERE %3 = ?").arg(extreme, table, owner),
-                                                  {item->UniqueID});
+                        {item->UniqueID});
                     if (rows.atEnd() || rows.isNull(0))
                         continue;
                     const qint64 end = rows.integer(0);
                     rows = RowSet();
                     // RawID - end first: no step of the sum leaves the 64 bits.
-                    QVERIFY(database.execute(
-                        QStringLiteral("UPDATE %1 SET RawID = RawID - ? + ? WHERE %2 = ?").arg(table, owner),
-                        {end, to, item->UniqueID}));
+                    if (!database.execute(
+                            QStringLiteral("UPDATE %1 SET RawID = RawID - ? + ? WHERE %2 = ?").arg(table, owner),
+                            {end, to, item->UniqueID}))
+                        return false;
                 }
+                return true;
             };
-            if (firstRowid != 0)
-                move(written.constFirst(), firstRowid, false);
-            if (lastRowid != 0)
-                move(written.constLast(), lastRowid, true);
+            QVERIFY(firstRowid == 0 || move(written.constFirst(), firstRowid, false));
+            QVERIFY(lastRowid == 0 || move(written.constLast(), lastRowid, true));
             RowSet check = database.select(QStringLiteral("SELECT min(RawID), max(RawID) FROM EntireInventory"));
             QCOMPARE(check.integer(0), firstRowid != 0 ? firstRowid : qint64(1));
             QCOMPARE(check.integer(1), lastRowid != 0 ? lastRowid : qint64(12));

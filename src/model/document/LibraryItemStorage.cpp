@@ -319,7 +319,8 @@ void throwReadError(const QString& table, const RowSet& rows)
 
 // One part of one table for one reader: every row, the rows whose rowid lies in [from, to), or
 // (a table's last part) every row from `from` on: no rowid follows the largest, 2^63 - 1, so no
-// `to` could end a part that holds it.
+// `to` could end a part that holds it. claims holds, for every item, the reader that has its rows
+// (-1: none yet); with one reader it is empty.
 struct TableRange {
     enum Kind { Whole, Between, FromOn };
     Kind kind = Whole;
@@ -639,7 +640,7 @@ QList<TableRange> splitTable(Database& database, const QString& table, int count
         throwReadError(table, next);
         if (next.hasError())
             return {};
-        // Only the item of the rows before the boundary from there on: they all go to the last part.
+        // No row of another item from the boundary on: the rest of the table is the last part.
         if (next.atEnd())
             break;
         boundary = next.integer(0);
@@ -747,8 +748,8 @@ QList<TableRange> splitEvenly(Database& database, int count, qint64* rows)
     bounds = RowSet();
     // The rowids say nothing of how many rows there are: another tool may have put one anywhere.
     // Counted only as far as the choice of readers needs, which spares walking a large table.
-    RowSet counted =
-        database.select(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 LIMIT ?)").arg(table), {kSeveralReadersItems});
+    RowSet counted = database.select(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 LIMIT ?)").arg(table),
+                                     {kSeveralReadersItems});
     throwReadError(table, counted);
     if (counted.hasError() || counted.atEnd())
         return ranges;
