@@ -341,8 +341,15 @@ void ccExportHTML::RequestInstallTemplate()
                                                                      "have been occupied by a file instead of a folder."));
             return;
         }
-        if (!folder.exists())
-            folder.createFolder();
+        if (!folder.exists()) {
+            // The user's data folder itself may not be there yet on a fresh account (nor the
+            // folder above it): it is made with whatever it lies in, as a program writing there
+            // is expected to.
+            if (level.name.isEmpty())
+                QDir().mkpath(folder.path());
+            else
+                folder.createFolder();
+        }
         if (!folder.exists()) {
             showInstallMessage(QString::fromLatin1(level.created),
                     QStringLiteral("No templates have been installed. Please ensure you have adequate write permissions."));

@@ -368,6 +368,8 @@ void tst_ccExportHTML::install_data()
         << "The HTML Templates folder inside the Stackhaven folder inside the Applicaton Support folder could not be found! | "
            "No templates have been installed. The destination could have been occupied by a file instead of a folder."
         << QString();
+    // A fresh account: not even the folder above the user's data folder is there yet.
+    QTest::newRow("no data folder yet") << "fresh" << true << QString() << "new";
 }
 
 void tst_ccExportHTML::install()
@@ -387,12 +389,18 @@ void tst_ccExportHTML::install()
         writeFile(userOwn, QStringLiteral("not a folder"));
         chosen = QStringLiteral("new/Gallery");
     }
+    const bool fresh = chosen == QLatin1String("fresh");
+    if (fresh) {
+        const QString data = FolderItemExtension::ApplicationDataFolderQOZ().path();
+        QVERIFY(QDir(QFileInfo(data).path()).removeRecursively());
+        chosen = QStringLiteral("new/Gallery");
+    }
     ccExportHTML* pane = openPane();
     answer = answerYes;
     dialogs->folder = chosen == QLatin1String("@") ? installed : dir->filePath(chosen);
     chooseRowWithTag(pane->popHTMLTemplate, QStringLiteral("INSTALLTEMPLATE"));
     QCOMPARE(messages, message.isEmpty() ? QStringList() : QStringList{message});
-    const bool asked = chosen == QLatin1String("new/Gallery") && !installedMarker.isEmpty();
+    const bool asked = !fresh && chosen == QLatin1String("new/Gallery") && !installedMarker.isEmpty();
     QCOMPARE(questions.size(), asked ? 1 : 0);
     if (asked)
         QCOMPARE(questions.first(), QStringLiteral("A template with this name has already been installed. Would you like to "
