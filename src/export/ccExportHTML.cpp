@@ -24,6 +24,7 @@
 #include "URLOpenerQOZ.h"
 #include "UniversalExtension.h"
 
+#include <QDir>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFile>
