@@ -49,6 +49,9 @@ constexpr char kTaken = 'T';
 // a flood of connections can hold no more than this (the oldest are dropped first).
 constexpr qsizetype kMaxUnfinished = 64;
 constexpr qint64 kMaxHeldBytes = 4 * (kHeaderSize + kMaxPayload);
+// Descriptors the hand-over gives back once the program has none left: the rest of the program
+// needs some for its own work meanwhile (a document opened, a picture read).
+constexpr qsizetype kDescriptorsGivenBack = 16;
 // Connections taken in one turn of the event loop: those taken are read between turns.
 constexpr int kAcceptsPerTurn = 16;
 // How soon accepting is tried again when not a descriptor is free.
@@ -135,7 +138,7 @@ int openSpareDescriptor()
 
 } // namespace
 
-InstanceHandOver::InstanceHandOver(QObject* parent) : QObject(parent)
+InstanceHandOver::InstanceHandOver(QObject* parent) : QObject(parent), mMaxUnfinished(kMaxUnfinished)
 {
 }
 
@@ -341,9 +344,13 @@ void InstanceHandOver::acceptConnections()
 bool InstanceHandOver::makeRoomForAConnection()
 {
 #ifdef Q_OS_UNIX
-    // The hand-over's own oldest connection gives way to the one waiting, which may be a start.
+    // The hand-over's own oldest connections give way to the one waiting, which may be a start,
+    // and it holds no more than it keeps now until the flood is over: the program then runs
+    // with descriptors to spare.
     if (!mUnfinished.isEmpty()) {
-        dropConnection(0);
+        const qsizetype dropped = qMin(mUnfinished.size(), kDescriptorsGivenBack);
+        dropConnections(0, dropped);
+        mMaxUnfinished = qMax(mUnfinished.size(), qsizetype(1));
         return true;
     }
     // Holding none, the program is short elsewhere: the one waiting is taken with the spare
@@ -381,8 +388,8 @@ void InstanceHandOver::takeConnection(int descriptor)
         delete socket;
         return;
     }
-    if (mUnfinished.size() >= kMaxUnfinished)
-        dropConnection(0);
+    if (mUnfinished.size() >= mMaxUnfinished)
+        dropConnections(0, mUnfinished.size() - mMaxUnfinished + 1);
     // The largest request and its confirm: no more is ever read ahead for a connection.
     socket->setReadBufferSize(kHeaderSize + kMaxPayload + 1);
     mUnfinished.append({socket, QDeadlineTimer(keepUnfinishedMs()), false, {}});
@@ -390,12 +397,12 @@ void InstanceHandOver::takeConnection(int descriptor)
         // Its buffers go with it, whether it ended before it was carried out or after.
         if (const qsizetype at = indexOf(socket); at >= 0) {
             mUnfinished.removeAt(at);
-            armExpiry();
+            unfinishedChanged();
         }
         socket->deleteLater();
     });
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequests(socket); });
-    armExpiry();
+    unfinishedChanged();
     readRequests(socket);
 }
 
@@ -408,13 +415,18 @@ qsizetype InstanceHandOver::indexOf(const QLocalSocket* socket) const
     return -1;
 }
 
-void InstanceHandOver::dropConnection(qsizetype index)
+void InstanceHandOver::dropConnections(qsizetype from, qsizetype count)
 {
-    QLocalSocket* socket = mUnfinished.takeAt(index).socket;
-    disconnect(socket, nullptr, this, nullptr);
-    socket->abort();
-    socket->deleteLater();
-    armExpiry();
+    const QList<Unfinished> dropped = mUnfinished.mid(from, count);
+    mUnfinished.remove(from, count);
+    // All are ended before anything else is done: their descriptors are free at once.
+    for (const Unfinished& connection : dropped) {
+        disconnect(connection.socket, nullptr, this, nullptr);
+        connection.socket->abort();
+    }
+    for (const Unfinished& connection : dropped)
+        connection.socket->deleteLater();
+    unfinishedChanged();
 }
 
 void InstanceHandOver::readRequests(QLocalSocket* socket)
@@ -428,7 +440,7 @@ void InstanceHandOver::readRequests(QLocalSocket* socket)
         if (!socket->getChar(&confirm))
             return;
         const QByteArray requests = mUnfinished.takeAt(at).requests;
-        armExpiry();
+        unfinishedChanged();
         disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
         // The requests are taken, and "taken" is answered, in this one step: nothing between
         // the two can drop what the start was told is taken.
@@ -448,7 +460,7 @@ void InstanceHandOver::readRequests(QLocalSocket* socket)
     QDataStream header(socket->peek(kHeaderSize));
     header >> magic >> length;
     if (magic != kMagic || length > kMaxPayload) {
-        dropConnection(at);
+        dropConnections(at, 1);
         return;
     }
     if (socket->bytesAvailable() < kHeaderSize + length) {
@@ -477,18 +489,20 @@ void InstanceHandOver::keepWithinHeldBytes()
     while (held > kMaxHeldBytes && mUnfinished.size() > 1) {
         const Unfinished& oldest = mUnfinished.front();
         held -= oldest.socket->bytesAvailable() + oldest.requests.size();
-        dropConnection(0);
+        dropConnections(0, 1);
     }
 }
 
-void InstanceHandOver::armExpiry()
+void InstanceHandOver::unfinishedChanged()
 {
-    if (!mExpiry)
-        return;
-    if (mUnfinished.isEmpty())
-        mExpiry->stop();
-    else
+    if (mUnfinished.isEmpty()) {
+        // Whatever flood there was is over.
+        mMaxUnfinished = kMaxUnfinished;
+        if (mExpiry)
+            mExpiry->stop();
+    } else if (mExpiry) {
         mExpiry->start(remaining(mUnfinished.front().deadline));
+    }
 }
 
 void InstanceHandOver::expireConnections()
@@ -499,7 +513,7 @@ void InstanceHandOver::expireConnections()
         // sent within the start's wait is carried out.
         socket->waitForReadyRead(0);
         if (const qsizetype at = indexOf(socket); at >= 0)
-            dropConnection(at);
+            dropConnections(at, 1);
     }
-    armExpiry();
+    unfinishedChanged();
 }

@@ -84,10 +84,12 @@ private:
     void takeConnection(int descriptor);
     void readRequests(QLocalSocket* socket);
     qsizetype indexOf(const QLocalSocket* socket) const;
-    // Ends the unfinished connection at the index unread, at once (its descriptor is free then).
-    void dropConnection(qsizetype index);
+    // Ends the unfinished connections from the index on unread, at once: their descriptors are
+    // free when it returns.
+    void dropConnections(qsizetype from, qsizetype count);
     void keepWithinHeldBytes();
-    void armExpiry();
+    // Times the next expiry, and restores the full bound once none is held.
+    void unfinishedChanged();
     void expireConnections();
 
     std::unique_ptr<QLockFile> mLock;
@@ -98,6 +100,8 @@ private:
     QTimer* mExpiry = nullptr;
     // Oldest first: the order they are dropped in, and the order their time runs out.
     QList<Unfinished> mUnfinished;
+    // Lowered while descriptors are short.
+    qsizetype mMaxUnfinished;
     // Held for the moment all others are in use: with it a connection is still taken and ended.
     int mSpareDescriptor = -1;
 };

@@ -25,6 +25,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,6 +35,12 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+// Bounds of the waits for a state of the program: a wait ends as soon as its state comes, so only
+// a machine busy with other work comes near them. A window shown, a socket made:
+constexpr int kShown = int(TestSupport::TimeBound(30000));
+// A start's process ended, many connections sent and answered:
+constexpr int kEnds = int(TestSupport::TimeBound(60000));
 
 class tst_HandOverStarts : public QObject
 {
@@ -57,8 +64,9 @@ private slots:
 private:
     // The program, started in the folder given (the documents' folder when none).
     std::unique_ptr<QProcess> start(const QStringList& arguments, const QString& folder = QString());
-    // The program, started with no more open files allowed than given, as a session's limit does.
-    std::unique_ptr<QProcess> startWithFileLimit(const QStringList& arguments, rlim_t openFiles);
+    // The program, started in the documents' folder as start() does, set up further before it
+    // starts (its environment, the limits of its process).
+    std::unique_ptr<QProcess> startSetUp(const QStringList& arguments, const std::function<void(QProcess&)>& setUp);
     // The socket the running program listens on, once it is there; empty when it did not appear.
     QString waitForSocket();
     // The titles of the display's windows shown.
@@ -144,20 +152,18 @@ bool tst_HandOverStarts::waitForTitled(const QString& prefix, int timeoutMs)
 bool tst_HandOverStarts::handOver(const QStringList& arguments)
 {
     std::unique_ptr<QProcess> later = start(arguments);
-    return later && later->waitForFinished(60000) && later->exitStatus() == QProcess::NormalExit
+    return later && later->waitForFinished(kEnds) && later->exitStatus() == QProcess::NormalExit
            && later->exitCode() == 0;
 }
 
-std::unique_ptr<QProcess> tst_HandOverStarts::startWithFileLimit(const QStringList& arguments, rlim_t openFiles)
+std::unique_ptr<QProcess> tst_HandOverStarts::startSetUp(const QStringList& arguments,
+                                                           const std::function<void(QProcess&)>& setUp)
 {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(xdisplay.programEnvironment(dir.filePath(QStringLiteral("home")), runtime.path()));
     process->setWorkingDirectory(dir.path());
     process->setProcessChannelMode(QProcess::ForwardedChannels);
-    process->setChildProcessModifier([openFiles] {
-        const rlimit limit{openFiles, openFiles};
-        ::setrlimit(RLIMIT_NOFILE, &limit);
-    });
+    setUp(*process);
     process->start(TestSupport::buildPath(QStringLiteral("program")), arguments);
     if (!process->waitForStarted())
         return nullptr;
@@ -175,7 +181,7 @@ QString tst_HandOverStarts::waitForSocket()
             }
             return !found.isEmpty();
         },
-        30000);
+        kShown);
     return appeared ? found : QString();
 }
 
@@ -235,7 +241,7 @@ public:
     // Connects count clients; a connection the socket refuses (it is gone) is left out. False when
     // the socket's queue did not take them within the time.
     bool connect(const QString& path, int count, const QByteArray* sent = nullptr, bool answered = false,
-                 int timeoutMs = 60000)
+                 int timeoutMs = kEnds)
     {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
@@ -268,7 +274,7 @@ public:
 
     // Sends and reads until each client has sent all it has and, when it waits for an answer, been
     // answered, or the program has ended it. False when that did not come within the time.
-    bool settle(int timeoutMs = 60000)
+    bool settle(int timeoutMs = kEnds)
     {
         QElapsedTimer since;
         since.start();
@@ -345,20 +351,20 @@ void tst_HandOverStarts::stalledProgramLeavesTheGivenUpDocumentToTheStart()
     started.push_back(start({dir.filePath(QStringLiteral("Stalled.tk3"))}));
     QVERIFY(started.back());
     const qint64 running = started.back()->processId();
-    QVERIFY2(waitForTitled(QStringLiteral("Stalled"), 30000), "the library window did not appear");
+    QVERIFY2(waitForTitled(QStringLiteral("Stalled"), kShown), "the library window did not appear");
     QCOMPARE(::kill(pid_t(running), SIGSTOP), 0);
     started.push_back(start({dir.filePath(QStringLiteral("Withdrawn.tk3"))}));
     QProcess* own = started.back().get();
-    QVERIFY2(waitForTitled(QStringLiteral("Withdrawn"), 60000), "the start did not open by itself");
+    QVERIFY2(waitForTitled(QStringLiteral("Withdrawn"), kEnds), "the start did not open by itself");
     QCOMPARE(own->state(), QProcess::Running);
     QCOMPARE(::kill(pid_t(running), SIGCONT), 0);
     // The program reads its connections in turn: once a later start's document is shown, the
     // given-up request before it has been dealt with.
     std::unique_ptr<QProcess> later = start({dir.filePath(QStringLiteral("Later.tk3"))});
     QVERIFY(later);
-    QVERIFY(later->waitForFinished(60000));
+    QVERIFY(later->waitForFinished(kEnds));
     QCOMPARE(later->exitCode(), 0);
-    QVERIFY2(waitForTitled(QStringLiteral("Later"), 30000), "the running program did not take a later start");
+    QVERIFY2(waitForTitled(QStringLiteral("Later"), kShown), "the running program did not take a later start");
     QCOMPARE(countTitled(QStringLiteral("Withdrawn")), 1);
 }
 
@@ -370,15 +376,15 @@ void tst_HandOverStarts::twoStartsAtOnceAreEachCarriedOutOnce()
     QVERIFY(writeBooks(path, {QStringLiteral("Dune")}));
     started.push_back(start({path}));
     QVERIFY(started.back());
-    QVERIFY2(waitForTitled(QStringLiteral("Both"), 30000), "the library window did not appear");
+    QVERIFY2(waitForTitled(QStringLiteral("Both"), kShown), "the library window did not appear");
     std::unique_ptr<QProcess> first = start({QStringLiteral("stackhaven://command=additem&itemtype=book&title=AtOnce1")});
     std::unique_ptr<QProcess> second = start({QStringLiteral("stackhaven://command=additem&itemtype=book&title=AtOnce2")});
     QVERIFY(first && second);
-    QVERIFY(first->waitForFinished(60000) && second->waitForFinished(60000));
+    QVERIFY(first->waitForFinished(kEnds) && second->waitForFinished(kEnds));
     QCOMPARE(first->exitCode(), 0);
     QCOMPARE(second->exitCode(), 0);
-    QVERIFY(waitForTitled(QStringLiteral("AtOnce1"), 30000));
-    QVERIFY(waitForTitled(QStringLiteral("AtOnce2"), 30000));
+    QVERIFY(waitForTitled(QStringLiteral("AtOnce1"), kShown));
+    QVERIFY(waitForTitled(QStringLiteral("AtOnce2"), kShown));
     QCOMPARE(countTitled(QStringLiteral("AtOnce1")), 1);
     QCOMPARE(countTitled(QStringLiteral("AtOnce2")), 1);
     QCOMPARE(countTitled(QStringLiteral("Both")), 1);
@@ -433,7 +439,7 @@ void tst_HandOverStarts::linkPathOpensItsDocument()
     if (!handed) {
         started.push_back(start({link}, from));
         QVERIFY(started.back());
-        QVERIFY2(waitForTitled(QStringLiteral("Linked"), 30000),
+        QVERIFY2(waitForTitled(QStringLiteral("Linked"), kShown),
                  qPrintable(QStringLiteral("the link opened no document; shown: %1").arg(titles().join(QStringLiteral(", ")))));
         QCOMPARE(countTitled(QStringLiteral("Linked")), 1);
         return;
@@ -441,12 +447,12 @@ void tst_HandOverStarts::linkPathOpensItsDocument()
     QVERIFY(writeBooks(dir.filePath(QStringLiteral("Home.tk3")), {QStringLiteral("Emma")}));
     started.push_back(start({dir.filePath(QStringLiteral("Home.tk3"))}));
     QVERIFY(started.back());
-    QVERIFY2(waitForTitled(QStringLiteral("Home"), 30000), "the library window did not appear");
+    QVERIFY2(waitForTitled(QStringLiteral("Home"), kShown), "the library window did not appear");
     std::unique_ptr<QProcess> script = start({link}, from);
     QVERIFY(script);
-    QVERIFY(script->waitForFinished(60000));
+    QVERIFY(script->waitForFinished(kEnds));
     QCOMPARE(script->exitCode(), 0);
-    QVERIFY2(waitForTitled(QStringLiteral("Linked"), 30000),
+    QVERIFY2(waitForTitled(QStringLiteral("Linked"), kShown),
              qPrintable(QStringLiteral("the running program did not open the document; shown: %1").arg(titles().join(QStringLiteral(", ")))));
     QCOMPARE(countTitled(QStringLiteral("Linked")), 1);
 }
@@ -464,13 +470,13 @@ void tst_HandOverStarts::linkDuringTheLastLibrarysCloseQuestionReportsAndQuits()
     QVERIFY(program);
     xdisplay.programRuns = [program] { return program->state() == QProcess::Running; };
     const XDisplay::Window library = xdisplay.waitForWindow(
-        [](const XDisplay::Window& w) { return w.title.startsWith(QLatin1String("Closing")) && w.width > 200; }, 30000);
+        [](const XDisplay::Window& w) { return w.title.startsWith(QLatin1String("Closing")) && w.width > 200; }, kShown);
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
 
     // Changed without a question of its own: an item added by a link, its editor then closed.
     QVERIFY(handOver({QStringLiteral("stackhaven://command=additem&itemtype=book&title=First")}));
     const XDisplay::Window editor =
-        xdisplay.waitForWindow([](const XDisplay::Window& w) { return w.title.startsWith(QLatin1String("First")); }, 30000);
+        xdisplay.waitForWindow([](const XDisplay::Window& w) { return w.title.startsWith(QLatin1String("First")); }, kShown);
     QVERIFY2(!editor.id.isEmpty(), "the link opened no editor");
     QVERIFY2(xdisplay.gesture(
                  editor.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+w")}); },
@@ -506,7 +512,7 @@ void tst_HandOverStarts::linkDuringTheLastLibrarysCloseQuestionReportsAndQuits()
                      return !report.id.isEmpty();
                  }),
              "Don't Save showed no report");
-    QVERIFY(QTest::qWaitFor([&] { return !xdisplay.isShown(library.id) && !xdisplay.isShown(question.id); }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return !xdisplay.isShown(library.id) && !xdisplay.isShown(question.id); }, kShown));
     QCOMPARE(countTitled(QStringLiteral("Second")), 0);
     QCOMPARE(program->state(), QProcess::Running);
 
@@ -542,10 +548,16 @@ void tst_HandOverStarts::burstOfConnectionsLeavesTheHandOver()
     const QString later = dir.filePath(QStringLiteral("Later.tk3"));
     QVERIFY(writeBooks(running, {QStringLiteral("Dune")}));
     QVERIFY(writeBooks(later, {QStringLiteral("Emma")}));
-    started.push_back(startWithFileLimit({running}, rlim_t(openFiles)));
+    // As a session's limit does.
+    started.push_back(startSetUp({running}, [openFiles](QProcess& process) {
+        process.setChildProcessModifier([openFiles] {
+            const rlimit limit{rlim_t(openFiles), rlim_t(openFiles)};
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        });
+    }));
     QProcess* program = started.back().get();
     QVERIFY(program);
-    QVERIFY2(waitForTitled(QStringLiteral("Running"), 30000), "the library window did not appear");
+    QVERIFY2(waitForTitled(QStringLiteral("Running"), kShown), "the library window did not appear");
     const QString socket = waitForSocket();
     QVERIFY2(!socket.isEmpty(), "the program does not listen");
     const int before = openDescriptors(program->processId());
@@ -557,7 +569,7 @@ void tst_HandOverStarts::burstOfConnectionsLeavesTheHandOver()
     burst.closeAll();
 
     QVERIFY2(handOver({later}), "the start after the burst did not hand over");
-    QVERIFY2(waitForTitled(QStringLiteral("Later"), 30000), "the running program did not open the start's document");
+    QVERIFY2(waitForTitled(QStringLiteral("Later"), kShown), "the running program did not open the start's document");
     QVERIFY(handOver({running}));
     QCOMPARE(countTitled(QStringLiteral("Later")), 1);
     QCOMPARE(countTitled(QStringLiteral("Running")), 1);
@@ -573,10 +585,17 @@ void tst_HandOverStarts::unfinishedRequestsHoldBoundedMemory()
         QSKIP("this process may not open enough files for the clients");
     for (const char* name : {"Kept", "Small", "Large"})
         QVERIFY(writeBooks(dir.filePath(QLatin1String(name) + QStringLiteral(".tk3")), {QStringLiteral("Dune")}));
-    started.push_back(start({dir.filePath(QStringLiteral("Kept.tk3"))}));
+    // The address sanitizer's build holds freed memory back for a while, to catch a later use of
+    // it: what the program itself holds is measured with none held back.
+    started.push_back(startSetUp({dir.filePath(QStringLiteral("Kept.tk3"))}, [](QProcess& process) {
+        QProcessEnvironment environment = process.processEnvironment();
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":quarantine_size_mb=0"));
+        process.setProcessEnvironment(environment);
+    }));
     QProcess* program = started.back().get();
     QVERIFY(program);
-    QVERIFY2(waitForTitled(QStringLiteral("Kept"), 30000), "the library window did not appear");
+    QVERIFY2(waitForTitled(QStringLiteral("Kept"), kShown), "the library window did not appear");
     const QString socket = waitForSocket();
     QVERIFY2(!socket.isEmpty(), "the program does not listen");
 
@@ -601,12 +620,12 @@ void tst_HandOverStarts::unfinishedRequestsHoldBoundedMemory()
     QVERIFY2(again - during < 8 * 1024, qPrintable(QStringLiteral("%1 kB resident in the first round, %2 kB in the second").arg(during).arg(again)));
 
     QVERIFY2(handOver({dir.filePath(QStringLiteral("Small.tk3"))}), "a start of a few bytes was not taken");
-    QVERIFY(waitForTitled(QStringLiteral("Small"), 30000));
+    QVERIFY(waitForTitled(QStringLiteral("Small"), kShown));
     // Links of unknown commands do nothing: only their size counts.
     QStringList large(8, QStringLiteral("stackhaven://command=none&pad=") + QString(120000, QLatin1Char('p')));
     large.append(dir.filePath(QStringLiteral("Large.tk3")));
     QVERIFY2(handOver(large), "a start near the largest request was not taken");
-    QVERIFY(waitForTitled(QStringLiteral("Large"), 30000));
+    QVERIFY(waitForTitled(QStringLiteral("Large"), kShown));
     QCOMPARE(countTitled(QStringLiteral("Large")), 1);
 }
 

@@ -2,6 +2,7 @@
 // that takes nothing, and the runtime folders and sockets a start refuses to use.
 
 #include "InstanceHandOver.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QDataStream>
@@ -349,7 +350,7 @@ void tst_InstanceHandOver::unfinishedConnectionsEndWhenTheirTimeIsOut()
     QCOMPARE(inTime->read(1), QByteArray("T"));
 
     for (size_t i = 0; i < hostile.size(); ++i) {
-        QTRY_VERIFY_WITH_TIMEOUT(endedAfter[i] >= 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(endedAfter[i] >= 0, int(TestSupport::TimeBound(30000)));
         QVERIFY2(endedAfter[i] >= InstanceHandOver::AnswerWaitMs(), qPrintable(QString::number(endedAfter[i])));
         QVERIFY(hostile[i]->readAll().isEmpty());
     }
@@ -393,7 +394,7 @@ void tst_InstanceHandOver::startsAreTakenDuringAFlood()
             return !c || c->state() != QLocalSocket::ConnectedState || c->bytesToWrite() == 0;
         });
     };
-    QVERIFY(QTest::qWaitFor(settled, 60000));
+    QVERIFY(QTest::qWaitFor(settled, int(TestSupport::TimeBound(60000))));
 
     QStringList expected;
     std::vector<char> handed(size_t(starts), 0);
@@ -410,7 +411,7 @@ void tst_InstanceHandOver::startsAreTakenDuringAFlood()
     for (const std::unique_ptr<QThread>& thread : threads)
         thread->start();
     for (const std::unique_ptr<QThread>& thread : threads)
-        QVERIFY(QTest::qWaitFor([&thread] { return thread->wait(0); }, 60000));
+        QVERIFY(QTest::qWaitFor([&thread] { return thread->wait(0); }, int(TestSupport::TimeBound(60000))));
     QCOMPARE(std::count(handed.begin(), handed.end(), 1), qsizetype(starts));
     QStringList taken;
     for (const QStringList& requests : std::as_const(running.taken))
@@ -455,7 +456,7 @@ void tst_InstanceHandOver::connectionOfAnotherUserIsRefused()
         ::_exit(read == 0 || (read < 0 && errno == ECONNRESET) ? 0 : read > 0 ? 2 : 5);
     }
     int status = 0;
-    QVERIFY(QTest::qWaitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 60000));
+    QVERIFY(QTest::qWaitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, int(TestSupport::TimeBound(60000))));
     QVERIFY(WIFEXITED(status));
     QCOMPARE(WEXITSTATUS(status), 0);
     QCOMPARE(running.calls, 0);
