@@ -100,7 +100,7 @@ private:
     QTimer* mExpiry = nullptr;
     // Oldest first: the order they are dropped in, and the order their time runs out.
     QList<Unfinished> mUnfinished;
-    // Lowered while descriptors are short.
+    // The most held at once: lowered while descriptors are short.
     qsizetype mMaxUnfinished;
     // Held for the moment all others are in use: with it a connection is still taken and ended.
     int mSpareDescriptor = -1;
