@@ -419,9 +419,21 @@ QString documentPath(const QString& argument)
     return QFileInfo(path).absoluteFilePath();
 }
 
+// Whether a file reference's text is a plain path relative to the working folder. The reader of
+// references also takes a file URL, the stored form (XML, so it begins with "<") and the
+// program's own relative data (read against the program's folder, wherever it was started):
+// none of those depends on the folder of a start.
+bool isPlainRelativePath(const QString& path)
+{
+    return !path.isEmpty() && !QDir::isAbsolutePath(path) && !path.startsWith(QLatin1Char('<'))
+           && !QUrl(path, QUrl::TolerantMode).isLocalFile()
+           && SmartFolderItemQOZ::FileForRelativeData(path.toUtf8()).isNull();
+}
+
 // A relative path in an opendatabasefrompath command means the folder of the start that was
 // given it, also once a program running elsewhere obeys it: made absolute here, percent-encoded
-// so that the URL reader reads it back whole. The rest of the URL stays as it came.
+// so that the URL reader reads it back whole. The rest of the URL, and a path of any other form,
+// stays as it came.
 QString urlWithAbsolutePath(const QString& url)
 {
     QString commandText;
@@ -430,7 +442,7 @@ QString urlWithAbsolutePath(const QString& url)
         || arguments.value(QStringLiteral("command")).toLower() != QLatin1String("opendatabasefrompath"))
         return url;
     const QString path = arguments.value(QStringLiteral("path"));
-    if (path.isEmpty() || QDir::isAbsolutePath(path))
+    if (!isPlainRelativePath(path))
         return url;
     // The pairs' span, found as the URL reader finds it.
     const qsizetype question = url.indexOf(QLatin1Char('?'));

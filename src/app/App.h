@@ -74,8 +74,9 @@ public:
     // neither, a new-document request (the home document is opened when the settings ask for it).
     void HandleCommandLine(const QStringList& arguments);
     // The command line as any process can obey it: document paths made absolute (file URLs made
-    // paths), and so the relative path of an opendatabasefrompath command (its other pairs as they
-    // are); other URL commands as they are, empty arguments left out.
+    // paths), and so a plain relative path in an opendatabasefrompath command (its other pairs,
+    // and a path given as a file URL, a stored file reference or relative data, as they are);
+    // other URL commands as they are, empty arguments left out.
     static QStringList CommandLineRequests(const QStringList& arguments);
     // The command line of a later start of the program, which handed it over and ends: taken now
     // and obeyed as this program's own once the event loop is free, in the order the starts

@@ -11,12 +11,16 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 
+#include <cerrno>
 #include <limits>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -39,10 +43,28 @@ constexpr quint32 kMaxPayload = 1 << 20;
 constexpr char kReady = 'R';
 constexpr char kConfirm = 'C';
 constexpr char kTaken = 'T';
-// The requests a connection has sent and been answered kReady for, until its confirm.
-const char* const kRequestsProperty = "stackhavenHandedRequests";
+
+// What the program holds for connections it has not carried out. Well above the twenty starts
+// at once of a busy desktop, and room for one start of the largest request beside a few others:
+// a flood of connections can hold no more than this (the oldest are dropped first).
+constexpr qsizetype kMaxUnfinished = 64;
+constexpr qint64 kMaxHeldBytes = 4 * (kHeaderSize + kMaxPayload);
+// Descriptors the hand-over gives back once the program has none left: the rest of the program
+// needs some for its own work meanwhile (a document opened, a picture read).
+constexpr qsizetype kDescriptorsGivenBack = 16;
+// Connections taken in one turn of the event loop: those taken are read between turns.
+constexpr int kAcceptsPerTurn = 16;
+// How soon accepting is tried again when not a descriptor is free.
+constexpr int kAcceptAgainMs = 100;
 
 int answerWait = 8000;
+
+// How long an unfinished connection is held: twice a start's own wait, so that a start that
+// confirmed within its wait is never dropped, also when the program was busy for a moment.
+int keepUnfinishedMs()
+{
+    return 2 * answerWait;
+}
 
 QByteArray encodeRequests(const QStringList& requests)
 {
@@ -57,41 +79,82 @@ QByteArray encodeRequests(const QStringList& requests)
     return message + payload;
 }
 
+QStringList decodeRequests(const QByteArray& payload)
+{
+    QStringList requests;
+    for (const QByteArray& request : payload.split('\0'))
+        requests.append(QString::fromUtf8(request));
+    requests.removeLast(); // after the last zero byte
+    return requests;
+}
+
 int remaining(const QDeadlineTimer& deadline)
 {
     return int(qBound(qint64(0), deadline.remainingTime(), qint64(std::numeric_limits<int>::max())));
 }
 
 // Whether the process at the other end of the connection is this user's.
-bool peerIsThisUser(const QLocalSocket& socket)
+bool peerIsThisUser(qintptr descriptor)
 {
 #if defined(Q_OS_LINUX)
     ucred credentials{};
     socklen_t size = sizeof(credentials);
-    return ::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0
+    return ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0
            && credentials.uid == ::getuid();
 #elif defined(Q_OS_UNIX)
     uid_t uid = 0;
     gid_t gid = 0;
-    return ::getpeereid(int(socket.socketDescriptor()), &uid, &gid) == 0 && uid == ::getuid();
+    return ::getpeereid(int(descriptor), &uid, &gid) == 0 && uid == ::getuid();
 #else
-    Q_UNUSED(socket)
+    Q_UNUSED(descriptor)
     return false;
+#endif
+}
+
+#ifdef Q_OS_UNIX
+// A connection waiting on the listening socket, kept from the programs this one starts; -1 with
+// errno set when none is taken.
+int acceptConnection(int listening)
+{
+#ifdef Q_OS_LINUX
+    return ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+#else
+    const int descriptor = ::accept(listening, nullptr, nullptr);
+    if (descriptor >= 0)
+        ::fcntl(descriptor, F_SETFD, FD_CLOEXEC);
+    return descriptor;
+#endif
+}
+#endif
+
+int openSpareDescriptor()
+{
+#ifdef Q_OS_UNIX
+    return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+#else
+    return -1;
 #endif
 }
 
 } // namespace
 
-InstanceHandOver::InstanceHandOver(QObject* parent) : QObject(parent)
+InstanceHandOver::InstanceHandOver(QObject* parent) : QObject(parent), mMaxUnfinished(kMaxUnfinished)
 {
 }
 
 InstanceHandOver::~InstanceHandOver()
 {
     // The socket goes before the lock: once the lock is free, a new start may put its own socket
-    // in the same place, and closing this server removes the file at that path.
+    // in the same place, and closing this server removes the file at that path. Nothing watches
+    // the socket once it is closed.
+    delete mIncoming;
+    mIncoming = nullptr;
     delete mServer;
     mServer = nullptr;
+#ifdef Q_OS_UNIX
+    if (mSpareDescriptor >= 0)
+        ::close(mSpareDescriptor);
+#endif
     mLock.reset();
 }
 
@@ -177,7 +240,7 @@ InstanceHandOver::Sent InstanceHandOver::sendTo(const QString& path, const QByte
         return Sent::NotReady;
     QLocalSocket socket;
     socket.connectToServer(path);
-    if (!socket.waitForConnected(remaining(deadline)) || !peerIsThisUser(socket))
+    if (!socket.waitForConnected(remaining(deadline)) || !peerIsThisUser(socket.socketDescriptor()))
         return Sent::NotReady;
     socket.write(message);
     while (socket.bytesToWrite() > 0) {
@@ -212,10 +275,15 @@ bool InstanceHandOver::Listen(Receiver receiver)
 {
     if (!mLock || !mLock->isLocked() || mServer)
         return false;
+#ifdef Q_OS_UNIX
     const QString path = ServerPath();
     mReceiver = std::move(receiver);
     auto* server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
+    // The server makes the socket, owner-only, and removes it when it closes; the connections
+    // are taken here. QLocalServer closes itself for good when a connection cannot be taken
+    // (no descriptor is free), so it is given none to take.
+    server->setMaxPendingConnections(0);
     // A socket left by a program that is gone: this start holds the lock, so nobody listens there.
     QLocalServer::removeServer(path);
     if (!server->listen(path)) {
@@ -224,8 +292,29 @@ bool InstanceHandOver::Listen(Receiver receiver)
         return false;
     }
     mServer = server;
-    connect(mServer, &QLocalServer::newConnection, this, &InstanceHandOver::acceptConnections);
+    // Taken until none waits: accepting must never block the program.
+    const int listening = int(mServer->socketDescriptor());
+    ::fcntl(listening, F_SETFL, ::fcntl(listening, F_GETFL) | O_NONBLOCK);
+    mSpareDescriptor = openSpareDescriptor();
+    mIncoming = new QSocketNotifier(listening, QSocketNotifier::Read, this);
+    connect(mIncoming, &QSocketNotifier::activated, this, &InstanceHandOver::acceptConnections);
+    mAcceptAgain = new QTimer(this);
+    mAcceptAgain->setSingleShot(true);
+    mAcceptAgain->setInterval(kAcceptAgainMs);
+    connect(mAcceptAgain, &QTimer::timeout, this, [this] {
+        if (mSpareDescriptor < 0)
+            mSpareDescriptor = openSpareDescriptor();
+        mIncoming->setEnabled(true);
+        acceptConnections();
+    });
+    mExpiry = new QTimer(this);
+    mExpiry->setSingleShot(true);
+    connect(mExpiry, &QTimer::timeout, this, &InstanceHandOver::expireConnections);
     return true;
+#else
+    Q_UNUSED(receiver)
+    return false;
+#endif
 }
 
 bool InstanceHandOver::IsListening() const
@@ -235,59 +324,196 @@ bool InstanceHandOver::IsListening() const
 
 void InstanceHandOver::acceptConnections()
 {
-    while (QLocalSocket* socket = mServer->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!peerIsThisUser(*socket)) {
-            socket->abort();
+#ifdef Q_OS_UNIX
+    const int listening = int(mServer->socketDescriptor());
+    for (int turn = 0; turn < kAcceptsPerTurn; ++turn) {
+        const int descriptor = acceptConnection(listening);
+        if (descriptor >= 0) {
+            takeConnection(descriptor);
             continue;
         }
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequests(socket); });
-        readRequests(socket);
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return; // none waits
+        if ((errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) && !makeRoomForAConnection())
+            return;
+        // Otherwise the connection went before it was taken: the next one.
     }
+#endif
+}
+
+bool InstanceHandOver::makeRoomForAConnection()
+{
+#ifdef Q_OS_UNIX
+    // The hand-over's own oldest connections give way to the one waiting, which may be a start,
+    // and it holds no more than it keeps now until the flood is over: the program then runs
+    // with descriptors to spare.
+    if (!mUnfinished.isEmpty()) {
+        const qsizetype dropped = qMin(mUnfinished.size(), kDescriptorsGivenBack);
+        dropConnections(0, dropped);
+        mMaxUnfinished = qMax(mUnfinished.size(), qsizetype(1));
+        return true;
+    }
+    // Holding none, the program is short elsewhere: the one waiting is taken with the spare
+    // descriptor and ended at once, so that it learns at once rather than waiting in vain.
+    if (mSpareDescriptor >= 0) {
+        ::close(mSpareDescriptor);
+        const int descriptor = acceptConnection(int(mServer->socketDescriptor()));
+        if (descriptor >= 0)
+            ::close(descriptor);
+        mSpareDescriptor = openSpareDescriptor();
+        if (descriptor >= 0 && mSpareDescriptor >= 0)
+            return true;
+    }
+    // Not even that: accepting rests a moment and tries again, for as long as descriptors are
+    // short. The socket listens all the while; connections wait in its queue.
+    mIncoming->setEnabled(false);
+    mAcceptAgain->start();
+#endif
+    return false;
+}
+
+void InstanceHandOver::takeConnection(int descriptor)
+{
+    if (!peerIsThisUser(descriptor)) {
+#ifdef Q_OS_UNIX
+        ::close(descriptor);
+#endif
+        return;
+    }
+    auto* socket = new QLocalSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+#ifdef Q_OS_UNIX
+        ::close(descriptor);
+#endif
+        delete socket;
+        return;
+    }
+    if (mUnfinished.size() >= mMaxUnfinished)
+        dropConnections(0, mUnfinished.size() - mMaxUnfinished + 1);
+    // The largest request and its confirm: no more is ever read ahead for a connection.
+    socket->setReadBufferSize(kHeaderSize + kMaxPayload + 1);
+    mUnfinished.append({socket, QDeadlineTimer(keepUnfinishedMs()), false, {}});
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+        // Its buffers go with it, whether it ended before it was carried out or after.
+        if (const qsizetype at = indexOf(socket); at >= 0) {
+            mUnfinished.removeAt(at);
+            unfinishedChanged();
+        }
+        socket->deleteLater();
+    });
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequests(socket); });
+    unfinishedChanged();
+    readRequests(socket);
+}
+
+qsizetype InstanceHandOver::indexOf(const QLocalSocket* socket) const
+{
+    for (qsizetype at = 0; at < mUnfinished.size(); ++at) {
+        if (mUnfinished.at(at).socket == socket)
+            return at;
+    }
+    return -1;
+}
+
+void InstanceHandOver::dropConnections(qsizetype from, qsizetype count)
+{
+    const QList<Unfinished> dropped = mUnfinished.mid(from, count);
+    mUnfinished.remove(from, count);
+    // All are ended before anything else is done: their descriptors are free at once.
+    for (const Unfinished& connection : dropped) {
+        disconnect(connection.socket, nullptr, this, nullptr);
+        connection.socket->abort();
+    }
+    for (const Unfinished& connection : dropped)
+        connection.socket->deleteLater();
+    unfinishedChanged();
 }
 
 void InstanceHandOver::readRequests(QLocalSocket* socket)
 {
-    const QVariant waiting = socket->property(kRequestsProperty);
-    if (waiting.isValid()) {
+    const qsizetype at = indexOf(socket);
+    if (at < 0)
+        return;
+    if (mUnfinished.at(at).ready) {
         // Answered "ready": only the confirm may follow.
         char confirm = 0;
         if (!socket->getChar(&confirm))
             return;
+        const QByteArray requests = mUnfinished.takeAt(at).requests;
+        unfinishedChanged();
         disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
-        socket->setProperty(kRequestsProperty, QVariant());
         // The requests are taken, and "taken" is answered, in this one step: nothing between
         // the two can drop what the start was told is taken.
-        if (confirm == kConfirm && mReceiver && mReceiver(waiting.toStringList())) {
+        if (confirm == kConfirm && mReceiver && mReceiver(decodeRequests(requests))) {
             socket->putChar(kTaken);
             socket->flush();
         }
         socket->disconnectFromServer();
         return;
     }
-    if (socket->bytesAvailable() < kHeaderSize)
+    if (socket->bytesAvailable() < kHeaderSize) {
+        keepWithinHeldBytes();
         return;
+    }
     quint32 magic = 0;
     quint32 length = 0;
     QDataStream header(socket->peek(kHeaderSize));
     header >> magic >> length;
     if (magic != kMagic || length > kMaxPayload) {
-        socket->abort();
+        dropConnections(at, 1);
         return;
     }
-    if (socket->bytesAvailable() < kHeaderSize + length)
+    if (socket->bytesAvailable() < kHeaderSize + length) {
+        keepWithinHeldBytes();
         return;
+    }
     socket->skip(kHeaderSize);
-    const QByteArray payload = socket->read(length);
-    QStringList requests;
-    for (const QByteArray& request : payload.split('\0'))
-        requests.append(QString::fromUtf8(request));
-    requests.removeLast(); // after the last zero byte
-    // Nothing is done yet: a connection that ends before its confirm (the start gave up) is
-    // dropped with its requests unread.
-    socket->setProperty(kRequestsProperty, requests);
+    // Nothing is done yet: a connection that ends before its confirm (the start gave up), or
+    // whose time runs out, is dropped with its requests unread.
+    Unfinished& connection = mUnfinished[at];
+    connection.requests = socket->read(length);
+    connection.ready = true;
     socket->putChar(kReady);
     socket->flush();
     if (socket->bytesAvailable() > 0)
         readRequests(socket);
+    else
+        keepWithinHeldBytes();
+}
+
+void InstanceHandOver::keepWithinHeldBytes()
+{
+    qint64 held = 0;
+    for (const Unfinished& connection : std::as_const(mUnfinished))
+        held += connection.socket->bytesAvailable() + connection.requests.size();
+    while (held > kMaxHeldBytes && mUnfinished.size() > 1) {
+        const Unfinished& oldest = mUnfinished.front();
+        held -= oldest.socket->bytesAvailable() + oldest.requests.size();
+        dropConnections(0, 1);
+    }
+}
+
+void InstanceHandOver::unfinishedChanged()
+{
+    if (mUnfinished.isEmpty()) {
+        // Whatever flood there was is over.
+        mMaxUnfinished = kMaxUnfinished;
+        if (mExpiry)
+            mExpiry->stop();
+    } else if (mExpiry) {
+        mExpiry->start(remaining(mUnfinished.front().deadline));
+    }
+}
+
+void InstanceHandOver::expireConnections()
+{
+    while (!mUnfinished.isEmpty() && mUnfinished.front().deadline.hasExpired()) {
+        QLocalSocket* socket = mUnfinished.front().socket;
+        // What came in time and is not read yet (the program was busy) is read first: a confirm
+        // sent within the start's wait is carried out.
+        socket->waitForReadyRead(0);
+        if (const qsizetype at = indexOf(socket); at >= 0)
+            dropConnections(at, 1);
+    }
+    unfinishedChanged();
 }

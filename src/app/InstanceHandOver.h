@@ -1,15 +1,19 @@
 #pragma once
 
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QList>
 #include <QObject>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
 
-class QDeadlineTimer;
 class QLocalServer;
 class QLocalSocket;
 class QLockFile;
+class QSocketNotifier;
+class QTimer;
 
 // One running program per user and settings folder, as on every desktop: a start while the
 // program runs (a document opened from the file manager, a "stackhaven://" link) hands its
@@ -20,6 +24,12 @@ class QLockFile;
 // The program that runs holds a lock file and listens on a local socket beside it, both in the
 // user's runtime folder (owner-only) and named after the settings folder: runs with settings of
 // their own (another home, a test's) never meet.
+//
+// What arrives there is outside input: the program holds a bounded number of connections it has
+// not carried out, and a bounded number of bytes for them, each for a bounded time; past a bound
+// the oldest goes first, so that a start arriving during a flood of connections is still heard.
+// A connection the program cannot take (its descriptors are all in use) is dropped, and never
+// ends the listening.
 class InstanceHandOver : public QObject
 {
     Q_OBJECT
@@ -57,10 +67,41 @@ private:
     // (or not there); or it ended the hand-over without taking them after the confirm.
     enum class Sent { Taken, NotReady, Refused };
     Sent sendTo(const QString& path, const QByteArray& message, const QDeadlineTimer& deadline);
+
+    // A connection not carried out yet: still sending its requests, or answered "ready" and
+    // waiting for the confirm, its requests then held as they were sent.
+    struct Unfinished {
+        QLocalSocket* socket = nullptr;
+        QDeadlineTimer deadline;
+        bool ready = false;
+        QByteArray requests;
+    };
+
     void acceptConnections();
+    // Descriptors are short: makes room for a connection waiting, or pauses accepting for a moment.
+    // True when accepting may go on now.
+    bool makeRoomForAConnection();
+    void takeConnection(int descriptor);
     void readRequests(QLocalSocket* socket);
+    qsizetype indexOf(const QLocalSocket* socket) const;
+    // Ends the unfinished connections from the index on unread, at once: their descriptors are
+    // free when it returns.
+    void dropConnections(qsizetype from, qsizetype count);
+    void keepWithinHeldBytes();
+    // Times the next expiry, and restores the full bound once none is held.
+    void unfinishedChanged();
+    void expireConnections();
 
     std::unique_ptr<QLockFile> mLock;
     QLocalServer* mServer = nullptr;
     Receiver mReceiver;
+    QSocketNotifier* mIncoming = nullptr;
+    QTimer* mAcceptAgain = nullptr;
+    QTimer* mExpiry = nullptr;
+    // Oldest first: the order they are dropped in, and the order their time runs out.
+    QList<Unfinished> mUnfinished;
+    // The most held at once: lowered while descriptors are short.
+    qsizetype mMaxUnfinished;
+    // Held for the moment all others are in use: with it a connection is still taken and ended.
+    int mSpareDescriptor = -1;
 };

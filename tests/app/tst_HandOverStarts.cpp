@@ -1,22 +1,45 @@
 // Starts of the real program beside one that runs, on a display of their own: each document and
 // link is carried out by exactly one process, also when the running program stalls past the
-// start's wait, when two starts come at once, and when a start runs in another folder.
+// start's wait, when two starts come at once, when a start runs in another folder, and when a
+// local tool floods the program's socket with connections.
 
 #include "BookLibraryFile.h"
+#include "FolderItem.h"
+#include "SmartFolderItemQOZ.h"
 #include "TestSupport.h"
 #include "XDisplay.h"
 #include "ccMsgBox.h"
 
+#include <QDataStream>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <vector>
+
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+// Bounds of the waits for a state of the program: a wait ends as soon as its state comes, so only
+// a machine busy with other work comes near them. A window shown, a socket made:
+constexpr int kShown = int(TestSupport::TimeBound(30000));
+// A start's process ended, many connections sent and answered:
+constexpr int kEnds = int(TestSupport::TimeBound(60000));
 
 class tst_HandOverStarts : public QObject
 {
@@ -30,12 +53,21 @@ private slots:
 
     void stalledProgramLeavesTheGivenUpDocumentToTheStart();
     void twoStartsAtOnceAreEachCarriedOutOnce();
-    void relativeLinkPathMeansTheStartsFolder();
+    void linkPathOpensItsDocument_data();
+    void linkPathOpensItsDocument();
     void linkDuringTheLastLibrarysCloseQuestionReportsAndQuits();
+    void burstOfConnectionsLeavesTheHandOver_data();
+    void burstOfConnectionsLeavesTheHandOver();
+    void unfinishedRequestsHoldBoundedMemory();
 
 private:
     // The program, started in the folder given (the documents' folder when none).
     std::unique_ptr<QProcess> start(const QStringList& arguments, const QString& folder = QString());
+    // The program, started in the documents' folder as start() does, set up further before it
+    // starts (its environment, the limits of its process).
+    std::unique_ptr<QProcess> startSetUp(const QStringList& arguments, const std::function<void(QProcess&)>& setUp);
+    // The socket the running program listens on, once it is there; empty when it did not appear.
+    QString waitForSocket();
     // The titles of the display's windows shown.
     QStringList titles();
     int countTitled(const QString& prefix);
@@ -119,9 +151,195 @@ bool tst_HandOverStarts::waitForTitled(const QString& prefix, int timeoutMs)
 bool tst_HandOverStarts::handOver(const QStringList& arguments)
 {
     std::unique_ptr<QProcess> later = start(arguments);
-    return later && later->waitForFinished(60000) && later->exitStatus() == QProcess::NormalExit
+    return later && later->waitForFinished(kEnds) && later->exitStatus() == QProcess::NormalExit
            && later->exitCode() == 0;
 }
+
+std::unique_ptr<QProcess> tst_HandOverStarts::startSetUp(const QStringList& arguments,
+                                                           const std::function<void(QProcess&)>& setUp)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(xdisplay.programEnvironment(dir.filePath(QStringLiteral("home")), runtime.path()));
+    process->setWorkingDirectory(dir.path());
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    setUp(*process);
+    process->start(TestSupport::buildPath(QStringLiteral("program")), arguments);
+    if (!process->waitForStarted())
+        return nullptr;
+    return process;
+}
+
+QString tst_HandOverStarts::waitForSocket()
+{
+    QString found;
+    const bool appeared = QTest::qWaitFor(
+        [&] {
+            for (const QFileInfo& entry : QDir(runtime.path()).entryInfoList({QStringLiteral("stackhaven-*")}, QDir::System)) {
+                if (!entry.fileName().endsWith(QLatin1String(".lock")))
+                    found = entry.filePath();
+            }
+            return !found.isEmpty();
+        },
+        kShown);
+    return appeared ? found : QString();
+}
+
+namespace {
+
+// A number read from /proc/<pid>/status ("VmRSS", in kB); -1 when it cannot be read.
+qint64 statusValue(qint64 pid, const QByteArray& name)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(name + ':'))
+            return line.mid(name.size() + 1).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+int openDescriptors(qint64 pid)
+{
+    return int(QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
+}
+
+// Allows this process at least that many open files (up to its hard limit); false when it cannot.
+bool allowOpenFiles(rlim_t wanted)
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return false;
+    if (limit.rlim_cur >= wanted)
+        return true;
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < wanted)
+        return false;
+    limit.rlim_cur = wanted;
+    return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
+// The hand-over's message: "SKH2", the length announced, then what is sent of it.
+QByteArray handOverMessage(quint32 announced, const QByteArray& sent)
+{
+    QByteArray message;
+    QDataStream out(&message, QIODevice::WriteOnly);
+    out << quint32(0x534B4832) << announced;
+    return message + sent;
+}
+
+// Clients of the program's socket as a misbehaving local tool makes them: each connects, sends
+// what it is given (one text shared by many), reads what comes, and does nothing more.
+class LocalClients
+{
+public:
+    LocalClients() = default;
+    LocalClients(const LocalClients&) = delete;
+    LocalClients& operator=(const LocalClients&) = delete;
+    ~LocalClients() { closeAll(); }
+
+    // Connects count clients; a connection the socket refuses (it is gone) is left out. False when
+    // the socket's queue did not take them within the time.
+    bool connect(const QString& path, int count, const QByteArray* sent = nullptr, bool answered = false,
+                 int timeoutMs = kEnds)
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray encoded = QFile::encodeName(path);
+        std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+        QElapsedTimer since;
+        since.start();
+        for (int i = 0; i < count;) {
+            const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            if (descriptor < 0)
+                return false;
+            if (::connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
+                clients.push_back({descriptor, sent, answered, 0, {}, false});
+                ++i;
+                continue;
+            }
+            const int error = errno;
+            ::close(descriptor);
+            if (error == EAGAIN) {
+                // The socket's queue is full: the program takes them at its pace.
+                if (since.elapsed() > timeoutMs)
+                    return false;
+                ::usleep(500);
+                continue;
+            }
+            ++i;
+        }
+        return true;
+    }
+
+    // Sends and reads until each client has sent all it has and, when it waits for an answer, been
+    // answered, or the program has ended it. False when that did not come within the time.
+    bool settle(int timeoutMs = kEnds)
+    {
+        QElapsedTimer since;
+        since.start();
+        for (;;) {
+            std::vector<pollfd> polled;
+            std::vector<Client*> polling;
+            for (Client& client : clients) {
+                if (client.ended || client.settled())
+                    continue;
+                const bool sending = client.sent && client.offset < client.sent->size();
+                polled.push_back({client.descriptor, short(POLLIN | (sending ? POLLOUT : 0)), 0});
+                polling.push_back(&client);
+            }
+            if (polled.empty())
+                return true;
+            if (since.elapsed() > timeoutMs)
+                return false;
+            if (::poll(polled.data(), nfds_t(polled.size()), 200) < 0 && errno != EINTR)
+                return false;
+            for (size_t i = 0; i < polled.size(); ++i) {
+                Client& client = *polling[i];
+                if (polled[i].revents & POLLIN) {
+                    char answer[64];
+                    const ssize_t read = ::recv(client.descriptor, answer, sizeof(answer), MSG_DONTWAIT);
+                    if (read > 0)
+                        client.answer.append(answer, read);
+                    else if (read == 0 || (errno != EAGAIN && errno != EINTR))
+                        client.ended = true;
+                }
+                if (!client.ended && (polled[i].revents & POLLOUT)) {
+                    const ssize_t written = ::send(client.descriptor, client.sent->constData() + client.offset,
+                                                   size_t(qMin(client.sent->size() - client.offset, qsizetype(65536))),
+                                                   MSG_DONTWAIT | MSG_NOSIGNAL);
+                    if (written > 0)
+                        client.offset += written;
+                    else if (written < 0 && errno != EAGAIN && errno != EINTR)
+                        client.ended = true;
+                }
+                if (polled[i].revents & (POLLHUP | POLLERR))
+                    client.ended = true;
+            }
+        }
+    }
+
+    void closeAll()
+    {
+        for (const Client& client : clients)
+            ::close(client.descriptor);
+        clients.clear();
+    }
+
+private:
+    struct Client {
+        int descriptor = -1;
+        const QByteArray* sent = nullptr;
+        bool answered = false;
+        qsizetype offset = 0;
+        QByteArray answer;
+        bool ended = false;
+
+        bool settled() const { return (!sent || offset == sent->size()) && (!answered || !answer.isEmpty()); }
+    };
+    std::vector<Client> clients;
+};
+
+} // namespace
 
 // The running program stops (Ctrl+Z, a debugger) while a start waits for it: the start opens its
 // document by itself, and the program, once it runs on, does not open that document as well.
@@ -132,20 +350,20 @@ void tst_HandOverStarts::stalledProgramLeavesTheGivenUpDocumentToTheStart()
     started.push_back(start({dir.filePath(QStringLiteral("Stalled.tk3"))}));
     QVERIFY(started.back());
     const qint64 running = started.back()->processId();
-    QVERIFY2(waitForTitled(QStringLiteral("Stalled"), 30000), "the library window did not appear");
+    QVERIFY2(waitForTitled(QStringLiteral("Stalled"), kShown), "the library window did not appear");
     QCOMPARE(::kill(pid_t(running), SIGSTOP), 0);
     started.push_back(start({dir.filePath(QStringLiteral("Withdrawn.tk3"))}));
     QProcess* own = started.back().get();
-    QVERIFY2(waitForTitled(QStringLiteral("Withdrawn"), 60000), "the start did not open by itself");
+    QVERIFY2(waitForTitled(QStringLiteral("Withdrawn"), kEnds), "the start did not open by itself");
     QCOMPARE(own->state(), QProcess::Running);
     QCOMPARE(::kill(pid_t(running), SIGCONT), 0);
     // The program reads its connections in turn: once a later start's document is shown, the
     // given-up request before it has been dealt with.
     std::unique_ptr<QProcess> later = start({dir.filePath(QStringLiteral("Later.tk3"))});
     QVERIFY(later);
-    QVERIFY(later->waitForFinished(60000));
+    QVERIFY(later->waitForFinished(kEnds));
     QCOMPARE(later->exitCode(), 0);
-    QVERIFY2(waitForTitled(QStringLiteral("Later"), 30000), "the running program did not take a later start");
+    QVERIFY2(waitForTitled(QStringLiteral("Later"), kShown), "the running program did not take a later start");
     QCOMPARE(countTitled(QStringLiteral("Withdrawn")), 1);
 }
 
@@ -157,38 +375,85 @@ void tst_HandOverStarts::twoStartsAtOnceAreEachCarriedOutOnce()
     QVERIFY(writeBooks(path, {QStringLiteral("Dune")}));
     started.push_back(start({path}));
     QVERIFY(started.back());
-    QVERIFY2(waitForTitled(QStringLiteral("Both"), 30000), "the library window did not appear");
+    QVERIFY2(waitForTitled(QStringLiteral("Both"), kShown), "the library window did not appear");
     std::unique_ptr<QProcess> first = start({QStringLiteral("stackhaven://command=additem&itemtype=book&title=AtOnce1")});
     std::unique_ptr<QProcess> second = start({QStringLiteral("stackhaven://command=additem&itemtype=book&title=AtOnce2")});
     QVERIFY(first && second);
-    QVERIFY(first->waitForFinished(60000) && second->waitForFinished(60000));
+    QVERIFY(first->waitForFinished(kEnds) && second->waitForFinished(kEnds));
     QCOMPARE(first->exitCode(), 0);
     QCOMPARE(second->exitCode(), 0);
-    QVERIFY(waitForTitled(QStringLiteral("AtOnce1"), 30000));
-    QVERIFY(waitForTitled(QStringLiteral("AtOnce2"), 30000));
+    QVERIFY(waitForTitled(QStringLiteral("AtOnce1"), kShown));
+    QVERIFY(waitForTitled(QStringLiteral("AtOnce2"), kShown));
     QCOMPARE(countTitled(QStringLiteral("AtOnce1")), 1);
     QCOMPARE(countTitled(QStringLiteral("AtOnce2")), 1);
     QCOMPARE(countTitled(QStringLiteral("Both")), 1);
 }
 
-// A script in another folder hands over a link with a relative path: the running program opens
-// the document of that folder.
-void tst_HandOverStarts::relativeLinkPathMeansTheStartsFolder()
+void tst_HandOverStarts::linkPathOpensItsDocument_data()
 {
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<bool>("handed"); // to a program that runs already, or the program's first start
+    for (const char* form : {"relative path", "absolute path", "file URL", "stored reference", "relative data"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, first start").arg(QLatin1String(form)))) << QString::fromLatin1(form) << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1, handed over").arg(QLatin1String(form)))) << QString::fromLatin1(form) << true;
+    }
+}
+
+// A link's "path" in every form the program reads a file reference in opens its document in a
+// folder whose name needs percent-encoding: a relative path means the folder of the start (a
+// script in another folder), every other form is read as it came.
+void tst_HandOverStarts::linkPathOpensItsDocument()
+{
+    QFETCH(QString, form);
+    QFETCH(bool, handed);
     const QString folder = dir.filePath(QStringLiteral("R&D 50%"));
     QVERIFY(QDir().mkpath(folder));
-    QVERIFY(writeBooks(folder + QStringLiteral("/Rel.tk3"), {QStringLiteral("Dune")}));
+    const QString document = folder + QStringLiteral("/Linked.tk3");
+    QVERIFY(writeBooks(document, {QStringLiteral("Dune")}));
+    QString path;
+    if (form == QLatin1String("relative path"))
+        path = QStringLiteral("Linked.tk3");
+    else if (form == QLatin1String("absolute path"))
+        path = document;
+    else if (form == QLatin1String("file URL"))
+        path = QUrl::fromLocalFile(document).toString(QUrl::FullyEncoded); // ".../R&D%2050%25/Linked.tk3"
+    else if (form == QLatin1String("stored reference"))
+        path = SmartFolderItemQOZ::Create(FolderItem(document))->GetXML();
+    else
+        path = QStringLiteral("stackhaven-relative:")
+               + QFileInfo(TestSupport::buildPath(QStringLiteral("program"))).dir().relativeFilePath(document);
+    const QString link =
+        QStringLiteral("stackhaven://command=opendatabasefrompath&path=") + QString::fromLatin1(QUrl::toPercentEncoding(path));
+    // Every other form is followed from elsewhere: from a folder deeper than the program's own,
+    // so that no form finds the document by a path climbing to the root from the start's folder.
+    QString from = folder;
+    if (form != QLatin1String("relative path")) {
+        from = dir.filePath(QStringLiteral("elsewhere"));
+        const QString programFolder = QFileInfo(TestSupport::buildPath(QStringLiteral("program"))).absolutePath();
+        while (from.count(QLatin1Char('/')) <= programFolder.count(QLatin1Char('/')))
+            from += QStringLiteral("/deeper");
+        QVERIFY(QDir().mkpath(from));
+    }
+
+    if (!handed) {
+        started.push_back(start({link}, from));
+        QVERIFY(started.back());
+        QVERIFY2(waitForTitled(QStringLiteral("Linked"), kShown),
+                 qPrintable(QStringLiteral("the link opened no document; shown: %1").arg(titles().join(QStringLiteral(", ")))));
+        QCOMPARE(countTitled(QStringLiteral("Linked")), 1);
+        return;
+    }
     QVERIFY(writeBooks(dir.filePath(QStringLiteral("Home.tk3")), {QStringLiteral("Emma")}));
     started.push_back(start({dir.filePath(QStringLiteral("Home.tk3"))}));
     QVERIFY(started.back());
-    QVERIFY2(waitForTitled(QStringLiteral("Home"), 30000), "the library window did not appear");
-    std::unique_ptr<QProcess> script =
-        start({QStringLiteral("stackhaven://command=opendatabasefrompath&path=Rel.tk3")}, folder);
+    QVERIFY2(waitForTitled(QStringLiteral("Home"), kShown), "the library window did not appear");
+    std::unique_ptr<QProcess> script = start({link}, from);
     QVERIFY(script);
-    QVERIFY(script->waitForFinished(60000));
+    QVERIFY(script->waitForFinished(kEnds));
     QCOMPARE(script->exitCode(), 0);
-    QVERIFY2(waitForTitled(QStringLiteral("Rel"), 30000), "the running program did not open the folder's document");
-    QCOMPARE(countTitled(QStringLiteral("Rel")), 1);
+    QVERIFY2(waitForTitled(QStringLiteral("Linked"), kShown),
+             qPrintable(QStringLiteral("the running program did not open the document; shown: %1").arg(titles().join(QStringLiteral(", ")))));
+    QCOMPARE(countTitled(QStringLiteral("Linked")), 1);
 }
 
 // The user closes the one library, which has changes, and a link adds an item while the save
@@ -204,13 +469,13 @@ void tst_HandOverStarts::linkDuringTheLastLibrarysCloseQuestionReportsAndQuits()
     QVERIFY(program);
     xdisplay.programRuns = [program] { return program->state() == QProcess::Running; };
     const XDisplay::Window library = xdisplay.waitForWindow(
-        [](const XDisplay::Window& w) { return w.title.startsWith(QLatin1String("Closing")) && w.width > 200; }, 30000);
+        [](const XDisplay::Window& w) { return w.title.startsWith(QLatin1String("Closing")) && w.width > 200; }, kShown);
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
 
     // Changed without a question of its own: an item added by a link, its editor then closed.
     QVERIFY(handOver({QStringLiteral("stackhaven://command=additem&itemtype=book&title=First")}));
     const XDisplay::Window editor =
-        xdisplay.waitForWindow([](const XDisplay::Window& w) { return w.title.startsWith(QLatin1String("First")); }, 30000);
+        xdisplay.waitForWindow([](const XDisplay::Window& w) { return w.title.startsWith(QLatin1String("First")); }, kShown);
     QVERIFY2(!editor.id.isEmpty(), "the link opened no editor");
     QVERIFY2(xdisplay.gesture(
                  editor.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+w")}); },
@@ -246,7 +511,7 @@ void tst_HandOverStarts::linkDuringTheLastLibrarysCloseQuestionReportsAndQuits()
                      return !report.id.isEmpty();
                  }),
              "Don't Save showed no report");
-    QVERIFY(QTest::qWaitFor([&] { return !xdisplay.isShown(library.id) && !xdisplay.isShown(question.id); }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return !xdisplay.isShown(library.id) && !xdisplay.isShown(question.id); }, kShown));
     QCOMPARE(countTitled(QStringLiteral("Second")), 0);
     QCOMPARE(program->state(), QProcess::Running);
 
@@ -257,6 +522,110 @@ void tst_HandOverStarts::linkDuringTheLastLibrarysCloseQuestionReportsAndQuits()
              qPrintable(QStringLiteral("the program did not quit; shown: %1").arg(titles().join(QStringLiteral(", ")))));
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program->exitCode(), 0);
+}
+
+void tst_HandOverStarts::burstOfConnectionsLeavesTheHandOver_data()
+{
+    QTest::addColumn<int>("openFiles");   // the program's limit
+    QTest::addColumn<int>("connections"); // opened at once, then closed
+    // A desktop session's usual limit, and a script opening more links than that at once.
+    QTest::newRow("a desktop's limit") << 1024 << 1050;
+    // Descriptors already short: the program cannot even hold as many as the hand-over would.
+    QTest::newRow("few descriptors left") << 64 << 300;
+}
+
+// A local tool opens more connections at once than the program may have files open: the program
+// holds few of them and keeps listening, and a start after the burst hands over, its document a
+// window of the running program, as is the running program's own document.
+void tst_HandOverStarts::burstOfConnectionsLeavesTheHandOver()
+{
+    QFETCH(int, openFiles);
+    QFETCH(int, connections);
+    if (!allowOpenFiles(rlim_t(connections) + 256))
+        QSKIP("this process may not open enough files for the burst");
+    const QString running = dir.filePath(QStringLiteral("Running.tk3"));
+    const QString later = dir.filePath(QStringLiteral("Later.tk3"));
+    QVERIFY(writeBooks(running, {QStringLiteral("Dune")}));
+    QVERIFY(writeBooks(later, {QStringLiteral("Emma")}));
+    // As a session's limit does.
+    started.push_back(startSetUp({running}, [openFiles](QProcess& process) {
+        process.setChildProcessModifier([openFiles] {
+            const rlimit limit{rlim_t(openFiles), rlim_t(openFiles)};
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        });
+    }));
+    QProcess* program = started.back().get();
+    QVERIFY(program);
+    QVERIFY2(waitForTitled(QStringLiteral("Running"), kShown), "the library window did not appear");
+    const QString socket = waitForSocket();
+    QVERIFY2(!socket.isEmpty(), "the program does not listen");
+    const int before = openDescriptors(program->processId());
+
+    LocalClients burst;
+    QVERIFY2(burst.connect(socket, connections), "the burst's connections were not taken");
+    const int during = openDescriptors(program->processId());
+    QVERIFY2(during < before + 100, qPrintable(QStringLiteral("%1 files open before, %2 during the burst").arg(before).arg(during)));
+    burst.closeAll();
+
+    QVERIFY2(handOver({later}), "the start after the burst did not hand over");
+    QVERIFY2(waitForTitled(QStringLiteral("Later"), kShown), "the running program did not open the start's document");
+    QVERIFY(handOver({running}));
+    QCOMPARE(countTitled(QStringLiteral("Later")), 1);
+    QCOMPARE(countTitled(QStringLiteral("Running")), 1);
+    QCOMPARE(program->state(), QProcess::Running);
+}
+
+// Many connections that never finish (half-sent requests of the largest size, silent ones, whole
+// requests never confirmed) hold little of the program's memory, and a second round no more;
+// starts are heard meanwhile, one of a few bytes and one near the largest request allowed.
+void tst_HandOverStarts::unfinishedRequestsHoldBoundedMemory()
+{
+    if (!allowOpenFiles(1024))
+        QSKIP("this process may not open enough files for the clients");
+    for (const char* name : {"Kept", "Small", "Large"})
+        QVERIFY(writeBooks(dir.filePath(QLatin1String(name) + QStringLiteral(".tk3")), {QStringLiteral("Dune")}));
+    // The address sanitizer's build holds freed memory back for a while, to catch a later use of
+    // it: what the program itself holds is measured with none held back.
+    started.push_back(startSetUp({dir.filePath(QStringLiteral("Kept.tk3"))}, [](QProcess& process) {
+        QProcessEnvironment environment = process.processEnvironment();
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":quarantine_size_mb=0"));
+        process.setProcessEnvironment(environment);
+    }));
+    QProcess* program = started.back().get();
+    QVERIFY(program);
+    QVERIFY2(waitForTitled(QStringLiteral("Kept"), kShown), "the library window did not appear");
+    const QString socket = waitForSocket();
+    QVERIFY2(!socket.isEmpty(), "the program does not listen");
+
+    constexpr quint32 largest = 1 << 20;
+    const QByteArray halfSent = handOverMessage(largest, QByteArray(largest - 1, 'h'));
+    const QByteArray whole = handOverMessage(largest, QByteArray(largest - 1, 'w') + '\0');
+    const auto flood = [&](LocalClients& clients) {
+        return clients.connect(socket, 100, &halfSent) && clients.connect(socket, 50)
+               && clients.connect(socket, 50, &whole, true) && clients.settle();
+    };
+    const qint64 base = statusValue(program->processId(), "VmRSS");
+    QVERIFY(base > 0);
+    LocalClients first;
+    QVERIFY2(flood(first), "the first round did not settle");
+    const qint64 during = statusValue(program->processId(), "VmRSS");
+    QVERIFY2(during - base < 48 * 1024, qPrintable(QStringLiteral("%1 kB resident before, %2 kB during").arg(base).arg(during)));
+    first.closeAll();
+
+    LocalClients second;
+    QVERIFY2(flood(second), "the second round did not settle");
+    const qint64 again = statusValue(program->processId(), "VmRSS");
+    QVERIFY2(again - during < 8 * 1024, qPrintable(QStringLiteral("%1 kB resident in the first round, %2 kB in the second").arg(during).arg(again)));
+
+    QVERIFY2(handOver({dir.filePath(QStringLiteral("Small.tk3"))}), "a start of a few bytes was not taken");
+    QVERIFY(waitForTitled(QStringLiteral("Small"), kShown));
+    // Links of unknown commands do nothing: only their size counts.
+    QStringList large(8, QStringLiteral("stackhaven://command=none&pad=") + QString(120000, QLatin1Char('p')));
+    large.append(dir.filePath(QStringLiteral("Large.tk3")));
+    QVERIFY2(handOver(large), "a start near the largest request was not taken");
+    QVERIFY(waitForTitled(QStringLiteral("Large"), kShown));
+    QCOMPARE(countTitled(QStringLiteral("Large")), 1);
 }
 
 QTEST_MAIN(tst_HandOverStarts)

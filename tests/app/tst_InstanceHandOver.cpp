@@ -2,15 +2,25 @@
 // that takes nothing, and the runtime folders and sockets a start refuses to use.
 
 #include "InstanceHandOver.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
 #include <QSemaphore>
 #include <QThread>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 class tst_InstanceHandOver : public QObject
@@ -29,6 +39,10 @@ private slots:
     void requestGivenUpOnIsNeverCarriedOut();
     void connectionWithoutConfirmIsDroppedUnread();
     void olderProgramsRequestIsRefused();
+    void unfinishedConnectionsEndWhenTheirTimeIsOut();
+    void startsAreTakenDuringAFlood_data();
+    void startsAreTakenDuringAFlood();
+    void connectionOfAnotherUserIsRefused();
 
 private:
     // The program that runs: a hand-over listening in a thread of its own, as in a process of its
@@ -37,6 +51,8 @@ private:
         QThread thread;
         InstanceHandOver* handOver = nullptr;
         QStringList received;
+        // Every request taken, in order.
+        QList<QStringList> taken;
         int calls = 0;
     };
     // Starts it (it finds no program and holds the name) and lets it listen; false if it could not.
@@ -77,6 +93,7 @@ bool tst_InstanceHandOver::startRunning(Running& running, bool takes)
         [&running, &listening, takes] {
             listening = running.handOver->Listen([&running, takes](const QStringList& requests) {
                 running.received = requests;
+                running.taken.append(requests);
                 ++running.calls;
                 return takes;
             });
@@ -227,8 +244,8 @@ QByteArray request(quint32 magic, const QByteArray& text)
 
 } // namespace
 
-// The program answers "ready" and acts only on the start's confirm, however late it comes; a
-// connection that ends before it is dropped.
+// The program answers "ready" and acts only on the start's confirm, also one that comes late
+// within the connection's time; a connection that ends before it is dropped.
 void tst_InstanceHandOver::connectionWithoutConfirmIsDroppedUnread()
 {
     Running running;
@@ -271,6 +288,177 @@ void tst_InstanceHandOver::olderProgramsRequestIsRefused()
     QVERIFY(older.waitForBytesWritten(5000));
     QTRY_COMPARE(older.state(), QLocalSocket::UnconnectedState);
     QVERIFY(older.readAll().isEmpty());
+    QCOMPARE(running.calls, 0);
+}
+
+namespace {
+
+// A client of the hand-over socket as a misbehaving local tool is: it connects and sends what it
+// is given, and does nothing more unless told.
+std::unique_ptr<QLocalSocket> connectedClient(const QByteArray& sent = QByteArray())
+{
+    auto socket = std::make_unique<QLocalSocket>();
+    socket->connectToServer(InstanceHandOver::ServerPath());
+    if (!socket->waitForConnected(5000))
+        return nullptr;
+    if (!sent.isEmpty())
+        socket->write(sent);
+    return socket;
+}
+
+// A header announcing a request of the given length, and fewer bytes than that.
+QByteArray unfinishedRequest(quint32 announced, qsizetype sent)
+{
+    QByteArray message;
+    QDataStream out(&message, QIODevice::WriteOnly);
+    out << quint32(0x534B4832) << announced;
+    return message + QByteArray(sent, 'x');
+}
+
+} // namespace
+
+// Connections that never finish (silent, half a request, a request never confirmed) are ended
+// unread once their time is out, never before a start's own wait; a start that confirms within
+// its wait is carried out.
+void tst_InstanceHandOver::unfinishedConnectionsEndWhenTheirTimeIsOut()
+{
+    Running running;
+    QVERIFY(startRunning(running, true));
+    const auto stop = qScopeGuard([&running] { stopRunning(running); });
+    QElapsedTimer since;
+    since.start();
+    std::vector<qint64> endedAfter(3, -1);
+    const std::vector<std::shared_ptr<QLocalSocket>> hostile = {
+        connectedClient(), connectedClient(unfinishedRequest(100, 40)),
+        connectedClient(request(0x534B4832, "/tmp/never-confirmed.tk3"))};
+    for (size_t i = 0; i < hostile.size(); ++i) {
+        QVERIFY(hostile[i]);
+        QLocalSocket* client = hostile[i].get();
+        connect(client, &QLocalSocket::disconnected, client, [&endedAfter, &since, i] { endedAfter[i] = since.elapsed(); });
+    }
+    QTRY_COMPARE(hostile[2]->bytesAvailable(), qint64(1));
+    QCOMPARE(hostile[2]->read(1), QByteArray("R"));
+
+    const std::unique_ptr<QLocalSocket> inTime = connectedClient(request(0x534B4832, "/tmp/in-time.tk3"));
+    QVERIFY(inTime);
+    QTRY_COMPARE(inTime->bytesAvailable(), qint64(1));
+    QCOMPARE(inTime->read(1), QByteArray("R"));
+    // A start confirms at the latest as its wait ends.
+    QTest::qWait(int(qMax(qint64(0), InstanceHandOver::AnswerWaitMs() - 100 - since.elapsed())));
+    inTime->write("C");
+    QTRY_COMPARE(inTime->bytesAvailable(), qint64(1));
+    QCOMPARE(inTime->read(1), QByteArray("T"));
+
+    for (size_t i = 0; i < hostile.size(); ++i) {
+        QTRY_VERIFY_WITH_TIMEOUT(endedAfter[i] >= 0, int(TestSupport::TimeBound(30000)));
+        QVERIFY2(endedAfter[i] >= InstanceHandOver::AnswerWaitMs(), qPrintable(QString::number(endedAfter[i])));
+        QVERIFY(hostile[i]->readAll().isEmpty());
+    }
+    QCOMPARE(running.taken, QList<QStringList>{QStringList{QStringLiteral("/tmp/in-time.tk3")}});
+}
+
+void tst_InstanceHandOver::startsAreTakenDuringAFlood_data()
+{
+    QTest::addColumn<int>("starts");
+    QTest::addColumn<int>("requestSize");
+    // Twenty links followed at once (a scanner tool, a script); one start near the largest
+    // request allowed.
+    QTest::newRow("twenty starts at once") << 20 << 200;
+    QTest::newRow("the largest request") << 1 << (1 << 20) - 100;
+}
+
+// While many connections are open that never finish (silent ones, half-sent requests of the
+// largest size, whole ones never confirmed), starts are still taken at once, each once.
+void tst_InstanceHandOver::startsAreTakenDuringAFlood()
+{
+    QFETCH(int, starts);
+    QFETCH(int, requestSize);
+    // A start's own wait: twenty of them at once on a busy machine.
+    InstanceHandOver::SetAnswerWaitMsForTesting(8000);
+    Running running;
+    QVERIFY(startRunning(running, true));
+    const auto stop = qScopeGuard([&running] { stopRunning(running); });
+
+    const QByteArray halfSent = unfinishedRequest(1 << 20, (1 << 20) - 1);
+    const QByteArray neverConfirmed = request(0x534B4832, QByteArray((1 << 20) - 1, 'n'));
+    std::vector<std::unique_ptr<QLocalSocket>> hostile;
+    for (int i = 0; i < 100; ++i)
+        hostile.push_back(connectedClient());
+    for (int i = 0; i < 6; ++i) {
+        hostile.push_back(connectedClient(halfSent));
+        hostile.push_back(connectedClient(neverConfirmed));
+    }
+    // Each has sent all it has, or the program ended it.
+    const auto settled = [&hostile] {
+        return std::all_of(hostile.begin(), hostile.end(), [](const std::unique_ptr<QLocalSocket>& c) {
+            return !c || c->state() != QLocalSocket::ConnectedState || c->bytesToWrite() == 0;
+        });
+    };
+    QVERIFY(QTest::qWaitFor(settled, int(TestSupport::TimeBound(60000))));
+
+    QStringList expected;
+    std::vector<char> handed(size_t(starts), 0);
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int i = 0; i < starts; ++i) {
+        QString path = QStringLiteral("/tmp/start-%1-").arg(i);
+        path += QString(requestSize - 1 - path.size(), QLatin1Char('p'));
+        expected.append(path);
+        threads.emplace_back(QThread::create([path, &handed, i] {
+            InstanceHandOver start;
+            handed[size_t(i)] = start.HandToRunningProgram({path});
+        }));
+    }
+    for (const std::unique_ptr<QThread>& thread : threads)
+        thread->start();
+    for (const std::unique_ptr<QThread>& thread : threads)
+        QVERIFY(QTest::qWaitFor([&thread] { return thread->wait(0); }, int(TestSupport::TimeBound(60000))));
+    QCOMPARE(std::count(handed.begin(), handed.end(), 1), qsizetype(starts));
+    QStringList taken;
+    for (const QStringList& requests : std::as_const(running.taken))
+        taken += requests;
+    taken.sort();
+    expected.sort();
+    QCOMPARE(taken, expected);
+}
+
+// A process of another user that reaches the socket is never heard: its connection ends unread.
+void tst_InstanceHandOver::connectionOfAnotherUserIsRefused()
+{
+    if (::geteuid() != 0)
+        QSKIP("only root can connect as another user");
+    Running running;
+    QVERIFY(startRunning(running, true));
+    const auto stop = qScopeGuard([&running] { stopRunning(running); });
+    // Reachable by anyone, as a careless setup might leave them.
+    const QByteArray path = QFile::encodeName(InstanceHandOver::ServerPath());
+    QCOMPARE(::chmod(QFile::encodeName(runtime->path()).constData(), 0755), 0);
+    QCOMPARE(::chmod(path.constData(), 0777), 0);
+    const QByteArray sent = request(0x534B4832, "/tmp/other-user.tk3");
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // Only calls that are safe after a fork: exit 0 when the program ended the connection
+        // without an answer.
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(4);
+        const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const timeval wait{20, 0};
+        ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+        if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
+            ::_exit(3);
+        if (::write(socket, sent.constData(), size_t(sent.size())) != sent.size())
+            ::_exit(0); // already ended
+        char answer = 0;
+        const ssize_t read = ::read(socket, &answer, 1);
+        ::_exit(read == 0 || (read < 0 && errno == ECONNRESET) ? 0 : read > 0 ? 2 : 5);
+    }
+    int status = 0;
+    QVERIFY(QTest::qWaitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, int(TestSupport::TimeBound(60000))));
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
     QCOMPARE(running.calls, 0);
 }
 
