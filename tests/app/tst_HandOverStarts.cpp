@@ -158,15 +158,7 @@ bool tst_HandOverStarts::handOver(const QStringList& arguments)
 std::unique_ptr<QProcess> tst_HandOverStarts::startSetUp(const QStringList& arguments,
                                                            const std::function<void(QProcess&)>& setUp)
 {
-    auto process = std::make_unique<QProcess>();
-    process->setProcessEnvironment(xdisplay.programEnvironment(dir.filePath(QStringLiteral("home")), runtime.path()));
-    process->setWorkingDirectory(dir.path());
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
-    setUp(*process);
-    process->start(TestSupport::buildPath(QStringLiteral("program")), arguments);
-    if (!process->waitForStarted())
-        return nullptr;
-    return process;
+    return xdisplay.startProgram(dir.filePath(QStringLiteral("home")), runtime.path(), arguments, dir.path(), setUp);
 }
 
 QString tst_HandOverStarts::waitForSocket()

@@ -72,13 +72,15 @@ QProcessEnvironment XDisplay::programEnvironment(const QString& home, const QStr
 }
 
 std::unique_ptr<QProcess> XDisplay::startProgram(const QString& home, const QString& runtime, const QStringList& arguments,
-                                                 const QString& folder) const
+                                                 const QString& folder, const std::function<void(QProcess&)>& setUp) const
 {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(programEnvironment(home, runtime));
     if (!folder.isEmpty())
         process->setWorkingDirectory(folder);
     process->setProcessChannelMode(QProcess::ForwardedChannels);
+    if (setUp)
+        setUp(*process);
     process->start(TestSupport::buildPath(QStringLiteral("program")), arguments);
     if (!process->waitForStarted())
         return nullptr;

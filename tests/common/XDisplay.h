@@ -52,8 +52,10 @@ public:
     QProcessEnvironment programEnvironment(const QString& home, const QString& runtime) const;
     // The program of this build started with that environment, in the folder given (this
     // process's folder when none), its output mixed with this one's; none when it did not start.
+    // setUp, when given, sees the process just before it starts (a limit, more environment).
     std::unique_ptr<QProcess> startProgram(const QString& home, const QString& runtime, const QStringList& arguments,
-                                           const QString& folder = QString()) const;
+                                           const QString& folder = QString(),
+                                           const std::function<void(QProcess&)>& setUp = {}) const;
 
     // Runs xdotool on the display; says what it wrote to its error output when it fails.
     bool xdotool(const QStringList& arguments, QByteArray* output = nullptr) const;
