@@ -321,6 +321,7 @@ private slots:
         QCOMPARE(TK3Record::DataProvider2VarType(QStringLiteral("DateAdded")), 38);
         Fixture f = openEditor();
         f.editor->RowCondition(0)->DataProvider = field;
+        f.editor->RowCondition(0)->Method = TK3CollectionCondition::Is;
         f.rows()->SetCell(0, 2, typed);
         f.editor->lstConditions_CellAction(0, 2);
         QCOMPARE(f.editor->RowCondition(0)->MatchValue, stored);
@@ -464,8 +465,8 @@ private slots:
         QCOMPARE(matchedTitles(f), titles);
     }
 
-    // Text methods on a date field judge the date, not its display text; "greater than" and
-    // "less than" stay as they were.
+    // Text methods on a date field judge the date, not its display text, and keep their value as
+    // typed, also a part of a date.
     void dateRuleTextMethods_data()
     {
         QTest::addColumn<qint64>("method");
@@ -480,8 +481,8 @@ private slots:
         QTest::newRow("is not a year") << qint64(C::IsNot) << "2021" << "2021" << QStringList{"Mirror"};
         QTest::newRow("contains a year") << qint64(C::Contains) << "2021" << "2021" << QStringList{"Solaris", "Stalker"};
         QTest::newRow("does not contain a year") << qint64(C::DoesNotContain) << "2021" << "2021" << QStringList{"Mirror"};
-        QTest::newRow("contains a day") << qint64(C::Contains) << "2020-03-04" << "2020-03-04 00:00:00"
-                                        << QStringList{"Mirror"};
+        QTest::newRow("contains a day") << qint64(C::Contains) << "2020-03-04" << "2020-03-04" << QStringList{"Mirror"};
+        QTest::newRow("contains a month") << qint64(C::Contains) << "2021-03" << "2021-03" << QStringList{"Solaris"};
         QTest::newRow("starts with a year") << qint64(C::StartsWith) << "2020" << "2020" << QStringList{"Mirror"};
         QTest::newRow("ends with a moment") << qint64(C::EndsWith) << "2021-03-04 10:00:00" << "2021-03-04 10:00:00"
                                             << QStringList{"Solaris"};
