@@ -11,6 +11,8 @@
 #include "PopupMenuQOZ.h"
 #include "ScratchPreferences.h"
 #include "SidebarListbox.h"
+#include "TK3BorrowRecord.h"
+#include "TK3BorrowerAccount.h"
 #include "TK3Collection.h"
 #include "TK3Record.h"
 #include "TextFieldUndo.h"
@@ -504,6 +506,116 @@ private slots:
         for (qsizetype i = 0; i < 3; ++i)
             f.window->Document().xInventoryItems().at(i)->DateAdded = added[i];
         typeRuleAndOK(f, QStringLiteral("DateAdded"), method, typed);
+        QCOMPARE(f.smart->Conditions.at(0).MatchValue, stored);
+        QCOMPARE(f.window->wCollections->lstCollections()->RowCountBoxValue(f.sidebarRow()).toLongLong(), titles.size());
+        QCOMPARE(matchedTitles(f), titles);
+    }
+
+    // A date typed into a rule on any date field the way the user's locale writes it, with the
+    // field and method chosen from the row's menus: read for "is", "is not", "greater than" and
+    // "less than" as Date Added's values are (a year alone kept, another bare number no date, the
+    // time stamps, then the locale's medium and short forms) and stored as an SQL date-time; a text
+    // method's value kept as typed. Titles as the window's document and the saved one read back
+    // give them. Purchase dates: Solaris 4 March 2021, Stalker 5 March 2021 at 10:30, Mirror 24
+    // December 2020; Date Added, the theatre release and the lending date the same, each lent
+    // until the day after.
+    void dateTypedTheLocaleWay_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("field"); // as the field menu lists it
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("titles");
+        const QString march4 = QStringLiteral("2021-03-04 00:00:00");
+        QTest::newRow("greater than, German short form") << "de_DE" << "Purchase Date" << "greater than" << "04.03.2021"
+                                                          << march4 << QStringList{"Stalker"};
+        QTest::newRow("less than, German short form") << "de_DE" << "Purchase Date" << "less than" << "4.3.2021" << march4
+                                                      << QStringList{"Mirror"};
+        QTest::newRow("is, German short form") << "de_DE" << "Purchase Date" << "is" << "04.03.2021" << march4
+                                               << QStringList{"Solaris"};
+        QTest::newRow("is not, German medium form") << "de_DE" << "Purchase Date" << "is not"
+                                                    << QStringLiteral("4. M\u00E4rz 2021") << march4
+                                                    << QStringList{"Mirror", "Stalker"};
+        QTest::newRow("Date Added, German short form") << "de_DE" << "Date Added" << "is" << "04.03.2021" << march4
+                                                       << QStringList{"Solaris"};
+        QTest::newRow("release date, German short form") << "de_DE" << "Theatre Release" << "greater than"
+                                                         << "04.03.2021" << march4 << QStringList{"Stalker"};
+        QTest::newRow("due date, German short form") << "de_DE" << "Due Date" << "is" << "06.03.2021"
+                                                     << "2021-03-06 00:00:00" << QStringList{"Stalker"};
+        QTest::newRow("due date less than") << "de_DE" << "Due Date" << "less than" << "06.03.2021"
+                                            << "2021-03-06 00:00:00" << QStringList{"Mirror", "Solaris"};
+        QTest::newRow("lending date is not") << "de_DE" << "Date Borrowed" << "is not" << "04.03.2021" << march4
+                                             << QStringList{"Mirror", "Stalker"};
+        QTest::newRow("US medium form") << "en_US" << "Purchase Date" << "is" << "Mar 4, 2021" << march4
+                                        << QStringList{"Solaris"};
+        QTest::newRow("a day and time") << "de_DE" << "Purchase Date" << "greater than" << "2021-03-05 10:00:00"
+                                        << "2021-03-05 10:00:00" << QStringList{"Stalker"};
+        for (const char* locale : {"de_DE", "en_US"}) {
+            QTest::addRow("ISO day, %s", locale) << locale << "Purchase Date" << "less than" << "2021-03-05" << "2021-03-05 00:00:00"
+                                                 << QStringList{"Mirror", "Solaris"};
+            QTest::addRow("a year, %s", locale) << locale << "Purchase Date" << "is" << "2021" << "2021"
+                                                << QStringList{"Solaris", "Stalker"};
+        }
+        QTest::newRow("seconds are no date") << "de_DE" << "Purchase Date" << "greater than" << "1614812400" << ""
+                                             << QStringList{"Mirror", "Solaris", "Stalker"};
+        QTest::newRow("two-digit year is no date") << "de_DE" << "Purchase Date" << "is" << "04.03.21" << ""
+                                                   << QStringList{};
+        QTest::newRow("US slashes are no date") << "en_US" << "Purchase Date" << "is" << "3/4/2021" << "" << QStringList{};
+        QTest::newRow("contains keeps a month") << "de_DE" << "Purchase Date" << "contains" << "2021-03" << "2021-03"
+                                                << QStringList{"Solaris", "Stalker"};
+        QTest::newRow("starts with keeps a day") << "de_DE" << "Date Added" << "starts with" << "2021-03-05" << "2021-03-05"
+                                                 << QStringList{"Stalker"};
+    }
+    void dateTypedTheLocaleWay()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, field);
+        QFETCH(QString, method);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, titles);
+        const TestSupport::DefaultLocale scope{QLocale(locale)};
+        Fixture f = openEditor();
+        LibraryDocument& doc = f.window->Document();
+        const QDateTime dates[] = {QDateTime(QDate(2021, 3, 4), QTime(0, 0)), QDateTime(QDate(2021, 3, 5), QTime(10, 30)),
+                                   QDateTime(QDate(2020, 12, 24), QTime(0, 0))}; // Solaris, Stalker, Mirror
+        auto borrower = std::make_shared<TK3BorrowerAccount>();
+        borrower->UniqueID = doc.GenerateNewUIDBorrowerAccount();
+        borrower->FirstName = QStringLiteral("Ada");
+        doc.SetBorrowers({borrower});
+        QList<std::shared_ptr<TK3BorrowRecord>> loans;
+        for (qsizetype i = 0; i < 3; ++i) {
+            TK3Record& item = *doc.xInventoryItems().at(i);
+            item.PurchasedDate = dates[i];
+            item.DateAdded = dates[i];
+            item.EditMovie().z_MovieReleaseTheatre = dates[i];
+            auto loan = std::make_shared<TK3BorrowRecord>();
+            loan->UniqueID = doc.GenerateNewUIDBorrowRecord();
+            loan->ParentItemUID = item.UniqueID;
+            loan->ParentBorrowerUID = borrower->UniqueID;
+            loan->DateBorrowed = dates[i];
+            loan->DateDue = dates[i].addDays(1);
+            loans.append(loan);
+        }
+        doc.SetBorrowRecords(loans);
+        f.rows()->RemoveRow(1);
+        for (const auto& [column, entry] : {std::pair{0, field}, std::pair{1, method}}) {
+            chooseEntry = entry;
+            QVERIFY(f.editor->lstConditions_MouseDown(20, 5, 10, 0, column));
+            QVERIFY2(shownMenu.contains(entry), qPrintable(entry));
+        }
+        QCOMPARE(wndSmartCollection::MatchHint(f.editor->RowCondition(0)->DataProvider),
+                 QStringLiteral("%1 (ie. %2)")
+                     .arg(field == QLatin1String("Date Added") ? "datetime" : "date", QDate::currentDate().toString(Qt::ISODate)));
+        f.rows()->EditCell(0, 2);
+        auto* editing = f.rows()->findChild<QLineEdit*>();
+        QVERIFY(editing);
+        editing->setText(typed);
+        QTest::keyClick(editing, Qt::Key_Return);
+        QTRY_VERIFY(!f.rows()->IsEditingQOZ());
+        f.editor->btnOK()->click();
+        QCOMPARE(f.smart->Conditions.size(), 1);
         QCOMPARE(f.smart->Conditions.at(0).MatchValue, stored);
         QCOMPARE(f.window->wCollections->lstCollections()->RowCountBoxValue(f.sidebarRow()).toLongLong(), titles.size());
         QCOMPARE(matchedTitles(f), titles);
