@@ -393,19 +393,23 @@ QDateTime ParseOutsideDateQOZ(const QString& text)
     // A plain number of at most eight digits is no count of seconds anybody writes for a date
     // (those are ten digits long since 1973): four digits are a year, eight a day as yyyyMMdd.
     const QString trimmed = text.trimmed();
-    if (UniversalExtension::IsNumericQOZ(trimmed)) {
-        qsizetype digits = 0;
-        bool onlyDigits = true;
-        for (const QChar c : trimmed) {
-            if (c == QLatin1Char('e') || c == QLatin1Char('E')) {
-                onlyDigits = false;
-                break;
-            }
-            if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-                ++digits;
-            else
-                onlyDigits = false;
+    // Most cells hold other characters than a number's: those are told without the pattern.
+    qsizetype digits = 0; // before an exponent
+    bool onlyDigits = !trimmed.isEmpty(), numberCharacters = !trimmed.isEmpty(), exponent = false;
+    for (qsizetype i = 0; i < trimmed.size() && numberCharacters; ++i) {
+        const char16_t c = trimmed.at(i).unicode();
+        const bool sign = c == u'+' || c == u'-';
+        if (c >= u'0' && c <= u'9') {
+            digits += exponent ? 0 : 1;
+        } else if (c == u'.' || c == u'e' || c == u'E'
+                   || (sign && (i == 0 || trimmed.at(i - 1) == u'e' || trimmed.at(i - 1) == u'E'))) {
+            onlyDigits = false;
+            exponent = exponent || c == u'e' || c == u'E';
+        } else {
+            numberCharacters = false; // a date's dashes, a letter, a blank
         }
+    }
+    if (numberCharacters && UniversalExtension::IsNumericQOZ(trimmed)) {
         if (digits <= 8) {
             QDate day;
             if (onlyDigits && digits == 4)

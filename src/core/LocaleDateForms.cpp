@@ -26,6 +26,19 @@ bool hasLetter(QStringView text)
     return false;
 }
 
+// Whether a text may be in a medium form, which writes its month in letters and its day and year
+// in digits (of whatever script).
+bool hasLetterAndDigit(QStringView text)
+{
+    bool letter = false, digit = false;
+    for (qsizetype i = 0; i < text.size() && !(letter && digit);) {
+        const char32_t c = codePointAt(text, &i);
+        letter = letter || QChar::isLetter(c);
+        digit = digit || QChar::isDigit(c);
+    }
+    return letter && digit;
+}
+
 struct LocaleHash {
     size_t operator()(const QLocale& locale) const { return qHash(locale); }
 };
@@ -156,6 +169,8 @@ QDate LocaleDateForms::ReadDay(QStringView text, const QLocale& locale)
         return {};
     if (!hasLetter(trimmed))
         return forms.readShort(trimmed);
+    if (!hasLetterAndDigit(trimmed))
+        return {};
     const QDate medium = forms.readMedium(trimmed, locale);
     return medium.isValid() || !forms.mWordAfter ? medium : forms.readShort(trimmed);
 }
