@@ -135,6 +135,30 @@ class tst_wndSmartCollection : public QObject
     QString chooseEntry;
     QStringList shownMenu;
 
+    // Edits the first row as a user does, step by step: "field:<label>" and "method:<name>"
+    // through the row's menus, "type:<text>" typed into the match cell and kept with Return,
+    // "open" to open the cell and leave it as it is.
+    void runSteps(Fixture& f, const QStringList& steps)
+    {
+        for (const QString& step : steps) {
+            const QString what = step.section(QLatin1Char(':'), 0, 0);
+            const QString value = step.section(QLatin1Char(':'), 1);
+            if (what == QLatin1String("field") || what == QLatin1String("method")) {
+                chooseEntry = value;
+                QVERIFY(f.editor->lstConditions_MouseDown(20, 5, 10, 0, what == QLatin1String("field") ? 0 : 1));
+                QVERIFY2(shownMenu.contains(value), qPrintable(step));
+            } else {
+                f.rows()->EditCell(0, 2);
+                auto* editing = f.rows()->findChild<QLineEdit*>();
+                QVERIFY(editing);
+                if (what == QLatin1String("type"))
+                    editing->setText(value);
+                QTest::keyClick(editing, Qt::Key_Return);
+                QTRY_VERIFY(!f.rows()->IsEditingQOZ());
+            }
+        }
+    }
+
 private slots:
     void init()
     {
@@ -387,8 +411,7 @@ private slots:
 
     // A value typed under a text method is put in C form once its row's method or field asks for
     // a number, when they change and on OK; a value already stored in C form is never read again
-    // by the locale. Steps: "field:<key>" and "method:<name>" through the row's menus, "type:<text>"
-    // typed into the match cell and kept with Return, "open" to open the cell and leave it as it is.
+    // by the locale. The steps as runSteps takes them.
     void typedValueSettlesWhenItsRuleChanges_data()
     {
         QTest::addColumn<QString>("locale");
@@ -444,23 +467,9 @@ private slots:
             f.rows()->RemoveRow(1);
         }
         QCOMPARE(f.rows()->ListCount(), 1);
-        for (const QString& step : std::as_const(steps)) {
-            const QString what = step.section(QLatin1Char(':'), 0, 0);
-            const QString value = step.section(QLatin1Char(':'), 1);
-            if (what == QLatin1String("field") || what == QLatin1String("method")) {
-                chooseEntry = value;
-                QVERIFY(f.editor->lstConditions_MouseDown(20, 5, 10, 0, what == QLatin1String("field") ? 0 : 1));
-                QVERIFY2(shownMenu.contains(value), qPrintable(step));
-            } else {
-                f.rows()->EditCell(0, 2);
-                auto* editing = f.rows()->findChild<QLineEdit*>();
-                QVERIFY(editing);
-                if (what == QLatin1String("type"))
-                    editing->setText(value);
-                QTest::keyClick(editing, Qt::Key_Return);
-                QTRY_VERIFY(!f.rows()->IsEditingQOZ());
-            }
-        }
+        runSteps(f, steps);
+        if (QTest::currentTestFailed())
+            return;
         f.editor->btnOK()->click();
         QCOMPARE(f.smart->Conditions.size(), 1);
         QCOMPARE(f.smart->Conditions.at(0).MatchValue, stored);
@@ -600,20 +609,15 @@ private slots:
         }
         doc.SetBorrowRecords(loans);
         f.rows()->RemoveRow(1);
-        for (const auto& [column, entry] : {std::pair{0, field}, std::pair{1, method}}) {
-            chooseEntry = entry;
-            QVERIFY(f.editor->lstConditions_MouseDown(20, 5, 10, 0, column));
-            QVERIFY2(shownMenu.contains(entry), qPrintable(entry));
-        }
+        runSteps(f, {QStringLiteral("field:") + field, QStringLiteral("method:") + method});
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(wndSmartCollection::MatchHint(f.editor->RowCondition(0)->DataProvider),
                  QStringLiteral("%1 (ie. %2)")
                      .arg(field == QLatin1String("Date Added") ? "datetime" : "date", QDate::currentDate().toString(Qt::ISODate)));
-        f.rows()->EditCell(0, 2);
-        auto* editing = f.rows()->findChild<QLineEdit*>();
-        QVERIFY(editing);
-        editing->setText(typed);
-        QTest::keyClick(editing, Qt::Key_Return);
-        QTRY_VERIFY(!f.rows()->IsEditingQOZ());
+        runSteps(f, {QStringLiteral("type:") + typed});
+        if (QTest::currentTestFailed())
+            return;
         f.editor->btnOK()->click();
         QCOMPARE(f.smart->Conditions.size(), 1);
         QCOMPARE(f.smart->Conditions.at(0).MatchValue, stored);
