@@ -18,11 +18,12 @@ class TK3Record;
 // Whether an item belongs to a smart collection. Each condition gives its own result: an any-field
 // condition (empty key or "kAbsValSearchOptionEverywhere") applies its method to every searchable
 // field of the item: "does not contain" and "is not" match when no field contains (is) the text,
-// every other method when some field gives it; "greater than" and
-// "less than" compare the field's number (its numeric sort value where it has one: an amount, a
-// count) with the number read from the match text, and a date field's date and time as it shows
-// them with the date and time the match text writes; a field without a number misses. The results are combined as the collection says: all must match, or any may; a condition
-// with an unknown method counts neither way; a collection without conditions matches nothing.
+// every other method when some field gives it; "greater than" and "less than" compare the field's
+// number (its numeric sort value where it has one: an amount, a count) with the number read from
+// the match text, and a date field's date and time as it shows them with the date and time the
+// match text writes; a field without a number misses. The results are combined as the collection
+// says: all must match, or any may; a condition with an unknown method counts neither way; a
+// collection without conditions matches nothing.
 //
 // Build one matcher for an evaluation of a collection and ask it for every item: the match texts,
 // the field keys and the "ParseHumanNames" setting are read once, and each any-field condition
