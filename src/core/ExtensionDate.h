@@ -14,8 +14,9 @@ QString ISO8601TimeStampQOZ(const QDateTime& value);
 // Reads a time stamp written by ISO8601TimeStampQOZ, a plain number of seconds since 1970 (GMT),
 // or an SQL date or date-time ("2013-10-12", "2013-10-12 10:05:09", local time: a date alone is
 // the first moment of its day, a time the local clocks skip that day the first moment after the
-// skip, as LocalMomentOnDay gives it). Anything else, and dates that do not exist, give a null
-// QDateTime. Never throws.
+// skip, as LocalMomentOnDay gives it). Anything else, dates that do not exist, and zone offsets
+// that no zone has (beyond 14 hours) or that the written form cannot carry (a part of a minute),
+// give a null QDateTime. Never throws.
 QDateTime ParseTimeStampQOZ(const QString& text);
 // The date and time of day that a text ParseTimeStampQOZ reads shows on its own clock, without
 // the local zone's rules: an SQL date or date-time as written (a date alone at 00:00, also where
@@ -48,7 +49,9 @@ qint64 DaysInMonth(const QDateTime& value);
 QDateTime CopyWithNewGMTOffset(const QDateTime& value, double offsetSeconds);
 
 // Converts a count of seconds since 1904-01-01 00:00:00 local time (the older date scale) into a
-// date in the current local zone; the current offset is applied to every date.
+// date in the current local zone; the current offset is applied to every date. A count that is not
+// finite, or gives a moment outside years 1 to 9999 (as a plain number of seconds is read), gives
+// a null QDateTime.
 QDateTime NewDateTimeFromLegacyDateTotalSeconds(double totalSeconds);
 // The same for a value of the older scale given as a date whose wall-clock fields count.
 // Throws NilObjectException on a null date.
