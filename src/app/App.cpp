@@ -10,6 +10,7 @@
 #include "CorePreferences.h"
 #include "CoreWhiteLabel.h"
 #include "Engine.h"
+#include "ExtensionDate.h"
 #include "FileType.h"
 #include "FolderItemExtension.h"
 #include "GlobalMethods.h"
@@ -1239,9 +1240,12 @@ void App::HandleLoadURL_Add(const QString& commandText, wndLibrary* target, cons
             continue;
         // A link comes from outside: its amounts are read as typed numbers are, so that "nan",
         // "inf" or "1e3" never become special values and "$-4.00" keeps its sign.
+        // Its dates likewise: "purchaseddate=2021" is that year, never a moment of 1970.
         const TK3Record::Property* property = TK3Record::StoredPropertyNamed(it.key());
         if (property && property->kind == TK3Record::PropertyKind::Number)
             fields.insert(it.key(), Engine::ReadLocaleNumberQOZ(it.value()));
+        else if (property && property->kind == TK3Record::PropertyKind::Date)
+            fields.insert(it.key(), ExtensionDate::ParseOutsideDateQOZ(it.value()));
         else
             fields.insert(it.key(), it.value());
     }

@@ -39,26 +39,52 @@ QDateTime fixedOffset(const QDate& date, const QTime& time, int offsetSeconds)
     return offsetSeconds == 0 ? QDateTime(date, time, Qt::UTC) : QDateTime(date, time, Qt::OffsetFromUTC, offsetSeconds);
 }
 
-// The SQL date and date-time forms, read in the current local zone.
-QDateTime parseSqlForm(const QString& text)
+// The fields of an SQL date ("2013-10-12") or date-time ("2013-10-12 10:05:09"): a null date
+// where the text names no date that exists.
+struct SqlFields {
+    QDate date;
+    QTime time;
+    bool dateOnly = true;
+};
+
+// The SQL forms read by pattern, with one-digit fields and fractions of a second.
+SqlFields parseSqlForm(const QString& text)
 {
     static const QRegularExpression sqlForm(QStringLiteral(
         "^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?: (\\d{1,2}):(\\d{1,2}):(\\d{1,2})(?:\\.(\\d{1,3})\\d*)?)?$"));
     const QRegularExpressionMatch m = sqlForm.match(text);
     if (!m.hasMatch())
         return {};
+    SqlFields fields;
     const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
     QTime time(0, 0);
     if (m.lastCapturedIndex() >= 4 && !m.captured(4).isEmpty()) {
         const int ms = m.captured(7).isEmpty() ? 0 : m.captured(7).leftJustified(3, QLatin1Char('0')).toInt();
         time = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), ms);
+        fields.dateOnly = false;
     }
     if (!date.isValid() || date.year() < 1 || !time.isValid())
         return {};
-    // A date alone is the first moment of its day, which is not 00:00 where daylight saving
-    // starts at midnight.
-    const bool dateOnly = m.lastCapturedIndex() < 4 || m.captured(4).isEmpty();
-    const QDateTime result = dateOnly ? date.startOfDay() : QDateTime(date, time);
+    fields.date = date;
+    fields.time = time;
+    return fields;
+}
+
+// Whether ParseTimeStampQOZ reads a text that is neither in the fixed forms nor a plain number by
+// the SQL pattern: one without "T" that begins with four digits.
+bool takesSqlPattern(const QString& text)
+{
+    return !text.contains(QLatin1Char('T'), Qt::CaseInsensitive) && UniversalExtension::IsNumericQOZ(text.left(4));
+}
+
+// The SQL fields in the current local zone. A date alone is the first moment of its day, which
+// is not 00:00 where daylight saving starts at midnight; a time the clocks skip that day is the
+// first moment after the skip.
+QDateTime localMoment(const SqlFields& fields)
+{
+    if (!fields.date.isValid())
+        return {};
+    const QDateTime result = fields.dateOnly ? fields.date.startOfDay() : LocalMomentOnDay(fields.date, fields.time);
     return result.isValid() ? result : QDateTime();
 }
 
@@ -157,8 +183,8 @@ bool readCanonical(QStringView text, QDateTime* result)
 }
 
 // "2024-05-01 12:00:00" or "2024-05-01", the SQL forms of a local date-time, read without the
-// pattern; false when the text is not exactly in one of them. Gives the same dates as the pattern.
-bool readSqlFixed(QStringView text, QDateTime* result)
+// pattern; false when the text is not exactly in one of them. Gives the same fields as the pattern.
+bool readSqlFixed(QStringView text, SqlFields* result)
 {
     const qsizetype n = text.size();
     if (n != 10 && n != 19)
@@ -176,15 +202,23 @@ bool readSqlFixed(QStringView text, QDateTime* result)
     }
     if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0)
         return false;
-    const QDate date(year, month, day);
-    const QTime time(hour, minute, second);
-    if (!date.isValid() || year < 1 || !time.isValid()) {
-        *result = QDateTime();
+    *result = SqlFields();
+    if (year < 1 || !QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, second))
         return true;
-    }
-    // A date alone is the first moment of its day (see parseSqlForm).
-    const QDateTime local = n == 10 ? date.startOfDay() : QDateTime(date, time);
-    *result = local.isValid() ? local : QDateTime();
+    result->date = QDate(year, month, day);
+    result->time = QTime(hour, minute, second);
+    result->dateOnly = n == 10;
+    return true;
+}
+
+// The fields of a text in one of the SQL forms; false for a text in none of them.
+bool readSqlFields(const QString& text, SqlFields* fields)
+{
+    if (readSqlFixed(text, fields))
+        return true;
+    if (text.isEmpty() || UniversalExtension::IsNumericQOZ(text) || !takesSqlPattern(text))
+        return false;
+    *fields = parseSqlForm(text);
     return true;
 }
 
@@ -338,8 +372,11 @@ QDateTime ParseTimeStampQOZ(const QString& text)
     if (text.isEmpty())
         return {};
     QDateTime canonical;
-    if (readCanonical(text, &canonical) || readSqlFixed(text, &canonical))
+    if (readCanonical(text, &canonical))
         return canonical;
+    SqlFields sql;
+    if (readSqlFixed(text, &sql))
+        return localMoment(sql);
     if (UniversalExtension::IsNumericQOZ(text)) {
         bool ok = false;
         const double seconds = text.toDouble(&ok);
@@ -347,9 +384,78 @@ QDateTime ParseTimeStampQOZ(const QString& text)
             return {};
         return QDateTime::fromMSecsSinceEpoch(qint64(std::trunc(seconds * 1000.0)), Qt::LocalTime);
     }
-    if (!text.contains(QLatin1Char('T'), Qt::CaseInsensitive) && UniversalExtension::IsNumericQOZ(text.left(4)))
-        return parseSqlForm(text);
+    if (takesSqlPattern(text))
+        return localMoment(parseSqlForm(text));
     return readTimeStamp(text);
+}
+
+QDateTime ParseWallClockQOZ(const QString& text)
+{
+    SqlFields sql;
+    if (readSqlFields(text, &sql))
+        return sql.date.isValid() ? QDateTime(sql.date, sql.time, Qt::UTC) : QDateTime();
+    const QDateTime moment = ParseTimeStampQOZ(text);
+    return moment.isValid() ? QDateTime(moment.date(), moment.time(), Qt::UTC) : QDateTime();
+}
+
+QDateTime ParseOutsideDateQOZ(const QString& text)
+{
+    // A plain number of at most eight digits is no count of seconds anybody writes for a date
+    // (those are ten digits long since 1973): four digits are a year, eight a day as yyyyMMdd.
+    const QString trimmed = text.trimmed();
+    // Most cells hold other characters than a number's: those are told without the pattern.
+    qsizetype digits = 0; // before an exponent
+    bool onlyDigits = !trimmed.isEmpty(), numberCharacters = !trimmed.isEmpty(), exponent = false;
+    for (qsizetype i = 0; i < trimmed.size() && numberCharacters; ++i) {
+        const char16_t c = trimmed.at(i).unicode();
+        const bool sign = c == u'+' || c == u'-';
+        if (c >= u'0' && c <= u'9') {
+            digits += exponent ? 0 : 1;
+        } else if (c == u'.' || c == u'e' || c == u'E'
+                   || (sign && (i == 0 || trimmed.at(i - 1) == u'e' || trimmed.at(i - 1) == u'E'))) {
+            onlyDigits = false;
+            exponent = exponent || c == u'e' || c == u'E';
+        } else {
+            numberCharacters = false; // a date's dashes, a letter, a blank
+        }
+    }
+    if (numberCharacters && UniversalExtension::IsNumericQOZ(trimmed)) {
+        if (digits <= 8) {
+            QDate day;
+            if (onlyDigits && digits == 4)
+                day = QDate(trimmed.toInt(), 1, 1);
+            else if (onlyDigits && digits == 8)
+                day = QDate(trimmed.left(4).toInt(), trimmed.mid(4, 2).toInt(), trimmed.mid(6, 2).toInt());
+            return day.isValid() && day.year() >= 1 ? day.startOfDay() : QDateTime();
+        }
+    }
+    return ParseTimeStampQOZ(text);
+}
+
+QDateTime LocalMomentOnDay(const QDate& day, const QTime& time)
+{
+    const QDateTime exact(day, time);
+    if (exact.isValid())
+        return exact;
+    // The skipped times form one run: find where it ends, to the millisecond.
+    constexpr int kDayMSecs = 86400000;
+    const auto validAt = [&](int msecs) { return QDateTime(day, QTime::fromMSecsSinceStartOfDay(msecs)).isValid(); };
+    int skipped = time.msecsSinceStartOfDay();
+    int valid = -1;
+    for (int step = 60000; valid < 0; step *= 2) {
+        const int probe = std::min(skipped + step, kDayMSecs - 1);
+        if (validAt(probe))
+            valid = probe;
+        else if (probe == kDayMSecs - 1)
+            return day.startOfDay(); // the rest of the day is skipped
+        else
+            skipped = probe;
+    }
+    while (valid - skipped > 1) {
+        const int middle = skipped + (valid - skipped) / 2;
+        (validAt(middle) ? valid : skipped) = middle;
+    }
+    return QDateTime(day, QTime::fromMSecsSinceStartOfDay(valid));
 }
 
 QString NiceDateQOZ(const QDateTime& value, bool shortTime, bool withTime)

@@ -12,10 +12,28 @@ namespace ExtensionDate {
 QString ISO8601TimeStampQOZ(const QDateTime& value);
 
 // Reads a time stamp written by ISO8601TimeStampQOZ, a plain number of seconds since 1970 (GMT),
-// or an SQL date or date-time ("2013-10-12", "2013-10-12 10:05:09", local time). Anything else,
-// dates that do not exist, and zone offsets that no zone has (beyond 14 hours) or that the written
-// form cannot carry (a part of a minute), give a null QDateTime. Never throws.
+// or an SQL date or date-time ("2013-10-12", "2013-10-12 10:05:09", local time: a date alone is
+// the first moment of its day, a time the local clocks skip that day the first moment after the
+// skip, as LocalMomentOnDay gives it). Anything else, dates that do not exist, and zone offsets
+// that no zone has (beyond 14 hours) or that the written form cannot carry (a part of a minute),
+// give a null QDateTime. Never throws.
 QDateTime ParseTimeStampQOZ(const QString& text);
+// The date and time of day that a text ParseTimeStampQOZ reads shows on its own clock, without
+// the local zone's rules: an SQL date or date-time as written (a date alone at 00:00, also where
+// the local clocks skip that time), a time stamp with an offset at that offset, a number of
+// seconds in local time. Given as a UTC date-time holding those fields; null where
+// ParseTimeStampQOZ gives no date.
+QDateTime ParseWallClockQOZ(const QString& text);
+// A date in a text from outside the program (a file's cell, a link's value): as ParseTimeStampQOZ
+// reads it, except a plain number of at most eight digits, which is no count of seconds: four
+// digits alone are that year's 1 January, eight digits alone that form a real day (yyyyMMdd) that
+// day, in local time from the day's first moment; any other such number gives no date.
+QDateTime ParseOutsideDateQOZ(const QString& text);
+// The day at that time of day in local time. Where the local clocks skip that time on the day (as
+// some zones do at midnight), the first moment after the skip: 00:00 gives the day's first moment,
+// 00:30 where 00:00 to 01:00 is skipped gives 01:00; where the rest of the day is skipped, the
+// day's first moment.
+QDateTime LocalMomentOnDay(const QDate& day, const QTime& time);
 
 // The date as users see it: the locale's medium date style, with the short (hours and minutes) or
 // medium (with seconds) time style when withTime is true.

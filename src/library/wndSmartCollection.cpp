@@ -7,6 +7,7 @@
 #include "GlobalMethods.h"
 #include "ItemFieldCatalogue.h"
 #include "ItemFieldDataProviders.h"
+#include "LocaleDateForms.h"
 #include "PopupMenuQOZ.h"
 #include "ProjectImagesEditor.h"
 #include "SidebarListbox.h"
@@ -41,6 +42,7 @@ const QColor kBarBorder(184, 184, 184);
 const QString kEverywhere = QStringLiteral("kAbsValSearchOptionEverywhere");
 
 constexpr qint64 kTypeBoolean = 11;
+constexpr qint64 kTypeDate = 7;
 constexpr qint64 kTypeDateTime = 38;
 
 } // namespace
@@ -350,8 +352,12 @@ QString wndSmartCollection::NormalisedMatchValue(const QString& dataProvider, co
     const qint64 type = TK3Record::DataProvider2VarType(dataProvider);
     const bool compares = method == TK3CollectionCondition::GreaterThan || method == TK3CollectionCondition::LessThan;
     const bool number = type == 2 || type == 3 || type == 4 || type == 5;
+    // A date field's value is read as a date for the methods that judge the date itself; the text
+    // methods compare the date written out, so a part of one ("2021-03") stays as typed.
+    const bool date = ItemFieldCatalogue::DataProviderHoldsDates(dataProvider)
+                      && (compares || method == TK3CollectionCondition::Is || method == TK3CollectionCondition::IsNot);
     if (settled)
-        *settled = type == kTypeBoolean || type == kTypeDateTime || (compares && number);
+        *settled = type == kTypeBoolean || date || (compares && number);
     if (type == kTypeBoolean)
         return UniversalExtension::ToEnglishQOZ(GlobalMethods::CBool(typed));
     if (compares && number) {
@@ -362,19 +368,26 @@ QString wndSmartCollection::NormalisedMatchValue(const QString& dataProvider, co
         const double value = Engine::ReadLocaleNumberQOZ(typed, QLocale(), &found);
         return found ? Engine::NumberStoreTextQOZ(value) : typed;
     }
-    if (type != kTypeDateTime)
+    if (!date)
         return typed;
     // A bare number would read as seconds since 1970: a four-digit one is meant as a year, kept as
     // one so that "is" takes the whole year, and any other one is no date a user types.
-    static const QRegularExpression year(QStringLiteral("^\\s*(\\d{4})\\s*$"));
-    QDateTime when;
-    if (const QRegularExpressionMatch m = year.match(typed); m.hasMatch()) {
+    const QString trimmed = typed.trimmed();
+    static const QRegularExpression year(QStringLiteral("^(\\d{4})$"));
+    if (const QRegularExpressionMatch m = year.match(trimmed); m.hasMatch()) {
         const QDate firstDay(m.captured(1).toInt(), 1, 1);
         return firstDay.isValid() ? m.captured(1) : QString();
-    } else if (!UniversalExtension::IsNumericQOZ(typed.trimmed())) {
-        when = ExtensionDate::ParseTimeStampQOZ(typed);
     }
-    return when.isValid() ? when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+    if (UniversalExtension::IsNumericQOZ(trimmed))
+        return QString();
+    // The time-stamp forms, then the day as the locale writes it ("04.03.2021", "4. März 2021").
+    // Stored as the date and time written, which the rule compares with the clock a date shows.
+    static const QString sqlForm = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    if (const QDateTime wall = ExtensionDate::ParseWallClockQOZ(trimmed); wall.isValid())
+        return wall.toString(sqlForm);
+    if (const QDate day = LocaleDateForms::ReadDay(trimmed, QLocale()); day.isValid())
+        return QDateTime(day, QTime(0, 0), Qt::UTC).toString(sqlForm);
+    return QString();
 }
 
 QString wndSmartCollection::MatchHint(const QString& dataProvider)
@@ -382,8 +395,8 @@ QString wndSmartCollection::MatchHint(const QString& dataProvider)
     const qint64 type = TK3Record::DataProvider2VarType(dataProvider);
     if (type == kTypeBoolean)
         return QStringLiteral("boolean (ie. Yes/No)");
-    if (type == kTypeDateTime)
-        return Engine::VariantType2English(kTypeDateTime) + QStringLiteral(" (ie. ") +
+    if (ItemFieldCatalogue::DataProviderHoldsDates(dataProvider))
+        return Engine::VariantType2English(type == kTypeDateTime ? kTypeDateTime : kTypeDate) + QStringLiteral(" (ie. ") +
                QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(")");
     return QStringLiteral("string");
 }

@@ -6,9 +6,11 @@
 #include "CorePreferences.h"
 #include "CoreWhiteLabel.h"
 #include "DefaultLocale.h"
+#include "ExtensionDate.h"
 #include "FileDialogPresenter.h"
 #include "LibraryDocument.h"
 #include "LocalPreferences.h"
+#include "LocalZone.h"
 #include "MenuBarMain.h"
 #include "MenuItem_Recent.h"
 #include "ScratchPreferences.h"
@@ -143,6 +145,8 @@ private slots:
     void addItem();
     void addItemReadsAmountsAsTyped_data();
     void addItemReadsAmountsAsTyped();
+    void addItemReadsDatesAsWritten_data();
+    void addItemReadsDatesAsWritten();
     void applicationCommands();
     void pageSetupRemembered();
     void homeDatabaseEnabling();
@@ -1434,6 +1438,47 @@ void tst_App::relativeLinkPathMeansTheStartsFolder()
     QHash<QString, QString> arguments;
     QVERIFY(App::ParseLoadURL(requests.first(), commandText, arguments));
     QCOMPARE(arguments.value(QStringLiteral("path")), path);
+}
+
+// An additem link's dates: a year alone or a day written yyyyMMdd is that day, never a moment of
+// 1970; another short number is no date; seconds and time stamps as they stand. The value as the
+// editor opened on the new item holds it, and as the saved document reads back (a time stamp;
+// empty for no date).
+void tst_App::addItemReadsDatesAsWritten_data()
+{
+    QTest::addColumn<QString>("value"); // as the link holds it
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("a year") << "2021" << "2021-01-01T00:00:00+01:00";
+    QTest::newRow("yyyyMMdd") << "20210304" << "2021-03-04T00:00:00+01:00";
+    QTest::newRow("no such day") << "20210230" << "";
+    QTest::newRow("three digits") << "123" << "";
+    QTest::newRow("seconds") << "1614812400" << "2021-03-04T00:00:00+01:00";
+    QTest::newRow("SQL date") << "1999-01-01" << "1999-01-01T00:00:00+01:00";
+    QTest::newRow("time stamp") << "2021-03-04T10:00:00%2B05:30" << "2021-03-04T10:00:00+05:30";
+}
+
+void tst_App::addItemReadsDatesAsWritten()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, stored);
+    const TestSupport::LocalZone berlin("Europe/Berlin");
+    const EditorsAndQuestion editors([](wndLibrary*) { return wndLibrary::SaveQuestionAnswer::DontSave; });
+    finishStartup();
+    wndLibrary* window = libraryWithItems({});
+    app->HandleLoadURL(QStringLiteral("stackhaven://command=additem&itemtype=book&title=Dune&purchaseddate=") + value);
+    QVERIFY(messages.isEmpty());
+    QCOMPARE(window->Document().xInventoryItems().size(), 1);
+    const auto timeStamp = [](const QDateTime& date) { return date.isValid() ? ExtensionDate::ISO8601TimeStampQOZ(date) : QString(); };
+    QCOMPARE(timeStamp(window->Document().xInventoryItems().first()->PurchasedDate), stored);
+    QTRY_COMPARE(wndItemDetails::OpenItemEditors().size(), qsizetype(1));
+    QCOMPARE(timeStamp(wndItemDetails::OpenItemEditors().first()->item_copy->PurchasedDate), stored);
+
+    const QString path = docs.filePath(QStringLiteral("Link.tk3"));
+    QVERIFY(window->Document().WriteDocumentFile(FolderItem(path)));
+    LibraryDocument reread;
+    QVERIFY(reread.LoadFile(FolderItem(path)));
+    QCOMPARE(reread.xInventoryItems().size(), 1);
+    QCOMPARE(timeStamp(reread.xInventoryItems().first()->PurchasedDate), stored);
 }
 
 QTEST_MAIN(tst_App)

@@ -14,9 +14,11 @@
 #include "CorePreferences.h"
 #include "Database.h"
 #include "DefaultLocale.h"
+#include "ExtensionDate.h"
 #include "FileDialogPresenter.h"
 #include "FolderItem.h"
 #include "LibraryDocument.h"
+#include "LocalZone.h"
 #include "LocalPreferences.h"
 #include "PopupMenuQOZ.h"
 #include "ScratchPreferences.h"
@@ -423,44 +425,96 @@ void tst_ImportPagesIntoLibrary::exportedDatesComeBack()
     }
 }
 
-// Date cells of other files read as before: time stamps and SQL dates as they stand, the
-// locale's short numeric forms not at all.
+// Date cells of other files, as the user's locale and zone read them: time stamps and SQL dates
+// as they stand (a time the zone's clocks skip as the first moment after the skip), a year alone
+// or a day written yyyyMMdd as that day and no other short number as a date, the locale's medium
+// form and its short numeric form with a four-digit year as that day, and neither a two-digit
+// year nor a day and month with slashes between them. Each stored value is the date read back
+// from the saved document, as a time stamp; empty for no date.
 void tst_ImportPagesIntoLibrary::csvDateCells_data()
 {
     QTest::addColumn<QString>("locale");
+    QTest::addColumn<QByteArray>("zone");
     QTest::addColumn<QString>("cell");
-    QTest::addColumn<QDateTime>("stored");
-    const QDateTime none;
+    QTest::addColumn<QString>("stored");
+    const QByteArray berlin("Europe/Berlin");
+    const QByteArray santiago("America/Santiago");
+    const QString none;
     for (const char* name : {"en_US", "de_DE"}) {
-        QTest::addRow("SQL date, %s", name) << name << "2021-03-04" << QDate(2021, 3, 4).startOfDay();
-        QTest::addRow("time stamp, %s", name)
-            << name << "2021-03-04T10:00:00+05:30" << QDateTime(QDate(2021, 3, 4), QTime(10, 0), Qt::OffsetFromUTC, 19800);
+        QTest::addRow("SQL date, %s", name) << name << berlin << "2021-03-04" << "2021-03-04T00:00:00+01:00";
+        QTest::addRow("SQL date 1999, %s", name) << name << berlin << "1999-01-01" << "1999-01-01T00:00:00+01:00";
+        QTest::addRow("time stamp, %s", name) << name << berlin << "2021-03-04T10:00:00+05:30" << "2021-03-04T10:00:00+05:30";
+        QTest::addRow("seconds, %s", name) << name << berlin << "1614812400" << "2021-03-04T00:00:00+01:00";
+        QTest::addRow("a year alone, %s", name) << name << berlin << "1965" << "1965-01-01T00:00:00+01:00";
+        QTest::addRow("yyyyMMdd, %s", name) << name << berlin << "20210304" << "2021-03-04T00:00:00+01:00";
     }
+    QTest::newRow("a year alone, spaced") << "en_US" << berlin << " 2021 " << "2021-01-01T00:00:00+01:00";
+    QTest::newRow("a year alone in summer time's zone") << "en_US" << santiago << "2021" << "2021-01-01T00:00:00-03:00";
+    for (const char* cell : {"20210230", "12345678", "2021030", "44259", "123", "0", "0000", "-1965", "1965.5"})
+        QTest::addRow("%s, no date", cell) << "en_US" << berlin << cell << none;
+    QTest::newRow("nine digits are seconds") << "en_US" << berlin << "123456789" << "1973-11-29T22:33:09+01:00";
+
+    // A day whose midnight the zone's clocks skip.
+    QTest::newRow("skipped midnight") << "en_US" << santiago << "2024-09-08 00:00:00" << "2024-09-08T01:00:00-03:00";
+    QTest::newRow("in the skip") << "en_US" << santiago << "2024-09-08 00:30:00" << "2024-09-08T01:00:00-03:00";
+    QTest::newRow("in the skip, one digit") << "en_US" << santiago << "2024-9-8 0:30:00" << "2024-09-08T01:00:00-03:00";
+    QTest::newRow("the day after") << "en_US" << santiago << "2024-09-09 00:00:00" << "2024-09-09T00:00:00-03:00";
+    QTest::newRow("noon that day") << "en_US" << santiago << "2024-09-08 12:00:00" << "2024-09-08T12:00:00-03:00";
+    QTest::newRow("that day alone") << "en_US" << santiago << "2024-09-08" << "2024-09-08T01:00:00-03:00";
+    QTest::newRow("with an offset") << "en_US" << santiago << "2024-09-08T00:00:00-04:00" << "2024-09-08T00:00:00-04:00";
+    QTest::newRow("Berlin midnight") << "en_US" << berlin << "2024-09-08 00:00:00" << "2024-09-08T00:00:00+02:00";
+    QTest::newRow("Berlin 00:30") << "en_US" << berlin << "2024-09-08 00:30:00" << "2024-09-08T00:30:00+02:00";
+
+    // The locale's medium form.
+    QTest::newRow("US medium") << "en_US" << berlin << "Mar 4, 2021" << "2021-03-04T00:00:00+01:00";
+    QTest::newRow("Canadian September") << "en_CA" << berlin << "Sept 30, 1999" << "1999-09-30T00:00:00+02:00";
+    QTest::newRow("German medium date") << "de_DE" << berlin << QStringLiteral("4. M\u00E4rz 2021") << "2021-03-04T00:00:00+01:00";
+
+    // The locale's short numeric form with a four-digit year.
+    const QString march4 = QStringLiteral("2021-03-04T00:00:00+01:00");
+    const struct {
+        const char* locale;
+        const char* cell;
+    } shortForms[] = {{"de_DE", "04.03.2021"}, {"de_DE", "4.3.2021"}, {"de_DE", " 4.03.2021 "}, {"ru_RU", "04.03.2021"},
+                      {"pl_PL", "4.03.2021"},  {"fi_FI", "4.3.2021"}, {"cs_CZ", "04.03.2021"},  {"tr_TR", "04.03.2021"},
+                      {"bg_BG", "4.03.2021"},  {"bg_BG", "4.03.2021 \u0433."}, {"nl_NL", "4-3-2021"},
+                      {"nl_NL", "04-03-2021"}, {"hu_HU", "2021. 03. 04."},     {"hu_HU", "2021.03.04."},
+                      {"hr_HR", "04. 03. 2021."}, {"ko_KR", "2021. 3. 4."},   {"ja_JP", "2021/03/04"},
+                      {"zh_CN", "2021/3/4"}};
+    for (const auto& row : shortForms)
+        QTest::addRow("%s %s", row.locale, row.cell) << row.locale << berlin << QString::fromUtf8(row.cell) << march4;
     for (const char* name : {"en_US", "en_GB", "en_CA", "de_DE", "fr_FR", "ja_JP"}) {
-        QTest::addRow("3/4/21, %s", name) << name << "3/4/21" << none;
-        QTest::addRow("03/04/2021, %s", name) << name << "03/04/2021" << none;
+        QTest::addRow("3/4/21, %s", name) << name << berlin << "3/4/21" << none;
+        QTest::addRow("03/04/2021, %s", name) << name << berlin << "03/04/2021" << none;
     }
-    QTest::newRow("Canadian September") << "en_CA" << "Sept 30, 1999" << QDate(1999, 9, 30).startOfDay();
-    QTest::newRow("German medium date") << "de_DE" << QStringLiteral("4. M\u00E4rz 2021") << QDate(2021, 3, 4).startOfDay();
+    QTest::newRow("3/4/2021, en_US") << "en_US" << berlin << "3/4/2021" << none;
+    QTest::newRow("04/03/2021, en_GB") << "en_GB" << berlin << "04/03/2021" << none;
+    QTest::newRow("04/03/2021, fr_FR") << "fr_FR" << berlin << "04/03/2021" << none;
+    QTest::newRow("two-digit year, de_DE") << "de_DE" << berlin << "04.03.21" << none;
+    QTest::newRow("two-digit year, nl_NL") << "nl_NL" << berlin << "4-3-21" << none;
+    QTest::newRow("two-digit year, hu_HU") << "hu_HU" << berlin << "21. 03. 04." << none;
+    QTest::newRow("another order, de_DE") << "de_DE" << berlin << "2021.03.04" << none;
+    QTest::newRow("another separator, de_DE") << "de_DE" << berlin << "04/03/2021" << none;
+    QTest::newRow("no such day, de_DE") << "de_DE" << berlin << "31.04.2021" << none;
+    QTest::newRow("a three-digit day, de_DE") << "de_DE" << berlin << "004.03.2021" << none;
+    QTest::newRow("German dots under en_US") << "en_US" << berlin << "04.03.2021" << none;
+    QTest::newRow("words") << "de_DE" << berlin << "bald" << none;
 }
 
 void tst_ImportPagesIntoLibrary::csvDateCells()
 {
     QFETCH(QString, locale);
+    QFETCH(QByteArray, zone);
     QFETCH(QString, cell);
-    QFETCH(QDateTime, stored);
+    QFETCH(QString, stored);
     const TestSupport::DefaultLocale settings{QLocale(locale)};
+    const TestSupport::LocalZone here(zone);
     const QString path = writeFile(QStringLiteral("dates.csv"), QStringLiteral("Dune,\"%1\"\r\n").arg(cell).toUtf8());
     QVERIFY(importCSV(path, {QStringLiteral("Title"), QStringLiteral("PurchasedDate")}));
     const auto saved = savedItems();
     QCOMPARE(saved.size(), 1);
     const QDateTime& date = saved.at(0)->PurchasedDate;
-    QCOMPARE(date, stored);
-    if (stored.isValid()) {
-        QCOMPARE(date.date(), stored.date());
-        QCOMPARE(date.time(), stored.time());
-        QCOMPARE(date.offsetFromUtc(), stored.offsetFromUtc());
-    }
+    QCOMPARE(date.isValid() ? ExtensionDate::ISO8601TimeStampQOZ(date) : QString(), stored);
 }
 
 tst_ImportPagesIntoLibrary::Page tst_ImportPagesIntoLibrary::openPage(const QString& kind)

@@ -11,6 +11,8 @@
 #include "PopupMenuQOZ.h"
 #include "ScratchPreferences.h"
 #include "SidebarListbox.h"
+#include "TK3BorrowRecord.h"
+#include "TK3BorrowerAccount.h"
 #include "TK3Collection.h"
 #include "TK3Record.h"
 #include "TextFieldUndo.h"
@@ -132,6 +134,30 @@ class tst_wndSmartCollection : public QObject
     std::unique_ptr<TestSupport::ScratchPreferences> prefs;
     QString chooseEntry;
     QStringList shownMenu;
+
+    // Edits the first row as a user does, step by step: "field:<label>" and "method:<name>"
+    // through the row's menus, "type:<text>" typed into the match cell and kept with Return,
+    // "open" to open the cell and leave it as it is.
+    void runSteps(Fixture& f, const QStringList& steps)
+    {
+        for (const QString& step : steps) {
+            const QString what = step.section(QLatin1Char(':'), 0, 0);
+            const QString value = step.section(QLatin1Char(':'), 1);
+            if (what == QLatin1String("field") || what == QLatin1String("method")) {
+                chooseEntry = value;
+                QVERIFY(f.editor->lstConditions_MouseDown(20, 5, 10, 0, what == QLatin1String("field") ? 0 : 1));
+                QVERIFY2(shownMenu.contains(value), qPrintable(step));
+            } else {
+                f.rows()->EditCell(0, 2);
+                auto* editing = f.rows()->findChild<QLineEdit*>();
+                QVERIFY(editing);
+                if (what == QLatin1String("type"))
+                    editing->setText(value);
+                QTest::keyClick(editing, Qt::Key_Return);
+                QTRY_VERIFY(!f.rows()->IsEditingQOZ());
+            }
+        }
+    }
 
 private slots:
     void init()
@@ -321,6 +347,7 @@ private slots:
         QCOMPARE(TK3Record::DataProvider2VarType(QStringLiteral("DateAdded")), 38);
         Fixture f = openEditor();
         f.editor->RowCondition(0)->DataProvider = field;
+        f.editor->RowCondition(0)->Method = TK3CollectionCondition::Is;
         f.rows()->SetCell(0, 2, typed);
         f.editor->lstConditions_CellAction(0, 2);
         QCOMPARE(f.editor->RowCondition(0)->MatchValue, stored);
@@ -384,8 +411,7 @@ private slots:
 
     // A value typed under a text method is put in C form once its row's method or field asks for
     // a number, when they change and on OK; a value already stored in C form is never read again
-    // by the locale. Steps: "field:<key>" and "method:<name>" through the row's menus, "type:<text>"
-    // typed into the match cell and kept with Return, "open" to open the cell and leave it as it is.
+    // by the locale. The steps as runSteps takes them.
     void typedValueSettlesWhenItsRuleChanges_data()
     {
         QTest::addColumn<QString>("locale");
@@ -441,31 +467,17 @@ private slots:
             f.rows()->RemoveRow(1);
         }
         QCOMPARE(f.rows()->ListCount(), 1);
-        for (const QString& step : std::as_const(steps)) {
-            const QString what = step.section(QLatin1Char(':'), 0, 0);
-            const QString value = step.section(QLatin1Char(':'), 1);
-            if (what == QLatin1String("field") || what == QLatin1String("method")) {
-                chooseEntry = value;
-                QVERIFY(f.editor->lstConditions_MouseDown(20, 5, 10, 0, what == QLatin1String("field") ? 0 : 1));
-                QVERIFY2(shownMenu.contains(value), qPrintable(step));
-            } else {
-                f.rows()->EditCell(0, 2);
-                auto* editing = f.rows()->findChild<QLineEdit*>();
-                QVERIFY(editing);
-                if (what == QLatin1String("type"))
-                    editing->setText(value);
-                QTest::keyClick(editing, Qt::Key_Return);
-                QTRY_VERIFY(!f.rows()->IsEditingQOZ());
-            }
-        }
+        runSteps(f, steps);
+        if (QTest::currentTestFailed())
+            return;
         f.editor->btnOK()->click();
         QCOMPARE(f.smart->Conditions.size(), 1);
         QCOMPARE(f.smart->Conditions.at(0).MatchValue, stored);
         QCOMPARE(matchedTitles(f), titles);
     }
 
-    // Text methods on a date field judge the date, not its display text; "greater than" and
-    // "less than" stay as they were.
+    // Text methods on a date field judge the date, not its display text, and keep their value as
+    // typed, also a part of a date.
     void dateRuleTextMethods_data()
     {
         QTest::addColumn<qint64>("method");
@@ -480,8 +492,8 @@ private slots:
         QTest::newRow("is not a year") << qint64(C::IsNot) << "2021" << "2021" << QStringList{"Mirror"};
         QTest::newRow("contains a year") << qint64(C::Contains) << "2021" << "2021" << QStringList{"Solaris", "Stalker"};
         QTest::newRow("does not contain a year") << qint64(C::DoesNotContain) << "2021" << "2021" << QStringList{"Mirror"};
-        QTest::newRow("contains a day") << qint64(C::Contains) << "2020-03-04" << "2020-03-04 00:00:00"
-                                        << QStringList{"Mirror"};
+        QTest::newRow("contains a day") << qint64(C::Contains) << "2020-03-04" << "2020-03-04" << QStringList{"Mirror"};
+        QTest::newRow("contains a month") << qint64(C::Contains) << "2021-03" << "2021-03" << QStringList{"Solaris"};
         QTest::newRow("starts with a year") << qint64(C::StartsWith) << "2020" << "2020" << QStringList{"Mirror"};
         QTest::newRow("ends with a moment") << qint64(C::EndsWith) << "2021-03-04 10:00:00" << "2021-03-04 10:00:00"
                                             << QStringList{"Solaris"};
@@ -503,6 +515,111 @@ private slots:
         for (qsizetype i = 0; i < 3; ++i)
             f.window->Document().xInventoryItems().at(i)->DateAdded = added[i];
         typeRuleAndOK(f, QStringLiteral("DateAdded"), method, typed);
+        QCOMPARE(f.smart->Conditions.at(0).MatchValue, stored);
+        QCOMPARE(f.window->wCollections->lstCollections()->RowCountBoxValue(f.sidebarRow()).toLongLong(), titles.size());
+        QCOMPARE(matchedTitles(f), titles);
+    }
+
+    // A date typed into a rule on any date field the way the user's locale writes it, with the
+    // field and method chosen from the row's menus: read for "is", "is not", "greater than" and
+    // "less than" as Date Added's values are (a year alone kept, another bare number no date, the
+    // time stamps, then the locale's medium and short forms) and stored as an SQL date-time; a text
+    // method's value kept as typed. Titles as the window's document and the saved one read back
+    // give them. Purchase dates: Solaris 4 March 2021, Stalker 5 March 2021 at 10:30, Mirror 24
+    // December 2020; Date Added, the theatre release and the lending date the same, each lent
+    // until the day after.
+    void dateTypedTheLocaleWay_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("field"); // as the field menu lists it
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("titles");
+        const QString march4 = QStringLiteral("2021-03-04 00:00:00");
+        QTest::newRow("greater than, German short form") << "de_DE" << "Purchase Date" << "greater than" << "04.03.2021"
+                                                          << march4 << QStringList{"Stalker"};
+        QTest::newRow("less than, German short form") << "de_DE" << "Purchase Date" << "less than" << "4.3.2021" << march4
+                                                      << QStringList{"Mirror"};
+        QTest::newRow("is, German short form") << "de_DE" << "Purchase Date" << "is" << "04.03.2021" << march4
+                                               << QStringList{"Solaris"};
+        QTest::newRow("is not, German medium form") << "de_DE" << "Purchase Date" << "is not"
+                                                    << QStringLiteral("4. M\u00E4rz 2021") << march4
+                                                    << QStringList{"Mirror", "Stalker"};
+        QTest::newRow("Date Added, German short form") << "de_DE" << "Date Added" << "is" << "04.03.2021" << march4
+                                                       << QStringList{"Solaris"};
+        QTest::newRow("release date, German short form") << "de_DE" << "Theatre Release" << "greater than"
+                                                         << "04.03.2021" << march4 << QStringList{"Stalker"};
+        QTest::newRow("due date, German short form") << "de_DE" << "Due Date" << "is" << "06.03.2021"
+                                                     << "2021-03-06 00:00:00" << QStringList{"Stalker"};
+        QTest::newRow("due date less than") << "de_DE" << "Due Date" << "less than" << "06.03.2021"
+                                            << "2021-03-06 00:00:00" << QStringList{"Mirror", "Solaris"};
+        QTest::newRow("lending date is not") << "de_DE" << "Date Borrowed" << "is not" << "04.03.2021" << march4
+                                             << QStringList{"Mirror", "Stalker"};
+        QTest::newRow("US medium form") << "en_US" << "Purchase Date" << "is" << "Mar 4, 2021" << march4
+                                        << QStringList{"Solaris"};
+        QTest::newRow("a day and time") << "de_DE" << "Purchase Date" << "greater than" << "2021-03-05 10:00:00"
+                                        << "2021-03-05 10:00:00" << QStringList{"Stalker"};
+        for (const char* locale : {"de_DE", "en_US"}) {
+            QTest::addRow("ISO day, %s", locale) << locale << "Purchase Date" << "less than" << "2021-03-05" << "2021-03-05 00:00:00"
+                                                 << QStringList{"Mirror", "Solaris"};
+            QTest::addRow("a year, %s", locale) << locale << "Purchase Date" << "is" << "2021" << "2021"
+                                                << QStringList{"Solaris", "Stalker"};
+        }
+        QTest::newRow("seconds are no date") << "de_DE" << "Purchase Date" << "greater than" << "1614812400" << ""
+                                             << QStringList{"Mirror", "Solaris", "Stalker"};
+        QTest::newRow("two-digit year is no date") << "de_DE" << "Purchase Date" << "is" << "04.03.21" << ""
+                                                   << QStringList{};
+        QTest::newRow("US slashes are no date") << "en_US" << "Purchase Date" << "is" << "3/4/2021" << "" << QStringList{};
+        QTest::newRow("contains keeps a month") << "de_DE" << "Purchase Date" << "contains" << "2021-03" << "2021-03"
+                                                << QStringList{"Solaris", "Stalker"};
+        QTest::newRow("starts with keeps a day") << "de_DE" << "Date Added" << "starts with" << "2021-03-05" << "2021-03-05"
+                                                 << QStringList{"Stalker"};
+    }
+    void dateTypedTheLocaleWay()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, field);
+        QFETCH(QString, method);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, titles);
+        const TestSupport::DefaultLocale scope{QLocale(locale)};
+        Fixture f = openEditor();
+        LibraryDocument& doc = f.window->Document();
+        const QDateTime dates[] = {QDateTime(QDate(2021, 3, 4), QTime(0, 0)), QDateTime(QDate(2021, 3, 5), QTime(10, 30)),
+                                   QDateTime(QDate(2020, 12, 24), QTime(0, 0))}; // Solaris, Stalker, Mirror
+        auto borrower = std::make_shared<TK3BorrowerAccount>();
+        borrower->UniqueID = doc.GenerateNewUIDBorrowerAccount();
+        borrower->FirstName = QStringLiteral("Ada");
+        doc.SetBorrowers({borrower});
+        QList<std::shared_ptr<TK3BorrowRecord>> loans;
+        for (qsizetype i = 0; i < 3; ++i) {
+            TK3Record& item = *doc.xInventoryItems().at(i);
+            item.PurchasedDate = dates[i];
+            item.DateAdded = dates[i];
+            item.EditMovie().z_MovieReleaseTheatre = dates[i];
+            auto loan = std::make_shared<TK3BorrowRecord>();
+            loan->UniqueID = doc.GenerateNewUIDBorrowRecord();
+            loan->ParentItemUID = item.UniqueID;
+            loan->ParentBorrowerUID = borrower->UniqueID;
+            loan->DateBorrowed = dates[i];
+            loan->DateDue = dates[i].addDays(1);
+            loans.append(loan);
+        }
+        doc.SetBorrowRecords(loans);
+        f.rows()->RemoveRow(1);
+        runSteps(f, {QStringLiteral("field:") + field, QStringLiteral("method:") + method});
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(wndSmartCollection::MatchHint(f.editor->RowCondition(0)->DataProvider),
+                 QStringLiteral("%1 (ie. %2)")
+                     .arg(field == QLatin1String("Date Added") ? "datetime" : "date", QDate::currentDate().toString(Qt::ISODate)));
+        runSteps(f, {QStringLiteral("type:") + typed});
+        if (QTest::currentTestFailed())
+            return;
+        f.editor->btnOK()->click();
+        QCOMPARE(f.smart->Conditions.size(), 1);
         QCOMPARE(f.smart->Conditions.at(0).MatchValue, stored);
         QCOMPARE(f.window->wCollections->lstCollections()->RowCountBoxValue(f.sidebarRow()).toLongLong(), titles.size());
         QCOMPARE(matchedTitles(f), titles);

@@ -3,6 +3,7 @@
 // empty titles, odd prices and currencies, dates near midnight in a zone with a half-hour offset
 // and summer time, flags, every kind, part lists and person names.
 #include "CorePreferences.h"
+#include "Database.h"
 #include "DefaultLocale.h"
 #include "FolderItem.h"
 #include "GlobalMethods.h"
@@ -336,6 +337,18 @@ class tst_ItemQuickSearch : public QObject
 
 private:
     std::unique_ptr<TestSupport::ScratchPreferences> m_prefs;
+
+    // The zones the date rules are judged in: west and east of the library's own, with half-hour
+    // and quarter-hour offsets, and one whose clocks skip midnight.
+    static void zonesOfTheDateRules()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::newRow("Berlin") << QByteArray("Europe/Berlin");
+        QTest::newRow("Los Angeles") << QByteArray("America/Los_Angeles");
+        QTest::newRow("Kolkata") << QByteArray("Asia/Kolkata");
+        QTest::newRow("Chatham") << QByteArray("Pacific/Chatham");
+        QTest::newRow("Santiago") << QByteArray("America/Santiago");
+    }
 
 private slots:
     void initTestCase()
@@ -683,8 +696,9 @@ private slots:
         QCOMPARE(ItemSmartMatch::ItemMatchesCriteria(*other, &library, collection), isNot);
     }
 
-    // "greater than" and "less than" on local dates around the match moment, across a change to
-    // summer time, agree with the moments since 1970.
+    // "greater than" and "less than" on dates around the match value, across a change to summer
+    // time: a local date by its clock, which here agrees with its moment since 1970, and a "Z" date
+    // by the clock it shows, whatever its moment.
     void datesAroundTheMatchMoment_data()
     {
         QTest::addColumn<QDateTime>("field");
@@ -697,7 +711,8 @@ private slots:
         QTest::newRow("four days earlier") << moment.addDays(-4) << false;
         QTest::newRow("years later") << moment.addYears(30) << true;
         QTest::newRow("utc, two hours later") << moment.toUTC().addSecs(7200) << true;
-        QTest::newRow("utc, one minute earlier") << moment.toUTC().addSecs(-60) << false;
+        QTest::newRow("utc, an earlier moment at a later time of day") << moment.toUTC().addSecs(-60) << true;
+        QTest::newRow("utc, one minute earlier by its clock") << QDateTime(QDate(2021, 3, 14), QTime(2, 59), Qt::UTC) << false;
     }
     void datesAroundTheMatchMoment()
     {
@@ -911,19 +926,12 @@ private slots:
         }
     }
 
-    // The text methods on a date field judge the day and time each date holds and the list shows,
-    // in whichever zone the library is opened: dates typed in Berlin (read back at their offsets,
-    // one of them at an offset Berlin had left by then), a "Z" date, a date at a far eastern
-    // offset, and one held without an offset, as the editor makes them. "greater than" and "less
-    // than" still compare moments.
-    void dateRulesJudgeTheDayShown_data()
-    {
-        QTest::addColumn<QByteArray>("zone");
-        QTest::newRow("Berlin") << QByteArray("Europe/Berlin");
-        QTest::newRow("Los Angeles") << QByteArray("America/Los_Angeles");
-        QTest::newRow("Kolkata") << QByteArray("Asia/Kolkata");
-        QTest::newRow("Chatham") << QByteArray("Pacific/Chatham");
-    }
+    // The date rules judge the day and time each date holds and the list shows, in whichever
+    // zone the library is opened: dates typed in Berlin (read back at their offsets, one of them
+    // at an offset Berlin had left by then), a "Z" date, a date at a far eastern offset, and one
+    // held without an offset, as the editor makes them; "greater than" and "less than" by the
+    // time of day shown, to the second.
+    void dateRulesJudgeTheDayShown_data() { zonesOfTheDateRules(); }
     void dateRulesJudgeTheDayShown()
     {
         QFETCH(QByteArray, zone);
@@ -1003,14 +1011,143 @@ private slots:
             QVERIFY2(matches(*item, C::Contains, day + QStringLiteral(" 00:00")), qPrintable(what));
             QVERIFY2(matches(*item, C::StartsWith, day), qPrintable(what));
             QVERIFY2(matches(*item, C::EndsWith, QStringLiteral(" 00:00:00")), qPrintable(what));
-            // Moments, whatever the zone.
-            const QDateTime moment = row->stored;
-            const auto iso = [](const QDateTime& at) { return at.toUTC().toString(Qt::ISODate); };
-            QVERIFY2(matches(*item, C::GreaterThan, iso(moment.addSecs(-1))), qPrintable(what));
-            QVERIFY2(!matches(*item, C::GreaterThan, iso(moment.addSecs(1))), qPrintable(what));
-            QVERIFY2(matches(*item, C::LessThan, iso(moment.addSecs(1))), qPrintable(what));
-            QVERIFY2(!matches(*item, C::LessThan, iso(moment.addSecs(-1))), qPrintable(what));
+            // The time shown, whatever the zone; a value at an offset by the time it writes.
+            const QDateTime shown = item->PurchasedDate;
+            const auto sql = [](const QDateTime& at) { return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); };
+            QVERIFY2(matches(*item, C::GreaterThan, sql(shown.addSecs(-1))), qPrintable(what));
+            QVERIFY2(!matches(*item, C::GreaterThan, sql(shown)), qPrintable(what));
+            QVERIFY2(!matches(*item, C::GreaterThan, sql(shown.addSecs(1))), qPrintable(what));
+            QVERIFY2(matches(*item, C::LessThan, sql(shown.addSecs(1))), qPrintable(what));
+            QVERIFY2(!matches(*item, C::LessThan, sql(shown)), qPrintable(what));
+            QVERIFY2(!matches(*item, C::LessThan, sql(shown.addSecs(-1))), qPrintable(what));
+            const QString atFarOffset = shown.addSecs(1).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'-11:00'"));
+            QVERIFY2(matches(*item, C::LessThan, atFarOffset), qPrintable(what));
+            QVERIFY2(!matches(*item, C::GreaterThan, atFarOffset), qPrintable(what));
         }
+    }
+
+    // The badges of smart collections on date fields count the same in every zone, each as the
+    // dates show: a library written in Berlin (typed winter and summer dates, a Date Added with a
+    // time of day, a "Z" midnight, an imported time at +05:30, a summer offset on a winter day,
+    // a book typed on a day whose midnight Santiago skips, and a date another program stored in
+    // SQL form without an offset), with rules stored as the smart-collection editor stores them.
+    // Opened in each zone, then saved there and opened again.
+    void dateRuleBadgesCountAlikeInEveryZone_data() { zonesOfTheDateRules(); }
+    void dateRuleBadgesCountAlikeInEveryZone()
+    {
+        QFETCH(QByteArray, zone);
+        using C = TK3CollectionCondition;
+        const TestSupport::DefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
+        struct Badge {
+            const char* field;
+            qint64 method;
+            const char* value;
+            qsizetype count;
+        };
+        const QList<Badge> badges = {
+            {"PurchasedDate", C::LessThan, "2021-03-04 00:00:00", 1},
+            {"PurchasedDate", C::GreaterThan, "2021-03-04 00:00:00", 4},
+            {"PurchasedDate", C::LessThan, "2021-03-05 00:00:00", 4},
+            {"PurchasedDate", C::GreaterThan, "2021-03-03 00:00:00", 6},
+            {"PurchasedDate", C::Is, "2021-03-04 00:00:00", 3},
+            {"PurchasedDate", C::LessThan, "1994-10-19 00:00:00", 0},
+            {"PurchasedDate", C::Is, "1994-10-19 00:00:00", 1},
+            {"PurchasedDate", C::Is, "2024-09-08 00:00:00", 2},
+            {"PurchasedDate", C::GreaterThan, "2024-09-07 00:00:00", 2},
+            {"PurchasedDate", C::LessThan, "2024-09-09 00:00:00", 7},
+            {"PurchasedDate", C::GreaterThan, "2021-07-03 23:59:59", 3},
+            {"PurchasedDate", C::LessThan, "2021-07-04 00:00:01", 5},
+            {"PurchasedDate", C::GreaterThan, "2021", 6},
+            {"DateAdded", C::GreaterThan, "2021-03-04 23:00:00", 1},
+            {"DateAdded", C::Is, "2021-03-04 00:00:00", 1},
+            {"DateAdded", C::LessThan, "2021-03-04 23:30:00", 7},
+        };
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("written in Berlin.tk3"));
+        {
+            const LocalZone berlin("Europe/Berlin");
+            struct Made {
+                const char* title;
+                QDateTime purchased;
+                QDateTime added;
+            };
+            const QDateTime addedBefore = local(2020, 6, 1, 10, 0);
+            const QList<Made> made = {
+                {"winter", local(2021, 3, 4, 0, 0), addedBefore},
+                {"summer", local(2021, 7, 4, 0, 0), addedBefore},
+                {"added late", QDateTime(), local(2021, 3, 4, 23, 30)},
+                {"Z", QDateTime(QDate(2021, 3, 4), QTime(0, 0), Qt::UTC), addedBefore},
+                {"imported", QDateTime(QDate(2021, 3, 4), QTime(2, 0), Qt::OffsetFromUTC, 19800), addedBefore},
+                {"summer offset in winter", QDateTime(QDate(1994, 10, 19), QTime(0, 0), Qt::OffsetFromUTC, 7200), addedBefore},
+                {"stored by another program", local(2000, 1, 1, 0, 0), addedBefore},
+                {"skipped midnight", local(2024, 9, 8, 0, 0), addedBefore},
+            };
+            LibraryDocument document;
+            QVERIFY(document.LoadFile(FolderItem()));
+            QList<std::shared_ptr<TK3Record>> items;
+            for (const Made& m : made) {
+                auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
+                item->UniqueID = QString::fromLatin1(m.title);
+                item->Title = QString::fromLatin1(m.title);
+                item->PurchasedDate = m.purchased;
+                item->DateAdded = m.added;
+                items.append(item);
+            }
+            document.SetItems(items);
+            for (qsizetype i = 0; i < badges.size(); ++i) {
+                auto collection = std::make_shared<TK3Collection>(QStringLiteral("rule %1").arg(i));
+                collection->UniqueID = document.GenerateNewUIDCollection();
+                collection->SmartCollection = true;
+                collection->Conditions = {C(QString::fromLatin1(badges[i].field), badges[i].method,
+                                            QString::fromLatin1(badges[i].value))};
+                document.AddCollection(collection);
+            }
+            QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+            // Databases and other writers keep a day as an SQL date-time in local time.
+            Database raw;
+            QVERIFY(raw.open(path));
+            QVERIFY(raw.execute(QStringLiteral("UPDATE ItemFields SET Value = '2024-09-08 00:00:00' "
+                                               "WHERE Name = 'PurchasedDate' AND ParentRecordUID = 'stored by another program'")));
+        }
+        const LocalZone localZone(zone);
+        const auto check = [&](const QString& file, const QString& saveTo) {
+            LibraryDocument document;
+            QVERIFY(document.LoadFile(FolderItem(file)));
+            QCOMPARE(document.xInventoryItems().size(), 8);
+            for (const auto& item : document.xInventoryItems())
+                if (item->Title == QLatin1String("stored by another program")) {
+                    QCOMPARE(item->PurchasedDate.date(), QDate(2024, 9, 8));
+                    QCOMPARE(ItemFieldValues::GetDataProviderValueAsDisplay(*item, true, nullptr, QStringLiteral("PurchasedDate")),
+                             QStringLiteral("Sep 8, 2024"));
+                }
+            QCOMPARE(document.xCollections().size() >= badges.size(), true);
+            QStringList wrong;
+            for (const auto& collection : document.xCollections()) {
+                if (!collection->SmartCollection || !collection->Name.startsWith(QLatin1String("rule ")))
+                    continue;
+                const Badge& badge = badges.at(collection->Name.mid(5).toInt());
+                const ItemSmartMatch match(*collection);
+                qsizetype count = 0;
+                for (const auto& item : document.xInventoryItems())
+                    count += match.Matches(*item, &document) ? 1 : 0;
+                if (count != badge.count)
+                    wrong << QStringLiteral("%1 %2 %3: %4, expected %5")
+                                 .arg(QLatin1String(badge.field), C::MatchMethod2English(badge.method),
+                                      QLatin1String(badge.value))
+                                 .arg(count)
+                                 .arg(badge.count);
+            }
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1String("; "))));
+            if (!saveTo.isEmpty())
+                QVERIFY(document.WriteDocumentFile(FolderItem(saveTo), {}, false));
+        };
+        // Saved here and opened again, the dates keep their days.
+        const QString savedHere = folder.filePath(QStringLiteral("saved here.tk3"));
+        check(path, savedHere);
+        if (QTest::currentTestFailed())
+            return;
+        check(savedHere, QString());
     }
 
     // "Recently added" holds for a date added strictly after the moment 30 calendar days before

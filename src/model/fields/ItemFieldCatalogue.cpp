@@ -2,6 +2,7 @@
 #include "TK3RecordNaming.h"
 
 #include "FieldKeyIndex.h"
+#include "ItemFieldArms.h"
 #include "ItemFieldValues.h"
 #include "TK3Record.h"
 
@@ -269,6 +270,15 @@ qint64 DataProvider2VarType(const QString& key)
     // value operation is the one authority on type codes, so the two can never disagree.
     static const TK3Record blank(-1);
     return ItemFieldValues::GetDataProviderValueAsClass(blank, true, nullptr, key).VariantType;
+}
+
+bool DataProviderHoldsDates(const QString& key)
+{
+    using ItemFieldArms::ArmKind;
+    const ItemFieldArms::Arm& arm = ItemFieldArms::ArmFor(key);
+    if (arm.kind == ArmKind::LoanDueDate || arm.kind == ArmKind::LoanBorrowedDate)
+        return true;
+    return arm.kind == ArmKind::Stored && arm.property && arm.property->kind == TK3Record::PropertyKind::Date;
 }
 
 Dictionary DataProviderAsEnglish_Dict()

@@ -33,6 +33,9 @@ qint64 RecordTypeForDataProvider(const QString& key);
 // The variant type code of the key's value (letter case ignored): the code that a field value of a
 // fresh item carries for it; -1 for the loan keys; 0 for a key no field answers.
 qint64 DataProvider2VarType(const QString& key);
+// Whether the key's values are dates, whatever their type code: the stored date fields (Date
+// Added, Purchase Date, the release and publication dates, ...) and the loan dates.
+bool DataProviderHoldsDates(const QString& key);
 
 // Key -> English label, the whole label table (153 entries) in its fixed order.
 Dictionary DataProviderAsEnglish_Dict();

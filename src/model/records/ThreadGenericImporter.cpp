@@ -4,6 +4,7 @@
 #include "Engine.h"
 #include "ExtensionDate.h"
 #include "ItemFieldCatalogue.h"
+#include "LocaleDateForms.h"
 #include "TK3Record.h"
 #include "TK3RecordAdditionalValue.h"
 
@@ -41,19 +42,19 @@ qint64 ThreadGenericImporter::EnglishRecordType2Integer(const QString& text)
 
 namespace {
 
-QVariant importedDate(const QString& text)
+QDateTime importedDate(const QString& text)
 {
-    // The time stamps and SQL dates the loader reads stay its own; the program's text export
-    // writes a date as the locale shows it ("Mar 4, 2021", "4. März 2021"), which comes back as
-    // that day under the same settings. The locale's short and long forms are left out: their
-    // two-digit years and day-month order would turn a file of other conventions into wrong days.
-    if (ExtensionDate::ParseTimeStampQOZ(text).isValid())
-        return text;
-    const QLocale locale;
-    const QDate day = locale.toDate(text.trimmed(), ExtensionDate::MediumDateFormat(locale));
-    if (!day.isValid())
-        return text;
-    return day.startOfDay();
+    // The time stamps and SQL dates the loader reads, read here once and handed to it as dates; a
+    // year alone or a day written yyyyMMdd as that day (a file's "Year" column), never as seconds.
+    // Then the forms in which the user's locale writes a day: the medium one the program's text
+    // export writes ("Mar 4, 2021", "4. März 2021") and the short numeric one with a four-digit
+    // year that spreadsheets write ("04.03.2021"). Two-digit years and a slashed day and month
+    // are left out: another file's conventions would turn them into wrong days.
+    const QDateTime stamp = ExtensionDate::ParseOutsideDateQOZ(text);
+    if (stamp.isValid())
+        return stamp;
+    const QDate day = LocaleDateForms::ReadDay(text, QLocale());
+    return day.isValid() ? day.startOfDay() : QDateTime();
 }
 
 } // namespace

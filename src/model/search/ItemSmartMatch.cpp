@@ -5,6 +5,8 @@
 #include "GlobalMethods.h"
 #include "ItemFieldArms.h"
 #include "ItemQuickSearch.h"
+#include "LibraryContents.h"
+#include "TK3BorrowRecord.h"
 #include "TK3Collection.h"
 #include "TK3CollectionCondition.h"
 #include "TK3Record.h"
@@ -27,10 +29,6 @@ qint64 wallClockMSecs(const QDateTime& value)
 {
     return value.date().toJulianDay() * qint64(86400000) + value.time().msecsSinceStartOfDay();
 }
-
-// Two local times further apart than this are in the same order as their moments: no local offset
-// from UTC has ever been more than 16 hours.
-constexpr qint64 kWallClockMargin = qint64(3) * 86400000;
 
 // The seconds since 1970 that ExtensionDate::ParseTimeStampQOZ reads a plain number as: the moments
 // of the years 1 to 9999.
@@ -89,17 +87,11 @@ ItemSmartMatch::ItemSmartMatch(const TK3Collection& collection)
         rule.matchNumber = NumberOfText(rule.matchText);
         rule.dateField = !rule.anyField && rule.arm->kind == ArmKind::Stored && rule.arm->property
                          && rule.arm->property->kind == TK3Record::PropertyKind::Date;
-        if (rule.dateField)
+        rule.loanDate = !rule.anyField && (rule.arm->kind == ArmKind::LoanDueDate || rule.arm->kind == ArmKind::LoanBorrowedDate);
+        if (rule.dateField || rule.loanDate)
             PrepareDateRule(rule);
-        if ((rule.method == TK3CollectionCondition::GreaterThan || rule.method == TK3CollectionCondition::LessThan) &&
-            std::isfinite(rule.matchNumber) && std::abs(rule.matchNumber) < 1e11) {
-            const QDateTime moment =
-                QDateTime::fromMSecsSinceEpoch(qint64(std::trunc(rule.matchNumber * 1000.0)), Qt::LocalTime);
-            if (moment.isValid()) {
-                rule.hasMatchWall = true;
-                rule.matchWall = wallClockMSecs(moment);
-            }
-        }
+        if (rule.method == TK3CollectionCondition::GreaterThan || rule.method == TK3CollectionCondition::LessThan)
+            PrepareMatchWall(rule);
         if (rule.anyField) {
             rule.search = std::make_shared<const ItemQuickSearch>(rule.matchText);
             // A field that is, begins or ends with a text holds it, also on one line, as long as the
@@ -137,13 +129,56 @@ void ItemSmartMatch::PrepareDateRule(Rule& rule)
         if (firstDay.isValid())
             rule.matchNumber = double(firstDay.startOfDay().toMSecsSinceEpoch()) / 1000.0;
     } else if (!rule.matchText.isEmpty()) {
-        const QDateTime moment = ExtensionDate::ParseTimeStampQOZ(rule.matchText);
-        if (moment.isValid())
-            rule.matchDay = moment.toLocalTime().date();
+        // The day the value writes, as the item's day is the one it shows: the same in every zone.
+        const QDateTime wall = ExtensionDate::ParseWallClockQOZ(rule.matchText);
+        if (wall.isValid())
+            rule.matchDay = wall.date();
     }
     rule.dateText = rule.matchText;
     if (rule.dateText.endsWith(QLatin1String(" 00:00:00")))
         rule.dateText.chop(9);
+}
+
+void ItemSmartMatch::PrepareMatchWall(Rule& rule)
+{
+    // The value's date and time as written, which a date's own clock is compared with: a stored
+    // rule's "2021-03-04 00:00:00" is that midnight wherever the library is opened, as an item's
+    // date shows the same day and time everywhere. A year alone is its 1 January; a value that is
+    // no time stamp counts by the moment of its number.
+    QDateTime wall;
+    if (rule.matchYear != 0) {
+        if (const QDate firstDay(rule.matchYear, 1, 1); firstDay.isValid())
+            wall = QDateTime(firstDay, QTime(0, 0), Qt::UTC);
+    } else {
+        wall = ExtensionDate::ParseWallClockQOZ(rule.matchText);
+    }
+    if (!wall.isValid() && std::isfinite(rule.matchNumber) && std::abs(rule.matchNumber) < 1e11)
+        wall = QDateTime::fromMSecsSinceEpoch(qint64(std::trunc(rule.matchNumber * 1000.0)), Qt::LocalTime);
+    if (wall.isValid()) {
+        rule.hasMatchWall = true;
+        rule.matchWall = wallClockMSecs(wall);
+    }
+}
+
+int ItemSmartMatch::EvaluateLoanDate(const Rule& rule, qint64 method, const TK3Record& item,
+                                     const LibraryContents& library)
+{
+    // Judged as a stored date is, on each open loan's date: the rule holds when one of them passes
+    // ("is not": when none is on the day).
+    const bool dayRule = method == TK3CollectionCondition::Is || method == TK3CollectionCondition::IsNot;
+    const bool wallRule = method == TK3CollectionCondition::GreaterThan || method == TK3CollectionCondition::LessThan;
+    if ((dayRule && rule.matchYear == 0 && !rule.matchDay.isValid()) || (wallRule && !rule.hasMatchWall)
+        || (!dayRule && !wallRule))
+        return -1;
+    const qint64 judged = method == TK3CollectionCondition::IsNot ? qint64(TK3CollectionCondition::Is) : method;
+    bool passes = false;
+    for (const auto& loan : library.LoansOfItem(item.UniqueID)) {
+        if (passes || loan->DateReturned.isValid())
+            continue;
+        const QDateTime& date = rule.arm->kind == ArmKind::LoanDueDate ? loan->DateDue : loan->DateBorrowed;
+        passes = date.isValid() && EvaluateDate(rule, judged, date) == 1;
+    }
+    return (method == TK3CollectionCondition::IsNot) != passes ? 1 : 0;
 }
 
 int ItemSmartMatch::EvaluateDate(const Rule& rule, qint64 method, const QDateTime& value)
@@ -172,6 +207,17 @@ int ItemSmartMatch::EvaluateDate(const Rule& rule, qint64 method, const QDateTim
             return written.endsWith(rule.dateText, Qt::CaseInsensitive) ? 1 : 0;
         const bool found = written.contains(rule.dateText, Qt::CaseInsensitive);
         return (method == TK3CollectionCondition::Contains) == found ? 1 : 0;
+    }
+    case TK3CollectionCondition::GreaterThan:
+    case TK3CollectionCondition::LessThan: {
+        // Both as their clocks show them, not as moments: a date typed in one zone and judged in
+        // another stays on the same side of the rule's date.
+        if (!rule.hasMatchWall)
+            return -1;
+        if (!value.isValid())
+            return 0;
+        const qint64 wall = wallClockMSecs(value);
+        return (method == TK3CollectionCondition::GreaterThan ? wall > rule.matchWall : wall < rule.matchWall) ? 1 : 0;
     }
     default:
         return -1;
@@ -318,6 +364,11 @@ int ItemSmartMatch::EvaluateField(const Rule& rule, qint64 method, const QString
         if (result >= 0)
             return result;
     }
+    if (rule.loanDate && library && !rule.matchText.isEmpty()) {
+        const int result = EvaluateLoanDate(rule, method, item, *library);
+        if (result >= 0)
+            return result;
+    }
     // A compactly held text that shows as it stands (no name rewriting) is read in place, without
     // making a QString of it.
     const bool compactInPlace = arm.kind == ArmKind::Stored && arm.property
@@ -382,18 +433,11 @@ int ItemSmartMatch::EvaluateField(const Rule& rule, qint64 method, const QString
         return GlobalMethods::RightMatchQOZ(DisplayText(key, arm, item, library), rule.matchText) ? 1 : 0;
     case TK3CollectionCondition::GreaterThan:
     case TK3CollectionCondition::LessThan: {
-        // A local date far from the match moment is ordered by its wall-clock time, without the
-        // time-zone look-up that its moment since 1970 costs.
-        if (rule.hasMatchWall && arm.kind == ArmKind::Stored && arm.property->kind == TK3Record::PropertyKind::Date) {
-            const QDateTime& value = item.Get<QDateTime>(*arm.property);
-            if (value.isValid() && value.timeSpec() == Qt::LocalTime) {
-                const qint64 wall = wallClockMSecs(value);
-                const bool greater = method == TK3CollectionCondition::GreaterThan;
-                if (wall - rule.matchWall > kWallClockMargin)
-                    return greater ? 1 : 0;
-                if (rule.matchWall - wall > kWallClockMargin)
-                    return greater ? 0 : 1;
-            }
+        // A date field, also under an any-field rule, by its clock (see EvaluateDate).
+        if (arm.kind == ArmKind::Stored && arm.property->kind == TK3Record::PropertyKind::Date) {
+            const int result = EvaluateDate(rule, method, item.Get<QDateTime>(*arm.property));
+            if (result >= 0)
+                return result;
         }
         // The field's number is its numeric sort value where it has one (prices, dates, counts),
         // else read from its display text; a field with no number at all misses.

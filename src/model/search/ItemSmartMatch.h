@@ -18,11 +18,12 @@ class TK3Record;
 // Whether an item belongs to a smart collection. Each condition gives its own result: an any-field
 // condition (empty key or "kAbsValSearchOptionEverywhere") applies its method to every searchable
 // field of the item: "does not contain" and "is not" match when no field contains (is) the text,
-// every other method when some field gives it; "greater than" and
-// "less than" compare the field's number (its numeric sort value where it has one: an amount,
-// seconds since 1970, a count) with the number read from the match text; a field without a number
-// misses. The results are combined as the collection says: all must match, or any may; a condition
-// with an unknown method counts neither way; a collection without conditions matches nothing.
+// every other method when some field gives it; "greater than" and "less than" compare the field's
+// number (its numeric sort value where it has one: an amount, a count) with the number read from
+// the match text, and a date field's date and time as it shows them with the date and time the
+// match text writes; a field without a number misses. The results are combined as the collection
+// says: all must match, or any may; a condition with an unknown method counts neither way; a
+// collection without conditions matches nothing.
 //
 // Build one matcher for an evaluation of a collection and ask it for every item: the match texts,
 // the field keys and the "ParseHumanNames" setting are read once, and each any-field condition
@@ -66,7 +67,7 @@ private:
         qint64 method = 0;
         QString matchText;
         double matchNumber = 0;
-        bool hasMatchWall = false; // matchWall holds the match number's local wall-clock time
+        bool hasMatchWall = false; // matchWall holds the date and time the match value writes
         qint64 matchWall = 0;      // in milliseconds on a continuous count of days
         std::shared_ptr<const ItemQuickSearch> search; // any-field conditions
         // An any-field "is", "is not", "starts with" or "ends with" whose text a field's single-line
@@ -75,15 +76,22 @@ private:
         // A rule on a stored date field: the year or the day a stored match value names, and the
         // value without a midnight time of day for the methods that compare texts.
         bool dateField = false;
+        bool loanDate = false; // a rule on the loans' due or lending dates, judged the same way
         int matchYear = 0;
         QDate matchDay;
         QString dateText;
     };
     static void PrepareDateRule(Rule& rule);
-    // A text method on a date field: "is" and "is not" by the calendar day or the whole year, the
-    // others on the date written "YYYY-MM-DD HH:MM:SS"; -1 for any other method, and for "is" and
-    // "is not" with a match value that names no date.
+    // The wall-clock time of a "greater than" or "less than" rule's value.
+    static void PrepareMatchWall(Rule& rule);
+    // A rule on a date field: "is" and "is not" by the calendar day or the whole year, "greater
+    // than" and "less than" by the date and time the date shows against those the value writes,
+    // the text methods on the date written "YYYY-MM-DD HH:MM:SS"; -1 for any other method, and for
+    // a match value that names no date where the method needs one.
     static int EvaluateDate(const Rule& rule, qint64 method, const QDateTime& value);
+    // The same for a loan date rule, over the item's open loans; -1 where EvaluateDate gives -1
+    // and for the text methods, which read the loans' display text.
+    static int EvaluateLoanDate(const Rule& rule, qint64 method, const TK3Record& item, const LibraryContents& library);
     // 1 match, 0 miss, -1 neither.
     int Evaluate(const Rule& rule, const TK3Record& item, const LibraryContents* library) const;
     // Whether some field passes the any-field rule's method (for "is not": is the match text).

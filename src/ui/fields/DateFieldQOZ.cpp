@@ -23,35 +23,6 @@ int daysIn(int year, int month)
     return QDate(year, month, 1).daysInMonth();
 }
 
-// The day at the time of day held, in local time. Where that time does not exist on the day (the
-// clocks skip it, as some zones do at midnight), the first moment of the day after it that does:
-// 00:00 becomes the day's first moment, as the calendar gives it, and 00:30 the end of the skip.
-QDateTime localMomentOnDay(const QDate& day, const QTime& time)
-{
-    const QDateTime exact(day, time);
-    if (exact.isValid())
-        return exact;
-    // The skipped times form one run: find where it ends, to the millisecond.
-    constexpr int kDayMSecs = 86400000;
-    const auto validAt = [&](int msecs) { return QDateTime(day, QTime::fromMSecsSinceStartOfDay(msecs)).isValid(); };
-    int skipped = time.msecsSinceStartOfDay();
-    int valid = -1;
-    for (int step = 60000; valid < 0; step *= 2) {
-        const int probe = std::min(skipped + step, kDayMSecs - 1);
-        if (validAt(probe))
-            valid = probe;
-        else if (probe == kDayMSecs - 1)
-            return day.startOfDay(); // the rest of the day is skipped
-        else
-            skipped = probe;
-    }
-    while (valid - skipped > 1) {
-        const int middle = skipped + (valid - skipped) / 2;
-        (validAt(middle) ? valid : skipped) = middle;
-    }
-    return QDateTime(day, QTime::fromMSecsSinceStartOfDay(valid));
-}
-
 } // namespace
 
 DateFieldQOZ::DateFieldQOZ(QWidget* parent)
@@ -304,7 +275,7 @@ void DateFieldQOZ::DigitEntryQOZ(int digit)
         return;
     }
     const QTime time = CurrentDate.time();
-    CurrentDate = localMomentOnDay(QDate(year, month, day), QTime(time.hour(), time.minute(), time.second()));
+    CurrentDate = ExtensionDate::LocalMomentOnDay(QDate(year, month, day), QTime(time.hour(), time.minute(), time.second()));
     UpdateDateDisplay(iLastFrame);
     RecordValueQOZ();
     emit DateChanged();

@@ -1,0 +1,224 @@
+#include "LocaleDateForms.h"
+
+#include "ExtensionDate.h"
+
+#include <QMutex>
+
+#include <memory>
+#include <unordered_map>
+
+namespace {
+
+// The code point at i, which moves past it (a surrogate pair is one code point).
+char32_t codePointAt(QStringView text, qsizetype* i)
+{
+    const QChar c = text[(*i)++];
+    if (c.isHighSurrogate() && *i < text.size() && text[*i].isLowSurrogate())
+        return QChar::surrogateToUcs4(c, text[(*i)++]);
+    return c.unicode();
+}
+
+bool hasLetter(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size();)
+        if (QChar::isLetter(codePointAt(text, &i)))
+            return true;
+    return false;
+}
+
+// Whether a text may be in a medium form, which writes its month in letters and its day and year
+// in digits (of whatever script).
+bool hasLetterAndDigit(QStringView text)
+{
+    bool letter = false, digit = false;
+    for (qsizetype i = 0; i < text.size() && !(letter && digit);) {
+        const char32_t c = codePointAt(text, &i);
+        letter = letter || QChar::isLetter(c);
+        digit = digit || QChar::isDigit(c);
+    }
+    return letter && digit;
+}
+
+struct LocaleHash {
+    size_t operator()(const QLocale& locale) const { return qHash(locale); }
+};
+
+} // namespace
+
+LocaleDateForms::LocaleDateForms(const QLocale& locale)
+    : mMediumFormat(ExtensionDate::MediumDateFormat(locale))
+{
+    const QString zero = locale.zeroDigit();
+    qsizetype at = 0;
+    if (!zero.isEmpty())
+        mZeroDigit = codePointAt(zero, &at);
+
+    // The short form's fields and what stands between them, quoted words among it (the Bulgarian
+    // "г." after the year).
+    const QString format = locale.dateFormat(QLocale::ShortFormat);
+    int fields = 0;
+    QString separators[3];
+    bool numeric = true;
+    for (qsizetype i = 0; i < format.size() && numeric;) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('\'')) {
+            // Up to the closing quote; two quotes stand for one.
+            QString literal;
+            qsizetype j = i + 1;
+            for (; j < format.size(); ++j) {
+                if (format.at(j) != QLatin1Char('\''))
+                    literal += format.at(j);
+                else if (j + 1 < format.size() && format.at(j + 1) == QLatin1Char('\''))
+                    literal += format.at(++j);
+                else
+                    break;
+            }
+            if (fields == 0)
+                numeric = false;
+            else
+                separators[fields - 1] += literal;
+            i = j + 1;
+            continue;
+        }
+        if (!c.isLetter()) {
+            if (fields == 0)
+                numeric = false;
+            else
+                separators[fields - 1] += c;
+            ++i;
+            continue;
+        }
+        qsizetype run = 1;
+        while (i + run < format.size() && format.at(i + run) == c)
+            ++run;
+        i += run;
+        if (fields == 3) {
+            numeric = false;
+        } else if (c == QLatin1Char('d') && run <= 2) {
+            mOrder[fields++] = Field::Day;
+        } else if (c == QLatin1Char('M') && run <= 2) {
+            mOrder[fields++] = Field::Month;
+        } else if (c == QLatin1Char('y') && run <= 4) {
+            mOrder[fields++] = Field::Year;
+        } else {
+            numeric = false; // a month name, a weekday, an era
+        }
+    }
+    const auto has = [&](Field f) { return mOrder[0] == f || mOrder[1] == f || mOrder[2] == f; };
+    mShortForm = numeric && fields == 3 && has(Field::Day) && has(Field::Month) && has(Field::Year)
+                 && !separatorCore(separators[0]).isEmpty() && !separatorCore(separators[1]).isEmpty();
+    // Day and month first with a slash: one order in some locales, the other in others.
+    if (mShortForm && mOrder[2] == Field::Year && separators[0].contains(QLatin1Char('/')))
+        mShortForm = false;
+    for (int i = 0; i < 3; ++i)
+        mSeparators[i] = separatorCore(separators[i]);
+    if (mSeparators[2] == QLatin1String(" "))
+        mSeparators[2].clear();
+    mWordAfter = hasLetter(mSeparators[2]);
+}
+
+QString LocaleDateForms::separatorCore(QStringView separator)
+{
+    QString core;
+    bool blank = false;
+    for (qsizetype i = 0; i < separator.size();) {
+        const char32_t c = codePointAt(separator, &i);
+        if (QChar::isSpace(c) || QChar::category(c) == QChar::Other_Format)
+            blank = blank || QChar::isSpace(c);
+        else
+            core += QString::fromUcs4(&c, 1);
+    }
+    return core.isEmpty() && blank ? QStringLiteral(" ") : core;
+}
+
+int LocaleDateForms::digitValue(char32_t c) const
+{
+    if (c >= U'0' && c <= U'9')
+        return int(c - U'0');
+    if (c >= mZeroDigit && c <= mZeroDigit + 9)
+        return int(c - mZeroDigit);
+    return -1;
+}
+
+const LocaleDateForms& LocaleDateForms::of(const QLocale& locale)
+{
+    // The locale may change between two reads (the user's settings, a test): each has its own
+    // forms. The last one a thread asked for is found without the lock.
+    thread_local QLocale lastLocale = QLocale::c();
+    thread_local const LocaleDateForms* last = nullptr;
+    if (last && lastLocale == locale)
+        return *last;
+    static QMutex mutex;
+    static std::unordered_map<QLocale, std::unique_ptr<const LocaleDateForms>, LocaleHash> known;
+    {
+        const QMutexLocker lock(&mutex);
+        std::unique_ptr<const LocaleDateForms>& forms = known[locale];
+        if (!forms)
+            forms.reset(new LocaleDateForms(locale));
+        last = forms.get();
+    }
+    lastLocale = locale;
+    return *last;
+}
+
+QDate LocaleDateForms::ReadDay(QStringView text, const QLocale& locale)
+{
+    const LocaleDateForms& forms = of(locale);
+    const QStringView trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    if (!hasLetter(trimmed))
+        return forms.readShort(trimmed);
+    if (!hasLetterAndDigit(trimmed))
+        return {};
+    const QDate medium = forms.readMedium(trimmed, locale);
+    return medium.isValid() || !forms.mWordAfter ? medium : forms.readShort(trimmed);
+}
+
+QDate LocaleDateForms::readMedium(QStringView text, const QLocale& locale) const
+{
+    return locale.toDate(text.toString(), mMediumFormat);
+}
+
+QDate LocaleDateForms::readShort(QStringView text) const
+{
+    if (!mShortForm)
+        return {};
+    int parts[3] = {0, 0, 0}; // day, month, year
+    qsizetype i = 0;
+    for (int field = 0; field < 3; ++field) {
+        int digits = 0;
+        int value = 0;
+        while (i < text.size()) {
+            qsizetype next = i;
+            const int digit = digitValue(codePointAt(text, &next));
+            if (digit < 0)
+                break;
+            value = value * 10 + digit;
+            ++digits;
+            i = next;
+            if (digits > 4)
+                return {};
+        }
+        const Field kind = mOrder[field];
+        if (kind == Field::Year ? digits != 4 : digits < 1 || digits > 2)
+            return {};
+        parts[int(kind)] = value;
+        // The separator after the field: every character up to the next digit.
+        const qsizetype from = i;
+        while (i < text.size()) {
+            qsizetype next = i;
+            if (digitValue(codePointAt(text, &next)) >= 0)
+                break;
+            i = next;
+        }
+        const QStringView separator = text.mid(from, i - from);
+        if (field < 2 ? separatorCore(separator) != mSeparators[field]
+                      : !separator.isEmpty() && separatorCore(separator) != mSeparators[2])
+            return {};
+        if (field == 2 && i < text.size())
+            return {};
+    }
+    const QDate day(parts[int(Field::Year)], parts[int(Field::Month)], parts[int(Field::Day)]);
+    return day.isValid() ? day : QDate();
+}

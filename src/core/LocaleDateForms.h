@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+#include <QStringView>
+
+// The forms in which a locale writes a calendar day, read back:
+// - its medium form, the one the program shows and its text export writes ("Mar 4, 2021",
+//   "4. März 2021"; ExtensionDate::MediumDateFormat);
+// - its short numeric form with the year in four digits, the day and month with or without a
+//   leading zero ("04.03.2021" and "4.3.2021" under German settings, "4-3-2021" under Dutch,
+//   "2021. 03. 04." under Hungarian, "4.03.2021 г." or "4.03.2021" under Bulgarian). Left out where that form puts day and month first with "/"
+//   between them: some locales write those day first and others month first, so "03/04/2021"
+//   from a file of other conventions would become another day. A two-digit year is never read.
+// The forms of a locale are worked out once and kept for every thread.
+class LocaleDateForms
+{
+public:
+    // The day the text writes in one of the locale's forms; a null date when it is in neither or
+    // names no day that exists. The medium form is tried only on a text with a letter in it (its
+    // month names; counted by code point, as some scripts' letters lie outside the Basic
+    // Multilingual Plane), the short form only on a text of digits and that form's separators (and,
+    // where the form ends with a word, on a text the medium form did not read).
+    static QDate ReadDay(QStringView text, const QLocale& locale);
+
+private:
+    enum class Field { Day, Month, Year };
+
+    explicit LocaleDateForms(const QLocale& locale);
+    // The forms of a locale, made at its first use.
+    static const LocaleDateForms& of(const QLocale& locale);
+    QDate readMedium(QStringView text, const QLocale& locale) const;
+    QDate readShort(QStringView text) const;
+    // A separator as it is compared: without blanks and direction marks, which files write or
+    // leave out; blanks alone count as one blank.
+    static QString separatorCore(QStringView separator);
+    // The value of a digit, ASCII or the locale's own; -1 for any other character.
+    int digitValue(char32_t c) const;
+
+    QString mMediumFormat;
+    bool mShortForm = false;
+    Field mOrder[3] = {Field::Day, Field::Month, Field::Year};
+    // The cores (separatorCore) of the separators after the first field and the second, and of
+    // the one after the last (empty where the form ends with its last field).
+    QString mSeparators[3];
+    bool mWordAfter = false; // the short form ends with a word ("г."), which a text may hold
+    char32_t mZeroDigit = U'0';
+};
