@@ -322,7 +322,8 @@ void tst_ImportWorkerPaneQOZ::destroyingThePageWhileItsWorkerRunsIsClean()
     pane->btnImportTunes_Action();
     QPointer<ThreadQOZ> thread(pane->ImportThread());
     QVERIFY(thread);
-    QTRY_VERIFY(thread->IsPaused() || !thread->isRunning());
+    // The page's timer may serve the worker to its end (and delete it) while this waits.
+    QTRY_VERIFY(!thread || thread->IsPaused() || !thread->isRunning());
     delete window.data();
     QVERIFY(!thread);
     QCOMPARE(library->document.xInventoryItems().size(), 1);
