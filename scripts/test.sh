@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
 # Builds everything (program, tests, benchmarks) and runs every test with ctest.
+#   scripts/test.sh [ctest options]             the normal build, in build/
+#   scripts/test.sh --sanitize [ctest options]  the program and the tests (no benchmarks) built
+#       with the address and undefined-behaviour sanitizers, in build-sanitize/, every test run
+#       under them: a sanitizer report fails its test.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+if [[ "${1:-}" == "--sanitize" ]]; then
+  shift
+  export STACKHAVEN_BUILD_DIR="${STACKHAVEN_SANITIZE_BUILD_DIR:-$root/build-sanitize}"
+  export STACKHAVEN_CMAKE_OPTIONS="-DSTACKHAVEN_SANITIZE=ON"
+fi
 build="${STACKHAVEN_BUILD_DIR:-$root/build}"
 "$root/scripts/build.sh"
 cd "$build"
 # Two runs more than there are cores: the four shares of the class that drives the real program
 # (started first) spend most of their time waiting on it. More than two more starves that
-# program on a 2-core machine, and its tests time out waiting for windows.
-ctest --output-on-failure --parallel "$(( $(nproc) + 2 ))" --timeout 600 "$@"
+# program on a 2-core machine, and its tests time out waiting for windows. Each test's time-out
+# is set with the test (ten minutes, longer in the sanitizer build).
+ctest --output-on-failure --parallel "$(( $(nproc) + 2 ))" "$@"

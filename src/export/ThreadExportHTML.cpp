@@ -849,6 +849,174 @@ QString ThreadExportHTML::ItemImageBaseName(const QString& uniqueID)
         + QString::fromLatin1(QCryptographicHash::hash(uniqueID.toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 
+QString ThreadExportHTML::StarPictureName(double rating)
+{
+    // Ratings come as they were imported (3.7, 4.25, or 7 of a ten-point scale); NaN shows none.
+    const int halves = std::isnan(rating) ? 0 : int(std::clamp(std::round(rating * 2), 0.0, 10.0));
+    return QStringLiteral("star") + QString::number(halves / 2) + (halves % 2 ? QStringLiteral("5") : QString())
+        + QStringLiteral(".png");
+}
+
+namespace {
+
+bool isHTMLSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+}
+
+// Whether the text at "at" begins with the ASCII name, letters compared without case.
+bool startsWithName(QStringView text, qsizetype at, QLatin1StringView name)
+{
+    return at + name.size() <= text.size() && sameTagName(text.mid(at, name.size()), name);
+}
+
+// Whether a tag's name ends at "at": the tag "<name" goes on with its attributes or its end.
+bool tagNameEndsAt(QStringView text, qsizetype at)
+{
+    return at >= text.size() || isHTMLSpace(text[at]) || text[at] == u'/' || text[at] == u'>';
+}
+
+// Whether an encoding label is one that browsers take for UTF-8.
+bool labelsUTF8(QStringView label)
+{
+    label = label.trimmed();
+    for (const char* name : {"utf-8", "utf8", "unicode-1-1-utf-8", "unicode11utf8", "unicode20utf8", "x-unicode20utf8"}) {
+        if (sameTagName(label, QLatin1StringView(name)))
+            return true;
+    }
+    return false;
+}
+
+struct TextSpan {
+    qsizetype begin = 0;
+    qsizetype end = 0;
+};
+
+// The charset a Content-Type value declares, as browsers read it from a <meta>: after a
+// "charset" followed by "=", a quoted value or the text up to a blank or ";".
+std::optional<TextSpan> charsetOfContentType(QStringView text, TextSpan content)
+{
+    const QStringView value = text.mid(content.begin, content.end - content.begin);
+    qsizetype pos = 0;
+    for (;;) {
+        const qsizetype found = value.indexOf(QLatin1StringView("charset"), pos, Qt::CaseInsensitive);
+        if (found < 0)
+            return std::nullopt;
+        pos = found + 7;
+        while (pos < value.size() && isHTMLSpace(value[pos]))
+            ++pos;
+        if (pos < value.size() && value[pos] == u'=')
+            break;
+    }
+    ++pos;
+    while (pos < value.size() && isHTMLSpace(value[pos]))
+        ++pos;
+    if (pos >= value.size())
+        return std::nullopt;
+    if (value[pos] == u'"' || value[pos] == u'\'') {
+        const qsizetype close = value.indexOf(value[pos], pos + 1);
+        if (close < 0)
+            return std::nullopt;
+        return TextSpan{content.begin + pos + 1, content.begin + close};
+    }
+    qsizetype end = pos;
+    while (end < value.size() && !isHTMLSpace(value[end]) && value[end] != u';')
+        ++end;
+    return TextSpan{content.begin + pos, content.begin + end};
+}
+
+} // namespace
+
+QString ThreadExportHTML::DeclaringUTF8(const QString& page)
+{
+    // The charset values to replace. A browser takes a <meta> for a declaration wherever it
+    // stands outside a comment, so the whole page is scanned, from one "<" to the next.
+    QVarLengthArray<TextSpan, 4> wrong;
+    const QStringView text(page);
+    const qsizetype n = text.size();
+    for (qsizetype lt = text.indexOf(u'<'); lt >= 0 && lt < n; lt = text.indexOf(u'<', lt + 1)) {
+        if (startsWithName(text, lt, QLatin1StringView("<!--"))) {
+            const qsizetype close = text.indexOf(QLatin1StringView("-->"), lt + 4);
+            if (close < 0)
+                break;
+            lt = close + 2;
+            continue;
+        }
+        if (!startsWithName(text, lt, QLatin1StringView("<meta")) || !tagNameEndsAt(text, lt + 5))
+            continue;
+        // Its attributes, read as browsers read them while they look for the encoding.
+        std::optional<TextSpan> charset;
+        std::optional<TextSpan> content;
+        bool contentType = false;
+        qsizetype pos = lt + 5;
+        for (;;) {
+            while (pos < n && (isHTMLSpace(text[pos]) || text[pos] == u'/'))
+                ++pos;
+            if (pos >= n || text[pos] == u'>')
+                break;
+            const qsizetype nameBegin = pos;
+            while (pos < n && !isHTMLSpace(text[pos]) && text[pos] != u'/' && text[pos] != u'>'
+                   && (text[pos] != u'=' || pos == nameBegin))
+                ++pos;
+            const QStringView name = text.mid(nameBegin, pos - nameBegin);
+            while (pos < n && isHTMLSpace(text[pos]))
+                ++pos;
+            if (pos >= n || text[pos] != u'=')
+                continue; // an attribute without a value declares nothing
+            ++pos;
+            while (pos < n && isHTMLSpace(text[pos]))
+                ++pos;
+            TextSpan value{pos, pos};
+            if (pos < n && (text[pos] == u'"' || text[pos] == u'\'')) {
+                const qsizetype close = text.indexOf(text[pos], pos + 1);
+                if (close < 0) {
+                    pos = n;
+                    break;
+                }
+                value = {pos + 1, close};
+                pos = close + 1;
+            } else {
+                while (pos < n && !isHTMLSpace(text[pos]) && text[pos] != u'>')
+                    ++pos;
+                value.end = pos;
+            }
+            const QStringView valueText = text.mid(value.begin, value.end - value.begin);
+            if (!charset && sameTagName(name, QLatin1StringView("charset")))
+                charset = value;
+            else if (!content && sameTagName(name, QLatin1StringView("content")))
+                content = value;
+            else if (sameTagName(name, QLatin1StringView("http-equiv")))
+                contentType = sameTagName(valueText.trimmed(), QLatin1StringView("content-type"));
+        }
+        // An empty value declares nothing, as no declaration does.
+        const auto mend = [&](const TextSpan& span) {
+            const QStringView label = text.mid(span.begin, span.end - span.begin);
+            if (!label.trimmed().isEmpty() && !labelsUTF8(label))
+                wrong.append(span);
+        };
+        if (charset)
+            mend(*charset);
+        if (contentType && content) {
+            if (const std::optional<TextSpan> declared = charsetOfContentType(text, *content))
+                mend(*declared);
+        }
+        lt = std::max(lt, pos - 1);
+    }
+    if (wrong.isEmpty())
+        return page;
+    std::sort(wrong.begin(), wrong.end(), [](const TextSpan& a, const TextSpan& b) { return a.begin < b.begin; });
+    QString out;
+    out.reserve(page.size() + 8 * wrong.size());
+    qsizetype copied = 0;
+    for (const TextSpan& span : wrong) {
+        out.append(text.mid(copied, span.begin - copied));
+        out.append(QLatin1StringView("UTF-8"));
+        copied = span.end;
+    }
+    out.append(text.mid(copied));
+    return out;
+}
+
 bool ThreadExportHTML::DestinationOverlapsTemplate(const FolderItem& destination, const FolderItem& templateFolder)
 {
     if (destination.isNull() || templateFolder.isNull())
@@ -1001,11 +1169,10 @@ std::optional<QString> ThreadExportHTML::itemTagValue(const TK3Record& item, con
         const auto known = elements.constFind(shown);
         if (known != elements.constEnd())
             return *known;
-        const QString rating = ratingText(UniversalExtension::ValQOZ(shown));
-        QString digits = rating;
-        digits.remove(u'.');
-        const QString element = QStringLiteral("<img src='images-stars/star") + digits
-            + QStringLiteral(".png' width='85' height='15' border='0' alt='Rating: ") + rating + QStringLiteral("'>");
+        const double rating = UniversalExtension::ValQOZ(shown);
+        const QString element = QStringLiteral("<img src='images-stars/") + StarPictureName(rating)
+            + QStringLiteral("' width='85' height='15' border='0' alt='Rating: ") + ratingText(rating)
+            + QStringLiteral("'>");
         if (elements.size() >= 256)
             elements.clear();
         elements.insert(shown, element);
@@ -1137,7 +1304,7 @@ void ThreadExportHTML::CleanupEarly()
 
 bool ThreadExportHTML::savePage(const FolderItem& file, const QString& text, QString& detail) const
 {
-    return writeNewFile(file, text.toUtf8(), detail);
+    return writeNewFile(file, DeclaringUTF8(text).toUtf8(), detail);
 }
 
 void ThreadExportHTML::Run()
@@ -1224,12 +1391,11 @@ bool ThreadExportHTML::setUp(KindCounts& counts)
     const FolderItem stars = DestinationFile.child(QStringLiteral("images-stars"), false);
     for (int half = 0; half <= 10; ++half) {
         const double rating = half / 2.0;
-        QString digits = ratingText(rating);
-        digits.remove(u'.');
-        const FolderItem file = stars.child(QStringLiteral("star") + digits + QStringLiteral(".png"));
+        const QString name = StarPictureName(rating);
+        const FolderItem file = stars.child(name);
         savePNG(Engine::GetWebStarsImage(rating).convertToFormat(QImage::Format_ARGB32), file);
         if (file.isNull() || file.isSymLink() || !file.isFile())
-            return fail(QStringLiteral("Could not export as the star picture \"") + (file.isNull() ? digits : file.displayName())
+            return fail(QStringLiteral("Could not export as the star picture \"") + (file.isNull() ? name : file.displayName())
                         + QStringLiteral("\" could not be saved.") + lineEnd + lineEnd + permissions);
     }
 

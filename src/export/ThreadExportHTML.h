@@ -108,6 +108,14 @@ public:
     // The base name of an item's picture files: the ID when it is a plain name (letters, digits
     // and hyphens), otherwise a name made from it that cannot leave the picture folders.
     static QString ItemImageBaseName(const QString& uniqueID);
+    // The file name of the star picture a rating shows: the gallery holds one for each half step
+    // from 0 to 5 ("star0.png", "star05.png" ... "star5.png"), and any other rating shows the
+    // nearest of them.
+    static QString StarPictureName(double rating);
+    // The page as it is written, in UTF-8: a charset that a <meta> of it declares (its charset
+    // attribute, or the charset of a Content-Type http-equiv) names UTF-8, whatever the template
+    // declared; all else, and a page that declares UTF-8 or nothing, stays as it is.
+    static QString DeclaringUTF8(const QString& page);
     // Whether the destination is the template folder, lies inside it or holds it.
     static bool DestinationOverlapsTemplate(const FolderItem& destination, const FolderItem& templateFolder);
     // The text of that refusal.

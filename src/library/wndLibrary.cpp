@@ -241,7 +241,13 @@ wndLibrary::wndLibrary(QWidget* parent)
     connect(tmrFullyLoaded, &QTimer::timeout, this, &wndLibrary::tmrFullyLoaded_Action);
 }
 
-wndLibrary::~wndLibrary() = default;
+wndLibrary::~wndLibrary()
+{
+    // A list's viewport still hears events while the base window destroys it (its hide, its end):
+    // none may reach a filter that reads this window's own members, already gone by then.
+    for (const QPointer<QObject>& filter : std::as_const(mDropFilters))
+        delete filter.data();
+}
 
 wndLibrary::Hooks& wndLibrary::HooksQOZ()
 {

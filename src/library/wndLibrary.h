@@ -505,6 +505,9 @@ private:
     QPointer<QWidget> mImportWindow;
     QPointer<QWidget> mExportWindow;
     QPointer<QWidget> mBorrowerImportWindow;
+    // The drop filters on the lists' viewports. They read this window, and the lists outlive its
+    // own part (the base window destroys them), so the window removes the filters as it goes.
+    QList<QPointer<QObject>> mDropFilters;
     qint64 mDividerPosition = -1;
 
 private:

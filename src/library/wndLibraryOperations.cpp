@@ -1041,12 +1041,16 @@ void wndLibrary::InstallDragAndDrop()
         }
         list->setDragEnabled(true);
         list->viewport()->setAcceptDrops(true);
-        list->viewport()->installEventFilter(new LibraryDropFilter(this, list, false));
+        auto* filter = new LibraryDropFilter(this, list, false);
+        list->viewport()->installEventFilter(filter);
+        mDropFilters.append(filter);
     }
     if (wCollections && wCollections->lstCollections()) {
         SidebarListbox* list = wCollections->lstCollections();
         list->viewport()->setAcceptDrops(true);
-        list->viewport()->installEventFilter(new LibraryDropFilter(this, list, true));
+        auto* filter = new LibraryDropFilter(this, list, true);
+        list->viewport()->installEventFilter(filter);
+        mDropFilters.append(filter);
     }
 }
 

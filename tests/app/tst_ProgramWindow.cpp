@@ -102,9 +102,9 @@ private:
 // Bounds of the waits for a state of the program. A wait ends as soon as its state comes, so a
 // passing run pays nothing for a generous bound; only a machine busy with other work comes near it.
 // A window, a page or a saved file the program shows or writes in answer to a key or a click:
-constexpr int kAppears = 90000;
+constexpr int kAppears = int(TestSupport::TimeBound(90000));
 // Long work (a whole import, an export writing its pages):
-constexpr int kLongWork = 300000;
+constexpr int kLongWork = int(TestSupport::TimeBound(300000));
 // One try of a gesture that is tried again from the start when its outcome does not come:
 constexpr int kPerTry = XDisplay::kPerTry;
 

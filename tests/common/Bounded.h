@@ -15,6 +15,7 @@
 // A child process has only the thread that forked it: steps that need the process's worker threads
 // (a library window, whose loading uses the thread pool) run here under an InProcessBound instead.
 
+#include "TestSupport.h"
 #include <QByteArray>
 #include <QFile>
 #include <QtTest>
@@ -97,7 +98,7 @@ inline bool RunBounded(const std::function<void()>& steps, Bounds bounds = {})
         }
         struct timespec now {};
         ::clock_gettime(CLOCK_MONOTONIC, &now);
-        if (now.tv_sec - start.tv_sec >= bounds.seconds) {
+        if (now.tv_sec - start.tv_sec >= bounds.seconds * TestSupport::kTimeFactor) {
             ::kill(child, SIGKILL);
             while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
             }
@@ -129,7 +130,7 @@ public:
             paths.append(QFile::encodeName(pipe));
         m_watchdog = std::thread([this, paths, seconds] {
             std::unique_lock lock(m_mutex);
-            if (m_wake.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_done; }))
+            if (m_wake.wait_for(lock, std::chrono::seconds(seconds * TestSupport::kTimeFactor), [this] { return m_done; }))
                 return;
             for (const QByteArray& path : paths) {
                 const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);

@@ -7,6 +7,18 @@ class QObject;
 // Helpers shared by the test programs.
 namespace TestSupport {
 
+#ifndef STACKHAVEN_TIME_FACTOR
+#define STACKHAVEN_TIME_FACTOR 1
+#endif
+// A wall-clock bound of a test catches a hang, not a speed (speed is measured in bench/): every such
+// bound goes through this factor, which the sanitizer build raises because everything runs several
+// times slower there.
+constexpr int kTimeFactor = STACKHAVEN_TIME_FACTOR;
+constexpr long long TimeBound(long long milliseconds)
+{
+    return milliseconds * kTimeFactor;
+}
+
 // A path of this build ("data", "program", "builddir", "cmake"), read from the TestPaths.ini CMake
 // writes next to the test programs. Kept out of the compiled code, so that a build in another
 // folder compiles the same text and ccache can reuse it.

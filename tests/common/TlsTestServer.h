@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QMap>
 #include <functional>
+#include <memory>
 
 namespace TlsTest {
 
@@ -61,6 +62,17 @@ public:
     {
     }
 
+    // The sockets' handlers count this server's connections: they end with the server, before its
+    // QObject part deletes the sockets (a socket's end would otherwise run them on a part gone).
+    ~TlsServer() override
+    {
+        const QList<QSslSocket*> sockets = findChildren<QSslSocket*>(Qt::FindDirectChildrenOnly);
+        for (QSslSocket* socket : sockets) {
+            socket->disconnect();
+            delete socket;
+        }
+    }
+
     bool start() { return !m_certificate.isNull() && !m_key.isNull() && listen(QHostAddress::LocalHost); }
     QString url(const QString& path, const QString& scheme = QStringLiteral("https")) const
     {
@@ -74,7 +86,7 @@ protected:
         if (!socket)
             return;
         ++live;
-        auto* buffer = new QByteArray;
+        auto buffer = std::make_shared<QByteArray>();
         connect(socket, &QSslSocket::readyRead, socket, [this, socket, buffer] {
             *buffer += socket->readAll();
             const qsizetype end = buffer->indexOf("\r\n\r\n");
@@ -108,7 +120,7 @@ protected:
         });
         connect(socket, &QSslSocket::disconnected, socket, [this, socket, buffer] {
             --live;
-            delete buffer;
+            buffer->clear();
             socket->deleteLater();
         });
         socket->startServerEncryption();

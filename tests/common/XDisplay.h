@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestSupport.h"
 #include <QByteArray>
 #include <QList>
 #include <QProcess>
@@ -19,7 +20,7 @@ class XDisplay
 public:
     // One call to a tool, and one try of a gesture: a try whose outcome did not come by then is
     // tried again from the start.
-    static constexpr int kPerTry = 20000;
+    static constexpr int kPerTry = int(TestSupport::TimeBound(20000));
 
     // A named window a user of the display sees: its id ("0x..."), title and size.
     struct Window {

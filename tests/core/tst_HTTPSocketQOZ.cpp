@@ -852,7 +852,7 @@ private slots:
             QCOMPARE(recorder.errors.size(), 1);
             error = recorder.errors.at(0);
         }
-        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < TestSupport::TimeBound(5000), qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(error.ErrorNumber, HTTPSocketQOZ::ErrorTimedOut);
         QVERIFY2(error.Message.contains(QLatin1String("timed out")), qPrintable(error.Message));
         QVERIFY(!QFile::exists(QDir::temp().filePath(QStringLiteral("h3-timeout.bin"))));
@@ -900,7 +900,7 @@ private slots:
         } catch (const RuntimeException& e) {
             QCOMPARE(e.ErrorNumber, HTTPSocketQOZ::ErrorCancelled);
         }
-        QVERIFY(clock.elapsed() < 3000);
+        QVERIFY(clock.elapsed() < TestSupport::TimeBound(3000));
         QCOMPARE(guard.isNull(), how == 2);
         delete guard.data();
     }

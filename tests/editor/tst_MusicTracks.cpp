@@ -2,6 +2,7 @@
 // rows and tags under the stored sort, Delete, the search scopes, the proposal for a new track,
 // the duration fields, the disc-count choices, and a sheet whose item changed underneath it.
 
+#include "TestSupport.h"
 #include "ComboBoxUndo.h"
 #include "CoreBasicUI.h"
 #include "ItemEditorHost.h"
@@ -465,7 +466,7 @@ void tst_MusicTracks::discChoices()
     QElapsedTimer clock;
     clock.start();
     wndItemDetails* editor = open(tracks);
-    QVERIFY(clock.elapsed() < 60000);
+    QVERIFY(clock.elapsed() < TestSupport::TimeBound(60000));
     ComboBoxUndo* combo = discs(editor);
     QCOMPARE(combo->count(), count);
     QCOMPARE(combo->itemText(0), QStringLiteral("1"));

@@ -143,6 +143,8 @@ private slots:
     void preparedPartsFillAsThePasses();
     void pictureNames_data();
     void pictureNames();
+    void pagesDeclareUTF8_data();
+    void pagesDeclareUTF8();
     void galleryOfFourItems();
     void stopBeforeTheFirstItemLeavesTheSetUp();
     void destinationIsReplacedOnlyWhenConfirmed();
@@ -524,6 +526,44 @@ void tst_ThreadExportHTML::pictureNames()
     QVERIFY(!FolderItem(QStringLiteral("/x")).child(name + QStringLiteral(".png")).isNull());
     QCOMPARE(ThreadExportHTML::ItemImageBaseName(id), name);
     QVERIFY(name != ThreadExportHTML::ItemImageBaseName(id + QStringLiteral("x")));
+}
+
+void tst_ThreadExportHTML::pagesDeclareUTF8_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("written");
+
+    const QString same; // the page is written as it is
+    QTest::newRow("UTF-8, as shipped") << "<head><meta charset=\"utf-8\"><title>t</title></head>" << same;
+    QTest::newRow("another name of UTF-8") << "<meta charset=' UTF8 '>" << same;
+    QTest::newRow("charset attribute, blanks in its value")
+        << "<head><meta charset=\" ISO-8859-1 \"></head><body>ISO-8859-1</body>"
+        << "<head><meta charset=\"UTF-8\"></head><body>ISO-8859-1</body>";
+    QTest::newRow("Content-Type, blanks around the charset")
+        << "<meta http-equiv=Content-Type content=\"text/html; charset = 'latin1' \" />"
+        << "<meta http-equiv=Content-Type content=\"text/html; charset = 'UTF-8' \" />";
+    QTest::newRow("Content-Type, a word that begins with charset first")
+        << "<meta content=\"text/html; charsetx; charset=koi8-r\" http-equiv=\"CONTENT-TYPE\">"
+        << "<meta content=\"text/html; charsetx; charset=UTF-8\" http-equiv=\"CONTENT-TYPE\">";
+    QTest::newRow("both in one element, and a second element")
+        << "<meta charset=latin1 http-equiv=content-type content=\"text/html;charset=latin1\"><meta charset=sjis />"
+        << "<meta charset=UTF-8 http-equiv=content-type content=\"text/html;charset=UTF-8\"><meta charset=UTF-8 />";
+    QTest::newRow("in the body too") << "<body><p>x</p><meta charset=latin1></body>" << "<body><p>x</p><meta charset=UTF-8></body>";
+    QTest::newRow("a comment declares nothing") << "<head><!-- <meta charset=latin1> --></head>" << same;
+    QTest::newRow("content without http-equiv") << "<meta name=\"description\" content=\"charset=latin1\">" << same;
+    QTest::newRow("another http-equiv") << "<meta http-equiv=\"refresh\" content=\"5; charset=latin1\">" << same;
+    QTest::newRow("Content-Type without a charset") << "<meta http-equiv=\"Content-Type\" content=\"text/html\">" << same;
+    QTest::newRow("charset without a value") << "<meta charset><meta charset=\"\">" << same;
+    QTest::newRow("no meta element") << "<metadata charset=latin1><p>charset=latin1</p>" << same;
+    QTest::newRow("an element that never ends") << "<meta charset=\"latin1" << same;
+}
+
+// A page is written in UTF-8: whatever the template's <meta> declared, the page says UTF-8.
+void tst_ThreadExportHTML::pagesDeclareUTF8()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, written);
+    QCOMPARE(ThreadExportHTML::DeclaringUTF8(page), written.isNull() ? page : written);
 }
 
 void tst_ThreadExportHTML::galleryOfFourItems()

@@ -2,6 +2,7 @@
 // items a print takes, one window per library window, and a print to a PDF file with the dialogs
 // answered here.
 
+#include "TestSupport.h"
 #include "BarcodeReader.h"
 #include "ExportHost.h"
 #include "PageSetupQOZ.h"
@@ -578,7 +579,7 @@ void tst_wndPrint::longValuePrintsInTime()
     QVERIFY(messages.isEmpty());
     // The value goes on over many pages: it is printed, not cut.
     QVERIFY(pdfPageCount(path) > 50);
-    QVERIFY2(elapsed < boundMs, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    QVERIFY2(elapsed < TestSupport::TimeBound(boundMs), qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
 }
 
 QTEST_MAIN(tst_wndPrint)

@@ -2,6 +2,7 @@
 // cell), saved and opened again in a real library window: the window stays responsive in each of
 // its displays, and the title stays whole in the document.
 
+#include "TestSupport.h"
 #include "FlowView.h"
 #include "LibraryWindowFixture.h"
 #include "GalleryViewCanvas.h"
@@ -153,7 +154,7 @@ private slots:
             QVERIFY(displays()->CoverFlow()->CurrentItem());
         if (mode == 2)
             QCOMPARE(displays()->CoverFlow()->CurrentItem()->FlowName.size(), kHugeTitle);
-        QVERIFY2(repaintMilliseconds(canvas) < 300, "a repaint froze the window");
+        QVERIFY2(repaintMilliseconds(canvas) < TestSupport::TimeBound(300), "a repaint froze the window");
     }
 };
 

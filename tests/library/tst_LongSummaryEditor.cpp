@@ -1,6 +1,7 @@
 // The item editor of a real library window (offscreen) on a summary that is one run of characters
 // without a break: it opens in a moment and holds every character, as a summary of words does.
 
+#include "TestSupport.h"
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
 #include "LibraryDocument.h"
@@ -120,7 +121,7 @@ private slots:
         qint64 ms = 0;
         TextAreaUndo* area = openSummary(book, &ms);
         QVERIFY(area);
-        QVERIFY2(ms < 3000, qPrintable(QStringLiteral("the editor took %1 ms to open").arg(ms)));
+        QVERIFY2(ms < TestSupport::TimeBound(3000), qPrintable(QStringLiteral("the editor took %1 ms to open").arg(ms)));
         QVERIFY(area->Text() == summary);
         QCOMPARE(area->wordWrapMode(),
                  anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -142,7 +143,7 @@ private slots:
         QVERIFY(area->HandleMenuItemQOZ(QStringLiteral("EditPaste")));
         area->repaint();
         const qint64 ms = timer.elapsed();
-        QVERIFY2(ms < 3000, qPrintable(QStringLiteral("the paste took %1 ms").arg(ms)));
+        QVERIFY2(ms < TestSupport::TimeBound(3000), qPrintable(QStringLiteral("the paste took %1 ms").arg(ms)));
         QCOMPARE(area->Text().size(), qsizetype(19 + 300'000));
         QCOMPARE(area->wordWrapMode(), QTextOption::WrapAnywhere);
         // Typing more of the run keeps it; spaces that break it into short words end it.

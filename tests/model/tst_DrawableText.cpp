@@ -1,6 +1,7 @@
 // The part of an outside text that is laid out where it is drawn, and the covers and borrower
 // pictures that draw a title or a name with it.
 
+#include "TestSupport.h"
 #include "DrawableText.h"
 #include "TK3BorrowerAccount.h"
 #include "TK3Record.h"
@@ -99,7 +100,7 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         const QImage drawn = draw(huge);
-        QVERIFY2(timer.elapsed() < 300, "drawing the huge text took too long");
+        QVERIFY2(timer.elapsed() < TestSupport::TimeBound(300), "drawing the huge text took too long");
         QCOMPARE(drawn, draw(huge.first(3000)));
         // The text is drawn at all: the picture differs from that of a short name.
         QVERIFY(drawn != draw(QStringLiteral("Emma")));
