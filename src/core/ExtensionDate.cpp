@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ExtensionDate {
@@ -61,8 +62,10 @@ QDateTime parseSqlForm(const QString& text)
     return result.isValid() ? result : QDateTime();
 }
 
-// The zone offset of a time stamp in seconds; false when the zone text is not acceptable.
-bool zoneOffset(const QString& zone, double* offset)
+// The zone offset of a time stamp in whole seconds; false when the zone text is not acceptable,
+// or names an offset that no zone has (beyond 14 hours) or that the written form cannot carry (a
+// part of a minute), which would not read back as the same moment.
+bool zoneOffset(const QString& zone, int* offset)
 {
     if (zone.isEmpty() || zone.compare(QLatin1String("Z"), Qt::CaseInsensitive) == 0) {
         *offset = 0;
@@ -73,6 +76,7 @@ bool zoneOffset(const QString& zone, double* offset)
         return false;
     const QString rest = zone.mid(1);
     double value = 0;
+    bool byName = false;
     if (rest.contains(QLatin1Char(':'))) {
         const QStringList fields = rest.split(QLatin1Char(':'));
         if (fields.size() != 2)
@@ -88,10 +92,17 @@ bool zoneOffset(const QString& zone, double* offset)
     } else {
         // A zone name; the sign is ignored and an unknown name counts as GMT.
         const QTimeZone named(rest.toUtf8());
-        *offset = named.isValid() ? named.offsetFromUtc(QDateTime::currentDateTimeUtc()) : 0;
-        return true;
+        value = named.isValid() ? named.offsetFromUtc(QDateTime::currentDateTimeUtc()) : 0;
+        byName = true;
     }
-    *offset = sign == QLatin1Char('-') ? -value : value;
+    if (!byName && sign == QLatin1Char('-'))
+        value = -value;
+    // Judged as the number that was read, before it becomes an int: "+99999999:00" or "+1e300:00"
+    // lie beyond any int, and a NaN ("+1e308:-1e308") fails the comparison.
+    const double seconds = std::trunc(value);
+    if (!(std::abs(seconds) <= kMaxOffset) || std::fmod(seconds, 60.0) != 0)
+        return false;
+    *offset = int(seconds);
     return true;
 }
 
@@ -240,21 +251,20 @@ QDateTime readTimeStamp(const QString& text)
     if (point >= 0) {
         const qsizetype next = seconds.indexOf(QLatin1Char('.'), point + 1);
         const QString fraction = seconds.mid(point + 1, next < 0 ? -1 : next - point - 1);
-        nanoseconds = qint64(UniversalExtension::ValQOZ(QStringLiteral("0.") + fraction) * 1e9);
+        // A fraction of many nines reads as 1.0; it is still less than a second, not the next one.
+        nanoseconds = std::min(qint64(UniversalExtension::ValQOZ(QStringLiteral("0.") + fraction) * 1e9),
+                               qint64(999999999));
         seconds = seconds.left(point);
     }
 
-    double offset = 0;
-    if (!zoneOffset(parts[int(ReadState::Zone)], &offset))
+    int zoneSeconds = 0;
+    if (!zoneOffset(parts[int(ReadState::Zone)], &zoneSeconds))
         return {};
 
     const auto number = [](const QString& t) { return std::trunc(UniversalExtension::ValQOZ(t)); };
     const double y = number(year), mo = number(month), d = number(day);
     const double h = number(hour), mi = number(minute), s = number(seconds);
     if (y < 1 || s > 59 || !QDate::isValid(int(y), int(mo), int(d)) || !QTime::isValid(int(h), int(mi), int(s)))
-        return {};
-    const int zoneSeconds = int(std::trunc(offset));
-    if (std::abs(zoneSeconds) > kMaxOffset)
         return {};
     const QDateTime result = fixedOffset(QDate(int(y), int(mo), int(d)),
                                          QTime(int(h), int(mi), int(s), int(nanoseconds / 1000000)), zoneSeconds);
@@ -381,6 +391,10 @@ QDateTime NewDateTimeFromLegacyDateTotalSeconds(double totalSeconds)
 {
     const qint64 localOffset = QDateTime::currentDateTime().offsetFromUtc();
     const double since1970 = totalSeconds - 2082844800.0 - double(localOffset);
+    // The range a plain number of seconds is read in; beyond it (or not finite, which fails the
+    // comparison) the milliseconds would not fit in a qint64, or give a date no text can hold.
+    if (!(since1970 >= kFirstSecond && since1970 <= kLastSecond))
+        return {};
     return QDateTime::fromMSecsSinceEpoch(qint64(std::trunc(since1970 * 1000.0)), Qt::LocalTime);
 }
 

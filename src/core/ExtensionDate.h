@@ -13,7 +13,8 @@ QString ISO8601TimeStampQOZ(const QDateTime& value);
 
 // Reads a time stamp written by ISO8601TimeStampQOZ, a plain number of seconds since 1970 (GMT),
 // or an SQL date or date-time ("2013-10-12", "2013-10-12 10:05:09", local time). Anything else,
-// and dates that do not exist, give a null QDateTime. Never throws.
+// dates that do not exist, and zone offsets that no zone has (beyond 14 hours) or that the written
+// form cannot carry (a part of a minute), give a null QDateTime. Never throws.
 QDateTime ParseTimeStampQOZ(const QString& text);
 
 // The date as users see it: the locale's medium date style, with the short (hours and minutes) or
@@ -30,7 +31,9 @@ qint64 DaysInMonth(const QDateTime& value);
 QDateTime CopyWithNewGMTOffset(const QDateTime& value, double offsetSeconds);
 
 // Converts a count of seconds since 1904-01-01 00:00:00 local time (the older date scale) into a
-// date in the current local zone; the current offset is applied to every date.
+// date in the current local zone; the current offset is applied to every date. A count that is not
+// finite, or gives a moment outside years 1 to 9999 (as a plain number of seconds is read), gives
+// a null QDateTime.
 QDateTime NewDateTimeFromLegacyDateTotalSeconds(double totalSeconds);
 // The same for a value of the older scale given as a date whose wall-clock fields count.
 // Throws NilObjectException on a null date.

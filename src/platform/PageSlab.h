@@ -11,8 +11,9 @@
 // comes in few pieces.
 //
 // Objects are placed one after another; a freed object's room is not used again, and the slab goes
-// back to the system when every object placed in it and its maker have let it go. Allocation is
-// for one thread at a time (the maker's); freeing may happen on any thread.
+// back to the system when every object made through it (in it, or on the heap once it is full) and
+// its maker have let it go. Allocation is for one thread at a time (the maker's); freeing may
+// happen on any thread.
 class PageSlab
 {
 public:
@@ -30,7 +31,9 @@ public:
     void Release();
 
     // An allocator that places objects in a slab while it has room, and on the heap otherwise (or
-    // with no slab): for std::allocate_shared, which places an object with its counts.
+    // with no slab): for std::allocate_shared, which places an object with its counts. An object it
+    // put on the heap holds the slab as one in it does: freeing it asks the slab whether it lies
+    // there, so the slab must outlive it as well.
     template <typename T>
     class Allocator
     {
@@ -43,18 +46,23 @@ public:
         }
         T* allocate(size_t n)
         {
-            if (mSlab) {
-                if (void* p = mSlab->Allocate(n * sizeof(T), alignof(T)))
-                    return static_cast<T*>(p);
-            }
-            return std::allocator<T>().allocate(n);
+            if (!mSlab)
+                return std::allocator<T>().allocate(n);
+            if (void* p = mSlab->Allocate(n * sizeof(T), alignof(T)))
+                return static_cast<T*>(p);
+            T* onHeap = std::allocator<T>().allocate(n);
+            mSlab->Hold();
+            return onHeap;
         }
         void deallocate(T* p, size_t n) noexcept
         {
-            if (mSlab && mSlab->Owns(p))
-                mSlab->Release();
-            else
+            if (!mSlab) {
                 std::allocator<T>().deallocate(p, n);
+                return;
+            }
+            if (!mSlab->Owns(p))
+                std::allocator<T>().deallocate(p, n);
+            mSlab->Release(); // last: it may free the slab
         }
         PageSlab* slab() const noexcept { return mSlab; }
         template <typename U>
@@ -70,6 +78,8 @@ public:
 private:
     PageSlab(char* base, size_t size) : mBase(base), mSize(size) {}
     ~PageSlab() = default;
+    // One hold more, for an object made through the slab outside it.
+    void Hold() { mHolds.fetch_add(1, std::memory_order_relaxed); }
 
     char* const mBase;
     const size_t mSize;

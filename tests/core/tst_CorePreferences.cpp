@@ -10,6 +10,7 @@
 #include <QTimeZone>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -236,6 +237,15 @@ private slots:
                  QDateTime(QDate(2010, 5, 6), QTime(7, 8, 9), QTimeZone(7200)));
         const QDateTime fallback(QDate(2001, 2, 3), QTime(4, 5, 6));
         QCOMPARE(GetPrefsDateValue(QStringLiteral("missing"), fallback), fallback);
+        // A number far beyond any calendar day is no date, as a text that is no date is.
+        writeRaw(QStringLiteral("no date"), SettingsValue::Text, QStringLiteral("someday"));
+        QVERIFY(!GetPrefsDateValue(QStringLiteral("no date"), fallback).isValid());
+        writeRaw(QStringLiteral("huge"), SettingsValue::Double, 1e300);
+        QVERIFY(!GetPrefsDateValue(QStringLiteral("huge"), fallback).isValid());
+        writeRaw(QStringLiteral("nan"), SettingsValue::Double, std::numeric_limits<double>::quiet_NaN());
+        QVERIFY(!GetPrefsDateValue(QStringLiteral("nan"), fallback).isValid());
+        writeRaw(QStringLiteral("far"), SettingsValue::Text, QStringLiteral("1e14"));
+        QVERIFY(!GetPrefsDateValue(QStringLiteral("far"), fallback).isValid());
     }
 
     void domainsAndCase()

@@ -5,6 +5,8 @@
 #include <QTimeZone>
 #include <QtTest>
 
+#include <limits>
+
 using namespace ExtensionDate;
 
 namespace {
@@ -103,10 +105,63 @@ private slots:
         QCOMPARE(value.isValid() ? ISO8601TimeStampQOZ(value) : QString(), expected);
     }
 
+    // The zone of a time stamp in every form, absurd ones among them. A text that is read gives
+    // that wall-clock time at the zone's offset, and its written form reads back to the same
+    // moment and offset, so a stored date never moves from one save to the next; an offset that
+    // no zone has, or one that the written form cannot carry, gives no date ("" = no date).
+    void zoneOffsets_data()
+    {
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("+02:00") << "+02:00" << "+02:00";
+        QTest::newRow("+0200") << "+0200" << "+02:00";
+        QTest::newRow("+02") << "+02" << "+02:00";
+        QTest::newRow("+14:00") << "+14:00" << "+14:00";
+        QTest::newRow("-14:00") << "-14:00" << "-14:00";
+        QTest::newRow("+05:45") << "+05:45" << "+05:45";
+        QTest::newRow("Z") << "Z" << "Z";
+        QTest::newRow("-00:00") << "-00:00" << "Z";
+        QTest::newRow("hours as a fraction") << "+5.75:00" << "+05:45";
+        QTest::newRow("zone name") << "+Asia/Kolkata" << "+05:30";
+        QTest::newRow("+15:00") << "+15:00" << "";
+        QTest::newRow("-14:01") << "-14:01" << "";
+        QTest::newRow("+99999999:00") << "+99999999:00" << "";
+        QTest::newRow("-99999999:00") << "-99999999:00" << "";
+        QTest::newRow("+596524:00") << "+596524:00" << "";
+        QTest::newRow("-596524:00") << "-596524:00" << "";
+        QTest::newRow("+00:99999999") << "+00:99999999" << "";
+        QTest::newRow("+1e300:00") << "+1e300:00" << "";
+        QTest::newRow("infinite") << "+1e308:00" << "";
+        QTest::newRow("not a number") << "+1e308:-1e308" << "";
+        QTest::newRow("part of a minute") << "+00:00.5" << "";
+        QTest::newRow("seconds past a minute") << "+0.01:00" << "";
+    }
+    void zoneOffsets()
+    {
+        QFETCH(QString, zone);
+        QFETCH(QString, written);
+        const QDateTime value = ParseTimeStampQOZ(QStringLiteral("2013-10-12T10:05:09") + zone);
+        if (written.isEmpty()) {
+            QVERIFY2(!value.isValid(), qPrintable(value.isValid() ? ISO8601TimeStampQOZ(value) : QString()));
+            return;
+        }
+        QVERIFY(value.isValid());
+        QCOMPARE(value.date(), QDate(2013, 10, 12));
+        QCOMPARE(value.time(), QTime(10, 5, 9));
+        const QString text = ISO8601TimeStampQOZ(value);
+        QCOMPARE(text, QStringLiteral("2013-10-12T10:05:09") + written);
+        const QDateTime back = ParseTimeStampQOZ(text);
+        QCOMPARE(back.toMSecsSinceEpoch(), value.toMSecsSinceEpoch());
+        QCOMPARE(back.offsetFromUtc(), value.offsetFromUtc());
+    }
+
     void parsesFraction()
     {
         const QDateTime value = ParseTimeStampQOZ(QStringLiteral("2013-10-12T10:05:09.25Z"));
         QCOMPARE(value.time(), QTime(10, 5, 9, 250));
+        // More nines than a double holds: still within the second.
+        QCOMPARE(ParseTimeStampQOZ(QStringLiteral("2013-10-12T10:05:09.99999999999999999999Z")).time(),
+                 QTime(10, 5, 9, 999));
     }
 
     void parsesSqlFormAsLocalTime()
@@ -229,6 +284,45 @@ private slots:
         QCOMPARE(NewDateTimeFromLegacyDateTotalSeconds(0).toSecsSinceEpoch(), -2082844800 - offset);
         const QDateTime legacy(QDate(1970, 1, 1), QTime(0, 0), Qt::LocalTime);
         QCOMPARE(NewDateTimeFromLegacyDate(legacy).toSecsSinceEpoch(), -offset);
+    }
+
+    // Legacy seconds give a date in the range a plain number of seconds is read in (years 1 to
+    // 9999, as seconds since 1970 GMT), or none; shift: what the current offset adds to a row's
+    // legacy seconds; msecs: the moment since 1970, when there is a date.
+    void legacyTotalSecondsInRange_data()
+    {
+        QTest::addColumn<double>("legacySeconds");
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<qint64>("msecs");
+        constexpr double to1970 = 2082844800.0;
+        QTest::newRow("1970") << to1970 << true << true << qint64(0);
+        QTest::newRow("1904") << 0.0 << true << true << qint64(-2082844800000);
+        QTest::newRow("fraction") << to1970 + 1.5 << true << true << qint64(1500);
+        QTest::newRow("first second of year 1") << to1970 - 62135596800.0 << true << true << qint64(-62135596800000);
+        QTest::newRow("before year 1") << to1970 - 62135596801.0 << true << false << qint64(0);
+        QTest::newRow("last second of 9999") << to1970 + 253402300799.0 << true << true << qint64(253402300799000);
+        QTest::newRow("after 9999") << to1970 + 253402300800.0 << true << false << qint64(0);
+        QTest::newRow("1e14") << 1e14 << false << false << qint64(0);
+        QTest::newRow("-1e14") << -1e14 << false << false << qint64(0);
+        QTest::newRow("1e300") << 1e300 << false << false << qint64(0);
+        QTest::newRow("-1e300") << -1e300 << false << false << qint64(0);
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << false << false << qint64(0);
+        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << false << false << qint64(0);
+    }
+    void legacyTotalSecondsInRange()
+    {
+        QFETCH(double, legacySeconds);
+        QFETCH(bool, shift);
+        QFETCH(bool, valid);
+        QFETCH(qint64, msecs);
+        const double offset = shift ? QDateTime::currentDateTime().offsetFromUtc() : 0;
+        const QDateTime value = NewDateTimeFromLegacyDateTotalSeconds(legacySeconds + offset);
+        QCOMPARE(value.isValid(), valid);
+        if (valid) {
+            QCOMPARE(value.toMSecsSinceEpoch(), msecs);
+            QCOMPARE(value.timeSpec(), Qt::LocalTime);
+        }
     }
 
     void niceDate()

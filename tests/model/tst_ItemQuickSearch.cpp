@@ -20,12 +20,16 @@
 #include "TK3Collection.h"
 #include "TK3Record.h"
 #include "TK3RecordNaming.h"
+#include "UnitFinder.h"
 #include "UniversalExtension.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <ctime>
+#include <memory>
+
+#include <sanitizer/asan_interface.h>
 
 namespace {
 
@@ -255,6 +259,75 @@ bool fieldRuleAsShown(const TK3Record& record, const QString& key, qint64 method
     return (shown.compare(needle, Qt::CaseInsensitive) == 0) == (method == C::Is);
 }
 
+// A text of size units placed offset bytes past a 16-byte boundary in a buffer of its own. Every
+// unit around it is the wanted one, so a unit read from outside the text and not left out shows as
+// a wrong place; under the address sanitizer the bytes around it are also out of bounds.
+template <typename Unit>
+class PlacedText
+{
+public:
+    static constexpr qsizetype kBytes = 96;
+    PlacedText(qsizetype offset, qsizetype size, Unit outside)
+        : mBuffer(std::make_unique<char[]>(kBytes + 16))
+    {
+        char* const start = mBuffer.get();
+        char* const base = start + (16 - reinterpret_cast<quintptr>(start) % 16) % 16;
+        mUnits = reinterpret_cast<Unit*>(base + offset);
+        std::fill(reinterpret_cast<Unit*>(start), reinterpret_cast<Unit*>(start + kBytes + 16), outside);
+        char* const end = reinterpret_cast<char*>(mUnits + size);
+        ASAN_POISON_MEMORY_REGION(start, size_t(base + offset - start));
+        ASAN_POISON_MEMORY_REGION(end, size_t(start + kBytes + 16 - end));
+    }
+    ~PlacedText() { ASAN_UNPOISON_MEMORY_REGION(mBuffer.get(), size_t(kBytes + 16)); }
+    PlacedText(const PlacedText&) = delete;
+    PlacedText& operator=(const PlacedText&) = delete;
+    Unit* units() const { return mUnits; }
+
+private:
+    std::unique_ptr<char[]> mBuffer;
+    Unit* mUnits = nullptr;
+};
+
+// For texts of 1 to 17 units at every alignment, with the wanted units (two of them) first,
+// last, everywhere, nowhere and scattered: UnitFinder::FindEach gives the places a unit-by-unit
+// look gives, in order, and stops at the first place found answers true for.
+template <typename Unit>
+void findEachAsUnitByUnit(qsizetype size)
+{
+    const Unit wanted[] = {Unit('e'), Unit(sizeof(Unit) == 2 ? 0x00C9 : 'E')};
+    // In UTF-16 a unit both of whose bytes are those of 'e': it is not 'e'.
+    const Unit other = Unit(sizeof(Unit) == 2 ? 0x6565 : 'x');
+    for (qsizetype offset = 0; offset < 16; offset += qsizetype(sizeof(Unit))) {
+        for (int pattern = 0; pattern < 5; ++pattern) {
+            const PlacedText<Unit> text(offset, size, wanted[0]);
+            Unit* units = text.units();
+            QList<qsizetype> expected;
+            for (qsizetype i = 0; i < size; ++i) {
+                const bool placed = pattern == 0 ? i == 0 : pattern == 1 ? i == size - 1 : pattern == 2 ? true
+                                    : pattern == 3 ? false : (i * 7 + offset) % 3 == 0;
+                units[i] = placed ? wanted[i % 2] : other;
+                if (placed)
+                    expected << i;
+            }
+            const QString where = QStringLiteral("size %1, offset %2, pattern %3").arg(size).arg(offset).arg(pattern);
+            QList<qsizetype> places;
+            const bool stopped = UnitFinder::FindEach(units, size, wanted, 2, [&](qsizetype at) {
+                places << at;
+                return false;
+            });
+            QVERIFY2(!stopped, qPrintable(where));
+            QVERIFY2(places == expected, qPrintable(where));
+            qsizetype first = -1;
+            const bool found = UnitFinder::FindEach(units, size, wanted, 2, [&](qsizetype at) {
+                first = at;
+                return true;
+            });
+            QVERIFY2(found == !expected.isEmpty(), qPrintable(where));
+            QVERIFY2(first == (found ? expected.first() : -1), qPrintable(where));
+        }
+    }
+}
+
 } // namespace
 
 class tst_ItemQuickSearch : public QObject
@@ -405,6 +478,26 @@ private slots:
         QVERIFY(!ItemFieldValues::ContainsString(item, QStringLiteral("yes")));
         item.DateAdded = QDateTime::currentDateTime();
         QVERIFY(ItemFieldValues::ContainsString(item, QStringLiteral("yes")));
+    }
+
+    // The units a match may begin with are found in texts of every length up to beyond a block,
+    // at every alignment, first and last units included, and nothing outside a text is read.
+    void findsUnitsInTheTextAlone_data()
+    {
+        QTest::addColumn<bool>("utf16");
+        QTest::addColumn<int>("size");
+        for (bool utf16 : {false, true})
+            for (int size = 1; size <= 17; ++size)
+                QTest::addRow("%s, %d units", utf16 ? "UTF-16" : "UTF-8", size) << utf16 << size;
+    }
+    void findsUnitsInTheTextAlone()
+    {
+        QFETCH(bool, utf16);
+        QFETCH(int, size);
+        if (utf16)
+            findEachAsUnitByUnit<char16_t>(size);
+        else
+            findEachAsUnitByUnit<char>(size);
     }
 
     // Answers the search has always given: letter case folded character by character (no

@@ -11,9 +11,11 @@
 
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -320,6 +322,75 @@ private slots:
         // Every other item as written.
         QCOMPARE(read.at(11)->Title, written.at(11)->Title);
         QCOMPARE(read.at(11)->Credits.size(), written.at(11)->Credits.size());
+    }
+
+    // A document whose items' rows carry rowids far from where this program puts them (rows another
+    // tool inserted or moved, the file intact): the items open all the same, by the document's own
+    // load and by several readers, with every value as written.
+    void largeRowidsOpen_data()
+    {
+        QTest::addColumn<qint64>("firstRowid"); // where the first item's rows go; 0: where written
+        QTest::addColumn<qint64>("lastRowid");  // where the last item's rows end; 0: where written
+        const qint64 lowest = std::numeric_limits<qint64>::min();
+        const qint64 highest = std::numeric_limits<qint64>::max();
+        QTest::newRow("own rowids") << qint64(0) << qint64(0);
+        QTest::newRow("400,000,000") << qint64(0) << qint64(400'000'000);
+        QTest::newRow("40,000,000,000") << qint64(0) << qint64(40'000'000'000);
+        QTest::newRow("2^40") << qint64(0) << (qint64(1) << 40);
+        QTest::newRow("2^63-1") << qint64(0) << highest;
+        QTest::newRow("-2^63 and 2^63-1") << lowest << highest;
+    }
+    void largeRowidsOpen()
+    {
+        QFETCH(qint64, firstRowid);
+        QFETCH(qint64, lastRowid);
+        const Items written = makeItems(12);
+        QString tag = QString::fromLatin1(QTest::currentDataTag());
+        tag.replace(QRegularExpression(QStringLiteral("[^0-9a-z]+")), QStringLiteral("-"));
+        const QString path = m_dir.filePath(QStringLiteral("Sparse%1.tk3").arg(tag));
+        QVERIFY(writeDocument(written, path));
+        {
+            // The item's rows of every item table moved together, in their order, to the new end.
+            Database database;
+            QVERIFY(database.open(path, Database::OpenMode::ReadWrite));
+            auto move = [&](const Items::value_type& item, qint64 to, bool last) {
+                for (const QString& table : kItemTables) {
+                    const QString owner = table == QLatin1String("EntireInventory") ? QStringLiteral("UniqueID")
+                                                                                    : QStringLiteral("ParentRecordUID");
+                    const QString extreme = last ? QStringLiteral("max") : QStringLiteral("min");
+                    RowSet rows = database.select(
+                        QStringLiteral("SELECT %1(RawID) FROM %2 WHERE %3 = ?").arg(extreme, table, owner),
+                        {item->UniqueID});
+                    if (rows.atEnd() || rows.isNull(0))
+                        continue;
+                    const qint64 end = rows.integer(0);
+                    rows = RowSet();
+                    // RawID - end first: no step of the sum leaves the 64 bits.
+                    if (!database.execute(
+                            QStringLiteral("UPDATE %1 SET RawID = RawID - ? + ? WHERE %2 = ?").arg(table, owner),
+                            {end, to, item->UniqueID}))
+                        return false;
+                }
+                return true;
+            };
+            QVERIFY(firstRowid == 0 || move(written.constFirst(), firstRowid, false));
+            QVERIFY(lastRowid == 0 || move(written.constLast(), lastRowid, true));
+            RowSet check = database.select(QStringLiteral("SELECT min(RawID), max(RawID) FROM EntireInventory"));
+            QCOMPARE(check.integer(0), firstRowid != 0 ? firstRowid : qint64(1));
+            QCOMPARE(check.integer(1), lastRowid != 0 ? lastRowid : qint64(12));
+        }
+        const QStringList expected = rowsOf(written);
+
+        LibraryDocument doc;
+        QString message;
+        QVERIFY2(doc.LoadFile(FolderItem(path), &message), qPrintable(message));
+        QCOMPARE(doc.xInventoryItems().size(), written.size());
+        QCOMPARE(rowsOf(doc.xInventoryItems()), expected);
+        for (const int readers : {1, 3}) {
+            const Items read = readDocument(path, readers);
+            QCOMPARE(read.size(), written.size());
+            QCOMPARE(rowsOf(read), expected);
+        }
     }
 
     void damagedFileIsRefused_data()

@@ -317,22 +317,48 @@ void throwReadError(const QString& table, const RowSet& rows)
     RequireComplete(rows, table);
 }
 
-// One part of one table for one reader: the rows whose rowid lies in [from, to), or every row when
-// from > to. claims holds, for every item, the reader that has its rows (-1: none yet); with one
-// reader it is empty.
+// One part of one table for one reader: every row, the rows whose rowid lies in [from, to), or
+// (a table's last part) every row from `from` on: no rowid follows the largest, 2^63 - 1, so no
+// `to` could end a part that holds it. claims holds, for every item, the reader that has its rows
+// (-1: none yet); with one reader it is empty.
 struct TableRange {
-    qint64 from = 1;
+    enum Kind { Whole, Between, FromOn };
+    Kind kind = Whole;
+    qint64 from = 0;
     qint64 to = 0;
-    bool whole() const { return from > to; }
+
+    static TableRange between(qint64 from, qint64 to) { return {Between, from, to}; }
+    static TableRange fromOn(qint64 from) { return {FromOn, from, 0}; }
+    bool whole() const { return kind == Whole; }
 };
 
 RowSet selectRange(Database& database, const QString& table, const TableRange& range,
                    const QString& columns = QStringLiteral("*"))
 {
-    if (range.whole())
-        return database.select(QStringLiteral("SELECT %1 FROM %2").arg(columns, table));
-    return database.select(QStringLiteral("SELECT %1 FROM %2 WHERE rowid >= ? AND rowid < ?").arg(columns, table),
-                           {range.from, range.to});
+    switch (range.kind) {
+    case TableRange::Whole:
+        break;
+    case TableRange::Between:
+        return database.select(QStringLiteral("SELECT %1 FROM %2 WHERE rowid >= ? AND rowid < ?").arg(columns, table),
+                               {range.from, range.to});
+    case TableRange::FromOn:
+        return database.select(QStringLiteral("SELECT %1 FROM %2 WHERE rowid >= ?").arg(columns, table), {range.from});
+    }
+    return database.select(QStringLiteral("SELECT %1 FROM %2").arg(columns, table));
+}
+
+// The rowid part / count of the way through the rowids first to last: first + span * part / count
+// (rounded down), span = last - first + 1. Worked out in unsigned 64 bits, where every distance
+// between two rowids fits (the span itself does not when the rowids reach both ends). Lies in
+// [first, last] for 0 <= part < count.
+qint64 rowidPartWay(qint64 first, qint64 last, int part, int count)
+{
+    // span - 1 = q * count + r, so span * part / count = q * part + (r + 1) * part / count.
+    const quint64 width = quint64(last) - quint64(first);
+    const quint64 q = width / quint64(count);
+    const quint64 r = width % quint64(count);
+    const quint64 offset = q * quint64(part) + (r + 1) * quint64(part) / quint64(count);
+    return qint64(quint64(first) + offset);
 }
 
 // How the ItemFields rows are read. With a source, a picture stored as a blob stays in the file:
@@ -588,7 +614,7 @@ QList<TableRange> splitTable(Database& database, const QString& table, int count
     if (bounds.hasError() || bounds.atEnd())
         return ranges;
     if (bounds.isNull(0)) {
-        ranges.append(TableRange{1, 1}); // no rows
+        ranges.append(TableRange::between(1, 1)); // no rows
         return ranges;
     }
     const qint64 first = bounds.integer(0);
@@ -596,7 +622,7 @@ QList<TableRange> splitTable(Database& database, const QString& table, int count
     bounds = RowSet();
     qint64 from = first;
     for (int part = 1; part < count; ++part) {
-        qint64 boundary = first + qint64(double(last - first + 1) * part / count);
+        qint64 boundary = rowidPartWay(first, last, part, count);
         if (boundary <= from)
             continue;
         RowSet before = database.select(
@@ -614,13 +640,16 @@ QList<TableRange> splitTable(Database& database, const QString& table, int count
         throwReadError(table, next);
         if (next.hasError())
             return {};
-        boundary = next.atEnd() ? last + 1 : next.integer(0);
+        // No row of another item from the boundary on: the rest of the table is the last part.
+        if (next.atEnd())
+            break;
+        boundary = next.integer(0);
         if (boundary <= from)
             continue;
-        ranges.append(TableRange{from, boundary});
+        ranges.append(TableRange::between(from, boundary));
         from = boundary;
     }
-    ranges.append(TableRange{from, last + 1});
+    ranges.append(TableRange::fromOn(from));
     return ranges;
 }
 
@@ -664,14 +693,20 @@ ItemsRead readItemRows(TK3DatabaseQOZ& db, Database& database, const TableRange&
 {
     ItemsRead read;
     const QString table = QStringLiteral("EntireInventory");
-    // A range's records in one slab: a range has at most as many rows as rowids. The slab's
-    // unused end is never touched, and so takes no memory.
-    PageSlab* slab = range.whole() ? nullptr
-                                   : PageSlab::Create(size_t(range.to - range.from) * (sizeof(TK3Record) + 64));
+    // A part's records in one slab, and its lists in one allocation each, of the size its rows
+    // take. They are counted first: rowids can lie any distance apart, so a part's span of rowids
+    // says nothing of its rows (and counting costs little beside reading them).
+    qsizetype most = 0;
+    if (!range.whole()) {
+        RowSet counted = selectRange(database, table, range, QStringLiteral("count(*)"));
+        throwReadError(table, counted);
+        if (!counted.hasError() && !counted.atEnd())
+            most = qsizetype(counted.integer(0));
+    }
+    PageSlab* slab = most > 0 ? PageSlab::Create(size_t(most) * (sizeof(TK3Record) + 64)) : nullptr;
     const std::unique_ptr<PageSlab, void (*)(PageSlab*)> makerHold(slab, [](PageSlab* held) { held->Release(); });
     const PageSlab::Allocator<TK3Record> allocator(slab);
-    if (!range.whole()) {
-        const qsizetype most = qsizetype(range.to - range.from);
+    if (most > 0) {
         read.items.reserve(most);
         read.keys.reserve(most);
         read.keyHashes.reserve(size_t(most));
@@ -694,12 +729,15 @@ ItemsRead readItemRows(TK3DatabaseQOZ& db, Database& database, const TableRange&
     return read;
 }
 
+// From this many items on, a library is read by several readers.
+constexpr qint64 kSeveralReadersItems = 4000;
+
 // Splits "EntireInventory" into count ranges of rowids of about the same length; empty when the
-// table cannot be read by rowid. rowSpan receives how many rowids it spans.
-QList<TableRange> splitEvenly(Database& database, int count, qint64* rowSpan)
+// table cannot be read by rowid. rows receives how many rows it has, up to kSeveralReadersItems.
+QList<TableRange> splitEvenly(Database& database, int count, qint64* rows)
 {
     const QString table = QStringLiteral("EntireInventory");
-    *rowSpan = 0;
+    *rows = 0;
     QList<TableRange> ranges;
     RowSet bounds = database.select(rowidBoundsQuery(table));
     throwReadError(table, bounds);
@@ -707,13 +745,22 @@ QList<TableRange> splitEvenly(Database& database, int count, qint64* rowSpan)
         return ranges;
     const qint64 first = bounds.integer(0);
     const qint64 last = bounds.integer(1);
-    *rowSpan = last - first + 1;
+    bounds = RowSet();
+    // The rowids say nothing of how many rows there are: another tool may have put one anywhere.
+    // Counted only as far as the choice of readers needs, which spares walking a large table.
+    RowSet counted = database.select(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 LIMIT ?)").arg(table),
+                                     {kSeveralReadersItems});
+    throwReadError(table, counted);
+    if (counted.hasError() || counted.atEnd())
+        return ranges;
+    *rows = counted.integer(0);
     qint64 from = first;
-    for (int part = 1; part <= count; ++part) {
-        const qint64 to = part == count ? last + 1 : first + qint64(double(*rowSpan) * part / count);
-        ranges.append(TableRange{from, std::max(from, to)});
-        from = std::max(from, to);
+    for (int part = 1; part < count; ++part) {
+        const qint64 to = std::max(from, rowidPartWay(first, last, part, count));
+        ranges.append(TableRange::between(from, to));
+        from = to;
     }
+    ranges.append(TableRange::fromOn(from));
     return ranges;
 }
 
@@ -773,7 +820,7 @@ int readerCount(int asked, qsizetype items, const Database& database)
 {
     if (asked > 0)
         return database.filePath().isEmpty() ? 1 : asked;
-    if (items < 4000 || database.filePath().isEmpty())
+    if (items < kSeveralReadersItems || database.filePath().isEmpty())
         return 1;
     return std::clamp(QThread::idealThreadCount(), 1, 8);
 }
@@ -1399,10 +1446,10 @@ QList<std::shared_ptr<TK3Record>> LoadItems(TK3DatabaseQOZ& db, bool* needsRepai
     int count = 1;
     std::vector<ItemsRead> read;
     if (readers != 1 && !database.filePath().isEmpty()) {
-        qint64 rowSpan = 0;
+        qint64 rows = 0;
         const int asked = readers > 0 ? readers : std::clamp(QThread::idealThreadCount(), 1, 8);
-        const QList<TableRange> ranges = splitEvenly(database, asked * kPartsPerReader, &rowSpan);
-        count = ranges.isEmpty() ? 1 : readerCount(readers, rowSpan, database);
+        const QList<TableRange> ranges = splitEvenly(database, asked * kPartsPerReader, &rows);
+        count = ranges.isEmpty() ? 1 : readerCount(readers, rows, database);
         if (count > 1) {
             // The items are made by the readers too: each one's memory is then first touched by
             // the thread that fills it, and on several cores at once. The parts go to whichever

@@ -7,6 +7,7 @@
 #include "ItemSmartMatch.h"
 #include "TK3Record.h"
 #include "TK3RecordNaming.h"
+#include "UnitFinder.h"
 #include "UniversalExtension.h"
 
 #include <QMutex>
@@ -15,10 +16,6 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QVarLengthArray>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -834,68 +831,13 @@ bool ItemQuickSearch::MatchesFully(const TK3Record& item) const
     return false;
 }
 
-namespace {
-
-// Calls found(i) for each i of [0, size), in order, where units[i] is one of wanted[0, count)
-// (count 1 to 4), until it answers true; whether it did. Sixteen bytes at a time where the
-// processor can.
-template <typename Unit, typename Found>
-bool findEach(const Unit* units, qsizetype size, const Unit* wanted, int count, const Found& found)
-{
-    static_assert(sizeof(Unit) == 1 || sizeof(Unit) == 2);
-#if defined(__SSE2__)
-    const auto equal = [](__m128i a, __m128i b) {
-        return sizeof(Unit) == 1 ? _mm_cmpeq_epi8(a, b) : _mm_cmpeq_epi16(a, b);
-    };
-    __m128i want[4];
-    for (int k = 0; k < count; ++k)
-        want[k] = sizeof(Unit) == 1 ? _mm_set1_epi8(char(wanted[k])) : _mm_set1_epi16(short(wanted[k]));
-    const char* const begin = reinterpret_cast<const char*>(units);
-    const char* const end = begin + size * qsizetype(sizeof(Unit));
-    // Read in aligned blocks of 16 bytes: a block never reaches into another page, so its bytes
-    // before and after the text may be read, and are then left out.
-    const char* block = reinterpret_cast<const char*>(reinterpret_cast<quintptr>(begin) & ~quintptr(15));
-    for (; block < end; block += 16) {
-        const __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
-        __m128i hit = equal(bytes, want[0]);
-        for (int k = 1; k < count; ++k)
-            hit = _mm_or_si128(hit, equal(bytes, want[k]));
-        unsigned mask = unsigned(_mm_movemask_epi8(hit));
-        if (sizeof(Unit) == 2)
-            mask &= 0x5555; // a unit found sets both of its bits: one each
-        if (block < begin)
-            mask &= ~0u << (begin - block);
-        if (end - block < 16)
-            mask &= (1u << (end - block)) - 1;
-        while (mask) {
-            const int bit = __builtin_ctz(mask);
-            mask &= mask - 1;
-            if (found((block + bit - begin) / qsizetype(sizeof(Unit))))
-                return true;
-        }
-    }
-    return false;
-#else
-    for (qsizetype i = 0; i < size; ++i)
-        for (int k = 0; k < count; ++k)
-            if (units[i] == wanted[k]) {
-                if (found(i))
-                    return true;
-                break;
-            }
-    return false;
-#endif
-}
-
-} // namespace
-
 // The search text is neither empty nor holds a line ending from here on, so an empty field never
 // matches and a match found in a stored text is also one in its single-line form.
 bool ItemQuickSearch::MayHold(QStringView text) const
 {
     if (!mFirstCount)
         return true;
-    return findEach(text.utf16(), text.size(), mFirst.data(), mFirstCount, [](qsizetype) { return true; });
+    return UnitFinder::FindEach(text.utf16(), text.size(), mFirst.data(), mFirstCount, [](qsizetype) { return true; });
 }
 
 bool ItemQuickSearch::Holds(QStringView text) const
@@ -911,7 +853,7 @@ bool ItemQuickSearch::Holds(QStringView text) const
     // A unit folds on its own here as in Qt's comparison: the search text holds no surrogate, so a
     // span of the text that holds one can match neither way. A match begins at a first unit, no
     // later than last.
-    return findEach(data, last + 1, mFirst.data(), mFirstCount, [&](qsizetype pos) {
+    return UnitFinder::FindEach(data, last + 1, mFirst.data(), mFirstCount, [&](qsizetype pos) {
         qsizetype j = 1;
         while (j < m && foldOf(data[pos + j]) == folded[j])
             ++j;
@@ -956,7 +898,7 @@ bool ItemQuickSearch::HoldsUtf8(QByteArrayView utf8) const
     // A first unit is no surrogate: its UTF-8 (one to three bytes) begins only where that
     // character does. It is found by its last byte (most letters of a script share their lead
     // byte), then its lead bytes are compared.
-    return findEach(utf8.data(), utf8.size(), mFirstLastByte.data(), mFirstCount, [&](qsizetype at) {
+    return UnitFinder::FindEach(utf8.data(), utf8.size(), mFirstLastByte.data(), mFirstCount, [&](qsizetype at) {
         for (int u = 0; u < mFirstCount; ++u) {
             const qsizetype size = mFirstUtf8Size[size_t(u)];
             if (begin[at] != uchar(mFirstLastByte[size_t(u)]) || at < size - 1)
