@@ -92,7 +92,12 @@ private:
     // Saves the editor into the library and the library into its file; the item as read back.
     ItemPtr saveAndReread(wndItemDetails* editor, const QString& uid)
     {
-        if (!editor->HandleMenuActionQOZ(QStringLiteral("FileSave")) || !window->SaveDocument(file(), false))
+        return editor->HandleMenuActionQOZ(QStringLiteral("FileSave")) ? savedInFile(uid) : nullptr;
+    }
+    // Saves the library into its file; the item as read back.
+    ItemPtr savedInFile(const QString& uid)
+    {
+        if (!window->SaveDocument(file(), false))
             return nullptr;
         reread = std::make_unique<LibraryDocument>();
         if (!reread->LoadFile(file()))
@@ -448,10 +453,7 @@ void tst_ItemEditorStoredValues::pastedAmountsHoldWhatTheyShow()
     // File > Save, as the menu and Ctrl+S do it.
     MenuBarMain::Shared()->Item(QStringLiteral("FileSave"))->trigger();
     QVERIFY(!editor->Changed());
-    QVERIFY(window->SaveDocument(file(), false));
-    reread = std::make_unique<LibraryDocument>();
-    QVERIFY(reread->LoadFile(file()));
-    const ItemPtr saved = reread->ItemWithID(item->UniqueID);
+    const ItemPtr saved = savedInFile(item->UniqueID);
     QVERIFY(saved);
     QCOMPARE(saved->ListPrice, Engine::ReadNumberQOZ(tabFirst ? left : shown));
 }

@@ -41,6 +41,25 @@ QMap<QString, bool> popupStates(TextFieldUndo& field)
     return menuStates(&menu);
 }
 
+// A window holding a field and another one that can take the focus from it.
+struct FieldAndOther {
+    QWidget window;
+    TextFieldUndo* field = new TextFieldUndo;
+    TextFieldUndo* other = new TextFieldUndo;
+    FieldAndOther()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(field);
+        layout->addWidget(other);
+    }
+    bool showActive()
+    {
+        window.show();
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    }
+};
+
 void grabTo(QWidget* widget, const QString& name)
 {
     const QString dir = qEnvironmentVariable("STACKHAVEN_GRAB_DIR");
@@ -213,16 +232,11 @@ void tst_TextFieldUndo::normalisation()
 
 void tst_TextFieldUndo::normalisedOnFocusLoss()
 {
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* field = new TextFieldUndo;
-    auto* other = new TextFieldUndo;
-    layout->addWidget(field);
-    layout->addWidget(other);
+    FieldAndOther fields;
+    TextFieldUndo* field = fields.field;
+    TextFieldUndo* other = fields.other;
     field->CurrencyField = true;
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(fields.showActive());
     field->setFocus();
     QTRY_VERIFY(field->HasFocus);
     QSignalSpy lost(field, &TextFieldUndo::LostFocus);
@@ -274,19 +288,14 @@ void tst_TextFieldUndo::pastedTextByTheFieldsMode()
     QFETCH(QString, left);
     const TestSupport::DefaultLocale inLocale{QLocale(locale)};
     for (const bool contextMenu : {true, false}) {
-        QWidget window;
-        auto* layout = new QVBoxLayout(&window);
-        auto* field = new TextFieldUndo;
-        auto* other = new TextFieldUndo;
-        layout->addWidget(field);
-        layout->addWidget(other);
+        FieldAndOther fields;
+        TextFieldUndo* field = fields.field;
+        TextFieldUndo* other = fields.other;
         field->CurrencyField = mode == QLatin1String("amount") || mode == QLatin1String("credits");
         field->NumberFieldAllowNegative = mode == QLatin1String("credits");
         field->NumberField = mode == QLatin1String("whole") || mode == QLatin1String("decimal");
         field->NumberFieldAllowDecimal = mode == QLatin1String("decimal");
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(fields.showActive());
         field->setFocus();
         QTRY_VERIFY(field->HasFocus);
         field->setText(before);
