@@ -3,7 +3,7 @@
 // on its own too.
 #include "../model/RealisticLibrary.h"
 
-#include "ImportHost.h"
+#include "ImportBench.h"
 #include "ThreadBrujiImport.h"
 #include "wndImport.h"
 
@@ -20,16 +20,6 @@
 #include <QtTest>
 
 namespace {
-
-class BenchLibrary : public ImportHost
-{
-public:
-    LibraryDocument document;
-    QWidget* ImportHostWindow() override { return nullptr; }
-    LibraryDocument& ImportHostDocument() override { return document; }
-    void ImportHostMassiveUpdate(bool, bool, bool) override {}
-    void ImportHostSetContentsChanged(bool) override {}
-};
 
 // A store of one row per item, with the columns the other program fills most.
 bool writeStore(const QString& path, bool movies, const QList<std::shared_ptr<TK3Record>>& items)
@@ -95,7 +85,7 @@ void bench_BrujiImport::importIntoALargeLibrary()
         const QString store = dir.filePath(movies ? QStringLiteral("Database.dvdpd") : QStringLiteral("Database.bookpd"));
         QVERIFY(writeStore(store, movies, RealisticLibrary::make(count, movies ? 41 : 31)));
 
-        BenchLibrary library;
+        ImportBench::Library library;
         QVERIFY(library.document.LoadFile(FolderItem()));
         library.document.SetItems(RealisticLibrary::make(count, 23));
 

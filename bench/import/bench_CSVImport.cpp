@@ -2,7 +2,7 @@
 // read into rows, then imported into a library of 100,000 items, completion included.
 #include "../model/RealisticLibrary.h"
 
-#include "ImportHost.h"
+#include "ImportBench.h"
 #include "ThreadGenericImporter.h"
 #include "ccImportCSV.h"
 #include "ccImportText.h"
@@ -48,21 +48,7 @@ struct Faults {
     }
 };
 
-class BenchLibrary : public ImportHost
-{
-public:
-    LibraryDocument document;
-    QWidget* ImportHostWindow() override { return nullptr; }
-    LibraryDocument& ImportHostDocument() override { return document; }
-    void ImportHostMassiveUpdate(bool, bool, bool) override {}
-    void ImportHostSetContentsChanged(bool) override {}
-};
-
-QString csvField(QString value)
-{
-    value.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + value + QLatin1Char('"');
-}
+using ImportBench::csvField;
 
 } // namespace
 
@@ -121,7 +107,7 @@ void bench_CSVImport::loadAndImport()
 
     const QList<GenericImportRecord>* const loaded[] = {&csvRows, &textRows};
     for (const QList<GenericImportRecord>* rows : loaded) {
-        BenchLibrary library;
+        ImportBench::Library library;
         QVERIFY(library.document.LoadFile(FolderItem()));
         library.document.SetItems(RealisticLibrary::make(count, 23));
         timer.restart();

@@ -3,8 +3,8 @@
 // completion included. Reports the time and how much resident memory the import added.
 #include "../model/RealisticLibrary.h"
 
+#include "ImportBench.h"
 #include "ThreadBrujiImport.h"
-#include "ImportHost.h"
 #include "ThreadDeliciousImport.h"
 #include "wndImport.h"
 
@@ -29,16 +29,6 @@
 #include <unistd.h>
 
 namespace {
-
-class BenchLibrary : public ImportHost
-{
-public:
-    LibraryDocument document;
-    QWidget* ImportHostWindow() override { return nullptr; }
-    LibraryDocument& ImportHostDocument() override { return document; }
-    void ImportHostMassiveUpdate(bool, bool, bool) override {}
-    void ImportHostSetContentsChanged(bool) override {}
-};
 
 // CPU time of the whole process, in ms: on a shared machine it says more than the wall clock.
 double cpuMs()
@@ -155,7 +145,7 @@ void bench_DeliciousImport::importStore()
     qInfo("Store %.1f MB, covers %.1f MB (decoded they would be %.1f MB)", QFileInfo(path).size() / 1e6,
           coverBytes / 1e6, count / 10 * 120.0 * 160.0 * 4.0 / 1e6);
 
-    BenchLibrary library;
+    ImportBench::Library library;
     QVERIFY(library.document.LoadFile(FolderItem()));
     library.document.SetItems(RealisticLibrary::make(count, 23));
     const double before = residentMB();

@@ -879,6 +879,10 @@ void tst_App::addItemReadsAmountsAsTyped_data()
     QTest::newRow("12,50 de") << "de_DE" << "12,50" << 12.5;
     for (const char* locale : {"en_US", "de_DE", "fr_FR"})
         QTest::addRow("12.50 %s", locale) << locale << "12.50" << 12.5;
+    // Indian grouping where the locale's digits lie outside the Basic Multilingual Plane.
+    QTest::newRow("12,34,567.00 ccp_IN") << "ccp_IN" << "12,34,567.00" << 1234567.0;
+    QTest::newRow("12,34,567.00 ccp_BD") << "ccp_BD" << "12,34,567.00" << 1234567.0;
+    QTest::newRow("1,234,567.00 ccp_BD") << "ccp_BD" << "1,234,567.00" << 1234567.0;
 }
 
 void tst_App::addItemReadsAmountsAsTyped()

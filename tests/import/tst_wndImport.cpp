@@ -456,6 +456,12 @@ void tst_wndImport::numbersImportAsTheFileWritesThem_data()
     QTest::newRow("price 1,23,456.50 hi") << "hi_IN" << "ListPrice" << "\"1,23,456.50\"" << 123456.5;
     QTest::newRow("price shown -3.25 ar_EG") << "ar_EG" << "ListPrice" << QStringLiteral("\u061C-3\u066B25") << -3.25;
     QTest::newRow("price shown -3.25 he_IL") << "he_IL" << "ListPrice" << QStringLiteral("\u200E-3.25") << -3.25;
+    // The locale's own digits and its own currency sign in letters.
+    QTest::newRow("pages arabic 350 ar_EG") << "ar_EG" << "z_BookPages" << QStringLiteral("٣٥٠") << 350.0;
+    QTest::newRow("price arabic 1,234.50 ar_EG") << "ar_EG" << "ListPrice" << QStringLiteral("١٬٢٣٤٫٥٠") << 1234.5;
+    QTest::newRow("price kr 1 234,50 nb_NO") << "nb_NO" << "ListPrice" << "\"kr 1 234,50\"" << 1234.5;
+    QTest::newRow("price (1234,50 zl) pl_PL") << "pl_PL" << "ListPrice" << QStringLiteral("\"(1234,50 zł)\"") << -1234.5;
+    QTest::newRow("price 12,34,567.00 ccp_IN") << "ccp_IN" << "ListPrice" << "\"12,34,567.00\"" << 1234567.0;
 }
 
 void tst_wndImport::numbersImportAsTheFileWritesThem()

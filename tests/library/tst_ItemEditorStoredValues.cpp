@@ -6,9 +6,11 @@
 #include "CorePreferences.h"
 #include "DateFieldQOZ.h"
 #include "DefaultLocale.h"
+#include "Engine.h"
 #include "LibraryDocument.h"
 #include "LibraryItemEditors.h"
 #include "LocalZone.h"
+#include "MenuBarMain.h"
 #include "ScratchPreferences.h"
 #include "SidebarListbox.h"
 #include "TK3Record.h"
@@ -17,8 +19,10 @@
 #include "wndItemDetails.h"
 #include "wndLibrary.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -41,6 +45,8 @@ private slots:
     void typedDigitsKeepTheirLimit();
     void typedAmountsTakeTheLocalesDecimalComma_data();
     void typedAmountsTakeTheLocalesDecimalComma();
+    void pastedAmountsHoldWhatTheyShow_data();
+    void pastedAmountsHoldWhatTheyShow();
     void undoInADateFieldIsWhatIsSaved();
     void typedDayWhoseMidnightIsSkippedIsSaved_data();
     void typedDayWhoseMidnightIsSkippedIsSaved();
@@ -86,7 +92,12 @@ private:
     // Saves the editor into the library and the library into its file; the item as read back.
     ItemPtr saveAndReread(wndItemDetails* editor, const QString& uid)
     {
-        if (!editor->HandleMenuActionQOZ(QStringLiteral("FileSave")) || !window->SaveDocument(file(), false))
+        return editor->HandleMenuActionQOZ(QStringLiteral("FileSave")) ? savedInFile(uid) : nullptr;
+    }
+    // Saves the library into its file; the item as read back.
+    ItemPtr savedInFile(const QString& uid)
+    {
+        if (!window->SaveDocument(file(), false))
             return nullptr;
         reread = std::make_unique<LibraryDocument>();
         if (!reread->LoadFile(file()))
@@ -102,6 +113,7 @@ void tst_ItemEditorStoredValues::init()
     prefs = std::make_unique<TestSupport::ScratchPreferences>();
     CorePreferences::Load();
     previousPresenter = CoreBasicUI::SetMsgBoxPresenter([](const CoreBasicUI::MsgBoxMessage&) {});
+    MenuBarMain::Shared();
     LibraryItemEditors::SetHooks();
     wndLibrary::CommitItemEditorsHook = [](wndLibrary* library) { wndItemDetails::CommitChangedEditors(*library); };
     window = std::make_unique<wndLibrary>();
@@ -118,6 +130,7 @@ void tst_ItemEditorStoredValues::cleanup()
     wndLibrary::ChildWindowHooks() = wndLibrary::OperationWindowHooks();
     wndLibrary::CommitItemEditorsHook = {};
     CoreBasicUI::SetMsgBoxPresenter(previousPresenter);
+    MenuBarMain::DestroyShared();
     prefs.reset();
 }
 
@@ -324,6 +337,125 @@ void tst_ItemEditorStoredValues::typedAmountsTakeTheLocalesDecimalComma()
     const ItemPtr saved = saveAndReread(editor, item->UniqueID);
     QVERIFY(saved);
     QCOMPARE(saved->ListPrice, stored);
+}
+
+void tst_ItemEditorStoredValues::pastedAmountsHoldWhatTheyShow_data()
+{
+    // The field holds "before" with length characters selected from start when the text arrives
+    // by the road: Ctrl+V and Edit > Paste replace the selection, a drop goes in where the cursor
+    // stands and takes nothing away (the field then holds "before" without the selection, the
+    // cursor at start). "shown" is the field's text at once, "left" once the focus has left it. The
+    // editor is saved with the focus still in the field (File > Save) or after Tab, and the value
+    // read back from the document's file is the value the field showed.
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<bool>("tabFirst");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("left");
+    struct Row {
+        const char* name;
+        const char* locale;
+        const char* before;
+        int start;
+        int length;
+        QString pasted;
+        const char* shown;
+        const char* left;
+    };
+    const QList<Row> rows = {
+        // Another form than the field's: read as the locale writes amounts, held in the field's form.
+        {"de 12,50", "de_DE", "0.00", 0, 4, QStringLiteral("12,50"), "12.50", "12.50"},
+        {"de 1.299,50", "de_DE", "0.00", 0, 4, QStringLiteral("1.299,50"), "1299.50", "1299.50"},
+        {"de ,50 after 12", "de_DE", "12", 2, 0, QStringLiteral(",50"), "12.50", "12.50"},
+        {"en 1,299.50", "en_US", "0.00", 0, 4, QStringLiteral("1,299.50"), "1299.50", "1299.50"},
+        {"de 1,299.50", "de_DE", "0.00", 0, 4, QStringLiteral("1,299.50"), "1299.50", "1299.50"},
+        {"de EUR 12,50", "de_DE", "", 0, 0, QStringLiteral("12,50 \u20AC"), "12.50", "12.50"},
+        {"de (4,00)", "de_DE", "", 0, 0, QStringLiteral("(4,00)"), "-4.00", "-4.00"},
+        // The field's own form stays as pasted, as typing leaves it, until the focus leaves.
+        {"en 12.50", "en_US", "0.00", 0, 4, QStringLiteral("12.50"), "12.50", "12.50"},
+        {"de 12.50", "de_DE", "0.00", 0, 4, QStringLiteral("12.50"), "12.50", "12.50"},
+        {"de 1.234", "de_DE", "0.00", 0, 4, QStringLiteral("1.234"), "1.234", "1.23"},
+        {"en -5", "en_US", "0.00", 0, 4, QStringLiteral("-5"), "-5", "-5.00"},
+        {"de -5", "de_DE", "0.00", 0, 4, QStringLiteral("-5"), "-5", "-5.00"},
+        {"de 5 over 2 of 12.50", "de_DE", "12.50", 1, 1, QStringLiteral("5"), "15.50", "15.50"},
+        // No number: as pasted, and 0.00 once the focus leaves.
+        {"en abc", "en_US", "0.00", 0, 4, QStringLiteral("abc"), "abc", "0.00"},
+        {"de abc", "de_DE", "0.00", 0, 4, QStringLiteral("abc"), "abc", "0.00"},
+    };
+    for (const Row& row : rows) {
+        for (const char* road : {"Ctrl+V", "Edit > Paste", "drop"}) {
+            for (const bool tabFirst : {false, true}) {
+                QTest::addRow("%s, %s, saved %s", row.name, road, tabFirst ? "after Tab" : "in the field")
+                    << row.locale << row.before << row.start << row.length << row.pasted << road << tabFirst
+                    << row.shown << row.left;
+            }
+        }
+    }
+}
+
+void tst_ItemEditorStoredValues::pastedAmountsHoldWhatTheyShow()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, before);
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(QString, pasted);
+    QFETCH(QString, road);
+    QFETCH(bool, tabFirst);
+    QFETCH(QString, shown);
+    QFETCH(QString, left);
+    const TestSupport::DefaultLocale inLocale{QLocale(locale)};
+    const ItemPtr item = addItem(TK3Record::KindBook, [](TK3Record&) {});
+    QVERIFY(item);
+    wndItemDetails* editor = editorOf(item);
+    QVERIFY(editor);
+    QVERIFY(purchaseDateInFront(editor));
+    TextFieldUndo* price = editor->txtListPrice();
+    price->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(price->HasFocus);
+    if (road == QLatin1String("drop")) {
+        price->setText(QString(before).remove(start, length));
+        price->setCursorPosition(start);
+        QMimeData data;
+        data.setText(pasted);
+        QPoint at(0, price->height() / 2);
+        while (at.x() < price->width() && price->cursorPositionAt(at) != start)
+            at.rx() += 1;
+        QCOMPARE(price->cursorPositionAt(at), start);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(price, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(price, &move);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(price, &drop);
+        QVERIFY(drop.isAccepted());
+    } else {
+        price->setText(before);
+        price->setSelection(start, length);
+        QApplication::clipboard()->setText(pasted);
+        if (road == QLatin1String("Ctrl+V"))
+            QTest::keyClick(price, Qt::Key_V, Qt::ControlModifier);
+        else
+            MenuBarMain::Shared()->Item(QStringLiteral("EditPaste"))->trigger();
+    }
+    QCOMPARE(price->text(), shown);
+    if (tabFirst) {
+        QTest::keyClick(price, Qt::Key_Tab);
+        QTRY_VERIFY(!price->HasFocus);
+        QCOMPARE(price->text(), left);
+    } else {
+        QVERIFY(price->HasFocus);
+    }
+    // File > Save, as the menu and Ctrl+S do it.
+    MenuBarMain::Shared()->Item(QStringLiteral("FileSave"))->trigger();
+    QVERIFY(!editor->Changed());
+    const ItemPtr saved = savedInFile(item->UniqueID);
+    QVERIFY(saved);
+    QCOMPARE(saved->ListPrice, Engine::ReadNumberQOZ(tabFirst ? left : shown));
 }
 
 void tst_ItemEditorStoredValues::undoInADateFieldIsWhatIsSaved()

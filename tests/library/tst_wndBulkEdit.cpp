@@ -263,6 +263,11 @@ private slots:
         QTest::newRow("de_CH 1'234.50") << "de_CH" << "1'234.50" << false << 1234.5 << price;
         QTest::newRow("hi_IN 1,23,456.50") << "hi_IN" << "1,23,456.50" << false << 123456.5 << price;
         QTest::newRow("ar_EG shown -3.25") << "ar_EG" << QStringLiteral("\u061C-3\u066B25") << false << -3.25 << price;
+        // The locale's own digits and its own currency sign in letters.
+        QTest::newRow("ar_EG arabic 12.5") << "ar_EG" << QStringLiteral("١٢٫٥") << false << 12.5 << price;
+        QTest::newRow("fa_IR persian 350 pages") << "fa_IR" << QStringLiteral("۳۵۰") << false << 350.0 << QStringLiteral("z_BookPages");
+        QTest::newRow("en_ZA R1 234,56") << "en_ZA" << "R1 234,56" << false << 1234.56 << price;
+        QTest::newRow("fo_FO (1.234,56 kr)") << "fo_FO" << "(1.234,56 kr)" << false << -1234.56 << price;
         // A count is no amount: parentheses make no negative.
         QTest::newRow("en pages (350)") << "en_US" << "(350)" << false << 0.0 << QStringLiteral("z_BookPages");
         QTest::newRow("en pages 350-") << "en_US" << "350-" << false << 350.0 << QStringLiteral("z_BookPages");

@@ -2,7 +2,9 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "DefaultLocale.h"
 #include "Engine.h"
@@ -19,6 +21,7 @@ private slots:
     void numbersOnly();
     void readNumber_data();
     void readNumber();
+    void eachReadingTakesItsOwnLocale();
     void numberStoreText();
     void stripAllNonNumbers_data();
     void stripAllNonNumbers();
@@ -285,6 +288,108 @@ void tst_EngineNumbers::readNumber_data()
         QTest::addRow("words first %s", entry) << "approx. 12" << "en_US" << entry << 0.0 << false;
         QTest::addRow("minus zero %s", entry) << "-0" << "en_US" << entry << 0.0 << true;
     }
+    // The locale's own currency sign in letters, before the number, after it and inside the
+    // accounting parentheses on either side, as these locales' banks and shops write it.
+    QTest::newRow("kr 1 234,50 nb_NO") << "kr 1 234,50" << "nb_NO" << "amount" << 1234.5 << true;
+    QTest::newRow("kr 1 nbsp 234,50 nb_NO") << "kr" + nbsp + "1" + nbsp + "234,50" << "nb_NO" << "typed" << 1234.5 << true;
+    QTest::newRow("R1 234,56 en_ZA") << "R1 234,56" << "en_ZA" << "amount" << 1234.56 << true;
+    QTest::newRow("Rs1,234.50 ur_PK") << "Rs1,234.50" << "ur_PK" << "amount" << 1234.5 << true;
+    QTest::newRow("Rp1.234,50 id_ID") << "Rp1.234,50" << "id_ID" << "amount" << 1234.5 << true;
+    QTest::newRow("RM1,234.50 ms_MY") << "RM1,234.50" << "ms_MY" << "amount" << 1234.5 << true;
+    QTest::newRow("S/1,234.50 es_PE") << "S/1,234.50" << "es_PE" << "amount" << 1234.5 << true;
+    QTest::newRow("Ksh1,234.56 en_KE") << "Ksh1,234.56" << "en_KE" << "typed" << 1234.56 << true;
+    QTest::newRow("NOK 1 234,50 nb_NO") << "NOK 1 234,50" << "nb_NO" << "amount" << 1234.5 << true;
+    QTest::newRow("(1.234,56 kr) fo_FO") << "(1.234,56 kr)" << "fo_FO" << "amount" << -1234.56 << true;
+    QTest::newRow("1.234,56 kr fo_FO") << "1.234,56 kr" << "fo_FO" << "amount" << 1234.56 << true;
+    QTest::newRow("(1234,50 zl) pl_PL") << QStringLiteral("(1234,50 zł)") << "pl_PL" << "amount" << -1234.5 << true;
+    QTest::newRow("(1234,56 lv.) bg_BG") << QStringLiteral("(1234,56 лв.)") << "bg_BG" << "amount" << -1234.56 << true;
+    QTest::newRow("(1 234,56 DA) fr_DZ") << "(1 234,56 DA)" << "fr_DZ" << "amount" << -1234.56 << true;
+    QTest::newRow("(kr 1 234,50) nb_NO") << "(kr 1 234,50)" << "nb_NO" << "amount" << -1234.5 << true;
+    QTest::newRow("(R1 234,56) en_ZA") << "(R1 234,56)" << "en_ZA" << "amount" << -1234.56 << true;
+    QTest::newRow("-kr 1 234,50 nb_NO") << QStringLiteral("\u2212kr 1 234,50") << "nb_NO" << "amount" << -1234.5 << true;
+    QTest::newRow("kr -1 234,50 nb_NO") << "kr -1 234,50" << "nb_NO" << "amount" << -1234.5 << true;
+    QTest::newRow("Rp-1.234,50 id_ID") << "Rp-1.234,50" << "id_ID" << "amount" << -1234.5 << true;
+    QTest::newRow("(kr 1 234,50) plain nb_NO") << "(kr 1 234,50)" << "nb_NO" << "typed" << 0.0 << false;
+    QTest::newRow("K 1,235 my_MM") << "K 1,235" << "my_MM" << "amount" << 1235.0 << true;
+    QTest::newRow("R$12 en_ZA") << "R$12" << "en_ZA" << "amount" << 12.0 << true;
+    // Letters that are not the locale's own sign are no currency.
+    QTest::newRow("kr 12 en_US") << "kr 12" << "en_US" << "amount" << 0.0 << false;
+    QTest::newRow("Rs 12 nb_NO") << "Rs 12" << "nb_NO" << "amount" << 0.0 << false;
+    QTest::newRow("krone 12 nb_NO") << "krone 12" << "nb_NO" << "amount" << 0.0 << false;
+    QTest::newRow("Rand 12 en_ZA") << "Rand 12" << "en_ZA" << "amount" << 0.0 << false;
+    QTest::newRow("KR 12 nb_NO") << "KR 12" << "nb_NO" << "amount" << 0.0 << false;
+    QTest::newRow("(1234,50 kr) pl_PL") << "(1234,50 kr)" << "pl_PL" << "amount" << 0.0 << false;
+    QTest::newRow("3 epler nb_NO") << "3 epler" << "nb_NO" << "typed" << 3.0 << true;
+    QTest::newRow("1234,50 zl pl_PL") << QStringLiteral("1234,50 zł") << "pl_PL" << "amount" << 1234.5 << true;
+    for (const char* locale : {"en_US", "nb_NO", "en_ZA", "pl_PL"}) {
+        QTest::addRow("Vol 3 %s", locale) << "Vol 3" << locale << "amount" << 0.0 << false;
+        QTest::addRow("Dune (1965) own sign %s", locale) << "Dune (1965)" << locale << "amount" << 0.0 << false;
+        QTest::addRow("abc own sign %s", locale) << "abc" << locale << "amount" << 0.0 << false;
+        QTest::addRow("3 apples own sign %s", locale) << "3 apples" << locale << "amount" << 3.0 << true;
+        QTest::addRow("$12.50 own sign %s", locale) << "$12.50" << locale << "amount" << 12.5 << true;
+        QTest::addRow("($4.00) own sign %s", locale) << "($4.00)" << locale << "amount" << -4.0 << true;
+    }
+    // Every locale Qt knows (named with its script: ff_Adlm_BF and ff_Latn_BF differ) reads its own
+    // currency text of an amount back, positive and negative.
+    QList<QLocale> everyLocale = QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    everyLocale.removeIf([](const QLocale& l) { return l.language() == QLocale::C; });
+    const auto fullName = [](const QLocale& l) {
+        return QLocale::languageToCode(l.language()) + QLatin1Char('_') + QLocale::scriptToCode(l.script())
+            + QLatin1Char('_') + QLocale::territoryToCode(l.territory());
+    };
+    for (const QLocale& l : everyLocale) {
+        const QByteArray name = fullName(l).toLatin1();
+        for (const double value : {1234.5, -1234.5})
+            QTest::addRow("own price %.1f %s", value, name.constData())
+                << l.toCurrencyString(value, l.currencySymbol(), 2) << fullName(l) << "amount" << value << true;
+    }
+    // The locale's own digits, with its own decimal mark, grouping and minus sign; ASCII digits still.
+    const auto digitsOf = [](const char* locale, const QString& ascii) {
+        const char32_t zero = QLocale(QString::fromLatin1(locale)).zeroDigit().toUcs4().value(0);
+        QString text;
+        for (const QChar c : ascii) {
+            if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+                const char32_t digit[] = {zero + char32_t(c.unicode() - '0')};
+                text += QString::fromUcs4(digit, 1);
+            } else {
+                text += c;
+            }
+        }
+        return text;
+    };
+    QTest::newRow("arabic 12.5 ar_EG") << QStringLiteral("١٢٫٥") << "ar_EG" << "typed" << 12.5 << true;
+    QTest::newRow("arabic 1,234.50 ar_EG") << QStringLiteral("١٬٢٣٤٫٥٠") << "ar_EG" << "typed" << 1234.5 << true;
+    QTest::newRow("arabic 350 pages ar_EG") << QStringLiteral("٣٥٠") << "ar_EG" << "typed" << 350.0 << true;
+    QTest::newRow("arabic -12.5 ar_EG") << QStringLiteral("\u061C-١٢٫٥") << "ar_EG" << "typed" << -12.5 << true;
+    QTest::newRow("arabic (12.5) amount ar_EG") << QStringLiteral("(١٢٫٥)") << "ar_EG" << "amount" << -12.5 << true;
+    QTest::newRow("arabic 12 words ar_EG") << QStringLiteral("١٢ صفحة") << "ar_EG" << "typed" << 12.0 << true;
+    QTest::newRow("ascii 12.5 ar_EG") << "12.5" << "ar_EG" << "typed" << 12.5 << true;
+    QTest::newRow("ascii 12 u066B 5 ar_EG") << QStringLiteral("12٫5") << "ar_EG" << "typed" << 12.5 << true;
+    QTest::newRow("arabic 12.5 en_US") << QStringLiteral("١٢٫٥") << "en_US" << "typed" << 0.0 << false;
+    QTest::newRow("arabic 12.5 stored ar_EG") << QStringLiteral("١٢٫٥") << "ar_EG" << "stored" << 0.0 << false;
+    QTest::newRow("persian 12.5 fa_IR") << QStringLiteral("۱۲٫۵") << "fa_IR" << "typed" << 12.5 << true;
+    QTest::newRow("persian -1,234.5 fa_IR") << QStringLiteral("\u200E\u2212۱٬۲۳۴٫۵") << "fa_IR" << "typed" << -1234.5 << true;
+    QTest::newRow("bengali 1,234.50 bn_BD") << digitsOf("bn_BD", "1,234.50") << "bn_BD" << "typed" << 1234.5 << true;
+    QTest::newRow("bengali 12,34,567 bn_IN") << digitsOf("bn_IN", "12,34,567") << "bn_IN" << "typed" << 1234567.0 << true;
+    QTest::newRow("devanagari 12,34,567 mr_IN") << digitsOf("mr_IN", "12,34,567") << "mr_IN" << "typed" << 1234567.0 << true;
+    QTest::newRow("devanagari 12.5 ne_NP") << digitsOf("ne_NP", "12.5") << "ne_NP" << "typed" << 12.5 << true;
+    QTest::newRow("myanmar 1,234.5 my_MM") << digitsOf("my_MM", "1,234.5") << "my_MM" << "typed" << 1234.5 << true;
+    QTest::newRow("chakma 12.5 ccp_BD") << digitsOf("ccp_BD", "12.5") << "ccp_BD" << "typed" << 12.5 << true;
+    QTest::newRow("chakma 12,34,567 ccp_IN") << digitsOf("ccp_IN", "12,34,567") << "ccp_IN" << "typed" << 1234567.0 << true;
+    QTest::newRow("chakma 12.5 en_US") << digitsOf("ccp_BD", "12.5") << "en_US" << "typed" << 0.0 << false;
+    for (const QLocale& l : everyLocale) {
+        const QByteArray name = fullName(l).toLatin1();
+        for (const double value : {123456.25, -12.5})
+            QTest::addRow("own number %.2f %s", value, name.constData()) << l.toString(value, 'f', 2) << fullName(l) << "typed" << value << true;
+    }
+    // Indian grouping where the locale's digits are surrogate pairs (Chakma): groups count digits.
+    for (const char* locale : {"ccp_BD", "ccp_IN"}) {
+        QTest::addRow("12,34,567 %s", locale) << "12,34,567" << locale << "typed" << 1234567.0 << true;
+        QTest::addRow("1,23,456.50 %s", locale) << "1,23,456.50" << locale << "typed" << 123456.5 << true;
+        QTest::addRow("1,234,567 %s", locale) << "1,234,567" << locale << "typed" << 1234567.0 << true;
+        QTest::addRow("123,456.50 %s", locale) << "123,456.50" << locale << "typed" << 123456.5 << true;
+        QTest::addRow("12,34 %s", locale) << "12,34" << locale << "typed" << 12.0 << true;
+    }
 }
 
 void tst_EngineNumbers::readNumber()
@@ -306,6 +411,43 @@ void tst_EngineNumbers::readNumber()
     if (expected == 0)
         QVERIFY(!std::signbit(value)); // never a negative zero
     QCOMPARE(began, found);
+}
+
+void tst_EngineNumbers::eachReadingTakesItsOwnLocale()
+{
+    // The conventions of a locale are kept between readings: a reading under another locale, in
+    // this thread or in another one at the same time (an import beside the window), still reads by
+    // its own.
+    struct Case {
+        QLocale locale;
+        QString text;
+        double expected;
+    };
+    const QList<Case> cases = {
+        {QLocale(QStringLiteral("de_DE")), QStringLiteral("1.234,5"), 1234.5},
+        {QLocale(QStringLiteral("en_US")), QStringLiteral("1.234,5"), 1.234},
+        {QLocale(QStringLiteral("fr_FR")), QStringLiteral("1 234,5"), 1234.5},
+        {QLocale(QStringLiteral("hi_IN")), QStringLiteral("12,34,567"), 1234567.0},
+        {QLocale(QStringLiteral("en_US")), QStringLiteral("12,34,567"), 12.0},
+        {QLocale(QStringLiteral("ar_EG")), QStringLiteral("١٢٫٥"), 12.5},
+        {QLocale(QStringLiteral("en_US")), QStringLiteral("١٢٫٥"), 0.0},
+        {QLocale(QStringLiteral("nb_NO")), QStringLiteral("(kr 12,50)"), -12.5},
+        {QLocale(QStringLiteral("en_US")), QStringLiteral("(kr 12,50)"), 0.0},
+    };
+    std::atomic<int> wrong{0};
+    const auto readAll = [&](qsizetype offset) {
+        for (qsizetype round = 0; round < 3000; ++round) {
+            const Case& c = cases.at((round + offset) % cases.size());
+            if (Engine::ReadLocaleNumberQOZ(c.text, c.locale, nullptr, {.amount = true}) != c.expected)
+                ++wrong;
+        }
+    };
+    std::thread first(readAll, 1);
+    std::thread second(readAll, 4);
+    readAll(7);
+    first.join();
+    second.join();
+    QCOMPARE(wrong.load(), 0);
 }
 
 void tst_EngineNumbers::numberStoreText()

@@ -1,14 +1,18 @@
 #include "AppMenuBarQOZ.h"
 #include "MenuBarMain.h"
 #include "MenuItemQOZ.h"
+#include "TextFieldUndo.h"
 #include "WindowListQOZ.h"
 #include "WindowQOZ.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -82,6 +86,7 @@ private slots:
     void windowHandlerAnswersFirst();
     void applicationHandlerWhenWindowDeclines();
     void shortcutReachesTheDispatcher();
+    void focusedTextFieldAnswersItsItems();
     void enablingPass();
     void runtimeEntriesAnswerThemselves();
     void screenshot();
@@ -297,6 +302,38 @@ void tst_MenuBarMain::shortcutReachesTheDispatcher()
     QCOMPARE(dispatched.at(0).at(0).toString(), QStringLiteral("FileSave"));
     QVERIFY(dispatched.at(0).at(1).toBool());
     QCOMPARE(w->asked, QStringList{QStringLiteral("FileSave")});
+}
+
+void tst_MenuBarMain::focusedTextFieldAnswersItsItems()
+{
+    // Edit > Paste chosen in the menu reaches the text field that has the focus, before its
+    // window; the items the field does not serve still go to the window, and with the focus
+    // elsewhere every item does.
+    auto* w = new HandlingWindow;
+    MenuBarMain::Shared()->AttachTo(w);
+    auto* central = new QWidget(w);
+    auto* layout = new QVBoxLayout(central);
+    auto* field = new TextFieldUndo(central);
+    auto* button = new QPushButton(QStringLiteral("OK"), central);
+    layout->addWidget(field);
+    layout->addWidget(button);
+    w->setCentralWidget(central);
+    w->answers << QStringLiteral("EditPaste") << QStringLiteral("FileSave");
+    w->show();
+    QApplication::setActiveWindow(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    MenuBarMain::Shared()->Item(QStringLiteral("EditPaste"))->trigger();
+    QCOMPARE(field->text(), QStringLiteral("pasted"));
+    MenuBarMain::Shared()->Item(QStringLiteral("FileSave"))->trigger();
+    QCOMPARE(w->asked, QStringList{QStringLiteral("FileSave")});
+    button->setFocus();
+    QTRY_VERIFY(button->hasFocus());
+    MenuBarMain::Shared()->Item(QStringLiteral("EditPaste"))->trigger();
+    QCOMPARE(field->text(), QStringLiteral("pasted"));
+    QCOMPARE(w->asked, (QStringList{QStringLiteral("FileSave"), QStringLiteral("EditPaste")}));
 }
 
 void tst_MenuBarMain::enablingPass()

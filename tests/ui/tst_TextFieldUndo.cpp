@@ -41,6 +41,25 @@ QMap<QString, bool> popupStates(TextFieldUndo& field)
     return menuStates(&menu);
 }
 
+// A window holding a field and another one that can take the focus from it.
+struct FieldAndOther {
+    QWidget window;
+    TextFieldUndo* field = new TextFieldUndo;
+    TextFieldUndo* other = new TextFieldUndo;
+    FieldAndOther()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(field);
+        layout->addWidget(other);
+    }
+    bool showActive()
+    {
+        window.show();
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    }
+};
+
 void grabTo(QWidget* widget, const QString& name)
 {
     const QString dir = qEnvironmentVariable("STACKHAVEN_GRAB_DIR");
@@ -64,6 +83,8 @@ private slots:
     void normalisation_data();
     void normalisation();
     void normalisedOnFocusLoss();
+    void pastedTextByTheFieldsMode_data();
+    void pastedTextByTheFieldsMode();
     void keyFilter_data();
     void keyFilter();
     void decimalCommaKeyTypesAPoint_data();
@@ -211,26 +232,84 @@ void tst_TextFieldUndo::normalisation()
 
 void tst_TextFieldUndo::normalisedOnFocusLoss()
 {
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* field = new TextFieldUndo;
-    auto* other = new TextFieldUndo;
-    layout->addWidget(field);
-    layout->addWidget(other);
+    FieldAndOther fields;
+    TextFieldUndo* field = fields.field;
+    TextFieldUndo* other = fields.other;
     field->CurrencyField = true;
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(fields.showActive());
     field->setFocus();
     QTRY_VERIFY(field->HasFocus);
     QSignalSpy lost(field, &TextFieldUndo::LostFocus);
-    QApplication::clipboard()->setText(QStringLiteral("1,299.00"));
+    // Pasted in the field's own form, the text stays as it is until the focus leaves.
+    QApplication::clipboard()->setText(QStringLiteral("1299.5"));
     QTest::keySequence(field, QKeySequence::Paste);
-    QCOMPARE(field->text(), QStringLiteral("1,299.00"));
+    QCOMPARE(field->text(), QStringLiteral("1299.5"));
     other->setFocus();
     QTRY_VERIFY(!field->HasFocus);
-    QCOMPARE(field->text(), QStringLiteral("1299.00"));
+    QCOMPARE(field->text(), QStringLiteral("1299.50"));
     QCOMPARE(lost.count(), 1);
+}
+
+void tst_TextFieldUndo::pastedTextByTheFieldsMode_data()
+{
+    // Pasted over the whole of "before" through the context menu or Ctrl+V: "shown" at once,
+    // "left" once the focus has left. An amount field holds a text of another form at once as the
+    // amount it reads as in the locale; a number field keeps its rules.
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("left");
+    for (const char* locale : {"en_US", "de_DE"}) {
+        QTest::addRow("credits -7.25 %s", locale) << locale << "credits" << "0.00" << "-7.25" << "-7.25" << "-7.25";
+        QTest::addRow("amount -5 %s", locale) << locale << "amount" << "0.00" << "-5" << "-5" << "-5.00";
+        QTest::addRow("amount abc %s", locale) << locale << "amount" << "0.00" << "abc" << "abc" << "0.00";
+        QTest::addRow("whole 3.7 %s", locale) << locale << "whole" << "0" << "3.7" << "3.7" << "3";
+        QTest::addRow("whole -4 %s", locale) << locale << "whole" << "0" << "-4" << "-4" << "4";
+        QTest::addRow("amount 1,299.50 %s", locale) << locale << "amount" << "0.00" << "1,299.50" << "1299.50" << "1299.50";
+    }
+    QTest::newRow("credits -7,25 de") << "de_DE" << "credits" << "0.00" << "-7,25" << "-7.25" << "-7.25";
+    QTest::newRow("credits (7,25) de") << "de_DE" << "credits" << "0.00" << "(7,25)" << "-7.25" << "-7.25";
+    QTest::newRow("amount 12,50 de") << "de_DE" << "amount" << "0.00" << "12,50" << "12.50" << "12.50";
+    QTest::newRow("amount 1.234 de") << "de_DE" << "amount" << "0.00" << "1.234" << "1.234" << "1.23";
+    QTest::newRow("amount 12,50 en") << "en_US" << "amount" << "0.00" << "12,50" << "12.00" << "12.00";
+    QTest::newRow("decimal 3,7 de") << "de_DE" << "decimal" << "0" << "3,7" << "3,7" << "3";
+    QTest::newRow("text 12,50 de") << "de_DE" << "text" << "x" << "12,50" << "12,50" << "12,50";
+}
+
+void tst_TextFieldUndo::pastedTextByTheFieldsMode()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, mode);
+    QFETCH(QString, before);
+    QFETCH(QString, pasted);
+    QFETCH(QString, shown);
+    QFETCH(QString, left);
+    const TestSupport::DefaultLocale inLocale{QLocale(locale)};
+    for (const bool contextMenu : {true, false}) {
+        FieldAndOther fields;
+        TextFieldUndo* field = fields.field;
+        TextFieldUndo* other = fields.other;
+        field->CurrencyField = mode == QLatin1String("amount") || mode == QLatin1String("credits");
+        field->NumberFieldAllowNegative = mode == QLatin1String("credits");
+        field->NumberField = mode == QLatin1String("whole") || mode == QLatin1String("decimal");
+        field->NumberFieldAllowDecimal = mode == QLatin1String("decimal");
+        QVERIFY(fields.showActive());
+        field->setFocus();
+        QTRY_VERIFY(field->HasFocus);
+        field->setText(before);
+        field->selectAll();
+        QApplication::clipboard()->setText(pasted);
+        if (contextMenu)
+            field->HandleMenuAction(QStringLiteral("Paste"));
+        else
+            QTest::keySequence(field, QKeySequence::Paste);
+        QCOMPARE(field->text(), shown);
+        other->setFocus();
+        QTRY_VERIFY(!field->HasFocus);
+        QCOMPARE(field->text(), left);
+    }
 }
 
 void tst_TextFieldUndo::keyFilter_data()

@@ -19,13 +19,18 @@
 #include <optional>
 #include <span>
 #include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <QStringConverter>
 #include <QtMath>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <charconv>
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -66,20 +71,26 @@ qint64 wholeValue(const QString& text)
 
 
 // A way of writing numbers: its decimal mark, the characters it groups digits with, whether its
-// groups below the last three digits have two digits ("12,34,567"), and its own minus sign.
+// groups below the last three digits have two digits ("12,34,567"), its own minus sign, its own
+// digits (the code point of its zero; 0 where it writes ASCII digits) and its own currency sign.
 struct NumberConventions
 {
     QChar decimal;
     QString groups;
     bool twoDigitGroups = false;
     QChar minus;
+    char32_t zero = 0;
+    QString currency;
 };
 
-const NumberConventions kCConventions{QLatin1Char('.'), QStringLiteral(","), false, QChar()};
+// The conventions a reading tries, in order: at most a currency's, the locale's and C's.
+using ConventionList = std::span<const NumberConventions* const>;
+
+const NumberConventions kCConventions{QLatin1Char('.'), QStringLiteral(","), false, QChar(), 0, QString()};
 
 // Prices in euros are written with a decimal comma, grouped by the German "." or by the French
 // blanks, whichever region the text comes from.
-const NumberConventions kEuroConventions{QLatin1Char(','), QStringLiteral(". \u00A0\u202F"), false, QChar()};
+const NumberConventions kEuroConventions{QLatin1Char(','), QStringLiteral(". \u00A0\u202F"), false, QChar(), 0, QString()};
 
 bool isBlankGroup(QChar c)
 {
@@ -93,18 +104,66 @@ bool isDirectionMark(QChar c)
     return c == QChar(0x061C) || c == QChar(0x200E) || c == QChar(0x200F);
 }
 
-// Whether the locale writes the digits below its last group of three in groups of two.
-bool writesTwoDigitGroups(const QLocale& locale, const QString& group)
+bool isBlankOrMark(QChar c)
 {
-    const QStringList groups = locale.toString(qlonglong(1234567)).split(group);
-    return groups.size() == 3 && groups.at(0).size() == 2 && groups.at(1).size() == 2 && groups.at(2).size() == 3;
+    return c.isSpace() || isDirectionMark(c);
 }
 
-NumberConventions conventionsOf(const QLocale& locale)
+// The text without blanks and direction marks at either end.
+QStringView trimmedOfMarks(QStringView t)
+{
+    while (!t.isEmpty() && isBlankOrMark(t.front()))
+        t = t.mid(1);
+    while (!t.isEmpty() && isBlankOrMark(t.back()))
+        t.chop(1);
+    return t;
+}
+
+// The text with the digits of a locale whose zero is that code point written as ASCII digits. A
+// locale's digits may lie outside the Basic Multilingual Plane (Chakma's do), so the text is read
+// by code point.
+QString withAsciiDigits(const QString& text, char32_t zero)
+{
+    const auto notAscii = [](QChar c) { return c.unicode() >= 0x80; };
+    if (std::none_of(text.cbegin(), text.cend(), notAscii))
+        return text;
+    QString ascii;
+    ascii.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        char32_t code = c.unicode();
+        const bool pair = c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate();
+        if (pair)
+            code = QChar::surrogateToUcs4(c, text.at(i + 1));
+        if (code >= zero && code <= zero + 9) {
+            ascii.append(QLatin1Char(char('0' + (code - zero))));
+        } else {
+            ascii.append(c);
+            if (pair)
+                ascii.append(text.at(i + 1));
+        }
+        if (pair)
+            ++i;
+    }
+    return ascii;
+}
+
+// Whether the locale writes the digits below its last group of three in groups of two, counted in
+// digits (code points) rather than UTF-16 units.
+bool writesTwoDigitGroups(const QLocale& locale, const QString& group)
+{
+    const QString written = locale.toString(qlonglong(1234567));
+    const QList<QStringView> groups = QStringView(written).split(group);
+    const auto digits = [](QStringView part) { return part.toUcs4().size(); };
+    return groups.size() == 3 && digits(groups.at(0)) == 2 && digits(groups.at(1)) == 2 && digits(groups.at(2)) == 3;
+}
+
+NumberConventions findConventions(const QLocale& locale)
 {
     const QString decimal = locale.decimalPoint();
     const QString group = locale.groupSeparator();
-    NumberConventions conventions{decimal.size() == 1 ? decimal.at(0) : QLatin1Char('.'), QString(), false, QChar()};
+    NumberConventions conventions{decimal.size() == 1 ? decimal.at(0) : QLatin1Char('.'), QString(), false, QChar(), 0, QString()};
     if (group.size() == 1 && group.at(0) != conventions.decimal) {
         if (isBlankGroup(group.at(0))) {
             // A space as grouping is typed as a plain space as often as the locale's own kind of space.
@@ -121,7 +180,43 @@ NumberConventions conventionsOf(const QLocale& locale)
     minus.removeIf(isDirectionMark);
     if (minus.size() == 1)
         conventions.minus = minus.at(0);
+    const QList<uint> zero = locale.zeroDigit().toUcs4();
+    if (zero.size() == 1 && zero.at(0) != uint('0'))
+        conventions.zero = char32_t(zero.at(0));
+    // The sign as the locale writes it, in letters too ("kr", "Rs", "zł"); its code is three
+    // capitals, which count as a currency in every locale.
+    QString currency = locale.currencySymbol(QLocale::CurrencySymbol);
+    currency.removeIf(isDirectionMark);
+    conventions.currency = currency.trimmed();
     return conventions;
+}
+
+struct LocaleHash
+{
+    size_t operator()(const QLocale& locale) const noexcept { return qHash(locale); }
+};
+
+// The conventions of a locale, found once and kept: asking the locale costs a look-up in the
+// system's settings for each mark (the program sets no default locale), and imports read them for
+// every cell. The locale may change between two readings, and an import reads in its own thread
+// beside the window's.
+const NumberConventions& conventionsOf(const QLocale& locale)
+{
+    thread_local QLocale lastLocale = QLocale::c();
+    thread_local const NumberConventions* last = nullptr;
+    if (last && lastLocale == locale)
+        return *last;
+    static QMutex mutex;
+    static std::unordered_map<QLocale, NumberConventions, LocaleHash> known; // never erased: stable references
+    {
+        const QMutexLocker lock(&mutex);
+        auto it = known.find(locale);
+        if (it == known.end())
+            it = known.emplace(locale, findConventions(locale)).first;
+        last = &it->second;
+    }
+    lastLocale = locale;
+    return *last;
 }
 
 // The number a run of digits, decimal mark and group separators gives by one convention; none
@@ -131,30 +226,37 @@ NumberConventions conventionsOf(const QLocale& locale)
 // group of three.
 std::optional<double> readByConventions(QStringView run, const NumberConventions& conventions)
 {
-    QString plain;
-    plain.reserve(run.size());
+    // The number in C form: its digits and at most one ".".
+    char small[64];
+    std::string large;
+    char* plain = small;
+    if (run.size() > qsizetype(sizeof small)) {
+        large.resize(size_t(run.size()));
+        plain = large.data();
+    }
+    qsizetype length = 0;
     bool point = false;
     bool anyDigit = false;
     qsizetype groupsSeen = 0;
     qsizetype firstDigits = 0;
-    QList<qsizetype> groupSizes; // digits of each group after the first
     qsizetype groupDigits = 0;
+    const qsizetype middle = conventions.twoDigitGroups ? 2 : 3;
     for (const QChar c : run) {
         if (isAsciiDigit(c)) {
-            plain.append(c);
+            plain[length++] = char(c.unicode());
             anyDigit = true;
             ++groupDigits;
         } else if (c == conventions.decimal && !point) {
             point = true;
-            plain.append(QLatin1Char('.'));
-            if (groupsSeen)
-                groupSizes.append(groupDigits);
+            plain[length++] = '.';
+            if (groupsSeen && groupDigits != 3)
+                return std::nullopt; // the last group, before the decimal mark
             groupDigits = 0;
         } else if (!point && conventions.groups.contains(c)) {
             if (groupsSeen == 0)
                 firstDigits = groupDigits;
-            else
-                groupSizes.append(groupDigits);
+            else if (groupDigits != middle)
+                return std::nullopt; // a group between two separators
             ++groupsSeen;
             groupDigits = 0;
         } else {
@@ -164,38 +266,37 @@ std::optional<double> readByConventions(QStringView run, const NumberConventions
     if (!anyDigit)
         return std::nullopt;
     if (groupsSeen) {
-        if (!point)
-            groupSizes.append(groupDigits);
-        const qsizetype firstMost = conventions.twoDigitGroups ? 2 : 3;
-        if (firstDigits < 1 || firstDigits > firstMost || groupSizes.last() != 3)
+        if (!point && groupDigits != 3)
             return std::nullopt;
-        const qsizetype middle = conventions.twoDigitGroups ? 2 : 3;
-        for (qsizetype k = 0; k + 1 < groupSizes.size(); ++k) {
-            if (groupSizes.at(k) != middle)
-                return std::nullopt;
-        }
+        if (firstDigits < 1 || firstDigits > (conventions.twoDigitGroups ? 2 : 3))
+            return std::nullopt;
     }
-    const double value = keptNumberValue(plain);
-    if (!std::isfinite(value))
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(plain, plain + length, value);
+    if (error == std::errc::result_out_of_range)
+        return 0.0; // beyond what a double holds
+    if (error != std::errc() || end != plain + length || !std::isfinite(value))
         return std::nullopt;
     return value;
 }
 
-bool isSign(QChar c, std::span<const NumberConventions> conventions)
+bool isSign(QChar c, ConventionList conventions)
 {
     if (c == QLatin1Char('-') || c == QLatin1Char('+') || c == QChar(0x2212))
         return true;
-    for (const NumberConventions& convention : conventions)
-        if (!convention.minus.isNull() && c == convention.minus)
+    for (const NumberConventions* convention : conventions)
+        if (!convention->minus.isNull() && c == convention->minus)
             return true;
     return false;
 }
 
-// The length of a currency symbol or code at position i ("$", "€", "EUR", "CDN$", "US$"): currency
-// symbols, a code of three capital letters, or one to three capitals before currency symbols,
-// followed by no further letter. 0 when there is none.
-qsizetype currencyLength(QStringView text, qsizetype i)
+// The length of a currency symbol or code at position i ("$", "€", "EUR", "CDN$", "US$", and the
+// locale's own sign: "kr", "Rs", "S/"): currency symbols, a code of three capital letters, one to
+// three capitals before currency symbols, or the sign of one of the conventions, followed by no
+// further letter; the longest of them. 0 when there is none.
+qsizetype currencyLength(QStringView text, qsizetype i, ConventionList conventions)
 {
+    const auto letterAt = [&](qsizetype at) { return at < text.size() && text.at(at).isLetter(); };
     qsizetype end = i;
     while (end < text.size() && end - i < 3 && text.at(end) >= QLatin1Char('A') && text.at(end) <= QLatin1Char('Z'))
         ++end;
@@ -203,9 +304,13 @@ qsizetype currencyLength(QStringView text, qsizetype i)
     while (end < text.size() && text.at(end).category() == QChar::Symbol_Currency)
         ++end;
     const bool symbols = end - i > letters;
-    if ((!symbols && letters != 3) || (end < text.size() && text.at(end).isLetter()))
-        return 0;
-    return end - i;
+    qsizetype length = (!symbols && letters != 3) || letterAt(end) ? 0 : end - i;
+    for (const NumberConventions* convention : conventions) {
+        const QString& own = convention->currency;
+        if (own.size() > length && text.mid(i).startsWith(own) && !letterAt(i + own.size()))
+            length = own.size();
+    }
+    return length;
 }
 
 // The conventions of the currency a symbol or code names, where the program knows them.
@@ -239,15 +344,15 @@ struct LeadingNumber
 // Blanks, an optional sign and currency in either order (direction marks around the sign aside),
 // then the number by the first convention that takes it whole, else by GetNumbersOnly. With
 // byCurrency the conventions of the currency named go first.
-LeadingNumber readLeading(QStringView t, std::span<const NumberConventions> given, bool byCurrency)
+LeadingNumber readLeading(QStringView t, ConventionList given, bool byCurrency)
 {
     LeadingNumber r;
     qsizetype i = 0;
     double sign = 1.0;
     bool currencySeen = false;
-    QList<NumberConventions> conventions(given.begin(), given.end());
+    const NumberConventions* named = nullptr;
     for (;;) {
-        while (i < t.size() && (t.at(i).isSpace() || isDirectionMark(t.at(i))))
+        while (i < t.size() && isBlankOrMark(t.at(i)))
             ++i;
         if (i >= t.size())
             return r;
@@ -258,22 +363,27 @@ LeadingNumber readLeading(QStringView t, std::span<const NumberConventions> give
             continue;
         }
         if (!currencySeen) {
-            if (const qsizetype length = currencyLength(t, i)) {
+            if (const qsizetype length = currencyLength(t, i, given)) {
                 currencySeen = true;
-                if (byCurrency) {
-                    if (const NumberConventions* named = currencyConventions(t.mid(i, length)))
-                        conventions.prepend(*named);
-                }
+                if (byCurrency)
+                    named = currencyConventions(t.mid(i, length));
                 i += length;
                 continue;
             }
         }
         break;
     }
+    std::array<const NumberConventions*, 4> tried{};
+    qsizetype count = 0;
+    if (named)
+        tried[count++] = named;
+    for (const NumberConventions* convention : given.first(std::min<size_t>(given.size(), 3)))
+        tried[count++] = convention;
+    const ConventionList conventions(tried.data(), size_t(count));
     const QStringView rest = t.mid(i);
     const auto isMark = [&](QChar c) {
-        for (const NumberConventions& convention : conventions)
-            if (c == convention.decimal)
+        for (const NumberConventions* convention : conventions)
+            if (c == convention->decimal)
                 return true;
         return false;
     };
@@ -287,8 +397,8 @@ LeadingNumber readLeading(QStringView t, std::span<const NumberConventions> give
     const auto inRun = [&](QChar c) {
         if (isAsciiDigit(c) || isMark(c))
             return true;
-        for (const NumberConventions& convention : conventions)
-            if (convention.groups.contains(c))
+        for (const NumberConventions* convention : conventions)
+            if (convention->groups.contains(c))
                 return true;
         return false;
     };
@@ -298,8 +408,8 @@ LeadingNumber readLeading(QStringView t, std::span<const NumberConventions> give
         --end;
     r.end = i + end;
     const QStringView run = rest.left(end);
-    for (const NumberConventions& convention : conventions) {
-        if (const std::optional<double> value = readByConventions(run, convention)) {
+    for (const NumberConventions* convention : conventions) {
+        if (const std::optional<double> value = readByConventions(run, *convention)) {
             r.whole = true;
             r.value = sign * *value + 0.0; // + 0.0 turns -0 into 0
             return r;
@@ -310,31 +420,29 @@ LeadingNumber readLeading(QStringView t, std::span<const NumberConventions> give
 }
 
 // Whether nothing but blanks and one currency symbol or code stands in text from position i.
-bool onlyCurrencyFrom(QStringView text, qsizetype i)
+bool onlyCurrencyFrom(QStringView text, qsizetype i, ConventionList conventions)
 {
-    while (i < text.size() && text.at(i).isSpace())
+    while (i < text.size() && isBlankOrMark(text.at(i)))
         ++i;
     if (i < text.size())
-        i += currencyLength(text, i);
-    while (i < text.size() && text.at(i).isSpace())
+        i += currencyLength(text, i, conventions);
+    while (i < text.size() && isBlankOrMark(text.at(i)))
         ++i;
     return i == text.size();
 }
 
 // The rule both reading entries share. An amount is negative as accounts write it: in parentheses
-// that hold only the number and a currency ("($4.00)"), or with a minus sign right behind its last
-// digit and nothing after it ("4.00-"). A number already signed is not turned round.
-double readNumber(const QString& text, std::span<const NumberConventions> conventions, bool* found,
-                  const Engine::NumberReadingQOZ& reading = {})
+// that hold only the number and a currency ("($4.00)", "(1.234,56 kr)"), or with a minus sign right
+// behind its last digit and nothing after it ("4.00-"). A number already signed is not turned round.
+double readNumber(QStringView text, ConventionList conventions, bool* found, const Engine::NumberReadingQOZ& reading = {})
 {
     if (found)
         *found = false;
-    const QString trimmed = text.trimmed();
-    const QStringView t(trimmed);
+    const QStringView t = trimmedOfMarks(text);
     if (reading.amount && t.size() > 2 && t.front() == QLatin1Char('(') && t.back() == QLatin1Char(')')) {
         const QStringView inner = t.mid(1, t.size() - 2);
         const LeadingNumber r = readLeading(inner, conventions, reading.currencyConventions);
-        if (r.found && r.whole && !r.signSeen && onlyCurrencyFrom(inner, r.end)) {
+        if (r.found && r.whole && !r.signSeen && onlyCurrencyFrom(inner, r.end, conventions)) {
             if (found)
                 *found = true;
             return -r.value + 0.0;
@@ -408,13 +516,16 @@ double GetNumbersOnly(const QString& text)
 
 double ReadLocaleNumberQOZ(const QString& text, const QLocale& locale, bool* found, const NumberReadingQOZ& reading)
 {
-    const NumberConventions conventions[] = {conventionsOf(locale), kCConventions};
+    const NumberConventions& own = conventionsOf(locale);
+    const NumberConventions* const conventions[] = {&own, &kCConventions};
+    if (own.zero)
+        return readNumber(withAsciiDigits(text, own.zero), conventions, found, reading);
     return readNumber(text, conventions, found, reading);
 }
 
 double ReadNumberQOZ(const QString& text, bool* found)
 {
-    const NumberConventions conventions[] = {kCConventions};
+    const NumberConventions* const conventions[] = {&kCConventions};
     return readNumber(text, conventions, found);
 }
 

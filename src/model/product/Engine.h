@@ -36,7 +36,9 @@ double GetNumbersOnly(const QString& text);
 // The reading of numbers that people type or files bring (entry a) and of numbers the program
 // wrote itself (entry b), so that a number never changes by being shown, typed back or imported.
 // Both skip blanks, then an optional sign and an optional currency symbol or code in either order
-// ("-$4.00", "$-4.00", "EUR -7,25" are all negative). The number that follows is read whole by a
+// ("-$4.00", "$-4.00", "EUR -7,25" are all negative); entry a also takes the locale's own currency
+// sign, in letters too ("kr 1 234,50" under Norwegian settings), there and after the number. Other
+// letters are no currency ("Vol 3" reads as 0). The number that follows is read whole by a
 // convention's decimal mark and group separator, taking only digits, one decimal mark and group
 // separators between groups of three digits (so "nan", "inf" and "1e3" are no special numbers);
 // where every convention refuses it, by GetNumbersOnly ("12 pages" gives 12, "12,5" in English
@@ -50,14 +52,16 @@ double GetNumbersOnly(const QString& text);
 // space, one grouping with an apostrophe (Swiss) also the typewriter apostrophe and U+02BC, and
 // one that writes two-digit groups (Indian, "12,34,567.50") takes those too. The direction marks
 // that right-to-left locales write around a sign are passed over, and the locale's own minus sign
-// is a sign.
+// is a sign. Where the locale writes digits of its own ("١٢٫٥" under Egyptian Arabic settings,
+// Chakma's outside the Basic Multilingual Plane), they read as digits too; under another locale they
+// are no number. The conventions of each locale are found once and kept, for any thread.
 //
 // The reading may ask for more:
-// - amount: a money amount, negative as accounts write it: "($4.00)" and "(4.00)" (the
-//   parentheses hold the whole text and only the number with an optional currency) and "4.00-"
-//   (the minus right after the last digit, only blanks behind it) give -4; a number signed already
-//   is never turned round ("(-4.00)" gives 0, "-4.00-" -4). Not for counts and ratings, where
-//   "(350)" is no number.
+// - amount: a money amount, negative as accounts write it: "($4.00)", "(4.00)" and "(1.234,56 kr)"
+//   (the parentheses hold the whole text and only the number with an optional currency before or
+//   after it) and "4.00-" (the minus right after the last digit, only blanks behind it) give
+//   negatives; a number signed already is never turned round ("(-4.00)" gives 0, "-4.00-" -4).
+//   Not for counts and ratings, where "(350)" is no number.
 // - currencyConventions: the currency the text begins with names the conventions tried first:
 //   "EUR" or "€" a decimal "," grouped by "." or blanks ("EUR 1.299,00" and "EUR 1 299,00" give
 //   1299), dollars, pounds and yen C's. A text naming no currency reads as without it.

@@ -68,7 +68,7 @@ void EditPopupQOZ::Handle(Target& target, const QString& tag)
             clipboard->setText(selected);
     } else if (tag == QLatin1String("Paste")) {
         if (mayEdit)
-            target.PopupReplaceSelectionQOZ(clipboard->text());
+            target.PopupPasteQOZ(clipboard->text());
     } else if (tag == QLatin1String("Delete")) {
         if (mayEdit)
             target.PopupReplaceSelectionQOZ(QString());

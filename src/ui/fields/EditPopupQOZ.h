@@ -26,6 +26,8 @@ public:
         virtual QString PopupTextQOZ() const = 0;
         virtual QString PopupSelectedTextQOZ() const = 0;
         virtual void PopupReplaceSelectionQOZ(const QString& text) = 0;
+        // Paste puts the clipboard's text over the selection; a control may read it first.
+        virtual void PopupPasteQOZ(const QString& text) { PopupReplaceSelectionQOZ(text); }
         virtual void PopupUndoQOZ() = 0;
         virtual void PopupSelectAllQOZ() = 0;
         virtual void PopupSpeakQOZ() = 0;

@@ -186,10 +186,47 @@ QString CurrencyKeyQOZ(const QString& key)
     return key;
 }
 
+namespace {
+
+// An amount as an amount field holds it.
+QString amountFieldText(double value)
+{
+    return QString::number(value + 0.0, 'f', 2); // + 0.0 turns -0 into 0
+}
+
+// ASCII digits, at most one ".", and an optional "-" at the start: what typing makes.
+bool inAmountFieldForm(const QString& text)
+{
+    bool point = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('-') && i == 0)
+            continue;
+        if (c == QLatin1Char('.') && !point) {
+            point = true;
+            continue;
+        }
+        if (!isAsciiDigit(c))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString PastedAmountTextQOZ(const QString& made)
+{
+    if (inAmountFieldForm(made))
+        return made;
+    bool found = false;
+    const double value = Engine::ReadLocaleNumberQOZ(made, QLocale(), &found, {.amount = true});
+    return found ? amountFieldText(value) : made;
+}
+
 QString NormalisedNumberTextQOZ(const NumberModeQOZ& mode, const QString& text)
 {
     if (mode.currency)
-        return QString::number(Engine::ReadNumberQOZ(text) + 0.0, 'f', 2); // + 0.0 turns -0 into 0
+        return amountFieldText(Engine::ReadNumberQOZ(text));
     if (mode.number) {
         double v = Engine::ReadNumberQOZ(text);
         if (mode.allowEmpty && v == 0.0 && text.isEmpty())

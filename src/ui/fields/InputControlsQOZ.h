@@ -64,4 +64,13 @@ QString CurrencyKeyQOZ(const QString& key);
 // The text a field of that mode shows after losing the focus; the text itself with neither mode.
 QString NormalisedNumberTextQOZ(const NumberModeQOZ& mode, const QString& text);
 
+// The text an amount field holds once a paste or a drop has made its text "made" (its text with
+// the selection replaced, as the key filter judges a key). Made in the field's own form (ASCII
+// digits, at most one ".", an optional leading "-") or beginning with no number, it stays as it
+// is, as when typed; any other is read as the locale writes amounts (Engine::ReadLocaleNumberQOZ,
+// which falls back to C's form) and held in the field's form at once, so that the value shown is
+// the value kept with or without a change of focus: "12,50" under German settings gives "12.50",
+// "1,299.50" "1299.50", while "1.234" stays for the normalisation to make "1.23".
+QString PastedAmountTextQOZ(const QString& made);
+
 } // namespace InputControlsQOZ

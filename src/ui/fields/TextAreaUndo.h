@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditPopupQOZ.h"
+#include "MenuItemTargetQOZ.h"
 
 #include <QStringList>
 #include <QTextEdit>
@@ -18,7 +19,7 @@ class QMenu;
 //
 // Events for the holder are signals; KeyDown and MouseDown are handler functions whose true
 // answer consumes the key or press.
-class TextAreaUndo : public QTextEdit, private EditPopupQOZ::Target
+class TextAreaUndo : public QTextEdit, private EditPopupQOZ::Target, public MenuItemTargetQOZ
 {
     Q_OBJECT
 
@@ -84,7 +85,7 @@ public:
     // The application menu commands while the area has the focus ("EditUndo", "EditCut",
     // "EditCopy", "EditClear", "EditPaste", "EditSelectAll", "SpeechStartSpeaking",
     // "SpeechStopSpeaking", "EditFind", "FindNext", "FindPrevious"); true when handled.
-    virtual bool HandleMenuItemQOZ(const QString& itemName);
+    bool HandleMenuItemQOZ(const QString& itemName) override;
     virtual void Event_EnableMenuItems();
 
     void CreatePopup(QMenu* base);

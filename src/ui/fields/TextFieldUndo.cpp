@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRegularExpressionValidator>
@@ -405,6 +407,46 @@ void TextFieldUndo::contextMenuEvent(QContextMenuEvent* e)
     EditPopupQOZ::Show(*this, this, e->globalPos());
 }
 
+bool TextFieldUndo::TakeOutsideAmountQOZ(const QString& inserted, qsizetype start, qsizetype length)
+{
+    if (!CurrencyField || isReadOnly())
+        return false;
+    QString made = text();
+    made.replace(start, length, inserted);
+    const QString held = InputControlsQOZ::PastedAmountTextQOZ(made);
+    if (held == made)
+        return false;
+    setText(held);
+    return true;
+}
+
+void TextFieldUndo::PasteQOZ(const QString& pasted)
+{
+    const qsizetype start = hasSelectedText() ? selectionStart() : cursorPosition();
+    if (!TakeOutsideAmountQOZ(pasted, start, selectedText().size()))
+        insert(pasted);
+}
+
+void TextFieldUndo::PopupPasteQOZ(const QString& pasted)
+{
+    PasteQOZ(pasted);
+}
+
+void TextFieldUndo::dropEvent(QDropEvent* e)
+{
+    // A drop goes in where it is let go and replaces nothing; text moved within the field is the
+    // field's own.
+    if (e->source() != this && e->mimeData()->hasText() && !isReadOnly()
+        && TakeOutsideAmountQOZ(e->mimeData()->text(), cursorPositionAt(e->position().toPoint()), 0)) {
+        e->acceptProposedAction();
+        // The cursor the drag showed at the drop point goes, as after any drop.
+        QDragLeaveEvent leave;
+        QLineEdit::dragLeaveEvent(&leave);
+        return;
+    }
+    QLineEdit::dropEvent(e);
+}
+
 void TextFieldUndo::CreatePopup(QMenu* base)
 {
     EditPopupQOZ::Fill(base, *this);
@@ -441,8 +483,10 @@ bool TextFieldUndo::HandleMenuItemQOZ(const QString& itemName)
     }
     else if (itemName == QLatin1String("EditCopy"))
         copy();
-    else if (itemName == QLatin1String("EditPaste"))
-        paste();
+    else if (itemName == QLatin1String("EditPaste")) {
+        if (!isReadOnly())
+            PasteQOZ(QApplication::clipboard()->text());
+    }
     else if (itemName == QLatin1String("EditClear")) {
         if (!isReadOnly() && hasSelectedText())
             insert(QString());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditPopupQOZ.h"
+#include "MenuItemTargetQOZ.h"
 
 #include <QLineEdit>
 #include <QStringList>
@@ -16,7 +17,7 @@ class QMenu;
 //
 // Events for the holder are signals; the two with an answer (KeyDown, MouseDown) are handler
 // functions that answer true to consume. Subclasses replace the protected Raise* handlers.
-class TextFieldUndo : public QLineEdit, protected EditPopupQOZ::Target
+class TextFieldUndo : public QLineEdit, protected EditPopupQOZ::Target, public MenuItemTargetQOZ
 {
     Q_OBJECT
 
@@ -65,7 +66,7 @@ public:
     // The application menu commands while the field has the focus, by item name ("EditUndo",
     // "EditSelectAll", "EditCut", "EditCopy", "EditPaste", "EditClear", "SpeechStartSpeaking",
     // "SpeechStopSpeaking"); true when the field handled the item.
-    virtual bool HandleMenuItemQOZ(const QString& itemName);
+    bool HandleMenuItemQOZ(const QString& itemName) override;
     // Enables the application menu items the field serves, then raises EnableMenuItems.
     virtual void Event_EnableMenuItems();
 
@@ -111,6 +112,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
     // What the context menu reads and does.
     bool PopupMayEditQOZ() const override { return !isReadOnly(); }
@@ -119,6 +121,7 @@ protected:
     QString PopupTextQOZ() const override { return text(); }
     QString PopupSelectedTextQOZ() const override { return selectedText(); }
     void PopupReplaceSelectionQOZ(const QString& replacement) override { insert(replacement); }
+    void PopupPasteQOZ(const QString& pasted) override;
     void PopupUndoQOZ() override { UndoAction(); }
     void PopupSelectAllQOZ() override { selectAll(); }
     void PopupSpeakQOZ() override { SpeakQOZ(); }
@@ -138,6 +141,13 @@ private:
     void SpeakQOZ();
     void OpenLinkQOZ();
     bool IsPasswordQOZ() const;
+    // Text from outside (a paste or a drop) put in over length characters from start: in an amount
+    // field, a text of another form is held at once as the amount it reads as
+    // (InputControlsQOZ::PastedAmountTextQOZ), in one change. False when the field takes the text
+    // as it stands, which the caller then puts in as usual.
+    bool TakeOutsideAmountQOZ(const QString& inserted, qsizetype start, qsizetype length);
+    // A paste over the selection, of the clipboard's text or of the text given.
+    void PasteQOZ(const QString& pasted);
 
     QString sLastText;
     bool Undoing = false;

@@ -2,6 +2,7 @@
 
 #include "AppMenuBarQOZ.h"
 #include "MenuItemQOZ.h"
+#include "MenuItemTargetQOZ.h"
 #include "WindowListQOZ.h"
 #include "WindowQOZ.h"
 
@@ -236,8 +237,14 @@ WindowQOZ* MenuBarMain::ActiveWindowQOZ()
 bool MenuBarMain::Dispatch(const QString& name)
 {
     bool handled = false;
-    if (QPointer<WindowQOZ> window = ActiveWindowQOZ())
-        handled = window->HandleMenuActionQOZ(name);
+    if (QPointer<WindowQOZ> window = ActiveWindowQOZ()) {
+        // The control with the keyboard focus answers its own items (a text field's Paste) first.
+        QWidget* focused = QApplication::focusWidget();
+        if (auto* control = dynamic_cast<MenuItemTargetQOZ*>(focused); control && focused->window() == window)
+            handled = control->HandleMenuItemQOZ(name);
+        if (!handled && window)
+            handled = window->HandleMenuActionQOZ(name);
+    }
     if (!handled) {
         // A copy: the handler may rebind the table while it runs.
         const Handler handler = applicationHandlers().value(name);

@@ -17,9 +17,11 @@ class WindowQOZ;
 // itself is never shown: every window gets a QMenuBar of its own (CreateWindowMenuBar) that shows
 // the same QMenus and actions, so a caption, check mark or enabled state set once shows everywhere.
 //
-// Choosing an item dispatches its name: the active window's handlers answer first
-// (WindowQOZ::HandleMenuActionQOZ), then the application's (SetApplicationHandler). Items of the
-// MenuItemQOZ class (the entries made while the program runs) answer for themselves.
+// Choosing an item dispatches its name: the control with the keyboard focus in the active window
+// answers first where it serves menu items (MenuItemTargetQOZ: the text fields' Edit commands), then
+// the window's handlers (WindowQOZ::HandleMenuActionQOZ), then the application's
+// (SetApplicationHandler). Items of the MenuItemQOZ class (the entries made while the program runs)
+// answer for themselves.
 //
 // Enabling: an item whose AutoEnable is off is enabled only when an enabling routine enables it in
 // the current pass. A pass runs before any menu opens, when the active window or the focus changes,
