@@ -292,9 +292,5 @@ private slots:
     }
 };
 
-// Local times are converted as the program converts them: with the zone file named once in TZ
-// (set before main, so before anything reads the zone).
-[[maybe_unused]] static const bool kLocalTimeZonePinned = (GlobalMethods::PinLocalTimeZone(), true);
-
 QTEST_MAIN(BenchViewLibrary)
 #include "bench_ViewLibrary.moc"

@@ -2,6 +2,7 @@
 // What the benches read about their own process: the item count asked for, CPU time and resident
 // memory. On a shared machine the wall clock says little, so the benches print these beside it.
 #include "FreedMemory.h"
+#include "GlobalMethods.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,8 +18,10 @@
 
 namespace BenchProcess {
 
-// The allocator set up as the program sets it up, before main.
+// The allocator and the local time zone set up as the program sets them up, before main: without
+// the zone pinned every local date conversion asks the file system for the zone again.
 [[maybe_unused]] inline const bool kAllocatorSetUp = (FreedMemory::SetUpAllocator(), true);
+[[maybe_unused]] inline const bool kLocalTimeZonePinned = (GlobalMethods::PinLocalTimeZone(), true);
 
 // 100,000 items, or the count in STACKHAVEN_BENCH_ITEMS (for profiling).
 inline int itemCount()

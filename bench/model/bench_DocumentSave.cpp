@@ -176,9 +176,5 @@ void bench_DocumentSave::realisticLibrary()
     QVERIFY(ok);
 }
 
-// Local times are converted as the program converts them: with the zone file named once in TZ
-// (set before main, so before anything reads the zone).
-[[maybe_unused]] static const bool kLocalTimeZonePinned = (GlobalMethods::PinLocalTimeZone(), true);
-
 QTEST_MAIN(bench_DocumentSave)
 #include "bench_DocumentSave.moc"

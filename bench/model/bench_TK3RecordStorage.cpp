@@ -310,9 +310,5 @@ private:
     static QString openOnlyPath() { return qEnvironmentVariable("STACKHAVEN_BENCH_OPEN"); }
 };
 
-// Local times are converted as the program converts them: with the zone file named once in TZ
-// (set before main, so before anything reads the zone).
-[[maybe_unused]] static const bool kLocalTimeZonePinned = (GlobalMethods::PinLocalTimeZone(), true);
-
 QTEST_MAIN(bench_TK3RecordStorage)
 #include "bench_TK3RecordStorage.moc"
