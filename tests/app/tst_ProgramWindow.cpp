@@ -512,7 +512,15 @@ void tst_ProgramWindow::goneOrHungProgramLetsANewStartOpen()
                 window = w;
         QTest::qWait(200);
     }
-    QVERIFY2(!window.id.isEmpty(), "the new start opened no window");
+    // Where the new start ended without a window, how it ended says why.
+    QVERIFY2(!window.id.isEmpty(),
+             qPrintable(fresh->state() == QProcess::Running
+                            ? QStringLiteral("the new start opened no window")
+                            : QStringLiteral("the new start ended after %1 ms with no window: exit code %2, %3")
+                                  .arg(clock.elapsed())
+                                  .arg(fresh->exitCode())
+                                  .arg(fresh->exitStatus() == QProcess::CrashExit ? QStringLiteral("a crash")
+                                                                                  : QStringLiteral("a normal exit"))));
     QVERIFY(fresh->state() == QProcess::Running);
     stopProgram();
 }
