@@ -39,6 +39,9 @@ bool hasLetterAndDigit(QStringView text)
     return letter && digit;
 }
 
+// The first year that stays Gregorian where a lower one is Persian.
+constexpr int kFirstGregorianYear = 1500;
+
 struct LocaleHash {
     size_t operator()(const QLocale& locale) const { return qHash(locale); }
 };
@@ -47,6 +50,8 @@ struct LocaleHash {
 
 LocaleDateForms::LocaleDateForms(const QLocale& locale)
     : mMediumFormat(ExtensionDate::MediumDateFormat(locale))
+    , mPersianYears(locale.territory() == QLocale::Iran || locale.territory() == QLocale::Afghanistan)
+    , mPersian(QCalendar::System::Jalali)
 {
     const QString zero = locale.zeroDigit();
     qsizetype at = 0;
@@ -177,7 +182,15 @@ QDate LocaleDateForms::ReadDay(QStringView text, const QLocale& locale)
 
 QDate LocaleDateForms::readMedium(QStringView text, const QLocale& locale) const
 {
-    return locale.toDate(text.toString(), mMediumFormat);
+    const QString whole = text.toString();
+    const QDate gregorian = locale.toDate(whole, mMediumFormat);
+    if (!mPersianYears || (gregorian.isValid() && gregorian.year() >= kFirstGregorianYear))
+        return gregorian;
+    // The Persian calendar's own month names; a Gregorian one with an early year gives no day.
+    if (!mPersian.isValid())
+        return {};
+    const QDate persian = locale.toDate(whole, mMediumFormat, mPersian);
+    return persian.isValid() && mPersian.partsFromDate(persian).year < kFirstGregorianYear ? persian : QDate();
 }
 
 QDate LocaleDateForms::readShort(QStringView text) const
@@ -219,6 +232,13 @@ QDate LocaleDateForms::readShort(QStringView text) const
         if (field == 2 && i < text.size())
             return {};
     }
-    const QDate day(parts[int(Field::Year)], parts[int(Field::Month)], parts[int(Field::Day)]);
-    return day.isValid() ? day : QDate();
+    return dayOf(parts[int(Field::Year)], parts[int(Field::Month)], parts[int(Field::Day)]);
+}
+
+QDate LocaleDateForms::dayOf(int year, int month, int day) const
+{
+    if (mPersianYears && year < kFirstGregorianYear)
+        return mPersian.isValid() ? mPersian.dateFromParts(year, month, day) : QDate();
+    const QDate gregorian(year, month, day);
+    return gregorian.isValid() ? gregorian : QDate();
 }

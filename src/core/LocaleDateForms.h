@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCalendar>
 #include <QDate>
 #include <QLocale>
 #include <QString>
@@ -13,6 +14,11 @@
 //   "2021. 03. 04." under Hungarian, "4.03.2021 г." or "4.03.2021" under Bulgarian). Left out where that form puts day and month first with "/"
 //   between them: some locales write those day first and others month first, so "03/04/2021"
 //   from a file of other conventions would become another day. A two-digit year is never read.
+// Under a locale of Iran or Afghanistan, where files and forms write days in the Persian calendar
+// as well as in the Gregorian one, the year tells the two apart: a day of either form with a year
+// below 1500 is a day of the Persian calendar (its 1500 is the Gregorian 2121), and no day where
+// Qt has no such calendar; a later year is a Gregorian one. The SQL form, which the callers read
+// first, stays Gregorian.
 // The forms of a locale are worked out once and kept for every thread.
 class LocaleDateForms
 {
@@ -32,6 +38,8 @@ private:
     static const LocaleDateForms& of(const QLocale& locale);
     QDate readMedium(QStringView text, const QLocale& locale) const;
     QDate readShort(QStringView text) const;
+    // The day of those numbers in the calendar its year is written in.
+    QDate dayOf(int year, int month, int day) const;
     // A separator as it is compared: without blanks and direction marks, which files write or
     // leave out; blanks alone count as one blank.
     static QString separatorCore(QStringView separator);
@@ -46,4 +54,8 @@ private:
     QString mSeparators[3];
     bool mWordAfter = false; // the short form ends with a word ("г."), which a text may hold
     char32_t mZeroDigit = U'0';
+    // Whether a year below 1500 is one of the Persian calendar (mPersian, invalid where Qt has
+    // none).
+    bool mPersianYears = false;
+    QCalendar mPersian;
 };

@@ -499,6 +499,37 @@ void tst_ImportPagesIntoLibrary::csvDateCells_data()
     QTest::newRow("a three-digit day, de_DE") << "de_DE" << berlin << "004.03.2021" << none;
     QTest::newRow("German dots under en_US") << "en_US" << berlin << "04.03.2021" << none;
     QTest::newRow("words") << "de_DE" << berlin << "bald" << none;
+
+    // Under a locale of Iran or Afghanistan a day written with a year below 1500 is a day of the
+    // Persian calendar, in the short form and in the medium form alike; a later year and the SQL
+    // form stay Gregorian. Pakistan writes the same short form as Afghan Pashto, in the Gregorian
+    // calendar.
+    const QByteArray utc("UTC");
+    const struct {
+        const char* locale;
+        const char16_t* cell;
+        const char* stored; // midnight UTC of that day
+    } persianYears[] = {
+        {"fa_IR", u"۱۳۹۹/۱۲/۱۴", "2021-03-04"}, {"fa_IR", u"1399/12/14", "2021-03-04"},
+        {"fa_IR", u"1402/12/10", "2024-02-29"}, {"fa_IR", u"1399/2/31", "2020-05-20"},
+        {"fa_IR", u"1400/12/30", nullptr},      {"fa_IR", u"1499/12/29", "2121-03-20"},
+        {"fa_IR", u"1500/1/1", "1500-01-01"},   {"fa_IR", u"۲۰۲۱/۳/۴", "2021-03-04"},
+        {"fa_IR", u"2021/3/4", "2021-03-04"},   {"fa_IR", u"1543/5/24", "1543-05-24"},
+        {"fa_IR", u"1399-12-14", "1399-12-14"}, {"fa_IR", u"2021-03-04", "2021-03-04"},
+        {"fa_IR", u"1399", "1399-01-01"},       {"fa_IR", u"2021", "2021-01-01"},
+        {"fa_IR", u"۴ مارس ۲۰۲۱", "2021-03-04"}, {"fa_IR", u"۱۴ اسفند ۱۳۹۹", "2021-03-04"},
+        {"fa_IR", u"۴ مارس ۱۳۹۹", nullptr},     {"fa_AF", u"۱۳۷۷/۱۰/۱۲", "1999-01-02"},
+        {"fa_AF", u"1399/12/14", "2021-03-04"}, {"ps_AF", u"1399/12/14", "2021-03-04"},
+        {"ps_AF", u"د ۱۳۹۹ د کب ۱۴", "2021-03-04"}, {"mzn_IR", u"۱۳۹۹-۱۲-۱۴", "2021-03-04"},
+        {"mzn_IR", u"1399-12-14", "1399-12-14"}, {"ckb_IR", u"١٣٩٩-١٢-١٤", "2021-03-04"},
+        {"az_IR", u"1399-12-14", "1399-12-14"}, {"az_IR", u"2021-03-04", "2021-03-04"},
+        {"ps_PK", u"1399/12/14", "1399-12-14"}, {"ps_PK", u"2021/3/4", "2021-03-04"},
+    };
+    for (const auto& row : persianYears) {
+        const QString cell = QString::fromUtf16(row.cell);
+        QTest::addRow("%s %s", row.locale, qPrintable(cell))
+            << row.locale << utc << cell << (row.stored ? row.stored + QStringLiteral("T00:00:00Z") : none);
+    }
 }
 
 void tst_ImportPagesIntoLibrary::csvDateCells()

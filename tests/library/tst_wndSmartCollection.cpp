@@ -575,6 +575,41 @@ private slots:
                                                 << QStringList{"Solaris", "Stalker"};
         QTest::newRow("starts with keeps a day") << "de_DE" << "Date Added" << "starts with" << "2021-03-05" << "2021-03-05"
                                                  << QStringList{"Stalker"};
+
+        // Under a locale of Iran or Afghanistan a year below 1500 is one of the Persian calendar;
+        // a later year and the SQL form stay Gregorian, and so does the same form in Pakistan.
+        const QStringList all{"Mirror", "Solaris", "Stalker"};
+        const struct {
+            const char* locale;
+            const char16_t* typed;
+            const char* method;
+            const char* stored;
+            QStringList titles;
+        } persianYears[] = {
+            {"fa_IR", u"۱۳۹۹/۱۲/۱۴", "is", "2021-03-04 00:00:00", {"Solaris"}},
+            {"fa_IR", u"1399/12/14", "is", "2021-03-04 00:00:00", {"Solaris"}},
+            {"fa_IR", u"1402/12/10", "less than", "2024-02-29 00:00:00", all},
+            {"fa_IR", u"1399/2/31", "less than", "2020-05-20 00:00:00", {}},
+            {"fa_IR", u"1400/12/30", "is", "", {}},
+            {"fa_IR", u"۲۰۲۱/۳/۴", "is", "2021-03-04 00:00:00", {"Solaris"}},
+            {"fa_IR", u"2021/3/4", "is", "2021-03-04 00:00:00", {"Solaris"}},
+            {"fa_IR", u"1543/5/24", "greater than", "1543-05-24 00:00:00", all},
+            {"fa_IR", u"1399-12-14", "greater than", "1399-12-14 00:00:00", all},
+            {"fa_IR", u"1399", "is", "1399", {}},
+            {"fa_IR", u"۴ مارس ۲۰۲۱", "is", "2021-03-04 00:00:00", {"Solaris"}},
+            {"fa_IR", u"۱۴ اسفند ۱۳۹۹", "is", "2021-03-04 00:00:00", {"Solaris"}},
+            {"fa_IR", u"۴ مارس ۱۳۹۹", "is", "", {}},
+            {"fa_AF", u"۱۳۷۷/۱۰/۱۲", "greater than", "1999-01-02 00:00:00", all},
+            {"ps_AF", u"1399/12/14", "is", "2021-03-04 00:00:00", {"Solaris"}},
+            {"mzn_IR", u"۱۳۹۹-۱۲-۱۴", "is", "2021-03-04 00:00:00", {"Solaris"}},
+            {"az_IR", u"1399-12-14", "greater than", "1399-12-14 00:00:00", all},
+            {"ps_PK", u"1399/12/14", "greater than", "1399-12-14 00:00:00", all},
+        };
+        for (const auto& row : persianYears) {
+            const QString typed = QString::fromUtf16(row.typed);
+            QTest::addRow("%s %s", row.locale, qPrintable(typed))
+                << row.locale << "Purchase Date" << row.method << typed << row.stored << row.titles;
+        }
     }
     void dateTypedTheLocaleWay()
     {
