@@ -192,6 +192,9 @@ void wndConfirmBorrow::createControls()
     mLateFee->setText(QStringLiteral("0.00"));
     mLateFee->ResetHistory();
     mLateFee->KeyDownHandler = [this](const QString& key) { return txtLateFee_KeyDown(key); };
+    // A pasted or dropped fee is read as the locale writes amounts ("0,50" under German settings
+    // is 0.50), as the amount fields read one, and a negative one is not taken, as "-" is not typed.
+    mLateFee->NonNegativeAmountQOZ = true;
     // Shown with "." and read with ".": on losing the focus the fee takes its two-decimal form.
     connect(mLateFee, &TextFieldUndo::LostFocus, this, [this] {
         const QString shown = LendingWindowParts::AmountText(LendingWindowParts::ReadAmount(mLateFee->text()));

@@ -15,6 +15,7 @@
 #include "SidebarListbox.h"
 #include "TK3Record.h"
 #include "TK3RecordCredits.h"
+#include "TextDrop.h"
 #include "TextFieldUndo.h"
 #include "wndItemDetails.h"
 #include "wndLibrary.h"
@@ -22,7 +23,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -304,6 +304,7 @@ void tst_ItemEditorStoredValues::typedAmountsTakeTheLocalesDecimalComma_data()
     QTest::newRow("de ,99 over 0.00") << "de_DE" << "0.00" << -1 << 0 << ",99" << ".99" << 0.99;
     QTest::newRow("en .75 over .50") << "en_US" << "12.50" << 2 << 3 << ".75" << "12.75" << 12.75;
     QTest::newRow("en second point refused") << "en_US" << "12.5" << 4 << 0 << "." << "12.5" << 12.5;
+    QTest::newRow("en 5 at the end of 0.00") << "en_US" << "0.00" << 4 << 0 << "5" << "0.005" << 0.005;
     // A thousands point typed under German settings, and the decimal comma after it.
     QTest::newRow("de 1.299,00") << "de_DE" << "0.00" << -1 << 0 << "1.299,00" << "1299.00" << 1299.0;
     QTest::newRow("de 1.234,5") << "de_DE" << "0.00" << -1 << 0 << "1.234,5" << "1234.5" << 1234.5;
@@ -385,6 +386,16 @@ void tst_ItemEditorStoredValues::pastedAmountsHoldWhatTheyShow_data()
         // No number: as pasted, and 0.00 once the focus leaves.
         {"en abc", "en_US", "0.00", 0, 4, QStringLiteral("abc"), "abc", "0.00"},
         {"de abc", "de_DE", "0.00", 0, 4, QStringLiteral("abc"), "abc", "0.00"},
+        {"en abc at the end of 0.00", "en_US", "0.00", 4, 0, QStringLiteral("abc"), "0.00", "0.00"},
+        // A field that shows no amount takes an amount in place of its "0.00", wherever it goes in.
+        {"en 12.50 at the start of 0.00", "en_US", "0.00", 0, 0, QStringLiteral("12.50"), "12.50", "12.50"},
+        {"en 12.50 at the end of 0.00", "en_US", "0.00", 4, 0, QStringLiteral("12.50"), "12.50", "12.50"},
+        {"de 12,50 at the start of 0.00", "de_DE", "0.00", 0, 0, QStringLiteral("12,50"), "12.50", "12.50"},
+        {"de 12,50 at the end of 0.00", "de_DE", "0.00", 4, 0, QStringLiteral("12,50"), "12.50", "12.50"},
+        {"en 5 at the end of 0.00", "en_US", "0.00", 4, 0, QStringLiteral("5"), "5", "5.00"},
+        {"de 5 at the start of 0.00", "de_DE", "0.00", 0, 0, QStringLiteral("5"), "5", "5.00"},
+        // A field with an amount takes it where it goes in, as typing does.
+        {"en 5 at the end of 12.50", "en_US", "12.50", 5, 0, QStringLiteral("5"), "12.505", "12.51"},
     };
     for (const Row& row : rows) {
         for (const char* road : {"Ctrl+V", "Edit > Paste", "drop"}) {
@@ -420,19 +431,7 @@ void tst_ItemEditorStoredValues::pastedAmountsHoldWhatTheyShow()
     if (road == QLatin1String("drop")) {
         price->setText(QString(before).remove(start, length));
         price->setCursorPosition(start);
-        QMimeData data;
-        data.setText(pasted);
-        QPoint at(0, price->height() / 2);
-        while (at.x() < price->width() && price->cursorPositionAt(at) != start)
-            at.rx() += 1;
-        QCOMPARE(price->cursorPositionAt(at), start);
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(price, &enter);
-        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(price, &move);
-        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(price, &drop);
-        QVERIFY(drop.isAccepted());
+        QVERIFY(TestSupport::DropTextAt(price, start, pasted));
     } else {
         price->setText(before);
         price->setSelection(start, length);

@@ -1,21 +1,27 @@
 // A view that lists by loans (Borrowed, a smart collection on the borrower's name) on a real
 // library window follows a loan made in the check-out window and a return made at once (as a
-// scan returns), listing what its badge counts; the document saved afterwards holds the loans.
+// scan returns), listing what its badge counts; the document saved afterwards holds the loans,
+// with the late fee pasted, dropped or typed into the check-out window as it showed.
 
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
+#include "DefaultLocale.h"
 #include "LibraryDocument.h"
+#include "MenuBarMain.h"
 #include "ScratchPreferences.h"
 #include "SidebarListbox.h"
 #include "TK3BorrowRecord.h"
 #include "TK3BorrowerAccount.h"
 #include "TK3Collection.h"
 #include "TK3Record.h"
+#include "TextDrop.h"
+#include "TextFieldUndo.h"
 #include "ViewCollections.h"
 #include "ViewLibrary.h"
 #include "wndConfirmBorrow.h"
 #include "wndLibrary.h"
 
+#include <QClipboard>
 #include <QPushButton>
 #include <QtTest>
 
@@ -30,6 +36,8 @@ private slots:
     void theShownViewFollowsALoanAndAReturn_data();
     void theShownViewFollowsALoanAndAReturn();
     void anotherViewKeepsItsRows();
+    void lateFeeIsStoredAsShown_data();
+    void lateFeeIsStoredAsShown();
 
 private:
     std::unique_ptr<TestSupport::ScratchPreferences> prefs;
@@ -157,6 +165,110 @@ void tst_LoanViewsFollowLending::anotherViewKeepsItsRows()
     const QList<LibraryRecordRef> selected = window->GetCurrentItemRefs(true);
     QCOMPARE(selected.size(), 1);
     QCOMPARE(selected.first().item, kept);
+}
+
+void tst_LoanViewsFollowLending::lateFeeIsStoredAsShown_data()
+{
+    // The fee field holds "0.00", all of it selected (as Tab leaves it) or the cursor at its end,
+    // when the text arrives by the road: Ctrl+V, Edit > Paste, a drop where the cursor stands or
+    // the keys. "shown" is the field's text at once, "left" once Tab has left it; Borrow lends
+    // with that fee, and File > Save writes the loan that the file then holds.
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("allSelected");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<double>("stored");
+    struct Row {
+        const char* name;
+        const char* locale;
+        bool allSelected;
+        QString text;
+        const char* shown;
+        const char* left;
+        double stored;
+    };
+    const QList<Row> rows = {
+        // As the locale writes amounts, held with "." at once.
+        {"de 0,50 over 0.00", "de_DE", true, QStringLiteral("0,50"), "0.50", "0.50", 0.5},
+        {"de 0,50 after 0.00", "de_DE", false, QStringLiteral("0,50"), "0.50", "0.50", 0.5},
+        {"en 0.50 over 0.00", "en_US", true, QStringLiteral("0.50"), "0.50", "0.50", 0.5},
+        {"en 0.50 after 0.00", "en_US", false, QStringLiteral("0.50"), "0.50", "0.50", 0.5},
+        // No number: as pasted, and 0.00 once the focus leaves.
+        {"de abc over 0.00", "de_DE", true, QStringLiteral("abc"), "abc", "0.00", 0.0},
+        // A negative fee is not taken.
+        {"de -0,50 over 0.00", "de_DE", true, QStringLiteral("-0,50"), "0.00", "0.00", 0.0},
+        {"en -0.50 over 0.00", "en_US", true, QStringLiteral("-0.50"), "0.00", "0.00", 0.0},
+        {"en (0.50) after 0.00", "en_US", false, QStringLiteral("(0.50)"), "0.00", "0.00", 0.0},
+    };
+    for (const Row& row : rows) {
+        for (const char* road : {"Ctrl+V", "Edit > Paste", "drop"}) {
+            // A drop replaces nothing: it goes in beside the selected "0.00" as at its end.
+            if (row.allSelected && QLatin1String(road) == QLatin1String("drop"))
+                continue;
+            QTest::addRow("%s, %s", row.name, road) << row.locale << row.allSelected << row.text << road << row.shown
+                                                    << row.left << row.stored;
+        }
+    }
+    // Typed: the decimal comma key types the ".".
+    QTest::newRow("de 0,25 typed over 0.00") << "de_DE" << true << "0,25" << "keys" << "0.25" << "0.25" << 0.25;
+    QTest::newRow("de -0,25 typed over 0.00") << "de_DE" << true << "-0,25" << "keys" << "0.25" << "0.25" << 0.25;
+}
+
+void tst_LoanViewsFollowLending::lateFeeIsStoredAsShown()
+{
+    QFETCH(QString, locale);
+    QFETCH(bool, allSelected);
+    QFETCH(QString, text);
+    QFETCH(QString, road);
+    QFETCH(QString, shown);
+    QFETCH(QString, left);
+    QFETCH(double, stored);
+    const TestSupport::DefaultLocale inLocale{QLocale(locale)};
+    QTemporaryDir dir;
+    const FolderItem file(dir.filePath(QStringLiteral("Fees.tk3")));
+    QVERIFY(window->SaveDocument(file, false));
+
+    wndConfirmBorrow* checkOut = wndConfirmBorrow::OpenCheckOutWindow(*window, {kept->UniqueID}, ann->UniqueID);
+    QVERIFY(checkOut);
+    checkOut->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(checkOut));
+    TextFieldUndo* fee = checkOut->txtLateFee();
+    QCOMPARE(fee->text(), QStringLiteral("0.00"));
+    fee->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(fee->HasFocus);
+    if (allSelected)
+        fee->selectAll();
+    else
+        fee->setCursorPosition(int(fee->text().size()));
+    if (road == QLatin1String("drop")) {
+        // Let go at the end of "0.00": a refused fee leaves the drop untaken.
+        QCOMPARE(TestSupport::DropTextAt(fee, int(fee->text().size()), text), shown != QLatin1String("0.00"));
+    } else if (road == QLatin1String("keys")) {
+        QTest::keyClicks(fee, text);
+    } else {
+        QApplication::clipboard()->setText(text);
+        if (road == QLatin1String("Ctrl+V"))
+            QTest::keyClick(fee, Qt::Key_V, Qt::ControlModifier);
+        else
+            MenuBarMain::Shared()->Item(QStringLiteral("EditPaste"))->trigger();
+    }
+    QCOMPARE(fee->text(), shown);
+    QTest::keyClick(fee, Qt::Key_Tab);
+    QTRY_VERIFY(!fee->HasFocus);
+    QCOMPARE(fee->text(), left);
+    checkOut->btnBorrow()->click();
+
+    // File > Save, as the menu and Ctrl+S do it; the loan as the file holds it.
+    QVERIFY(window->HandleMenuActionQOZ(QStringLiteral("FileSave")));
+    LibraryDocument reread;
+    QVERIFY(reread.LoadFile(file));
+    const auto loans = reread.OpenLoansOfBorrower(ann->UniqueID);
+    const auto lentNow = std::find_if(loans.cbegin(), loans.cend(),
+                                      [&](const auto& loan) { return loan->ParentItemUID == kept->UniqueID; });
+    QVERIFY(lentNow != loans.cend());
+    QCOMPARE((*lentNow)->LateFeePerDay, stored);
 }
 
 QTEST_MAIN(tst_LoanViewsFollowLending)

@@ -223,6 +223,18 @@ QString PastedAmountTextQOZ(const QString& made)
     return found ? amountFieldText(value) : made;
 }
 
+QString OutsideAmountTextQOZ(const QString& text, qsizetype start, qsizetype length, const QString& inserted)
+{
+    if (length == 0 && text == amountFieldText(0)) {
+        const QString alone = PastedAmountTextQOZ(inserted);
+        if (inAmountFieldForm(alone) && std::any_of(alone.cbegin(), alone.cend(), isAsciiDigit))
+            return alone;
+    }
+    QString made = text;
+    made.replace(start, length, inserted);
+    return PastedAmountTextQOZ(made);
+}
+
 QString NormalisedNumberTextQOZ(const NumberModeQOZ& mode, const QString& text)
 {
     if (mode.currency)

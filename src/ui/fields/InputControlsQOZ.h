@@ -73,4 +73,11 @@ QString NormalisedNumberTextQOZ(const NumberModeQOZ& mode, const QString& text);
 // "1,299.50" "1299.50", while "1.234" stays for the normalisation to make "1.23".
 QString PastedAmountTextQOZ(const QString& made);
 
+// The text an amount field holds once text from outside (a paste or a drop) has gone into its text
+// over length characters from start: PastedAmountTextQOZ of the text that makes. A field that
+// shows no amount ("0.00") and has nothing selected takes an amount (a text that reads as one)
+// in place of its whole text, wherever it goes in, as a paste over the selected "0.00" does:
+// "12.50" let go left of "0.00" holds 12.50, never "12.500.00". Other text goes in where it is put.
+QString OutsideAmountTextQOZ(const QString& text, qsizetype start, qsizetype length, const QString& inserted);
+
 } // namespace InputControlsQOZ

@@ -1,6 +1,7 @@
 #include "TextFieldUndo.h"
 
 #include "AppMenuBarQOZ.h"
+#include "Engine.h"
 #include "InputControlsQOZ.h"
 #include "SpeechQOZ.h"
 #include "URLOpenerQOZ.h"
@@ -407,23 +408,26 @@ void TextFieldUndo::contextMenuEvent(QContextMenuEvent* e)
     EditPopupQOZ::Show(*this, this, e->globalPos());
 }
 
-bool TextFieldUndo::TakeOutsideAmountQOZ(const QString& inserted, qsizetype start, qsizetype length)
+TextFieldUndo::OutsideTextQOZ TextFieldUndo::TakeOutsideAmountQOZ(const QString& inserted, qsizetype start,
+                                                                   qsizetype length)
 {
-    if (!CurrencyField || isReadOnly())
-        return false;
+    if ((!CurrencyField && !NonNegativeAmountQOZ) || isReadOnly())
+        return OutsideTextQOZ::AsItStands;
+    const QString held = InputControlsQOZ::OutsideAmountTextQOZ(text(), start, length, inserted);
+    if (NonNegativeAmountQOZ && Engine::ReadNumberQOZ(held) < 0)
+        return OutsideTextQOZ::Refused;
     QString made = text();
     made.replace(start, length, inserted);
-    const QString held = InputControlsQOZ::PastedAmountTextQOZ(made);
     if (held == made)
-        return false;
+        return OutsideTextQOZ::AsItStands;
     setText(held);
-    return true;
+    return OutsideTextQOZ::Held;
 }
 
 void TextFieldUndo::PasteQOZ(const QString& pasted)
 {
     const qsizetype start = hasSelectedText() ? selectionStart() : cursorPosition();
-    if (!TakeOutsideAmountQOZ(pasted, start, selectedText().size()))
+    if (TakeOutsideAmountQOZ(pasted, start, selectedText().size()) == OutsideTextQOZ::AsItStands)
         insert(pasted);
 }
 
@@ -436,13 +440,20 @@ void TextFieldUndo::dropEvent(QDropEvent* e)
 {
     // A drop goes in where it is let go and replaces nothing; text moved within the field is the
     // field's own.
-    if (e->source() != this && e->mimeData()->hasText() && !isReadOnly()
-        && TakeOutsideAmountQOZ(e->mimeData()->text(), cursorPositionAt(e->position().toPoint()), 0)) {
-        e->acceptProposedAction();
-        // The cursor the drag showed at the drop point goes, as after any drop.
-        QDragLeaveEvent leave;
-        QLineEdit::dragLeaveEvent(&leave);
-        return;
+    if (e->source() != this && e->mimeData()->hasText() && !isReadOnly()) {
+        const OutsideTextQOZ taken =
+            TakeOutsideAmountQOZ(e->mimeData()->text(), cursorPositionAt(e->position().toPoint()), 0);
+        if (taken != OutsideTextQOZ::AsItStands) {
+            // A refused drop is not taken, so that a source that moves its text keeps it.
+            if (taken == OutsideTextQOZ::Held)
+                e->acceptProposedAction();
+            else
+                e->ignore();
+            // The cursor the drag showed at the drop point goes, as after any drop.
+            QDragLeaveEvent leave;
+            QLineEdit::dragLeaveEvent(&leave);
+            return;
+        }
     }
     QLineEdit::dropEvent(e);
 }

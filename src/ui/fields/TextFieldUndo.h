@@ -37,6 +37,10 @@ public:
     bool URLField = false;
     // In link mode, the text is always a mail address: an Alt-click writes a message to it.
     bool MailLinkOnly = false;
+    // The field holds an amount that is never negative, its holder filtering the keys (no "-") and
+    // reading the text: text from outside (a paste or a drop) is taken as an amount, as in currency
+    // mode, and refused where the amount it makes would be negative.
+    bool NonNegativeAmountQOZ = false;
 
     // The holder's answers to KeyDown(key) and MouseDown(x, y); true consumes the key or press.
     std::function<bool(const QString& key)> KeyDownHandler;
@@ -142,10 +146,12 @@ private:
     void OpenLinkQOZ();
     bool IsPasswordQOZ() const;
     // Text from outside (a paste or a drop) put in over length characters from start: in an amount
-    // field, a text of another form is held at once as the amount it reads as
-    // (InputControlsQOZ::PastedAmountTextQOZ), in one change. False when the field takes the text
-    // as it stands, which the caller then puts in as usual.
-    bool TakeOutsideAmountQOZ(const QString& inserted, qsizetype start, qsizetype length);
+    // field, a text of another form, or an amount put into a field that shows none, is held at once
+    // as the amount it reads as (InputControlsQOZ::OutsideAmountTextQOZ), in one change (Held).
+    // AsItStands when the field takes the text as it stands, which the caller then puts in as
+    // usual; Refused when it takes nothing (a negative amount where NonNegativeAmountQOZ).
+    enum class OutsideTextQOZ { AsItStands, Held, Refused };
+    OutsideTextQOZ TakeOutsideAmountQOZ(const QString& inserted, qsizetype start, qsizetype length);
     // A paste over the selection, of the clipboard's text or of the text given.
     void PasteQOZ(const QString& pasted);
 
