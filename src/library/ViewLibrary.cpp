@@ -429,10 +429,7 @@ ViewLibrary::ViewLibrary(wndLibrary* owner, QWidget* parent) : QWidget(parent), 
         // The pane's own pop-up has been shown and acted on; the list shows no menu of its own.
         return false;
     };
-    e.Change = [this] {
-        UpdateCount();
-        UpdateToolbandButtons();
-    };
+    e.Change = [this] { SelectionChange(); };
     SidebarListbox::CellProvider cells;
     cells.Text = [this](qint64 tag, qint64 column) { return CellText(tag, column); };
     cells.Picture = [this, displays](qint64 tag) {
@@ -1602,10 +1599,27 @@ void ViewLibrary::cvsBandAdd_Action(qint64 x, qint64 y)
         mOwner->ItemAdd(chosen->data().toLongLong());
 }
 
+void ViewLibrary::SelectionChange()
+{
+    UpdateToolbandButtons();
+    UpdateCount();
+}
+
+bool ViewLibrary::HandleMenuActionQOZ(const QString& itemName)
+{
+    if (itemName != QLatin1String("EditSelectAll") || !mList->hasFocus())
+        return false;
+    // Every row the list shows, in one selection: one change for the tool bands and the count.
+    if (const qint64 count = mList->ListCount(); count > 0)
+        mList->SetSelectedRunsQOZ({{0, count - 1}});
+    return true;
+}
+
 void ViewLibrary::UpdateToolbandButtons()
 {
     bool any = false;
-    if (DisplayMode() == 0) {
+    const qint64 mode = DisplayMode();
+    if (mode == 0) {
         // The first selected record settles it: no list of a large selection for a yes or no.
         for (const QItemSelectionRange& range : mList->selectionModel()->selection()) {
             for (int row = range.top(); row <= range.bottom() && !any; ++row)
@@ -1613,8 +1627,11 @@ void ViewLibrary::UpdateToolbandButtons()
             if (any)
                 break;
         }
-    } else {
-        any = mOwner && !mOwner->GetCurrentItemRefs(true).isEmpty();
+    } else if (mOwner) {
+        // A count, not a list of the selection: a gallery change that sets covers one after
+        // another asks once per cover.
+        const DisplayHooks& hooks = mode == 1 ? GalleryHooks : CoverFlowHooks;
+        any = hooks.Count ? hooks.Count(true) > 0 : !CurrentRecordRefs(true).isEmpty();
     }
     mBandEdit->setEnabled(any);
     mBandDelete->setEnabled(any);

@@ -90,6 +90,12 @@ public:
 
     // Enables Edit and Delete while something is selected in the display mode.
     void UpdateToolbandButtons();
+    // A change of the list's or the gallery's selection: the tool bands and the count follow.
+    void SelectionChange();
+    // The menu items the view answers itself: Select All while its list has the focus (the
+    // gallery answers it itself; the cover flow, whose selection is its front cover, has none).
+    // True when handled.
+    bool HandleMenuActionQOZ(const QString& itemName);
     // Selects the items and borrowers of these IDs in the list or the gallery (the cover flow keeps
     // its item); others are deselected. The list scrolls its first selected row to the top.
     void SelectMatchingRows(const QStringList& itemUIDs, const QStringList& borrowerUIDs);

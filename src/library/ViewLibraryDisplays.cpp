@@ -98,7 +98,12 @@ ViewLibraryDisplays::ViewLibraryDisplays(ViewLibrary* view)
 
     // ---- the gallery's events ----
     GalleryViewCanvas::Events& g = mGallery->events;
-    g.SelectionChanged = [this] { mView->UpdateCount(); };
+    g.SelectionChanged = [this] {
+        mView->SelectionChange();
+        // The Item commands' shortcuts follow the covers selected, as they follow the list's rows.
+        if (mView->Owner())
+            mView->Owner()->UpdateMenuStatesQOZ();
+    };
     g.SetupScrollbar = [this](qint64 maximum) {
         mGalleryScroll->setMaximum(int(maximum));
         mGalleryScroll->setPageStep(mGallery->height());

@@ -219,6 +219,9 @@ QList<FileType> libraryFileTypes()
 
 bool wndLibrary::HandleMenuActionQOZ(const QString& itemName)
 {
+    // The library view answers the items it binds itself (Select All in its list).
+    if (wLibrary && wLibrary->HandleMenuActionQOZ(itemName))
+        return true;
     for (const auto& [name, handler] : handlerTable()) {
         if (name == itemName)
             return (this->*handler)();

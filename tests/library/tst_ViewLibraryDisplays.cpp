@@ -9,6 +9,8 @@
 #include "TK3BorrowRecord.h"
 #include "TK3Collection.h"
 #include "TK3Record.h"
+#include "ToolbandQOZ.h"
+#include "ToolbandSearchBarQOZ.h"
 #include "ViewCollections.h"
 #include "ViewLibrary.h"
 #include "ViewLibraryDisplays.h"
@@ -16,6 +18,7 @@
 
 #include <QAction>
 #include <QFontMetricsF>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QtTest>
@@ -605,6 +608,153 @@ private slots:
         gallery->GalleryKeyDown(QString(QChar(29)));
         QVERIFY(view()->cvsHeaderBar()->TinyCaption().contains(QStringLiteral("1 selected")));
         QCOMPARE(view()->CurrentRecordRefs(true).size(), 1);
+    }
+
+    // Edit > Select All and Ctrl+A select every item the list or the gallery shows while it has the
+    // focus, as clicking the first and Shift-clicking each other one does; a focused text field
+    // keeps them for its text, and the cover flow has no Select All.
+    void selectAll_data()
+    {
+        QTest::addColumn<qint64>("mode");
+        QTest::addColumn<bool>("search"); // "Alpha" searched for: two of the three shown
+        QTest::addColumn<bool>("firstClicked"); // else nothing selected
+        QTest::addColumn<QString>("focus"); // "view", "search field" or "sidebar"
+        QTest::addColumn<QString>("gesture"); // "Ctrl+A", "Edit > Select All" or "Shift-clicks"
+        QTest::addColumn<QString>("caption");
+        for (const auto& [name, mode] : {std::pair{"list", qint64(0)}, std::pair{"gallery", qint64(1)}}) {
+            for (const char* gesture : {"Ctrl+A", "Edit > Select All"}) {
+                QTest::addRow("%s, %s", name, gesture)
+                    << mode << false << true << "view" << gesture << "3 items, 3 selected";
+                QTest::addRow("%s, nothing selected, %s", name, gesture)
+                    << mode << false << false << "view" << gesture << "3 items, 3 selected";
+                QTest::addRow("%s, a search, %s", name, gesture)
+                    << mode << true << true << "view" << gesture << "2 items, 2 selected";
+                QTest::addRow("%s, search field focused, %s", name, gesture)
+                    << mode << false << true << "search field" << gesture << "3 items, 1 selected";
+                QTest::addRow("%s, a search, search field focused, %s", name, gesture)
+                    << mode << true << true << "search field" << gesture << "2 items, 1 selected";
+            }
+            // What Select All is measured against: Shift extends the list's selection and toggles
+            // one cover at a time in the gallery.
+            QTest::addRow("%s, Shift-clicks", name)
+                << mode << false << true << "view" << "Shift-clicks" << "3 items, 3 selected";
+            QTest::addRow("%s, a search, Shift-clicks", name)
+                << mode << true << true << "view" << "Shift-clicks" << "2 items, 2 selected";
+        }
+        // The cover flow takes no focus; its selection is the cover in front.
+        for (const char* gesture : {"Ctrl+A", "Edit > Select All"})
+            QTest::addRow("cover flow, %s", gesture)
+                << qint64(2) << false << true << "sidebar" << gesture << "3 items, 1 selected";
+    }
+    void selectAll()
+    {
+        QFETCH(qint64, mode);
+        QFETCH(bool, search);
+        QFETCH(bool, firstClicked);
+        QFETCH(QString, focus);
+        QFETCH(QString, gesture);
+        QFETCH(QString, caption);
+
+        window->Document().SetItems({makeItem(QStringLiteral("a"), QStringLiteral("Alpha"), QColor()),
+                                     makeItem(QStringLiteral("b"), QStringLiteral("Beta"), QColor()),
+                                     makeItem(QStringLiteral("c"), QStringLiteral("Alphabet"), QColor())});
+        show(QStringLiteral("BOOKS"), mode);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QLineEdit* field = view()->barSearch()->txtSearch();
+        if (search) {
+            QTest::mouseClick(field, Qt::LeftButton);
+            QTest::keyClicks(field, QStringLiteral("Alpha"));
+            QTest::keyClick(field, Qt::Key_Return);
+            QTRY_COMPARE(view()->CurrentRecordRefs(false).size(), 2);
+        }
+        const qint64 shown = view()->CurrentRecordRefs(false).size();
+
+        SidebarListbox* list = view()->lstRecords();
+        GalleryViewCanvas* gallery = displays()->Gallery();
+        // Where the user clicks on the item of a display position, in the display's own widget.
+        const auto clickItem = [&](qint64 index, Qt::KeyboardModifiers modifiers) {
+            if (mode == 0) {
+                const QRect row = list->visualRect(list->model()->index(int(index), 0));
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, row.center());
+            } else {
+                gallery->repaint();
+                VMRect r;
+                QVERIFY(gallery->CellRect(index, &r));
+                const QPoint centre(int(r.Origin.X + r.Size.Width / 2), int(r.Origin.Y + r.Size.Height / 2));
+                QTest::mouseClick(gallery, Qt::LeftButton, modifiers, centre);
+            }
+        };
+        if (mode == 2) {
+            displays()->CoverFlow()->repaint();
+        } else if (firstClicked) {
+            clickItem(0, {});
+        } else {
+            if (mode == 0)
+                list->SetSelectedRowIndex(-1);
+            else
+                gallery->SelectUIDs({});
+            // The enabling pass that the focus asks for runs before the gesture: it turns Delete,
+            // set on here, off for the empty selection.
+            QAction* deleteItem = MenuBarMain::Shared()->Item(QStringLiteral("ItemDelete"));
+            deleteItem->setEnabled(true);
+            (mode == 0 ? static_cast<QWidget*>(list) : gallery)->setFocus(Qt::OtherFocusReason);
+            QTRY_VERIFY(!deleteItem->isEnabled());
+        }
+        if (focus == QLatin1String("search field")) {
+            QTest::mouseClick(field, Qt::LeftButton);
+            if (field->text().isEmpty())
+                QTest::keyClicks(field, QStringLiteral("Alpha")); // typed, not searched for
+            QTRY_VERIFY(field->hasFocus());
+        } else if (focus == QLatin1String("sidebar")) {
+            window->wCollections->lstCollections()->setFocus(Qt::OtherFocusReason);
+            QTRY_VERIFY(window->wCollections->lstCollections()->hasFocus());
+        } else {
+            QCOMPARE(QApplication::focusWidget(), mode == 0 ? static_cast<QWidget*>(list) : gallery);
+        }
+        const QList<LibraryRecordRef> before = view()->CurrentRecordRefs(true);
+
+        if (gesture == QLatin1String("Ctrl+A")) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        } else if (gesture == QLatin1String("Edit > Select All")) {
+            const bool handled = MenuBarMain::Shared()->Dispatch(QStringLiteral("EditSelectAll"));
+            if (focus == QLatin1String("view"))
+                QVERIFY(handled);
+        } else {
+            for (qint64 index = 1; index < shown; ++index)
+                clickItem(index, Qt::ShiftModifier);
+        }
+
+        QCOMPARE(view()->cvsHeaderBar()->TinyCaption(), caption);
+        const QList<LibraryRecordRef> selected = view()->CurrentRecordRefs(true);
+        if (selected.size() == 1)
+            QVERIFY(selected.first().item == before.value(0).item);
+        else
+            QCOMPARE(selected.size(), shown);
+        if (mode != 2) {
+            QVERIFY(view()->cvsBandEdit()->isEnabled());
+            QVERIFY(view()->cvsBandDelete()->isEnabled());
+        }
+        if (focus == QLatin1String("search field") && gesture == QLatin1String("Ctrl+A"))
+            QCOMPARE(field->selectedText(), field->text());
+
+        // The Item commands, their shortcuts included, act on what is selected now.
+        QTRY_VERIFY(MenuBarMain::Shared()->Item(QStringLiteral("ItemDelete"))->isEnabled());
+        QStringList asked;
+        auto& hooks = wndLibrary::ChildWindowHooks();
+        const auto saved = hooks.AskDeleteItems;
+        hooks.AskDeleteItems = [&](wndLibrary&, const wndLibrary::DeleteQuestion& question) {
+            asked.append(question.headline);
+            return qint64(0);
+        };
+        QVERIFY(MenuBarMain::Shared()->Dispatch(QStringLiteral("ItemDelete")));
+        hooks.AskDeleteItems = saved;
+        const QString expected =
+            selected.size() == 1
+                ? QStringLiteral("Are you sure you wish to remove the item \"%1\"?").arg(before.value(0).item->Title)
+                : QStringLiteral("Are you sure you wish to remove the selected items?");
+        QCOMPARE(asked, QStringList{expected});
+        QCOMPARE(window->Document().xInventoryItems().size(), 3);
     }
 };
 

@@ -152,6 +152,7 @@ private slots:
     void arrowKeysMoveTheSelectionInOneStep();
     void wheelAndScrollPosition();
     void selectUIDsAnnouncesOnce();
+    void editSelectAllSelectsEveryCover();
     void sortOrdersByTheKey();
     void paintRequestsCoversOfItemsWithPictures();
     void flattenedCellsLookAsTheirLayers_data();
@@ -484,6 +485,27 @@ void tst_GalleryViewCanvas::selectUIDsAnnouncesOnce()
     canvas->DeleteAll();
     canvas->Add({bookObject(QStringLiteral("x"))});
     QCOMPARE(canvas->UIDAtIndex(0), qint64(11));
+}
+
+// The canvas answers Select All of the Edit menu, announced every time, and leaves every other
+// menu item to its window.
+void tst_GalleryViewCanvas::editSelectAllSelectsEveryCover()
+{
+    const auto canvas = makeGallery(10);
+    canvas->SetSelected(2, true);
+    int changes = 0;
+    canvas->events.SelectionChanged = [&changes] { ++changes; };
+    for (const char* other : {"EditCopy", "EditClear", "ItemDelete"})
+        QVERIFY(!canvas->HandleMenuItemQOZ(QString::fromLatin1(other)));
+    QCOMPARE(selection(*canvas), QList<qint64>{2});
+    QVERIFY(canvas->HandleMenuItemQOZ(QStringLiteral("EditSelectAll")));
+    QCOMPARE(selection(*canvas).size(), 10);
+    QCOMPARE(changes, 1);
+    QVERIFY(canvas->HandleMenuItemQOZ(QStringLiteral("EditSelectAll")));
+    QCOMPARE(changes, 2);
+    canvas->DeleteAll();
+    QVERIFY(canvas->HandleMenuItemQOZ(QStringLiteral("EditSelectAll")));
+    QCOMPARE(changes, 3);
 }
 
 void tst_GalleryViewCanvas::sortOrdersByTheKey()

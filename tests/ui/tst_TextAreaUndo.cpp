@@ -1,6 +1,8 @@
 #include "InputControlsQOZ.h"
+#include "MenuBarMain.h"
 #include "SpeechQOZ.h"
 #include "TextAreaUndo.h"
+#include "WindowQOZ.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,6 +58,8 @@ private slots:
     void returnRaisesAction();
     void editCutAndClearRespectReadOnly();
     void editCommandsOnWritableArea();
+    void cutAndCopyByKeyAndMenuBar_data();
+    void cutAndCopyByKeyAndMenuBar();
     void contextMenu();
     void disableUndo();
     void keyFilter_data();
@@ -81,6 +85,7 @@ void tst_TextAreaUndo::init()
 void tst_TextAreaUndo::cleanup()
 {
     InputControlsQOZ::SetTickSourceForTests(nullptr);
+    MenuBarMain::DestroyShared();
 }
 
 void tst_TextAreaUndo::multiLineKeepsOneEntry()
@@ -181,6 +186,76 @@ void tst_TextAreaUndo::editCommandsOnWritableArea()
     QVERIFY(area.HandleMenuItemQOZ(QStringLiteral("EditFind")));
     QVERIFY(area.HandleMenuItemQOZ(QStringLiteral("FindNext")));
     QVERIFY(!area.HandleMenuItemQOZ(QStringLiteral("FileClose")));
+}
+
+void tst_TextAreaUndo::cutAndCopyByKeyAndMenuBar_data()
+{
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<int>("selLength");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("clipboard");
+    const QString original = QStringLiteral("first line\nsecond line");
+    const QString kept = QStringLiteral("copied elsewhere");
+    for (const char* cut : {"Ctrl+X", "Edit > Cut"}) {
+        // Nothing selected: the text and what the user copied elsewhere both stay.
+        QTest::addRow("%s, nothing selected", cut) << cut << false << 5 << 0 << original << kept;
+        QTest::addRow("%s, nothing selected at the end", cut) << cut << false << 22 << 0 << original << kept;
+        QTest::addRow("%s, a word", cut) << cut << false << 0 << 6 << QStringLiteral("line\nsecond line")
+                                         << QStringLiteral("first ");
+        QTest::addRow("%s, across two lines", cut) << cut << false << 6 << 11 << QStringLiteral("first  line")
+                                                   << QStringLiteral("line\nsecond");
+        QTest::addRow("%s, read-only with a selection", cut) << cut << true << 0 << 6 << original << kept;
+        QTest::addRow("%s, read-only, nothing selected", cut) << cut << true << 5 << 0 << original << kept;
+    }
+    QTest::newRow("Edit > Delete, read-only with a selection") << "Edit > Delete" << true << 0 << 6 << original << kept;
+    for (const char* copy : {"Ctrl+C", "Edit > Copy"}) {
+        QTest::addRow("%s, nothing selected", copy) << copy << false << 5 << 0 << original << kept;
+        QTest::addRow("%s, across two lines", copy) << copy << false << 6 << 11 << original
+                                                    << QStringLiteral("line\nsecond");
+    }
+}
+
+// The keys and the menu bar's items, in a window as the program has them, reach the area that has
+// the focus.
+void tst_TextAreaUndo::cutAndCopyByKeyAndMenuBar()
+{
+    QFETCH(QString, gesture);
+    QFETCH(bool, readOnly);
+    QFETCH(int, selStart);
+    QFETCH(int, selLength);
+    QFETCH(QString, text);
+    QFETCH(QString, clipboard);
+
+    MenuBarMain* bar = MenuBarMain::Shared();
+    WindowQOZ window;
+    bar->AttachTo(&window);
+    auto* area = new TextAreaUndo(&window);
+    window.setCentralWidget(area);
+    area->SetText(QStringLiteral("first line\nsecond line"));
+    area->setReadOnly(readOnly);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    area->setFocus();
+    QTRY_VERIFY(area->hasFocus());
+    area->SetSelStart(selStart);
+    area->SetSelLength(selLength);
+    QApplication::clipboard()->setText(QStringLiteral("copied elsewhere"));
+
+    if (gesture == QLatin1String("Ctrl+X"))
+        QTest::keyClick(area, Qt::Key_X, Qt::ControlModifier);
+    else if (gesture == QLatin1String("Ctrl+C"))
+        QTest::keyClick(area, Qt::Key_C, Qt::ControlModifier);
+    else if (gesture == QLatin1String("Edit > Cut"))
+        QVERIFY(bar->Dispatch(QStringLiteral("EditCut")));
+    else if (gesture == QLatin1String("Edit > Copy"))
+        QVERIFY(bar->Dispatch(QStringLiteral("EditCopy")));
+    else
+        QVERIFY(bar->Dispatch(QStringLiteral("EditClear")));
+    QCOMPARE(area->Text(), text);
+    QCOMPARE(QApplication::clipboard()->text(), clipboard);
 }
 
 void tst_TextAreaUndo::contextMenu()

@@ -252,6 +252,14 @@ void GalleryViewCanvas::SelectAll()
         events.SelectionChanged();
 }
 
+bool GalleryViewCanvas::HandleMenuItemQOZ(const QString& itemName)
+{
+    if (itemName != QLatin1String("EditSelectAll"))
+        return false;
+    SelectAll();
+    return true;
+}
+
 void GalleryViewCanvas::SelectUIDs(const QSet<qint64>& uids)
 {
     bool changed = false;

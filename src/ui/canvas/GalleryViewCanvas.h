@@ -2,6 +2,7 @@
 
 #include "CanvasQOZ.h"
 #include "GalleryObject.h"
+#include "MenuItemTargetQOZ.h"
 #include "VMRects.h"
 
 #include <QImage>
@@ -20,8 +21,8 @@
 // the visible cells and stores their hit rectangles, the visible range and the scroll overflow;
 // the mouse works on that layout. Clicks select, Shift-clicks toggle, a drag from empty shelf
 // space draws a rubber band that selects what it touches, and a drag from a cover asks the owner
-// to drag the covers (DragRequested).
-class GalleryViewCanvas : public CanvasQOZ
+// to drag the covers (DragRequested). While it has the focus it answers Edit > Select All itself.
+class GalleryViewCanvas : public CanvasQOZ, public MenuItemTargetQOZ
 {
     Q_OBJECT
 
@@ -98,6 +99,9 @@ public:
     bool GalleryMouseWheel(qint64 deltaX, qint64 deltaY);
     bool GalleryKeyDown(const QString& key);
     VMRect DragRect() const { return mDragRect; }
+
+    // Edit > Select All selects every cover; the gallery answers no other menu item.
+    bool HandleMenuItemQOZ(const QString& itemName) override;
 
     // The pictures of the current column width (tests look at them).
     const PictureQOZ& ShelfFull() const { return pRenderedShelfFull; }

@@ -487,8 +487,9 @@ bool TextAreaUndo::HandleMenuItemQOZ(const QString& itemName)
     if (itemName == QLatin1String("EditUndo")) {
         UndoAction();
     } else if (itemName == QLatin1String("EditCut")) {
-        // Like the context menu, the Edit menu never changes a read-only area.
-        if (!isReadOnly()) {
+        // Like the context menu, the Edit menu never changes a read-only area; and a cut of
+        // nothing leaves the clipboard to what the user copied last.
+        if (!isReadOnly() && SelLength() != 0) {
             QApplication::clipboard()->setText(SelectedText());
             SetSelectedText(QString());
         }
