@@ -6,14 +6,11 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
-TextEditingKeysQOZ::TextEditingKeysQOZ(QObject* parent)
-    : QObject(parent)
-{
-}
+namespace {
 
-TextEditingKeysQOZ::~TextEditingKeysQOZ() = default;
-
-bool TextEditingKeysQOZ::IsEditableTextControl(const QWidget* widget)
+// A control that takes typed text: an editable line edit, text area or plain-text area, or an
+// editable combo box (the focus widget while its line edit is typed into).
+bool isEditableTextControl(const QWidget* widget)
 {
     if (const auto* line = qobject_cast<const QLineEdit*>(widget))
         return !line->isReadOnly();
@@ -26,10 +23,11 @@ bool TextEditingKeysQOZ::IsEditableTextControl(const QWidget* widget)
     return false;
 }
 
-bool TextEditingKeysQOZ::IsTextDeletingKey(const QKeyEvent* key)
+// One of the platform's keys that delete text in a field. Deleting the whole line (Ctrl+U under
+// X11) is left out: a line edit claims it already, and a text area does nothing with it, so there
+// it stays the menu's.
+bool isTextDeletingKey(const QKeyEvent* key)
 {
-    // Deleting the whole line (Ctrl+U under X11) is left out: a line edit claims it already, and
-    // a text area does nothing with it, so there it stays the menu's.
     for (const QKeySequence::StandardKey deleting : {QKeySequence::Delete, QKeySequence::Backspace,
                                                      QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord,
                                                      QKeySequence::DeleteEndOfLine}) {
@@ -39,13 +37,22 @@ bool TextEditingKeysQOZ::IsTextDeletingKey(const QKeyEvent* key)
     return false;
 }
 
+} // namespace
+
+TextEditingKeysQOZ::TextEditingKeysQOZ(QObject* parent)
+    : QObject(parent)
+{
+}
+
+TextEditingKeysQOZ::~TextEditingKeysQOZ() = default;
+
 bool TextEditingKeysQOZ::eventFilter(QObject* watched, QEvent* event)
 {
     // Qt asks the focus widget, then its parents, whether it takes a key before any shortcut runs.
     if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType()
-        && IsEditableTextControl(static_cast<QWidget*>(watched))) {
+        && isEditableTextControl(static_cast<QWidget*>(watched))) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (IsTextDeletingKey(key)) {
+        if (isTextDeletingKey(key)) {
             key->accept();
             return true;
         }

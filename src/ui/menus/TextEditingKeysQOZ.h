@@ -2,9 +2,6 @@
 
 #include <QObject>
 
-class QKeyEvent;
-class QWidget;
-
 // Gives the text field that has the keyboard focus the keys that the platform's key bindings use
 // to delete text (Ctrl+D and Ctrl+K under X11, Ctrl+Backspace, Ctrl+Delete), ahead of any
 // shortcut. Qt's fields claim their other editing keys ahead of the menu but not these, so a menu
@@ -18,12 +15,6 @@ class TextEditingKeysQOZ : public QObject
 public:
     explicit TextEditingKeysQOZ(QObject* parent = nullptr);
     ~TextEditingKeysQOZ() override;
-
-    // A control that takes typed text: an editable line edit, text area or plain-text area, or an
-    // editable combo box (the focus widget while its line edit is typed into).
-    static bool IsEditableTextControl(const QWidget* widget);
-    // One of the platform's keys that delete text in a field.
-    static bool IsTextDeletingKey(const QKeyEvent* key);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
