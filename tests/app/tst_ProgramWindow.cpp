@@ -135,6 +135,7 @@ private slots:
     void summaryInTheSidebarShowsTheSummary();
     void ctrlSSavesANewItemInItsEditor();
     void typingInTheSearchFieldFiltersTheList();
+    void editingKeysInTheSearchFieldEditItsText();
     void deleteBandAndBulkEditOpenTheirWindows();
     void galleryAndCoverFlowShowTheCovers();
     void bookAndMusicEditorsShowTheirPanes();
@@ -1115,6 +1116,99 @@ void tst_ProgramWindow::typingInTheSearchFieldFiltersTheList()
     stopProgram();
 }
 
+// Under X11 Ctrl+D deletes the character after the cursor and Ctrl+Backspace the word before it,
+// also in the search field, though Item > Duplicate and Item > Delete... have them as shortcuts:
+// there they edit the text (and do nothing with nothing to delete), adding no item and asking no
+// question about the item selected in the list. With the list focused they still duplicate the
+// selected item and ask before moving it to the Trash.
+void tst_ProgramWindow::editingKeysInTheSearchFieldEditItsText()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const QString path = dir.filePath(QStringLiteral("Keys.tk3"));
+    QVERIFY(writeBooks(path, {QStringLiteral("Dune"), QStringLiteral("Emma"), QStringLiteral("Middlemarch")}));
+    const XWindow library = startOnDocument(path, QStringLiteral("Keys"));
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    showAsList(library);
+    const auto click = [&](int x, int y) {
+        return xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QString::number(x),
+                        QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
+    };
+    const auto isQuestion = [](const XWindow& w) { return w.title == QLatin1String("Delete Record") && w.width > 100; };
+    const auto questionShown = [&] {
+        const QList<XWindow> shown = windows();
+        return std::any_of(shown.cbegin(), shown.cend(), isQuestion);
+    };
+
+    // Click down the list until Ctrl+Backspace there asks about the row clicked: the list has the
+    // focus and that row is selected.
+    XWindow question;
+    int rowY = 60;
+    for (; rowY < library.height / 2 && question.id.isEmpty(); rowY += 10) {
+        QVERIFY(click(library.width * 2 / 3, rowY));
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+BackSpace")}));
+        question = waitForWindow(isQuestion, 600);
+    }
+    QVERIFY2(!question.id.isEmpty(), "Ctrl+Backspace in the list asked nothing");
+    rowY -= 10;
+    QVERIFY2(gesture(
+                 question.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("Escape")}); },
+                 [&] { return QTest::qWaitFor([&] { return !isShown(question.id); }, kPerTry); }),
+             "Escape left the question open");
+
+    // In the search field (as in the search test), with the row still selected: the keys edit what
+    // was typed, which Ctrl+A and Ctrl+C then put on the clipboard.
+    const int fieldX = 183 + 100;
+    const int fieldY = library.height - 24;
+    struct Edit {
+        QString typed;
+        QStringList keys;
+        QString left;
+    };
+    const QList<Edit> edits = {
+        {QStringLiteral("abc"), {QStringLiteral("Home"), QStringLiteral("ctrl+d")}, QStringLiteral("bc")},
+        {QStringLiteral("abc"), {QStringLiteral("ctrl+d")}, QStringLiteral("abc")},
+        {QStringLiteral("abc def"), {QStringLiteral("ctrl+BackSpace")}, QStringLiteral("abc ")},
+    };
+    for (const Edit& edit : edits) {
+        QVERIFY2(gesture(
+                     library.id,
+                     [&] {
+                         return click(fieldX, fieldY) && xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")})
+                                && xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"),
+                                            edit.typed})
+                                && xdotool(QStringList{QStringLiteral("key")} + edit.keys)
+                                && xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")});
+                     },
+                     [&] {
+                         return QTest::qWaitFor([&] { return clipboardText() == edit.left; }, kPerTry)
+                                && !questionShown();
+                     }),
+                 qPrintable(QStringLiteral("%1 then %2 did not leave \"%3\" in the search field")
+                                .arg(edit.typed, edit.keys.join(QLatin1Char(' ')), edit.left)));
+    }
+
+    // The field emptied and its search begun at once (Return), Ctrl+D in the list duplicates the
+    // row clicked; the saved document holds that one copy and nothing the field's keys added.
+    const auto savedItems = [&path] {
+        LibraryDocument saved;
+        return saved.LoadFile(FolderItem(path)) ? saved.xInventoryItems().size() : qsizetype(-1);
+    };
+    QVERIFY2(gesture(
+                 library.id,
+                 [&] {
+                     return click(fieldX, fieldY)
+                            && xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace"),
+                                        QStringLiteral("Return")})
+                            && click(library.width * 2 / 3, rowY)
+                            && xdotool({QStringLiteral("key"), QStringLiteral("ctrl+d"), QStringLiteral("ctrl+s")});
+                 },
+                 [&] { return QTest::qWaitFor([&] { return savedItems() > 3; }, kPerTry); }),
+             "Ctrl+D in the list saved no copy");
+    QCOMPARE(savedItems(), qsizetype(4));
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
 
 // With a row selected, the Delete band in the tool-band row asks its question in "Delete Record"
 // (Escape cancels it), and Item > Bulk Edit... opens "Bulk Edit".

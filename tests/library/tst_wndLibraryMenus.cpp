@@ -1,21 +1,29 @@
 // The library window's menu commands by item name, its enabling of the shared menu bar, and the
 // run-time entries of View > Sort By and View > Columns.
+#include "LibraryItemEditors.h"
 #include "LibraryWindowFixture.h"
 #include "ScratchPreferences.h"
 
+#include "ComboBoxUndo.h"
 #include "LibraryDocument.h"
 #include "SidebarListbox.h"
 #include "TK3BorrowRecord.h"
 #include "TK3BorrowerAccount.h"
 #include "TK3Collection.h"
 #include "TK3Record.h"
+#include "ToolbandSearchBarQOZ.h"
 #include "URLOpenerQOZ.h"
 #include "ViewCollections.h"
 #include "ViewLibrary.h"
+#include "wndItemDetails.h"
 #include "wndLibrary.h"
 
+#include <QClipboard>
+#include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -103,6 +111,8 @@ private slots:
     void nextAndPreviousStepTheList();
     void nextAndPreviousDoNothingOutsideListMode();
     void storeCommandsWithoutASelection();
+    void textEditingKeysAreTheFocusedFieldsOwn_data();
+    void textEditingKeysAreTheFocusedFieldsOwn();
 
     void lendOrReturnThroughTheCommand();
     void borrowDeleteDeletesOnlySelectedBorrowers();
@@ -354,6 +364,131 @@ void tst_wndLibraryMenus::storeCommandsWithoutASelection()
                                 "ItemSendItemviaEMail", "ItemEdit", "BorrowMarkAsBorrowed", "BorrowEditBorrower"})
         QVERIFY(window->HandleMenuActionQOZ(QString::fromLatin1(command)));
     QVERIFY(opened.isEmpty());
+}
+
+void tst_wndLibraryMenus::textEditingKeysAreTheFocusedFieldsOwn_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expectedText");
+    // The items the key ran: none while it edits the field's text.
+    QTest::addColumn<QStringList>("expectedItems");
+    // The items of the document as saved and read back (3 before the key).
+    QTest::addColumn<int>("expectedCount");
+    const QString typed = QStringLiteral("abc def");
+    const QKeySequence wordBack(Qt::CTRL | Qt::Key_Backspace);
+    QTest::newRow("search field, Ctrl+Backspace") << "search field" << wordBack << typed << "abc " << QStringList{} << 3;
+    QTest::newRow("search field, Ctrl+Backspace with nothing to delete")
+        << "search field" << wordBack << "" << "" << QStringList{} << 3;
+    // The keys the field claimed already stay its own.
+    const QList<std::tuple<const char*, QKeySequence, const char*>> fieldKeys = {
+        {"Ctrl+Z", QKeySequence::Undo, "abc de"},         {"Ctrl+X", QKeySequence::Cut, "abc def"},
+        {"Ctrl+C", QKeySequence::Copy, "abc def"},        {"Ctrl+V", QKeySequence::Paste, "abc defZeb"},
+        {"Ctrl+A", QKeySequence::SelectAll, "abc def"},   {"Ctrl+Left", QKeySequence(Qt::CTRL | Qt::Key_Left), "abc def"},
+        {"Ctrl+Right", QKeySequence(Qt::CTRL | Qt::Key_Right), "abc def"},
+    };
+    for (const auto& [name, key, text] : fieldKeys)
+        QTest::newRow(qPrintable(QStringLiteral("search field, ") + QLatin1String(name)))
+            << "search field" << key << typed << text << QStringList{} << 3;
+    // The shortcuts that no text editing uses run their items from the field.
+    QTest::newRow("search field, Ctrl+S") << "search field" << QKeySequence(Qt::CTRL | Qt::Key_S) << typed << typed
+                                          << QStringList{"FileSave"} << 3;
+    QTest::newRow("search field, Ctrl+I") << "search field" << QKeySequence(Qt::CTRL | Qt::Key_I) << typed << typed
+                                          << QStringList{"ItemSendItemviaEMail"} << 3;
+    QTest::newRow("search field, Ctrl+Return") << "search field" << QKeySequence(Qt::CTRL | Qt::Key_Return) << typed
+                                               << typed << QStringList{"ItemEdit"} << 3;
+    // Elsewhere the item shortcuts act on the selected item.
+    QTest::newRow("list, Ctrl+D") << "list" << QKeySequence(Qt::CTRL | Qt::Key_D) << "" << "" << QStringList{"ItemDuplicate"}
+                                  << 4;
+    QTest::newRow("list, Ctrl+Backspace") << "list" << wordBack << "" << "" << QStringList{"ItemDelete"} << 3;
+    QTest::newRow("sidebar, Ctrl+D") << "sidebar" << QKeySequence(Qt::CTRL | Qt::Key_D) << "" << ""
+                                     << QStringList{"ItemDuplicate"} << 4;
+    // In the item editor, whose window offers no item commands, the keys edit; Ctrl+S saves.
+    QTest::newRow("editor's combo box, Ctrl+Backspace")
+        << "editor's combo box" << wordBack << typed << "abc " << QStringList{} << 3;
+    QTest::newRow("editor's combo box, Ctrl+S") << "editor's combo box" << QKeySequence(Qt::CTRL | Qt::Key_S) << typed
+                                                << typed << QStringList{"FileSave"} << 3;
+}
+
+void tst_wndLibraryMenus::textEditingKeysAreTheFocusedFieldsOwn()
+{
+    QFETCH(QString, control);
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, typed);
+    QFETCH(QString, expectedText);
+    QFETCH(QStringList, expectedItems);
+    QFETCH(int, expectedCount);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const FolderItem file(dir.filePath(QStringLiteral("Keys.tk3")));
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        for (const char* id : {"A1", "A2", "A3"})
+            document.AddItem(newItem(QString::fromLatin1(id)));
+        QVERIFY(document.WriteDocumentFile(file));
+    }
+    window = std::make_unique<wndLibrary>();
+    window->LoadFile(file);
+    auto& hooks = wndLibrary::ChildWindowHooks();
+    const wndLibrary::OperationWindowHooks savedHooks = hooks;
+    LibraryItemEditors::SetHooks();
+    int questions = 0;
+    hooks.AskDeleteItems = [&questions](wndLibrary&, const wndLibrary::DeleteQuestion&) {
+        ++questions;
+        return qint64(0);
+    };
+    const auto restore = qScopeGuard([&] {
+        for (wndItemDetails* editor : wndItemDetails::OpenItemEditors())
+            delete editor;
+        hooks = savedHooks;
+    });
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    showAndSelect(QStringLiteral("MASTERLIBRARY"), {QStringLiteral("A1")});
+    window->SetContentsChanged(true); // so that File > Save is on
+    LibraryWindowFixture::MenuBar()->RefreshMenuEnabling();
+    QVERIFY(item(QStringLiteral("ItemDuplicate"))->isEnabled());
+    QVERIFY(item(QStringLiteral("ItemDelete"))->isEnabled());
+
+    QWidget* focused = nullptr;
+    if (control == QLatin1String("search field")) {
+        focused = window->wLibrary->barSearch()->txtSearch();
+    } else if (control == QLatin1String("list")) {
+        focused = window->wLibrary->lstRecords();
+    } else if (control == QLatin1String("sidebar")) {
+        focused = window->wCollections->lstCollections();
+    } else {
+        wndItemDetails* editor = LibraryItemEditors::EditorOf(*window, window->Document().xInventoryItems().first());
+        QVERIFY(editor);
+        editor->ChangeTitle(3, false, false);
+        editor->show();
+        editor->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(editor));
+        focused = editor->cmbPurchasedFrom();
+    }
+    focused->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), focused);
+    QTest::keyClicks(focused, typed);
+    QApplication::clipboard()->setText(QStringLiteral("Zeb"));
+    QSignalSpy dispatched(LibraryWindowFixture::MenuBar(), &MenuBarMain::itemDispatched);
+    QTest::keySequence(focused, key);
+    QStringList ran;
+    for (const QList<QVariant>& arguments : dispatched)
+        ran.append(arguments.at(0).toString());
+    QCOMPARE(ran, expectedItems);
+    QCOMPARE(questions, expectedItems.contains(QStringLiteral("ItemDelete")) ? 1 : 0);
+    if (auto* line = qobject_cast<QLineEdit*>(focused))
+        QCOMPARE(line->text(), expectedText);
+    else if (auto* combo = qobject_cast<QComboBox*>(focused))
+        QCOMPARE(combo->currentText(), expectedText);
+
+    QVERIFY(window->SaveDocument(file, false));
+    LibraryDocument reread;
+    QVERIFY(reread.LoadFile(file));
+    QCOMPARE(reread.xInventoryItems().size(), expectedCount);
 }
 
 void tst_wndLibraryMenus::showAndSelect(const QString& collectionUID, const QStringList& recordUIDs)

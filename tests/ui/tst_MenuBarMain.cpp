@@ -1,7 +1,13 @@
 #include "AppMenuBarQOZ.h"
+#include "ComboBoxUndo.h"
+#include "DateFieldQOZ.h"
+#include "DefaultLocale.h"
 #include "MenuBarMain.h"
 #include "MenuItemQOZ.h"
+#include "SidebarListbox.h"
+#include "TextAreaUndo.h"
 #include "TextFieldUndo.h"
+#include "ToolbandSearchBarQOZ.h"
 #include "WindowListQOZ.h"
 #include "WindowQOZ.h"
 
@@ -11,9 +17,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -23,6 +32,8 @@ class HandlingWindow : public WindowQOZ
 public:
     QStringList asked;
     QStringList answers;
+    // Items the window's enabling turns on besides File > Save.
+    QStringList enables;
     int enablingPasses = 0;
     bool HandleMenuActionQOZ(const QString& name) override
     {
@@ -36,8 +47,10 @@ protected:
     void EnableMenuItems() override
     {
         ++enablingPasses;
-        if (QAction* item = MenuBarMain::Shared()->Item(QStringLiteral("FileSave")))
-            item->setEnabled(true);
+        for (const QString& name : QStringList{QStringLiteral("FileSave")} + enables) {
+            if (QAction* item = MenuBarMain::Shared()->Item(name))
+                item->setEnabled(true);
+        }
     }
 };
 
@@ -67,6 +80,130 @@ QStringList childNames(QMenu* menu)
     return names;
 }
 
+// The text controls a window of the program holds, as the tests read and select in them.
+QLineEdit* lineOf(QWidget* control)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(control))
+        return combo->lineEdit();
+    return qobject_cast<QLineEdit*>(control);
+}
+
+QString textOf(QWidget* control)
+{
+    if (QLineEdit* line = lineOf(control))
+        return line->text();
+    if (auto* area = qobject_cast<QTextEdit*>(control))
+        return area->toPlainText();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(control))
+        return plain->toPlainText();
+    return QString();
+}
+
+QString selectedTextOf(QWidget* control)
+{
+    if (QLineEdit* line = lineOf(control))
+        return line->selectedText();
+    if (auto* area = qobject_cast<QTextEdit*>(control))
+        return area->textCursor().selectedText();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(control))
+        return plain->textCursor().selectedText();
+    return QString();
+}
+
+void select(QWidget* control, int start, int length)
+{
+    if (QLineEdit* line = lineOf(control)) {
+        if (length == 0)
+            line->setCursorPosition(start);
+        else
+            line->setSelection(start, length);
+        return;
+    }
+    const auto selectIn = [start, length](auto* area) {
+        QTextCursor cursor = area->textCursor();
+        cursor.setPosition(start);
+        cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+        area->setTextCursor(cursor);
+    };
+    if (auto* area = qobject_cast<QTextEdit*>(control))
+        selectIn(area);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(control))
+        selectIn(plain);
+}
+
+// The date a date field of the tests holds, and the text it shows for it.
+const QDateTime kFieldDate(QDate(1903, 1, 25), QTime(10, 20, 30));
+const QString kFieldDateText = QStringLiteral("1/25/1903");
+
+// Puts a control of the kind into the window, holding the text (a date field holds kFieldDate),
+// shows the window with the menu bar and gives the control the keyboard focus. Answers the control
+// that then has the focus (for "cell editor", a list cell's editor), or nullptr when the focus did
+// not come.
+QWidget* focusedControl(HandlingWindow* window, const QString& kind, const QString& text)
+{
+    MenuBarMain::Shared()->AttachTo(window);
+    auto* central = new QWidget(window);
+    auto* layout = new QVBoxLayout(central);
+    QWidget* control = nullptr;
+    SidebarListbox* list = nullptr;
+    if (kind == QLatin1String("text field") || kind == QLatin1String("read-only field")
+        || kind == QLatin1String("currency field")) {
+        auto* field = new TextFieldUndo(central);
+        field->setText(text);
+        field->setReadOnly(kind == QLatin1String("read-only field"));
+        field->CurrencyField = kind == QLatin1String("currency field");
+        control = field;
+    } else if (kind == QLatin1String("search field")) {
+        auto* band = new ToolbandSearchBarQOZ(central);
+        band->setMinimumSize(187, 49);
+        band->txtSearch()->setText(text);
+        layout->addWidget(band);
+        control = band->txtSearch();
+    } else if (kind == QLatin1String("text area")) {
+        auto* area = new TextAreaUndo(central);
+        area->SetText(text);
+        control = area;
+    } else if (kind == QLatin1String("plain text area")) {
+        control = new QPlainTextEdit(text, central);
+    } else if (kind == QLatin1String("combo box")) {
+        auto* combo = new ComboBoxUndo(central);
+        combo->addItem(QStringLiteral("Fantasy"));
+        combo->setEditText(text);
+        combo->ResetHistory();
+        control = combo;
+    } else if (kind == QLatin1String("date field")) {
+        auto* date = new DateFieldQOZ(central);
+        date->SetLocaleQOZ(QLocale(QLocale::English, QLocale::UnitedStates));
+        date->SetCurrentDate(kFieldDate);
+        control = date;
+    } else if (kind == QLatin1String("cell editor")) {
+        list = new SidebarListbox(central);
+        list->SetColumnCount(1);
+        list->AddRow(QStringList{text});
+        list->SetCellTypeAt(0, 0, 3);
+        control = list;
+    } else {
+        control = new QPushButton(QStringLiteral("OK"), central);
+    }
+    if (layout->isEmpty())
+        layout->addWidget(control);
+    window->setCentralWidget(central);
+    window->show();
+    QApplication::setActiveWindow(window);
+    if (!QTest::qWaitForWindowActive(window))
+        return nullptr;
+    if (list) {
+        list->EditCell(0, 0);
+        if (!QTest::qWaitFor([] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; }))
+            return nullptr;
+        return QApplication::focusWidget();
+    }
+    control->setFocus(Qt::OtherFocusReason);
+    if (!QTest::qWaitFor([control] { return QApplication::focusWidget() == control; }))
+        return nullptr;
+    return control;
+}
+
 } // namespace
 
 class tst_MenuBarMain : public QObject
@@ -87,6 +224,10 @@ private slots:
     void applicationHandlerWhenWindowDeclines();
     void shortcutReachesTheDispatcher();
     void focusedTextFieldAnswersItsItems();
+    void editItemsDoWhatTheirKeysDo_data();
+    void editItemsDoWhatTheirKeysDo();
+    void deletingKeysStayInTheFocusedField_data();
+    void deletingKeysStayInTheFocusedField();
     void enablingPass();
     void runtimeEntriesAnswerThemselves();
     void screenshot();
@@ -334,6 +475,206 @@ void tst_MenuBarMain::focusedTextFieldAnswersItsItems()
     MenuBarMain::Shared()->Item(QStringLiteral("EditPaste"))->trigger();
     QCOMPARE(field->text(), QStringLiteral("pasted"));
     QCOMPARE(w->asked, (QStringList{QStringLiteral("FileSave"), QStringLiteral("EditPaste")}));
+}
+
+void tst_MenuBarMain::editItemsDoWhatTheirKeysDo_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("text");
+    // Typed into the field before the item is chosen (what Undo takes back).
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("expectedText");
+    QTest::addColumn<QString>("expectedClipboard");
+    QTest::addColumn<QString>("expectedSelected");
+    const QString zeb = QStringLiteral("Zeb");
+    const QString date = kFieldDateText;
+
+    QTest::newRow("search field, Select All") << "search field" << "EditSelectAll" << "Clock" << "" << 5 << 0 << zeb
+                                              << "Clock" << zeb << "Clock";
+    QTest::newRow("search field, Paste") << "search field" << "EditPaste" << "Clock" << "" << 5 << 0 << zeb << "ClockZeb"
+                                         << zeb << "";
+    QTest::newRow("search field, Paste into it empty") << "search field" << "EditPaste" << "" << "" << 0 << 0 << zeb
+                                                       << zeb << zeb << "";
+    QTest::newRow("search field, Cut") << "search field" << "EditCut" << "Clock" << "" << 0 << 2 << zeb << "ock"
+                                       << "Cl" << "";
+    QTest::newRow("search field, Copy") << "search field" << "EditCopy" << "Clock" << "" << 1 << 3 << zeb << "Clock"
+                                        << "loc" << "loc";
+    QTest::newRow("search field, Delete") << "search field" << "EditClear" << "Clock" << "" << 0 << 2 << zeb << "ock"
+                                          << zeb << "";
+    QTest::newRow("search field, Delete without a selection")
+        << "search field" << "EditClear" << "Clock" << "" << 2 << 0 << zeb << "Clock" << zeb << "";
+    QTest::newRow("search field, Undo") << "search field" << "EditUndo" << "Clock" << "x" << 6 << 0 << zeb << "Clock"
+                                        << zeb << "";
+    {
+        // A pasted amount in the locale's form is held as the amount it reads as.
+        QTest::newRow("currency field, Paste under de_DE")
+            << "currency field" << "EditPaste" << "" << "" << 0 << 0 << "12,50" << "12.50" << "12,50" << "";
+    }
+    QTest::newRow("combo box, Paste over the selection") << "combo box" << "EditPaste" << "Ebay" << "" << 0 << 4
+                                                         << "Flohmarkt" << "Flohmarkt" << "Flohmarkt" << "";
+    QTest::newRow("combo box, Cut") << "combo box" << "EditCut" << "Ebay" << "" << 0 << 2 << zeb << "ay" << "Eb" << "";
+    QTest::newRow("combo box, Copy") << "combo box" << "EditCopy" << "Ebay" << "" << 1 << 2 << zeb << "Ebay" << "ba"
+                                     << "ba";
+    QTest::newRow("combo box, Delete") << "combo box" << "EditClear" << "Ebay" << "" << 0 << 2 << zeb << "ay" << zeb
+                                       << "";
+    QTest::newRow("combo box, Delete without a selection")
+        << "combo box" << "EditClear" << "Ebay" << "" << 1 << 0 << zeb << "Ebay" << zeb << "";
+    QTest::newRow("combo box, Select All") << "combo box" << "EditSelectAll" << "Ebay" << "" << 4 << 0 << zeb << "Ebay"
+                                           << zeb << "Ebay";
+    QTest::newRow("combo box, Undo in its own history") << "combo box" << "EditUndo" << "Ebay" << "x" << 5 << 0 << zeb
+                                                        << "Ebay" << zeb << "";
+    QTest::newRow("text area, Paste") << "text area" << "EditPaste" << "Clock" << "" << 5 << 0 << zeb << "ClockZeb"
+                                      << zeb << "";
+    QTest::newRow("text area, Cut") << "text area" << "EditCut" << "Clock" << "" << 0 << 2 << zeb << "ock" << "Cl" << "";
+    QTest::newRow("text area, Delete without a selection")
+        << "text area" << "EditClear" << "Clock" << "" << 2 << 0 << zeb << "Clock" << zeb << "";
+    QTest::newRow("text area, Select All") << "text area" << "EditSelectAll" << "Clock" << "" << 0 << 0 << zeb
+                                           << "Clock" << zeb << "Clock";
+    // A date field's text is never edited as text: Cut, Paste, Delete and Select All change
+    // nothing, its selection stays on the segment.
+    QTest::newRow("date field, Cut") << "date field" << "EditCut" << "" << "" << 2 << 2 << zeb << date << zeb << "25";
+    QTest::newRow("date field, Copy") << "date field" << "EditCopy" << "" << "" << 2 << 2 << zeb << date << "25" << "25";
+    QTest::newRow("date field, Paste") << "date field" << "EditPaste" << "" << "" << 2 << 2 << "7" << date << "7"
+                                       << "25";
+    QTest::newRow("date field, Delete") << "date field" << "EditClear" << "" << "" << 2 << 2 << zeb << date << zeb
+                                        << "25";
+    QTest::newRow("date field, Select All") << "date field" << "EditSelectAll" << "" << "" << 2 << 2 << zeb << date
+                                            << zeb << "25";
+    QTest::newRow("cell editor, Paste") << "cell editor" << "EditPaste" << "Clock" << "" << 5 << 0 << zeb << "ClockZeb"
+                                        << zeb << "";
+    QTest::newRow("cell editor, Cut") << "cell editor" << "EditCut" << "Clock" << "" << 0 << 2 << zeb << "ock" << "Cl"
+                                      << "";
+    QTest::newRow("cell editor, Delete") << "cell editor" << "EditClear" << "Clock" << "" << 0 << 2 << zeb << "ock"
+                                         << zeb << "";
+    QTest::newRow("cell editor, Delete without a selection")
+        << "cell editor" << "EditClear" << "Clock" << "" << 2 << 0 << zeb << "Clock" << zeb << "";
+    QTest::newRow("cell editor, Select All") << "cell editor" << "EditSelectAll" << "Clock" << "" << 5 << 0 << zeb
+                                             << "Clock" << zeb << "Clock";
+    QTest::newRow("cell editor, Undo") << "cell editor" << "EditUndo" << "Clock" << "x" << 6 << 0 << zeb << "Clock"
+                                       << zeb << "";
+    QTest::newRow("plain text area, Cut") << "plain text area" << "EditCut" << "Clock" << "" << 0 << 2 << zeb << "ock"
+                                          << "Cl" << "";
+    QTest::newRow("plain text area, Delete") << "plain text area" << "EditClear" << "Clock" << "" << 0 << 2 << zeb
+                                             << "ock" << zeb << "";
+    QTest::newRow("read-only field, Paste") << "read-only field" << "EditPaste" << "Clock" << "" << 5 << 0 << zeb
+                                            << "Clock" << zeb << "";
+    QTest::newRow("read-only field, Copy") << "read-only field" << "EditCopy" << "Clock" << "" << 1 << 3 << zeb
+                                           << "Clock" << "loc" << "loc";
+}
+
+void tst_MenuBarMain::editItemsDoWhatTheirKeysDo()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, item);
+    QFETCH(QString, text);
+    QFETCH(QString, typed);
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, expectedText);
+    QFETCH(QString, expectedClipboard);
+    QFETCH(QString, expectedSelected);
+    std::optional<TestSupport::DefaultLocale> german;
+    if (kind == QLatin1String("currency field"))
+        german.emplace(QLocale(QLocale::German, QLocale::Germany));
+    const QHash<QString, QKeySequence::StandardKey> keys = {
+        {QStringLiteral("EditUndo"), QKeySequence::Undo},   {QStringLiteral("EditCut"), QKeySequence::Cut},
+        {QStringLiteral("EditCopy"), QKeySequence::Copy},   {QStringLiteral("EditPaste"), QKeySequence::Paste},
+        {QStringLiteral("EditSelectAll"), QKeySequence::SelectAll},
+    };
+    MenuBarMain* bar = MenuBarMain::Shared();
+    struct Outcome {
+        QString text;
+        QString clipboard;
+        QString selected;
+    };
+    // The item chosen in the Edit menu, then its key (Delete has none) in a control just the same.
+    QList<Outcome> outcomes;
+    for (const bool byMenu : {true, false}) {
+        if (!byMenu && !keys.contains(item))
+            break;
+        auto* w = new HandlingWindow;
+        QWidget* control = focusedControl(w, kind, text);
+        QVERIFY(control);
+        if (!typed.isEmpty()) {
+            select(control, int(textOf(control).size()), 0);
+            QTest::keyClicks(control, typed);
+            QCOMPARE(textOf(control), text + typed);
+        }
+        // What the combo box records as a step of its history when the focus leaves it.
+        if (auto* combo = qobject_cast<ComboBoxUndo*>(control))
+            combo->ForceCheckTextChanged();
+        select(control, start, length);
+        QApplication::clipboard()->setText(clipboard);
+        if (byMenu) {
+            // The menu opens, its enabling runs: every Edit item stays on, whatever the control.
+            emit bar->Menu(QStringLiteral("EditMenu"))->aboutToShow();
+            for (const char* name : {"EditUndo", "EditCut", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"})
+                QVERIFY2(bar->Item(QString::fromLatin1(name))->isEnabled(), name);
+            bar->Item(item)->trigger();
+        } else {
+            QTest::keySequence(control, QKeySequence(keys.value(item)));
+        }
+        outcomes.append({textOf(control), QApplication::clipboard()->text(), selectedTextOf(control)});
+        QVERIFY(w->asked.isEmpty()); // the control answered, not its window
+        delete w;
+    }
+    QCOMPARE(outcomes.first().text, expectedText);
+    QCOMPARE(outcomes.first().clipboard, expectedClipboard);
+    QCOMPARE(outcomes.first().selected, expectedSelected);
+    if (outcomes.size() == 2) {
+        QCOMPARE(outcomes.last().text, outcomes.first().text);
+        QCOMPARE(outcomes.last().clipboard, outcomes.first().clipboard);
+        QCOMPARE(outcomes.last().selected, outcomes.first().selected);
+    }
+}
+
+void tst_MenuBarMain::deletingKeysStayInTheFocusedField_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expectedText");
+    // The items the window was asked for: none while the key edits the field.
+    QTest::addColumn<QStringList>("expectedItems");
+    const QKeySequence wordBack(Qt::CTRL | Qt::Key_Backspace);
+    const QString text = QStringLiteral("abc def");
+    const QString edited = QStringLiteral("abc ");
+    for (const char* kind : {"text field", "search field", "text area", "plain text area", "combo box", "cell editor"})
+        QTest::newRow(kind) << kind << wordBack << text << edited << QStringList{};
+    QTest::newRow("text field with nothing to delete") << "text field" << wordBack << "" << "" << QStringList{};
+    QTest::newRow("date field") << "date field" << wordBack << "" << kFieldDateText << QStringList{};
+    // Where no text is edited, the shortcut runs its item as before.
+    QTest::newRow("read-only field") << "read-only field" << wordBack << text << text << QStringList{"ItemDelete"};
+    QTest::newRow("button") << "button" << wordBack << "" << "" << QStringList{"ItemDelete"};
+    // Borrow > Delete... takes a key no field edits with.
+    QTest::newRow("text field, Ctrl+Shift+Backspace")
+        << "text field" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backspace) << text << text
+        << QStringList{"BorrowDelete"};
+}
+
+void tst_MenuBarMain::deletingKeysStayInTheFocusedField()
+{
+    QFETCH(QString, kind);
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, text);
+    QFETCH(QString, expectedText);
+    QFETCH(QStringList, expectedItems);
+    auto* w = new HandlingWindow;
+    w->enables = w->answers = QStringList{QStringLiteral("ItemDelete"), QStringLiteral("BorrowDelete")};
+    QWidget* control = focusedControl(w, kind, text);
+    QVERIFY(control);
+    select(control, int(textOf(control).size()), 0);
+    MenuBarMain::Shared()->RefreshMenuEnabling();
+    QVERIFY(MenuBarMain::Shared()->Item(QStringLiteral("ItemDelete"))->isEnabled());
+    QVERIFY(MenuBarMain::Shared()->Item(QStringLiteral("BorrowDelete"))->isEnabled());
+    QTest::keySequence(control, key);
+    QCOMPARE(textOf(control), expectedText);
+    QCOMPARE(w->asked, expectedItems);
 }
 
 void tst_MenuBarMain::enablingPass()

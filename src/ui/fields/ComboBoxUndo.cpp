@@ -1,5 +1,6 @@
 #include "ComboBoxUndo.h"
 
+#include "EditMenuCommandsQOZ.h"
 #include "ExtensionMenu.h"
 #include "InputControlsQOZ.h"
 #include "SpeechQOZ.h"
@@ -80,6 +81,17 @@ void ComboBoxUndo::UndoAction()
     undoString.removeLast();
     lineEdit()->setCursorPosition(static_cast<int>(currentText().size()));
     Undoing = false;
+}
+
+bool ComboBoxUndo::HandleMenuItemQOZ(const QString& itemName)
+{
+    // As Ctrl+Z does, Undo takes back the combo box's own history, not the line edit's.
+    if (itemName == QLatin1String("EditUndo")) {
+        UndoAction();
+        return true;
+    }
+    QLineEdit* edit = lineEdit();
+    return edit && EditMenuCommandsQOZ::HandleInLineEdit(edit, itemName);
 }
 
 // ---- context menu ----

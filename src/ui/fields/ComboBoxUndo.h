@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MenuItemTargetQOZ.h"
+
 #include <QComboBox>
 #include <QStringList>
 
@@ -10,11 +12,12 @@ class QMenu;
 
 // The program's editable combo box. Its undo history holds the texts that stood when they were
 // committed (by ForceCheckTextChanged, when the focus leaves or before a save), it builds its own
-// context menu, takes the focus on any mouse press and adds rows with their tags.
+// context menu, serves the Edit menu's commands as its keys do them, takes the focus on any mouse
+// press and adds rows with their tags.
 //
 // Events for the holder are signals; KeyDown and MouseDown are handler functions whose true
 // answer consumes the key or press.
-class ComboBoxUndo : public QComboBox
+class ComboBoxUndo : public QComboBox, public MenuItemTargetQOZ
 {
     Q_OBJECT
 
@@ -32,6 +35,12 @@ public:
     Q_INVOKABLE virtual void ForceCheckTextChanged();
     // Appends a row with the text as it stands and the tag as its data; the edit text stays.
     virtual void AddRowWithTagQOZ(const QString& text, const QVariant& tag);
+
+    // The Edit menu's commands while the combo box has the focus ("EditUndo", "EditCut",
+    // "EditCopy", "EditPaste", "EditClear", "EditSelectAll"), each as its key: Undo takes back a
+    // step of the combo box's own history, the rest act on the text being edited; true when the
+    // combo box handled the item.
+    bool HandleMenuItemQOZ(const QString& itemName) override;
 
     // The context menu: filled into base, and one of its items carried out by caption.
     void PopulateBase(QMenu* base);

@@ -1,8 +1,10 @@
 #include "MenuBarMain.h"
 
 #include "AppMenuBarQOZ.h"
+#include "EditMenuCommandsQOZ.h"
 #include "MenuItemQOZ.h"
 #include "MenuItemTargetQOZ.h"
+#include "TextEditingKeysQOZ.h"
 #include "WindowListQOZ.h"
 #include "WindowQOZ.h"
 
@@ -88,8 +90,11 @@ MenuBarMain::MenuBarMain()
     enablingTimer->setSingleShot(true);
     enablingTimer->setInterval(0);
     connect(enablingTimer, &QTimer::timeout, this, &MenuBarMain::RefreshMenuEnabling);
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         connect(app, &QApplication::focusChanged, this, &MenuBarMain::RequestMenuEnabling);
+        // The items' shortcuts must not take a text field's own editing keys.
+        app->installEventFilter(new TextEditingKeysQOZ(this));
+    }
 }
 
 MenuBarMain::~MenuBarMain()
@@ -238,10 +243,15 @@ bool MenuBarMain::Dispatch(const QString& name)
 {
     bool handled = false;
     if (QPointer<WindowQOZ> window = ActiveWindowQOZ()) {
-        // The control with the keyboard focus answers its own items (a text field's Paste) first.
+        // The control with the keyboard focus answers its own items (a text field's Paste) first;
+        // Qt's own text controls (a list cell's editor) carry out the Edit items as their keys do.
         QWidget* focused = QApplication::focusWidget();
-        if (auto* control = dynamic_cast<MenuItemTargetQOZ*>(focused); control && focused->window() == window)
-            handled = control->HandleMenuItemQOZ(name);
+        if (focused && focused->window() == window) {
+            if (auto* control = dynamic_cast<MenuItemTargetQOZ*>(focused))
+                handled = control->HandleMenuItemQOZ(name);
+            else
+                handled = EditMenuCommandsQOZ::HandleInTextControl(focused, name);
+        }
         if (!handled && window)
             handled = window->HandleMenuActionQOZ(name);
     }

@@ -18,7 +18,8 @@ class WindowQOZ;
 // the same QMenus and actions, so a caption, check mark or enabled state set once shows everywhere.
 //
 // Choosing an item dispatches its name: the control with the keyboard focus in the active window
-// answers first where it serves menu items (MenuItemTargetQOZ: the text fields' Edit commands), then
+// answers first where it serves menu items (MenuItemTargetQOZ: the text fields' Edit commands; in
+// Qt's own text controls the Edit items do what their keys do, EditMenuCommandsQOZ), then
 // the window's handlers (WindowQOZ::HandleMenuActionQOZ), then the application's
 // (SetApplicationHandler). Items of the MenuItemQOZ class (the entries made while the program runs)
 // answer for themselves.
@@ -27,6 +28,9 @@ class WindowQOZ;
 // the current pass. A pass runs before any menu opens, when the active window or the focus changes,
 // and whenever RefreshMenuEnabling is called (a window calls it when its state changes, so that
 // shortcuts follow the state without a menu being opened).
+//
+// While an editable text field has the keyboard focus, the keys that delete text in it are its own
+// and no item's shortcut (TextEditingKeysQOZ).
 class MenuBarMain : public QMenuBar
 {
     Q_OBJECT

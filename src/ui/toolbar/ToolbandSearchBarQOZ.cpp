@@ -4,13 +4,9 @@
 #include "ToolbandSearchCanvasQOZ.h"
 
 #include <QCursor>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QTimer>
-
-#include <limits>
 
 namespace {
 
@@ -49,16 +45,24 @@ ToolbandSearchBarQOZ::ToolbandSearchBarQOZ(QWidget* parent)
     };
     mCancel = makePiece(4);
     mBoxBottom = makePiece(3);
-    mSearch = new QLineEdit(this);
+    // The program's text field, so that it keeps its own undo history and answers the Edit menu;
+    // it also takes a pasted search text whole, however long.
+    mSearch = new TextFieldUndo(this);
+    mSearch->setObjectName(QStringLiteral("txtSearch"));
     mSearch->setFrame(false);
-    // A pasted search text is searched whole: Qt would cut it at 32,767 characters unasked.
-    mSearch->setMaxLength(std::numeric_limits<int>::max());
     mSearch->setAttribute(Qt::WA_MacShowFocusRect, false);
     QPalette palette = mSearch->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Text, QColor(0x01, 0x01, 0x01));
     mSearch->setPalette(palette);
-    mSearch->installEventFilter(this);
+    // Return and Enter begin the search at once and go no further; every other key, Escape
+    // included, is the field's.
+    mSearch->KeyDownHandler = [this](const QString& key) {
+        if (key != QString(QChar(13)) && key != QString(QChar(3)))
+            return false;
+        ForcePerformSearch();
+        return true;
+    };
     mBoxTop = makePiece(2);
     mDrop = makePiece(1);
     mDrop->SetHasSearchMenu(true);
@@ -79,7 +83,7 @@ ToolbandSearchBarQOZ::ToolbandSearchBarQOZ(QWidget* parent)
 
     connect(mCancel, &ToolbandSearchCanvasQOZ::StopSearch, this, &ToolbandSearchBarQOZ::stopSearch);
     connect(mDrop, &ToolbandSearchCanvasQOZ::ShowSearchMenu, this, &ToolbandSearchBarQOZ::showSearchMenu);
-    connect(mSearch, &QLineEdit::textChanged, this, &ToolbandSearchBarQOZ::textChanged);
+    connect(mSearch, &TextFieldUndo::TextChange, this, &ToolbandSearchBarQOZ::textChanged);
     connect(mTimer, &QTimer::timeout, this, &ToolbandSearchBarQOZ::performSearch);
 
     PopUpMenuQOZ = [](QMenu* menu, const QPoint& position) { return menu->exec(position); };
@@ -134,18 +138,6 @@ void ToolbandSearchBarQOZ::paintEvent(QPaintEvent*)
     // The inside of the box, behind the transparent field, is the band's white background.
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0xFF, 0xFF, 0xFF));
-}
-
-bool ToolbandSearchBarQOZ::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == mSearch && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            ForcePerformSearch();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void ToolbandSearchBarQOZ::textChanged()

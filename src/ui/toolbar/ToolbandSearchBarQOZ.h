@@ -1,11 +1,12 @@
 #pragma once
 
+#include "TextFieldUndo.h"
+
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
-class QLineEdit;
 class QMenu;
 class QTimer;
 class ToolbandSearchCanvasQOZ;
@@ -36,7 +37,7 @@ public:
 
     ToolbandSearchCanvasQOZ* cvsCancel() const { return mCancel; }
     ToolbandSearchCanvasQOZ* cvsSearchBoxBottom() const { return mBoxBottom; }
-    QLineEdit* txtSearch() const { return mSearch; }
+    TextFieldUndo* txtSearch() const { return mSearch; }
     ToolbandSearchCanvasQOZ* cvsSearchBoxTop() const { return mBoxTop; }
     ToolbandSearchCanvasQOZ* cvsDrop() const { return mDrop; }
     ToolbandSearchCanvasQOZ* cvsSearchLeftEmpty() const { return mLeftEmpty; }
@@ -57,7 +58,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void layoutPieces();
@@ -68,7 +68,7 @@ private:
 
     ToolbandSearchCanvasQOZ* mCancel = nullptr;
     ToolbandSearchCanvasQOZ* mBoxBottom = nullptr;
-    QLineEdit* mSearch = nullptr;
+    TextFieldUndo* mSearch = nullptr;
     ToolbandSearchCanvasQOZ* mBoxTop = nullptr;
     ToolbandSearchCanvasQOZ* mDrop = nullptr;
     ToolbandSearchCanvasQOZ* mLeftEmpty = nullptr;

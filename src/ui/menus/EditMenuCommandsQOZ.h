@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+class QLineEdit;
+class QWidget;
+
+// The Edit menu's Undo, Cut, Copy, Paste, Delete and Select All carried out in Qt's own text
+// controls, which have no menu handling of their own (a list cell's editor, a plain text area, a
+// combo box's line edit): each does what its key does there, Delete removes the selection and
+// nothing without one, and a read-only control keeps its text.
+namespace EditMenuCommandsQOZ {
+
+// Carries out the item in the line edit; false for an item that is no such Edit command.
+bool HandleInLineEdit(QLineEdit* field, const QString& itemName);
+// The same in the control, when it is a line edit, an editable combo box, a text area or a
+// plain-text area; false for any other control or item.
+bool HandleInTextControl(QWidget* control, const QString& itemName);
+
+} // namespace EditMenuCommandsQOZ

@@ -1,0 +1,61 @@
+#include "TextEditingKeysQOZ.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace {
+
+// A control that takes typed text: an editable line edit, text area or plain-text area, or an
+// editable combo box (the focus widget while its line edit is typed into).
+bool isEditableTextControl(const QWidget* widget)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(widget))
+        return !line->isReadOnly();
+    if (const auto* area = qobject_cast<const QTextEdit*>(widget))
+        return !area->isReadOnly();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget))
+        return !plain->isReadOnly();
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+        return combo->isEditable() && combo->lineEdit() && !combo->lineEdit()->isReadOnly();
+    return false;
+}
+
+// One of the platform's keys that delete text in a field. Deleting the whole line (Ctrl+U under
+// X11) is left out: a line edit claims it already, and a text area does nothing with it, so there
+// it stays the menu's.
+bool isTextDeletingKey(const QKeyEvent* key)
+{
+    for (const QKeySequence::StandardKey deleting : {QKeySequence::Delete, QKeySequence::Backspace,
+                                                     QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord,
+                                                     QKeySequence::DeleteEndOfLine}) {
+        if (key->matches(deleting))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TextEditingKeysQOZ::TextEditingKeysQOZ(QObject* parent)
+    : QObject(parent)
+{
+}
+
+TextEditingKeysQOZ::~TextEditingKeysQOZ() = default;
+
+bool TextEditingKeysQOZ::eventFilter(QObject* watched, QEvent* event)
+{
+    // Qt asks the focus widget, then its parents, whether it takes a key before any shortcut runs.
+    if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType()
+        && isEditableTextControl(static_cast<QWidget*>(watched))) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (isTextDeletingKey(key)) {
+            key->accept();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QObject>
+
+// Gives the text field that has the keyboard focus the keys that the platform's key bindings use
+// to delete text (Ctrl+D and Ctrl+K under X11, Ctrl+Backspace, Ctrl+Delete), ahead of any
+// shortcut. Qt's fields claim their other editing keys ahead of the menu but not these, so a menu
+// item with such a shortcut (Item > Duplicate, Item > Delete...) would run in place of the edit.
+// The menu bar installs one on the application. With a read-only field or any other control
+// focused, the shortcuts act as they are.
+class TextEditingKeysQOZ : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TextEditingKeysQOZ(QObject* parent = nullptr);
+    ~TextEditingKeysQOZ() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
