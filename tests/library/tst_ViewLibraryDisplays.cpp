@@ -717,9 +717,9 @@ private slots:
         if (gesture == QLatin1String("Ctrl+A")) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
         } else if (gesture == QLatin1String("Edit > Select All")) {
+            // The focused list, gallery or search field answers it; the cover flow has none.
             const bool handled = MenuBarMain::Shared()->Dispatch(QStringLiteral("EditSelectAll"));
-            if (focus == QLatin1String("view"))
-                QVERIFY(handled);
+            QCOMPARE(handled, focus != QLatin1String("sidebar"));
         } else {
             for (qint64 index = 1; index < shown; ++index)
                 clickItem(index, Qt::ShiftModifier);
@@ -735,7 +735,7 @@ private slots:
             QVERIFY(view()->cvsBandEdit()->isEnabled());
             QVERIFY(view()->cvsBandDelete()->isEnabled());
         }
-        if (focus == QLatin1String("search field") && gesture == QLatin1String("Ctrl+A"))
+        if (focus == QLatin1String("search field"))
             QCOMPARE(field->selectedText(), field->text());
 
         // The Item commands, their shortcuts included, act on what is selected now.
