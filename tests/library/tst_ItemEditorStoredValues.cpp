@@ -375,6 +375,7 @@ void tst_ItemEditorStoredValues::pastedAmountsHoldWhatTheyShow_data()
         {"de 1,299.50", "de_DE", "0.00", 0, 4, QStringLiteral("1,299.50"), "1299.50", "1299.50"},
         {"de EUR 12,50", "de_DE", "", 0, 0, QStringLiteral("12,50 \u20AC"), "12.50", "12.50"},
         {"de (4,00)", "de_DE", "", 0, 0, QStringLiteral("(4,00)"), "-4.00", "-4.00"},
+        {"de_AT EUR 1.234,50", "de_AT", "0.00", 0, 4, QStringLiteral("\u20AC 1.234,50"), "1234.50", "1234.50"},
         // The field's own form stays as pasted, as typing leaves it, until the focus leaves.
         {"en 12.50", "en_US", "0.00", 0, 4, QStringLiteral("12.50"), "12.50", "12.50"},
         {"de 12.50", "de_DE", "0.00", 0, 4, QStringLiteral("12.50"), "12.50", "12.50"},
@@ -385,6 +386,8 @@ void tst_ItemEditorStoredValues::pastedAmountsHoldWhatTheyShow_data()
         // No number: as pasted, and 0.00 once the focus leaves.
         {"en abc", "en_US", "0.00", 0, 4, QStringLiteral("abc"), "abc", "0.00"},
         {"de abc", "de_DE", "0.00", 0, 4, QStringLiteral("abc"), "abc", "0.00"},
+        // An amount no reading takes whole is no amount: kept as pasted, never part of it.
+        {"en 1.234,50 EUR", "en_US", "0.00", 0, 4, QStringLiteral("1.234,50 \u20AC"), "1.234,50 \u20AC", "0.00"},
     };
     for (const Row& row : rows) {
         for (const char* road : {"Ctrl+V", "Edit > Paste", "drop"}) {
