@@ -73,7 +73,7 @@ qint64 wholeValue(const QString& text)
 // A way of writing numbers: its decimal mark, the characters it groups digits with, whether its
 // groups below the last three digits have two digits ("12,34,567"), its own minus sign, its own
 // digits (the code point of its zero; 0 where it writes ASCII digits), its own currency sign and,
-// for a locale's conventions, the locale itself.
+// for a locale that writes some numbers with a first group of more than three digits, the locale.
 struct NumberConventions
 {
     QChar decimal;
@@ -161,6 +161,29 @@ bool writesTwoDigitGroups(const QLocale& locale, const QString& group)
     return groups.size() == 3 && digits(groups.at(0)) == 2 && digits(groups.at(1)) == 2 && digits(groups.at(2)) == 3;
 }
 
+// The length of the leading run of digits of a locale's own text of a number.
+qsizetype leadingDigits(const QLocale& locale, double whole, char32_t zero)
+{
+    const QString written = withAsciiDigits(locale.toString(whole, 'f', 0), zero);
+    qsizetype digits = 0;
+    while (digits < written.size() && isAsciiDigit(written.at(digits)))
+        ++digits;
+    return digits;
+}
+
+// Whether the locale writes a number of five to fifteen digits with a first group of more than
+// three digits (Qt writes 1234567 "1234 567" in Polish, "1234.567" in Spanish).
+bool writesLongFirstGroups(const QLocale& locale, char32_t zero)
+{
+    double whole = 1e4;
+    for (int digits = 5; digits <= 15; ++digits, whole *= 10) {
+        const qsizetype first = leadingDigits(locale, whole, zero);
+        if (first > 3 && first < digits)
+            return true;
+    }
+    return false;
+}
+
 NumberConventions findConventions(const QLocale& locale)
 {
     const QString decimal = locale.decimalPoint();
@@ -190,7 +213,8 @@ NumberConventions findConventions(const QLocale& locale)
     QString currency = locale.currencySymbol(QLocale::CurrencySymbol);
     currency.removeIf(isDirectionMark);
     conventions.currency = currency.trimmed();
-    conventions.locale = locale;
+    if (writesLongFirstGroups(locale, conventions.zero))
+        conventions.locale = locale;
     return conventions;
 }
 
@@ -340,31 +364,19 @@ const NumberConventions* currencyConventions(QStringView currency)
     return nullptr;
 }
 
-// A run whose first group is longer than the convention's, as Qt writes amounts of a million and
-// more in some locales ("1234 567,25" in Polish, "12345,678.90" in Ewe): taken only where the
-// locale's own text of that whole number begins with a group of that length, so that "1234 567,25"
-// is no number in French, which writes "1 234 567,25".
-std::optional<double> readLongFirstGroup(QStringView run, const NumberConventions& conventions)
+// Whether a number read with a first group of that many digits, longer than its conventions'
+// first group, is written so by the conventions' locale itself, as Qt writes amounts of a million
+// and more in some locales ("1234 567,25" in Polish, "12345,678.90" in Ewe); "1234 567,25" is no
+// number in French, which writes "1 234 567,25".
+bool localeWritesFirstGroup(double value, qsizetype first, const NumberConventions& conventions)
 {
-    if (!conventions.locale)
-        return std::nullopt;
-    qsizetype first = 0;
-    const std::optional<double> value = readByConventions(run, conventions, &first);
-    if (!value || first == 0)
-        return std::nullopt;
-    const double whole = std::floor(*value);
-    if (whole >= 1e15)
-        return std::nullopt;
-    const QString written = withAsciiDigits(conventions.locale->toString(whole, 'f', 0), conventions.zero);
-    qsizetype digits = 0;
-    while (digits < written.size() && isAsciiDigit(written.at(digits)))
-        ++digits;
-    return digits == first ? value : std::nullopt;
+    const double whole = std::floor(value);
+    return conventions.locale && whole < 1e15 && leadingDigits(*conventions.locale, whole, conventions.zero) == first;
 }
 
 // The marks that stand between two digits of an amount in one or another of the ways the world
-// writes amounts, whichever conventions a reading tries; each kind of blank is one mark, and so is
-// each kind of apostrophe.
+// writes amounts, whichever conventions a reading tries; the three blanks count as one mark, and
+// so do the three apostrophes.
 enum class WrittenMark : unsigned char {
     None,
     Point,
@@ -606,14 +618,20 @@ LeadingNumber readLeading(QStringView t, ConventionList given, bool byCurrency)
         --end;
     r.end = i + end;
     const QStringView run = rest.left(end);
+    // A first group longer than a convention's counts only where no convention takes the run as it is.
     std::optional<double> value;
-    for (const NumberConventions* convention : conventions)
-        if ((value = readByConventions(run, *convention)))
+    std::optional<double> longFirst;
+    for (const NumberConventions* convention : conventions) {
+        qsizetype first = 0;
+        value = readByConventions(run, *convention, convention->locale ? &first : nullptr);
+        if (value && first == 0)
             break;
+        if (value && !longFirst && localeWritesFirstGroup(*value, first, *convention))
+            longFirst = value;
+        value.reset();
+    }
     if (!value)
-        for (const NumberConventions* convention : conventions)
-            if ((value = readLongFirstGroup(run, *convention)))
-                break;
+        value = longFirst;
     // The number as written, where no convention takes it or it runs on past what one takes.
     if (!value || end < rest.size()) {
         const qsizetype written = writtenNumberLength(rest);
