@@ -246,6 +246,18 @@ const NumberConventions& conventionsOf(const QLocale& locale)
     return *last;
 }
 
+// The value of a number in C form, digits and at most one "."; 0 beyond what a double holds.
+std::optional<double> cFormValue(const char* begin, const char* end)
+{
+    double value = 0.0;
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    if (error == std::errc::result_out_of_range)
+        return 0.0;
+    if (error != std::errc() || stop != end || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
 // The number a run of digits, decimal mark and group separators gives by one convention; none
 // when the run breaks it: a second decimal mark, a group separator after the decimal mark or not
 // between groups of three digits (the first of one to three), or no digit at all. Where the
@@ -305,13 +317,7 @@ std::optional<double> readByConventions(QStringView run, const NumberConventions
         if (longFirstGroup && firstDigits > longest)
             *longFirstGroup = firstDigits;
     }
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(plain, plain + length, value);
-    if (error == std::errc::result_out_of_range)
-        return 0.0; // beyond what a double holds
-    if (error != std::errc() || end != plain + length || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return cFormValue(plain, plain + length);
 }
 
 bool isSign(QChar c, ConventionList conventions)
@@ -525,12 +531,8 @@ WrittenReading readWritten(QStringView number, std::span<const QChar> decimals)
         digits.push_back('.');
         for (const QChar c : fraction)
             digits.push_back(char(c.unicode()));
-        double value = 0.0;
-        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        if (error == std::errc::result_out_of_range)
-            return {WrittenReading::Outcome::Whole, 0.0}; // beyond what a double holds, as a convention reads it
-        if (error == std::errc() && end == digits.data() + digits.size() && std::isfinite(value))
-            return {WrittenReading::Outcome::Whole, value};
+        if (const std::optional<double> value = cFormValue(digits.data(), digits.data() + digits.size()))
+            return {WrittenReading::Outcome::Whole, *value};
     }
     if ((twoKinds || currency) && !numbersOnlyReadsWhole(number))
         return {WrittenReading::Outcome::Refused, 0.0};
