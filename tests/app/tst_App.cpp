@@ -883,6 +883,8 @@ void tst_App::addItemReadsAmountsAsTyped_data()
     QTest::newRow("12,34,567.00 ccp_IN") << "ccp_IN" << "12,34,567.00" << 1234567.0;
     QTest::newRow("12,34,567.00 ccp_BD") << "ccp_BD" << "12,34,567.00" << 1234567.0;
     QTest::newRow("1,234,567.00 ccp_BD") << "ccp_BD" << "1,234,567.00" << 1234567.0;
+    // The link's own escapes, and a "." grouping before the decimal comma.
+    QTest::newRow("euro 1.234,50 de_AT") << "de_AT" << "%E2%82%AC%201.234,50" << 1234.5;
 }
 
 void tst_App::addItemReadsAmountsAsTyped()

@@ -462,6 +462,12 @@ void tst_wndImport::numbersImportAsTheFileWritesThem_data()
     QTest::newRow("price kr 1 234,50 nb_NO") << "nb_NO" << "ListPrice" << "\"kr 1 234,50\"" << 1234.5;
     QTest::newRow("price (1234,50 zl) pl_PL") << "pl_PL" << "ListPrice" << QStringLiteral("\"(1234,50 zł)\"") << -1234.5;
     QTest::newRow("price 12,34,567.00 ccp_IN") << "ccp_IN" << "ListPrice" << "\"12,34,567.00\"" << 1234567.0;
+    // Grouped by "." where the locale's data groups by blanks, whole; two kinds of mark no reading
+    // takes whole, nothing; a first group of four digits where the locale's own text has one.
+    QTest::newRow("price euro 1.234,50 de_AT") << "de_AT" << "ListPrice" << QStringLiteral("\"€ 1.234,50\"") << 1234.5;
+    QTest::newRow("price (euro 1.234,50) de_AT") << "de_AT" << "ListPrice" << QStringLiteral("\"(€ 1.234,50)\"") << -1234.5;
+    QTest::newRow("price 1.234,50 euro en_US") << "en_US" << "ListPrice" << QStringLiteral("\"1.234,50 €\"") << 0.0;
+    QTest::newRow("price 1234 567,25 zl pl_PL") << "pl_PL" << "ListPrice" << QStringLiteral("\"1234\u00A0567,25 zł\"") << 1234567.25;
 }
 
 void tst_wndImport::numbersImportAsTheFileWritesThem()

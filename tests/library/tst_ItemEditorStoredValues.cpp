@@ -376,6 +376,7 @@ void tst_ItemEditorStoredValues::pastedAmountsHoldWhatTheyShow_data()
         {"de 1,299.50", "de_DE", "0.00", 0, 4, QStringLiteral("1,299.50"), "1299.50", "1299.50"},
         {"de EUR 12,50", "de_DE", "", 0, 0, QStringLiteral("12,50 \u20AC"), "12.50", "12.50"},
         {"de (4,00)", "de_DE", "", 0, 0, QStringLiteral("(4,00)"), "-4.00", "-4.00"},
+        {"de_AT EUR 1.234,50", "de_AT", "0.00", 0, 4, QStringLiteral("\u20AC 1.234,50"), "1234.50", "1234.50"},
         // The field's own form stays as pasted, as typing leaves it, until the focus leaves.
         {"en 12.50", "en_US", "0.00", 0, 4, QStringLiteral("12.50"), "12.50", "12.50"},
         {"de 12.50", "de_DE", "0.00", 0, 4, QStringLiteral("12.50"), "12.50", "12.50"},
@@ -396,6 +397,8 @@ void tst_ItemEditorStoredValues::pastedAmountsHoldWhatTheyShow_data()
         {"de 5 at the start of 0.00", "de_DE", "0.00", 0, 0, QStringLiteral("5"), "5", "5.00"},
         // A field with an amount takes it where it goes in, as typing does.
         {"en 5 at the end of 12.50", "en_US", "12.50", 5, 0, QStringLiteral("5"), "12.505", "12.51"},
+        // An amount no reading takes whole is no amount: kept as pasted, never part of it.
+        {"en 1.234,50 EUR", "en_US", "0.00", 0, 4, QStringLiteral("1.234,50 \u20AC"), "1.234,50 \u20AC", "0.00"},
     };
     for (const Row& row : rows) {
         for (const char* road : {"Ctrl+V", "Edit > Paste", "drop"}) {

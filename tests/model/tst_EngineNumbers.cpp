@@ -21,6 +21,8 @@ private slots:
     void numbersOnly();
     void readNumber_data();
     void readNumber();
+    void ownAmountTextsReadBack_data();
+    void ownAmountTextsReadBack();
     void eachReadingTakesItsOwnLocale();
     void numberStoreText();
     void stripAllNonNumbers_data();
@@ -167,7 +169,8 @@ void tst_EngineNumbers::readNumber_data()
         QTest::addRow("12'5 %s", locale) << "12'5" << locale << "typed" << 12.0 << true;
     }
     QTest::newRow("fr_CH 1 u202F 234,50") << QStringLiteral("1\u202F234,50") << "fr_CH" << "typed" << 1234.5 << true;
-    QTest::newRow("1'234.50 en_US") << "1'234.50" << "en_US" << "typed" << 1.0 << true;
+    // Elsewhere too an apostrophe between groups of three before the decimal mark groups them.
+    QTest::newRow("1'234.50 en_US") << "1'234.50" << "en_US" << "typed" << 1234.5 << true;
     // Indian grouping: two-digit groups below the last three, and Western grouping still.
     for (const char* locale : {"hi_IN", "en_IN", "bn_IN"}) {
         QTest::addRow("1,23,456.50 %s", locale) << "1,23,456.50" << locale << "typed" << 123456.5 << true;
@@ -183,7 +186,7 @@ void tst_EngineNumbers::readNumber_data()
         QTest::addRow("nan %s", locale) << "nan" << locale << "typed" << 0.0 << false;
         QTest::addRow("1e3 %s", locale) << "1e3" << locale << "typed" << 1.0 << true;
     }
-    QTest::newRow("1,23,456.50 en_US") << "1,23,456.50" << "en_US" << "typed" << 1.0 << true;
+    QTest::newRow("1,23,456.50 en_US") << "1,23,456.50" << "en_US" << "typed" << 0.0 << false;
     QTest::newRow("12,34,567 en_US") << "12,34,567" << "en_US" << "typed" << 12.0 << true;
     // Signs with the direction marks of right-to-left locales, as the locale itself writes them.
     for (const char* locale : {"ar_EG", "ar_SA", "ar_AE", "he_IL", "fa_IR", "ur_PK", "ps_AF"}) {
@@ -275,7 +278,7 @@ void tst_EngineNumbers::readNumber_data()
     }
     QTest::newRow("12,99 price en") << "12,99" << "en_US" << "price" << 12.0 << true;
     QTest::newRow("12,99 price de") << "12,99" << "de_DE" << "price" << 12.99 << true;
-    QTest::newRow("EUR 1 299,00 plain en") << "EUR 1 299,00" << "en_US" << "typed" << 1.0 << true;
+    QTest::newRow("EUR 1 299,00 plain en") << "EUR 1 299,00" << "en_US" << "typed" << 0.0 << false;
     // Only digits, a sign, the decimal mark and grouping make a number.
     for (const char* entry : {"typed", "stored"}) {
         QTest::addRow("nan %s", entry) << "nan" << "en_US" << entry << 0.0 << false;
@@ -390,6 +393,81 @@ void tst_EngineNumbers::readNumber_data()
         QTest::addRow("123,456.50 %s", locale) << "123,456.50" << locale << "typed" << 123456.5 << true;
         QTest::addRow("12,34 %s", locale) << "12,34" << locale << "typed" << 12.0 << true;
     }
+    // Amounts grouped by "." or by blanks before the locale's decimal comma where the locale's own
+    // data groups otherwise (Austrian shops write "€ 1.234,50", Qt's de_AT "1 234,50 €"), read
+    // whole; a number written with two kinds of mark that no reading takes whole is no number.
+    const QString nnbsp = QStringLiteral("\u202F");
+    QTest::newRow("euro 1.234,50 amount de_AT") << QStringLiteral("€ 1.234,50") << "de_AT" << "amount" << 1234.5 << true;
+    QTest::newRow("euro 1.234,50 typed de_AT") << QStringLiteral("€ 1.234,50") << "de_AT" << "typed" << 1234.5 << true;
+    QTest::newRow("euro 12.345,67 amount de_AT") << QStringLiteral("€ 12.345,67") << "de_AT" << "amount" << 12345.67 << true;
+    QTest::newRow("-euro 1.000,00 amount de_AT") << QStringLiteral("-€ 1.000,00") << "de_AT" << "amount" << -1000.0 << true;
+    QTest::newRow("(euro 1.234,50) amount de_AT") << QStringLiteral("(€ 1.234,50)") << "de_AT" << "amount" << -1234.5 << true;
+    QTest::newRow("euro 1.234,50 stored de_AT") << QStringLiteral("€ 1.234,50") << "de_AT" << "stored" << 0.0 << false;
+    QTest::newRow("1 234,50 typed de_DE") << "1 234,50" << "de_DE" << "typed" << 1234.5 << true;
+    QTest::newRow("1 234,50 amount de_DE") << "1 234,50" << "de_DE" << "amount" << 1234.5 << true;
+    QTest::newRow("1.234,50 euro amount en_US") << QStringLiteral("1.234,50 €") << "en_US" << "amount" << 0.0 << false;
+    QTest::newRow("1.234,50 euro stored en_US") << QStringLiteral("1.234,50 €") << "en_US" << "stored" << 0.0 << false;
+    QTest::newRow("A.M. 1.000,00 amount ar_MR") << QStringLiteral("\u0623.\u0645.\u200F 1.000,00") << "ar_MR" << "amount" << 0.0 << false;
+    QTest::newRow("1.000,00 PKR amount ps_PK") << "1.000,00 PKR" << "ps_PK" << "amount" << 0.0 << false;
+    QTest::newRow("own 1 234,50 euro amount de_AT") << QLocale(QStringLiteral("de_AT")).toCurrencyString(1234.5) << "de_AT" << "amount" << 1234.5 << true;
+    QTest::newRow("1234,50 amount de_AT") << "1234,50" << "de_AT" << "amount" << 1234.5 << true;
+    QTest::newRow("12.50 amount de_AT") << "12.50" << "de_AT" << "amount" << 12.5 << true;
+    QTest::newRow("1.234 amount de_AT") << "1.234" << "de_AT" << "amount" << 1.234 << true;
+    QTest::newRow("2 x 1.234,50 amount de_AT") << "2 x 1.234,50" << "de_AT" << "amount" << 2.0 << true;
+    QTest::newRow("12,50 1 St. de_DE") << "12,50 1 St." << "de_DE" << "amount" << 12.5 << true;
+    QTest::newRow("12,50 100 St. de_DE") << "12,50 100 St." << "de_DE" << "amount" << 12.5 << true;
+    QTest::newRow("1 234 de_DE") << "1 234" << "de_DE" << "amount" << 1.0 << true;
+    QTest::newRow("1.234 typed es_ES") << "1.234" << "es_ES" << "typed" << 1234.0 << true;
+    QTest::newRow("euro 1.234,50 amount nl_NL") << QStringLiteral("€ 1.234,50") << "nl_NL" << "amount" << 1234.5 << true;
+    QTest::newRow("1234,567.25 en_US") << "1234,567.25" << "en_US" << "amount" << 1234567.25 << true;
+    QTest::newRow("12,34,567.50 en_IN") << "12,34,567.50" << "en_IN" << "amount" << 1234567.5 << true;
+    QTest::newRow("1,299.50 amount de_DE") << "1,299.50" << "de_DE" << "amount" << 1299.5 << true;
+    QTest::newRow("12,99 typed en_US") << "12,99" << "en_US" << "typed" << 12.0 << true;
+    for (const char* locale : {"en_US", "de_DE", "de_AT"})
+        QTest::addRow("12.03.2021 amount %s", locale) << "12.03.2021" << locale << "amount" << 12.03 << true;
+    QTest::newRow("1.2.3 amount de_AT") << "1.2.3" << "de_AT" << "amount" << 1.2 << true;
+    // Marks Qt's data does not know: a blank or an apostrophe before three digits, the Arabic
+    // comma, and Cape Verde's escudo sign as the decimal mark.
+    QTest::newRow("1 u202F 234.50 CHF fr_CH") << "1" + nnbsp + "234.50 CHF" << "fr_CH" << "amount" << 0.0 << false;
+    QTest::newRow("12 u202F 345.67 CHF fr_CH") << "12" + nnbsp + "345.67 CHF" << "fr_CH" << "amount" << 0.0 << false;
+    QTest::newRow("1 u202F 234,50 MAD fr_MA") << "1" + nnbsp + "234,50 MAD" << "fr_MA" << "amount" << 1234.5 << true;
+    QTest::newRow("1 234,50 MAD fr_MA") << "1 234,50 MAD" << "fr_MA" << "amount" << 1234.5 << true;
+    QTest::newRow("CHF 1 u202F 000,00 rm_CH") << "CHF 1" + nnbsp + "000,00" << "rm_CH" << "amount" << 0.0 << false;
+    QTest::newRow("CHF 1 000,00 rm_CH") << "CHF 1 000,00" << "rm_CH" << "amount" << 0.0 << false;
+    QTest::newRow("rupee 1 u060C 234.50 ks_IN") << QStringLiteral("₹1\u060C234.50") << "ks_IN" << "amount" << 0.0 << false;
+    for (const char* locale : {"pt_CV", "kea_CV"}) {
+        QTest::addRow("1234$50 %s", locale) << "1234$50" << locale << "amount" << 1234.5 << true;
+        QTest::addRow("1234$50 typed %s", locale) << "1234$50" << locale << "typed" << 1234.5 << true;
+        QTest::addRow("1 000$00 %s", locale) << "1 000$00" << locale << "amount" << 1000.0 << true;
+        QTest::addRow("7$00 %s", locale) << "7$00" << locale << "amount" << 7.0 << true;
+        QTest::addRow("12 euro 50 %s", locale) << QStringLiteral("12€50") << locale << "amount" << 12.5 << true;
+        QTest::addRow("12$5 %s", locale) << "12$5" << locale << "amount" << 0.0 << false;
+    }
+    QTest::newRow("CHF 12,30 rm_CH") << "CHF 12,30" << "rm_CH" << "amount" << 12.0 << true;
+    QTest::newRow("0,50 ar_MR") << "0,50" << "ar_MR" << "amount" << 0.0 << true;
+    QTest::newRow("0,50 ps_PK") << "0,50" << "ps_PK" << "amount" << 0.0 << true;
+    QTest::newRow("1.000 ar_LB") << "1.000" << "ar_LB" << "amount" << 1.0 << true;
+    QTest::newRow("1.000 ps_AF") << "1.000" << "ps_AF" << "amount" << 1.0 << true;
+    for (const char* locale : {"en_US", "fr_CH", "pt_CV"}) {
+        QTest::addRow("3 apples marks %s", locale) << "3 apples" << locale << "amount" << 3.0 << true;
+        QTest::addRow("12 pages marks %s", locale) << "12 pages" << locale << "typed" << 12.0 << true;
+        QTest::addRow("1 1/2 %s", locale) << "1 1/2" << locale << "amount" << 1.0 << true;
+    }
+    QTest::newRow("12 34 en_US") << "12 34" << "en_US" << "amount" << 12.0 << true;
+    // Qt's own text of an amount of a million or more, where the locale writes a first group of
+    // four or five digits; the same first group where the locale does not write it is no number.
+    QTest::newRow("1234 nbsp 567,25 pl_PL") << "1234" + nbsp + "567,25" << "pl_PL" << "typed" << 1234567.25 << true;
+    QTest::newRow("(1234 nbsp 567,25 zl) pl_PL") << QStringLiteral("(1234\u00A0567,25\u00A0zł)") << "pl_PL" << "amount" << -1234567.25 << true;
+    QTest::newRow("1234.567,25 es_ES") << "1234.567,25" << "es_ES" << "typed" << 1234567.25 << true;
+    QTest::newRow("(GH cedi 12345,678.90) ee_GH") << QStringLiteral("(GH₵12345,678.90)") << "ee_GH" << "amount" << -12345678.9 << true;
+    QTest::newRow("1 nbsp 234 nbsp 567,25 fr_FR") << "1" + nbsp + "234" + nbsp + "567,25" << "fr_FR" << "typed" << 1234567.25 << true;
+    QTest::newRow("1.234.567,25 de_DE") << "1.234.567,25" << "de_DE" << "typed" << 1234567.25 << true;
+    QTest::newRow("1,234,567.25 en_US") << "1,234,567.25" << "en_US" << "typed" << 1234567.25 << true;
+    QTest::newRow("12,34,567.25 hi_IN") << "12,34,567.25" << "hi_IN" << "typed" << 1234567.25 << true;
+    QTest::newRow("1234 nbsp 567,25 fr_FR") << "1234" + nbsp + "567,25" << "fr_FR" << "typed" << 0.0 << false;
+    QTest::newRow("1234 567,25 fr_FR") << "1234 567,25" << "fr_FR" << "typed" << 0.0 << false;
+    QTest::newRow("12345 nbsp 678,90 pl_PL") << "12345" + nbsp + "678,90" << "pl_PL" << "typed" << 0.0 << false;
+    QTest::newRow("1234.567 es_ES") << "1234.567" << "es_ES" << "typed" << 1234.567 << true;
 }
 
 void tst_EngineNumbers::readNumber()
@@ -413,6 +491,46 @@ void tst_EngineNumbers::readNumber()
     QCOMPARE(began, found);
 }
 
+void tst_EngineNumbers::ownAmountTextsReadBack_data()
+{
+    QTest::addColumn<QString>("locale");
+    QList<QLocale> everyLocale = QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    everyLocale.removeIf([](const QLocale& l) { return l.language() == QLocale::C; });
+    for (const QLocale& l : everyLocale) {
+        const QString name = QLocale::languageToCode(l.language()) + QLatin1Char('_') + QLocale::scriptToCode(l.script())
+            + QLatin1Char('_') + QLocale::territoryToCode(l.territory());
+        QTest::newRow(name.toLatin1().constData()) << name;
+    }
+}
+
+void tst_EngineNumbers::ownAmountTextsReadBack()
+{
+    // What other Qt programs write of an amount, as a number and as a price without its sign, of
+    // both signs and in the accounting parentheses, reads back as that amount in that locale: from
+    // a cent to the largest amounts of eight digits, where some locales write a first group of
+    // four or five digits ("1234 567,25").
+    QFETCH(QString, locale);
+    const QLocale l(locale);
+    QStringList wrong;
+    const auto check = [&](const QString& text, double expected, const Engine::NumberReadingQOZ& reading) {
+        bool found = false;
+        const double value = Engine::ReadLocaleNumberQOZ(text, l, &found, reading);
+        if (value != expected || !found)
+            wrong.append(QStringLiteral("\"%1\" gives %2").arg(text, QString::number(value, 'f', 2)));
+    };
+    for (const double amount : {0.01, 0.5, 7.0, 12.34, 999.99, 1000.0, 1234.5, 9999.99, 12345.67, 99999.99, 123456.78,
+                                999999.99, 1000000.0, 1234567.25, 9999999.99, 12345678.9, 99999999.99}) {
+        for (const double value : {amount, -amount}) {
+            check(l.toString(value, 'f', 2), value, {});
+            check(l.toString(value, 'f', 2), value, {.amount = true});
+            check(l.toCurrencyString(value, QString(), 2), value, {.amount = true});
+        }
+        check(QLatin1Char('(') + l.toString(amount, 'f', 2) + QLatin1Char(')'), -amount, {.amount = true});
+        check(QLatin1Char('(') + l.toCurrencyString(amount, QString(), 2) + QLatin1Char(')'), -amount, {.amount = true});
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+}
+
 void tst_EngineNumbers::eachReadingTakesItsOwnLocale()
 {
     // The conventions of a locale are kept between readings: a reading under another locale, in
@@ -425,7 +543,7 @@ void tst_EngineNumbers::eachReadingTakesItsOwnLocale()
     };
     const QList<Case> cases = {
         {QLocale(QStringLiteral("de_DE")), QStringLiteral("1.234,5"), 1234.5},
-        {QLocale(QStringLiteral("en_US")), QStringLiteral("1.234,5"), 1.234},
+        {QLocale(QStringLiteral("en_US")), QStringLiteral("1.234,5"), 0.0},
         {QLocale(QStringLiteral("fr_FR")), QStringLiteral("1 234,5"), 1234.5},
         {QLocale(QStringLiteral("hi_IN")), QStringLiteral("12,34,567"), 1234567.0},
         {QLocale(QStringLiteral("en_US")), QStringLiteral("12,34,567"), 12.0},

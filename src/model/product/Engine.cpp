@@ -49,7 +49,7 @@ double keptNumberValue(const QString& kept)
 
 // Whether a "," at position i of text, met inside a number's whole part, is a group separator:
 // a digit before it and exactly three digits after it.
-bool isGroupSeparatorAt(const QString& text, qsizetype i)
+bool isGroupSeparatorAt(QStringView text, qsizetype i)
 {
     if (i == 0 || !isAsciiDigit(text.at(i - 1)))
         return false;
@@ -72,7 +72,8 @@ qint64 wholeValue(const QString& text)
 
 // A way of writing numbers: its decimal mark, the characters it groups digits with, whether its
 // groups below the last three digits have two digits ("12,34,567"), its own minus sign, its own
-// digits (the code point of its zero; 0 where it writes ASCII digits) and its own currency sign.
+// digits (the code point of its zero; 0 where it writes ASCII digits), its own currency sign and,
+// for a locale that writes some numbers with a first group of more than three digits, the locale.
 struct NumberConventions
 {
     QChar decimal;
@@ -81,16 +82,17 @@ struct NumberConventions
     QChar minus;
     char32_t zero = 0;
     QString currency;
+    std::optional<QLocale> locale;
 };
 
 // The conventions a reading tries, in order: at most a currency's, the locale's and C's.
 using ConventionList = std::span<const NumberConventions* const>;
 
-const NumberConventions kCConventions{QLatin1Char('.'), QStringLiteral(","), false, QChar(), 0, QString()};
+const NumberConventions kCConventions{QLatin1Char('.'), QStringLiteral(","), false, QChar(), 0, QString(), std::nullopt};
 
 // Prices in euros are written with a decimal comma, grouped by the German "." or by the French
 // blanks, whichever region the text comes from.
-const NumberConventions kEuroConventions{QLatin1Char(','), QStringLiteral(". \u00A0\u202F"), false, QChar(), 0, QString()};
+const NumberConventions kEuroConventions{QLatin1Char(','), QStringLiteral(". \u00A0\u202F"), false, QChar(), 0, QString(), std::nullopt};
 
 bool isBlankGroup(QChar c)
 {
@@ -159,11 +161,34 @@ bool writesTwoDigitGroups(const QLocale& locale, const QString& group)
     return groups.size() == 3 && digits(groups.at(0)) == 2 && digits(groups.at(1)) == 2 && digits(groups.at(2)) == 3;
 }
 
+// The length of the leading run of digits of a locale's own text of a number.
+qsizetype leadingDigits(const QLocale& locale, double whole, char32_t zero)
+{
+    const QString written = withAsciiDigits(locale.toString(whole, 'f', 0), zero);
+    qsizetype digits = 0;
+    while (digits < written.size() && isAsciiDigit(written.at(digits)))
+        ++digits;
+    return digits;
+}
+
+// Whether the locale writes a number of five to fifteen digits with a first group of more than
+// three digits (Qt writes 1234567 "1234 567" in Polish, "1234.567" in Spanish).
+bool writesLongFirstGroups(const QLocale& locale, char32_t zero)
+{
+    double whole = 1e4;
+    for (int digits = 5; digits <= 15; ++digits, whole *= 10) {
+        const qsizetype first = leadingDigits(locale, whole, zero);
+        if (first > 3 && first < digits)
+            return true;
+    }
+    return false;
+}
+
 NumberConventions findConventions(const QLocale& locale)
 {
     const QString decimal = locale.decimalPoint();
     const QString group = locale.groupSeparator();
-    NumberConventions conventions{decimal.size() == 1 ? decimal.at(0) : QLatin1Char('.'), QString(), false, QChar(), 0, QString()};
+    NumberConventions conventions{decimal.size() == 1 ? decimal.at(0) : QLatin1Char('.'), QString(), false, QChar(), 0, QString(), std::nullopt};
     if (group.size() == 1 && group.at(0) != conventions.decimal) {
         if (isBlankGroup(group.at(0))) {
             // A space as grouping is typed as a plain space as often as the locale's own kind of space.
@@ -188,6 +213,8 @@ NumberConventions findConventions(const QLocale& locale)
     QString currency = locale.currencySymbol(QLocale::CurrencySymbol);
     currency.removeIf(isDirectionMark);
     conventions.currency = currency.trimmed();
+    if (writesLongFirstGroups(locale, conventions.zero))
+        conventions.locale = locale;
     return conventions;
 }
 
@@ -219,13 +246,29 @@ const NumberConventions& conventionsOf(const QLocale& locale)
     return *last;
 }
 
+// The value of a number in C form, digits and at most one "."; 0 beyond what a double holds.
+std::optional<double> cFormValue(const char* begin, const char* end)
+{
+    double value = 0.0;
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    if (error == std::errc::result_out_of_range)
+        return 0.0;
+    if (error != std::errc() || stop != end || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
 // The number a run of digits, decimal mark and group separators gives by one convention; none
 // when the run breaks it: a second decimal mark, a group separator after the decimal mark or not
 // between groups of three digits (the first of one to three), or no digit at all. Where the
 // convention groups by two, the groups are a first of one or two digits, then twos, and a last
-// group of three.
-std::optional<double> readByConventions(QStringView run, const NumberConventions& conventions)
+// group of three. Where longFirstGroup is given, a first group longer than the convention's is
+// let through too, and its length is put there (0 for a run the convention takes as it is).
+std::optional<double> readByConventions(QStringView run, const NumberConventions& conventions,
+                                        qsizetype* longFirstGroup = nullptr)
 {
+    if (longFirstGroup)
+        *longFirstGroup = 0;
     // The number in C form: its digits and at most one ".".
     char small[64];
     std::string large;
@@ -268,16 +311,13 @@ std::optional<double> readByConventions(QStringView run, const NumberConventions
     if (groupsSeen) {
         if (!point && groupDigits != 3)
             return std::nullopt;
-        if (firstDigits < 1 || firstDigits > (conventions.twoDigitGroups ? 2 : 3))
+        const qsizetype longest = conventions.twoDigitGroups ? 2 : 3;
+        if (firstDigits < 1 || (firstDigits > longest && !longFirstGroup))
             return std::nullopt;
+        if (longFirstGroup && firstDigits > longest)
+            *longFirstGroup = firstDigits;
     }
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(plain, plain + length, value);
-    if (error == std::errc::result_out_of_range)
-        return 0.0; // beyond what a double holds
-    if (error != std::errc() || end != plain + length || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return cFormValue(plain, plain + length);
 }
 
 bool isSign(QChar c, ConventionList conventions)
@@ -330,6 +370,175 @@ const NumberConventions* currencyConventions(QStringView currency)
     return nullptr;
 }
 
+// Whether a number read with a first group of that many digits, longer than its conventions'
+// first group, is written so by the conventions' locale itself, as Qt writes amounts of a million
+// and more in some locales ("1234 567,25" in Polish, "12345,678.90" in Ewe); "1234 567,25" is no
+// number in French, which writes "1 234 567,25".
+bool localeWritesFirstGroup(double value, qsizetype first, const NumberConventions& conventions)
+{
+    const double whole = std::floor(value);
+    return conventions.locale && whole < 1e15 && leadingDigits(*conventions.locale, whole, conventions.zero) == first;
+}
+
+// The marks that stand between two digits of an amount in one or another of the ways the world
+// writes amounts, whichever conventions a reading tries; the three blanks count as one mark, and
+// so do the three apostrophes.
+enum class WrittenMark : unsigned char {
+    None,
+    Point,
+    Comma,
+    Blank,
+    Apostrophe,
+    ArabicComma,
+    ArabicDecimal,
+    ArabicThousands,
+    Currency
+};
+
+WrittenMark writtenMarkOf(QChar c)
+{
+    switch (c.unicode()) {
+    case u'.':
+        return WrittenMark::Point;
+    case u',':
+        return WrittenMark::Comma;
+    case u' ':
+    case 0x00A0:
+    case 0x202F:
+        return WrittenMark::Blank;
+    case u'\'':
+    case 0x2019:
+    case 0x02BC:
+        return WrittenMark::Apostrophe;
+    case 0x060C:
+        return WrittenMark::ArabicComma;
+    case 0x066B:
+        return WrittenMark::ArabicDecimal;
+    case 0x066C:
+        return WrittenMark::ArabicThousands;
+    default:
+        break;
+    }
+    return c.category() == QChar::Symbol_Currency ? WrittenMark::Currency : WrittenMark::None;
+}
+
+// The length of the number a text begins with as it may be written in any of those ways: digits
+// with one mark between two of them and, before any other mark, a blank followed by exactly three
+// digits ("1 234,50", but only "12,50" of "12,50 100 St." and "3" of "3 apples"). 0 where the text
+// begins with no digit.
+qsizetype writtenNumberLength(QStringView text)
+{
+    const auto digitsFrom = [&](qsizetype at) {
+        while (at < text.size() && isAsciiDigit(text.at(at)))
+            ++at;
+        return at;
+    };
+    qsizetype end = digitsFrom(0);
+    bool marked = false;
+    while (end > 0 && end + 1 < text.size() && isAsciiDigit(text.at(end + 1))) {
+        const WrittenMark mark = writtenMarkOf(text.at(end));
+        if (mark == WrittenMark::None)
+            break;
+        const qsizetype next = digitsFrom(end + 1);
+        if (mark == WrittenMark::Blank && (marked || next - end - 1 != 3))
+            break;
+        marked = marked || mark != WrittenMark::Blank;
+        end = next;
+    }
+    return end;
+}
+
+// Whether GetNumbersOnly reads a written number to its end: its marks are at most one "." and,
+// before it, "," each followed by exactly three digits.
+bool numbersOnlyReadsWhole(QStringView number)
+{
+    bool point = false;
+    for (qsizetype i = 0; i < number.size(); ++i) {
+        const QChar c = number.at(i);
+        if (isAsciiDigit(c) || (c == QLatin1Char(',') && !point && isGroupSeparatorAt(number, i)))
+            continue;
+        if (c != QLatin1Char('.') || point)
+            return false;
+        point = true;
+    }
+    return true;
+}
+
+// The digits of a written whole part put after digits: digits alone, or a first group of one to
+// three digits and groups of three joined by one and the same mark, "." or a blank or an
+// apostrophe, which is not the decimal mark. False for any other whole part.
+bool appendGroupedWhole(QStringView whole, WrittenMark decimal, std::string& digits)
+{
+    WrittenMark grouping = WrittenMark::None;
+    qsizetype group = 0;
+    bool firstGroup = true;
+    for (const QChar c : whole) {
+        if (isAsciiDigit(c)) {
+            digits.push_back(char(c.unicode()));
+            ++group;
+            continue;
+        }
+        const WrittenMark mark = writtenMarkOf(c);
+        const bool groups = mark == WrittenMark::Point || mark == WrittenMark::Blank || mark == WrittenMark::Apostrophe;
+        if (!groups || mark == decimal || (grouping != WrittenMark::None && mark != grouping))
+            return false;
+        if (firstGroup ? group > 3 : group != 3)
+            return false;
+        grouping = mark;
+        firstGroup = false;
+        group = 0;
+    }
+    return firstGroup || group == 3;
+}
+
+// What a written number gives where the conventions do not take it whole: as before (a number
+// with one kind of mark, or one GetNumbersOnly reads to its end), the whole number, or none.
+struct WrittenReading
+{
+    enum class Outcome { AsBefore, Whole, Refused };
+    Outcome outcome = Outcome::AsBefore;
+    double value = 0.0;
+};
+
+// The number is whole where its last mark is one of the decimal marks given, or a currency sign
+// with two digits after it ("1234$50" in Cape Verde), and its whole part is grouped by one mark
+// (".", a blank or an apostrophe): "1.234,50" and "1 234,50" in a locale of a decimal comma. It
+// is refused where it holds two kinds of mark, or a currency sign, and GetNumbersOnly would stop
+// inside it ("1.234,50" in a locale of a decimal point would give 1.234).
+WrittenReading readWritten(QStringView number, std::span<const QChar> decimals)
+{
+    qsizetype last = -1;
+    WrittenMark firstKind = WrittenMark::None;
+    bool twoKinds = false;
+    bool currency = false;
+    for (qsizetype i = 0; i < number.size(); ++i) {
+        const WrittenMark mark = isAsciiDigit(number.at(i)) ? WrittenMark::None : writtenMarkOf(number.at(i));
+        if (mark == WrittenMark::None)
+            continue;
+        last = i;
+        twoKinds = twoKinds || (firstKind != WrittenMark::None && mark != firstKind);
+        firstKind = firstKind == WrittenMark::None ? mark : firstKind;
+        currency = currency || mark == WrittenMark::Currency;
+    }
+    if (last < 0)
+        return {};
+    const WrittenMark lastKind = writtenMarkOf(number.at(last));
+    const QStringView fraction = number.mid(last + 1);
+    const bool decimal = std::find(decimals.begin(), decimals.end(), number.at(last)) != decimals.end()
+        || (lastKind == WrittenMark::Currency && fraction.size() == 2);
+    std::string digits;
+    if (decimal && appendGroupedWhole(number.left(last), lastKind, digits)) {
+        digits.push_back('.');
+        for (const QChar c : fraction)
+            digits.push_back(char(c.unicode()));
+        if (const std::optional<double> value = cFormValue(digits.data(), digits.data() + digits.size()))
+            return {WrittenReading::Outcome::Whole, *value};
+    }
+    if ((twoKinds || currency) && !numbersOnlyReadsWhole(number))
+        return {WrittenReading::Outcome::Refused, 0.0};
+    return {};
+}
+
 // What the leading number of a text gave: its value, whether there was one, whether a sign stood
 // before it, whether one convention took its run whole, and where the run ends.
 struct LeadingNumber
@@ -342,8 +551,11 @@ struct LeadingNumber
 };
 
 // Blanks, an optional sign and currency in either order (direction marks around the sign aside),
-// then the number by the first convention that takes it whole, else by GetNumbersOnly. With
-// byCurrency the conventions of the currency named go first.
+// then the number by the first convention that takes it whole, else as the locale writes a first
+// group of more than three digits, else by the marks it is written with (readWritten), else by
+// GetNumbersOnly. A number written on past what a convention takes ("1 234,50" in German, whose
+// conventions take "1") is read by its marks too. With byCurrency the conventions of the currency
+// named go first.
 LeadingNumber readLeading(QStringView t, ConventionList given, bool byCurrency)
 {
     LeadingNumber r;
@@ -408,12 +620,40 @@ LeadingNumber readLeading(QStringView t, ConventionList given, bool byCurrency)
         --end;
     r.end = i + end;
     const QStringView run = rest.left(end);
+    // A first group longer than a convention's counts only where no convention takes the run as it is.
+    std::optional<double> value;
+    std::optional<double> longFirst;
     for (const NumberConventions* convention : conventions) {
-        if (const std::optional<double> value = readByConventions(run, *convention)) {
-            r.whole = true;
-            r.value = sign * *value + 0.0; // + 0.0 turns -0 into 0
-            return r;
+        qsizetype first = 0;
+        value = readByConventions(run, *convention, convention->locale ? &first : nullptr);
+        if (value && first == 0)
+            break;
+        if (value && !longFirst && localeWritesFirstGroup(*value, first, *convention))
+            longFirst = value;
+        value.reset();
+    }
+    if (!value)
+        value = longFirst;
+    // The number as written, where no convention takes it or it runs on past what one takes.
+    if (!value || end < rest.size()) {
+        const qsizetype written = writtenNumberLength(rest);
+        if (!value || written > end) {
+            std::array<QChar, 2> decimals{given.front()->decimal, named ? named->decimal : given.front()->decimal};
+            const WrittenReading reading = readWritten(rest.left(written), decimals);
+            if (reading.outcome == WrittenReading::Outcome::Refused)
+                return LeadingNumber{};
+            if (reading.outcome == WrittenReading::Outcome::Whole) {
+                r.whole = true;
+                r.value = sign * reading.value + 0.0;
+                r.end = i + written;
+                return r;
+            }
         }
+    }
+    if (value) {
+        r.whole = true;
+        r.value = sign * *value + 0.0; // + 0.0 turns -0 into 0
+        return r;
     }
     r.value = sign * Engine::GetNumbersOnly(rest.toString()) + 0.0;
     return r;

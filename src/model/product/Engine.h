@@ -40,10 +40,20 @@ double GetNumbersOnly(const QString& text);
 // sign, in letters too ("kr 1 234,50" under Norwegian settings), there and after the number. Other
 // letters are no currency ("Vol 3" reads as 0). The number that follows is read whole by a
 // convention's decimal mark and group separator, taking only digits, one decimal mark and group
-// separators between groups of three digits (so "nan", "inf" and "1e3" are no special numbers);
-// where every convention refuses it, by GetNumbersOnly ("12 pages" gives 12, "12,5" in English
-// gives 12). A text that does not begin with a number reads as 0; where found is given, it tells
-// whether the text began with one.
+// separators between groups of three digits (so "nan", "inf" and "1e3" are no special numbers).
+// A first group of more than three digits is taken where the locale's own text of that number has
+// one (Qt writes 1234567.25 "1234 567,25" in Polish). Where no convention takes the number whole,
+// or it is written on past what one takes, it is read by the marks between its digits (".", ",",
+// apostrophes, the Arabic comma, decimal and thousands marks, a currency sign, and before any of
+// these a blank followed by exactly three digits): with the locale's decimal mark (or that of the
+// currency named; entry b's ".") last and its whole part grouped by one mark, ".", a blank or an
+// apostrophe, whole ("€ 1.234,50" and "1 234,50" under German settings give 1234.5); with a
+// currency sign followed by two digits last, that sign is the decimal mark ("1234$50" gives
+// 1234.5); holding two kinds of mark, or a currency sign, that GetNumbersOnly would stop at, it is
+// no number ("1.234,50 €" and "EUR 1 299,00" in English). Any other number reads by
+// GetNumbersOnly ("12 pages" gives 12, "12,5" in English gives 12). A text that does not begin
+// with a number, or whose number cannot be read whole, reads as 0; where found is given, it tells
+// whether the text began with a number that was read.
 //
 // Entry a, for text typed into a cell that shows numbers in the locale and text from an imported
 // file: the locale's conventions first, then C's ("." decimal, "," grouping). Under German settings
