@@ -464,31 +464,20 @@ bool numbersOnlyReadsWhole(QStringView number)
     return true;
 }
 
-// The digits of a written whole part put after digits: digits alone, or a first group of one to
-// three digits and groups of three joined by one and the same mark, "." or a blank or an
-// apostrophe, which is not the decimal mark. False for any other whole part.
-bool appendGroupedWhole(QStringView whole, WrittenMark decimal, std::string& digits)
+// The characters a written number may group its whole part with, as conventions list them: "."
+// or one of the kinds of blank or of apostrophe. None for any other mark.
+QString groupingCharacters(WrittenMark mark)
 {
-    WrittenMark grouping = WrittenMark::None;
-    qsizetype group = 0;
-    bool firstGroup = true;
-    for (const QChar c : whole) {
-        if (isAsciiDigit(c)) {
-            digits.push_back(char(c.unicode()));
-            ++group;
-            continue;
-        }
-        const WrittenMark mark = writtenMarkOf(c);
-        const bool groups = mark == WrittenMark::Point || mark == WrittenMark::Blank || mark == WrittenMark::Apostrophe;
-        if (!groups || mark == decimal || (grouping != WrittenMark::None && mark != grouping))
-            return false;
-        if (firstGroup ? group > 3 : group != 3)
-            return false;
-        grouping = mark;
-        firstGroup = false;
-        group = 0;
+    switch (mark) {
+    case WrittenMark::Point:
+        return QStringLiteral(".");
+    case WrittenMark::Blank:
+        return QStringLiteral(" \u00A0\u202F");
+    case WrittenMark::Apostrophe:
+        return QStringLiteral("'\u2019\u02BC");
+    default:
+        return QString();
     }
-    return firstGroup || group == 3;
 }
 
 // What a written number gives where the conventions do not take it whole: as before (a number
@@ -507,6 +496,7 @@ struct WrittenReading
 // inside it ("1.234,50" in a locale of a decimal point would give 1.234).
 WrittenReading readWritten(QStringView number, std::span<const QChar> decimals)
 {
+    qsizetype first = -1;
     qsizetype last = -1;
     WrittenMark firstKind = WrittenMark::None;
     bool twoKinds = false;
@@ -515,6 +505,8 @@ WrittenReading readWritten(QStringView number, std::span<const QChar> decimals)
         const WrittenMark mark = isAsciiDigit(number.at(i)) ? WrittenMark::None : writtenMarkOf(number.at(i));
         if (mark == WrittenMark::None)
             continue;
+        if (first < 0)
+            first = i;
         last = i;
         twoKinds = twoKinds || (firstKind != WrittenMark::None && mark != firstKind);
         firstKind = firstKind == WrittenMark::None ? mark : firstKind;
@@ -526,13 +518,16 @@ WrittenReading readWritten(QStringView number, std::span<const QChar> decimals)
     const QStringView fraction = number.mid(last + 1);
     const bool decimal = std::find(decimals.begin(), decimals.end(), number.at(last)) != decimals.end()
         || (lastKind == WrittenMark::Currency && fraction.size() == 2);
-    std::string digits;
-    if (decimal && appendGroupedWhole(number.left(last), lastKind, digits)) {
-        digits.push_back('.');
-        for (const QChar c : fraction)
-            digits.push_back(char(c.unicode()));
-        if (const std::optional<double> value = cFormValue(digits.data(), digits.data() + digits.size()))
-            return {WrittenReading::Outcome::Whole, *value};
+    if (decimal) {
+        // The whole part is grouped by its first mark, if any, which must group and differ from
+        // the decimal mark; the conventions of those two marks then take the number or not.
+        const WrittenMark grouping = first < last ? firstKind : WrittenMark::None;
+        const QString groups = groupingCharacters(grouping);
+        if (grouping == WrittenMark::None || (!groups.isEmpty() && grouping != lastKind)) {
+            const NumberConventions written{number.at(last), groups, false, QChar(), 0, QString(), std::nullopt};
+            if (const std::optional<double> value = readByConventions(number, written))
+                return {WrittenReading::Outcome::Whole, *value};
+        }
     }
     if ((twoKinds || currency) && !numbersOnlyReadsWhole(number))
         return {WrittenReading::Outcome::Refused, 0.0};
