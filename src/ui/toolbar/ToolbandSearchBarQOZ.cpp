@@ -57,12 +57,7 @@ ToolbandSearchBarQOZ::ToolbandSearchBarQOZ(QWidget* parent)
     mSearch->setPalette(palette);
     // Return and Enter begin the search at once and go no further; every other key, Escape
     // included, is the field's.
-    mSearch->KeyDownHandler = [this](const QString& key) {
-        if (key != QString(QChar(13)) && key != QString(QChar(3)))
-            return false;
-        ForcePerformSearch();
-        return true;
-    };
+    mSearch->CaptureEnterKey = true;
     mBoxTop = makePiece(2);
     mDrop = makePiece(1);
     mDrop->SetHasSearchMenu(true);
@@ -84,6 +79,7 @@ ToolbandSearchBarQOZ::ToolbandSearchBarQOZ(QWidget* parent)
     connect(mCancel, &ToolbandSearchCanvasQOZ::StopSearch, this, &ToolbandSearchBarQOZ::stopSearch);
     connect(mDrop, &ToolbandSearchCanvasQOZ::ShowSearchMenu, this, &ToolbandSearchBarQOZ::showSearchMenu);
     connect(mSearch, &TextFieldUndo::TextChange, this, &ToolbandSearchBarQOZ::textChanged);
+    connect(mSearch, &TextFieldUndo::Action, this, &ToolbandSearchBarQOZ::ForcePerformSearch);
     connect(mTimer, &QTimer::timeout, this, &ToolbandSearchBarQOZ::performSearch);
 
     PopUpMenuQOZ = [](QMenu* menu, const QPoint& position) { return menu->exec(position); };
