@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QWheelEvent>
 #include <QtTest>
 
 namespace {
@@ -608,6 +609,123 @@ private slots:
         gallery->GalleryKeyDown(QString(QChar(29)));
         QVERIFY(view()->cvsHeaderBar()->TinyCaption().contains(QStringLiteral("1 selected")));
         QCOMPARE(view()->CurrentRecordRefs(true).size(), 1);
+    }
+
+    // A gallery scrolled down to its last shelf whose shelves then shrink (fewer covers, more
+    // columns, more height) shows its new last shelf with the bar at the same place, the program
+    // running on; a click at once after a wheel notch selects the cover drawn under the pointer.
+    void shrinkingBelowTheScrollPosition_data()
+    {
+        QTest::addColumn<bool>("scrolled"); // down to the last shelf before the change
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<qint64>("shown"); // covers shown after the change
+        QTest::newRow("a smaller collection") << true << "Trash" << qint64(3);
+        QTest::newRow("a search leaving fewer") << true << "search Clock" << qint64(5);
+        QTest::newRow("a search leaving none") << true << "search qqq" << qint64(0);
+        QTest::newRow("a wider window") << true << "width 1600" << qint64(40);
+        QTest::newRow("a taller window") << true << "height 950" << qint64(40);
+        QTest::newRow("not scrolled, a taller window") << false << "height 950" << qint64(40);
+        QTest::newRow("a wheel notch, then a click") << true << "wheel and click" << qint64(40);
+    }
+    void shrinkingBelowTheScrollPosition()
+    {
+        QFETCH(bool, scrolled);
+        QFETCH(QString, change);
+        QFETCH(qint64, shown);
+        // A paint started inside a paint is what ended the program here.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("[Rr]ecursive repaint")));
+
+        QList<LibraryContents::ItemPtr> items;
+        for (int i = 0; i < 40; ++i)
+            items << makeItem(QStringLiteral("b%1").arg(i),
+                              (i % 8 == 3 ? QStringLiteral("Clock %1") : QStringLiteral("Book %1")).arg(i, 2, 10, QLatin1Char('0')),
+                              i % 3 == 0 ? QColor(40 + 5 * i, 90, 160) : QColor());
+        for (int i = 0; i < 3; ++i) {
+            items << makeItem(QStringLiteral("t%1").arg(i), QStringLiteral("Thrown away %1").arg(i), QColor());
+            items.last()->WasInTrash = true;
+        }
+        window->Document().SetItems(items);
+        window->resize(1300, 700);
+        show(QStringLiteral("BOOKS"), 1);
+        GalleryViewCanvas* gallery = displays()->Gallery();
+        QScrollBar* bar = displays()->GalleryScrollBar();
+        QTRY_VERIFY(gallery->ScrollOverflow() > 0);
+        QCOMPARE(gallery->ItemCount(), qint64(40));
+        // Wheeled down to the last shelf, as the user does.
+        const auto wheel = [&](int notches) {
+            const QPointF at(gallery->width() / 2.0, gallery->height() / 2.0);
+            QWheelEvent event(at, gallery->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(gallery, &event);
+        };
+        while (scrolled && gallery->ScrollPosition() < gallery->ScrollOverflow())
+            wheel(-1);
+        const qint64 bottom = gallery->ScrollPosition();
+        QCOMPARE(qint64(bar->value()), bottom);
+        // The paints the fill asked for are done before the change.
+        QTest::qWait(20);
+
+        if (change == QLatin1String("Trash")) {
+            show(QStringLiteral("TRASH"), 1);
+        } else if (change.startsWith(QLatin1String("search "))) {
+            QLineEdit* field = view()->barSearch()->txtSearch();
+            QTest::mouseClick(field, Qt::LeftButton);
+            QTest::keyClicks(field, change.mid(7));
+            QTest::keyClick(field, Qt::Key_Return);
+            QTRY_COMPARE(view()->CurrentRecordRefs(false).size(), shown);
+        } else if (change.startsWith(QLatin1String("width "))) {
+            window->resize(change.mid(6).toInt(), 700);
+        } else if (change.startsWith(QLatin1String("height "))) {
+            window->resize(1300, change.mid(7).toInt());
+        } else {
+            // One notch up and at once a click: the click reads the layout the notch drew. The
+            // cover under the pointer is worked out from the new position, not from that layout.
+            wheel(1);
+            const qint64 position = gallery->ScrollPosition();
+            QCOMPARE(position, bottom - 60);
+            const qint64 cw = gallery->ColumnWidth();
+            const qint64 pitch = qint64(gallery->RowHeight());
+            const qint64 row = position / pitch + 1; // the second shelf in view
+            const qint64 target = row * gallery->ColumnCount() + 1;
+            const GalleryObject* object = gallery->ItemAtIndex(target);
+            QVERIFY(object);
+            VMRect r = VMRects::Scale(object->SelectionRect(), double(cw) / double(GalleryViewCanvas::ArtworkWidth()));
+            const QPoint centre(int(cw + r.Origin.X + r.Size.Width / 2),
+                                int(row * pitch - position + r.Origin.Y + r.Size.Height / 2));
+            QTest::mouseClick(gallery, Qt::LeftButton, {}, centre);
+            QCOMPARE(view()->CurrentRecordRefs(true).size(), 1);
+            QVERIFY(gallery->Selected(target));
+        }
+        // Let every paint the change asked for run.
+        QTest::qWait(50);
+        QCoreApplication::processEvents();
+
+        QVERIFY(window->isVisible());
+        QCOMPARE(gallery->ItemCount(), shown);
+        QCOMPARE(qint64(bar->value()), gallery->ScrollPosition());
+        QCOMPARE(qint64(bar->maximum()), gallery->ScrollOverflow());
+        if (change == QLatin1String("wheel and click")) {
+            QCOMPARE(gallery->ScrollPosition(), bottom - 60);
+            return;
+        }
+        if (!scrolled) {
+            QCOMPARE(gallery->ScrollPosition(), qint64(0));
+            QCOMPARE(gallery->StartAtCell(), qint64(0));
+            return;
+        }
+        // The shelves shrank below where the gallery stood: it stands at its new end.
+        QVERIFY(gallery->ScrollOverflow() < bottom);
+        QCOMPARE(gallery->ScrollPosition(), gallery->ScrollOverflow());
+        QCOMPARE(gallery->EndAtCell(), shown - 1);
+        if (shown == 0) {
+            QCOMPARE(view()->EmptyStateMessage(), QStringLiteral("No items found."));
+            return;
+        }
+        // The last cover is drawn, inside the gallery.
+        VMRect last;
+        QVERIFY(gallery->CellRect(shown - 1, &last));
+        QVERIFY(last.Origin.Y >= 0);
+        QVERIFY(last.Origin.Y + last.Size.Height <= gallery->height());
     }
 
     // Edit > Select All and Ctrl+A select every item the list or the gallery shows while it has the

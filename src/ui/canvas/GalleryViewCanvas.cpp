@@ -302,7 +302,14 @@ void GalleryViewCanvas::SetScrollPosition(qint64 position)
     mScrollPosition = clamped;
     if (events.Scroll)
         events.Scroll(mScrollPosition);
-    repaint();
+    // Input reads the layout of the last paint, so a scroll from outside a paint is drawn at once:
+    // a click right after a wheel notch hits the covers drawn under the pointer. A paint never
+    // starts another: one that has not laid out its cells yet draws the new position itself, one
+    // that has asks for a later paint.
+    if (!mPainting)
+        repaint();
+    else if (mPaintLaidOut)
+        update();
 }
 
 // ---------------------------------------------------------------- layout
@@ -454,12 +461,38 @@ const QImage& GalleryViewCanvas::ComposedImage(std::unordered_map<const void*, C
 
 void GalleryViewCanvas::Paint(QPainter& g)
 {
+    struct PaintingGuard {
+        bool& painting;
+        bool& laidOut;
+        ~PaintingGuard() { painting = laidOut = false; }
+    } paintingGuard{mPainting, mPaintLaidOut};
+    mPainting = true;
+    mPaintLaidOut = false;
+
     const qint64 cw = ColumnWidth();
     const double rowHeight = RowHeight();
     const qint64 pitch = std::max<qint64>(qint64(rowHeight), 1);
     const qint64 columns = ColumnCount();
     // The sums take at least one column: a canvas narrower than a column shows one per row.
     const qint64 columnsForSums = std::max<qint64>(columns, 1);
+
+    // The overflow, before anything is drawn. Shelves that shrank below the scroll position (fewer
+    // covers, a wider or taller canvas) bring the position down to the new end here, before the
+    // owner hears of the new end: its scroll bar, cut down to it, then writes back the position
+    // this paint already holds and draws.
+    const qint64 overflow = qint64(std::max(double(RowCount()) * double(pitch) - double(height()), 0.0));
+    const bool overflowChanged = overflow != mScrollOverflow;
+    mScrollOverflow = overflow;
+    const bool lowered = mScrollPosition > mScrollOverflow;
+    if (lowered)
+        mScrollPosition = mScrollOverflow;
+    if (overflowChanged && events.SetupScrollbar)
+        events.SetupScrollbar(mScrollOverflow);
+    if (lowered && events.Scroll)
+        events.Scroll(mScrollPosition);
+
+    // From here the layout follows the position taken.
+    mPaintLaidOut = true;
     const qint64 firstRow = qint64(std::floor(double(mScrollPosition) / double(pitch)));
     const qint64 rowOffset = -(mScrollPosition % pitch);
     const qint64 visibleRows = qint64(std::ceil(double(height() - rowOffset) / double(pitch)));
@@ -468,13 +501,6 @@ void GalleryViewCanvas::Paint(QPainter& g)
     // The density really drawn at: the screen's, or that of the picture the gallery is rendered into.
     const qint64 scale = ExtensionGraphics::ScaleFactorQOZ(g);
     const bool pixelForPixel = PixelForPixel(g, scale);
-
-    const qint64 overflow = qint64(std::max(double(RowCount()) * double(pitch) - double(height()), 0.0));
-    if (overflow != mScrollOverflow) {
-        mScrollOverflow = overflow;
-        if (events.SetupScrollbar)
-            events.SetupScrollbar(mScrollOverflow);
-    }
 
     mStartAtCell = firstRow * columnsForSums;
     mEndAtCell = std::min<qint64>(ItemCount() - 1, mStartAtCell + visiblePositions - 1);

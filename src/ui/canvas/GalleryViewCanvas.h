@@ -73,7 +73,8 @@ public:
     QString SortBy() const { return mSortBy; }
     void SetSortBy(const QString& key);
     qint64 ScrollPosition() const { return mScrollPosition; }
-    // Clamped to 0 ... the overflow of the last paint; a change raises Scroll and repaints.
+    // Clamped to 0 ... the overflow of the last paint; a change raises Scroll and repaints (from
+    // inside a paint, the running paint draws it or asks for a later one).
     void SetScrollPosition(qint64 position);
     qint64 ScrollOverflow() const { return mScrollOverflow; }
     qint64 StartAtCell() const { return mStartAtCell; }
@@ -157,6 +158,9 @@ private:
     QString mSortBy = QStringLiteral("Name");
     qint64 mScrollPosition = 0;
     qint64 mScrollOverflow = 0;
+    // Inside Paint, and whether it has taken the scroll position for its layout.
+    bool mPainting = false;
+    bool mPaintLaidOut = false;
     qint64 mStartAtCell = 0;
     qint64 mEndAtCell = -1;
     bool mMouseDown = false;
