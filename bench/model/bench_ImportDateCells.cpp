@@ -52,6 +52,12 @@ private slots:
         }
         QTest::newRow("en_US medium") << "en_US" << "Mar 4, 2021";
         QTest::newRow("de_DE medium") << "de_DE" << QStringLiteral("4. M\u00E4rz 2021");
+        // Iranian settings: the Persian calendar's short and medium forms, and the Gregorian
+        // medium form the program writes, of a late year and of an early one.
+        QTest::newRow("fa_IR Persian short") << "fa_IR" << QStringLiteral("۱۳۹۹/۱۲/۱۴");
+        QTest::newRow("fa_IR Persian medium") << "fa_IR" << QStringLiteral("۱۴ اسفند ۱۳۹۹");
+        QTest::newRow("fa_IR medium") << "fa_IR" << QStringLiteral("۴ مارس ۲۰۲۱");
+        QTest::newRow("fa_IR medium 1455") << "fa_IR" << QStringLiteral("۲ فوریه ۱۴۵۵");
     }
     void dateCell()
     {

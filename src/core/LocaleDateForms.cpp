@@ -2,8 +2,15 @@
 
 #include "ExtensionDate.h"
 
+#include <QCalendar>
 #include <QMutex>
 
+#include <unicode/calendar.h>
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
+
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 
@@ -42,6 +49,42 @@ bool hasLetterAndDigit(QStringView text)
 // The first year that stays Gregorian where a lower one is Persian.
 constexpr int kFirstGregorianYear = 1500;
 
+// The text of a quoted piece of a date format whose opening quote is at *i, which moves past its
+// closing one; two quotes stand for one.
+QString quotedLiteral(const QString& format, qsizetype* i)
+{
+    QString literal;
+    qsizetype j = *i + 1;
+    for (; j < format.size(); ++j) {
+        if (format.at(j) != QLatin1Char('\''))
+            literal += format.at(j);
+        else if (j + 1 < format.size() && format.at(j + 1) == QLatin1Char('\''))
+            literal += format.at(++j);
+        else
+            break;
+    }
+    *i = j + 1;
+    return literal;
+}
+
+// ICU's Persian calendar in Greenwich time, one for each thread (a calendar is set to read each
+// day); null where ICU has no such calendar: without its data ICU hands back a Gregorian one.
+icu::Calendar* persianCalendar()
+{
+    thread_local const std::unique_ptr<icu::Calendar> calendar = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Calendar> made(icu::Calendar::createInstance(
+            icu::TimeZone::getGMT()->clone(), icu::Locale("fa_IR@calendar=persian"), status));
+        if (U_FAILURE(status) || !made || std::strcmp(made->getType(), "persian") != 0)
+            return std::unique_ptr<icu::Calendar>();
+        // A lenient calendar would move a day the year does not have (30 Esfand of a common year)
+        // to the next one.
+        made->setLenient(false);
+        return made;
+    }();
+    return calendar.get();
+}
+
 struct LocaleHash {
     size_t operator()(const QLocale& locale) const { return qHash(locale); }
 };
@@ -51,7 +94,6 @@ struct LocaleHash {
 LocaleDateForms::LocaleDateForms(const QLocale& locale)
     : mMediumFormat(ExtensionDate::MediumDateFormat(locale))
     , mPersianYears(locale.territory() == QLocale::Iran || locale.territory() == QLocale::Afghanistan)
-    , mPersian(QCalendar::System::Jalali)
 {
     const QString zero = locale.zeroDigit();
     qsizetype at = 0;
@@ -67,22 +109,11 @@ LocaleDateForms::LocaleDateForms(const QLocale& locale)
     for (qsizetype i = 0; i < format.size() && numeric;) {
         const QChar c = format.at(i);
         if (c == QLatin1Char('\'')) {
-            // Up to the closing quote; two quotes stand for one.
-            QString literal;
-            qsizetype j = i + 1;
-            for (; j < format.size(); ++j) {
-                if (format.at(j) != QLatin1Char('\''))
-                    literal += format.at(j);
-                else if (j + 1 < format.size() && format.at(j + 1) == QLatin1Char('\''))
-                    literal += format.at(++j);
-                else
-                    break;
-            }
+            const QString literal = quotedLiteral(format, &i);
             if (fields == 0)
                 numeric = false;
             else
                 separators[fields - 1] += literal;
-            i = j + 1;
             continue;
         }
         if (!c.isLetter()) {
@@ -120,6 +151,60 @@ LocaleDateForms::LocaleDateForms(const QLocale& locale)
     if (mSeparators[2] == QLatin1String(" "))
         mSeparators[2].clear();
     mWordAfter = hasLetter(mSeparators[2]);
+
+    if (mPersianYears)
+        makePersianMedium(locale);
+}
+
+void LocaleDateForms::makePersianMedium(const QLocale& locale)
+{
+    // Qt's Persian calendar gives the month names (its days are not those of the calendar in use).
+    const QCalendar persian(QCalendar::System::Jalali);
+    if (!persian.isValid())
+        return;
+    QList<MediumPiece> pieces;
+    const auto addLiteral = [&](const QString& text) {
+        if (pieces.isEmpty() || pieces.last().kind != MediumPiece::Literal)
+            pieces.append({MediumPiece::Literal, QString()});
+        pieces.last().literal += text;
+    };
+    const QString& format = mMediumFormat;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('\'')) {
+            addLiteral(quotedLiteral(format, &i));
+            continue;
+        }
+        // What Qt reads as a field; any other character stands as it is.
+        if (!QStringView(u"dMyhHmszaAt").contains(c)) {
+            addLiteral(c);
+            ++i;
+            continue;
+        }
+        qsizetype run = 1;
+        while (i + run < format.size() && format.at(i + run) == c)
+            ++run;
+        i += run;
+        if (c == QLatin1Char('d') && run <= 2)
+            pieces.append({MediumPiece::Day, QString()});
+        else if (c == QLatin1Char('M') && run <= 2)
+            pieces.append({MediumPiece::Month, QString()});
+        else if (c == QLatin1Char('M') && run == 3)
+            pieces.append({MediumPiece::MonthName, QString()});
+        else if (c == QLatin1Char('y') && run == 4)
+            pieces.append({MediumPiece::Year, QString()});
+        else
+            return; // a weekday, a two-digit year, a time: not a form the Persian reading follows
+    }
+    QStringList months;
+    for (int month = 1; month <= 12; ++month) {
+        const QString name = persian.monthName(locale, month, QCalendar::Unspecified, QLocale::ShortFormat);
+        if (name.isEmpty())
+            return;
+        months.append(name);
+    }
+    mPersianMedium = pieces;
+    mPersianMonths = months;
 }
 
 QString LocaleDateForms::separatorCore(QStringView separator)
@@ -182,15 +267,67 @@ QDate LocaleDateForms::ReadDay(QStringView text, const QLocale& locale)
 
 QDate LocaleDateForms::readMedium(QStringView text, const QLocale& locale) const
 {
-    const QString whole = text.toString();
-    const QDate gregorian = locale.toDate(whole, mMediumFormat);
-    if (!mPersianYears || (gregorian.isValid() && gregorian.year() >= kFirstGregorianYear))
+    const QDate gregorian = locale.toDate(text.toString(), mMediumFormat);
+    if (!mPersianYears)
         return gregorian;
-    // The Persian calendar's own month names; a Gregorian one with an early year gives no day.
-    if (!mPersian.isValid())
+    // The month name tells the calendar, whatever the year: the program writes a Gregorian day of
+    // any year with a Gregorian name. No name is one of both calendars; a text both took would
+    // not be taken.
+    const QDate persian = readPersianMedium(text);
+    if (gregorian.isValid())
+        return persian.isValid() ? QDate() : gregorian;
+    return persian;
+}
+
+QDate LocaleDateForms::readPersianMedium(QStringView text) const
+{
+    if (mPersianMedium.isEmpty())
         return {};
-    const QDate persian = locale.toDate(whole, mMediumFormat, mPersian);
-    return persian.isValid() && mPersian.partsFromDate(persian).year < kFirstGregorianYear ? persian : QDate();
+    int parts[3] = {-1, -1, -1}; // day, month, year
+    qsizetype i = 0;
+    for (const MediumPiece& piece : mPersianMedium) {
+        if (piece.kind == MediumPiece::Literal) {
+            if (!text.mid(i).startsWith(piece.literal))
+                return {};
+            i += piece.literal.size();
+            continue;
+        }
+        if (piece.kind == MediumPiece::MonthName) {
+            // The longest name the text goes on with, in any case.
+            qsizetype used = 0;
+            for (int month = 0; month < 12; ++month) {
+                const QString& name = mPersianMonths.at(month);
+                if (name.size() > used && text.mid(i).startsWith(name, Qt::CaseInsensitive)) {
+                    used = name.size();
+                    parts[1] = month + 1;
+                }
+            }
+            if (used == 0)
+                return {};
+            i += used;
+            continue;
+        }
+        // Digits, ASCII or the locale's own: a year in four, a day or month in one or two.
+        const int most = piece.kind == MediumPiece::Year ? 4 : 2;
+        int digits = 0;
+        int value = 0;
+        while (i < text.size()) {
+            qsizetype next = i;
+            const int digit = digitValue(codePointAt(text, &next));
+            if (digit < 0)
+                break;
+            if (++digits > most)
+                return {};
+            value = value * 10 + digit;
+            i = next;
+        }
+        if (digits == 0 || (piece.kind == MediumPiece::Year && digits != 4))
+            return {};
+        parts[piece.kind == MediumPiece::Day ? 0 : piece.kind == MediumPiece::Month ? 1 : 2] = value;
+    }
+    if (i != text.size() || parts[0] < 0 || parts[1] < 0 || parts[2] < 0 || parts[2] >= kFirstGregorianYear)
+        return {};
+    return persianDay(parts[2], parts[1], parts[0]);
 }
 
 QDate LocaleDateForms::readShort(QStringView text) const
@@ -238,7 +375,22 @@ QDate LocaleDateForms::readShort(QStringView text) const
 QDate LocaleDateForms::dayOf(int year, int month, int day) const
 {
     if (mPersianYears && year < kFirstGregorianYear)
-        return mPersian.isValid() ? mPersian.dateFromParts(year, month, day) : QDate();
+        return persianDay(year, month, day);
     const QDate gregorian(year, month, day);
     return gregorian.isValid() ? gregorian : QDate();
+}
+
+QDate LocaleDateForms::persianDay(int year, int month, int day)
+{
+    icu::Calendar* calendar = persianCalendar();
+    if (!calendar)
+        return {};
+    calendar->clear();
+    calendar->set(year, month - 1, day); // ICU counts months from 0
+    UErrorCode status = U_ZERO_ERROR;
+    const UDate milliseconds = calendar->getTime(status);
+    if (U_FAILURE(status))
+        return {};
+    constexpr double kMillisecondsPerDay = 86400000.0;
+    return QDate(1970, 1, 1).addDays(qint64(std::floor(milliseconds / kMillisecondsPerDay)));
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QCalendar>
 #include <QDate>
+#include <QList>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 // The forms in which a locale writes a calendar day, read back:
@@ -15,10 +16,13 @@
 //   between them: some locales write those day first and others month first, so "03/04/2021"
 //   from a file of other conventions would become another day. A two-digit year is never read.
 // Under a locale of Iran or Afghanistan, where files and forms write days in the Persian calendar
-// as well as in the Gregorian one, the year tells the two apart: a day of either form with a year
-// below 1500 is a day of the Persian calendar (its 1500 is the Gregorian 2121), and no day where
-// Qt has no such calendar; a later year is a Gregorian one. The SQL form, which the callers read
-// first, stays Gregorian.
+// as well as in the Gregorian one, the short form's year tells the two apart: a year below 1500 is
+// one of the Persian calendar (its 1500 is the Gregorian 2121), a later year a Gregorian one. The
+// medium form's month name tells them apart: a Gregorian name (the program's own text) names a
+// Gregorian day in any year, a Persian name a Persian day of a year below 1500. A Persian day is
+// the one ICU's Persian calendar names, the Iranian calendar in use (Qt's own Persian calendar puts
+// some leap years a year late); no day where ICU has no such calendar. The SQL form, which the
+// callers read first, stays Gregorian.
 // The forms of a locale are worked out once and kept for every thread.
 class LocaleDateForms
 {
@@ -32,14 +36,27 @@ public:
 
 private:
     enum class Field { Day, Month, Year };
+    // A piece of the medium form as the Persian reading follows it: a field, or text that stands
+    // as it is between them.
+    struct MediumPiece {
+        enum Kind { Day, Month, MonthName, Year, Literal } kind;
+        QString literal;
+    };
 
     explicit LocaleDateForms(const QLocale& locale);
+    // The pieces of the medium form and the Persian month names it is read with.
+    void makePersianMedium(const QLocale& locale);
     // The forms of a locale, made at its first use.
     static const LocaleDateForms& of(const QLocale& locale);
     QDate readMedium(QStringView text, const QLocale& locale) const;
     QDate readShort(QStringView text) const;
+    // The medium form with a month name of the Persian calendar: the day it names where its year
+    // is below 1500, else a null date.
+    QDate readPersianMedium(QStringView text) const;
     // The day of those numbers in the calendar its year is written in.
     QDate dayOf(int year, int month, int day) const;
+    // The Gregorian day of a day of the Persian calendar; a null date where it has no such day.
+    static QDate persianDay(int year, int month, int day);
     // A separator as it is compared: without blanks and direction marks, which files write or
     // leave out; blanks alone count as one blank.
     static QString separatorCore(QStringView separator);
@@ -54,8 +71,10 @@ private:
     QString mSeparators[3];
     bool mWordAfter = false; // the short form ends with a word ("г."), which a text may hold
     char32_t mZeroDigit = U'0';
-    // Whether a year below 1500 is one of the Persian calendar (mPersian, invalid where Qt has
-    // none).
+    // Whether a year below 1500 is one of the Persian calendar.
     bool mPersianYears = false;
-    QCalendar mPersian;
+    // The medium form's pieces and the Persian calendar's month names in it (both empty where Qt
+    // has no names of that calendar or the form holds a field the Persian reading does not read).
+    QList<MediumPiece> mPersianMedium;
+    QStringList mPersianMonths;
 };

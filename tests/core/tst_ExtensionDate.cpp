@@ -1,11 +1,21 @@
+#include "DefaultLocale.h"
 #include "ExtensionDate.h"
+#include "LocaleDateForms.h"
 #include "RuntimeException.h"
 
+#include <QCalendar>
 #include <QLocale>
 #include <QTimeZone>
 #include <QtTest>
 
+#include <unicode/calendar.h>
+#include <unicode/fieldpos.h>
+#include <unicode/numfmt.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+
 #include <limits>
+#include <memory>
 
 using namespace ExtensionDate;
 
@@ -14,6 +24,88 @@ QDateTime at(int y, int mo, int d, int h, int mi, int s, int offset, int ms = 0)
 {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), QTimeZone(offset));
 }
+
+// The locales of Iran and Afghanistan, where a day may be written in the Persian calendar.
+QList<QLocale> persianLocales()
+{
+    QList<QLocale> found;
+    for (const QLocale& locale : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory))
+        if (locale.territory() == QLocale::Iran || locale.territory() == QLocale::Afghanistan)
+            found.append(locale);
+    return found;
+}
+
+QString fromIcu(const icu::UnicodeString& text)
+{
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+icu::UnicodeString toIcu(const QString& text)
+{
+    return icu::UnicodeString(reinterpret_cast<const char16_t*>(text.utf16()), int32_t(text.size()));
+}
+
+UDate icuTime(const QDate& day)
+{
+    return double(QDate(1970, 1, 1).daysTo(day)) * 86400000.0;
+}
+
+// ICU's Persian calendar in Greenwich time; null without its data.
+std::unique_ptr<icu::Calendar> icuPersianCalendar(const icu::Locale& locale = icu::Locale("fa_IR@calendar=persian"))
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(icu::TimeZone::getGMT()->clone(), locale, status));
+    if (U_FAILURE(status) || qstrcmp(calendar->getType(), "persian") != 0)
+        return {};
+    return calendar;
+}
+
+// The day, month and year of ICU's Persian calendar on a Gregorian day, as "y/M/d".
+QString icuPersianFields(icu::Calendar& calendar, const QDate& day)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    calendar.setTime(icuTime(day), status);
+    return QStringLiteral("%1/%2/%3")
+        .arg(calendar.get(UCAL_YEAR, status))
+        .arg(calendar.get(UCAL_MONTH, status) + 1)
+        .arg(calendar.get(UCAL_DATE, status));
+}
+
+// Days of the Persian calendar written by ICU in one pattern (ICU reads Qt's date formats' d, M, y
+// and quotes alike), with its digits.
+class IcuPersianWriter
+{
+public:
+    IcuPersianWriter(const icu::Locale& locale, const QString& pattern)
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        mFormat = std::make_unique<icu::SimpleDateFormat>(toIcu(pattern), locale, status);
+        mFormat->adoptCalendar(icuPersianCalendar(locale).release());
+        mNumbers.reset(icu::NumberFormat::createInstance(locale, status));
+        mNumbers->setGroupingUsed(false);
+        mValid = U_SUCCESS(status);
+    }
+    bool isValid() const { return mValid; }
+    // The text of a Gregorian day; with a day number, the same text with that number for the day
+    // of the month (a day the calendar may not have).
+    QString write(const QDate& day, int dayNumber = 0) const
+    {
+        icu::UnicodeString text;
+        icu::FieldPosition position(UDAT_DATE_FIELD);
+        mFormat->format(icuTime(day), text, position);
+        if (dayNumber > 0) {
+            icu::UnicodeString number;
+            mNumbers->format(int32_t(dayNumber), number);
+            text.replace(position.getBeginIndex(), position.getEndIndex() - position.getBeginIndex(), number);
+        }
+        return fromIcu(text);
+    }
+
+private:
+    std::unique_ptr<icu::SimpleDateFormat> mFormat;
+    std::unique_ptr<icu::NumberFormat> mNumbers;
+    bool mValid = false;
+};
 } // namespace
 
 class TestExtensionDate : public QObject
@@ -323,6 +415,168 @@ private slots:
             QCOMPARE(value.toMSecsSinceEpoch(), msecs);
             QCOMPARE(value.timeSpec(), Qt::LocalTime);
         }
+    }
+
+    // Under a locale of Iran or Afghanistan a day of a year below 1500 written in the Persian
+    // calendar is the day ICU's Persian calendar names (Qt's own puts some leap years a year late),
+    // and a day it does not have is no day. A row per Persian year: its first day and its 30
+    // Esfand, in ICU's own short and medium forms of fa_IR and fa_AF, in ASCII digits with leading
+    // zeros, and in each such locale's short and medium forms (its month names, ICU's numbers);
+    // the days as ICU's calendar gives the fields of each Gregorian day around Nowruz.
+    void persianYearsAsIcuNamesThem_data()
+    {
+        QTest::addColumn<QStringList>("reads"); // a locale name, a blank, a text
+        QTest::addColumn<QStringList>("days");
+        std::unique_ptr<icu::Calendar> calendar = icuPersianCalendar();
+        QVERIFY(calendar);
+        QMap<int, QDate> newYear;
+        for (int year = 1621; year <= 2121; ++year)
+            for (QDate day(year, 3, 15); day <= QDate(year, 3, 25); day = day.addDays(1)) {
+                const QStringList fields = icuPersianFields(*calendar, day).split(QLatin1Char('/'));
+                if (fields.at(1) == QLatin1String("1") && fields.at(2) == QLatin1String("1"))
+                    newYear.insert(fields.at(0).toInt(), day);
+            }
+        QCOMPARE(newYear.firstKey(), 1000);
+        QCOMPARE(newYear.lastKey(), 1500);
+        QCOMPARE(newYear.size(), 501);
+
+        struct Form {
+            QString locale; // as Qt names it
+            std::unique_ptr<IcuPersianWriter> first, last; // of the year's first month, its last
+        };
+        std::vector<Form> forms;
+        const auto add = [&](const QString& locale, const icu::Locale& icuLocale, const QString& first, const QString& last) {
+            forms.push_back({locale, std::make_unique<IcuPersianWriter>(icuLocale, first),
+                             std::make_unique<IcuPersianWriter>(icuLocale, last)});
+            QVERIFY(forms.back().first->isValid() && forms.back().last->isValid());
+        };
+        for (const char* name : {"fa_IR", "fa_AF"}) {
+            const icu::Locale icuLocale((QByteArray(name) + "@calendar=persian").constData());
+            for (const auto style : {icu::DateFormat::kShort, icu::DateFormat::kMedium}) {
+                std::unique_ptr<icu::DateFormat> own(icu::DateFormat::createDateInstance(style, icuLocale));
+                icu::UnicodeString pattern;
+                static_cast<icu::SimpleDateFormat*>(own.get())->toPattern(pattern);
+                add(QString::fromLatin1(name), icuLocale, fromIcu(pattern), fromIcu(pattern));
+            }
+        }
+        add(QStringLiteral("fa_IR"), icu::Locale("fa_IR@calendar=persian;numbers=latn"), QStringLiteral("yyyy/MM/dd"),
+            QStringLiteral("yyyy/MM/dd"));
+        const QCalendar qtPersian(QCalendar::System::Jalali);
+        for (const QLocale& locale : persianLocales()) {
+            const QChar zero = locale.zeroDigit().at(0);
+            const QByteArray numbers = zero == QChar(0x06F0) ? "arabext" : zero == QChar(0x0660) ? "arab" : "latn";
+            const icu::Locale icuLocale(("fa_IR@calendar=persian;numbers=" + numbers).constData());
+            const QString shortForm = locale.dateFormat(QLocale::ShortFormat);
+            add(locale.name(), icuLocale, shortForm, shortForm);
+            const QString medium = MediumDateFormat(locale);
+            const auto named = [&](int month) {
+                QString pattern = medium;
+                return pattern.replace(QLatin1String("MMM"),
+                                       QLatin1Char('\'') + qtPersian.monthName(locale, month, QCalendar::Unspecified, QLocale::ShortFormat)
+                                           + QLatin1Char('\''));
+            };
+            add(locale.name(), icuLocale, named(1), named(12));
+        }
+
+        for (int year = 1000; year < 1500; ++year) {
+            const QDate first = newYear.value(year);
+            const QDate last = newYear.value(year + 1).addDays(-1);
+            const bool leap = icuPersianFields(*calendar, last) == QStringLiteral("%1/12/30").arg(year);
+            QStringList reads, days;
+            for (const Form& form : forms) {
+                reads << form.locale + QLatin1Char(' ') + form.first->write(first);
+                days << first.toString(Qt::ISODate);
+                reads << form.locale + QLatin1Char(' ') + (leap ? form.last->write(last) : form.last->write(last, 30));
+                days << (leap ? last.toString(Qt::ISODate) : QStringLiteral("no day"));
+            }
+            QTest::addRow("%d", year) << reads << days;
+        }
+    }
+    void persianYearsAsIcuNamesThem()
+    {
+        QFETCH(QStringList, reads);
+        QFETCH(QStringList, days);
+        QStringList read, expected;
+        for (qsizetype i = 0; i < reads.size(); ++i) {
+            const qsizetype blank = reads.at(i).indexOf(QLatin1Char(' '));
+            const QDate day = LocaleDateForms::ReadDay(QStringView(reads.at(i)).mid(blank + 1), QLocale(reads.at(i).left(blank)));
+            read << reads.at(i) + QStringLiteral(": ") + (day.isValid() ? day.toString(Qt::ISODate) : QStringLiteral("no day"));
+            expected << reads.at(i) + QStringLiteral(": ") + days.at(i);
+        }
+        QCOMPARE(read, expected);
+    }
+
+    // The program's own medium text (the list's, the text export's) of a day from 1000 to 1499
+    // reads back as that day under every locale of Iran and Afghanistan, where those years of
+    // the short form are Persian ones: its month name is a Gregorian one. German settings alike.
+    void ownMediumTextOfEarlyYearsReadsBack_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        for (const QLocale& locale : persianLocales())
+            QTest::newRow(qPrintable(locale.name())) << locale;
+        QTest::newRow("de_DE") << QLocale(QStringLiteral("de_DE"));
+    }
+    void ownMediumTextOfEarlyYearsReadsBack()
+    {
+        QFETCH(QLocale, locale);
+        const TestSupport::DefaultLocale settings(locale);
+        QStringList misread;
+        int days = 0;
+        for (int year = 1000; year < 1500; ++year)
+            for (int month = 1; month <= 12; ++month) {
+                // Every day number over the years, the last ones of each month among them.
+                const int length = QDate(year, month, 1).daysInMonth();
+                const QDate day(year, month, (year * 7 + month) % length + 1);
+                const QString text = NiceDateQOZ(day.startOfDay(), false, false);
+                const QDate read = LocaleDateForms::ReadDay(text, QLocale());
+                ++days;
+                if (read != day && misread.size() < 5)
+                    misread << text + QStringLiteral(" of ") + day.toString(Qt::ISODate) + QStringLiteral(": ")
+                                   + (read.isValid() ? read.toString(Qt::ISODate) : QStringLiteral("no day"));
+            }
+        QCOMPARE(days, 6000);
+        QVERIFY2(misread.isEmpty(), qPrintable(misread.join(QStringLiteral("; "))));
+    }
+
+    // No Persian month name of Qt's (in any of its forms) reads as a Gregorian one under a locale
+    // of Iran or Afghanistan: with a year from 1500 such a text is no day; with a year below 1500
+    // the medium form's own name gives the Persian day it names, another form no day or that day.
+    void persianMonthNamesAreNoGregorianOnes_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        for (const QLocale& locale : persianLocales())
+            QTest::newRow(qPrintable(locale.name())) << locale;
+    }
+    void persianMonthNamesAreNoGregorianOnes()
+    {
+        QFETCH(QLocale, locale);
+        const QCalendar persian(QCalendar::System::Jalali);
+        std::unique_ptr<icu::Calendar> calendar = icuPersianCalendar();
+        QVERIFY(calendar);
+        const QString medium = MediumDateFormat(locale);
+        QStringList wrong;
+        for (int month = 1; month <= 12; ++month) {
+            const QString shortName = persian.monthName(locale, month, QCalendar::Unspecified, QLocale::ShortFormat);
+            QStringList names{shortName, persian.monthName(locale, month, QCalendar::Unspecified, QLocale::LongFormat),
+                              persian.standaloneMonthName(locale, month, QCalendar::Unspecified, QLocale::ShortFormat),
+                              persian.standaloneMonthName(locale, month, QCalendar::Unspecified, QLocale::LongFormat)};
+            names.removeDuplicates();
+            for (const QString& name : names)
+                for (const int year : {1000, 1399, 1499, 1500, 1543, 2021}) {
+                    QString text = locale.toString(persian.dateFromParts(year, month, 9), medium, persian);
+                    text.replace(shortName, name);
+                    const QDate read = LocaleDateForms::ReadDay(text, locale);
+                    // The medium form's own names read as the day they name.
+                    const bool persianDay = read.isValid()
+                                            && icuPersianFields(*calendar, read) == QStringLiteral("%1/%2/9").arg(year).arg(month);
+                    const bool right = year >= 1500 ? !read.isValid()
+                                       : name == shortName ? persianDay
+                                                           : !read.isValid() || persianDay;
+                    if (!right)
+                        wrong << text + QStringLiteral(": ") + read.toString(Qt::ISODate);
+                }
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
     }
 
     void niceDate()

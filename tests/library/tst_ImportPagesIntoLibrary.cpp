@@ -368,12 +368,14 @@ bool tst_ImportPagesIntoLibrary::importCSV(const QString& path, const QStringLis
 }
 
 // Books written by the text export as CSV come back, under the same settings, with the calendar
-// days they were exported with, from the first moment of each day.
+// days they were exported with, from the first moment of each day; under the settings of Iran and
+// Afghanistan, where a short form's early year is a Persian one, also the days before 1500.
 void tst_ImportPagesIntoLibrary::exportedDatesComeBack_data()
 {
     QTest::addColumn<QString>("locale");
     for (const char* name : {"en_US", "en_GB", "en_CA", "de_DE", "de_CH", "fr_FR", "es_ES", "it_IT", "nl_NL", "pl_PL",
-                             "ru_RU", "pt_BR", "sv_SE", "tr_TR", "ja_JP", "zh_CN", "ko_KR", "hi_IN", "ar_EG", "fa_IR"})
+                             "ru_RU", "pt_BR", "sv_SE", "tr_TR", "ja_JP", "zh_CN", "ko_KR", "hi_IN", "ar_EG", "fa_IR",
+                             "fa_AF", "ps_AF", "ckb_IR", "mzn_IR"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -388,7 +390,8 @@ void tst_ImportPagesIntoLibrary::exportedDatesComeBack()
     };
     const QList<Book> books = {{QStringLiteral("Dune"), QDateTime(QDate(2021, 3, 4), QTime(10, 30)), QDate(1965, 8, 1)},
                                {QStringLiteral("Emma"), QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)), QDate(1815, 12, 23)},
-                               {QStringLiteral("Leap"), QDateTime(QDate(2000, 2, 29), QTime(0, 0)), QDate(1999, 9, 30)}};
+                               {QStringLiteral("Leap"), QDateTime(QDate(2000, 2, 29), QTime(0, 0)), QDate(1999, 9, 30)},
+                               {QStringLiteral("Iliad"), QDateTime(QDate(1543, 5, 24), QTime(9, 0)), QDate(1455, 2, 2)}};
     QList<LibraryContents::ItemPtr> items;
     for (const Book& book : books) {
         auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
@@ -518,18 +521,39 @@ void tst_ImportPagesIntoLibrary::csvDateCells_data()
         {"fa_IR", u"1399-12-14", "1399-12-14"}, {"fa_IR", u"2021-03-04", "2021-03-04"},
         {"fa_IR", u"1399", "1399-01-01"},       {"fa_IR", u"2021", "2021-01-01"},
         {"fa_IR", u"۴ مارس ۲۰۲۱", "2021-03-04"}, {"fa_IR", u"۱۴ اسفند ۱۳۹۹", "2021-03-04"},
-        {"fa_IR", u"۴ مارس ۱۳۹۹", nullptr},     {"fa_AF", u"۱۳۷۷/۱۰/۱۲", "1999-01-02"},
+        {"fa_IR", u"۴ مارس ۱۳۹۹", "1399-03-04"}, {"fa_AF", u"۱۳۷۷/۱۰/۱۲", "1999-01-02"},
         {"fa_AF", u"1399/12/14", "2021-03-04"}, {"ps_AF", u"1399/12/14", "2021-03-04"},
         {"ps_AF", u"د ۱۳۹۹ د کب ۱۴", "2021-03-04"}, {"mzn_IR", u"۱۳۹۹-۱۲-۱۴", "2021-03-04"},
         {"mzn_IR", u"1399-12-14", "1399-12-14"}, {"ckb_IR", u"١٣٩٩-١٢-١٤", "2021-03-04"},
         {"az_IR", u"1399-12-14", "1399-12-14"}, {"az_IR", u"2021-03-04", "2021-03-04"},
         {"ps_PK", u"1399/12/14", "1399-12-14"}, {"ps_PK", u"2021/3/4", "2021-03-04"},
+        // The days of ICU's Persian calendar, the Iranian calendar in use, which puts some leap
+        // years a year before Qt's own: 1436 has a 30 Esfand, 1437 none.
+        {"fa_IR", u"۱۴۳۷/۱/۱", "2058-03-21"},   {"fa_IR", u"1437/01/01", "2058-03-21"},
+        {"fa_IR", u"۱ فروردین ۱۴۳۷", "2058-03-21"}, {"fa_AF", u"۱۴۳۷/۱/۱", "2058-03-21"},
+        {"ps_AF", u"1437/01/01", "2058-03-21"}, {"fa_IR", u"1437/12/30", nullptr},
+        {"fa_IR", u"1436/12/30", "2058-03-20"}, {"fa_IR", u"۳۰ اسفند ۱۴۳۶", "2058-03-20"},
+        {"fa_IR", u"۱۲۷۶/۱/۱", "1897-03-20"},   {"fa_IR", u"1399/12/30", "2021-03-20"},
+        {"fa_IR", u"1403/12/30", "2025-03-20"}, {"fa_IR", u"1408/12/30", "2030-03-20"},
+        {"fa_IR", u"1404/1/1", "2025-03-21"},   {"fa_IR", u"1438/1/1", "2059-03-21"},
+        {"fa_IR", u"1404/12/30", nullptr},      {"fa_IR", u"1399/6/32", nullptr},
+        // A month name tells the calendar: a Gregorian one (the program's own medium text, below)
+        // names a Gregorian day in any year, a Persian one a day of a Persian year below 1500.
+        {"fa_IR", u"۱۴ اسفند ۱۵۰۰", nullptr},
     };
     for (const auto& row : persianYears) {
         const QString cell = QString::fromUtf16(row.cell);
         QTest::addRow("%s %s", row.locale, qPrintable(cell))
             << row.locale << utc << cell << (row.stored ? row.stored + QStringLiteral("T00:00:00Z") : none);
     }
+    // The list's text of a day, as the text export writes it too.
+    for (const char* name : {"fa_IR", "fa_AF", "ps_AF", "ckb_IR", "mzn_IR", "de_DE"})
+        for (const QDate day : {QDate(1455, 2, 2), QDate(1543, 5, 24), QDate(2021, 3, 4)}) {
+            const TestSupport::DefaultLocale settings{QLocale(name)};
+            const QString cell = ExtensionDate::NiceDateQOZ(day.startOfDay(), false, false);
+            QTest::addRow("%s %s", name, qPrintable(cell))
+                << name << utc << cell << day.toString(Qt::ISODate) + QStringLiteral("T00:00:00Z");
+        }
 }
 
 void tst_ImportPagesIntoLibrary::csvDateCells()

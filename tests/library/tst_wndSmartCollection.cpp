@@ -598,12 +598,27 @@ private slots:
             {"fa_IR", u"1399", "is", "1399", {}},
             {"fa_IR", u"۴ مارس ۲۰۲۱", "is", "2021-03-04 00:00:00", {"Solaris"}},
             {"fa_IR", u"۱۴ اسفند ۱۳۹۹", "is", "2021-03-04 00:00:00", {"Solaris"}},
-            {"fa_IR", u"۴ مارس ۱۳۹۹", "is", "", {}},
+            {"fa_IR", u"۴ مارس ۱۳۹۹", "is", "1399-03-04 00:00:00", {}},
             {"fa_AF", u"۱۳۷۷/۱۰/۱۲", "greater than", "1999-01-02 00:00:00", all},
             {"ps_AF", u"1399/12/14", "is", "2021-03-04 00:00:00", {"Solaris"}},
             {"mzn_IR", u"۱۳۹۹-۱۲-۱۴", "is", "2021-03-04 00:00:00", {"Solaris"}},
             {"az_IR", u"1399-12-14", "greater than", "1399-12-14 00:00:00", all},
             {"ps_PK", u"1399/12/14", "greater than", "1399-12-14 00:00:00", all},
+            // The days of ICU's Persian calendar, the one in use: 1436 has a 30 Esfand, 1437 none.
+            {"fa_IR", u"۱۴۳۷/۱/۱", "less than", "2058-03-21 00:00:00", all},
+            {"fa_IR", u"1437/01/01", "is", "2058-03-21 00:00:00", {}},
+            {"fa_IR", u"۱ فروردین ۱۴۳۷", "is", "2058-03-21 00:00:00", {}},
+            {"fa_IR", u"1437/12/30", "is", "", {}},
+            {"fa_IR", u"۳۰ اسفند ۱۴۳۶", "greater than", "2058-03-20 00:00:00", {}},
+            {"fa_AF", u"1436/12/30", "less than", "2058-03-20 00:00:00", all},
+            {"fa_IR", u"۱۲۷۶/۱/۱", "greater than", "1897-03-20 00:00:00", all},
+            {"fa_IR", u"1399/12/30", "less than", "2021-03-20 00:00:00", all},
+            {"fa_IR", u"1404/12/30", "is", "", {}},
+            // A Gregorian month name names a Gregorian day in any year, a Persian one a day of a
+            // Persian year below 1500.
+            {"fa_IR", u"۲ فوریه ۱۴۵۵", "greater than", "1455-02-02 00:00:00", all},
+            {"ps_AF", u"د ۱۴۵۵ د فبروري ۲", "greater than", "1455-02-02 00:00:00", all},
+            {"fa_IR", u"۱۴ اسفند ۱۵۰۰", "is", "", {}},
         };
         for (const auto& row : persianYears) {
             const QString typed = QString::fromUtf16(row.typed);
