@@ -680,7 +680,7 @@ LeadingNumber readLeading(QStringView t, ConventionList given, bool byCurrency, 
     qsizetype i = 0;
     double sign = 1.0;
     bool currencySeen = false;
-    bool ownCurrency = false;
+    QStringView currency; // the one before the number
     const NumberConventions* named = nullptr;
     for (;;) {
         while (i < t.size() && isBlankOrMark(t.at(i)))
@@ -696,7 +696,7 @@ LeadingNumber readLeading(QStringView t, ConventionList given, bool byCurrency, 
         if (!currencySeen) {
             if (const qsizetype length = currencyLength(t, i, given)) {
                 currencySeen = true;
-                ownCurrency = isOwnCurrency(t.mid(i, length), *given.front());
+                currency = t.mid(i, length);
                 if (byCurrency)
                     named = currencyConventions(t.mid(i, length));
                 i += length;
@@ -754,7 +754,7 @@ LeadingNumber readLeading(QStringView t, ConventionList given, bool byCurrency, 
     }
     if (!value)
         value = longFirst;
-    else if (longFirst && given.front()->wholeCurrency && (ownCurrency || ownCurrencyAt(rest, end, *given.front())))
+    else if (longFirst && given.front()->wholeCurrency && (isOwnCurrency(currency, *given.front()) || ownCurrencyAt(rest, end, *given.front())))
         value = longFirst;
     // The number as written, where no convention takes it or it runs on past what one takes.
     if (!value || end < rest.size()) {
