@@ -656,6 +656,14 @@ void tst_EngineNumbers::ownAmountTextsReadBack()
             check(l.toCurrencyString(value), value, {.amount = true});
         check(QLatin1Char('(') + l.toCurrencyString(amount) + QLatin1Char(')'), -amount, {.amount = true});
     }
+    // Where the locale writes its currency without decimals, whole amounts of seven and eight
+    // digits all through their range.
+    if (!l.toCurrencyString(1.0).contains(l.decimalPoint())) {
+        for (double amount = 1000003.0; amount < 1e8; amount += 999983.0) {
+            check(l.toCurrencyString(amount), amount, {.amount = true});
+            check(QLatin1Char('(') + l.toCurrencyString(amount) + QLatin1Char(')'), -amount, {.amount = true});
+        }
+    }
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
 }
 
