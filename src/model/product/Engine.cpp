@@ -561,12 +561,13 @@ std::optional<double> digitsValue(QStringView number)
 // By a locale (entry a; the first decimal mark given is the locale's) there is more. Where the
 // locale's decimal mark is not ",", a number whose only mark is a comma followed by one or two
 // digits reads with the comma as its decimal mark ("12,50" gives 12.5): no locale ends its groups
-// with one or two digits. And a number of whole groups joined by one and the same mark reads whole (1234567 for "1 234 567",
-// "1.234.567", "1'234'567", "1،234،567"), the groups being a first of one to three digits not
-// beginning with 0 and then threes; "." and the commas only where they join two or more groups,
-// since a single one may be a decimal mark, a blank, an apostrophe or the Arabic thousands mark
-// also where it joins one. Where digits follow such groups behind a blank or a mark (following is
-// the text after the number), it is no number: "555 123 4567", "192.168.1.1".
+// with one or two digits. And a number of whole groups joined by one and the same mark reads
+// whole (1234567 for "1 234 567", "1.234.567", "1'234'567", "1،234،567"), the groups being a first
+// of one to three digits not beginning with 0 and then threes: by "." and the commas only where
+// they join two or more groups (a single one may be a decimal mark); by a blank, an apostrophe or
+// the Arabic thousands mark also where they join one. Where digits follow such groups behind a
+// blank or a mark (following is the text after the number), it is no number: "555 123 4567",
+// "192.168.1.1".
 WrittenReading readWritten(QStringView number, QStringView following, std::span<const QChar> decimals, bool byLocale)
 {
     const bool commaDecimal = byLocale && decimals.front() != QLatin1Char(',');
@@ -754,7 +755,8 @@ LeadingNumber readLeading(QStringView t, ConventionList given, bool byCurrency, 
     }
     if (!value)
         value = longFirst;
-    else if (longFirst && given.front()->wholeCurrency && (isOwnCurrency(currency, *given.front()) || ownCurrencyAt(rest, end, *given.front())))
+    else if (longFirst && given.front()->wholeCurrency
+             && (isOwnCurrency(currency, *given.front()) || ownCurrencyAt(rest, end, *given.front())))
         value = longFirst;
     // The number as written, where no convention takes it or it runs on past what one takes.
     if (!value || end < rest.size()) {
