@@ -1238,12 +1238,13 @@ void App::HandleLoadURL_Add(const QString& commandText, wndLibrary* target, cons
         if (it.key() == QLatin1String("command") || it.key() == QLatin1String("itemtype")
             || it.key() == QLatin1String("uniqueid") || it.key() == QLatin1String("recordtype"))
             continue;
-        // A link comes from outside: its amounts are read as typed numbers are, so that "nan",
-        // "inf" or "1e3" never become special values and "$-4.00" keeps its sign.
+        // A link comes from outside: its amounts are read as an import reads amount cells, so
+        // that "nan", "inf" or "1e3" never become special values and "$-4.00", "(4.00)" and
+        // "€ 1.299,00-" keep their sign.
         // Its dates likewise: "purchaseddate=2021" is that year, never a moment of 1970.
         const TK3Record::Property* property = TK3Record::StoredPropertyNamed(it.key());
         if (property && property->kind == TK3Record::PropertyKind::Number)
-            fields.insert(it.key(), Engine::ReadLocaleNumberQOZ(it.value()));
+            fields.insert(it.key(), Engine::ReadLocaleNumberQOZ(it.value(), QLocale(), nullptr, {.amount = true}));
         else if (property && property->kind == TK3Record::PropertyKind::Date)
             fields.insert(it.key(), ExtensionDate::ParseOutsideDateQOZ(it.value()));
         else

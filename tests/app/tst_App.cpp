@@ -145,6 +145,7 @@ private slots:
     void addItem();
     void addItemReadsAmountsAsTyped_data();
     void addItemReadsAmountsAsTyped();
+    void addItemReadsEveryAmountAlike();
     void addItemReadsDatesAsWritten_data();
     void addItemReadsDatesAsWritten();
     void applicationCommands();
@@ -875,7 +876,7 @@ void tst_App::addItemReadsAmountsAsTyped_data()
     QTest::newRow("exponent") << "en_US" << "1e3" << 1.0;
     QTest::newRow("$-4.00") << "en_US" << "%24-4.00" << -4.0;
     QTest::newRow("-$4.00") << "en_US" << "-%244.00" << -4.0;
-    QTest::newRow("12,50 en") << "en_US" << "12,50" << 12.0;
+    QTest::newRow("12,50 en") << "en_US" << "12,50" << 12.5;
     QTest::newRow("12,50 de") << "de_DE" << "12,50" << 12.5;
     for (const char* locale : {"en_US", "de_DE", "fr_FR"})
         QTest::addRow("12.50 %s", locale) << locale << "12.50" << 12.5;
@@ -885,6 +886,17 @@ void tst_App::addItemReadsAmountsAsTyped_data()
     QTest::newRow("1,234,567.00 ccp_BD") << "ccp_BD" << "1,234,567.00" << 1234567.0;
     // The link's own escapes, and a "." grouping before the decimal comma.
     QTest::newRow("euro 1.234,50 de_AT") << "de_AT" << "%E2%82%AC%201.234,50" << 1234.5;
+    // Amounts as an import reads them: as accounts write negatives, grouped whole numbers, a
+    // decimal comma where the locale writes a point, Qt's text of a currency without cents.
+    QTest::newRow("euro 1.299,00- fy_NL") << "fy_NL" << "%E2%82%AC%201.299,00-" << -1299.0;
+    QTest::newRow("(4.00) en_US") << "en_US" << "(4.00)" << -4.0;
+    QTest::newRow("12.50- USD en_US") << "en_US" << "12.50-%20USD" << -12.5;
+    QTest::newRow("1 234 567 en_US") << "en_US" << "1%20234%20567" << 1234567.0;
+    QTest::newRow("555 123 4567 en_US") << "en_US" << "555%20123%204567" << 0.0;
+    QTest::newRow("12,50 euro en_US") << "en_US" << "12,50%20%E2%82%AC" << 12.5;
+    QTest::newRow("1234.567 FCFA es_GQ") << "es_GQ" << "1234.567%20FCFA" << 1234567.0;
+    QTest::newRow("$-4.00 amount en_US") << "en_US" << "%24-4.00" << -4.0;
+    QTest::newRow("12-14 en_US") << "en_US" << "12-14" << 12.0;
 }
 
 void tst_App::addItemReadsAmountsAsTyped()
@@ -907,6 +919,30 @@ void tst_App::addItemReadsAmountsAsTyped()
     QVERIFY(reread.LoadFile(FolderItem(path)));
     QCOMPARE(reread.xInventoryItems().size(), 1);
     QCOMPARE(reread.xInventoryItems().first()->ListPrice, amount);
+}
+
+void tst_App::addItemReadsEveryAmountAlike()
+{
+    // Every amount of a link reads as the import reads amount cells: CLDR's Frisian text of -1299.
+    const TestSupport::DefaultLocale scope{QLocale(QStringLiteral("fy_NL"))};
+    finishStartup();
+    wndLibrary* window = libraryWithItems({});
+    const QString amount = QStringLiteral("%E2%82%AC%201.299,00-");
+    app->HandleLoadURL(QStringLiteral("stackhaven://command=additem&itemtype=book&title=Dune&listprice=%1&purchaseprice=%1"
+                                      "&newvalue=%1&usedvalue=%1&saleprice=%1")
+                           .arg(amount));
+    QVERIFY(messages.isEmpty());
+    const QString path = docs.filePath(QStringLiteral("Link.tk3"));
+    QVERIFY(window->Document().WriteDocumentFile(FolderItem(path)));
+    LibraryDocument reread;
+    QVERIFY(reread.LoadFile(FolderItem(path)));
+    QCOMPARE(reread.xInventoryItems().size(), 1);
+    const auto& item = *reread.xInventoryItems().first();
+    QCOMPARE(item.ListPrice, -1299.0);
+    QCOMPARE(item.PurchasePrice, -1299.0);
+    QCOMPARE(item.NewValue, -1299.0);
+    QCOMPARE(item.UsedValue, -1299.0);
+    QCOMPARE(item.Sale().SalePrice, -1299.0);
 }
 
 void tst_App::applicationCommands()

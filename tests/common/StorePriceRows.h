@@ -40,7 +40,7 @@ inline void addStorePriceRows(const QStringList& columns)
                 << QString::fromLatin1(locale) << column << QString::fromUtf8(row.text) << row.amount;
         }
     }
-    QTest::newRow("12,99 en_US") << "en_US" << columns.value(0) << "12,99" << 12.0;
+    QTest::newRow("12,99 en_US") << "en_US" << columns.value(0) << "12,99" << 12.99;
     QTest::newRow("12,99 de_DE") << "de_DE" << columns.value(0) << "12,99" << 12.99;
 }
 

@@ -701,7 +701,7 @@ void tst_ThreadDeliciousImport::columnMapping_data()
     row("one track on a book", "Book", "ZTRACKSCOMPOSITESTRING", "Intro", "", none, "Track 1=Intro", none);
     row("tracks on a book", "Book", "ZTRACKSCOMPOSITESTRING", "A\nB\nC", "", none, "Track 1=A|Track 2=B|Track 3=C", none);
     row("price with thousands", "Book", "ZPRICE", "$1,299.99", "ListPrice", "1299.99", none, none);
-    row("price with comma decimals", "Book", "ZPRICE", "12,50", "ListPrice", "12", none, none);
+    row("price with comma decimals", "Book", "ZPRICE", "12,50", "ListPrice", "12.5", none, none);
     row("price", "Book", "ZBUYPRICE", "$12.99", "NewValue", "12.99", none, none);
     row("price without digits", "Book", "ZPRICE", "free", "ListPrice", "0", none, none);
     row("key, software", "Software", "ZKEY", "AB-12", "z_SoftwareLicenseKey", "AB-12", none, none);

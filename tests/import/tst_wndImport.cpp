@@ -387,9 +387,9 @@ void tst_wndImport::amountsTheLocaleCannotRead_data()
     QTest::addColumn<QString>("destination");
     QTest::addColumn<QString>("cell");
     QTest::addColumn<double>("amount");
-    QTest::newRow("decimal comma, English") << "en_US" << "ListPrice" << "12,5" << 12.0;
+    QTest::newRow("decimal comma, English") << "en_US" << "ListPrice" << "12,5" << 12.5;
     QTest::newRow("English amount, German") << "de_DE" << "ListPrice" << "1,299.99" << 1299.99;
-    QTest::newRow("negative, English") << "en_US" << "PurchasePrice" << " -12,5 " << -12.0;
+    QTest::newRow("negative, English") << "en_US" << "PurchasePrice" << " -12,5 " << -12.5;
     QTest::newRow("German amount, German") << "de_DE" << "ListPrice" << "12,50" << 12.5;
     QTest::newRow("German thousands, German") << "de_DE" << "NewValue" << "1.299,99" << 1299.99;
     QTest::newRow("English amount, English") << "en_US" << "ListPrice" << "1,299.99" << 1299.99;

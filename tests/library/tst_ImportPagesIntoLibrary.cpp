@@ -83,6 +83,8 @@ private slots:
     void aFileTooLargeIsRefusedAndThePageGoesOn();
     void aRecordOfMillionsOfFieldsListsItsFirst_data();
     void aRecordOfMillionsOfFieldsListsItsFirst();
+    void csvAmountCells_data();
+    void csvAmountCells();
 
 private:
     // Imports a CSV file through the CSV page, its columns into the fields named, in order.
@@ -673,6 +675,49 @@ void tst_ImportPagesIntoLibrary::aRecordOfMillionsOfFieldsListsItsFirst()
     for (const auto& item : savedItems())
         found.append(item->Title + QLatin1Char('|') + item->Book().z_BookAuthor);
     QVERIFY2(found.contains(QStringLiteral("Dune|Frank")), qPrintable(found.join(QLatin1Char(';'))));
+}
+
+// A List Price cell as banks, shops and other programs write amounts, imported under the settings
+// given and read back from the saved document: read whole or not at all (0).
+void tst_ImportPagesIntoLibrary::csvAmountCells_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<double>("stored");
+    // Whole numbers grouped by one mark; digits behind such groups are no amount.
+    QTest::newRow("afghani 1.234.567 ps_AF") << "ps_AF" << QStringLiteral("؋ 1.234.567") << 1234567.0;
+    QTest::newRow("1 234 567 en_US") << "en_US" << "1 234 567" << 1234567.0;
+    QTest::newRow("1 234 de_DE") << "de_DE" << "1 234" << 1234.0;
+    QTest::newRow("555 123 4567 en_US") << "en_US" << "555 123 4567" << 0.0;
+    // A decimal comma where the locale writes a decimal point.
+    QTest::newRow("12,50 euro en_US") << "en_US" << QStringLiteral("12,50 €") << 12.5;
+    QTest::newRow("0,50 A.M. ar_MR") << "ar_MR" << QStringLiteral("0,50 \u0623.\u0645.") << 0.5;
+    // A minus behind the amount, a currency after it.
+    QTest::newRow("12,50- EUR de_DE") << "de_DE" << "12,50- EUR" << -12.5;
+    QTest::newRow("12.50- USD en_US") << "en_US" << "12.50- USD" << -12.5;
+    // Qt's text of a whole amount in a currency without cents.
+    QTest::newRow("1234.567 FCFA es_GQ") << "es_GQ" << "1234.567 FCFA" << 1234567.0;
+    QTest::newRow("(2500.000 FCFA) es_GQ") << "es_GQ" << "(2500.000 FCFA)" << -2500000.0;
+    // As before.
+    QTest::newRow("1,234 en_US") << "en_US" << "1,234" << 1234.0;
+    QTest::newRow("1.234 de_DE") << "de_DE" << "1.234" << 1234.0;
+    QTest::newRow("1234.567 es_GQ") << "es_GQ" << "1234.567" << 1234.567;
+    QTest::newRow("12-14 euro en_US") << "en_US" << QStringLiteral("12-14 €") << 12.0;
+    QTest::newRow("1.234,50 euro en_US") << "en_US" << QStringLiteral("1.234,50 €") << 0.0;
+}
+
+void tst_ImportPagesIntoLibrary::csvAmountCells()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, cell);
+    QFETCH(double, stored);
+    const TestSupport::DefaultLocale settings{QLocale(locale)};
+    const QString path = writeFile(QStringLiteral("amounts.csv"), QStringLiteral("Dune,\"%1\"\r\n").arg(cell).toUtf8());
+    QVERIFY(importCSV(path, {QStringLiteral("Title"), QStringLiteral("ListPrice")}));
+    const auto saved = savedItems();
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(saved.at(0)->Title, QStringLiteral("Dune"));
+    QCOMPARE(saved.at(0)->ListPrice, stored);
 }
 
 QTEST_MAIN(tst_ImportPagesIntoLibrary)

@@ -252,7 +252,7 @@ private slots:
         QTest::newRow("de 12.5") << "de_DE" << "12.5" << false << 12.5 << price;
         QTest::newRow("en 12.5") << "en_US" << "12.5" << false << 12.5 << price;
         QTest::newRow("en 1,234.5") << "en_US" << "1,234.5" << true << 1234.5 << price;
-        QTest::newRow("en 12,5 as today") << "en_US" << "12,5" << false << 12.0 << price;
+        QTest::newRow("en 12,5 decimal comma") << "en_US" << "12,5" << false << 12.5 << price;
         QTest::newRow("de 12 pages") << "de_DE" << "12 pages" << false << 12.0 << price;
         // Negatives as accounts write them, and grouping and signs as other locales write them.
         QTest::newRow("en ($4.00)") << "en_US" << "($4.00)" << false << -4.0 << price;
@@ -271,6 +271,11 @@ private slots:
         // A count is no amount: parentheses make no negative.
         QTest::newRow("en pages (350)") << "en_US" << "(350)" << false << 0.0 << QStringLiteral("z_BookPages");
         QTest::newRow("en pages 350-") << "en_US" << "350-" << false << 350.0 << QStringLiteral("z_BookPages");
+        // A decimal comma under a locale of a decimal point, a whole number grouped by blanks, a
+        // minus behind the amount with its currency after it.
+        QTest::newRow("en EUR 12,50") << "en_US" << "EUR 12,50" << false << 12.5 << price;
+        QTest::newRow("en 1 234 567") << "en_US" << "1 234 567" << false << 1234567.0 << price;
+        QTest::newRow("de 12,50- EUR") << "de_DE" << "12,50- EUR" << false << -12.5 << price;
     }
     void numberTypedInTheLocale()
     {

@@ -371,7 +371,7 @@ private slots:
         QTest::newRow("de less than 0,99") << "de_DE" << less << "0,99" << "0.99" << QStringList{"Mirror"};
         QTest::newRow("de 12.5 in C form") << "de_DE" << less << "12.5" << "12.5" << QStringList{"Mirror", "Solaris"};
         QTest::newRow("en grouped") << "en_US" << less << "1,234.5" << "1234.5" << QStringList{"Mirror", "Solaris", "Stalker"};
-        QTest::newRow("en 12,5 as today") << "en_US" << less << "12,5" << "12" << QStringList{"Mirror"};
+        QTest::newRow("en 12,5 decimal comma") << "en_US" << less << "12,5" << "12.5" << QStringList{"Mirror", "Solaris"};
         QTest::newRow("words after") << "en_US" << greater << "12 pages" << "12" << QStringList{"Solaris", "Stalker"};
         QTest::newRow("no number stays") << "de_DE" << less << "abc" << "abc" << QStringList{};
         // A text method compares the display text ("€12,40"), so its value stays as typed.

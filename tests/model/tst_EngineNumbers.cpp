@@ -123,7 +123,9 @@ void tst_EngineNumbers::readNumber_data()
     QTest::newRow("stored 1.500 de") << "1.500" << "de_DE" << "stored" << 1.5 << true;
     QTest::newRow("typed 1.500 de groups") << "1.500" << "de_DE" << "typed" << 1500.0 << true;
     QTest::newRow("1,234.5 typed en") << "1,234.5" << "en_US" << "typed" << 1234.5 << true;
-    QTest::newRow("12,5 typed en") << "12,5" << "en_US" << "typed" << 12.0 << true;
+    // A comma followed by one or two digits is a decimal mark in any locale: no locale ends its
+    // groups so. The program's own entry still reads C only.
+    QTest::newRow("12,5 typed en") << "12,5" << "en_US" << "typed" << 12.5 << true;
     QTest::newRow("12,5 stored de") << "12,5" << "de_DE" << "stored" << 12.0 << true;
     QTest::newRow("12 pages stored") << "12 pages" << "de_DE" << "stored" << 12.0 << true;
     // Amounts typed under German settings: the field holds "." as its decimal mark.
@@ -178,8 +180,8 @@ void tst_EngineNumbers::readNumber_data()
         QTest::addRow("123,456.50 %s", locale) << "123,456.50" << locale << "typed" << 123456.5 << true;
         QTest::addRow("1,234.5 %s", locale) << "1,234.5" << locale << "typed" << 1234.5 << true;
         QTest::addRow("1,000,000 %s", locale) << "1,000,000" << locale << "typed" << 1000000.0 << true;
-        QTest::addRow("12,34 %s", locale) << "12,34" << locale << "typed" << 12.0 << true;
-        QTest::addRow("1,23 %s", locale) << "1,23" << locale << "typed" << 1.0 << true;
+        QTest::addRow("12,34 %s", locale) << "12,34" << locale << "typed" << 12.34 << true;
+        QTest::addRow("1,23 %s", locale) << "1,23" << locale << "typed" << 1.23 << true;
         QTest::addRow("12,34,56 %s", locale) << "12,34,56" << locale << "typed" << 12.0 << true;
         QTest::addRow("1,2,345 %s", locale) << "1,2,345" << locale << "typed" << 1.0 << true;
         QTest::addRow("123,45,678 %s", locale) << "123,45,678" << locale << "typed" << 123.0 << true;
@@ -276,7 +278,7 @@ void tst_EngineNumbers::readNumber_data()
         QTest::addRow("n/a price %s", locale) << "n/a" << locale << "price" << 0.0 << false;
         QTest::addRow("CDN$ 1,299.00 price %s", locale) << "CDN$ 1,299.00" << locale << "price" << 1299.0 << true;
     }
-    QTest::newRow("12,99 price en") << "12,99" << "en_US" << "price" << 12.0 << true;
+    QTest::newRow("12,99 price en") << "12,99" << "en_US" << "price" << 12.99 << true;
     QTest::newRow("12,99 price de") << "12,99" << "de_DE" << "price" << 12.99 << true;
     QTest::newRow("EUR 1 299,00 plain en") << "EUR 1 299,00" << "en_US" << "typed" << 0.0 << false;
     // Only digits, a sign, the decimal mark and grouping make a number.
@@ -391,7 +393,7 @@ void tst_EngineNumbers::readNumber_data()
         QTest::addRow("1,23,456.50 %s", locale) << "1,23,456.50" << locale << "typed" << 123456.5 << true;
         QTest::addRow("1,234,567 %s", locale) << "1,234,567" << locale << "typed" << 1234567.0 << true;
         QTest::addRow("123,456.50 %s", locale) << "123,456.50" << locale << "typed" << 123456.5 << true;
-        QTest::addRow("12,34 %s", locale) << "12,34" << locale << "typed" << 12.0 << true;
+        QTest::addRow("12,34 %s", locale) << "12,34" << locale << "typed" << 12.34 << true;
     }
     // Amounts grouped by "." or by blanks before the locale's decimal comma where the locale's own
     // data groups otherwise (Austrian shops write "€ 1.234,50", Qt's de_AT "1 234,50 €"), read
@@ -416,13 +418,13 @@ void tst_EngineNumbers::readNumber_data()
     QTest::newRow("2 x 1.234,50 amount de_AT") << "2 x 1.234,50" << "de_AT" << "amount" << 2.0 << true;
     QTest::newRow("12,50 1 St. de_DE") << "12,50 1 St." << "de_DE" << "amount" << 12.5 << true;
     QTest::newRow("12,50 100 St. de_DE") << "12,50 100 St." << "de_DE" << "amount" << 12.5 << true;
-    QTest::newRow("1 234 de_DE") << "1 234" << "de_DE" << "amount" << 1.0 << true;
+    QTest::newRow("1 234 de_DE") << "1 234" << "de_DE" << "amount" << 1234.0 << true;
     QTest::newRow("1.234 typed es_ES") << "1.234" << "es_ES" << "typed" << 1234.0 << true;
     QTest::newRow("euro 1.234,50 amount nl_NL") << QStringLiteral("€ 1.234,50") << "nl_NL" << "amount" << 1234.5 << true;
     QTest::newRow("1234,567.25 en_US") << "1234,567.25" << "en_US" << "amount" << 1234567.25 << true;
     QTest::newRow("12,34,567.50 en_IN") << "12,34,567.50" << "en_IN" << "amount" << 1234567.5 << true;
     QTest::newRow("1,299.50 amount de_DE") << "1,299.50" << "de_DE" << "amount" << 1299.5 << true;
-    QTest::newRow("12,99 typed en_US") << "12,99" << "en_US" << "typed" << 12.0 << true;
+    QTest::newRow("12,99 typed en_US") << "12,99" << "en_US" << "typed" << 12.99 << true;
     for (const char* locale : {"en_US", "de_DE", "de_AT"})
         QTest::addRow("12.03.2021 amount %s", locale) << "12.03.2021" << locale << "amount" << 12.03 << true;
     QTest::newRow("1.2.3 amount de_AT") << "1.2.3" << "de_AT" << "amount" << 1.2 << true;
@@ -443,9 +445,9 @@ void tst_EngineNumbers::readNumber_data()
         QTest::addRow("12 euro 50 %s", locale) << QStringLiteral("12€50") << locale << "amount" << 12.5 << true;
         QTest::addRow("12$5 %s", locale) << "12$5" << locale << "amount" << 0.0 << false;
     }
-    QTest::newRow("CHF 12,30 rm_CH") << "CHF 12,30" << "rm_CH" << "amount" << 12.0 << true;
-    QTest::newRow("0,50 ar_MR") << "0,50" << "ar_MR" << "amount" << 0.0 << true;
-    QTest::newRow("0,50 ps_PK") << "0,50" << "ps_PK" << "amount" << 0.0 << true;
+    QTest::newRow("CHF 12,30 rm_CH") << "CHF 12,30" << "rm_CH" << "amount" << 12.3 << true;
+    QTest::newRow("0,50 ar_MR") << "0,50" << "ar_MR" << "amount" << 0.5 << true;
+    QTest::newRow("0,50 ps_PK") << "0,50" << "ps_PK" << "amount" << 0.5 << true;
     QTest::newRow("1.000 ar_LB") << "1.000" << "ar_LB" << "amount" << 1.0 << true;
     QTest::newRow("1.000 ps_AF") << "1.000" << "ps_AF" << "amount" << 1.0 << true;
     for (const char* locale : {"en_US", "fr_CH", "pt_CV"}) {
@@ -468,6 +470,123 @@ void tst_EngineNumbers::readNumber_data()
     QTest::newRow("1234 567,25 fr_FR") << "1234 567,25" << "fr_FR" << "typed" << 0.0 << false;
     QTest::newRow("12345 nbsp 678,90 pl_PL") << "12345" + nbsp + "678,90" << "pl_PL" << "typed" << 0.0 << false;
     QTest::newRow("1234.567 es_ES") << "1234.567" << "es_ES" << "typed" << 1234.567 << true;
+    // A whole number grouped by one and the same mark, no decimal part, where no convention takes
+    // it whole: "." and "," where they join two or more groups, a blank or an apostrophe (and the
+    // Arabic thousands mark) also where they join one. Digits behind such groups: no number.
+    QTest::newRow("afghani 1.234.567 ps_AF") << QStringLiteral("؋ 1.234.567") << "ps_AF" << "amount" << 1234567.0 << true;
+    for (const char* locale : {"ps_AF", "uz_AF", "ps_PK", "ar_LB"})
+        QTest::addRow("1.234.567 %s", locale) << "1.234.567" << locale << "amount" << 1234567.0 << true;
+    for (const char* entry : {"typed", "amount", "price"}) {
+        QTest::addRow("1 234 567 %s en_US", entry) << "1 234 567" << "en_US" << entry << 1234567.0 << true;
+        QTest::addRow("1'234'567 %s en_US", entry) << "1'234'567" << "en_US" << entry << 1234567.0 << true;
+        QTest::addRow("1 234 %s en_US", entry) << "1 234" << "en_US" << entry << 1234.0 << true;
+        QTest::addRow("1.234.567 %s en_US", entry) << "1.234.567" << "en_US" << entry << 1234567.0 << true;
+        QTest::addRow("1 234 %s de_DE", entry) << "1 234" << "de_DE" << entry << 1234.0 << true;
+        QTest::addRow("1.234.567 %s fr_FR", entry) << "1.234.567" << "fr_FR" << entry << 1234567.0 << true;
+    }
+    QTest::newRow("1 nnbsp 234 nnbsp 567 rm_CH") << "1" + nnbsp + "234" + nnbsp + "567" << "rm_CH" << "amount" << 1234567.0 << true;
+    QTest::newRow("1 u060C 234 u060C 567 ks_IN") << QStringLiteral("1\u060C234\u060C567") << "ks_IN" << "amount" << 1234567.0 << true;
+    QTest::newRow("1 u066C 234 en_US") << QStringLiteral("1\u066C234") << "en_US" << "amount" << 1234.0 << true;
+    QTest::newRow("1 u2019 234 u2019 567 en_US") << QStringLiteral("1\u2019234\u2019567") << "en_US" << "amount" << 1234567.0 << true;
+    QTest::newRow("1 234 567 euro en_US") << QStringLiteral("1 234 567 €") << "en_US" << "amount" << 1234567.0 << true;
+    QTest::newRow("(1 234 567) en_US") << "(1 234 567)" << "en_US" << "amount" << -1234567.0 << true;
+    QTest::newRow("-1 234 567 en_US") << "-1 234 567" << "en_US" << "typed" << -1234567.0 << true;
+    QTest::newRow("1 234 567- en_US") << "1 234 567-" << "en_US" << "amount" << -1234567.0 << true;
+    QTest::newRow("(1.234.567) fr_FR") << "(1.234.567)" << "fr_FR" << "amount" << -1234567.0 << true;
+    for (const char* locale : {"en_US", "de_DE", "fr_FR"}) {
+        QTest::addRow("555 123 4567 %s", locale) << "555 123 4567" << locale << "typed" << 0.0 << false;
+        QTest::addRow("+1 555 123 4567 %s", locale) << "+1 555 123 4567" << locale << "typed" << 0.0 << false;
+        QTest::addRow("192.168.1.1 %s", locale) << "192.168.1.1" << locale << "typed" << 0.0 << false;
+        QTest::addRow("1.234.5 %s", locale) << "1.234.5" << locale << "amount" << 0.0 << false;
+        QTest::addRow("1 234 56 %s", locale) << "1 234 56" << locale << "amount" << 0.0 << false;
+        QTest::addRow("1.2.3 typed %s", locale) << "1.2.3" << locale << "typed" << 1.2 << true;
+        QTest::addRow("12.03.2021 typed %s", locale) << "12.03.2021" << locale << "typed" << 12.03 << true;
+        QTest::addRow("2 x 1.234 %s", locale) << "2 x 1.234" << locale << "amount" << 2.0 << true;
+    }
+    QTest::newRow("1.234 typed en_US") << "1.234" << "en_US" << "typed" << 1.234 << true;
+    for (const char* locale : {"en_US", "de_DE"})
+        QTest::addRow("0 123 %s", locale) << "0 123" << locale << "amount" << 0.0 << true;
+    QTest::newRow("1,234 amount de_DE") << "1,234" << "de_DE" << "amount" << 1.234 << true;
+    QTest::newRow("1.234 amount de_DE") << "1.234" << "de_DE" << "amount" << 1234.0 << true;
+    QTest::newRow("1.234.567 de_DE") << "1.234.567" << "de_DE" << "amount" << 1234567.0 << true;
+    QTest::newRow("1 234 567 fr_FR") << "1 234 567" << "fr_FR" << "amount" << 1234567.0 << true;
+    QTest::newRow("1'234'567 de_CH") << "1'234'567" << "de_CH" << "amount" << 1234567.0 << true;
+    QTest::newRow("1,234,567 en_US") << "1,234,567" << "en_US" << "amount" << 1234567.0 << true;
+    QTest::newRow("1,2,345 amount hi_IN") << "1,2,345" << "hi_IN" << "amount" << 1.0 << true;
+    QTest::newRow("1,2,3 en_US") << "1,2,3" << "en_US" << "amount" << 1.0 << true;
+    {
+        QString many = QStringLiteral("1");
+        for (int group = 0; group < 110; ++group)
+            many += QStringLiteral(" 123");
+        QTest::newRow("110 groups en_US") << many << "en_US" << "amount" << 0.0 << true; // beyond a double, as a convention reads it
+    }
+    // The program's own entry reads C only, as before.
+    QTest::newRow("1 234 stored") << "1 234" << "en_US" << "stored" << 1.0 << true;
+    QTest::newRow("1.234.567 stored") << "1.234.567" << "en_US" << "stored" << 1.234 << true;
+    QTest::newRow("12,50 stored en_US") << "12,50" << "en_US" << "stored" << 12.0 << true;
+    QTest::newRow("12,5 stored en_US") << "12,5" << "en_US" << "stored" << 12.0 << true;
+    QTest::newRow("555 123 4567 stored") << "555 123 4567" << "en_US" << "stored" << 555.0 << true;
+    // A comma followed by one or two digits that end the number, no other mark, under a locale
+    // whose decimal mark is not ",": a decimal comma, whatever currency is named.
+    QTest::newRow("12,50 euro en_US") << QStringLiteral("12,50 €") << "en_US" << "amount" << 12.5 << true;
+    QTest::newRow("0,99 en_US") << "0,99" << "en_US" << "typed" << 0.99 << true;
+    QTest::newRow("0,99 amount en_US") << "0,99" << "en_US" << "amount" << 0.99 << true;
+    QTest::newRow("EUR 12,50 typed en_US") << "EUR 12,50" << "en_US" << "typed" << 12.5 << true;
+    QTest::newRow("EUR 12,50 amount en_US") << "EUR 12,50" << "en_US" << "amount" << 12.5 << true;
+    QTest::newRow("12,50 euro pro Stueck en_US") << QStringLiteral("12,50 € pro Stück") << "en_US" << "amount" << 12.5 << true;
+    QTest::newRow("$12,50 price en_US") << "$12,50" << "en_US" << "price" << 12.5 << true;
+    QTest::newRow("12,5 amount en_US") << "12,5" << "en_US" << "amount" << 12.5 << true;
+    QTest::newRow("12,50 en_US") << "12,50" << "en_US" << "typed" << 12.5 << true;
+    QTest::newRow("0,50 A.M. ar_MR") << QStringLiteral("0,50 \u0623.\u0645.") << "ar_MR" << "amount" << 0.5 << true;
+    QTest::newRow("0,50 PKR ps_PK") << "0,50 PKR" << "ps_PK" << "amount" << 0.5 << true;
+    QTest::newRow("(12,50 euro) en_US") << QStringLiteral("(12,50 €)") << "en_US" << "amount" << -12.5 << true;
+    QTest::newRow("12,500 en_US") << "12,500" << "en_US" << "amount" << 12500.0 << true;
+    QTest::newRow("1,234 amount en_US") << "1,234" << "en_US" << "amount" << 1234.0 << true;
+    QTest::newRow("1,234.50 amount en_US") << "1,234.50" << "en_US" << "amount" << 1234.5 << true;
+    QTest::newRow("12.50 amount en_US") << "12.50" << "en_US" << "amount" << 12.5 << true;
+    for (const char* locale : {"en_US", "en_IE"}) {
+        QTest::addRow("euro 1,234 %s", locale) << QStringLiteral("€1,234") << locale << "amount" << 1234.0 << true;
+        QTest::addRow("euro 1,234.50 %s", locale) << QStringLiteral("€1,234.50") << locale << "amount" << 1234.5 << true;
+    }
+    QTest::newRow("EUR 1.234,56 amount en_US") << "EUR 1.234,56" << "en_US" << "amount" << 0.0 << false;
+    QTest::newRow("12,50,3 en_US") << "12,50,3" << "en_US" << "amount" << 12.0 << true;
+    QTest::newRow("EUR 12,- amount en_US") << "EUR 12,-" << "en_US" << "amount" << 12.0 << true;
+    // A minus right behind the last digit with only blanks and a currency after it.
+    QTest::newRow("12,50- EUR de_DE") << "12,50- EUR" << "de_DE" << "amount" << -12.5 << true;
+    QTest::newRow("1.234,50- euro de_DE") << QStringLiteral("1.234,50- €") << "de_DE" << "amount" << -1234.5 << true;
+    QTest::newRow("12.50- USD en_US") << "12.50- USD" << "en_US" << "amount" << -12.5 << true;
+    QTest::newRow("12.50-USD en_US") << "12.50-USD" << "en_US" << "amount" << -12.5 << true;
+    QTest::newRow("euro 1.299,00- fy_NL") << QStringLiteral("€ 1.299,00-") << "fy_NL" << "amount" << -1299.0 << true;
+    QTest::newRow("12,50- EUR typed de_DE") << "12,50- EUR" << "de_DE" << "typed" << 12.5 << true;
+    QTest::newRow("12,50- de_DE") << "12,50-" << "de_DE" << "amount" << -12.5 << true;
+    QTest::newRow("(1 234,50 euro) fr_FR") << QStringLiteral("(1 234,50 €)") << "fr_FR" << "amount" << -1234.5 << true;
+    QTest::newRow("(1 234,50 euro) de_DE") << QStringLiteral("(1 234,50 €)") << "de_DE" << "amount" << -1234.5 << true;
+    QTest::newRow("12-14 euro en_US") << QStringLiteral("12-14 €") << "en_US" << "amount" << 12.0 << true;
+    QTest::newRow("$12.50- en_US") << "$12.50-" << "en_US" << "amount" << -12.5 << true;
+    QTest::newRow("12,- euro de_DE") << QStringLiteral("12,- €") << "de_DE" << "amount" << 12.0 << true;
+    QTest::newRow("12,-- EUR de_DE") << "12,-- EUR" << "de_DE" << "amount" << 12.0 << true;
+    QTest::newRow("12,50 - EUR de_DE") << "12,50 - EUR" << "de_DE" << "amount" << 12.5 << true;
+    QTest::newRow("12,50- EUR EUR de_DE") << "12,50- EUR EUR" << "de_DE" << "amount" << 12.5 << true;
+    QTest::newRow("12,50- St. de_DE") << "12,50- St." << "de_DE" << "amount" << 12.5 << true;
+    QTest::newRow("350- USD typed en_US") << "350- USD" << "en_US" << "typed" << 350.0 << true;
+    // Qt's own text of a whole amount in a currency it writes without decimals: the locale's long
+    // first group before C's; without the currency, or in a currency with cents, as before.
+    for (const char* entry : {"typed", "amount"}) {
+        QTest::addRow("1234.567 FCFA %s es_GQ", entry) << "1234.567 FCFA" << "es_GQ" << entry << 1234567.0 << true;
+        QTest::addRow("FCFA 1234.567 %s es_GQ", entry) << "FCFA 1234.567" << "es_GQ" << entry << 1234567.0 << true;
+        QTest::addRow("1234.567 XAF %s es_GQ", entry) << "1234.567 XAF" << "es_GQ" << entry << 1234567.0 << true;
+        QTest::addRow("1234.567 %s es_GQ", entry) << "1234.567" << "es_GQ" << entry << 1234.567 << true;
+        QTest::addRow("1234.567 euro %s es_ES", entry) << QStringLiteral("1234.567 €") << "es_ES" << entry << 1234.567 << true;
+        QTest::addRow("1234.567 %s es_ES", entry) << "1234.567" << "es_ES" << entry << 1234.567 << true;
+        QTest::addRow("12.345 FCFA %s es_GQ", entry) << "12.345 FCFA" << "es_GQ" << entry << 12345.0 << true;
+        QTest::addRow("1.234.567 FCFA %s es_GQ", entry) << "1.234.567 FCFA" << "es_GQ" << entry << 1234567.0 << true;
+        QTest::addRow("12.345.678 FCFA %s es_GQ", entry) << "12.345.678 FCFA" << "es_GQ" << entry << 12345678.0 << true;
+        QTest::addRow("1234.567,25 euro %s es_ES", entry) << QStringLiteral("1234.567,25 €") << "es_ES" << entry << 1234567.25 << true;
+        QTest::addRow("1234.567 USD %s es_GQ", entry) << "1234.567 USD" << "es_GQ" << entry << 1234.567 << true;
+    }
+    QTest::newRow("(2500.000 FCFA) es_GQ") << "(2500.000 FCFA)" << "es_GQ" << "amount" << -2500000.0 << true;
+    QTest::newRow("-1234.567 FCFA es_GQ") << "-1234.567 FCFA" << "es_GQ" << "amount" << -1234567.0 << true;
+    QTest::newRow("1234.567 FCFA stored") << "1234.567 FCFA" << "es_GQ" << "stored" << 1234.567 << true;
 }
 
 void tst_EngineNumbers::readNumber()
@@ -527,6 +646,23 @@ void tst_EngineNumbers::ownAmountTextsReadBack()
         }
         check(QLatin1Char('(') + l.toString(amount, 'f', 2) + QLatin1Char(')'), -amount, {.amount = true});
         check(QLatin1Char('(') + l.toCurrencyString(amount, QString(), 2) + QLatin1Char(')'), -amount, {.amount = true});
+    }
+    // Whole amounts at Qt's default precision, which writes a currency without cents with no
+    // decimals ("1234.567 FCFA" in Equatorial Guinea), up to the largest of eight digits.
+    for (const double amount : {1.0, 7.0, 12.0, 100.0, 999.0, 1000.0, 1234.0, 9999.0, 10000.0, 12345.0, 99999.0, 100000.0,
+                                123456.0, 999999.0, 1000000.0, 1000001.0, 1234567.0, 2500000.0, 5000500.0, 9999999.0,
+                                10000000.0, 12345678.0, 99999999.0}) {
+        for (const double value : {amount, -amount})
+            check(l.toCurrencyString(value), value, {.amount = true});
+        check(QLatin1Char('(') + l.toCurrencyString(amount) + QLatin1Char(')'), -amount, {.amount = true});
+    }
+    // Where the locale writes its currency without decimals, whole amounts of seven and eight
+    // digits all through their range.
+    if (!l.toCurrencyString(1.0).contains(l.decimalPoint())) {
+        for (double amount = 1000003.0; amount < 1e8; amount += 999983.0) {
+            check(l.toCurrencyString(amount), amount, {.amount = true});
+            check(QLatin1Char('(') + l.toCurrencyString(amount) + QLatin1Char(')'), -amount, {.amount = true});
+        }
     }
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
 }

@@ -273,7 +273,12 @@ void tst_TextFieldUndo::pastedTextByTheFieldsMode_data()
     QTest::newRow("credits (7,25) de") << "de_DE" << "credits" << "0.00" << "(7,25)" << "-7.25" << "-7.25";
     QTest::newRow("amount 12,50 de") << "de_DE" << "amount" << "0.00" << "12,50" << "12.50" << "12.50";
     QTest::newRow("amount 1.234 de") << "de_DE" << "amount" << "0.00" << "1.234" << "1.234" << "1.23";
-    QTest::newRow("amount 12,50 en") << "en_US" << "amount" << "0.00" << "12,50" << "12.00" << "12.00";
+    QTest::newRow("amount 12,50 en") << "en_US" << "amount" << "0.00" << "12,50" << "12.50" << "12.50";
+    QTest::newRow("amount 12,50 euro en") << "en_US" << "amount" << "0.00" << QStringLiteral("12,50 €") << "12.50" << "12.50";
+    QTest::newRow("amount 0,99 en") << "en_US" << "amount" << "0.00" << "0,99" << "0.99" << "0.99";
+    QTest::newRow("amount 1 234 567 en") << "en_US" << "amount" << "0.00" << "1 234 567" << "1234567.00" << "1234567.00";
+    QTest::newRow("credits 12,50- EUR de") << "de_DE" << "credits" << "0.00" << "12,50- EUR" << "-12.50" << "-12.50";
+    QTest::newRow("amount 1234.567 FCFA es_GQ") << "es_GQ" << "amount" << "0.00" << "1234.567 FCFA" << "1234567.00" << "1234567.00";
     QTest::newRow("decimal 3,7 de") << "de_DE" << "decimal" << "0" << "3,7" << "3,7" << "3";
     QTest::newRow("text 12,50 de") << "de_DE" << "text" << "x" << "12,50" << "12,50" << "12,50";
 }

@@ -73,7 +73,8 @@ qint64 wholeValue(const QString& text)
 // A way of writing numbers: its decimal mark, the characters it groups digits with, whether its
 // groups below the last three digits have two digits ("12,34,567"), its own minus sign, its own
 // digits (the code point of its zero; 0 where it writes ASCII digits), its own currency sign and,
-// for a locale that writes some numbers with a first group of more than three digits, the locale.
+// for a locale that writes some numbers with a first group of more than three digits, the locale;
+// its currency's code, and whether the locale writes that currency without decimals ("1 FCFA").
 struct NumberConventions
 {
     QChar decimal;
@@ -83,6 +84,8 @@ struct NumberConventions
     char32_t zero = 0;
     QString currency;
     std::optional<QLocale> locale;
+    QString currencyCode = QString();
+    bool wholeCurrency = false;
 };
 
 // The conventions a reading tries, in order: at most a currency's, the locale's and C's.
@@ -213,6 +216,8 @@ NumberConventions findConventions(const QLocale& locale)
     QString currency = locale.currencySymbol(QLocale::CurrencySymbol);
     currency.removeIf(isDirectionMark);
     conventions.currency = currency.trimmed();
+    conventions.currencyCode = locale.currencySymbol(QLocale::CurrencyIsoCode);
+    conventions.wholeCurrency = !locale.toCurrencyString(1.0).contains(locale.decimalPoint());
     if (writesLongFirstGroups(locale, conventions.zero))
         conventions.locale = locale;
     return conventions;
@@ -489,13 +494,83 @@ struct WrittenReading
     double value = 0.0;
 };
 
+// How far a number written with one kind of mark between its digits is grouped as whole numbers
+// are: a first group of one to three digits not beginning with 0, then groups of three. joins
+// counts the marks before such groups, from the first on; whole tells whether all of the number
+// is so grouped.
+struct Grouping
+{
+    qsizetype joins = 0;
+    bool whole = false;
+};
+
+Grouping groupingOf(QStringView number)
+{
+    Grouping g;
+    if (number.isEmpty() || number.front() == QLatin1Char('0'))
+        return g;
+    qsizetype digits = 0;
+    qsizetype groups = 0; // the groups behind us
+    for (const QChar c : number) {
+        if (isAsciiDigit(c)) {
+            ++digits;
+            continue;
+        }
+        if (groups == 0 ? digits < 1 || digits > 3 : digits != 3)
+            return g;
+        if (groups > 0)
+            ++g.joins;
+        ++groups;
+        digits = 0;
+    }
+    if (groups == 0 || digits != 3)
+        return g;
+    ++g.joins;
+    g.whole = true;
+    return g;
+}
+
+// Whether a text goes on behind a blank or a mark with a digit: more of a number than was read.
+bool digitsFollow(QStringView following)
+{
+    qsizetype i = 0;
+    while (i < following.size() && isBlankGroup(following.at(i)))
+        ++i;
+    if (i == 0 && !following.isEmpty() && writtenMarkOf(following.at(0)) != WrittenMark::None)
+        ++i;
+    return i > 0 && i < following.size() && isAsciiDigit(following.at(i));
+}
+
+// The value of a number's digits alone, its marks left out.
+std::optional<double> digitsValue(QStringView number)
+{
+    std::string digits;
+    digits.reserve(size_t(number.size()));
+    for (const QChar c : number)
+        if (isAsciiDigit(c))
+            digits.push_back(char(c.unicode()));
+    return cFormValue(digits.data(), digits.data() + digits.size());
+}
+
 // The number is whole where its last mark is one of the decimal marks given, or a currency sign
 // with two digits after it ("1234$50" in Cape Verde), and its whole part is grouped by one mark
 // (".", a blank or an apostrophe): "1.234,50" and "1 234,50" in a locale of a decimal comma. It
 // is refused where it holds two kinds of mark, or a currency sign, and GetNumbersOnly would stop
 // inside it ("1.234,50" in a locale of a decimal point would give 1.234).
-WrittenReading readWritten(QStringView number, std::span<const QChar> decimals)
+//
+// By a locale (entry a; the first decimal mark given is the locale's) there is more. Where the
+// locale's decimal mark is not ",", a number whose only mark is a comma followed by one or two
+// digits reads with the comma as its decimal mark ("12,50" gives 12.5): no locale ends its groups
+// with one or two digits. And a number of whole groups joined by one and the same mark reads
+// whole (1234567 for "1 234 567", "1.234.567", "1'234'567", "1،234،567"), the groups being a first
+// of one to three digits not beginning with 0 and then threes: by "." and the commas only where
+// they join two or more groups (a single one may be a decimal mark); by a blank, an apostrophe or
+// the Arabic thousands mark also where they join one. Where digits follow such groups behind a
+// blank or a mark (following is the text after the number), it is no number: "555 123 4567",
+// "192.168.1.1".
+WrittenReading readWritten(QStringView number, QStringView following, std::span<const QChar> decimals, bool byLocale)
 {
+    const bool commaDecimal = byLocale && decimals.front() != QLatin1Char(',');
     qsizetype first = -1;
     qsizetype last = -1;
     WrittenMark firstKind = WrittenMark::None;
@@ -517,7 +592,8 @@ WrittenReading readWritten(QStringView number, std::span<const QChar> decimals)
     const WrittenMark lastKind = writtenMarkOf(number.at(last));
     const QStringView fraction = number.mid(last + 1);
     const bool decimal = std::find(decimals.begin(), decimals.end(), number.at(last)) != decimals.end()
-        || (lastKind == WrittenMark::Currency && fraction.size() == 2);
+        || (lastKind == WrittenMark::Currency && fraction.size() == 2)
+        || (commaDecimal && first == last && lastKind == WrittenMark::Comma && fraction.size() <= 2);
     if (decimal) {
         // The whole part is grouped by its first mark, if any, which must group and differ from
         // the decimal mark; the conventions of those two marks then take the number or not.
@@ -531,7 +607,52 @@ WrittenReading readWritten(QStringView number, std::span<const QChar> decimals)
     }
     if ((twoKinds || currency) && !numbersOnlyReadsWhole(number))
         return {WrittenReading::Outcome::Refused, 0.0};
+    if (twoKinds || currency || !byLocale)
+        return {};
+    bool groupsByOne = false; // a single mark of this kind groups
+    switch (firstKind) {
+    case WrittenMark::Blank:
+    case WrittenMark::Apostrophe:
+    case WrittenMark::ArabicThousands:
+        groupsByOne = true;
+        break;
+    case WrittenMark::Point:
+    case WrittenMark::Comma:
+    case WrittenMark::ArabicComma:
+        break;
+    default:
+        return {};
+    }
+    const Grouping grouping = groupingOf(number);
+    if (grouping.whole && (grouping.joins >= 2 || groupsByOne)) {
+        if (digitsFollow(following))
+            return {WrittenReading::Outcome::Refused, 0.0};
+        if (const std::optional<double> value = digitsValue(number))
+            return {WrittenReading::Outcome::Whole, *value};
+    }
+    if (!grouping.whole && grouping.joins > 0)
+        return {WrittenReading::Outcome::Refused, 0.0};
     return {};
+}
+
+// Whether a currency sign or code is the locale's own (its sign or its code).
+bool isOwnCurrency(QStringView currency, const NumberConventions& conventions)
+{
+    return (!conventions.currency.isEmpty() && currency == conventions.currency)
+        || (!conventions.currencyCode.isEmpty() && currency == conventions.currencyCode);
+}
+
+// Whether the locale's own currency sign or code stands at position i of text, blanks before it.
+bool ownCurrencyAt(QStringView text, qsizetype i, const NumberConventions& conventions)
+{
+    while (i < text.size() && isBlankOrMark(text.at(i)))
+        ++i;
+    const QStringView from = text.mid(i);
+    for (const QString& own : {conventions.currency, conventions.currencyCode}) {
+        if (!own.isEmpty() && from.startsWith(own) && !(from.size() > own.size() && from.at(own.size()).isLetter()))
+            return true;
+    }
+    return false;
 }
 
 // What the leading number of a text gave: its value, whether there was one, whether a sign stood
@@ -550,13 +671,17 @@ struct LeadingNumber
 // group of more than three digits, else by the marks it is written with (readWritten), else by
 // GetNumbersOnly. A number written on past what a convention takes ("1 234,50" in German, whose
 // conventions take "1") is read by its marks too. With byCurrency the conventions of the currency
-// named go first.
-LeadingNumber readLeading(QStringView t, ConventionList given, bool byCurrency)
+// named go first; byLocale is readWritten's. The first conventions given are the locale's
+// (or C's): where the text names the locale's own currency and the locale writes it without
+// decimals, the locale's long first group goes before a later convention's reading ("1234.567
+// FCFA", Qt's text of 1234567 in Equatorial Guinea, is no 1234.567).
+LeadingNumber readLeading(QStringView t, ConventionList given, bool byCurrency, bool byLocale)
 {
     LeadingNumber r;
     qsizetype i = 0;
     double sign = 1.0;
     bool currencySeen = false;
+    QStringView currency; // the one before the number
     const NumberConventions* named = nullptr;
     for (;;) {
         while (i < t.size() && isBlankOrMark(t.at(i)))
@@ -572,6 +697,7 @@ LeadingNumber readLeading(QStringView t, ConventionList given, bool byCurrency)
         if (!currencySeen) {
             if (const qsizetype length = currencyLength(t, i, given)) {
                 currencySeen = true;
+                currency = t.mid(i, length);
                 if (byCurrency)
                     named = currencyConventions(t.mid(i, length));
                 i += length;
@@ -629,12 +755,15 @@ LeadingNumber readLeading(QStringView t, ConventionList given, bool byCurrency)
     }
     if (!value)
         value = longFirst;
+    else if (longFirst && given.front()->wholeCurrency
+             && (isOwnCurrency(currency, *given.front()) || ownCurrencyAt(rest, end, *given.front())))
+        value = longFirst;
     // The number as written, where no convention takes it or it runs on past what one takes.
     if (!value || end < rest.size()) {
         const qsizetype written = writtenNumberLength(rest);
         if (!value || written > end) {
             std::array<QChar, 2> decimals{given.front()->decimal, named ? named->decimal : given.front()->decimal};
-            const WrittenReading reading = readWritten(rest.left(written), decimals);
+            const WrittenReading reading = readWritten(rest.left(written), rest.mid(written), decimals, byLocale);
             if (reading.outcome == WrittenReading::Outcome::Refused)
                 return LeadingNumber{};
             if (reading.outcome == WrittenReading::Outcome::Whole) {
@@ -668,26 +797,29 @@ bool onlyCurrencyFrom(QStringView text, qsizetype i, ConventionList conventions)
 
 // The rule both reading entries share. An amount is negative as accounts write it: in parentheses
 // that hold only the number and a currency ("($4.00)", "(1.234,56 kr)"), or with a minus sign right
-// behind its last digit and nothing after it ("4.00-"). A number already signed is not turned round.
-double readNumber(QStringView text, ConventionList conventions, bool* found, const Engine::NumberReadingQOZ& reading = {})
+// behind its last digit and nothing after it but blanks and a currency ("4.00-", "12,50- EUR" on a
+// bank statement). A number already signed is not turned round.
+double readNumber(QStringView text, ConventionList conventions, bool* found, const Engine::NumberReadingQOZ& reading = {},
+                  bool byLocale = false)
 {
     if (found)
         *found = false;
     const QStringView t = trimmedOfMarks(text);
     if (reading.amount && t.size() > 2 && t.front() == QLatin1Char('(') && t.back() == QLatin1Char(')')) {
         const QStringView inner = t.mid(1, t.size() - 2);
-        const LeadingNumber r = readLeading(inner, conventions, reading.currencyConventions);
+        const LeadingNumber r = readLeading(inner, conventions, reading.currencyConventions, byLocale);
         if (r.found && r.whole && !r.signSeen && onlyCurrencyFrom(inner, r.end, conventions)) {
             if (found)
                 *found = true;
             return -r.value + 0.0;
         }
     }
-    const LeadingNumber r = readLeading(t, conventions, reading.currencyConventions);
+    const LeadingNumber r = readLeading(t, conventions, reading.currencyConventions, byLocale);
     if (found)
         *found = r.found;
-    if (reading.amount && r.found && r.whole && !r.signSeen && r.end + 1 == t.size() && r.end > 0
-        && isAsciiDigit(t.at(r.end - 1)) && isSign(t.at(r.end), conventions) && t.at(r.end) != QLatin1Char('+'))
+    if (reading.amount && r.found && r.whole && !r.signSeen && r.end < t.size() && r.end > 0
+        && isAsciiDigit(t.at(r.end - 1)) && isSign(t.at(r.end), conventions) && t.at(r.end) != QLatin1Char('+')
+        && onlyCurrencyFrom(t, r.end + 1, conventions))
         return -r.value + 0.0;
     return r.value;
 }
@@ -754,8 +886,8 @@ double ReadLocaleNumberQOZ(const QString& text, const QLocale& locale, bool* fou
     const NumberConventions& own = conventionsOf(locale);
     const NumberConventions* const conventions[] = {&own, &kCConventions};
     if (own.zero)
-        return readNumber(withAsciiDigits(text, own.zero), conventions, found, reading);
-    return readNumber(text, conventions, found, reading);
+        return readNumber(withAsciiDigits(text, own.zero), conventions, found, reading, true);
+    return readNumber(text, conventions, found, reading, true);
 }
 
 double ReadNumberQOZ(const QString& text, bool* found)

@@ -51,7 +51,7 @@ double GetNumbersOnly(const QString& text);
 // currency sign followed by two digits last, that sign is the decimal mark ("1234$50" gives
 // 1234.5); holding two kinds of mark, or a currency sign, that GetNumbersOnly would stop at, it is
 // no number ("1.234,50 €" and "EUR 1 299,00" in English). Any other number reads by
-// GetNumbersOnly ("12 pages" gives 12, "12,5" in English gives 12). A text that does not begin
+// GetNumbersOnly ("12 pages" gives 12, "12,5" by entry b gives 12). A text that does not begin
 // with a number, or whose number cannot be read whole, reads as 0; where found is given, it tells
 // whether the text began with a number that was read.
 //
@@ -65,11 +65,22 @@ double GetNumbersOnly(const QString& text);
 // is a sign. Where the locale writes digits of its own ("١٢٫٥" under Egyptian Arabic settings,
 // Chakma's outside the Basic Multilingual Plane), they read as digits too; under another locale they
 // are no number. The conventions of each locale are found once and kept, for any thread.
+// Where no convention takes a number whole, entry a also reads, by its marks: a comma followed by
+// one or two digits as the decimal mark where the locale's is not "," ("12,50 €" in English gives
+// 12.5; no locale ends its groups so); a whole number of a first group of one to three digits and
+// groups of three joined by one and the same mark, "." and "," where they join two or more groups,
+// a blank or an apostrophe also where they join one ("1 234 567", "1.234.567" and "1'234'567" in
+// English give 1234567, "1 234" in German 1234); such groups with digits behind them after a
+// blank or a mark are no number ("555 123 4567", "192.168.1.1"). Where the text names the
+// locale's own currency (sign or code) and the locale writes that currency without decimals, the
+// locale's own long first group goes before C's ("1234.567 FCFA" in Equatorial Guinea gives
+// 1234567; "1234.567" alone 1234.567).
 //
 // The reading may ask for more:
 // - amount: a money amount, negative as accounts write it: "($4.00)", "(4.00)" and "(1.234,56 kr)"
 //   (the parentheses hold the whole text and only the number with an optional currency before or
-//   after it) and "4.00-" (the minus right after the last digit, only blanks behind it) give
+//   after it) and "4.00-" (the minus right after the last digit, behind it only blanks and at most
+//   one currency symbol or code: "12,50- EUR", "1.234,50- €") give
 //   negatives; a number signed already is never turned round ("(-4.00)" gives 0, "-4.00-" -4).
 //   Not for counts and ratings, where "(350)" is no number.
 // - currencyConventions: the currency the text begins with names the conventions tried first:
