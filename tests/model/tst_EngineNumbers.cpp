@@ -504,8 +504,13 @@ void tst_EngineNumbers::readNumber_data()
         QTest::addRow("2 x 1.234 %s", locale) << "2 x 1.234" << locale << "amount" << 2.0 << true;
     }
     QTest::newRow("1.234 typed en_US") << "1.234" << "en_US" << "typed" << 1.234 << true;
-    for (const char* locale : {"en_US", "de_DE"})
-        QTest::addRow("0 123 %s", locale) << "0 123" << locale << "amount" << 0.0 << true;
+    for (const char* locale : {"en_US", "de_DE", "fr_FR"})
+        QTest::addRow("0 123 %s", locale) << "0 123" << locale << "amount" << 0.0 << false;
+    // No locale groups a number behind a first group of 0.
+    QTest::newRow("0 nbsp 123 fr_FR") << QStringLiteral("0\u00A0123") << "fr_FR" << "amount" << 0.0 << false;
+    QTest::newRow("0.123 typed de_DE") << "0.123" << "de_DE" << "typed" << 0.123 << true;
+    QTest::newRow("0,123 typed en_US") << "0,123" << "en_US" << "typed" << 0.0 << false;
+    QTest::newRow("0,5 typed en_US") << "0,5" << "en_US" << "typed" << 0.5 << true;
     QTest::newRow("1,234 amount de_DE") << "1,234" << "de_DE" << "amount" << 1.234 << true;
     QTest::newRow("1.234 amount de_DE") << "1.234" << "de_DE" << "amount" << 1234.0 << true;
     QTest::newRow("1.234.567 de_DE") << "1.234.567" << "de_DE" << "amount" << 1234567.0 << true;

@@ -301,8 +301,11 @@ std::optional<double> readByConventions(QStringView run, const NumberConventions
                 return std::nullopt; // the last group, before the decimal mark
             groupDigits = 0;
         } else if (!point && conventions.groups.contains(c)) {
-            if (groupsSeen == 0)
+            if (groupsSeen == 0) {
                 firstDigits = groupDigits;
+                if (firstDigits == 1 && plain[0] == '0')
+                    return std::nullopt; // no locale groups a number behind a first group of 0
+            }
             else if (groupDigits != middle)
                 return std::nullopt; // a group between two separators
             ++groupsSeen;
@@ -623,6 +626,9 @@ WrittenReading readWritten(QStringView number, QStringView following, std::span<
     default:
         return {};
     }
+    // No locale groups a number behind a first group of 0: "0,123" is no 123.
+    if (number.size() > 1 && number.front() == QLatin1Char('0') && !isAsciiDigit(number.at(1)))
+        return {WrittenReading::Outcome::Refused, 0.0};
     const Grouping grouping = groupingOf(number);
     if (grouping.whole && (grouping.joins >= 2 || groupsByOne)) {
         if (digitsFollow(following))
