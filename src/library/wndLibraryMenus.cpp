@@ -255,7 +255,7 @@ void wndLibrary::UpdateMenuStatesQOZ()
 void wndLibrary::EnableMenuItems()
 {
     OpeningStepClock clock("menu enabling");
-    EnableMenuItemsFor(GetCurrentItemRefs(true));
+    EnableMenuItemsForSummary(CurrentSelectionSummary());
 }
 
 bool wndLibrary::SelectionHasItemOnLoanQOZ(const QList<LibraryRecordRef>& selection) const
@@ -272,7 +272,35 @@ bool wndLibrary::SelectionHasItemOnLoanQOZ(const QList<LibraryRecordRef>& select
     return false;
 }
 
+ViewLibrary::SelectionSummary wndLibrary::CurrentSelectionSummary() const
+{
+    // No selection where GetCurrentItemRefs has none.
+    const qint64 stored = xConfigWindow.LibraryViewMode;
+    if (stored < 0 || stored > 2 || !wLibrary)
+        return {};
+    return wLibrary->SelectedSummary();
+}
+
+ViewLibrary::SelectionSummary wndLibrary::SelectionSummaryOf(const QList<LibraryRecordRef>& selection) const
+{
+    ViewLibrary::SelectionSummary summary;
+    summary.records = selection.size();
+    for (const LibraryRecordRef& ref : selection) {
+        if (ref.borrower)
+            summary.borrowers = true;
+        if (ref.item)
+            summary.items = true;
+    }
+    summary.itemOnLoan = summary.items && SelectionHasItemOnLoanQOZ(selection);
+    return summary;
+}
+
 void wndLibrary::EnableMenuItemsFor(const QList<LibraryRecordRef>& selection)
+{
+    EnableMenuItemsForSummary(SelectionSummaryOf(selection));
+}
+
+void wndLibrary::EnableMenuItemsForSummary(const ViewLibrary::SelectionSummary& selection)
 {
     for (const QString& name : governedItems()) {
         if (QAction* item = AppMenuBarQOZ::FindMenuItem(name))
@@ -292,15 +320,9 @@ void wndLibrary::EnableMenuItemsFor(const QList<LibraryRecordRef>& selection)
     }
     enable(QStringLiteral("ItemImport"));
 
-    bool itemSelected = false;
-    bool borrowerSelected = false;
-    for (const LibraryRecordRef& ref : selection) {
-        if (ref.borrower)
-            borrowerSelected = true;
-        if (ref.item)
-            itemSelected = true;
-    }
-    const bool itemOnLoan = itemSelected && SelectionHasItemOnLoanQOZ(selection);
+    const bool itemSelected = selection.items;
+    const bool borrowerSelected = selection.borrowers;
+    const bool itemOnLoan = selection.itemOnLoan;
     const LibraryContents::CollectionPtr viewed = wLibrary ? wLibrary->xCurrentlyViewedCollectionRef : nullptr;
 
     if (borrowerSelected) {
@@ -375,7 +397,7 @@ void wndLibrary::EnableMenuItemsFor(const QList<LibraryRecordRef>& selection)
         enable(QStringLiteral("ViewShowGridLines"));
         enable(QStringLiteral("ViewShowLinkstoWeb"));
         setChecked(QStringLiteral("ViewAsList"), true);
-        if (!selection.isEmpty()) {
+        if (selection.records > 0) {
             enable(QStringLiteral("ViewNext"));
             enable(QStringLiteral("ViewPrevious"));
         }
