@@ -102,7 +102,7 @@ ViewLibraryDisplays::ViewLibraryDisplays(ViewLibrary* view)
         mView->SelectionChange();
         // The Item commands' shortcuts follow the covers selected, as they follow the list's rows.
         if (mView->Owner())
-            mView->Owner()->UpdateMenuStatesQOZ();
+            mView->Owner()->UpdateMenuStatesForSelectionQOZ();
     };
     g.SetupScrollbar = [this](qint64 maximum) {
         mGalleryScroll->setMaximum(int(maximum));

@@ -169,6 +169,10 @@ public:
     // Brings the menu items in step with the window now: selection, document and view changes
     // call it (coalesced), because shortcuts fire without a menu being opened.
     void UpdateMenuStatesQOZ();
+    // The same after a change of the display's selection alone: no pass while the selection holds
+    // what the menus were last enabled for (whether there is one, items, borrowers, an item on
+    // loan), which gives the same enabling, as an arrow key from one cover to the next does.
+    void UpdateMenuStatesForSelectionQOZ();
     // Whether Borrow > Mark as... returns loans (a selected item is out) rather than lends.
     bool SelectionHasItemOnLoanQOZ(const QList<LibraryRecordRef>& selection) const;
     // What these records hold, the loans read from the document.
@@ -256,6 +260,8 @@ private:
     LibraryContents::ItemPtr firstSelectedItem() const;
     bool mSaveQuestionShowing = false;
     bool mOpening = false;
+    // The selection the last enabling pass enabled the menus for.
+    std::optional<ViewLibrary::SelectionSummary> mMenusEnabledFor;
 
 public:
 

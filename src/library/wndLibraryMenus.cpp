@@ -252,6 +252,18 @@ void wndLibrary::UpdateMenuStatesQOZ()
     MenuBarMain::Shared()->RequestMenuEnabling();
 }
 
+void wndLibrary::UpdateMenuStatesForSelectionQOZ()
+{
+    const ViewLibrary::SelectionSummary now = CurrentSelectionSummary();
+    const auto same = [](const ViewLibrary::SelectionSummary& a, const ViewLibrary::SelectionSummary& b) {
+        return (a.records > 0) == (b.records > 0) && a.items == b.items && a.borrowers == b.borrowers &&
+               a.itemOnLoan == b.itemOnLoan;
+    };
+    if (mMenusEnabledFor && same(*mMenusEnabledFor, now))
+        return;
+    UpdateMenuStatesQOZ();
+}
+
 void wndLibrary::EnableMenuItems()
 {
     OpeningStepClock clock("menu enabling");
@@ -411,6 +423,7 @@ void wndLibrary::EnableMenuItemsForSummary(const ViewLibrary::SelectionSummary& 
     default:
         break;
     }
+    mMenusEnabledFor = selection;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -418,6 +431,8 @@ void wndLibrary::EnableMenuItemsForSummary(const ViewLibrary::SelectionSummary& 
 
 void wndLibrary::MenubarReset()
 {
+    // The menus no longer show what a pass enabled them for.
+    mMenusEnabledFor.reset();
     auto removeEntries = [](const QString& name, auto isEntry) {
         QAction* item = AppMenuBarQOZ::FindMenuItem(name);
         QMenu* menu = item ? item->menu() : nullptr;
