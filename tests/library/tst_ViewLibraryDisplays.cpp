@@ -939,6 +939,38 @@ private slots:
         check(lentAfter);
     }
 
+    // The arrow keys onto a lent cover and off it again bring Borrow > Mark as... and Item > Reveal
+    // Borrower in step without a menu opened, each once the event loop has turned.
+    void arrowKeysOnAndOffALentCover()
+    {
+        show(QStringLiteral("BOOKS"), 1);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        GalleryViewCanvas* gallery = displays()->Gallery();
+        gallery->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(gallery));
+        qint64 lent = -1;
+        for (qint64 i = 0; i < gallery->ItemCount(); ++i)
+            if (gallery->ItemAtIndex(i)->xSourceItem->UniqueID == QLatin1String("i1"))
+                lent = i;
+        QVERIFY(lent >= 2 && lent + 1 < gallery->ItemCount());
+        QAction* mark = MenuBarMain::Shared()->Item(QStringLiteral("BorrowMarkAsBorrowed"));
+        QAction* reveal = MenuBarMain::Shared()->Item(QStringLiteral("ItemRevealBorrower"));
+        gallery->SetSelected(lent - 2, true);
+        // Each key, and the selection it leaves: on the lent cover or not.
+        const QList<std::pair<Qt::Key, bool>> steps = {
+            {Qt::Key_Right, false}, {Qt::Key_Right, true}, {Qt::Key_Right, false},
+            {Qt::Key_Left, true},   {Qt::Key_Left, false}, {Qt::Key_Left, false}};
+        for (const auto& [key, onLent] : steps) {
+            QTest::keyClick(gallery, key);
+            QCoreApplication::processEvents();
+            QCOMPARE(mark->text(), onLent ? QStringLiteral("Mark as Returned...") : QStringLiteral("Mark as Borrowed..."));
+            QVERIFY(mark->isEnabled());
+            QCOMPARE(reveal->isEnabled(), onLent);
+        }
+        QVERIFY(gallery->Selected(lent - 2));
+    }
+
     // A search or another collection replaces the covers: what was selected is gone, and the count,
     // the tool bands and the menu's Item commands say so.
     void replacedCoversLeaveNothingSelected_data()
