@@ -7,6 +7,7 @@
 #include "SmartHeaderBarQOZ.h"
 #include "SidebarListbox.h"
 #include "TK3BorrowRecord.h"
+#include "TK3BorrowerAccount.h"
 #include "TK3Collection.h"
 #include "TK3Record.h"
 #include "ToolbandQOZ.h"
@@ -969,6 +970,49 @@ private slots:
             QCOMPARE(reveal->isEnabled(), onLent);
         }
         QVERIFY(gallery->Selected(lent - 2));
+    }
+
+    // With borrower covers selected, by a click, an arrow key or Select All, Borrow > Edit Borrower
+    // and Delete are enabled and the item commands are not; nothing selected, neither.
+    void borrowerCoversEnableTheBorrowerItems()
+    {
+        QList<LibraryContents::BorrowerPtr> borrowers;
+        for (const char* name : {"Ada", "Bea", "Cy"}) {
+            auto borrower = std::make_shared<TK3BorrowerAccount>();
+            borrower->UniqueID = QStringLiteral("B-") + QLatin1String(name);
+            borrower->FirstName = QString::fromLatin1(name);
+            borrowers.append(borrower);
+        }
+        window->Document().SetBorrowers(borrowers);
+        show(QStringLiteral("BORROWERS"), 1);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        GalleryViewCanvas* gallery = displays()->Gallery();
+        QCOMPARE(gallery->ItemCount(), qint64(3));
+        gallery->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(gallery));
+        const auto expect = [&](bool borrowerSelected) {
+            QCoreApplication::processEvents();
+            for (const char* name : {"BorrowEditBorrower", "BorrowDelete"})
+                QVERIFY2(MenuBarMain::Shared()->Item(QString::fromLatin1(name))->isEnabled() == borrowerSelected, name);
+            for (const char* name : {"ItemDelete", "ItemEdit", "ItemDuplicate", "BorrowMarkAsBorrowed"})
+                QVERIFY2(!MenuBarMain::Shared()->Item(QString::fromLatin1(name))->isEnabled(), name);
+            QCOMPARE(view()->cvsBandDelete()->isEnabled(), borrowerSelected);
+        };
+        expect(false);
+        gallery->repaint();
+        VMRect r;
+        QVERIFY(gallery->CellRect(0, &r));
+        QTest::mouseClick(gallery, Qt::LeftButton, {}, QPoint(int(r.Origin.X + 10), int(r.Origin.Y + 10)));
+        expect(true);
+        QTest::keyClick(gallery, Qt::Key_Right);
+        QVERIFY(gallery->Selected(1));
+        expect(true);
+        QTest::keySequence(gallery, QKeySequence::SelectAll);
+        QCOMPARE(view()->cvsHeaderBar()->TinyCaption(), QStringLiteral("3 items, 3 selected"));
+        expect(true);
+        gallery->SelectUIDs({});
+        expect(false);
     }
 
     // A search or another collection replaces the covers: what was selected is gone, and the count,
