@@ -10,7 +10,10 @@
 // painted) and a header sort of every row by Genre, ListPrice, PurchasedDate and RatingPersonal.
 // The "pictures" slot prints UpdateIcons in each display mode with every item shown, and one
 // hand-over pass of 50 and 500 pictures to the gallery and the cover flow showing 100,000 rows and
-// showing 1,000: the pass costs time in the pictures, not in the rows.
+// showing 1,000: the pass costs time in the pictures, not in the rows. The "gallerySelection" slot
+// prints the Right arrow key and Select All in a gallery of 100,000 and of 1,000,000 items (or the
+// counts in STACKHAVEN_BENCH_GALLERY_ITEMS, comma-separated), each until the gallery is painted and
+// the menus' enabling has run, as the user's key reaches them.
 #include "../model/BenchProcess.h"
 #include "../model/RealisticLibrary.h"
 #include "GlobalMethods.h"
@@ -23,14 +26,38 @@
 #include "ViewLibraryDisplays.h"
 #include "wndLibrary.h"
 
+#include "GalleryViewCanvas.h"
+#include "MenuBarMain.h"
+#include "SmartHeaderBarQOZ.h"
+
 #include <QStackedWidget>
 #include <QtTest>
+
+#include <ctime>
 
 class BenchViewLibrary : public QObject
 {
     Q_OBJECT
 
 private:
+    // CPU time of the process in ns, every thread together.
+    static qint64 cpuNs()
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    }
+    // One line "step <name>: ..." of the median and the slowest wall time and the median CPU time,
+    // in ms to the hundredth.
+    static void reportNs(const char* name, std::vector<qint64> walls, std::vector<qint64> cpus)
+    {
+        std::sort(walls.begin(), walls.end());
+        std::sort(cpus.begin(), cpus.end());
+        qInfo("step %-44s wall %8.2f ms (slowest %.2f), CPU %8.2f ms, %d runs, load %s", name,
+            double(walls[walls.size() / 2]) / 1e6, double(walls.back()) / 1e6, double(cpus[cpus.size() / 2]) / 1e6,
+            int(walls.size()), BenchProcess::loadAverage().constData());
+    }
+
     const int kItems = BenchProcess::itemCount();
     std::unique_ptr<wndLibrary> window;
     double ticks = 0; // the type-ahead's clock
@@ -198,6 +225,104 @@ private slots:
             }
         }
         window->xConfigWindow.LibraryViewMode = 0;
+    }
+
+    // A change of the gallery's selection as the user makes it: the Right arrow key from a cover
+    // in the middle, and Select All from one selected cover, each until the gallery has painted
+    // and the menus' enabling (which the change asks for) has run. Median and slowest of the runs,
+    // wall and CPU time, in a library of its own for each count.
+    void gallerySelection()
+    {
+        QList<int> counts;
+        for (const QString& part : qEnvironmentVariable("STACKHAVEN_BENCH_GALLERY_ITEMS", QStringLiteral("100000,1000000"))
+                 .split(QLatin1Char(','), Qt::SkipEmptyParts))
+            counts.append(part.trimmed().toInt());
+        const int runs = BenchProcess::stepRuns(31);
+        // The one window of this slot at a time: the other slots' window stays out of the way.
+        window->hide();
+        for (const int count : std::as_const(counts)) {
+            auto gallery = std::make_unique<wndLibrary>();
+            gallery->xConfigWindow.LibraryViewMode = 1;
+            // No picture loaders at work beside the measured steps.
+            gallery->xConfigWindow.ShowCustomItemImages = false;
+            gallery->resize(1200, 800);
+            gallery->Document().SetItems(RealisticLibrary::make(count, RealisticLibrary::profileFromEnvironment()));
+            gallery->show();
+            gallery->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(gallery.get()));
+            SidebarListbox* sidebar = gallery->wCollections->lstCollections();
+            sidebar->RemoveAllRows();
+            sidebar->AddRowSmartQOZ(QStringLiteral("Library"), false,
+                QVariant::fromValue(std::make_shared<TK3Collection>(QStringLiteral("MASTERLIBRARY"))), PictureQOZ(), 0);
+            sidebar->SetSelectedRowIndex(0);
+            gallery->wLibrary->Reload(false);
+            auto* canvas = gallery->wLibrary->findChild<GalleryViewCanvas*>(QStringLiteral("cvsGalleryNew"));
+            QVERIFY(canvas);
+            QCOMPARE(canvas->ItemCount(), qint64(count));
+            canvas->setFocus(Qt::OtherFocusReason);
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(canvas));
+            QCoreApplication::processEvents();
+            const auto caption = [&] { return gallery->wLibrary->cvsHeaderBar()->TinyCaption(); };
+            const auto settle = [] {
+                // The paint and the menus' enabling the change asked for (a timer of no delay), and
+                // the objects let go of later, as the program's event loop deletes them.
+                QCoreApplication::processEvents();
+                QCoreApplication::processEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            };
+
+            // The Right arrow key, from the middle cover on.
+            canvas->SetSelected(count / 2, true);
+            settle();
+            std::vector<qint64> walls, cpus;
+            for (int r = 0; r < runs; ++r) {
+                QElapsedTimer timer;
+                timer.start();
+                const qint64 cpu = cpuNs();
+                QTest::keyClick(canvas, Qt::Key_Right);
+                settle();
+                cpus.push_back(cpuNs() - cpu);
+                walls.push_back(timer.nsecsElapsed());
+            }
+            QVERIFY(canvas->Selected(count / 2 + runs));
+            QCOMPARE(caption(), QStringLiteral("%1 items, 1 selected").arg(count));
+            reportNs(qPrintable(QStringLiteral("Right arrow key, gallery of %1").arg(count)), walls, cpus);
+
+            // Select All by its key (Ctrl+A), from one selected cover; where the key selects
+            // nothing in the gallery, the gallery's own Select All, as a menu item would run it.
+            const auto oneSelected = [&] {
+                QTest::keyClick(canvas, Qt::Key_Right);
+                settle();
+            };
+            const QString all = QStringLiteral("%1 items, %1 selected").arg(count);
+            oneSelected();
+            QTest::keySequence(canvas, QKeySequence::SelectAll);
+            settle();
+            const bool byKey = caption() == all;
+            walls.clear();
+            cpus.clear();
+            for (int r = 0; r < runs; ++r) {
+                oneSelected();
+                QCOMPARE(caption(), QStringLiteral("%1 items, 1 selected").arg(count));
+                QElapsedTimer timer;
+                timer.start();
+                const qint64 cpu = cpuNs();
+                if (byKey)
+                    QTest::keySequence(canvas, QKeySequence::SelectAll);
+                else
+                    canvas->SelectAll();
+                settle();
+                cpus.push_back(cpuNs() - cpu);
+                walls.push_back(timer.nsecsElapsed());
+                QCOMPARE(caption(), all);
+            }
+            reportNs(qPrintable(QStringLiteral("Select All (%1), gallery of %2")
+                                    .arg(byKey ? QStringLiteral("Ctrl+A") : QStringLiteral("the gallery's own"))
+                                    .arg(count)),
+                walls, cpus);
+            qInfo("  resident %lld MB", qlonglong(BenchProcess::residentMB()));
+        }
+        window->show();
     }
 
     void allItems() { reload(std::make_shared<TK3Collection>(QStringLiteral("MASTERLIBRARY"))); }

@@ -476,6 +476,12 @@ void ViewLibrary::Reload(bool saveColumnWidths)
         save = mReloadAgainSaves;
         mReloadAgainSaves = false;
     }
+    // The rows or covers were replaced: what was selected may be gone without a selection change
+    // of the display (the gallery's new covers come unselected), so the count, the tool bands and
+    // the menus' enabling follow the selection the reload left.
+    SelectionChange();
+    if (mOwner)
+        mOwner->UpdateMenuStatesQOZ();
 }
 
 qint64 ViewLibrary::DisplayMode() const
@@ -1599,6 +1605,15 @@ void ViewLibrary::cvsBandAdd_Action(qint64 x, qint64 y)
         mOwner->ItemAdd(chosen->data().toLongLong());
 }
 
+ViewLibrary::SelectionSummary ViewLibrary::SelectedSummary() const
+{
+    const qint64 mode = DisplayMode();
+    const DisplayHooks* hooks = mode == 1 ? &GalleryHooks : mode == 2 ? &CoverFlowHooks : nullptr;
+    if (hooks && hooks->Selection)
+        return hooks->Selection();
+    return mOwner ? mOwner->SelectionSummaryOf(CurrentRecordRefs(true)) : SelectionSummary();
+}
+
 void ViewLibrary::SelectionChange()
 {
     UpdateToolbandButtons();
@@ -1700,14 +1715,11 @@ void ViewLibrary::ShowListPopupMenu(bool forList, qint64 x, qint64 y, QMenu* bas
 {
     if (!mOwner)
         return;
-    const QList<LibraryRecordRef> selection = mOwner->GetCurrentItemRefs(true);
-    bool hasItem = false;
-    bool hasBorrower = false;
-    for (const LibraryRecordRef& ref : selection) {
-        hasItem = hasItem || ref.item;
-        hasBorrower = hasBorrower || ref.borrower;
-    }
-    const bool onLoan = hasItem && mOwner->SelectionHasItemOnLoanQOZ(selection);
+    // The same summary as the menus' enabling: no list of a large selection for the menu.
+    const SelectionSummary selection = mOwner->CurrentSelectionSummary();
+    const bool hasItem = selection.items;
+    const bool hasBorrower = selection.borrowers;
+    const bool onLoan = selection.itemOnLoan;
 
     QMenu own(this);
     QMenu* menu = base ? base : &own;

@@ -88,6 +88,19 @@ public:
     // collection is reloaded when one of them now comes into it or leaves it.
     void RefreshChangedRows(const QList<LibraryContents::ItemPtr>& items);
 
+    // What the selection of the display mode holds, all the enabling of the tool bands and the
+    // menus needs: how many records, whether items or borrowers are among them, and whether a
+    // selected item is on loan.
+    struct SelectionSummary {
+        qint64 records = 0;
+        bool items = false;
+        bool borrowers = false;
+        bool itemOnLoan = false;
+    };
+    // The gallery tells it from the counts it keeps as its selection changes; the list and the
+    // cover flow from their selected records, as before.
+    SelectionSummary SelectedSummary() const;
+
     // Enables Edit and Delete while something is selected in the display mode.
     void UpdateToolbandButtons();
     // A change of the list's or the gallery's selection: the tool bands and the count follow.
@@ -158,6 +171,9 @@ public:
         // How many records Records would give, without making the list: the count line asks on
         // every selection change and every new front cover.
         std::function<qint64(bool selectedOnly)> Count;
+        // What the selected records hold, told without a list of them: asked on every selection
+        // change. Unset, the view makes it from Records(true).
+        std::function<SelectionSummary()> Selection;
         // Has the pictures of the shown records loaded anew.
         std::function<void()> UpdateIcons;
         // Selects exactly the items and borrowers of these IDs (matched without regard to case),

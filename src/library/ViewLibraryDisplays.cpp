@@ -102,7 +102,7 @@ ViewLibraryDisplays::ViewLibraryDisplays(ViewLibrary* view)
         mView->SelectionChange();
         // The Item commands' shortcuts follow the covers selected, as they follow the list's rows.
         if (mView->Owner())
-            mView->Owner()->UpdateMenuStatesQOZ();
+            mView->Owner()->UpdateMenuStatesForSelectionQOZ();
     };
     g.SetupScrollbar = [this](qint64 maximum) {
         mGalleryScroll->setMaximum(int(maximum));
@@ -200,12 +200,19 @@ ViewLibraryDisplays::ViewLibraryDisplays(ViewLibrary* view)
     gh.Count = [this](bool selectedOnly) -> qint64 {
         if (!mGallery)
             return 0;
-        if (!selectedOnly)
-            return mGallery->ItemCount();
-        qint64 selected = 0;
-        for (qint64 i = 0; i < mGallery->ItemCount(); ++i)
-            selected += mGallery->Selected(i);
-        return selected;
+        return selectedOnly ? mGallery->SelectedCount() : mGallery->ItemCount();
+    };
+    gh.Selection = [this] {
+        ViewLibrary::SelectionSummary summary;
+        if (!mGallery)
+            return summary;
+        const GalleryViewCanvas::Tally& selected = mGallery->SelectedTally();
+        summary.records = selected.cells;
+        summary.items = selected.items > 0;
+        summary.borrowers = selected.borrowers > 0;
+        // The covers' lent marks follow the view's lent items, as the loans change.
+        summary.itemOnLoan = selected.lentItems > 0;
+        return summary;
     };
     gh.UpdateIcons = [this] { UpdateIcons(1); };
 
@@ -347,9 +354,12 @@ QString ViewLibraryDisplays::RecordKey(const LibraryContents::ItemPtr& item,
 
 void ViewLibraryDisplays::MarkLent(const QString& id, bool lent)
 {
+    if (!mGallery)
+        return;
     const QString key = IndexKey(false, id);
+    // Through the gallery, which counts the lent covers selected.
     for (auto o = mGalleryIndex.find(key); o != mGalleryIndex.end() && o.key() == key; ++o)
-        o.value()->DrawAsBorrowed = lent;
+        mGallery->SetDrawAsBorrowed(*o.value(), lent);
 }
 
 void ViewLibraryDisplays::UpdateIcons(qint64 mode)

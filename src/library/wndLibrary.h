@@ -6,6 +6,7 @@
 #include "ItemEditorHost.h"
 #include "LendingHost.h"
 #include "LibraryRecordRef.h"
+#include "ViewLibrary.h"
 #include "WebFinderHost.h"
 #include "WindowPrefsMain.h"
 #include "WindowQOZ.h"
@@ -30,7 +31,6 @@ class QPoint;
 class QStackedWidget;
 class QTimer;
 class ViewCollections;
-class ViewLibrary;
 class wndSaveWarning;
 
 // The steps of opening a document into a window, timed: one line per step with its wall and CPU
@@ -162,13 +162,21 @@ public:
     static QStringList BoundMenuItemNamesQOZ();
     // The menu item of that name (and index, for a separator group) in the menu bar, or nullptr.
     static QAction* MenuItemNamed(const QString& name, qint64 index = -1);
-    // One enabling pass for the given selection (the pass of EnableMenuItems uses the view's).
+    // One enabling pass for the given selection (the pass of EnableMenuItems uses the view's
+    // summary of its own, made without a list of the selected records).
     void EnableMenuItemsFor(const QList<LibraryRecordRef>& selection);
+    void EnableMenuItemsForSummary(const ViewLibrary::SelectionSummary& selection);
     // Brings the menu items in step with the window now: selection, document and view changes
     // call it (coalesced), because shortcuts fire without a menu being opened.
     void UpdateMenuStatesQOZ();
+    // The same after a change of the display's selection alone: no pass while the selection holds
+    // what the menus were last enabled for (whether there is one, items, borrowers, an item on
+    // loan), which gives the same enabling, as an arrow key from one cover to the next does.
+    void UpdateMenuStatesForSelectionQOZ();
     // Whether Borrow > Mark as... returns loans (a selected item is out) rather than lends.
     bool SelectionHasItemOnLoanQOZ(const QList<LibraryRecordRef>& selection) const;
+    // What these records hold, the loans read from the document.
+    ViewLibrary::SelectionSummary SelectionSummaryOf(const QList<LibraryRecordRef>& selection) const;
     // The run-time entries of View > Sort By and View > Columns.
     void MenubarReset();
     void MenuCreate_SortBy();
@@ -252,6 +260,8 @@ private:
     LibraryContents::ItemPtr firstSelectedItem() const;
     bool mSaveQuestionShowing = false;
     bool mOpening = false;
+    // The selection the last enabling pass enabled the menus for.
+    std::optional<ViewLibrary::SelectionSummary> mMenusEnabledFor;
 
 public:
 
@@ -323,6 +333,9 @@ public:
 
     // The records the library view shows in its display mode (selected ones only, or all).
     QList<LibraryRecordRef> GetCurrentItemRefs(bool selectedOnly) const;
+    // What the selection of GetCurrentItemRefs(true) holds, without the list where the display
+    // keeps it counted (the gallery): what the enabling of the menus reads.
+    ViewLibrary::SelectionSummary CurrentSelectionSummary() const;
     // The one refresh after a change of items, borrowers or loans.
     void MassiveUpdate(bool borrowersChanged, bool itemsChanged, bool borrowRecordsChanged);
     void ItemAdd(qint64 kind);

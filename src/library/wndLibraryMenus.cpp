@@ -252,10 +252,22 @@ void wndLibrary::UpdateMenuStatesQOZ()
     MenuBarMain::Shared()->RequestMenuEnabling();
 }
 
+void wndLibrary::UpdateMenuStatesForSelectionQOZ()
+{
+    const ViewLibrary::SelectionSummary now = CurrentSelectionSummary();
+    const auto same = [](const ViewLibrary::SelectionSummary& a, const ViewLibrary::SelectionSummary& b) {
+        return (a.records > 0) == (b.records > 0) && a.items == b.items && a.borrowers == b.borrowers &&
+               a.itemOnLoan == b.itemOnLoan;
+    };
+    if (mMenusEnabledFor && same(*mMenusEnabledFor, now))
+        return;
+    UpdateMenuStatesQOZ();
+}
+
 void wndLibrary::EnableMenuItems()
 {
     OpeningStepClock clock("menu enabling");
-    EnableMenuItemsFor(GetCurrentItemRefs(true));
+    EnableMenuItemsForSummary(CurrentSelectionSummary());
 }
 
 bool wndLibrary::SelectionHasItemOnLoanQOZ(const QList<LibraryRecordRef>& selection) const
@@ -272,7 +284,35 @@ bool wndLibrary::SelectionHasItemOnLoanQOZ(const QList<LibraryRecordRef>& select
     return false;
 }
 
+ViewLibrary::SelectionSummary wndLibrary::CurrentSelectionSummary() const
+{
+    // No selection where GetCurrentItemRefs has none.
+    const qint64 stored = xConfigWindow.LibraryViewMode;
+    if (stored < 0 || stored > 2 || !wLibrary)
+        return {};
+    return wLibrary->SelectedSummary();
+}
+
+ViewLibrary::SelectionSummary wndLibrary::SelectionSummaryOf(const QList<LibraryRecordRef>& selection) const
+{
+    ViewLibrary::SelectionSummary summary;
+    summary.records = selection.size();
+    for (const LibraryRecordRef& ref : selection) {
+        if (ref.borrower)
+            summary.borrowers = true;
+        if (ref.item)
+            summary.items = true;
+    }
+    summary.itemOnLoan = summary.items && SelectionHasItemOnLoanQOZ(selection);
+    return summary;
+}
+
 void wndLibrary::EnableMenuItemsFor(const QList<LibraryRecordRef>& selection)
+{
+    EnableMenuItemsForSummary(SelectionSummaryOf(selection));
+}
+
+void wndLibrary::EnableMenuItemsForSummary(const ViewLibrary::SelectionSummary& selection)
 {
     for (const QString& name : governedItems()) {
         if (QAction* item = AppMenuBarQOZ::FindMenuItem(name))
@@ -292,15 +332,9 @@ void wndLibrary::EnableMenuItemsFor(const QList<LibraryRecordRef>& selection)
     }
     enable(QStringLiteral("ItemImport"));
 
-    bool itemSelected = false;
-    bool borrowerSelected = false;
-    for (const LibraryRecordRef& ref : selection) {
-        if (ref.borrower)
-            borrowerSelected = true;
-        if (ref.item)
-            itemSelected = true;
-    }
-    const bool itemOnLoan = itemSelected && SelectionHasItemOnLoanQOZ(selection);
+    const bool itemSelected = selection.items;
+    const bool borrowerSelected = selection.borrowers;
+    const bool itemOnLoan = selection.itemOnLoan;
     const LibraryContents::CollectionPtr viewed = wLibrary ? wLibrary->xCurrentlyViewedCollectionRef : nullptr;
 
     if (borrowerSelected) {
@@ -375,7 +409,7 @@ void wndLibrary::EnableMenuItemsFor(const QList<LibraryRecordRef>& selection)
         enable(QStringLiteral("ViewShowGridLines"));
         enable(QStringLiteral("ViewShowLinkstoWeb"));
         setChecked(QStringLiteral("ViewAsList"), true);
-        if (!selection.isEmpty()) {
+        if (selection.records > 0) {
             enable(QStringLiteral("ViewNext"));
             enable(QStringLiteral("ViewPrevious"));
         }
@@ -389,6 +423,7 @@ void wndLibrary::EnableMenuItemsFor(const QList<LibraryRecordRef>& selection)
     default:
         break;
     }
+    mMenusEnabledFor = selection;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -396,6 +431,8 @@ void wndLibrary::EnableMenuItemsFor(const QList<LibraryRecordRef>& selection)
 
 void wndLibrary::MenubarReset()
 {
+    // The menus no longer show what a pass enabled them for.
+    mMenusEnabledFor.reset();
     auto removeEntries = [](const QString& name, auto isEntry) {
         QAction* item = AppMenuBarQOZ::FindMenuItem(name);
         QMenu* menu = item ? item->menu() : nullptr;

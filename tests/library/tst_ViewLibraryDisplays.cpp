@@ -7,6 +7,7 @@
 #include "SmartHeaderBarQOZ.h"
 #include "SidebarListbox.h"
 #include "TK3BorrowRecord.h"
+#include "TK3BorrowerAccount.h"
 #include "TK3Collection.h"
 #include "TK3Record.h"
 #include "ToolbandQOZ.h"
@@ -19,6 +20,8 @@
 #include <QAction>
 #include <QFontMetricsF>
 #include <QLineEdit>
+#include <QMenu>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QWheelEvent>
@@ -873,6 +876,304 @@ private slots:
                 : QStringLiteral("Are you sure you wish to remove the selected items?");
         QCOMPARE(asked, QStringList{expected});
         QCOMPARE(window->Document().xInventoryItems().size(), 3);
+    }
+
+    // The Item commands, their keys and the gallery's own keys act on exactly the covers that a
+    // click, an arrow key or Shift-clicks selected, once the event loop has turned (no menu opened).
+    // A deletion then leaves nothing selected: the count, the tool bands and the menu say so.
+    void itemCommandsActOnTheCoversSelected_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QList<qint64>>("covers");
+        for (const char* command : {"Ctrl+Backspace", "Ctrl+D", "Item > Delete", "Item > Edit", "Return", "Delete"}) {
+            QTest::addRow("click, %s", command) << "click" << command << QList<qint64>{2};
+            QTest::addRow("arrow key, %s", command) << "arrow key" << command << QList<qint64>{2};
+            QTest::addRow("Shift-clicks, %s", command) << "Shift-clicks" << command << QList<qint64>{1, 3, 4};
+        }
+    }
+    void itemCommandsActOnTheCoversSelected()
+    {
+        QFETCH(QString, gesture);
+        QFETCH(QString, command);
+        QFETCH(QList<qint64>, covers);
+        show(QStringLiteral("BOOKS"), 1);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        GalleryViewCanvas* gallery = displays()->Gallery();
+        const auto click = [&](qint64 index, Qt::KeyboardModifiers modifiers) {
+            gallery->repaint();
+            VMRect r;
+            QVERIFY(gallery->CellRect(index, &r));
+            QTest::mouseClick(gallery, Qt::LeftButton, modifiers,
+                              QPoint(int(r.Origin.X + r.Size.Width / 2), int(r.Origin.Y + r.Size.Height / 2)));
+        };
+        QAction* deleteItem = MenuBarMain::Shared()->Item(QStringLiteral("ItemDelete"));
+        QAction* duplicateItem = MenuBarMain::Shared()->Item(QStringLiteral("ItemDuplicate"));
+        gallery->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(!deleteItem->isEnabled());
+        if (gesture == QLatin1String("click")) {
+            click(2, {});
+        } else if (gesture == QLatin1String("arrow key")) {
+            click(1, {});
+            QCoreApplication::processEvents();
+            QTest::keyClick(gallery, Qt::Key_Right);
+        } else {
+            click(1, {});
+            for (qint64 index : {3, 4, 5, 5})
+                click(index, Qt::ShiftModifier);
+        }
+        QCoreApplication::processEvents(); // the one enabling pass the changes asked for
+        QStringList selected;
+        for (qint64 index : covers)
+            selected.append(gallery->ItemAtIndex(index)->xSourceItem->Title);
+        QCOMPARE(view()->cvsHeaderBar()->TinyCaption(), QStringLiteral("12 items, %1 selected").arg(covers.size()));
+        QVERIFY(deleteItem->isEnabled());
+        QVERIFY(duplicateItem->isEnabled());
+        QVERIFY(view()->cvsBandDelete()->isEnabled());
+
+        QStringList asked;
+        QStringList edited;
+        auto& hooks = wndLibrary::ChildWindowHooks();
+        const wndLibrary::OperationWindowHooks saved = hooks;
+        const auto restore = qScopeGuard([&] { hooks = saved; });
+        hooks.AskDeleteItems = [&](wndLibrary&, const wndLibrary::DeleteQuestion& question) {
+            asked.append(question.headline);
+            return qint64(2); // into the Trash
+        };
+        hooks.OpenItemEditor = [&](wndLibrary&, const LibraryContents::ItemPtr& copy, bool, bool) {
+            edited.append(copy->Title);
+        };
+        hooks.BringItemEditorForward = [](wndLibrary&, const QString&, bool) { return false; };
+        const qsizetype itemsBefore = window->Document().xInventoryItems().size();
+        if (command == QLatin1String("Ctrl+Backspace"))
+            QTest::keySequence(gallery, QKeySequence(Qt::CTRL | Qt::Key_Backspace));
+        else if (command == QLatin1String("Ctrl+D"))
+            QTest::keySequence(gallery, QKeySequence(Qt::CTRL | Qt::Key_D));
+        else if (command == QLatin1String("Item > Delete"))
+            QVERIFY(MenuBarMain::Shared()->Dispatch(QStringLiteral("ItemDelete")));
+        else if (command == QLatin1String("Item > Edit"))
+            QVERIFY(MenuBarMain::Shared()->Dispatch(QStringLiteral("ItemEdit")));
+        else if (command == QLatin1String("Return"))
+            QTest::keyClick(gallery, Qt::Key_Return);
+        else
+            QTest::keyClick(gallery, Qt::Key_Delete);
+
+        QStringList acted;
+        if (command == QLatin1String("Ctrl+D")) {
+            const auto& items = window->Document().xInventoryItems();
+            QCOMPARE(items.size(), itemsBefore + covers.size());
+            for (qsizetype i = itemsBefore; i < items.size(); ++i)
+                acted.append(items.at(i)->Title.chopped(int(qstrlen(" copy"))));
+        } else if (command == QLatin1String("Item > Edit")) {
+            // Item > Edit edits the first selected item; Return edits each.
+            QCOMPARE(edited, QStringList{selected.first()});
+            return;
+        } else if (command == QLatin1String("Return")) {
+            acted = edited;
+        } else {
+            QCOMPARE(asked.size(), 1);
+            QCOMPARE(asked.first(), covers.size() == 1
+                                        ? QStringLiteral("Are you sure you wish to remove the item \"%1\"?").arg(selected.first())
+                                        : QStringLiteral("Are you sure you wish to remove the selected items?"));
+            for (const auto& item : window->Document().xInventoryItems())
+                if (item->WasInTrash)
+                    acted.append(item->Title);
+            // The covers were replaced: nothing is selected any more, and the commands know it.
+            QVERIFY(!view()->cvsHeaderBar()->TinyCaption().contains(QStringLiteral("selected")));
+            QVERIFY(!view()->cvsBandDelete()->isEnabled());
+            QVERIFY(!view()->cvsBandEdit()->isEnabled());
+            QTRY_VERIFY(!deleteItem->isEnabled());
+            QVERIFY(!duplicateItem->isEnabled());
+        }
+        acted.sort();
+        selected.sort();
+        QCOMPARE(acted, selected);
+    }
+
+    // Whether a selected cover is on loan follows the loans while the covers stay selected: Borrow
+    // > Mark as Returned... and Item > Reveal Borrower, and the covers' own menu, after a return or
+    // a new loan reported as the window's operations report them.
+    void loanChangesReachTheSelectedCovers_data()
+    {
+        QTest::addColumn<QString>("selection"); // i1 is lent
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("lentBefore");
+        QTest::addColumn<bool>("lentAfter");
+        QTest::newRow("the lent cover, returned") << "i1" << "return i1" << true << false;
+        QTest::newRow("the lent cover and another, returned") << "i1 i4" << "return i1" << true << false;
+        QTest::newRow("every cover, returned") << "all" << "return i1" << true << false;
+        QTest::newRow("a free cover, lent") << "i4" << "lend i4" << false << true;
+        QTest::newRow("every cover, one more lent, one returned") << "all" << "lend i4, return i1" << true << true;
+        QTest::newRow("a free cover, another returned") << "i4" << "return i1" << false << false;
+        QTest::newRow("a free cover, another lent") << "i4" << "lend i6" << false << false;
+    }
+    void loanChangesReachTheSelectedCovers()
+    {
+        QFETCH(QString, selection);
+        QFETCH(QString, change);
+        QFETCH(bool, lentBefore);
+        QFETCH(bool, lentAfter);
+        show(QStringLiteral("BOOKS"), 1);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        GalleryViewCanvas* gallery = displays()->Gallery();
+        gallery->setFocus(Qt::OtherFocusReason);
+        if (selection == QLatin1String("all")) {
+            QVERIFY(MenuBarMain::Shared()->Dispatch(QStringLiteral("EditSelectAll")));
+        } else {
+            const QStringList ids = selection.split(QLatin1Char(' '));
+            for (qint64 i = 0; i < gallery->ItemCount(); ++i)
+                if (ids.contains(gallery->ItemAtIndex(i)->xSourceItem->UniqueID))
+                    gallery->SetSelected(i, true);
+        }
+        const auto check = [&](bool lent) {
+            MenuBarMain::Shared()->RefreshMenuEnabling();
+            QCOMPARE(MenuBarMain::Shared()->Item(QStringLiteral("BorrowMarkAsBorrowed"))->text(),
+                     lent ? QStringLiteral("Mark as Returned...") : QStringLiteral("Mark as Borrowed..."));
+            QVERIFY(MenuBarMain::Shared()->Item(QStringLiteral("BorrowMarkAsBorrowed"))->isEnabled());
+            QCOMPARE(MenuBarMain::Shared()->Item(QStringLiteral("ItemRevealBorrower"))->isEnabled(), lent);
+            QMenu menu;
+            view()->ShowListPopupMenu(false, 0, 0, &menu);
+            QStringList entries;
+            for (const QAction* action : menu.actions())
+                entries.append(action->text());
+            QCOMPARE(entries.contains(QStringLiteral("Mark as Returned...")), lent);
+            QCOMPARE(entries.contains(QStringLiteral("Mark as Borrowed...")), !lent);
+        };
+        check(lentBefore);
+        for (const QString& step : change.split(QStringLiteral(", "))) {
+            const QString id = step.section(QLatin1Char(' '), 1);
+            if (step.startsWith(QLatin1String("return"))) {
+                window->BorrowRecord_ReturnNow({id}, QString());
+            } else {
+                auto loan = std::make_shared<TK3BorrowRecord>();
+                loan->UniqueID = QStringLiteral("LOAN-") + id;
+                loan->ParentItemUID = id.toUpper(); // loans may name their item in another case
+                loan->DateBorrowed = QDateTime::currentDateTime();
+                window->Document().AddBorrowRecord(loan);
+                window->MassiveUpdate(false, false, true);
+            }
+        }
+        check(lentAfter);
+    }
+
+    // The arrow keys onto a lent cover and off it again bring Borrow > Mark as... and Item > Reveal
+    // Borrower in step without a menu opened, each once the event loop has turned.
+    void arrowKeysOnAndOffALentCover()
+    {
+        show(QStringLiteral("BOOKS"), 1);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        GalleryViewCanvas* gallery = displays()->Gallery();
+        gallery->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(gallery));
+        qint64 lent = -1;
+        for (qint64 i = 0; i < gallery->ItemCount(); ++i)
+            if (gallery->ItemAtIndex(i)->xSourceItem->UniqueID == QLatin1String("i1"))
+                lent = i;
+        QVERIFY(lent >= 2 && lent + 1 < gallery->ItemCount());
+        QAction* mark = MenuBarMain::Shared()->Item(QStringLiteral("BorrowMarkAsBorrowed"));
+        QAction* reveal = MenuBarMain::Shared()->Item(QStringLiteral("ItemRevealBorrower"));
+        gallery->SetSelected(lent - 2, true);
+        // Each key, and the selection it leaves: on the lent cover or not.
+        const QList<std::pair<Qt::Key, bool>> steps = {
+            {Qt::Key_Right, false}, {Qt::Key_Right, true}, {Qt::Key_Right, false},
+            {Qt::Key_Left, true},   {Qt::Key_Left, false}, {Qt::Key_Left, false}};
+        for (const auto& [key, onLent] : steps) {
+            QTest::keyClick(gallery, key);
+            QCoreApplication::processEvents();
+            QCOMPARE(mark->text(), onLent ? QStringLiteral("Mark as Returned...") : QStringLiteral("Mark as Borrowed..."));
+            QVERIFY(mark->isEnabled());
+            QCOMPARE(reveal->isEnabled(), onLent);
+        }
+        QVERIFY(gallery->Selected(lent - 2));
+    }
+
+    // With borrower covers selected, by a click, an arrow key or Select All, Borrow > Edit Borrower
+    // and Delete are enabled and the item commands are not; nothing selected, neither.
+    void borrowerCoversEnableTheBorrowerItems()
+    {
+        QList<LibraryContents::BorrowerPtr> borrowers;
+        for (const char* name : {"Ada", "Bea", "Cy"}) {
+            auto borrower = std::make_shared<TK3BorrowerAccount>();
+            borrower->UniqueID = QStringLiteral("B-") + QLatin1String(name);
+            borrower->FirstName = QString::fromLatin1(name);
+            borrowers.append(borrower);
+        }
+        window->Document().SetBorrowers(borrowers);
+        show(QStringLiteral("BORROWERS"), 1);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        GalleryViewCanvas* gallery = displays()->Gallery();
+        QCOMPARE(gallery->ItemCount(), qint64(3));
+        gallery->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(gallery));
+        const auto expect = [&](bool borrowerSelected) {
+            QCoreApplication::processEvents();
+            for (const char* name : {"BorrowEditBorrower", "BorrowDelete"})
+                QVERIFY2(MenuBarMain::Shared()->Item(QString::fromLatin1(name))->isEnabled() == borrowerSelected, name);
+            for (const char* name : {"ItemDelete", "ItemEdit", "ItemDuplicate", "BorrowMarkAsBorrowed"})
+                QVERIFY2(!MenuBarMain::Shared()->Item(QString::fromLatin1(name))->isEnabled(), name);
+            QCOMPARE(view()->cvsBandDelete()->isEnabled(), borrowerSelected);
+        };
+        expect(false);
+        gallery->repaint();
+        VMRect r;
+        QVERIFY(gallery->CellRect(0, &r));
+        QTest::mouseClick(gallery, Qt::LeftButton, {}, QPoint(int(r.Origin.X + 10), int(r.Origin.Y + 10)));
+        expect(true);
+        QTest::keyClick(gallery, Qt::Key_Right);
+        QVERIFY(gallery->Selected(1));
+        expect(true);
+        QTest::keySequence(gallery, QKeySequence::SelectAll);
+        QCOMPARE(view()->cvsHeaderBar()->TinyCaption(), QStringLiteral("3 items, 3 selected"));
+        expect(true);
+        gallery->SelectUIDs({});
+        expect(false);
+    }
+
+    // A search or another collection replaces the covers: what was selected is gone, and the count,
+    // the tool bands and the menu's Item commands say so.
+    void replacedCoversLeaveNothingSelected_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("a search that keeps none of them") << "search" << "1 item";
+        QTest::newRow("a search that keeps them") << "search keeping" << "12 items";
+        QTest::newRow("another collection") << "collection" << "12 items";
+    }
+    void replacedCoversLeaveNothingSelected()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, caption);
+        show(QStringLiteral("BOOKS"), 1);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        GalleryViewCanvas* gallery = displays()->Gallery();
+        gallery->setFocus(Qt::OtherFocusReason);
+        QAction* deleteItem = MenuBarMain::Shared()->Item(QStringLiteral("ItemDelete"));
+        // Every cover but "Title A", selected.
+        for (qint64 i = 1; i < gallery->ItemCount(); ++i)
+            gallery->SetSelected(i, true);
+        QTRY_VERIFY(deleteItem->isEnabled());
+        QVERIFY(view()->cvsBandDelete()->isEnabled());
+        if (change == QLatin1String("collection")) {
+            show(QStringLiteral("MASTERLIBRARY"), 1);
+        } else {
+            view()->SetSearchText(change == QLatin1String("search") ? QStringLiteral("Title A") : QStringLiteral("Title"));
+            QTRY_COMPARE(view()->cvsHeaderBar()->TinyCaption(), caption);
+        }
+        QCOMPARE(view()->cvsHeaderBar()->TinyCaption(), caption);
+        QVERIFY(view()->CurrentRecordRefs(true).isEmpty());
+        QVERIFY(!view()->cvsBandDelete()->isEnabled());
+        QVERIFY(!view()->cvsBandEdit()->isEnabled());
+        QTRY_VERIFY(!deleteItem->isEnabled());
+        // And a new selection counts from nothing.
+        gallery->SetSelected(0, true);
+        QCOMPARE(view()->cvsHeaderBar()->TinyCaption(), caption + QStringLiteral(", 1 selected"));
+        QTRY_VERIFY(deleteItem->isEnabled());
+        QVERIFY(view()->cvsBandDelete()->isEnabled());
     }
 };
 

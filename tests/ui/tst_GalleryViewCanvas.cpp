@@ -153,6 +153,8 @@ private slots:
     void wheelAndScrollPosition();
     void selectUIDsAnnouncesOnce();
     void editSelectAllSelectsEveryCover();
+    void theSelectedCountFollowsEveryRoad_data();
+    void theSelectedCountFollowsEveryRoad();
     void sortOrdersByTheKey();
     void paintRequestsCoversOfItemsWithPictures();
     void flattenedCellsLookAsTheirLayers_data();
@@ -506,6 +508,131 @@ void tst_GalleryViewCanvas::editSelectAllSelectsEveryCover()
     canvas->DeleteAll();
     QVERIFY(canvas->HandleMenuItemQOZ(QStringLiteral("EditSelectAll")));
     QCOMPARE(changes, 3);
+}
+
+// What the selected cells hold, counted as the selection, the cells and the lent marks change,
+// equals a count over every cell after each road that changes them.
+void tst_GalleryViewCanvas::theSelectedCountFollowsEveryRoad_data()
+{
+    QTest::addColumn<QString>("road");
+    for (const char* road :
+         {"as made", "a cover deselected", "a click", "a Shift-click on a selected cover", "a click beside the covers",
+          "a rubber band", "a Shift rubber band", "Right", "Left", "Right twice", "Select All",
+          "Select All, then Right", "SelectUIDs", "sorted, then a selected cover lent", "a selected cover returned",
+          "an unselected cover lent", "covers added", "replaced, then a former cover lent",
+          "replaced in order, then Select All", "emptied, then a former cover lent"})
+        QTest::newRow(road) << QString::fromLatin1(road);
+}
+
+void tst_GalleryViewCanvas::theSelectedCountFollowsEveryRoad()
+{
+    QFETCH(QString, road);
+    // Ten cells in reverse title order: borrowers at 2 and 6, the items at 3 and 5 lent.
+    QList<GalleryViewCanvas::ObjectPtr> objects;
+    for (int i = 0; i < 10; ++i) {
+        GalleryViewCanvas::ObjectPtr object = bookObject(QStringLiteral("Book %1").arg(9 - i));
+        if (i == 2 || i == 6) {
+            object->xSourceItem.reset();
+            object->xSourceBorrower = std::make_shared<TK3BorrowerAccount>();
+            object->xSourceBorrower->FirstName = QStringLiteral("Book %1").arg(9 - i);
+        }
+        object->DrawAsBorrowed = i == 3 || i == 5;
+        objects.append(object);
+    }
+    GalleryViewCanvas canvas;
+    canvas.resize(800, 600);
+    canvas.SetColumnWidth(175);
+    canvas.ReplaceAllInOrder(objects, QStringLiteral("Title"));
+    for (qint64 i : {2, 3, 5, 8})
+        canvas.SetSelected(i, true);
+    paint(canvas);
+    const auto click = [&](const QPoint& p, bool shift) {
+        QVERIFY(canvas.GalleryMouseDown(p.x(), p.y(), false));
+        canvas.GalleryMouseUp(p.x(), p.y(), shift);
+    };
+    const auto band = [&](bool shift) {
+        canvas.GalleryMouseDown(centreOf(canvas, 1).x(), 2, false);
+        canvas.GalleryMouseDrag(centreOf(canvas, 2).x(), centreOf(canvas, 2).y(), shift);
+        canvas.GalleryMouseUp(centreOf(canvas, 2).x(), centreOf(canvas, 2).y(), shift);
+    };
+    QList<GalleryViewCanvas::ObjectPtr> others;
+    for (int i = 0; i < 4; ++i)
+        others.append(bookObject(QStringLiteral("Other %1").arg(i)));
+    others.at(1)->DrawAsBorrowed = true;
+
+    if (road == QLatin1String("a cover deselected"))
+        canvas.SetSelected(3, false);
+    else if (road == QLatin1String("a click"))
+        click(centreOf(canvas, 7), false);
+    else if (road == QLatin1String("a Shift-click on a selected cover"))
+        click(centreOf(canvas, 5), true);
+    else if (road == QLatin1String("a click beside the covers"))
+        click(QPoint(5, 5), false);
+    else if (road == QLatin1String("a rubber band"))
+        band(false);
+    else if (road == QLatin1String("a Shift rubber band"))
+        band(true);
+    else if (road == QLatin1String("Right"))
+        canvas.GalleryKeyDown(QString(QChar(29)));
+    else if (road == QLatin1String("Left"))
+        canvas.GalleryKeyDown(QString(QChar(28)));
+    else if (road == QLatin1String("Right twice")) {
+        canvas.GalleryKeyDown(QString(QChar(29)));
+        canvas.GalleryKeyDown(QString(QChar(29)));
+    } else if (road == QLatin1String("Select All"))
+        canvas.SelectAll();
+    else if (road == QLatin1String("Select All, then Right")) {
+        canvas.SelectAll();
+        canvas.GalleryKeyDown(QString(QChar(29)));
+        QCOMPARE(selection(canvas), QList<qint64>{9});
+    } else if (road == QLatin1String("SelectUIDs"))
+        canvas.SelectUIDs({canvas.UIDAtIndex(0), canvas.UIDAtIndex(6), canvas.UIDAtIndex(5)});
+    else if (road == QLatin1String("sorted, then a selected cover lent")) {
+        canvas.Sort();
+        QVERIFY(canvas.ItemAtIndex(8) != objects.at(8).get()); // the cover moved
+        canvas.SetDrawAsBorrowed(*objects.at(8), true);
+    } else if (road == QLatin1String("a selected cover returned"))
+        canvas.SetDrawAsBorrowed(*objects.at(3), false);
+    else if (road == QLatin1String("an unselected cover lent"))
+        canvas.SetDrawAsBorrowed(*objects.at(4), true);
+    else if (road == QLatin1String("covers added"))
+        canvas.Add(others);
+    else if (road == QLatin1String("replaced, then a former cover lent")) {
+        canvas.ReplaceAll(others);
+        canvas.SetSelected(1, true);
+        canvas.SetDrawAsBorrowed(*objects.at(8), true);
+        QVERIFY(objects.at(8)->DrawAsBorrowed);
+    } else if (road == QLatin1String("replaced in order, then Select All")) {
+        canvas.ReplaceAllInOrder(others, QString());
+        canvas.SelectAll();
+    } else if (road == QLatin1String("emptied, then a former cover lent")) {
+        canvas.DeleteAll();
+        canvas.SetDrawAsBorrowed(*objects.at(8), true);
+    }
+
+    GalleryViewCanvas::Tally counted;
+    for (qint64 i = 0; i < canvas.ItemCount(); ++i) {
+        if (!canvas.Selected(i))
+            continue;
+        const GalleryObject* object = canvas.ItemAtIndex(i);
+        ++counted.cells;
+        counted.items += object->xSourceItem != nullptr;
+        counted.borrowers += object->xSourceBorrower != nullptr;
+        counted.lentItems += object->xSourceItem && object->DrawAsBorrowed;
+    }
+    const GalleryViewCanvas::Tally& kept = canvas.SelectedTally();
+    QCOMPARE(kept.cells, counted.cells);
+    QCOMPARE(kept.items, counted.items);
+    QCOMPARE(kept.borrowers, counted.borrowers);
+    QCOMPARE(kept.lentItems, counted.lentItems);
+    QCOMPARE(canvas.SelectedCount(), qint64(selection(canvas).size()));
+    // Select All after the road takes every cell, counted as the whole.
+    canvas.SelectAll();
+    QCOMPARE(canvas.SelectedCount(), canvas.ItemCount());
+    qint64 lent = 0;
+    for (qint64 i = 0; i < canvas.ItemCount(); ++i)
+        lent += canvas.ItemAtIndex(i)->xSourceItem && canvas.ItemAtIndex(i)->DrawAsBorrowed;
+    QCOMPARE(canvas.SelectedTally().lentItems, lent);
 }
 
 void tst_GalleryViewCanvas::sortOrdersByTheKey()

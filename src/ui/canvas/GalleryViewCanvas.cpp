@@ -147,14 +147,43 @@ void GalleryViewCanvas::Repaint()
 
 // ---------------------------------------------------------------- contents
 
+void GalleryViewCanvas::Count(Tally& tally, const GalleryObject* object, qint64 sign)
+{
+    tally.cells += sign;
+    if (!object)
+        return;
+    if (object->xSourceItem) {
+        tally.items += sign;
+        if (object->DrawAsBorrowed)
+            tally.lentItems += sign;
+    }
+    if (object->xSourceBorrower)
+        tally.borrowers += sign;
+}
+
+void GalleryViewCanvas::AppendCell(const ObjectPtr& object)
+{
+    Cell cell;
+    cell.object = object;
+    cell.uid = ++LastUID;
+    if (object)
+        object->mCellIndex = qint64(mContents.size());
+    Count(mTotalTally, object.get(), 1);
+    mContents.push_back(std::move(cell));
+}
+
+void GalleryViewCanvas::SetCellSelected(Cell& cell, bool selected)
+{
+    if (cell.selected == selected)
+        return;
+    cell.selected = selected;
+    Count(mSelectedTally, cell.object.get(), selected ? 1 : -1);
+}
+
 void GalleryViewCanvas::Add(const QList<ObjectPtr>& objects)
 {
-    for (const ObjectPtr& object : objects) {
-        Cell cell;
-        cell.object = object;
-        cell.uid = ++LastUID;
-        mContents.push_back(std::move(cell));
-    }
+    for (const ObjectPtr& object : objects)
+        AppendCell(object);
     Sort();
     Repaint();
 }
@@ -162,19 +191,17 @@ void GalleryViewCanvas::Add(const QList<ObjectPtr>& objects)
 void GalleryViewCanvas::ReplaceAll(const QList<ObjectPtr>& objects)
 {
     mContents.clear();
+    mTotalTally = mSelectedTally = Tally();
     Add(objects);
 }
 
 void GalleryViewCanvas::ReplaceAllInOrder(const QList<ObjectPtr>& objects, const QString& sortKey)
 {
     mContents.clear();
+    mTotalTally = mSelectedTally = Tally();
     mContents.reserve(size_t(objects.size()));
-    for (const ObjectPtr& object : objects) {
-        Cell cell;
-        cell.object = object;
-        cell.uid = ++LastUID;
-        mContents.push_back(std::move(cell));
-    }
+    for (const ObjectPtr& object : objects)
+        AppendCell(object);
     mSortBy = sortKey;
     Repaint();
 }
@@ -183,6 +210,7 @@ void GalleryViewCanvas::DeleteAll()
 {
     // The room of the cells goes too: a gallery emptied for another display keeps none.
     std::vector<Cell>().swap(mContents);
+    mTotalTally = mSelectedTally = Tally();
     Repaint();
 }
 
@@ -198,8 +226,11 @@ void GalleryViewCanvas::Sort()
         });
     std::vector<Cell> sorted;
     sorted.reserve(mContents.size());
-    for (qsizetype i : order)
+    for (qsizetype i : order) {
+        if (const ObjectPtr& object = mContents[size_t(i)].object)
+            object->mCellIndex = qint64(sorted.size());
         sorted.push_back(std::move(mContents[size_t(i)]));
+    }
     mContents = std::move(sorted);
     Repaint();
 }
@@ -228,7 +259,7 @@ void GalleryViewCanvas::SetSelected(qint64 index, bool selected)
 {
     if (index < 0 || index >= ItemCount() || mContents[size_t(index)].selected == selected)
         return;
-    mContents[size_t(index)].selected = selected;
+    SetCellSelected(mContents[size_t(index)], selected);
     Repaint();
     if (events.SelectionChanged)
         events.SelectionChanged();
@@ -245,8 +276,10 @@ QList<GalleryViewCanvas::ObjectPtr> GalleryViewCanvas::SelectedItems() const
 
 void GalleryViewCanvas::SelectAll()
 {
+    // Every cell selected: the selected ones are then counted as the whole.
     for (Cell& cell : mContents)
         cell.selected = true;
+    mSelectedTally = mTotalTally;
     Repaint();
     if (events.SelectionChanged)
         events.SelectionChanged();
@@ -266,7 +299,7 @@ void GalleryViewCanvas::SelectUIDs(const QSet<qint64>& uids)
     for (Cell& cell : mContents) {
         const bool wanted = uids.contains(cell.uid);
         if (cell.selected != wanted) {
-            cell.selected = wanted;
+            SetCellSelected(cell, wanted);
             changed = true;
         }
     }
@@ -275,6 +308,28 @@ void GalleryViewCanvas::SelectUIDs(const QSet<qint64>& uids)
     Repaint();
     if (events.SelectionChanged)
         events.SelectionChanged();
+}
+
+void GalleryViewCanvas::SetDrawAsBorrowed(GalleryObject& object, bool lent)
+{
+    if (object.DrawAsBorrowed == lent)
+        return;
+    const qint64 index = object.mCellIndex;
+    Cell* cell = index >= 0 && index < ItemCount() && mContents[size_t(index)].object.get() == &object
+        ? &mContents[size_t(index)]
+        : nullptr;
+    if (cell) {
+        Count(mTotalTally, &object, -1);
+        if (cell->selected)
+            Count(mSelectedTally, &object, -1);
+    }
+    object.DrawAsBorrowed = lent;
+    if (cell) {
+        Count(mTotalTally, &object, 1);
+        if (cell->selected)
+            Count(mSelectedTally, &object, 1);
+        Repaint();
+    }
 }
 
 bool GalleryViewCanvas::CellRect(qint64 index, VMRect* rect) const
@@ -674,7 +729,7 @@ void GalleryViewCanvas::GalleryMouseDrag(qint64 x, qint64 y, bool shift)
         else if (!shift)
             value = false;
         if (value != cell.selected) {
-            cell.selected = value;
+            SetCellSelected(cell, value);
             changed = true;
         }
     }
@@ -699,7 +754,7 @@ void GalleryViewCanvas::GalleryMouseUp(qint64 x, qint64 y, bool shift)
             else
                 value = shift ? cur : false;
             if (value != cur) {
-                cell.selected = value;
+                SetCellSelected(cell, value);
                 changed = true;
             }
         }
@@ -721,24 +776,27 @@ bool GalleryViewCanvas::GalleryMouseWheel(qint64 deltaX, qint64 deltaY)
 bool GalleryViewCanvas::GalleryKeyDown(const QString& key)
 {
     const int code = key.isEmpty() ? -1 : key.at(0).unicode();
-    if ((code == 28 || code == 29) && !mContents.empty()) {
-        // The new selection is made in one step, announced once.
-        qint64 found = -1;
-        for (qint64 i = 0; i < ItemCount(); ++i)
+    if ((code == 28 || code == 29) && mSelectedTally.cells > 0) {
+        // The new selection is made in one step, announced once. The selected cells are counted,
+        // so the walk ends at the last of them, and only the cells between the first and the last
+        // can need clearing: a single selected cover is found without passing the covers after it.
+        qint64 first = -1;
+        qint64 last = -1;
+        for (qint64 i = 0, seen = 0; i < ItemCount() && seen < mSelectedTally.cells; ++i)
             if (mContents[size_t(i)].selected) {
-                if (code == 29 || found < 0)
-                    found = i;
+                if (first < 0)
+                    first = i;
+                last = i;
+                ++seen;
             }
-        if (found >= 0) {
+        if (first >= 0) {
+            const qint64 found = code == 29 ? last : first;
             const qint64 target = code == 29 ? std::min(found + 1, ItemCount() - 1) : std::max<qint64>(found - 1, 0);
-            bool changed = false;
-            for (qint64 i = 0; i < ItemCount(); ++i) {
-                const bool value = i == target;
-                if (mContents[size_t(i)].selected != value) {
-                    mContents[size_t(i)].selected = value;
-                    changed = true;
-                }
-            }
+            const bool changed = mSelectedTally.cells != 1 || target != found;
+            for (qint64 i = first; i <= last; ++i)
+                if (i != target)
+                    SetCellSelected(mContents[size_t(i)], false);
+            SetCellSelected(mContents[size_t(target)], true);
             if (changed) {
                 Repaint();
                 if (events.SelectionChanged)

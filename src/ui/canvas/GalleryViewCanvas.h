@@ -63,6 +63,21 @@ public:
     qint64 UIDAtIndex(qint64 index) const;
     bool Selected(qint64 index) const;
     void SetSelected(qint64 index, bool selected);
+    // What a set of cells holds: cells, those of items and of borrowers, and the items drawn as
+    // lent among them.
+    struct Tally {
+        qint64 cells = 0;
+        qint64 items = 0;
+        qint64 borrowers = 0;
+        qint64 lentItems = 0;
+    };
+    // The selected cells, counted as the selection, the cells and their lent marks change: a
+    // selection change is told without a walk over every cell.
+    const Tally& SelectedTally() const { return mSelectedTally; }
+    qint64 SelectedCount() const { return mSelectedTally.cells; }
+    // Sets the object's DrawAsBorrowed and keeps the counts of the cell that shows it; an object
+    // in no cell of this gallery only takes the mark.
+    void SetDrawAsBorrowed(GalleryObject& object, bool lent);
     QList<ObjectPtr> SelectedItems() const;
     void SelectAll();
     // Exactly the cells whose uid is given end selected; one SelectionChanged when any changed.
@@ -149,12 +164,20 @@ private:
         bool selected = false;
     };
     void Repaint();
+    // Every change of a cell's selection goes through here, which keeps mSelectedTally.
+    void SetCellSelected(Cell& cell, bool selected);
+    static void Count(Tally& tally, const GalleryObject* object, qint64 sign);
+    // A new cell for the object at the end of the contents, counted in mTotalTally.
+    void AppendCell(const ObjectPtr& object);
     void RenderPictures();
     const PictureQOZ& NormalPicture(const GalleryObject& object) const;
     const PictureQOZ& SelectedPicture(const GalleryObject& object) const;
     bool Visible(qint64 index) const { return index >= mStartAtCell && index <= mEndAtCell; }
 
     std::vector<Cell> mContents;
+    // Every cell, and the selected ones (SelectAll takes the first as the second).
+    Tally mTotalTally;
+    Tally mSelectedTally;
     QString mSortBy = QStringLiteral("Name");
     qint64 mScrollPosition = 0;
     qint64 mScrollOverflow = 0;
