@@ -147,6 +147,7 @@ wndBulkEdit::wndBulkEdit(QWidget* parent) : WindowQOZ(parent, FrameSheet)
     mChange = mAnchors->Place(new QPushButton(QStringLiteral("Change"), content), 450, 360, 80, 20, A::Right | A::Bottom);
     mChange->setObjectName(QStringLiteral("btnChange"));
     mChange->setDefault(true);
+    ReturnPressesDefaultQOZ = true;
     content->installEventFilter(this);
 
     SidebarListbox::Events& e = mChanges->events;
