@@ -430,17 +430,17 @@ void tst_LoanViewsFollowLending::returnPressesTheLendingWindowsDefault()
     QVERIFY(window->HandleMenuActionQOZ(QStringLiteral("FileSave")));
     LibraryDocument reread;
     QVERIFY(reread.LoadFile(file));
-    QStringList open_;
+    QStringList openTitles;
     for (const auto& loan : reread.OpenLoansOfBorrower(ann->UniqueID))
-        open_ << reread.ItemWithID(loan->ParentItemUID)->Title;
-    open_.sort();
+        openTitles << reread.ItemWithID(loan->ParentItemUID)->Title;
+    openTitles.sort();
     QStringList expected{lent->Title};
     if (which == QLatin1String("borrow") && done)
         expected = QStringList{lent->Title, kept->Title};
     if (which == QLatin1String("return") && done)
         expected.clear();
     expected.sort();
-    QCOMPARE(open_, expected);
+    QCOMPARE(openTitles, expected);
     QVERIFY(reread.OpenLoansOfBorrower(bob->UniqueID).isEmpty());
 }
 
