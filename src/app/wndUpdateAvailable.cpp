@@ -135,7 +135,7 @@ wndUpdateAvailable::wndUpdateAvailable(QWidget* parent)
     lblDownloadProgress->setVisible(false);
     btnDownload = m_anchors.Place(new QPushButton(kCaptionDownload, m_body), 515, 610, 115, 20, A::Right | A::Bottom);
     btnDownload->setDefault(true);
-    btnDownload->setAutoDefault(true);
+    ReturnPressesDefaultQOZ = true;
 
     setTabOrder(htmlReleaseNotes, chkUpdates);
     setTabOrder(chkUpdates, chkDoNotRemind);

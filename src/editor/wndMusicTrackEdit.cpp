@@ -113,15 +113,13 @@ wndMusicTrackEdit::wndMusicTrackEdit(QWidget* parent) : WindowQOZ(parent, FrameS
     mUpdate->setObjectName(QStringLiteral("btnUpdate"));
     mUpdate->setGeometry(324, 346, 80, 20);
     mUpdate->setDefault(true);
-    mUpdate->setAutoDefault(true);
 
     const QList<QWidget*> order = {mName, mArtist, mTrackNumber, mDiscNumber, mMinutes, mSeconds,
                                    mComments, mLink, mLinkComments, mCancel, mUpdate};
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
-    // Return in a single-line field presses Done; Escape presses Cancel.
-    for (TextFieldUndo* f : {mName, mArtist, mTrackNumber, mDiscNumber, mMinutes, mSeconds})
-        connect(f, &QLineEdit::returnPressed, mUpdate, &QPushButton::click);
+    // Return presses Done wherever the focused control leaves it; Escape presses Cancel.
+    ReturnPressesDefaultQOZ = true;
     auto* escape = new QAction(this);
     escape->setShortcut(QKeySequence(Qt::Key_Escape));
     escape->setShortcutContext(Qt::WindowShortcut);

@@ -26,6 +26,8 @@ wndExport::wndExport(QWidget* parent)
     panMain->addWidget(myExportHTML);
     panMain->addWidget(myExportDorrisan);
     panMain->setCurrentIndex(0);
+    // Return presses the default button of the page shown.
+    ReturnPressesDefaultQOZ = true;
 }
 
 wndExport::~wndExport() = default;

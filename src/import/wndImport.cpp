@@ -36,6 +36,8 @@ wndImport::wndImport(QWidget* parent)
                           static_cast<QWidget*>(myImportCSV), static_cast<QWidget*>(myImportText)})
         panMain->addWidget(pane);
     panMain->setCurrentIndex(0);
+    // Return presses the default button of the page shown.
+    ReturnPressesDefaultQOZ = true;
 }
 
 wndImport::~wndImport() = default;

@@ -31,11 +31,11 @@ wndImportText_CustomField::wndImportText_CustomField(QWidget* parent)
     btnDone = new QPushButton(QStringLiteral("Done"), content);
     btnDone->setGeometry(244, 71, 80, 20);
     btnDone->setDefault(true);
-    btnDone->setAutoDefault(true);
+    // Return in the name field, or wherever the focused control leaves it, presses Done.
+    ReturnPressesDefaultQOZ = true;
     QWidget::setTabOrder(btnDone, txtFieldName);
     QWidget::setTabOrder(txtFieldName, btnCancel);
     connect(btnDone, &QPushButton::clicked, this, &wndImportText_CustomField::btnDone_Action);
-    connect(txtFieldName, &QLineEdit::returnPressed, this, &wndImportText_CustomField::btnDone_Action);
     connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
     setFixedSize(sizeHint());
 }

@@ -218,7 +218,7 @@ void wndConfirmBorrow::createControls()
     mBorrow = mAnchors.Place(new QPushButton(QStringLiteral("Borrow"), mContent), 532, 309, 80, 20, R | B);
     mBorrow->setObjectName(QStringLiteral("btnBorrow"));
     mBorrow->setDefault(true);
-    mBorrow->setAutoDefault(true);
+    ReturnPressesDefaultQOZ = true;
     mBorrow->setEnabled(false);
     connect(mBorrow, &QPushButton::clicked, this, &wndConfirmBorrow::btnBorrow_Action);
 

@@ -102,7 +102,7 @@ void wndConfirmReturnMultipleItems::createControls()
     mReturn = mAnchors.Place(new QPushButton(QStringLiteral("Return"), mContent), 460, 360, 80, 20, R | B);
     mReturn->setObjectName(QStringLiteral("btnReturn"));
     mReturn->setDefault(true);
-    mReturn->setAutoDefault(true);
+    ReturnPressesDefaultQOZ = true;
     connect(mReturn, &QPushButton::clicked, this, &wndConfirmReturnMultipleItems::btnReturn_Action);
     mCancel = mAnchors.Place(new QPushButton(QStringLiteral("Cancel"), mContent), 368, 360, 80, 20, R | B);
     mCancel->setObjectName(QStringLiteral("btnCancel"));

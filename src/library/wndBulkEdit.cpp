@@ -147,6 +147,7 @@ wndBulkEdit::wndBulkEdit(QWidget* parent) : WindowQOZ(parent, FrameSheet)
     mChange = mAnchors->Place(new QPushButton(QStringLiteral("Change"), content), 450, 360, 80, 20, A::Right | A::Bottom);
     mChange->setObjectName(QStringLiteral("btnChange"));
     mChange->setDefault(true);
+    ReturnPressesDefaultQOZ = true;
     content->installEventFilter(this);
 
     SidebarListbox::Events& e = mChanges->events;
@@ -301,7 +302,10 @@ bool wndBulkEdit::lstChanges_KeyDown(const QString& key)
         return false;
     }
     if (code == 13 || code == 3) {
-        mBarEdit->Push();
+        // Return in a value cell being edited ends that edit (the cell's editor leaves the key to
+        // the list): it does not start it again.
+        if (!mChanges->IsEditingQOZ())
+            mBarEdit->Push();
         return true;
     }
     return false;

@@ -131,6 +131,29 @@ private slots:
         QCOMPARE(openWindows<wndWebNotice>(QStringLiteral("wndWebNotice")).size(), 2);
     }
 
+    void noticeHasNoDefaultButton_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+    }
+    void noticeHasNoDefaultButton()
+    {
+        // The notice window gives no default: Return answers nothing and the window stays.
+        QFETCH(int, key);
+        QPointer<wndWebNotice> w = wndWebNotice::Present(9, QStringLiteral("<p>Hello</p>"));
+        QVERIFY(w);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : w.data();
+        QVERIFY(!qobject_cast<QPushButton*>(target));
+        QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QVERIFY(w && w->isVisible());
+        QVERIFY(CorePreferences::GetPrefsStrValue(QStringLiteral("WebNoticesAcknowledged")).isEmpty());
+        QVERIFY(CorePreferences::GetPrefsStrValue(QStringLiteral("WebNoticesIgnored")).isEmpty());
+        delete w.data();
+    }
+
     void noticeAnswers_data()
     {
         QTest::addColumn<QString>("button");

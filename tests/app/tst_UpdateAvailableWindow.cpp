@@ -209,6 +209,40 @@ private slots:
         QVERIFY(server.requests.isEmpty());
     }
 
+    void returnPressesDownload_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        for (const char* focus : {"check box", "release notes", "nothing"}) {
+            QTest::addRow("%s, Return", focus) << focus << int(Qt::Key_Return);
+            QTest::addRow("%s, Enter", focus) << focus << int(Qt::Key_Enter);
+        }
+    }
+    void returnPressesDownload()
+    {
+        // Download, as pressed: the maker's page opens and the window closes.
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QWidget* target = window;
+        if (focus == QLatin1String("check box"))
+            target = window->chkUpdates;
+        else if (focus == QLatin1String("release notes"))
+            target = window->htmlReleaseNotes;
+        if (target == window) {
+            if (QWidget* focused = QApplication::focusWidget())
+                focused->clearFocus();
+            QTRY_VERIFY(!QApplication::focusWidget());
+        } else {
+            target->setFocus(Qt::TabFocusReason);
+            QTRY_COMPARE(QApplication::focusWidget(), target);
+        }
+        QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(opened, QList<QUrl>{CoreWhiteLabel::HomePageURL()});
+        QTRY_VERIFY(window.isNull());
+    }
+
     void downloadWithoutInstallerAddressOpensHomePage()
     {
         wndUpdateAvailable::SetSignatureVerifier([](const FolderItem&) { return true; });

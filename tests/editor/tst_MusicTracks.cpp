@@ -20,6 +20,7 @@
 #include "wndMusicTrackEdit.h"
 
 #include <QHeaderView>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -91,6 +92,8 @@ private slots:
     void sheetWhoseTrackMovedAppends();
     void editReplacesTheTrackAndItsRow();
     void closingTheEditorClosesItsSheets();
+    void returnPressesDone_data();
+    void returnPressesDone();
 
 private:
     std::unique_ptr<TestSupport::ScratchPreferences> prefs;
@@ -558,6 +561,63 @@ void tst_MusicTracks::closingTheEditorClosesItsSheets()
     QVERIFY(sheet);
     delete editor;
     QTRY_VERIFY(!sheet);
+}
+
+void tst_MusicTracks::returnPressesDone_data()
+{
+    // "done": Done was pressed (the track renamed, the sheet closed); "stays": the sheet stays open.
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("done");
+    QTest::addColumn<bool>("stays");
+    struct Row {
+        const char* focus;
+        bool done;
+        bool stays;
+    };
+    const QList<Row> rows = {
+        {"Name", true, false}, {"Disc Number", true, false}, {"File menu", true, false}, {"Done", true, false},
+        // A text area takes Return for a new line; the focused Cancel is pressed instead.
+        {"Comments", false, true}, {"Cancel", false, false},
+    };
+    for (const Row& row : rows) {
+        QTest::addRow("%s, Return", row.focus) << row.focus << int(Qt::Key_Return) << row.done << row.stays;
+        QTest::addRow("%s, Enter", row.focus) << row.focus << int(Qt::Key_Enter) << row.done << row.stays;
+    }
+}
+
+void tst_MusicTracks::returnPressesDone()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(bool, done);
+    QFETCH(bool, stays);
+    wndItemDetails* editor = open({track(1, 1, "first"), track(1, 2, "second")}, 2, 1);
+    ccMusicTracks* pane = tracksPane(editor);
+    pane->lstTracks()->SetSelected(1, true); // "second"
+    pane->cvsBandEdit_Action();
+    QPointer<wndMusicTrackEdit> sheet = pane->OpenTrackEditorsQOZ().first();
+    QVERIFY(sheet);
+    sheet->txtName()->setText(QStringLiteral("a second"));
+    sheet->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(sheet));
+    const QHash<QString, QWidget*> controls = {
+        {QStringLiteral("Name"), sheet->txtName()},         {QStringLiteral("Disc Number"), sheet->txtDiscNumber()},
+        {QStringLiteral("File menu"), sheet->popLink()},    {QStringLiteral("Done"), sheet->btnUpdate()},
+        {QStringLiteral("Comments"), sheet->txtComments()}, {QStringLiteral("Cancel"), sheet->btnCancel()},
+    };
+    QWidget* target = controls.value(focus);
+    QVERIFY(target);
+    target->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    if (focus == QLatin1String("Comments"))
+        QTest::keyClicks(target, QStringLiteral("live"));
+    QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QCOMPARE(sheet && sheet->isVisible(), stays);
+    if (stays)
+        QCOMPARE(sheet->txtComments()->toPlainText(), QStringLiteral("live\n"));
+    QCOMPARE(editor->item_copy->z_MusicTracks.size(), 2);
+    QCOMPARE(editor->item_copy->z_MusicTracks.at(1).Name, done ? QStringLiteral("a second") : QStringLiteral("second"));
 }
 
 QTEST_MAIN(tst_MusicTracks)

@@ -35,6 +35,18 @@ public:
     QList<std::shared_ptr<TK3Record>> ExportHostSelectedItems() const override { return selection; }
 };
 
+// Cancels every file dialog, counting them.
+class CancellingDialogs : public FileDialogPresenter
+{
+public:
+    QList<FolderItem> showDialog(const FileDialogRequest&) override
+    {
+        ++asked;
+        return {};
+    }
+    int asked = 0;
+};
+
 // Answers every save dialog with one path and remembers the suggested name.
 class AnsweringDialogs : public FileDialogPresenter
 {
@@ -76,6 +88,8 @@ private slots:
     void windowGuardsTheLibrary();
     void closingStoresTheTextFieldsOnlyOfAPreparedPage_data();
     void closingStoresTheTextFieldsOnlyOfAPreparedPage();
+    void returnPressesTheShownPagesExport_data();
+    void returnPressesTheShownPagesExport();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -249,6 +263,74 @@ void tst_wndExport::closingStoresTheTextFieldsOnlyOfAPreparedPage()
     QVERIFY(window->close());
     QTRY_VERIFY(window.isNull());
     QCOMPARE(CorePreferences::GetPrefsStrArrayValue(QStringLiteral("ExportTextFields")), stored);
+}
+
+void tst_wndExport::returnPressesTheShownPagesExport_data()
+{
+    // "enabled": the page's Export is enabled (HTML's waits for a template that validates).
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<int>("key");
+    struct Row {
+        const char* name;
+        int page;
+        bool enabled;
+    };
+    for (const Row& row : {Row{"Text", 0, true}, Row{"HTML without a template", 1, false}, Row{"Dorrisan", 2, true}}) {
+        QTest::addRow("%s, Return", row.name) << row.page << row.enabled << int(Qt::Key_Return);
+        QTest::addRow("%s, Enter", row.name) << row.page << row.enabled << int(Qt::Key_Enter);
+    }
+}
+
+void tst_wndExport::returnPressesTheShownPagesExport()
+{
+    // Each page has one default button, its Export; the key presses the shown page's alone (its
+    // file dialog, cancelled here, then exports nothing).
+    QFETCH(int, page);
+    QFETCH(bool, enabled);
+    QFETCH(int, key);
+    auto dialogs = std::make_shared<CancellingDialogs>();
+    previousDialogs = FileDialogPresenter::install(dialogs);
+    if (!previousDialogs)
+        previousDialogs = std::make_shared<FileDialogPresenter>();
+    QPointer<wndExport> window = wndExport::OpenExportWindow(*library, QStringLiteral("Export"));
+    window->ChangeTitle(page);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QCOMPARE(window->panMain->currentIndex(), page);
+    QList<std::shared_ptr<QSignalSpy>> pressed;
+    for (int p = 0; p < window->panMain->count(); ++p) {
+        QList<QPushButton*> defaults;
+        for (QPushButton* button : window->panMain->widget(p)->findChildren<QPushButton*>())
+            if (button->isDefault())
+                defaults.append(button);
+        QCOMPARE(defaults.size(), 1);
+        if (p == page)
+            QCOMPARE(defaults.first()->isEnabled(), enabled);
+        pressed.append(std::make_shared<QSignalSpy>(defaults.first(), &QPushButton::clicked));
+    }
+    // The page's first control that takes the focus and is no push button; else no control.
+    QWidget* target = window;
+    for (QWidget* control : window->panMain->currentWidget()->findChildren<QWidget*>()) {
+        if (control->isVisible() && control->isEnabled() && (control->focusPolicy() & Qt::TabFocus)
+            && !qobject_cast<QPushButton*>(control)) {
+            target = control;
+            break;
+        }
+    }
+    if (target == window) {
+        if (QWidget* focused = QApplication::focusWidget())
+            focused->clearFocus();
+    } else {
+        target->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), target);
+    }
+    QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    for (int p = 0; p < pressed.size(); ++p)
+        QCOMPARE(pressed.at(p)->count(), p == page && enabled ? 1 : 0);
+    QCOMPARE(dialogs->asked, enabled ? 1 : 0);
+    QVERIFY(window);
+    window->close();
 }
 
 QTEST_MAIN(tst_wndExport)

@@ -89,6 +89,10 @@ private slots:
     void windowGuardsTheLibrary();
     void customFieldDialogTakesTheNameAsTyped();
     void delimiterOptionsWriteEachChoiceAndReparse();
+    void returnPressesTheShownPanesImport_data();
+    void returnPressesTheShownPanesImport();
+    void returnPressesTheSheetsDone_data();
+    void returnPressesTheSheetsDone();
 
 private:
     QString writeFile(const QString& name, const QByteArray& bytes);
@@ -575,6 +579,175 @@ void tst_wndImport::delimiterOptionsWriteEachChoiceAndReparse()
     QCOMPARE(pane->xBasicLoadedRecords.at(1).Fields, QStringList({QStringLiteral("Emma"), QStringLiteral("Austen")}));
     QCOMPARE(pane->xFieldAssignedNames.at(0), QStringLiteral("Title"));
     window->close();
+}
+
+void tst_wndImport::returnPressesTheShownPanesImport_data()
+{
+    // The CSV page always holds a file; the Text page only where "textFile" says. Each page has
+    // one default button, its Import, which only a found file enables. "imported": the shown
+    // page's Import was pressed (its rows are in the document, the window closed).
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("textFile");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("imported");
+    struct Row {
+        const char* name;
+        int page;
+        bool textFile;
+        bool imported;
+    };
+    const QList<Row> rows = {
+        {"Delicious", 0, true, false},   {"Bruji", 1, true, false}, {"iTunes", 2, true, false},
+        {"Applications", 3, true, false}, {"CSV", 4, false, true},  {"Text before a file is found", 5, false, false},
+        {"Text with a file", 5, true, true},
+    };
+    for (const Row& row : rows) {
+        QTest::addRow("%s, Return", row.name) << row.page << row.textFile << int(Qt::Key_Return) << row.imported;
+        QTest::addRow("%s, Enter", row.name) << row.page << row.textFile << int(Qt::Key_Enter) << row.imported;
+    }
+}
+
+void tst_wndImport::returnPressesTheShownPanesImport()
+{
+    QFETCH(int, page);
+    QFETCH(bool, textFile);
+    QFETCH(int, key);
+    QFETCH(bool, imported);
+    QPointer<wndImport> window = openOnCSV(QStringLiteral("Dune,Herbert\r\nEmma,Austen\r\nMiddlemarch,Eliot\r\n"));
+    window->myImportCSV->SetDestination(0, QStringLiteral("Title"));
+    window->ChangeTitle(page);
+    if (textFile) {
+        window->myImportText->LoadFile(FolderItem(writeFile(QStringLiteral("items.txt"), "Persuasion\nLolly Willowes\n")));
+        window->myImportText->SetDestination(0, QStringLiteral("Title"));
+    }
+    QVERIFY(window->myImportCSV->btnImport->isEnabled());
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QCOMPARE(window->panMain->currentIndex(), page);
+    QWidget* shown = window->panMain->currentWidget();
+    QList<QPushButton*> defaults;
+    for (QPushButton* button : shown->findChildren<QPushButton*>())
+        if (button->isDefault())
+            defaults.append(button);
+    QCOMPARE(defaults.size(), 1);
+    // Whether the Applications page finds a folder depends on the machine: it finds none here.
+    if (page == 3)
+        defaults.first()->setEnabled(false);
+    QCOMPARE(defaults.first()->isEnabled(), imported);
+    // The key goes to the page's first control that takes the focus and is no push button (a
+    // focused push button is pressed in the default's place); on a page without one, to the
+    // window with no control focused.
+    QWidget* target = window;
+    for (QWidget* control : shown->findChildren<QWidget*>()) {
+        if (control->isVisible() && control->isEnabled() && (control->focusPolicy() & Qt::TabFocus)
+            && !qobject_cast<QPushButton*>(control)) {
+            target = control;
+            break;
+        }
+    }
+    if (target == window) {
+        if (QWidget* focused = QApplication::focusWidget())
+            focused->clearFocus();
+        QTRY_VERIFY(!QApplication::focusWidget());
+    } else {
+        target->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), target);
+    }
+    QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    if (imported)
+        QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 10000); // a complete import closes the window
+    else
+        QVERIFY(window && window->isVisible());
+    QStringList titles;
+    for (const auto& item : library->document.xInventoryItems())
+        titles.append(item->Title);
+    QStringList expected{QStringLiteral("Older")};
+    if (imported && page == 4)
+        expected << QStringLiteral("Dune") << QStringLiteral("Emma") << QStringLiteral("Middlemarch");
+    if (imported && page == 5)
+        expected << QStringLiteral("Persuasion") << QStringLiteral("Lolly Willowes");
+    QCOMPARE(titles, expected);
+    delete window.data();
+}
+
+void tst_wndImport::returnPressesTheSheetsDone_data()
+{
+    // The custom field name sheet and the delimiter options sheet: "done": Done was pressed.
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("done");
+    struct Row {
+        const char* sheet;
+        const char* focus;
+        bool done;
+    };
+    const QList<Row> rows = {
+        {"field name", "name field", true},
+        {"field name", "Done", true},
+        {"field name", "Cancel", false},
+        {"delimiters", "choice", true},
+        {"delimiters", "Other field", true},
+    };
+    for (const Row& row : rows) {
+        QTest::addRow("%s, %s, Return", row.sheet, row.focus) << row.sheet << row.focus << int(Qt::Key_Return)
+                                                             << row.done;
+        QTest::addRow("%s, %s, Enter", row.sheet, row.focus) << row.sheet << row.focus << int(Qt::Key_Enter)
+                                                            << row.done;
+    }
+}
+
+void tst_wndImport::returnPressesTheSheetsDone()
+{
+    QFETCH(QString, sheet);
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(bool, done);
+    QPointer<wndImport> window = wndImport::OpenImportWindow(*library, QStringLiteral("Import"));
+    window->ChangeTitle(5);
+    ccImportText* pane = window->myImportText;
+    pane->LoadFile(FolderItem(writeFile(QStringLiteral("items.txt"), "Dune,Herbert\nEmma,Austen\n")));
+    QCOMPARE(pane->xBasicLoadedRecords.at(0).Fields.size(), 1); // cut at tabs: one field
+    QPointer<WindowQOZ> shown;
+    QWidget* target = nullptr;
+    wndImportText_CustomField* name = nullptr;
+    if (sheet == QLatin1String("field name")) {
+        name = new wndImportText_CustomField();
+        name->setAttribute(Qt::WA_DeleteOnClose, false);
+        name->ShowWithin(window);
+        name->txtFieldName->setText(QStringLiteral("Shelf"));
+        shown = name;
+        target = focus == QLatin1String("name field") ? static_cast<QWidget*>(name->txtFieldName)
+                 : focus == QLatin1String("Done")     ? name->btnDone
+                                                      : name->btnCancel;
+    } else {
+        auto* options = new wndImportText_Advanced();
+        options->wParent = pane;
+        options->ConfigureControls();
+        options->ShowWithin(window);
+        // "Other:" with "," cuts the lines at their commas once Done re-reads the file.
+        options->radFieldDelimter.at(5)->click();
+        options->txtTextFieldDelimiter->setText(QStringLiteral(","));
+        shown = options;
+        target = focus == QLatin1String("choice") ? static_cast<QWidget*>(options->radFieldDelimter.at(5))
+                                                  : options->txtTextFieldDelimiter;
+    }
+    shown->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(shown));
+    target->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QTRY_COMPARE(shown && shown->isVisible(), !(done || focus == QLatin1String("Cancel")));
+    if (name) {
+        QCOMPARE(name->TheChoice, done ? QStringLiteral("Shelf") : QString());
+        delete name;
+    } else {
+        QCOMPARE(pane->xBasicLoadedRecords.at(0).Fields.size(), 2);
+    }
+    // The import window under the sheet kept its Import unpressed.
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(library->document.xInventoryItems().size(), 1);
+    delete window.data();
 }
 
 QTEST_MAIN(tst_wndImport)

@@ -74,6 +74,8 @@ private slots:
     void barButtonsFollowTheSelection();
     void closingStopsThePictureLoading();
     void viewerShowsTheLoan();
+    void viewerHasNoDefaultButton_data();
+    void viewerHasNoDefaultButton();
 };
 
 void tst_ccBorrowRecordList::reloadListsTheAskedLoans_data()
@@ -219,6 +221,29 @@ void tst_ccBorrowRecordList::viewerShowsTheLoan()
     QCOMPARE(orphan->lblBorrowerName()->text(), QStringLiteral("unknown borrower"));
     wndBorrowRecord* gone = wndBorrowRecord::OpenLoanViewer(loans.lib, QStringLiteral("L6"));
     QCOMPARE(gone->windowTitle(), QStringLiteral("Borrow Record for unknown item"));
+}
+
+void tst_ccBorrowRecordList::viewerHasNoDefaultButton_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+}
+
+void tst_ccBorrowRecordList::viewerHasNoDefaultButton()
+{
+    // The loan viewer gives no default: Return in its notes does not press Return Item.
+    QFETCH(int, key);
+    Loans loans;
+    wndBorrowRecord* viewer = wndBorrowRecord::OpenLoanViewer(loans.lib, QStringLiteral("L4"));
+    QVERIFY(!viewer->btnReturnItem()->isDefault());
+    viewer->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(viewer));
+    viewer->txtNotesCheckout()->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), viewer->txtNotesCheckout());
+    QTest::keyClick(viewer->txtNotesCheckout(), Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QVERIFY(loans.lib.returnsOpened.isEmpty());
+    QVERIFY(viewer->isVisible());
 }
 
 QTEST_MAIN(tst_ccBorrowRecordList)

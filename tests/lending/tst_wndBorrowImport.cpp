@@ -85,6 +85,8 @@ private slots:
     void anUnfinishedRunAddsNothing_data();
     void anUnfinishedRunAddsNothing();
     void showingTheTextPageAgainLeavesARunningImportAlone();
+    void returnPressesTheShownPagesImport_data();
+    void returnPressesTheShownPagesImport();
 
 private:
     QString writeFile(const QString& name, const QByteArray& bytes);
@@ -467,6 +469,67 @@ void tst_wndBorrowImport::showingTheTextPageAgainLeavesARunningImportAlone()
     QTRY_VERIFY(window.isNull());
     QCOMPARE(mLib->doc.xBorrowers().size(), qsizetype(3));
     QCOMPARE(mLib->doc.xBorrowers().at(2)->GetFullName(), QStringLiteral("Bo Ray"));
+}
+
+void tst_wndBorrowImport::returnPressesTheShownPagesImport_data()
+{
+    // "file": the Text page holds a file, which enables its Import; the Address Book page finds no
+    // address book here, so its Import stays disabled. "imported": the Text page's Import ran.
+    QTest::addColumn<bool>("addressBook");
+    QTest::addColumn<bool>("file");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("imported");
+    struct Row {
+        const char* name;
+        bool addressBook;
+        bool file;
+        bool imported;
+    };
+    for (const Row& row : {Row{"Text with a file", false, true, true}, Row{"Text before a file is found", false, false, false},
+                           Row{"Address Book", true, true, false}}) {
+        QTest::addRow("%s, Return", row.name) << row.addressBook << row.file << int(Qt::Key_Return) << row.imported;
+        QTest::addRow("%s, Enter", row.name) << row.addressBook << row.file << int(Qt::Key_Enter) << row.imported;
+    }
+}
+
+void tst_wndBorrowImport::returnPressesTheShownPagesImport()
+{
+    QFETCH(bool, addressBook);
+    QFETCH(bool, file);
+    QFETCH(int, key);
+    QFETCH(bool, imported);
+    QPointer<wndBorrowImport> window = open();
+    ViewImportBorrowersTextFile* text = window->vwImportBorrowersTextFile;
+    if (file) {
+        text->LoadFile(FolderItem(writeFile(QStringLiteral("borrowers.txt"), "Ann\tLee\n")));
+        text->SetDestination(0, QStringLiteral("FirstName"));
+        text->SetDestination(1, QStringLiteral("LastName"));
+    }
+    QCOMPARE(text->btnImport->isEnabled(), file);
+    if (addressBook)
+        window->xToolbar_Action(window->xToolbar->GetToolbarItemCross(QStringLiteral("btnAddressBook")));
+    QCOMPARE(window->panMain->currentIndex(), addressBook ? 1 : 0);
+    QVERIFY(window->vwImportBorrowersAddressBook->btnImport->isDefault());
+    QVERIFY(text->btnImport->isDefault());
+    QVERIFY(!window->vwImportBorrowersAddressBook->btnImport->isEnabled());
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    // The key goes to the page's list.
+    QWidget* target = addressBook ? static_cast<QWidget*>(window->vwImportBorrowersAddressBook->lstGroups)
+                                  : static_cast<QWidget*>(text->lstFileData);
+    target->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    if (imported)
+        QTRY_VERIFY(window.isNull());
+    else
+        QVERIFY(window && window->isVisible());
+    QStringList names;
+    for (const auto& b : mLib->doc.xBorrowers())
+        names << b->FirstName + QLatin1Char(' ') + b->LastName;
+    QCOMPARE(names.size(), imported ? 2 : 1);
+    QCOMPARE(names.contains(QStringLiteral("Ann Lee")), imported);
+    delete window.data();
 }
 
 QTEST_MAIN(tst_wndBorrowImport)

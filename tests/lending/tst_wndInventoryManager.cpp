@@ -101,6 +101,8 @@ private slots:
     void handScannerOnAPseudoTerminal();
     void connectOpensTheDeviceShownAsSelected();
     void panesAndSheets();
+    void returnPressesTheSheetsDone_data();
+    void returnPressesTheSheetsDone();
     void webPagesOpenThroughTheOpener();
 
 private:
@@ -632,6 +634,52 @@ void tst_wndInventoryManager::webPagesOpenThroughTheOpener()
     URLOpenerQOZ::SetURLOpener(previous);
     QCOMPARE(opened.size(), 2);
     QVERIFY(opened.at(0).scheme() == QLatin1String("https") && opened.at(1).scheme() == QLatin1String("https"));
+}
+
+void tst_wndInventoryManager::returnPressesTheSheetsDone_data()
+{
+    // The device sheet and the scan action sheet: Return presses Done, which closes the sheet.
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    for (const auto& [sheet, focus] : {std::pair{"device", "flow control box"}, std::pair{"device", "data bits menu"},
+                                       std::pair{"scan actions", "note field"}, std::pair{"scan actions", "item type menu"}}) {
+        QTest::addRow("%s, %s, Return", sheet, focus) << sheet << focus << int(Qt::Key_Return);
+        QTest::addRow("%s, %s, Enter", sheet, focus) << sheet << focus << int(Qt::Key_Enter);
+    }
+}
+
+void tst_wndInventoryManager::returnPressesTheSheetsDone()
+{
+    QFETCH(QString, sheet);
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    wndInventoryManager* window = openWindow();
+    QPointer<WindowQOZ> shown;
+    QWidget* target = nullptr;
+    if (sheet == QLatin1String("device")) {
+        window->ChangeTitle(2, false, false);
+        window->btnDeviceAdvanced->click();
+        auto* device = window->findChildren<wndInventoryManager_DeviceConfig*>().value(0);
+        QVERIFY(device);
+        shown = device;
+        target = focus == QLatin1String("flow control box") ? static_cast<QWidget*>(device->chkDTR)
+                                                           : device->popTransmissionBits;
+    } else {
+        window->xToolbar->ButtonPressed(QStringLiteral("btnOptions"));
+        auto* options = window->findChildren<wndInventoryManager_ScanningConfig*>().value(0);
+        QVERIFY(options);
+        shown = options;
+        target = focus == QLatin1String("note field") ? static_cast<QWidget*>(options->txtReturnNote)
+                                                     : options->popItemType;
+    }
+    shown->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(shown));
+    target->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QTRY_VERIFY(!shown || !shown->isVisible());
+    QVERIFY(window->isVisible());
 }
 
 QTEST_MAIN(tst_wndInventoryManager)

@@ -1,10 +1,13 @@
 // A view that lists by loans (Borrowed, a smart collection on the borrower's name) on a real
 // library window follows a loan made in the check-out window and a return made at once (as a
 // scan returns), listing what its badge counts; the document saved afterwards holds the loans,
-// with the late fee pasted, dropped or typed into the check-out window as it showed.
+// with the late fee pasted, dropped or typed into the check-out window as it showed. Return and
+// keypad Enter press the check-out and the return window's default button, unless the focused
+// control takes the key itself.
 
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
+#include "DateFieldQOZ.h"
 #include "DefaultLocale.h"
 #include "LibraryDocument.h"
 #include "MenuBarMain.h"
@@ -15,10 +18,13 @@
 #include "TK3Collection.h"
 #include "TK3Record.h"
 #include "TextDrop.h"
+#include "TextAreaUndo.h"
 #include "TextFieldUndo.h"
+#include "ToolbandSearchBarQOZ.h"
 #include "ViewCollections.h"
 #include "ViewLibrary.h"
 #include "wndConfirmBorrow.h"
+#include "wndConfirmReturnMultipleItems.h"
 #include "wndLibrary.h"
 
 #include <QClipboard>
@@ -38,6 +44,10 @@ private slots:
     void anotherViewKeepsItsRows();
     void lateFeeIsStoredAsShown_data();
     void lateFeeIsStoredAsShown();
+    void returnPressesTheLendingWindowsDefault_data();
+    void returnPressesTheLendingWindowsDefault();
+    void returnInTheLibraryListOpensTheItemEditor_data();
+    void returnInTheLibraryListOpensTheItemEditor();
 
 private:
     std::unique_ptr<TestSupport::ScratchPreferences> prefs;
@@ -107,6 +117,8 @@ void tst_LoanViewsFollowLending::cleanup()
 {
     for (wndConfirmBorrow* checkOut : wndConfirmBorrow::OpenWindows())
         delete checkOut;
+    for (wndConfirmReturnMultipleItems* back : wndConfirmReturnMultipleItems::OpenWindows())
+        delete back;
     window.reset();
     wndLibrary::ChildWindowHooks() = wndLibrary::OperationWindowHooks();
     CoreBasicUI::SetMsgBoxPresenter({});
@@ -269,6 +281,192 @@ void tst_LoanViewsFollowLending::lateFeeIsStoredAsShown()
                                       [&](const auto& loan) { return loan->ParentItemUID == kept->UniqueID; });
     QVERIFY(lentNow != loans.cend());
     QCOMPARE((*lentNow)->LateFeePerDay, stored);
+}
+
+void tst_LoanViewsFollowLending::returnPressesTheLendingWindowsDefault_data()
+{
+    // "which": the check-out window lends "Égalité" to the chosen borrower (Ann, or none), the
+    // return window takes back "Der Zauberberg". The control named by "focus" holds the focus when
+    // the key is pressed; "done": the window lent or returned; "open": it is still open; "newLine":
+    // Notes took the key.
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<bool>("chosen");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("done");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<bool>("newLine");
+    struct Row {
+        const char* window;
+        bool chosen;
+        const char* focus;
+        bool done;
+        bool open;
+        bool newLine;
+    };
+    const QList<Row> rows = {
+        // Borrow is pressed, as after a click on a borrower, from every control that leaves Return.
+        {"borrow", true, "borrower list", true, false, false},
+        {"borrow", true, "item list", true, false, false},
+        {"borrow", true, "Late Fee", true, false, false},
+        {"borrow", true, "Due Date", true, false, false},
+        {"borrow", true, "Borrow", true, false, false},
+        // Taken by the control: a new line, the search, the focused Cancel.
+        {"borrow", true, "Notes", false, true, true},
+        {"borrow", true, "search field", false, true, false},
+        {"borrow", true, "Cancel", false, false, false},
+        // Borrow is disabled with no borrower chosen.
+        {"borrow", false, "item list", false, true, false},
+        {"borrow", false, "Late Fee", false, true, false},
+        {"return", false, "loan list", true, false, false},
+        {"return", false, "Fee Paid", true, false, false},
+        {"return", false, "Return", true, false, false},
+        {"return", false, "Notes", false, true, true},
+        {"return", false, "Cancel", false, false, false},
+    };
+    for (const Row& row : rows) {
+        for (const auto& [name, key] : {std::pair{"Return", Qt::Key_Return}, std::pair{"Enter", Qt::Key_Enter}})
+            QTest::addRow("%s, %s%s, %s", row.window, row.chosen || QLatin1String(row.window) == QLatin1String("return")
+                                                          ? ""
+                                                          : "no borrower, ",
+                          row.focus, name)
+                << row.window << row.chosen << row.focus << int(key) << row.done << row.open << row.newLine;
+    }
+    // Escape cancels either window: nothing lent or returned.
+    QTest::newRow("borrow, borrower list, Escape") << "borrow" << true << "borrower list" << int(Qt::Key_Escape)
+                                                   << false << false << false;
+    QTest::newRow("borrow, Notes, Escape") << "borrow" << true << "Notes" << int(Qt::Key_Escape) << false << false
+                                           << false;
+    QTest::newRow("return, loan list, Escape") << "return" << false << "loan list" << int(Qt::Key_Escape) << false
+                                               << false << false;
+    QTest::newRow("return, Notes, Escape") << "return" << false << "Notes" << int(Qt::Key_Escape) << false << false
+                                           << false;
+}
+
+void tst_LoanViewsFollowLending::returnPressesTheLendingWindowsDefault()
+{
+    QFETCH(QString, which);
+    QFETCH(bool, chosen);
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(bool, done);
+    QFETCH(bool, open);
+    QFETCH(bool, newLine);
+    // A second borrower, whom the search for "Ann" leaves out.
+    auto bob = std::make_shared<TK3BorrowerAccount>();
+    bob->UniqueID = doc().GenerateNewUIDBorrowerAccount();
+    bob->FirstName = QStringLiteral("Bob");
+    bob->LastName = QStringLiteral("Ray");
+    doc().AddBorrower(bob);
+    QTemporaryDir dir;
+    const FolderItem file(dir.filePath(QStringLiteral("Keys.tk3")));
+    QVERIFY(window->SaveDocument(file, false));
+
+    QPointer<WindowQOZ> shown;
+    QWidget* target = nullptr;
+    TextAreaUndo* notes = nullptr;
+    SidebarListbox* borrowers = nullptr;
+    if (which == QLatin1String("borrow")) {
+        wndConfirmBorrow* checkOut =
+            wndConfirmBorrow::OpenCheckOutWindow(*window, {kept->UniqueID}, chosen ? ann->UniqueID : QString());
+        QVERIFY(checkOut);
+        shown = checkOut;
+        QCOMPARE(checkOut->btnBorrow()->isEnabled(), chosen);
+        QVERIFY(checkOut->btnBorrow()->isDefault());
+        notes = checkOut->txtNotes();
+        borrowers = checkOut->lstBorrowers();
+        QCOMPARE(borrowers->ListCount(), 2);
+        const QHash<QString, QWidget*> controls = {
+            {QStringLiteral("borrower list"), checkOut->lstBorrowers()},
+            {QStringLiteral("item list"), checkOut->lstItems()},
+            {QStringLiteral("Late Fee"), checkOut->txtLateFee()},
+            {QStringLiteral("Due Date"), checkOut->txtDueDate()},
+            {QStringLiteral("Notes"), checkOut->txtNotes()},
+            {QStringLiteral("search field"), checkOut->barSearch()->txtSearch()},
+            {QStringLiteral("Cancel"), checkOut->btnCancel()},
+            {QStringLiteral("Borrow"), checkOut->btnBorrow()},
+        };
+        target = controls.value(focus);
+    } else {
+        wndConfirmReturnMultipleItems* back =
+            wndConfirmReturnMultipleItems::OpenReturnWindow(*window, {lent->UniqueID}, {}, QString());
+        QVERIFY(back);
+        shown = back;
+        QVERIFY(back->btnReturn()->isEnabled());
+        QVERIFY(back->btnReturn()->isDefault());
+        notes = back->txtNotes();
+        const QHash<QString, QWidget*> controls = {
+            {QStringLiteral("loan list"), back->lstBorrowRecords()},
+            {QStringLiteral("Fee Paid"), back->txtFieldPaid()},
+            {QStringLiteral("Notes"), back->txtNotes()},
+            {QStringLiteral("Cancel"), back->btnCancel()},
+            {QStringLiteral("Return"), back->btnReturn()},
+        };
+        target = controls.value(focus);
+    }
+    QVERIFY(target);
+    shown->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(shown));
+    target->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    if (focus == QLatin1String("search field"))
+        QTest::keyClicks(target, QStringLiteral("Ann"));
+    if (focus == QLatin1String("Notes"))
+        QTest::keyClicks(target, QStringLiteral("shelf"));
+    QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+
+    // Escape presses Cancel by its shortcut, which clicks after a moment.
+    if (open)
+        QVERIFY(shown && shown->isVisible());
+    else
+        QTRY_VERIFY(!shown || !shown->isVisible());
+    if (newLine)
+        QCOMPARE(notes->toPlainText(), QStringLiteral("shelf\n"));
+    // The search ran at once (its timer waits a second): Bob is left out.
+    if (focus == QLatin1String("search field") && key != Qt::Key_Escape)
+        QCOMPARE(borrowers->ListCount(), 1);
+
+    // What the window did is what File > Save writes.
+    QVERIFY(window->HandleMenuActionQOZ(QStringLiteral("FileSave")));
+    LibraryDocument reread;
+    QVERIFY(reread.LoadFile(file));
+    QStringList openTitles;
+    for (const auto& loan : reread.OpenLoansOfBorrower(ann->UniqueID))
+        openTitles << reread.ItemWithID(loan->ParentItemUID)->Title;
+    openTitles.sort();
+    QStringList expected{lent->Title};
+    if (which == QLatin1String("borrow") && done)
+        expected = QStringList{lent->Title, kept->Title};
+    if (which == QLatin1String("return") && done)
+        expected.clear();
+    expected.sort();
+    QCOMPARE(openTitles, expected);
+    QVERIFY(reread.OpenLoansOfBorrower(bob->UniqueID).isEmpty());
+}
+
+void tst_LoanViewsFollowLending::returnInTheLibraryListOpensTheItemEditor_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+}
+
+void tst_LoanViewsFollowLending::returnInTheLibraryListOpensTheItemEditor()
+{
+    QFETCH(int, key);
+    QStringList edited;
+    wndLibrary::ChildWindowHooks().OpenItemEditor = [&](wndLibrary&, const LibraryContents::ItemPtr& copy, bool, bool) {
+        edited << copy->UniqueID;
+    };
+    window->wCollections->SelectCollectionWithUID(QStringLiteral("MASTERLIBRARY"));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    window->SelectMatchingRecords({kept->UniqueID}, {});
+    SidebarListbox* list = window->wLibrary->lstRecords();
+    list->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), list);
+    QTest::keyClick(list, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QCOMPARE(edited, QStringList{kept->UniqueID});
 }
 
 QTEST_MAIN(tst_LoanViewsFollowLending)

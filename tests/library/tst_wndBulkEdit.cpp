@@ -1,6 +1,7 @@
 // The bulk edit dialog over a real library window offscreen: the kind of row each field gets, what
 // each row applies to every selected item (dates, numbers, texts, check boxes, rows without a
-// value), the kind change, and the list's buttons.
+// value), the kind change, the list's buttons, and Return, which presses Change unless the list
+// takes it.
 #include "ExtensionDate.h"
 #include "LibraryDocument.h"
 #include "PopupMenuQOZ.h"
@@ -372,6 +373,78 @@ private slots:
         dialog->lstChanges()->SetSelectedRowIndex(-1);
         dialog->btnBarRemove_Action();
         QCOMPARE(dialog->lstChanges()->ListCount(), 1);
+    }
+
+    void returnPressesChangeOutsideTheList_data()
+    {
+        // "changed": Change was pressed (both selected items retitled); "editing": the list's value
+        // cell is being edited afterwards.
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<bool>("editing");
+        struct Row {
+            const char* focus;
+            bool changed;
+            bool open;
+            bool editing;
+        };
+        const QList<Row> rows = {
+            {"item type menu", true, false, false},
+            {"item type box", true, false, false},
+            {"Change", true, false, false},
+            // The list presses its Edit segment; a cell being edited takes Return to end the edit.
+            {"list", false, true, true},
+            {"cell being edited", false, true, false},
+            {"Cancel", false, false, false},
+        };
+        for (const Row& row : rows) {
+            QTest::addRow("%s, Return", row.focus) << row.focus << int(Qt::Key_Return) << row.changed << row.open
+                                                   << row.editing;
+            QTest::addRow("%s, Enter", row.focus) << row.focus << int(Qt::Key_Enter) << row.changed << row.open
+                                                  << row.editing;
+        }
+    }
+    void returnPressesChangeOutsideTheList()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(bool, changed);
+        QFETCH(bool, open);
+        QFETCH(bool, editing);
+        dialog->AddChangeRow(QStringLiteral("Title"));
+        type(0, QStringLiteral("Persuasion"));
+        dialog->show();
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        const QHash<QString, QWidget*> controls = {
+            {QStringLiteral("item type menu"), dialog->popNewType()},
+            {QStringLiteral("item type box"), dialog->chkChangeItemType()},
+            {QStringLiteral("Change"), dialog->btnChange()},
+            {QStringLiteral("list"), dialog->lstChanges()},
+            {QStringLiteral("cell being edited"), dialog->lstChanges()},
+            {QStringLiteral("Cancel"), dialog->btnCancel()},
+        };
+        QWidget* target = controls.value(focus);
+        QVERIFY(target);
+        target->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), target);
+        if (focus == QLatin1String("cell being edited")) {
+            dialog->lstChanges()->EditCell(0, 1);
+            QTRY_VERIFY(dialog->lstChanges()->IsEditingQOZ());
+            QTRY_VERIFY(QApplication::focusWidget() != target);
+            target = QApplication::focusWidget();
+            QTest::keyClicks(target, QStringLiteral("Sense")); // over the selected text
+        }
+        QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QTRY_COMPARE(dialog->lstChanges()->IsEditingQOZ(), editing);
+        QCOMPARE(dialog->isVisible(), open);
+        const QString title = changed ? QStringLiteral("Persuasion") : QStringLiteral("Emma");
+        QCOMPARE(item("b1")->Title, title);
+        QCOMPARE(item("b3")->Title, QStringLiteral("Left alone"));
+        if (focus == QLatin1String("cell being edited"))
+            QCOMPARE(dialog->lstChanges()->Cell(0, 1), QStringLiteral("Sense"));
     }
 };
 

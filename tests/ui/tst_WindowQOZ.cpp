@@ -5,6 +5,7 @@
 #include "WindowListQOZ.h"
 #include "WindowQOZ.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,8 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -100,6 +103,8 @@ private slots:
     void resetUndo();
     void activationOrder();
     void modalEndsOnCloseOrHide();
+    void returnPressesTheShownDefault_data();
+    void returnPressesTheShownDefault();
 };
 
 void tst_WindowQOZ::cleanup()
@@ -504,6 +509,89 @@ void tst_WindowQOZ::modalEndsOnCloseOrHide()
     hidden.ShowModal(); // returns although the window was only hidden
     QVERIFY(!hidden.isVisible());
     QVERIFY(!hidden.ClosedForSureQOZ);
+}
+
+void tst_WindowQOZ::returnPressesTheShownDefault_data()
+{
+    // A window of two pages, each with its default button, over a field, a menu and a button of
+    // its own. "pressed": the button the key pressed ("" for none).
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("pressed");
+    const int none = Qt::NoModifier, keypad = Qt::KeypadModifier;
+    QTest::newRow("field, Return") << "field" << "" << int(Qt::Key_Return) << none << "first";
+    QTest::newRow("field, Enter") << "field" << "" << int(Qt::Key_Enter) << keypad << "first";
+    QTest::newRow("closed menu, Return") << "menu" << "" << int(Qt::Key_Return) << none << "first";
+    QTest::newRow("second page shown, Return") << "field" << "second page" << int(Qt::Key_Return) << none
+                                               << "second";
+    QTest::newRow("focused button, Return") << "button" << "" << int(Qt::Key_Return) << none << "other";
+    QTest::newRow("focused button, Enter") << "button" << "" << int(Qt::Key_Enter) << keypad << "other";
+    QTest::newRow("open menu list, Return") << "open menu" << "" << int(Qt::Key_Return) << none << "";
+    QTest::newRow("default disabled, Return") << "field" << "disabled" << int(Qt::Key_Return) << none << "";
+    QTest::newRow("two defaults shown, Return") << "field" << "two shown" << int(Qt::Key_Return) << none << "";
+    QTest::newRow("Shift+Return") << "field" << "" << int(Qt::Key_Return) << int(Qt::ShiftModifier) << "";
+    QTest::newRow("window without the rule, Return") << "field" << "off" << int(Qt::Key_Return) << none << "";
+}
+
+void tst_WindowQOZ::returnPressesTheShownDefault()
+{
+    QFETCH(QString, focus);
+    QFETCH(QString, setting);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, pressed);
+    TestWindow window;
+    window.ReturnPressesDefaultQOZ = setting != QLatin1String("off");
+    auto* content = new QWidget(&window);
+    auto* layout = new QVBoxLayout(content);
+    auto* field = new QLineEdit(content);
+    auto* menu = new QComboBox(content);
+    menu->addItems({QStringLiteral("one"), QStringLiteral("two")});
+    auto* other = new QPushButton(QStringLiteral("other"), content);
+    auto* pages = new QStackedWidget(content);
+    QStringList clicks;
+    auto* first = new QPushButton(QStringLiteral("first"));
+    auto* second = new QPushButton(QStringLiteral("second"));
+    pages->addWidget(first);
+    pages->addWidget(second);
+    for (QPushButton* button : {first, second, other}) {
+        connect(button, &QPushButton::clicked, &window, [&clicks, button] { clicks << button->text(); });
+    }
+    first->setDefault(true);
+    second->setDefault(true);
+    for (QWidget* w : {static_cast<QWidget*>(field), static_cast<QWidget*>(menu), static_cast<QWidget*>(other),
+                       static_cast<QWidget*>(pages)})
+        layout->addWidget(w);
+    if (setting == QLatin1String("two shown")) {
+        auto* third = new QPushButton(QStringLiteral("third"), content);
+        third->setDefault(true);
+        layout->addWidget(third);
+    }
+    window.setCentralWidget(content);
+    if (setting == QLatin1String("second page"))
+        pages->setCurrentIndex(1);
+    if (setting == QLatin1String("disabled"))
+        first->setEnabled(false);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QWidget* target = focus == QLatin1String("button") ? static_cast<QWidget*>(other)
+                      : focus == QLatin1String("field") ? static_cast<QWidget*>(field)
+                                                        : static_cast<QWidget*>(menu);
+    target->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    if (focus == QLatin1String("open menu")) {
+        menu->showPopup();
+        QTRY_VERIFY(menu->view()->isVisible());
+        QTest::keyClick(menu->view(), Qt::Key_Down);
+        target = menu->view();
+    }
+    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(clicks, pressed.isEmpty() ? QStringList() : QStringList{pressed});
+    if (focus == QLatin1String("open menu"))
+        QTRY_COMPARE(menu->currentText(), QStringLiteral("two"));
 }
 
 QTEST_MAIN(tst_WindowQOZ)

@@ -23,6 +23,8 @@ wndBorrowImport::wndBorrowImport(QWidget* parent)
     panMain->addWidget(vwImportBorrowersTextFile);
     panMain->addWidget(vwImportBorrowersAddressBook);
     panMain->setCurrentIndex(0);
+    // Return presses the default button of the page shown.
+    ReturnPressesDefaultQOZ = true;
 }
 
 wndBorrowImport::~wndBorrowImport() = default;

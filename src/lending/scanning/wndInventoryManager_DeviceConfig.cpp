@@ -131,7 +131,7 @@ wndInventoryManager_DeviceConfig::wndInventoryManager_DeviceConfig(QWidget* pare
     grid->addWidget(deviceRule(content), r++, 0, 1, 3);
     btnDone = new QPushButton(QStringLiteral("Done"), content);
     btnDone->setDefault(true);
-    btnDone->setAutoDefault(true);
+    ReturnPressesDefaultQOZ = true;
     grid->addWidget(btnDone, r++, 2, Qt::AlignRight);
     connect(btnDone, &QPushButton::clicked, this, &QWidget::close);
     setFixedSize(sizeHint().expandedTo(QSize(380, 0)));

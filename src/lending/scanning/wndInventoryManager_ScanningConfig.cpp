@@ -168,7 +168,7 @@ wndInventoryManager_ScanningConfig::wndInventoryManager_ScanningConfig(QWidget* 
     page->addWidget(optionsRule(content, false));
     btnDone = new QPushButton(QStringLiteral("Done"), content);
     btnDone->setDefault(true);
-    btnDone->setAutoDefault(true);
+    ReturnPressesDefaultQOZ = true;
     page->addWidget(btnDone, 0, Qt::AlignRight);
     connect(btnDone, &QPushButton::clicked, this, &QWidget::close);
     resize(713, 438);

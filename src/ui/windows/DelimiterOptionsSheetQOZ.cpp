@@ -98,6 +98,7 @@ DelimiterOptionsSheetQOZ::DelimiterOptionsSheetQOZ(QWidget* parent, const QStrin
     btnDone = new QPushButton(QStringLiteral("Done"), content);
     btnDone->setGeometry(244, doneTop, 80, 20);
     btnDone->setDefault(true);
+    ReturnPressesDefaultQOZ = true;
 
     // Selecting in code runs the handlers as a click does: the custom fields follow their choice.
     for (QRadioButton* radio : std::as_const(radFieldDelimter))

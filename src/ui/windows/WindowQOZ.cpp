@@ -17,9 +17,11 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QWindowStateChangeEvent>
 
@@ -182,6 +184,42 @@ bool WindowQOZ::event(QEvent* e)
         break;
     }
     return QMainWindow::event(e);
+}
+
+QPushButton* WindowQOZ::DefaultButtonQOZ() const
+{
+    QPushButton* found = nullptr;
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        if (button->window() != this || !button->isDefault() || !button->isVisible())
+            continue;
+        if (found)
+            return nullptr;
+        found = button;
+    }
+    return found;
+}
+
+void WindowQOZ::keyPressEvent(QKeyEvent* e)
+{
+    // Keys reach the window only when the focused control leaves them: a text area takes Return
+    // for a new line, a cell being edited to commit it, a field that begins a search to begin it.
+    const bool returnKey =
+        (e->modifiers() == Qt::NoModifier && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter))
+        || (e->modifiers() == Qt::KeypadModifier && e->key() == Qt::Key_Enter);
+    if (ReturnPressesDefaultQOZ && returnKey) {
+        // A focused push button is pressed in the default button's place.
+        auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        if (!button || button->window() != this || !button->isVisible())
+            button = DefaultButtonQOZ();
+        if (button) {
+            // A default button that is disabled takes the key and does nothing.
+            if (button->isEnabled())
+                button->click();
+            e->accept();
+            return;
+        }
+    }
+    QMainWindow::keyPressEvent(e);
 }
 
 void WindowQOZ::showEvent(QShowEvent* e)

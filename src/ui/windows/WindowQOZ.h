@@ -13,6 +13,7 @@
 class CrossToolbarQOZ;
 class QEventLoop;
 class QPainter;
+class QPushButton;
 class TimerWindowResizeWait;
 class TimerWindowWaitNotFullScreen;
 
@@ -74,8 +75,18 @@ public:
     bool IsActive = false;
     bool HasHiddenFloaters = false;
     bool HideFloatersWhenShowWithin = true;
+    // Return and keypad Enter press the window's default button, as they do in a dialog: a key
+    // that no focused control took presses the focused push button, or else the default button
+    // that shows (DefaultButtonQOZ) when it is enabled. Off for a window that gives no default or
+    // binds Return itself. Its default button must not be an auto-default one: outside a dialog
+    // Qt drops such a button's default mark when it loses the focus.
+    bool ReturnPressesDefaultQOZ = false;
 
     FrameQOZ Frame() const { return frame; }
+    // The default push button that shows in this window (of the shown page where pages are
+    // switched; a sheet's buttons are the sheet's): none when none shows, and none when more than
+    // one does, for Return must not pick one of them by chance.
+    QPushButton* DefaultButtonQOZ() const;
     // A number that names this window for as long as the program runs (the Window menu's tag).
     qint64 HandleQOZ() const { return handle; }
     bool IsRestoringQOZ() const { return isRestoring; }
@@ -205,6 +216,7 @@ protected:
     virtual void Open() {}
 
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
