@@ -11,6 +11,7 @@
 #include "HTTPSocketQOZ.h"
 #include "Logging.h"
 #include "PictureQOZ.h"
+#include "PlainTextAreaQOZ.h"
 #include "ProjectImagesBugReporter.h"
 #include "ThreadSystemReport.h"
 #include "URLOpenerQOZ.h"
@@ -147,7 +148,7 @@ ccBugReporter::ccBugReporter(QWidget* parent)
     txtNameOfFeature = place(new QLineEdit(form), 96, 203, 484, 22, "LTR");
     txtNameOfFeature->setPlaceholderText(QStringLiteral("a brief description of the problem"));
     lblStepsTitle = place(new QLabel(QStringLiteral("Message:"), form), 96, 237, 484, 17, "LTR");
-    txtReproducing = place(new QPlainTextEdit(form), 96, 262, 484, 193, "LTRB");
+    txtReproducing = place(new PlainTextAreaQOZ(form), 96, 262, 484, 193, "LTRB");
     txtReproducing->setTabChangesFocus(true);
     txtReproducing->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chkIncludeProfile = place(new QCheckBox(QStringLiteral("Attach anonymous system information"), form), 96, 467, 484, 18, "LRB");

@@ -19,6 +19,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 #include <QPixmap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -158,6 +159,10 @@ private slots:
     void galleryKeepsEverySortThroughACollectionClickAndASave();
     void terminationAfterAWidenedColumnAsksNothing();
     void windowsAreTheMappedOnes();
+    void pasteOfNothingTextualLeavesATextArea_data();
+    void pasteOfNothingTextualLeavesATextArea();
+    void middleClickIntoAnAmountIsReadAsAPaste_data();
+    void middleClickIntoAnAmountIsReadAsAPaste();
 
 private:
     // The named windows a user of the display sees, and what the display tells of them.
@@ -241,6 +246,11 @@ private:
     QPair<XWindow, XWindow> newItemEditorOnEmptyDocument(const QString& name, const QString& newItemKey);
     // Ctrl+S in the editor, and whether its changed mark then goes.
     bool saveInEditor(const XWindow& editor);
+    // A second run of this program that owns the display's clipboard and its PRIMARY selection,
+    // both holding data of the kind given ("image", "urls", "html" or "text:" and the text), until
+    // it is ended; for "none" it ends by itself once it owned them, which leaves them without an
+    // owner, as after a fresh login. None when it did not come to own them.
+    std::unique_ptr<QProcess> ownClipboard(const QString& kind);
 };
 
 void tst_ProgramWindow::initTestCase()
@@ -2471,6 +2481,288 @@ bool tst_ProgramWindow::saveInEditor(const XWindow& editor)
         });
 }
 
+std::unique_ptr<QProcess> tst_ProgramWindow::ownClipboard(const QString& kind)
+{
+    auto owner = std::make_unique<QProcess>();
+    owner->setProcessEnvironment(xdisplay.qtEnvironment());
+    owner->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--own-clipboard"), kind});
+    if (kind == QLatin1String("none"))
+        return owner->waitForFinished(kAppears) && owner->exitStatus() == QProcess::NormalExit && owner->exitCode() == 0
+                   ? std::move(owner)
+                   : nullptr;
+    while (owner->state() != QProcess::NotRunning && !owner->canReadLine() && owner->waitForReadyRead(kAppears)) {
+    }
+    if (owner->canReadLine() && owner->readLine().trimmed() == "owned")
+        return owner;
+    owner->kill();
+    owner->waitForFinished(5000);
+    return nullptr;
+}
+
+// A paste into a text area of what holds no text (the clipboard and the PRIMARY selection with no
+// owner, or holding only a picture or HTML) inserts nothing and the program goes on; a text (and
+// the text that addresses offer) is inserted by every road. The area's text is read back through
+// the clipboard.
+void tst_ProgramWindow::pasteOfNothingTextualLeavesATextArea_data()
+{
+    QTest::addColumn<QString>("area");
+    for (const char* area : {"Summary", "borrower's Notes", "Confirm Borrow's Notes", "bug reporter's Message"})
+        QTest::newRow(area) << QString::fromLatin1(area);
+}
+
+void tst_ProgramWindow::pasteOfNothingTextualLeavesATextArea()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    QFETCH(QString, area);
+    const QString path = dir.filePath(QStringLiteral("Pasting.tk3"));
+    QVERIFY(writeLendingLibrary(path));
+    const XWindow library = startOnDocument(path, QStringLiteral("Pasting"));
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    const auto openedBy = [&](const QString& key, const std::function<bool(const XWindow&)>& match) {
+        XWindow opened;
+        gesture(
+            library.id, [&] { return xdotool({QStringLiteral("key"), key}); },
+            [&] {
+                opened = waitForWindow(match, kPerTry);
+                return !opened.id.isEmpty();
+            });
+        return opened;
+    };
+    // The window, and a point in the area below its text, where a click puts the cursor at the end.
+    XWindow window;
+    int x = 0;
+    int y = 0;
+    if (area == QLatin1String("Summary")) {
+        // Item > New Item > Book: the editor opens on its Basics page, Summary at (192, 127), 348 by
+        // 125, on the page.
+        window = openedBy(QStringLiteral("ctrl+alt+1"), [&library](const XWindow& w) {
+            return w.id != library.id && w.width == 559 && w.height > kEditorPageHeight + 50 && w.title.endsWith(QLatin1Char('*'));
+        });
+        QVERIFY2(!window.id.isEmpty(), "no item editor opened for a new book");
+        QTRY_VERIFY_WITH_TIMEOUT(editorPageButtons(grab(window.id)).size() >= 7, kAppears);
+        x = 192 + 300;
+        y = window.height - kEditorPageHeight + 127 + 110;
+    } else if (area == QLatin1String("borrower's Notes")) {
+        // Borrow > New Borrower...: Notes at (168, 260), 420 by 98, on the 410 high Details page.
+        window = openedBy(QStringLiteral("ctrl+shift+n"),
+                          [](const XWindow& w) { return w.title.contains(QLatin1String("'s Info")) && w.width >= 608; });
+        QVERIFY2(!window.id.isEmpty(), "New Borrower... opened no borrower editor");
+        x = 168 + 300;
+        y = window.height - (410 - 358) - 10;
+    } else if (area == QLatin1String("Confirm Borrow's Notes")) {
+        // Notes at (219, 203), 393 by 77, anchored to the bottom of the 350 high window.
+        showAsList(library);
+        window = openCheckOut(library);
+        QVERIFY2(!window.id.isEmpty(), "Mark as Borrowed... opened no check-out window");
+        x = 219 + 300;
+        y = window.height - (350 - 280) - 10;
+    } else {
+        // Help > Contact Support..., the second entry of the Help menu: a window of 600 by 550
+        // without a title, its Message area at (96, 262), 484 by 193, anchored to every side.
+        gesture(
+            library.id,
+            [&] {
+                const QSet<QString> before = shownIds();
+                return movePointerAside() && xdotool({QStringLiteral("key"), QStringLiteral("alt+h")})
+                       && !waitForMenu(before).id.isEmpty()
+                       && xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
+            },
+            [&] {
+                window = waitForWindow([](const XWindow& w) { return w.width == 600 && w.height == 550; }, kPerTry);
+                return !window.id.isEmpty();
+            });
+        QVERIFY2(!window.id.isEmpty(), "Help > Contact Support... opened no bug reporter");
+        x = 96 + 300;
+        y = window.height - (550 - 455) - 10;
+    }
+    const auto clickInArea = [&](const char* button) {
+        return holdFocus(window.id)
+               && xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QString::number(x),
+                           QString::number(y), QStringLiteral("click"), QLatin1String(button)});
+    };
+    const auto runs = [this] { return program && program->state() == QProcess::Running; };
+    // Copies the area's whole text; the text the clipboard then holds, once it holds that expected
+    // (or the program ended).
+    const auto textOfArea = [&](const QString& expected) {
+        QString text;
+        if (!clickInArea("1") || !xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")}))
+            return QStringLiteral("(no keys)");
+        const bool settled = QTest::qWaitFor(
+            [&] {
+                text = clipboardText();
+                return text == expected || !runs();
+            },
+            kPerTry);
+        Q_UNUSED(settled); // the caller judges the text
+        return text;
+    };
+    QVERIFY(clickInArea("1"));
+    QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("abc")}));
+    QCOMPARE(textOfArea(QStringLiteral("abc")), QStringLiteral("abc"));
+
+    QList<QPair<QString, std::function<bool()>>> roads = {
+        {QStringLiteral("Ctrl+V"), [&] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")}); }},
+        {QStringLiteral("Shift+Insert"), [&] { return xdotool({QStringLiteral("key"), QStringLiteral("shift+Insert")}); }},
+        {QStringLiteral("a middle click"), [&] { return clickInArea("2"); }},
+    };
+    // The bug reporter has no menu bar.
+    if (!area.startsWith(QLatin1String("bug")))
+        roads.append({QStringLiteral("Edit > Paste"), [&] {
+                          const QSet<QString> before = shownIds();
+                          if (!xdotool({QStringLiteral("key"), QStringLiteral("alt+e")}))
+                              return false;
+                          const XWindow menu = waitForMenu(before);
+                          if (menu.id.isEmpty() || !xdotool({QStringLiteral("key"), QStringLiteral("p")}))
+                              return false;
+                          if (!QTest::qWaitFor([&] { return !isShown(menu.id); }, kPerTry))
+                              xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+                          return true;
+                      }});
+    const QList<QPair<QString, QString>> clipboards = {
+        {QStringLiteral("nothing"), QStringLiteral("none")},  {QStringLiteral("a picture"), QStringLiteral("image")},
+        {QStringLiteral("addresses"), QStringLiteral("urls")}, {QStringLiteral("HTML"), QStringLiteral("html")},
+        {QStringLiteral("\"Zeb\""), QStringLiteral("text:Zeb")},
+    };
+    QString expected = QStringLiteral("abc");
+    for (const auto& [held, kind] : clipboards) {
+        const std::unique_ptr<QProcess> owner = ownClipboard(kind);
+        QVERIFY2(owner, qPrintable(QStringLiteral("no second program came to own the clipboard with ") + held));
+        const auto endOwner = qScopeGuard([&owner] {
+            owner->kill();
+            owner->waitForFinished(5000);
+        });
+        // What another program reads as the text offered: the text a paste inserts.
+        const QString offered = clipboardText();
+        if (kind.startsWith(QLatin1String("text:")))
+            QCOMPARE(offered, kind.mid(5));
+        else if (kind != QLatin1String("urls"))
+            QVERIFY2(offered.isEmpty(), qPrintable(held + QStringLiteral(" offers a text: ") + offered));
+        QString last = QStringLiteral("the clipboard's change");
+        for (const auto& [road, paste] : roads) {
+            // The cursor at the end of the text, nothing selected.
+            const bool clicked = clickInArea("1");
+            QVERIFY2(runs(), qPrintable(QStringLiteral("the program ended on %1 with %2 on the clipboard").arg(last, held)));
+            QVERIFY(clicked);
+            QVERIFY2(paste(), qPrintable(road));
+            expected += offered;
+            last = road;
+        }
+        const QString text = textOfArea(expected);
+        QVERIFY2(runs(), qPrintable(QStringLiteral("the program ended on pastes with %1 on the clipboard").arg(held)));
+        QVERIFY2(text == expected,
+                 qPrintable(QStringLiteral("with %1 on the clipboard: \"%2\", not \"%3\"").arg(held, text, expected)));
+    }
+    stopProgram();
+}
+
+// Under German settings, a middle click pastes the PRIMARY selection into an amount as Ctrl+V does:
+// read as the locale writes amounts, and a negative late fee refused; the value read back from
+// the saved document.
+void tst_ProgramWindow::middleClickIntoAnAmountIsReadAsAPaste_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<bool>("leftEdge");
+    QTest::addColumn<double>("stored");
+    QTest::newRow("List Price, 12,50") << "List Price" << "12,50" << false << 12.5;
+    QTest::newRow("Late Fee, 0,50") << "Late Fee" << "0,50" << false << 0.5;
+    QTest::newRow("Late Fee, -1 at its left edge") << "Late Fee" << "-1" << true << 0.0;
+}
+
+void tst_ProgramWindow::middleClickIntoAnAmountIsReadAsAPaste()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    QFETCH(QString, field);
+    QFETCH(QString, selected);
+    QFETCH(bool, leftEdge);
+    QFETCH(double, stored);
+    const QString path = dir.filePath(QStringLiteral("Amounts.tk3"));
+    QVERIFY(writeLendingLibrary(path));
+    stopProgram();
+    program = xdisplay.startProgram(dir.filePath(QStringLiteral("home")), runtime.path(), {path}, QString(), [](QProcess& process) {
+        QProcessEnvironment env = process.processEnvironment();
+        env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+        process.setProcessEnvironment(env);
+    });
+    QVERIFY(program);
+    const XWindow library = waitForWindow(
+        [](const XWindow& w) { return w.title.startsWith(QLatin1String("Amounts")) && w.width > 200 && w.height > 150; },
+        kAppears);
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    showAsList(library);
+    // The selection is owned from just before the click: nothing the program selects meanwhile
+    // takes it over.
+    std::unique_ptr<QProcess> owner;
+    const auto endOwner = qScopeGuard([&owner] {
+        if (owner) {
+            owner->kill();
+            owner->waitForFinished(5000);
+        }
+    });
+    const auto middleClick = [&](const XWindow& window, int x, int y) {
+        owner = ownClipboard(QStringLiteral("text:") + selected);
+        return owner && holdFocus(window.id)
+               && xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QString::number(x),
+                           QString::number(y), QStringLiteral("click"), QStringLiteral("2")});
+    };
+    if (field == QLatin1String("List Price")) {
+        // The item's editor, by a double click down the list; its Ownership page, the third button
+        // from the end (Borrowing and Additional after it).
+        XWindow editor;
+        for (int y = 40; y < library.height - 20 && editor.id.isEmpty(); y += 12) {
+            QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id,
+                             QString::number(library.width * 2 / 3), QString::number(y), QStringLiteral("click"),
+                             QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("60"),
+                             QStringLiteral("1")}));
+            editor = waitForWindow([](const XWindow& w) { return w.title == QLatin1String("Dune") && w.width == 559; }, 600);
+        }
+        if (editor.id.isEmpty())
+            editor = waitForWindow([](const XWindow& w) { return w.title == QLatin1String("Dune") && w.width == 559; }, kAppears);
+        QVERIFY2(!editor.id.isEmpty(), "no item editor opened on a double-click in the item list");
+        QList<QPair<int, int>> buttons;
+        QTRY_VERIFY_WITH_TIMEOUT((buttons = editorPageButtons(grab(editor.id))).size() >= 7, kAppears);
+        const QPair<int, int> ownership = buttons.at(buttons.size() - 3);
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), editor.id,
+                         QString::number((ownership.first + ownership.second) / 2),
+                         QString::number(editor.height - kEditorPageHeight - 30), QStringLiteral("click"), QStringLiteral("1")}));
+        QTRY_VERIFY_WITH_TIMEOUT(editorPageButtonHighlighted(grab(editor.id), ownership), kAppears);
+        // List Price at (82, 84), 72 by 22, on the page: the click right of its "0.00".
+        QVERIFY(middleClick(editor, 82 + 64, editor.height - kEditorPageHeight + 84 + 11));
+        QVERIFY2(!waitForWindow([&editor](const XWindow& w) { return w.id == editor.id && w.title.endsWith(QLatin1Char('*')); },
+                                kAppears)
+                      .id.isEmpty(),
+                 "the middle click left the editor unchanged");
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Tab")}));
+        QVERIFY2(saveInEditor(editor), "Ctrl+S left the editor marked changed");
+        double price = 0;
+        const auto priceInFile = [&] {
+            LibraryDocument saved;
+            price = saved.LoadFile(FolderItem(path)) && saved.xInventoryItems().size() == 1
+                        ? saved.xInventoryItems().first()->ListPrice
+                        : 0;
+            return price != 0;
+        };
+        gesture(
+            library.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}); },
+            [&] { return QTest::qWaitFor(priceInFile, kPerTry); }, 2);
+        QCOMPARE(price, stored);
+    } else {
+        const XWindow checkOut = openCheckOut(library);
+        QVERIFY2(!checkOut.id.isEmpty(), "Mark as Borrowed... opened no check-out window");
+        // Late Fee at (219, 308), 55 by 22, anchored to the bottom of the 350 high window.
+        QVERIFY(middleClick(checkOut, leftEdge ? 221 : 219 + 48, checkOut.height - 31));
+        QVERIFY2(lendInCheckOut(checkOut), "the check-out window did not lend and close");
+        const std::unique_ptr<LibraryDocument> saved = savedWithOneLoan(library, path);
+        QVERIFY(saved);
+        QCOMPARE(saved->xBorrowRecords().first()->LateFeePerDay, stored);
+    }
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
+
 // Sends the window the message a window manager's close button sends (WM_DELETE_WINDOW), through
 // the display connection of this program's own application object.
 static bool askWindowToClose(quint32 window)
@@ -2539,6 +2831,38 @@ int main(int argc, char* argv[])
         QGuiApplication app(argc, argv);
         QTextStream(stdout) << QGuiApplication::clipboard()->text();
         return 0;
+    }
+    // The clipboard owner: holds data of a kind (ownClipboard) on the clipboard and the PRIMARY
+    // selection of the display named by DISPLAY until it is ended.
+    if (argc == 3 && qstrcmp(argv[1], "--own-clipboard") == 0) {
+        QGuiApplication app(argc, argv);
+        const QString kind = QString::fromLocal8Bit(argv[2]);
+        const auto data = [&kind] {
+            auto* mime = new QMimeData;
+            if (kind == QLatin1String("image")) {
+                QImage picture(16, 16, QImage::Format_RGB32);
+                picture.fill(Qt::red);
+                mime->setImageData(picture);
+            } else if (kind == QLatin1String("urls")) {
+                mime->setUrls({QUrl(QStringLiteral("https://example.com/zeb"))});
+            } else if (kind == QLatin1String("html")) {
+                mime->setHtml(QStringLiteral("<p><b>Zeb</b></p>"));
+            } else if (kind.startsWith(QLatin1String("text:"))) {
+                mime->setText(kind.mid(5));
+            } else {
+                mime->setText(QStringLiteral("gone"));
+            }
+            return mime;
+        };
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->setMimeData(data(), QClipboard::Clipboard);
+        clipboard->setMimeData(data(), QClipboard::Selection);
+        if (!QTest::qWaitFor([clipboard] { return clipboard->ownsClipboard() && clipboard->ownsSelection(); }, 10000))
+            return 1;
+        if (kind == QLatin1String("none"))
+            return 0;
+        QTextStream(stdout) << "owned" << Qt::endl;
+        return app.exec();
     }
     QApplication app(argc, argv);
     tst_ProgramWindow test;

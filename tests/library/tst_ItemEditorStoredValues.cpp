@@ -357,6 +357,7 @@ void tst_ItemEditorStoredValues::pastedAmountsHoldWhatTheyShow_data()
     QTest::addColumn<bool>("tabFirst");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("left");
+    QTest::addColumn<bool>("refused");
     struct Row {
         const char* name;
         const char* locale;
@@ -366,6 +367,8 @@ void tst_ItemEditorStoredValues::pastedAmountsHoldWhatTheyShow_data()
         QString pasted;
         const char* shown;
         const char* left;
+        // The field takes nothing: a drop is not accepted.
+        bool refused = false;
     };
     const QList<Row> rows = {
         // Another form than the field's: read as the locale writes amounts, held in the field's form.
@@ -399,13 +402,27 @@ void tst_ItemEditorStoredValues::pastedAmountsHoldWhatTheyShow_data()
         {"en 5 at the end of 12.50", "en_US", "12.50", 5, 0, QStringLiteral("5"), "12.505", "12.51"},
         // An amount no reading takes whole is no amount: kept as pasted, never part of it.
         {"en 1.234,50 EUR", "en_US", "0.00", 0, 4, QStringLiteral("1.234,50 \u20AC"), "1.234,50 \u20AC", "0.00"},
+        // A field that holds an amount takes only a text that leaves one: in its own form, or read
+        // whole; any other is refused and the amount stands.
+        {"de 12,50 after 34.99", "de_DE", "34.99", 5, 0, QStringLiteral("12,50"), "34.99", "34.99", true},
+        {"en 12,50 after 34.99", "en_US", "34.99", 5, 0, QStringLiteral("12,50"), "34.99", "34.99", true},
+        {"de 12.50 after 34.99", "de_DE", "34.99", 5, 0, QStringLiteral("12.50"), "34.99", "34.99", true},
+        {"en 12.50 after 34.99", "en_US", "34.99", 5, 0, QStringLiteral("12.50"), "34.99", "34.99", true},
+        {"de 12.50 after 34.9", "de_DE", "34.9", 4, 0, QStringLiteral("12.50"), "34.9", "34.90", true},
+        {"en 12.50 after 34.9", "en_US", "34.9", 4, 0, QStringLiteral("12.50"), "34.9", "34.90", true},
+        {"en 1.234,50 EUR after 34.99", "en_US", "34.99", 5, 0, QStringLiteral("1.234,50 \u20AC"), "34.99", "34.99", true},
+        {"de abc after 34.99", "de_DE", "34.99", 5, 0, QStringLiteral("abc"), "34.99", "34.99", true},
+        {"de 5 at the end of 12.50", "de_DE", "12.50", 5, 0, QStringLiteral("5"), "12.505", "12.51"},
+        {"de 12,50 over the whole 34.99", "de_DE", "34.99", 0, 5, QStringLiteral("12,50"), "12.50", "12.50"},
+        {"de 12,50 EUR over the whole 34.99", "de_DE", "34.99", 0, 5, QStringLiteral("12,50 \u20AC"), "12.50", "12.50"},
+        {"de ,50 at the end of 0", "de_DE", "0", 1, 0, QStringLiteral(",50"), "0.50", "0.50"},
     };
     for (const Row& row : rows) {
-        for (const char* road : {"Ctrl+V", "Edit > Paste", "drop"}) {
+        for (const char* road : {"Ctrl+V", "Shift+Insert", "Edit > Paste", "context menu", "drop"}) {
             for (const bool tabFirst : {false, true}) {
                 QTest::addRow("%s, %s, saved %s", row.name, road, tabFirst ? "after Tab" : "in the field")
                     << row.locale << row.before << row.start << row.length << row.pasted << road << tabFirst
-                    << row.shown << row.left;
+                    << row.shown << row.left << row.refused;
             }
         }
     }
@@ -422,6 +439,7 @@ void tst_ItemEditorStoredValues::pastedAmountsHoldWhatTheyShow()
     QFETCH(bool, tabFirst);
     QFETCH(QString, shown);
     QFETCH(QString, left);
+    QFETCH(bool, refused);
     const TestSupport::DefaultLocale inLocale{QLocale(locale)};
     const ItemPtr item = addItem(TK3Record::KindBook, [](TK3Record&) {});
     QVERIFY(item);
@@ -434,13 +452,17 @@ void tst_ItemEditorStoredValues::pastedAmountsHoldWhatTheyShow()
     if (road == QLatin1String("drop")) {
         price->setText(QString(before).remove(start, length));
         price->setCursorPosition(start);
-        QVERIFY(TestSupport::DropTextAt(price, start, pasted));
+        QCOMPARE(TestSupport::DropTextAt(price, start, pasted), !refused);
     } else {
         price->setText(before);
         price->setSelection(start, length);
         QApplication::clipboard()->setText(pasted);
         if (road == QLatin1String("Ctrl+V"))
             QTest::keyClick(price, Qt::Key_V, Qt::ControlModifier);
+        else if (road == QLatin1String("Shift+Insert"))
+            QTest::keyClick(price, Qt::Key_Insert, Qt::ShiftModifier);
+        else if (road == QLatin1String("context menu"))
+            price->HandleMenuAction(QStringLiteral("Paste"));
         else
             MenuBarMain::Shared()->Item(QStringLiteral("EditPaste"))->trigger();
     }

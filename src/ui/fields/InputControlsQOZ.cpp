@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMimeData>
 
 #include <algorithm>
 
@@ -223,16 +224,64 @@ QString PastedAmountTextQOZ(const QString& made)
     return found ? amountFieldText(value) : made;
 }
 
-QString OutsideAmountTextQOZ(const QString& text, qsizetype start, qsizetype length, const QString& inserted)
+namespace {
+
+// Whether the field's text holds an amount of its own: in its form, with a digit, and not the
+// "0.00" of a field that shows none.
+bool holdsAmount(const QString& text)
 {
+    return text != amountFieldText(0) && inAmountFieldForm(text)
+           && std::any_of(text.cbegin(), text.cend(), isAsciiDigit);
+}
+
+// Whether the locale's reading of amounts takes the text whole: its number and nothing around it
+// but blanks and a currency. That reading takes an amount in parentheses (the accounts' negative)
+// only whole, so the text is asked for inside them; a text in parentheses already is asked for as
+// it stands, and a signed one without its sign (inside them a signed number is never taken).
+bool readsWholeAsAmount(const QString& text)
+{
+    QString asked = text.trimmed();
+    if (!asked.startsWith(QLatin1Char('('))) {
+        if (asked.startsWith(QLatin1Char('-')))
+            asked.remove(0, 1);
+        asked = QLatin1Char('(') + asked + QLatin1Char(')');
+    }
+    bool found = false;
+    Engine::ReadLocaleNumberQOZ(asked, QLocale(), &found, {.amount = true});
+    return found;
+}
+
+} // namespace
+
+std::optional<QString> OutsideAmountTextQOZ(const QString& text, qsizetype start, qsizetype length,
+                                            const QString& inserted)
+{
+    QString made = text;
+    made.replace(start, length, inserted);
+    if (holdsAmount(text)) {
+        if (inAmountFieldForm(made))
+            return made;
+        if (!readsWholeAsAmount(made))
+            return std::nullopt;
+        return PastedAmountTextQOZ(made);
+    }
     if (length == 0 && text == amountFieldText(0)) {
         const QString alone = PastedAmountTextQOZ(inserted);
         if (inAmountFieldForm(alone) && std::any_of(alone.cbegin(), alone.cend(), isAsciiDigit))
             return alone;
     }
-    QString made = text;
-    made.replace(start, length, inserted);
     return PastedAmountTextQOZ(made);
+}
+
+bool TextAreaTakesQOZ(const QMimeData* data, bool styled)
+{
+    // Qt's text controls read the first format of what they are given without looking whether
+    // there is one, so data without formats never reaches them.
+    if (!data || data->formats().isEmpty())
+        return false;
+    if (data->hasText() && !data->text().isEmpty())
+        return true;
+    return styled && data->hasHtml() && !data->html().isEmpty();
 }
 
 QString NormalisedNumberTextQOZ(const NumberModeQOZ& mode, const QString& text)

@@ -3,9 +3,11 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QKeyEvent;
 class QLineEdit;
+class QMimeData;
 
 // Rules shared by the program's edit controls: key texts, the tick clock of their double-click
 // timing, and the number and currency entry filters. An amount field holds "." as its decimal mark
@@ -74,10 +76,22 @@ QString NormalisedNumberTextQOZ(const NumberModeQOZ& mode, const QString& text);
 QString PastedAmountTextQOZ(const QString& made);
 
 // The text an amount field holds once text from outside (a paste or a drop) has gone into its text
-// over length characters from start: PastedAmountTextQOZ of the text that makes. A field that
-// shows no amount ("0.00") and has nothing selected takes an amount (a text that reads as one)
-// in place of its whole text, wherever it goes in, as a paste over the selected "0.00" does:
-// "12.50" let go left of "0.00" holds 12.50, never "12.500.00". Other text goes in where it is put.
-QString OutsideAmountTextQOZ(const QString& text, qsizetype start, qsizetype length, const QString& inserted);
+// over length characters from start, or none where the field refuses it. A field that shows no
+// amount (empty, or "0.00") takes PastedAmountTextQOZ of the text that makes; with nothing
+// selected in "0.00", it takes an amount (a text that reads as one) in place of its whole text,
+// wherever it goes in, as a paste over the selected "0.00" does: "12.50" let go left of "0.00"
+// holds 12.50, never "12.500.00". A field that holds an amount takes the text made only where it
+// is in the field's own form, as typing makes it ("5" after "12.50" gives "12.505"), or reads
+// whole as an amount in the locale (",50" after "12" under German settings, held as "12.50"); any
+// other is refused, so that the amount stands: "12,50" after "34.99" is no amount, and "12.50"
+// after "34.9" never "34.91".
+std::optional<QString> OutsideAmountTextQOZ(const QString& text, qsizetype start, qsizetype length,
+                                            const QString& inserted);
+
+// Whether a text area takes what a paste, a middle click or a drop brings: a text that is not
+// empty, or in an area that takes styled text, HTML. Data with no formats at all (the X11
+// clipboard or selection without an owner), with only a picture, or with only HTML for a plain
+// area brings nothing.
+bool TextAreaTakesQOZ(const QMimeData* data, bool styled);
 
 } // namespace InputControlsQOZ

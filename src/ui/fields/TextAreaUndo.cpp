@@ -131,6 +131,17 @@ void TextAreaUndo::Paste()
     FixScrollbars();
 }
 
+bool TextAreaUndo::canInsertFromMimeData(const QMimeData* source) const
+{
+    return InputControlsQOZ::TextAreaTakesQOZ(source, acceptRichText()) && QTextEdit::canInsertFromMimeData(source);
+}
+
+void TextAreaUndo::insertFromMimeData(const QMimeData* source)
+{
+    if (InputControlsQOZ::TextAreaTakesQOZ(source, acceptRichText()))
+        QTextEdit::insertFromMimeData(source);
+}
+
 void TextAreaUndo::FixScrollbars()
 {
     // Scroll bars left stale by edits in composited windows are a platform problem that Qt's

@@ -110,6 +110,10 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+    // Every paste, middle-click paste and drop comes through these; what brings no text is not
+    // taken (InputControlsQOZ::TextAreaTakesQOZ).
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
     // What the context menu reads and does.

@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMenu>
@@ -362,6 +363,17 @@ void TextFieldUndo::mousePressEvent(QMouseEvent* e)
 
 void TextFieldUndo::mouseReleaseEvent(QMouseEvent* e)
 {
+    // The middle click's paste of the X11 selection, where the press put the cursor, is read as any
+    // other text from outside: the line edit's own would put it in as it stands.
+    if (e->button() == Qt::MiddleButton && (CurrencyField || NonNegativeAmountQOZ) && !isReadOnly()
+        && QGuiApplication::clipboard()->supportsSelection()) {
+        deselect();
+        const QString selected = QGuiApplication::clipboard()->text(QClipboard::Selection);
+        if (!selected.isEmpty())
+            PasteQOZ(selected);
+        e->accept();
+        return;
+    }
     if (e->button() != Qt::LeftButton || !mouseDownConsumed) {
         QLineEdit::mouseReleaseEvent(e);
         return;
@@ -413,14 +425,14 @@ TextFieldUndo::OutsideTextQOZ TextFieldUndo::TakeOutsideAmountQOZ(const QString&
 {
     if ((!CurrencyField && !NonNegativeAmountQOZ) || isReadOnly())
         return OutsideTextQOZ::AsItStands;
-    const QString held = InputControlsQOZ::OutsideAmountTextQOZ(text(), start, length, inserted);
-    if (NonNegativeAmountQOZ && Engine::ReadNumberQOZ(held) < 0)
+    const std::optional<QString> held = InputControlsQOZ::OutsideAmountTextQOZ(text(), start, length, inserted);
+    if (!held || (NonNegativeAmountQOZ && Engine::ReadNumberQOZ(*held) < 0))
         return OutsideTextQOZ::Refused;
     QString made = text();
     made.replace(start, length, inserted);
-    if (held == made)
+    if (*held == made)
         return OutsideTextQOZ::AsItStands;
-    setText(held);
+    setText(*held);
     return OutsideTextQOZ::Held;
 }
 

@@ -149,10 +149,12 @@ private:
     // field, a text of another form, or an amount put into a field that shows none, is held at once
     // as the amount it reads as (InputControlsQOZ::OutsideAmountTextQOZ), in one change (Held).
     // AsItStands when the field takes the text as it stands, which the caller then puts in as
-    // usual; Refused when it takes nothing (a negative amount where NonNegativeAmountQOZ).
+    // usual; Refused when it takes nothing (a text that would leave no amount where the field holds
+    // one, or a negative amount where NonNegativeAmountQOZ).
     enum class OutsideTextQOZ { AsItStands, Held, Refused };
     OutsideTextQOZ TakeOutsideAmountQOZ(const QString& inserted, qsizetype start, qsizetype length);
-    // A paste over the selection, of the clipboard's text or of the text given.
+    // A paste over the selection, of the text given (the clipboard's, the X11 selection's or the
+    // context menu's).
     void PasteQOZ(const QString& pasted);
 
     QString sLastText;
