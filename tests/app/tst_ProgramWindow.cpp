@@ -158,11 +158,14 @@ private slots:
     void tabFromACustomFieldNameGoesToItsValue();
     void galleryKeepsEverySortThroughACollectionClickAndASave();
     void terminationAfterAWidenedColumnAsksNothing();
-    void windowsAreTheMappedOnes();
-    void pasteOfNothingTextualLeavesATextArea_data();
-    void pasteOfNothingTextualLeavesATextArea();
+    // The long tables stand where the shares, which take every fourth function, come out even.
+    void pasteOfNothingTextualLeavesAnEditorsTextArea_data();
+    void pasteOfNothingTextualLeavesAnEditorsTextArea();
+    void pasteOfNothingTextualLeavesALoanOrReportTextArea_data();
+    void pasteOfNothingTextualLeavesALoanOrReportTextArea();
     void middleClickIntoAnAmountIsReadAsAPaste_data();
     void middleClickIntoAnAmountIsReadAsAPaste();
+    void windowsAreTheMappedOnes();
 
 private:
     // The named windows a user of the display sees, and what the display tells of them.
@@ -186,6 +189,8 @@ private:
     QImage grab(const QString& windowId);
     // The text of the display's clipboard, as another program reads it.
     QString clipboardText();
+    // The two paste tables' steps, in the text area their row names.
+    void pasteIntoTextArea();
     // Writes a library of books with these titles.
     static bool writeBooks(const QString& path, const QStringList& titles)
     {
@@ -2503,14 +2508,31 @@ std::unique_ptr<QProcess> tst_ProgramWindow::ownClipboard(const QString& kind)
 // owner, or holding only a picture or HTML) inserts nothing and the program goes on; a text (and
 // the text that addresses offer) is inserted by every road. The area's text is read back through
 // the clipboard.
-void tst_ProgramWindow::pasteOfNothingTextualLeavesATextArea_data()
+void tst_ProgramWindow::pasteOfNothingTextualLeavesAnEditorsTextArea_data()
 {
     QTest::addColumn<QString>("area");
-    for (const char* area : {"Summary", "borrower's Notes", "Confirm Borrow's Notes", "bug reporter's Message"})
+    for (const char* area : {"Summary", "borrower's Notes"})
         QTest::newRow(area) << QString::fromLatin1(area);
 }
 
-void tst_ProgramWindow::pasteOfNothingTextualLeavesATextArea()
+void tst_ProgramWindow::pasteOfNothingTextualLeavesAnEditorsTextArea()
+{
+    pasteIntoTextArea();
+}
+
+void tst_ProgramWindow::pasteOfNothingTextualLeavesALoanOrReportTextArea_data()
+{
+    QTest::addColumn<QString>("area");
+    for (const char* area : {"Confirm Borrow's Notes", "bug reporter's Message"})
+        QTest::newRow(area) << QString::fromLatin1(area);
+}
+
+void tst_ProgramWindow::pasteOfNothingTextualLeavesALoanOrReportTextArea()
+{
+    pasteIntoTextArea();
+}
+
+void tst_ProgramWindow::pasteIntoTextArea()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         QSKIP("xdotool is needed (scripts/deps.sh installs it).");
