@@ -416,6 +416,9 @@ void tst_ItemEditorStoredValues::pastedAmountsHoldWhatTheyShow_data()
         {"de 12,50 over the whole 34.99", "de_DE", "34.99", 0, 5, QStringLiteral("12,50"), "12.50", "12.50"},
         {"de 12,50 EUR over the whole 34.99", "de_DE", "34.99", 0, 5, QStringLiteral("12,50 \u20AC"), "12.50", "12.50"},
         {"de ,50 at the end of 0", "de_DE", "0", 1, 0, QStringLiteral(",50"), "0.50", "0.50"},
+        {"en 12,50 over the whole 34.99", "en_US", "34.99", 0, 5, QStringLiteral("12,50"), "12.50", "12.50"},
+        {"de 12,50- over the whole 34.99", "de_DE", "34.99", 0, 5, QStringLiteral("12,50-"), "-12.50", "-12.50"},
+        {"de (4,00) over the whole 34.99", "de_DE", "34.99", 0, 5, QStringLiteral("(4,00)"), "-4.00", "-4.00"},
     };
     for (const Row& row : rows) {
         for (const char* road : {"Ctrl+V", "Shift+Insert", "Edit > Paste", "context menu", "drop"}) {

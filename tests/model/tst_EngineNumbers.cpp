@@ -525,6 +525,19 @@ void tst_EngineNumbers::readNumber_data()
             many += QStringLiteral(" 123");
         QTest::newRow("110 groups en_US") << many << "en_US" << "amount" << 0.0 << true; // beyond a double, as a convention reads it
     }
+    // A text that must be one amount and nothing else.
+    QTest::newRow("12,50 euro whole de_DE") << QStringLiteral("12,50 €") << "de_DE" << "whole amount" << 12.5 << true;
+    QTest::newRow("EUR 1.234,50 whole de_DE") << "EUR 1.234,50" << "de_DE" << "whole amount" << 1234.5 << true;
+    QTest::newRow("-12,50 whole de_DE") << "-12,50" << "de_DE" << "whole amount" << -12.5 << true;
+    QTest::newRow("12,50- whole de_DE") << "12,50-" << "de_DE" << "whole amount" << -12.5 << true;
+    QTest::newRow("(4,00) whole de_DE") << "(4,00)" << "de_DE" << "whole amount" << -4.0 << true;
+    QTest::newRow("34.9912,50 whole de_DE") << "34.9912,50" << "de_DE" << "whole amount" << 0.0 << false;
+    QTest::newRow("34.9912.50 whole en_US") << "34.9912.50" << "en_US" << "whole amount" << 0.0 << false;
+    QTest::newRow("12 pages whole en_US") << "12 pages" << "en_US" << "whole amount" << 0.0 << false;
+    QTest::newRow("1 1/2 whole en_US") << "1 1/2" << "en_US" << "whole amount" << 0.0 << false;
+    QTest::newRow("12,50 euro whole en_US") << QStringLiteral("12,50 €") << "en_US" << "whole amount" << 12.5 << true;
+    QTest::newRow("12.50 USD whole en_US") << "12.50 USD" << "en_US" << "whole amount" << 12.5 << true;
+    QTest::newRow("12.50 USD EUR whole en_US") << "12.50 USD EUR" << "en_US" << "whole amount" << 0.0 << false;
     // The program's own entry reads C only, as before.
     QTest::newRow("1 234 stored") << "1 234" << "en_US" << "stored" << 1.0 << true;
     QTest::newRow("1.234.567 stored") << "1.234.567" << "en_US" << "stored" << 1.234 << true;
@@ -607,6 +620,8 @@ void tst_EngineNumbers::readNumber()
     Engine::NumberReadingQOZ reading;
     reading.amount = entry == QLatin1String("amount");
     reading.currencyConventions = entry == QLatin1String("price");
+    if (entry == QLatin1String("whole amount"))
+        reading.amount = reading.whole = true;
     const double value = entry == QLatin1String("stored") ? Engine::ReadNumberQOZ(text, &began)
                                                            : Engine::ReadLocaleNumberQOZ(text, QLocale(), &began, reading);
     QCOMPARE(value, expected);

@@ -827,6 +827,11 @@ double readNumber(QStringView text, ConventionList conventions, bool* found, con
         && isAsciiDigit(t.at(r.end - 1)) && isSign(t.at(r.end), conventions) && t.at(r.end) != QLatin1Char('+')
         && onlyCurrencyFrom(t, r.end + 1, conventions))
         return -r.value + 0.0;
+    if (reading.whole && !(r.whole && onlyCurrencyFrom(t, r.end, conventions))) {
+        if (found)
+            *found = false;
+        return 0.0;
+    }
     return r.value;
 }
 } // namespace

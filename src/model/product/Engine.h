@@ -86,10 +86,14 @@ double GetNumbersOnly(const QString& text);
 // - currencyConventions: the currency the text begins with names the conventions tried first:
 //   "EUR" or "€" a decimal "," grouped by "." or blanks ("EUR 1.299,00" and "EUR 1 299,00" give
 //   1299), dollars, pounds and yen C's. A text naming no currency reads as without it.
+// - whole: the text is one number and nothing else: besides the number read whole, only blanks, a
+//   sign, a currency symbol or code, and an amount's parentheses or trailing minus. Any other text
+//   is not taken ("12 pages", "34.9912,50" and "1 1/2" are not found).
 struct NumberReadingQOZ
 {
     bool amount = false;
     bool currencyConventions = false;
+    bool whole = false;
 };
 double ReadLocaleNumberQOZ(const QString& text, const QLocale& locale = QLocale(), bool* found = nullptr,
                            const NumberReadingQOZ& reading = {});

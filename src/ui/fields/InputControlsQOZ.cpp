@@ -235,19 +235,11 @@ bool holdsAmount(const QString& text)
 }
 
 // Whether the locale's reading of amounts takes the text whole: its number and nothing around it
-// but blanks and a currency. That reading takes an amount in parentheses (the accounts' negative)
-// only whole, so the text is asked for inside them; a text in parentheses already is asked for as
-// it stands, and a signed one without its sign (inside them a signed number is never taken).
+// but blanks, a sign and a currency.
 bool readsWholeAsAmount(const QString& text)
 {
-    QString asked = text.trimmed();
-    if (!asked.startsWith(QLatin1Char('('))) {
-        if (asked.startsWith(QLatin1Char('-')))
-            asked.remove(0, 1);
-        asked = QLatin1Char('(') + asked + QLatin1Char(')');
-    }
     bool found = false;
-    Engine::ReadLocaleNumberQOZ(asked, QLocale(), &found, {.amount = true});
+    Engine::ReadLocaleNumberQOZ(text, QLocale(), &found, {.amount = true, .whole = true});
     return found;
 }
 
