@@ -6,6 +6,7 @@
 #include "FolderItem.h"
 #include "HTMLViewerQOZ.h"
 #include "NoticeBrowserQOZ.h"
+#include "ReturnKey.h"
 #include "ScratchPreferences.h"
 #include "Startup.h"
 #include "URLOpenerQOZ.h"
@@ -147,7 +148,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(w));
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : w.data();
         QVERIFY(!qobject_cast<QPushButton*>(target));
-        QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        TestSupport::PressReturnKey(target, key);
         QVERIFY(w && w->isVisible());
         QVERIFY(CorePreferences::GetPrefsStrValue(QStringLiteral("WebNoticesAcknowledged")).isEmpty());
         QVERIFY(CorePreferences::GetPrefsStrValue(QStringLiteral("WebNoticesIgnored")).isEmpty());

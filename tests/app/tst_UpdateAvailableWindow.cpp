@@ -6,6 +6,7 @@
 #include "HTTPSocketQOZ.h"
 #include "LegacyUpdateEngine.h"
 #include "NoticeBrowserQOZ.h"
+#include "ReturnKey.h"
 #include "ScratchPreferences.h"
 #include "TlsTestServer.h"
 #include "URLOpenerQOZ.h"
@@ -230,15 +231,8 @@ private slots:
             target = window->chkUpdates;
         else if (focus == QLatin1String("release notes"))
             target = window->htmlReleaseNotes;
-        if (target == window) {
-            if (QWidget* focused = QApplication::focusWidget())
-                focused->clearFocus();
-            QTRY_VERIFY(!QApplication::focusWidget());
-        } else {
-            target->setFocus(Qt::TabFocusReason);
-            QTRY_COMPARE(QApplication::focusWidget(), target);
-        }
-        QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QVERIFY(TestSupport::FocusOn(target, window));
+        TestSupport::PressReturnKey(target, key);
         QCOMPARE(opened, QList<QUrl>{CoreWhiteLabel::HomePageURL()});
         QTRY_VERIFY(window.isNull());
     }

@@ -2,6 +2,7 @@
 // rows and tags under the stored sort, Delete, the search scopes, the proposal for a new track,
 // the duration fields, the disc-count choices, and a sheet whose item changed underneath it.
 
+#include "ReturnKey.h"
 #include "TestSupport.h"
 #include "ComboBoxUndo.h"
 #include "CoreBasicUI.h"
@@ -612,7 +613,7 @@ void tst_MusicTracks::returnPressesDone()
     QTRY_COMPARE(QApplication::focusWidget(), target);
     if (focus == QLatin1String("Comments"))
         QTest::keyClicks(target, QStringLiteral("live"));
-    QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    TestSupport::PressReturnKey(target, key);
     QCOMPARE(sheet && sheet->isVisible(), stays);
     if (stays)
         QCOMPARE(sheet->txtComments()->toPlainText(), QStringLiteral("live\n"));

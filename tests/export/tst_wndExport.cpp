@@ -1,4 +1,5 @@
 #include "ExportHost.h"
+#include "ReturnKey.h"
 #include "ccExportText.h"
 #include "wndExport.h"
 #include "wndExportText_Advanced.h"
@@ -310,22 +311,10 @@ void tst_wndExport::returnPressesTheShownPagesExport()
         pressed.append(std::make_shared<QSignalSpy>(defaults.first(), &QPushButton::clicked));
     }
     // The page's first control that takes the focus and is no push button; else no control.
-    QWidget* target = window;
-    for (QWidget* control : window->panMain->currentWidget()->findChildren<QWidget*>()) {
-        if (control->isVisible() && control->isEnabled() && (control->focusPolicy() & Qt::TabFocus)
-            && !qobject_cast<QPushButton*>(control)) {
-            target = control;
-            break;
-        }
-    }
-    if (target == window) {
-        if (QWidget* focused = QApplication::focusWidget())
-            focused->clearFocus();
-    } else {
-        target->setFocus(Qt::TabFocusReason);
-        QTRY_COMPARE(QApplication::focusWidget(), target);
-    }
-    QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QWidget* control = TestSupport::FirstKeyControl(window->panMain->currentWidget());
+    QWidget* target = control ? control : window.data();
+    QVERIFY(TestSupport::FocusOn(target, window));
+    TestSupport::PressReturnKey(target, key);
     for (int p = 0; p < pressed.size(); ++p)
         QCOMPARE(pressed.at(p)->count(), p == page && enabled ? 1 : 0);
     QCOMPARE(dialogs->asked, enabled ? 1 : 0);

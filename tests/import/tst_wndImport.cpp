@@ -1,4 +1,5 @@
 #include "ImportHost.h"
+#include "ReturnKey.h"
 #include "ThreadGenericImporter.h"
 #include "ccImportCSV.h"
 #include "ccImportText.h"
@@ -637,23 +638,10 @@ void tst_wndImport::returnPressesTheShownPanesImport()
     // The key goes to the page's first control that takes the focus and is no push button (a
     // focused push button is pressed in the default's place); on a page without one, to the
     // window with no control focused.
-    QWidget* target = window;
-    for (QWidget* control : shown->findChildren<QWidget*>()) {
-        if (control->isVisible() && control->isEnabled() && (control->focusPolicy() & Qt::TabFocus)
-            && !qobject_cast<QPushButton*>(control)) {
-            target = control;
-            break;
-        }
-    }
-    if (target == window) {
-        if (QWidget* focused = QApplication::focusWidget())
-            focused->clearFocus();
-        QTRY_VERIFY(!QApplication::focusWidget());
-    } else {
-        target->setFocus(Qt::TabFocusReason);
-        QTRY_COMPARE(QApplication::focusWidget(), target);
-    }
-    QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QWidget* control = TestSupport::FirstKeyControl(shown);
+    QWidget* target = control ? control : window.data();
+    QVERIFY(TestSupport::FocusOn(target, window));
+    TestSupport::PressReturnKey(target, key);
     if (imported)
         QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 10000); // a complete import closes the window
     else
@@ -736,7 +724,7 @@ void tst_wndImport::returnPressesTheSheetsDone()
     QVERIFY(QTest::qWaitForWindowActive(shown));
     target->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(QApplication::focusWidget(), target);
-    QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    TestSupport::PressReturnKey(target, key);
     QTRY_COMPARE(shown && shown->isVisible(), !(done || focus == QLatin1String("Cancel")));
     if (name) {
         QCOMPARE(name->TheChoice, done ? QStringLiteral("Shelf") : QString());

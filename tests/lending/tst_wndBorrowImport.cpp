@@ -10,6 +10,7 @@
 #include "DefaultLocale.h"
 #include "LendingTestLibrary.h"
 #include "PopupMenuQOZ.h"
+#include "ReturnKey.h"
 #include "ScratchPreferences.h"
 #include "SidebarListbox.h"
 #include "TextFieldUndo.h"
@@ -519,7 +520,7 @@ void tst_wndBorrowImport::returnPressesTheShownPagesImport()
                                   : static_cast<QWidget*>(text->lstFileData);
     target->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(QApplication::focusWidget(), target);
-    QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    TestSupport::PressReturnKey(target, key);
     if (imported)
         QTRY_VERIFY(window.isNull());
     else

@@ -10,6 +10,7 @@
 #include "LendingTestLibrary.h"
 #include "LocalPreferences.h"
 #include "PopupMenuQOZ.h"
+#include "ReturnKey.h"
 #include "ScratchPreferences.h"
 #include "SidebarListbox.h"
 #include "SpeechQOZ.h"
@@ -677,7 +678,7 @@ void tst_wndInventoryManager::returnPressesTheSheetsDone()
     QVERIFY(QTest::qWaitForWindowActive(shown));
     target->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(QApplication::focusWidget(), target);
-    QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    TestSupport::PressReturnKey(target, key);
     QTRY_VERIFY(!shown || !shown->isVisible());
     QVERIFY(window->isVisible());
 }

@@ -11,6 +11,7 @@
 #include "DefaultLocale.h"
 #include "LibraryDocument.h"
 #include "MenuBarMain.h"
+#include "ReturnKey.h"
 #include "ScratchPreferences.h"
 #include "SidebarListbox.h"
 #include "TK3BorrowRecord.h"
@@ -413,7 +414,7 @@ void tst_LoanViewsFollowLending::returnPressesTheLendingWindowsDefault()
         QTest::keyClicks(target, QStringLiteral("Ann"));
     if (focus == QLatin1String("Notes"))
         QTest::keyClicks(target, QStringLiteral("shelf"));
-    QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    TestSupport::PressReturnKey(target, key);
 
     // Escape presses Cancel by its shortcut, which clicks after a moment.
     if (open)
@@ -465,7 +466,7 @@ void tst_LoanViewsFollowLending::returnInTheLibraryListOpensTheItemEditor()
     SidebarListbox* list = window->wLibrary->lstRecords();
     list->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(QApplication::focusWidget(), list);
-    QTest::keyClick(list, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    TestSupport::PressReturnKey(list, key);
     QCOMPARE(edited, QStringList{kept->UniqueID});
 }
 

@@ -5,6 +5,7 @@
 #include "ExtensionDate.h"
 #include "LibraryDocument.h"
 #include "PopupMenuQOZ.h"
+#include "ReturnKey.h"
 #include "ScratchPreferences.h"
 #include "SidebarListbox.h"
 #include "TK3Collection.h"
@@ -437,7 +438,7 @@ private slots:
             target = QApplication::focusWidget();
             QTest::keyClicks(target, QStringLiteral("Sense")); // over the selected text
         }
-        QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        TestSupport::PressReturnKey(target, key);
         QTRY_COMPARE(dialog->lstChanges()->IsEditingQOZ(), editing);
         QCOMPARE(dialog->isVisible(), open);
         const QString title = changed ? QStringLiteral("Persuasion") : QStringLiteral("Emma");
