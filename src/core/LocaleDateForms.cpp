@@ -67,6 +67,16 @@ QString quotedLiteral(const QString& format, qsizetype* i)
     return literal;
 }
 
+// How many times the letter at *i of a date format stands in a row ("MMM" is 3); *i moves past them.
+qsizetype letterRun(const QString& format, qsizetype* i)
+{
+    qsizetype run = 1;
+    while (*i + run < format.size() && format.at(*i + run) == format.at(*i))
+        ++run;
+    *i += run;
+    return run;
+}
+
 // ICU's Persian calendar in Greenwich time, one for each thread (a calendar is set to read each
 // day); null where ICU has no such calendar: without its data ICU hands back a Gregorian one.
 icu::Calendar* persianCalendar()
@@ -124,10 +134,7 @@ LocaleDateForms::LocaleDateForms(const QLocale& locale)
             ++i;
             continue;
         }
-        qsizetype run = 1;
-        while (i + run < format.size() && format.at(i + run) == c)
-            ++run;
-        i += run;
+        const qsizetype run = letterRun(format, &i);
         if (fields == 3) {
             numeric = false;
         } else if (c == QLatin1Char('d') && run <= 2) {
@@ -181,10 +188,7 @@ void LocaleDateForms::makePersianMedium(const QLocale& locale)
             ++i;
             continue;
         }
-        qsizetype run = 1;
-        while (i + run < format.size() && format.at(i + run) == c)
-            ++run;
-        i += run;
+        const qsizetype run = letterRun(format, &i);
         if (c == QLatin1Char('d') && run <= 2)
             pieces.append({MediumPiece::Day, QString()});
         else if (c == QLatin1Char('M') && run <= 2)

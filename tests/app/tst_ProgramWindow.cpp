@@ -189,7 +189,8 @@ private:
     QImage grab(const QString& windowId);
     // The text of the display's clipboard, as another program reads it.
     QString clipboardText();
-    // The two paste tables' steps, in the text area their row names.
+    // The two paste tables: a row for each text area named, and the steps in the row's area.
+    static void textAreaRows(std::initializer_list<const char*> areas);
     void pasteIntoTextArea();
     // Writes a library of books with these titles.
     static bool writeBooks(const QString& path, const QStringList& titles)
@@ -2508,11 +2509,16 @@ std::unique_ptr<QProcess> tst_ProgramWindow::ownClipboard(const QString& kind)
 // owner, or holding only a picture or HTML) inserts nothing and the program goes on; a text (and
 // the text that addresses offer) is inserted by every road. The area's text is read back through
 // the clipboard.
-void tst_ProgramWindow::pasteOfNothingTextualLeavesAnEditorsTextArea_data()
+void tst_ProgramWindow::textAreaRows(std::initializer_list<const char*> areas)
 {
     QTest::addColumn<QString>("area");
-    for (const char* area : {"Summary", "borrower's Notes"})
+    for (const char* area : areas)
         QTest::newRow(area) << QString::fromLatin1(area);
+}
+
+void tst_ProgramWindow::pasteOfNothingTextualLeavesAnEditorsTextArea_data()
+{
+    textAreaRows({"Summary", "borrower's Notes"});
 }
 
 void tst_ProgramWindow::pasteOfNothingTextualLeavesAnEditorsTextArea()
@@ -2522,9 +2528,7 @@ void tst_ProgramWindow::pasteOfNothingTextualLeavesAnEditorsTextArea()
 
 void tst_ProgramWindow::pasteOfNothingTextualLeavesALoanOrReportTextArea_data()
 {
-    QTest::addColumn<QString>("area");
-    for (const char* area : {"Confirm Borrow's Notes", "bug reporter's Message"})
-        QTest::newRow(area) << QString::fromLatin1(area);
+    textAreaRows({"Confirm Borrow's Notes", "bug reporter's Message"});
 }
 
 void tst_ProgramWindow::pasteOfNothingTextualLeavesALoanOrReportTextArea()
