@@ -12,8 +12,9 @@
 // hand-over pass of 50 and 500 pictures to the gallery and the cover flow showing 100,000 rows and
 // showing 1,000: the pass costs time in the pictures, not in the rows. The "gallerySelection" slot
 // prints the Right arrow key and Select All in a gallery of 100,000 and of 1,000,000 items (or the
-// counts in STACKHAVEN_BENCH_GALLERY_ITEMS, comma-separated), each until the gallery is painted and
-// the menus' enabling has run, as the user's key reaches them.
+// counts in STACKHAVEN_BENCH_GALLERY_ITEMS, comma-separated) read back from a document the program
+// saved, each until the gallery is painted and the menus' enabling has run, as the user's key
+// reaches them.
 #include "../model/BenchProcess.h"
 #include "../model/RealisticLibrary.h"
 #include "GlobalMethods.h"
@@ -31,6 +32,7 @@
 #include "SmartHeaderBarQOZ.h"
 
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <ctime>
@@ -241,15 +243,30 @@ private slots:
         // The one window of this slot at a time: the other slots' window stays out of the way.
         window->hide();
         for (const int count : std::as_const(counts)) {
+            // The library as the program saved it and reads it back.
+            QTemporaryDir saved;
+            QVERIFY(saved.isValid());
+            const FolderItem file(saved.filePath(QStringLiteral("Gallery.tk3")));
+            {
+                wndLibrary writer;
+                writer.LoadFile(FolderItem());
+                writer.Document().SetItems(RealisticLibrary::make(count, RealisticLibrary::profileFromEnvironment()));
+                QVERIFY(writer.SaveDocument(file, false));
+            }
             auto gallery = std::make_unique<wndLibrary>();
+            bool opened = false;
+            connect(gallery.get(), &wndLibrary::OpeningFinished, this, [&opened] { opened = true; });
+            gallery->LoadFile(file);
+            QCOMPARE(gallery->Document().xInventoryItems().size(), qsizetype(count));
             gallery->xConfigWindow.LibraryViewMode = 1;
             // No picture loaders at work beside the measured steps.
             gallery->xConfigWindow.ShowCustomItemImages = false;
             gallery->resize(1200, 800);
-            gallery->Document().SetItems(RealisticLibrary::make(count, RealisticLibrary::profileFromEnvironment()));
             gallery->show();
             gallery->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(gallery.get()));
+            // The opening's deferred set-up (which shows the library once more) is over.
+            QTRY_VERIFY_WITH_TIMEOUT(opened && !gallery->wCollections->CountsPending(), 600000);
             SidebarListbox* sidebar = gallery->wCollections->lstCollections();
             sidebar->RemoveAllRows();
             sidebar->AddRowSmartQOZ(QStringLiteral("Library"), false,
