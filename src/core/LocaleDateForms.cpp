@@ -225,6 +225,23 @@ QString LocaleDateForms::separatorCore(QStringView separator)
     return core.isEmpty() && blank ? QStringLiteral(" ") : core;
 }
 
+int LocaleDateForms::readDigits(QStringView text, qsizetype* i, int most, int* value) const
+{
+    int digits = 0;
+    *value = 0;
+    while (*i < text.size()) {
+        qsizetype next = *i;
+        const int digit = digitValue(codePointAt(text, &next));
+        if (digit < 0)
+            break;
+        if (++digits > most)
+            return -1;
+        *value = *value * 10 + digit;
+        *i = next;
+    }
+    return digits;
+}
+
 int LocaleDateForms::digitValue(char32_t c) const
 {
     if (c >= U'0' && c <= U'9')
@@ -313,19 +330,9 @@ QDate LocaleDateForms::readPersianMedium(QStringView text) const
         }
         // Digits, ASCII or the locale's own: a year in four, a day or month in one or two.
         const int most = piece.kind == MediumPiece::Year ? 4 : 2;
-        int digits = 0;
         int value = 0;
-        while (i < text.size()) {
-            qsizetype next = i;
-            const int digit = digitValue(codePointAt(text, &next));
-            if (digit < 0)
-                break;
-            if (++digits > most)
-                return {};
-            value = value * 10 + digit;
-            i = next;
-        }
-        if (digits == 0 || (piece.kind == MediumPiece::Year && digits != 4))
+        const int digits = readDigits(text, &i, most, &value);
+        if (digits <= 0 || (piece.kind == MediumPiece::Year && digits != 4))
             return {};
         parts[piece.kind == MediumPiece::Day ? 0 : piece.kind == MediumPiece::Month ? 1 : 2] = value;
     }
@@ -341,19 +348,10 @@ QDate LocaleDateForms::readShort(QStringView text) const
     int parts[3] = {0, 0, 0}; // day, month, year
     qsizetype i = 0;
     for (int field = 0; field < 3; ++field) {
-        int digits = 0;
         int value = 0;
-        while (i < text.size()) {
-            qsizetype next = i;
-            const int digit = digitValue(codePointAt(text, &next));
-            if (digit < 0)
-                break;
-            value = value * 10 + digit;
-            ++digits;
-            i = next;
-            if (digits > 4)
-                return {};
-        }
+        const int digits = readDigits(text, &i, 4, &value);
+        if (digits < 0)
+            return {};
         const Field kind = mOrder[field];
         if (kind == Field::Year ? digits != 4 : digits < 1 || digits > 2)
             return {};

@@ -62,6 +62,9 @@ private:
     static QString separatorCore(QStringView separator);
     // The value of a digit, ASCII or the locale's own; -1 for any other character.
     int digitValue(char32_t c) const;
+    // The digits (ASCII or the locale's) from *i on, their value in *value, *i moved past them: how
+    // many, or -1 where more than most stand there.
+    int readDigits(QStringView text, qsizetype* i, int most, int* value) const;
 
     QString mMediumFormat;
     bool mShortForm = false;
