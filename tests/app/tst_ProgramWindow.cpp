@@ -2668,6 +2668,9 @@ void tst_ProgramWindow::pasteIntoTextArea()
         for (const auto& [road, paste] : roads) {
             // The cursor at the end of the text, nothing selected.
             const bool clicked = clickInArea("1");
+            // A click that found no window: the program may be ending (writing its crash log).
+            if (!clicked && program)
+                program->waitForFinished(kPerTry);
             QVERIFY2(runs(), qPrintable(QStringLiteral("the program ended on %1 with %2 on the clipboard").arg(last, held)));
             QVERIFY(clicked);
             QVERIFY2(paste(), qPrintable(road));
