@@ -211,6 +211,19 @@ private:
     {
         return xdisplay.gesture(intoWindowId, keys, outcome, tries);
     }
+    // The window the key opens, pressed in the window given until one that matches shows; none
+    // when none did.
+    XWindow openedByKey(const QString& intoWindowId, const QString& key, const std::function<bool(const XWindow&)>& match)
+    {
+        XWindow opened;
+        gesture(
+            intoWindowId, [&] { return xdotool({QStringLiteral("key"), key}); },
+            [&] {
+                opened = waitForWindow(match, kPerTry);
+                return !opened.id.isEmpty();
+            });
+        return opened;
+    }
     void closeWindowsBesides(const QSet<QString>& kept) { xdisplay.closeWindowsBesides(kept); }
     // Asks the window to close, as a window manager's close button does.
     bool askToClose(const QString& windowId);
@@ -2466,14 +2479,7 @@ tst_ProgramWindow::newItemEditorOnEmptyDocument(const QString& name, const QStri
     const auto isEditor = [&library](const XWindow& w) {
         return w.id != library.id && w.width == 559 && w.height > kEditorPageHeight + 50 && w.title.endsWith(QLatin1Char('*'));
     };
-    XWindow editor;
-    gesture(
-        library.id, [&] { return xdotool({QStringLiteral("key"), newItemKey}); },
-        [&] {
-            editor = waitForWindow(isEditor, kPerTry);
-            return !editor.id.isEmpty();
-        });
-    return {library, editor};
+    return {library, openedByKey(library.id, newItemKey, isEditor)};
 }
 
 bool tst_ProgramWindow::saveInEditor(const XWindow& editor)
@@ -2546,14 +2552,7 @@ void tst_ProgramWindow::pasteIntoTextArea()
     const XWindow library = startOnDocument(path, QStringLiteral("Pasting"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
     const auto openedBy = [&](const QString& key, const std::function<bool(const XWindow&)>& match) {
-        XWindow opened;
-        gesture(
-            library.id, [&] { return xdotool({QStringLiteral("key"), key}); },
-            [&] {
-                opened = waitForWindow(match, kPerTry);
-                return !opened.id.isEmpty();
-            });
-        return opened;
+        return openedByKey(library.id, key, match);
     };
     // The window, and a point in the area below its text, where a click puts the cursor at the end.
     XWindow window;
