@@ -6,6 +6,7 @@
 #include "Dictionary.h"
 #include "FileType.h"
 #include "FolderItemExtension.h"
+#include "OpenDocumentGuard.h"
 #include "GlobalLocalization.h"
 #include "GlobalMethods.h"
 #include "HTTPSocketQOZ.h"
@@ -481,6 +482,9 @@ void ccBugReporter::btnSaveReport_Action()
         + QStringLiteral(".txt");
     const FolderItem file = FolderItemExtension::GetSaveFileQOZ(QString(), QString(), name);
     if (file.isNull())
+        return;
+    // The report stays unsaved, and the crash log offered, until another file is chosen.
+    if (OpenDocumentGuard::Refuses(file, false, QStringLiteral("Could not save the crash report to this file.")))
         return;
     const QString text = BugReporter::GetSystemProfile(false, false) + QStringLiteral("\n\n") + TheCrashLog;
     if (!FolderItemExtension::SaveInfoToFileQOZ(file, text, true)) {
