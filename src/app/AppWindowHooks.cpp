@@ -6,6 +6,7 @@
 #include "CoreWhiteLabel.h"
 #include "EngineWidgets.h"
 #include "LibraryDocument.h"
+#include "OpenDocumentGuard.h"
 #include "PreferencesHost.h"
 #include "SummaryLibraryHost.h"
 #include "ThreadBrujiImport.h"
@@ -244,6 +245,9 @@ void Install()
                    << ThreadBrujiImport::GetFile_DVDPedia() << ThreadBrujiImport::GetFile_GamePedia();
         return candidates;
     };
+    // What an export, a saved crash report or a print to a file must not write over or delete:
+    // the documents the library windows show.
+    OpenDocumentGuard::SetProvider(&wndLibrary::OpenDocuments);
     // The HTML page of the export window (ccExportHTML): its help button opens the manual.
     ccExportHTML::SetHelpURLProvider([] { return App::ManualURL(); });
 }

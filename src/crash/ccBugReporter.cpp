@@ -10,6 +10,7 @@
 #include "GlobalMethods.h"
 #include "HTTPSocketQOZ.h"
 #include "Logging.h"
+#include "OpenDocumentGuard.h"
 #include "PictureQOZ.h"
 #include "PlainTextAreaQOZ.h"
 #include "ProjectImagesBugReporter.h"
@@ -481,6 +482,9 @@ void ccBugReporter::btnSaveReport_Action()
         + QStringLiteral(".txt");
     const FolderItem file = FolderItemExtension::GetSaveFileQOZ(QString(), QString(), name);
     if (file.isNull())
+        return;
+    // The report stays unsaved, and the crash log offered, until another file is chosen.
+    if (OpenDocumentGuard::Refuses(file, false, QStringLiteral("Could not save the crash report to this file.")))
         return;
     const QString text = BugReporter::GetSystemProfile(false, false) + QStringLiteral("\n\n") + TheCrashLog;
     if (!FolderItemExtension::SaveInfoToFileQOZ(file, text, true)) {

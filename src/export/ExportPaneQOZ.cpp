@@ -8,6 +8,7 @@
 #include "CorePreferences.h"
 #include "FileType.h"
 #include "FolderItemExtension.h"
+#include "OpenDocumentGuard.h"
 #include "PopupMenuQOZ.h"
 #include "ThreadQOZ.h"
 
@@ -57,7 +58,8 @@ ExportHost* ExportPaneQOZ::Host() const
 }
 
 std::optional<ExportPaneQOZ::ExportStart> ExportPaneQOZ::ChooseDestination(const QString& suffix,
-                                                                          const QString& selectedOnlyKey) const
+                                                                          const QString& selectedOnlyKey,
+                                                                          bool replacesFolder) const
 {
     ExportStart start;
     start.library = Host();
@@ -66,6 +68,10 @@ std::optional<ExportPaneQOZ::ExportStart> ExportPaneQOZ::ChooseDestination(const
     start.destination = FolderItemExtension::GetSaveFileQOZ(QStringLiteral("Export Database"), QString(),
                                                             start.library->ExportHostDatabaseName() + suffix);
     if (start.destination.isNull())
+        return std::nullopt;
+    if (OpenDocumentGuard::Refuses(start.destination, replacesFolder,
+                                   replacesFolder ? QStringLiteral("Could not export to this folder.")
+                                                  : QStringLiteral("Could not export to this file.")))
         return std::nullopt;
     start.candidates = CorePreferences::GetPrefsBoolValue(selectedOnlyKey)
         ? start.library->ExportHostSelectedItems()

@@ -55,13 +55,16 @@ protected:
     // The start every export shares, once the page's own checks have passed: the library window,
     // what the user chose in the save dialog (suggested: the document's name and suffix), and the
     // items to choose from: the selection when the setting selectedOnlyKey says so, otherwise every
-    // item. None when the library window is gone or the dialog was cancelled.
+    // item. None when the library window is gone or the dialog was cancelled, and none, said in a
+    // message, for the document of a library open in the program or, when the export replaces a
+    // folder (replacesFolder), a folder that holds one: the page stays as it was.
     struct ExportStart {
         ExportHost* library = nullptr;
         FolderItem destination;
         QList<LibraryContents::ItemPtr> candidates;
     };
-    std::optional<ExportStart> ChooseDestination(const QString& suffix, const QString& selectedOnlyKey) const;
+    std::optional<ExportStart> ChooseDestination(const QString& suffix, const QString& selectedOnlyKey,
+                                                 bool replacesFolder = false) const;
     // The page's sort popup: a click opens the field menu in place of its own list, and the field
     // chosen becomes the default of the setting sortKey until the program quits.
     void UseSortPopup(PopupMenuQOZ* popup, const QString& sortKey);

@@ -456,7 +456,7 @@ void ccExportHTML::btnExportHTML_Action()
     if (xThreadExport)
         return;
     const std::optional<ExportStart> start =
-        ChooseDestination(QStringLiteral(" Web Gallery"), QStringLiteral("ExportHTMLOptionsSelectedOnly"));
+        ChooseDestination(QStringLiteral(" Web Gallery"), QStringLiteral("ExportHTMLOptionsSelectedOnly"), true);
     if (!start)
         return;
     ExportHost* library = start->library;

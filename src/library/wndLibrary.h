@@ -6,6 +6,7 @@
 #include "ItemEditorHost.h"
 #include "LendingHost.h"
 #include "LibraryRecordRef.h"
+#include "OpenDocumentGuard.h"
 #include "ViewLibrary.h"
 #include "WebFinderHost.h"
 #include "WindowPrefsMain.h"
@@ -288,6 +289,9 @@ public:
     // answer). Tests install their own; the default shows it modally over its library window.
     using SaveWarningPresenter = std::function<void(wndSaveWarning* warning)>;
     static SaveWarningPresenter SetSaveWarningPresenter(SaveWarningPresenter presenter);
+    // The documents the library windows show (a new document not yet saved has none), each with
+    // its window's title: what an export, a saved report or a print to a file must not replace.
+    static QList<OpenDocumentGuard::OpenDocument> OpenDocuments();
     // File > Save: to the window's file, or through the save dialog for a new document.
     void PerformSaveDBAction();
     // The document's name: the title without the file's extension.

@@ -70,18 +70,34 @@ bool askReplaceQuestion(wndLibrary* window, const FolderItem& existing)
     return box.clickedButton() == replace;
 }
 
+// The library windows that show a document on disk; a window closing for sure shows none.
+QList<wndLibrary*> windowsWithDocuments()
+{
+    QList<wndLibrary*> found;
+    for (QWidget* w : WindowListQOZ::Windows()) {
+        auto* window = qobject_cast<wndLibrary*>(w);
+        if (!window || window->ClosedForSureQOZ)
+            continue;
+        const FolderItem shown = window->GetWindowFileQOZ();
+        if (!shown.isNull() && shown.exists())
+            found.append(window);
+    }
+    return found;
+}
+
 // Another library window whose document is that file, or none.
 wndLibrary* otherWindowOn(const FolderItem& file, const wndLibrary* self)
 {
-    for (QWidget* w : WindowListQOZ::Windows()) {
-        auto* window = qobject_cast<wndLibrary*>(w);
-        if (!window || window == self || window->ClosedForSureQOZ)
-            continue;
-        const FolderItem shown = window->GetWindowFileQOZ();
-        if (!shown.isNull() && shown.exists() && shown.isSameDocument(file))
+    for (wndLibrary* window : windowsWithDocuments()) {
+        if (window != self && window->GetWindowFileQOZ().isSameDocument(file))
             return window;
     }
     return nullptr;
+}
+
+QString titleOf(const wndLibrary* window)
+{
+    return window->windowTitle().remove(QStringLiteral("[*]"));
 }
 
 // The path a document's window state is stored under: the native form of its canonical path, so
@@ -106,6 +122,14 @@ wndLibrary::SaveWarningPresenter wndLibrary::SetSaveWarningPresenter(SaveWarning
     SaveWarningPresenter previous = saveWarningPresenter();
     saveWarningPresenter() = std::move(presenter);
     return previous;
+}
+
+QList<OpenDocumentGuard::OpenDocument> wndLibrary::OpenDocuments()
+{
+    QList<OpenDocumentGuard::OpenDocument> documents;
+    for (const wndLibrary* window : windowsWithDocuments())
+        documents.append({window->GetWindowFileQOZ(), titleOf(window)});
+    return documents;
 }
 
 // --- Opening -------------------------------------------------------------------------------------
@@ -205,7 +229,7 @@ bool wndLibrary::mayReplace(const FolderItem& chosen, const FolderItem& settled,
                     QStringLiteral("Could not save this file.") + QStringLiteral("\n\n") +
                         QStringLiteral("The database \"%1\" is open in the window \"%2\". Close that window first, "
                                        "or save under another name.")
-                            .arg(settled.displayName(), other->windowTitle().remove(QStringLiteral("[*]"))),
+                            .arg(settled.displayName(), titleOf(other)),
                     false, true, false, nullptr);
             }
             return false;

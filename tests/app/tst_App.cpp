@@ -1,6 +1,10 @@
 #include "App.h"
 #include "AppWindowHooks.h"
 #include "BugReporter.h"
+#include "ccBugReporter.h"
+#include "ccExportDorrisan.h"
+#include "ccExportHTML.h"
+#include "ccExportText.h"
 #include "CoreBasicUI.h"
 #include "CoreFileTypes.h"
 #include "CorePreferences.h"
@@ -13,6 +17,8 @@
 #include "LocalZone.h"
 #include "MenuBarMain.h"
 #include "MenuItem_Recent.h"
+#include "PageSetupQOZ.h"
+#include "PopupFolderMenuQOZ.h"
 #include "ScratchPreferences.h"
 #include "SmartFolderItemQOZ.h"
 #include "Startup.h"
@@ -22,8 +28,12 @@
 #include "TimerAutoSave.h"
 #include "ToolbandSearchBarQOZ.h"
 #include "WindowListQOZ.h"
+#include "wndBugReporter.h"
+#include "wndBugReporterFloating.h"
+#include "wndExport.h"
 #include "wndItemDetails.h"
 #include "wndLibrary.h"
+#include "wndPrint.h"
 
 #include "Bounded.h"
 
@@ -34,11 +44,14 @@
 #include <QMenu>
 #include <QPageLayout>
 #include <QPrinter>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QtTest>
 
 #include <memory>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -165,6 +178,8 @@ private slots:
     void handedLinkWaitsForTheLibraryBeingSetUp();
     void relativeLinkPathMeansTheStartsFolder_data();
     void relativeLinkPathMeansTheStartsFolder();
+    void writesNeverReplaceAnOpenLibrary_data();
+    void writesNeverReplaceAnOpenLibrary();
 
 private:
     void makeInstall(bool withInventory);
@@ -1521,6 +1536,278 @@ void tst_App::addItemReadsDatesAsWritten()
     QVERIFY(reread.LoadFile(FolderItem(path)));
     QCOMPARE(reread.xInventoryItems().size(), 1);
     QCOMPARE(timeStamp(reread.xInventoryItems().first()->PurchasedDate), stored);
+}
+
+namespace {
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The hooks, presenters and the crash log a row of writesNeverReplaceAnOpenLibrary sets, undone.
+struct WritingRoads {
+    wndLibrary::OperationWindowHooks previousHooks = wndLibrary::ChildWindowHooks();
+    wndLibrary::Hooks previousLibraryHooks = wndLibrary::HooksQOZ();
+    std::shared_ptr<FileDialogPresenter> previousDialogs;
+    ~WritingRoads()
+    {
+        QFile::remove(BugReporter::CrashLogFile().path());
+        PageSetupQOZ::SetPageSetupPresenter({});
+        PageSetupQOZ::SetPrintDialogPresenter({});
+        ccExportHTML::SetQuestionPresenter({});
+        FileDialogPresenter::install(previousDialogs);
+        wndLibrary::HooksQOZ() = previousLibraryHooks;
+        wndLibrary::ChildWindowHooks() = previousHooks;
+    }
+};
+
+template <typename Window>
+Window* topLevel()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<Window*>(w))
+            return window;
+    return nullptr;
+}
+
+} // namespace
+
+void tst_App::writesNeverReplaceAnOpenLibrary_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<bool>("refused");
+
+    const QStringList refusedEverywhere = {QStringLiteral("the document by its path"),
+                                           QStringLiteral("the document by a symbolic link"),
+                                           QStringLiteral("the document by a path through .."),
+                                           QStringLiteral("the document by a hard link"),
+                                           QStringLiteral("the document of another window")};
+    const QStringList keptEverywhere = {QStringLiteral("a new file beside it"), QStringLiteral("an existing file"),
+                                        QStringLiteral("a closed library")};
+    for (const char* road : {"Text", "HTML", "Dorrisan", "Submit Crash Logs", "crashed", "Print to File"}) {
+        for (const QString& destination : refusedEverywhere)
+            QTest::addRow("%s, %s", road, qPrintable(destination)) << QString::fromLatin1(road) << destination << true;
+        for (const QString& destination : keptEverywhere)
+            QTest::addRow("%s, %s", road, qPrintable(destination)) << QString::fromLatin1(road) << destination << false;
+    }
+    QTest::newRow("HTML, the folder that holds it") << "HTML" << "the folder that holds it" << true;
+    QTest::newRow("HTML, the folder above that") << "HTML" << "the folder above that" << true;
+    QTest::newRow("HTML, docs2 beside docs") << "HTML" << "docs2 beside docs" << false;
+    QTest::newRow("HTML, an earlier export") << "HTML" << "an earlier export" << false;
+}
+
+// Every road that writes or deletes what the user chose (the three export pages, Save Report... of
+// both crash windows, a print to a file) refuses the document of a library open in the program,
+// however it is named, and for the web gallery, which replaces a folder, a folder that holds one:
+// one message, the document byte for byte as it was, and the road ready for another choice. Any
+// other file, a closed library among them, is written as before.
+void tst_App::writesNeverReplaceAnOpenLibrary()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, destination);
+    QFETCH(bool, refused);
+    // As the start-up does: the settings' defaults, the recent list and the windows' hooks.
+    LocalPreferences::InstallPreferencesHooks();
+    app->RecentFiles().InstallAsRecentFiles();
+    finishStartup();
+    WritingRoads roads;
+    AppWindowHooks::Install();
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString folder = root.filePath(QStringLiteral("docs"));
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/sub")));
+    QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("elsewhere"))));
+    const QString library = folder + QStringLiteral("/lib.tk3");
+    const QString other = folder + QStringLiteral("/other.tk3");
+    const QStringList titles = {QStringLiteral("Dune"), QStringLiteral("Emma"), QStringLiteral("Middlemarch")};
+    wndLibrary* window = libraryWithItems(titles);
+    QVERIFY(window->SaveDocument(FolderItem(library), false));
+    wndLibrary* otherWindow = libraryWithItems({QStringLiteral("Ulysses")});
+    QVERIFY(otherWindow->SaveDocument(FolderItem(other), false));
+    QCOMPARE(window->windowTitle(), QStringLiteral("lib.tk3"));
+    QVERIFY(QFile::link(QStringLiteral("lib.tk3"), folder + QStringLiteral("/link.tk3")));
+    const QString hardLink = root.filePath(QStringLiteral("elsewhere/lib copy.tk3"));
+    QCOMPARE(::link(QFile::encodeName(library).constData(), QFile::encodeName(hardLink).constData()), 0);
+    const QString closed = folder + QStringLiteral("/closed.tk3");
+    QVERIFY(makeDocument(closed));
+    const QByteArray existing("an earlier file, no library");
+    QVERIFY(writeFile(folder + QStringLiteral("/existing"), existing));
+    QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("docs2"))));
+    QVERIFY(writeFile(root.filePath(QStringLiteral("docs2/note.txt")), "a note"));
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/gallery")));
+    QVERIFY(writeFile(folder + QStringLiteral("/gallery/index.html"), "<p>an earlier gallery</p>"));
+
+    const QMap<QString, QString> paths = {
+        {QStringLiteral("the document by its path"), library},
+        {QStringLiteral("the document by a symbolic link"), folder + QStringLiteral("/link.tk3")},
+        {QStringLiteral("the document by a path through .."), folder + QStringLiteral("/sub/../lib.tk3")},
+        {QStringLiteral("the document by a hard link"), hardLink},
+        {QStringLiteral("the document of another window"), other},
+        {QStringLiteral("a new file beside it"), folder + QStringLiteral("/new export")},
+        {QStringLiteral("an existing file"), folder + QStringLiteral("/existing")},
+        {QStringLiteral("a closed library"), closed},
+        {QStringLiteral("the folder that holds it"), folder},
+        {QStringLiteral("the folder above that"), root.path()},
+        {QStringLiteral("docs2 beside docs"), root.filePath(QStringLiteral("docs2"))},
+        {QStringLiteral("an earlier export"), folder + QStringLiteral("/gallery")}};
+    const QString target = paths.value(destination);
+    QVERIFY(!target.isEmpty());
+    const QByteArray libraryBytes = bytesOf(library);
+    const QByteArray otherBytes = bytesOf(other);
+    const QByteArray before = bytesOf(target);
+    QVERIFY(messages.isEmpty());
+
+    auto dialogs = std::make_shared<PickingPresenter>();
+    dialogs->answer = FolderItem(target);
+    roads.previousDialogs = FileDialogPresenter::install(dialogs);
+    QStringList folderQuestions;
+    ccExportHTML::SetQuestionPresenter([&folderQuestions](const QString& text) {
+        folderQuestions << text;
+        return true;
+    });
+    CorePreferences::SetPrefsValue(QStringLiteral("ExportTextFields"), QStringList{QStringLiteral("Title")});
+    CorePreferences::SetPrefsValue(QStringLiteral("ExportHTMLOptionsOpenInBrowser"), false);
+
+    QString headline;
+    std::function<bool()> written;   // the road's file is there, written by the road
+    std::function<bool()> unchanged; // the road stands as it was before the choice
+    QPointer<wndExport> exportWindow;
+    std::unique_ptr<wndBugReporter> crashWindow;
+    int printDialogs = 0;
+    if (road == QLatin1String("Text") || road == QLatin1String("HTML") || road == QLatin1String("Dorrisan")) {
+        QVERIFY(window->_ItemExport_Action());
+        exportWindow = topLevel<wndExport>();
+        QVERIFY(exportWindow);
+        ExportPaneQOZ* pane = nullptr;
+        QPushButton* button = nullptr;
+        if (road == QLatin1String("Text")) {
+            exportWindow->ChangeTitle(0);
+            pane = exportWindow->myExportText;
+            button = exportWindow->myExportText->btnExport;
+            headline = QStringLiteral("Could not export to this file.");
+            written = [target] { return bytesOf(target).contains("\"Dune\""); };
+        } else if (road == QLatin1String("HTML")) {
+            exportWindow->ChangeTitle(1);
+            auto* html = qobject_cast<ccExportHTML*>(exportWindow->myExportHTML);
+            QVERIFY(html);
+            const QString shelf = TestSupport::dataPath(QStringLiteral("../../src/app/Resources/HTML Templates/Shelf"));
+            html->popHTMLTemplate->SetCurrentFile(SmartFolderItemQOZ::Create(FolderItem(shelf)));
+            pane = html;
+            button = html->btnExportHTML;
+            headline = QStringLiteral("Could not export to this folder.");
+            written = [target] {
+                const QByteArray index = bytesOf(target + QStringLiteral("/index.html"));
+                return !index.isEmpty() && !index.contains("an earlier gallery");
+            };
+        } else {
+            exportWindow->ChangeTitle(2);
+            auto* dqx = qobject_cast<ccExportDorrisan*>(exportWindow->myExportDorrisan);
+            QVERIFY(dqx);
+            pane = dqx;
+            button = dqx->btnExport;
+            headline = QStringLiteral("Could not export to this file.");
+            written = [target, before] {
+                const QByteArray now = bytesOf(target);
+                return !now.isEmpty() && now != before;
+            };
+        }
+        QVERIFY(button->isEnabled());
+        button->click();
+        // An export that started has ended (a finished one closes the window); a refused one
+        // leaves the page as it was.
+        const QPointer<ExportPaneQOZ> running(pane);
+        QTRY_VERIFY_WITH_TIMEOUT(!running || !running->ExportThread(), 60000);
+        unchanged = [exportWindow, pane] {
+            return exportWindow && exportWindow->isVisible() && pane->panMain->currentIndex() == 0 && !pane->ExportThread();
+        };
+    } else if (road == QLatin1String("Submit Crash Logs") || road == QLatin1String("crashed")) {
+        ccBugReporter* pane = nullptr;
+        if (road == QLatin1String("Submit Crash Logs")) {
+            // A crash log of an earlier run, offered at the start beside the library window.
+            QVERIFY(QDir().mkpath(BugReporter::CrashLogFolder()));
+            QVERIFY(writeFile(BugReporter::CrashLogFile().path(),
+                              "------> VM Stack: Begin <------\nException Type: SIGSEGV @ 0x10\n\n------> VM Stack: End <------"));
+            BugReporter::CrashLogCheck();
+            auto* offer = topLevel<wndBugReporterFloating>();
+            QVERIFY(offer);
+            QCOMPARE(offer->windowTitle(), QStringLiteral("Submit Crash Logs"));
+            pane = offer->myBugReporter();
+        } else {
+            crashWindow = std::make_unique<wndBugReporter>();
+            pane = crashWindow->myBugReporter();
+            pane->ReporterStyle = -1;
+            pane->ConfigureControls();
+            pane->TheCrashLog = QStringLiteral("the crash");
+            QVERIFY(crashWindow->windowTitle().endsWith(QStringLiteral(" has crashed!")));
+        }
+        QVERIFY(!pane->btnSaveReport->isHidden());
+        pane->btnSaveReport->click();
+        headline = QStringLiteral("Could not save the crash report to this file.");
+        const bool offered = road == QLatin1String("Submit Crash Logs");
+        written = [target, offered] {
+            // A saved report is dealt with: the offer of the crash log ends.
+            return bytesOf(target).startsWith("==> Basic Information <==") && (!offered || !BugReporter::CrashLogFile().exists());
+        };
+        // Not saved: the crash log is still offered.
+        unchanged = [offered] { return !offered || BugReporter::CrashLogFile().exists(); };
+    } else {
+        PageSetupQOZ::SetPageSetupPresenter([](QPrinter&, QWidget*) { return true; });
+        // The print dialog names the output file; shown again, it is cancelled.
+        PageSetupQOZ::SetPrintDialogPresenter([&printDialogs, target](QPrinter& printer, QWidget*) {
+            if (++printDialogs > 1)
+                return false;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(target);
+            return true;
+        });
+        QVERIFY(window->_FilePrint_Action());
+        auto* print = topLevel<wndPrint>();
+        QVERIFY(print);
+        print->btnPrint->click();
+        headline = QStringLiteral("Could not print to this file.");
+        written = [target] { return bytesOf(target).startsWith("%PDF"); };
+        // The dialog came back for another choice.
+        unchanged = [&printDialogs] { return printDialogs == 2; };
+    }
+
+    // Every open document is as it was and reads back whole.
+    QCOMPARE(bytesOf(library), libraryBytes);
+    QCOMPARE(bytesOf(other), otherBytes);
+    QCOMPARE(savedTitles(library), titles);
+    QCOMPARE(savedTitles(other), QStringList{QStringLiteral("Ulysses")});
+    QCOMPARE(titlesOf(window), titles);
+    if (refused) {
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().headline, headline);
+        // A folder holds both documents: the message names one of them.
+        const bool inFolder = target == folder || target == root.path();
+        const QString holder = destination == QLatin1String("the document of another window") ? QStringLiteral("other.tk3")
+                                                                                                : QStringLiteral("lib.tk3");
+        const QString said = inFolder ? QStringLiteral("The folder \"%1\" holds the database \"").arg(QFileInfo(target).fileName())
+                                      : QStringLiteral("The database \"%1\" is open in the window \"%1\".").arg(holder);
+        QVERIFY2(messages.first().detail.startsWith(said), qPrintable(messages.first().detail));
+        // Refused before the web gallery's question whether to replace the folder.
+        QVERIFY(folderQuestions.isEmpty());
+        QVERIFY(unchanged());
+        QCOMPARE(bytesOf(target), before);
+    } else {
+        QVERIFY2(messages.isEmpty(), messages.isEmpty() ? "" : qPrintable(messages.first().headline + u' ' + messages.first().detail));
+        QVERIFY(written());
+        // The web gallery asks before it replaces a folder that holds files, as before.
+        const bool asked = destination == QLatin1String("docs2 beside docs") || destination == QLatin1String("an earlier export");
+        QCOMPARE(folderQuestions.size(), asked ? 1 : 0);
+        QCOMPARE(printDialogs, road == QLatin1String("Print to File") ? 1 : 0);
+    }
 }
 
 QTEST_MAIN(tst_App)

@@ -1,6 +1,7 @@
 #include "PageSetupQOZ.h"
 
 #include "CorePreferences.h"
+#include "OpenDocumentGuard.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -82,10 +83,23 @@ bool PageSetupQOZ::ShowPageSetupDialog(QPrinter& printer, QWidget* parent)
 
 bool PageSetupQOZ::ShowPrintDialog(QPrinter& printer, QWidget* parent)
 {
-    if (const Presenter& presenter = printDialogPresenter())
-        return presenter(printer, parent);
-    QPrintDialog dialog(&printer, parent);
-    return dialog.exec() == QDialog::Accepted;
+    // A print to a file never writes over the document of an open library: the dialog comes back,
+    // as it was left, so that another file or a printer can be chosen, or the print cancelled.
+    for (;;) {
+        bool confirmed = false;
+        if (const Presenter& presenter = printDialogPresenter()) {
+            confirmed = presenter(printer, parent);
+        } else {
+            QPrintDialog dialog(&printer, parent);
+            confirmed = dialog.exec() == QDialog::Accepted;
+        }
+        if (!confirmed)
+            return false;
+        const QString output = printer.outputFileName();
+        if (output.isEmpty()
+            || !OpenDocumentGuard::Refuses(FolderItem(output), false, QStringLiteral("Could not print to this file.")))
+            return true;
+    }
 }
 
 bool PageSetupQOZ::RestoreInto(QPrinter& printer)

@@ -26,6 +26,8 @@ public:
     // The printer dialog; an empty presenter restores the platform's dialog.
     static void SetPrintDialogPresenter(Presenter presenter);
     static bool ShowPageSetupDialog(QPrinter& printer, QWidget* parent);
+    // The printer dialog; an output file that is the document of an open library is refused with
+    // a message and the dialog shown again. True when confirmed with a printer or another file.
     static bool ShowPrintDialog(QPrinter& printer, QWidget* parent);
 
     // Gives the printer the stored layout; false when none is stored (or it cannot be read).
