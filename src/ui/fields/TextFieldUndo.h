@@ -41,6 +41,9 @@ public:
     // reading the text: text from outside (a paste or a drop) is taken as an amount, as in currency
     // mode, and refused where the amount it makes would be negative.
     bool NonNegativeAmountQOZ = false;
+    // The field holds an amount that may be negative while typing stays plain, its holder reading
+    // the text: text from outside is taken as an amount, as in currency mode.
+    bool AmountFromOutsideQOZ = false;
 
     // The holder's answers to KeyDown(key) and MouseDown(x, y); true consumes the key or press.
     std::function<bool(const QString& key)> KeyDownHandler;
@@ -152,6 +155,7 @@ private:
     // usual; Refused when it takes nothing (a text that would leave no amount where the field holds
     // one, or a negative amount where NonNegativeAmountQOZ).
     enum class OutsideTextQOZ { AsItStands, Held, Refused };
+    bool TakesOutsideAmountQOZ() const { return CurrencyField || NonNegativeAmountQOZ || AmountFromOutsideQOZ; }
     OutsideTextQOZ TakeOutsideAmountQOZ(const QString& inserted, qsizetype start, qsizetype length);
     // A paste over the selection, of the text given (the clipboard's, the X11 selection's or the
     // context menu's).
