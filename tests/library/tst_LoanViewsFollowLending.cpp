@@ -2,9 +2,9 @@
 // library window follows a loan made in the check-out window and a return made at once (as a
 // scan returns), listing what its badge counts; the document saved afterwards holds the loans,
 // with the late fee pasted, dropped or typed into the check-out window as it showed, and the
-// borrower's credits with the fee paid in the return window as it showed. Return and
-// keypad Enter press the check-out and the return window's default button, unless the focused
-// control takes the key itself.
+// borrower's credits with the fee paid in the return window as it showed. Return and keypad Enter
+// press the check-out and the return window's default button, unless the focused control takes
+// the key itself.
 
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"

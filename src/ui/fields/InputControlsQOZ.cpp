@@ -253,10 +253,10 @@ bool readsWholeAsAmount(const QString& text)
     return found;
 }
 
-// The text that typing inserted at position of kept makes, where it begins with a "," that the
-// "," key would type there making kept's "." grouping (GroupingPointQOZ) and goes on with digits
-// alone, which are all that typing takes once the field holds its "."; none for any other. The
-// "." that "," types is noted in commaPoint.
+// What typing inserted into kept at position makes, where it begins with a "," that the "," key
+// would type there making kept's "." grouping (GroupingPointQOZ) and goes on with digits alone,
+// which are all that typing takes once the field holds its "."; none for any other text. The "."
+// that "," types is noted in commaPoint.
 std::optional<QString> typedAfterGroupingComma(const QString& kept, qsizetype position, const QString& inserted,
                                                QString* commaPoint)
 {
