@@ -57,6 +57,16 @@ struct Ledger {
     }
 };
 
+// The editor's credits field on its page, holding the focus; none where it never gets it.
+TextFieldUndo* focusedCredits(wndBorrowerDetails* editor)
+{
+    editor->ChangeTitle(1, false, false);
+    editor->activateWindow();
+    TextFieldUndo* credits = editor->txtTotalCredits();
+    credits->setFocus();
+    return QTest::qWaitFor([credits] { return credits->hasFocus(); }) ? credits : nullptr;
+}
+
 } // namespace
 
 class tst_wndBorrowerDetails : public QObject
@@ -167,11 +177,8 @@ void tst_wndBorrowerDetails::creditsAreNotRewrittenWhileTyped()
 {
     Ledger ledger;
     wndBorrowerDetails* editor = ledger.edit();
-    editor->ChangeTitle(1, false, false);
-    editor->activateWindow();
-    TextFieldUndo* credits = editor->txtTotalCredits();
-    credits->setFocus();
-    QTRY_VERIFY(credits->hasFocus());
+    TextFieldUndo* credits = focusedCredits(editor);
+    QVERIFY(credits);
     credits->selectAll();
     QTest::keyClicks(credits, QStringLiteral("12"));
     QCOMPARE(credits->text(), QStringLiteral("12"));
@@ -236,11 +243,8 @@ void tst_wndBorrowerDetails::pastedCreditsKeepTheirPoint()
     const TestSupport::DefaultLocale inLocale{QLocale(QLocale::German, QLocale::Germany)};
     Ledger ledger;
     wndBorrowerDetails* editor = ledger.edit();
-    editor->ChangeTitle(1, false, false);
-    editor->activateWindow();
-    TextFieldUndo* credits = editor->txtTotalCredits();
-    credits->setFocus();
-    QTRY_VERIFY(credits->hasFocus());
+    TextFieldUndo* credits = focusedCredits(editor);
+    QVERIFY(credits);
     if (road == QLatin1String("drop")) {
         credits->setText(QString(before).remove(start, length));
         QCOMPARE(TestSupport::DropTextAt(credits, start, pasted), shown != credits->text());

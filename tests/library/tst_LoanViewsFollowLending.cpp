@@ -61,6 +61,44 @@ private:
     LibraryContents::CollectionPtr byBorrower;
 
     LibraryDocument& doc() { return window->Document(); }
+    // Focuses the fee field, which shows "0.00", types "typed" over it where given, then selects
+    // all of it or puts the cursor at its end, and brings text by the road (the clipboard's through
+    // Ctrl+V, Shift+Insert, Edit > Paste or the context menu, a drop where the cursor stands, or
+    // the keys). A drop the field refuses must not be accepted.
+    static void enterFee(TextFieldUndo* fee, const QString& typed, bool allSelected, const QString& road,
+                         const QString& text)
+    {
+        QCOMPARE(fee->text(), QStringLiteral("0.00"));
+        fee->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(fee->HasFocus);
+        if (!typed.isEmpty()) {
+            fee->selectAll();
+            QTest::keyClicks(fee, typed);
+            QCOMPARE(fee->text(), typed);
+        }
+        const QString before = fee->text();
+        if (allSelected)
+            fee->selectAll();
+        else
+            fee->setCursorPosition(int(fee->text().size()));
+        if (road == QLatin1String("drop")) {
+            // Let go at the end of the fee: the drop is taken where it changes the text.
+            const bool taken = TestSupport::DropTextAt(fee, int(fee->text().size()), text);
+            QCOMPARE(taken, fee->text() != before);
+        } else if (road == QLatin1String("keys")) {
+            QTest::keyClicks(fee, text);
+        } else {
+            QApplication::clipboard()->setText(text);
+            if (road == QLatin1String("Ctrl+V"))
+                QTest::keyClick(fee, Qt::Key_V, Qt::ControlModifier);
+            else if (road == QLatin1String("Shift+Insert"))
+                QTest::keyClick(fee, Qt::Key_Insert, Qt::ShiftModifier);
+            else if (road == QLatin1String("context menu"))
+                fee->HandleMenuAction(QStringLiteral("Paste"));
+            else
+                MenuBarMain::Shared()->Item(QStringLiteral("EditPaste"))->trigger();
+        }
+    }
     // The titles the library view lists, sorted.
     QStringList listed() const
     {
@@ -261,31 +299,9 @@ void tst_LoanViewsFollowLending::lateFeeIsStoredAsShown()
     checkOut->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(checkOut));
     TextFieldUndo* fee = checkOut->txtLateFee();
-    QCOMPARE(fee->text(), QStringLiteral("0.00"));
-    fee->setFocus(Qt::OtherFocusReason);
-    QTRY_VERIFY(fee->HasFocus);
-    if (!typed.isEmpty()) {
-        fee->selectAll();
-        QTest::keyClicks(fee, typed);
-        QCOMPARE(fee->text(), typed);
-    }
-    const QString before = fee->text();
-    if (allSelected)
-        fee->selectAll();
-    else
-        fee->setCursorPosition(int(fee->text().size()));
-    if (road == QLatin1String("drop")) {
-        // Let go at the end of the fee: a refused fee leaves the drop untaken.
-        QCOMPARE(TestSupport::DropTextAt(fee, int(fee->text().size()), text), shown != before);
-    } else if (road == QLatin1String("keys")) {
-        QTest::keyClicks(fee, text);
-    } else {
-        QApplication::clipboard()->setText(text);
-        if (road == QLatin1String("Ctrl+V"))
-            QTest::keyClick(fee, Qt::Key_V, Qt::ControlModifier);
-        else
-            MenuBarMain::Shared()->Item(QStringLiteral("EditPaste"))->trigger();
-    }
+    enterFee(fee, typed, allSelected, road, text);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(fee->text(), shown);
     QTest::keyClick(fee, Qt::Key_Tab);
     QTRY_VERIFY(!fee->HasFocus);
@@ -377,35 +393,9 @@ void tst_LoanViewsFollowLending::feePaidIsCreditedAsShown()
     back->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(back));
     TextFieldUndo* fee = back->txtFieldPaid();
-    QCOMPARE(fee->text(), QStringLiteral("0.00"));
-    fee->setFocus(Qt::OtherFocusReason);
-    QTRY_VERIFY(fee->HasFocus);
-    if (!typed.isEmpty()) {
-        fee->selectAll();
-        QTest::keyClicks(fee, typed);
-        QCOMPARE(fee->text(), typed);
-    }
-    const QString before = fee->text();
-    if (allSelected)
-        fee->selectAll();
-    else
-        fee->setCursorPosition(int(fee->text().size()));
-    if (road == QLatin1String("drop")) {
-        // Let go at the end of the fee: a refused fee leaves the drop untaken.
-        QCOMPARE(TestSupport::DropTextAt(fee, int(fee->text().size()), text), shown != before);
-    } else if (road == QLatin1String("keys")) {
-        QTest::keyClicks(fee, text);
-    } else {
-        QApplication::clipboard()->setText(text);
-        if (road == QLatin1String("Ctrl+V"))
-            QTest::keyClick(fee, Qt::Key_V, Qt::ControlModifier);
-        else if (road == QLatin1String("Shift+Insert"))
-            QTest::keyClick(fee, Qt::Key_Insert, Qt::ShiftModifier);
-        else if (road == QLatin1String("context menu"))
-            fee->HandleMenuAction(QStringLiteral("Paste"));
-        else
-            MenuBarMain::Shared()->Item(QStringLiteral("EditPaste"))->trigger();
-    }
+    enterFee(fee, typed, allSelected, road, text);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(fee->text(), shown);
     back->btnReturn()->click();
 
