@@ -257,8 +257,8 @@ bool readsWholeAsAmount(const QString& text)
 // would type there making kept's "." grouping (GroupingPointQOZ) and goes on with digits alone,
 // which are all that typing takes once the field holds its "."; none for any other text. The "."
 // that "," types is noted in commaPoint.
-std::optional<QString> typedAfterGroupingComma(const QString& kept, qsizetype position, const QString& inserted,
-                                               QString* commaPoint)
+std::optional<QString> typedAfterGroupingComma(const QString& kept, qsizetype position,
+                                               const QString& inserted, QString* commaPoint)
 {
     if (!inserted.startsWith(QLatin1Char(',')))
         return std::nullopt;

@@ -148,6 +148,11 @@ private:
     void SpeakQOZ();
     void OpenLinkQOZ();
     bool IsPasswordQOZ() const;
+    // Whether the field takes text from outside as an amount.
+    bool TakesOutsideAmountQOZ() const
+    {
+        return CurrencyField || NonNegativeAmountQOZ || AmountFromOutsideQOZ;
+    }
     // Text from outside (a paste or a drop) put in over length characters from start: in an amount
     // field, a text of another form, or an amount put into a field that shows none, is held at once
     // as the amount it reads as (InputControlsQOZ::OutsideAmountTextQOZ), in one change (Held).
@@ -155,7 +160,6 @@ private:
     // usual; Refused when it takes nothing (a text that would leave no amount where the field holds
     // one, or a negative amount where NonNegativeAmountQOZ).
     enum class OutsideTextQOZ { AsItStands, Held, Refused };
-    bool TakesOutsideAmountQOZ() const { return CurrencyField || NonNegativeAmountQOZ || AmountFromOutsideQOZ; }
     OutsideTextQOZ TakeOutsideAmountQOZ(const QString& inserted, qsizetype start, qsizetype length);
     // A paste over the selection, of the text given (the clipboard's, the X11 selection's or the
     // context menu's).
