@@ -61,6 +61,16 @@ private:
     LibraryContents::CollectionPtr byBorrower;
 
     LibraryDocument& doc() { return window->Document(); }
+    // The columns of a fee brought by enterFee, and the text it then shows.
+    static void addFeeColumns()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("allSelected");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("shown");
+    }
     // Focuses the fee field, which shows "0.00", types "typed" over it where given, then selects
     // all of it or puts the cursor at its end, and brings text by the road (the clipboard's through
     // Ctrl+V, Shift+Insert, Edit > Paste or the context menu, a drop where the cursor stands, or
@@ -228,12 +238,7 @@ void tst_LoanViewsFollowLending::lateFeeIsStoredAsShown_data()
     // where the cursor stands or the keys. "shown" is the field's text at once, "left" once Tab
     // has left it; Borrow lends with that fee, and File > Save writes the loan that the file then
     // holds.
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("locale");
-    QTest::addColumn<bool>("allSelected");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("road");
-    QTest::addColumn<QString>("shown");
+    addFeeColumns();
     QTest::addColumn<QString>("left");
     QTest::addColumn<double>("stored");
     struct Row {
@@ -326,12 +331,7 @@ void tst_LoanViewsFollowLending::feePaidIsCreditedAsShown_data()
     // arrives by the road: Ctrl+V, Shift+Insert, Edit > Paste, the context menu, a drop where the
     // cursor stands, or the keys, which the field takes as a plain field does. "shown" is the
     // field's text; Return credits that fee to Ann, and File > Save writes her credits to the file.
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("locale");
-    QTest::addColumn<bool>("allSelected");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("road");
-    QTest::addColumn<QString>("shown");
+    addFeeColumns();
     QTest::addColumn<double>("credited");
     struct Row {
         const char* name;
