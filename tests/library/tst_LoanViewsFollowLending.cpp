@@ -61,7 +61,7 @@ private:
     LibraryContents::CollectionPtr byBorrower;
 
     LibraryDocument& doc() { return window->Document(); }
-    // The columns of a fee brought by enterFee, and the text it then shows.
+    // The columns of a fee that enterFee brings, and the text the field then shows.
     static void addFeeColumns()
     {
         QTest::addColumn<QString>("typed");
@@ -71,13 +71,18 @@ private:
         QTest::addColumn<QString>("road");
         QTest::addColumn<QString>("shown");
     }
-    // Focuses the fee field, which shows "0.00", types "typed" over it where given, then selects
-    // all of it or puts the cursor at its end, and brings text by the road (the clipboard's through
-    // Ctrl+V, Shift+Insert, Edit > Paste or the context menu, a drop where the cursor stands, or
-    // the keys). A drop the field refuses must not be accepted.
-    static void enterFee(TextFieldUndo* fee, const QString& typed, bool allSelected, const QString& road,
-                         const QString& text)
+    // Focuses the fee field, which shows "0.00", types the row's "typed" over it where given, then
+    // selects all of it or puts the cursor at its end, and brings the row's text by its road (the
+    // clipboard's through Ctrl+V, Shift+Insert, Edit > Paste or the context menu, a drop where the
+    // cursor stands, or the keys); the field then shows "shown". A drop the field refuses must not
+    // be accepted.
+    static void enterFee(TextFieldUndo* fee)
     {
+        QFETCH(QString, typed);
+        QFETCH(bool, allSelected);
+        QFETCH(QString, text);
+        QFETCH(QString, road);
+        QFETCH(QString, shown);
         QCOMPARE(fee->text(), QStringLiteral("0.00"));
         fee->setFocus(Qt::OtherFocusReason);
         QTRY_VERIFY(fee->HasFocus);
@@ -108,6 +113,7 @@ private:
             else
                 MenuBarMain::Shared()->Item(QStringLiteral("EditPaste"))->trigger();
         }
+        QCOMPARE(fee->text(), shown);
     }
     // The titles the library view lists, sorted.
     QStringList listed() const
@@ -286,12 +292,7 @@ void tst_LoanViewsFollowLending::lateFeeIsStoredAsShown_data()
 
 void tst_LoanViewsFollowLending::lateFeeIsStoredAsShown()
 {
-    QFETCH(QString, typed);
     QFETCH(QString, locale);
-    QFETCH(bool, allSelected);
-    QFETCH(QString, text);
-    QFETCH(QString, road);
-    QFETCH(QString, shown);
     QFETCH(QString, left);
     QFETCH(double, stored);
     const TestSupport::DefaultLocale inLocale{QLocale(locale)};
@@ -304,10 +305,9 @@ void tst_LoanViewsFollowLending::lateFeeIsStoredAsShown()
     checkOut->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(checkOut));
     TextFieldUndo* fee = checkOut->txtLateFee();
-    enterFee(fee, typed, allSelected, road, text);
+    enterFee(fee);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(fee->text(), shown);
     QTest::keyClick(fee, Qt::Key_Tab);
     QTRY_VERIFY(!fee->HasFocus);
     QCOMPARE(fee->text(), left);
@@ -375,12 +375,7 @@ void tst_LoanViewsFollowLending::feePaidIsCreditedAsShown_data()
 
 void tst_LoanViewsFollowLending::feePaidIsCreditedAsShown()
 {
-    QFETCH(QString, typed);
     QFETCH(QString, locale);
-    QFETCH(bool, allSelected);
-    QFETCH(QString, text);
-    QFETCH(QString, road);
-    QFETCH(QString, shown);
     QFETCH(double, credited);
     const TestSupport::DefaultLocale inLocale{QLocale(locale)};
     QTemporaryDir dir;
@@ -393,10 +388,9 @@ void tst_LoanViewsFollowLending::feePaidIsCreditedAsShown()
     back->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(back));
     TextFieldUndo* fee = back->txtFieldPaid();
-    enterFee(fee, typed, allSelected, road, text);
+    enterFee(fee);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(fee->text(), shown);
     back->btnReturn()->click();
 
     // File > Save, as the menu and Ctrl+S do it; the loan and Ann's credits as the file holds them.
