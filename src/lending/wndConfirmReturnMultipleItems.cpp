@@ -144,7 +144,10 @@ void wndConfirmReturnMultipleItems::createControls()
     label(5, QStringLiteral("Fee Paid"), 460, 234, 80, R | B);
     mPaid = mAnchors.Place(new TextFieldUndo(mContent), 460, 252, 80, 22, R | B);
     mPaid->setObjectName(QStringLiteral("txtFieldPaid"));
-    // A plain text field, so that a fee can be negative; read as the locale writes numbers.
+    // A plain text field, so that a fee can be negative; read as the locale writes numbers. A fee
+    // pasted or dropped in is taken as an amount, so that "2,50" after the "0.00" it opens with
+    // holds 2.50, never "0.002,50".
+    mPaid->AmountFromOutsideQOZ = true;
     mPaid->setText(QStringLiteral("0.00"));
     mPaid->ResetHistory();
 

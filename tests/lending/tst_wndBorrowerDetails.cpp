@@ -6,11 +6,13 @@
 #include "FileDialogPresenter.h"
 #include "UtilityButtonBar.h"
 #include "CorePreferences.h"
+#include "DefaultLocale.h"
 #include "LendingTestLibrary.h"
 #include "MenuBarMain.h"
 #include "ScratchPreferences.h"
 #include "SidebarListbox.h"
 #include "TextAreaUndo.h"
+#include "TextDrop.h"
 #include "TextFieldUndo.h"
 #include "ccBorrowRecordList.h"
 #include "wndBorrowerDetails.h"
@@ -19,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -54,6 +57,16 @@ struct Ledger {
     }
 };
 
+// The editor's credits field on its page, holding the focus; none where it never gets it.
+TextFieldUndo* focusedCredits(wndBorrowerDetails* editor)
+{
+    editor->ChangeTitle(1, false, false);
+    editor->activateWindow();
+    TextFieldUndo* credits = editor->txtTotalCredits();
+    credits->setFocus();
+    return QTest::qWaitFor([credits] { return credits->hasFocus(); }) ? credits : nullptr;
+}
+
 } // namespace
 
 class tst_wndBorrowerDetails : public QObject
@@ -68,6 +81,8 @@ private slots:
     void totals();
     void creditsAreNotRewrittenWhileTyped();
     void creditsSurviveEveryLocale();
+    void pastedCreditsKeepTheirPoint_data();
+    void pastedCreditsKeepTheirPoint();
     void savingANewBorrowerAddsACopy();
     void dontSaveLeavesTheLibraryAlone();
     void theSaveQuestion_data();
@@ -162,11 +177,8 @@ void tst_wndBorrowerDetails::creditsAreNotRewrittenWhileTyped()
 {
     Ledger ledger;
     wndBorrowerDetails* editor = ledger.edit();
-    editor->ChangeTitle(1, false, false);
-    editor->activateWindow();
-    TextFieldUndo* credits = editor->txtTotalCredits();
-    credits->setFocus();
-    QTRY_VERIFY(credits->hasFocus());
+    TextFieldUndo* credits = focusedCredits(editor);
+    QVERIFY(credits);
     credits->selectAll();
     QTest::keyClicks(credits, QStringLiteral("12"));
     QCOMPARE(credits->text(), QStringLiteral("12"));
@@ -200,6 +212,51 @@ void tst_wndBorrowerDetails::creditsSurviveEveryLocale()
     QCOMPARE(second->txtTotalCredits()->text(), QStringLiteral("-4.00"));
     second->SaveItem();
     QCOMPARE(ledger.ann->PaidCredits, -4.0);
+}
+
+void tst_wndBorrowerDetails::pastedCreditsKeepTheirPoint_data()
+{
+    // Under German settings the credits field holds "before" with length characters selected from
+    // start when the text arrives by Ctrl+V, or by a drop where the cursor stands (the field then
+    // holds "before" without the selection); the borrower is saved with what it shows.
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("shown");
+    for (const char* road : {"Ctrl+V", "drop"}) {
+        QTest::addRow("0,5 after 16.99, %s", road) << "16.99" << 5 << 0 << "0,5" << road << "16.99";
+        QTest::addRow(",50 after 1.234, %s", road) << "1.234" << 5 << 0 << ",50" << road << "1234.50";
+    }
+    QTest::newRow("-2,50 over the whole 16.99, Ctrl+V") << "16.99" << 0 << 5 << "-2,50" << "Ctrl+V" << "-2.50";
+}
+
+void tst_wndBorrowerDetails::pastedCreditsKeepTheirPoint()
+{
+    QFETCH(QString, before);
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(QString, pasted);
+    QFETCH(QString, road);
+    QFETCH(QString, shown);
+    const TestSupport::DefaultLocale inLocale{QLocale(QLocale::German, QLocale::Germany)};
+    Ledger ledger;
+    wndBorrowerDetails* editor = ledger.edit();
+    TextFieldUndo* credits = focusedCredits(editor);
+    QVERIFY(credits);
+    if (road == QLatin1String("drop")) {
+        credits->setText(QString(before).remove(start, length));
+        QCOMPARE(TestSupport::DropTextAt(credits, start, pasted), shown != credits->text());
+    } else {
+        credits->setText(before);
+        credits->setSelection(start, length);
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(credits, Qt::Key_V, Qt::ControlModifier);
+    }
+    QCOMPARE(credits->text(), shown);
+    editor->SaveItem();
+    QCOMPARE(ledger.ann->PaidCredits, shown.toDouble());
 }
 
 void tst_wndBorrowerDetails::savingANewBorrowerAddsACopy()

@@ -89,6 +89,16 @@ private:
             return combo->lineEdit();
         return qobject_cast<QLineEdit*>(control);
     }
+    // The amount the item holds for the editor's amount field of that name.
+    static double storedAmount(const TK3Record& item, const QString& field)
+    {
+        const QHash<QString, double> amounts = {
+            {QStringLiteral("txtListPrice"), item.ListPrice},   {QStringLiteral("txtPurchasedPrice"), item.PurchasePrice},
+            {QStringLiteral("txtUsedValue"), item.UsedValue},   {QStringLiteral("txtNewValue"), item.NewValue},
+            {QStringLiteral("txtSellingPrice"), item.Sale().SalePrice},
+        };
+        return amounts.value(field, qQNaN());
+    }
     // Saves the editor into the library and the library into its file; the item as read back.
     ItemPtr saveAndReread(wndItemDetails* editor, const QString& uid)
     {
@@ -348,6 +358,7 @@ void tst_ItemEditorStoredValues::pastedAmountsHoldWhatTheyShow_data()
     // cursor at start). "shown" is the field's text at once, "left" once the focus has left it. The
     // editor is saved with the focus still in the field (File > Save) or after Tab, and the value
     // read back from the document's file is the value the field showed.
+    QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("before");
     QTest::addColumn<int>("start");
@@ -369,6 +380,7 @@ void tst_ItemEditorStoredValues::pastedAmountsHoldWhatTheyShow_data()
         const char* left;
         // The field takes nothing: a drop is not accepted.
         bool refused = false;
+        const char* field = "txtListPrice";
     };
     const QList<Row> rows = {
         // Another form than the field's: read as the locale writes amounts, held in the field's form.
@@ -419,13 +431,48 @@ void tst_ItemEditorStoredValues::pastedAmountsHoldWhatTheyShow_data()
         {"en 12,50 over the whole 34.99", "en_US", "34.99", 0, 5, QStringLiteral("12,50"), "12.50", "12.50"},
         {"de 12,50- over the whole 34.99", "de_DE", "34.99", 0, 5, QStringLiteral("12,50-"), "-12.50", "-12.50"},
         {"de (4,00) over the whole 34.99", "de_DE", "34.99", 0, 5, QStringLiteral("(4,00)"), "-4.00", "-4.00"},
+        // Where the text kept holds the field's ".", its decimal point, no reading of the whole
+        // text made is taken: it would read that "." as the locale's thousands mark.
+        {"de 1.234,50 after 20.99 in Price Paid", "de_DE", "20.99", 5, 0, QStringLiteral("1.234,50"), "20.99", "20.99",
+         true, "txtPurchasedPrice"},
+        {"de 0,5 after 16.99", "de_DE", "16.99", 5, 0, QStringLiteral("0,5"), "16.99", "16.99", true},
+        {"de 1.234,50 after 6.99 in Used Value", "de_DE", "6.99", 4, 0, QStringLiteral("1.234,50"), "6.99", "6.99", true,
+         "txtUsedValue"},
+        {"fr_CH 0,5 after 16.99", "fr_CH", "16.99", 5, 0, QStringLiteral("0,5"), "16.99", "16.99", true},
+        {"en 1.234 after 20.99", "en_US", "20.99", 5, 0, QStringLiteral("1.234"), "20.99", "20.99", true},
+        {"de 1,5 over the last 9 of 34.99", "de_DE", "34.99", 4, 1, QStringLiteral("1,5"), "34.99", "34.99", true},
+        {"de abc over the whole 34.99", "de_DE", "34.99", 0, 5, QStringLiteral("abc"), "34.99", "34.99", true},
+        {"en 1.234,50 EUR over the whole 34.99", "en_US", "34.99", 0, 5, QStringLiteral("1.234,50 \u20AC"), "34.99",
+         "34.99", true},
+        // Where it holds none, the text made is read whole.
+        {"de 1.234,50 over the whole 34.99 in New Value", "de_DE", "34.99", 0, 5, QStringLiteral("1.234,50"), "1234.50",
+         "1234.50", false, "txtNewValue"},
+        {"de ,50 after 12 in Selling Price", "de_DE", "12", 2, 0, QStringLiteral(",50"), "12.50", "12.50", false,
+         "txtSellingPrice"},
+        {"de ,75 over .50 of 12.50", "de_DE", "12.50", 2, 3, QStringLiteral(",75"), "12.75", "12.75"},
+        {"fr_CH ,50 after 12", "fr_CH", "12", 2, 0, QStringLiteral(",50"), "12.50", "12.50"},
+        {"fr_CH 0,5 over the whole 16.99", "fr_CH", "16.99", 0, 5, QStringLiteral("0,5"), "0.50", "0.50"},
+        // A "," where the "," key makes the "." before it grouping, then digits: as typing makes it.
+        {"de ,50 at the end of 1.234", "de_DE", "1.234", 5, 0, QStringLiteral(",50"), "1234.50", "1234.50"},
+        {"de ,5 at the end of 12.345", "de_DE", "12.345", 6, 0, QStringLiteral(",5"), "12345.5", "12345.50"},
+        {"de ,50 over the last 5 of 1.2345", "de_DE", "1.2345", 5, 1, QStringLiteral(",50"), "1234.50", "1234.50"},
+        {"de , at the end of 1.234", "de_DE", "1.234", 5, 0, QStringLiteral(","), "1234.", "1234.00"},
+        {"de ,50 at the end of 1.23", "de_DE", "1.23", 4, 0, QStringLiteral(",50"), "1.23", "1.23", true},
+        {"de ,5a at the end of 1.234", "de_DE", "1.234", 5, 0, QStringLiteral(",5a"), "1.234", "1.23", true},
+        {"de ,50 EUR at the end of 1.234", "de_DE", "1.234", 5, 0, QStringLiteral(",50 \u20AC"), "1.234", "1.23", true},
+        {"en ,50 at the end of 1.234", "en_US", "1.234", 5, 0, QStringLiteral(",50"), "1.234", "1.23", true},
+        {"fr_CH ,50 at the end of 1.234", "fr_CH", "1.234", 5, 0, QStringLiteral(",50"), "1.234", "1.23", true},
     };
     for (const Row& row : rows) {
         for (const char* road : {"Ctrl+V", "Shift+Insert", "Edit > Paste", "context menu", "drop"}) {
+            // A drop replaces nothing: the field it is refused by holds "before" without the
+            // selection, not the "shown" that a refused paste leaves.
+            if (row.refused && row.length > 0 && QLatin1String(road) == QLatin1String("drop"))
+                continue;
             for (const bool tabFirst : {false, true}) {
                 QTest::addRow("%s, %s, saved %s", row.name, road, tabFirst ? "after Tab" : "in the field")
-                    << row.locale << row.before << row.start << row.length << row.pasted << road << tabFirst
-                    << row.shown << row.left << row.refused;
+                    << row.field << row.locale << row.before << row.start << row.length << row.pasted << road
+                    << tabFirst << row.shown << row.left << row.refused;
             }
         }
     }
@@ -433,6 +480,7 @@ void tst_ItemEditorStoredValues::pastedAmountsHoldWhatTheyShow_data()
 
 void tst_ItemEditorStoredValues::pastedAmountsHoldWhatTheyShow()
 {
+    QFETCH(QString, field);
     QFETCH(QString, locale);
     QFETCH(QString, before);
     QFETCH(int, start);
@@ -449,7 +497,8 @@ void tst_ItemEditorStoredValues::pastedAmountsHoldWhatTheyShow()
     wndItemDetails* editor = editorOf(item);
     QVERIFY(editor);
     QVERIFY(purchaseDateInFront(editor));
-    TextFieldUndo* price = editor->txtListPrice();
+    auto* price = editor->findChild<TextFieldUndo*>(field);
+    QVERIFY(price);
     price->setFocus(Qt::OtherFocusReason);
     QTRY_VERIFY(price->HasFocus);
     if (road == QLatin1String("drop")) {
@@ -482,7 +531,7 @@ void tst_ItemEditorStoredValues::pastedAmountsHoldWhatTheyShow()
     QVERIFY(!editor->Changed());
     const ItemPtr saved = savedInFile(item->UniqueID);
     QVERIFY(saved);
-    QCOMPARE(saved->ListPrice, Engine::ReadNumberQOZ(tabFirst ? left : shown));
+    QCOMPARE(storedAmount(*saved, field), Engine::ReadNumberQOZ(tabFirst ? left : shown));
 }
 
 void tst_ItemEditorStoredValues::undoInADateFieldIsWhatIsSaved()

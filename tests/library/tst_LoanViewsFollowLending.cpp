@@ -1,9 +1,10 @@
 // A view that lists by loans (Borrowed, a smart collection on the borrower's name) on a real
 // library window follows a loan made in the check-out window and a return made at once (as a
 // scan returns), listing what its badge counts; the document saved afterwards holds the loans,
-// with the late fee pasted, dropped or typed into the check-out window as it showed. Return and
-// keypad Enter press the check-out and the return window's default button, unless the focused
-// control takes the key itself.
+// with the late fee pasted, dropped or typed into the check-out window as it showed, and the
+// borrower's credits with the fee paid in the return window as it showed. Return and keypad Enter
+// press the check-out and the return window's default button, unless the focused control takes
+// the key itself.
 
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
@@ -45,6 +46,8 @@ private slots:
     void anotherViewKeepsItsRows();
     void lateFeeIsStoredAsShown_data();
     void lateFeeIsStoredAsShown();
+    void feePaidIsCreditedAsShown_data();
+    void feePaidIsCreditedAsShown();
     void returnPressesTheLendingWindowsDefault_data();
     void returnPressesTheLendingWindowsDefault();
     void returnInTheLibraryListOpensTheItemEditor_data();
@@ -58,6 +61,60 @@ private:
     LibraryContents::CollectionPtr byBorrower;
 
     LibraryDocument& doc() { return window->Document(); }
+    // The columns of a fee that enterFee brings, and the text the field then shows.
+    static void addFeeColumns()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("allSelected");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("shown");
+    }
+    // Focuses the fee field, which shows "0.00", types the row's "typed" over it where given, then
+    // selects all of it or puts the cursor at its end, and brings the row's text by its road (the
+    // clipboard's through Ctrl+V, Shift+Insert, Edit > Paste or the context menu, a drop where the
+    // cursor stands, or the keys); the field then shows "shown". A drop the field refuses must not
+    // be accepted.
+    static void enterFee(TextFieldUndo* fee)
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, allSelected);
+        QFETCH(QString, text);
+        QFETCH(QString, road);
+        QFETCH(QString, shown);
+        QCOMPARE(fee->text(), QStringLiteral("0.00"));
+        fee->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(fee->HasFocus);
+        if (!typed.isEmpty()) {
+            fee->selectAll();
+            QTest::keyClicks(fee, typed);
+            QCOMPARE(fee->text(), typed);
+        }
+        const QString before = fee->text();
+        if (allSelected)
+            fee->selectAll();
+        else
+            fee->setCursorPosition(int(fee->text().size()));
+        if (road == QLatin1String("drop")) {
+            // Let go at the end of the fee: the drop is taken where it changes the text.
+            const bool taken = TestSupport::DropTextAt(fee, int(fee->text().size()), text);
+            QCOMPARE(taken, fee->text() != before);
+        } else if (road == QLatin1String("keys")) {
+            QTest::keyClicks(fee, text);
+        } else {
+            QApplication::clipboard()->setText(text);
+            if (road == QLatin1String("Ctrl+V"))
+                QTest::keyClick(fee, Qt::Key_V, Qt::ControlModifier);
+            else if (road == QLatin1String("Shift+Insert"))
+                QTest::keyClick(fee, Qt::Key_Insert, Qt::ShiftModifier);
+            else if (road == QLatin1String("context menu"))
+                fee->HandleMenuAction(QStringLiteral("Paste"));
+            else
+                MenuBarMain::Shared()->Item(QStringLiteral("EditPaste"))->trigger();
+        }
+        QCOMPARE(fee->text(), shown);
+    }
     // The titles the library view lists, sorted.
     QStringList listed() const
     {
@@ -182,15 +239,12 @@ void tst_LoanViewsFollowLending::anotherViewKeepsItsRows()
 
 void tst_LoanViewsFollowLending::lateFeeIsStoredAsShown_data()
 {
-    // The fee field holds "0.00", all of it selected (as Tab leaves it) or the cursor at its end,
-    // when the text arrives by the road: Ctrl+V, Edit > Paste, a drop where the cursor stands or
-    // the keys. "shown" is the field's text at once, "left" once Tab has left it; Borrow lends
-    // with that fee, and File > Save writes the loan that the file then holds.
-    QTest::addColumn<QString>("locale");
-    QTest::addColumn<bool>("allSelected");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("road");
-    QTest::addColumn<QString>("shown");
+    // The fee field holds "0.00", or what "typed" types over it, all of it selected (as Tab leaves
+    // it) or the cursor at its end, when the text arrives by the road: Ctrl+V, Edit > Paste, a drop
+    // where the cursor stands or the keys. "shown" is the field's text at once, "left" once Tab
+    // has left it; Borrow lends with that fee, and File > Save writes the loan that the file then
+    // holds.
+    addFeeColumns();
     QTest::addColumn<QString>("left");
     QTest::addColumn<double>("stored");
     struct Row {
@@ -201,6 +255,7 @@ void tst_LoanViewsFollowLending::lateFeeIsStoredAsShown_data()
         const char* shown;
         const char* left;
         double stored;
+        const char* typed = "";
     };
     const QList<Row> rows = {
         // As the locale writes amounts, held with "." at once.
@@ -214,28 +269,30 @@ void tst_LoanViewsFollowLending::lateFeeIsStoredAsShown_data()
         {"de -0,50 over 0.00", "de_DE", true, QStringLiteral("-0,50"), "0.00", "0.00", 0.0},
         {"en -0.50 over 0.00", "en_US", true, QStringLiteral("-0.50"), "0.00", "0.00", 0.0},
         {"en (0.50) after 0.00", "en_US", false, QStringLiteral("(0.50)"), "0.00", "0.00", 0.0},
+        // After a fee with its ".", no reading of the whole that takes the "." for a thousands mark.
+        {"de 0,5 after 1.50 typed", "de_DE", false, QStringLiteral("0,5"), "1.50", "1.50", 1.5, "1.50"},
+        {"en 0,5 after 1.50 typed", "en_US", false, QStringLiteral("0,5"), "1.50", "1.50", 1.5, "1.50"},
+        {"de ,50 after 1.234 typed", "de_DE", false, QStringLiteral(",50"), "1234.50", "1234.50", 1234.5, "1.234"},
+        {"de ,50 after 12 typed", "de_DE", false, QStringLiteral(",50"), "12.50", "12.50", 12.5, "12"},
     };
     for (const Row& row : rows) {
         for (const char* road : {"Ctrl+V", "Edit > Paste", "drop"}) {
             // A drop replaces nothing: it goes in beside the selected "0.00" as at its end.
             if (row.allSelected && QLatin1String(road) == QLatin1String("drop"))
                 continue;
-            QTest::addRow("%s, %s", row.name, road) << row.locale << row.allSelected << row.text << road << row.shown
-                                                    << row.left << row.stored;
+            QTest::addRow("%s, %s", row.name, road) << row.typed << row.locale << row.allSelected << row.text << road
+                                                    << row.shown << row.left << row.stored;
         }
     }
     // Typed: the decimal comma key types the ".".
-    QTest::newRow("de 0,25 typed over 0.00") << "de_DE" << true << "0,25" << "keys" << "0.25" << "0.25" << 0.25;
-    QTest::newRow("de -0,25 typed over 0.00") << "de_DE" << true << "-0,25" << "keys" << "0.25" << "0.25" << 0.25;
+    QTest::newRow("de 0,25 typed over 0.00") << "" << "de_DE" << true << "0,25" << "keys" << "0.25" << "0.25" << 0.25;
+    QTest::newRow("de -0,25 typed over 0.00") << "" << "de_DE" << true << "-0,25" << "keys" << "0.25" << "0.25"
+                                              << 0.25;
 }
 
 void tst_LoanViewsFollowLending::lateFeeIsStoredAsShown()
 {
     QFETCH(QString, locale);
-    QFETCH(bool, allSelected);
-    QFETCH(QString, text);
-    QFETCH(QString, road);
-    QFETCH(QString, shown);
     QFETCH(QString, left);
     QFETCH(double, stored);
     const TestSupport::DefaultLocale inLocale{QLocale(locale)};
@@ -248,26 +305,9 @@ void tst_LoanViewsFollowLending::lateFeeIsStoredAsShown()
     checkOut->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(checkOut));
     TextFieldUndo* fee = checkOut->txtLateFee();
-    QCOMPARE(fee->text(), QStringLiteral("0.00"));
-    fee->setFocus(Qt::OtherFocusReason);
-    QTRY_VERIFY(fee->HasFocus);
-    if (allSelected)
-        fee->selectAll();
-    else
-        fee->setCursorPosition(int(fee->text().size()));
-    if (road == QLatin1String("drop")) {
-        // Let go at the end of "0.00": a refused fee leaves the drop untaken.
-        QCOMPARE(TestSupport::DropTextAt(fee, int(fee->text().size()), text), shown != QLatin1String("0.00"));
-    } else if (road == QLatin1String("keys")) {
-        QTest::keyClicks(fee, text);
-    } else {
-        QApplication::clipboard()->setText(text);
-        if (road == QLatin1String("Ctrl+V"))
-            QTest::keyClick(fee, Qt::Key_V, Qt::ControlModifier);
-        else
-            MenuBarMain::Shared()->Item(QStringLiteral("EditPaste"))->trigger();
-    }
-    QCOMPARE(fee->text(), shown);
+    enterFee(fee);
+    if (QTest::currentTestFailed())
+        return;
     QTest::keyClick(fee, Qt::Key_Tab);
     QTRY_VERIFY(!fee->HasFocus);
     QCOMPARE(fee->text(), left);
@@ -282,6 +322,87 @@ void tst_LoanViewsFollowLending::lateFeeIsStoredAsShown()
                                       [&](const auto& loan) { return loan->ParentItemUID == kept->UniqueID; });
     QVERIFY(lentNow != loans.cend());
     QCOMPARE((*lentNow)->LateFeePerDay, stored);
+}
+
+void tst_LoanViewsFollowLending::feePaidIsCreditedAsShown_data()
+{
+    // The return window takes back "Der Zauberberg", lent to Ann. Its fee field holds "0.00", or
+    // what "typed" types over it, all of it selected or the cursor at its end, when the text
+    // arrives by the road: Ctrl+V, Shift+Insert, Edit > Paste, the context menu, a drop where the
+    // cursor stands, or the keys, which the field takes as a plain field does. "shown" is the
+    // field's text; Return credits that fee to Ann, and File > Save writes her credits to the file.
+    addFeeColumns();
+    QTest::addColumn<double>("credited");
+    struct Row {
+        const char* name;
+        const char* locale;
+        bool allSelected;
+        QString text;
+        const char* shown;
+        double credited;
+        const char* typed = "";
+    };
+    const QList<Row> rows = {
+        // As the locale writes amounts, held with "." at once, in place of the "0.00" it opens with.
+        {"de 2,50 after 0.00", "de_DE", false, QStringLiteral("2,50"), "2.50", 2.5},
+        {"de 2,50 over 0.00", "de_DE", true, QStringLiteral("2,50"), "2.50", 2.5},
+        {"en 12.50 after 0.00", "en_US", false, QStringLiteral("12.50"), "12.50", 12.5},
+        {"fr_CH 2,50 after 0.00", "fr_CH", false, QStringLiteral("2,50"), "2.50", 2.5},
+        // A negative fee is taken: it lowers the credits.
+        {"de -2,50 after 0.00", "de_DE", false, QStringLiteral("-2,50"), "-2.50", -2.5},
+        {"de -2,50 over 0.00", "de_DE", true, QStringLiteral("-2,50"), "-2.50", -2.5},
+        {"en (4.00) after 0.00", "en_US", false, QStringLiteral("(4.00)"), "-4.00", -4.0},
+        // After a fee with its ".", no reading of the whole that takes the "." for a thousands mark.
+        {"de 0,5 after 2.50 typed", "de_DE", false, QStringLiteral("0,5"), "2.50", 2.5, "2.50"},
+        {"en 1.234 after 2.50 typed", "en_US", false, QStringLiteral("1.234"), "2.50", 2.5, "2.50"},
+        {"de ,50 after 1.234 typed", "de_DE", false, QStringLiteral(",50"), "1234.50", 1234.5, "1.234"},
+    };
+    for (const Row& row : rows) {
+        for (const char* road : {"Ctrl+V", "Shift+Insert", "Edit > Paste", "context menu", "drop"}) {
+            // A drop replaces nothing: it goes in beside the selected "0.00" as at its end.
+            if (row.allSelected && QLatin1String(road) == QLatin1String("drop"))
+                continue;
+            QTest::addRow("%s, %s", row.name, road) << row.typed << row.locale << row.allSelected << row.text << road
+                                                    << row.shown << row.credited;
+        }
+    }
+    // Typed, the fee stays as the keys make it; left at "0.00", nothing is credited.
+    QTest::newRow("en 2.50 typed over 0.00") << "" << "en_US" << true << "2.50" << "keys" << "2.50" << 2.5;
+    QTest::newRow("en -1.00 typed over 0.00") << "" << "en_US" << true << "-1.00" << "keys" << "-1.00" << -1.0;
+    QTest::newRow("de 2,50 typed over 0.00") << "" << "de_DE" << true << "2,50" << "keys" << "2,50" << 2.5;
+    QTest::newRow("de 0.00 left") << "" << "de_DE" << false << "" << "keys" << "0.00" << 0.0;
+}
+
+void tst_LoanViewsFollowLending::feePaidIsCreditedAsShown()
+{
+    QFETCH(QString, locale);
+    QFETCH(double, credited);
+    const TestSupport::DefaultLocale inLocale{QLocale(locale)};
+    QTemporaryDir dir;
+    const FolderItem file(dir.filePath(QStringLiteral("Credits.tk3")));
+    QVERIFY(window->SaveDocument(file, false));
+
+    wndConfirmReturnMultipleItems* back =
+        wndConfirmReturnMultipleItems::OpenReturnWindow(*window, {lent->UniqueID}, {}, QString());
+    QVERIFY(back);
+    back->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(back));
+    TextFieldUndo* fee = back->txtFieldPaid();
+    enterFee(fee);
+    if (QTest::currentTestFailed())
+        return;
+    back->btnReturn()->click();
+
+    // File > Save, as the menu and Ctrl+S do it; the loan and Ann's credits as the file holds them.
+    QVERIFY(window->HandleMenuActionQOZ(QStringLiteral("FileSave")));
+    LibraryDocument reread;
+    QVERIFY(reread.LoadFile(file));
+    QVERIFY(reread.OpenLoansOfBorrower(ann->UniqueID).isEmpty());
+    const auto& borrowers = reread.xBorrowers();
+    const auto annNow = std::find_if(borrowers.cbegin(), borrowers.cend(),
+                                     [&](const auto& borrower) { return borrower->UniqueID == ann->UniqueID; });
+    QVERIFY(annNow != borrowers.cend());
+    QCOMPARE((*annNow)->PaidCredits, credited);
 }
 
 void tst_LoanViewsFollowLending::returnPressesTheLendingWindowsDefault_data()

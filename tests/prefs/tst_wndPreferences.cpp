@@ -4,6 +4,7 @@
 #include "CredentialStore.h"
 #include "CorePreferences.h"
 #include "CrossToolbarItemQOZ.h"
+#include "DefaultLocale.h"
 #include "FileDialogPresenter.h"
 #include "GlobalMethods.h"
 #include "LocalPreferences.h"
@@ -14,6 +15,8 @@
 #include "URLOpenerQOZ.h"
 #include "wndPreferences.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QPointer>
 #include <QSignalSpy>
@@ -100,6 +103,8 @@ private slots:
     void eachControlWritesItsSetting_data();
     void eachControlWritesItsSetting();
     void lateFeeTypedOverItsText();
+    void lateFeePastedAfterItsTextKeepsItsPoint_data();
+    void lateFeePastedAfterItsTextKeepsItsPoint();
     void calendarEnablingFollowsTheStoredValues_data();
     void calendarEnablingFollowsTheStoredValues();
     void paneTitleButtonAndHeight_data();
@@ -320,6 +325,41 @@ void tst_wndPreferences::lateFeeTypedOverItsText()
     QTest::keyClicks(fee, QStringLiteral(".5"));
     QCOMPARE(fee->text(), QStringLiteral(".5"));
     QCOMPARE(CorePreferences::GetPrefsNumberValue(QStringLiteral("GlobalLateFee")), 0.5);
+}
+
+// Under German settings, text pasted at the end of the fee's "before" leaves the setting at the
+// amount the field shows: the fee's "." is never read as a thousands mark.
+void tst_wndPreferences::lateFeePastedAfterItsTextKeepsItsPoint_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<bool>("contextMenu");
+    QTest::addColumn<QString>("shown");
+    for (const bool contextMenu : {false, true}) {
+        const char* road = contextMenu ? "context menu" : "Ctrl+V";
+        QTest::addRow("0,5 after 1.50, %s", road) << "1.50" << "0,5" << contextMenu << "1.50";
+        QTest::addRow(",50 after 1.234, %s", road) << "1.234" << ",50" << contextMenu << "1234.50";
+    }
+}
+
+void tst_wndPreferences::lateFeePastedAfterItsTextKeepsItsPoint()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, pasted);
+    QFETCH(bool, contextMenu);
+    QFETCH(QString, shown);
+    const TestSupport::DefaultLocale inLocale{QLocale(QLocale::German, QLocale::Germany)};
+    wndPreferences* window = openWindow();
+    TextFieldUndo* fee = window->txtGlobalLateFee();
+    fee->setText(before);
+    fee->setCursorPosition(int(before.size()));
+    QApplication::clipboard()->setText(pasted);
+    if (contextMenu)
+        fee->HandleMenuAction(QStringLiteral("Paste"));
+    else
+        QTest::keyClick(fee, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(fee->text(), shown);
+    QCOMPARE(CorePreferences::GetPrefsNumberValue(QStringLiteral("GlobalLateFee")), shown.toDouble());
 }
 
 void tst_wndPreferences::calendarEnablingFollowsTheStoredValues_data()

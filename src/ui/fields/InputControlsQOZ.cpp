@@ -150,7 +150,7 @@ qsizetype fieldGroupingPoint(const QLineEdit* field, QString* rest, qsizetype* s
     *length = field->hasSelectedText() ? field->selectedText().size() : 0;
     *rest = field->text();
     rest->remove(*start, *length);
-    return GroupingPointQOZ(*rest, *start, field->property(kCommaPointProperty).toString());
+    return GroupingPointQOZ(*rest, *start, CommaPointQOZ(field));
 }
 
 } // namespace
@@ -177,7 +177,17 @@ void TypeGroupingCommaQOZ(QLineEdit* field)
 
 void NoteCommaPointQOZ(QLineEdit* field)
 {
-    field->setProperty(kCommaPointProperty, field->text().left(field->cursorPosition()));
+    NoteCommaPointQOZ(field, field->text().left(field->cursorPosition()));
+}
+
+void NoteCommaPointQOZ(QLineEdit* field, const QString& commaPoint)
+{
+    field->setProperty(kCommaPointProperty, commaPoint);
+}
+
+QString CommaPointQOZ(const QLineEdit* field)
+{
+    return field->property(kCommaPointProperty).toString();
 }
 
 QString CurrencyKeyQOZ(const QString& key)
@@ -243,16 +253,42 @@ bool readsWholeAsAmount(const QString& text)
     return found;
 }
 
+// What typing inserted into kept at position makes, where it begins with a "," that the "," key
+// would type there making kept's "." grouping (GroupingPointQOZ) and goes on with digits alone,
+// which are all that typing takes once the field holds its "."; none for any other text. The "."
+// that "," types is noted in commaPoint.
+std::optional<QString> typedAfterGroupingComma(const QString& kept, qsizetype position,
+                                               const QString& inserted, QString* commaPoint)
+{
+    if (!inserted.startsWith(QLatin1Char(',')))
+        return std::nullopt;
+    const qsizetype point = GroupingPointQOZ(kept, position, commaPoint ? *commaPoint : QString());
+    if (point < 0 || !std::all_of(inserted.cbegin() + 1, inserted.cend(), isAsciiDigit))
+        return std::nullopt;
+    // As the key types it: the three digits, then the decimal mark where the "," went in.
+    const QString typed = kept.left(point) + kept.mid(point + 1, position - point - 1) + QLatin1Char('.');
+    if (commaPoint)
+        *commaPoint = typed;
+    return typed + inserted.mid(1) + kept.mid(position);
+}
+
 } // namespace
 
 std::optional<QString> OutsideAmountTextQOZ(const QString& text, qsizetype start, qsizetype length,
-                                            const QString& inserted)
+                                            const QString& inserted, QString* commaPoint)
 {
     QString made = text;
     made.replace(start, length, inserted);
     if (holdsAmount(text)) {
         if (inAmountFieldForm(made))
             return made;
+        // Where the text kept holds the field's ".", its decimal point, the locale's reading of the
+        // text made would take that "." for a thousands mark: "20.99" and "1.234,50" are no
+        // 20991234.50. Only the "," key's own grouping reads it so.
+        QString kept = text;
+        kept.remove(start, length);
+        if (kept.contains(QLatin1Char('.')))
+            return typedAfterGroupingComma(kept, start, inserted, commaPoint);
         if (!readsWholeAsAmount(made))
             return std::nullopt;
         return PastedAmountTextQOZ(made);

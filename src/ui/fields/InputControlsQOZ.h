@@ -57,6 +57,9 @@ bool GroupingCommaQOZ(const QLineEdit* field);
 void TypeGroupingCommaQOZ(QLineEdit* field);
 // Called after the "," key typed "." into the field at its cursor.
 void NoteCommaPointQOZ(QLineEdit* field);
+// The field's note of the "." its "," key typed last (GroupingPointQOZ's commaPoint), and a new one.
+QString CommaPointQOZ(const QLineEdit* field);
+void NoteCommaPointQOZ(QLineEdit* field, const QString& commaPoint);
 
 // The key an amount field takes for the key typed: where the locale's decimal mark is ",", the ","
 // key (also the keypad's decimal key there) stands for ".", under the "." key's rule, so that a
@@ -84,9 +87,14 @@ QString PastedAmountTextQOZ(const QString& made);
 // is in the field's own form, as typing makes it ("5" after "12.50" gives "12.505"), or reads
 // whole as an amount in the locale (",50" after "12" under German settings, held as "12.50"); any
 // other is refused, so that the amount stands: "12,50" after "34.99" is no amount, and "12.50"
-// after "34.9" never "34.91".
+// after "34.9" never "34.91". Where the text it keeps (outside the selection) holds the field's
+// ".", no reading of the whole is taken, as it would read that "." as the locale's thousands mark
+// ("1.234,50" after "20.99" is no 20991234.50): only a text that begins with a "," where the ","
+// key makes that "." grouping, and digits after it, is taken as typing makes it (",50" after
+// "1.234" under German settings gives "1234.50"). commaPoint, where given, holds the field's note
+// of the "." its "," key typed last (CommaPointQOZ) and is set to the one such a "," types.
 std::optional<QString> OutsideAmountTextQOZ(const QString& text, qsizetype start, qsizetype length,
-                                            const QString& inserted);
+                                            const QString& inserted, QString* commaPoint = nullptr);
 
 // Whether a text area takes what a paste, a middle click or a drop brings: a text that is not
 // empty, or in an area that takes styled text, HTML. Data with no formats at all (the X11

@@ -365,7 +365,7 @@ void TextFieldUndo::mouseReleaseEvent(QMouseEvent* e)
 {
     // The middle click's paste of the X11 selection, where the press put the cursor, is read as any
     // other text from outside: the line edit's own would put it in as it stands.
-    if (e->button() == Qt::MiddleButton && (CurrencyField || NonNegativeAmountQOZ) && !isReadOnly()
+    if (e->button() == Qt::MiddleButton && TakesOutsideAmountQOZ() && !isReadOnly()
         && QGuiApplication::clipboard()->supportsSelection()) {
         deselect();
         const QString selected = QGuiApplication::clipboard()->text(QClipboard::Selection);
@@ -423,9 +423,11 @@ void TextFieldUndo::contextMenuEvent(QContextMenuEvent* e)
 TextFieldUndo::OutsideTextQOZ TextFieldUndo::TakeOutsideAmountQOZ(const QString& inserted, qsizetype start,
                                                                    qsizetype length)
 {
-    if ((!CurrencyField && !NonNegativeAmountQOZ) || isReadOnly())
+    if (!TakesOutsideAmountQOZ() || isReadOnly())
         return OutsideTextQOZ::AsItStands;
-    const std::optional<QString> held = InputControlsQOZ::OutsideAmountTextQOZ(text(), start, length, inserted);
+    QString commaPoint = InputControlsQOZ::CommaPointQOZ(this);
+    const std::optional<QString> held =
+        InputControlsQOZ::OutsideAmountTextQOZ(text(), start, length, inserted, &commaPoint);
     if (!held || (NonNegativeAmountQOZ && Engine::ReadNumberQOZ(*held) < 0))
         return OutsideTextQOZ::Refused;
     QString made = text();
@@ -433,6 +435,7 @@ TextFieldUndo::OutsideTextQOZ TextFieldUndo::TakeOutsideAmountQOZ(const QString&
     if (*held == made)
         return OutsideTextQOZ::AsItStands;
     setText(*held);
+    InputControlsQOZ::NoteCommaPointQOZ(this, commaPoint);
     return OutsideTextQOZ::Held;
 }
 

@@ -41,6 +41,9 @@ public:
     // reading the text: text from outside (a paste or a drop) is taken as an amount, as in currency
     // mode, and refused where the amount it makes would be negative.
     bool NonNegativeAmountQOZ = false;
+    // The field holds an amount that may be negative while typing stays plain, its holder reading
+    // the text: text from outside is taken as an amount, as in currency mode.
+    bool AmountFromOutsideQOZ = false;
 
     // The holder's answers to KeyDown(key) and MouseDown(x, y); true consumes the key or press.
     std::function<bool(const QString& key)> KeyDownHandler;
@@ -145,6 +148,11 @@ private:
     void SpeakQOZ();
     void OpenLinkQOZ();
     bool IsPasswordQOZ() const;
+    // Whether the field takes text from outside as an amount.
+    bool TakesOutsideAmountQOZ() const
+    {
+        return CurrencyField || NonNegativeAmountQOZ || AmountFromOutsideQOZ;
+    }
     // Text from outside (a paste or a drop) put in over length characters from start: in an amount
     // field, a text of another form, or an amount put into a field that shows none, is held at once
     // as the amount it reads as (InputControlsQOZ::OutsideAmountTextQOZ), in one change (Held).
