@@ -48,15 +48,16 @@ struct Fixture {
     }
 };
 
-// A window whose document holds a smart collection "Old" with two rules, and its editor open.
-Fixture openEditor()
+// A window whose document holds three items of a kind (movies unless told) and a smart collection
+// "Old" with two rules, and its editor open.
+Fixture openEditor(qint64 kind = TK3Record::KindMovie)
 {
     Fixture f;
     f.window = std::make_unique<wndLibrary>();
     f.window->LoadFile(FolderItem());
     LibraryDocument& doc = f.window->Document();
     for (const QString& title : {QStringLiteral("Solaris"), QStringLiteral("Stalker"), QStringLiteral("Mirror")}) {
-        auto item = std::make_shared<TK3Record>(TK3Record::KindMovie);
+        auto item = std::make_shared<TK3Record>(kind);
         item->Title = title;
         item->UniqueID = doc.GenerateNewUIDItem();
         doc.AddItem(item);
@@ -392,6 +393,49 @@ private slots:
         QCOMPARE(f.smart->Conditions.size(), 1);
         QCOMPARE(f.smart->Conditions.at(0).MatchValue, stored);
         QCOMPARE(f.window->wCollections->lstCollections()->RowCountBoxValue(f.sidebarRow()).toLongLong(), titles.size());
+        QCOMPARE(matchedTitles(f), titles);
+    }
+
+    // A typed value the locale's reading does not take is kept as typed and compares as a value
+    // with no number does ("abc": as 0), never as the digits before a comma inside it. Page
+    // counts: Solaris 1300, Stalker 5, Mirror 0.
+    void numberRuleNotTakenHasNoNumber_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<qint64>("method");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("titles");
+        const qint64 less = TK3CollectionCondition::LessThan;
+        const qint64 greater = TK3CollectionCondition::GreaterThan;
+        QTest::newRow("greater than 1234,5678") << "en_US" << greater << "1234,5678" << "1234,5678"
+                                                << QStringList{"Solaris", "Stalker"};
+        QTest::newRow("greater than abc") << "en_US" << greater << "abc" << "abc" << QStringList{"Solaris", "Stalker"};
+        QTest::newRow("less than 1,2,3") << "en_US" << less << "1,2,3" << "1,2,3" << QStringList{};
+        QTest::newRow("less than 1 u060C 234") << "en_US" << less << QStringLiteral("1\u060C234")
+                                               << QStringLiteral("1\u060C234") << QStringList{};
+        QTest::newRow("less than abc") << "en_US" << less << "abc" << "abc" << QStringList{};
+        QTest::newRow("de less than 1,23,456") << "de_DE" << less << "1,23,456" << "1,23,456" << QStringList{};
+        // Taken whole: stored in C form.
+        QTest::newRow("greater than 1,234") << "en_US" << greater << "1,234" << "1234" << QStringList{"Solaris"};
+        QTest::newRow("less than 1,00,000") << "en_US" << less << "1,00,000" << "100000"
+                                            << QStringList{"Mirror", "Solaris", "Stalker"};
+    }
+    void numberRuleNotTakenHasNoNumber()
+    {
+        QFETCH(QString, locale);
+        QFETCH(qint64, method);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, titles);
+        const TestSupport::DefaultLocale scope{QLocale(locale)};
+        Fixture f = openEditor(TK3Record::KindBook);
+        const qint64 pages[] = {1300, 5, 0}; // Solaris, Stalker, Mirror
+        for (qsizetype i = 0; i < 3; ++i)
+            f.window->Document().xInventoryItems().at(i)->EditBook().z_BookPages = pages[i];
+        typeRuleAndOK(f, QStringLiteral("z_BookPages"), method, typed);
+        QCOMPARE(f.smart->Conditions.size(), 1);
+        QCOMPARE(f.smart->Conditions.at(0).MatchValue, stored);
         QCOMPARE(matchedTitles(f), titles);
     }
 
