@@ -606,8 +606,8 @@ void tst_EngineNumbers::readNumber_data()
     QTest::newRow("(2500.000 FCFA) es_GQ") << "(2500.000 FCFA)" << "es_GQ" << "amount" << -2500000.0 << true;
     QTest::newRow("-1234.567 FCFA es_GQ") << "-1234.567 FCFA" << "es_GQ" << "amount" << -1234567.0 << true;
     QTest::newRow("1234.567 FCFA stored") << "1234.567 FCFA" << "es_GQ" << "stored" << 1234.567 << true;
-    // Texts read by each entry of the locale's reading: as typed or imported, as an amount, and as
-    // one amount and nothing else (a paste over a filled price).
+    // Texts read by each entry of the locale's reading: as typed or imported, as an amount, by the
+    // currency named, and as one amount and nothing else (a paste over a filled price).
     struct Read {
         const char* locale;
         QString text;
@@ -631,6 +631,9 @@ void tst_EngineNumbers::readNumber_data()
         {"en_US", QStringLiteral("12,3456"), 0.0, false},
         {"en_US", QStringLiteral("12,34,56"), 0.0, false},
         {"en_US", QStringLiteral("1,2,345"), 0.0, false},
+        {"en_US", QStringLiteral("1,2,3"), 0.0, false},
+        {"en_US", QStringLiteral("12,50,3"), 0.0, false},
+        {"en_GB", QStringLiteral("1234,5678"), 0.0, false},
         {"en_US", QStringLiteral("01,23,456"), 0.0, false},
         {"de_DE", QStringLiteral("1,23,456"), 0.0, false},
         {"de_DE", QStringLiteral("₹1,23,456"), 0.0, false},
@@ -712,11 +715,11 @@ void tst_EngineNumbers::readNumber_data()
     };
     for (const Read& r : readings) {
         const QByteArray text = r.text.toUtf8();
-        for (const char* entry : {"typed", "amount", "whole amount"})
+        for (const char* entry : {"typed", "amount", "price", "whole amount"})
             QTest::addRow("%s %s %s", text.constData(), entry, r.locale) << r.text << r.locale << entry << r.expected << r.found;
     }
-    // Texts the reading of numbers takes, and the one of a whole amount does not: words after the
-    // number, or a first group longer than three digits that no convention takes.
+    // Numbers with words after them, and a first group of more than three digits before groups of
+    // three, as the readings that take the number a text begins with read them.
     for (const char* entry : {"typed", "amount"}) {
         QTest::addRow("12 pages %s each entry en_US", entry) << "12 pages" << "en_US" << entry << 12.0 << true;
         QTest::addRow("12,- %s each entry en_US", entry) << "12,-" << "en_US" << entry << 12.0 << true;

@@ -583,7 +583,10 @@ std::optional<double> digitsValue(QStringView number)
 // they join two or more groups (a single one may be a decimal mark); by a blank, an apostrophe or
 // the Arabic thousands mark also where they join one. Where digits follow such groups behind a
 // blank or a mark (following is the text after the number), it is no number: "555 123 4567",
-// "192.168.1.1".
+// "192.168.1.1". Where the locale's decimal mark is not ",", commas grouping the Indian way read
+// whole ("1,23,456.78"). A first group of zeros groups nothing ("0,123" and "0,999.99" are no
+// number), and a number GetNumbersOnly would read only up to a comma followed by other than three
+// digits, or up to an Arabic comma, is no number ("1234,5678", "1,2,3", "1،234").
 WrittenReading readWritten(QStringView number, QStringView following, std::span<const QChar> decimals, bool byLocale)
 {
     const bool commaDecimal = byLocale && decimals.front() != QLatin1Char(',');
@@ -724,7 +727,8 @@ struct LeadingNumber
 // named go first; byLocale is readWritten's. The first conventions given are the locale's
 // (or C's): where the text names the locale's own currency and the locale writes it without
 // decimals, the locale's long first group goes before a later convention's reading ("1234.567
-// FCFA", Qt's text of 1234567 in Equatorial Guinea, is no 1234.567).
+// FCFA", Qt's text of 1234567 in Equatorial Guinea, is no 1234.567), and so does a single "."
+// before three digits where "." is not the locale's decimal mark ("؋ 1.000" in Afghanistan).
 LeadingNumber readLeading(QStringView t, ConventionList given, bool byCurrency, bool byLocale)
 {
     LeadingNumber r;
@@ -826,7 +830,7 @@ LeadingNumber readLeading(QStringView t, ConventionList given, bool byCurrency, 
     if (!value || end < rest.size()) {
         const qsizetype written = writtenNumberLength(rest);
         if (!value || written > end) {
-            std::array<QChar, 2> decimals{given.front()->decimal, named ? named->decimal : given.front()->decimal};
+            std::array<QChar, 2> decimals{own.decimal, named ? named->decimal : own.decimal};
             const WrittenReading reading = readWritten(rest.left(written), rest.mid(written), decimals, byLocale);
             if (reading.outcome == WrittenReading::Outcome::Refused)
                 return LeadingNumber{};
