@@ -704,6 +704,24 @@ void tst_ImportPagesIntoLibrary::csvAmountCells_data()
     QTest::newRow("1234.567 es_GQ") << "es_GQ" << "1234.567" << 1234.567;
     QTest::newRow("12-14 euro en_US") << "en_US" << QStringLiteral("12-14 €") << 12.0;
     QTest::newRow("1.234,50 euro en_US") << "en_US" << QStringLiteral("1.234,50 €") << 0.0;
+    // Indian comma groups read whole where the locale's decimal mark is not ","; any other comma
+    // followed by other than three digits, and a single Arabic comma, make no amount.
+    QTest::newRow("rupee 1,23,456 en_US") << "en_US" << QStringLiteral("₹1,23,456") << 123456.0;
+    QTest::newRow("12,34,567 kok_IN") << "kok_IN" << "12,34,567" << 1234567.0;
+    QTest::newRow("1234,5678 en_US") << "en_US" << "1234,5678" << 0.0;
+    QTest::newRow("1,2,3 en_US") << "en_US" << "1,2,3" << 0.0;
+    QTest::newRow("1,23,456 de_DE") << "de_DE" << "1,23,456" << 0.0;
+    QTest::newRow("1 u060C 234 ks_IN") << "ks_IN" << QStringLiteral("1\u060C234") << 0.0;
+    QTest::newRow("1,234,567 en_US") << "en_US" << "1,234,567" << 1234567.0;
+    // The locale's own currency written without decimals: a single "." before three digits groups.
+    QTest::newRow("afghani 1.000 ps_AF") << "ps_AF" << QStringLiteral("؋ 1.000") << 1000.0;
+    QTest::newRow("1.000 L.L. ar_LB") << "ar_LB" << QStringLiteral("1.000 ل.ل.") << 1000.0;
+    QTest::newRow("1.000 ps_AF") << "ps_AF" << "1.000" << 1.0;
+    QTest::newRow("USD 1.299 ps_AF") << "ps_AF" << "USD 1.299" << 1.299;
+    // A first group of zeros never groups.
+    QTest::newRow("0,999.99 en_US") << "en_US" << "0,999.99" << 0.0;
+    QTest::newRow("00.123 de_DE") << "de_DE" << "00.123" << 0.0;
+    QTest::newRow("0,99 en_US") << "en_US" << "0,99" << 0.99;
 }
 
 void tst_ImportPagesIntoLibrary::csvAmountCells()

@@ -48,15 +48,16 @@ struct Fixture {
     }
 };
 
-// A window whose document holds a smart collection "Old" with two rules, and its editor open.
-Fixture openEditor()
+// A window whose document holds three items of a kind (movies unless told) and a smart collection
+// "Old" with two rules, and its editor open.
+Fixture openEditor(qint64 kind = TK3Record::KindMovie)
 {
     Fixture f;
     f.window = std::make_unique<wndLibrary>();
     f.window->LoadFile(FolderItem());
     LibraryDocument& doc = f.window->Document();
     for (const QString& title : {QStringLiteral("Solaris"), QStringLiteral("Stalker"), QStringLiteral("Mirror")}) {
-        auto item = std::make_shared<TK3Record>(TK3Record::KindMovie);
+        auto item = std::make_shared<TK3Record>(kind);
         item->Title = title;
         item->UniqueID = doc.GenerateNewUIDItem();
         doc.AddItem(item);
@@ -356,7 +357,9 @@ private slots:
     }
 
     // A number rule typed as the locale writes numbers is stored in C form and matches what was
-    // typed, also from the saved document read back.
+    // typed, also from the saved document read back. A typed value the locale's reading does not
+    // take is kept as typed and compares as a value with no number does ("abc": as 0), never as
+    // the digits before a comma inside it. Page counts (of books): Solaris 1300, Stalker 5, Mirror 0.
     void numberRuleTypedInTheLocale_data()
     {
         QTest::addColumn<QString>("locale");
@@ -364,19 +367,33 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QString>("field");
         const qint64 less = TK3CollectionCondition::LessThan;
         const qint64 greater = TK3CollectionCondition::GreaterThan;
-        QTest::newRow("de less than 12,5") << "de_DE" << less << "12,5" << "12.5" << QStringList{"Mirror", "Solaris"};
-        QTest::newRow("de greater than 12,45") << "de_DE" << greater << "12,45" << "12.45" << QStringList{"Stalker"};
-        QTest::newRow("de less than 0,99") << "de_DE" << less << "0,99" << "0.99" << QStringList{"Mirror"};
-        QTest::newRow("de 12.5 in C form") << "de_DE" << less << "12.5" << "12.5" << QStringList{"Mirror", "Solaris"};
-        QTest::newRow("en grouped") << "en_US" << less << "1,234.5" << "1234.5" << QStringList{"Mirror", "Solaris", "Stalker"};
-        QTest::newRow("en 12,5 decimal comma") << "en_US" << less << "12,5" << "12.5" << QStringList{"Mirror", "Solaris"};
-        QTest::newRow("words after") << "en_US" << greater << "12 pages" << "12" << QStringList{"Solaris", "Stalker"};
-        QTest::newRow("no number stays") << "de_DE" << less << "abc" << "abc" << QStringList{};
+        const QString price = QStringLiteral("ListPrice");
+        const QString pages = QStringLiteral("z_BookPages");
+        QTest::newRow("de less than 12,5") << "de_DE" << less << "12,5" << "12.5" << QStringList{"Mirror", "Solaris"} << price;
+        QTest::newRow("de greater than 12,45") << "de_DE" << greater << "12,45" << "12.45" << QStringList{"Stalker"} << price;
+        QTest::newRow("de less than 0,99") << "de_DE" << less << "0,99" << "0.99" << QStringList{"Mirror"} << price;
+        QTest::newRow("de 12.5 in C form") << "de_DE" << less << "12.5" << "12.5" << QStringList{"Mirror", "Solaris"} << price;
+        QTest::newRow("en grouped") << "en_US" << less << "1,234.5" << "1234.5" << QStringList{"Mirror", "Solaris", "Stalker"} << price;
+        QTest::newRow("en 12,5 decimal comma") << "en_US" << less << "12,5" << "12.5" << QStringList{"Mirror", "Solaris"} << price;
+        QTest::newRow("words after") << "en_US" << greater << "12 pages" << "12" << QStringList{"Solaris", "Stalker"} << price;
+        QTest::newRow("no number stays") << "de_DE" << less << "abc" << "abc" << QStringList{} << price;
         // A text method compares the display text ("€12,40"), so its value stays as typed.
         QTest::newRow("de contains 12,4") << "de_DE" << qint64(TK3CollectionCondition::Contains) << "12,4" << "12,4"
-                                          << QStringList{"Solaris"};
+                                          << QStringList{"Solaris"} << price;
+        QTest::newRow("pages greater than 1234,5678") << "en_US" << greater << "1234,5678" << "1234,5678"
+                                                      << QStringList{"Solaris", "Stalker"} << pages;
+        QTest::newRow("pages greater than abc") << "en_US" << greater << "abc" << "abc" << QStringList{"Solaris", "Stalker"} << pages;
+        QTest::newRow("pages less than 1,2,3") << "en_US" << less << "1,2,3" << "1,2,3" << QStringList{} << pages;
+        QTest::newRow("pages less than 1 u060C 234") << "en_US" << less << QStringLiteral("1\u060C234")
+                                                     << QStringLiteral("1\u060C234") << QStringList{} << pages;
+        QTest::newRow("pages less than abc") << "en_US" << less << "abc" << "abc" << QStringList{} << pages;
+        QTest::newRow("de pages less than 1,23,456") << "de_DE" << less << "1,23,456" << "1,23,456" << QStringList{} << pages;
+        QTest::newRow("pages greater than 1,234") << "en_US" << greater << "1,234" << "1234" << QStringList{"Solaris"} << pages;
+        QTest::newRow("pages less than 1,00,000") << "en_US" << less << "1,00,000" << "100000"
+                                                  << QStringList{"Mirror", "Solaris", "Stalker"} << pages;
     }
     void numberRuleTypedInTheLocale()
     {
@@ -385,10 +402,15 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, stored);
         QFETCH(QStringList, titles);
+        QFETCH(QString, field);
         const TestSupport::DefaultLocale scope{QLocale(locale)};
-        Fixture f = openEditor();
+        const bool pages = field == QLatin1String("z_BookPages");
+        Fixture f = openEditor(pages ? TK3Record::KindBook : TK3Record::KindMovie);
         setPrices(f);
-        typeRuleAndOK(f, QStringLiteral("ListPrice"), method, typed);
+        const qint64 pageCounts[] = {1300, 5, 0}; // Solaris, Stalker, Mirror
+        for (qsizetype i = 0; pages && i < 3; ++i)
+            f.window->Document().xInventoryItems().at(i)->EditBook().z_BookPages = pageCounts[i];
+        typeRuleAndOK(f, field, method, typed);
         QCOMPARE(f.smart->Conditions.size(), 1);
         QCOMPARE(f.smart->Conditions.at(0).MatchValue, stored);
         QCOMPARE(f.window->wCollections->lstCollections()->RowCountBoxValue(f.sidebarRow()).toLongLong(), titles.size());

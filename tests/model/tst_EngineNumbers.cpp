@@ -182,14 +182,15 @@ void tst_EngineNumbers::readNumber_data()
         QTest::addRow("1,000,000 %s", locale) << "1,000,000" << locale << "typed" << 1000000.0 << true;
         QTest::addRow("12,34 %s", locale) << "12,34" << locale << "typed" << 12.34 << true;
         QTest::addRow("1,23 %s", locale) << "1,23" << locale << "typed" << 1.23 << true;
-        QTest::addRow("12,34,56 %s", locale) << "12,34,56" << locale << "typed" << 12.0 << true;
-        QTest::addRow("1,2,345 %s", locale) << "1,2,345" << locale << "typed" << 1.0 << true;
-        QTest::addRow("123,45,678 %s", locale) << "123,45,678" << locale << "typed" << 123.0 << true;
+        QTest::addRow("12,34,56 %s", locale) << "12,34,56" << locale << "typed" << 0.0 << false;
+        QTest::addRow("1,2,345 %s", locale) << "1,2,345" << locale << "typed" << 0.0 << false;
+        QTest::addRow("123,45,678 %s", locale) << "123,45,678" << locale << "typed" << 0.0 << false;
         QTest::addRow("nan %s", locale) << "nan" << locale << "typed" << 0.0 << false;
         QTest::addRow("1e3 %s", locale) << "1e3" << locale << "typed" << 1.0 << true;
     }
-    QTest::newRow("1,23,456.50 en_US") << "1,23,456.50" << "en_US" << "typed" << 0.0 << false;
-    QTest::newRow("12,34,567 en_US") << "12,34,567" << "en_US" << "typed" << 12.0 << true;
+    // Elsewhere the Indian form is read whole too, where the locale's decimal mark is not ",".
+    QTest::newRow("1,23,456.50 en_US") << "1,23,456.50" << "en_US" << "typed" << 123456.5 << true;
+    QTest::newRow("12,34,567 en_US") << "12,34,567" << "en_US" << "typed" << 1234567.0 << true;
     // Signs with the direction marks of right-to-left locales, as the locale itself writes them.
     for (const char* locale : {"ar_EG", "ar_SA", "ar_AE", "he_IL", "fa_IR", "ur_PK", "ps_AF"}) {
         const QLocale l(QString::fromLatin1(locale));
@@ -517,8 +518,8 @@ void tst_EngineNumbers::readNumber_data()
     QTest::newRow("1 234 567 fr_FR") << "1 234 567" << "fr_FR" << "amount" << 1234567.0 << true;
     QTest::newRow("1'234'567 de_CH") << "1'234'567" << "de_CH" << "amount" << 1234567.0 << true;
     QTest::newRow("1,234,567 en_US") << "1,234,567" << "en_US" << "amount" << 1234567.0 << true;
-    QTest::newRow("1,2,345 amount hi_IN") << "1,2,345" << "hi_IN" << "amount" << 1.0 << true;
-    QTest::newRow("1,2,3 en_US") << "1,2,3" << "en_US" << "amount" << 1.0 << true;
+    QTest::newRow("1,2,345 amount hi_IN") << "1,2,345" << "hi_IN" << "amount" << 0.0 << false;
+    QTest::newRow("1,2,3 en_US") << "1,2,3" << "en_US" << "amount" << 0.0 << false;
     {
         QString many = QStringLiteral("1");
         for (int group = 0; group < 110; ++group)
@@ -567,7 +568,7 @@ void tst_EngineNumbers::readNumber_data()
         QTest::addRow("euro 1,234.50 %s", locale) << QStringLiteral("€1,234.50") << locale << "amount" << 1234.5 << true;
     }
     QTest::newRow("EUR 1.234,56 amount en_US") << "EUR 1.234,56" << "en_US" << "amount" << 0.0 << false;
-    QTest::newRow("12,50,3 en_US") << "12,50,3" << "en_US" << "amount" << 12.0 << true;
+    QTest::newRow("12,50,3 en_US") << "12,50,3" << "en_US" << "amount" << 0.0 << false;
     QTest::newRow("EUR 12,- amount en_US") << "EUR 12,-" << "en_US" << "amount" << 12.0 << true;
     // A minus right behind the last digit with only blanks and a currency after it.
     QTest::newRow("12,50- EUR de_DE") << "12,50- EUR" << "de_DE" << "amount" << -12.5 << true;
@@ -605,6 +606,136 @@ void tst_EngineNumbers::readNumber_data()
     QTest::newRow("(2500.000 FCFA) es_GQ") << "(2500.000 FCFA)" << "es_GQ" << "amount" << -2500000.0 << true;
     QTest::newRow("-1234.567 FCFA es_GQ") << "-1234.567 FCFA" << "es_GQ" << "amount" << -1234567.0 << true;
     QTest::newRow("1234.567 FCFA stored") << "1234.567 FCFA" << "es_GQ" << "stored" << 1234.567 << true;
+    // Texts read by each entry of the locale's reading: as typed or imported, as an amount, by the
+    // currency named, and as one amount and nothing else (a paste over a filled price).
+    struct Read {
+        const char* locale;
+        QString text;
+        double expected;
+        bool found;
+    };
+    const QList<Read> readings = {
+        // A comma run in the Indian form, where the locale's decimal mark is not ",": whole.
+        {"en_US", QStringLiteral("₹1,23,456"), 123456.0, true},
+        {"en_GB", QStringLiteral("₹1,23,456"), 123456.0, true},
+        {"en_US", QStringLiteral("₹ 12,50,000"), 1250000.0, true},
+        {"en_GB", QStringLiteral("₹ 12,50,000"), 1250000.0, true},
+        {"en_US", QStringLiteral("1,00,000"), 100000.0, true},
+        {"en_US", QStringLiteral("1,23,456.78"), 123456.78, true},
+        {"kok_IN", QStringLiteral("12,34,567"), 1234567.0, true},
+        {"kok_IN", QStringLiteral("1,23,456"), 123456.0, true},
+        {"ur_IN", QStringLiteral("₹1,23,456"), 123456.0, true},
+        // Any other comma followed by other than three digits, where no convention takes the
+        // number whole, and a single Arabic comma: no number, never the digits before the comma.
+        {"en_US", QStringLiteral("1234,5678"), 0.0, false},
+        {"en_US", QStringLiteral("12,3456"), 0.0, false},
+        {"en_US", QStringLiteral("12,34,56"), 0.0, false},
+        {"en_US", QStringLiteral("1,2,345"), 0.0, false},
+        {"en_US", QStringLiteral("1,2,3"), 0.0, false},
+        {"en_US", QStringLiteral("12,50,3"), 0.0, false},
+        {"en_GB", QStringLiteral("1234,5678"), 0.0, false},
+        {"en_US", QStringLiteral("01,23,456"), 0.0, false},
+        {"de_DE", QStringLiteral("1,23,456"), 0.0, false},
+        {"de_DE", QStringLiteral("₹1,23,456"), 0.0, false},
+        {"de_DE", QStringLiteral("1,2,3"), 0.0, false},
+        {"en_US", QStringLiteral("1\u060C234"), 0.0, false},
+        {"en_US", QStringLiteral("12\u060C345"), 0.0, false},
+        {"de_DE", QStringLiteral("1\u060C234"), 0.0, false},
+        {"ks_IN", QStringLiteral("1\u060C234"), 0.0, false},
+        {"ks_IN", QStringLiteral("12\u060C345"), 0.0, false},
+        {"ar_SA", QStringLiteral("12\u060C345"), 0.0, false},
+        {"fa_IR", QStringLiteral("1\u060C234"), 0.0, false},
+        // As before.
+        {"hi_IN", QStringLiteral("1,23,456"), 123456.0, true},
+        {"hi_IN", QStringLiteral("1,234,567"), 1234567.0, true},
+        {"en_IN", QStringLiteral("₹12,34,567"), 1234567.0, true},
+        {"en_US", QStringLiteral("1,234"), 1234.0, true},
+        {"en_US", QStringLiteral("1,234,567"), 1234567.0, true},
+        {"en_US", QStringLiteral("12,50"), 12.5, true},
+        {"en_US", QStringLiteral("1,234.50"), 1234.5, true},
+        {"en_US", QStringLiteral("1,234,56"), 0.0, false},
+        {"de_DE", QStringLiteral("1234,5678"), 1234.5678, true},
+        {"de_DE", QStringLiteral("12,50"), 12.5, true},
+        {"ks_IN", QStringLiteral("1\u060C234\u060C567"), 1234567.0, true},
+        // The locale's own currency written without decimals, where "." is not the locale's
+        // decimal mark: a single "." before three digits groups.
+        {"ps_AF", QStringLiteral("؋ 1.000"), 1000.0, true},
+        {"ps_AF", QStringLiteral("1.000 ؋"), 1000.0, true},
+        {"ps_AF", QStringLiteral("AFN 1.299"), 1299.0, true},
+        {"ps_AF", QStringLiteral("؋ 12.346"), 12346.0, true},
+        {"ps_AF", QStringLiteral("؋ 123.456"), 123456.0, true},
+        {"uz_AF", QStringLiteral("1.000 ؋"), 1000.0, true},
+        {"ar_LB", QStringLiteral("1.000 ل.ل."), 1000.0, true},
+        {"fr_CM", QStringLiteral("1.000 FCFA"), 1000.0, true},
+        {"sq_AL", QStringLiteral("1.000 Lekë"), 1000.0, true},
+        // As before: no currency, another one, a first group of 0, no group of three, or "." the
+        // locale's decimal mark.
+        {"ps_AF", QStringLiteral("1.000"), 1.0, true},
+        {"ar_LB", QStringLiteral("1.000"), 1.0, true},
+        {"ps_AF", QStringLiteral("USD 1.299"), 1.299, true},
+        {"ps_AF", QStringLiteral("$1.000"), 1.0, true},
+        {"ps_AF", QStringLiteral("؋ 0.500"), 0.5, true},
+        {"ps_AF", QStringLiteral("؋ 12.5"), 12.5, true},
+        {"ps_AF", QStringLiteral("؋ 1.2345"), 1.2345, true},
+        {"ps_AF", QStringLiteral("؋ 1,000"), 1000.0, true},
+        {"ps_AF", QStringLiteral("؋ 1.234.567"), 1234567.0, true},
+        {"ar_IQ", QStringLiteral("KWD 1.250"), 1.25, true},
+        {"sq_AL", QStringLiteral("12.50 Lekë"), 12.5, true},
+        {"ja_JP", QStringLiteral("¥1.000"), 1.0, true},
+        {"ja_JP", QStringLiteral("¥12.5"), 12.5, true},
+        {"es_GQ", QStringLiteral("12.345 FCFA"), 12345.0, true},
+        {"es_GQ", QStringLiteral("1234.567 FCFA"), 1234567.0, true},
+        {"es_ES", QStringLiteral("1234.567 €"), 1234.567, true},
+        {"en_US", QStringLiteral("$1.000"), 1.0, true},
+        // A first group of zeros never groups, whatever follows it.
+        {"en_US", QStringLiteral("0,999.99"), 0.0, false},
+        {"en_US", QStringLiteral("$0,123.45"), 0.0, false},
+        {"en_US", QStringLiteral("0,123,456.78"), 0.0, false},
+        {"en_US", QStringLiteral("00,123"), 0.0, false},
+        {"en_US", QStringLiteral("00,123.45"), 0.0, false},
+        {"de_DE", QStringLiteral("00.123"), 0.0, false},
+        {"de_DE", QStringLiteral("00.123,45"), 0.0, false},
+        {"de_DE", QStringLiteral("0,123.456"), 0.0, false},
+        {"fr_FR", QStringLiteral("00 123"), 0.0, false},
+        {"de_CH", QStringLiteral("00,123"), 0.0, false},
+        // As before; zeros before a decimal mark, or before fewer than three digits.
+        {"en_US", QStringLiteral("0,99"), 0.99, true},
+        {"en_US", QStringLiteral("$0,99"), 0.99, true},
+        {"en_US", QStringLiteral("0,5"), 0.5, true},
+        {"en_US", QStringLiteral("0.123"), 0.123, true},
+        {"en_US", QStringLiteral("00.50"), 0.5, true},
+        {"en_US", QStringLiteral("00,50"), 0.5, true},
+        {"de_DE", QStringLiteral("0,50"), 0.5, true},
+        {"de_DE", QStringLiteral("00,50"), 0.5, true},
+        {"de_DE", QStringLiteral("0.123"), 0.123, true},
+        {"de_DE", QStringLiteral("00.50"), 0.5, true},
+        {"de_DE", QStringLiteral("1.234,50"), 1234.5, true},
+        {"de_DE", QStringLiteral("0.999,99"), 0.0, false},
+        {"en_US", QStringLiteral("0,123"), 0.0, false},
+    };
+    for (const Read& r : readings) {
+        const QByteArray text = r.text.toUtf8();
+        for (const char* entry : {"typed", "amount", "price", "whole amount"})
+            QTest::addRow("%s %s %s", text.constData(), entry, r.locale) << r.text << r.locale << entry << r.expected << r.found;
+    }
+    // Numbers with words after them, and a first group of more than three digits before groups of
+    // three, as the readings that take the number a text begins with read them.
+    for (const char* entry : {"typed", "amount"}) {
+        QTest::addRow("12 pages %s each entry en_US", entry) << "12 pages" << "en_US" << entry << 12.0 << true;
+        QTest::addRow("12,- %s each entry en_US", entry) << "12,-" << "en_US" << entry << 12.0 << true;
+        QTest::addRow("EUR 12,- %s each entry en_US", entry) << "EUR 12,-" << "en_US" << entry << 12.0 << true;
+        QTest::addRow("1234,567 %s en_US", entry) << "1234,567" << "en_US" << entry << 1234567.0 << true;
+        QTest::addRow("1234,567.25 %s en_US", entry) << "1234,567.25" << "en_US" << entry << 1234567.25 << true;
+        QTest::addRow("1,23,456 pages %s en_US", entry) << "1,23,456 pages" << "en_US" << entry << 123456.0 << true;
+        QTest::addRow("1234,5678 pages %s en_US", entry) << "1234,5678 pages" << "en_US" << entry << 0.0 << false;
+    }
+    // The program's own entry reads as before.
+    QTest::newRow("1,23,456 stored en_US") << "1,23,456" << "en_US" << "stored" << 1.0 << true;
+    QTest::newRow("1234,5678 stored en_US") << "1234,5678" << "en_US" << "stored" << 1234.0 << true;
+    QTest::newRow("afghani 1.000 stored ps_AF") << QStringLiteral("؋ 1.000") << "ps_AF" << "stored" << 1.0 << true;
+    QTest::newRow("00,123 stored en_US") << "00,123" << "en_US" << "stored" << 123.0 << true;
+    QTest::newRow("0,999.99 stored en_US") << "0,999.99" << "en_US" << "stored" << 999.99 << true;
+    QTest::newRow("00.123 stored de_DE") << "00.123" << "de_DE" << "stored" << 0.123 << true;
 }
 
 void tst_EngineNumbers::readNumber()
@@ -702,7 +833,7 @@ void tst_EngineNumbers::eachReadingTakesItsOwnLocale()
         {QLocale(QStringLiteral("en_US")), QStringLiteral("1.234,5"), 0.0},
         {QLocale(QStringLiteral("fr_FR")), QStringLiteral("1 234,5"), 1234.5},
         {QLocale(QStringLiteral("hi_IN")), QStringLiteral("12,34,567"), 1234567.0},
-        {QLocale(QStringLiteral("en_US")), QStringLiteral("12,34,567"), 12.0},
+        {QLocale(QStringLiteral("en_US")), QStringLiteral("12,34,567"), 1234567.0},
         {QLocale(QStringLiteral("ar_EG")), QStringLiteral("١٢٫٥"), 12.5},
         {QLocale(QStringLiteral("en_US")), QStringLiteral("١٢٫٥"), 0.0},
         {QLocale(QStringLiteral("nb_NO")), QStringLiteral("(kr 12,50)"), -12.5},

@@ -93,6 +93,10 @@ using ConventionList = std::span<const NumberConventions* const>;
 
 const NumberConventions kCConventions{QLatin1Char('.'), QStringLiteral(","), false, QChar(), 0, QString(), std::nullopt};
 
+// The Indian way of grouping by commas ("12,34,567.50"), which shops and people in India write
+// whatever their computer's locale, and which Qt's data gives only some Indian locales.
+const NumberConventions kIndianConventions{QLatin1Char('.'), QStringLiteral(","), true, QChar(), 0, QString(), std::nullopt};
+
 // Prices in euros are written with a decimal comma, grouped by the German "." or by the French
 // blanks, whichever region the text comes from.
 const NumberConventions kEuroConventions{QLatin1Char(','), QStringLiteral(". \u00A0\u202F"), false, QChar(), 0, QString(), std::nullopt};
@@ -303,8 +307,8 @@ std::optional<double> readByConventions(QStringView run, const NumberConventions
         } else if (!point && conventions.groups.contains(c)) {
             if (groupsSeen == 0) {
                 firstDigits = groupDigits;
-                if (firstDigits == 1 && plain[0] == '0')
-                    return std::nullopt; // no locale groups a number behind a first group of 0
+                if (std::all_of(plain, plain + length, [](char digit) { return digit == '0'; }))
+                    return std::nullopt; // no locale groups a number behind a first group of zeros
             }
             else if (groupDigits != middle)
                 return std::nullopt; // a group between two separators
@@ -533,6 +537,15 @@ Grouping groupingOf(QStringView number)
     return g;
 }
 
+// Whether a number's digits before its first mark are all zeros, and a mark follows them.
+bool firstGroupIsZeros(QStringView number)
+{
+    qsizetype i = 0;
+    while (i < number.size() && number.at(i) == QLatin1Char('0'))
+        ++i;
+    return i > 0 && i < number.size() && !isAsciiDigit(number.at(i));
+}
+
 // Whether a text goes on behind a blank or a mark with a digit: more of a number than was read.
 bool digitsFollow(QStringView following)
 {
@@ -570,7 +583,10 @@ std::optional<double> digitsValue(QStringView number)
 // they join two or more groups (a single one may be a decimal mark); by a blank, an apostrophe or
 // the Arabic thousands mark also where they join one. Where digits follow such groups behind a
 // blank or a mark (following is the text after the number), it is no number: "555 123 4567",
-// "192.168.1.1".
+// "192.168.1.1". Where the locale's decimal mark is not ",", commas grouping the Indian way read
+// whole ("1,23,456.78"). A first group of zeros groups nothing ("0,123" and "0,999.99" are no
+// number), and a number GetNumbersOnly would read only up to a comma followed by other than three
+// digits, or up to an Arabic comma, is no number ("1234,5678", "1,2,3", "1،234").
 WrittenReading readWritten(QStringView number, QStringView following, std::span<const QChar> decimals, bool byLocale)
 {
     const bool commaDecimal = byLocale && decimals.front() != QLatin1Char(',');
@@ -608,6 +624,16 @@ WrittenReading readWritten(QStringView number, QStringView following, std::span<
                 return {WrittenReading::Outcome::Whole, *value};
         }
     }
+    // The Indian form, which no convention of the locale took: a first group of one or two digits
+    // not beginning with 0, groups of two, a last group of three and an optional "." decimal part.
+    if (commaDecimal && firstKind == WrittenMark::Comma && number.front() != QLatin1Char('0') && !digitsFollow(following)) {
+        if (const std::optional<double> value = readByConventions(number, kIndianConventions))
+            return {WrittenReading::Outcome::Whole, *value};
+    }
+    // No locale groups a number behind a first group of zeros: "0,123" is no 123, "0,999.99" no
+    // 999.99.
+    if (byLocale && firstGroupIsZeros(number))
+        return {WrittenReading::Outcome::Refused, 0.0};
     if ((twoKinds || currency) && !numbersOnlyReadsWhole(number))
         return {WrittenReading::Outcome::Refused, 0.0};
     if (twoKinds || currency || !byLocale)
@@ -626,9 +652,6 @@ WrittenReading readWritten(QStringView number, QStringView following, std::span<
     default:
         return {};
     }
-    // No locale groups a number behind a first group of 0: "0,123" is no 123.
-    if (number.size() > 1 && number.front() == QLatin1Char('0') && !isAsciiDigit(number.at(1)))
-        return {WrittenReading::Outcome::Refused, 0.0};
     const Grouping grouping = groupingOf(number);
     if (grouping.whole && (grouping.joins >= 2 || groupsByOne)) {
         if (digitsFollow(following))
@@ -637,6 +660,10 @@ WrittenReading readWritten(QStringView number, QStringView following, std::span<
             return {WrittenReading::Outcome::Whole, *value};
     }
     if (!grouping.whole && grouping.joins > 0)
+        return {WrittenReading::Outcome::Refused, 0.0};
+    // GetNumbersOnly would stop at a comma followed by other than three digits, or at an Arabic
+    // comma, and give the digits before it: "1234,5678" is no 1234, "1،234" no 1.
+    if (firstKind == WrittenMark::ArabicComma || (firstKind == WrittenMark::Comma && !numbersOnlyReadsWhole(number)))
         return {WrittenReading::Outcome::Refused, 0.0};
     return {};
 }
@@ -661,6 +688,26 @@ bool ownCurrencyAt(QStringView text, qsizetype i, const NumberConventions& conve
     return false;
 }
 
+// Whether a run begins with two or more zeros and then one of the group marks given before
+// exactly three digits.
+bool zerosBeforeGroup(QStringView run, const QString& groups)
+{
+    qsizetype zeros = 0;
+    while (zeros < run.size() && run.at(zeros) == QLatin1Char('0'))
+        ++zeros;
+    return zeros >= 2 && zeros < run.size() && groups.contains(run.at(zeros)) && isGroupSeparatorAt(run, zeros);
+}
+
+// Whether a run is a first group of one to three digits not beginning with 0, a single "." and
+// exactly three digits ("1.000", "12.346").
+bool groupedByOnePoint(QStringView run)
+{
+    const qsizetype point = run.size() - 4;
+    return point >= 1 && point <= 3 && run.at(point) == QLatin1Char('.') && run.front() != QLatin1Char('0')
+        && std::all_of(run.begin(), run.begin() + point, isAsciiDigit)
+        && std::all_of(run.begin() + point + 1, run.end(), isAsciiDigit);
+}
+
 // What the leading number of a text gave: its value, whether there was one, whether a sign stood
 // before it, whether one convention took its run whole, and where the run ends.
 struct LeadingNumber
@@ -680,7 +727,8 @@ struct LeadingNumber
 // named go first; byLocale is readWritten's. The first conventions given are the locale's
 // (or C's): where the text names the locale's own currency and the locale writes it without
 // decimals, the locale's long first group goes before a later convention's reading ("1234.567
-// FCFA", Qt's text of 1234567 in Equatorial Guinea, is no 1234.567).
+// FCFA", Qt's text of 1234567 in Equatorial Guinea, is no 1234.567), and so does a single "."
+// before three digits where "." is not the locale's decimal mark ("؋ 1.000" in Afghanistan).
 LeadingNumber readLeading(QStringView t, ConventionList given, bool byCurrency, bool byLocale)
 {
     LeadingNumber r;
@@ -747,6 +795,12 @@ LeadingNumber readLeading(QStringView t, ConventionList given, bool byCurrency, 
         --end;
     r.end = i + end;
     const QStringView run = rest.left(end);
+    const NumberConventions& own = *given.front();
+    // Two or more zeros before a group of three by the locale's own mark ("00.123" in German,
+    // "00,123" in English) are no number: no locale groups behind zeros, and such a text is no
+    // decimal where that mark groups. A lone 0 before it is C's decimal ("0.123" in German).
+    if (byLocale && zerosBeforeGroup(run, own.groups))
+        return LeadingNumber{};
     // A first group longer than a convention's counts only where no convention takes the run as it is.
     std::optional<double> value;
     std::optional<double> longFirst;
@@ -759,16 +813,24 @@ LeadingNumber readLeading(QStringView t, ConventionList given, bool byCurrency, 
             longFirst = value;
         value.reset();
     }
+    // Where the text names the locale's own currency and the locale writes that currency without
+    // decimals, its number is grouped as the locale writes it: by its long first group, and where
+    // "." is not the locale's decimal mark, by a single "." before three digits ("؋ 1.000" in
+    // Afghanistan is 1000 afghani, though C reads 1).
+    const auto namesWholeCurrency = [&] {
+        return own.wholeCurrency && (isOwnCurrency(currency, own) || ownCurrencyAt(rest, end, own));
+    };
     if (!value)
         value = longFirst;
-    else if (longFirst && given.front()->wholeCurrency
-             && (isOwnCurrency(currency, *given.front()) || ownCurrencyAt(rest, end, *given.front())))
+    else if (longFirst && namesWholeCurrency())
         value = longFirst;
+    else if (own.wholeCurrency && own.decimal != QLatin1Char('.') && groupedByOnePoint(run) && namesWholeCurrency())
+        value = digitsValue(run);
     // The number as written, where no convention takes it or it runs on past what one takes.
     if (!value || end < rest.size()) {
         const qsizetype written = writtenNumberLength(rest);
         if (!value || written > end) {
-            std::array<QChar, 2> decimals{given.front()->decimal, named ? named->decimal : given.front()->decimal};
+            std::array<QChar, 2> decimals{own.decimal, named ? named->decimal : own.decimal};
             const WrittenReading reading = readWritten(rest.left(written), rest.mid(written), decimals, byLocale);
             if (reading.outcome == WrittenReading::Outcome::Refused)
                 return LeadingNumber{};

@@ -71,10 +71,17 @@ double GetNumbersOnly(const QString& text);
 // groups of three joined by one and the same mark, "." and "," where they join two or more groups,
 // a blank or an apostrophe also where they join one ("1 234 567", "1.234.567" and "1'234'567" in
 // English give 1234567, "1 234" in German 1234); such groups with digits behind them after a
-// blank or a mark are no number ("555 123 4567", "192.168.1.1"). Where the text names the
-// locale's own currency (sign or code) and the locale writes that currency without decimals, the
-// locale's own long first group goes before C's ("1234.567 FCFA" in Equatorial Guinea gives
-// 1234567; "1234.567" alone 1234.567).
+// blank or a mark are no number ("555 123 4567", "192.168.1.1"); where the locale's decimal mark
+// is not ",", commas grouping the Indian way, with an optional "." decimal part ("₹1,23,456" and
+// "1,23,456.78" in English give 123456 and 123456.78). A number with any other comma followed by
+// other than three digits, or with an Arabic comma, is no number, never the digits before that
+// comma ("1234,5678", "1,2,3" and "1،234" in English; "1,23,456" in German); nor is one grouped
+// behind a first group of zeros ("0,999.99", "00,123"; "00.123" in German, where "0.123" is C's
+// 0.123). Where the text names the locale's own currency (sign or code) and the locale writes
+// that currency without decimals, the locale's own long first group goes before C's ("1234.567
+// FCFA" in Equatorial Guinea gives 1234567; "1234.567" alone 1234.567), and where "." is not the
+// locale's decimal mark, a single "." between a first group of one to three digits not beginning
+// with 0 and three digits groups ("؋ 1.000" in Afghanistan gives 1000; "1.000" alone 1).
 //
 // The reading may ask for more:
 // - amount: a money amount, negative as accounts write it: "($4.00)", "(4.00)" and "(1.234,56 kr)"

@@ -69,6 +69,35 @@ bool plainNumber(const Unit* units, qsizetype size, double* value, bool* exact)
 // A day in seconds, the most a moment read in local time and back can move.
 constexpr double kMomentMargin = 86400.0;
 
+// Whether the number a text begins with goes on past a comma followed by other than three digits
+// (a "," after its decimal point too), or past an Arabic comma: "1234,5678", "1,2,3", "1،234". The
+// locale's reading takes no such text, so it stays as typed; the program's own reading would give
+// the digits before that comma.
+bool runsOnPastComma(QStringView text)
+{
+    const auto digitAt = [&](qsizetype at) {
+        return at < text.size() && text.at(at) >= QLatin1Char('0') && text.at(at) <= QLatin1Char('9');
+    };
+    qsizetype i = 0;
+    while (i < text.size() && !digitAt(i))
+        ++i;
+    bool point = false;
+    while (i < text.size()) {
+        const QChar c = text.at(i);
+        if (digitAt(i)) {
+            ++i;
+        } else if (c == QLatin1Char('.') && !point && digitAt(i + 1)) {
+            point = true;
+            ++i;
+        } else if (c == QLatin1Char(',') && !point && digitAt(i + 3) && digitAt(i + 2) && digitAt(i + 1) && !digitAt(i + 4)) {
+            i += 4;
+        } else {
+            return (c == QLatin1Char(',') || c == QChar(0x060C)) && digitAt(i + 1);
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 ItemSmartMatch::ItemSmartMatch(const TK3Collection& collection)
@@ -113,7 +142,10 @@ double ItemSmartMatch::NumberOfText(const QString& text)
     const QDateTime moment = ExtensionDate::ParseTimeStampQOZ(text);
     if (moment.isValid())
         return double(moment.toMSecsSinceEpoch()) / 1000.0;
-    // Match values are stored in C form whatever the locale ("0.125", "1.500").
+    // Match values are stored in C form whatever the locale ("0.125", "1.500"); one kept as typed
+    // because it holds no number the locale's reading takes has none here either.
+    if (runsOnPastComma(text))
+        return 0;
     return Engine::ReadNumberQOZ(text);
 }
 

@@ -47,7 +47,9 @@ public:
                                     const TK3Collection& collection);
 
     // The number of a text: 0 for empty text; a time stamp's seconds since 1970; else the number
-    // at its start as the program wrote it (Engine::ReadNumberQOZ; 0 when it starts with none).
+    // at its start as the program wrote it (Engine::ReadNumberQOZ; 0 when it starts with none, and
+    // where that number goes on past a comma followed by other than three digits or past an Arabic
+    // comma: "1234,5678", "1,2,3").
     static double NumberOfText(const QString& text);
     // False when a text that begins with this unit holds no number: NumberOfText gives 0 and the
     // text is not numeric, so a "greater than" or "less than" misses it. A printable ASCII
