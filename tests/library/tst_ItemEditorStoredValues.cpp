@@ -414,6 +414,13 @@ void tst_ItemEditorStoredValues::pastedAmountsHoldWhatTheyShow_data()
         {"en 5 at the end of 12.50", "en_US", "12.50", 5, 0, QStringLiteral("5"), "12.505", "12.51"},
         // An amount no reading takes whole is no amount: kept as pasted, never part of it.
         {"en 1.234,50 EUR", "en_US", "0.00", 0, 4, QStringLiteral("1.234,50 \u20AC"), "1.234,50 \u20AC", "0.00"},
+        // A number the locale's reading does not take whole, from which the plain reading would
+        // take its first digits, is refused: never 1234 or 1.
+        {"en 1234,5678", "en_US", "0.00", 0, 4, QStringLiteral("1234,5678"), "0.00", "0.00", true},
+        {"en 1,2,3", "en_US", "", 0, 0, QStringLiteral("1,2,3"), "", "0.00", true},
+        {"en 0,999.99", "en_US", "0.00", 0, 4, QStringLiteral("0,999.99"), "0.00", "0.00", true},
+        {"en 1\u060C234", "en_US", "0.00", 0, 4, QStringLiteral("1\u060C234"), "0.00", "0.00", true},
+        {"en 1,23,456", "en_US", "0.00", 0, 4, QStringLiteral("1,23,456"), "123456.00", "123456.00"},
         // A field that holds an amount takes only a text that leaves one: in its own form, or read
         // whole; any other is refused and the amount stands.
         {"de 12,50 after 34.99", "de_DE", "34.99", 5, 0, QStringLiteral("12,50"), "34.99", "34.99", true},

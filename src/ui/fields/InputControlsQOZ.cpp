@@ -225,13 +225,20 @@ bool inAmountFieldForm(const QString& text)
 
 } // namespace
 
-QString PastedAmountTextQOZ(const QString& made)
+std::optional<QString> PastedAmountTextQOZ(const QString& made)
 {
     if (inAmountFieldForm(made))
         return made;
     bool found = false;
     const double value = Engine::ReadLocaleNumberQOZ(made, QLocale(), &found, {.amount = true});
-    return found ? amountFieldText(value) : made;
+    if (found)
+        return amountFieldText(value);
+    // The field keeps its value by the plain reading, which stops at the first mark it does not
+    // know: kept as it stands, "1234,5678" or "1,2,3" would hold 1234 or 1 while the locale's
+    // reading takes no amount from them.
+    if (Engine::ReadNumberQOZ(made) != 0)
+        return std::nullopt;
+    return made;
 }
 
 namespace {
@@ -294,8 +301,8 @@ std::optional<QString> OutsideAmountTextQOZ(const QString& text, qsizetype start
         return PastedAmountTextQOZ(made);
     }
     if (length == 0 && text == amountFieldText(0)) {
-        const QString alone = PastedAmountTextQOZ(inserted);
-        if (inAmountFieldForm(alone) && std::any_of(alone.cbegin(), alone.cend(), isAsciiDigit))
+        const std::optional<QString> alone = PastedAmountTextQOZ(inserted);
+        if (alone && inAmountFieldForm(*alone) && std::any_of(alone->cbegin(), alone->cend(), isAsciiDigit))
             return alone;
     }
     return PastedAmountTextQOZ(made);

@@ -75,8 +75,10 @@ QString NormalisedNumberTextQOZ(const NumberModeQOZ& mode, const QString& text);
 // is, as when typed; any other is read as the locale writes amounts (Engine::ReadLocaleNumberQOZ,
 // which falls back to C's form) and held in the field's form at once, so that the value shown is
 // the value kept with or without a change of focus: "12,50" under German settings gives "12.50",
-// "1,299.50" "1299.50", while "1.234" stays for the normalisation to make "1.23".
-QString PastedAmountTextQOZ(const QString& made);
+// "1,299.50" "1299.50", while "1.234" stays for the normalisation to make "1.23". None where the
+// locale's reading takes no amount from it but the field's own would take a number ("1234,5678"
+// under English settings): the field refuses it.
+std::optional<QString> PastedAmountTextQOZ(const QString& made);
 
 // The text an amount field holds once text from outside (a paste or a drop) has gone into its text
 // over length characters from start, or none where the field refuses it. A field that shows no
