@@ -140,7 +140,7 @@ private slots:
     void summaryInTheSidebarShowsTheSummary();
     void ctrlSSavesANewItemInItsEditor();
     void typingInTheSearchFieldFiltersTheList();
-    void unknownURLCommandStillShowsAWindow();
+    void tabFromACustomFieldNameGoesToItsValue();
     void deleteBandAndBulkEditOpenTheirWindows();
     void galleryAndCoverFlowShowTheCovers();
     void bookAndMusicEditorsShowTheirPanes();
@@ -159,7 +159,7 @@ private slots:
     void toolbarsShowTheirPictures_data();
     void toolbarsShowTheirPictures();
     void creditBeingTypedIsSavedByCtrlS();
-    void tabFromACustomFieldNameGoesToItsValue();
+    void unknownURLCommandStillShowsAWindow();
     void galleryKeepsEverySortThroughACollectionClickAndASave();
     void terminationAfterAWidenedColumnAsksNothing();
     // The long tables stand where the shares, which take every fourth function, come out even.
