@@ -17,11 +17,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDrag>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QPainter>
 #include <QPixmap>
 #include <QProcess>
+#include <QRasterWindow>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
@@ -33,6 +36,7 @@
 #include <csignal>
 #include <dlfcn.h>
 #include <memory>
+#include <optional>
 #if __has_include(<xcb/xcb.h>)
 #include <xcb/xcb.h>
 #endif
@@ -121,14 +125,14 @@ private slots:
     void cleanupTestCase();
     void opensTheDocumentInATitledWindow();
     void withoutArgumentsAWindowIsShown();
-    void unknownURLCommandStillShowsAWindow();
+    void editingKeysInTheSearchFieldEditItsText();
     void secondStartHandsItsRequestsToTheRunningProgram();
     void goneOrHungProgramLetsANewStartOpen_data();
     void goneOrHungProgramLetsANewStartOpen();
-    void findItemLinkShowsItsQueryInTheSearchField();
+    void dueDateTakesAZeroAndADigitAsTyped();
     void doubleClickOnAnItemOpensItsEditor();
     void markAsBorrowedLendsTheSelectedItem();
-    void dueDateTakesAZeroAndADigitAsTyped();
+    void findItemLinkShowsItsQueryInTheSearchField();
     void newBorrowerOpensTheBorrowerEditor();
     void ctrlSSavesTheBorrowerEditor();
     void preferencesShortcutOpensThePreferencesWindow();
@@ -136,7 +140,7 @@ private slots:
     void summaryInTheSidebarShowsTheSummary();
     void ctrlSSavesANewItemInItsEditor();
     void typingInTheSearchFieldFiltersTheList();
-    void editingKeysInTheSearchFieldEditItsText();
+    void tabFromACustomFieldNameGoesToItsValue();
     void deleteBandAndBulkEditOpenTheirWindows();
     void galleryAndCoverFlowShowTheCovers();
     void bookAndMusicEditorsShowTheirPanes();
@@ -146,16 +150,16 @@ private slots:
     void importWindowShowsTheiTunesAndApplicationsPages();
     void itemMenuExportOpensTheExportWindow();
     void filePrintOpensThePrintWindow();
-    void helpAboutShowsTheProgramIcon();
+    void ctrlTOpensTheInventoryManager();
     void exportWindowShowsTheDorrisanPage();
     void detectedStoreIsOfferedAndImportsFromTheBrujiPage();
     void exportWindowHTMLPageWritesAGallery();
     void borrowMenuImportBorrowersOpensTheBorrowerImportWindow();
-    void ctrlTOpensTheInventoryManager();
+    void helpAboutShowsTheProgramIcon();
     void toolbarsShowTheirPictures_data();
     void toolbarsShowTheirPictures();
     void creditBeingTypedIsSavedByCtrlS();
-    void tabFromACustomFieldNameGoesToItsValue();
+    void unknownURLCommandStillShowsAWindow();
     void galleryKeepsEverySortThroughACollectionClickAndASave();
     void terminationAfterAWidenedColumnAsksNothing();
     // The long tables stand where the shares, which take every fourth function, come out even.
@@ -165,6 +169,8 @@ private slots:
     void pasteOfNothingTextualLeavesALoanOrReportTextArea();
     void middleClickIntoAnAmountIsReadAsAPaste_data();
     void middleClickIntoAnAmountIsReadAsAPaste();
+    void middleClickOrDropIntoADateLeavesItsDate_data();
+    void middleClickOrDropIntoADateLeavesItsDate();
     void windowsAreTheMappedOnes();
 
 private:
@@ -239,8 +245,28 @@ private:
     std::unique_ptr<QProcess> program;
     // Writes a small library, starts the program on it and answers its window.
     XWindow startOnLibrary(const QString& name);
-    // Writes a library of one book, "Dune", and one borrower, "Ann Lee".
-    bool writeLendingLibrary(const QString& path);
+    // Writes a library of one book, "Dune" (filled further as given), and one borrower, "Ann Lee".
+    bool writeLendingLibrary(const QString& path, const std::function<void(TK3Record&)>& fill = {});
+    // Starts the program under German settings on the document and waits for its library window,
+    // titled with the name, showing the list.
+    XWindow startInGermanOn(const QString& path, const QString& title);
+    // Opens the editor of the one book by a double click down the list, on its Ownership page.
+    XWindow openOwnershipPage(const XWindow& library);
+    // The text the keys given (Ctrl+A, Ctrl+C or Ctrl+C alone) copy from the field with the focus,
+    // after a click at the point when one is given (a click in a date field shows its date anew),
+    // once the clipboard holds a text that is as expected (or the time of a try has passed).
+    QString copiedFromField(const XWindow& window, const std::optional<QPoint>& click, const QStringList& keys,
+                            const std::function<bool(const QString&)>& expected);
+    QString copiedFromField(const XWindow& window, const std::optional<QPoint>& click, const QStringList& keys,
+                            const QString& expected)
+    {
+        return copiedFromField(window, click, keys, [&expected](const QString& text) { return text == expected; });
+    }
+    // A drag of the text from another program's window into the window: held over the first point
+    // until the drag shows the program would take it there, then over the second until it shows
+    // the program would not (at most a try's time), and let go there. The drop action the drag
+    // ended with (0: not taken), or -1 when the drag never showed it would be taken at the first.
+    int dragTextInto(const XWindow& window, const QPoint& taken, const QPoint& refused, const QString& text);
     // Selects the item of a one-item list (clicking down the list, again while the list still
     // fills) and opens the check-out window for it with Borrow > Mark as Borrowed... (Ctrl+B).
     XWindow openCheckOut(const XWindow& library);
@@ -643,13 +669,15 @@ void tst_ProgramWindow::doubleClickOnAnItemOpensItsEditor()
     stopProgram();
 }
 
-bool tst_ProgramWindow::writeLendingLibrary(const QString& path)
+bool tst_ProgramWindow::writeLendingLibrary(const QString& path, const std::function<void(TK3Record&)>& fill)
 {
     LibraryDocument document;
     if (!document.LoadFile(FolderItem()))
         return false;
     auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
     item->Title = QStringLiteral("Dune");
+    if (fill)
+        fill(*item);
     item->UniqueID = document.GenerateNewUIDItem();
     document.AddItem(item);
     auto borrower = std::make_shared<TK3BorrowerAccount>();
@@ -2684,18 +2712,134 @@ void tst_ProgramWindow::pasteIntoTextArea()
     stopProgram();
 }
 
+tst_ProgramWindow::XWindow tst_ProgramWindow::startInGermanOn(const QString& path, const QString& title)
+{
+    stopProgram();
+    program = xdisplay.startProgram(dir.filePath(QStringLiteral("home")), runtime.path(), {path}, QString(), [](QProcess& process) {
+        QProcessEnvironment env = process.processEnvironment();
+        env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+        process.setProcessEnvironment(env);
+    });
+    if (!program)
+        return {};
+    const XWindow library = waitForWindow(
+        [&title](const XWindow& w) { return w.title.startsWith(title) && w.width > 200 && w.height > 150; }, kAppears);
+    if (!library.id.isEmpty())
+        showAsList(library);
+    return library;
+}
+
+tst_ProgramWindow::XWindow tst_ProgramWindow::openOwnershipPage(const XWindow& library)
+{
+    const auto isEditor = [](const XWindow& w) { return w.title == QLatin1String("Dune") && w.width == 559; };
+    XWindow editor;
+    for (int y = 40; y < library.height - 20 && editor.id.isEmpty(); y += 12) {
+        if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QString::number(library.width * 2 / 3),
+                      QString::number(y), QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                      QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")}))
+            return {};
+        editor = waitForWindow(isEditor, 600);
+    }
+    if (editor.id.isEmpty())
+        editor = waitForWindow(isEditor, kAppears);
+    if (editor.id.isEmpty())
+        return {};
+    // The third page button from the end (Borrowing and Additional after it).
+    QList<QPair<int, int>> buttons;
+    if (!QTest::qWaitFor([&] { return (buttons = editorPageButtons(grab(editor.id))).size() >= 7; }, kAppears))
+        return {};
+    const QPair<int, int> ownership = buttons.at(buttons.size() - 3);
+    if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), editor.id,
+                  QString::number((ownership.first + ownership.second) / 2),
+                  QString::number(editor.height - kEditorPageHeight - 30), QStringLiteral("click"), QStringLiteral("1")})
+        || !QTest::qWaitFor([&] { return editorPageButtonHighlighted(grab(editor.id), ownership); }, kAppears))
+        return {};
+    return editor;
+}
+
+QString tst_ProgramWindow::copiedFromField(const XWindow& window, const std::optional<QPoint>& click,
+                                           const QStringList& keys, const std::function<bool(const QString&)>& expected)
+{
+    if (!holdFocus(window.id)
+        || (click
+            && !xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QString::number(click->x()),
+                         QString::number(click->y()), QStringLiteral("click"), QStringLiteral("1")}))
+        || !xdotool(QStringList{QStringLiteral("key")} + keys))
+        return QStringLiteral("(no keys)");
+    QString text;
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            text = clipboardText();
+            return expected(text) || !program || program->state() != QProcess::Running;
+        },
+        kPerTry);
+    Q_UNUSED(settled); // the caller judges the text
+    return text;
+}
+
+int tst_ProgramWindow::dragTextInto(const XWindow& window, const QPoint& taken, const QPoint& refused, const QString& text)
+{
+    QProcess source;
+    source.setProcessEnvironment(xdisplay.qtEnvironment());
+    source.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--drag-text"), text});
+    const auto endSource = qScopeGuard([&source] {
+        source.kill();
+        source.waitForFinished(5000);
+    });
+    // The value of the next report of the source ("action N" as the drag's action changes,
+    // "result N" once it ended) that is as wanted; -1 when none came.
+    const auto reported = [&source](const QByteArray& what, const std::function<bool(int)>& wanted) {
+        int value = -1;
+        const bool came = QTest::qWaitFor(
+            [&] {
+                while (value == -1 && source.canReadLine()) {
+                    const QList<QByteArray> words = source.readLine().trimmed().split(' ');
+                    if (words.size() == 2 && words.first() == what && wanted(words.last().toInt()))
+                        value = words.last().toInt();
+                }
+                return value != -1 || (source.state() != QProcess::Running && !source.canReadLine());
+            },
+            kPerTry);
+        return came ? value : -1;
+    };
+    const XWindow from = waitForWindow([](const XWindow& w) { return w.title == QLatin1String("Drag source"); }, kPerTry);
+    // A few steps at each place: each motion tells the program where the drag stands.
+    const auto moveTo = [&](const QPoint& at) {
+        for (int step = 0; step < 3; ++step)
+            if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QString::number(at.x() + step),
+                          QString::number(at.y())}))
+                return false;
+        return true;
+    };
+    const bool takenThere = !from.id.isEmpty()
+                            && xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), from.id, QStringLiteral("40"),
+                                        QStringLiteral("40"), QStringLiteral("mousedown"), QStringLiteral("1")})
+                            && moveTo(taken) && reported("action", [](int action) { return action != 0; }) != -1;
+    // Over the second point the drag is let go once it shows the refusal, or when it does not
+    // within a try: the action it ends with tells.
+    if (takenThere && moveTo(refused))
+        reported("action", [](int action) { return action == 0; });
+    // Let go in any case, so that the next try starts with the button up.
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    return takenThere ? reported("result", [](int) { return true; }) : -1;
+}
+
 // Under German settings, a middle click pastes the PRIMARY selection into an amount as Ctrl+V does:
-// read as the locale writes amounts, and a negative late fee refused; the value read back from
-// the saved document.
+// read as the locale writes amounts, refused where it would regroup the amount the field holds,
+// and a negative late fee refused; the text the field then shows copied from it, and the value read
+// back from the saved document.
 void tst_ProgramWindow::middleClickIntoAnAmountIsReadAsAPaste_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("selected");
     QTest::addColumn<bool>("leftEdge");
+    QTest::addColumn<QString>("shown");
     QTest::addColumn<double>("stored");
-    QTest::newRow("List Price, 12,50") << "List Price" << "12,50" << false << 12.5;
-    QTest::newRow("Late Fee, 0,50") << "Late Fee" << "0,50" << false << 0.5;
-    QTest::newRow("Late Fee, -1 at its left edge") << "Late Fee" << "-1" << true << 0.0;
+    QTest::newRow("List Price, 12,50") << "List Price" << "12,50" << false << "12.50" << 12.5;
+    QTest::newRow("Used Value 6.99, 1.234,50 after it") << "Used Value" << "1.234,50" << false << "6.99" << 6.99;
+    QTest::newRow("Late Fee, 0,50") << "Late Fee" << "0,50" << false << "0.50" << 0.5;
+    QTest::newRow("Late Fee, -1 at its left edge") << "Late Fee" << "-1" << true << "0.00" << 0.0;
 }
 
 void tst_ProgramWindow::middleClickIntoAnAmountIsReadAsAPaste()
@@ -2705,22 +2849,12 @@ void tst_ProgramWindow::middleClickIntoAnAmountIsReadAsAPaste()
     QFETCH(QString, field);
     QFETCH(QString, selected);
     QFETCH(bool, leftEdge);
+    QFETCH(QString, shown);
     QFETCH(double, stored);
     const QString path = dir.filePath(QStringLiteral("Amounts.tk3"));
-    QVERIFY(writeLendingLibrary(path));
-    stopProgram();
-    program = xdisplay.startProgram(dir.filePath(QStringLiteral("home")), runtime.path(), {path}, QString(), [](QProcess& process) {
-        QProcessEnvironment env = process.processEnvironment();
-        env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
-        process.setProcessEnvironment(env);
-    });
-    QVERIFY(program);
-    const XWindow library = waitForWindow(
-        [](const XWindow& w) { return w.title.startsWith(QLatin1String("Amounts")) && w.width > 200 && w.height > 150; },
-        kAppears);
+    QVERIFY(writeLendingLibrary(path, [](TK3Record& book) { book.UsedValue = 6.99; }));
+    const XWindow library = startInGermanOn(path, QStringLiteral("Amounts"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
-    showAsList(library);
     // The selection is owned from just before the click: nothing the program selects meanwhile
     // takes it over.
     std::unique_ptr<QProcess> owner;
@@ -2736,57 +2870,145 @@ void tst_ProgramWindow::middleClickIntoAnAmountIsReadAsAPaste()
                && xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QString::number(x),
                            QString::number(y), QStringLiteral("click"), QStringLiteral("2")});
     };
-    if (field == QLatin1String("List Price")) {
-        // The item's editor, by a double click down the list; its Ownership page, the third button
-        // from the end (Borrowing and Additional after it).
-        XWindow editor;
-        for (int y = 40; y < library.height - 20 && editor.id.isEmpty(); y += 12) {
-            QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id,
-                             QString::number(library.width * 2 / 3), QString::number(y), QStringLiteral("click"),
-                             QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("60"),
-                             QStringLiteral("1")}));
-            editor = waitForWindow([](const XWindow& w) { return w.title == QLatin1String("Dune") && w.width == 559; }, 600);
-        }
-        if (editor.id.isEmpty())
-            editor = waitForWindow([](const XWindow& w) { return w.title == QLatin1String("Dune") && w.width == 559; }, kAppears);
-        QVERIFY2(!editor.id.isEmpty(), "no item editor opened on a double-click in the item list");
-        QList<QPair<int, int>> buttons;
-        QTRY_VERIFY_WITH_TIMEOUT((buttons = editorPageButtons(grab(editor.id))).size() >= 7, kAppears);
-        const QPair<int, int> ownership = buttons.at(buttons.size() - 3);
-        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), editor.id,
-                         QString::number((ownership.first + ownership.second) / 2),
-                         QString::number(editor.height - kEditorPageHeight - 30), QStringLiteral("click"), QStringLiteral("1")}));
-        QTRY_VERIFY_WITH_TIMEOUT(editorPageButtonHighlighted(grab(editor.id), ownership), kAppears);
-        // List Price at (82, 84), 72 by 22, on the page: the click right of its "0.00".
-        QVERIFY(middleClick(editor, 82 + 64, editor.height - kEditorPageHeight + 84 + 11));
-        QVERIFY2(!waitForWindow([&editor](const XWindow& w) { return w.id == editor.id && w.title.endsWith(QLatin1Char('*')); },
-                                kAppears)
-                      .id.isEmpty(),
-                 "the middle click left the editor unchanged");
+    const QStringList selectAndCopy = {QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")};
+    if (field != QLatin1String("Late Fee")) {
+        const XWindow editor = openOwnershipPage(library);
+        QVERIFY2(!editor.id.isEmpty(), "no item editor opened on its Ownership page by a double-click in the item list");
+        // List Price at (82, 84), Used Value at (244, 84), 72 by 22, on the page: the click right of
+        // the amount shown.
+        const int x = (field == QLatin1String("List Price") ? 82 : 244) + 64;
+        const int y = editor.height - kEditorPageHeight + 84 + 11;
+        QVERIFY(middleClick(editor, x, y));
+        const QString text = copiedFromField(editor, std::nullopt, selectAndCopy, shown);
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Tab")}));
         QVERIFY2(saveInEditor(editor), "Ctrl+S left the editor marked changed");
-        double price = 0;
-        const auto priceInFile = [&] {
+        double value = 0;
+        const auto valueInFile = [&] {
             LibraryDocument saved;
-            price = saved.LoadFile(FolderItem(path)) && saved.xInventoryItems().size() == 1
-                        ? saved.xInventoryItems().first()->ListPrice
-                        : 0;
-            return price != 0;
+            if (!saved.LoadFile(FolderItem(path)) || saved.xInventoryItems().size() != 1)
+                return false;
+            const auto& book = saved.xInventoryItems().first();
+            value = field == QLatin1String("List Price") ? book->ListPrice : book->UsedValue;
+            return value == stored;
         };
         gesture(
             library.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}); },
-            [&] { return QTest::qWaitFor(priceInFile, kPerTry); }, 2);
-        QCOMPARE(price, stored);
+            [&] { return QTest::qWaitFor(valueInFile, kPerTry); }, 2);
+        QVERIFY2(text == shown && value == stored,
+                 qPrintable(QStringLiteral("%1 shows \"%2\" and stores %3").arg(field, text).arg(value, 0, 'f', 2)));
     } else {
         const XWindow checkOut = openCheckOut(library);
         QVERIFY2(!checkOut.id.isEmpty(), "Mark as Borrowed... opened no check-out window");
         // Late Fee at (219, 308), 55 by 22, anchored to the bottom of the 350 high window.
-        QVERIFY(middleClick(checkOut, leftEdge ? 221 : 219 + 48, checkOut.height - 31));
+        const int x = leftEdge ? 221 : 219 + 48;
+        QVERIFY(middleClick(checkOut, x, checkOut.height - 31));
+        QCOMPARE(copiedFromField(checkOut, std::nullopt, selectAndCopy, shown), shown);
         QVERIFY2(lendInCheckOut(checkOut), "the check-out window did not lend and close");
         const std::unique_ptr<LibraryDocument> saved = savedWithOneLoan(library, path);
         QVERIFY(saved);
         QCOMPARE(saved->xBorrowRecords().first()->LateFeePerDay, stored);
     }
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
+
+// Under German settings, "2031" middle-clicked onto the year of a date field, or text dragged from
+// another program and let go there, changes nothing: the field shows the date it held (the year
+// copied from it), a drop is not accepted, and the year typed by keys afterwards is the one stored.
+void tst_ProgramWindow::middleClickOrDropIntoADateLeavesItsDate_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("road");
+    QTest::newRow("Purchase Date, a middle click") << "Purchase Date" << "middle click";
+    QTest::newRow("Purchase Date, a drop") << "Purchase Date" << "drop";
+    QTest::newRow("Due Date, a middle click") << "Due Date" << "middle click";
+}
+
+void tst_ProgramWindow::middleClickOrDropIntoADateLeavesItsDate()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    QFETCH(QString, field);
+    QFETCH(QString, road);
+    const QString path = dir.filePath(QStringLiteral("Dates.tk3"));
+    const QDate purchased(1954, 12, 23);
+    QVERIFY(writeLendingLibrary(path, [&](TK3Record& book) { book.PurchasedDate = purchased.startOfDay(); }));
+    const XWindow library = startInGermanOn(path, QStringLiteral("Dates"));
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    const bool due = field == QLatin1String("Due Date");
+    XWindow window;
+    int x = 0;
+    int y = 0;
+    if (due) {
+        window = openCheckOut(library);
+        QVERIFY2(!window.id.isEmpty(), "Mark as Borrowed... opened no check-out window");
+        // Due Date at (286, 308), 90 by 22, anchored to the bottom of the 350 high window; its year
+        // at the right end.
+        x = 286 + 90 - 14;
+        y = window.height - 31;
+    } else {
+        window = openOwnershipPage(library);
+        QVERIFY2(!window.id.isEmpty(), "no item editor opened on its Ownership page by a double-click in the item list");
+        // Purchase Date at (277, 32), 94 by 22, on the page.
+        x = 277 + 94 - 14;
+        y = window.height - kEditorPageHeight + 32 + 11;
+    }
+    const QStringList copy = {QStringLiteral("ctrl+c")};
+    // A click on the year selects it: the year it shows.
+    const QString year = copiedFromField(window, QPoint(x, y), copy, [](const QString& text) {
+        return QRegularExpression(QStringLiteral("^\\d{4}$")).match(text).hasMatch();
+    });
+    QVERIFY2(due ? year.size() == 4 && year != QLatin1String("2031") : year == QLatin1String("1954"), qPrintable(year));
+    // The selection's owner stays until the test ends, so that the program can ask it for the text
+    // whenever it comes to the click.
+    std::unique_ptr<QProcess> owner;
+    const auto endOwner = qScopeGuard([&owner] {
+        if (owner) {
+            owner->kill();
+            owner->waitForFinished(5000);
+        }
+    });
+    if (road == QLatin1String("middle click")) {
+        owner = ownClipboard(QStringLiteral("text:2031"));
+        QVERIFY2(owner, "no second program came to own the PRIMARY selection");
+        QVERIFY(holdFocus(window.id));
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QString::number(x),
+                         QString::number(y), QStringLiteral("click"), QStringLiteral("2")}));
+    } else {
+        // From over List Price, at (82, 84) on the page, which takes a drop of text.
+        int action = -1;
+        for (int attempt = 0; attempt < 3 && action == -1; ++attempt)
+            action = dragTextInto(window, QPoint(82 + 20, window.height - kEditorPageHeight + 84 + 11), QPoint(x, y),
+                                  QStringLiteral("25.12.2024"));
+        QVERIFY2(action == 0, qPrintable(QStringLiteral("the drop ended with the action %1").arg(action)));
+    }
+    // Copied as it stands after the click or the drop: a click would show the held date anew.
+    const QString shown = copiedFromField(window, std::nullopt, copy, year);
+    QVERIFY2(shown == year, qPrintable(QStringLiteral("the year shows \"%1\", not \"%2\"").arg(shown, year)));
+    // The year typed by keys, over the one selected.
+    QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("2031")}));
+    QCOMPARE(copiedFromField(window, std::nullopt, copy, QStringLiteral("2031")), QStringLiteral("2031"));
+    QDate stored;
+    if (due) {
+        QVERIFY2(lendInCheckOut(window), "the check-out window did not lend and close");
+        const std::unique_ptr<LibraryDocument> saved = savedWithOneLoan(library, path);
+        QVERIFY(saved);
+        stored = saved->xBorrowRecords().first()->DateDue.date();
+    } else {
+        QVERIFY2(saveInEditor(window), "Ctrl+S left the editor marked changed");
+        const auto dateInFile = [&] {
+            LibraryDocument saved;
+            stored = saved.LoadFile(FolderItem(path)) && saved.xInventoryItems().size() == 1
+                         ? saved.xInventoryItems().first()->PurchasedDate.date()
+                         : QDate();
+            return stored.year() == 2031;
+        };
+        gesture(
+            library.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}); },
+            [&] { return QTest::qWaitFor(dateInFile, kPerTry); }, 2);
+        QCOMPARE(stored, QDate(2031, purchased.month(), purchased.day()));
+    }
+    QCOMPARE(stored.year(), 2031);
     QVERIFY(program->state() == QProcess::Running);
     stopProgram();
 }
@@ -2834,6 +3056,38 @@ static bool askWindowToClose(quint32 window)
     return false;
 #endif
 }
+
+// The window of the drag source helper, at the display's lower left corner, away from the windows
+// the program opens. It takes no keyboard focus, so that a press in it leaves the program's focus
+// and selection where they are.
+class DragSourceWindow : public QRasterWindow
+{
+public:
+    explicit DragSourceWindow(const QString& text) : text(text)
+    {
+        setTitle(QStringLiteral("Drag source"));
+        setFlag(Qt::WindowDoesNotAcceptFocus);
+        setGeometry(10, 900 - 110, 160, 80);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(), size()), Qt::white); }
+    void mousePressEvent(QMouseEvent*) override
+    {
+        auto* drag = new QDrag(this);
+        auto* data = new QMimeData;
+        data->setText(text);
+        drag->setMimeData(data);
+        QObject::connect(drag, &QDrag::actionChanged, this,
+                         [](Qt::DropAction action) { QTextStream(stdout) << "action " << int(action) << Qt::endl; });
+        const Qt::DropAction result = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+        QTextStream(stdout) << "result " << int(result) << Qt::endl;
+        QCoreApplication::quit();
+    }
+
+private:
+    QString text;
+};
 
 int main(int argc, char* argv[])
 {
@@ -2890,6 +3144,14 @@ int main(int argc, char* argv[])
         if (kind == QLatin1String("none"))
             return 0;
         QTextStream(stdout) << "owned" << Qt::endl;
+        return app.exec();
+    }
+    // The drag source: a window of its own whose press starts a drag of the text, which may be
+    // copied or moved; it reports each change of the drag's action and the action it ended with.
+    if (argc == 3 && qstrcmp(argv[1], "--drag-text") == 0) {
+        QGuiApplication app(argc, argv);
+        DragSourceWindow source(QString::fromLocal8Bit(argv[2]));
+        source.show();
         return app.exec();
     }
     QApplication app(argc, argv);

@@ -2,6 +2,7 @@
 // its document file: long texts and large numbers are shown whole and an edit keeps the rest of
 // them; typed amounts read as the user meant them in every locale.
 
+#include "ComboBoxUndo.h"
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
 #include "DateFieldQOZ.h"
@@ -23,6 +24,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -47,6 +50,10 @@ private slots:
     void typedAmountsTakeTheLocalesDecimalComma();
     void pastedAmountsHoldWhatTheyShow_data();
     void pastedAmountsHoldWhatTheyShow();
+    void pasteOfNoTextChangesNothing_data();
+    void pasteOfNoTextChangesNothing();
+    void dropIntoADateChangesNothing_data();
+    void dropIntoADateChangesNothing();
     void undoInADateFieldIsWhatIsSaved();
     void typedDayWhoseMidnightIsSkippedIsSaved_data();
     void typedDayWhoseMidnightIsSkippedIsSaved();
@@ -539,6 +546,214 @@ void tst_ItemEditorStoredValues::pastedAmountsHoldWhatTheyShow()
     const ItemPtr saved = savedInFile(item->UniqueID);
     QVERIFY(saved);
     QCOMPARE(storedAmount(*saved, field), Engine::ReadNumberQOZ(tabFirst ? left : shown));
+}
+
+void tst_ItemEditorStoredValues::pasteOfNoTextChangesNothing_data()
+{
+    // The control holds "before", all of it selected, when a paste comes by the road with the
+    // clipboard holding what is named; "shown" is the control's text after it (the whole of
+    // "before" still selected where it is "before"), and the value read back from the saved file
+    // is what the control shows. Edit > Paste stays enabled throughout.
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("shown");
+    const struct {
+        const char* name;
+        const char* control;
+        const char* before;
+        const char* text;
+    } controls[] = {
+        {"an amount", "txtListPrice", "20.99", "12.50"},
+        {"Title", "txtTitle", "Dune", "Zeb"},
+        {"a combo field", "cmbLocation", "Shelf 2", "Zeb"},
+        {"a list cell", "lstCredits", "Ann Lee", "Zeb"},
+    };
+    for (const auto& control : controls) {
+        for (const char* road : {"Ctrl+V", "Shift+Insert", "Edit > Paste", "context menu"}) {
+            for (const char* held : {"nothing", "an empty text", "a picture", "HTML"}) {
+                QTest::addRow("%s, %s with %s", control.name, road, held)
+                    << control.control << control.before << held << road << control.before;
+            }
+            // A text replaces the selection.
+            QTest::addRow("%s, %s with \"%s\"", control.name, road, control.text)
+                << control.control << control.before << QStringLiteral("text:") + QLatin1String(control.text) << road
+                << control.text;
+        }
+    }
+    // Cut and Delete still empty the selection, whatever the clipboard holds.
+    for (const char* road : {"Ctrl+X", "Edit > Delete"}) {
+        QTest::addRow("an amount, %s", road) << "txtListPrice" << "20.99" << "nothing" << road << "";
+        QTest::addRow("Title, %s", road) << "txtTitle" << "Dune" << "nothing" << road << "";
+    }
+}
+
+void tst_ItemEditorStoredValues::pasteOfNoTextChangesNothing()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, before);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, road);
+    QFETCH(QString, shown);
+    const TestSupport::DefaultLocale inLocale{QLocale(QLocale::English, QLocale::UnitedStates)};
+    const bool cell = control == QLatin1String("lstCredits");
+    const bool amount = control == QLatin1String("txtListPrice");
+    const ItemPtr item = addItem(TK3Record::KindBook, [&](TK3Record& record) {
+        record.Title = control == QLatin1String("txtTitle") ? before : QStringLiteral("Stored");
+        record.ListPrice = amount ? before.toDouble() : 0;
+        if (control == QLatin1String("cmbLocation"))
+            record.Location = CompactText(before);
+        TK3RecordCredits credit;
+        credit.Name = cell ? before : QStringLiteral("Someone");
+        credit.Role = QStringLiteral("Author");
+        record.Credits = {credit};
+    });
+    QVERIFY(item);
+    wndItemDetails* editor = editorOf(item);
+    QVERIFY(editor);
+    // The control's page in front, in an active editor, the control with the focus.
+    const int page = amount ? 3 : control == QLatin1String("cmbLocation") ? 6 : cell ? 5 : 0;
+    editor->ChangeTitle(page, false, false);
+    editor->show();
+    editor->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(editor));
+    QWidget* target = nullptr;
+    QLineEdit* line = nullptr;
+    if (cell) {
+        SidebarListbox* credits = editor->lstCredits();
+        credits->EditCell(0, 0);
+        QTRY_VERIFY((line = credits->viewport()->findChild<QLineEdit*>()));
+        target = line;
+    } else {
+        target = editor->findChild<QWidget*>(control);
+        line = lineOf(editor, control);
+    }
+    QVERIFY(target && line);
+    target->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    QCOMPARE(line->text(), before);
+    line->selectAll();
+
+    QClipboard* board = QApplication::clipboard();
+    if (clipboard == QLatin1String("nothing")) {
+        board->clear();
+    } else if (clipboard == QLatin1String("an empty text")) {
+        board->setText(QString());
+    } else if (clipboard == QLatin1String("a picture")) {
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        board->setImage(picture);
+    } else if (clipboard == QLatin1String("HTML")) {
+        auto* data = new QMimeData;
+        data->setHtml(QStringLiteral("<p><b>Zeb</b></p>"));
+        board->setMimeData(data);
+    } else {
+        board->setText(clipboard.mid(5));
+    }
+    QAction* paste = MenuBarMain::Shared()->Item(QStringLiteral("EditPaste"));
+    QVERIFY(paste);
+    if (road == QLatin1String("Ctrl+V")) {
+        QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+    } else if (road == QLatin1String("Shift+Insert")) {
+        QTest::keyClick(target, Qt::Key_Insert, Qt::ShiftModifier);
+    } else if (road == QLatin1String("Ctrl+X")) {
+        QTest::keyClick(target, Qt::Key_X, Qt::ControlModifier);
+    } else if (road == QLatin1String("Edit > Paste")) {
+        QVERIFY(paste->isEnabled());
+        paste->trigger();
+    } else if (road == QLatin1String("Edit > Delete")) {
+        MenuBarMain::Shared()->Item(QStringLiteral("EditClear"))->trigger();
+    } else {
+        // The control's own context menu, its Paste chosen as a user can choose it: when enabled.
+        QMenu menu;
+        std::unique_ptr<QMenu> standard;
+        auto* field = qobject_cast<TextFieldUndo*>(target);
+        auto* combo = qobject_cast<ComboBoxUndo*>(target);
+        QMenu* opened = &menu;
+        if (field) {
+            field->CreatePopup(&menu);
+        } else if (combo) {
+            combo->PopulateBase(&menu);
+        } else {
+            standard.reset(line->createStandardContextMenu());
+            opened = standard.get();
+        }
+        QAction* item = nullptr;
+        for (QAction* action : opened->actions()) {
+            // Qt's own menu writes it "&Paste" and its key.
+            if (QString(action->text()).remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0) == QLatin1String("Paste"))
+                item = action;
+        }
+        QVERIFY(item);
+        if (item->isEnabled()) {
+            if (field)
+                field->HandleMenuAction(QStringLiteral("Paste"));
+            else if (combo)
+                combo->HandleItem(item);
+            else
+                item->trigger();
+        }
+    }
+    QCOMPARE(line->text(), shown);
+    if (shown == before)
+        QCOMPARE(line->selectedText(), before);
+    MenuBarMain::Shared()->RefreshMenuEnabling();
+    QVERIFY(paste->isEnabled());
+
+    if (cell)
+        editor->lstCredits()->CommitOpenEditQOZ();
+    MenuBarMain::Shared()->Item(QStringLiteral("FileSave"))->trigger();
+    QVERIFY(!editor->Changed());
+    const ItemPtr saved = savedInFile(item->UniqueID);
+    QVERIFY(saved);
+    if (amount)
+        QCOMPARE(saved->ListPrice, Engine::ReadNumberQOZ(shown));
+    else if (cell)
+        QCOMPARE(saved->Credits.value(0).Name, shown);
+    else
+        QCOMPARE(saved->GetText(*TK3Record::PropertyNamed(control == QLatin1String("txtTitle") ? QStringLiteral("Title")
+                                                                                           : QStringLiteral("Location"))),
+                 shown);
+}
+
+void tst_ItemEditorStoredValues::dropIntoADateChangesNothing_data()
+{
+    // Text dropped on the Purchase Date at a place of its text: not taken, the field showing the
+    // date it holds (or none), and the editor unchanged.
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("dropped");
+    QTest::newRow("2031 on the year of 12/23/1954") << QDate(1954, 12, 23) << 6 << "2031";
+    QTest::newRow("12/25/2024 before 12/23/1954") << QDate(1954, 12, 23) << 0 << "12/25/2024";
+    QTest::newRow("12/25/2024 into no date") << QDate() << 0 << "12/25/2024";
+}
+
+void tst_ItemEditorStoredValues::dropIntoADateChangesNothing()
+{
+    QFETCH(QDate, date);
+    QFETCH(int, position);
+    QFETCH(QString, dropped);
+    const TestSupport::DefaultLocale inLocale{QLocale(QLocale::English, QLocale::UnitedStates)};
+    const ItemPtr item = addItem(TK3Record::KindBook, [&](TK3Record& record) {
+        record.PurchasedDate = date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
+    });
+    QVERIFY(item);
+    wndItemDetails* editor = editorOf(item);
+    QVERIFY(editor);
+    DateFieldQOZ* field = purchaseDateInFront(editor);
+    QVERIFY(field);
+    const QString shown = date.isValid() ? QStringLiteral("12/23/1954") : QString();
+    QCOMPARE(field->text(), shown);
+    QVERIFY(!TestSupport::DropTextAt(field, position, dropped));
+    QCOMPARE(field->text(), shown);
+    QCOMPARE(field->GetCurrentDate().date(), date);
+    field->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(field->HasFocus);
+    QTest::keyClick(field, Qt::Key_Tab);
+    QTRY_VERIFY(!field->HasFocus);
+    QCOMPARE(field->text(), shown);
+    QVERIFY(!editor->Changed());
 }
 
 void tst_ItemEditorStoredValues::undoInADateFieldIsWhatIsSaved()

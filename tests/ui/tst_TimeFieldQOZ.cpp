@@ -1,4 +1,5 @@
 #include "DateStaticField.h"
+#include "TextDrop.h"
 #include "TimeFieldQOZ.h"
 
 #include <QLineEdit>
@@ -68,6 +69,8 @@ private slots:
     void focusEventsReachHolder();
     void setCurrentTimeForms();
     void lettersAndEditCommandsChangeNothing();
+    void dropOfTextChangesNothing_data();
+    void dropOfTextChangesNothing();
     void undoTakesTheTimeBack();
     void dateLabelCarriesDate();
     void look();
@@ -266,6 +269,33 @@ void tst_TimeFieldQOZ::lettersAndEditCommandsChangeNothing()
         QVERIFY(f.field->HandleMenuItemQOZ(QString::fromLatin1(item)));
     QCOMPARE(f.field->text(), QStringLiteral("9:05 AM"));
     QCOMPARE(changed.count(), 0);
+}
+
+// Text dropped on the field is not taken, wherever it is let go: the time shown is the one held.
+void tst_TimeFieldQOZ::dropOfTextChangesNothing_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("dropped");
+    QTest::newRow("a time on the hour") << 0 << "11:30 PM";
+    QTest::newRow("a digit in the minute") << 3 << "4";
+    QTest::newRow("a word at the end") << 7 << "noon";
+}
+
+void tst_TimeFieldQOZ::dropOfTextChangesNothing()
+{
+    QFETCH(int, position);
+    QFETCH(QString, dropped);
+    Fixture f(kUS, at(9, 5));
+    QVERIFY(f.focus());
+    QSignalSpy changed(f.field, &TimeFieldQOZ::TimeChanged);
+    QVERIFY(!TestSupport::DropTextAt(f.field, position, dropped));
+    QCOMPARE(f.field->text(), QStringLiteral("9:05 AM"));
+    QCOMPARE(f.field->GetCurrentTime(), at(9, 5));
+    QCOMPARE(changed.count(), 0);
+    // The keys still set the time.
+    f.field->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(f.field, QStringLiteral("11"));
+    QCOMPARE(f.field->text(), QStringLiteral("11:05 AM"));
 }
 
 void tst_TimeFieldQOZ::undoTakesTheTimeBack()

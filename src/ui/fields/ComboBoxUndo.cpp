@@ -140,6 +140,9 @@ void ComboBoxUndo::HandleItem(const QAction* item)
         clipboard->setText(t.mid(s, l));
     } else if (caption == QLatin1String("Paste")) {
         const QString pasted = clipboard->text();
+        // A clipboard whose data holds no text pastes nothing: the selection stays.
+        if (pasted.isEmpty())
+            return;
         setEditText(left + pasted + right);
         edit->setSelection(static_cast<int>(s), static_cast<int>(pasted.size()));
     } else if (caption == QLatin1String("Delete")) {

@@ -1,5 +1,8 @@
 #include "SegmentedFieldQOZ.h"
 
+#include <QDropEvent>
+#include <QMouseEvent>
+
 namespace {
 
 constexpr qsizetype kMaxValueHistory = 21;
@@ -146,4 +149,34 @@ void SegmentedFieldQOZ::RaiseOpen()
     setAlignment(Qt::AlignRight);
     RedisplayQOZ(0);
     emit Open();
+}
+
+// ---- text from outside ----
+
+void SegmentedFieldQOZ::mouseReleaseEvent(QMouseEvent* e)
+{
+    // The line edit's middle click would put the X11 selection into the text, which the value
+    // would not follow.
+    if (e->button() == Qt::MiddleButton) {
+        e->accept();
+        return;
+    }
+    TextFieldUndo::mouseReleaseEvent(e);
+}
+
+// A drop of text is refused from the start, so that the drag shows it is not taken and a source
+// that moves its text keeps it.
+void SegmentedFieldQOZ::dragEnterEvent(QDragEnterEvent* e)
+{
+    e->ignore();
+}
+
+void SegmentedFieldQOZ::dragMoveEvent(QDragMoveEvent* e)
+{
+    e->ignore();
+}
+
+void SegmentedFieldQOZ::dropEvent(QDropEvent* e)
+{
+    e->ignore();
 }

@@ -12,9 +12,10 @@
 // The base of the fields that show a value in segments (a date's day, month and year; a time's
 // hour, minute and AM or PM) and edit it segment by segment: a click or any selection change
 // snaps the selection to a segment, digits overwrite it, arrow keys step it or move between
-// segments. The shown text is never edited as text: Cut, Paste and Clear do nothing, and Undo
-// takes the value itself back to the one before the latest change, so what the field shows is
-// always the value it holds and hands on.
+// segments. The shown text is never edited as text: Cut, Paste and Clear do nothing, as do a
+// middle click's paste of the X11 selection and a drop of text (which the field does not accept),
+// and Undo takes the value itself back to the one before the latest change, so what the field
+// shows is always the value it holds and hands on.
 class SegmentedFieldQOZ : public TextFieldUndo
 {
     Q_OBJECT
@@ -64,6 +65,10 @@ protected:
     bool PopupMayEditQOZ() const override { return false; }
     bool RaiseMouseDown(qint64 x, qint64 y) override;
     void RaiseOpen() override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
     bool assigningSelection = false;
     // The active segment; 0 when none.

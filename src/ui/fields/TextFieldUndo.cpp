@@ -441,6 +441,10 @@ TextFieldUndo::OutsideTextQOZ TextFieldUndo::TakeOutsideAmountQOZ(const QString&
 
 void TextFieldUndo::PasteQOZ(const QString& pasted)
 {
+    // A paste that brings no text (a clipboard empty, or with a picture or HTML alone) leaves the
+    // text and the selection as they stand, where the line edit's would replace the selection.
+    if (pasted.isEmpty())
+        return;
     const qsizetype start = hasSelectedText() ? selectionStart() : cursorPosition();
     if (TakeOutsideAmountQOZ(pasted, start, selectedText().size()) == OutsideTextQOZ::AsItStands)
         insert(pasted);

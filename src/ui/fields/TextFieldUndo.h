@@ -162,7 +162,7 @@ private:
     enum class OutsideTextQOZ { AsItStands, Held, Refused };
     OutsideTextQOZ TakeOutsideAmountQOZ(const QString& inserted, qsizetype start, qsizetype length);
     // A paste over the selection, of the text given (the clipboard's, the X11 selection's or the
-    // context menu's).
+    // context menu's); an empty text changes nothing.
     void PasteQOZ(const QString& pasted);
 
     QString sLastText;

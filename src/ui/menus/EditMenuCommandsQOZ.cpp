@@ -1,9 +1,13 @@
 #include "EditMenuCommandsQOZ.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+
+#include <type_traits>
 
 namespace EditMenuCommandsQOZ {
 
@@ -24,7 +28,8 @@ bool handleInControl(Control* control, const QString& itemName, RemoveSelection 
     } else if (itemName == QLatin1String("EditCopy")) {
         control->copy();
     } else if (itemName == QLatin1String("EditPaste")) {
-        if (editable)
+        // A text area takes what it can make of a clipboard without text itself.
+        if (editable && (!std::is_base_of_v<QLineEdit, Control> || PasteBringsTextQOZ()))
             control->paste();
     } else if (itemName == QLatin1String("EditClear")) {
         if (editable)
@@ -44,6 +49,11 @@ bool handleInArea(Area* area, const QString& itemName)
 }
 
 } // namespace
+
+bool PasteBringsTextQOZ()
+{
+    return !QGuiApplication::clipboard()->text().isEmpty();
+}
 
 bool HandleInLineEdit(QLineEdit* field, const QString& itemName)
 {

@@ -13,6 +13,11 @@ namespace EditMenuCommandsQOZ {
 
 // Carries out the item in the line edit; false for an item that is no such Edit command.
 bool HandleInLineEdit(QLineEdit* field, const QString& itemName);
+// Whether a paste from the clipboard would bring any text. One that brings none (the clipboard
+// empty or without an owner, or holding only a picture or HTML) changes nothing in a one-line
+// control: its text and selection stay, where the control's own paste would put the empty text
+// over the selection.
+bool PasteBringsTextQOZ();
 // The same in the control, when it is a line edit, an editable combo box, a text area or a
 // plain-text area; false for any other control or item.
 bool HandleInTextControl(QWidget* control, const QString& itemName);

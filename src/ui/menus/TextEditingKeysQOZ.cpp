@@ -1,5 +1,7 @@
 #include "TextEditingKeysQOZ.h"
 
+#include "EditMenuCommandsQOZ.h"
+
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -8,19 +10,25 @@
 
 namespace {
 
-// A control that takes typed text: an editable line edit, text area or plain-text area, or an
-// editable combo box (the focus widget while its line edit is typed into).
-bool isEditableTextControl(const QWidget* widget)
+// An editable one-line control: a line edit, or an editable combo box (the focus widget while its
+// line edit is typed into).
+bool isEditableLineControl(const QWidget* widget)
 {
     if (const auto* line = qobject_cast<const QLineEdit*>(widget))
         return !line->isReadOnly();
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+        return combo->isEditable() && combo->lineEdit() && !combo->lineEdit()->isReadOnly();
+    return false;
+}
+
+// A control that takes typed text: an editable one-line control, text area or plain-text area.
+bool isEditableTextControl(const QWidget* widget)
+{
     if (const auto* area = qobject_cast<const QTextEdit*>(widget))
         return !area->isReadOnly();
     if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget))
         return !plain->isReadOnly();
-    if (const auto* combo = qobject_cast<const QComboBox*>(widget))
-        return combo->isEditable() && combo->lineEdit() && !combo->lineEdit()->isReadOnly();
-    return false;
+    return isEditableLineControl(widget);
 }
 
 // One of the platform's keys that delete text in a field. Deleting the whole line (Ctrl+U under
@@ -56,6 +64,14 @@ bool TextEditingKeysQOZ::eventFilter(QObject* watched, QEvent* event)
             key->accept();
             return true;
         }
+    }
+    // Qt's line edit pastes the empty text over the selection when the clipboard brings none; the
+    // key then changes nothing, as the Edit menu's Paste does.
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+        && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)
+        && isEditableLineControl(static_cast<QWidget*>(watched)) && !EditMenuCommandsQOZ::PasteBringsTextQOZ()) {
+        event->accept();
+        return true;
     }
     return QObject::eventFilter(watched, event);
 }

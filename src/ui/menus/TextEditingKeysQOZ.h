@@ -8,6 +8,9 @@
 // item with such a shortcut (Item > Duplicate, Item > Delete...) would run in place of the edit.
 // The menu bar installs one on the application. With a read-only field or any other control
 // focused, the shortcuts act as they are.
+// It also takes the paste keys (Ctrl+V, Shift+Insert) of Qt's own one-line controls (a list cell's
+// editor, a combo box's line edit, a plain line edit) when the clipboard brings no text, which
+// their own paste would put over the selection: the key changes nothing there.
 class TextEditingKeysQOZ : public QObject
 {
     Q_OBJECT
