@@ -1712,10 +1712,22 @@ void tst_ProgramWindow::deliciousPageImportsALocatedStore()
     const auto located = [&](const QImage& shot) { return shot.copy(content) != notLocated.copy(content); };
     QVERIFY2(located(waitForPicture(window.id, located, kAppears)), "the page did not take the located store");
     // Import, at the bottom right: the import tells of the book it left out, and once that is
-    // read, a complete import closes the window.
+    // read, a complete import closes the window. The pointer rests on the button first, so that a
+    // click the program never got leaves the window as it was, and is tried again; once the page
+    // has changed (the import runs) it is not clicked again.
     QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QStringLiteral("490"),
-                     QString::number(toolbar + 470), QStringLiteral("click"), QStringLiteral("1")}));
-    const XWindow note = waitForWindow([&window](const XWindow& w) { return w.width == 475 && w.id != window.id; }, kAppears);
+                     QString::number(toolbar + 470)}));
+    const QImage beforeImport = settledPicture(window.id);
+    const auto isNote = [&window](const XWindow& w) { return w.width == 475 && w.id != window.id; };
+    XWindow note;
+    gesture(
+        window.id, [this] { return xdotool({QStringLiteral("click"), QStringLiteral("1")}); },
+        [&] {
+            note = waitForWindow(isNote, kPerTry);
+            return !note.id.isEmpty() || grab(window.id).copy(content) != beforeImport.copy(content);
+        });
+    if (note.id.isEmpty())
+        note = waitForWindow(isNote, kAppears);
     if (note.id.isEmpty())
         for (const XWindow& w : windows())
             qInfo() << "shown:" << w.id << w.title << w.width << w.height;
