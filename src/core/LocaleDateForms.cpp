@@ -49,6 +49,16 @@ bool hasLetterAndDigit(QStringView text)
 // The first year that stays Gregorian where a lower one is Persian.
 constexpr int kFirstGregorianYear = 1500;
 
+bool isDirectionMark(QChar c)
+{
+    return c == QChar(0x200E) || c == QChar(0x200F) || c == QChar(0x061C);
+}
+
+bool isBlankOrMark(QChar c)
+{
+    return c.isSpace() || isDirectionMark(c);
+}
+
 // The text of a quoted piece of a date format whose opening quote is at *i, which moves past its
 // closing one; two quotes stand for one.
 QString quotedLiteral(const QString& format, qsizetype* i)
@@ -158,6 +168,8 @@ LocaleDateForms::LocaleDateForms(const QLocale& locale)
     if (mSeparators[2] == QLatin1String(" "))
         mSeparators[2].clear();
     mWordAfter = hasLetter(mSeparators[2]);
+    mSqlShape = mShortForm && mOrder[0] == Field::Year && mOrder[1] == Field::Month && mOrder[2] == Field::Day
+                && mSeparators[0] == QLatin1String("-") && mSeparators[1] == QLatin1String("-") && mSeparators[2].isEmpty();
 
     if (mPersianYears)
         makePersianMedium(locale);
@@ -275,7 +287,7 @@ const LocaleDateForms& LocaleDateForms::of(const QLocale& locale)
 QDate LocaleDateForms::ReadDay(QStringView text, const QLocale& locale)
 {
     const LocaleDateForms& forms = of(locale);
-    const QStringView trimmed = text.trimmed();
+    const QStringView trimmed = TrimmedDay(text);
     if (trimmed.isEmpty())
         return {};
     if (!hasLetter(trimmed))
@@ -284,6 +296,36 @@ QDate LocaleDateForms::ReadDay(QStringView text, const QLocale& locale)
         return {};
     const QDate medium = forms.readMedium(trimmed, locale);
     return medium.isValid() || !forms.mWordAfter ? medium : forms.readShort(trimmed);
+}
+
+bool LocaleDateForms::TakesSqlShapedDay(QStringView text, const QLocale& locale)
+{
+    const LocaleDateForms& forms = of(locale);
+    if (!forms.mPersianYears || !forms.mSqlShape)
+        return false;
+    // Four digits, "-", one or two, "-", one or two.
+    const auto asciiDigits = [&](qsizetype* i, qsizetype least, qsizetype most, int* value) {
+        qsizetype count = 0;
+        *value = 0;
+        for (; *i < text.size() && text[*i] >= u'0' && text[*i] <= u'9'; ++*i, ++count)
+            *value = *value * 10 + (text[*i].unicode() - u'0');
+        return count >= least && count <= most;
+    };
+    qsizetype i = 0;
+    int year = 0, month = 0, day = 0;
+    if (!asciiDigits(&i, 4, 4, &year) || i >= text.size() || text[i++] != u'-' || !asciiDigits(&i, 1, 2, &month)
+        || i >= text.size() || text[i++] != u'-' || !asciiDigits(&i, 1, 2, &day) || i != text.size())
+        return false;
+    return year >= 1000 && year < kFirstGregorianYear;
+}
+
+QStringView LocaleDateForms::TrimmedDay(QStringView text)
+{
+    while (!text.isEmpty() && isBlankOrMark(text.front()))
+        text = text.mid(1);
+    while (!text.isEmpty() && isBlankOrMark(text.back()))
+        text.chop(1);
+    return text;
 }
 
 QDate LocaleDateForms::readMedium(QStringView text, const QLocale& locale) const
@@ -385,7 +427,9 @@ QDate LocaleDateForms::dayOf(int year, int month, int day) const
 QDate LocaleDateForms::persianDay(int year, int month, int day)
 {
     icu::Calendar* calendar = persianCalendar();
-    if (!calendar)
+    // ICU counts on into the years before 1 Farvardin 1 (its year 0 is that of 621); files write
+    // a year 0 for no date.
+    if (!calendar || year < 1)
         return {};
     calendar->clear();
     calendar->set(year, month - 1, day); // ICU counts months from 0
