@@ -300,23 +300,28 @@ QDate LocaleDateForms::ReadDay(QStringView text, const QLocale& locale)
 
 bool LocaleDateForms::TakesSqlShapedDay(QStringView text, const QLocale& locale)
 {
-    const LocaleDateForms& forms = of(locale);
-    if (!forms.mPersianYears || !forms.mSqlShape)
-        return false;
-    // Four digits, "-", one or two, "-", one or two.
-    const auto asciiDigits = [&](qsizetype* i, qsizetype least, qsizetype most, int* value) {
-        qsizetype count = 0;
-        *value = 0;
-        for (; *i < text.size() && text[*i] >= u'0' && text[*i] <= u'9'; ++*i, ++count)
-            *value = *value * 10 + (text[*i].unicode() - u'0');
-        return count >= least && count <= most;
-    };
+    // Four digits, "-", one or two, "-", one or two; the shape first, which most texts (a
+    // Gregorian SQL date among them) fail without the locale's forms.
     qsizetype i = 0;
-    int year = 0, month = 0, day = 0;
-    if (!asciiDigits(&i, 4, 4, &year) || i >= text.size() || text[i++] != u'-' || !asciiDigits(&i, 1, 2, &month)
-        || i >= text.size() || text[i++] != u'-' || !asciiDigits(&i, 1, 2, &day) || i != text.size())
+    // The value of the ASCII digits from i on, which it moves past; -1 for fewer than least or
+    // more than most of them.
+    const auto digits = [&](int least, int most) {
+        int value = 0, count = 0;
+        for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+            if (++count > most)
+                return -1;
+            value = value * 10 + (text[i].unicode() - u'0');
+        }
+        return count < least ? -1 : value;
+    };
+    const auto dash = [&] { return i < text.size() && text[i++] == u'-'; };
+    const int year = digits(4, 4);
+    if (year < 0 || !dash() || digits(1, 2) < 0 || !dash() || digits(1, 2) < 0 || i != text.size())
         return false;
-    return year >= 1000 && year < kFirstGregorianYear;
+    if (year < 1000 || year >= kFirstGregorianYear)
+        return false;
+    const LocaleDateForms& forms = of(locale);
+    return forms.mPersianYears && forms.mSqlShape;
 }
 
 QStringView LocaleDateForms::TrimmedDay(QStringView text)
