@@ -464,6 +464,8 @@ void tst_ImportPagesIntoLibrary::csvDateCells_data()
         QTest::addRow("yyyyMMdd, %s", name) << name << berlin << "20210304" << "2021-03-04T00:00:00+01:00";
     }
     QTest::newRow("a year alone, spaced") << "en_US" << berlin << " 2021 " << "2021-01-01T00:00:00+01:00";
+    QTest::newRow("SQL date, spaced") << "en_US" << berlin << " 2021-03-04 " << "2021-03-04T00:00:00+01:00";
+    QTest::newRow("time stamp, spaced") << "de_DE" << berlin << " 2021-03-04T10:00:00+05:30 " << "2021-03-04T10:00:00+05:30";
     QTest::newRow("a year alone in summer time's zone") << "en_US" << santiago << "2021" << "2021-01-01T00:00:00-03:00";
     for (const char* cell : {"20210230", "12345678", "2021030", "44259", "123", "0", "0000", "-1965", "1965.5"})
         QTest::addRow("%s, no date", cell) << "en_US" << berlin << cell << none;
