@@ -49,6 +49,16 @@ bool hasLetterAndDigit(QStringView text)
 // The first year that stays Gregorian where a lower one is Persian.
 constexpr int kFirstGregorianYear = 1500;
 
+bool isDirectionMark(QChar c)
+{
+    return c == QChar(0x200E) || c == QChar(0x200F) || c == QChar(0x061C);
+}
+
+bool isBlankOrMark(QChar c)
+{
+    return c.isSpace() || isDirectionMark(c);
+}
+
 // The text of a quoted piece of a date format whose opening quote is at *i, which moves past its
 // closing one; two quotes stand for one.
 QString quotedLiteral(const QString& format, qsizetype* i)
@@ -158,6 +168,8 @@ LocaleDateForms::LocaleDateForms(const QLocale& locale)
     if (mSeparators[2] == QLatin1String(" "))
         mSeparators[2].clear();
     mWordAfter = hasLetter(mSeparators[2]);
+    mSqlShape = mShortForm && mOrder[0] == Field::Year && mOrder[1] == Field::Month && mOrder[2] == Field::Day
+                && mSeparators[0] == QLatin1String("-") && mSeparators[1] == QLatin1String("-") && mSeparators[2].isEmpty();
 
     if (mPersianYears)
         makePersianMedium(locale);
@@ -275,7 +287,7 @@ const LocaleDateForms& LocaleDateForms::of(const QLocale& locale)
 QDate LocaleDateForms::ReadDay(QStringView text, const QLocale& locale)
 {
     const LocaleDateForms& forms = of(locale);
-    const QStringView trimmed = text.trimmed();
+    const QStringView trimmed = TrimmedDay(text);
     if (trimmed.isEmpty())
         return {};
     if (!hasLetter(trimmed))
@@ -284,6 +296,41 @@ QDate LocaleDateForms::ReadDay(QStringView text, const QLocale& locale)
         return {};
     const QDate medium = forms.readMedium(trimmed, locale);
     return medium.isValid() || !forms.mWordAfter ? medium : forms.readShort(trimmed);
+}
+
+bool LocaleDateForms::TakesSqlShapedDay(QStringView text, const QLocale& locale)
+{
+    // Four digits, "-", one or two, "-", one or two; the shape first, which most texts (a
+    // Gregorian SQL date among them) fail without the locale's forms.
+    qsizetype i = 0;
+    // The value of the ASCII digits from i on, which it moves past; -1 for fewer than least or
+    // more than most of them.
+    const auto digits = [&](int least, int most) {
+        int value = 0, count = 0;
+        for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+            if (++count > most)
+                return -1;
+            value = value * 10 + (text[i].unicode() - u'0');
+        }
+        return count < least ? -1 : value;
+    };
+    const auto dash = [&] { return i < text.size() && text[i++] == u'-'; };
+    const int year = digits(4, 4);
+    if (year < 0 || !dash() || digits(1, 2) < 0 || !dash() || digits(1, 2) < 0 || i != text.size())
+        return false;
+    if (year < 1000 || year >= kFirstGregorianYear)
+        return false;
+    const LocaleDateForms& forms = of(locale);
+    return forms.mPersianYears && forms.mSqlShape;
+}
+
+QStringView LocaleDateForms::TrimmedDay(QStringView text)
+{
+    while (!text.isEmpty() && isBlankOrMark(text.front()))
+        text = text.mid(1);
+    while (!text.isEmpty() && isBlankOrMark(text.back()))
+        text.chop(1);
+    return text;
 }
 
 QDate LocaleDateForms::readMedium(QStringView text, const QLocale& locale) const
@@ -385,7 +432,9 @@ QDate LocaleDateForms::dayOf(int year, int month, int day) const
 QDate LocaleDateForms::persianDay(int year, int month, int day)
 {
     icu::Calendar* calendar = persianCalendar();
-    if (!calendar)
+    // ICU counts on into the years before 1 Farvardin 1 (its year 0 is that of 621); files write
+    // a year 0 for no date.
+    if (!calendar || year < 1)
         return {};
     calendar->clear();
     calendar->set(year, month - 1, day); // ICU counts months from 0

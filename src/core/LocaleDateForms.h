@@ -21,8 +21,10 @@
 // medium form's month name tells them apart: a Gregorian name (the program's own text) names a
 // Gregorian day in any year, a Persian name a Persian day of a year below 1500. A Persian day is
 // the one ICU's Persian calendar names, the Iranian calendar in use (Qt's own Persian calendar puts
-// some leap years a year late); no day where ICU has no such calendar. The SQL form, which the
-// callers read first, stays Gregorian.
+// some leap years a year late); no day where ICU has no such calendar, nor in a year before its
+// first. The SQL form, which the callers read first, stays Gregorian, but where the locale's own
+// short form has the SQL date's shape (the Iranian Kurdish, Mazanderani, Luri and Azerbaijani
+// ones): a day of that shape and a Persian year is one of the short form (TakesSqlShapedDay).
 // The forms of a locale are worked out once and kept for every thread.
 class LocaleDateForms
 {
@@ -32,7 +34,18 @@ public:
     // month names; counted by code point, as some scripts' letters lie outside the Basic
     // Multilingual Plane), the short form only on a text of digits and that form's separators (and,
     // where the form ends with a word, on a text the medium form did not read).
+    // Blanks and direction marks (TrimmedDay) at either end count for nothing.
     static QDate ReadDay(QStringView text, const QLocale& locale);
+    // Whether a text in the SQL date's shape (year, month and day in ASCII digits with "-"
+    // between them, no time: "1399-12-14", "1399-1-1") is a day of the locale's short form,
+    // which ReadDay reads and the SQL form must not: where that form has the same shape and the
+    // year is a Persian one (1000 to 1499), which the SQL form would read as a Gregorian day six
+    // centuries early. The text as it stands: trimmed by the caller.
+    static bool TakesSqlShapedDay(QStringView text, const QLocale& locale);
+    // The text without the blanks and direction marks (the left-to-right, right-to-left and
+    // Arabic letter marks) at either end, which right-to-left spreadsheets and pages write around
+    // a day.
+    static QStringView TrimmedDay(QStringView text);
 
 private:
     enum class Field { Day, Month, Year };
@@ -76,6 +89,8 @@ private:
     char32_t mZeroDigit = U'0';
     // Whether a year below 1500 is one of the Persian calendar.
     bool mPersianYears = false;
+    // Whether the short form is year, month and day with "-" between them and nothing after.
+    bool mSqlShape = false;
     // The medium form's pieces and the Persian calendar's month names in it (both empty where Qt
     // has no names of that calendar or the form holds a field the Persian reading does not read).
     QList<MediumPiece> mPersianMedium;

@@ -372,7 +372,7 @@ QString wndSmartCollection::NormalisedMatchValue(const QString& dataProvider, co
         return typed;
     // A bare number would read as seconds since 1970: a four-digit one is meant as a year, kept as
     // one so that "is" takes the whole year, and any other one is no date a user types.
-    const QString trimmed = typed.trimmed();
+    const QString trimmed = LocaleDateForms::TrimmedDay(typed).toString();
     static const QRegularExpression year(QStringLiteral("^(\\d{4})$"));
     if (const QRegularExpressionMatch m = year.match(trimmed); m.hasMatch()) {
         const QDate firstDay(m.captured(1).toInt(), 1, 1);
@@ -382,10 +382,14 @@ QString wndSmartCollection::NormalisedMatchValue(const QString& dataProvider, co
         return QString();
     // The time-stamp forms, then the day as the locale writes it ("04.03.2021", "4. März 2021").
     // Stored as the date and time written, which the rule compares with the clock a date shows.
+    // A Persian year in the SQL date's shape is the locale's own day where its short form has
+    // that shape. Blanks and direction marks around the value count for nothing.
     static const QString sqlForm = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-    if (const QDateTime wall = ExtensionDate::ParseWallClockQOZ(trimmed); wall.isValid())
-        return wall.toString(sqlForm);
-    if (const QDate day = LocaleDateForms::ReadDay(trimmed, QLocale()); day.isValid())
+    const QLocale locale;
+    if (!LocaleDateForms::TakesSqlShapedDay(trimmed, locale))
+        if (const QDateTime wall = ExtensionDate::ParseWallClockQOZ(trimmed); wall.isValid())
+            return wall.toString(sqlForm);
+    if (const QDate day = LocaleDateForms::ReadDay(trimmed, locale); day.isValid())
         return QDateTime(day, QTime(0, 0), Qt::UTC).toString(sqlForm);
     return QString();
 }

@@ -1500,24 +1500,30 @@ void tst_App::relativeLinkPathMeansTheStartsFolder()
 // An additem link's dates: a year alone or a day written yyyyMMdd is that day, never a moment of
 // 1970; another short number is no date; seconds and time stamps as they stand. The value as the
 // editor opened on the new item holds it, and as the saved document reads back (a time stamp;
-// empty for no date).
+// empty for no date). A link holds no day of the user's locale: under settings whose short form
+// is the SQL date's shape and writes Persian years, an SQL date of such a year stays Gregorian.
 void tst_App::addItemReadsDatesAsWritten_data()
 {
     QTest::addColumn<QString>("value"); // as the link holds it
     QTest::addColumn<QString>("stored");
-    QTest::newRow("a year") << "2021" << "2021-01-01T00:00:00+01:00";
-    QTest::newRow("yyyyMMdd") << "20210304" << "2021-03-04T00:00:00+01:00";
-    QTest::newRow("no such day") << "20210230" << "";
-    QTest::newRow("three digits") << "123" << "";
-    QTest::newRow("seconds") << "1614812400" << "2021-03-04T00:00:00+01:00";
-    QTest::newRow("SQL date") << "1999-01-01" << "1999-01-01T00:00:00+01:00";
-    QTest::newRow("time stamp") << "2021-03-04T10:00:00%2B05:30" << "2021-03-04T10:00:00+05:30";
+    QTest::addColumn<QString>("locale"); // empty: the default one
+    QTest::newRow("a year") << "2021" << "2021-01-01T00:00:00+01:00" << "";
+    QTest::newRow("yyyyMMdd") << "20210304" << "2021-03-04T00:00:00+01:00" << "";
+    QTest::newRow("no such day") << "20210230" << "" << "";
+    QTest::newRow("three digits") << "123" << "" << "";
+    QTest::newRow("seconds") << "1614812400" << "2021-03-04T00:00:00+01:00" << "";
+    QTest::newRow("SQL date") << "1999-01-01" << "1999-01-01T00:00:00+01:00" << "";
+    QTest::newRow("time stamp") << "2021-03-04T10:00:00%2B05:30" << "2021-03-04T10:00:00+05:30" << "";
+    QTest::newRow("Persian year, ckb_IR") << "1399-12-14" << "1399-12-14T00:00:00+00:53" << "ckb_IR";
+    QTest::newRow("Persian year, az_IR") << "1455-02-02" << "1455-02-02T00:00:00+00:53" << "az_IR";
 }
 
 void tst_App::addItemReadsDatesAsWritten()
 {
     QFETCH(QString, value);
     QFETCH(QString, stored);
+    QFETCH(QString, locale);
+    const TestSupport::DefaultLocale settings{locale.isEmpty() ? QLocale() : QLocale(locale)};
     const TestSupport::LocalZone berlin("Europe/Berlin");
     const EditorsAndQuestion editors([](wndLibrary*) { return wndLibrary::SaveQuestionAnswer::DontSave; });
     finishStartup();

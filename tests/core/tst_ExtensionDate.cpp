@@ -579,6 +579,28 @@ private slots:
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
     }
 
+    // Of every locale Qt has, those whose own short form is the SQL date's shape and whose short
+    // form writes Persian years take a day of that shape with such a year as their own, and no
+    // other locale does. The shape alone: one or two digits of day and month, a year of four
+    // ASCII digits from 1000 to 1499, no time, nothing around it.
+    void sqlShapedDaysOfTheirOwnLocales()
+    {
+        QStringList taking;
+        for (const QLocale& locale : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory))
+            if (LocaleDateForms::TakesSqlShapedDay(u"1399-12-14", locale))
+                taking << locale.name();
+        taking.sort();
+        QCOMPARE(taking, (QStringList{"az_IR", "ckb_IR", "lrc_IR", "mzn_IR", "sdh_IR"}));
+        QStringList read;
+        for (const char16_t* text : {u"1399-12-14", u"1399-1-1", u"1000-01-01", u"1499-12-29", u"0999-01-01", u"1500-01-01",
+                                     u"0000-01-01", u"1399-12-14 00:00:00", u"1399-12-14T10:00:00Z", u"1399", u"13991214",
+                                     u"1399/12/14", u"1399-123-1", u"1399-12-", u" 1399-12-14", u"\u200f1399-12-14",
+                                     u"١٣٩٩-١٢-١٤"})
+            if (LocaleDateForms::TakesSqlShapedDay(text, QLocale(QStringLiteral("ckb_IR"))))
+                read << QString::fromUtf16(text);
+        QCOMPARE(read, (QStringList{"1399-12-14", "1399-1-1", "1000-01-01", "1499-12-29"}));
+    }
+
     void niceDate()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

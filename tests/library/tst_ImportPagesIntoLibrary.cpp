@@ -34,6 +34,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <span>
+
 namespace {
 
 // Answers every open dialog with one path.
@@ -57,6 +59,14 @@ bool writeStore(const QString& path, const QString& description)
         && db.execute(QStringLiteral("INSERT INTO ZABSTRACTMEDIUM (Z_PK, ZTYPE, Z25_ROOTSHELF, ZTITLE) VALUES (1, 'Book', 1, 'Dune')"))
         && db.execute(QStringLiteral("INSERT INTO ZABSTRACTSYNOPSIS (ZCONCEPTUALMEDIUM, ZHTMLSTRING) VALUES (1, ?)"),
                       {description});
+}
+
+// The text with its direction marks named, for a row's name.
+QString visibleMarks(QString text)
+{
+    return text.replace(QChar(0x200E), QLatin1String("<LRM>"))
+        .replace(QChar(0x200F), QLatin1String("<RLM>"))
+        .replace(QChar(0x061C), QLatin1String("<ALM>"));
 }
 
 } // namespace
@@ -454,6 +464,8 @@ void tst_ImportPagesIntoLibrary::csvDateCells_data()
         QTest::addRow("yyyyMMdd, %s", name) << name << berlin << "20210304" << "2021-03-04T00:00:00+01:00";
     }
     QTest::newRow("a year alone, spaced") << "en_US" << berlin << " 2021 " << "2021-01-01T00:00:00+01:00";
+    QTest::newRow("SQL date, spaced") << "en_US" << berlin << " 2021-03-04 " << "2021-03-04T00:00:00+01:00";
+    QTest::newRow("time stamp, spaced") << "de_DE" << berlin << " 2021-03-04T10:00:00+05:30 " << "2021-03-04T10:00:00+05:30";
     QTest::newRow("a year alone in summer time's zone") << "en_US" << santiago << "2021" << "2021-01-01T00:00:00-03:00";
     for (const char* cell : {"20210230", "12345678", "2021030", "44259", "123", "0", "0000", "-1965", "1965.5"})
         QTest::addRow("%s, no date", cell) << "en_US" << berlin << cell << none;
@@ -507,14 +519,17 @@ void tst_ImportPagesIntoLibrary::csvDateCells_data()
 
     // Under a locale of Iran or Afghanistan a day written with a year below 1500 is a day of the
     // Persian calendar, in the short form and in the medium form alike; a later year and the SQL
-    // form stay Gregorian. Pakistan writes the same short form as Afghan Pashto, in the Gregorian
-    // calendar.
+    // form stay Gregorian, except where the locale's own short form is the SQL date's shape (the
+    // Iranian Kurdish, Mazanderani, Luri and Azerbaijani forms): there a day of that shape alone
+    // with a year from 1000 to 1499 is the Persian day, and a time stamp stays Gregorian.
+    // Pakistan writes the same short form as Afghan Pashto, in the Gregorian calendar.
     const QByteArray utc("UTC");
-    const struct {
+    struct DayCell {
         const char* locale;
         const char16_t* cell;
-        const char* stored; // midnight UTC of that day
-    } persianYears[] = {
+        const char* stored; // midnight UTC of that day, or the time stamp where it holds a "T"
+    };
+    const DayCell persianYears[] = {
         {"fa_IR", u"۱۳۹۹/۱۲/۱۴", "2021-03-04"}, {"fa_IR", u"1399/12/14", "2021-03-04"},
         {"fa_IR", u"1402/12/10", "2024-02-29"}, {"fa_IR", u"1399/2/31", "2020-05-20"},
         {"fa_IR", u"1400/12/30", nullptr},      {"fa_IR", u"1499/12/29", "2121-03-20"},
@@ -526,8 +541,8 @@ void tst_ImportPagesIntoLibrary::csvDateCells_data()
         {"fa_IR", u"۴ مارس ۱۳۹۹", "1399-03-04"}, {"fa_AF", u"۱۳۷۷/۱۰/۱۲", "1999-01-02"},
         {"fa_AF", u"1399/12/14", "2021-03-04"}, {"ps_AF", u"1399/12/14", "2021-03-04"},
         {"ps_AF", u"د ۱۳۹۹ د کب ۱۴", "2021-03-04"}, {"mzn_IR", u"۱۳۹۹-۱۲-۱۴", "2021-03-04"},
-        {"mzn_IR", u"1399-12-14", "1399-12-14"}, {"ckb_IR", u"١٣٩٩-١٢-١٤", "2021-03-04"},
-        {"az_IR", u"1399-12-14", "1399-12-14"}, {"az_IR", u"2021-03-04", "2021-03-04"},
+        {"mzn_IR", u"1399-12-14", "2021-03-04"}, {"ckb_IR", u"١٣٩٩-١٢-١٤", "2021-03-04"},
+        {"az_IR", u"1399-12-14", "2021-03-04"}, {"az_IR", u"2021-03-04", "2021-03-04"},
         {"ps_PK", u"1399/12/14", "1399-12-14"}, {"ps_PK", u"2021/3/4", "2021-03-04"},
         // The days of ICU's Persian calendar, the Iranian calendar in use, which puts some leap
         // years a year before Qt's own: 1436 has a 30 Esfand, 1437 none.
@@ -542,12 +557,44 @@ void tst_ImportPagesIntoLibrary::csvDateCells_data()
         // A month name tells the calendar: a Gregorian one (the program's own medium text, below)
         // names a Gregorian day in any year, a Persian one a day of a Persian year below 1500.
         {"fa_IR", u"۱۴ اسفند ۱۵۰۰", nullptr},
+        // The locales whose short form is the SQL date's shape.
+        {"ckb_IR", u"1399-12-14", "2021-03-04"}, {"ckb_IR", u"1437-01-01", "2058-03-21"},
+        {"ckb_IR", u"1399-1-1", "2020-03-20"},  {"ckb_IR", u"1399-06-31", "2020-09-21"},
+        {"ckb_IR", u"1400-12-30", nullptr},     {"ckb_IR", u"1000-01-01", "1621-03-21"},
+        {"ckb_IR", u" 1399-12-14 ", "2021-03-04"}, {"lrc_IR", u"1399-12-14", "2021-03-04"},
+        {"sdh_IR", u"1399-12-14", "2021-03-04"}, {"sdh_IR", u"1499-12-29", "2121-03-20"},
+        {"ckb_IR", u"2021-03-04", "2021-03-04"}, {"ckb_IR", u"1500-01-01", "1500-01-01"},
+        {"ckb_IR", u"1399-12-14 00:00:00", "1399-12-14"}, {"ckb_IR", u"1399-12-14T10:00:00Z", "1399-12-14T10:00:00Z"},
+        {"ckb_IR", u"1399", "1399-01-01"},      {"fa_IR", u"1455-02-02", "1455-02-02"},
+        {"de_DE", u"1399-12-14", "1399-12-14"}, {"de_DE", u"1455-02-02", "1455-02-02"},
+        // A year 0, which ICU's Persian calendar counts into before its first day, is no day.
+        {"fa_IR", u"0000/01/01", nullptr},      {"fa_IR", u"۰۰۰۰/۰۱/۰۱", nullptr},
+        {"fa_IR", u"۱ فروردین ۰۰۰۰", nullptr},  {"fa_IR", u"0000/12/29", nullptr},
+        {"fa_AF", u"0000/01/01", nullptr},      {"ps_AF", u"0000/01/01", nullptr},
+        {"ckb_IR", u"0000-01-01", nullptr},     {"de_DE", u"01.01.0000", nullptr},
+        {"fa_IR", u"0001/01/01", "0622-03-21"},
     };
-    for (const auto& row : persianYears) {
-        const QString cell = QString::fromUtf16(row.cell);
-        QTest::addRow("%s %s", row.locale, qPrintable(cell))
-            << row.locale << utc << cell << (row.stored ? row.stored + QStringLiteral("T00:00:00Z") : none);
-    }
+    // Direction marks at either end of a day, as right-to-left spreadsheets and pages write them,
+    // alone or among blanks, count for nothing; one inside is the separators' own concern.
+    const DayCell marked[] = {
+        {"fa_IR", u"\u200f1399/12/14", "2021-03-04"}, {"fa_IR", u"\u200e2021/3/4", "2021-03-04"},
+        {"fa_IR", u"\u061c۱۴ اسفند ۱۳۹۹", "2021-03-04"}, {"fa_IR", u"۱۴ اسفند ۱۳۹۹\u061c", "2021-03-04"},
+        {"fa_IR", u"\u200f\u200f1399/12/14", "2021-03-04"}, {"fa_IR", u" \u200f 1399/12/14", "2021-03-04"},
+        {"fa_IR", u"1399/12/14\u200f", "2021-03-04"}, {"fa_IR", u"1399/\u200f12/14", "2021-03-04"},
+        {"de_DE", u"\u200e04.03.2021", "2021-03-04"}, {"de_DE", u"04.03.2021\u200e", "2021-03-04"},
+        {"de_DE", u"\u200e2021-03-04", "2021-03-04"}, {"de_DE", u"2021-03-04\u200e", "2021-03-04"},
+        {"de_DE", u"\u200f2021-03-04T10:00:00Z ", "2021-03-04T10:00:00Z"}, {"de_DE", u"\u200e2021\u200e", "2021-01-01"},
+        {"ckb_IR", u"\u200f1399-12-14", "2021-03-04"}, {"fa_IR", u"x1399/12/14", nullptr},
+        {"fa_IR", u"\u200f", nullptr},         {"de_DE", u"\u200e \u200f", nullptr},
+    };
+    for (const std::span<const DayCell> table : {std::span<const DayCell>(persianYears), std::span<const DayCell>(marked)})
+        for (const DayCell& row : table) {
+            const QString cell = QString::fromUtf16(row.cell);
+            const QString stored = QString::fromLatin1(row.stored);
+            QTest::addRow("%s %s", row.locale, qPrintable(visibleMarks(cell)))
+                << row.locale << utc << cell
+                << (!row.stored ? none : stored.contains(QLatin1Char('T')) ? stored : stored + QStringLiteral("T00:00:00Z"));
+        }
     // The list's text of a day, as the text export writes it too.
     for (const char* name : {"fa_IR", "fa_AF", "ps_AF", "ckb_IR", "mzn_IR", "de_DE"})
         for (const QDate day : {QDate(1455, 2, 2), QDate(1543, 5, 24), QDate(2021, 3, 4)}) {

@@ -28,6 +28,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <span>
+
 using CollectionPtr = LibraryContents::CollectionPtr;
 
 namespace {
@@ -599,15 +601,18 @@ private slots:
                                                  << QStringList{"Stalker"};
 
         // Under a locale of Iran or Afghanistan a year below 1500 is one of the Persian calendar;
-        // a later year and the SQL form stay Gregorian, and so does the same form in Pakistan.
+        // a later year and the SQL form stay Gregorian, and so does the same form in Pakistan,
+        // except where the locale's own short form is the SQL date's shape: there a day of that
+        // shape alone with a year from 1000 to 1499 is the Persian day, a time stamp Gregorian.
         const QStringList all{"Mirror", "Solaris", "Stalker"};
-        const struct {
+        struct TypedDay {
             const char* locale;
             const char16_t* typed;
             const char* method;
             const char* stored;
             QStringList titles;
-        } persianYears[] = {
+        };
+        const TypedDay persianYears[] = {
             {"fa_IR", u"۱۳۹۹/۱۲/۱۴", "is", "2021-03-04 00:00:00", {"Solaris"}},
             {"fa_IR", u"1399/12/14", "is", "2021-03-04 00:00:00", {"Solaris"}},
             {"fa_IR", u"1402/12/10", "less than", "2024-02-29 00:00:00", all},
@@ -624,7 +629,7 @@ private slots:
             {"fa_AF", u"۱۳۷۷/۱۰/۱۲", "greater than", "1999-01-02 00:00:00", all},
             {"ps_AF", u"1399/12/14", "is", "2021-03-04 00:00:00", {"Solaris"}},
             {"mzn_IR", u"۱۳۹۹-۱۲-۱۴", "is", "2021-03-04 00:00:00", {"Solaris"}},
-            {"az_IR", u"1399-12-14", "greater than", "1399-12-14 00:00:00", all},
+            {"az_IR", u"1399-12-14", "greater than", "2021-03-04 00:00:00", {"Stalker"}},
             {"ps_PK", u"1399/12/14", "greater than", "1399-12-14 00:00:00", all},
             // The days of ICU's Persian calendar, the one in use: 1436 has a 30 Esfand, 1437 none.
             {"fa_IR", u"۱۴۳۷/۱/۱", "less than", "2058-03-21 00:00:00", all},
@@ -641,12 +646,52 @@ private slots:
             {"fa_IR", u"۲ فوریه ۱۴۵۵", "greater than", "1455-02-02 00:00:00", all},
             {"ps_AF", u"د ۱۴۵۵ د فبروري ۲", "greater than", "1455-02-02 00:00:00", all},
             {"fa_IR", u"۱۴ اسفند ۱۵۰۰", "is", "", {}},
+            // The locales whose short form is the SQL date's shape.
+            {"ckb_IR", u"1399-12-14", "is", "2021-03-04 00:00:00", {"Solaris"}},
+            {"ckb_IR", u"1437-01-01", "is", "2058-03-21 00:00:00", {}},
+            {"ckb_IR", u"1399-1-1", "greater than", "2020-03-20 00:00:00", all},
+            {"ckb_IR", u"1399-06-31", "less than", "2020-09-21 00:00:00", {}},
+            {"ckb_IR", u"1400-12-30", "is", "", {}},
+            {"mzn_IR", u"1399-12-14", "is", "2021-03-04 00:00:00", {"Solaris"}},
+            {"lrc_IR", u"1399-12-14", "is", "2021-03-04 00:00:00", {"Solaris"}},
+            {"sdh_IR", u"1399-12-14", "less than", "2021-03-04 00:00:00", {"Mirror"}},
+            {"ckb_IR", u"١٣٩٩-١٢-١٤", "is", "2021-03-04 00:00:00", {"Solaris"}},
+            {"ckb_IR", u"2021-03-04", "is", "2021-03-04 00:00:00", {"Solaris"}},
+            {"ckb_IR", u"1399-12-14 00:00:00", "greater than", "1399-12-14 00:00:00", all},
+            {"ckb_IR", u"1399-12-14T10:00:00Z", "greater than", "1399-12-14 10:00:00", all},
+            {"ckb_IR", u"1399", "is", "1399", {}},
+            {"fa_IR", u"1455-02-02", "greater than", "1455-02-02 00:00:00", all},
+            {"de_DE", u"1399-12-14", "greater than", "1399-12-14 00:00:00", all},
+            {"de_DE", u"1455-02-02", "greater than", "1455-02-02 00:00:00", all},
+            // A Persian year 0, which ICU counts into before its first day, is no day.
+            {"fa_IR", u"0000/01/01", "is", "", {}},
+            {"fa_IR", u"۱ فروردین ۰۰۰۰", "is", "", {}},
+            {"fa_IR", u"0000/12/29", "is", "", {}},
+            {"fa_IR", u"0001/01/01", "greater than", "0622-03-21 00:00:00", all},
         };
-        for (const auto& row : persianYears) {
-            const QString typed = QString::fromUtf16(row.typed);
-            QTest::addRow("%s %s", row.locale, qPrintable(typed))
-                << row.locale << "Purchase Date" << row.method << typed << row.stored << row.titles;
-        }
+        // Direction marks at either end of the value, alone or among blanks, count for nothing.
+        const TypedDay marked[] = {
+            {"fa_IR", u"\u200f1399/12/14", "is", "2021-03-04 00:00:00", {"Solaris"}},
+            {"fa_IR", u"\u061c۱۴ اسفند ۱۳۹۹", "is", "2021-03-04 00:00:00", {"Solaris"}},
+            {"fa_IR", u" \u200f 1399/12/14\u200f", "is", "2021-03-04 00:00:00", {"Solaris"}},
+            {"fa_IR", u"1399/\u200f12/14", "is", "2021-03-04 00:00:00", {"Solaris"}},
+            {"de_DE", u"\u200e04.03.2021", "is", "2021-03-04 00:00:00", {"Solaris"}},
+            {"de_DE", u"2021-03-04\u200e", "is", "2021-03-04 00:00:00", {"Solaris"}},
+            {"de_DE", u"\u200e2021", "is", "2021", {"Solaris", "Stalker"}},
+            {"ckb_IR", u"\u200f1399-12-14", "is", "2021-03-04 00:00:00", {"Solaris"}},
+            {"fa_IR", u"x1399/12/14", "is", "", {}},
+            {"fa_IR", u"\u200f", "is", "", {}},
+        };
+        for (const std::span<const TypedDay> table : {std::span<const TypedDay>(persianYears), std::span<const TypedDay>(marked)})
+            for (const TypedDay& row : table) {
+                const QString typed = QString::fromUtf16(row.typed);
+                QString name = typed;
+                name.replace(QChar(0x200E), QLatin1String("<LRM>"))
+                    .replace(QChar(0x200F), QLatin1String("<RLM>"))
+                    .replace(QChar(0x061C), QLatin1String("<ALM>"));
+                QTest::addRow("%s %s", row.locale, qPrintable(name))
+                    << row.locale << "Purchase Date" << row.method << typed << row.stored << row.titles;
+            }
     }
     void dateTypedTheLocaleWay()
     {
@@ -695,6 +740,61 @@ private slots:
         QCOMPARE(f.smart->Conditions.at(0).MatchValue, stored);
         QCOMPARE(f.window->wCollections->lstCollections()->RowCountBoxValue(f.sidebarRow()).toLongLong(), titles.size());
         QCOMPARE(matchedTitles(f), titles);
+    }
+
+    // Under a locale whose short form is the SQL date's shape and writes Persian years, what the
+    // program wrote itself stays as written: a library saved with a Purchase Date of 1455-02-02
+    // opens with that day, and a rule saved with "1455-02-02 00:00:00" still matches it and is
+    // not changed by opening its editor, opening and leaving its value's cell, and OK.
+    void savedEarlyDayOpensAsSaved_data()
+    {
+        QTest::addColumn<QString>("locale");
+        for (const char* name : {"ckb_IR", "az_IR"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void savedEarlyDayOpensAsSaved()
+    {
+        QFETCH(QString, locale);
+        const TestSupport::DefaultLocale scope{QLocale(locale)};
+        const QDateTime early = QDate(1455, 2, 2).startOfDay();
+        const QString rule = QStringLiteral("1455-02-02 00:00:00");
+        QTemporaryDir dir;
+        const FolderItem file(dir.filePath(QStringLiteral("Early.tk3")));
+        QString uid;
+        {
+            Fixture f = openEditor();
+            f.editor->close();
+            f.window->Document().xInventoryItems().at(0)->PurchasedDate = early; // Solaris
+            f.window->Document().xInventoryItems().at(1)->PurchasedDate = QDate(2021, 3, 4).startOfDay();
+            using C = TK3CollectionCondition;
+            f.smart->Conditions = {C(QStringLiteral("PurchasedDate"), C::Is, rule)};
+            uid = f.smart->UniqueID;
+            QVERIFY(f.window->Document().WriteDocumentFile(file));
+        }
+        Fixture f;
+        f.window = std::make_unique<wndLibrary>();
+        QSignalSpy finished(f.window.get(), &wndLibrary::OpeningFinished);
+        f.window->LoadFile(file);
+        QVERIFY(finished.count() > 0 || finished.wait(20000));
+        QStringList days;
+        for (const auto& item : f.window->Document().xInventoryItems())
+            days << item->Title + QLatin1Char(' ') + item->PurchasedDate.date().toString(Qt::ISODate);
+        QCOMPARE(days, (QStringList{"Solaris 1455-02-02", "Stalker 2021-03-04", "Mirror "}));
+        QCOMPARE(f.window->Document().xInventoryItems().at(0)->PurchasedDate, early);
+        for (const CollectionPtr& collection : f.window->Document().xCollections())
+            if (collection->UniqueID == uid)
+                f.smart = collection;
+        QVERIFY(f.smart);
+        QCOMPARE(matchedTitles(f), QStringList{"Solaris"});
+        f.editor = wndSmartCollection::Open(*f.window, f.smart);
+        QVERIFY(f.editor);
+        runSteps(f, {QStringLiteral("open")});
+        if (QTest::currentTestFailed())
+            return;
+        f.editor->btnOK()->click();
+        QCOMPARE(f.smart->Conditions.size(), 1);
+        QCOMPARE(f.smart->Conditions.at(0).MatchValue, rule);
+        QCOMPARE(matchedTitles(f), QStringList{"Solaris"});
     }
 
     // Rules stored by earlier versions: a year as its first moment, an empty value, and an

@@ -49,11 +49,19 @@ QDateTime importedDate(const QString& text)
     // Then the forms in which the user's locale writes a day: the medium one the program's text
     // export writes ("Mar 4, 2021", "4. März 2021") and the short numeric one with a four-digit
     // year that spreadsheets write ("04.03.2021"). Two-digit years and a slashed day and month
-    // are left out: another file's conventions would turn them into wrong days.
-    const QDateTime stamp = ExtensionDate::ParseOutsideDateQOZ(text);
-    if (stamp.isValid())
-        return stamp;
-    const QDate day = LocaleDateForms::ReadDay(text, QLocale());
+    // are left out: another file's conventions would turn them into wrong days. Where the
+    // locale's short form has the SQL date's shape and writes Persian years, a Persian year in
+    // that shape is the locale's day, not a Gregorian one six centuries early. Blanks and
+    // direction marks around the day count for nothing.
+    const QStringView trimmed = LocaleDateForms::TrimmedDay(text);
+    const QLocale locale;
+    if (!LocaleDateForms::TakesSqlShapedDay(trimmed, locale)) {
+        const QDateTime stamp
+            = ExtensionDate::ParseOutsideDateQOZ(trimmed.size() == text.size() ? text : trimmed.toString());
+        if (stamp.isValid())
+            return stamp;
+    }
+    const QDate day = LocaleDateForms::ReadDay(trimmed, locale);
     return day.isValid() ? day.startOfDay() : QDateTime();
 }
 
