@@ -1,6 +1,7 @@
 #include "LocaleDateForms.h"
 
 #include "ExtensionDate.h"
+#include "UniversalExtension.h"
 
 #include <QCalendar>
 #include <QMutex>
@@ -48,16 +49,6 @@ bool hasLetterAndDigit(QStringView text)
 
 // The first year that stays Gregorian where a lower one is Persian.
 constexpr int kFirstGregorianYear = 1500;
-
-bool isDirectionMark(QChar c)
-{
-    return c == QChar(0x200E) || c == QChar(0x200F) || c == QChar(0x061C);
-}
-
-bool isBlankOrMark(QChar c)
-{
-    return c.isSpace() || isDirectionMark(c);
-}
 
 // The text of a quoted piece of a date format whose opening quote is at *i, which moves past its
 // closing one; two quotes stand for one.
@@ -287,7 +278,7 @@ const LocaleDateForms& LocaleDateForms::of(const QLocale& locale)
 QDate LocaleDateForms::ReadDay(QStringView text, const QLocale& locale)
 {
     const LocaleDateForms& forms = of(locale);
-    const QStringView trimmed = TrimmedDay(text);
+    const QStringView trimmed = UniversalExtension::TrimmedOfDirectionMarksQOZ(text);
     if (trimmed.isEmpty())
         return {};
     if (!hasLetter(trimmed))
@@ -322,15 +313,6 @@ bool LocaleDateForms::TakesSqlShapedDay(QStringView text, const QLocale& locale)
         return false;
     const LocaleDateForms& forms = of(locale);
     return forms.mPersianYears && forms.mSqlShape;
-}
-
-QStringView LocaleDateForms::TrimmedDay(QStringView text)
-{
-    while (!text.isEmpty() && isBlankOrMark(text.front()))
-        text = text.mid(1);
-    while (!text.isEmpty() && isBlankOrMark(text.back()))
-        text.chop(1);
-    return text;
 }
 
 QDate LocaleDateForms::readMedium(QStringView text, const QLocale& locale) const

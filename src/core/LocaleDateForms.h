@@ -34,7 +34,7 @@ public:
     // month names; counted by code point, as some scripts' letters lie outside the Basic
     // Multilingual Plane), the short form only on a text of digits and that form's separators (and,
     // where the form ends with a word, on a text the medium form did not read).
-    // Blanks and direction marks (TrimmedDay) at either end count for nothing.
+    // Blanks and direction marks at either end count for nothing.
     static QDate ReadDay(QStringView text, const QLocale& locale);
     // Whether a text in the SQL date's shape (year, month and day in ASCII digits with "-"
     // between them, no time: "1399-12-14", "1399-1-1") is a day of the locale's short form,
@@ -42,10 +42,6 @@ public:
     // year is a Persian one (1000 to 1499), which the SQL form would read as a Gregorian day six
     // centuries early. The text as it stands: trimmed by the caller.
     static bool TakesSqlShapedDay(QStringView text, const QLocale& locale);
-    // The text without the blanks and direction marks (the left-to-right, right-to-left and
-    // Arabic letter marks) at either end, which right-to-left spreadsheets and pages write around
-    // a day.
-    static QStringView TrimmedDay(QStringView text);
 
 private:
     enum class Field { Day, Month, Year };

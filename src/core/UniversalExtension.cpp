@@ -496,3 +496,22 @@ qsizetype UniversalExtension::EndOfCharacters(QStringView text, qsizetype count)
         at += text.at(at).isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate() ? 2 : 1;
     return at;
 }
+
+bool UniversalExtension::IsDirectionMarkQOZ(QChar c)
+{
+    return c == QChar(0x061C) || c == QChar(0x200E) || c == QChar(0x200F);
+}
+
+bool UniversalExtension::IsBlankOrDirectionMarkQOZ(QChar c)
+{
+    return c.isSpace() || IsDirectionMarkQOZ(c);
+}
+
+QStringView UniversalExtension::TrimmedOfDirectionMarksQOZ(QStringView text)
+{
+    while (!text.isEmpty() && IsBlankOrDirectionMarkQOZ(text.front()))
+        text = text.mid(1);
+    while (!text.isEmpty() && IsBlankOrDirectionMarkQOZ(text.back()))
+        text.chop(1);
+    return text;
+}

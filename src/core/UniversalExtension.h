@@ -53,6 +53,14 @@ QList<qint64> SplitIntegerArrayQOZ(const QString& text, const QString& separator
 // plane takes two and is never cut in half. The text's size when it holds count characters or fewer.
 qsizetype EndOfCharacters(QStringView text, qsizetype count);
 
+// The invisible marks that set the direction of the text around them (the Arabic letter mark, the
+// left-to-right and right-to-left marks): right-to-left locales write them with a minus sign, and
+// right-to-left spreadsheets and pages around a number or a day.
+bool IsDirectionMarkQOZ(QChar c);
+bool IsBlankOrDirectionMarkQOZ(QChar c);
+// The text without the blanks and direction marks at either end.
+QStringView TrimmedOfDirectionMarksQOZ(QStringView text);
+
 // Text already decoded comes back as it is.
 QString EnsureUTF8EncodingQOZ(const QString& text);
 // Bytes of unknown encoding made into text: a byte-order mark decides; else UTF-16 when the bytes

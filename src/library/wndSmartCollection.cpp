@@ -372,7 +372,7 @@ QString wndSmartCollection::NormalisedMatchValue(const QString& dataProvider, co
         return typed;
     // A bare number would read as seconds since 1970: a four-digit one is meant as a year, kept as
     // one so that "is" takes the whole year, and any other one is no date a user types.
-    const QString trimmed = LocaleDateForms::TrimmedDay(typed).toString();
+    const QString trimmed = UniversalExtension::TrimmedOfDirectionMarksQOZ(typed).toString();
     static const QRegularExpression year(QStringLiteral("^(\\d{4})$"));
     if (const QRegularExpressionMatch m = year.match(trimmed); m.hasMatch()) {
         const QDate firstDay(m.captured(1).toInt(), 1, 1);

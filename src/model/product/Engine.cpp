@@ -106,27 +106,8 @@ bool isBlankGroup(QChar c)
     return c == QLatin1Char(' ') || c == QChar(0x00A0) || c == QChar(0x202F);
 }
 
-// The invisible marks that set the direction of the text around a sign (Arabic letter mark,
-// left-to-right and right-to-left marks); right-to-left locales write them with their minus sign.
-bool isDirectionMark(QChar c)
-{
-    return c == QChar(0x061C) || c == QChar(0x200E) || c == QChar(0x200F);
-}
-
-bool isBlankOrMark(QChar c)
-{
-    return c.isSpace() || isDirectionMark(c);
-}
-
-// The text without blanks and direction marks at either end.
-QStringView trimmedOfMarks(QStringView t)
-{
-    while (!t.isEmpty() && isBlankOrMark(t.front()))
-        t = t.mid(1);
-    while (!t.isEmpty() && isBlankOrMark(t.back()))
-        t.chop(1);
-    return t;
-}
+using UniversalExtension::IsBlankOrDirectionMarkQOZ;
+using UniversalExtension::IsDirectionMarkQOZ;
 
 // The text with the digits of a locale whose zero is that code point written as ASCII digits. A
 // locale's digits may lie outside the Basic Multilingual Plane (Chakma's do), so the text is read
@@ -209,7 +190,7 @@ NumberConventions findConventions(const QLocale& locale)
         conventions.twoDigitGroups = writesTwoDigitGroups(locale, group);
     }
     QString minus = locale.negativeSign();
-    minus.removeIf(isDirectionMark);
+    minus.removeIf(IsDirectionMarkQOZ);
     if (minus.size() == 1)
         conventions.minus = minus.at(0);
     const QList<uint> zero = locale.zeroDigit().toUcs4();
@@ -218,7 +199,7 @@ NumberConventions findConventions(const QLocale& locale)
     // The sign as the locale writes it, in letters too ("kr", "Rs", "zł"); its code is three
     // capitals, which count as a currency in every locale.
     QString currency = locale.currencySymbol(QLocale::CurrencySymbol);
-    currency.removeIf(isDirectionMark);
+    currency.removeIf(IsDirectionMarkQOZ);
     conventions.currency = currency.trimmed();
     conventions.currencyCode = locale.currencySymbol(QLocale::CurrencyIsoCode);
     conventions.wholeCurrency = !locale.toCurrencyString(1.0).contains(locale.decimalPoint());
@@ -678,7 +659,7 @@ bool isOwnCurrency(QStringView currency, const NumberConventions& conventions)
 // Whether the locale's own currency sign or code stands at position i of text, blanks before it.
 bool ownCurrencyAt(QStringView text, qsizetype i, const NumberConventions& conventions)
 {
-    while (i < text.size() && isBlankOrMark(text.at(i)))
+    while (i < text.size() && IsBlankOrDirectionMarkQOZ(text.at(i)))
         ++i;
     const QStringView from = text.mid(i);
     for (const QString& own : {conventions.currency, conventions.currencyCode}) {
@@ -738,7 +719,7 @@ LeadingNumber readLeading(QStringView t, ConventionList given, bool byCurrency, 
     QStringView currency; // the one before the number
     const NumberConventions* named = nullptr;
     for (;;) {
-        while (i < t.size() && isBlankOrMark(t.at(i)))
+        while (i < t.size() && IsBlankOrDirectionMarkQOZ(t.at(i)))
             ++i;
         if (i >= t.size())
             return r;
@@ -854,11 +835,11 @@ LeadingNumber readLeading(QStringView t, ConventionList given, bool byCurrency, 
 // Whether nothing but blanks and one currency symbol or code stands in text from position i.
 bool onlyCurrencyFrom(QStringView text, qsizetype i, ConventionList conventions)
 {
-    while (i < text.size() && isBlankOrMark(text.at(i)))
+    while (i < text.size() && IsBlankOrDirectionMarkQOZ(text.at(i)))
         ++i;
     if (i < text.size())
         i += currencyLength(text, i, conventions);
-    while (i < text.size() && isBlankOrMark(text.at(i)))
+    while (i < text.size() && IsBlankOrDirectionMarkQOZ(text.at(i)))
         ++i;
     return i == text.size();
 }
@@ -872,7 +853,7 @@ double readNumber(QStringView text, ConventionList conventions, bool* found, con
 {
     if (found)
         *found = false;
-    const QStringView t = trimmedOfMarks(text);
+    const QStringView t = UniversalExtension::TrimmedOfDirectionMarksQOZ(text);
     if (reading.amount && t.size() > 2 && t.front() == QLatin1Char('(') && t.back() == QLatin1Char(')')) {
         const QStringView inner = t.mid(1, t.size() - 2);
         const LeadingNumber r = readLeading(inner, conventions, reading.currencyConventions, byLocale);

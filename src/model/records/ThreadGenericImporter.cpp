@@ -7,6 +7,7 @@
 #include "LocaleDateForms.h"
 #include "TK3Record.h"
 #include "TK3RecordAdditionalValue.h"
+#include "UniversalExtension.h"
 
 #include <QLocale>
 
@@ -53,7 +54,7 @@ QDateTime importedDate(const QString& text)
     // locale's short form has the SQL date's shape and writes Persian years, a Persian year in
     // that shape is the locale's day, not a Gregorian one six centuries early. Blanks and
     // direction marks around the day count for nothing.
-    const QStringView trimmed = LocaleDateForms::TrimmedDay(text);
+    const QStringView trimmed = UniversalExtension::TrimmedOfDirectionMarksQOZ(text);
     const QLocale locale;
     if (!LocaleDateForms::TakesSqlShapedDay(trimmed, locale)) {
         const QDateTime stamp
