@@ -18,18 +18,21 @@ build="${STACKHAVEN_BUILD_DIR:-$root/build}"
 "$root/scripts/build.sh" test_programs
 cd "$build"
 
-# The rest (the benchmarks) builds while the tests run, at idle priority: it takes only the
-# processor time the tests leave, which is much while the shares of the class that drives the real
-# program wait on it, and never takes it from a test. Its output goes to a file, shown if it fails.
-if chrt --idle 0 true 2>/dev/null; then
-  idle=(chrt --idle 0)
-else
-  idle=(nice -n 19)
+# The benchmarks build while the tests run, at idle priority: they take only the processor time
+# the tests leave, which is much while the shares of the class that drives the real program wait on
+# it, and never take it from a test. The build output goes to a file, shown if it fails.
+rest=""
+if (( ! sanitize )); then
+  if chrt --idle 0 true 2>/dev/null; then
+    idle=(chrt --idle 0)
+  else
+    idle=(nice -n 19)
+  fi
+  rest_log="$build/build-beside-tests.log"
+  "${idle[@]}" cmake --build "$build" --parallel "$(nproc)" --target benchmarks > "$rest_log" 2>&1 &
+  rest=$!
+  trap 'kill "$rest" 2>/dev/null || true' EXIT
 fi
-rest_log="$build/build-beside-tests.log"
-"${idle[@]}" cmake --build "$build" --parallel "$(nproc)" > "$rest_log" 2>&1 &
-rest=$!
-trap 'kill "$rest" 2>/dev/null || true' EXIT
 
 # Two runs more than there are cores: the four shares of the class that drives the real program
 # (started first) spend most of their time waiting on it. More than two more starves that program
@@ -38,11 +41,13 @@ trap 'kill "$rest" 2>/dev/null || true' EXIT
 status=0
 ctest --output-on-failure --parallel "$(( $(nproc) + 2 ))" "$@" || status=$?
 
-if wait "$rest"; then
-  (( sanitize )) || echo "Benchmarks built (build output in $rest_log)."
-else
-  cat "$rest_log"
-  echo "Building the benchmarks failed (above; also in $rest_log)." >&2
-  status=1
+if [[ -n "$rest" ]]; then
+  if wait "$rest"; then
+    echo "Benchmarks built (build output in $rest_log)."
+  else
+    cat "$rest_log"
+    echo "Building the benchmarks failed (above; also in $rest_log)." >&2
+    status=1
+  fi
 fi
 exit "$status"
