@@ -18,12 +18,15 @@
 #include "LocalPreferences.h"
 #include "SettingsStore.h"
 #include "TK3Record.h"
+#include "TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -322,8 +325,13 @@ void tst_ImportWorkerPaneQOZ::destroyingThePageWhileItsWorkerRunsIsClean()
     pane->btnImportTunes_Action();
     QPointer<ThreadQOZ> thread(pane->ImportThread());
     QVERIFY(thread);
-    // The page's timer may serve the worker to its end (and delete it) while this waits.
-    QTRY_VERIFY(!thread || thread->IsPaused() || !thread->isRunning());
+    // The worker runs on to its first hand-over and waits there. No events are handled meanwhile,
+    // so the page's timer cannot serve it on (and to its end) before the window goes.
+    QElapsedTimer waited;
+    waited.start();
+    while (thread->isRunning() && !thread->IsPaused() && waited.elapsed() < TestSupport::TimeBound(10000))
+        QThread::msleep(1);
+    QVERIFY(thread->IsPaused());
     delete window.data();
     QVERIFY(!thread);
     QCOMPARE(library->document.xInventoryItems().size(), 1);
