@@ -1981,6 +1981,10 @@ void tst_ProgramWindow::detectedStoreIsOfferedAndImportsFromTheBrujiPage()
     const QImage page = waitForPicture(window.id, [&before](const QImage& shot) { return shot != before; }, kAppears);
     QVERIFY(!page.isNull());
     QVERIFY2(page != before, "the Bruji page was not shown");
+    // The first picture that differs may be one drawn while the page was still being set up (its
+    // store not yet the one detected, so that Import would ask where another store is): Import is
+    // clicked once the page stands still.
+    QVERIFY(!settledPicture(window.id).isNull());
     // Import, at the bottom right: the store is read and the window closes when it is done.
     QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QStringLiteral("490"),
                      QString::number(window.height - 500 + 470), QStringLiteral("click"), QStringLiteral("1")}));
