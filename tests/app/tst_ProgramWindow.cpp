@@ -1957,14 +1957,16 @@ void tst_ProgramWindow::detectedStoreIsOfferedAndImportsFromTheBrujiPage()
     const XWindow offer = waitForWindow([](const XWindow& w) { return w.title == QLatin1String("Databases Detected!"); }, kAppears);
     QVERIFY2(!offer.id.isEmpty(), "opening the document did not offer the import");
     QVERIFY(!grab(offer.id).isNull());
-    // Return takes the offer: the import window opens. The offer closes itself on the press, so
-    // xdotool may find the window gone when it sends the release: the step goes by the import
-    // window, not by xdotool's answer.
+    // Return, typed into the offer that holds the focus, takes the offer: the import window opens.
+    // The key goes as a keyboard sends it, not sent to the offer's window alone: a key sent to a
+    // window the program has closed meanwhile reaches the focused window in its place, here the
+    // import window, where it pressed the Bruji page's focused Locate button once the page showed.
+    // The step goes by the import window, not by xdotool's answer.
     XWindow window;
     gesture(
         offer.id,
-        [this, &offer] {
-            xdotool({QStringLiteral("key"), QStringLiteral("--window"), offer.id, QStringLiteral("Return")});
+        [this] {
+            xdotool({QStringLiteral("key"), QStringLiteral("Return")});
             return true;
         },
         [&] {

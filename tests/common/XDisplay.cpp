@@ -9,6 +9,21 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <csignal>
+#include <sys/prctl.h>
+
+namespace {
+
+// A test that dies (QtTest's watchdog aborts a function that hangs) takes the display and the
+// program with it: left running, they would hold the test's output open, and ctest would wait
+// for them until its own time-out.
+void endWithTheTest(QProcess& process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
+} // namespace
+
 XDisplay::~XDisplay()
 {
     stop();
@@ -18,6 +33,7 @@ QString XDisplay::start()
 {
     // Xvfb picks a free display number and writes it to the descriptor given (here its output).
     xvfb.setProgram(QStringLiteral("Xvfb"));
+    endWithTheTest(xvfb);
     xvfb.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
                        QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
                        // Without it the server resets when its last client leaves, and a program
@@ -79,6 +95,7 @@ std::unique_ptr<QProcess> XDisplay::startProgram(const QString& home, const QStr
     if (!folder.isEmpty())
         process->setWorkingDirectory(folder);
     process->setProcessChannelMode(QProcess::ForwardedChannels);
+    endWithTheTest(*process);
     if (setUp)
         setUp(*process);
     process->start(TestSupport::buildPath(QStringLiteral("program")), arguments);
