@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QRegularExpressionValidator>
 
 #include <cmath>
 #include <limits>
@@ -76,10 +75,9 @@ wndMusicTrackEdit::wndMusicTrackEdit(QWidget* parent) : WindowQOZ(parent, FrameS
         a->setGeometry(x, y, 275, 66);
         return a;
     };
-    const auto digitsOnly = [](TextFieldUndo* f) {
-        f->setMaxLength(8);
-        f->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,8}")), f));
-    };
+    // Typing takes eight digits; a longer stored number is shown whole (ConfigureControls) and
+    // stays editable, so the validator checks digits only and the length limit counts them.
+    const auto digitsOnly = [](TextFieldUndo* f) { f->SetDigitsOnlyQOZ(8); };
 
     label(0, QStringLiteral("Name:"), 20, 17, 97, true);
     mName = field(QStringLiteral("txtName"), 129, 14, 275);
@@ -211,8 +209,10 @@ void wndMusicTrackEdit::ConfigureControls(qint64 position)
     }
     mName->setText(track.Name);
     mArtist->setText(track.Artist);
-    mTrackNumber->setText(QString::number(track.Number));
-    mDiscNumber->setText(QString::number(track.Disc));
+    // A stored number longer than the eight digits typing takes is shown whole, never cut, so
+    // Done gives it back unchanged unless the user edits it.
+    mTrackNumber->ShowStoredTextQOZ(QString::number(track.Number));
+    mDiscNumber->ShowStoredTextQOZ(QString::number(track.Disc));
     qint64 wholeMinutes = 0;
     qint64 seconds = 0;
     SplitDurationQOZ(track.Duration, wholeMinutes, seconds);

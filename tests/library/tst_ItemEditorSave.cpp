@@ -22,6 +22,8 @@
 #include "ccMiscellaneousItemBasics.h"
 #include "ccMusicBasics.h"
 #include "ccMusicTracks.h"
+#include "ReturnKey.h"
+#include "wndMusicTrackEdit.h"
 #include "wndItemDetails.h"
 #include "wndLibrary.h"
 
@@ -70,6 +72,12 @@ private slots:
     void discCountSetByTheProgramIsNoUndoStep();
     void closedWhileAPriceHasTheFocus_data();
     void closedWhileAPriceHasTheFocus();
+    void cellTypedIntoIsKept_data();
+    void cellTypedIntoIsKept();
+    void customFieldKeysWithoutAnOpenCell();
+    void longStoredTrackNumbersStayWhole_data();
+    void longStoredTrackNumbersStayWhole();
+    void typedTrackNumbersTakeEightDigits();
 
 private:
     std::unique_ptr<TestSupport::ScratchPreferences> prefs;
@@ -919,6 +927,306 @@ void tst_ItemEditorSave::closedWhileAPriceHasTheFocus()
         editor->close();
     QTRY_VERIFY(!editor);
     QCOMPARE(doc().ItemWithID(book->UniqueID)->PurchasePrice, 12.5);
+}
+
+void tst_ItemEditorSave::cellTypedIntoIsKept_data()
+{
+    // "list": the custom fields of a miscellaneous item, or the book's additional values (a new
+    // row's name typed); "end": how the edit, still open, is left.
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<int>("questions");
+    for (const char* list : {"custom fields", "additional values"}) {
+        QTest::addRow("%s, Ctrl+W", list) << list << "Ctrl+W" << 1;
+        QTest::addRow("%s, window closed", list) << list << "close" << 1;
+        QTest::addRow("%s, File > Save", list) << list << "document save" << 0;
+        QTest::addRow("%s, Auto Save", list) << list << "auto save" << 0;
+        QTest::addRow("%s, Return, Ctrl+W", list) << list << "Return" << 1;
+    }
+}
+
+// Text typed into a cell changes the editor at the first key: a close asks (and Save stores the
+// text), and the document's save and auto-save take the editor along, though the cell's edit
+// never ended. Each value is read back from the saved file.
+void tst_ItemEditorSave::cellTypedIntoIsKept()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, end);
+    QFETCH(int, questions);
+    const bool custom = list == QLatin1String("custom fields");
+    ItemPtr item = book;
+    if (custom) {
+        item = std::make_shared<TK3Record>(TK3Record::KindMiscellaneous);
+        item->Title = QStringLiteral("Handmade Poster");
+        item->z_MiscellaneousItemsCustomFields = {TK3RecordAdditionalValue(QStringLiteral("Size"), QStringLiteral("A2")),
+                                                  TK3RecordAdditionalValue(QStringLiteral("Paper"), QStringLiteral("Matt"))};
+        item->UniqueID = doc().GenerateNewUIDItem();
+        doc().AddItem(item);
+    }
+    QTemporaryDir dir;
+    const FolderItem file(dir.filePath(QStringLiteral("Poster.tk3")));
+    QVERIFY(window->SaveDocument(file, false));
+    const auto saved = [&] {
+        LibraryDocument reread;
+        if (!reread.LoadFile(file))
+            return QStringList{"unreadable"};
+        const ItemPtr back = reread.ItemWithID(item->UniqueID);
+        if (!back)
+            return QStringList{"missing"};
+        QStringList rows;
+        for (const TK3RecordAdditionalValue& v : custom ? back->z_MiscellaneousItemsCustomFields : back->AdditionalValues)
+            rows.append(v.Name + QLatin1Char('=') + v.Value);
+        return rows;
+    };
+    const QStringList before = saved();
+
+    QPointer<wndItemDetails> editor = shownEditorOf(item, custom ? 0 : 5);
+    QVERIFY(editor);
+    editor->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(editor));
+    SidebarListbox* rows = nullptr;
+    QStringList expected;
+    QWidget* field = nullptr;
+    if (custom) {
+        auto* pane = qobject_cast<ccMiscellaneousItemBasics*>(editor->xContainers.at(0));
+        QVERIFY(pane);
+        rows = pane->lstCustomFields();
+        // The rows in their stored order under a sort by name, as after a header press that
+        // was not saved: an edit ended by Return sorts them.
+        if (end == QLatin1String("Return"))
+            rows->SetSortedColumn(0);
+        // A double-click on the value "A2", Ctrl+A, "A3".
+        const qint64 size = rowOf(rows, QStringLiteral("Size"));
+        QVERIFY(size != -1);
+        const QPoint cell = rows->visualRect(rows->model()->index(int(size), 1)).center();
+        QCursor::setPos(rows->viewport()->mapToGlobal(cell));
+        QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, cell);
+        field = cellField();
+        QVERIFY(field);
+        QVERIFY(!editor->Changed());
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, QStringLiteral("A3"));
+        expected = {"Size=A3", "Paper=Matt"};
+    } else {
+        // "+" and a name typed.
+        rows = editor->lstProperties();
+        QTest::mouseClick(editor->btnPropertiesAdd(), Qt::LeftButton, {}, QPoint(16, 11));
+        field = cellField();
+        QVERIFY(field);
+        QTest::keyClicks(field, QStringLiteral("Frame"));
+        expected = before;
+        expected.append(QStringLiteral("Frame="));
+    }
+    QVERIFY(editor->Changed());
+    QVERIFY(rows->IsEditingQOZ());
+
+    if (end == QLatin1String("Return")) {
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_VERIFY(!rows->IsEditingQOZ());
+        QVERIFY(editor->Changed());
+        // The edited row moves to its place under the list's sort (by name, ascending).
+        if (custom) {
+            QCOMPARE(columnTexts(rows, 0), (QStringList{"Paper", "Size"}));
+            expected = QStringList{"Paper=Matt", "Size=A3"};
+        }
+    }
+    if (end == QLatin1String("Ctrl+W") || end == QLatin1String("Return")) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+    } else if (end == QLatin1String("close")) {
+        editor->close();
+    } else if (end == QLatin1String("document save")) {
+        window->PerformSaveDBAction();
+    } else {
+        QVERIFY(window->AutoSaveDocument());
+    }
+    QCOMPARE(saveQuestions, questions);
+    if (questions) {
+        QTRY_VERIFY(!editor);
+        window->PerformSaveDBAction();
+    } else {
+        QVERIFY(editor);
+        QVERIFY(!editor->Changed());
+    }
+    QCOMPARE(saved(), expected);
+}
+
+// Keys typed in the custom-field list with no cell open find a row and change nothing; Backspace
+// and Delete remove the selected rows.
+void tst_ItemEditorSave::customFieldKeysWithoutAnOpenCell()
+{
+    auto item = std::make_shared<TK3Record>(TK3Record::KindMiscellaneous);
+    item->Title = QStringLiteral("Handmade Poster");
+    item->z_MiscellaneousItemsCustomFields = {TK3RecordAdditionalValue(QStringLiteral("Size"), QStringLiteral("A2")),
+                                              TK3RecordAdditionalValue(QStringLiteral("Paper"), QStringLiteral("Matt")),
+                                              TK3RecordAdditionalValue(QStringLiteral("Frame"), QStringLiteral("Oak"))};
+    item->UniqueID = doc().GenerateNewUIDItem();
+    doc().AddItem(item);
+    QTemporaryDir dir;
+    const FolderItem file(dir.filePath(QStringLiteral("Poster.tk3")));
+    QVERIFY(window->SaveDocument(file, false));
+    QPointer<wndItemDetails> editor = shownEditorOf(item, 0);
+    QVERIFY(editor);
+    editor->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(editor));
+    auto* pane = qobject_cast<ccMiscellaneousItemBasics*>(editor->xContainers.at(0));
+    QVERIFY(pane);
+    SidebarListbox* rows = pane->lstCustomFields();
+    rows->setFocus();
+    QTRY_VERIFY(rows->hasFocus());
+    QTest::keyClicks(rows, QStringLiteral("pa"));
+    QVERIFY(!rows->IsEditingQOZ());
+    QVERIFY(!editor->Changed());
+    for (const Qt::Key key : {Qt::Key_Backspace, Qt::Key_Delete}) {
+        rows->SetSelected(0, true);
+        const QString removed = rows->Cell(0, 0);
+        QTest::keyClick(rows, key);
+        QVERIFY(editor->Changed());
+        QVERIFY(!columnTexts(rows, 0).contains(removed));
+    }
+    QCOMPARE(rows->ListCount(), 1);
+    const QString left = rows->Cell(0, 0);
+    editor->close();
+    QTRY_VERIFY(!editor);
+    QCOMPARE(saveQuestions, 1);
+    window->PerformSaveDBAction();
+    LibraryDocument reread;
+    QVERIFY(reread.LoadFile(file));
+    const QList<TK3RecordAdditionalValue> fields = reread.ItemWithID(item->UniqueID)->z_MiscellaneousItemsCustomFields;
+    QCOMPARE(fields.size(), 1);
+    QCOMPARE(fields.first().Name, left);
+}
+
+void tst_ItemEditorSave::longStoredTrackNumbersStayWhole_data()
+{
+    // "disc": the disc's number rather than the track's; "stored": the number in the document;
+    // "backspace": a Backspace at the end of the number's field, rather than the name edited.
+    QTest::addColumn<bool>("disc");
+    QTest::addColumn<qint64>("stored");
+    QTest::addColumn<bool>("backspace");
+    for (const bool disc : {false, true}) {
+        for (const qint64 stored : {qint64(12345678), qint64(123456789), qint64(1234567890), qint64(98765432109)}) {
+            for (const bool backspace : {false, true}) {
+                QTest::addRow("%s %lld, %s", disc ? "disc" : "track", static_cast<long long>(stored),
+                              backspace ? "Backspace" : "name edited")
+                    << disc << stored << backspace;
+            }
+        }
+    }
+}
+
+// A stored track or disc number longer than the eight digits typing takes is shown whole; Done
+// (Return in the field) gives it back unchanged, or one digit shorter after a Backspace.
+void tst_ItemEditorSave::longStoredTrackNumbersStayWhole()
+{
+    QFETCH(bool, disc);
+    QFETCH(qint64, stored);
+    QFETCH(bool, backspace);
+    auto album = std::make_shared<TK3Record>(TK3Record::KindMusic);
+    album->Title = QStringLiteral("Gardens");
+    TK3RecordMusicTrack quiet;
+    quiet.Name = QStringLiteral("Quiet Garden");
+    quiet.Number = disc ? 3 : stored;
+    quiet.Disc = disc ? stored : 1;
+    album->z_MusicTracks = {quiet};
+    album->UniqueID = doc().GenerateNewUIDItem();
+    doc().AddItem(album);
+    QTemporaryDir dir;
+    const FolderItem file(dir.filePath(QStringLiteral("Gardens.tk3")));
+    QVERIFY(window->SaveDocument(file, false));
+
+    wndItemDetails* editor = shownEditorOf(album, 7);
+    QVERIFY(editor);
+    ccMusicTracks* tracks = nullptr;
+    for (QWidget* pane : editor->xContainers)
+        if (auto* t = qobject_cast<ccMusicTracks*>(pane))
+            tracks = t;
+    QVERIFY(tracks);
+    tracks->lstTracks()->SetSelected(0, true);
+    tracks->cvsBandEdit_Action();
+    QPointer<wndMusicTrackEdit> sheet = tracks->OpenTrackEditorsQOZ().value(0);
+    QVERIFY(sheet);
+    sheet->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(sheet));
+    TextFieldUndo* number = disc ? sheet->txtDiscNumber() : sheet->txtTrackNumber();
+    QCOMPARE(number->text(), QString::number(stored));
+    qint64 expected = stored;
+    QWidget* target = number;
+    if (backspace) {
+        number->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(number->hasFocus());
+        QTest::keyClick(number, Qt::Key_End);
+        QTest::keyClick(number, Qt::Key_Backspace);
+        expected = stored / 10;
+        QCOMPARE(number->text(), QString::number(expected));
+    } else {
+        sheet->txtName()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(sheet->txtName()->hasFocus());
+        QTest::keyClick(sheet->txtName(), Qt::Key_End);
+        QTest::keyClicks(sheet->txtName(), QStringLiteral(" II"));
+        target = sheet->txtName();
+    }
+    TestSupport::PressReturnKey(target, Qt::Key_Return);
+    QTRY_VERIFY(!sheet);
+    QVERIFY(editor->HandleMenuActionQOZ(QStringLiteral("FileSave")));
+    window->PerformSaveDBAction();
+    LibraryDocument reread;
+    QVERIFY(reread.LoadFile(file));
+    const QList<TK3RecordMusicTrack> back = reread.ItemWithID(album->UniqueID)->z_MusicTracks;
+    QCOMPARE(back.size(), 1);
+    QCOMPARE(back.first().Name, backspace ? QStringLiteral("Quiet Garden") : QStringLiteral("Quiet Garden II"));
+    QCOMPARE(disc ? back.first().Disc : back.first().Number, expected);
+    QCOMPARE(disc ? back.first().Number : back.first().Disc, qint64(disc ? 3 : 1));
+}
+
+// A number typed into a field of eight digits or fewer takes at most eight digits, and a new
+// track is proposed the number after the highest, however long.
+void tst_ItemEditorSave::typedTrackNumbersTakeEightDigits()
+{
+    auto album = std::make_shared<TK3Record>(TK3Record::KindMusic);
+    album->Title = QStringLiteral("Gardens");
+    TK3RecordMusicTrack quiet;
+    quiet.Name = QStringLiteral("Quiet Garden");
+    quiet.Number = 1234567890;
+    album->z_MusicTracks = {quiet};
+    album->UniqueID = doc().GenerateNewUIDItem();
+    doc().AddItem(album);
+    QTemporaryDir dir;
+    const FolderItem file(dir.filePath(QStringLiteral("Gardens.tk3")));
+    QVERIFY(window->SaveDocument(file, false));
+    wndItemDetails* editor = shownEditorOf(album, 7);
+    QVERIFY(editor);
+    ccMusicTracks* tracks = nullptr;
+    for (QWidget* pane : editor->xContainers)
+        if (auto* t = qobject_cast<ccMusicTracks*>(pane))
+            tracks = t;
+    QVERIFY(tracks);
+    tracks->lstTracks()->SetSelected(0, false);
+    tracks->cvsBandAdd_Action();
+    QPointer<wndMusicTrackEdit> sheet = tracks->OpenTrackEditorsQOZ().value(0);
+    QVERIFY(sheet);
+    sheet->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(sheet));
+    QCOMPARE(sheet->txtTrackNumber()->text(), QStringLiteral("1234567891"));
+    QCOMPARE(sheet->txtDiscNumber()->text(), QStringLiteral("1"));
+    sheet->txtName()->setText(QStringLiteral("Loud Garden"));
+    // The disc field emptied and ten digits typed: eight are taken.
+    sheet->txtDiscNumber()->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(sheet->txtDiscNumber()->hasFocus());
+    QTest::keyClick(sheet->txtDiscNumber(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(sheet->txtDiscNumber(), Qt::Key_Backspace);
+    QTest::keyClicks(sheet->txtDiscNumber(), QStringLiteral("9876543210"));
+    QCOMPARE(sheet->txtDiscNumber()->text(), QStringLiteral("98765432"));
+    TestSupport::PressReturnKey(sheet->txtDiscNumber(), Qt::Key_Return);
+    QTRY_VERIFY(!sheet);
+    QVERIFY(editor->HandleMenuActionQOZ(QStringLiteral("FileSave")));
+    window->PerformSaveDBAction();
+    LibraryDocument reread;
+    QVERIFY(reread.LoadFile(file));
+    QStringList back;
+    for (const TK3RecordMusicTrack& t : reread.ItemWithID(album->UniqueID)->z_MusicTracks)
+        back.append(QStringLiteral("%1 %2/%3").arg(t.Name).arg(t.Disc).arg(t.Number));
+    back.sort();
+    QCOMPARE(back, (QStringList{"Loud Garden 98765432/1234567891", "Quiet Garden 1/1234567890"}));
 }
 
 QTEST_MAIN(tst_ItemEditorSave)

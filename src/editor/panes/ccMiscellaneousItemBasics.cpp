@@ -114,6 +114,13 @@ ccMiscellaneousItemBasics::ccMiscellaneousItemBasics(QWidget* parent)
         g.DrawText(QStringLiteral("<none>"), double(x), double(y), 0, false);
         return true;
     };
+    // Typing in a cell is an edit at once, as typing in a field is: a close or a save before the
+    // cell's edit ends must know there is something to keep (its text is taken in when the edit
+    // ends, or when the working copy is gathered).
+    connect(list, &SidebarListbox::cellTextEdited, this, [this] {
+        if (MayWriteQOZ())
+            MarkChangedQOZ();
+    });
     // An in-place edit that ends keeps its text, and the list sorts again by its sort column.
     connect(list->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
         lstCustomFields()->Sort();
