@@ -459,6 +459,9 @@ void wndBorrowerDetails::takeLibraryCredits()
         return;
     mLoadedCredits = current;
     showCredits(current);
+    // The amount the library now holds is where the user's edits of the field begin, as at the
+    // opening: an Undo must not bring back an amount that no longer stands.
+    txtTotalCredits()->ResetHistory();
 }
 
 void wndBorrowerDetails::showCredits(double amount)

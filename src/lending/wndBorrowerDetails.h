@@ -124,7 +124,8 @@ private:
     void createControls();
     void fieldChanged();
     // Shows the library's current credits of the borrower when the user has not edited the field
-    // since they were last loaded; the editor is not marked changed by it.
+    // since they were last loaded; the editor is not marked changed by it, and the field's undo
+    // history begins again at the amount shown.
     void takeLibraryCredits();
     // Shows an amount in the credits field without marking anything changed.
     void showCredits(double amount);

@@ -10,6 +10,7 @@
 #include "LendingWindowParts.h"
 #include "LibraryDocument.h"
 #include "ListPictureLoad.h"
+#include "LocalPreferences.h"
 #include "ProgressWheel.h"
 #include "ProjectImagesEditor.h"
 #include "SidebarListbox.h"
@@ -258,9 +259,9 @@ void wndConfirmBorrow::SetupWindow()
         list->viewport()->setAcceptDrops(true);
         list->viewport()->installEventFilter(this);
     }
-    mLateFee->setText(LendingWindowParts::AmountText(CorePreferences::GetPrefsNumberValue(QStringLiteral("GlobalLateFee"))));
+    mLateFee->setText(LendingWindowParts::AmountText(LocalPreferences::GlobalLateFee()));
     mLateFee->ResetHistory();
-    const double days = CorePreferences::GetPrefsNumberValue(QStringLiteral("GlobalDueDate"));
+    const double days = LocalPreferences::GlobalDueDateDays();
     if (days != 0)
         mDueDate->SetCurrentDate(QDateTime::currentDateTime().addDays(qint64(std::trunc(days))));
     ReloadDetails();

@@ -26,7 +26,9 @@ class wndLibrary;
 // Each row's value cell is made for the field's kind of value: a date row for every date field, a
 // number row for every number field, a check box for a yes/no field, a text row for text. A row
 // that holds no value (a date row without a date, an empty number row, a picture or file link)
-// applies nothing, so it never empties a field of every selected item by accident.
+// applies nothing, so it never empties a field of every selected item by accident. Nor does a
+// number row whose number its field cannot hold (a rating outside 0 to 5, a sale status other than
+// 0, 1 or 2).
 class wndBulkEdit : public WindowQOZ
 {
     Q_OBJECT

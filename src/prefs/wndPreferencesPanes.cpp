@@ -13,6 +13,7 @@
 #include "ExtensionGraphicsDraw.h"
 #include "FileType.h"
 #include "InputControlsQOZ.h"
+#include "LocalPreferences.h"
 #include "PictureQOZ.h"
 #include "PopupFolderMenuQOZ.h"
 #include "PopupMenuQOZ.h"
@@ -389,8 +390,10 @@ void wndPreferences::configureBorrowing()
     chkCalendarAlarmDisplayAlertWithSound()->SetValue(
         GetPrefsBoolValue(QStringLiteral("CalendarAlarmDisplayAlertWithSound")));
     chkCheckoutQuantityAware()->SetValue(GetPrefsBoolValue(QStringLiteral("CheckoutQuantityAware")));
-    txtGlobalLateFee()->setText(QString::number(GetPrefsNumberValue(QStringLiteral("GlobalLateFee")), 'f', 2));
-    txtGlobalDueDate()->setText(plainNumberText(GetPrefsNumberValue(QStringLiteral("GlobalDueDate"))));
+    // As the check-out window takes them: a value the settings hold that no loan can use shows
+    // as the one a loan is made with.
+    txtGlobalLateFee()->setText(QString::number(LocalPreferences::GlobalLateFee(), 'f', 2));
+    txtGlobalDueDate()->setText(plainNumberText(LocalPreferences::GlobalDueDateDays()));
 }
 
 // ==== Auto-Complete =============================================================================

@@ -35,6 +35,8 @@ private slots:
     void creditsTypedKeyByKey();
     void closedWhileTheCreditsHaveTheFocus_data();
     void closedWhileTheCreditsHaveTheFocus();
+    void undoAfterAReturn_data();
+    void undoAfterAReturn();
 
 private:
     std::unique_ptr<TestSupport::ScratchPreferences> prefs;
@@ -251,6 +253,103 @@ void tst_BorrowerEditorSave::closedWhileTheCreditsHaveTheFocus()
     QTRY_VERIFY(!editor);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+void tst_BorrowerEditorSave::undoAfterAReturn_data()
+{
+    QTest::addColumn<QString>("field");  // the field typed into and undone in: "credits" or "phone"
+    QTest::addColumn<QString>("before"); // typed over the field before the return; "" nothing
+    QTest::addColumn<QString>("paid");   // Fee Paid at the return
+    QTest::addColumn<QString>("shown");  // Total Credits after the return
+    QTest::addColumn<QString>("after");  // typed over the field after the return; "" nothing
+    QTest::addColumn<QString>("undone"); // the field after one Ctrl+Z
+    QTest::addColumn<double>("stored");  // the credits in the saved file
+    QTest::addColumn<QString>("phone");  // the phone in the saved file
+    // Ann holds 0 in credits and the phone 555-0199 when the editor opens.
+    QTest::newRow("credits untouched, Undo changes nothing")
+        << "credits" << "" << "16" << "16.00" << "" << "16.00" << 16.0 << "555-0199";
+    QTest::newRow("credits typed after the return, Undo takes the typing back")
+        << "credits" << "" << "3" << "3.00" << "5" << "3.00" << 3.0 << "555-0199";
+    QTest::newRow("credits typed before the return stay, Undo takes the typing back")
+        << "credits" << "5" << "16" << "5.00" << "" << "5" << 21.0 << "555-0199";
+    QTest::newRow("phone typed before the return, Undo takes it back")
+        << "phone" << "7" << "16" << "16.00" << "" << "555-0199" << 16.0 << "555-0199";
+    QTest::newRow("phone typed after the return, Undo takes it back")
+        << "phone" << "" << "16" << "16.00" << "7" << "555-0199" << 16.0 << "555-0199";
+}
+
+// A fee paid at a return made from the editor's History page is the amount Total Credits then
+// starts from: an Undo takes back only what the user typed, and the file holds what the field
+// shows.
+void tst_BorrowerEditorSave::undoAfterAReturn()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, before);
+    QFETCH(QString, paid);
+    QFETCH(QString, shown);
+    QFETCH(QString, after);
+    QFETCH(QString, undone);
+    QFETCH(double, stored);
+    QFETCH(QString, phone);
+    ann->PaidCredits = 0;
+    ann->PhoneNumber = QStringLiteral("555-0199");
+    window->show();
+    window->BorrowerEdit(ann);
+    const QList<wndBorrowerDetails*> editors = wndBorrowerDetails::OpenWindows(window.get());
+    QCOMPARE(editors.size(), 1);
+    wndBorrowerDetails* editor = editors.first();
+    TextFieldUndo* typedInto = field == QLatin1String("credits") ? editor->txtTotalCredits() : editor->txtPhone();
+    const auto typeOver = [&](const QString& keys) {
+        editor->ChangeTitle(field == QLatin1String("credits") ? 1 : 0, false, false);
+        editor->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(editor));
+        typedInto->setFocus();
+        QTRY_VERIFY(typedInto->hasFocus());
+        if (keys.isEmpty())
+            return;
+        QTest::keyClick(typedInto, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(typedInto, keys);
+        QCOMPARE(typedInto->text(), keys);
+    };
+    if (!before.isEmpty()) {
+        typeOver(before);
+        if (QTest::currentTestFailed())
+            return;
+    }
+
+    // Return the loan from the History page, with the fee paid.
+    editor->ChangeTitle(1, false, false);
+    ccBorrowRecordList* loans = editor->thisBorrowerBorrowedList();
+    QCOMPARE(loans->lstBorrowRecords()->ListCount(), 1);
+    loans->lstBorrowRecords()->setFocus();
+    loans->lstBorrowRecords()->SetListIndex(0);
+    loans->btnBorrowRecordReturn_Action();
+    const QList<wndConfirmReturnMultipleItems*> returns = wndConfirmReturnMultipleItems::OpenWindows(window.get());
+    QCOMPARE(returns.size(), 1);
+    returns.first()->txtFieldPaid()->setText(paid);
+    returns.first()->btnReturn()->click();
+    QCOMPARE(editor->txtTotalCredits()->text(), shown);
+
+    // Back in the editor: the field clicked, typed over or not, Ctrl+Z, Tab, Ctrl+S.
+    typeOver(after);
+    if (QTest::currentTestFailed())
+        return;
+    QTest::keyClick(typedInto, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(typedInto->text(), undone);
+    QTest::keyClick(typedInto, Qt::Key_Tab);
+    QTRY_VERIFY(!typedInto->hasFocus());
+    editor->HandleMenuActionQOZ(QStringLiteral("FileSave"));
+    QPointer<wndBorrowerDetails> guard = editor;
+    editor->close();
+    QTRY_VERIFY(!guard);
+
+    QVERIFY(window->SaveDocument(file, false));
+    LibraryDocument reread;
+    QVERIFY(reread.LoadFile(file));
+    const auto saved = reread.xBorrowers().at(reread.ReturnBorrowerArrayPosFromUID(ann->UniqueID));
+    QCOMPARE(saved->PaidCredits, stored);
+    QCOMPARE(saved->PhoneNumber, phone);
+    QVERIFY(reread.OpenLoansOfBorrower(ann->UniqueID).isEmpty());
 }
 
 QTEST_MAIN(tst_BorrowerEditorSave)

@@ -10,6 +10,7 @@
 #include "CorePreferences.h"
 #include "DateFieldQOZ.h"
 #include "DefaultLocale.h"
+#include "LocalPreferences.h"
 #include "LibraryDocument.h"
 #include "MenuBarMain.h"
 #include "ReturnKey.h"
@@ -46,6 +47,8 @@ private slots:
     void anotherViewKeepsItsRows();
     void lateFeeIsStoredAsShown_data();
     void lateFeeIsStoredAsShown();
+    void loanDefaultsFromTheSettings_data();
+    void loanDefaultsFromTheSettings();
     void feePaidIsCreditedAsShown_data();
     void feePaidIsCreditedAsShown();
     void returnPressesTheLendingWindowsDefault_data();
@@ -321,6 +324,78 @@ void tst_LoanViewsFollowLending::lateFeeIsStoredAsShown()
     const auto lentNow = std::find_if(loans.cbegin(), loans.cend(),
                                       [&](const auto& loan) { return loan->ParentItemUID == kept->UniqueID; });
     QVERIFY(lentNow != loans.cend());
+    QCOMPARE((*lentNow)->LateFeePerDay, stored);
+}
+
+void tst_LoanViewsFollowLending::loanDefaultsFromTheSettings_data()
+{
+    // The settings hold "dueSetting" as GlobalDueDate and "feeSetting" as GlobalLateFee, as a file
+    // edited by hand may hold them; the check-out window opens with its Late Fee showing "fee" and
+    // its due date "days" from today, Borrow lends with them and File > Save writes the loan.
+    // "warned": the setting the log names as unusable, "" none.
+    QTest::addColumn<double>("dueSetting");
+    QTest::addColumn<double>("feeSetting");
+    QTest::addColumn<qint64>("days");
+    QTest::addColumn<QString>("fee");
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<QString>("warned");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("due 1e300") << 1e300 << 0.25 << qint64(7) << "0.25" << 0.25 << "GlobalDueDate";
+    QTest::newRow("due -1e9") << -1e9 << 0.25 << qint64(7) << "0.25" << 0.25 << "GlobalDueDate";
+    QTest::newRow("due nan") << nan << 0.25 << qint64(7) << "0.25" << 0.25 << "GlobalDueDate";
+    QTest::newRow("due inf") << inf << 0.25 << qint64(7) << "0.25" << 0.25 << "GlobalDueDate";
+    QTest::newRow("due -inf") << -inf << 0.25 << qint64(7) << "0.25" << 0.25 << "GlobalDueDate";
+    // Past the year 9999, and before the year 1.
+    QTest::newRow("due 3000000") << 3e6 << 0.25 << qint64(7) << "0.25" << 0.25 << "GlobalDueDate";
+    QTest::newRow("due -741000") << -741000.0 << 0.25 << qint64(7) << "0.25" << 0.25 << "GlobalDueDate";
+    QTest::newRow("due 14, fee 0.25") << 14.0 << 0.25 << qint64(14) << "0.25" << 0.25 << "";
+    QTest::newRow("due 7.9") << 7.9 << 0.25 << qint64(7) << "0.25" << 0.25 << "";
+    QTest::newRow("due -3") << -3.0 << 0.25 << qint64(-3) << "0.25" << 0.25 << "";
+    QTest::newRow("due 0") << 0.0 << 0.25 << qint64(0) << "0.25" << 0.25 << "";
+    QTest::newRow("due 1000000") << 1e6 << 0.25 << qint64(1000000) << "0.25" << 0.25 << "";
+    QTest::newRow("fee nan") << 14.0 << nan << qint64(14) << "0.00" << 0.0 << "GlobalLateFee";
+    QTest::newRow("fee inf") << 14.0 << inf << qint64(14) << "0.00" << 0.0 << "GlobalLateFee";
+    QTest::newRow("fee -inf") << 14.0 << -inf << qint64(14) << "0.00" << 0.0 << "GlobalLateFee";
+    QTest::newRow("fee -0.5") << 14.0 << -0.5 << qint64(14) << "-0.50" << -0.5 << "";
+}
+
+void tst_LoanViewsFollowLending::loanDefaultsFromTheSettings()
+{
+    QFETCH(double, dueSetting);
+    QFETCH(double, feeSetting);
+    QFETCH(qint64, days);
+    QFETCH(QString, fee);
+    QFETCH(double, stored);
+    QFETCH(QString, warned);
+    // The program's own defaults: GlobalDueDate 7, no GlobalLateFee.
+    LocalPreferences::SetupLocalDefaults();
+    CorePreferences::SetPrefsValue(QStringLiteral("GlobalDueDate"), dueSetting, false);
+    CorePreferences::SetPrefsValue(QStringLiteral("GlobalLateFee"), feeSetting, false);
+    CorePreferences::Synchronize();
+    QTemporaryDir dir;
+    const FolderItem file(dir.filePath(QStringLiteral("Defaults.tk3")));
+    QVERIFY(window->SaveDocument(file, false));
+
+    if (!warned.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("\\b%1\\b").arg(warned)));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("GlobalDueDate|GlobalLateFee")));
+    const QDate today = QDate::currentDate();
+    wndConfirmBorrow* checkOut = wndConfirmBorrow::OpenCheckOutWindow(*window, {kept->UniqueID}, ann->UniqueID);
+    QVERIFY(checkOut);
+    QCOMPARE(checkOut->txtLateFee()->text(), fee);
+    QCOMPARE(checkOut->txtDueDate()->GetCurrentDate().date(), today.addDays(days));
+    QVERIFY(checkOut->btnBorrow()->isEnabled());
+    checkOut->btnBorrow()->click();
+
+    QVERIFY(window->HandleMenuActionQOZ(QStringLiteral("FileSave")));
+    LibraryDocument reread;
+    QVERIFY(reread.LoadFile(file));
+    const auto loans = reread.OpenLoansOfBorrower(ann->UniqueID);
+    const auto lentNow = std::find_if(loans.cbegin(), loans.cend(),
+                                      [&](const auto& loan) { return loan->ParentItemUID == kept->UniqueID; });
+    QVERIFY(lentNow != loans.cend());
+    QCOMPARE((*lentNow)->DateDue.date(), today.addDays(days));
     QCOMPARE((*lentNow)->LateFeePerDay, stored);
 }
 

@@ -312,6 +312,87 @@ private slots:
             QCOMPARE(i->PropertyValue(property).toDouble(), i->UniqueID == QLatin1String("b3") ? 0.0 : expected);
     }
 
+    // A number row of a field with a range applies only a number that field can hold; the others
+    // take any number. Judged by the number behind the row, with the cell ended by its edit or
+    // still open when Change is pressed; read back from the saved document. The selected items
+    // hold a rating of 3, sale status 0, quantity 1 and 300 pages before.
+    void numberRowsHoldToTheirFieldsRange_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("leftOpen");
+        QTest::addColumn<QString>("shown"); // the row once its edit ended
+        QTest::addColumn<QVariant>("stored");
+        const QString rating = QStringLiteral("RatingPersonal");
+        const QString status = QStringLiteral("SaleStatus");
+        QTest::newRow("rating -1") << rating << "-1" << false << "" << QVariant(3.0);
+        QTest::newRow("rating 0") << rating << "0" << false << "0" << QVariant(0.0);
+        QTest::newRow("rating 4.5") << rating << "4.5" << false << "4.5" << QVariant(4.5);
+        QTest::newRow("rating 5") << rating << "5" << false << "5" << QVariant(5.0);
+        QTest::newRow("rating 5.001") << rating << "5.001" << false << "" << QVariant(3.0);
+        QTest::newRow("rating 7") << rating << "7" << false << "" << QVariant(3.0);
+        QTest::newRow("rating 7 left open") << rating << "7" << true << "" << QVariant(3.0);
+        QTest::newRow("rating 4.5 left open") << rating << "4.5" << true << "4.5" << QVariant(4.5);
+        QTest::newRow("rating 4 stars") << rating << "4 stars" << false << "4" << QVariant(4.0);
+        QTest::newRow("sale status 1") << status << "1" << false << "1" << QVariant(1.0);
+        QTest::newRow("sale status 2") << status << "2" << false << "2" << QVariant(2.0);
+        QTest::newRow("sale status 3") << status << "3" << false << "" << QVariant(0.0);
+        QTest::newRow("sale status 99") << status << "99" << false << "" << QVariant(0.0);
+        QTest::newRow("sale status 99 left open") << status << "99" << true << "" << QVariant(0.0);
+        QTest::newRow("sale status 1.5") << status << "1.5" << false << "" << QVariant(0.0);
+        QTest::newRow("quantity 120000") << "Quantity" << "120000" << false << "120000" << QVariant(120000.0);
+        QTest::newRow("page count 12 pages") << "z_BookPages" << "12 pages" << false << "12" << QVariant(12.0);
+        QTest::newRow("page count 7") << "z_BookPages" << "7" << false << "7" << QVariant(7.0);
+        QTest::newRow("text 99") << "Title" << "99" << false << "99" << QVariant(QStringLiteral("99"));
+    }
+    void numberRowsHoldToTheirFieldsRange()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(bool, leftOpen);
+        QFETCH(QString, shown);
+        QFETCH(QVariant, stored);
+        for (const QString& id : {QStringLiteral("b1"), QStringLiteral("b2")}) {
+            const ItemPtr selected = item(id);
+            selected->RatingPersonal = 3;
+            selected->Edit<qint64>(*TK3Record::PropertyNamed(QStringLiteral("SaleStatus"))) = 0;
+            selected->Quantity = 1;
+            selected->Edit<qint64>(*TK3Record::PropertyNamed(QStringLiteral("z_BookPages"))) = 300;
+        }
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        dialog->AddChangeRow(field);
+        if (leftOpen) {
+            dialog->lstChanges()->setFocus();
+            dialog->lstChanges()->EditCell(0, 1);
+            QTRY_VERIFY(dialog->lstChanges()->findChild<QLineEdit*>());
+            auto* editing = dialog->lstChanges()->findChild<QLineEdit*>();
+            editing->setFocus();
+            QTest::keyClicks(editing, typed);
+            QTest::mouseClick(dialog->btnChange(), Qt::LeftButton);
+        } else {
+            type(0, typed);
+            QCOMPARE(dialog->lstChanges()->Cell(0, 1), shown);
+            dialog->btnChange_Action();
+        }
+        QTemporaryDir dir;
+        const FolderItem file(dir.filePath(QStringLiteral("Ranges.tk3")));
+        QVERIFY(window->Document().WriteDocumentFile(file));
+        LibraryDocument reread;
+        QVERIFY(reread.LoadFile(file));
+        const TK3Record::Property& property = *TK3Record::PropertyNamed(field);
+        QCOMPARE(reread.xInventoryItems().size(), 3);
+        for (const ItemPtr& i : reread.xInventoryItems()) {
+            if (i->UniqueID == QLatin1String("b3"))
+                continue;
+            const QVariant value = i->PropertyValue(property);
+            if (stored.typeId() == QMetaType::Double)
+                QCOMPARE(value.toDouble(), stored.toDouble());
+            else
+                QCOMPARE(value.toString(), stored.toString());
+        }
+    }
+
     void laterRowWinsAndKindChanges()
     {
         dialog->AddChangeRow(QStringLiteral("Title"));

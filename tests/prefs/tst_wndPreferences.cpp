@@ -100,6 +100,8 @@ private slots:
     void openingWritesNoSetting_data();
     void openingWritesNoSetting();
     void emptyStoreShowsTheDefaults();
+    void loanDefaultsShowAsALoanTakesThem_data();
+    void loanDefaultsShowAsALoanTakesThem();
     void eachControlWritesItsSetting_data();
     void eachControlWritesItsSetting();
     void lateFeeTypedOverItsText();
@@ -211,6 +213,51 @@ void tst_wndPreferences::openingWritesNoSetting()
         QCOMPARE(window->txtCalendarAlarmEMailMyselfAddress()->text(), QStringLiteral("me@example.org"));
         QVERIFY(!window->chkSaveNewItemsToViewedCollection()->Value());
     }
+}
+
+void tst_wndPreferences::loanDefaultsShowAsALoanTakesThem_data()
+{
+    // The settings hold "due" as GlobalDueDate and "fee" as GlobalLateFee, as a file edited by hand
+    // may hold them; the Borrowing pane shows what a loan is then made with, and writes nothing.
+    QTest::addColumn<double>("due");
+    QTest::addColumn<double>("fee");
+    QTest::addColumn<QString>("dueShown");
+    QTest::addColumn<QString>("feeShown");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("due 1e300") << 1e300 << 0.25 << "7" << "0.25";
+    QTest::newRow("due -1e9") << -1e9 << 0.25 << "7" << "0.25";
+    QTest::newRow("due nan") << nan << 0.25 << "7" << "0.25";
+    QTest::newRow("due inf") << inf << 0.25 << "7" << "0.25";
+    QTest::newRow("fee nan") << 14.0 << nan << "14" << "0.00";
+    QTest::newRow("fee inf") << 14.0 << inf << "14" << "0.00";
+    QTest::newRow("fee -inf") << 14.0 << -inf << "14" << "0.00";
+    QTest::newRow("due 14, fee 0.25") << 14.0 << 0.25 << "14" << "0.25";
+    QTest::newRow("due 7.9") << 7.9 << 0.25 << "7.9" << "0.25";
+    QTest::newRow("due -3") << -3.0 << 0.25 << "-3" << "0.25";
+    QTest::newRow("due 0") << 0.0 << 0.25 << "0" << "0.25";
+    QTest::newRow("fee -0.5") << 14.0 << -0.5 << "14" << "-0.50";
+}
+
+void tst_wndPreferences::loanDefaultsShowAsALoanTakesThem()
+{
+    QFETCH(double, due);
+    QFETCH(double, fee);
+    QFETCH(QString, dueShown);
+    QFETCH(QString, feeShown);
+    CorePreferences::SetPrefsValue(QStringLiteral("GlobalDueDate"), due, false);
+    CorePreferences::SetPrefsValue(QStringLiteral("GlobalLateFee"), fee, false);
+    CorePreferences::Synchronize();
+    const QString file = prefs->filePath(QStringLiteral("settings.xml"));
+    const QByteArray before = fileBytes(file);
+    const QRegularExpression named(QStringLiteral("GlobalDueDate|GlobalLateFee"));
+    if (dueShown != QString::number(due) || feeShown != QString::number(fee, 'f', 2))
+        QTest::ignoreMessage(QtWarningMsg, named);
+    QTest::failOnWarning(named);
+    wndPreferences* window = openWindow();
+    QCOMPARE(window->txtGlobalDueDate()->text(), dueShown);
+    QCOMPARE(window->txtGlobalLateFee()->text(), feeShown);
+    QCOMPARE(fileBytes(file), before);
 }
 
 void tst_wndPreferences::emptyStoreShowsTheDefaults()

@@ -2,11 +2,14 @@
 
 #include "CoreAutoComplete.h"
 #include "CorePreferences.h"
+#include "Logging.h"
 #include "SmartFolderItemQOZ.h"
 
 #include <QColor>
 #include <QDateTime>
 #include <QUrl>
+
+#include <cmath>
 
 namespace LocalPreferences {
 
@@ -49,7 +52,39 @@ void setTextList(const char* key, const QStringList& values)
 
 const QString kRecordDelimiter = QStringLiteral("\r\n");
 
+// A number setting read as the store holds it; one its reader cannot use is taken as absent: the
+// registered default, or 0 where none is registered.
+double usableNumber(const QString& key, const std::function<bool(double)>& usable)
+{
+    const double value = CorePreferences::GetPrefsNumberValue(key);
+    if (usable(value))
+        return value;
+    const double absent = CorePreferences::GetDefault(key, 0.0).toDouble();
+    qCWarning(lcStackhaven).nospace() << "The setting " << key << " holds " << value
+                                      << ", which cannot be used; " << absent << " is used in its place";
+    return absent;
+}
+
 } // namespace
+
+double GlobalLateFee()
+{
+    return usableNumber(QStringLiteral("GlobalLateFee"), [](double fee) { return std::isfinite(fee); });
+}
+
+double GlobalDueDateDays()
+{
+    return usableNumber(QStringLiteral("GlobalDueDate"), [](double days) {
+        if (!std::isfinite(days))
+            return false;
+        const double whole = std::trunc(days);
+        // The years 1 to 9999 span some 3.65 million days: beyond that no date is counted.
+        if (std::abs(whole) > 4e6)
+            return false;
+        const int year = QDate::currentDate().addDays(qint64(whole)).year();
+        return year >= 1 && year <= 9999;
+    });
+}
 
 void SetupLocalDefaults()
 {

@@ -27,6 +27,15 @@ void SaveLocalPreferences();
 // CorePreferences::Load.
 void InstallPreferencesHooks();
 
+// The loan defaults the check-out window starts from, as the settings hold them. A settings file
+// edited by hand or written by another version may hold what the preferences never write: a late
+// fee ("GlobalLateFee") that is not a finite number counts as absent (no fee); a due-date offset
+// in days ("GlobalDueDate") that is not a finite number, or whose whole days put a due date
+// counted from today outside the years 1 to 9999, counts as absent (its registered default). An
+// unusable value is logged with the name of its setting.
+double GlobalLateFee();
+double GlobalDueDateDays();
+
 // The saved window state of every document ever open, in stored order; entries are never removed.
 extern QList<WindowPrefsMain> winMainPrefs;
 // The index of the first entry whose FilePath equals path as the platform compares file names
