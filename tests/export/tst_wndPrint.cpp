@@ -488,7 +488,8 @@ void tst_wndPrint::printToFileIsWrittenWhole()
     }
     QFile file(path);
     const QByteArray written = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    const QStringList entries = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList entries =
+        QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     if (limited) {
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages.first(), QStringLiteral("Failed to save to destination file."));
