@@ -10,6 +10,8 @@
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
 #include "EngineWidgets.h"
+#include "FolderItem.h"
+#include "FolderItemExtension.h"
 #include "GlobalMethods.h"
 #include "ItemFieldCatalogue.h"
 #include "ItemFieldDataProviders.h"
@@ -39,6 +41,13 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -86,24 +95,160 @@ public:
     qint64 PageHeight() const override { return mPrinter.height(); }
     void NewPage() override
     {
-        if (mPainter.isActive())
-            mPrinter.newPage();
+        if (mPainter.isActive() && !mPrinter.newPage())
+            mEngineFailed = true;
     }
     // Whether the printer could not be opened.
     bool Failed() const { return mFailed; }
+    // Whether the print engine reported a failure after the job began (a page or the job's end).
+    bool EngineFailed() const { return mEngineFailed; }
     // Ends the job.
     void Finish()
     {
         mFinished = true;
-        if (mPainter.isActive())
-            mPainter.end();
+        if (mPainter.isActive() && !mPainter.end())
+            mEngineFailed = true;
     }
 
 private:
     QPrinter& mPrinter;
     QPainter mPainter;
     bool mFailed = false;
+    bool mEngineFailed = false;
     bool mFinished = false;
+};
+
+// Whether the file holds a whole PDF: the print engine writes the end-of-file marker last, so a
+// file cut short by a full disk or a size limit lacks it, whatever the engine answered.
+bool isWholePdf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 16)
+        return false;
+    if (!file.seek(file.size() - 16))
+        return false;
+    return file.read(16).trimmed().endsWith("%%EOF");
+}
+
+// The system's reason why the file takes no more bytes (the print engine keeps it to itself): the
+// message of a write that fails at its end; empty when writing goes on (the file is thrown away).
+QString whyWritingStops(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    const QByteArray block(64 * 1024, '\n');
+    QString reason;
+    for (int written = 0; written < 16 * block.size() && reason.isEmpty();) {
+        const ssize_t n = ::write(fd, block.constData(), size_t(block.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            reason = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC));
+        else
+            written += int(n);
+    }
+    ::close(fd);
+    return reason;
+#else
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return file.errorString();
+    const QByteArray block(64 * 1024, '\n');
+    for (int i = 0; i < 16; ++i) {
+        if (file.write(block) < 0)
+            return file.errorString();
+    }
+    return {};
+#endif
+}
+
+// A print to a file is written to a new file beside the one chosen, and takes its place by one
+// rename only once the whole PDF has reached the disk: the name holds the old file whole or the
+// new one, never a print cut short, and a failed print leaves no file where there was none.
+class PrintFile
+{
+public:
+    ~PrintFile() { Discard(); }
+    // Points a printer that prints to a file at a new file beside it; true for a printer that
+    // prints to paper. False, with the reason, when no file can be made there.
+    bool Begin(QPrinter& printer, QString& reason)
+    {
+        if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
+            return true;
+        // Through a link, the file the link reaches is replaced, as a print into it would write it.
+        mPlace = FolderItem(printer.outputFileName()).finalTarget();
+        FolderItem::removeAbandonedSideFiles(mPlace.parent());
+        errno = 0;
+        mSide = mPlace.createSideFile(&mLock);
+        if (mSide.isNull()) {
+            reason = QString::fromLocal8Bit(std::strerror(errno ? errno : EACCES));
+            return false;
+        }
+        mChosenName = printer.outputFileName();
+        mPrinter = &printer;
+        printer.setOutputFileName(mSide.path());
+        return true;
+    }
+    bool ToFile() const { return !mSide.isNull(); }
+    // Puts the finished file in place; false, with the reason, when it is not whole or cannot be
+    // put there (the chosen name then is as it was).
+    bool Place(bool engineFailed, QString& reason)
+    {
+        if (!ToFile())
+            return true;
+        restoreName();
+        if (engineFailed || !isWholePdf(mSide.path())) {
+            reason = whyWritingStops(mSide.path());
+            if (reason.isEmpty())
+                reason = QStringLiteral("The printed file could not be written whole.");
+            Discard();
+            return false;
+        }
+        errno = 0;
+        if (const qint64 error = mPlace.replaceWith(mSide)) {
+            reason = errno ? QString::fromLocal8Bit(std::strerror(errno))
+                           : FolderItemExtension::RetrieveFolderItemErrMsg(error, true);
+            Discard();
+            return false;
+        }
+        mSide = FolderItem();
+        unlock();
+        return true;
+    }
+    // Removes the new file: nothing was printed, or it failed.
+    void Discard()
+    {
+        restoreName();
+        if (!mSide.isNull() && mSide.exists())
+            mSide.remove();
+        mSide = FolderItem();
+        unlock();
+    }
+
+private:
+    // The printer shows the name chosen again, as the print dialog left it.
+    void restoreName()
+    {
+        if (mPrinter)
+            mPrinter->setOutputFileName(mChosenName);
+        mPrinter = nullptr;
+    }
+    void unlock()
+    {
+#ifdef Q_OS_UNIX
+        if (mLock >= 0)
+            ::close(mLock);
+#endif
+        mLock = -1;
+    }
+
+    FolderItem mPlace;
+    FolderItem mSide;
+    QString mChosenName;
+    QPrinter* mPrinter = nullptr;
+    int mLock = -1;
 };
 
 } // namespace
@@ -560,6 +705,12 @@ void wndPrint::ExecutePrintAction()
     // The printer dialog leaves the choice of pages to the program: every page is laid out, and
     // only the chosen ones are printed.
     const QPageRanges chosen = printer.printRange() == QPrinter::PageRange ? printer.pageRanges() : QPageRanges();
+    PrintFile file;
+    QString failure;
+    if (!file.Begin(printer, failure)) {
+        reportUnsavedPrint(failure);
+        return;
+    }
     PrinterTarget target(printer);
     PrintPageFilter pages(target, printer, chosen);
     PrintComposer composer(pages, options, horizontalScale, verticalScale, &host->ExportHostLibrary());
@@ -570,14 +721,25 @@ void wndPrint::ExecutePrintAction()
     }
     target.Finish();
     if (target.Failed()) {
+        file.Discard();
         CoreBasicUI::MsgBoxQOZ(QStringLiteral("Failed to start printing.\n\nThe printer could not be opened."), false,
                                true, false, nullptr);
     } else if (pages.PagesPassed() == 0) {
+        file.Discard();
         CoreBasicUI::MsgBoxQOZ(QStringLiteral("There is nothing to print on the chosen pages.\n\nThe printout has %1 %2.")
                                    .arg(composer.PagesUsed())
                                    .arg(composer.PagesUsed() == 1 ? QStringLiteral("page") : QStringLiteral("pages")),
                                false, true, false, nullptr);
+    } else if (!file.Place(target.EngineFailed(), failure)) {
+        reportUnsavedPrint(failure);
     }
+}
+
+void wndPrint::reportUnsavedPrint(const QString& reason)
+{
+    const QString lineEnd = FolderItemExtension::LineEndQOZ();
+    CoreBasicUI::MsgBoxQOZ(QStringLiteral("Failed to save to destination file.") + lineEnd + lineEnd + reason, false,
+                           true, false, nullptr);
 }
 
 void wndPrint::Close()

@@ -109,6 +109,8 @@ protected:
 private:
     void CreateControls();
     void bindSetting(QCheckBox* box, const char* key);
+    // Tells that a print to a file did not reach the file whole, and why.
+    static void reportUnsavedPrint(const QString& reason);
 
     ExportKindBoxes mKinds;
     ExportHost* mHost = nullptr;

@@ -292,6 +292,14 @@ bool wndLibrary::saveDocument(const FolderItem& file, bool copy, bool automatic)
 
     // Whether this is the home document is decided on the name chosen and on the name written.
     const FolderItem settled = LibraryDocument::SettledTarget(file);
+    // A copy onto the window's own document, by whatever name reaches it, is that document saved
+    // as File > Save saves it: written under the window's own name, its stamp renewed, the window
+    // unchanged. Written as a copy, it would leave the window taking its own work for another's.
+    if (copy && !settled.isNull()) {
+        const FolderItem own = GetWindowFileQOZ();
+        if (!own.isNull() && settled.isSameDocument(own))
+            return saveDocument(own, false, automatic);
+    }
     if (settled.isNull() || !mayReplace(file, settled, automatic))
         return false;
     if (CommitItemEditorsHook)

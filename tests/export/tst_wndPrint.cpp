@@ -3,6 +3,7 @@
 // answered here.
 
 #include "TestSupport.h"
+#include "Bounded.h"
 #include "BarcodeReader.h"
 #include "ExportHost.h"
 #include "PageSetupQOZ.h"
@@ -32,6 +33,10 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
 
 namespace {
 
@@ -124,6 +129,8 @@ private slots:
     void printsToPdf_data();
     void printsToPdf();
     void nothingToPrint();
+    void printToFileIsWrittenWhole_data();
+    void printToFileIsWrittenWhole();
     void printsTheChosenPages_data();
     void printsTheChosenPages();
     void printedBarcodesReadBack_data();
@@ -137,6 +144,7 @@ private:
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<FakeLibrary> library;
     QStringList messages;
+    QStringList details;
     CoreBasicUI::MsgBoxPresenter previousPresenter;
     QList<QPointer<wndPrint>> windows;
 };
@@ -151,8 +159,11 @@ void tst_wndPrint::init()
     CoreAutoComplete::SetupDefaults();
     CorePreferences::Load();
     messages.clear();
-    previousPresenter = CoreBasicUI::SetMsgBoxPresenter(
-        [this](const CoreBasicUI::MsgBoxMessage& m) { messages.append(m.headline); });
+    details.clear();
+    previousPresenter = CoreBasicUI::SetMsgBoxPresenter([this](const CoreBasicUI::MsgBoxMessage& m) {
+        messages.append(m.headline);
+        details.append(m.detail);
+    });
     library = std::make_unique<FakeLibrary>();
     library->contents.SetItems({record(TK3Record::KindBook, QStringLiteral("Middlemarch"), QStringLiteral("A1")),
                                 record(TK3Record::KindMovie, QStringLiteral("alien"), QStringLiteral("A2")),
@@ -418,6 +429,88 @@ void tst_wndPrint::nothingToPrint()
     QVERIFY(CorePreferences::GetPrefsBinaryValue(QStringLiteral("PageSetup")).isEmpty());
     // The ticked fields were saved all the same.
     QCOMPARE(CorePreferences::GetPrefsStrArrayValue(QStringLiteral("PrintCheckedProviders")), kDefaultFields);
+}
+
+void tst_wndPrint::printToFileIsWrittenWhole_data()
+{
+    QTest::addColumn<bool>("overExisting");
+    QTest::addColumn<bool>("limited");
+    QTest::newRow("new name, room") << false << false;
+    QTest::newRow("over a PDF, room") << true << false;
+    QTest::newRow("new name, files limited") << false << true;
+    QTest::newRow("over a PDF, files limited") << true << true;
+}
+
+// A print to a file that cannot be written whole (a full disk, a quota, a size limit) says so and
+// leaves the name as it was; with room, the whole PDF stands at the name.
+void tst_wndPrint::printToFileIsWrittenWhole()
+{
+    QFETCH(bool, overExisting);
+    QFETCH(bool, limited);
+    constexpr qint64 kLimit = 200 * 1024;
+    // Twelve items whose summaries fill several pages each: the PDF is well beyond the limit.
+    QList<std::shared_ptr<TK3Record>> books;
+    QRandomGenerator words(128);
+    for (int i = 1; i <= 12; ++i) {
+        auto book = record(TK3Record::KindBook, QStringLiteral("Book %1").arg(i), QStringLiteral("B%1").arg(i));
+        QStringList text;
+        for (int w = 0; w < 4000; ++w)
+            text.append(QString::number(words.generate64(), 36));
+        book->Summary = text.join(QLatin1Char(' '));
+        books.append(book);
+    }
+    library->contents.SetItems(books);
+    library->contents.SetBorrowRecords({});
+    CorePreferences::SetPrefsValue(QStringLiteral("PrintCheckedProviders"), QStringList{QStringLiteral("Summary")});
+    storePageSetup(QPageSize::Letter, 36);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("print.pdf"));
+    QByteArray old;
+    if (overExisting) {
+        old = QByteArray("%PDF-1.4\nan earlier print\n%%EOF\n");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(old), old.size());
+    }
+    PageSetupQOZ::SetPrintDialogPresenter([&path](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        return true;
+    });
+    wndPrint* w = open();
+    w->chkOneItemPerPage->setChecked(true);
+    {
+        std::optional<TestSupport::InProcessBound> bound;
+        if (limited)
+            bound.emplace(QStringList(), 60, kLimit);
+        w->btnPrint->click();
+    }
+    QFile file(path);
+    const QByteArray written = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const QStringList entries =
+        QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (limited) {
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first(), QStringLiteral("Failed to save to destination file."));
+        // The system's reason: the size limit stops every write past it.
+        QCOMPARE(details.first(), QString::fromLocal8Bit(std::strerror(EFBIG)));
+        // The name holds what it held: the earlier print whole, or no file at all.
+        if (overExisting) {
+            QCOMPARE(written, old);
+            QCOMPARE(entries, QStringList{QStringLiteral("print.pdf")});
+        } else {
+            QVERIFY(!QFileInfo::exists(path));
+            QCOMPARE(entries, QStringList());
+        }
+        return;
+    }
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+    QCOMPARE(entries, QStringList{QStringLiteral("print.pdf")});
+    QVERIFY2(written.size() > kLimit, qPrintable(QString::number(written.size())));
+    QVERIFY(written.startsWith("%PDF-"));
+    QVERIFY(written.trimmed().endsWith("%%EOF"));
+    QVERIFY(pdfPageCount(path) >= 12);
 }
 
 void tst_wndPrint::printsTheChosenPages_data()

@@ -28,6 +28,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 class ScriptedDialogs : public FileDialogPresenter
@@ -526,6 +528,97 @@ private slots:
         }
         QVERIFY(mWarningDetails.isEmpty());
         QVERIFY(mReplaceAsked.isEmpty());
+        QVERIFY(mMessages.isEmpty());
+    }
+
+    // A copy saved onto the window's own document, by whatever name reaches it, is that document
+    // saved: the window is unchanged, and its next Save and auto-save ask nothing, as after a Save.
+    void copyOntoOwnDocumentIsASave_data()
+    {
+        QTest::addColumn<QString>("name"); // how the copy's file is named
+        QTest::newRow("its path") << "path";
+        QTest::newRow("a link to it") << "link";
+        QTest::newRow("a hard link to it") << "hard link";
+    }
+
+    void copyOntoOwnDocumentIsASave()
+    {
+        QFETCH(QString, name);
+        const QString file = makeDocument(QStringLiteral("Mine.tk3"));
+        QString target = file;
+        if (name == QLatin1String("link")) {
+            target = path(QStringLiteral("Link.tk3"));
+            QVERIFY(QFile::link(file, target));
+        } else if (name == QLatin1String("hard link")) {
+            target = path(QStringLiteral("Hard.tk3"));
+            QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(target).constData()) == 0);
+        }
+        answerSaveQuestions();
+        mWarningReply = wndSaveWarning::ReplyDoNotSave;
+        auto window = openWindow(file);
+        const auto titleOnDisk = [&file] {
+            LibraryDocument read;
+            if (!read.LoadFile(FolderItem(file)) || read.xInventoryItems().size() != 1)
+                return QString();
+            return read.xInventoryItems().first()->Title;
+        };
+        const auto change = [&window](const QString& title) {
+            window->Document().xInventoryItems().first()->Title = title;
+            window->SetContentsChanged(true);
+        };
+
+        change(QStringLiteral("Copied"));
+        QVERIFY(window->SaveDocument(FolderItem(target), true));
+        QCOMPARE(titleOnDisk(), QStringLiteral("Copied"));
+        QVERIFY(!window->ContentsChanged());
+        QCOMPARE(window->GetWindowFileQOZ().path(), FolderItem(file).path());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Mine.tk3"));
+
+        change(QStringLiteral("Saved"));
+        window->PerformSaveDBAction();
+        QVERIFY(!window->ContentsChanged());
+        QCOMPARE(titleOnDisk(), QStringLiteral("Saved"));
+
+        change(QStringLiteral("Auto-saved"));
+        QVERIFY(window->AutoSaveDocument());
+        QVERIFY(!window->ContentsChanged());
+        QCOMPARE(titleOnDisk(), QStringLiteral("Auto-saved"));
+
+        QVERIFY(mWarningDetails.isEmpty());
+        QVERIFY(mReplaceAsked.isEmpty());
+        QVERIFY(mMessages.isEmpty());
+        if (name == QLatin1String("link"))
+            QCOMPARE(QFileInfo(target).symLinkTarget(), QFileInfo(file).absoluteFilePath());
+    }
+
+    // A copy to another file leaves the window on its own document: a document another run wrote
+    // since the window read it still brings the warning at the next Save, and auto-save skips it.
+    void copyElsewhereKeepsTheStampOfTheOwnDocument()
+    {
+        const QString file = makeDocument(QStringLiteral("Shared.tk3"));
+        answerSaveQuestions();
+        mWarningReply = wndSaveWarning::ReplyDoNotSave;
+        auto window = openWindow(file);
+        {
+            LibraryDocument second;
+            QVERIFY(second.LoadFile(FolderItem(file)));
+            second.xInventoryItems().first()->Title = QStringLiteral("Changed by the second run");
+            QVERIFY(second.SaveDocument(FolderItem(file), false));
+        }
+        const QByteArray theirs = bytes(file);
+        window->SetContentsChanged(true);
+        QVERIFY(window->SaveDocument(FolderItem(path(QStringLiteral("Copy.tk3"))), true));
+        QVERIFY(QFileInfo::exists(path(QStringLiteral("Copy.tk3"))));
+        QVERIFY(window->ContentsChanged());
+        QCOMPARE(window->GetWindowFileQOZ().path(), FolderItem(file).path());
+        QVERIFY(mWarningDetails.isEmpty());
+
+        QVERIFY(!window->AutoSaveDocument());
+        QVERIFY(mWarningDetails.isEmpty());
+        window->PerformSaveDBAction();
+        QCOMPARE(mWarningDetails.size(), 1);
+        QCOMPARE(bytes(file), theirs);
+        QVERIFY(window->ContentsChanged());
         QVERIFY(mMessages.isEmpty());
     }
 
