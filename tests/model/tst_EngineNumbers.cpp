@@ -863,6 +863,9 @@ void tst_EngineNumbers::readNumber_data()
     QTest::newRow("slash 4.00- amount en_US") << "4.00-" << "en_US" << "amount" << -4.0 << true;
     QTest::newRow("slash 1/2 stored") << "1/2" << "en_US" << "stored" << 1.0 << true;
     QTest::newRow("slash 3 1/2 stored") << "3 1/2" << "en_US" << "stored" << 3.0 << true;
+    QTest::newRow("joined 1.2.3 stored") << "1.2.3" << "en_US" << "stored" << 1.2 << true;
+    QTest::newRow("joined 12.34.567 stored") << "12.34.567" << "de_DE" << "stored" << 12.34 << true;
+    QTest::newRow("joined 12 34 567 stored") << "12 34 567" << "fr_FR" << "stored" << 12.0 << true;
 }
 
 void tst_EngineNumbers::readNumber()
