@@ -46,6 +46,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QUrl>
 #include <QtTest>
 
 #include <memory>
@@ -912,6 +913,25 @@ void tst_App::addItemReadsAmountsAsTyped_data()
     QTest::newRow("1234.567 FCFA es_GQ") << "es_GQ" << "1234.567%20FCFA" << 1234567.0;
     QTest::newRow("$-4.00 amount en_US") << "en_US" << "%24-4.00" << -4.0;
     QTest::newRow("12-14 en_US") << "en_US" << "12-14" << 12.0;
+    // Digits joined two or more times by one mark and not grouped by threes: whole in the Indian
+    // form, else no amount; a number followed by "/" and a digit is no amount.
+    const auto linked = [](const char* locale, const QString& text, double amount) {
+        QTest::addRow("%s %s", text.toUtf8().constData(), locale)
+            << QString::fromLatin1(locale) << QString::fromLatin1(QUrl::toPercentEncoding(text)) << amount;
+    };
+    linked("de_DE", QStringLiteral("12.34.567"), 1234567.0);
+    linked("de_CH", QStringLiteral("12'34'567"), 1234567.0);
+    linked("en_US", QStringLiteral("4.3.2021"), 0.0);
+    linked("en_US", QStringLiteral("1.2.3"), 0.0);
+    linked("fr_FR", QStringLiteral("12 34 567"), 0.0);
+    linked("fa_IR", QStringLiteral("۲/۵"), 0.0);
+    linked("en_US", QStringLiteral("1/2"), 0.0);
+    linked("en_US", QStringLiteral("3 1/2"), 0.0);
+    QTest::newRow("1/2 unescaped en_US") << "en_US" << "1/2" << 0.0;
+    linked("en_US", QStringLiteral("12.50/ea"), 12.5);
+    linked("es_PA", QStringLiteral("B/.1,234.50"), 1234.5);
+    linked("fa_IR", QStringLiteral("۱۲٫۵"), 12.5);
+    linked("de_DE", QStringLiteral("1.234.567"), 1234567.0);
 }
 
 void tst_App::addItemReadsAmountsAsTyped()

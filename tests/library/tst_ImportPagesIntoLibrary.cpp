@@ -95,6 +95,8 @@ private slots:
     void aRecordOfMillionsOfFieldsListsItsFirst();
     void csvAmountCells_data();
     void csvAmountCells();
+    void csvPriceAndPagesCells_data();
+    void csvPriceAndPagesCells();
 
 private:
     // Imports a CSV file through the CSV page, its columns into the fields named, in order.
@@ -783,6 +785,76 @@ void tst_ImportPagesIntoLibrary::csvAmountCells()
     QCOMPARE(saved.size(), 1);
     QCOMPARE(saved.at(0)->Title, QStringLiteral("Dune"));
     QCOMPARE(saved.at(0)->ListPrice, stored);
+}
+
+// The same cell in a List Price and a Pages column, imported under the settings given and read
+// back from the saved document. Digits joined two or more times by one point, blank, apostrophe
+// or Arabic thousands mark and not grouped by threes are read whole in the Indian form, or not at
+// all; a number followed by "/" and a digit is no price, and a count as before.
+void tst_ImportPagesIntoLibrary::csvPriceAndPagesCells_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<qint64>("pages");
+    const auto row = [](const char* locale, const QString& cell, double price, qint64 pages) {
+        QTest::addRow("%s %s", locale, cell.toUtf8().constData()) << QString::fromLatin1(locale) << cell << price << pages;
+    };
+    row("de_DE", QStringLiteral("12.34.567"), 1234567.0, 1234567);
+    row("de_DE", QStringLiteral("1.23.456"), 123456.0, 123456);
+    row("it_IT", QStringLiteral("€ 1.23.456"), 123456.0, 123456);
+    row("de_CH", QStringLiteral("12'34'567"), 1234567.0, 1234567);
+    row("en_US", QStringLiteral("12\u066C34\u066C567"), 1234567.0, 1234567);
+    row("ur_IN", QStringLiteral("۱٬۲۳٬۴۵۶"), 123456.0, 123456);
+    row("fa_IR", QStringLiteral("۱۲٬۳۴٬۵۶۷"), 1234567.0, 1234567);
+    row("en_US", QStringLiteral("1.2.3"), 0.0, 0);
+    row("en_US", QStringLiteral("10.20.30"), 0.0, 0);
+    row("en_US", QStringLiteral("10.0.0.1"), 0.0, 0);
+    row("en_US", QStringLiteral("4.3.2021"), 0.0, 0);
+    row("en_US", QStringLiteral("1.23.456"), 0.0, 0);
+    row("fr_FR", QStringLiteral("1.2345.678"), 0.0, 0);
+    row("fr_FR", QStringLiteral("12 34 567"), 0.0, 0);
+    row("fr_FR", QStringLiteral("01 23 45 67 89"), 0.0, 0);
+    row("fa_IR", QStringLiteral("۱۲/۵"), 0.0, 12);
+    row("fa_IR", QStringLiteral("۲/۵"), 0.0, 2);
+    row("fa_IR", QStringLiteral("۱۳۹۹/۱۲/۱۴"), 0.0, 1399);
+    row("ps_AF", QStringLiteral("۱۲/۵"), 0.0, 12);
+    row("en_US", QStringLiteral("1/2"), 0.0, 1);
+    row("en_US", QStringLiteral("3 1/2"), 0.0, 3);
+    row("en_US", QStringLiteral("12/03/2021"), 0.0, 12);
+    row("en_US", QStringLiteral("4/5"), 0.0, 4);
+    // As before.
+    row("fa_IR", QStringLiteral("۱۲٫۵"), 12.5, 12);
+    row("de_DE", QStringLiteral("12,50/Stk"), 12.5, 12);
+    row("en_US", QStringLiteral("12.50/ea"), 12.5, 12);
+    row("es_PE", QStringLiteral("S/1,234.50"), 1234.5, 1234);
+    row("es_PA", QStringLiteral("B/.1,234.50"), 1234.5, 1234);
+    row("en_US", QStringLiteral("n/a"), 0.0, 0);
+    row("en_US", QStringLiteral("12 pages"), 12.0, 12);
+    row("en_US", QStringLiteral("12 34"), 12.0, 12);
+    row("de_DE", QStringLiteral("1.234.567"), 1234567.0, 1234567);
+    row("de_CH", QStringLiteral("1'234'567"), 1234567.0, 1234567);
+    row("fr_FR", QStringLiteral("1 234 567"), 1234567.0, 1234567);
+    row("ur_IN", QStringLiteral("۱۲۳٬۴۵۶"), 123456.0, 123456);
+    row("en_US", QStringLiteral("192.168.1.1"), 0.0, 0);
+    row("en_US", QStringLiteral("555 123 4567"), 0.0, 0);
+}
+
+void tst_ImportPagesIntoLibrary::csvPriceAndPagesCells()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, cell);
+    QFETCH(double, price);
+    QFETCH(qint64, pages);
+    const TestSupport::DefaultLocale settings{QLocale(locale)};
+    const QString path = writeFile(QStringLiteral("numbers.csv"), QStringLiteral("Dune,\"%1\",\"%1\"\r\n").arg(cell).toUtf8());
+    QVERIFY(importCSV(path, {QStringLiteral("Title"), QStringLiteral("ListPrice"), QStringLiteral("z_BookPages")}));
+    const auto saved = savedItems();
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(saved.at(0)->Title, QStringLiteral("Dune"));
+    QCOMPARE(saved.at(0)->RecordType, qint64(TK3Record::KindBook));
+    QCOMPARE(saved.at(0)->ListPrice, price);
+    QCOMPARE(saved.at(0)->Book().z_BookPages, pages);
 }
 
 QTEST_MAIN(tst_ImportPagesIntoLibrary)

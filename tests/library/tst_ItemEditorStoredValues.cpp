@@ -428,6 +428,10 @@ void tst_ItemEditorStoredValues::pastedAmountsHoldWhatTheyShow_data()
         {"en 0,999.99", "en_US", "0.00", 0, 4, QStringLiteral("0,999.99"), "0.00", "0.00", true},
         {"en 1\u060C234", "en_US", "0.00", 0, 4, QStringLiteral("1\u060C234"), "0.00", "0.00", true},
         {"en 1,23,456", "en_US", "0.00", 0, 4, QStringLiteral("1,23,456"), "123456.00", "123456.00"},
+        {"de 12.34.567", "de_DE", "0.00", 0, 4, QStringLiteral("12.34.567"), "1234567.00", "1234567.00"},
+        {"en 4.3.2021", "en_US", "0.00", 0, 4, QStringLiteral("4.3.2021"), "0.00", "0.00", true},
+        {"en 1/2", "en_US", "0.00", 0, 4, QStringLiteral("1/2"), "0.00", "0.00", true},
+        {"fa_IR persian 2/5", "fa_IR", "0.00", 0, 4, QStringLiteral("۲/۵"), "۲/۵", "0.00"},
         // A field that holds an amount takes only a text that leaves one: in its own form, or read
         // whole; any other is refused and the amount stands.
         {"de 12,50 after 34.99", "de_DE", "34.99", 5, 0, QStringLiteral("12,50"), "34.99", "34.99", true},

@@ -278,6 +278,19 @@ private slots:
         QTest::newRow("en EUR 12,50") << "en_US" << "EUR 12,50" << false << 12.5 << price;
         QTest::newRow("en 1 234 567") << "en_US" << "1 234 567" << false << 1234567.0 << price;
         QTest::newRow("de 12,50- EUR") << "de_DE" << "12,50- EUR" << false << -12.5 << price;
+        // Digits joined two or more times by one mark and not grouped by threes: whole in the
+        // Indian form, else no number; a number followed by "/" and a digit is no amount, and a
+        // count as before.
+        const QString pages = QStringLiteral("z_BookPages");
+        QTest::newRow("de 12.34.567") << "de_DE" << "12.34.567" << false << 1234567.0 << price;
+        QTest::newRow("de_CH 12'34'567") << "de_CH" << "12'34'567" << false << 1234567.0 << price;
+        QTest::newRow("en 4.3.2021") << "en_US" << "4.3.2021" << false << 0.0 << price;
+        QTest::newRow("fr 12 34 567") << "fr_FR" << "12 34 567" << false << 0.0 << price;
+        QTest::newRow("en pages 1.2.3") << "en_US" << "1.2.3" << false << 0.0 << pages;
+        QTest::newRow("fa_IR persian 2/5") << "fa_IR" << QStringLiteral("۲/۵") << false << 0.0 << price;
+        QTest::newRow("en 3 1/2") << "en_US" << "3 1/2" << false << 0.0 << price;
+        QTest::newRow("en 12.50/ea") << "en_US" << "12.50/ea" << false << 12.5 << price;
+        QTest::newRow("en pages 4/5") << "en_US" << "4/5" << false << 4.0 << pages;
     }
     void numberTypedInTheLocale()
     {

@@ -427,8 +427,8 @@ void tst_EngineNumbers::readNumber_data()
     QTest::newRow("1,299.50 amount de_DE") << "1,299.50" << "de_DE" << "amount" << 1299.5 << true;
     QTest::newRow("12,99 typed en_US") << "12,99" << "en_US" << "typed" << 12.99 << true;
     for (const char* locale : {"en_US", "de_DE", "de_AT"})
-        QTest::addRow("12.03.2021 amount %s", locale) << "12.03.2021" << locale << "amount" << 12.03 << true;
-    QTest::newRow("1.2.3 amount de_AT") << "1.2.3" << "de_AT" << "amount" << 1.2 << true;
+        QTest::addRow("12.03.2021 amount %s", locale) << "12.03.2021" << locale << "amount" << 0.0 << false;
+    QTest::newRow("1.2.3 amount de_AT") << "1.2.3" << "de_AT" << "amount" << 0.0 << false;
     // Marks Qt's data does not know: a blank or an apostrophe before three digits, the Arabic
     // comma, and Cape Verde's escudo sign as the decimal mark.
     QTest::newRow("1 u202F 234.50 CHF fr_CH") << "1" + nnbsp + "234.50 CHF" << "fr_CH" << "amount" << 0.0 << false;
@@ -454,7 +454,7 @@ void tst_EngineNumbers::readNumber_data()
     for (const char* locale : {"en_US", "fr_CH", "pt_CV"}) {
         QTest::addRow("3 apples marks %s", locale) << "3 apples" << locale << "amount" << 3.0 << true;
         QTest::addRow("12 pages marks %s", locale) << "12 pages" << locale << "typed" << 12.0 << true;
-        QTest::addRow("1 1/2 %s", locale) << "1 1/2" << locale << "amount" << 1.0 << true;
+        QTest::addRow("1 1/2 %s", locale) << "1 1/2" << locale << "amount" << 0.0 << false;
     }
     QTest::newRow("12 34 en_US") << "12 34" << "en_US" << "amount" << 12.0 << true;
     // Qt's own text of an amount of a million or more, where the locale writes a first group of
@@ -500,8 +500,8 @@ void tst_EngineNumbers::readNumber_data()
         QTest::addRow("192.168.1.1 %s", locale) << "192.168.1.1" << locale << "typed" << 0.0 << false;
         QTest::addRow("1.234.5 %s", locale) << "1.234.5" << locale << "amount" << 0.0 << false;
         QTest::addRow("1 234 56 %s", locale) << "1 234 56" << locale << "amount" << 0.0 << false;
-        QTest::addRow("1.2.3 typed %s", locale) << "1.2.3" << locale << "typed" << 1.2 << true;
-        QTest::addRow("12.03.2021 typed %s", locale) << "12.03.2021" << locale << "typed" << 12.03 << true;
+        QTest::addRow("1.2.3 typed %s", locale) << "1.2.3" << locale << "typed" << 0.0 << false;
+        QTest::addRow("12.03.2021 typed %s", locale) << "12.03.2021" << locale << "typed" << 0.0 << false;
         QTest::addRow("2 x 1.234 %s", locale) << "2 x 1.234" << locale << "amount" << 2.0 << true;
     }
     QTest::newRow("1.234 typed en_US") << "1.234" << "en_US" << "typed" << 1.234 << true;
@@ -736,6 +736,136 @@ void tst_EngineNumbers::readNumber_data()
     QTest::newRow("00,123 stored en_US") << "00,123" << "en_US" << "stored" << 123.0 << true;
     QTest::newRow("0,999.99 stored en_US") << "0,999.99" << "en_US" << "stored" << 999.99 << true;
     QTest::newRow("00.123 stored de_DE") << "00.123" << "de_DE" << "stored" << 0.123 << true;
+    // Digits joined two or more times by one ".", blank, apostrophe or Arabic thousands mark, not
+    // grouped by threes from the first join, by each reading of the locale's: no number, never the
+    // digits before a mark; the Indian form of an apostrophe, of the Arabic thousands mark and of a
+    // "." that is not the locale's decimal mark reads whole. As before where a convention takes
+    // the run, where the mark joins once, or where the run is grouped by threes.
+    const QString narrow = QStringLiteral("\u202F");
+    const QList<Read> joined = {
+        {"de_DE", QStringLiteral("12.34.567"), 1234567.0, true},
+        {"de_DE", QStringLiteral("1.23.456"), 123456.0, true},
+        {"de_DE", QStringLiteral("12.34.567,50"), 1234567.5, true},
+        {"de_DE", QStringLiteral("12.34.567 €"), 1234567.0, true},
+        {"it_IT", QStringLiteral("€ 1.23.456"), 123456.0, true},
+        {"fr_FR", QStringLiteral("1.23.456"), 123456.0, true},
+        {"de_CH", QStringLiteral("12'34'567"), 1234567.0, true},
+        {"de_CH", QStringLiteral("12\u201934\u2019567.50"), 1234567.5, true},
+        {"en_US", QStringLiteral("12\u066C34\u066C567"), 1234567.0, true},
+        {"ur_IN", QStringLiteral("۱٬۲۳٬۴۵۶"), 123456.0, true},
+        {"fa_IR", QStringLiteral("۱۲٬۳۴٬۵۶۷"), 1234567.0, true},
+        {"en_US", QStringLiteral("1.2.3"), 0.0, false},
+        {"en_US", QStringLiteral("10.20.30"), 0.0, false},
+        {"en_US", QStringLiteral("10.0.0.1"), 0.0, false},
+        {"en_US", QStringLiteral("4.3.2021"), 0.0, false},
+        {"en_US", QStringLiteral("1.23.456"), 0.0, false},
+        {"en_US", QStringLiteral("12.34.567"), 0.0, false},
+        {"de_DE", QStringLiteral("4.3.2021"), 0.0, false},
+        {"de_DE", QStringLiteral("01.23.456"), 0.0, false},
+        {"de_DE", QStringLiteral("12.34.56"), 0.0, false},
+        {"de_DE", QStringLiteral("123.45.678"), 0.0, false},
+        {"de_DE", QStringLiteral("12.34.567.8"), 0.0, false},
+        {"de_DE", QStringLiteral("12.34.567 89"), 0.0, false},
+        {"fr_FR", QStringLiteral("1.2345.678"), 0.0, false},
+        {"de_CH", QStringLiteral("1'2'3"), 0.0, false},
+        {"de_CH", QStringLiteral("12'345'67"), 0.0, false},
+        {"en_US", QStringLiteral("1\u066C2\u066C3"), 0.0, false},
+        {"fr_FR", QStringLiteral("12 34 567"), 0.0, false},
+        {"fr_FR", QStringLiteral("12") + nbsp + QStringLiteral("34") + nbsp + QStringLiteral("567"), 0.0, false},
+        {"fr_FR", QStringLiteral("01 23 45 67 89"), 0.0, false},
+        {"en_US", QStringLiteral("12 34 567"), 0.0, false},
+        {"en_IN", QStringLiteral("12 34 567"), 0.0, false},
+        {"de_DE", QStringLiteral("1 2 3"), 0.0, false},
+        {"en_US", QStringLiteral("192.168.1.1"), 0.0, false},
+        {"en_US", QStringLiteral("555 123 4567"), 0.0, false},
+        {"de_DE", QStringLiteral("1.234.5"), 0.0, false},
+        {"fr_FR", QStringLiteral("1 234 56"), 0.0, false},
+        // As before.
+        {"en_US", QStringLiteral("1.234.567"), 1234567.0, true},
+        {"de_DE", QStringLiteral("1.234.567"), 1234567.0, true},
+        {"en_US", QStringLiteral("12.5"), 12.5, true},
+        {"de_DE", QStringLiteral("12.5"), 12.5, true},
+        {"de_CH", QStringLiteral("1'234'567"), 1234567.0, true},
+        {"de_CH", QStringLiteral("1'234.50"), 1234.5, true},
+        {"fr_FR", QStringLiteral("1 234 567"), 1234567.0, true},
+        {"fr_FR", QStringLiteral("1") + nbsp + QStringLiteral("234") + nbsp + QStringLiteral("567"), 1234567.0, true},
+        {"fr_FR", QStringLiteral("1") + narrow + QStringLiteral("234") + narrow + QStringLiteral("567"), 1234567.0, true},
+        {"fr_FR", QStringLiteral("1 234 567,25"), 1234567.25, true},
+        {"ur_IN", QStringLiteral("۱۲۳٬۴۵۶"), 123456.0, true},
+        {"ur_IN", QStringLiteral("۱,۲۳,۴۵۶"), 123456.0, true},
+        {"en_US", QStringLiteral("1,23,456"), 123456.0, true},
+        {"hi_IN", QStringLiteral("12,34,567"), 1234567.0, true},
+    };
+    for (const Read& r : joined) {
+        const QByteArray text = r.text.toUtf8();
+        for (const char* entry : {"typed", "amount", "price", "whole amount"})
+            QTest::addRow("joined %s %s %s", text.constData(), entry, r.locale) << r.text << r.locale << entry << r.expected << r.found;
+    }
+    // As before, where the number is followed by more: one join, or words.
+    const QList<Read> joinedOnce = {
+        {"de_CH", QStringLiteral("12'5"), 12.0, true},
+        {"en_US", QStringLiteral("12 34"), 12.0, true},
+        {"fr_FR", QStringLiteral("12 34"), 12.0, true},
+        {"en_US", QStringLiteral("1.5 kg"), 1.5, true},
+        {"en_US", QStringLiteral("12 pages"), 12.0, true},
+        {"en_US", QStringLiteral("12.-"), 12.0, true},
+        {"de_CH", QStringLiteral("CHF 12.-"), 12.0, true},
+        {"fr_FR", QStringLiteral("3 apples"), 3.0, true},
+        {"en_US", QStringLiteral("2 x 1.234"), 2.0, true},
+        {"de_DE", QStringLiteral("12,50 100 St."), 12.5, true},
+        {"en_US", QStringLiteral("1.2 3"), 1.2, true},
+    };
+    for (const Read& r : joinedOnce) {
+        const QByteArray text = r.text.toUtf8();
+        for (const char* entry : {"typed", "amount", "price"})
+            QTest::addRow("joined once %s %s %s", text.constData(), entry, r.locale) << r.text << r.locale << entry << r.expected << r.found;
+    }
+    // A number followed by "/" and a digit, directly or behind a blank and digits, is no amount
+    // in any locale (a fraction, a day, or a decimal mark as some write it in Persian); without
+    // the amount option, as before. A "/" in the currency before the number or before a unit
+    // after it ends nothing.
+    const QList<Read> slashed = {
+        {"fa_IR", QStringLiteral("۱۲/۵"), 12.0, true},
+        {"fa_IR", QStringLiteral("۲/۵"), 2.0, true},
+        {"fa_IR", QStringLiteral("۱۳۹۹/۱۲/۱۴"), 1399.0, true},
+        {"ps_AF", QStringLiteral("۱۲/۵"), 12.0, true},
+        {"en_US", QStringLiteral("1/2"), 1.0, true},
+        {"en_US", QStringLiteral("3 1/2"), 3.0, true},
+        {"en_US", QStringLiteral("12/03/2021"), 12.0, true},
+        {"en_US", QStringLiteral("$3 1/2"), 3.0, true},
+        {"de_DE", QStringLiteral("1/2"), 1.0, true},
+        {"de_DE", QStringLiteral("12,50/3"), 12.5, true},
+        {"fr_CH", QStringLiteral("3 1/2"), 3.0, true},
+        {"en_US", QStringLiteral("4/5"), 4.0, true},
+    };
+    for (const Read& r : slashed) {
+        const QByteArray text = r.text.toUtf8();
+        QTest::addRow("slash %s typed %s", text.constData(), r.locale) << r.text << r.locale << "typed" << r.expected << r.found;
+        for (const char* entry : {"amount", "whole amount"})
+            QTest::addRow("slash %s %s %s", text.constData(), entry, r.locale) << r.text << r.locale << entry << 0.0 << false;
+    }
+    for (const char* entry : {"typed", "amount"}) {
+        QTest::addRow("slash 12,50/Stk %s de_DE", entry) << "12,50/Stk" << "de_DE" << entry << 12.5 << true;
+        QTest::addRow("slash 12.50/ea %s en_US", entry) << "12.50/ea" << "en_US" << entry << 12.5 << true;
+        QTest::addRow("slash 12 pages %s en_US", entry) << "12 pages" << "en_US" << entry << 12.0 << true;
+        QTest::addRow("slash 12:30 %s en_US", entry) << "12:30" << "en_US" << entry << 12.0 << true;
+        QTest::addRow("slash 4-5 %s en_US", entry) << "4-5" << "en_US" << entry << 4.0 << true;
+        QTest::addRow("slash 2021-03-04 %s en_US", entry) << "2021-03-04" << "en_US" << entry << 2021.0 << true;
+        QTest::addRow("slash n/a %s en_US", entry) << "n/a" << "en_US" << entry << 0.0 << false;
+        QTest::addRow("slash 1 / 2 %s en_US", entry) << "1 / 2" << "en_US" << entry << 1.0 << true;
+    }
+    for (const char* entry : {"typed", "amount", "whole amount"}) {
+        QTest::addRow("slash persian 12.5 %s fa_IR", entry) << QStringLiteral("۱۲٫۵") << "fa_IR" << entry << 12.5 << true;
+        QTest::addRow("slash S/1,234.50 %s es_PE", entry) << "S/1,234.50" << "es_PE" << entry << 1234.5 << true;
+        QTest::addRow("slash B/.1,234.50 %s es_PA", entry) << "B/.1,234.50" << "es_PA" << entry << 1234.5 << true;
+        QTest::addRow("slash 12-14 euro %s en_US", entry) << QStringLiteral("12-14 €") << "en_US" << entry << (entry == QByteArrayView("whole amount") ? 0.0 : 12.0) << (entry != QByteArrayView("whole amount"));
+    }
+    QTest::newRow("slash 4.00- amount en_US") << "4.00-" << "en_US" << "amount" << -4.0 << true;
+    QTest::newRow("slash 1/2 stored") << "1/2" << "en_US" << "stored" << 1.0 << true;
+    QTest::newRow("slash 3 1/2 stored") << "3 1/2" << "en_US" << "stored" << 3.0 << true;
+    QTest::newRow("joined 1.2.3 stored") << "1.2.3" << "en_US" << "stored" << 1.2 << true;
+    QTest::newRow("joined 12.34.567 stored") << "12.34.567" << "de_DE" << "stored" << 12.34 << true;
+    QTest::newRow("joined 12 34 567 stored") << "12 34 567" << "fr_FR" << "stored" << 12.0 << true;
 }
 
 void tst_EngineNumbers::readNumber()

@@ -689,6 +689,94 @@ bool groupedByOnePoint(QStringView run)
         && std::all_of(run.begin() + point + 1, run.end(), isAsciiDigit);
 }
 
+// The digits a text begins with joined by one and the same of the marks that group digits in one
+// or another way of writing (".", a blank, an apostrophe, the Arabic thousands mark), one mark
+// between two digits: the mark, how many times it joins, and the length of the run.
+struct MarkedRun
+{
+    WrittenMark kind = WrittenMark::None;
+    qsizetype joins = 0;
+    qsizetype length = 0;
+};
+
+MarkedRun markedRunOf(QStringView text)
+{
+    const auto digitsFrom = [&](qsizetype at) {
+        while (at < text.size() && isAsciiDigit(text.at(at)))
+            ++at;
+        return at;
+    };
+    MarkedRun r;
+    r.length = digitsFrom(0);
+    while (r.length > 0 && r.length + 1 < text.size() && isAsciiDigit(text.at(r.length + 1))) {
+        const WrittenMark mark = writtenMarkOf(text.at(r.length));
+        const bool groupingMark = mark == WrittenMark::Point || mark == WrittenMark::Blank
+            || mark == WrittenMark::Apostrophe || mark == WrittenMark::ArabicThousands;
+        if (!groupingMark || (r.kind != WrittenMark::None && mark != r.kind))
+            break;
+        r.kind = mark;
+        ++r.joins;
+        r.length = digitsFrom(r.length + 1);
+    }
+    return r;
+}
+
+// A run of one mark that joins two or more times in the Indian form (a first group of one or two
+// digits not beginning with 0, groups of two, a last group of three), with an optional decimal
+// part by the locale's mark behind it and no more digits after it: the number and its length.
+// Only where that mark groups nothing else: an apostrophe, the Arabic thousands mark, or a "."
+// where it is not the locale's decimal mark. Blanks never: "01 23 45 67 89" is a telephone number.
+std::optional<std::pair<double, qsizetype>> indianByMark(QStringView text, const MarkedRun& marked, QChar decimal)
+{
+    QString groups;
+    switch (marked.kind) {
+    case WrittenMark::Apostrophe:
+        groups = groupingCharacters(marked.kind);
+        break;
+    case WrittenMark::ArabicThousands:
+        groups = QStringLiteral("\u066C");
+        break;
+    case WrittenMark::Point:
+        if (decimal != QLatin1Char('.'))
+            groups = QStringLiteral(".");
+        break;
+    default:
+        break;
+    }
+    if (groups.isEmpty() || marked.joins < 2 || text.front() == QLatin1Char('0') || groups.contains(decimal))
+        return std::nullopt;
+    qsizetype length = marked.length;
+    if (length + 1 < text.size() && text.at(length) == decimal && isAsciiDigit(text.at(length + 1))) {
+        ++length;
+        while (length < text.size() && isAsciiDigit(text.at(length)))
+            ++length;
+    }
+    if (digitsFollow(text.mid(length)))
+        return std::nullopt;
+    const NumberConventions indian{decimal, groups, true, QChar(), 0, QString(), std::nullopt};
+    if (const std::optional<double> value = readByConventions(text.left(length), indian))
+        return std::pair{*value, length};
+    return std::nullopt;
+}
+
+// Whether a "/" and a digit follow the number that ends at position end of a text, directly or
+// behind blanks and digits ("1/2", "3 1/2", "12/03/2021"): a fraction or a day, no amount. A "/"
+// before a unit ("12,50/Stk") ends the amount as any word does.
+bool fractionFollows(QStringView text, qsizetype end)
+{
+    qsizetype i = end;
+    if (i < text.size() && isBlankGroup(text.at(i))) {
+        while (i < text.size() && isBlankGroup(text.at(i)))
+            ++i;
+        const qsizetype digits = i;
+        while (i < text.size() && isAsciiDigit(text.at(i)))
+            ++i;
+        if (i == digits)
+            return false;
+    }
+    return i + 1 < text.size() && text.at(i) == QLatin1Char('/') && isAsciiDigit(text.at(i + 1));
+}
+
 // What the leading number of a text gave: its value, whether there was one, whether a sign stood
 // before it, whether one convention took its run whole, and where the run ends.
 struct LeadingNumber
@@ -807,6 +895,21 @@ LeadingNumber readLeading(QStringView t, ConventionList given, bool byCurrency, 
         value = longFirst;
     else if (own.wholeCurrency && own.decimal != QLatin1Char('.') && groupedByOnePoint(run) && namesWholeCurrency())
         value = digitsValue(run);
+    // Digits joined two or more times by one mark that no convention takes and that are not
+    // grouped by threes ("1.2.3", "4.3.2021", "12 34 567", "12'34'567") are no number, never the
+    // digits before the first or second mark; the Indian form of some marks reads whole.
+    if (byLocale) {
+        const MarkedRun marked = markedRunOf(rest);
+        if (marked.joins >= 2 && (!value || end < marked.length) && !groupingOf(rest.left(marked.length)).whole) {
+            const auto indian = indianByMark(rest, marked, own.decimal);
+            if (!indian)
+                return LeadingNumber{};
+            r.whole = true;
+            r.value = sign * indian->first + 0.0;
+            r.end = i + indian->second;
+            return r;
+        }
+    }
     // The number as written, where no convention takes it or it runs on past what one takes.
     if (!value || end < rest.size()) {
         const qsizetype written = writtenNumberLength(rest);
@@ -864,6 +967,9 @@ double readNumber(QStringView text, ConventionList conventions, bool* found, con
         }
     }
     const LeadingNumber r = readLeading(t, conventions, reading.currencyConventions, byLocale);
+    // An amount is never the whole part of a fraction or the first number of a day.
+    if (reading.amount && r.found && fractionFollows(t, r.end))
+        return 0.0;
     if (found)
         *found = r.found;
     if (reading.amount && r.found && r.whole && !r.signSeen && r.end < t.size() && r.end > 0

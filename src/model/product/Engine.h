@@ -77,7 +77,14 @@ double GetNumbersOnly(const QString& text);
 // other than three digits, or with an Arabic comma, is no number, never the digits before that
 // comma ("1234,5678", "1,2,3" and "1،234" in English; "1,23,456" in German); nor is one grouped
 // behind a first group of zeros ("0,999.99", "00,123"; "00.123" in German, where "0.123" is C's
-// 0.123). Where the text names the locale's own currency (sign or code) and the locale writes
+// 0.123). Digits joined two or more times by one and the same ".", blank, apostrophe or Arabic
+// thousands mark that no convention takes and that are not grouped by threes from the first join
+// are no number, never the digits before a mark ("1.2.3", "4.3.2021", "12 34 567", "01 23 45 67
+// 89" in any locale); where they are in the Indian form (a first group of one or two digits not
+// beginning with 0, groups of two, a last group of three, an optional decimal part by the
+// locale's mark) and the mark is an apostrophe, the Arabic thousands mark or a "." that is not
+// the locale's decimal mark, they read whole ("12.34.567" in German gives 1234567, "12'34'567" in
+// Swiss German too; "1.23.456" in English is no number). Where the text names the locale's own currency (sign or code) and the locale writes
 // that currency without decimals, the locale's own long first group goes before C's ("1234.567
 // FCFA" in Equatorial Guinea gives 1234567; "1234.567" alone 1234.567), and where "." is not the
 // locale's decimal mark, a single "." between a first group of one to three digits not beginning
@@ -89,7 +96,9 @@ double GetNumbersOnly(const QString& text);
 //   after it) and "4.00-" (the minus right after the last digit, behind it only blanks and at most
 //   one currency symbol or code: "12,50- EUR", "1.234,50- €") give
 //   negatives; a number signed already is never turned round ("(-4.00)" gives 0, "-4.00-" -4).
-//   Not for counts and ratings, where "(350)" is no number.
+//   Not for counts and ratings, where "(350)" is no number. A number followed by "/" and a digit,
+//   directly or behind a blank and digits, is no amount ("1/2", "3 1/2", "12/03/2021", Persian
+//   "۱۲/۵"); a "/" before a unit ends the amount as a word does ("12,50/Stk" gives 12.5).
 // - currencyConventions: the currency the text begins with names the conventions tried first:
 //   "EUR" or "€" a decimal "," grouped by "." or blanks ("EUR 1.299,00" and "EUR 1 299,00" give
 //   1299), dollars, pounds and yen C's. A text naming no currency reads as without it.
