@@ -444,17 +444,18 @@ private slots:
         const qint64 greater = TK3CollectionCondition::GreaterThan;
         const QString pages = QStringLiteral("z_BookPages");
         const QString price = QStringLiteral("PurchasePrice");
+        const QString everywhere = QStringLiteral("kAbsValSearchOptionEverywhere");
         const QStringList all{"Mirror", "Solaris", "Stalker"};
         const QStringList priced{"Solaris", "Stalker"}; // a price above 0
         const QStringList over12Pages{"Mirror", "Solaris"};
         const auto typed = [&](const char* locale, const QString& field, qint64 method, const QString& value,
                                const QString& stored, const QStringList& titles) {
-            QTest::addRow("%s %s %s typed %s", locale, qPrintable(field), method == less ? "<" : ">", qPrintable(value))
+            QTest::addRow("%s %s %s typed %s", locale, field == everywhere ? "Everywhere" : qPrintable(field), method == less ? "<" : ">", qPrintable(value))
                 << locale << field << method << "typed" << value << stored << titles;
         };
         const auto held = [&](const char* locale, const QString& field, qint64 method, const QString& value,
                               const QStringList& titles) {
-            QTest::addRow("%s %s %s stored %s", locale, qPrintable(field), method == less ? "<" : ">", qPrintable(value))
+            QTest::addRow("%s %s %s stored %s", locale, field == everywhere ? "Everywhere" : qPrintable(field), method == less ? "<" : ">", qPrintable(value))
                 << locale << field << method << "stored" << value << value << titles;
         };
         // Refused by the locale's reading, kept as typed: no number, whatever the program's own
@@ -509,6 +510,13 @@ private slots:
         held("de_DE", "PurchasedDate", less, "2021", {"Stalker"});
         typed("en_US", "Genre", greater, "2.0.1", "2.0.1", {"Solaris"});
         typed("de_DE", "Genre", greater, "1", "1", priced);
+        // A rule on every field or on a text field keeps its value as typed; an amount's display
+        // form compares as its amount there too, other values run on past a comma as no number.
+        held("de_DE", everywhere, less, QStringLiteral("\u00A51360,00"), all);
+        typed("de_DE", everywhere, less, "1360,00", "1360,00", all);
+        typed("en_US", everywhere, less, "1234,5678", "1234,5678", {});
+        held("de_DE", "Genre", greater, "1360,00", {});
+        held("en_US", "Genre", greater, "1,2,3", priced);
     }
     void numberRuleComparesWhatItsValueWrites()
     {

@@ -809,7 +809,8 @@ private slots:
     // The number a rule's value is compared with, shown by items just above and just below it:
     // on a field of numbers, what the program's own reading takes from the value where C's
     // conventions read the same number from it whole, else none (0), a time stamp its seconds; on
-    // a text field the number at the value's start. The same under every locale.
+    // a text field the number at the value's start, but where that number goes on past a comma
+    // only the one both readings agree on. The same under every locale.
     void matchValuesOfNumberRules_data()
     {
         QTest::addColumn<QString>("key");
@@ -863,6 +864,10 @@ private slots:
             {genre, u"192.168.1.1", 192.168},
             {genre, u"1 234", 1},
             {genre, u"1234,5678", 0},
+            {genre, u"1,2,3", 0},
+            {genre, u"12,50", 0},
+            {genre, u"1360,00", 1360},
+            {genre, u"\u20AC12,00", 12},
         };
         for (const auto& row : rows) {
             const QString value = QString::fromUtf16(row.value);

@@ -160,14 +160,19 @@ bool ItemSmartMatch::ComparesNumbers(const QString& dataProvider, qint64 method)
 
 double ItemSmartMatch::NumberOfMatchValue(const QString& value, bool comparesNumbers)
 {
-    if (!comparesNumbers || value.isEmpty())
-        return NumberOfText(value);
+    if (value.isEmpty())
+        return 0;
     if (const QDateTime moment = ExtensionDate::ParseTimeStampQOZ(value); moment.isValid())
         return double(moment.toMSecsSinceEpoch()) / 1000.0;
     // A value the locale's reading refused is kept as typed; the program's own reading would take
     // the digits before a mark inside it ("0,123" as 123, "1.234.567" as 1.234). Where C's
     // conventions take the value whole as the same number, the two readings agree on what it
-    // writes; else it holds no number this rule can compare with.
+    // writes; else it holds no number this rule can compare with. Another rule's value is kept
+    // as typed in any case and compared with texts too ("2.0.1" as 2.0), as the program reads it,
+    // but never as the digits before a comma that C's reading does not end the number with
+    // ("1234,5678"; "1360,00" is 1360).
+    if (!comparesNumbers && !runsOnPastComma(value))
+        return Engine::ReadNumberQOZ(value);
     bool taken = false;
     const double whole = Engine::ReadLocaleNumberQOZ(value, QLocale::c(), &taken);
     const double own = Engine::ReadNumberQOZ(value);

@@ -60,7 +60,9 @@ public:
     // reading (Engine::ReadNumberQOZ) takes from the value only where C's conventions read the
     // same number from it whole (Engine::ReadLocaleNumberQOZ with QLocale::c()), and 0 otherwise,
     // as for a value with no number: "1360,00" gives 1360, "0,123", "192.168.1.1" and "1 234" give
-    // 0. The stored text alone decides, whatever the locale. For any other rule, as NumberOfText.
+    // 0. The stored text alone decides, whatever the locale. For any other rule, as NumberOfText
+    // reads it, but a value that goes on past a comma NumberOfText gives 0 for has the number
+    // both readings agree on there too ("1360,00" gives 1360, "1234,5678" 0).
     static double NumberOfMatchValue(const QString& value, bool comparesNumbers);
     // False when a text that begins with this unit holds no number: NumberOfText gives 0 and the
     // text is not numeric, so a "greater than" or "less than" misses it. A printable ASCII
