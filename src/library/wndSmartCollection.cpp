@@ -7,6 +7,7 @@
 #include "GlobalMethods.h"
 #include "ItemFieldCatalogue.h"
 #include "ItemFieldDataProviders.h"
+#include "ItemSmartMatch.h"
 #include "LocaleDateForms.h"
 #include "PopupMenuQOZ.h"
 #include "ProjectImagesEditor.h"
@@ -351,19 +352,20 @@ QString wndSmartCollection::NormalisedMatchValue(const QString& dataProvider, co
 {
     const qint64 type = TK3Record::DataProvider2VarType(dataProvider);
     const bool compares = method == TK3CollectionCondition::GreaterThan || method == TK3CollectionCondition::LessThan;
-    const bool number = type == 2 || type == 3 || type == 4 || type == 5;
+    const bool number = ItemSmartMatch::ComparesNumbers(dataProvider, method);
     // A date field's value is read as a date for the methods that judge the date itself; the text
     // methods compare the date written out, so a part of one ("2021-03") stays as typed.
     const bool date = ItemFieldCatalogue::DataProviderHoldsDates(dataProvider)
                       && (compares || method == TK3CollectionCondition::Is || method == TK3CollectionCondition::IsNot);
     if (settled)
-        *settled = type == kTypeBoolean || date || (compares && number);
+        *settled = type == kTypeBoolean || date || number;
     if (type == kTypeBoolean)
         return UniversalExtension::ToEnglishQOZ(GlobalMethods::CBool(typed));
-    if (compares && number) {
+    if (number) {
         // Typed as the locale writes numbers, stored as the program reads them back in any locale;
-        // a text that begins with no number stays as typed. The text methods compare the field's
-        // display text, so their values stay as typed.
+        // a text the locale's reading does not take stays as typed, and the rule finds no number
+        // in it (ItemSmartMatch::NumberOfMatchValue). The text methods compare the field's display
+        // text, so their values stay as typed.
         bool found = false;
         const double value = Engine::ReadLocaleNumberQOZ(typed, QLocale(), &found);
         return found ? Engine::NumberStoreTextQOZ(value) : typed;

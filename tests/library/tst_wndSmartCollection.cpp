@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
 #include <span>
 
 using CollectionPtr = LibraryContents::CollectionPtr;
@@ -87,8 +88,8 @@ void setPrices(Fixture& f)
 }
 
 // The titles of a collection's items, from the window's document and from the document it saved
-// and read back; both must agree.
-QStringList matchedTitles(Fixture& f)
+// and read back (under another default locale where one is named); both must agree.
+QStringList matchedTitles(Fixture& f, const QString& readBackLocale = QString())
 {
     const auto titlesIn = [](const LibraryContents& doc, const TK3Collection& collection) {
         QStringList titles;
@@ -104,6 +105,9 @@ QStringList matchedTitles(Fixture& f)
     const FolderItem file(dir.filePath(QStringLiteral("Rules.tk3")));
     if (!f.window->Document().WriteDocumentFile(file))
         return {QStringLiteral("not saved")};
+    std::optional<TestSupport::DefaultLocale> readBackScope;
+    if (!readBackLocale.isEmpty())
+        readBackScope.emplace(QLocale(readBackLocale));
     LibraryDocument reread;
     if (!reread.LoadFile(file))
         return {QStringLiteral("not read")};
@@ -417,6 +421,146 @@ private slots:
         QCOMPARE(f.smart->Conditions.at(0).MatchValue, stored);
         QCOMPARE(f.window->wCollections->lstCollections()->RowCountBoxValue(f.sidebarRow()).toLongLong(), titles.size());
         QCOMPARE(matchedTitles(f), titles);
+    }
+
+    // A number rule's value compares as the number the program's own reading takes from it where
+    // C's conventions read the same number from it whole, and else as a value with no number does
+    // ("abc": as 0), never as the digits before a mark inside it; a time stamp as its moment. It is
+    // judged by the stored text alone, so the document read back under another locale holds the
+    // same items. "typed": typed into the rule's match cell under the locale, then OK; "stored":
+    // held so by an earlier document, the editor opened, the cell opened and left, OK. Books:
+    // Solaris 1300 pages, bought for 1500 on 5 March 2021, Genre "2.005"; Stalker 5 pages, 0.10,
+    // 1 June 2020, "1.2.3"; Mirror 200 pages, price 0, no purchase date or genre.
+    void numberRuleComparesWhatItsValueWrites_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<qint64>("method");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("titles");
+        const qint64 less = TK3CollectionCondition::LessThan;
+        const qint64 greater = TK3CollectionCondition::GreaterThan;
+        const QString pages = QStringLiteral("z_BookPages");
+        const QString price = QStringLiteral("PurchasePrice");
+        const QString everywhere = QStringLiteral("kAbsValSearchOptionEverywhere");
+        const QStringList all{"Mirror", "Solaris", "Stalker"};
+        const QStringList priced{"Solaris", "Stalker"}; // a price above 0
+        const QStringList over12Pages{"Mirror", "Solaris"};
+        const auto typed = [&](const char* locale, const QString& field, qint64 method, const QString& value,
+                               const QString& stored, const QStringList& titles) {
+            QTest::addRow("%s %s %s typed %s", locale, field == everywhere ? "Everywhere" : qPrintable(field), method == less ? "<" : ">", qPrintable(value))
+                << locale << field << method << "typed" << value << stored << titles;
+        };
+        const auto held = [&](const char* locale, const QString& field, qint64 method, const QString& value,
+                              const QStringList& titles) {
+            QTest::addRow("%s %s %s stored %s", locale, field == everywhere ? "Everywhere" : qPrintable(field), method == less ? "<" : ">", qPrintable(value))
+                << locale << field << method << "stored" << value << value << titles;
+        };
+        // Refused by the locale's reading, kept as typed: no number, whatever the program's own
+        // reading finds at its start (123, 999.99, 123456, 123.45, 192.168, 555, 1.234).
+        typed("en_US", pages, greater, "0,123", "0,123", all);
+        typed("en_US", pages, less, "0,999.99", "0,999.99", {});
+        typed("en_US", pages, greater, "0,123,456", "0,123,456", all);
+        typed("en_US", pages, greater, "$0,123.45", "$0,123.45", all);
+        typed("en_US", pages, greater, "00,123", "00,123", all);
+        typed("de_DE", pages, less, "0,999.99", "0,999.99", {});
+        typed("fr_FR", pages, greater, "0,123.45", "0,123.45", all);
+        typed("en_US", pages, greater, "192.168.1.1", "192.168.1.1", all);
+        typed("en_US", pages, greater, "555 123 4567", "555 123 4567", all);
+        typed("en_US", price, greater, "1.234.5", "1.234.5", priced);
+        // An amount as its display form writes it, held by an earlier document: C's reading and
+        // the program's own agree on 1360 and 12.
+        held("de_DE", price, greater, QStringLiteral("\u00A51360,00"), {"Solaris"});
+        held("de_DE", price, greater, "1360,00", {"Solaris"});
+        held("de_DE", price, greater, QStringLiteral("\u20AC12,00"), {"Solaris"});
+        typed("de_DE", price, greater, "1360,00", "1360", {"Solaris"});
+        // Values of earlier documents that the program's own reading takes only in part.
+        held("en_US", price, greater, "1 234", priced);
+        held("de_DE", price, greater, "1.234.567", priced);
+        held("de_CH", price, greater, "1'234", priced);
+        // Read whole by the locale and stored in C form; no number stays no number.
+        typed("en_US", pages, greater, "1,234", "1234", {"Solaris"});
+        typed("en_US", pages, greater, "1234,5678", "1234,5678", all);
+        typed("en_US", pages, greater, "1,2,3", "1,2,3", all);
+        typed("en_US", pages, greater, "abc", "abc", all);
+        typed("en_US", pages, greater, "", "", all);
+        typed("de_DE", price, greater, "0,123", "0.123", {"Solaris"});
+        typed("de_DE", price, greater, "-0,5", "-0.5", all);
+        typed("en_US", pages, less, "150", "150", {"Stalker"});
+        typed("de_DE", pages, less, "150", "150", {"Stalker"});
+        // C form in saved documents, the same under every locale.
+        for (const char* locale : {"en_US", "de_DE", "fr_FR", "de_CH"}) {
+            held(locale, price, greater, "0.125", {"Solaris"});
+            held(locale, price, greater, "1.500", {"Solaris"});
+            held(locale, price, greater, "-0.5", all);
+            held(locale, price, less, "1234567.25", all);
+            held(locale, pages, less, "100000000000000000000000", all);
+        }
+        // Both readings take them alike; "1e3" is a time stamp, 1000 seconds.
+        held("en_US", pages, greater, "12 pages", over12Pages);
+        held("en_US", price, greater, "$12.50", {"Solaris"});
+        held("de_DE", pages, greater, " 150", over12Pages);
+        held("fr_FR", pages, greater, "12 34", over12Pages);
+        held("de_DE", pages, greater, "1e3", {"Solaris"});
+        // Date rules, and rules on a text field, which compare with the number at the value's
+        // start (2.0) and read the field's own text so too ("1.2.3" as 1.2).
+        held("de_DE", "PurchasedDate", greater, "2021-03-04 00:00:00", {"Solaris"});
+        held("de_DE", "PurchasedDate", less, "2021", {"Stalker"});
+        typed("en_US", "Genre", greater, "2.0.1", "2.0.1", {"Solaris"});
+        typed("de_DE", "Genre", greater, "1", "1", priced);
+        // A rule on every field or on a text field keeps its value as typed; an amount's display
+        // form compares as its amount there too, other values run on past a comma as no number.
+        held("de_DE", everywhere, less, QStringLiteral("\u00A51360,00"), all);
+        typed("de_DE", everywhere, less, "1360,00", "1360,00", all);
+        typed("en_US", everywhere, less, "1234,5678", "1234,5678", {});
+        held("de_DE", "Genre", greater, "1360,00", {});
+        held("en_US", "Genre", greater, "1,2,3", priced);
+    }
+    void numberRuleComparesWhatItsValueWrites()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, field);
+        QFETCH(qint64, method);
+        QFETCH(QString, how);
+        QFETCH(QString, value);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, titles);
+        // The document is read back under a locale that writes numbers another way.
+        const QString readBack = locale == QLatin1String("en_US") ? QStringLiteral("de_DE")
+                                 : locale == QLatin1String("de_CH") ? QStringLiteral("fr_FR")
+                                 : locale == QLatin1String("fr_FR") ? QStringLiteral("de_CH")
+                                                                    : QStringLiteral("en_US");
+        const TestSupport::DefaultLocale scope{QLocale(locale)};
+        Fixture f = openEditor(TK3Record::KindBook);
+        const qint64 pageCounts[] = {1300, 5, 200}; // Solaris, Stalker, Mirror
+        const double prices[] = {1500, 0.1, 0};
+        const QDateTime bought[] = {QDateTime(QDate(2021, 3, 5), QTime(0, 0)), QDateTime(QDate(2020, 6, 1), QTime(0, 0)), QDateTime()};
+        const QString genres[] = {QStringLiteral("2.005"), QStringLiteral("1.2.3"), QString()};
+        for (qsizetype i = 0; i < 3; ++i) {
+            TK3Record& item = *f.window->Document().xInventoryItems().at(i);
+            item.EditBook().z_BookPages = pageCounts[i];
+            item.PurchasePrice = prices[i];
+            item.PurchasedDate = bought[i];
+            item.Genre = genres[i];
+        }
+        if (how == QLatin1String("typed")) {
+            typeRuleAndOK(f, field, method, value);
+        } else {
+            f.editor->close();
+            f.smart->Conditions = {TK3CollectionCondition(field, method, value)};
+            f.editor = wndSmartCollection::Open(*f.window, f.smart);
+            QVERIFY(f.editor);
+            runSteps(f, {QStringLiteral("open")});
+            if (QTest::currentTestFailed())
+                return;
+            f.editor->btnOK()->click();
+        }
+        QCOMPARE(f.smart->Conditions.size(), 1);
+        QCOMPARE(f.smart->Conditions.at(0).MatchValue, stored);
+        QCOMPARE(f.window->wCollections->lstCollections()->RowCountBoxValue(f.sidebarRow()).toLongLong(), titles.size());
+        QCOMPARE(matchedTitles(f, readBack), titles);
     }
 
     // Rules stored in C form by an earlier version read the same in every locale.

@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <ctime>
 #include <memory>
 
@@ -800,6 +801,102 @@ private slots:
                     collection.Conditions = {TK3CollectionCondition(key, method, match)};
                     QVERIFY2(ItemSmartMatch::ItemMatchesCriteria(item, nullptr, collection) == expected,
                              qPrintable(QStringLiteral("%1 %2 %3").arg(key).arg(method).arg(match)));
+                }
+            }
+        }
+    }
+
+    // The number a rule's value is compared with, shown by items just above and just below it:
+    // on a field of numbers, what the program's own reading takes from the value where C's
+    // conventions read the same number from it whole, else none (0), a time stamp its seconds; on
+    // a text field the number at the value's start, but where that number goes on past a comma
+    // only the one both readings agree on. The same under every locale.
+    void matchValuesOfNumberRules_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<double>("number");
+        const QString price = QStringLiteral("ListPrice");
+        const QString pages = QStringLiteral("z_BookPages");
+        const QString genre = QStringLiteral("Genre");
+        const struct {
+            const QString& key;
+            const char16_t* value;
+            double number;
+        } rows[] = {
+            {price, u"1360,00", 1360},
+            {price, u"\u00A51360,00", 1360},
+            {price, u"\u20AC12,00", 12},
+            {price, u"1,234", 1234},
+            {price, u"0.125", 0.125},
+            {price, u"1.500", 1.5},
+            {price, u"-0.5", -0.5},
+            {price, u"1234567.25", 1234567.25},
+            {price, u"100000000000000000000000", 1e23},
+            {price, u"12 pages", 12},
+            {price, u"$12.50", 12.5},
+            {price, u" 150", 150},
+            {price, u"12 34", 12},
+            {price, u"0,123", 0},
+            {price, u"0,999.99", 0},
+            {price, u"0,123,456", 0},
+            {price, u"$0,123.45", 0},
+            {price, u"00,123", 0},
+            {price, u"192.168.1.1", 0},
+            {price, u"555 123 4567", 0},
+            {price, u"1.234.5", 0},
+            {price, u"1 234", 0},
+            {price, u"1.234.567", 0},
+            {price, u"1'234", 0},
+            {price, u"1234,5678", 0},
+            {price, u"1,2,3", 0},
+            {price, u"12,50", 0},
+            {price, u"abc", 0},
+            {price, u"", 0},
+            {pages, u"1e3", 1000},
+            {pages, u"150", 150},
+            {pages, u"0,123", 0},
+            {pages, u"1,00,000", 0},
+            {QStringLiteral("RatingPersonal"), u"0,4", 0},
+            {QStringLiteral("RatingPersonal"), u"2.5", 2.5},
+            {genre, u"2.0.1", 2},
+            {genre, u"0,123", 123},
+            {genre, u"192.168.1.1", 192.168},
+            {genre, u"1 234", 1},
+            {genre, u"1234,5678", 0},
+            {genre, u"1,2,3", 0},
+            {genre, u"12,50", 0},
+            {genre, u"1360,00", 1360},
+            {genre, u"\u20AC12,00", 12},
+        };
+        for (const auto& row : rows) {
+            const QString value = QString::fromUtf16(row.value);
+            QTest::addRow("%s %s", qPrintable(row.key), qPrintable(value)) << row.key << value << row.number;
+        }
+    }
+    void matchValuesOfNumberRules()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(double, number);
+        const bool integral = key == QLatin1String("z_BookPages");
+        const double delta = integral ? 1.0 : qMax(0.01, std::abs(number) * 1e-9);
+        for (const char* locale : {"en_US", "de_DE", "fr_FR", "de_CH"}) {
+            const TestSupport::DefaultLocale scope{QLocale(QString::fromLatin1(locale))};
+            for (const double side : {-1.0, 1.0}) {
+                const double held = number + side * delta;
+                TK3Record item(TK3Record::KindBook);
+                item.ListPrice = held;
+                item.EditBook().z_BookPages = qint64(held);
+                item.RatingPersonal = float(held);
+                item.Genre = QString::number(held, 'f', 4);
+                for (const qint64 method : {qint64(TK3CollectionCondition::GreaterThan), qint64(TK3CollectionCondition::LessThan)}) {
+                    TK3Collection collection(QStringLiteral("smart"));
+                    collection.SmartCollection = true;
+                    collection.Conditions = {TK3CollectionCondition(key, method, value)};
+                    const bool expected = (method == TK3CollectionCondition::GreaterThan) == (side > 0);
+                    QVERIFY2(ItemSmartMatch::ItemMatchesCriteria(item, nullptr, collection) == expected,
+                             qPrintable(QStringLiteral("%1 %2 %3").arg(locale).arg(method).arg(held, 0, 'g', 17)));
                 }
             }
         }

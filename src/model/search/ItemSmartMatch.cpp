@@ -4,6 +4,7 @@
 #include "ExtensionDate.h"
 #include "GlobalMethods.h"
 #include "ItemFieldArms.h"
+#include "ItemFieldCatalogue.h"
 #include "ItemQuickSearch.h"
 #include "LibraryContents.h"
 #include "TK3BorrowRecord.h"
@@ -113,7 +114,7 @@ ItemSmartMatch::ItemSmartMatch(const TK3Collection& collection)
                         rule.key.compare(QLatin1String("kAbsValSearchOptionEverywhere"), Qt::CaseInsensitive) == 0;
         rule.method = condition.Method;
         rule.matchText = condition.MatchValue;
-        rule.matchNumber = NumberOfText(rule.matchText);
+        rule.matchNumber = NumberOfMatchValue(rule.matchText, ComparesNumbers(rule.key, rule.method));
         rule.dateField = !rule.anyField && rule.arm->kind == ArmKind::Stored && rule.arm->property
                          && rule.arm->property->kind == TK3Record::PropertyKind::Date;
         rule.loanDate = !rule.anyField && (rule.arm->kind == ArmKind::LoanDueDate || rule.arm->kind == ArmKind::LoanBorrowedDate);
@@ -147,6 +148,35 @@ double ItemSmartMatch::NumberOfText(const QString& text)
     if (runsOnPastComma(text))
         return 0;
     return Engine::ReadNumberQOZ(text);
+}
+
+bool ItemSmartMatch::ComparesNumbers(const QString& dataProvider, qint64 method)
+{
+    if (method != TK3CollectionCondition::GreaterThan && method != TK3CollectionCondition::LessThan)
+        return false;
+    const qint64 type = ItemFieldCatalogue::DataProvider2VarType(dataProvider);
+    return type == 2 || type == 3 || type == 4 || type == 5; // integers, single, double
+}
+
+double ItemSmartMatch::NumberOfMatchValue(const QString& value, bool comparesNumbers)
+{
+    if (value.isEmpty())
+        return 0;
+    if (const QDateTime moment = ExtensionDate::ParseTimeStampQOZ(value); moment.isValid())
+        return double(moment.toMSecsSinceEpoch()) / 1000.0;
+    // A value the locale's reading refused is kept as typed; the program's own reading would take
+    // the digits before a mark inside it ("0,123" as 123, "1.234.567" as 1.234). Where C's
+    // conventions take the value whole as the same number, the two readings agree on what it
+    // writes; else it holds no number this rule can compare with. Another rule's value is kept
+    // as typed in any case and compared with texts too ("2.0.1" as 2.0), as the program reads it,
+    // but never as the digits before a comma that C's reading does not end the number with
+    // ("1234,5678"; "1360,00" is 1360).
+    if (!comparesNumbers && !runsOnPastComma(value))
+        return Engine::ReadNumberQOZ(value);
+    bool taken = false;
+    const double whole = Engine::ReadLocaleNumberQOZ(value, QLocale::c(), &taken);
+    const double own = Engine::ReadNumberQOZ(value);
+    return taken && whole == own ? own : 0;
 }
 
 void ItemSmartMatch::PrepareDateRule(Rule& rule)

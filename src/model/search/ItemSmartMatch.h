@@ -51,6 +51,19 @@ public:
     // where that number goes on past a comma followed by other than three digits or past an Arabic
     // comma: "1234,5678", "1,2,3").
     static double NumberOfText(const QString& text);
+    // Whether a rule compares numbers: "greater than" or "less than" on a field whose values are
+    // numbers (a count, a rating, an amount). The editor stores such a rule's value in C form where
+    // the locale's reading takes it, and keeps it as typed where it does not.
+    static bool ComparesNumbers(const QString& dataProvider, qint64 method);
+    // The number a rule's match value is compared with: a time stamp's seconds since 1970, as
+    // NumberOfText reads it. Else, for a rule that compares numbers, the number the program's own
+    // reading (Engine::ReadNumberQOZ) takes from the value only where C's conventions read the
+    // same number from it whole (Engine::ReadLocaleNumberQOZ with QLocale::c()), and 0 otherwise,
+    // as for a value with no number: "1360,00" gives 1360, "0,123", "192.168.1.1" and "1 234" give
+    // 0. The stored text alone decides, whatever the locale. For any other rule, as NumberOfText
+    // reads it, but a value that goes on past a comma NumberOfText gives 0 for has the number
+    // both readings agree on there too ("1360,00" gives 1360, "1234,5678" 0).
+    static double NumberOfMatchValue(const QString& value, bool comparesNumbers);
     // False when a text that begins with this unit holds no number: NumberOfText gives 0 and the
     // text is not numeric, so a "greater than" or "less than" misses it. A printable ASCII
     // character other than a sign, a point or a digit; a blank may precede a number.
