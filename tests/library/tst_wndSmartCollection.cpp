@@ -470,6 +470,8 @@ private slots:
         typed("en_US", pages, greater, "192.168.1.1", "192.168.1.1", all);
         typed("en_US", pages, greater, "555 123 4567", "555 123 4567", all);
         typed("en_US", price, greater, "1.234.5", "1.234.5", priced);
+        typed("en_US", price, greater, "1.2.3", "1.2.3", priced);
+        typed("en_US", pages, greater, "12 34 567", "12 34 567", all);
         // An amount as its display form writes it, held by an earlier document: C's reading and
         // the program's own agree on 1360 and 12.
         held("de_DE", price, greater, QStringLiteral("\u00A51360,00"), {"Solaris"});
