@@ -144,9 +144,10 @@ void wndConfirmReturnMultipleItems::createControls()
     label(5, QStringLiteral("Fee Paid"), 460, 234, 80, R | B);
     mPaid = mAnchors.Place(new TextFieldUndo(mContent), 460, 252, 80, 22, R | B);
     mPaid->setObjectName(QStringLiteral("txtFieldPaid"));
-    // A plain text field, so that a fee can be negative; read as the locale writes numbers. A fee
+    // A plain text field, so that a fee can be negative; read as the locale writes amounts. A fee
     // pasted or dropped in is taken as an amount, so that "2,50" after the "0.00" it opens with
-    // holds 2.50, never "0.002,50".
+    // holds 2.50, never "0.002,50", and held in a form that reading takes as that amount: "1.500",
+    // 1.5 in the amount fields, shows as "1.50" under German settings, where "1.500" reads 1500.
     mPaid->AmountFromOutsideQOZ = true;
     mPaid->setText(QStringLiteral("0.00"));
     mPaid->ResetHistory();
@@ -262,6 +263,7 @@ void wndConfirmReturnMultipleItems::btnReturn_Action()
         const auto borrower = borrowers.value(KeyOf(loan->ParentBorrowerUID));
         if (!borrower)
             continue;
+        // The reading the fee field holds text from outside for (TextFieldUndo::AmountFromOutsideQOZ).
         borrower->PaidCredits += Engine::ReadLocaleNumberQOZ(mPaid->text(), QLocale(), nullptr, {.amount = true});
     }
     host->LendingSetContentsChanged(true);

@@ -58,6 +58,9 @@ private slots:
     void typedDayWhoseMidnightIsSkippedIsSaved_data();
     void typedDayWhoseMidnightIsSkippedIsSaved();
 
+    void pasteAsksTheClipboardForItsTextOnce_data();
+    void pasteAsksTheClipboardForItsTextOnce();
+
 private:
     std::unique_ptr<TestSupport::ScratchPreferences> prefs;
     std::unique_ptr<wndLibrary> window;
@@ -819,6 +822,128 @@ void tst_ItemEditorStoredValues::typedDayWhoseMidnightIsSkippedIsSaved()
     QVERIFY(saved->PurchasedDate.isValid());
     QCOMPARE(saved->PurchasedDate.date(), day);
     QCOMPARE(saved->PurchasedDate, day.startOfDay());
+}
+
+namespace {
+
+// The clipboard of another program that sends its text only when asked, counting each request by
+// format: every request of the text is a transfer of all of it.
+class RequestCountingData : public QMimeData
+{
+public:
+    RequestCountingData(QString text, std::shared_ptr<QHash<QString, int>> requests)
+        : mText(std::move(text))
+        , mRequests(std::move(requests))
+    {
+    }
+    QStringList formats() const override { return {QStringLiteral("text/plain")}; }
+    bool hasFormat(const QString& format) const override { return formats().contains(format); }
+
+protected:
+    QVariant retrieveData(const QString& format, QMetaType type) const override
+    {
+        ++(*mRequests)[format];
+        return format == QLatin1String("text/plain") ? QVariant(mText) : QMimeData::retrieveData(format, type);
+    }
+
+private:
+    QString mText;
+    std::shared_ptr<QHash<QString, int>> mRequests;
+};
+
+} // namespace
+
+void tst_ItemEditorStoredValues::pasteAsksTheClipboardForItsTextOnce_data()
+{
+    // The control holds "before", all of it selected, when a paste comes by the road from a
+    // clipboard that holds "Zeb" and sends it when asked: the control shows "Zeb", as the saved
+    // file holds it, having asked for the text once.
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("road");
+    const struct {
+        const char* name;
+        const char* control;
+        const char* before;
+    } controls[] = {
+        {"Title", "txtTitle", "Dune"},
+        {"a combo field", "cmbLocation", "Shelf 2"},
+        {"a list cell", "lstCredits", "Ann Lee"},
+    };
+    for (const auto& control : controls) {
+        for (const char* road : {"Ctrl+V", "Shift+Insert", "Edit > Paste"})
+            QTest::addRow("%s, %s", control.name, road) << control.control << control.before << road;
+    }
+}
+
+void tst_ItemEditorStoredValues::pasteAsksTheClipboardForItsTextOnce()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, before);
+    QFETCH(QString, road);
+    const QString pasted = QStringLiteral("Zeb");
+    const TestSupport::DefaultLocale inLocale{QLocale(QLocale::English, QLocale::UnitedStates)};
+    const bool cell = control == QLatin1String("lstCredits");
+    const bool combo = control == QLatin1String("cmbLocation");
+    const ItemPtr item = addItem(TK3Record::KindBook, [&](TK3Record& record) {
+        record.Title = control == QLatin1String("txtTitle") ? before : QStringLiteral("Stored");
+        if (combo)
+            record.Location = CompactText(before);
+        TK3RecordCredits credit;
+        credit.Name = cell ? before : QStringLiteral("Someone");
+        credit.Role = QStringLiteral("Author");
+        record.Credits = {credit};
+    });
+    QVERIFY(item);
+    wndItemDetails* editor = editorOf(item);
+    QVERIFY(editor);
+    editor->ChangeTitle(combo ? 6 : cell ? 5 : 0, false, false);
+    editor->show();
+    editor->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(editor));
+    QWidget* target = nullptr;
+    QLineEdit* line = nullptr;
+    if (cell) {
+        SidebarListbox* credits = editor->lstCredits();
+        credits->EditCell(0, 0);
+        QTRY_VERIFY((line = credits->viewport()->findChild<QLineEdit*>()));
+        target = line;
+    } else {
+        target = editor->findChild<QWidget*>(control);
+        line = lineOf(editor, control);
+    }
+    QVERIFY(target && line);
+    target->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    QCOMPARE(line->text(), before);
+    line->selectAll();
+
+    const auto requests = std::make_shared<QHash<QString, int>>();
+    QApplication::clipboard()->setMimeData(new RequestCountingData(pasted, requests));
+    if (road == QLatin1String("Ctrl+V"))
+        QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+    else if (road == QLatin1String("Shift+Insert"))
+        QTest::keyClick(target, Qt::Key_Insert, Qt::ShiftModifier);
+    else
+        MenuBarMain::Shared()->Item(QStringLiteral("EditPaste"))->trigger();
+    const QHash<QString, int> asked = *requests;
+    // The clipboard's data goes with the test; nothing asks it again.
+    QApplication::clipboard()->clear();
+    QCOMPARE(line->text(), pasted);
+    QCOMPARE(asked.value(QStringLiteral("text/plain")), 1);
+    for (auto format = asked.cbegin(); format != asked.cend(); ++format)
+        QVERIFY2(format.value() <= 1, qPrintable(format.key()));
+
+    if (cell)
+        editor->lstCredits()->CommitOpenEditQOZ();
+    MenuBarMain::Shared()->Item(QStringLiteral("FileSave"))->trigger();
+    const ItemPtr saved = savedInFile(item->UniqueID);
+    QVERIFY(saved);
+    if (cell)
+        QCOMPARE(saved->Credits.value(0).Name, pasted);
+    else
+        QCOMPARE(saved->GetText(*TK3Record::PropertyNamed(combo ? QStringLiteral("Location") : QStringLiteral("Title"))),
+                 pasted);
 }
 
 QTEST_MAIN(tst_ItemEditorStoredValues)

@@ -431,6 +431,17 @@ void tst_LoanViewsFollowLending::feePaidIsCreditedAsShown_data()
         {"de 0,5 after 2.50 typed", "de_DE", false, QStringLiteral("0,5"), "2.50", 2.5, "2.50"},
         {"en 1.234 after 2.50 typed", "en_US", false, QStringLiteral("1.234"), "2.50", 2.5, "2.50"},
         {"de ,50 after 1.234 typed", "de_DE", false, QStringLiteral(",50"), "1234.50", 1234.5, "1.234"},
+        // An amount in the amount fields' own form is the amount they read it as; where the locale
+        // would read its "." as a thousands mark, it is shown in the form both read alike.
+        {"de 1.500 over 0.00", "de_DE", true, QStringLiteral("1.500"), "1.50", 1.5},
+        {"de 1.500 after 0.00", "de_DE", false, QStringLiteral("1.500"), "1.50", 1.5},
+        {"de -1.500 over 0.00", "de_DE", true, QStringLiteral("-1.500"), "-1.50", -1.5},
+        {"de .500 after 1 typed", "de_DE", false, QStringLiteral(".500"), "1.50", 1.5, "1"},
+        {"de 12.50 over 0.00", "de_DE", true, QStringLiteral("12.50"), "12.50", 12.5},
+        {"en 1.500 over 0.00", "en_US", true, QStringLiteral("1.500"), "1.500", 1.5},
+        {"en 1.500 after 0.00", "en_US", false, QStringLiteral("1.500"), "1.500", 1.5},
+        {"en 12.50 over 0.00", "en_US", true, QStringLiteral("12.50"), "12.50", 12.5},
+        {"en 2,50 over 0.00", "en_US", true, QStringLiteral("2,50"), "2.50", 2.5},
     };
     for (const Row& row : rows) {
         for (const char* road : {"Ctrl+V", "Shift+Insert", "Edit > Paste", "context menu", "drop"}) {
@@ -445,6 +456,8 @@ void tst_LoanViewsFollowLending::feePaidIsCreditedAsShown_data()
     QTest::newRow("en 2.50 typed over 0.00") << "" << "en_US" << true << "2.50" << "keys" << "2.50" << 2.5;
     QTest::newRow("en -1.00 typed over 0.00") << "" << "en_US" << true << "-1.00" << "keys" << "-1.00" << -1.0;
     QTest::newRow("de 2,50 typed over 0.00") << "" << "de_DE" << true << "2,50" << "keys" << "2,50" << 2.5;
+    QTest::newRow("de 1.500 typed over 0.00") << "" << "de_DE" << true << "1.500" << "keys" << "1.500" << 1500.0;
+    QTest::newRow("en 1.500 typed over 0.00") << "" << "en_US" << true << "1.500" << "keys" << "1.500" << 1.5;
     QTest::newRow("de 0.00 left") << "" << "de_DE" << false << "" << "keys" << "0.00" << 0.0;
 }
 

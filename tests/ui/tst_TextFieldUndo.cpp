@@ -281,6 +281,20 @@ void tst_TextFieldUndo::pastedTextByTheFieldsMode_data()
     QTest::newRow("amount 1234.567 FCFA es_GQ") << "es_GQ" << "amount" << "0.00" << "1234.567 FCFA" << "1234567.00" << "1234567.00";
     QTest::newRow("decimal 3,7 de") << "de_DE" << "decimal" << "0" << "3,7" << "3,7" << "3";
     QTest::newRow("text 12,50 de") << "de_DE" << "text" << "x" << "12,50" << "12,50" << "12,50";
+    // A field typed in plain whose holder reads it as the locale writes amounts: an amount in the
+    // field's own form that the locale reads otherwise is held in the form both read alike.
+    QTest::newRow("fee 1.500 de") << "de_DE" << "fee" << "0.00" << "1.500" << "1.50" << "1.50";
+    QTest::newRow("fee -1.500 de") << "de_DE" << "fee" << "0.00" << "-1.500" << "-1.50" << "-1.50";
+    QTest::newRow("fee 1.234 de") << "de_DE" << "fee" << "0.00" << "1.234" << "1.23" << "1.23";
+    QTest::newRow("fee 1.2345 de") << "de_DE" << "fee" << "0.00" << "1.2345" << "1.2345" << "1.2345";
+    QTest::newRow("fee 12.50 de") << "de_DE" << "fee" << "0.00" << "12.50" << "12.50" << "12.50";
+    QTest::newRow("fee 12,50 de") << "de_DE" << "fee" << "0.00" << "12,50" << "12.50" << "12.50";
+    QTest::newRow("fee -2,50 de") << "de_DE" << "fee" << "0.00" << "-2,50" << "-2.50" << "-2.50";
+    QTest::newRow("fee abc de") << "de_DE" << "fee" << "0.00" << "abc" << "abc" << "abc";
+    QTest::newRow("fee 1.500 en") << "en_US" << "fee" << "0.00" << "1.500" << "1.500" << "1.500";
+    QTest::newRow("fee 1,500 en") << "en_US" << "fee" << "0.00" << "1,500" << "1500.00" << "1500.00";
+    // An amount field reads its own form alike in every locale: it keeps it until the focus leaves.
+    QTest::newRow("amount 1.500 de") << "de_DE" << "amount" << "0.00" << "1.500" << "1.500" << "1.50";
 }
 
 void tst_TextFieldUndo::pastedTextByTheFieldsMode()
@@ -300,6 +314,7 @@ void tst_TextFieldUndo::pastedTextByTheFieldsMode()
         field->NumberFieldAllowNegative = mode == QLatin1String("credits");
         field->NumberField = mode == QLatin1String("whole") || mode == QLatin1String("decimal");
         field->NumberFieldAllowDecimal = mode == QLatin1String("decimal");
+        field->AmountFromOutsideQOZ = mode == QLatin1String("fee");
         QVERIFY(fields.showActive());
         field->setFocus();
         QTRY_VERIFY(field->HasFocus);

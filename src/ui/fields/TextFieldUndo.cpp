@@ -16,11 +16,13 @@
 #include <QMimeData>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QUrl>
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -31,6 +33,31 @@ void setTextColorQOZ(QLineEdit* field, const QColor& color)
     QPalette palette = field->palette();
     palette.setColor(QPalette::Text, color);
     field->setPalette(palette);
+}
+
+// The amount held in a field whose holder reads its text as the locale writes amounts
+// (AmountFromOutsideQOZ). An amount in the field's own form (ASCII digits, one ".", a leading "-")
+// that this reading takes otherwise than the amount fields do ("1.500" under German settings, its
+// "." a thousands mark there, 1.5 in an amount field) is held with two decimals ("1.50"), which
+// both read alike, so that the amount shown is the amount the holder reads. None where the
+// locale's reading takes even that otherwise.
+std::optional<QString> heldForLocaleReading(const QString& held)
+{
+    static const QRegularExpression ownForm(QStringLiteral("^-?[0-9]*\\.?[0-9]*$"));
+    const auto readAlike = [](const QString& text) {
+        bool found = false;
+        const double asLocale = Engine::ReadLocaleNumberQOZ(text, QLocale(), &found, {.amount = true});
+        return found && asLocale == Engine::ReadNumberQOZ(text);
+    };
+    if (!ownForm.match(held).hasMatch() || !std::any_of(held.cbegin(), held.cend(), [](QChar c) { return c.isDigit(); })
+        || readAlike(held))
+        return held;
+    InputControlsQOZ::NumberModeQOZ amount;
+    amount.currency = true;
+    const QString twoDecimals = InputControlsQOZ::NormalisedNumberTextQOZ(amount, held);
+    if (!readAlike(twoDecimals))
+        return std::nullopt;
+    return twoDecimals;
 }
 
 } // namespace
@@ -426,8 +453,9 @@ TextFieldUndo::OutsideTextQOZ TextFieldUndo::TakeOutsideAmountQOZ(const QString&
     if (!TakesOutsideAmountQOZ() || isReadOnly())
         return OutsideTextQOZ::AsItStands;
     QString commaPoint = InputControlsQOZ::CommaPointQOZ(this);
-    const std::optional<QString> held =
-        InputControlsQOZ::OutsideAmountTextQOZ(text(), start, length, inserted, &commaPoint);
+    std::optional<QString> held = InputControlsQOZ::OutsideAmountTextQOZ(text(), start, length, inserted, &commaPoint);
+    if (held && AmountFromOutsideQOZ)
+        held = heldForLocaleReading(*held);
     if (!held || (NonNegativeAmountQOZ && Engine::ReadNumberQOZ(*held) < 0))
         return OutsideTextQOZ::Refused;
     QString made = text();

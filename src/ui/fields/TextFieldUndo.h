@@ -42,7 +42,9 @@ public:
     // mode, and refused where the amount it makes would be negative.
     bool NonNegativeAmountQOZ = false;
     // The field holds an amount that may be negative while typing stays plain, its holder reading
-    // the text: text from outside is taken as an amount, as in currency mode.
+    // the text as the locale writes amounts (Engine::ReadLocaleNumberQOZ, amount): text from
+    // outside is taken as an amount, as in currency mode, and held in a form that reading takes
+    // as that amount ("1.500" under German settings is held as "1.50").
     bool AmountFromOutsideQOZ = false;
 
     // The holder's answers to KeyDown(key) and MouseDown(x, y); true consumes the key or press.

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QTextEdit>
 
 #include <type_traits>
@@ -12,6 +13,18 @@
 namespace EditMenuCommandsQOZ {
 
 namespace {
+
+// Ends the line edit's undo step at the cursor, as its own paste does before and after the text it
+// puts in: the line edit closes a step whenever its cursor moves, and has no other way in to it.
+void endUndoStep(QLineEdit* field)
+{
+    if (field->hasSelectedText() || field->text().isEmpty())
+        return;
+    const int at = field->cursorPosition();
+    const QSignalBlocker quiet(field);
+    field->setCursorPosition(at > 0 ? at - 1 : at + 1);
+    field->setCursorPosition(at);
+}
 
 // The line edit, QTextEdit and QPlainTextEdit share the calls used here, not a base that declares
 // them; removeSelection is the control's way of deleting the selection alone.
@@ -29,7 +42,9 @@ bool handleInControl(Control* control, const QString& itemName, RemoveSelection 
         control->copy();
     } else if (itemName == QLatin1String("EditPaste")) {
         // A text area takes what it can make of a clipboard without text itself.
-        if (editable && (!std::is_base_of_v<QLineEdit, Control> || PasteBringsTextQOZ()))
+        if constexpr (std::is_base_of_v<QLineEdit, Control>)
+            PasteIntoLineEditQOZ(control);
+        else if (editable)
             control->paste();
     } else if (itemName == QLatin1String("EditClear")) {
         if (editable)
@@ -50,9 +65,16 @@ bool handleInArea(Area* area, const QString& itemName)
 
 } // namespace
 
-bool PasteBringsTextQOZ()
+void PasteIntoLineEditQOZ(QLineEdit* field)
 {
-    return !QGuiApplication::clipboard()->text().isEmpty();
+    if (field->isReadOnly())
+        return;
+    const QString pasted = QGuiApplication::clipboard()->text();
+    if (pasted.isEmpty())
+        return;
+    endUndoStep(field);
+    field->insert(pasted);
+    endUndoStep(field);
 }
 
 bool HandleInLineEdit(QLineEdit* field, const QString& itemName)

@@ -1,6 +1,7 @@
 #include "TextEditingKeysQOZ.h"
 
 #include "EditMenuCommandsQOZ.h"
+#include "MenuItemTargetQOZ.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -19,6 +20,17 @@ bool isEditableLineControl(const QWidget* widget)
     if (const auto* combo = qobject_cast<const QComboBox*>(widget))
         return combo->isEditable() && combo->lineEdit() && !combo->lineEdit()->isReadOnly();
     return false;
+}
+
+// The line edit that takes a paste into an editable one-line control: the control itself or the
+// combo box's line edit; none for any other control.
+QLineEdit* pastedLineEdit(QWidget* widget)
+{
+    if (!isEditableLineControl(widget))
+        return nullptr;
+    if (auto* combo = qobject_cast<QComboBox*>(widget))
+        return combo->lineEdit();
+    return qobject_cast<QLineEdit*>(widget);
 }
 
 // A control that takes typed text: an editable one-line control, text area or plain-text area.
@@ -65,13 +77,17 @@ bool TextEditingKeysQOZ::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    // Qt's line edit pastes the empty text over the selection when the clipboard brings none; the
-    // key then changes nothing, as the Edit menu's Paste does.
+    // Qt's line edit pastes the empty text over the selection when the clipboard brings none: its
+    // paste key is carried out as the Edit menu's Paste is, asking the clipboard for its text once.
+    // A field of the program's own takes its paste itself.
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()
-        && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)
-        && isEditableLineControl(static_cast<QWidget*>(watched)) && !EditMenuCommandsQOZ::PasteBringsTextQOZ()) {
-        event->accept();
-        return true;
+        && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
+        QLineEdit* line = pastedLineEdit(static_cast<QWidget*>(watched));
+        if (line && !dynamic_cast<MenuItemTargetQOZ*>(line)) {
+            EditMenuCommandsQOZ::PasteIntoLineEditQOZ(line);
+            event->accept();
+            return true;
+        }
     }
     return QObject::eventFilter(watched, event);
 }

@@ -8,9 +8,11 @@
 // item with such a shortcut (Item > Duplicate, Item > Delete...) would run in place of the edit.
 // The menu bar installs one on the application. With a read-only field or any other control
 // focused, the shortcuts act as they are.
-// It also takes the paste keys (Ctrl+V, Shift+Insert) of Qt's own one-line controls (a list cell's
-// editor, a combo box's line edit, a plain line edit) when the clipboard brings no text, which
-// their own paste would put over the selection: the key changes nothing there.
+// It also carries out the paste keys (Ctrl+V, Shift+Insert) of Qt's own one-line controls (a list
+// cell's editor, a combo box's line edit, a plain line edit) as the Edit menu's Paste does there
+// (EditMenuCommandsQOZ::PasteIntoLineEditQOZ): the clipboard is asked for its text once, and one
+// that brings none changes nothing, where their own paste would put the empty text over the
+// selection. The program's own fields take their paste keys themselves.
 class TextEditingKeysQOZ : public QObject
 {
     Q_OBJECT
