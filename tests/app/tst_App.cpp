@@ -1797,7 +1797,7 @@ void tst_App::writesNeverReplaceAnOpenLibrary()
         roads.previousDialogs = FileDialogPresenter::install(dialogs);
     }
     // Nothing is written at the name tidied by text.
-    const auto nothingAtTidied = [&] {
+    const auto nothingAtTidied = [&]() -> void {
         if (tidied.isEmpty())
             return;
         QCOMPARE(QFileInfo::exists(tidied), tidiedExisted);
@@ -1814,6 +1814,8 @@ void tst_App::writesNeverReplaceAnOpenLibrary()
         QCOMPARE(user->questions.size(), road == QLatin1String("Save As") ? 1 : 0);
         QVERIFY2(messages.isEmpty(), messages.isEmpty() ? "" : qPrintable(messages.first().headline + u' ' + messages.first().detail));
         nothingAtTidied();
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(savedTitles(library), titles);
         QCOMPARE(titlesOf(window), titles);
         QCOMPARE(bytesOf(other), otherBytes);
@@ -1970,6 +1972,8 @@ void tst_App::writesNeverReplaceAnOpenLibrary()
         QVERIFY(unchanged());
         QCOMPARE(bytesOf(target), before);
         nothingAtTidied();
+        if (QTest::currentTestFailed())
+            return;
         // The file dialog asked about the document it then handed over.
         if (user)
             QCOMPARE(user->questions.size(), road == QLatin1String("Print to File") ? 0 : 1);
@@ -1981,6 +1985,8 @@ void tst_App::writesNeverReplaceAnOpenLibrary()
         QCOMPARE(folderQuestions.size(), asked ? 1 : 0);
         QCOMPARE(printDialogs, road == QLatin1String("Print to File") ? 1 : 0);
         nothingAtTidied();
+        if (QTest::currentTestFailed())
+            return;
         // A new file is not asked about: the one the dialog handed over does not exist.
         if (user)
             QCOMPARE(user->questions.size(), targetExisted && road != QLatin1String("Print to File") ? 1 : 0);
