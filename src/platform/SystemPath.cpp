@@ -5,7 +5,6 @@
 #include <QStringList>
 
 #ifdef Q_OS_UNIX
-#include <cerrno>
 #include <climits>
 #include <sys/stat.h>
 #include <unistd.h>

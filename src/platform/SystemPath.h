@@ -12,10 +12,11 @@ namespace SystemPath {
 // The path with each ".." applied as the system applies it: the folders before it are followed
 // in order, links included, then the name after it is taken. Only a folder that a ".." leaves
 // is resolved, and only as far as needed: the last name (a file, maybe itself a link) is kept as
-// written. A path with no "..", or whose folders before each ".." are real folders, comes back
-// as the text it was (tidied as any path is, by FolderItem), so titles, recent documents and
-// stored paths keep their text. Where the system would reach nothing (a missing folder, a file
-// taken as a folder, links that loop), the path comes back unchanged.
+// written. A path with no ".." comes back as it was; one whose folders before each ".." are real
+// folders comes back as the text FolderItem makes of it anyway (absolute, ".." tidied away), so
+// titles, recent documents and stored paths keep their text. Where the system would reach
+// nothing (a missing folder, a file taken as a folder, links that loop), the path comes back as
+// it was.
 QString Resolved(const QString& path);
 
 } // namespace SystemPath

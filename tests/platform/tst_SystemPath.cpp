@@ -48,6 +48,7 @@ void tst_SystemPath::resolved_data()
     QTest::newRow("no .., through a linked folder") << "@/x/link/./lib.tk3" << "=";
     QTest::newRow("no .., relative") << "docs//lib.tk3" << "=";
     QTest::newRow(".. after real folders") << "@/docs/sub/../lib.tk3" << "@/docs/lib.tk3";
+    QTest::newRow("relative, .. after real folders") << "docs/sub/../lib.tk3" << "@/docs/lib.tk3";
     QTest::newRow(".. after real folders, to the name of a link") << "@/docs/sub/../link.tk3" << "@/docs/link.tk3";
     QTest::newRow(".. after a linked folder") << "@/x/link/../lib.tk3" << "@/docs/lib.tk3";
     QTest::newRow(".. after a linked folder, a new name") << "@/x/link/../new.pdf" << "@/docs/new.pdf";
