@@ -1590,9 +1590,7 @@ Window* topLevel()
 
 // A user at the real file dialogs: goes to the start folder, types the whole name into the
 // dialog's name field and accepts it, and says Yes when the dialog asks whether to replace a file.
-// A dialog that stays open after its name was accepted is cancelled. (Where the dialog shows the
-// folder that the name tidied by text falls in, Qt's dialog itself selects a file of that name
-// there, asks about that one and hands it over.)
+// A dialog that stays open after its name was accepted is cancelled.
 class TypingUser : public QObject
 {
 public:
@@ -1713,7 +1711,10 @@ void tst_App::writesNeverReplaceAnOpenLibrary_data()
 // both crash windows, a print to a file) refuses the document of a library open in the program,
 // however it is named, and for the web gallery, which replaces a folder, a folder that holds one:
 // one message, the document byte for byte as it was, and the road ready for another choice. Any
-// other file, a closed library among them, is written as before.
+// other file, a closed library among them, is written as before. A name typed through a linked
+// folder and ".." is the file the system names by it, the one refused or written (and nothing at
+// the name tidied by text); Open and Save As take that file too, and a name the system reaches by
+// its text keeps that text.
 void tst_App::writesNeverReplaceAnOpenLibrary()
 {
     QFETCH(QString, road);
@@ -1830,8 +1831,8 @@ void tst_App::writesNeverReplaceAnOpenLibrary()
             QCOMPARE(titlesOf(added), QStringList());
             return;
         }
-        // The window's own document: opened, it is the window already open; saved as, it is
-        // saved, the window on it by its plain name, as it is by that name.
+        // The window's own document by any of these names: Open shows the window already open
+        // on it, Save As saves it; the window stays on it under its plain name, as by that name.
         QCOMPARE(libraryWindows().size(), 2);
         QCOMPARE(window->GetWindowFileQOZ().path(), library);
         QCOMPARE(window->windowTitle(), QStringLiteral("lib.tk3"));

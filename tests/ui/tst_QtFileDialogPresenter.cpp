@@ -141,7 +141,8 @@ void tst_QtFileDialogPresenter::typedNameIsTheFileTheSystemNames()
     const QString root = QFileInfo(m_dir.path()).absoluteFilePath();
     QVERIFY(QDir().mkpath(root + QStringLiteral("/d/sub")));
     QVERIFY(QDir().mkpath(root + QStringLiteral("/x")));
-    QFile::link(QStringLiteral("../d/sub"), root + QStringLiteral("/x/link"));
+    const QString link = root + QStringLiteral("/x/link");
+    QVERIFY(QFileInfo(link).isSymLink() || QFile::link(QStringLiteral("../d/sub"), link));
     QFile beside(root + QStringLiteral("/x/new.tk3"));
     QVERIFY(beside.open(QIODevice::WriteOnly));
     beside.close();
