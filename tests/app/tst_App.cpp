@@ -19,6 +19,7 @@
 #include "MenuItem_Recent.h"
 #include "PageSetupQOZ.h"
 #include "PopupFolderMenuQOZ.h"
+#include "QtFileDialogPresenter.h"
 #include "ScratchPreferences.h"
 #include "SmartFolderItemQOZ.h"
 #include "Startup.h"
@@ -40,12 +41,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QUrl>
 #include <QtTest>
 
@@ -1604,6 +1608,68 @@ Window* topLevel()
     return nullptr;
 }
 
+// A user at the real file dialogs: goes to the start folder, types the whole name into the
+// dialog's name field and accepts it, and says Yes when the dialog asks whether to replace a file.
+// A dialog that stays open after its name was accepted is cancelled.
+class TypingUser : public QObject
+{
+public:
+    TypingUser(const QString& start, const QString& name) : m_start(start), m_name(name)
+    {
+        connect(&m_timer, &QTimer::timeout, this, &TypingUser::look);
+        m_timer.start(5);
+    }
+
+    int dialogs = 0;
+    QStringList questions; // the dialogs' questions whether to replace a file
+
+private:
+    void look()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box && box->isVisible() && qobject_cast<QFileDialog*>(box->parentWidget())) {
+                questions << box->text();
+                if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                    yes->click();
+                else
+                    box->reject();
+                return;
+            }
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || dialog == m_answered)
+            return;
+        m_answered = dialog;
+        ++dialogs;
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!field) {
+            dialog->reject();
+            return;
+        }
+        dialog->setDirectory(m_start);
+        // Typed as a user types: into the field that has the focus.
+        dialog->activateWindow();
+        field->setFocus(Qt::OtherFocusReason);
+        if (!QTest::qWaitFor([field] { return field->hasFocus(); }, 5000)) {
+            dialog->reject();
+            return;
+        }
+        field->setText(m_name);
+        // Accepted outside this tick, so that the question it may ask is answered by the next.
+        QTimer::singleShot(0, dialog, [dialog] {
+            static_cast<QDialog*>(dialog)->accept();
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+    }
+
+    QString m_start;
+    QString m_name;
+    QTimer m_timer;
+    QPointer<QFileDialog> m_answered;
+};
+
 } // namespace
 
 void tst_App::writesNeverReplaceAnOpenLibrary_data()
@@ -1611,6 +1677,7 @@ void tst_App::writesNeverReplaceAnOpenLibrary_data()
     QTest::addColumn<QString>("road");
     QTest::addColumn<QString>("destination");
     QTest::addColumn<bool>("refused");
+    QTest::addColumn<bool>("typed"); // the name typed into the real file dialog, not handed over
 
     const QStringList refusedEverywhere = {QStringLiteral("the document by its path"),
                                            QStringLiteral("the document by a symbolic link"),
@@ -1621,26 +1688,59 @@ void tst_App::writesNeverReplaceAnOpenLibrary_data()
                                         QStringLiteral("a closed library")};
     for (const char* road : {"Text", "HTML", "Dorrisan", "Submit Crash Logs", "crashed", "Print to File"}) {
         for (const QString& destination : refusedEverywhere)
-            QTest::addRow("%s, %s", road, qPrintable(destination)) << QString::fromLatin1(road) << destination << true;
+            QTest::addRow("%s, %s", road, qPrintable(destination)) << QString::fromLatin1(road) << destination << true << false;
         for (const QString& destination : keptEverywhere)
-            QTest::addRow("%s, %s", road, qPrintable(destination)) << QString::fromLatin1(road) << destination << false;
+            QTest::addRow("%s, %s", road, qPrintable(destination)) << QString::fromLatin1(road) << destination << false << false;
     }
-    QTest::newRow("HTML, the folder that holds it") << "HTML" << "the folder that holds it" << true;
-    QTest::newRow("HTML, the folder above that") << "HTML" << "the folder above that" << true;
-    QTest::newRow("HTML, docs2 beside docs") << "HTML" << "docs2 beside docs" << false;
-    QTest::newRow("HTML, an earlier export") << "HTML" << "an earlier export" << false;
+    QTest::newRow("HTML, the folder that holds it") << "HTML" << "the folder that holds it" << true << false;
+    QTest::newRow("HTML, the folder above that") << "HTML" << "the folder above that" << true << false;
+    QTest::newRow("HTML, docs2 beside docs") << "HTML" << "docs2 beside docs" << false << false;
+    QTest::newRow("HTML, an earlier export") << "HTML" << "an earlier export" << false << false;
+
+    // A name typed as the user types it: the file the system names by it is the one checked,
+    // asked about and written, however the folders before a ".." are reached.
+    const QStringList refusedTyped = {QStringLiteral("the document through a linked folder and .."),
+                                      QStringLiteral("the document by a path through .."),
+                                      QStringLiteral("the document by a hard link"),
+                                      QStringLiteral("the document by its path")};
+    const QStringList keptTyped = {QStringLiteral("a new file through a linked folder and .."),
+                                   QStringLiteral("a new file beside it")};
+    for (const char* road : {"Text", "HTML", "Dorrisan", "Submit Crash Logs", "crashed"}) {
+        for (const QString& destination : refusedTyped)
+            QTest::addRow("%s, typed: %s", road, qPrintable(destination)) << QString::fromLatin1(road) << destination << true << true;
+        for (const QString& destination : keptTyped)
+            QTest::addRow("%s, typed: %s", road, qPrintable(destination)) << QString::fromLatin1(road) << destination << false << true;
+    }
+    // The print dialog's output name is typed already.
+    QTest::newRow("Print to File, the document through a linked folder and ..")
+        << "Print to File" << "the document through a linked folder and .." << true << true;
+    QTest::newRow("Print to File, a new file through a linked folder and ..")
+        << "Print to File" << "a new file through a linked folder and .." << false << true;
+    // Open and Save As take the file the dialog asked about; a name whose folders before a ".."
+    // are real keeps its text, in the window, its title and the recent documents.
+    for (const char* road : {"Open", "Save As"}) {
+        for (const char* destination : {"the document by its path", "the document through a linked folder and ..",
+                                        "the document by a path through .."})
+            QTest::addRow("%s, typed: %s", road, destination) << QString::fromLatin1(road) << QString::fromLatin1(destination) << false << true;
+    }
+    QTest::newRow("Open, typed: a closed library through a linked folder and ..")
+        << "Open" << "a closed library through a linked folder and .." << false << true;
 }
 
 // Every road that writes or deletes what the user chose (the three export pages, Save Report... of
 // both crash windows, a print to a file) refuses the document of a library open in the program,
 // however it is named, and for the web gallery, which replaces a folder, a folder that holds one:
 // one message, the document byte for byte as it was, and the road ready for another choice. Any
-// other file, a closed library among them, is written as before.
+// other file, a closed library among them, is written as before. A name typed through a linked
+// folder and ".." is the file the system names by it, the one refused or written (and nothing at
+// the name tidied by text); Open and Save As take that file too, and a name the system reaches by
+// its text keeps that text.
 void tst_App::writesNeverReplaceAnOpenLibrary()
 {
     QFETCH(QString, road);
     QFETCH(QString, destination);
     QFETCH(bool, refused);
+    QFETCH(bool, typed);
     // As the start-up does: the settings' defaults, the recent list and the windows' hooks.
     LocalPreferences::InstallPreferencesHooks();
     app->RecentFiles().InstallAsRecentFiles();
@@ -1672,6 +1772,13 @@ void tst_App::writesNeverReplaceAnOpenLibrary()
     QVERIFY(writeFile(root.filePath(QStringLiteral("docs2/note.txt")), "a note"));
     QVERIFY(QDir().mkpath(folder + QStringLiteral("/gallery")));
     QVERIFY(writeFile(folder + QStringLiteral("/gallery/index.html"), "<p>an earlier gallery</p>"));
+    // x/link leads to docs/sub, so x/link/.. is docs; beside the link stand files of the names
+    // that x/link/.. tidied by text (x) would give.
+    QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("x"))));
+    QVERIFY(QFile::link(QStringLiteral("../docs/sub"), root.filePath(QStringLiteral("x/link"))));
+    const QByteArray besideLink("a file beside the link");
+    QVERIFY(writeFile(root.filePath(QStringLiteral("x/new export")), besideLink));
+    QVERIFY(makeDocument(root.filePath(QStringLiteral("x/closed.tk3"))));
 
     const QMap<QString, QString> paths = {
         {QStringLiteral("the document by its path"), library},
@@ -1685,17 +1792,76 @@ void tst_App::writesNeverReplaceAnOpenLibrary()
         {QStringLiteral("the folder that holds it"), folder},
         {QStringLiteral("the folder above that"), root.path()},
         {QStringLiteral("docs2 beside docs"), root.filePath(QStringLiteral("docs2"))},
-        {QStringLiteral("an earlier export"), folder + QStringLiteral("/gallery")}};
+        {QStringLiteral("an earlier export"), folder + QStringLiteral("/gallery")},
+        {QStringLiteral("the document through a linked folder and .."), root.filePath(QStringLiteral("x/link/../lib.tk3"))},
+        {QStringLiteral("a new file through a linked folder and .."), root.filePath(QStringLiteral("x/link/../new export"))},
+        {QStringLiteral("a closed library through a linked folder and .."), root.filePath(QStringLiteral("x/link/../closed.tk3"))}};
     const QString target = paths.value(destination);
     QVERIFY(!target.isEmpty());
     const QByteArray libraryBytes = bytesOf(library);
     const QByteArray otherBytes = bytesOf(other);
     const QByteArray before = bytesOf(target);
+    // The file the name gives tidied by text, where that is another file than the system names.
+    const QString tidied = target.contains(QStringLiteral("/x/link/")) ? QDir::cleanPath(target) : QString();
+    const QByteArray tidiedBefore = tidied.isEmpty() ? QByteArray() : bytesOf(tidied);
+    const bool tidiedExisted = !tidied.isEmpty() && QFileInfo::exists(tidied);
+    const bool targetExisted = QFileInfo::exists(target);
     QVERIFY(messages.isEmpty());
 
-    auto dialogs = std::make_shared<PickingPresenter>();
-    dialogs->answer = FolderItem(target);
-    roads.previousDialogs = FileDialogPresenter::install(dialogs);
+    std::unique_ptr<TypingUser> user;
+    if (typed) {
+        roads.previousDialogs = FileDialogPresenter::install(std::make_shared<QtFileDialogPresenter>());
+        user = std::make_unique<TypingUser>(root.path(), target);
+    } else {
+        auto dialogs = std::make_shared<PickingPresenter>();
+        dialogs->answer = FolderItem(target);
+        roads.previousDialogs = FileDialogPresenter::install(dialogs);
+    }
+    // Nothing is written at the name tidied by text.
+    const auto nothingAtTidied = [&]() -> void {
+        if (tidied.isEmpty())
+            return;
+        QCOMPARE(QFileInfo::exists(tidied), tidiedExisted);
+        QCOMPARE(bytesOf(tidied), tidiedBefore);
+    };
+
+    if (road == QLatin1String("Open") || road == QLatin1String("Save As")) {
+        if (road == QLatin1String("Open"))
+            QVERIFY(app->_FileOpen_Action());
+        else
+            QVERIFY(window->_FileSaveAs_Action());
+        QCOMPARE(user->dialogs, 1);
+        // The dialog asked whether to replace the file it then handed over.
+        QCOMPARE(user->questions.size(), road == QLatin1String("Save As") ? 1 : 0);
+        QVERIFY2(messages.isEmpty(), messages.isEmpty() ? "" : qPrintable(messages.first().headline + u' ' + messages.first().detail));
+        nothingAtTidied();
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(savedTitles(library), titles);
+        QCOMPARE(titlesOf(window), titles);
+        QCOMPARE(bytesOf(other), otherBytes);
+        if (destination == QLatin1String("a closed library through a linked folder and ..")) {
+            // The library the system names opens, under its name as the system reaches it.
+            const QString opened = folder + QStringLiteral("/closed.tk3");
+            QTRY_VERIFY(app->LibraryWindowForFile(FolderItem(opened)));
+            wndLibrary* added = app->LibraryWindowForFile(FolderItem(opened));
+            QCOMPARE(libraryWindows().size(), 3);
+            QCOMPARE(added->GetWindowFileQOZ().path(), opened);
+            QTRY_COMPARE(added->windowTitle(), QStringLiteral("closed.tk3"));
+            QCOMPARE(titlesOf(added), QStringList());
+            return;
+        }
+        // The window's own document by any of these names: Open shows the window already open
+        // on it, Save As saves it; the window stays on it under its plain name, as by that name.
+        QCOMPARE(libraryWindows().size(), 2);
+        QCOMPARE(window->GetWindowFileQOZ().path(), library);
+        QCOMPARE(window->windowTitle(), QStringLiteral("lib.tk3"));
+        if (road == QLatin1String("Open"))
+            QCOMPARE(bytesOf(library), libraryBytes);
+        else
+            QCOMPARE(app->RecentFiles().RecentFiles.first()->GetFile().path(), library);
+        return;
+    }
     QStringList folderQuestions;
     ccExportHTML::SetQuestionPresenter([&folderQuestions](const QString& text) {
         folderQuestions << text;
@@ -1826,6 +1992,12 @@ void tst_App::writesNeverReplaceAnOpenLibrary()
         QVERIFY(folderQuestions.isEmpty());
         QVERIFY(unchanged());
         QCOMPARE(bytesOf(target), before);
+        nothingAtTidied();
+        if (QTest::currentTestFailed())
+            return;
+        // The file dialog asked about the document it then handed over.
+        if (user)
+            QCOMPARE(user->questions.size(), road == QLatin1String("Print to File") ? 0 : 1);
     } else {
         QVERIFY2(messages.isEmpty(), messages.isEmpty() ? "" : qPrintable(messages.first().headline + u' ' + messages.first().detail));
         QVERIFY(written());
@@ -1833,6 +2005,12 @@ void tst_App::writesNeverReplaceAnOpenLibrary()
         const bool asked = destination == QLatin1String("docs2 beside docs") || destination == QLatin1String("an earlier export");
         QCOMPARE(folderQuestions.size(), asked ? 1 : 0);
         QCOMPARE(printDialogs, road == QLatin1String("Print to File") ? 1 : 0);
+        nothingAtTidied();
+        if (QTest::currentTestFailed())
+            return;
+        // A new file is not asked about: the one the dialog handed over does not exist.
+        if (user)
+            QCOMPARE(user->questions.size(), targetExisted && road != QLatin1String("Print to File") ? 1 : 0);
     }
 }
 

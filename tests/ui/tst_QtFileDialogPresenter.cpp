@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -25,6 +27,8 @@ private slots:
     void saveFileSuggestsName();
     void selectFolder();
     void cancelGivesNothing();
+    void typedNameIsTheFileTheSystemNames_data();
+    void typedNameIsTheFileTheSystemNames();
 
 private:
     // Runs the check on the file dialog once it is shown.
@@ -116,6 +120,62 @@ void tst_QtFileDialogPresenter::cancelGivesNothing()
 {
     whenShown([](QFileDialog* dialog) { dialog->reject(); });
     QVERIFY(GetOpenFileQOZ("Open", "").isNull());
+}
+
+void tst_QtFileDialogPresenter::typedNameIsTheFileTheSystemNames_data()
+{
+    QTest::addColumn<QString>("typed"); // under the test's folder
+    QTest::addColumn<QString>("chosen");
+    // x/link leads to d/sub; x/new.tk3 stands beside the link.
+    QTest::newRow("through a linked folder and ..") << "x/link/../new.tk3" << "d/new.tk3";
+    QTest::newRow("through real folders and ..") << "d/sub/../new.tk3" << "d/new.tk3";
+    QTest::newRow("through a linked folder") << "x/link/new.tk3" << "x/link/new.tk3";
+}
+
+// A name typed into the dialog is the file the system names by it: the dialog asks about that
+// file and hands it over. A name the system reaches by its text keeps that text.
+void tst_QtFileDialogPresenter::typedNameIsTheFileTheSystemNames()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, chosen);
+    const QString root = QFileInfo(m_dir.path()).absoluteFilePath();
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/d/sub")));
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/x")));
+    const QString link = root + QStringLiteral("/x/link");
+    QVERIFY(QFileInfo(link).isSymLink() || QFile::link(QStringLiteral("../d/sub"), link));
+    QFile beside(root + QStringLiteral("/x/new.tk3"));
+    QVERIFY(beside.open(QIODevice::WriteOnly));
+    beside.close();
+
+    QStringList questions;
+    QTimer answering;
+    connect(&answering, &QTimer::timeout, this, [&questions] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                questions << box->text();
+                box->button(QMessageBox::No)->click();
+            }
+        }
+    });
+    answering.start(5);
+    whenShown([&](QFileDialog* dialog) {
+        dialog->setDirectory(root);
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(field);
+        // Typed as a user types: into the field that has the focus.
+        dialog->activateWindow();
+        field->setFocus(Qt::OtherFocusReason);
+        QVERIFY(QTest::qWaitFor([field] { return field->hasFocus(); }, 5000));
+        field->setText(root + QLatin1Char('/') + typed);
+        QTimer::singleShot(0, dialog, [dialog] {
+            static_cast<QDialog*>(dialog)->accept();
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+    });
+    const FolderItem file = GetSaveFileQOZ("Save", "Name", "new.tk3", FolderItem(root));
+    QCOMPARE(file.path(), root + QLatin1Char('/') + chosen);
+    QCOMPARE(questions, QStringList());
 }
 
 QTEST_MAIN(tst_QtFileDialogPresenter)

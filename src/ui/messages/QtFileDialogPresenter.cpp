@@ -1,11 +1,50 @@
 #include "QtFileDialogPresenter.h"
 
+#include "SystemPath.h"
+
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+
+namespace {
+
+// Qt's dialog looks a typed name up in its list by the name's text with ".." tidied away, and
+// where a file of that tidied name exists it selects that one, asks about it and hands it over:
+// through a linked folder, another file than the system names. So a typed name is resolved as
+// the system resolves it before the dialog takes it; any other name is left as typed.
+class SystemNamingFileDialog : public QFileDialog
+{
+public:
+    using QFileDialog::QFileDialog;
+
+protected:
+    void accept() override
+    {
+        auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QString typed = field ? field->text() : QString();
+        if (!typed.isEmpty() && !typed.contains(QLatin1Char('"'))) {
+            const QString named = QDir::isRelativePath(typed) ? directory().absolutePath() + QLatin1Char('/') + typed : typed;
+            const QString resolved = SystemPath::Resolved(named);
+            if (resolved != named) {
+                for (QAbstractItemView* view : findChildren<QAbstractItemView*>()) {
+                    if (view->selectionModel())
+                        view->selectionModel()->clearSelection();
+                }
+                field->setText(resolved);
+            }
+        }
+        QFileDialog::accept();
+    }
+};
+
+} // namespace
 
 QList<FolderItem> QtFileDialogPresenter::showDialog(const FileDialogRequest& request)
 {
-    QFileDialog dialog(nullptr, request.title);
+    SystemNamingFileDialog dialog(nullptr, request.title);
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setObjectName(QStringLiteral("FileDialogQOZ"));
     switch (request.kind) {
@@ -36,9 +75,11 @@ QList<FolderItem> QtFileDialogPresenter::showDialog(const FileDialogRequest& req
     QList<FolderItem> chosen;
     if (dialog.exec() != QDialog::Accepted)
         return chosen;
+    // The dialog asked about the file the system names by the answer (a linked folder and ".."
+    // followed as the system follows them); that is the file handed over.
     const QStringList files = dialog.selectedFiles();
     for (const QString& file : files)
-        chosen.append(FolderItem(file));
+        chosen.append(FolderItem(SystemPath::Resolved(file)));
     return chosen;
 }
 

@@ -2,6 +2,7 @@
 
 #include "CorePreferences.h"
 #include "OpenDocumentGuard.h"
+#include "SystemPath.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -95,7 +96,11 @@ bool PageSetupQOZ::ShowPrintDialog(QPrinter& printer, QWidget* parent)
         }
         if (!confirmed)
             return false;
-        const QString output = printer.outputFileName();
+        // The printer writes the file the system names by the output name, the one checked here.
+        const QString typed = printer.outputFileName();
+        const QString output = SystemPath::Resolved(typed);
+        if (output != typed)
+            printer.setOutputFileName(output);
         if (output.isEmpty()
             || !OpenDocumentGuard::Refuses(FolderItem(output), false, QStringLiteral("Could not print to this file.")))
             return true;
