@@ -100,12 +100,13 @@ void OneLineEditQOZ::contextMenuEvent(QContextMenuEvent* e)
     if (!menu)
         return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    // The menu's Paste is the line edit's own, which would take the text as it stands.
+    // The menu's Paste is the line edit's own, which would take the text as it stands: the item
+    // that calls it calls the paste here instead.
     for (QAction* item : menu->actions()) {
-        if (item->objectName() == QLatin1String("edit-paste")) {
-            disconnect(item, &QAction::triggered, this, nullptr);
+        // Qt makes that connection by the names of signal and slot, or by their addresses.
+        if (disconnect(item, SIGNAL(triggered()), this, SLOT(paste()))
+            || disconnect(item, &QAction::triggered, this, &QLineEdit::paste))
             connect(item, &QAction::triggered, this, [this] { PasteTextQOZ(QApplication::clipboard()->text()); });
-        }
     }
     menu->popup(e->globalPos());
 }
