@@ -74,6 +74,7 @@ private slots:
     void typingInACellIsReported();
     void pasteIntoACellTakesNoLineEnd_data();
     void pasteIntoACellTakesNoLineEnd();
+    void aCellsEditWidensWithItsText();
 };
 
 void tst_SidebarListboxInput::typeAhead_data()
@@ -649,6 +650,25 @@ void tst_SidebarListboxInput::pasteIntoACellTakesNoLineEnd()
     }
     list->CommitOpenEditQOZ();
     QCOMPARE(list->Cell(0, 1), shown);
+}
+
+// A cell's edit widens with a long text, as far as the list's right edge, and keeps the cell's
+// width for a short one.
+void tst_SidebarListboxInput::aCellsEditWidensWithItsText()
+{
+    auto list = shownList({"Alice|Author"}, 2);
+    QVERIFY(QTest::qWaitForWindowExposed(list.get()));
+    list->SetCellTypeAt(0, 0, 3);
+    list->EditCell(0, 0);
+    QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    const int shortWidth = cell->width();
+    QVERIFY(shortWidth < list->viewport()->width());
+    QTest::keyClicks(cell, QString(60, QLatin1Char('w')));
+    QVERIFY(cell->width() > shortWidth);
+    QVERIFY(cell->geometry().right() < list->viewport()->width());
+    cell->setText(QStringLiteral("A"));
+    QCOMPARE(cell->width(), shortWidth);
 }
 
 QTEST_MAIN(tst_SidebarListboxInput)

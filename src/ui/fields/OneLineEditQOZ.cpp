@@ -13,7 +13,10 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
+#include <algorithm>
 #include <limits>
 
 OneLineEditQOZ::OneLineEditQOZ(QWidget* parent)
@@ -73,6 +76,49 @@ bool OneLineEditQOZ::PasteTextQOZ(const QString& outside)
     if (AfterPasteQOZ)
         AfterPasteQOZ();
     return text() != before;
+}
+
+void OneLineEditQOZ::GrowWithTextQOZ()
+{
+    if (growing)
+        return;
+    growing = true;
+    UpdateMinimumWidthQOZ();
+    connect(this, &QLineEdit::textChanged, this, [this] { FitWidthToTextQOZ(); });
+}
+
+void OneLineEditQOZ::UpdateMinimumWidthQOZ()
+{
+    const QMargins text = textMargins();
+    const QMargins contents = contentsMargins();
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QSize least(text.left() + text.right() + contents.left() + contents.right() + 4, 0);
+    setMinimumWidth(style()->sizeFromContents(QStyle::CT_LineEdit, &option, least, this).width());
+}
+
+void OneLineEditQOZ::FitWidthToTextQOZ()
+{
+    if (originalWidth < 0)
+        originalWidth = width();
+    QWidget* holder = parentWidget();
+    if (!holder)
+        return;
+    const QPoint at = pos();
+    const int wanted = minimumWidth() + fontMetrics().horizontalAdvance(displayText());
+    const int room = isRightToLeft() ? at.x() + width() : holder->width() - at.x();
+    const int fitted = std::max(originalWidth, std::min(wanted, room));
+    if (isRightToLeft())
+        move(at.x() - fitted + width(), at.y());
+    resize(fitted, height());
+}
+
+void OneLineEditQOZ::changeEvent(QEvent* e)
+{
+    if (growing && (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange
+                    || e->type() == QEvent::ContentsRectChange))
+        UpdateMinimumWidthQOZ();
+    QLineEdit::changeEvent(e);
 }
 
 bool OneLineEditQOZ::HandleMenuItemQOZ(const QString& itemName)

@@ -35,6 +35,10 @@ public:
     // The Edit menu's items as the line edit's keys do them, Paste taking the text as above.
     bool HandleMenuItemQOZ(const QString& itemName) override;
 
+    // As a list cell's editor: the edit widens with its text, from the width it is first given up
+    // to the right edge of its parent, as the list's own editor of a text does.
+    void GrowWithTextQOZ();
+
     // Told just before and just after a paste changes the text (a combo box records its undo
     // steps around it).
     std::function<void()> BeforePasteQOZ;
@@ -46,7 +50,15 @@ protected:
     void dropEvent(QDropEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 
+    void changeEvent(QEvent* e) override;
+
 private:
+    void FitWidthToTextQOZ();
+    void UpdateMinimumWidthQOZ();
+
+    bool growing = false;
+    int originalWidth = -1;
+
     // Ends the line edit's undo step at the cursor, so that typing next to a paste is a step of
     // its own, as after the line edit's own paste.
     void EndUndoStepQOZ();

@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QPainter>
 
-
 SidebarListboxDelegate::SidebarListboxDelegate(SidebarListbox* list)
     : QStyledItemDelegate(list)
     , m_list(list)
@@ -47,6 +46,7 @@ QWidget* SidebarListboxDelegate::createEditor(QWidget* parent, const QStyleOptio
     if (auto* plain = qobject_cast<QLineEdit*>(editor); plain && !qobject_cast<OneLineEditQOZ*>(plain)) {
         auto* line = new OneLineEditQOZ(parent);
         line->setFrame(plain->hasFrame());
+        line->GrowWithTextQOZ();
         delete plain;
         editor = line;
     }
