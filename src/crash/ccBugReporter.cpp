@@ -10,6 +10,7 @@
 #include "GlobalMethods.h"
 #include "HTTPSocketQOZ.h"
 #include "Logging.h"
+#include "OneLineEditQOZ.h"
 #include "OpenDocumentGuard.h"
 #include "PictureQOZ.h"
 #include "PlainTextAreaQOZ.h"
@@ -138,15 +139,15 @@ ccBugReporter::ccBugReporter(QWidget* parent)
     for (QLabel* label : m_lblBigInfo)
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    txtEMail = place(new QLineEdit(form), 161, 130, 381, 22, "LTR");
+    txtEMail = place(new OneLineEditQOZ(form), 161, 130, 381, 22, "LTR");
     txtEMail->setPlaceholderText(QStringLiteral("name@example.com"));
-    txtName = place(new QLineEdit(form), 161, 96, 381, 22, "LTR");
+    txtName = place(new OneLineEditQOZ(form), 161, 96, 381, 22, "LTR");
     txtName->setPlaceholderText(QStringLiteral("your full name"));
     lblSubjectTitle = place(new QLabel(QStringLiteral("Subject:"), form), 96, 178, 484, 17, "LTR");
     Separator1 = place(new QFrame(form), 96, 164, 484, 2, "LTR");
     Separator1->setFrameShape(QFrame::HLine);
     Separator1->setFrameShadow(QFrame::Sunken);
-    txtNameOfFeature = place(new QLineEdit(form), 96, 203, 484, 22, "LTR");
+    txtNameOfFeature = place(new OneLineEditQOZ(form), 96, 203, 484, 22, "LTR");
     txtNameOfFeature->setPlaceholderText(QStringLiteral("a brief description of the problem"));
     lblStepsTitle = place(new QLabel(QStringLiteral("Message:"), form), 96, 237, 484, 17, "LTR");
     txtReproducing = place(new PlainTextAreaQOZ(form), 96, 262, 484, 193, "LTRB");

@@ -24,6 +24,8 @@
 #include <ZXing/MultiFormatWriter.h>
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -105,6 +107,7 @@ private slots:
     void returnPressesTheSheetsDone_data();
     void returnPressesTheSheetsDone();
     void webPagesOpenThroughTheOpener();
+    void aPastedReturnNoteKeepsNoLineEnd();
 
 private:
     wndInventoryManager* openWindow();
@@ -681,6 +684,22 @@ void tst_wndInventoryManager::returnPressesTheSheetsDone()
     TestSupport::PressReturnKey(target, key);
     QTRY_VERIFY(!shown || !shown->isVisible());
     QVERIFY(window->isVisible());
+}
+
+// The note to return with, pasted from a copied line, is kept without its line end.
+void tst_wndInventoryManager::aPastedReturnNoteKeepsNoLineEnd()
+{
+    wndInventoryManager* window = openWindow();
+    window->xToolbar->ButtonPressed(QStringLiteral("btnOptions"));
+    auto* options = window->findChildren<wndInventoryManager_ScanningConfig*>().value(0);
+    QVERIFY(options);
+    QLineEdit* note = options->txtReturnNote;
+    note->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("shelf 3\r\n"));
+    QTest::keyClick(note, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(note->text(), QStringLiteral("shelf 3"));
+    QCOMPARE(CorePreferences::GetPrefsStrValue(QStringLiteral("InventoryExistsReturnNote")),
+             QStringLiteral("shelf 3"));
 }
 
 QTEST_MAIN(tst_wndInventoryManager)

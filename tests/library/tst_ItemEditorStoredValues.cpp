@@ -14,10 +14,14 @@
 #include "MenuBarMain.h"
 #include "ScratchPreferences.h"
 #include "SidebarListbox.h"
+#include "TK3Collection.h"
 #include "TK3Record.h"
 #include "TK3RecordCredits.h"
 #include "TextDrop.h"
 #include "TextFieldUndo.h"
+#include "ViewCollections.h"
+#include "ViewLibrary.h"
+#include "wndBulkEdit.h"
 #include "wndItemDetails.h"
 #include "wndLibrary.h"
 
@@ -26,6 +30,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QTextEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -52,6 +57,10 @@ private slots:
     void pastedAmountsHoldWhatTheyShow();
     void pasteOfNoTextChangesNothing_data();
     void pasteOfNoTextChangesNothing();
+    void pasteIntoAOneLineFieldTakesNoLineEnd_data();
+    void pasteIntoAOneLineFieldTakesNoLineEnd();
+    void undoAfterAPasteOfAnAmount_data();
+    void undoAfterAPasteOfAnAmount();
     void dropIntoADateChangesNothing_data();
     void dropIntoADateChangesNothing();
     void undoInADateFieldIsWhatIsSaved();
@@ -722,6 +731,348 @@ void tst_ItemEditorStoredValues::pasteOfNoTextChangesNothing()
         QCOMPARE(saved->GetText(*TK3Record::PropertyNamed(control == QLatin1String("txtTitle") ? QStringLiteral("Title")
                                                                                            : QStringLiteral("Location"))),
                  shown);
+}
+
+void tst_ItemEditorStoredValues::pasteIntoAOneLineFieldTakesNoLineEnd_data()
+{
+    // The control is given "Old", all of it selected, "Shop A" typed over it (in the editor's
+    // one-line fields the focus then leaves by Tab and comes back, End), and the text pasted at
+    // the end by the road. "shown" is the control's text at once, and the value read back from the
+    // saved file; with "undo", one Undo (Ctrl+Z, or Edit > Undo after Edit > Paste or the context
+    // menu) follows and brings back "Shop A", shown and stored. A paste that takes nothing adds no
+    // step of undo.
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<bool>("undo");
+    QTest::addColumn<QString>("shown");
+    const struct {
+        const char* name;
+        QString text;
+        const char* taken;
+    } pastes[] = {
+        {"a word with LF", QStringLiteral("Fantasy\n"), "Fantasy"},
+        {"a word with CR LF", QStringLiteral("Fantasy\r\n"), "Fantasy"},
+        {"a word with CR", QStringLiteral("Fantasy\r"), "Fantasy"},
+        {"a word", QStringLiteral("Fantasy"), "Fantasy"},
+        {"a word ending in a blank", QStringLiteral("Fantasy "), "Fantasy "},
+        // At the end of the field's text no line end stays.
+        {"a word with two LF", QStringLiteral("Fantasy\n\n"), "Fantasy"},
+        {"only LF", QStringLiteral("\n"), ""},
+        {"only CR LF", QStringLiteral("\r\n"), ""},
+    };
+    const struct {
+        const char* name;
+        const char* control;
+        bool menu;
+        const char* typed = "Shop A";
+    } controls[] = {
+        {"Genre", "cmbGenre", true},
+        {"Purchased From", "cmbPurchasedFrom", true},
+        {"the list price's currency", "cmbListPriceCurrency", true, "CAD"},
+        {"Title", "txtTitle", true},
+        {"Sale Location", "txtSaleLocation", true},
+        {"the sidebar's rename", "sidebar", false},
+        {"a Bulk Edit text cell", "bulk", false},
+        {"a credit cell", "lstCredits", false},
+    };
+    for (const auto& control : controls) {
+        QList<const char*> roads = {"Ctrl+V", "Shift+Insert", "Edit > Paste", "drop"};
+        if (control.menu)
+            roads << "context menu";
+        for (const char* road : roads) {
+            for (const auto& paste : pastes) {
+                // The second line end of two is inside the text taken: the line edit keeps it.
+                const QString shown = QLatin1String(control.typed) + QLatin1String(paste.taken);
+                for (const bool undo : {false, true}) {
+                    QTest::addRow("%s, %s, %s%s", control.name, road, paste.name, undo ? ", undone" : "")
+                        << control.control << control.typed << paste.text << road << undo << shown;
+                }
+            }
+        }
+    }
+    // A text area keeps every line end it is given.
+    const QString typed = QStringLiteral("Shop A");
+    for (const char* road : {"Ctrl+V", "Shift+Insert", "Edit > Paste"}) {
+        QTest::addRow("Summary, %s, a word with LF", road) << "txtSummary" << typed << QStringLiteral("Fantasy\n")
+                                                           << road << false << typed + QStringLiteral("Fantasy\n");
+        QTest::addRow("Summary, %s, only LF", road)
+            << "txtSummary" << typed << QStringLiteral("\n") << road << false << typed + QStringLiteral("\n");
+        QTest::addRow("Summary, %s, two lines", road) << "txtSummary" << typed << QStringLiteral("Fan\ntasy\n")
+                                                      << road << false << typed + QStringLiteral("Fan\ntasy\n");
+    }
+}
+
+void tst_ItemEditorStoredValues::pasteIntoAOneLineFieldTakesNoLineEnd()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, typed);
+    QFETCH(QString, pasted);
+    QFETCH(QString, road);
+    QFETCH(bool, undo);
+    QFETCH(QString, shown);
+    const QString old = QStringLiteral("Old");
+    const bool sidebar = control == QLatin1String("sidebar");
+    const bool bulk = control == QLatin1String("bulk");
+    const bool credit = control == QLatin1String("lstCredits");
+    const bool cell = sidebar || bulk || credit;
+    const bool area = control == QLatin1String("txtSummary");
+    const TestSupport::DefaultLocale inLocale{QLocale(QLocale::English, QLocale::UnitedStates)};
+    const QHash<QString, QString> properties = {
+        {QStringLiteral("cmbGenre"), QStringLiteral("Genre")},
+        {QStringLiteral("cmbPurchasedFrom"), QStringLiteral("PurchasedFrom")},
+        {QStringLiteral("cmbListPriceCurrency"), QStringLiteral("ListPriceCurrency")},
+        {QStringLiteral("txtTitle"), QStringLiteral("Title")},
+        {QStringLiteral("txtSaleLocation"), QStringLiteral("SaleLocation")},
+        {QStringLiteral("txtSummary"), QStringLiteral("Summary")},
+        {QStringLiteral("bulk"), QStringLiteral("Genre")},
+    };
+    const TK3Record::Property* property = TK3Record::PropertyNamed(properties.value(control, QStringLiteral("Title")));
+    QVERIFY(property);
+    auto collection = std::make_shared<TK3Collection>(old);
+    collection->UniqueID = doc().GenerateNewUIDCollection();
+    doc().AddCollection(collection);
+    const ItemPtr item = addItem(TK3Record::KindBook, [&](TK3Record& record) {
+        if (credit) {
+            TK3RecordCredits name;
+            name.Name = old;
+            name.Role = QStringLiteral("Author");
+            record.Credits = {name};
+        } else if (!sidebar) {
+            record.SetText(*property, old);
+        }
+    });
+    QVERIFY(item);
+
+    // The window that holds the control, active, and the line edit typed into.
+    QWidget* target = nullptr;
+    QLineEdit* line = nullptr;
+    QTextEdit* text = nullptr;
+    wndItemDetails* editor = nullptr;
+    std::unique_ptr<wndBulkEdit> bulkEdit;
+    SidebarListbox* list = nullptr;
+    QWidget* front = nullptr;
+    if (sidebar) {
+        window->xConfigWindow.LibraryViewMode = 0;
+        window->wCollections->Setup();
+        list = window->wCollections->lstCollections();
+        qint64 row = -1;
+        for (qint64 r = 0; r < list->ListCount(); ++r)
+            if (const auto shownCollection = window->wCollections->RowCollection(r);
+                shownCollection && shownCollection->UniqueID == collection->UniqueID)
+                row = r;
+        QVERIFY(row >= 0);
+        list->SetSelectedRowIndex(row);
+        front = window.get();
+    } else if (bulk) {
+        // The whole library in the sidebar, the item selected in it.
+        window->xConfigWindow.LibraryViewMode = 0;
+        auto all = std::make_shared<TK3Collection>(QStringLiteral("MASTERLIBRARY"));
+        SidebarListbox* collections = window->wCollections->lstCollections();
+        collections->events.Change = nullptr;
+        collections->AddRowSmartQOZ(all->Name, false, QVariant::fromValue<LibraryContents::CollectionPtr>(all),
+                                    PictureQOZ(), 0);
+        collections->SetSelectedRowIndex(collections->ListCount() - 1);
+        window->wLibrary->Reload(false);
+        window->SelectMatchingRecords({item->UniqueID}, {});
+        QCOMPARE(window->GetCurrentItemRefs(true).size(), 1);
+        bulkEdit = std::make_unique<wndBulkEdit>();
+        bulkEdit->setAttribute(Qt::WA_DeleteOnClose, false);
+        bulkEdit->wParent = window.get();
+        bulkEdit->ConfigureControls();
+        bulkEdit->AddChangeRow(QStringLiteral("Genre"));
+        list = bulkEdit->lstChanges();
+        front = bulkEdit.get();
+    } else {
+        editor = editorOf(item);
+        QVERIFY(editor);
+        const bool ownership = control == QLatin1String("cmbPurchasedFrom")
+                               || control == QLatin1String("cmbListPriceCurrency")
+                               || control == QLatin1String("txtSaleLocation");
+        editor->ChangeTitle(ownership ? 3 : credit ? 5 : 0, false, false);
+        if (credit)
+            list = editor->lstCredits();
+        front = editor;
+    }
+    front->show();
+    front->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(front));
+    if (cell) {
+        list->setFocus(Qt::OtherFocusReason);
+        if (sidebar)
+            QVERIFY(list->Event_KeyDown(QString(QChar(13))));
+        else
+            list->EditCell(0, bulk ? 1 : 0);
+        QTRY_VERIFY((line = list->viewport()->findChild<QLineEdit*>()));
+        line->setFocus(Qt::OtherFocusReason);
+        target = line;
+        if (bulk)
+            line->setText(old);
+    } else if (area) {
+        text = editor->findChild<QTextEdit*>(control);
+        target = text;
+    } else {
+        target = editor->findChild<QWidget*>(control);
+        line = lineOf(editor, control);
+    }
+    QVERIFY(target && (line || text));
+    target->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    const auto content = [&] { return text ? text->toPlainText() : line->text(); };
+    QCOMPARE(content(), old);
+    QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(target, typed);
+    QCOMPARE(content(), typed);
+    if (!cell && !area) {
+        QTest::keyClick(target, Qt::Key_Tab);
+        QTRY_VERIFY(QApplication::focusWidget() != target);
+        target->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), target);
+    }
+    QTest::keyClick(target, Qt::Key_End);
+    const auto history = [&]() -> qsizetype {
+        if (auto* field = qobject_cast<TextFieldUndo*>(target))
+            return field->HistoryCountQOZ();
+        if (auto* combo = qobject_cast<ComboBoxUndo*>(target))
+            return combo->HistoryCountQOZ();
+        return -1;
+    };
+    const qsizetype steps = history();
+
+    if (road == QLatin1String("drop")) {
+        QCOMPARE(TestSupport::DropTextAt(line, int(typed.size()), pasted), shown != typed);
+    } else {
+        QApplication::clipboard()->setText(pasted);
+        if (road == QLatin1String("Ctrl+V")) {
+            QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+        } else if (road == QLatin1String("Shift+Insert")) {
+            QTest::keyClick(target, Qt::Key_Insert, Qt::ShiftModifier);
+        } else if (road == QLatin1String("Edit > Paste")) {
+            MenuBarMain::Shared()->Item(QStringLiteral("EditPaste"))->trigger();
+        } else if (auto* field = qobject_cast<TextFieldUndo*>(target)) {
+            field->HandleMenuAction(QStringLiteral("Paste"));
+        } else {
+            auto* combo = qobject_cast<ComboBoxUndo*>(target);
+            QVERIFY(combo);
+            QMenu menu;
+            combo->PopulateBase(&menu);
+            QAction* entry = nullptr;
+            for (QAction* action : menu.actions())
+                if (action->text() == QLatin1String("Paste"))
+                    entry = action;
+            QVERIFY(entry && entry->isEnabled());
+            combo->HandleItem(entry);
+        }
+    }
+    QCOMPARE(content(), shown);
+    // A paste that takes nothing is no step of its own.
+    if (shown == typed && steps >= 0)
+        QCOMPARE(history(), steps);
+    QString stored = shown;
+    if (undo) {
+        if (road == QLatin1String("Edit > Paste") || road == QLatin1String("context menu"))
+            MenuBarMain::Shared()->Item(QStringLiteral("EditUndo"))->trigger();
+        else
+            QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
+        // Undo after a paste that took nothing undoes what came before it; not looked at here.
+        if (shown != typed)
+            QCOMPARE(content(), typed);
+        stored = content();
+    }
+
+    // Saved and read back from the file.
+    if (cell)
+        list->CommitOpenEditQOZ();
+    if (sidebar) {
+        QCOMPARE(collection->Name, stored);
+        QVERIFY(window->SaveDocument(file(), false));
+        reread = std::make_unique<LibraryDocument>();
+        QVERIFY(reread->LoadFile(file()));
+        const qint64 at = reread->ReturnCollectionArrayPosFromUID(collection->UniqueID);
+        QVERIFY(at >= 0);
+        QCOMPARE(reread->xCollections().at(at)->Name, stored);
+        return;
+    }
+    if (bulk) {
+        QCOMPARE(list->Cell(0, 1), stored);
+        bulkEdit->btnChange_Action();
+        const ItemPtr saved = savedInFile(item->UniqueID);
+        QVERIFY(saved);
+        QCOMPARE(saved->GetText(*property), stored);
+        return;
+    }
+    MenuBarMain::Shared()->Item(QStringLiteral("FileSave"))->trigger();
+    QVERIFY(!editor->Changed());
+    const ItemPtr saved = savedInFile(item->UniqueID);
+    QVERIFY(saved);
+    if (credit)
+        QCOMPARE(saved->Credits.value(0).Name, stored);
+    else
+        QCOMPARE(saved->GetText(*property), stored);
+}
+
+void tst_ItemEditorStoredValues::undoAfterAPasteOfAnAmount_data()
+{
+    // The amount field is given "typed" by the keys, all of it selected or the cursor at its end,
+    // the text pasted by Ctrl+V and one Ctrl+Z after it: "shown" after the paste, "typed" again
+    // after the Undo, and so stored.
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("selectAll");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Price Paid 20.99, 5 at its end") << "txtPurchasedPrice" << "20.99" << false << "5" << "20.995";
+    QTest::newRow("Price Paid 20.99, 5 and LF at its end")
+        << "txtPurchasedPrice" << "20.99" << false << "5\n" << "20.995";
+    QTest::newRow("List Price 16.99, 12.50 over it") << "txtListPrice" << "16.99" << true << "12.50" << "12.50";
+    QTest::newRow("List Price 16.99, 12.50 and CR LF over it")
+        << "txtListPrice" << "16.99" << true << "12.50\r\n" << "12.50";
+    QTest::newRow("the list price's currency CAD, EUR over it") << "cmbListPriceCurrency" << "CAD" << true << "EUR"
+                                                                << "EUR";
+    QTest::newRow("the list price's currency CAD, EUR and LF over it")
+        << "cmbListPriceCurrency" << "CAD" << true << "EUR\n" << "EUR";
+}
+
+void tst_ItemEditorStoredValues::undoAfterAPasteOfAnAmount()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, typed);
+    QFETCH(bool, selectAll);
+    QFETCH(QString, pasted);
+    QFETCH(QString, shown);
+    const TestSupport::DefaultLocale inLocale{QLocale(QLocale::English, QLocale::UnitedStates)};
+    const ItemPtr item = addItem(TK3Record::KindBook, [](TK3Record&) {});
+    QVERIFY(item);
+    wndItemDetails* editor = editorOf(item);
+    QVERIFY(editor);
+    QVERIFY(purchaseDateInFront(editor));
+    auto* target = editor->findChild<QWidget*>(control);
+    QLineEdit* line = lineOf(editor, control);
+    QVERIFY(target && line);
+    target->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(target, typed);
+    QTest::keyClick(target, Qt::Key_Tab);
+    QTRY_VERIFY(QApplication::focusWidget() != target);
+    target->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    QCOMPARE(line->text(), typed);
+    QTest::keyClick(target, selectAll ? Qt::Key_A : Qt::Key_End, selectAll ? Qt::ControlModifier : Qt::NoModifier);
+    QApplication::clipboard()->setText(pasted);
+    QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(line->text(), shown);
+    QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(line->text(), typed);
+    MenuBarMain::Shared()->Item(QStringLiteral("FileSave"))->trigger();
+    QVERIFY(!editor->Changed());
+    const ItemPtr saved = savedInFile(item->UniqueID);
+    QVERIFY(saved);
+    if (control == QLatin1String("cmbListPriceCurrency"))
+        QCOMPARE(saved->ListPriceCurrency, typed);
+    else
+        QCOMPARE(storedAmount(*saved, control), typed.toDouble());
 }
 
 void tst_ItemEditorStoredValues::dropIntoADateChangesNothing_data()

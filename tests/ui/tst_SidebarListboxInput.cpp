@@ -2,8 +2,11 @@
 #include "SidebarListboxModel.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDrag>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPointer>
 #include <QSignalSpy>
@@ -69,6 +72,9 @@ private slots:
     void tabInARowOfTextCells();
     void tabFollowsTheRowTheSortMoves();
     void typingInACellIsReported();
+    void pasteIntoACellTakesNoLineEnd_data();
+    void pasteIntoACellTakesNoLineEnd();
+    void aCellsEditWidensWithItsText();
 };
 
 void tst_SidebarListboxInput::typeAhead_data()
@@ -580,6 +586,89 @@ void tst_SidebarListboxInput::typingInACellIsReported()
     list->CommitOpenEditQOZ();
     QCOMPARE(list->Cell(0, 1), QStringLiteral("Ed"));
     QVERIFY(!list->IsEditingQOZ());
+}
+
+// A cell's edit takes a pasted text as the program's one-line fields do, by its keys and its own
+// context menu: without the line end at its end, reported as typing, and one Undo brings back the
+// text before it.
+void tst_SidebarListboxInput::pasteIntoACellTakesNoLineEnd_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("shown");
+    for (const char* road : {"Ctrl+V", "Shift+Insert", "context menu"}) {
+        QTest::addRow("%s, a word with LF", road) << road << "Ed\n" << "AlEd";
+        QTest::addRow("%s, a word with CR LF", road) << road << "Ed\r\n" << "AlEd";
+        QTest::addRow("%s, a word and a blank", road) << road << "Ed " << "AlEd ";
+        QTest::addRow("%s, only LF", road) << road << "\n" << "Al";
+    }
+}
+
+void tst_SidebarListboxInput::pasteIntoACellTakesNoLineEnd()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, pasted);
+    QFETCH(QString, shown);
+    auto list = shownList({"Alice|Author"}, 2);
+    QVERIFY(QTest::qWaitForWindowExposed(list.get()));
+    list->SetCellTypeAt(0, 1, 3);
+    QSignalSpy typed(list.get(), &SidebarListbox::cellTextEdited);
+    list->EditCell(0, 1);
+    QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    cell->selectAll();
+    QTest::keyClicks(cell, QStringLiteral("Al"));
+    const int typing = int(typed.count());
+    QApplication::clipboard()->setText(pasted);
+    if (road == QLatin1String("Ctrl+V")) {
+        QTest::keyClick(cell, Qt::Key_V, Qt::ControlModifier);
+    } else if (road == QLatin1String("Shift+Insert")) {
+        QTest::keyClick(cell, Qt::Key_Insert, Qt::ShiftModifier);
+    } else {
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(2, 2), cell->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(cell, &menuKey);
+        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QAction* paste = nullptr;
+        for (QAction* action : menu->actions())
+            if (QString(action->text()).remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0) == QLatin1String("Paste"))
+                paste = action;
+        QVERIFY(paste && paste->isEnabled());
+        paste->trigger();
+        menu->close();
+    }
+    QCOMPARE(cell->text(), shown);
+    QCOMPARE(typed.count() > typing, shown != QLatin1String("Al"));
+    if (shown != QLatin1String("Al")) {
+        QTest::keyClick(cell, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(cell->text(), QStringLiteral("Al"));
+        QTest::keyClick(cell, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(cell->text(), QStringLiteral("Author"));
+        cell->redo();
+        QCOMPARE(cell->text(), QStringLiteral("Al"));
+        cell->redo();
+    }
+    list->CommitOpenEditQOZ();
+    QCOMPARE(list->Cell(0, 1), shown);
+}
+
+// A cell's edit widens with a long text, as far as the list's right edge, and keeps the cell's
+// width for a short one.
+void tst_SidebarListboxInput::aCellsEditWidensWithItsText()
+{
+    auto list = shownList({"Alice|Author"}, 2);
+    QVERIFY(QTest::qWaitForWindowExposed(list.get()));
+    list->SetCellTypeAt(0, 0, 3);
+    list->EditCell(0, 0);
+    QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    const int shortWidth = cell->width();
+    QVERIFY(shortWidth < list->viewport()->width());
+    QTest::keyClicks(cell, QString(60, QLatin1Char('w')));
+    QVERIFY(cell->width() > shortWidth);
+    QVERIFY(cell->geometry().right() < list->viewport()->width());
+    cell->setText(QStringLiteral("A"));
+    QCOMPARE(cell->width(), shortWidth);
 }
 
 QTEST_MAIN(tst_SidebarListboxInput)

@@ -169,11 +169,14 @@ void tst_TextFieldUndo::trailingLineEndIsDropped()
     field.show();
     field.setText(QStringLiteral("ab\r\n"));
     QCOMPARE(field.text(), QStringLiteral("ab"));
-    QCOMPARE(field.HistoryCountQOZ(), 3); // "a", "ab\r\n", "ab"
-    field.HandleMenuItemQOZ(QStringLiteral("EditUndo"));
-    QCOMPARE(field.text(), QStringLiteral("ab")); // the restored entry is shortened again
+    // The cut is made in the same step as the change: "a", "ab", and one Undo brings back "a".
+    QCOMPARE(field.HistoryCountQOZ(), 2);
     field.HandleMenuItemQOZ(QStringLiteral("EditUndo"));
     QCOMPARE(field.text(), QStringLiteral("a"));
+    // A change to no more than a line end is no step.
+    field.setText(QStringLiteral("a\n"));
+    QCOMPARE(field.text(), QStringLiteral("a"));
+    QCOMPARE(field.HistoryCountQOZ(), 1);
 }
 
 void tst_TextFieldUndo::lastTextInsideTextChange()

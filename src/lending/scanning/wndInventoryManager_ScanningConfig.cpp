@@ -2,6 +2,7 @@
 
 #include "CorePreferences.h"
 #include "Dictionary.h"
+#include "OneLineEditQOZ.h"
 #include "PopupMenuQOZ.h"
 #include "TK3Record.h"
 
@@ -95,7 +96,7 @@ wndInventoryManager_ScanningConfig::wndInventoryManager_ScanningConfig(QWidget* 
     chkConfirmReturning =
         settingBox(QStringLiteral("Confirm each return"), "InventoryExistsReturnAllBorrowersConfirmEach");
     chkReturnWithNote = settingBox(QStringLiteral("With note:"), "InventoryExistsReturnWithNote");
-    txtReturnNote = new QLineEdit(content);
+    txtReturnNote = new OneLineEditQOZ(content);
     txtReturnNote->setObjectName(QStringLiteral("txtReturnNote"));
     connect(txtReturnNote, &QLineEdit::textChanged, this, [this](const QString& text) {
         // An empty note removes the stored value.

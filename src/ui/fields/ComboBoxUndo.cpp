@@ -3,6 +3,7 @@
 #include "EditMenuCommandsQOZ.h"
 #include "ExtensionMenu.h"
 #include "InputControlsQOZ.h"
+#include "OneLineEditQOZ.h"
 #include "SpeechQOZ.h"
 
 #include <QAction>
@@ -21,7 +22,12 @@
 ComboBoxUndo::ComboBoxUndo(QWidget* parent)
     : QComboBox(parent)
 {
-    setEditable(true);
+    // Its edit field takes text from outside as every one-line field does; a paste is a step of
+    // the history of its own, the text before it committed first.
+    auto* edit = new OneLineEditQOZ(this);
+    setLineEdit(edit);
+    edit->BeforePasteQOZ = [this] { ForceCheckTextChanged(); };
+    edit->AfterPasteQOZ = [this] { ForceCheckTextChanged(); };
     // Return commits the text to the holder, it does not add a row; and the typed text stays as
     // typed (the panes offer their own completions).
     setInsertPolicy(QComboBox::NoInsert);
@@ -90,6 +96,8 @@ bool ComboBoxUndo::HandleMenuItemQOZ(const QString& itemName)
         UndoAction();
         return true;
     }
+    if (auto* edit = qobject_cast<OneLineEditQOZ*>(lineEdit()))
+        return edit->HandleMenuItemQOZ(itemName);
     QLineEdit* edit = lineEdit();
     return edit && EditMenuCommandsQOZ::HandleInLineEdit(edit, itemName);
 }
@@ -139,12 +147,12 @@ void ComboBoxUndo::HandleItem(const QAction* item)
     } else if (caption == QLatin1String("Copy")) {
         clipboard->setText(t.mid(s, l));
     } else if (caption == QLatin1String("Paste")) {
+        // Taken as by the keys: a clipboard whose data holds no text, or only a line end, pastes
+        // nothing and the selection stays. The pasted text is left selected.
         const QString pasted = clipboard->text();
-        // A clipboard whose data holds no text pastes nothing: the selection stays.
-        if (pasted.isEmpty())
-            return;
-        setEditText(left + pasted + right);
-        edit->setSelection(static_cast<int>(s), static_cast<int>(pasted.size()));
+        auto* field = qobject_cast<OneLineEditQOZ*>(edit);
+        if (field && field->PasteTextQOZ(pasted))
+            edit->setSelection(static_cast<int>(s), static_cast<int>(currentText().size() - (t.size() - l)));
     } else if (caption == QLatin1String("Delete")) {
         setEditText(left + right);
         edit->setCursorPosition(static_cast<int>(s));

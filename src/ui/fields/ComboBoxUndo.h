@@ -11,9 +11,10 @@ class QAction;
 class QMenu;
 
 // The program's editable combo box. Its undo history holds the texts that stood when they were
-// committed (by ForceCheckTextChanged, when the focus leaves or before a save), it builds its own
-// context menu, serves the Edit menu's commands as its keys do them, takes the focus on any mouse
-// press and adds rows with their tags.
+// committed (by ForceCheckTextChanged, when the focus leaves or before a save, and before and after
+// a paste, so that one Undo takes a paste back), it builds its own context menu, serves the Edit
+// menu's commands as its keys do them, takes the focus on any mouse press and adds rows with their
+// tags. Its edit field takes text from outside as every one-line field does (OneLineEditQOZ).
 //
 // Events for the holder are signals; KeyDown and MouseDown are handler functions whose true
 // answer consumes the key or press.

@@ -3,6 +3,7 @@
 #include "AppMenuBarQOZ.h"
 #include "Engine.h"
 #include "InputControlsQOZ.h"
+#include "OneLineEditQOZ.h"
 #include "SpeechQOZ.h"
 #include "URLOpenerQOZ.h"
 
@@ -106,11 +107,8 @@ void TextFieldUndo::UndoAction()
 void TextFieldUndo::Event_TextChange()
 {
     const QString present = text();
-    if (!Undoing && present != sLastText) {
-        undoString.append(present);
-        while (undoString.size() > kMaxHistory)
-            undoString.removeFirst();
-    }
+    // A text that ends in a line end is cut at once; the change of the shortened text, handled
+    // within, is the one step recorded and reported.
     qsizetype cut = 0;
     if (present.endsWith(QLatin1String("\r\n")))
         cut = 2;
@@ -120,8 +118,14 @@ void TextFieldUndo::Event_TextChange()
         const QString shortened = present.left(present.size() - cut);
         setText(shortened);
         setCursorPosition(static_cast<int>(shortened.size()));
+        return;
     }
-    sLastText = text();
+    if (!Undoing && present != sLastText) {
+        undoString.append(present);
+        while (undoString.size() > kMaxHistory)
+            undoString.removeFirst();
+    }
+    sLastText = present;
     RaiseTextChange();
 }
 
@@ -390,14 +394,11 @@ void TextFieldUndo::mousePressEvent(QMouseEvent* e)
 
 void TextFieldUndo::mouseReleaseEvent(QMouseEvent* e)
 {
-    // The middle click's paste of the X11 selection, where the press put the cursor, is read as any
+    // The middle click's paste of the X11 selection, where the press put the cursor, is taken as any
     // other text from outside: the line edit's own would put it in as it stands.
-    if (e->button() == Qt::MiddleButton && TakesOutsideAmountQOZ() && !isReadOnly()
-        && QGuiApplication::clipboard()->supportsSelection()) {
+    if (e->button() == Qt::MiddleButton && !isReadOnly() && QGuiApplication::clipboard()->supportsSelection()) {
         deselect();
-        const QString selected = QGuiApplication::clipboard()->text(QClipboard::Selection);
-        if (!selected.isEmpty())
-            PasteQOZ(selected);
+        PasteQOZ(QGuiApplication::clipboard()->text(QClipboard::Selection));
         e->accept();
         return;
     }
@@ -469,13 +470,15 @@ TextFieldUndo::OutsideTextQOZ TextFieldUndo::TakeOutsideAmountQOZ(const QString&
 
 void TextFieldUndo::PasteQOZ(const QString& pasted)
 {
-    // A paste that brings no text (a clipboard empty, or with a picture or HTML alone) leaves the
-    // text and the selection as they stand, where the line edit's would replace the selection.
-    if (pasted.isEmpty())
-        return;
+    // A paste that brings no text (a clipboard empty, or with a picture or HTML alone), or only a
+    // line end, leaves the text and the selection as they stand, where the line edit's would
+    // replace the selection.
     const qsizetype start = hasSelectedText() ? selectionStart() : cursorPosition();
-    if (TakeOutsideAmountQOZ(pasted, start, selectedText().size()) == OutsideTextQOZ::AsItStands)
-        insert(pasted);
+    const QString taken = OneLineEditQOZ::TakenTextQOZ(pasted, start + selectedText().size() == text().size());
+    if (taken.isEmpty())
+        return;
+    if (TakeOutsideAmountQOZ(taken, start, selectedText().size()) == OutsideTextQOZ::AsItStands)
+        insert(taken);
 }
 
 void TextFieldUndo::PopupPasteQOZ(const QString& pasted)
@@ -485,24 +488,36 @@ void TextFieldUndo::PopupPasteQOZ(const QString& pasted)
 
 void TextFieldUndo::dropEvent(QDropEvent* e)
 {
-    // A drop goes in where it is let go and replaces nothing; text moved within the field is the
-    // field's own.
-    if (e->source() != this && e->mimeData()->hasText() && !isReadOnly()) {
-        const OutsideTextQOZ taken =
-            TakeOutsideAmountQOZ(e->mimeData()->text(), cursorPositionAt(e->position().toPoint()), 0);
-        if (taken != OutsideTextQOZ::AsItStands) {
-            // A refused drop is not taken, so that a source that moves its text keeps it.
-            if (taken == OutsideTextQOZ::Held)
-                e->acceptProposedAction();
-            else
-                e->ignore();
-            // The cursor the drag showed at the drop point goes, as after any drop.
-            QDragLeaveEvent leave;
-            QLineEdit::dragLeaveEvent(&leave);
-            return;
-        }
+    // A drop goes in where it is let go and replaces nothing, taken as a paste is; text moved
+    // within the field is the field's own.
+    if (e->source() == this || !e->mimeData()->hasText() || isReadOnly()) {
+        QLineEdit::dropEvent(e);
+        return;
     }
-    QLineEdit::dropEvent(e);
+    const int at = cursorPositionAt(e->position().toPoint());
+    const QString dropped = OneLineEditQOZ::TakenTextQOZ(e->mimeData()->text(), at == text().size());
+    const OutsideTextQOZ taken = dropped.isEmpty() ? OutsideTextQOZ::Refused : TakeOutsideAmountQOZ(dropped, at, 0);
+    if (taken != OutsideTextQOZ::AsItStands) {
+        // A refused drop is not taken, so that a source that moves its text keeps it.
+        if (taken == OutsideTextQOZ::Held)
+            e->acceptProposedAction();
+        else
+            e->ignore();
+        // The cursor the drag showed at the drop point goes, as after any drop.
+        QDragLeaveEvent leave;
+        QLineEdit::dragLeaveEvent(&leave);
+        return;
+    }
+    if (dropped == e->mimeData()->text()) {
+        QLineEdit::dropEvent(e);
+        return;
+    }
+    QMimeData data;
+    data.setText(dropped);
+    QDropEvent shaped(e->position(), e->possibleActions(), &data, e->buttons(), e->modifiers());
+    QLineEdit::dropEvent(&shaped);
+    e->setDropAction(shaped.dropAction());
+    e->setAccepted(shaped.isAccepted());
 }
 
 void TextFieldUndo::CreatePopup(QMenu* base)

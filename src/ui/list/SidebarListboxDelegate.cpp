@@ -1,12 +1,11 @@
 #include "SidebarListboxDelegate.h"
 
+#include "OneLineEditQOZ.h"
 #include "SidebarListbox.h"
 #include "SidebarListboxGraphics.h"
 
 #include <QLineEdit>
 #include <QPainter>
-
-#include <limits>
 
 SidebarListboxDelegate::SidebarListboxDelegate(SidebarListbox* list)
     : QStyledItemDelegate(list)
@@ -41,9 +40,16 @@ QWidget* SidebarListboxDelegate::createEditor(QWidget* parent, const QStyleOptio
                                               const QModelIndex& index) const
 {
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-    // A cell's text is shown and written back whole: a line edit would cut it at 32,767 characters.
-    if (auto* line = qobject_cast<QLineEdit*>(editor))
-        line->setMaxLength(std::numeric_limits<int>::max());
+    // A text cell is edited in a one-line edit that takes text from outside as the program's
+    // fields do (no line end from a copied spreadsheet cell in a name or value), and shows and
+    // writes back a text of any length whole.
+    if (auto* plain = qobject_cast<QLineEdit*>(editor); plain && !qobject_cast<OneLineEditQOZ*>(plain)) {
+        auto* line = new OneLineEditQOZ(parent);
+        line->setFrame(plain->hasFrame());
+        line->GrowWithTextQOZ();
+        delete plain;
+        editor = line;
+    }
     m_list->mOpenEditor = editor;
     m_list->mOpenEditCell = QPersistentModelIndex(index);
     if (auto* field = qobject_cast<QLineEdit*>(editor)) {
