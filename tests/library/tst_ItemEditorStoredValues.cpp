@@ -108,6 +108,53 @@ private:
             return combo->lineEdit();
         return qobject_cast<QLineEdit*>(control);
     }
+    // An editor shown and active on a book whose control (Title, List Price, the Location combo or
+    // the first credit's name cell) holds "before", all of it selected, with the focus: what the
+    // paste tests paste into. Fails the test where any of that does not come about.
+    struct PasteTarget {
+        ItemPtr item;
+        wndItemDetails* editor = nullptr;
+        QWidget* target = nullptr;
+        QLineEdit* line = nullptr;
+    };
+    void openPasteTarget(const QString& control, const QString& before, PasteTarget& out)
+    {
+        const bool cell = control == QLatin1String("lstCredits");
+        const bool amount = control == QLatin1String("txtListPrice");
+        const bool combo = control == QLatin1String("cmbLocation");
+        out.item = addItem(TK3Record::KindBook, [&](TK3Record& record) {
+            record.Title = control == QLatin1String("txtTitle") ? before : QStringLiteral("Stored");
+            record.ListPrice = amount ? before.toDouble() : 0;
+            if (combo)
+                record.Location = CompactText(before);
+            TK3RecordCredits credit;
+            credit.Name = cell ? before : QStringLiteral("Someone");
+            credit.Role = QStringLiteral("Author");
+            record.Credits = {credit};
+        });
+        QVERIFY(out.item);
+        out.editor = editorOf(out.item);
+        QVERIFY(out.editor);
+        // The control's page in front, in an active editor, the control with the focus.
+        out.editor->ChangeTitle(amount ? 3 : combo ? 6 : cell ? 5 : 0, false, false);
+        out.editor->show();
+        out.editor->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(out.editor));
+        if (cell) {
+            SidebarListbox* credits = out.editor->lstCredits();
+            credits->EditCell(0, 0);
+            QTRY_VERIFY((out.line = credits->viewport()->findChild<QLineEdit*>()));
+            out.target = out.line;
+        } else {
+            out.target = out.editor->findChild<QWidget*>(control);
+            out.line = lineOf(out.editor, control);
+        }
+        QVERIFY(out.target && out.line);
+        out.target->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), out.target);
+        QCOMPARE(out.line->text(), before);
+        out.line->selectAll();
+    }
     // The amount the item holds for the editor's amount field of that name.
     static double storedAmount(const TK3Record& item, const QString& field)
     {
@@ -615,41 +662,11 @@ void tst_ItemEditorStoredValues::pasteOfNoTextChangesNothing()
     const TestSupport::DefaultLocale inLocale{QLocale(QLocale::English, QLocale::UnitedStates)};
     const bool cell = control == QLatin1String("lstCredits");
     const bool amount = control == QLatin1String("txtListPrice");
-    const ItemPtr item = addItem(TK3Record::KindBook, [&](TK3Record& record) {
-        record.Title = control == QLatin1String("txtTitle") ? before : QStringLiteral("Stored");
-        record.ListPrice = amount ? before.toDouble() : 0;
-        if (control == QLatin1String("cmbLocation"))
-            record.Location = CompactText(before);
-        TK3RecordCredits credit;
-        credit.Name = cell ? before : QStringLiteral("Someone");
-        credit.Role = QStringLiteral("Author");
-        record.Credits = {credit};
-    });
-    QVERIFY(item);
-    wndItemDetails* editor = editorOf(item);
-    QVERIFY(editor);
-    // The control's page in front, in an active editor, the control with the focus.
-    const int page = amount ? 3 : control == QLatin1String("cmbLocation") ? 6 : cell ? 5 : 0;
-    editor->ChangeTitle(page, false, false);
-    editor->show();
-    editor->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(editor));
-    QWidget* target = nullptr;
-    QLineEdit* line = nullptr;
-    if (cell) {
-        SidebarListbox* credits = editor->lstCredits();
-        credits->EditCell(0, 0);
-        QTRY_VERIFY((line = credits->viewport()->findChild<QLineEdit*>()));
-        target = line;
-    } else {
-        target = editor->findChild<QWidget*>(control);
-        line = lineOf(editor, control);
-    }
-    QVERIFY(target && line);
-    target->setFocus(Qt::OtherFocusReason);
-    QTRY_COMPARE(QApplication::focusWidget(), target);
-    QCOMPARE(line->text(), before);
-    line->selectAll();
+    PasteTarget opened;
+    openPasteTarget(control, before, opened);
+    if (QTest::currentTestFailed())
+        return;
+    const auto& [item, editor, target, line] = opened;
 
     QClipboard* board = QApplication::clipboard();
     if (clipboard == QLatin1String("nothing")) {
@@ -1236,38 +1253,11 @@ void tst_ItemEditorStoredValues::pasteAsksTheClipboardForItsTextOnce()
     const TestSupport::DefaultLocale inLocale{QLocale(QLocale::English, QLocale::UnitedStates)};
     const bool cell = control == QLatin1String("lstCredits");
     const bool combo = control == QLatin1String("cmbLocation");
-    const ItemPtr item = addItem(TK3Record::KindBook, [&](TK3Record& record) {
-        record.Title = control == QLatin1String("txtTitle") ? before : QStringLiteral("Stored");
-        if (combo)
-            record.Location = CompactText(before);
-        TK3RecordCredits credit;
-        credit.Name = cell ? before : QStringLiteral("Someone");
-        credit.Role = QStringLiteral("Author");
-        record.Credits = {credit};
-    });
-    QVERIFY(item);
-    wndItemDetails* editor = editorOf(item);
-    QVERIFY(editor);
-    editor->ChangeTitle(combo ? 6 : cell ? 5 : 0, false, false);
-    editor->show();
-    editor->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(editor));
-    QWidget* target = nullptr;
-    QLineEdit* line = nullptr;
-    if (cell) {
-        SidebarListbox* credits = editor->lstCredits();
-        credits->EditCell(0, 0);
-        QTRY_VERIFY((line = credits->viewport()->findChild<QLineEdit*>()));
-        target = line;
-    } else {
-        target = editor->findChild<QWidget*>(control);
-        line = lineOf(editor, control);
-    }
-    QVERIFY(target && line);
-    target->setFocus(Qt::OtherFocusReason);
-    QTRY_COMPARE(QApplication::focusWidget(), target);
-    QCOMPARE(line->text(), before);
-    line->selectAll();
+    PasteTarget opened;
+    openPasteTarget(control, before, opened);
+    if (QTest::currentTestFailed())
+        return;
+    const auto& [item, editor, target, line] = opened;
 
     const auto requests = std::make_shared<QHash<QString, int>>();
     QApplication::clipboard()->setMimeData(new RequestCountingData(pasted, requests));
