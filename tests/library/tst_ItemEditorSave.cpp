@@ -136,6 +136,43 @@ private:
         editor->ChangeTitle(page, true, false);
         return QTest::qWaitForWindowExposed(editor) ? editor : nullptr;
     }
+    // An album "Gardens" with one track "Quiet Garden" of the numbers, saved to the file; its
+    // editor on the Music page with the track editor open and active on the track (edit) or on a
+    // new track. Fails the test where any of that does not come about.
+    struct TrackSheet {
+        std::shared_ptr<TK3Record> album;
+        wndItemDetails* editor = nullptr;
+        QPointer<wndMusicTrackEdit> sheet;
+    };
+    void openTrackSheet(qint64 number, qint64 disc, bool edit, const FolderItem& file, TrackSheet& out)
+    {
+        out.album = std::make_shared<TK3Record>(TK3Record::KindMusic);
+        out.album->Title = QStringLiteral("Gardens");
+        TK3RecordMusicTrack quiet;
+        quiet.Name = QStringLiteral("Quiet Garden");
+        quiet.Number = number;
+        quiet.Disc = disc;
+        out.album->z_MusicTracks = {quiet};
+        out.album->UniqueID = doc().GenerateNewUIDItem();
+        doc().AddItem(out.album);
+        QVERIFY(window->SaveDocument(file, false));
+        out.editor = shownEditorOf(out.album, 7);
+        QVERIFY(out.editor);
+        ccMusicTracks* tracks = nullptr;
+        for (QWidget* pane : out.editor->xContainers)
+            if (auto* t = qobject_cast<ccMusicTracks*>(pane))
+                tracks = t;
+        QVERIFY(tracks);
+        tracks->lstTracks()->SetSelected(0, edit);
+        if (edit)
+            tracks->cvsBandEdit_Action();
+        else
+            tracks->cvsBandAdd_Action();
+        out.sheet = tracks->OpenTrackEditorsQOZ().value(0);
+        QVERIFY(out.sheet);
+        out.sheet->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(out.sheet));
+    }
     // The text field of the cell being edited in place, which has the keyboard (another one than
     // the field of an edit that just ended).
     static QWidget* cellField(const QWidget* ended = nullptr)
@@ -1121,32 +1158,13 @@ void tst_ItemEditorSave::longStoredTrackNumbersStayWhole()
     QFETCH(bool, disc);
     QFETCH(qint64, stored);
     QFETCH(bool, backspace);
-    auto album = std::make_shared<TK3Record>(TK3Record::KindMusic);
-    album->Title = QStringLiteral("Gardens");
-    TK3RecordMusicTrack quiet;
-    quiet.Name = QStringLiteral("Quiet Garden");
-    quiet.Number = disc ? 3 : stored;
-    quiet.Disc = disc ? stored : 1;
-    album->z_MusicTracks = {quiet};
-    album->UniqueID = doc().GenerateNewUIDItem();
-    doc().AddItem(album);
     QTemporaryDir dir;
     const FolderItem file(dir.filePath(QStringLiteral("Gardens.tk3")));
-    QVERIFY(window->SaveDocument(file, false));
-
-    wndItemDetails* editor = shownEditorOf(album, 7);
-    QVERIFY(editor);
-    ccMusicTracks* tracks = nullptr;
-    for (QWidget* pane : editor->xContainers)
-        if (auto* t = qobject_cast<ccMusicTracks*>(pane))
-            tracks = t;
-    QVERIFY(tracks);
-    tracks->lstTracks()->SetSelected(0, true);
-    tracks->cvsBandEdit_Action();
-    QPointer<wndMusicTrackEdit> sheet = tracks->OpenTrackEditorsQOZ().value(0);
-    QVERIFY(sheet);
-    sheet->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(sheet));
+    TrackSheet opened;
+    openTrackSheet(disc ? 3 : stored, disc ? stored : 1, true, file, opened);
+    if (QTest::currentTestFailed())
+        return;
+    const auto& [album, editor, sheet] = opened;
     TextFieldUndo* number = disc ? sheet->txtDiscNumber() : sheet->txtTrackNumber();
     QCOMPARE(number->text(), QString::number(stored));
     qint64 expected = stored;
@@ -1182,30 +1200,13 @@ void tst_ItemEditorSave::longStoredTrackNumbersStayWhole()
 // track is proposed the number after the highest, however long.
 void tst_ItemEditorSave::typedTrackNumbersTakeEightDigits()
 {
-    auto album = std::make_shared<TK3Record>(TK3Record::KindMusic);
-    album->Title = QStringLiteral("Gardens");
-    TK3RecordMusicTrack quiet;
-    quiet.Name = QStringLiteral("Quiet Garden");
-    quiet.Number = 1234567890;
-    album->z_MusicTracks = {quiet};
-    album->UniqueID = doc().GenerateNewUIDItem();
-    doc().AddItem(album);
     QTemporaryDir dir;
     const FolderItem file(dir.filePath(QStringLiteral("Gardens.tk3")));
-    QVERIFY(window->SaveDocument(file, false));
-    wndItemDetails* editor = shownEditorOf(album, 7);
-    QVERIFY(editor);
-    ccMusicTracks* tracks = nullptr;
-    for (QWidget* pane : editor->xContainers)
-        if (auto* t = qobject_cast<ccMusicTracks*>(pane))
-            tracks = t;
-    QVERIFY(tracks);
-    tracks->lstTracks()->SetSelected(0, false);
-    tracks->cvsBandAdd_Action();
-    QPointer<wndMusicTrackEdit> sheet = tracks->OpenTrackEditorsQOZ().value(0);
-    QVERIFY(sheet);
-    sheet->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(sheet));
+    TrackSheet opened;
+    openTrackSheet(1234567890, 1, false, file, opened);
+    if (QTest::currentTestFailed())
+        return;
+    const auto& [album, editor, sheet] = opened;
     QCOMPARE(sheet->txtTrackNumber()->text(), QStringLiteral("1234567891"));
     QCOMPARE(sheet->txtDiscNumber()->text(), QStringLiteral("1"));
     sheet->txtName()->setText(QStringLiteral("Loud Garden"));

@@ -69,6 +69,18 @@ private:
         dialog->lstChanges_CellAction(row, 1);
     }
 
+    // Types the text into the first row's value cell, opened and left open, and clicks Change.
+    void typeIntoOpenCellAndChange(const QString& text)
+    {
+        dialog->lstChanges()->setFocus();
+        dialog->lstChanges()->EditCell(0, 1);
+        QTRY_VERIFY(dialog->lstChanges()->findChild<QLineEdit*>());
+        auto* editing = dialog->lstChanges()->findChild<QLineEdit*>();
+        editing->setFocus();
+        QTest::keyClicks(editing, text);
+        QTest::mouseClick(dialog->btnChange(), Qt::LeftButton);
+    }
+
 private slots:
     void init()
     {
@@ -304,13 +316,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
         dialog->AddChangeRow(field);
         if (leftOpen) {
-            dialog->lstChanges()->setFocus();
-            dialog->lstChanges()->EditCell(0, 1);
-            QTRY_VERIFY(dialog->lstChanges()->findChild<QLineEdit*>());
-            auto* editing = dialog->lstChanges()->findChild<QLineEdit*>();
-            editing->setFocus();
-            QTest::keyClicks(editing, typed);
-            QTest::mouseClick(dialog->btnChange(), Qt::LeftButton);
+            typeIntoOpenCellAndChange(typed);
         } else {
             type(0, typed);
             dialog->btnChange_Action();
@@ -376,13 +382,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
         dialog->AddChangeRow(field);
         if (leftOpen) {
-            dialog->lstChanges()->setFocus();
-            dialog->lstChanges()->EditCell(0, 1);
-            QTRY_VERIFY(dialog->lstChanges()->findChild<QLineEdit*>());
-            auto* editing = dialog->lstChanges()->findChild<QLineEdit*>();
-            editing->setFocus();
-            QTest::keyClicks(editing, typed);
-            QTest::mouseClick(dialog->btnChange(), Qt::LeftButton);
+            typeIntoOpenCellAndChange(typed);
         } else {
             type(0, typed);
             QCOMPARE(dialog->lstChanges()->Cell(0, 1), shown);
