@@ -64,6 +64,17 @@ private:
     LibraryContents::CollectionPtr byBorrower;
 
     LibraryDocument& doc() { return window->Document(); }
+    // Ann's open loan of the kept book as the file holds it; null where it holds none.
+    LibraryContents::LoanPtr savedLoanOfKept(const FolderItem& file) const
+    {
+        LibraryDocument reread;
+        if (!reread.LoadFile(file))
+            return nullptr;
+        for (const auto& loan : reread.OpenLoansOfBorrower(ann->UniqueID))
+            if (loan->ParentItemUID == kept->UniqueID)
+                return loan;
+        return nullptr;
+    }
     // The columns of a fee that enterFee brings, and the text the field then shows.
     static void addFeeColumns()
     {
@@ -318,13 +329,9 @@ void tst_LoanViewsFollowLending::lateFeeIsStoredAsShown()
 
     // File > Save, as the menu and Ctrl+S do it; the loan as the file holds it.
     QVERIFY(window->HandleMenuActionQOZ(QStringLiteral("FileSave")));
-    LibraryDocument reread;
-    QVERIFY(reread.LoadFile(file));
-    const auto loans = reread.OpenLoansOfBorrower(ann->UniqueID);
-    const auto lentNow = std::find_if(loans.cbegin(), loans.cend(),
-                                      [&](const auto& loan) { return loan->ParentItemUID == kept->UniqueID; });
-    QVERIFY(lentNow != loans.cend());
-    QCOMPARE((*lentNow)->LateFeePerDay, stored);
+    const auto lentNow = savedLoanOfKept(file);
+    QVERIFY(lentNow);
+    QCOMPARE(lentNow->LateFeePerDay, stored);
 }
 
 void tst_LoanViewsFollowLending::loanDefaultsFromTheSettings_data()
@@ -389,14 +396,10 @@ void tst_LoanViewsFollowLending::loanDefaultsFromTheSettings()
     checkOut->btnBorrow()->click();
 
     QVERIFY(window->HandleMenuActionQOZ(QStringLiteral("FileSave")));
-    LibraryDocument reread;
-    QVERIFY(reread.LoadFile(file));
-    const auto loans = reread.OpenLoansOfBorrower(ann->UniqueID);
-    const auto lentNow = std::find_if(loans.cbegin(), loans.cend(),
-                                      [&](const auto& loan) { return loan->ParentItemUID == kept->UniqueID; });
-    QVERIFY(lentNow != loans.cend());
-    QCOMPARE((*lentNow)->DateDue.date(), today.addDays(days));
-    QCOMPARE((*lentNow)->LateFeePerDay, stored);
+    const auto lentNow = savedLoanOfKept(file);
+    QVERIFY(lentNow);
+    QCOMPARE(lentNow->DateDue.date(), today.addDays(days));
+    QCOMPARE(lentNow->LateFeePerDay, stored);
 }
 
 void tst_LoanViewsFollowLending::feePaidIsCreditedAsShown_data()
