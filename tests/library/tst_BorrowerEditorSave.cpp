@@ -46,6 +46,20 @@ private:
     LibraryContents::BorrowerPtr ann;
 
     LibraryDocument& doc() { return window->Document(); }
+    // Returns the borrower's one loan from the editor's History page, with the fee paid.
+    void returnFromHistory(wndBorrowerDetails* editor, const QString& paid)
+    {
+        editor->ChangeTitle(1, false, false);
+        ccBorrowRecordList* loans = editor->thisBorrowerBorrowedList();
+        QCOMPARE(loans->lstBorrowRecords()->ListCount(), 1);
+        loans->lstBorrowRecords()->setFocus();
+        loans->lstBorrowRecords()->SetListIndex(0);
+        loans->btnBorrowRecordReturn_Action();
+        const QList<wndConfirmReturnMultipleItems*> returns = wndConfirmReturnMultipleItems::OpenWindows(window.get());
+        QCOMPARE(returns.size(), 1);
+        returns.first()->txtFieldPaid()->setText(paid);
+        returns.first()->btnReturn()->click();
+    }
 };
 
 void tst_BorrowerEditorSave::init()
@@ -126,16 +140,9 @@ void tst_BorrowerEditorSave::aFeePaidWhileTheEditorIsOpenIsKept()
     if (!typed.isEmpty())
         editor->txtTotalCredits()->setText(typed);
 
-    // Return the loan from the History page, with the fee paid.
-    editor->ChangeTitle(1, false, false);
-    ccBorrowRecordList* loans = editor->thisBorrowerBorrowedList();
-    QCOMPARE(loans->lstBorrowRecords()->ListCount(), 1);
-    loans->lstBorrowRecords()->SetListIndex(0);
-    loans->btnBorrowRecordReturn_Action();
-    const QList<wndConfirmReturnMultipleItems*> returns = wndConfirmReturnMultipleItems::OpenWindows(window.get());
-    QCOMPARE(returns.size(), 1);
-    returns.first()->txtFieldPaid()->setText(paid);
-    returns.first()->btnReturn()->click();
+    returnFromHistory(editor, paid);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(ann->PaidCredits, 2 + paid.toDouble());
     QCOMPARE(editor->txtTotalCredits()->text(), shown);
     QCOMPARE(editor->Changed(), !typed.isEmpty());
@@ -317,17 +324,9 @@ void tst_BorrowerEditorSave::undoAfterAReturn()
             return;
     }
 
-    // Return the loan from the History page, with the fee paid.
-    editor->ChangeTitle(1, false, false);
-    ccBorrowRecordList* loans = editor->thisBorrowerBorrowedList();
-    QCOMPARE(loans->lstBorrowRecords()->ListCount(), 1);
-    loans->lstBorrowRecords()->setFocus();
-    loans->lstBorrowRecords()->SetListIndex(0);
-    loans->btnBorrowRecordReturn_Action();
-    const QList<wndConfirmReturnMultipleItems*> returns = wndConfirmReturnMultipleItems::OpenWindows(window.get());
-    QCOMPARE(returns.size(), 1);
-    returns.first()->txtFieldPaid()->setText(paid);
-    returns.first()->btnReturn()->click();
+    returnFromHistory(editor, paid);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(editor->txtTotalCredits()->text(), shown);
 
     // Back in the editor: the field clicked, typed over or not, Ctrl+Z, Tab, Ctrl+S.
