@@ -161,6 +161,7 @@ private slots:
     void creditBeingTypedIsSavedByCtrlS();
     void unknownURLCommandStillShowsAWindow();
     void galleryKeepsEverySortThroughACollectionClickAndASave();
+    void terminationAfterAWidenedColumnAsksNothing();
     // The long tables stand where the shares, which take every fourth function, come out even.
     void middleClickIntoAOneLineFieldTakesNoLineEnd_data();
     void middleClickIntoAOneLineFieldTakesNoLineEnd();
@@ -173,7 +174,6 @@ private slots:
     void middleClickOrDropIntoADateLeavesItsDate_data();
     void middleClickOrDropIntoADateLeavesItsDate();
     void windowsAreTheMappedOnes();
-    void terminationAfterAWidenedColumnAsksNothing();
 
 private:
     // The named windows a user of the display sees, and what the display tells of them.
@@ -3075,7 +3075,7 @@ void tst_ProgramWindow::middleClickIntoAOneLineFieldTakesNoLineEnd()
     };
     const auto ended = qScopeGuard(endOwner);
     // Purchased From at (20, 32), 245 by 20, Sale Location at (19, 236), 255 by 22, on the page,
-    // both empty: the click left of the arrow of the combo box's list.
+    // both empty: the click in the middle of the text, left of the combo box's arrow.
     const int x = combo ? 20 + 120 : 19 + 120;
     const int y = editor.height - kEditorPageHeight + (combo ? 32 + 10 : 236 + 11);
     // The selection is owned from just before the click, so that nothing the program selects
