@@ -163,6 +163,8 @@ private slots:
     void galleryKeepsEverySortThroughACollectionClickAndASave();
     void terminationAfterAWidenedColumnAsksNothing();
     // The long tables stand where the shares, which take every fourth function, come out even.
+    void middleClickIntoAOneLineFieldTakesNoLineEnd_data();
+    void middleClickIntoAOneLineFieldTakesNoLineEnd();
     void pasteOfNothingTextualLeavesAnEditorsTextArea_data();
     void pasteOfNothingTextualLeavesAnEditorsTextArea();
     void pasteOfNothingTextualLeavesALoanOrReportTextArea_data();
@@ -3027,6 +3029,96 @@ void tst_ProgramWindow::middleClickOrDropIntoADateLeavesItsDate()
         QCOMPARE(stored, QDate(2031, purchased.month(), purchased.day()));
     }
     QCOMPARE(stored.year(), 2031);
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
+
+// A middle click pastes the PRIMARY selection of another program, a copied cell that ends in a
+// line end, into a one-line field without the line end: into a choice-or-text field (Purchased
+// From) and into a text field (Sale Location) of the Ownership page. The text the field then shows
+// is copied from it, and the value read back from the saved document.
+void tst_ProgramWindow::middleClickIntoAOneLineFieldTakesNoLineEnd_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Purchased From, Shop B and LF") << "Purchased From" << "Shop B\n" << "Shop B";
+    QTest::newRow("Sale Location, Market and CR LF") << "Sale Location" << "Market\r\n" << "Market";
+}
+
+void tst_ProgramWindow::middleClickIntoAOneLineFieldTakesNoLineEnd()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    QFETCH(QString, field);
+    QFETCH(QString, selected);
+    QFETCH(QString, shown);
+    const bool combo = field == QLatin1String("Purchased From");
+    const QString path = dir.filePath(QStringLiteral("Selection.tk3"));
+    QVERIFY(writeLendingLibrary(path));
+    const XWindow library = startOnDocument(path, QStringLiteral("Selection"));
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    showAsList(library);
+    const XWindow editor = openOwnershipPage(library);
+    QVERIFY2(!editor.id.isEmpty(), "no item editor opened on its Ownership page by a double-click in the item list");
+    // The line ends written out, so that a message shows where they are.
+    const auto visible = [](QString text) {
+        return text.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    };
+    std::unique_ptr<QProcess> owner;
+    const auto endOwner = [&owner] {
+        if (owner) {
+            owner->kill();
+            owner->waitForFinished(5000);
+            owner.reset();
+        }
+    };
+    const auto ended = qScopeGuard(endOwner);
+    // Purchased From at (20, 32), 245 by 20, Sale Location at (19, 236), 255 by 22, on the page,
+    // both empty: the click in the middle of the text, left of the combo box's arrow.
+    const int x = combo ? 20 + 120 : 19 + 120;
+    const int y = editor.height - kEditorPageHeight + (combo ? 32 + 10 : 236 + 11);
+    // The selection is owned from just before the click, so that nothing the program selects
+    // meanwhile takes it over. A click that changed nothing (the editor is not marked changed)
+    // leaves the field empty, as before it, and is tried again.
+    QString offered;
+    QVERIFY2(gesture(
+                 editor.id,
+                 [&] {
+                     endOwner();
+                     owner = ownClipboard(QStringLiteral("text:") + selected);
+                     offered = owner ? clipboardText() : QString();
+                     return owner && holdFocus(editor.id)
+                            && xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), editor.id,
+                                        QString::number(x), QString::number(y), QStringLiteral("click"),
+                                        QStringLiteral("2")});
+                 },
+                 [&] {
+                     return !waitForWindow(
+                                 [&editor](const XWindow& w) { return w.id == editor.id && w.title.endsWith(QLatin1Char('*')); },
+                                 kPerTry)
+                                 .id.isEmpty();
+                 }),
+             qPrintable(QStringLiteral("a middle click left %1 as it was").arg(field)));
+    // Another program reads the selection's text with its line end: the click was offered it.
+    QVERIFY2(offered == selected, qPrintable(QStringLiteral("the selection offers \"%1\"").arg(visible(offered))));
+    const QString text = copiedFromField(editor, std::nullopt, {QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")}, shown);
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Tab")}));
+    QVERIFY2(saveInEditor(editor), "Ctrl+S left the editor marked changed");
+    QString stored;
+    const auto valueInFile = [&] {
+        LibraryDocument saved;
+        if (!saved.LoadFile(FolderItem(path)) || saved.xInventoryItems().size() != 1)
+            return false;
+        const auto& book = saved.xInventoryItems().first();
+        stored = combo ? book->PurchasedFrom.toString() : book->Sale().SaleLocation.toString();
+        return !stored.isEmpty();
+    };
+    gesture(
+        library.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}); },
+        [&] { return QTest::qWaitFor(valueInFile, kPerTry); }, 2);
+    QVERIFY2(text == shown && stored == shown,
+             qPrintable(QStringLiteral("%1 shows \"%2\" and stores \"%3\"").arg(field, visible(text), visible(stored))));
     QVERIFY(program->state() == QProcess::Running);
     stopProgram();
 }
