@@ -163,6 +163,9 @@ QWidget* focusedControl(HandlingWindow* window, const QString& kind, const QStri
         auto* area = new TextAreaUndo(central);
         area->SetText(text);
         control = area;
+    } else if (kind == QLatin1String("line edit")) {
+        // One of Qt's own, as a file dialog's name or an editable QComboBox holds.
+        control = new QLineEdit(text, central);
     } else if (kind == QLatin1String("plain text area")) {
         control = new QPlainTextEdit(text, central);
     } else if (kind == QLatin1String("combo box")) {
@@ -556,6 +559,17 @@ void tst_MenuBarMain::editItemsDoWhatTheirKeysDo_data()
                                              << "Clock" << zeb << "Clock";
     QTest::newRow("cell editor, Undo") << "cell editor" << "EditUndo" << "Clock" << "x" << 6 << 0 << zeb << "Clock"
                                        << zeb << "";
+    // Text copied from a spreadsheet's cell or a line ends in a line end: a one-line control takes
+    // it without, and a paste of only a line end changes nothing.
+    const QString copiedLine = QStringLiteral("Zeb\n");
+    for (const char* kind : {"line edit", "cell editor", "combo box", "search field"}) {
+        QTest::addRow("%s, Paste a copied line", kind)
+            << kind << "EditPaste" << "Clock" << "" << 5 << 0 << copiedLine << "ClockZeb" << copiedLine << "";
+        QTest::addRow("%s, Paste only a line end over the selection", kind)
+            << kind << "EditPaste" << "Clock" << "" << 0 << 5 << "\r\n" << "Clock" << "\r\n" << "Clock";
+    }
+    QTest::newRow("line edit, Paste") << "line edit" << "EditPaste" << "Clock" << "" << 5 << 0 << zeb << "ClockZeb"
+                                      << zeb << "";
     QTest::newRow("plain text area, Cut") << "plain text area" << "EditCut" << "Clock" << "" << 0 << 2 << zeb << "ock"
                                           << "Cl" << "";
     QTest::newRow("plain text area, Delete") << "plain text area" << "EditClear" << "Clock" << "" << 0 << 2 << zeb

@@ -48,34 +48,40 @@ QString OneLineEditQOZ::TakenTextQOZ(const QString& outside, bool atEnd)
     return taken;
 }
 
-void OneLineEditQOZ::EndUndoStepQOZ()
+void OneLineEditQOZ::EndUndoStepQOZ(QLineEdit* field)
 {
     // The line edit closes an undo step whenever its cursor moves; there is no other way in to it.
-    if (hasSelectedText() || text().isEmpty())
+    if (field->hasSelectedText() || field->text().isEmpty())
         return;
-    const int at = cursorPosition();
-    const QSignalBlocker quiet(this);
-    setCursorPosition(at > 0 ? at - 1 : at + 1);
-    setCursorPosition(at);
+    const int at = field->cursorPosition();
+    const QSignalBlocker quiet(field);
+    field->setCursorPosition(at > 0 ? at - 1 : at + 1);
+    field->setCursorPosition(at);
+}
+
+bool OneLineEditQOZ::PasteIntoQOZ(QLineEdit* field, const QString& outside, const std::function<void()>& before,
+                                  const std::function<void()>& after)
+{
+    if (field->isReadOnly())
+        return false;
+    const int end = field->hasSelectedText() ? field->selectionEnd() : field->cursorPosition();
+    const QString taken = TakenTextQOZ(outside, end == field->text().size());
+    if (taken.isEmpty())
+        return false;
+    const QString was = field->text();
+    if (before)
+        before();
+    EndUndoStepQOZ(field);
+    field->insert(taken);
+    EndUndoStepQOZ(field);
+    if (after)
+        after();
+    return field->text() != was;
 }
 
 bool OneLineEditQOZ::PasteTextQOZ(const QString& outside)
 {
-    if (isReadOnly())
-        return false;
-    const int after = hasSelectedText() ? selectionEnd() : cursorPosition();
-    const QString taken = TakenTextQOZ(outside, after == text().size());
-    if (taken.isEmpty())
-        return false;
-    const QString before = text();
-    if (BeforePasteQOZ)
-        BeforePasteQOZ();
-    EndUndoStepQOZ();
-    insert(taken);
-    EndUndoStepQOZ();
-    if (AfterPasteQOZ)
-        AfterPasteQOZ();
-    return text() != before;
+    return PasteIntoQOZ(this, outside, BeforePasteQOZ, AfterPasteQOZ);
 }
 
 void OneLineEditQOZ::GrowWithTextQOZ()
@@ -179,9 +185,9 @@ void OneLineEditQOZ::dropEvent(QDropEvent* e)
     QDropEvent shaped(e->position(), e->possibleActions(), &data, e->buttons(), e->modifiers());
     if (BeforePasteQOZ)
         BeforePasteQOZ();
-    EndUndoStepQOZ();
+    EndUndoStepQOZ(this);
     QLineEdit::dropEvent(&shaped);
-    EndUndoStepQOZ();
+    EndUndoStepQOZ(this);
     if (AfterPasteQOZ)
         AfterPasteQOZ();
     e->setDropAction(shaped.dropAction());

@@ -31,6 +31,10 @@ public:
     // of the line edit's undo; nothing on a read-only edit or where the taken text is empty. True
     // when the text changed.
     bool PasteTextQOZ(const QString& outside);
+    // The same in any line edit (one of Qt's own: a file dialog's name, an editable QComboBox's),
+    // before and after called around a change of the text.
+    static bool PasteIntoQOZ(QLineEdit* field, const QString& outside, const std::function<void()>& before = {},
+                             const std::function<void()>& after = {});
 
     // The Edit menu's items as the line edit's keys do them, Paste taking the text as above.
     bool HandleMenuItemQOZ(const QString& itemName) override;
@@ -61,5 +65,5 @@ private:
 
     // Ends the line edit's undo step at the cursor, so that typing next to a paste is a step of
     // its own, as after the line edit's own paste.
-    void EndUndoStepQOZ();
+    static void EndUndoStepQOZ(QLineEdit* field);
 };

@@ -1,11 +1,12 @@
 #include "EditMenuCommandsQOZ.h"
 
+#include "OneLineEditQOZ.h"
+
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QSignalBlocker>
 #include <QTextEdit>
 
 #include <type_traits>
@@ -13,18 +14,6 @@
 namespace EditMenuCommandsQOZ {
 
 namespace {
-
-// Ends the line edit's undo step at the cursor, as its own paste does before and after the text it
-// puts in: the line edit closes a step whenever its cursor moves, and has no other way in to it.
-void endUndoStep(QLineEdit* field)
-{
-    if (field->hasSelectedText() || field->text().isEmpty())
-        return;
-    const int at = field->cursorPosition();
-    const QSignalBlocker quiet(field);
-    field->setCursorPosition(at > 0 ? at - 1 : at + 1);
-    field->setCursorPosition(at);
-}
 
 // The line edit, QTextEdit and QPlainTextEdit share the calls used here, not a base that declares
 // them; removeSelection is the control's way of deleting the selection alone.
@@ -70,11 +59,10 @@ void PasteIntoLineEditQOZ(QLineEdit* field)
     if (field->isReadOnly())
         return;
     const QString pasted = QGuiApplication::clipboard()->text();
-    if (pasted.isEmpty())
-        return;
-    endUndoStep(field);
-    field->insert(pasted);
-    endUndoStep(field);
+    if (auto* own = qobject_cast<OneLineEditQOZ*>(field))
+        own->PasteTextQOZ(pasted);
+    else
+        OneLineEditQOZ::PasteIntoQOZ(field, pasted);
 }
 
 bool HandleInLineEdit(QLineEdit* field, const QString& itemName)

@@ -13,12 +13,12 @@ namespace EditMenuCommandsQOZ {
 
 // Carries out the item in the line edit; false for an item that is no such Edit command.
 bool HandleInLineEdit(QLineEdit* field, const QString& itemName);
-// A paste from the clipboard into a line edit of Qt's own, as its own paste does it: over the
-// selection or at the cursor, a step of its undo of its own. The clipboard is asked for its text
-// once, which another program holding it sends whole for each asking. One that brings no text (the
-// clipboard empty or without an owner, or holding only a picture or HTML) changes nothing: the
-// text and the selection stay, where the line edit's own paste would put the empty text over the
-// selection. Nothing in a read-only line edit.
+// A paste from the clipboard into a line edit, as the program's one-line fields take text from
+// outside (OneLineEditQOZ::PasteIntoQOZ: no line end at its end, a step of its undo of its own).
+// The clipboard is asked for its text once, which another program holding it sends whole for
+// each asking. One that brings no text (the clipboard empty or without an owner, or holding only
+// a picture or HTML) changes nothing: the text and the selection stay, where the line edit's own
+// paste would put the empty text over the selection. Nothing in a read-only line edit.
 void PasteIntoLineEditQOZ(QLineEdit* field);
 // The same in the control, when it is a line edit, an editable combo box, a text area or a
 // plain-text area; false for any other control or item.
