@@ -25,16 +25,21 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QEventLoop>
+#include <QFile>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <fcntl.h>
 #include <pty.h>
+#include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -71,6 +76,48 @@ QImage frameWith(const std::string& ean13)
     return frame;
 }
 
+// A pseudo-terminal standing in for a hand scanner: the test sends the scanner's bytes on its
+// master side, and closing that side takes the scanner away as unplugging it does.
+class ScannerTerminal
+{
+public:
+    ScannerTerminal()
+    {
+        char name[256] = {};
+        if (openpty(&mMaster, &mSlave, name, nullptr, nullptr) != 0)
+            return;
+        struct termios raw {};
+        tcgetattr(mSlave, &raw);
+        cfmakeraw(&raw);
+        tcsetattr(mSlave, TCSANOW, &raw);
+        mName = QString::fromLocal8Bit(name);
+    }
+    ~ScannerTerminal()
+    {
+        Unplug();
+        if (mSlave >= 0)
+            ::close(mSlave);
+    }
+    ScannerTerminal(const ScannerTerminal&) = delete;
+    ScannerTerminal& operator=(const ScannerTerminal&) = delete;
+    const QString& Name() const { return mName; }
+    bool Send(const QByteArray& bytes)
+    {
+        return mMaster >= 0 && ::write(mMaster, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());
+    }
+    void Unplug()
+    {
+        if (mMaster >= 0)
+            ::close(mMaster);
+        mMaster = -1;
+    }
+
+private:
+    int mMaster = -1;
+    int mSlave = -1;
+    QString mName;
+};
+
 QStringList logRows(SidebarListbox* list)
 {
     QStringList rows;
@@ -103,6 +150,8 @@ private slots:
     void cameraFramesAreAcceptedByTheRule();
     void handScannerOnAPseudoTerminal();
     void connectOpensTheDeviceShownAsSelected();
+    void aScannerThatGoesAwayIsClosedAndReportedOnce_data();
+    void aScannerThatGoesAwayIsClosedAndReportedOnce();
     void panesAndSheets();
     void returnPressesTheSheetsDone_data();
     void returnPressesTheSheetsDone();
@@ -120,6 +169,12 @@ private:
     FakeCamera* mCamera = nullptr;
     QStringList mSerialDevices;
     double mNow = 1000;
+    // While above 0, a message box stays open for this long in an event loop of its own, as a
+    // box the user reads does; the depths and the scanner pane's captions are kept.
+    int mBoxMilliseconds = 0;
+    int mBoxDepth = 0;
+    int mDeepestBox = 0;
+    QStringList mBoxCaptions;
 };
 
 void tst_wndInventoryManager::init()
@@ -133,8 +188,26 @@ void tst_wndInventoryManager::init()
     CorePreferences::SetPrefsValue(QStringLiteral("InventoryFlashName"), false);
     mMessages.clear();
     mSpoken.clear();
+    mBoxMilliseconds = 0;
+    mBoxDepth = 0;
+    mDeepestBox = 0;
+    mBoxCaptions.clear();
     CoreBasicUI::SetMsgBoxPresenter([this](const CoreBasicUI::MsgBoxMessage& m) {
         mMessages.append(m.detail.isEmpty() ? m.headline : m.headline + QLatin1Char('|') + m.detail);
+        if (mBoxMilliseconds <= 0)
+            return;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* scanner = qobject_cast<wndInventoryManager*>(w))
+                mBoxCaptions.append(scanner->btnDeviceConnect->text());
+        ++mBoxDepth;
+        mDeepestBox = std::max(mDeepestBox, mBoxDepth);
+        // Boxes that nest without end are cut short after a few, so that such a fault ends.
+        if (mBoxDepth <= 3 && mMessages.size() <= 10) {
+            QEventLoop loop;
+            QTimer::singleShot(mBoxMilliseconds, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        --mBoxDepth;
     });
     SpeechQOZ::SetSpeakerForTests([this](const QString& text) { mSpoken.append(text); });
     mCameraNames = {QStringLiteral("Desk Camera")};
@@ -570,6 +643,134 @@ void tst_wndInventoryManager::connectOpensTheDeviceShownAsSelected()
     QCOMPARE(CorePreferences::GetPrefsStrValue(QStringLiteral("SerialPortName")), QStringLiteral("ms9535 two"));
     QCOMPARE(window->popDevice->count(), 2);
     QVERIFY(!window->SerialPortOpen());
+}
+
+void tst_wndInventoryManager::aScannerThatGoesAwayIsClosedAndReportedOnce_data()
+{
+    // How the port tells of the loss: as the system gives it (a read failure here), or the
+    // two errors a lost device gives, either of which a system may report first.
+    QTest::addColumn<int>("raised"); // the error raised by the test, -1 for none
+    QTest::newRow("the port's own report") << -1;
+    QTest::newRow("read error") << int(QSerialPort::ReadError);
+    QTest::newRow("resource error") << int(QSerialPort::ResourceError);
+}
+
+// A scanner whose far end goes away: its one message shows once the pane shows the port closed,
+// so the box's own event loop cannot open another box inside it; Connect then works as ever.
+void tst_wndInventoryManager::aScannerThatGoesAwayIsClosedAndReportedOnce()
+{
+    QFETCH(int, raised);
+    auto scanner = std::make_unique<ScannerTerminal>();
+    if (scanner->Name().isEmpty())
+        QSKIP("This machine gives no pseudo-terminal.");
+    // The device is a link, as a system's name for a plugged-in scanner is: the same name can
+    // stand for a scanner that is back.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString device = dir.filePath(QStringLiteral("scanner"));
+    QVERIFY(QFile::link(scanner->Name(), device));
+    mSerialDevices = {device};
+    CorePreferences::SetPrefsValue(QStringLiteral("InventoryNotExistsAddToLibrary"), false);
+    // A pseudo-terminal refuses the DTR setting; the port connects all the same, without a word.
+    CorePreferences::SetPrefsValue(QStringLiteral("SerialDTR"), true);
+    wndInventoryManager* window = openWindow();
+    window->ChangeTitle(2, false, false);
+    const auto rawRows = [window] { return logRows(window->lstRawDataLog); };
+    const auto connected = [window] {
+        return window->btnDeviceConnect->text() == QLatin1String("Disconnect") && !window->popDevice->isEnabled()
+               && window->tmrSerialPoll->isActive() && window->xSerial->isOpen();
+    };
+    const auto disconnected = [window] {
+        return window->btnDeviceConnect->text() == QLatin1String("Connect") && window->popDevice->isEnabled()
+               && !window->tmrSerialPoll->isActive() && !window->xSerial->isOpen();
+    };
+
+    // Disconnect and Connect on the live port.
+    window->btnDeviceConnect->click();
+    QVERIFY2(connected(), qPrintable(mMessages.join(QLatin1Char('\n'))));
+    window->btnDeviceConnect->click();
+    QVERIFY(disconnected());
+    window->btnDeviceConnect->click();
+    QVERIFY(connected());
+    QCOMPARE(rawRows(), QStringList({"Connected|", "Disconnected|", "Connected|"}));
+    QVERIFY(mMessages.isEmpty());
+
+    // Two codes in one chunk, then the start of a third; then the scanner goes.
+    QVERIFY(scanner->Send(QByteArray("\x02" "624499950440\r\x02" "143443424306\r")));
+    QTRY_COMPARE(logRows(window->lstLog), QStringList({"Code Scanned|624499950440", "Missing Item|624499950440",
+                                                       "Code Scanned|143443424306", "Missing Item|143443424306"}));
+    QVERIFY(scanner->Send(QByteArray("\x02" "9780")));
+    QTRY_COMPARE(window->WorkingSerialData.Buffer(), QByteArray("\x02" "9780"));
+    const qsizetype before = rawRows().size();
+    mBoxMilliseconds = 100;
+    scanner->Unplug();
+    if (raised >= 0)
+        Q_EMIT window->xSerial->errorOccurred(QSerialPort::SerialPortError(raised));
+    QTRY_VERIFY_WITH_TIMEOUT(!mMessages.isEmpty() && mBoxDepth == 0, 10000);
+    // One box, shown with the port closed, the error's row before the closing's.
+    QCOMPARE(mMessages.size(), 1);
+    QCOMPARE(mDeepestBox, 1);
+    QCOMPARE(mBoxCaptions, QStringList{QStringLiteral("Connect")});
+    QVERIFY(disconnected());
+    const QStringList tail = rawRows().mid(before);
+    QCOMPARE(tail.size(), 2);
+    // Its row is that of a read or a resource error, with the message the box shows.
+    const QStringList numbers = raised >= 0 ? QStringList{QString::number(raised)}
+                                            : QStringList{QString::number(QSerialPort::ReadError),
+                                                          QString::number(QSerialPort::ResourceError)};
+    bool known = false;
+    for (const QString& number : numbers)
+        known = known || tail.at(0) == QStringLiteral("Error (%1): %2|").arg(number, mMessages.first());
+    QVERIFY2(known, qPrintable(tail.at(0) + QStringLiteral(" / ") + mMessages.first()));
+    QCOMPARE(tail.at(1), QStringLiteral("Disconnected|"));
+    mBoxMilliseconds = 0;
+    // The unfinished scan stays in the buffer, as a close leaves it.
+    QCOMPARE(window->WorkingSerialData.Buffer(), QByteArray("\x02" "9780"));
+    // An error of the closed port adds nothing.
+    Q_EMIT window->xSerial->errorOccurred(QSerialPort::ReadError);
+    QCOMPARE(rawRows().size(), before + 2);
+    QCOMPARE(mMessages.size(), 1);
+
+    // Connect after the loss: with the device gone from the list, the user is told and the list
+    // rebuilt ...
+    mMessages.clear();
+    mSerialDevices.clear();
+    window->btnDeviceConnect->click();
+    QCOMPARE(mMessages, QStringList{QStringLiteral("Failed to find the selected device.|"
+                                                   "Please choose a new device and try again.")});
+    QCOMPARE(window->popDevice->count(), 0);
+    QVERIFY(!window->btnDeviceConnect->isEnabled());
+    // ... a device that fails to answer (an input/output error) leaves the port closed without a
+    // word ...
+    const int locked = posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(locked >= 0);
+    QVERIFY(grantpt(locked) == 0);
+    QVERIFY(QFile::remove(device));
+    QVERIFY(QFile::link(QString::fromLocal8Bit(ptsname(locked)), device));
+    mSerialDevices = {device};
+    window->ChangeTitle(2, false, false);
+    QCOMPARE(window->popDevice->currentText(), device);
+    mMessages.clear();
+    window->btnDeviceConnect->click();
+    ::close(locked);
+    QVERIFY(mMessages.isEmpty());
+    QVERIFY(disconnected());
+    QCOMPARE(rawRows().size(), before + 2);
+    // ... and a scanner that is back opens and scans, the unfinished scan reported as cut off.
+    scanner = std::make_unique<ScannerTerminal>();
+    QVERIFY(!scanner->Name().isEmpty());
+    QVERIFY(QFile::remove(device));
+    QVERIFY(QFile::link(scanner->Name(), device));
+    window->btnDeviceConnect->click();
+    QVERIFY2(connected(), qPrintable(mMessages.join(QLatin1Char('\n'))));
+    QCOMPARE(rawRows().mid(before + 2), QStringList{QStringLiteral("Connected|")});
+    QVERIFY(scanner->Send(QByteArray("\x02" "036000291452\r")));
+    QTRY_COMPARE(logRows(window->lstLog).mid(4),
+                 QStringList({"Code Scanned|036000291452", "Missing Item|036000291452"}));
+    QCOMPARE(mMessages, QStringList{QStringLiteral("New control character before minimum length of previous.|"
+                                                   "Previous Scan: \x02" "9780\nNew Scan: \x02" "036000291452\n")});
+    window->btnDeviceConnect->click();
+    QVERIFY(disconnected());
 }
 
 void tst_wndInventoryManager::panesAndSheets()

@@ -232,7 +232,9 @@ wndInventoryManager::wndInventoryManager(QWidget* parent)
     xSerial = new QSerialPort(this);
     connect(xSerial, &QSerialPort::readyRead, this, &wndInventoryManager::xSerial_DataReceived);
     connect(xSerial, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
-        // Qt reports "no error" after every successful call; only failures are errors here.
+        // Qt reports "no error" after every successful call; only failures are errors here. Only
+        // the open port's are: a refusal while it opens (a setting the device does not take) comes
+        // before the caption says so, and a closed port has nothing more to report.
         if (error != QSerialPort::NoError && SerialPortOpen())
             xSerial_Error(qint64(error), xSerial->errorString());
     });
@@ -1105,8 +1107,13 @@ void wndInventoryManager::xSerial_DataReceived()
 void wndInventoryManager::xSerial_Error(qint64 number, const QString& message)
 {
     addRawLogRow(QStringLiteral("Error (") + QString::number(number) + QStringLiteral("): ") + message, QString());
-    if (number != 0)
-        CoreBasicUI::MsgBoxQOZ(message);
+    if (number == 0)
+        return;
+    // A failing port is one whose scanner went away (unplugged, switched off, out of range): it is
+    // closed before the message, as Disconnect closes it. Left open, it would show as connected and
+    // report its failure again from within the box's own event loop, a box inside every box.
+    CloseSerialPort();
+    CoreBasicUI::MsgBoxQOZ(message);
 }
 
 QString wndInventoryManager::SerialErrorMessage(qint64 number)
