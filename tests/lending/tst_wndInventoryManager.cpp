@@ -62,10 +62,9 @@ public:
     QImage CurrentFrame() override { return frame; }
 };
 
-QImage frameWith(const std::string& ean13)
+QImage frameWith(const std::string& symbol, ZXing::BarcodeFormat format = ZXing::BarcodeFormat::EAN13)
 {
-    const ZXing::BitMatrix bits =
-        ZXing::MultiFormatWriter(ZXing::BarcodeFormat::EAN13).setMargin(10).encode(ean13, 300, 80);
+    const ZXing::BitMatrix bits = ZXing::MultiFormatWriter(format).setMargin(10).encode(symbol, 300, 80);
     QImage frame(640, 480, QImage::Format_RGB32);
     frame.fill(Qt::white);
     QPainter p(&frame);
@@ -144,6 +143,7 @@ private slots:
     void withoutALibraryItBeeps();
     void typedCodesAreHandledAndTheFieldEmptied();
     void aCodeTypedAsPrintedFindsItsItem();
+    void anArticleIsFoundInTheFormItIsReadIn();
     void theLogKeepsEveryLineInItsOrder_data();
     void theLogKeepsEveryLineInItsOrder();
     void withoutACameraScanningIsDisabled();
@@ -285,6 +285,54 @@ void tst_wndInventoryManager::matching_data()
     QTest::newRow("MPN digits alone") << "MPN" << "X100-7" << "1007" << "";
     QTest::newRow("MPN as text") << "MPN" << "X100-7" << "x100-7" << "MPN Match";
     QTest::newRow("empty field") << "UPC" << "" << "0" << "";
+
+    // One article in its other forms, in UPC and EAN, whichever side holds which: a UPC-A and
+    // "0" and its digits; a UPC-E, its UPC-A by GS1's rule and "0" and that.
+    QTest::newRow("UPC typed as it is") << "UPC" << "624499950440" << "624499950440" << "UPC Match";
+    QTest::newRow("UPC-A, sent as EAN-13") << "UPC" << "624499950440" << "0624499950440" << "UPC Match";
+    QTest::newRow("UPC-A with spaces, EAN-13 code")
+        << "UPC" << "0 36000 29145 2" << "0036000291452" << "UPC Match";
+    QTest::newRow("UPC holding an EAN-13, UPC-A code") << "UPC" << "0036000291452" << "036000291452" << "UPC Match";
+    QTest::newRow("UPC-A, its UPC-E read") << "UPC" << "012345000065" << "01234565" << "UPC Match";
+    QTest::newRow("UPC-A, its UPC-E as an EAN-13") << "UPC" << "012345000065" << "0012345000065" << "UPC Match";
+    QTest::newRow("UPC holding a UPC-E, its UPC-A") << "UPC" << "01234565" << "012345000065" << "UPC Match";
+    QTest::newRow("UPC holding a UPC-E, its EAN-13") << "UPC" << "0123-4565" << "0012345000065" << "UPC Match";
+    QTest::newRow("EAN beginning with 0, UPC-A read") << "EAN" << "0036000291452" << "036000291452" << "EAN Match";
+    QTest::newRow("EAN beginning with 0, UPC-A typed")
+        << "EAN" << "0036000291452" << "0 36000 29145 2" << "EAN Match";
+    QTest::newRow("EAN holding a UPC-A, EAN-13 code") << "EAN" << "036000291452" << "0036000291452" << "EAN Match";
+    QTest::newRow("EAN beginning with 0, UPC-E read") << "EAN" << "0012345000065" << "01234565" << "EAN Match";
+    QTest::newRow("EAN holding a UPC-E, EAN-13 code") << "EAN" << "01234565" << "0012345000065" << "EAN Match";
+    QTest::newRow("EAN-13 read by the camera") << "EAN" << "9788726351774" << "9788726351774" << "EAN Match";
+    // Each place GS1's rule puts the zeros, by the UPC-E's sixth digit; a system digit of 1.
+    QTest::newRow("UPC-E ending 0") << "UPC" << "012000003455" << "01234505" << "UPC Match";
+    QTest::newRow("UPC-E ending 2") << "UPC" << "012200003455" << "01234525" << "UPC Match";
+    QTest::newRow("UPC-E ending 3") << "UPC" << "012300000455" << "01234535" << "UPC Match";
+    QTest::newRow("UPC-E ending 4") << "UPC" << "012340000055" << "01234545" << "UPC Match";
+    QTest::newRow("UPC-E ending 9") << "EAN" << "0012345000095" << "01234595" << "EAN Match";
+    QTest::newRow("UPC-E of system 1") << "UPC" << "112345000065" << "11234565" << "UPC Match";
+    QTest::newRow("UPC-E of system 1, stored") << "UPC" << "11234565" << "0112345000065" << "UPC Match";
+    // A UPC-A that two UPC-Es expand to is either's; the two are not each other's.
+    QTest::newRow("a UPC-A of two UPC-Es, the one") << "UPC" << "01204505" << "012000000455" << "UPC Match";
+    QTest::newRow("a UPC-A of two UPC-Es, the other") << "UPC" << "01204535" << "012000000455" << "UPC Match";
+    QTest::newRow("two UPC-Es of one UPC-A") << "UPC" << "01204505" << "01204535" << "";
+    // Nothing else: other lengths exact, no other zeros, no check digit, the other fields as ever.
+    QTest::newRow("a first digit other than 0") << "UPC" << "624499950440" << "1624499950440" << "";
+    QTest::newRow("an 11-digit UPC, a UPC-A code") << "UPC" << "36000291452" << "036000291452" << "";
+    QTest::newRow("an 11-digit UPC, an EAN-13 code") << "UPC" << "36000291452" << "0036000291452" << "";
+    QTest::newRow("two zeros before a UPC-A") << "UPC" << "036000291452" << "00036000291452" << "";
+    QTest::newRow("another UPC-E") << "UPC" << "012345000065" << "01234555" << "";
+    QTest::newRow("UPC-E zeros elsewhere") << "UPC" << "012345000650" << "01234565" << "";
+    QTest::newRow("no UPC-E of system 2") << "UPC" << "212345000065" << "21234565" << "";
+    QTest::newRow("a wrong check digit is no test") << "UPC" << "012345000061" << "01234561" << "UPC Match";
+    QTest::newRow("EAN-8 as it is") << "EAN" << "96385074" << "96385074" << "EAN Match";
+    QTest::newRow("EAN-8 with a zero before") << "EAN" << "096385074" << "96385074" << "";
+    QTest::newRow("EAN-8 of a first digit 9 has no expansion") << "EAN" << "963850000074" << "96385074" << "";
+    QTest::newRow("EAN-8 read like a UPC-E, as it is") << "EAN" << "01234565" << "01234565" << "EAN Match";
+    QTest::newRow("ISBN-13 exact") << "ISBN13" << "0036000291452" << "036000291452" << "";
+    QTest::newRow("ISBN-10 exact") << "ISBN" << "036000291452" << "0036000291452" << "";
+    QTest::newRow("SKU exact") << "SKU" << "036000291452" << "0036000291452" << "";
+    QTest::newRow("MPN exact") << "MPN" << "01234565" << "012345000065" << "";
 }
 
 void tst_wndInventoryManager::matching()
@@ -453,6 +501,60 @@ void tst_wndInventoryManager::aCodeTypedAsPrintedFindsItsItem()
     QCOMPARE(mLib->doc.xInventoryItems().last()->ISBN, QStringLiteral("0-8044-2957-X"));
     QCOMPARE(logRows(window->lstLog).mid(2),
              QStringList({"Code Scanned|0-8044-2957-X", "Add to Library|0-8044-2957-X"}));
+}
+
+// The article numbers as lookups and imports fill them in, each read in another of its forms: by
+// the camera, whose reader gives an EAN-13 beginning with 0 as its UPC-A and a UPC-E as its eight
+// digits, typed, and from a hand scanner that sends a UPC-A as its EAN-13. Each finds its item;
+// none is added.
+void tst_wndInventoryManager::anArticleIsFoundInTheFormItIsReadIn()
+{
+    auto lamp = mLib->addItem(QStringLiteral("LAMP"), QStringLiteral("Harbor Lamp"));
+    lamp->EAN = QStringLiteral("0036000291452");
+    auto kettle = mLib->addItem(QStringLiteral("KETTLE"), QStringLiteral("Kettle"));
+    kettle->UPC = QStringLiteral("012345000065");
+    // Found by its UPC, logged once.
+    auto radio = mLib->addItem(QStringLiteral("RADIO"), QStringLiteral("Radio"));
+    radio->UPC = QStringLiteral("624499950440");
+    radio->EAN = QStringLiteral("0624499950440");
+    wndInventoryManager* window = openWindow();
+    window->tmrPoll->stop();
+    window->popVideoDevices->setCurrentIndex(1);
+    window->tmrPoll->stop(); // the test polls by hand on its own clock
+    QVERIFY(mCamera && mCamera->running);
+    const auto newRows = [window](qint64 from) { return logRows(window->lstLog).mid(from); };
+    const auto heldBeforeTheCamera = [&](const std::string& symbol, ZXing::BarcodeFormat format) {
+        mCamera->frame = frameWith(symbol, format);
+        const qint64 rows = window->lstLog->ListCount();
+        for (int i = 0; i < 6 && window->lstLog->ListCount() == rows; ++i) {
+            mNow += 2;
+            window->tmrPoll_Action();
+        }
+        return newRows(rows);
+    };
+    QCOMPARE(heldBeforeTheCamera("0036000291452", ZXing::BarcodeFormat::EAN13),
+             QStringList({"Code Scanned|036000291452", "EAN Match|" + lamp->GetItemName()}));
+    QCOMPARE(heldBeforeTheCamera("01234565", ZXing::BarcodeFormat::UPCE),
+             QStringList({"Code Scanned|01234565", "UPC Match|" + kettle->GetItemName()}));
+
+    window->ChangeTitle(2, false, false);
+    qint64 rows = window->lstLog->ListCount();
+    window->txtBarcode->setText(QStringLiteral("036000291452"));
+    QTest::keyClick(window->txtBarcode, Qt::Key_Return);
+    QCOMPARE(newRows(rows), QStringList({"Code Scanned|036000291452", "EAN Match|" + lamp->GetItemName()}));
+
+    ScannerTerminal scanner;
+    if (!scanner.Name().isEmpty()) {
+        mSerialDevices = {scanner.Name()};
+        window->ChangeTitle(2, false, false);
+        window->btnDeviceConnect->click();
+        QVERIFY2(window->SerialPortOpen(), qPrintable(mMessages.join(QLatin1Char('\n'))));
+        rows = window->lstLog->ListCount();
+        QVERIFY(scanner.Send(QByteArray("\x02" "0624499950440\r")));
+        QTRY_COMPARE(newRows(rows), QStringList({"Code Scanned|0624499950440", "UPC Match|" + radio->GetItemName()}));
+    }
+    QCOMPARE(mLib->doc.xInventoryItems().size(), 3);
+    QVERIFY(mLib->updates.isEmpty());
 }
 
 void tst_wndInventoryManager::theLogKeepsEveryLineInItsOrder_data()

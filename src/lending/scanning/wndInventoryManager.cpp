@@ -169,6 +169,67 @@ bool scanTextEqual(const CompactText& field, QStringView code)
     return scanCompactField(field, code, [&](QStringView text) { return scanTextEqual(text, code); });
 }
 
+// A UPC or EAN field against the code and its other forms of the same article: the field is read
+// once, and passed over only when it is shorter than the shortest form (an 8- or 12-digit field
+// can hold a 13-digit code's article).
+bool scanArticleEqual(const CompactText& field, const wndInventoryManager::CodeForms& code)
+{
+    qsizetype shortest = code.number.size();
+    for (const QString& form : code.articleForms)
+        shortest = std::min(shortest, form.size());
+    if (field.size() < shortest)
+        return false;
+    const CompactTextUtf16 text(field);
+    if (scanDigitsEqual(text.view(), code.number, false))
+        return true;
+    for (const QString& form : code.articleForms) {
+        if (scanDigitsEqual(text.view(), form, false))
+            return true;
+    }
+    return false;
+}
+
+bool scanIsUpcSystemDigit(QChar c)
+{
+    return c == QLatin1Char('0') || c == QLatin1Char('1');
+}
+
+// A UPC-E's UPC-A: of N d1 d2 d3 d4 d5 d6 C, the sixth digit tells where the zeros go.
+QString scanUpcEExpansion(const QString& upcE)
+{
+    const QChar last = upcE.at(6);
+    const QChar check = upcE.at(7);
+    if (last <= QLatin1Char('2'))
+        return upcE.left(3) + last + QLatin1String("0000") + upcE.mid(3, 3) + check;
+    if (last == QLatin1Char('3'))
+        return upcE.left(4) + QLatin1String("00000") + upcE.mid(4, 2) + check;
+    if (last == QLatin1Char('4'))
+        return upcE.left(5) + QLatin1String("00000") + upcE.mid(5, 1) + check;
+    return upcE.left(6) + QLatin1String("0000") + last + check;
+}
+
+// The UPC-Es whose expansion is the UPC-A: one for each place the zeros can stand, where the
+// UPC-A has them (a few UPC-As are the expansion of two).
+QStringList scanUpcECompressions(const QString& upcA)
+{
+    QStringList found;
+    if (!scanIsUpcSystemDigit(upcA.front()))
+        return found;
+    const QChar check = upcA.at(11);
+    const QString candidates[] = {
+        upcA.left(3) + upcA.mid(8, 3) + upcA.at(3) + check,
+        upcA.left(4) + upcA.mid(9, 2) + QLatin1Char('3') + check,
+        upcA.left(5) + upcA.at(10) + QLatin1Char('4') + check,
+        upcA.left(6) + upcA.at(10) + check,
+    };
+    for (const QString& candidate : candidates) {
+        // A candidate whose sixth digit puts the zeros elsewhere is no UPC-E of this UPC-A.
+        if (scanUpcEExpansion(candidate) == upcA && !found.contains(candidate))
+            found.append(candidate);
+    }
+    return found;
+}
+
 std::shared_ptr<CrossToolbarItemQOZ> scanPaneButton(const char* identifier, const QString& caption, const QImage& normal,
                                                 const QImage& normal2x, const QImage& selected,
                                                 const QImage& selected2x)
@@ -546,24 +607,60 @@ QString wndInventoryManager::NumberCodeForm(const QString& code)
     return digits;
 }
 
-QString wndInventoryManager::MatchingFieldTitle(const TK3Record& item, const QString& code)
+QStringList wndInventoryManager::ArticleNumberForms(const QString& numberCode)
 {
-    return MatchingFieldTitle(item, code.trimmed(), NumberCodeForm(code));
+    QStringList forms;
+    for (const QChar c : numberCode) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return forms;
+    }
+    // The article's UPC-A, from which its other forms follow.
+    QString upcA;
+    if (numberCode.size() == 12) {
+        upcA = numberCode;
+        forms.append(QLatin1Char('0') + numberCode);
+    } else if (numberCode.size() == 13 && numberCode.front() == QLatin1Char('0')) {
+        upcA = numberCode.mid(1);
+        forms.append(upcA);
+    } else if (numberCode.size() == 8 && scanIsUpcSystemDigit(numberCode.front())) {
+        // A UPC-E, or an EAN-8 that reads like one: the reader does not tell them apart.
+        const QString expanded = scanUpcEExpansion(numberCode);
+        forms.append(expanded);
+        forms.append(QLatin1Char('0') + expanded);
+        return forms;
+    }
+    if (!upcA.isEmpty())
+        forms.append(scanUpcECompressions(upcA));
+    return forms;
 }
 
-QString wndInventoryManager::MatchingFieldTitle(const TK3Record& item, const QString& code, const QString& numberCode)
+wndInventoryManager::CodeForms wndInventoryManager::FormsOfCode(const QString& code)
 {
-    if (scanDigitsEqual(item.UPC, numberCode, false))
+    CodeForms forms;
+    forms.text = code.trimmed();
+    forms.number = NumberCodeForm(code);
+    forms.articleForms = ArticleNumberForms(forms.number);
+    return forms;
+}
+
+QString wndInventoryManager::MatchingFieldTitle(const TK3Record& item, const QString& code)
+{
+    return MatchingFieldTitle(item, FormsOfCode(code));
+}
+
+QString wndInventoryManager::MatchingFieldTitle(const TK3Record& item, const CodeForms& code)
+{
+    if (scanArticleEqual(item.UPC, code))
         return QStringLiteral("UPC Match");
-    if (scanDigitsEqual(item.ISBN, numberCode, true))
+    if (scanDigitsEqual(item.ISBN, code.number, true))
         return QStringLiteral("ISBN10 Match");
-    if (scanDigitsEqual(item.ISBN13, numberCode, true))
+    if (scanDigitsEqual(item.ISBN13, code.number, true))
         return QStringLiteral("ISBN13 Match");
-    if (scanDigitsEqual(item.EAN, numberCode, false))
+    if (scanArticleEqual(item.EAN, code))
         return QStringLiteral("EAN Match");
-    if (scanTextEqual(item.MPN, code))
+    if (scanTextEqual(item.MPN, code.text))
         return QStringLiteral("MPN Match");
-    if (scanTextEqual(item.SKU, code))
+    if (scanTextEqual(item.SKU, code.text))
         return QStringLiteral("SKU Match");
     return QString();
 }
@@ -590,9 +687,9 @@ void wndInventoryManager::ProcessCode(const QString& received, bool flag)
     LibraryDocument& library = host->LendingLibrary();
 
     QList<std::shared_ptr<TK3Record>> found;
-    const QString numberCode = NumberCodeForm(code);
+    const CodeForms forms = FormsOfCode(code);
     for (const std::shared_ptr<TK3Record>& item : library.xInventoryItems()) {
-        const QString title = MatchingFieldTitle(*item, code, numberCode);
+        const QString title = MatchingFieldTitle(*item, forms);
         if (title.isEmpty())
             continue;
         AddLogEntry(title, item->GetItemName());

@@ -72,16 +72,28 @@ public:
     void AddLogEntry(const QString& title, const QString& detail);
     // The frontmost visible library window, or none.
     LendingHost* GetParentLibrary() const;
+    // A code in the forms the code fields are compared with, worked out once for all the items.
+    struct CodeForms {
+        QString text;            // trimmed: MPN and SKU
+        QString number;          // its NumberCodeForm: the ISBNs, UPC and EAN
+        QStringList articleForms; // its ArticleNumberForms: UPC and EAN besides the number
+    };
+    static CodeForms FormsOfCode(const QString& code);
     // The log title of the first of the item's code fields that holds the code, or "" when none
     // does. UPC, EAN and the ISBNs are compared by their digits (an ISBN keeps a final X) with the
-    // code's NumberCodeForm; MPN and SKU with the trimmed code as text, ignoring case.
+    // code's NumberCodeForm, UPC and EAN also with its ArticleNumberForms; MPN and SKU with the
+    // trimmed code as text, ignoring case.
     static QString MatchingFieldTitle(const TK3Record& item, const QString& code);
-    // The same with the code trimmed and its NumberCodeForm worked out once for every item.
-    static QString MatchingFieldTitle(const TK3Record& item, const QString& code, const QString& numberCode);
+    static QString MatchingFieldTitle(const TK3Record& item, const CodeForms& code);
     // The form of a code that the number fields hold: a code typed as printed
     // ("978-4-694579-46-2", "0 36000 29145 2", "0-8044-2957-X") as its digits, a final X (either
     // case) kept. A code with any other letter stays as trimmed, and so never matches digits.
     static QString NumberCodeForm(const QString& code);
+    // The other forms the same article number takes in a UPC or EAN field: a 12-digit UPC-A and
+    // the EAN-13 that is "0" and those digits are one article, and so are an 8-digit UPC-E (first
+    // digit 0 or 1), its UPC-A expansion by GS1's rule and "0" and that. Check digits are not
+    // tested and no other zeros are added or dropped: other numbers have no other form.
+    static QStringList ArticleNumberForms(const QString& numberCode);
 
     // ---- camera ----
     void ConfigureVideoStream();
