@@ -690,16 +690,11 @@ void tst_wndInventoryManager::cameraFramesAreAcceptedByTheRule()
 
 void tst_wndInventoryManager::handScannerOnAPseudoTerminal()
 {
-    int master = -1;
-    int slave = -1;
-    char name[256] = {};
-    if (openpty(&master, &slave, name, nullptr, nullptr) != 0)
+    ScannerTerminal scanner;
+    if (scanner.Name().isEmpty())
         QSKIP("This machine gives no pseudo-terminal.");
-    struct termios raw {};
-    tcgetattr(slave, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(slave, TCSANOW, &raw);
-    mSerialDevices = {QStringLiteral("ttyS9 (none)"), QString::fromLocal8Bit(name)};
+    const QString name = scanner.Name();
+    mSerialDevices = {QStringLiteral("ttyS9 (none)"), name};
     CorePreferences::SetPrefsValue(QStringLiteral("InventoryNotExistsAddToLibrary"), false);
     wndInventoryManager* window = openWindow();
     QVERIFY(!window->popDevice->isEnabled());
@@ -707,14 +702,13 @@ void tst_wndInventoryManager::handScannerOnAPseudoTerminal()
     QCOMPARE(window->popDevice->count(), 2);
     QVERIFY(window->btnDeviceConnect->isEnabled());
     window->popDevice->setCurrentIndex(1);
-    QCOMPARE(CorePreferences::GetPrefsStrValue(QStringLiteral("SerialPortName")), QString::fromLocal8Bit(name));
+    QCOMPARE(CorePreferences::GetPrefsStrValue(QStringLiteral("SerialPortName")), name);
     window->btnDeviceConnect->click();
     QVERIFY2(window->SerialPortOpen(), qPrintable(mMessages.join(QLatin1Char('\n'))));
     QCOMPARE(window->btnDeviceConnect->text(), QStringLiteral("Disconnect"));
     QVERIFY(!window->popDevice->isEnabled());
 
-    const QByteArray scan("\x02" "036000291452\r");
-    QCOMPARE(::write(master, scan.constData(), size_t(scan.size())), ssize_t(scan.size()));
+    QVERIFY(scanner.Send(QByteArray("\x02" "036000291452\r")));
     QTRY_COMPARE(logRows(window->lstLog),
                  QStringList({"Code Scanned|036000291452", "Missing Item|036000291452"}));
     QCOMPARE(window->lstRawDataLog->Cell(1, 1), QStringLiteral("2.48.51.54.48.48.48.50.57.49.52.53.50.13"));
@@ -724,9 +718,7 @@ void tst_wndInventoryManager::handScannerOnAPseudoTerminal()
     window->ChangeTitle(2, true, false);
     QVERIFY(!window->SerialPortOpen());
     QCOMPARE(window->lstRawDataLog->Cell(window->lstRawDataLog->ListCount() - 1, 0), QStringLiteral("Disconnected"));
-    QCOMPARE(window->popDevice->currentText(), QString::fromLocal8Bit(name));
-    ::close(master);
-    ::close(slave);
+    QCOMPARE(window->popDevice->currentText(), name);
 }
 
 void tst_wndInventoryManager::connectOpensTheDeviceShownAsSelected()

@@ -74,8 +74,8 @@ public:
     LendingHost* GetParentLibrary() const;
     // A code in the forms the code fields are compared with, worked out once for all the items.
     struct CodeForms {
-        QString text;            // trimmed: MPN and SKU
-        QString number;          // its NumberCodeForm: the ISBNs, UPC and EAN
+        QString text;             // trimmed: MPN and SKU
+        QString number;           // its NumberCodeForm: the ISBNs, UPC and EAN
         QStringList articleForms; // its ArticleNumberForms: UPC and EAN besides the number
     };
     static CodeForms FormsOfCode(const QString& code);
