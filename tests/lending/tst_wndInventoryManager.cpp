@@ -152,6 +152,8 @@ private slots:
     void connectOpensTheDeviceShownAsSelected();
     void aScannerThatGoesAwayIsClosedAndReportedOnce_data();
     void aScannerThatGoesAwayIsClosedAndReportedOnce();
+    void portAdviceNamesTheAdvancedButton_data();
+    void portAdviceNamesTheAdvancedButton();
     void panesAndSheets();
     void returnPressesTheSheetsDone_data();
     void returnPressesTheSheetsDone();
@@ -865,6 +867,25 @@ void tst_wndInventoryManager::aScannerThatGoesAwayIsClosedAndReportedOnce()
                                                    "Previous Scan: \x02" "9780\nNew Scan: \x02" "036000291452\n")});
     window->btnDeviceConnect->click();
     QVERIFY(disconnected());
+}
+
+void tst_wndInventoryManager::portAdviceNamesTheAdvancedButton_data()
+{
+    QTest::addColumn<qint64>("number");
+    QTest::newRow("invalid configuration") << qint64(102);
+    QTest::newRow("break condition") << qint64(103);
+    QTest::newRow("framing error") << qint64(104);
+}
+
+// The advice sends the user to a button they can see: by its caption, called a button.
+void tst_wndInventoryManager::portAdviceNamesTheAdvancedButton()
+{
+    QFETCH(qint64, number);
+    wndInventoryManager* window = openWindow();
+    const QString advice = wndInventoryManager::SerialErrorMessage(number);
+    QVERIFY2(advice.endsWith(QStringLiteral("Please click the '") + window->btnDeviceAdvanced->text() +
+                             QStringLiteral("' button and manually configure the correct settings.")),
+             qPrintable(advice));
 }
 
 void tst_wndInventoryManager::panesAndSheets()

@@ -1223,14 +1223,14 @@ QString wndInventoryManager::SerialErrorMessage(qint64 number)
         return QStringLiteral("The device could not be found!\n\nPlease select a new device and try again.");
     case 102:
         return QStringLiteral("The configuration for the selected device are invalid!\n\n"
-                              "Please click the 'Advanced...' scanButton and manually configure the correct settings.");
+                              "Please click the 'Advanced...' button and manually configure the correct settings.");
     case 103:
         return QStringLiteral("Hardware detected a break condition. Usually due to a signal rate mismatch.\n\n"
                               "This error often occurs when the designated 'start' and 'stop' bits are not valid. "
-                              "Please click the 'Advanced...' scanButton and manually configure the correct settings.");
+                              "Please click the 'Advanced...' button and manually configure the correct settings.");
     case 104:
         return QStringLiteral("Hardware detected a framing error.\n\n"
-                              "Please click the 'Advanced...' scanButton and manually configure the correct settings.");
+                              "Please click the 'Advanced...' button and manually configure the correct settings.");
     default:
         return QString();
     }
