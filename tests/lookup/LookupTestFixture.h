@@ -6,6 +6,8 @@
 #include "ScratchPreferences.h"
 #include "ServiceTestServer.h"
 
+#include <QStringList>
+
 #include <memory>
 
 // Settings of the test's own with the product defaults registered and loaded, every service
@@ -27,6 +29,16 @@ public:
                                     "WebFinderOpenLibraryCoverAddress", "WebFinderBestBuyAddress",
                                     "WebFinderUPCDatabaseAddress"})
             CorePreferences::SetPrefsValue(QString::fromLatin1(setting), base);
+    }
+
+    // Turns the named services on (their switches' names) and every other one off.
+    static void enableOnly(const QStringList& services)
+    {
+        for (const char* key : {"WebFinderAmazonUnitedStates", "WebFinderAmazonUnitedKingdom", "WebFinderAmazonGermany",
+                                "WebFinderAmazonCanada", "WebFinderAmazonFrance", "WebFinderAmazonJapan",
+                                "WebFinderOpenLibrary", "WebFinderGoogleBooks", "WebFinderGoodReads", "WebFinderWalmart",
+                                "WebFinderOMDB", "WebFinderBestBuy", "WebFinderUPCDatabase"})
+            CorePreferences::SetPrefsValue(QString::fromLatin1(key), services.contains(QLatin1String(key)));
     }
 
 private:

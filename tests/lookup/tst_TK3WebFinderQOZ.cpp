@@ -1,8 +1,8 @@
 #include "AmazonTestServer.h"
 #include "CoreBasicUI.h"
-#include "CredentialStore.h"
 #include "LookupTestFixture.h"
 #include "TK3WebFinderQOZ.h"
+#include "TestCredentials.h"
 #include "WSLamazon.h"
 #include "WebFinderAmazon.h"
 #include "WebFinderBestBuy.h"
@@ -14,42 +14,6 @@
 using namespace ServiceTest;
 
 namespace {
-
-class CoordinatorCredentials : public CredentialStore::Backend
-{
-public:
-    QMap<QString, QString> values;
-    std::optional<QString> Read(const QString& key) override
-    {
-        if (!values.contains(key))
-            return std::nullopt;
-        return values.value(key);
-    }
-    bool Write(const QString& key, const QString& value) override
-    {
-        values.insert(key, value);
-        return true;
-    }
-    bool Remove(const QString& key) override
-    {
-        values.remove(key);
-        return true;
-    }
-};
-
-const char* const kServiceSwitches[] = {"WebFinderAmazonUnitedStates", "WebFinderAmazonUnitedKingdom",
-                                        "WebFinderAmazonGermany",      "WebFinderAmazonCanada",
-                                        "WebFinderAmazonFrance",       "WebFinderAmazonJapan",
-                                        "WebFinderOpenLibrary",        "WebFinderGoogleBooks",
-                                        "WebFinderGoodReads",          "WebFinderWalmart",
-                                        "WebFinderOMDB",               "WebFinderBestBuy",
-                                        "WebFinderUPCDatabase"};
-
-void enableOnly(const QStringList& services)
-{
-    for (const char* key : kServiceSwitches)
-        CorePreferences::SetPrefsValue(QString::fromLatin1(key), services.contains(QLatin1String(key)));
-}
 
 QByteArray bestBuyAnswer(const QList<QByteArray>& names)
 {
@@ -102,7 +66,7 @@ private:
     Server server;
     AmazonTestServer amazon;
     std::unique_ptr<LookupSettings> settings;
-    std::shared_ptr<CoordinatorCredentials> credentials;
+    std::shared_ptr<TestCredentials> credentials;
     std::shared_ptr<CredentialStore::Backend> previousCredentials;
     CoreBasicUI::MsgBoxPresenter previousPresenter;
     QStringList boxes;
@@ -140,11 +104,11 @@ private slots:
     {
         settings = std::make_unique<LookupSettings>();
         settings->pointServicesAt(server.base());
-        enableOnly({});
+        LookupSettings::enableOnly({});
         server.requests.clear();
         server.handler = nullptr;
         amazon.handler = nullptr;
-        credentials = std::make_shared<CoordinatorCredentials>();
+        credentials = std::make_shared<TestCredentials>();
         credentials->values.insert(QStringLiteral("WebFinderAmazonUnitedStatesKey"), QStringLiteral("AKUS"));
         credentials->values.insert(QStringLiteral("WebFinderAmazonUnitedStatesSecret"), QStringLiteral("coordinator-secret"));
         previousCredentials = CredentialStore::SetBackend(credentials);
@@ -200,7 +164,7 @@ private slots:
     // Amazon's error (not as "no results") and the lookup goes on.
     void amazonFailureThenBestBuyHit()
     {
-        enableOnly({QStringLiteral("WebFinderAmazonUnitedStates"), QStringLiteral("WebFinderBestBuy")});
+        LookupSettings::enableOnly({QStringLiteral("WebFinderAmazonUnitedStates"), QStringLiteral("WebFinderBestBuy")});
         pointAmazonAt(QStringLiteral("127.0.0.1:%1").arg(refusedPort()));
         server.handler = [](const Request&) {
             Response r;
@@ -233,7 +197,7 @@ private slots:
     // the box with the code and the region, and the lookup goes on.
     void amazonAnswers()
     {
-        enableOnly({QStringLiteral("WebFinderAmazonUnitedStates")});
+        LookupSettings::enableOnly({QStringLiteral("WebFinderAmazonUnitedStates")});
         pointAmazonAt(amazon.host());
         amazon.handler = [](const AmazonTestServer::Request&) {
             AmazonTestServer::Response r;
@@ -271,7 +235,7 @@ private slots:
     // A failed UPC database call is shown under its service's name.
     void upcDatabaseFailure()
     {
-        enableOnly({QStringLiteral("WebFinderUPCDatabase")});
+        LookupSettings::enableOnly({QStringLiteral("WebFinderUPCDatabase")});
         server.handler = [](const Request&) {
             Response r;
             r.status = 500;
@@ -294,7 +258,7 @@ private slots:
     // the next adapter still runs.
     void silentServerEndsAsError()
     {
-        enableOnly({QStringLiteral("WebFinderWalmart"), QStringLiteral("WebFinderBestBuy")});
+        LookupSettings::enableOnly({QStringLiteral("WebFinderWalmart"), QStringLiteral("WebFinderBestBuy")});
         server.handler = [](const Request& request) {
             Response r;
             if (request.path().startsWith("/v1/search"))
@@ -321,7 +285,7 @@ private slots:
     // Halting while a request is on its way: the answer that comes afterwards reaches nothing.
     void stopNowDropsTheRunningRequest()
     {
-        enableOnly({QStringLiteral("WebFinderBestBuy")});
+        LookupSettings::enableOnly({QStringLiteral("WebFinderBestBuy")});
         TK3WebFinderQOZ finder;
         finder.AdapterCreatedQOZ = prepareAdapter;
         Recorder recorder;
@@ -359,7 +323,7 @@ private slots:
     // a word is kept as stored.
     void untitledHitsAreDroppedAsCollected()
     {
-        enableOnly({QStringLiteral("WebFinderUPCDatabase")});
+        LookupSettings::enableOnly({QStringLiteral("WebFinderUPCDatabase")});
         server.handler = [](const Request&) {
             const auto item = [](const QByteArray& description) {
                 return "<value><struct><member><name>description</name><value><string>" + description
@@ -388,7 +352,7 @@ private slots:
     // Two texts with two Amazon regions: the adapters stand in text order, each with its region.
     void adaptersPerTextAndRegion()
     {
-        enableOnly({QStringLiteral("WebFinderAmazonGermany"), QStringLiteral("WebFinderAmazonJapan")});
+        LookupSettings::enableOnly({QStringLiteral("WebFinderAmazonGermany"), QStringLiteral("WebFinderAmazonJapan")});
         TK3WebFinderQOZ finder;
         // Nothing is sent: the first search is refused for want of a secret, which shows a box.
         QVERIFY(finder.LookupItem({QStringLiteral("one"), QStringLiteral("two")}, {QString(), QStringLiteral("ISBN")}));
