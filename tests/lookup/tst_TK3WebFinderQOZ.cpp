@@ -71,19 +71,6 @@ private:
     CoreBasicUI::MsgBoxPresenter previousPresenter;
     QStringList boxes;
 
-    // Adapters of a test: short time-outs and the test authority.
-    static void prepareAdapter(QObject* adapter)
-    {
-        if (auto* rpc = qobject_cast<WebFinderXMLRPC*>(adapter)) {
-            rpc->SetSslConfiguration(trustingConfiguration());
-            rpc->SetTimeOut(1000);
-        } else if (auto* client = qobject_cast<WebFinderAmazon*>(adapter)) {
-            client->SetTimeoutSeconds(2);
-        } else if (auto* searcher = qobject_cast<WebSearcherBase*>(adapter)) {
-            searcher->SetRequestTimeOut(1);
-        }
-    }
-
     void pointAmazonAt(const QString& host)
     {
         CorePreferences::SetPrefsValue(
@@ -172,7 +159,7 @@ private slots:
             return r;
         };
         TK3WebFinderQOZ finder;
-        finder.AdapterCreatedQOZ = prepareAdapter;
+        finder.AdapterCreatedQOZ = prepareTestAdapter;
         Recorder recorder;
         recorder.attach(finder);
         QVERIFY(finder.LookupItem({QStringLiteral("alien")}, {QString()}));
@@ -208,7 +195,7 @@ private slots:
             return r;
         };
         TK3WebFinderQOZ finder;
-        finder.AdapterCreatedQOZ = prepareAdapter;
+        finder.AdapterCreatedQOZ = prepareTestAdapter;
         Recorder recorder;
         recorder.attach(finder);
         QVERIFY(finder.LookupItem({QStringLiteral("dune")}, {QString()}));
@@ -243,7 +230,7 @@ private slots:
             return r;
         };
         TK3WebFinderQOZ finder;
-        finder.AdapterCreatedQOZ = prepareAdapter;
+        finder.AdapterCreatedQOZ = prepareTestAdapter;
         Recorder recorder;
         recorder.attach(finder);
         QVERIFY(finder.LookupItem({QStringLiteral("012345678905")}, {QStringLiteral("UPC")}));
@@ -268,7 +255,7 @@ private slots:
             return r;
         };
         TK3WebFinderQOZ finder;
-        finder.AdapterCreatedQOZ = prepareAdapter;
+        finder.AdapterCreatedQOZ = prepareTestAdapter;
         Recorder recorder;
         recorder.attach(finder);
         QVERIFY(finder.LookupItem({QStringLiteral("heat")}, {QString()}));
@@ -287,7 +274,7 @@ private slots:
     {
         LookupSettings::enableOnly({QStringLiteral("WebFinderBestBuy")});
         TK3WebFinderQOZ finder;
-        finder.AdapterCreatedQOZ = prepareAdapter;
+        finder.AdapterCreatedQOZ = prepareTestAdapter;
         Recorder recorder;
         recorder.attach(finder);
         bool asked = false;
@@ -338,7 +325,7 @@ private slots:
             return r;
         };
         TK3WebFinderQOZ finder;
-        finder.AdapterCreatedQOZ = prepareAdapter;
+        finder.AdapterCreatedQOZ = prepareTestAdapter;
         Recorder recorder;
         recorder.attach(finder);
         QVERIFY(finder.LookupItem({QStringLiteral("mug")}, {QString()}));

@@ -14,10 +14,8 @@
 #include "ToolbandSearchBarQOZ.h"
 #include "WSLamazon.h"
 #include "WalmartSearcher.h"
-#include "WebFinderAmazon.h"
 #include "WebFinderHost.h"
 #include "WebSearcherBase.h"
-#include "WebFinderXMLRPC.h"
 #include "WindowListQOZ.h"
 #include "wndWebFinder.h"
 
@@ -255,17 +253,11 @@ private:
         window.setAttribute(Qt::WA_DeleteOnClose, false);
         window.ConfigureControls();
         window.xWebFinder()->AdapterCreatedQOZ = [walmartSilent](QObject* adapter) {
-            if (auto* rpc = qobject_cast<WebFinderXMLRPC*>(adapter)) {
-                rpc->SetSslConfiguration(trustingConfiguration());
-                rpc->SetTimeOut(1000);
-            } else if (auto* client = qobject_cast<WebFinderAmazon*>(adapter)) {
-                client->SetTimeoutSeconds(1);
-            } else if (auto* walmart = qobject_cast<WalmartSearcher*>(adapter)) {
+            prepareTestAdapter(adapter);
+            if (auto* walmart = qobject_cast<WalmartSearcher*>(adapter)) {
                 walmart->SetRequestTimeOut(2);
                 if (walmartSilent)
                     walmart->SetAutoTimeOut(1000);
-            } else if (auto* searcher = qobject_cast<WebSearcherBase*>(adapter)) {
-                searcher->SetRequestTimeOut(1);
             }
         };
         TK3WebFinderQOZ* finder = window.xWebFinder();
