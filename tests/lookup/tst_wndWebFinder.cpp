@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMutex>
 #include <QPointer>
 #include <QtTest>
 
@@ -176,7 +177,9 @@ Response plannedAnswer(const QString& kind, const QByteArray& sound, const QStri
         r.truncate = true;
     } else if (kind == QLatin1String("http")) {
         r.status = 302;
-        r.headers.append({"Location", QString(base + QStringLiteral("/moved")).replace(QStringLiteral("https:"), QStringLiteral("http:")).toUtf8()});
+        QString moved = base + QStringLiteral("/moved");
+        moved.replace(QStringLiteral("https:"), QStringLiteral("http:"));
+        r.headers.append({"Location", moved.toUtf8()});
     } else if (kind == QLatin1String("huge")) {
         r.stream = HTTPSocketQOZ::DefaultMaximumContentSize + 256 * 1024;
     } else if (kind == QLatin1String("silent")) {
@@ -187,6 +190,8 @@ Response plannedAnswer(const QString& kind, const QByteArray& sound, const QStri
     return r;
 }
 
+// The debug log of the lookup under way; lines may come from the connection's own threads.
+QMutex gLogMutex;
 QStringList* gLoggedLines = nullptr;
 
 } // namespace
@@ -206,7 +211,7 @@ private:
         std::unique_ptr<wndWebFinder> window;
         QStringList statuses; // every status of the coordinator, in order
         QStringList logged;   // the debug log meanwhile
-        QStringList boxes;
+        QStringList boxes; // every message box, "headline|detail"
     };
 
     LookupRun runLookup(const QString& planText)
@@ -271,8 +276,12 @@ private:
         const CoreBasicUI::MsgBoxPresenter previousPresenter = CoreBasicUI::SetMsgBoxPresenter(
             [&run](const CoreBasicUI::MsgBoxMessage& m) { run.boxes << m.headline + QLatin1Char('|') + m.detail; });
         gLoggedLines = &run.logged;
-        const QtMessageHandler previousHandler = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext&, const QString& message) { gLoggedLines->append(message); });
+        const QtMessageHandler previousHandler =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+                const QMutexLocker lock(&gLogMutex);
+                if (gLoggedLines)
+                    gLoggedLines->append(message);
+            });
 
         window.barSearch()->txtSearch()->setFocus();
         window.barSearch()->txtSearch()->setText(QStringLiteral("volume"));
@@ -280,7 +289,10 @@ private:
         const bool ended = waitFor([finder] { return !finder->CurrentlySearching; }, 60000);
 
         qInstallMessageHandler(previousHandler);
-        gLoggedLines = nullptr;
+        {
+            const QMutexLocker lock(&gLogMutex);
+            gLoggedLines = nullptr;
+        }
         CoreBasicUI::SetMsgBoxPresenter(previousPresenter);
         CredentialStore::SetBackend(previousCredentials);
         disconnect(finder, &TK3WebFinderQOZ::StatusUpdate, &window, nullptr);
@@ -819,6 +831,7 @@ private slots:
         // The saved state brings the toolbar back next time.
         QVERIFY(CoreBasicUI::GetPrefsWindowValue(QStringLiteral("WindowWebFinder")).ToolbarVisible);
     }
+
     // How a lookup that found nothing ends: a failure of a service is said in the status line
     // (the last one when several failed), never as an honest empty answer. A hit of another
     // service still counts.
@@ -876,6 +889,8 @@ private slots:
         else
             QCOMPARE(shown, status);
         QVERIFY(!run.window->arwBusy()->isVisible());
+        // The status line says it all: no box.
+        QCOMPARE(run.boxes, QStringList());
         // Every failure still passes through the status and the debug log as it happens.
         for (const QString& line : run.statuses) {
             if (line.contains(QLatin1String(" Error: ")))
@@ -929,6 +944,7 @@ private slots:
         QVERIFY2(!run.statuses.contains(QStringLiteral("(the lookup did not end)")), qPrintable(run.statuses.join('|')));
         QCOMPARE(run.window->lstFoundItems()->ListCount(), qint64(rows));
         QCOMPARE(run.window->lblStatus()->text(), QStringLiteral("%1 results").arg(rows));
+        QCOMPARE(run.boxes, QStringList());
         QStringList failures;
         for (const QString& line : run.statuses) {
             if (line.contains(QLatin1String(" Error: ")))
