@@ -80,6 +80,7 @@ bool TK3WebFinderQOZ::LookupItem(const QStringList& searchStrings, const QString
     if (CurrentState != StateNone || searchStrings.isEmpty() || searchStrings.size() != searchScopes.size())
         return false;
     FoundItem.clear();
+    LastFailure.clear();
     CurrentState = StateNone;
     StatusMessage = QStringLiteral("Initializing...");
     CurrentlySearching = true;
@@ -266,10 +267,16 @@ void TK3WebFinderQOZ::endLookup()
 
 // ---- harvesting ----
 
-void TK3WebFinderQOZ::reportFailure(const QString& text)
+void TK3WebFinderQOZ::logStatus(const QString& text)
 {
     qCInfo(lcStackhaven).noquote() << text;
     setStatus(text);
+}
+
+void TK3WebFinderQOZ::reportFailure(const QString& text)
+{
+    LastFailure = text;
+    logStatus(text);
 }
 
 bool TK3WebFinderQOZ::appendHits(const QList<std::shared_ptr<TK3Record>>& hits)
@@ -296,15 +303,11 @@ void TK3WebFinderQOZ::harvest(Adapter* adapter, bool Adapter::*hadErrors, QStrin
     }
     if (!adapter->CompletedSearch)
         return;
-    if (adapter->*hadErrors) {
+    // A search whose later request failed (a further page, a detail) still holds what its earlier
+    // requests read: those are found results all the same. One that failed on its first request
+    // holds none.
+    if (adapter->*hadErrors)
         reportFailure(QString::fromLatin1(prefix) + adapter->*errorMessage);
-        SearchNext();
-        return;
-    }
-    if (adapter->SearchResults.isEmpty()) {
-        SearchNext();
-        return;
-    }
     if (appendHits(adapter->SearchResults))
         emit LookupProgress();
     SearchNext();
@@ -329,7 +332,7 @@ void TK3WebFinderQOZ::harvestAmazon(WebFinderAmazon* adapter)
         return;
     }
     if (adapter->Item.isEmpty()) {
-        reportFailure(QStringLiteral("Amazon No Results."));
+        logStatus(QStringLiteral("Amazon No Results."));
         SearchNext();
         return;
     }

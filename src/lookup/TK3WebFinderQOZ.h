@@ -73,6 +73,10 @@ public:
 
     QList<std::shared_ptr<TK3Record>> FoundItem;
     QString StatusMessage;
+    // The status text of the last failure of a service in this lookup ("<service> Error: <reason>"),
+    // kept so that a lookup that ends without a hit can say why; empty while none has failed. An
+    // answer without hits is no failure.
+    QString LastFailure;
     bool CurrentlySearching = false;
     qint64 CurrentState = StateNone;
     qint64 CurrentSocketIndex = 0;
@@ -100,6 +104,9 @@ signals:
 
 private:
     void setStatus(const QString& message);
+    // Shows the text as the status and writes it into the debug log.
+    void logStatus(const QString& text);
+    // The same for a failure of a service, kept as LastFailure.
     void reportFailure(const QString& text);
     // Appends the hits of one adapter, leaving out the untitled ones; true when any was appended.
     bool appendHits(const QList<std::shared_ptr<TK3Record>>& hits);

@@ -364,6 +364,9 @@ void wndWebFinder::xWebFinder_LookupProgress()
         if (mFound->ListIndex() < 0)
             mFound->SetListIndex(0);
         mStatus->setText(QString::number(rows) + QStringLiteral(" result") + (rows > 1 ? QStringLiteral("s") : QString()));
+    } else if (!mFinder->LastFailure.isEmpty()) {
+        // Nothing found because a service failed is not an answer without hits.
+        mStatus->setText(mFinder->LastFailure);
     } else {
         mStatus->setText(QStringLiteral("No results found!"));
     }

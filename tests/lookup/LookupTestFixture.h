@@ -5,6 +5,11 @@
 #include "LocalPreferences.h"
 #include "ScratchPreferences.h"
 #include "ServiceTestServer.h"
+#include "WebFinderAmazon.h"
+#include "WebFinderXMLRPC.h"
+#include "WebSearcherBase.h"
+
+#include <QStringList>
 
 #include <memory>
 
@@ -29,9 +34,33 @@ public:
             CorePreferences::SetPrefsValue(QString::fromLatin1(setting), base);
     }
 
+    // Turns the named services on (their switches' names) and every other one off.
+    static void enableOnly(const QStringList& services)
+    {
+        for (const char* key : {"WebFinderAmazonUnitedStates", "WebFinderAmazonUnitedKingdom", "WebFinderAmazonGermany",
+                                "WebFinderAmazonCanada", "WebFinderAmazonFrance", "WebFinderAmazonJapan",
+                                "WebFinderOpenLibrary", "WebFinderGoogleBooks", "WebFinderGoodReads", "WebFinderWalmart",
+                                "WebFinderOMDB", "WebFinderBestBuy", "WebFinderUPCDatabase"})
+            CorePreferences::SetPrefsValue(QString::fromLatin1(key), services.contains(QLatin1String(key)));
+    }
+
 private:
     TestSupport::ScratchPreferences m_scratch;
 };
+
+// What a test does to each adapter of a lookup as it is made: short time-outs (a request that is
+// never answered fails after a second or two) and the test authority for the UPC database.
+inline void prepareTestAdapter(QObject* adapter)
+{
+    if (auto* rpc = qobject_cast<WebFinderXMLRPC*>(adapter)) {
+        rpc->SetSslConfiguration(ServiceTest::trustingConfiguration());
+        rpc->SetTimeOut(1000);
+    } else if (auto* client = qobject_cast<WebFinderAmazon*>(adapter)) {
+        client->SetTimeoutSeconds(2);
+    } else if (auto* searcher = qobject_cast<WebSearcherBase*>(adapter)) {
+        searcher->SetRequestTimeOut(1);
+    }
+}
 
 // Runs one search of an adapter the way the lookup coordinator does (begin, then wait until it is
 // complete and no longer busy), waits a little longer for stray events, and answers how many ending

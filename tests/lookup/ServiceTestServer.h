@@ -15,7 +15,9 @@
 #include <QTcpSocket>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 
 // A small HTTP(S) server on 127.0.0.1 for the web-service tests. It answers each request with what
 // its handler returns and keeps every request it saw. With tls it speaks HTTPS under a certificate
@@ -50,6 +52,9 @@ struct Response {
     QList<QPair<QByteArray, QByteArray>> headers;
     bool hang = false;     // never answer
     bool truncate = false; // announce more than is sent, then close
+    // More than 0: a body of that many junk bytes without a length in place of body, written a few
+    // chunks at a time as they go out, so that no answer of that size is ever held in memory.
+    qint64 stream = 0;
 };
 
 inline QByteArray fixture(const QString& name)
@@ -125,6 +130,10 @@ protected:
             const Response response = handler ? handler(request) : Response();
             if (response.hang)
                 return;
+            if (response.stream > 0) {
+                streamJunk(socket, response);
+                return;
+            }
             QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " X\r\n";
             for (const auto& header : response.headers)
                 out += header.first + ": " + header.second + "\r\n";
@@ -146,6 +155,30 @@ protected:
     }
 
 private:
+    void streamJunk(QTcpSocket* socket, const Response& response)
+    {
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " X\r\n";
+        for (const auto& header : response.headers)
+            head += header.first + ": " + header.second + "\r\n";
+        socket->write(head + "Connection: close\r\n\r\n");
+        auto left = std::make_shared<qint64>(response.stream);
+        const auto pump = [socket, left] {
+            static const QByteArray chunk(64 * 1024, 'j');
+            while (*left > 0 && socket->state() == QAbstractSocket::ConnectedState
+                   && socket->bytesToWrite() < 4 * chunk.size()) {
+                const qint64 size = std::min<qint64>(*left, chunk.size());
+                socket->write(chunk.constData(), size);
+                *left -= size;
+            }
+            if (*left == 0 && socket->state() == QAbstractSocket::ConnectedState)
+                socket->disconnectFromHost();
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, pump);
+        if (auto* secure = qobject_cast<QSslSocket*>(socket))
+            connect(secure, &QSslSocket::encryptedBytesWritten, socket, pump);
+        pump();
+    }
+
     bool m_tls;
     QSslCertificate m_certificate;
     QSslKey m_key;

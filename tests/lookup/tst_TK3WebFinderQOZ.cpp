@@ -1,8 +1,8 @@
 #include "AmazonTestServer.h"
 #include "CoreBasicUI.h"
-#include "CredentialStore.h"
 #include "LookupTestFixture.h"
 #include "TK3WebFinderQOZ.h"
+#include "TestCredentials.h"
 #include "WSLamazon.h"
 #include "WebFinderAmazon.h"
 #include "WebFinderBestBuy.h"
@@ -14,42 +14,6 @@
 using namespace ServiceTest;
 
 namespace {
-
-class CoordinatorCredentials : public CredentialStore::Backend
-{
-public:
-    QMap<QString, QString> values;
-    std::optional<QString> Read(const QString& key) override
-    {
-        if (!values.contains(key))
-            return std::nullopt;
-        return values.value(key);
-    }
-    bool Write(const QString& key, const QString& value) override
-    {
-        values.insert(key, value);
-        return true;
-    }
-    bool Remove(const QString& key) override
-    {
-        values.remove(key);
-        return true;
-    }
-};
-
-const char* const kServiceSwitches[] = {"WebFinderAmazonUnitedStates", "WebFinderAmazonUnitedKingdom",
-                                        "WebFinderAmazonGermany",      "WebFinderAmazonCanada",
-                                        "WebFinderAmazonFrance",       "WebFinderAmazonJapan",
-                                        "WebFinderOpenLibrary",        "WebFinderGoogleBooks",
-                                        "WebFinderGoodReads",          "WebFinderWalmart",
-                                        "WebFinderOMDB",               "WebFinderBestBuy",
-                                        "WebFinderUPCDatabase"};
-
-void enableOnly(const QStringList& services)
-{
-    for (const char* key : kServiceSwitches)
-        CorePreferences::SetPrefsValue(QString::fromLatin1(key), services.contains(QLatin1String(key)));
-}
 
 QByteArray bestBuyAnswer(const QList<QByteArray>& names)
 {
@@ -102,23 +66,10 @@ private:
     Server server;
     AmazonTestServer amazon;
     std::unique_ptr<LookupSettings> settings;
-    std::shared_ptr<CoordinatorCredentials> credentials;
+    std::shared_ptr<TestCredentials> credentials;
     std::shared_ptr<CredentialStore::Backend> previousCredentials;
     CoreBasicUI::MsgBoxPresenter previousPresenter;
     QStringList boxes;
-
-    // Adapters of a test: short time-outs and the test authority.
-    static void prepareAdapter(QObject* adapter)
-    {
-        if (auto* rpc = qobject_cast<WebFinderXMLRPC*>(adapter)) {
-            rpc->SetSslConfiguration(trustingConfiguration());
-            rpc->SetTimeOut(1000);
-        } else if (auto* client = qobject_cast<WebFinderAmazon*>(adapter)) {
-            client->SetTimeoutSeconds(2);
-        } else if (auto* searcher = qobject_cast<WebSearcherBase*>(adapter)) {
-            searcher->SetRequestTimeOut(1);
-        }
-    }
 
     void pointAmazonAt(const QString& host)
     {
@@ -140,11 +91,11 @@ private slots:
     {
         settings = std::make_unique<LookupSettings>();
         settings->pointServicesAt(server.base());
-        enableOnly({});
+        LookupSettings::enableOnly({});
         server.requests.clear();
         server.handler = nullptr;
         amazon.handler = nullptr;
-        credentials = std::make_shared<CoordinatorCredentials>();
+        credentials = std::make_shared<TestCredentials>();
         credentials->values.insert(QStringLiteral("WebFinderAmazonUnitedStatesKey"), QStringLiteral("AKUS"));
         credentials->values.insert(QStringLiteral("WebFinderAmazonUnitedStatesSecret"), QStringLiteral("coordinator-secret"));
         previousCredentials = CredentialStore::SetBackend(credentials);
@@ -200,7 +151,7 @@ private slots:
     // Amazon's error (not as "no results") and the lookup goes on.
     void amazonFailureThenBestBuyHit()
     {
-        enableOnly({QStringLiteral("WebFinderAmazonUnitedStates"), QStringLiteral("WebFinderBestBuy")});
+        LookupSettings::enableOnly({QStringLiteral("WebFinderAmazonUnitedStates"), QStringLiteral("WebFinderBestBuy")});
         pointAmazonAt(QStringLiteral("127.0.0.1:%1").arg(refusedPort()));
         server.handler = [](const Request&) {
             Response r;
@@ -208,7 +159,7 @@ private slots:
             return r;
         };
         TK3WebFinderQOZ finder;
-        finder.AdapterCreatedQOZ = prepareAdapter;
+        finder.AdapterCreatedQOZ = prepareTestAdapter;
         Recorder recorder;
         recorder.attach(finder);
         QVERIFY(finder.LookupItem({QStringLiteral("alien")}, {QString()}));
@@ -233,7 +184,7 @@ private slots:
     // the box with the code and the region, and the lookup goes on.
     void amazonAnswers()
     {
-        enableOnly({QStringLiteral("WebFinderAmazonUnitedStates")});
+        LookupSettings::enableOnly({QStringLiteral("WebFinderAmazonUnitedStates")});
         pointAmazonAt(amazon.host());
         amazon.handler = [](const AmazonTestServer::Request&) {
             AmazonTestServer::Response r;
@@ -244,7 +195,7 @@ private slots:
             return r;
         };
         TK3WebFinderQOZ finder;
-        finder.AdapterCreatedQOZ = prepareAdapter;
+        finder.AdapterCreatedQOZ = prepareTestAdapter;
         Recorder recorder;
         recorder.attach(finder);
         QVERIFY(finder.LookupItem({QStringLiteral("dune")}, {QString()}));
@@ -271,7 +222,7 @@ private slots:
     // A failed UPC database call is shown under its service's name.
     void upcDatabaseFailure()
     {
-        enableOnly({QStringLiteral("WebFinderUPCDatabase")});
+        LookupSettings::enableOnly({QStringLiteral("WebFinderUPCDatabase")});
         server.handler = [](const Request&) {
             Response r;
             r.status = 500;
@@ -279,7 +230,7 @@ private slots:
             return r;
         };
         TK3WebFinderQOZ finder;
-        finder.AdapterCreatedQOZ = prepareAdapter;
+        finder.AdapterCreatedQOZ = prepareTestAdapter;
         Recorder recorder;
         recorder.attach(finder);
         QVERIFY(finder.LookupItem({QStringLiteral("012345678905")}, {QStringLiteral("UPC")}));
@@ -294,7 +245,7 @@ private slots:
     // the next adapter still runs.
     void silentServerEndsAsError()
     {
-        enableOnly({QStringLiteral("WebFinderWalmart"), QStringLiteral("WebFinderBestBuy")});
+        LookupSettings::enableOnly({QStringLiteral("WebFinderWalmart"), QStringLiteral("WebFinderBestBuy")});
         server.handler = [](const Request& request) {
             Response r;
             if (request.path().startsWith("/v1/search"))
@@ -304,7 +255,7 @@ private slots:
             return r;
         };
         TK3WebFinderQOZ finder;
-        finder.AdapterCreatedQOZ = prepareAdapter;
+        finder.AdapterCreatedQOZ = prepareTestAdapter;
         Recorder recorder;
         recorder.attach(finder);
         QVERIFY(finder.LookupItem({QStringLiteral("heat")}, {QString()}));
@@ -321,9 +272,9 @@ private slots:
     // Halting while a request is on its way: the answer that comes afterwards reaches nothing.
     void stopNowDropsTheRunningRequest()
     {
-        enableOnly({QStringLiteral("WebFinderBestBuy")});
+        LookupSettings::enableOnly({QStringLiteral("WebFinderBestBuy")});
         TK3WebFinderQOZ finder;
-        finder.AdapterCreatedQOZ = prepareAdapter;
+        finder.AdapterCreatedQOZ = prepareTestAdapter;
         Recorder recorder;
         recorder.attach(finder);
         bool asked = false;
@@ -359,7 +310,7 @@ private slots:
     // a word is kept as stored.
     void untitledHitsAreDroppedAsCollected()
     {
-        enableOnly({QStringLiteral("WebFinderUPCDatabase")});
+        LookupSettings::enableOnly({QStringLiteral("WebFinderUPCDatabase")});
         server.handler = [](const Request&) {
             const auto item = [](const QByteArray& description) {
                 return "<value><struct><member><name>description</name><value><string>" + description
@@ -374,7 +325,7 @@ private slots:
             return r;
         };
         TK3WebFinderQOZ finder;
-        finder.AdapterCreatedQOZ = prepareAdapter;
+        finder.AdapterCreatedQOZ = prepareTestAdapter;
         Recorder recorder;
         recorder.attach(finder);
         QVERIFY(finder.LookupItem({QStringLiteral("mug")}, {QString()}));
@@ -388,7 +339,7 @@ private slots:
     // Two texts with two Amazon regions: the adapters stand in text order, each with its region.
     void adaptersPerTextAndRegion()
     {
-        enableOnly({QStringLiteral("WebFinderAmazonGermany"), QStringLiteral("WebFinderAmazonJapan")});
+        LookupSettings::enableOnly({QStringLiteral("WebFinderAmazonGermany"), QStringLiteral("WebFinderAmazonJapan")});
         TK3WebFinderQOZ finder;
         // Nothing is sent: the first search is refused for want of a secret, which shows a box.
         QVERIFY(finder.LookupItem({QStringLiteral("one"), QStringLiteral("two")}, {QString(), QStringLiteral("ISBN")}));

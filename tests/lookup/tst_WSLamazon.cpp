@@ -4,6 +4,7 @@
 #include "CredentialStore.h"
 #include "ScratchPreferences.h"
 #include "SortLibrary.h"
+#include "TestCredentials.h"
 #include "URLOpenerQOZ.h"
 #include "WSLamazon.h"
 #include "WSLamazonXML.h"
@@ -23,28 +24,6 @@
 namespace {
 
 const QString kSecret = QStringLiteral("test-secret/with+odd=chars");
-
-class MemoryCredentials : public CredentialStore::Backend
-{
-public:
-    QMap<QString, QString> values;
-    std::optional<QString> Read(const QString& key) override
-    {
-        if (!values.contains(key))
-            return std::nullopt;
-        return values.value(key);
-    }
-    bool Write(const QString& key, const QString& value) override
-    {
-        values.insert(key, value);
-        return true;
-    }
-    bool Remove(const QString& key) override
-    {
-        values.remove(key);
-        return true;
-    }
-};
 
 // Everything a client reports, in order, as short texts.
 struct EventLog {
@@ -99,7 +78,7 @@ class TestWSLamazon : public QObject
 private:
     AmazonTestServer server;
     std::unique_ptr<TestSupport::ScratchPreferences> preferences;
-    std::shared_ptr<MemoryCredentials> credentials;
+    std::shared_ptr<TestCredentials> credentials;
     std::shared_ptr<CredentialStore::Backend> previousCredentials;
     QList<QPair<QString, QString>> reports;
     WSLglobals::DeveloperErrorReporter previousReporter;
@@ -153,7 +132,7 @@ private slots:
         CorePreferences::Load();
         pointRegionsAt(server.host());
         CorePreferences::SetPrefsValue(QStringLiteral("WebFinderAmazonUnitedStatesTag"), QStringLiteral("tag-20"));
-        credentials = std::make_shared<MemoryCredentials>();
+        credentials = std::make_shared<TestCredentials>();
         credentials->values.insert(QStringLiteral("WebFinderAmazonUnitedStatesKey"), QStringLiteral("AKUS"));
         credentials->values.insert(QStringLiteral("WebFinderAmazonUnitedStatesSecret"), kSecret);
         credentials->values.insert(QStringLiteral("WebFinderAmazonUnitedKingdomKey"), QStringLiteral("AKUK"));

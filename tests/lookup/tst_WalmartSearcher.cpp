@@ -255,6 +255,24 @@ private slots:
         settle(500);
     }
 
+    // A first page that does not come within the client's own time-out is the search's failure,
+    // reported once and with the time-out's words, however long the connection would still wait.
+    void ownTimeOutOnTheFirstPageFails()
+    {
+        pages = [](const Request&) {
+            Response response;
+            response.hang = true;
+            return response;
+        };
+        WebFinderWalmart adapter;
+        adapter.SetAutoTimeOut(1000);
+        QCOMPARE(search(adapter), 1);
+        QVERIFY(adapter.WalmartHadErrors);
+        QCOMPARE(adapter.WalmartErrorMessage, QStringLiteral("The request timed out: it took longer than 1 second(s)."));
+        QVERIFY(adapter.SearchResults.isEmpty());
+        QCOMPARE(server.requests.size(), 1);
+    }
+
     // A connection failure ends the search once: the time-out does not end it again later.
     void connectionErrorCompletesOnce()
     {

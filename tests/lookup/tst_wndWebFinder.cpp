@@ -1,4 +1,6 @@
+#include "AmazonTestServer.h"
 #include "CanvasQOZ.h"
+#include "CoreBasicUI.h"
 #include "CoreBasicUIPrefs.h"
 #include "ProgressWheel.h"
 #include "CrossToolbarQOZ.h"
@@ -8,7 +10,10 @@
 #include "MenuBarMain.h"
 #include "SidebarListbox.h"
 #include "TK3WebFinderQOZ.h"
+#include "TestCredentials.h"
 #include "ToolbandSearchBarQOZ.h"
+#include "WSLamazon.h"
+#include "WalmartSearcher.h"
 #include "WebFinderHost.h"
 #include "WebSearcherBase.h"
 #include "WindowListQOZ.h"
@@ -16,9 +21,13 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMutex>
 #include <QPointer>
 #include <QtTest>
 
@@ -66,6 +75,125 @@ public:
     QList<QImage> pictures;
 };
 
+// ---- a lookup against the local services ----
+//
+// A plan names what the services answer: "books:503" is Google Books' first request answered 503,
+// "walmart/2:cut" Walmart's second page cut short, "goodreads/3:404" the second detail request of
+// Goodreads answered 404. The services a plan names are on, the others off. A request the plan
+// does not name gets its sound answer; a first request named with a word gets the listing that
+// word says ("books:three", "books:none", "walmart:of50" for 25-item pages of 50 items).
+using LookupPlan = QMap<QString, QMap<int, QString>>;
+
+LookupPlan parsePlan(const QString& text)
+{
+    LookupPlan plan;
+    for (const QString& token : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString target = token.section(QLatin1Char(':'), 0, 0);
+        const int request = target.contains(QLatin1Char('/')) ? target.section(QLatin1Char('/'), 1).toInt() : 1;
+        plan[target.section(QLatin1Char('/'), 0, 0)][request] = token.section(QLatin1Char(':'), 1);
+    }
+    return plan;
+}
+
+const QMap<QString, QString>& planSwitches()
+{
+    static const QMap<QString, QString> switches{{"amazon", "WebFinderAmazonUnitedStates"},
+                                                 {"upc", "WebFinderUPCDatabase"},
+                                                 {"books", "WebFinderGoogleBooks"},
+                                                 {"omdb", "WebFinderOMDB"},
+                                                 {"walmart", "WebFinderWalmart"},
+                                                 {"goodreads", "WebFinderGoodReads"}};
+    return switches;
+}
+
+QByteArray compactJson(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+// The sound answer of a service's request, the listing of its first request as the plan words it.
+QByteArray soundAnswer(const QString& service, const QString& listing, const Request& request)
+{
+    if (service == QLatin1String("books")) {
+        if (listing == QLatin1String("none"))
+            return compactJson({{"totalItems", 0}});
+        QJsonArray items;
+        for (const char* title : {"Volume A", "Volume B", "Volume C"})
+            items.append(QJsonObject{{"volumeInfo", QJsonObject{{"title", title}}}});
+        return compactJson({{"totalItems", 3}, {"items", items}});
+    }
+    if (service == QLatin1String("omdb")) {
+        if (listing == QLatin1String("none"))
+            return compactJson({{"Response", "False"}, {"Error", "Movie not found!"}});
+        return compactJson({{"Response", "True"}, {"totalResults", "1"},
+                            {"Search", QJsonArray{QJsonObject{{"Title", "Volume A"}, {"Type", "movie"}}}}});
+    }
+    if (service == QLatin1String("walmart")) {
+        const qint64 total = listing == QLatin1String("of50") ? 50 : 75;
+        qint64 start = 1;
+        for (const auto& pair : request.pairs()) {
+            if (pair.first == QLatin1String("start"))
+                start = pair.second.toLongLong();
+        }
+        const qint64 count = std::min<qint64>(25, total - start + 1);
+        QJsonArray items;
+        for (qint64 i = 0; i < count; ++i)
+            items.append(QJsonObject{{"name", QStringLiteral("Item %1").arg(start + i)}});
+        return compactJson({{"totalResults", total}, {"start", start}, {"numItems", count}, {"items", items}});
+    }
+    if (service == QLatin1String("goodreads")) {
+        if (request.path().startsWith("/book/show/")) {
+            const QByteArray id = request.path().mid(11).chopped(4);
+            return "<GoodreadsResponse><book><isbn>" + id.rightJustified(10, '0') + "</isbn></book></GoodreadsResponse>";
+        }
+        QByteArray hits;
+        for (const QByteArray& book : {QByteArray("101|Book A"), QByteArray("102|Book B"), QByteArray("103|Book C")})
+            hits += "<work><best_book><id>" + book.left(3) + "</id><title>" + book.mid(4) + "</title></best_book></work>";
+        return "<GoodreadsResponse><search><results>" + hits + "</results></search></GoodreadsResponse>";
+    }
+    // The UPC database: a "success" whose one hit has no description.
+    return "<?xml version='1.0'?><methodResponse><params><param><value><struct>"
+           "<member><name>status</name><value><string>success</string></value></member>"
+           "<member><name>results</name><value><array><data><value><struct><member><name>description</name>"
+           "<value><string></string></value></member></struct></value></data></array></value></member>"
+           "</struct></value></param></params></methodResponse>";
+}
+
+// What a request of the plan gets: its failure, or its sound answer.
+Response plannedAnswer(const QString& kind, const QByteArray& sound, const QString& base)
+{
+    Response r;
+    bool isStatus = false;
+    const int status = kind.toInt(&isStatus);
+    if (isStatus) {
+        r.status = status;
+        r.body = "<html><body>Refused</body></html>";
+    } else if (kind == QLatin1String("html")) {
+        r.body = "<!DOCTYPE html><html><body><h1>Service Unavailable</h1></body></html>";
+    } else if (kind == QLatin1String("empty")) {
+        // a 200 without a body: no JSON
+    } else if (kind == QLatin1String("cut")) {
+        r.body = sound.left(sound.size() / 2);
+        r.truncate = true;
+    } else if (kind == QLatin1String("http")) {
+        r.status = 302;
+        QString moved = base + QStringLiteral("/moved");
+        moved.replace(QStringLiteral("https:"), QStringLiteral("http:"));
+        r.headers.append({"Location", moved.toUtf8()});
+    } else if (kind == QLatin1String("huge")) {
+        r.stream = HTTPSocketQOZ::DefaultMaximumContentSize + 256 * 1024;
+    } else if (kind == QLatin1String("silent")) {
+        r.hang = true;
+    } else {
+        r.body = sound;
+    }
+    return r;
+}
+
+// The debug log of the lookup under way; lines may come from the connection's own threads.
+QMutex gLogMutex;
+QStringList* gLoggedLines = nullptr;
+
 } // namespace
 
 class TestWndWebFinder : public QObject
@@ -74,8 +202,104 @@ class TestWndWebFinder : public QObject
 
 private:
     Server server;
+    AmazonTestServer amazon;
     std::unique_ptr<LookupSettings> settings;
     int beeps = 0;
+
+    // One lookup of "volume" in a window, the services answering as the plan says.
+    struct LookupRun {
+        std::unique_ptr<wndWebFinder> window;
+        QStringList statuses; // every status of the coordinator, in order
+        QStringList logged;   // the debug log meanwhile
+        QStringList boxes; // every message box, "headline|detail"
+    };
+
+    LookupRun runLookup(const QString& planText)
+    {
+        const LookupPlan plan = parsePlan(planText);
+        QStringList on;
+        for (auto it = plan.cbegin(); it != plan.cend(); ++it)
+            on << planSwitches().value(it.key());
+        LookupSettings::enableOnly(on);
+        CorePreferences::SetPrefsValue(
+            WSLamazon::SettingKey(WSLamazon::RegionFor(QStringLiteral("US")), QStringLiteral("Host")), amazon.host());
+        auto counts = std::make_shared<QMap<QString, int>>();
+        const QString base = server.base();
+        server.handler = [plan, counts, base](const Request& request) {
+            const QByteArray path = request.path();
+            QString service = QStringLiteral("omdb");
+            if (path == "/books/v1/volumes")
+                service = QStringLiteral("books");
+            else if (path == "/v1/search")
+                service = QStringLiteral("walmart");
+            else if (path == "/search/index.xml" || path.startsWith("/book/show/"))
+                service = QStringLiteral("goodreads");
+            else if (path == "/xmlrpc")
+                service = QStringLiteral("upc");
+            const int number = ++(*counts)[service];
+            const QString listing = plan.value(service).value(1);
+            return plannedAnswer(plan.value(service).value(number), soundAnswer(service, listing, request), base);
+        };
+        amazon.handler = [](const AmazonTestServer::Request&) {
+            AmazonTestServer::Response r;
+            r.body = "<?xml version=\"1.0\"?><ItemSearchResponse><Items><TotalResults>0</TotalResults>"
+                     "<TotalPages>0</TotalPages></Items></ItemSearchResponse>";
+            return r;
+        };
+        // Walmart's own timer stands below the connection's time-out, as in the program; shortened
+        // only where a request of Walmart never gets an answer.
+        bool walmartSilent = false;
+        for (const QString& kind : plan.value(QStringLiteral("walmart")))
+            walmartSilent = walmartSilent || kind == QLatin1String("silent");
+
+        LookupRun run;
+        run.window = std::make_unique<wndWebFinder>();
+        wndWebFinder& window = *run.window;
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.ConfigureControls();
+        window.xWebFinder()->AdapterCreatedQOZ = [walmartSilent](QObject* adapter) {
+            prepareTestAdapter(adapter);
+            if (auto* walmart = qobject_cast<WalmartSearcher*>(adapter)) {
+                walmart->SetRequestTimeOut(2);
+                if (walmartSilent)
+                    walmart->SetAutoTimeOut(1000);
+            }
+        };
+        TK3WebFinderQOZ* finder = window.xWebFinder();
+        connect(finder, &TK3WebFinderQOZ::StatusUpdate, &window, [&run, finder] { run.statuses << finder->StatusMessage; });
+        window.show();
+
+        auto credentials = std::make_shared<TestCredentials>();
+        credentials->values.insert(QStringLiteral("WebFinderAmazonUnitedStatesKey"), QStringLiteral("AKUS"));
+        credentials->values.insert(QStringLiteral("WebFinderAmazonUnitedStatesSecret"), QString::fromLatin1(amazon.secret));
+        const std::shared_ptr<CredentialStore::Backend> previousCredentials = CredentialStore::SetBackend(credentials);
+        const CoreBasicUI::MsgBoxPresenter previousPresenter = CoreBasicUI::SetMsgBoxPresenter(
+            [&run](const CoreBasicUI::MsgBoxMessage& m) { run.boxes << m.headline + QLatin1Char('|') + m.detail; });
+        gLoggedLines = &run.logged;
+        const QtMessageHandler previousHandler =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+                const QMutexLocker lock(&gLogMutex);
+                if (gLoggedLines)
+                    gLoggedLines->append(message);
+            });
+
+        window.barSearch()->txtSearch()->setFocus();
+        window.barSearch()->txtSearch()->setText(QStringLiteral("volume"));
+        QTest::keyClick(window.barSearch()->txtSearch(), Qt::Key_Return);
+        const bool ended = waitFor([finder] { return !finder->CurrentlySearching; }, 60000);
+
+        qInstallMessageHandler(previousHandler);
+        {
+            const QMutexLocker lock(&gLogMutex);
+            gLoggedLines = nullptr;
+        }
+        CoreBasicUI::SetMsgBoxPresenter(previousPresenter);
+        CredentialStore::SetBackend(previousCredentials);
+        disconnect(finder, &TK3WebFinderQOZ::StatusUpdate, &window, nullptr);
+        if (!ended)
+            run.statuses << QStringLiteral("(the lookup did not end)");
+        return run;
+    }
 
     // A window as Engine::SearchForNewWebItem makes it, with only Best Buy on.
     std::unique_ptr<wndWebFinder> newWindow()
@@ -115,6 +339,8 @@ private slots:
         if (!QSslSocket::supportsSsl())
             QSKIP("No TLS backend available");
         QVERIFY(server.start());
+        QVERIFY(amazon.start());
+        amazon.secret = "window-secret";
         wndWebFinder::SetBeepHookQOZ([this] { ++beeps; });
     }
 
@@ -604,6 +830,135 @@ private slots:
         QVERIFY(!QFile::exists(file.path()));
         // The saved state brings the toolbar back next time.
         QVERIFY(CoreBasicUI::GetPrefsWindowValue(QStringLiteral("WindowWebFinder")).ToolbarVisible);
+    }
+
+    // How a lookup that found nothing ends: a failure of a service is said in the status line
+    // (the last one when several failed), never as an honest empty answer. A hit of another
+    // service still counts.
+    void lookupStatus_data()
+    {
+        QTest::addColumn<QString>("plan");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("status"); // one that ends in "*": its start
+        const QString books503 = QStringLiteral("Google Books Error: The service answered with the HTTP status 503.");
+        QTest::newRow("Google Books 503") << "books:503" << 0 << books503;
+        QTest::newRow("Google Books HTML page")
+            << "books:html" << 0 << "Google Books Error: The answer of the service could not be read.";
+        // The connection's own words for a body cut short.
+        QTest::newRow("Google Books cut short") << "books:cut" << 0 << "Google Books Error: *";
+        QTest::newRow("Google Books redirection to http")
+            << "books:http" << 0
+            << "Google Books Error: The server redirected the request from a secure to an insecure address, which was refused.";
+        QTest::newRow("Google Books over 32 MiB")
+            << "books:huge" << 0
+            << "Google Books Error: The answer is larger than the "
+                   + QLocale().formattedDataSize(HTTPSocketQOZ::DefaultMaximumContentSize) + " allowed for it.";
+        QTest::newRow("Google Books silent")
+            << "books:silent" << 0 << "Google Books Error: The request timed out: the server sent nothing for 1 second(s).";
+        QTest::newRow("OMDb 401") << "omdb:401" << 0 << "OMDB Error: The service answered with the HTTP status 401.";
+        QTest::newRow("Walmart first page past its own timer")
+            << "walmart:silent" << 0 << "Walmart Error: The request timed out: it took longer than 1 second(s).";
+        QTest::newRow("Walmart first page 403")
+            << "walmart:403" << 0 << "Walmart Error: The service answered with the HTTP status 403.";
+        QTest::newRow("UPC database 500") << "upc:500" << 0 << "UPCDatabase Error: The server answered with the HTTP status 500.";
+        QTest::newRow("Google Books 503 beside OMDb's Movie not found!") << "books:503 omdb:none" << 0 << books503;
+        QTest::newRow("Google Books 503, then OMDb 401: the last")
+            << "books:503 omdb:401" << 0 << "OMDB Error: The service answered with the HTTP status 401.";
+        // Must not change.
+        QTest::newRow("Google Books 503 beside OMDb's one hit") << "books:503 omdb:one" << 1 << "1 result";
+        QTest::newRow("Google Books three volumes") << "books:three" << 3 << "3 results";
+        // One item found by two services is listed twice.
+        QTest::newRow("Google Books and OMDb both find Volume A") << "books:three omdb:one" << 4 << "4 results";
+        QTest::newRow("Google Books no volume") << "books:none" << 0 << "No results found!";
+        QTest::newRow("OMDb Movie not found!") << "omdb:none" << 0 << "No results found!";
+        QTest::newRow("Amazon search without items") << "amazon:none" << 0 << "No results found!";
+        QTest::newRow("UPC database hit without description") << "upc:untitled" << 0 << "No results found!";
+    }
+
+    void lookupStatus()
+    {
+        QFETCH(QString, plan);
+        QFETCH(int, rows);
+        QFETCH(QString, status);
+        const LookupRun run = runLookup(plan);
+        QVERIFY2(!run.statuses.contains(QStringLiteral("(the lookup did not end)")), qPrintable(run.statuses.join('|')));
+        QCOMPARE(run.window->lstFoundItems()->ListCount(), qint64(rows));
+        const QString shown = run.window->lblStatus()->text();
+        if (status.endsWith(QLatin1Char('*')))
+            QVERIFY2(shown.startsWith(status.chopped(1)) && shown.size() >= status.size(), qPrintable(shown));
+        else
+            QCOMPARE(shown, status);
+        QVERIFY(!run.window->arwBusy()->isVisible());
+        // The status line says it all: no box.
+        QCOMPARE(run.boxes, QStringList());
+        // Every failure still passes through the status and the debug log as it happens.
+        for (const QString& line : run.statuses) {
+            if (line.contains(QLatin1String(" Error: ")))
+                QVERIFY2(run.logged.contains(line), qPrintable(line));
+        }
+        if (shown.contains(QLatin1String(" Error: ")))
+            QVERIFY(run.statuses.contains(shown));
+    }
+
+    // A later request of a search that fails keeps the hits its earlier requests read, and its
+    // failure still passes through the status line as it happens. How each searcher goes on after
+    // such a request is its own: a Walmart page ends the search, a Goodreads detail that is refused
+    // or unreadable lets the chain go on, one that fails as a transfer ends it.
+    void laterRequestFailures_data()
+    {
+        QTest::addColumn<QString>("plan");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("failure"); // the start of the failure shown meanwhile; "" for none
+        QTest::addColumn<QStringList>("isbns"); // of the rows in their order, where the service gives any
+        const QStringList chainEnded{"0000000101", "", ""};
+        const QStringList chainWentOn{"0000000101", "", "0000000103"};
+        for (const char* kind : {"cut", "html", "empty", "http", "huge"}) {
+            QTest::addRow("Walmart page 2 %s", kind) << QStringLiteral("walmart:of50 walmart/2:%1").arg(kind) << 25
+                                                     << "Walmart Error: " << QStringList();
+            QTest::addRow("Walmart page 3 %s", kind) << QStringLiteral("walmart:of75 walmart/3:%1").arg(kind) << 50
+                                                     << "Walmart Error: " << QStringList();
+        }
+        for (const char* kind : {"cut", "http", "huge", "silent"})
+            QTest::addRow("Goodreads detail 2 %s", kind)
+                << QStringLiteral("goodreads:three goodreads/3:%1").arg(kind) << 3 << "Good Reads Error: " << chainEnded;
+        // Must not change.
+        QTest::newRow("Walmart page 2 503") << "walmart:of50 walmart/2:503" << 25 << "" << QStringList();
+        QTest::newRow("Walmart page 2 silent") << "walmart:of50 walmart/2:silent" << 25 << "" << QStringList();
+        QTest::newRow("Walmart both pages sound") << "walmart:of50" << 50 << "" << QStringList();
+        QTest::newRow("Walmart page 3 503") << "walmart:of75 walmart/3:503" << 50 << "" << QStringList();
+        QTest::newRow("Walmart page 3 silent") << "walmart:of75 walmart/3:silent" << 50 << "" << QStringList();
+        QTest::newRow("Goodreads detail 2 404") << "goodreads:three goodreads/3:404" << 3 << "" << chainWentOn;
+        QTest::newRow("Goodreads detail 2 503") << "goodreads:three goodreads/3:503" << 3 << "" << chainWentOn;
+        QTest::newRow("Goodreads detail 2 HTML") << "goodreads:three goodreads/3:html" << 3 << "" << chainWentOn;
+        QTest::newRow("Goodreads details sound")
+            << "goodreads:three" << 3 << "" << QStringList{"0000000101", "0000000102", "0000000103"};
+    }
+
+    void laterRequestFailures()
+    {
+        QFETCH(QString, plan);
+        QFETCH(int, rows);
+        QFETCH(QString, failure);
+        QFETCH(QStringList, isbns);
+        const LookupRun run = runLookup(plan);
+        QVERIFY2(!run.statuses.contains(QStringLiteral("(the lookup did not end)")), qPrintable(run.statuses.join('|')));
+        QCOMPARE(run.window->lstFoundItems()->ListCount(), qint64(rows));
+        QCOMPARE(run.window->lblStatus()->text(), QStringLiteral("%1 results").arg(rows));
+        QCOMPARE(run.boxes, QStringList());
+        QStringList failures;
+        for (const QString& line : run.statuses) {
+            if (line.contains(QLatin1String(" Error: ")))
+                failures << line;
+        }
+        QCOMPARE(failures.size(), failure.isEmpty() ? 0 : 1);
+        if (!failure.isEmpty())
+            QVERIFY2(failures.first().startsWith(failure), qPrintable(failures.first()));
+        if (!isbns.isEmpty()) {
+            QStringList found;
+            for (qint64 row = 0; row < run.window->lstFoundItems()->ListCount(); ++row)
+                found << run.window->FoundRecordAt(row)->ISBN;
+            QCOMPARE(found, isbns);
+        }
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include "UniversalExtension.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QRegularExpression>
 
@@ -191,8 +192,19 @@ void WalmartSearcher::DoSearchCompletion()
 
 void WalmartSearcher::TimeOutHandler()
 {
+    if (!m_searching)
+        return;
     Disconnect();
-    DoSearchCompletion();
+    // A later page that does not come ends the search with the pages read; a first page that does
+    // not come is the search's failure, as a refused one is.
+    if (m_pagesSent > 1) {
+        DoSearchCompletion();
+        return;
+    }
+    const int seconds = (m_autoTimeOutMs + 999) / 1000;
+    failSearch(QStringLiteral("errTimedOut"),
+               QCoreApplication::translate("HTTPSocketQOZ", "The request timed out: it took longer than %n second(s).",
+                                           nullptr, seconds));
 }
 
 QString WalmartSearcher::DescriptionToText(const QString& description)

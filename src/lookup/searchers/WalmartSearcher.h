@@ -14,8 +14,9 @@
 // The client of the Walmart product search. The first request sends the text as a quoted phrase;
 // the client then asks for further pages itself, by item position, while the position grows and
 // stays below the service's total and 60, three pages at most. Every request is guarded by a
-// single-shot timer (30 seconds): when it fires the request is dropped and the search completes
-// with the pages read so far. Each search ends in exactly one SearchComplete, WalmartError or Error.
+// single-shot timer (30 seconds): when it fires the request is dropped; on a later page the search
+// completes with the pages read so far, on the first it fails with a time-out (WalmartError). Each
+// search ends in exactly one SearchComplete, WalmartError or Error.
 class WalmartSearcher : public WebSearcherBase
 {
     Q_OBJECT
