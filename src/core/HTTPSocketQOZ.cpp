@@ -223,9 +223,13 @@ HTTPSocketQOZ::HTTPSocketQOZ(QObject* parent)
                               ErrorTimedOut));
     });
     connect(&m_overallTimer, &QTimer::timeout, this, [this] {
-        fail(RuntimeException(tr("The request timed out: it took longer than %n second(s).", nullptr, m_overallSeconds),
-                              ErrorTimedOut));
+        fail(RuntimeException(TookTooLongText(m_overallSeconds), ErrorTimedOut));
     });
+}
+
+QString HTTPSocketQOZ::TookTooLongText(int seconds)
+{
+    return tr("The request timed out: it took longer than %n second(s).", nullptr, seconds);
 }
 
 HTTPSocketQOZ::~HTTPSocketQOZ()

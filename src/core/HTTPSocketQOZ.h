@@ -151,6 +151,8 @@ public:
 
     // Certificates of further authorities trusted by every client of the process besides the
     // system's (tests use it for their own authority). An empty list removes them.
+    // The failure text of a request that took longer than its overall time limit.
+    static QString TookTooLongText(int seconds);
     static void SetExtraCaCertificates(const QList<QSslCertificate>& certificates);
 
 signals:

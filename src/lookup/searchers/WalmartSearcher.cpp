@@ -5,7 +5,6 @@
 
 #include "UniversalExtension.h"
 
-#include <QCoreApplication>
 #include <QJsonArray>
 #include <QRegularExpression>
 
@@ -202,9 +201,7 @@ void WalmartSearcher::TimeOutHandler()
         return;
     }
     const int seconds = (m_autoTimeOutMs + 999) / 1000;
-    failSearch(QStringLiteral("errTimedOut"),
-               QCoreApplication::translate("HTTPSocketQOZ", "The request timed out: it took longer than %n second(s).",
-                                           nullptr, seconds));
+    failSearch(QStringLiteral("errTimedOut"), HTTPSocketQOZ::TookTooLongText(seconds));
 }
 
 QString WalmartSearcher::DescriptionToText(const QString& description)
