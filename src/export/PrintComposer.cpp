@@ -188,8 +188,10 @@ void PrintComposer::PrintItem(const TK3Record& item)
     ApplyHeaderStyle();
     {
         const QFontMetrics metrics = composerMetrics(mTarget.Graphics());
-        // Only the start of a long title can show on the bar: the rest is not laid out.
-        const QString name = DrawableText::Prefix(item.GetItemName());
+        // Only the start of a long title can show on the bar: the rest is not laid out. The bar is
+        // one line, so a line end in the name stands as a blank, as in the list; a line end drawn
+        // at a point would show as nothing and run the words together.
+        const QString name = ItemFieldCatalogue::SingleLine(DrawableText::Prefix(item.GetItemName()));
         const qint64 titleWidth = metrics.horizontalAdvance(name);
         const qint64 lineHeight = metrics.height();
         const qint64 barHeight = qint64(lineHeight + 4 * mVScale);

@@ -29,6 +29,8 @@
 #include <QStackedWidget>
 #include <QToolBar>
 
+#include <cmath>
+
 using LendingWindowParts::KeyOf;
 
 namespace {
@@ -422,7 +424,7 @@ void wndBorrowerDetails::PrepareWindow()
     txtZip()->setText(b.ZipCode);
     txtCountry()->setText(b.Country);
     // "." as the decimal mark whatever the locale: the text reads back as the same amount.
-    txtTotalCredits()->setText(LendingWindowParts::AmountText(b.PaidCredits));
+    showCredits(b.PaidCredits);
     mLoadedCredits = b.PaidCredits;
     mCreditsEdited = false;
     for (TextFieldUndo* f : mFields)
@@ -459,9 +461,6 @@ void wndBorrowerDetails::takeLibraryCredits()
         return;
     mLoadedCredits = current;
     showCredits(current);
-    // The amount the library now holds is where the user's edits of the field begin, as at the
-    // opening: an Undo must not bring back an amount that no longer stands.
-    txtTotalCredits()->ResetHistory();
 }
 
 void wndBorrowerDetails::showCredits(double amount)
@@ -469,6 +468,10 @@ void wndBorrowerDetails::showCredits(double amount)
     const bool was = assigningValues;
     assigningValues = true;
     txtTotalCredits()->setText(LendingWindowParts::AmountText(amount));
+    // An amount shown as the borrower's credits (at the opening, after a return, after a save) is
+    // where the user's edits of the field begin: an Undo must not bring back an amount that no
+    // longer stands, and so take back a fee paid meanwhile.
+    txtTotalCredits()->ResetHistory();
     assigningValues = was;
 }
 
@@ -479,9 +482,13 @@ void wndBorrowerDetails::UpdateTotals()
     double fees = 0;
     LendingHost* host = wParent();
     if (host && xBorrowerCopy && !xBorrowerCopy->UniqueID.isEmpty()) {
-        // A returned loan owes nothing, so the open loans give every fee.
-        for (const LibraryContents::LoanPtr& loan : host->LendingLibrary().OpenLoansOfBorrower(xBorrowerCopy->UniqueID))
-            fees += loan->CalculateOverdueFee();
+        // A returned loan owes nothing, so the open loans give every fee. A fee that is no number
+        // (a rate stored as 1e999 reads as infinity) is left out: added, it would hide the others.
+        const QString& uid = xBorrowerCopy->UniqueID;
+        for (const LibraryContents::LoanPtr& loan : host->LendingLibrary().OpenLoansOfBorrower(uid)) {
+            if (const double fee = loan->CalculateOverdueFee(); std::isfinite(fee))
+                fees += fee;
+        }
     }
     TextFieldUndo* field = txtTotalCredits();
     const double credits = LendingWindowParts::ReadAmount(field->text());

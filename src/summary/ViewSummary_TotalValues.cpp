@@ -16,6 +16,7 @@
 #include <QStackedWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -88,7 +89,9 @@ QList<ViewSummary_TotalValues::Row> ViewSummary_TotalValues::Rows(const LibraryC
         AmountTable& table = kinds[item->RecordType];
         for (int i = 0; i < 5; ++i) {
             const double amount = amounts[i].amount(*item);
-            if (amount == 0.0)
+            // An amount a document holds as "nan" or "inf" reads as such; summed, it would make the
+            // whole total of its currency no number, so it counts as no amount, as 0 does.
+            if (amount == 0.0 || !std::isfinite(amount))
                 continue;
             const CompactText& currency = amounts[i].currency(*item);
             table.add(labels[i] + (currency.isEmpty() ? usd : currency.toString()) + QLatin1Char(')'), amount);

@@ -193,6 +193,8 @@ private slots:
     void blockLayout();
     void pictureMovesTheTextRight();
     void longNameIsShortenedInsideTheBar();
+    void nameWithLineEndsIsMeasuredAsDrawn_data();
+    void nameWithLineEndsIsMeasuredAsDrawn();
     void twiceTheResolutionDoublesThePlaces();
     void barcodesOfUpcAndEan_data();
     void barcodesOfUpcAndEan();
@@ -320,6 +322,34 @@ void tst_PrintComposer::longNameIsShortenedInsideTheBar()
     QVERIFY(title.text.size() < name.size());
     QVERIFY(title.text.endsWith(QChar(0x2026)));
     QVERIFY(title.frame.right() < bar.right() - bar.height() / 2 + 1);
+}
+
+void tst_PrintComposer::nameWithLineEndsIsMeasuredAsDrawn_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("drawn");
+    QTest::newRow("LF") << "North\nSouth" << "North South";
+    QTest::newRow("CR LF") << "East\r\nWest" << "East West";
+    QTest::newRow("lone CR") << "Up\rDown" << "Up Down";
+    QTest::newRow("line ends in a row") << "\nA\r\n\rB\n" << " A  B ";
+}
+
+// The bar holds the name on one line, as the list shows it, and is as wide as that line.
+void tst_PrintComposer::nameWithLineEndsIsMeasuredAsDrawn()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, drawn);
+    RecordingTarget target(612, 792);
+    PrintComposer composer(target, options({}), 1, 1, &library);
+    composer.PrintItem(*item(TK3Record::KindMiscellaneous, name));
+    const QRect bar = target.of(PrintTarget::Element::HeaderBar).first().frame;
+    const auto title = target.of(PrintTarget::Element::HeaderText).first();
+    QCOMPARE(title.text, drawn);
+    QVERIFY2(qAbs(bar.width() - (title.frame.width() + bar.height())) <= 1,
+             qPrintable(QStringLiteral("bar %1, title %2 (%3)")
+                            .arg(bar.width())
+                            .arg(title.frame.width())
+                            .arg(bar.height())));
 }
 
 void tst_PrintComposer::twiceTheResolutionDoublesThePlaces()

@@ -29,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QPrinter>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -98,6 +99,16 @@ void storePageSetup(QPageSize::PageSizeId size, qreal margin)
     PageSetupQOZ::Store(printer);
 }
 
+// The print dialog answered as by a user who prints to the PDF file at path.
+void printToPdfFile(const QString& path)
+{
+    PageSetupQOZ::SetPrintDialogPresenter([path](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        return true;
+    });
+}
+
 // Whether the settings file holds a value of the key (not only its default).
 bool isStored(const QString& key)
 {
@@ -137,6 +148,8 @@ private slots:
     void printedBarcodesReadBack();
     void longValuePrintsInTime_data();
     void longValuePrintsInTime();
+    void nameWithLineEndsPrintsOnOneLine_data();
+    void nameWithLineEndsPrintsOnOneLine();
 
 private:
     wndPrint* open();
@@ -473,11 +486,7 @@ void tst_wndPrint::printToFileIsWrittenWhole()
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(old), old.size());
     }
-    PageSetupQOZ::SetPrintDialogPresenter([&path](QPrinter& printer, QWidget*) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path);
-        return true;
-    });
+    printToPdfFile(path);
     wndPrint* w = open();
     w->chkOneItemPerPage->setChecked(true);
     {
@@ -596,11 +605,7 @@ void tst_wndPrint::printedBarcodesReadBack()
     library->contents.SetBorrowRecords({});
     storePageSetup(QPageSize::A4, 10);
     const QString path = dir->filePath(QStringLiteral("barcodes.pdf"));
-    PageSetupQOZ::SetPrintDialogPresenter([&path](QPrinter& printer, QWidget*) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path);
-        return true;
-    });
+    printToPdfFile(path);
     CorePreferences::SetPrefsValue(QStringLiteral("PrintCheckedProviders"),
                                    QStringList{QStringLiteral("Genre"), QStringLiteral("UPC")});
     wndPrint* w = open();
@@ -657,11 +662,7 @@ void tst_wndPrint::longValuePrintsInTime()
     CorePreferences::SetPrefsValue(QStringLiteral("PrintCheckedProviders"), QStringList{field});
     storePageSetup(QPageSize::Letter, 36);
     const QString path = dir->filePath(QStringLiteral("long.pdf"));
-    PageSetupQOZ::SetPrintDialogPresenter([&path](QPrinter& printer, QWidget*) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path);
-        return true;
-    });
+    printToPdfFile(path);
     wndPrint* w = open();
     w->chkOneItemPerPage->setChecked(false);
     QElapsedTimer timer;
@@ -673,6 +674,63 @@ void tst_wndPrint::longValuePrintsInTime()
     // The value goes on over many pages: it is printed, not cut.
     QVERIFY(pdfPageCount(path) > 50);
     QVERIFY2(elapsed < TestSupport::TimeBound(boundMs), qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+}
+
+void tst_wndPrint::nameWithLineEndsPrintsOnOneLine_data()
+{
+    QTest::addColumn<QString>("name");   // the item's stored title
+    QTest::addColumn<QString>("header"); // the header bar's line in the PDF text; "" a shortened one
+    QTest::newRow("LF") << "North\nSouth" << "North South";
+    QTest::newRow("CR LF") << "East\r\nWest" << "East West";
+    QTest::newRow("lone CR") << "Up\rDown" << "Up Down";
+    QTest::newRow("plain") << "Handmade Poster" << "Handmade Poster";
+    QTest::newRow("wider than the page, with line ends")
+        << QStringLiteral("Long Winding Title\n").repeated(12) << "";
+}
+
+// The header bar draws the name on one line, each line end a blank as the list shows it; a
+// value's own line ends still make lines of their own.
+void tst_wndPrint::nameWithLineEndsPrintsOnOneLine()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, header);
+    const QString toText = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (toText.isEmpty())
+        QSKIP("needs pdftotext (poppler-utils) to read the printed text");
+    auto item = record(TK3Record::KindMiscellaneous, name, QStringLiteral("N1"));
+    item->AdditionalNotes = QStringLiteral("a\nb");
+    library->contents.SetItems({item});
+    library->contents.SetBorrowRecords({});
+    CorePreferences::SetPrefsValue(QStringLiteral("PrintCheckedProviders"),
+                                   QStringList{QStringLiteral("AdditionalNotes")});
+    storePageSetup(QPageSize::Letter, 36);
+    const QString path = dir->filePath(QStringLiteral("names.pdf"));
+    printToPdfFile(path);
+    wndPrint* w = open();
+    w->chkSelectedItemsOnly->setChecked(false);
+    w->btnPrint->click();
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+
+    QProcess reader;
+    reader.start(toText, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    QVERIFY(reader.waitForFinished(60000));
+    QCOMPARE(reader.exitCode(), 0);
+    QStringList lines = QString::fromUtf8(reader.readAllStandardOutput()).split(QLatin1Char('\n'));
+    lines.removeAll(QString());
+    lines.removeAll(QStringLiteral("\f"));
+    QVERIFY2(lines.size() == 3, qPrintable(lines.join(QStringLiteral(" / "))));
+    if (header.isEmpty()) {
+        // Shortened inside the bar, its words apart.
+        const QString line = lines.at(0);
+        QVERIFY2(line.endsWith(QChar(0x2026)), qPrintable(line));
+        QVERIFY2(line.startsWith(QStringLiteral("Long Winding Title Long Winding Title")), qPrintable(line));
+        QVERIFY(line.size() < name.size());
+    } else {
+        QCOMPARE(lines.at(0), header);
+    }
+    QCOMPARE(lines.mid(1), QStringList({"Additional Notes: a", "b"}));
+    // The stored name is as it was.
+    QCOMPARE(QString(item->Title), name);
 }
 
 QTEST_MAIN(tst_wndPrint)

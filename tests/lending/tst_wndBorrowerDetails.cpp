@@ -6,6 +6,7 @@
 #include "FileDialogPresenter.h"
 #include "UtilityButtonBar.h"
 #include "CorePreferences.h"
+#include "Database.h"
 #include "DefaultLocale.h"
 #include "LendingTestLibrary.h"
 #include "MenuBarMain.h"
@@ -79,6 +80,8 @@ private slots:
     void loadsTheBorrower();
     void totals_data();
     void totals();
+    void feesThatAreNoNumberAreLeftOut_data();
+    void feesThatAreNoNumberAreLeftOut();
     void creditsAreNotRewrittenWhileTyped();
     void creditsSurviveEveryLocale();
     void pastedCreditsKeepTheirPoint_data();
@@ -169,6 +172,51 @@ void tst_wndBorrowerDetails::totals()
     ledger.ann->PaidCredits = credits;
     ledger.lib.doc.xBorrowRecords().first()->LateFeePerDay = feePerDay;
     wndBorrowerDetails* editor = ledger.edit();
+    QCOMPARE(editor->lblTotalFees()->text(), fees);
+    QCOMPARE(editor->lblTotalDue()->text(), due);
+}
+
+void tst_wndBorrowerDetails::feesThatAreNoNumberAreLeftOut_data()
+{
+    QTest::addColumn<QString>("stored"); // the three-day loan's LateFeePerDay as its file holds it
+    QTest::addColumn<QString>("fees");
+    QTest::addColumn<QString>("due");
+    // Beside it, a loan four days overdue at $0.25 a day.
+    QTest::newRow("1e999, read as infinity") << "1e999" << "$1.00" << "$-1.00";
+    QTest::newRow("-1e999") << "-1e999" << "$1.00" << "$-1.00";
+    QTest::newRow("0") << "0" << "$1.00" << "$-1.00";
+    QTest::newRow("1") << "1" << "$4.00" << "$-4.00";
+}
+
+// A loan's fee that is no number (its file edited by hand or written elsewhere) is left out of
+// the totals; the other loans' fees still show.
+void tst_wndBorrowerDetails::feesThatAreNoNumberAreLeftOut()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, fees);
+    QFETCH(QString, due);
+    Ledger ledger;
+    ledger.lib.addItem(QStringLiteral("D"), QStringLiteral("Delta"));
+    auto late = ledger.lib.addLoan(QStringLiteral("L6"), QStringLiteral("D"), QStringLiteral("ANN"), kNow.addDays(-4));
+    late->LateFeePerDay = 0.25;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const FolderItem file(dir.filePath(QStringLiteral("Fees.tk3")));
+    QVERIFY(ledger.lib.doc.WriteDocumentFile(file, {}, false));
+    {
+        Database raw;
+        QVERIFY(raw.open(file.path()));
+        // As SQL reads the literal: 1e999 is stored as infinity.
+        QVERIFY(raw.execute(
+            QStringLiteral("UPDATE BorrowRecords SET LateFeePerDay = %1 WHERE UniqueID = 'L1'").arg(stored)));
+    }
+    QVERIFY(ledger.lib.doc.LoadFile(file));
+    LibraryDocument& doc = ledger.lib.doc;
+    const auto ann = doc.xBorrowers().at(doc.ReturnBorrowerArrayPosFromUID(QStringLiteral("ANN")));
+    const auto loan = doc.xBorrowRecords().at(doc.ReturnBorrowRecordArrayPosFromUID(QStringLiteral("L1")));
+    QCOMPARE(loan->LateFeePerDay, stored.toDouble());
+    wndBorrowerDetails* editor =
+        wndBorrowerDetails::OpenBorrowerEditor(ledger.lib, std::make_shared<TK3BorrowerAccount>(ann.get()), false);
     QCOMPARE(editor->lblTotalFees()->text(), fees);
     QCOMPARE(editor->lblTotalDue()->text(), due);
 }

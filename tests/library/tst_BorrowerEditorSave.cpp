@@ -37,6 +37,8 @@ private slots:
     void closedWhileTheCreditsHaveTheFocus();
     void undoAfterAReturn_data();
     void undoAfterAReturn();
+    void undoAroundTheEditorsSave_data();
+    void undoAroundTheEditorsSave();
 
 private:
     std::unique_ptr<TestSupport::ScratchPreferences> prefs;
@@ -59,6 +61,17 @@ private:
         QCOMPARE(returns.size(), 1);
         returns.first()->txtFieldPaid()->setText(paid);
         returns.first()->btnReturn()->click();
+    }
+    // The editor saved with File > Save and closed, then the document saved and read back into
+    // reread.
+    void saveEditorAndDocument(wndBorrowerDetails* editor, LibraryDocument& reread)
+    {
+        editor->HandleMenuActionQOZ(QStringLiteral("FileSave"));
+        QPointer<wndBorrowerDetails> guard = editor;
+        editor->close();
+        QTRY_VERIFY(!guard);
+        QVERIFY(window->SaveDocument(file, false));
+        QVERIFY(reread.LoadFile(file));
     }
 };
 
@@ -337,18 +350,111 @@ void tst_BorrowerEditorSave::undoAfterAReturn()
     QCOMPARE(typedInto->text(), undone);
     QTest::keyClick(typedInto, Qt::Key_Tab);
     QTRY_VERIFY(!typedInto->hasFocus());
-    editor->HandleMenuActionQOZ(QStringLiteral("FileSave"));
-    QPointer<wndBorrowerDetails> guard = editor;
-    editor->close();
-    QTRY_VERIFY(!guard);
-
-    QVERIFY(window->SaveDocument(file, false));
     LibraryDocument reread;
-    QVERIFY(reread.LoadFile(file));
+    saveEditorAndDocument(editor, reread);
+    if (QTest::currentTestFailed())
+        return;
     const auto saved = reread.xBorrowers().at(reread.ReturnBorrowerArrayPosFromUID(ann->UniqueID));
     QCOMPARE(saved->PaidCredits, stored);
     QCOMPARE(saved->PhoneNumber, phone);
     QVERIFY(reread.OpenLoansOfBorrower(ann->UniqueID).isEmpty());
+}
+
+void tst_BorrowerEditorSave::undoAroundTheEditorsSave_data()
+{
+    QTest::addColumn<bool>("typed");      // 5 typed over Total Credits first
+    QTest::addColumn<bool>("returned");   // then a return from the History page with 16 paid
+    QTest::addColumn<bool>("afterSave");  // Ctrl+Z after the editor's Save, or before it
+    QTest::addColumn<bool>("untilZero");  // Ctrl+Z until 0.00 shows (a few at the most), or once
+    QTest::addColumn<QString>("undone");  // Total Credits after the Ctrl+Z
+    QTest::addColumn<double>("stored");   // the credits in the saved file
+    // Ann holds 0 in credits when the editor opens.
+    for (const bool afterSave : {false, true}) {
+        for (const bool untilZero : {false, true}) {
+            const char* when = afterSave ? "after the Save" : "before the Save";
+            const char* times = untilZero ? "until 0.00" : "once";
+            QTest::addRow("nothing typed, no return, Ctrl+Z %s, %s", when, times)
+                << false << false << afterSave << untilZero << "0.00" << 0.0;
+            QTest::addRow("nothing typed, a return, Ctrl+Z %s, %s", when, times)
+                << false << true << afterSave << untilZero << "16.00" << 16.0;
+            // The user's own typing stays undoable, after a Save too.
+            QTest::addRow("5 typed, no return, Ctrl+Z %s, %s", when, times)
+                << true << false << afterSave << untilZero << (untilZero ? "0.00" : "5") << (untilZero ? 0.0 : 5.0);
+        }
+    }
+    QTest::newRow("5 typed, a return, Ctrl+Z before the Save, once") << true << true << false << false << "5" << 21.0;
+    QTest::newRow("5 typed, a return, Ctrl+Z before the Save, until 0.00")
+        << true << true << false << true << "0.00" << 16.0;
+    // The Save shows the sum it stored, 21.00: the field's edits begin there.
+    QTest::newRow("5 typed, a return, Ctrl+Z after the Save, once") << true << true << true << false << "21.00" << 21.0;
+    QTest::newRow("5 typed, a return, Ctrl+Z after the Save, until 0.00")
+        << true << true << true << true << "21.00" << 21.0;
+}
+
+// Every amount the editor shows as the borrower's credits (at the opening, after a return, after
+// its own Save) is where an Undo of Total Credits stops: no Undo takes back a fee paid.
+void tst_BorrowerEditorSave::undoAroundTheEditorsSave()
+{
+    QFETCH(bool, typed);
+    QFETCH(bool, returned);
+    QFETCH(bool, afterSave);
+    QFETCH(bool, untilZero);
+    QFETCH(QString, undone);
+    QFETCH(double, stored);
+    ann->PaidCredits = 0;
+    window->show();
+    window->BorrowerEdit(ann);
+    const QList<wndBorrowerDetails*> editors = wndBorrowerDetails::OpenWindows(window.get());
+    QCOMPARE(editors.size(), 1);
+    wndBorrowerDetails* editor = editors.first();
+    TextFieldUndo* credits = editor->txtTotalCredits();
+    const auto clickCredits = [&] {
+        editor->ChangeTitle(1, false, false);
+        editor->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(editor));
+        QTest::mouseClick(credits, Qt::LeftButton);
+        QTRY_VERIFY(credits->hasFocus());
+    };
+    const auto leaveCredits = [&] {
+        QTest::keyClick(credits, Qt::Key_Tab);
+        QTRY_VERIFY(!credits->hasFocus());
+    };
+    if (typed) {
+        clickCredits();
+        if (QTest::currentTestFailed())
+            return;
+        QTest::keyClick(credits, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(credits, QStringLiteral("5"));
+        leaveCredits();
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(credits->text(), QStringLiteral("5.00"));
+    }
+    if (returned) {
+        returnFromHistory(editor, QStringLiteral("16"));
+        if (QTest::currentTestFailed())
+            return;
+    }
+    if (afterSave) {
+        editor->HandleMenuActionQOZ(QStringLiteral("FileSave"));
+        QCOMPARE(ann->PaidCredits, (typed ? 5.0 : 0.0) + (returned ? 16.0 : 0.0));
+    }
+
+    clickCredits();
+    if (QTest::currentTestFailed())
+        return;
+    QTest::keyClick(credits, Qt::Key_Z, Qt::ControlModifier);
+    for (int more = 0; untilZero && more < 5 && credits->text() != QLatin1String("0.00"); ++more)
+        QTest::keyClick(credits, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(credits->text(), undone);
+    leaveCredits();
+    if (QTest::currentTestFailed())
+        return;
+    LibraryDocument reread;
+    saveEditorAndDocument(editor, reread);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(reread.xBorrowers().at(reread.ReturnBorrowerArrayPosFromUID(ann->UniqueID))->PaidCredits, stored);
 }
 
 QTEST_MAIN(tst_BorrowerEditorSave)

@@ -1,5 +1,8 @@
 #include "CanvasQOZ.h"
 #include "CorePreferences.h"
+#include "Database.h"
+#include "FolderItem.h"
+#include "LibraryDocument.h"
 #include "LibraryContents.h"
 #include "LocalPreferences.h"
 #include "ProgressWheel.h"
@@ -17,6 +20,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -37,6 +41,14 @@ public:
         return *item;
     }
     int serial = 0;
+};
+
+// The summary of a document opened from its file.
+class DocumentLibrary : public SummaryLibraryHost
+{
+public:
+    const LibraryContents* SummaryContents() const override { return &doc; }
+    LibraryDocument doc;
 };
 
 QStringList rowTexts(const QList<ViewSummary_TotalValues::Row>& rows)
@@ -99,6 +111,91 @@ private slots:
         pane.CreateChart();
         QCOMPARE(pane.height(), 28 + 22 * int(expected.size()));
         QCOMPARE(pane.panMain()->currentIndex(), 0);
+    }
+
+    void amountsThatAreNoNumberAreLeftOut_data()
+    {
+        QTest::addColumn<QString>("stored");   // Lantern & Forest's list price as its file holds it; "" as saved
+        QTest::addColumn<QString>("currency"); // of that price
+        QTest::addColumn<QStringList>("expected");
+        const QStringList others = {"# Book", "List Price (CAD): $24.61", "# Music", "List Price (CAD): $300.00",
+                                    "# Total Library", "List Price (CAD): $324.61"};
+        QTest::newRow("none changed") << "" << "CAD"
+                                      << QStringList{"# Book", "List Price (CAD): $24.61", "# Music",
+                                                     "List Price (CAD): $315.76", "# Total Library",
+                                                     "List Price (CAD): $340.37"};
+        QTest::newRow("nan") << "nan" << "CAD" << others;
+        QTest::newRow("inf") << "inf" << "CAD" << others;
+        QTest::newRow("-inf") << "-inf" << "CAD" << others;
+        QTest::newRow("0") << "0" << "CAD" << others;
+        QTest::newRow("-5") << "-5" << "CAD"
+                            << QStringList{"# Book", "List Price (CAD): $24.61", "# Music", "List Price (CAD): $295.00",
+                                           "# Total Library", "List Price (CAD): $319.61"};
+        // A currency none of whose amounts is a number gets no row.
+        QTest::newRow("nan, the only EUR price") << "nan" << "EUR" << others;
+        QTest::newRow("none changed, the only EUR price")
+            << "" << "EUR"
+            << QStringList{"# Book", "List Price (CAD): $24.61", "# Music", "List Price (EUR): \u20AC15.76",
+                           "List Price (CAD): $300.00", "# Total Library", "List Price (CAD): $324.61",
+                           "List Price (EUR): \u20AC15.76"};
+    }
+
+    // An amount a document holds that is no number (written elsewhere or edited by hand) is left
+    // out of the sums as 0 is, and the document keeps it as it was.
+    void amountsThatAreNoNumberAreLeftOut()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, currency);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("Values.tk3"));
+        {
+            LibraryDocument written;
+            QVERIFY(written.LoadFile(FolderItem()));
+            const auto add = [&written](qint64 kind, const QString& title, double price, const QString& in) {
+                auto item = std::make_shared<TK3Record>(kind);
+                item->UniqueID = written.GenerateNewUIDItem();
+                item->Title = title;
+                item->ListPrice = price;
+                item->ListPriceCurrency = in;
+                written.AddItem(item);
+                return item->UniqueID;
+            };
+            const QString lantern = add(TK3Record::KindMusic, QStringLiteral("Lantern & Forest"), 15.76, currency);
+            add(TK3Record::KindMusic, QStringLiteral("Harbour Songs"), 300, QStringLiteral("CAD"));
+            add(TK3Record::KindBook, QStringLiteral("Clock of the City"), 24.61, QStringLiteral("CAD"));
+            QVERIFY(written.WriteDocumentFile(FolderItem(path), {}, false));
+            if (!stored.isEmpty()) {
+                Database raw;
+                QVERIFY(raw.open(path));
+                QVERIFY(raw.execute(QStringLiteral("UPDATE ItemFields SET Value = ? WHERE Name = 'ListPrice' "
+                                                   "AND ParentRecordUID = ?"),
+                                    {stored, lantern}));
+                QCOMPARE(raw.selectValue(QStringLiteral("SELECT COUNT(*) FROM ItemFields WHERE Value = ?"), {stored})
+                             .toInt(),
+                         1);
+            }
+        }
+        DocumentLibrary library;
+        QVERIFY(library.doc.LoadFile(FolderItem(path)));
+        QCOMPARE(rowTexts(ViewSummary_TotalValues::Rows(library.doc)), expected);
+        ViewSummary_TotalValues pane(&library);
+        pane.CreateChart();
+        QCOMPARE(pane.height(), 28 + 22 * int(expected.size()));
+
+        // Saved again, the document holds the amount as it read it (a 0 is written as no value).
+        if (stored.isEmpty())
+            return;
+        const QString again = dir.filePath(QStringLiteral("Again.tk3"));
+        QVERIFY(library.doc.WriteDocumentFile(FolderItem(again), {}, false));
+        Database raw;
+        QVERIFY(raw.open(again));
+        QCOMPARE(raw.selectValue(QStringLiteral("SELECT Value FROM ItemFields WHERE Name = 'ListPrice' AND "
+                                                "ParentRecordUID IN (SELECT ParentRecordUID FROM ItemFields "
+                                                "WHERE Name = 'Title' AND Value = 'Lantern & Forest')"))
+                     .toString(),
+                 stored == QLatin1String("0") ? QString() : stored);
     }
 
     void emptyLibraryShowsInsufficientData()

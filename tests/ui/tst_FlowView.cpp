@@ -75,6 +75,8 @@ private slots:
     void sortOrdersByTheKeyAndKeepsTies();
     void paintRequestsEachMissingPictureOnce();
     void paintShowsEachCellPixelForPixel();
+    void captionShowsLineEndsAsBlanks_data();
+    void captionShowsLineEndsAsBlanks();
 };
 
 void tst_FlowView::geometryHelpers()
@@ -447,6 +449,36 @@ void tst_FlowView::paintShowsEachCellPixelForPixel()
         const QRect shown = QRect(left, 0, int(b.Origin.X + b.Size.Width) - left, 300 - 35).intersected(strip.rect());
         QCOMPARE(strip.copy(shown), cell.copy(shown.translated(-int(b.Origin.X), 0)));
     }
+}
+
+void tst_FlowView::captionShowsLineEndsAsBlanks_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("line"); // the same name written on one line
+    QTest::newRow("LF") << "North\nSouth" << "North South";
+    QTest::newRow("CR LF") << "East\r\nWest" << "East West";
+    QTest::newRow("lone CR") << "Up\rDown" << "Up Down";
+}
+
+// The caption under the front cover draws the name on one line, each line end a blank.
+void tst_FlowView::captionShowsLineEndsAsBlanks()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, line);
+    const auto caption = [](const QString& text) {
+        const auto view = makeStrip(600, 300, 3, 128, 8);
+        for (qint64 i = 0; i < view->Count(); ++i)
+            view->ItemAtIndex(i)->FlowName = text;
+        QImage strip(600, 300, QImage::Format_ARGB32_Premultiplied);
+        strip.fill(Qt::black);
+        view->render(&strip);
+        // The caption band, under the covers and above the scroll bar.
+        return strip.copy(0, 300 - 35, 600, 20);
+    };
+    const QImage drawn = caption(name);
+    QCOMPARE(drawn, caption(line));
+    // Not a caption that shows nothing: the words run together look otherwise.
+    QVERIFY(drawn != caption(QString(line).remove(QLatin1Char(' '))));
 }
 
 QTEST_MAIN(tst_FlowView)

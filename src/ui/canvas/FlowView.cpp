@@ -5,6 +5,7 @@
 #include "DrawableText.h"
 #include "Engine.h"
 #include "InputControlsQOZ.h"
+#include "ItemFieldCatalogue.h"
 #include "RecordSortTexts.h"
 #include "TK3BorrowerAccount.h"
 #include "TK3Record.h"
@@ -557,7 +558,9 @@ void FlowView::Paint(QPainter& g)
     font.setBold(true);
     g.setFont(font);
     const QFontMetricsF metrics(font);
-    const QString text = current ? DrawableText::Prefix(current->FlowName) : QString();
+    // One line under the cover: a line end in the name is a blank there, as in the list.
+    const QString text =
+        current ? ItemFieldCatalogue::SingleLine(DrawableText::Prefix(current->FlowName)) : QString();
     const qint64 tw = qint64(metrics.horizontalAdvance(text));
     const qint64 tx = FlowViewModule::HorizontalCenter(band, tw);
     const qint64 ty = FlowViewModule::VerticalTextCenter(band, metrics.ascent());
