@@ -230,7 +230,9 @@ QImage ViewSummary_Chart::RenderPie(const QList<ThreadLoadGraphQOZ::Slice>& slic
         const double angle = qDegreesToRadians(made->startAngle() + made->angleSpan() / 2);
         const QPointF direction(std::sin(angle), -std::cos(angle));
         PieLabel label;
-        label.text = made->label();
+        // A label is drawn on one line: a value holding line ends shows them as blanks, as the
+        // list shows it, rather than with its words run together.
+        label.text = ItemFieldCatalogue::SingleLine(made->label());
         label.colour = made->labelBrush().color();
         label.rim = centre + direction * radius;
         label.elbow = centre + direction * radius * 1.12;

@@ -308,6 +308,18 @@ private slots:
         QCOMPARE(qAlpha(pie.pixel(1000 + 230, 287)), 0);
     }
 
+    void pieLabelsShowLineEndsAsBlanks()
+    {
+        const qint64 height = ViewSummary_Chart::kDesignHeight;
+        const QImage drawn = ViewSummary_Chart::RenderPie(
+            {{QStringLiteral("North\nSouth"), 50}, {QStringLiteral("East\r\nWest"), 30}, {QStringLiteral("Up\rDown"), 20}},
+            height);
+        const QImage expected = ViewSummary_Chart::RenderPie(
+            {{QStringLiteral("North South"), 50}, {QStringLiteral("East West"), 30}, {QStringLiteral("Up Down"), 20}},
+            height);
+        QVERIFY(drawn == expected);
+    }
+
     void chartPaneCountsOnlyItsKindAndSkipsTheTrash()
     {
         FixtureLibrary library;
