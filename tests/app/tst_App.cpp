@@ -1,5 +1,6 @@
 #include "App.h"
 #include "AppWindowHooks.h"
+#include "BookLibraryFile.h"
 #include "BugReporter.h"
 #include "ccBugReporter.h"
 #include "ccExportDorrisan.h"
@@ -92,19 +93,11 @@ public:
     }
 };
 
-// A library document of books with these titles (none: an empty one), written by the document code.
-bool makeDocument(const QString& path, const QStringList& titles = {})
+// An empty library document written by the document code.
+bool makeDocument(const QString& path)
 {
     LibraryDocument document;
-    if (!document.LoadFile(FolderItem()))
-        return false;
-    for (const QString& title : titles) {
-        auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
-        item->Title = title;
-        item->UniqueID = document.GenerateNewUIDItem();
-        document.AddItem(item);
-    }
-    return document.WriteDocumentFile(FolderItem(path), {}, false);
+    return document.LoadFile(FolderItem()) && document.WriteDocumentFile(FolderItem(path), {}, false);
 }
 
 QList<wndLibrary*> libraryWindows()
@@ -1817,7 +1810,7 @@ void tst_App::writesNeverReplaceAnOpenLibrary()
     QVERIFY(makeDocument(root.filePath(QStringLiteral("x/closed.tk3"))));
     // Another library stands at the name x/link/../lib.tk3 tidied by text gives.
     const QStringList besideTitles = {QStringLiteral("Walden"), QStringLiteral("Beloved")};
-    QVERIFY(makeDocument(root.filePath(QStringLiteral("x/lib.tk3")), besideTitles));
+    QVERIFY(TestSupport::writeBooks(root.filePath(QStringLiteral("x/lib.tk3")), besideTitles));
     // The dialogs open in "elsewhere", which holds a file whose name starts with "~" and a folder
     // named as a user nobody knows.
     const QString start = root.filePath(QStringLiteral("elsewhere"));
