@@ -17,6 +17,7 @@
 #include "TK3BorrowerAccount.h"
 #include "TK3Collection.h"
 #include "TK3Record.h"
+#include "ToolbarPagesWindowQOZ.h"
 #include "ViewCollections.h"
 #include "ViewLibrary.h"
 #include "WindowListQOZ.h"
@@ -587,12 +588,33 @@ void wndLibrary::runSetupCompletion()
 // ---------------------------------------------------------------------------------------------
 // Closing
 
+namespace {
+
+// A tool window (import, export, borrower import) whose run is going keeps the library open
+// without being asked to close: asked, it would stop its run, which would then end, cut short, as
+// a finished one while the library stays open. It is brought forward, with the system's alert,
+// and its run goes on to its end.
+bool keptOpenByItsRun(QWidget* window)
+{
+    auto* tool = qobject_cast<ToolbarPagesWindowQOZ*>(window);
+    if (!tool || !tool->RunGoingQOZ())
+        return false;
+    QApplication::beep();
+    tool->Win32BringSelfForemostQOZ();
+    return true;
+}
+
+} // namespace
+
 bool wndLibrary::closeDependentWindows()
 {
     // The tool windows the operations opened for this window (import, export, borrower import).
     for (const QPointer<QWidget>& tool : {mImportWindow, mExportWindow, mBorrowerImportWindow}) {
-        if (tool && tool->property("wParentLibraryQOZ").value<QObject*>() != this)
+        if (tool && tool->property("wParentLibraryQOZ").value<QObject*>() != this) {
+            if (keptOpenByItsRun(tool))
+                return false;
             tool->close();
+        }
     }
     const QList<QWidget*> windows = WindowListQOZ::Windows();
     for (qsizetype i = windows.size() - 1; i >= 0; --i) {
@@ -614,6 +636,8 @@ bool wndLibrary::closeDependentWindows()
                 window->show();
             return false;
         }
+        if (keptOpenByItsRun(window))
+            return false;
         window->close();
         auto* editor = qobject_cast<WindowQOZ*>(window);
         const bool closed = editor ? editor->ClosedForSureQOZ : !window->isVisible();

@@ -1,5 +1,6 @@
 #include "App.h"
 #include "AppWindowHooks.h"
+#include "BookLibraryFile.h"
 #include "BugReporter.h"
 #include "ccBugReporter.h"
 #include "ccExportDorrisan.h"
@@ -12,6 +13,8 @@
 #include "DefaultLocale.h"
 #include "ExtensionDate.h"
 #include "FileDialogPresenter.h"
+#include "FolderItemExtension.h"
+#include "HomeFolder.h"
 #include "LibraryDocument.h"
 #include "LocalPreferences.h"
 #include "LocalZone.h"
@@ -1622,6 +1625,7 @@ public:
 
     int dialogs = 0;
     QStringList questions; // the dialogs' questions whether to replace a file
+    QString stayedIn;      // the folder a dialog showed when it stayed open after the name
 
 private:
     void look()
@@ -1657,10 +1661,12 @@ private:
         }
         field->setText(m_name);
         // Accepted outside this tick, so that the question it may ask is answered by the next.
-        QTimer::singleShot(0, dialog, [dialog] {
+        QTimer::singleShot(0, dialog, [this, dialog] {
             static_cast<QDialog*>(dialog)->accept();
-            if (dialog->isVisible())
+            if (dialog->isVisible()) {
+                stayedIn = dialog->directory().absolutePath();
                 dialog->reject();
+            }
         });
     }
 
@@ -1678,6 +1684,7 @@ void tst_App::writesNeverReplaceAnOpenLibrary_data()
     QTest::addColumn<QString>("destination");
     QTest::addColumn<bool>("refused");
     QTest::addColumn<bool>("typed"); // the name typed into the real file dialog, not handed over
+    QTest::addColumn<QString>("name"); // the text typed; empty: the destination's whole path
 
     const QStringList refusedEverywhere = {QStringLiteral("the document by its path"),
                                            QStringLiteral("the document by a symbolic link"),
@@ -1688,14 +1695,14 @@ void tst_App::writesNeverReplaceAnOpenLibrary_data()
                                         QStringLiteral("a closed library")};
     for (const char* road : {"Text", "HTML", "Dorrisan", "Submit Crash Logs", "crashed", "Print to File"}) {
         for (const QString& destination : refusedEverywhere)
-            QTest::addRow("%s, %s", road, qPrintable(destination)) << QString::fromLatin1(road) << destination << true << false;
+            QTest::addRow("%s, %s", road, qPrintable(destination)) << QString::fromLatin1(road) << destination << true << false << QString();
         for (const QString& destination : keptEverywhere)
-            QTest::addRow("%s, %s", road, qPrintable(destination)) << QString::fromLatin1(road) << destination << false << false;
+            QTest::addRow("%s, %s", road, qPrintable(destination)) << QString::fromLatin1(road) << destination << false << false << QString();
     }
-    QTest::newRow("HTML, the folder that holds it") << "HTML" << "the folder that holds it" << true << false;
-    QTest::newRow("HTML, the folder above that") << "HTML" << "the folder above that" << true << false;
-    QTest::newRow("HTML, docs2 beside docs") << "HTML" << "docs2 beside docs" << false << false;
-    QTest::newRow("HTML, an earlier export") << "HTML" << "an earlier export" << false << false;
+    QTest::newRow("HTML, the folder that holds it") << "HTML" << "the folder that holds it" << true << false << "";
+    QTest::newRow("HTML, the folder above that") << "HTML" << "the folder above that" << true << false << "";
+    QTest::newRow("HTML, docs2 beside docs") << "HTML" << "docs2 beside docs" << false << false << "";
+    QTest::newRow("HTML, an earlier export") << "HTML" << "an earlier export" << false << false << "";
 
     // A name typed as the user types it: the file the system names by it is the one checked,
     // asked about and written, however the folders before a ".." are reached.
@@ -1707,24 +1714,43 @@ void tst_App::writesNeverReplaceAnOpenLibrary_data()
                                    QStringLiteral("a new file beside it")};
     for (const char* road : {"Text", "HTML", "Dorrisan", "Submit Crash Logs", "crashed"}) {
         for (const QString& destination : refusedTyped)
-            QTest::addRow("%s, typed: %s", road, qPrintable(destination)) << QString::fromLatin1(road) << destination << true << true;
+            QTest::addRow("%s, typed: %s", road, qPrintable(destination)) << QString::fromLatin1(road) << destination << true << true << QString();
         for (const QString& destination : keptTyped)
-            QTest::addRow("%s, typed: %s", road, qPrintable(destination)) << QString::fromLatin1(road) << destination << false << true;
+            QTest::addRow("%s, typed: %s", road, qPrintable(destination)) << QString::fromLatin1(road) << destination << false << true << QString();
     }
     // The print dialog's output name is typed already.
     QTest::newRow("Print to File, the document through a linked folder and ..")
-        << "Print to File" << "the document through a linked folder and .." << true << true;
+        << "Print to File" << "the document through a linked folder and .." << true << true << "";
     QTest::newRow("Print to File, a new file through a linked folder and ..")
-        << "Print to File" << "a new file through a linked folder and .." << false << true;
-    // Open and Save As take the file the dialog asked about; a name whose folders before a ".."
-    // are real keeps its text, in the window, its title and the recent documents.
-    for (const char* road : {"Open", "Save As"}) {
+        << "Print to File" << "a new file through a linked folder and .." << false << true << "";
+    // Open, Save As and Save Copy As take the file the dialog asked about; a name whose folders
+    // before a ".." are real keeps its text, in the window, its title and the recent documents.
+    for (const char* road : {"Open", "Save As", "Save Copy As"}) {
         for (const char* destination : {"the document by its path", "the document through a linked folder and ..",
                                         "the document by a path through .."})
-            QTest::addRow("%s, typed: %s", road, destination) << QString::fromLatin1(road) << QString::fromLatin1(destination) << false << true;
+            QTest::addRow("%s, typed: %s", road, destination)
+                << QString::fromLatin1(road) << QString::fromLatin1(destination) << false << true << QString();
     }
     QTest::newRow("Open, typed: a closed library through a linked folder and ..")
-        << "Open" << "a closed library through a linked folder and .." << false << true;
+        << "Open" << "a closed library through a linked folder and .." << false << true << "";
+
+    // A name typed from the home folder, a "~" read as the file dialog reads it, is the file the
+    // system names by it, as the same name typed whole; a "~" name that stands in the dialog's
+    // folder, or of a user nobody knows, is a name in that folder.
+    const std::pair<const char*, const char*> fromHome[] = {
+        {"~/x/link/../lib.tk3", "the document through a linked folder and .."},
+        {"~/docs/other.csv", "a new file in docs"},
+        {"~", "the home folder"},
+        {"~notes.csv", "a ~ name standing in the dialog's folder"},
+        {"~nosuchuser/a.csv", "a name in a folder ~nosuchuser of the dialog's folder"}};
+    for (const char* road : {"Text", "crashed", "Save Copy As", "Save As", "Open"}) {
+        const bool writes = qstrcmp(road, "Text") == 0 || qstrcmp(road, "crashed") == 0;
+        for (const auto& [name, destination] : fromHome) {
+            const bool refused = writes && qstrcmp(name, "~/x/link/../lib.tk3") == 0;
+            QTest::addRow("%s, typed from home: %s", road, name)
+                << QString::fromLatin1(road) << QString::fromLatin1(destination) << refused << true << QString::fromLatin1(name);
+        }
+    }
 }
 
 // Every road that writes or deletes what the user chose (the three export pages, Save Report... of
@@ -1733,14 +1759,15 @@ void tst_App::writesNeverReplaceAnOpenLibrary_data()
 // one message, the document byte for byte as it was, and the road ready for another choice. Any
 // other file, a closed library among them, is written as before. A name typed through a linked
 // folder and ".." is the file the system names by it, the one refused or written (and nothing at
-// the name tidied by text); Open and Save As take that file too, and a name the system reaches by
-// its text keeps that text.
+// the name tidied by text), also where it starts with a "~" for the home folder; Open, Save As and
+// Save Copy As take that file too, and a name the system reaches by its text keeps that text.
 void tst_App::writesNeverReplaceAnOpenLibrary()
 {
     QFETCH(QString, road);
     QFETCH(QString, destination);
     QFETCH(bool, refused);
     QFETCH(bool, typed);
+    QFETCH(QString, name);
     // As the start-up does: the settings' defaults, the recent list and the windows' hooks.
     LocalPreferences::InstallPreferencesHooks();
     app->RecentFiles().InstallAsRecentFiles();
@@ -1750,11 +1777,13 @@ void tst_App::writesNeverReplaceAnOpenLibrary()
 
     QTemporaryDir root;
     QVERIFY(root.isValid());
+    // The test's folder is the home folder a typed "~" names.
+    const TestSupport::HomeFolder home(root.path());
     const QString folder = root.filePath(QStringLiteral("docs"));
     QVERIFY(QDir().mkpath(folder + QStringLiteral("/sub")));
     QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("elsewhere"))));
     const QString library = folder + QStringLiteral("/lib.tk3");
-    const QString other = folder + QStringLiteral("/other.tk3");
+    const QString other = folder + QStringLiteral("/second.tk3");
     const QStringList titles = {QStringLiteral("Dune"), QStringLiteral("Emma"), QStringLiteral("Middlemarch")};
     wndLibrary* window = libraryWithItems(titles);
     QVERIFY(window->SaveDocument(FolderItem(library), false));
@@ -1779,6 +1808,14 @@ void tst_App::writesNeverReplaceAnOpenLibrary()
     const QByteArray besideLink("a file beside the link");
     QVERIFY(writeFile(root.filePath(QStringLiteral("x/new export")), besideLink));
     QVERIFY(makeDocument(root.filePath(QStringLiteral("x/closed.tk3"))));
+    // Another library stands at the name x/link/../lib.tk3 tidied by text gives.
+    const QStringList besideTitles = {QStringLiteral("Walden"), QStringLiteral("Beloved")};
+    QVERIFY(TestSupport::writeBooks(root.filePath(QStringLiteral("x/lib.tk3")), besideTitles));
+    // The dialogs open in "elsewhere", which holds a file whose name starts with "~" and a folder
+    // named as a user nobody knows.
+    const QString start = root.filePath(QStringLiteral("elsewhere"));
+    QVERIFY(writeFile(start + QStringLiteral("/~notes.csv"), "a note of a name with a tilde"));
+    QVERIFY(QDir().mkpath(start + QStringLiteral("/~nosuchuser")));
 
     const QMap<QString, QString> paths = {
         {QStringLiteral("the document by its path"), library},
@@ -1795,7 +1832,11 @@ void tst_App::writesNeverReplaceAnOpenLibrary()
         {QStringLiteral("an earlier export"), folder + QStringLiteral("/gallery")},
         {QStringLiteral("the document through a linked folder and .."), root.filePath(QStringLiteral("x/link/../lib.tk3"))},
         {QStringLiteral("a new file through a linked folder and .."), root.filePath(QStringLiteral("x/link/../new export"))},
-        {QStringLiteral("a closed library through a linked folder and .."), root.filePath(QStringLiteral("x/link/../closed.tk3"))}};
+        {QStringLiteral("a closed library through a linked folder and .."), root.filePath(QStringLiteral("x/link/../closed.tk3"))},
+        {QStringLiteral("a new file in docs"), folder + QStringLiteral("/other.csv")},
+        {QStringLiteral("the home folder"), root.path()},
+        {QStringLiteral("a ~ name standing in the dialog's folder"), start + QStringLiteral("/~notes.csv")},
+        {QStringLiteral("a name in a folder ~nosuchuser of the dialog's folder"), start + QStringLiteral("/~nosuchuser/a.csv")}};
     const QString target = paths.value(destination);
     QVERIFY(!target.isEmpty());
     const QByteArray libraryBytes = bytesOf(library);
@@ -1811,7 +1852,7 @@ void tst_App::writesNeverReplaceAnOpenLibrary()
     std::unique_ptr<TypingUser> user;
     if (typed) {
         roads.previousDialogs = FileDialogPresenter::install(std::make_shared<QtFileDialogPresenter>());
-        user = std::make_unique<TypingUser>(root.path(), target);
+        user = std::make_unique<TypingUser>(start, name.isEmpty() ? target : name);
     } else {
         auto dialogs = std::make_shared<PickingPresenter>();
         dialogs->answer = FolderItem(target);
@@ -1825,15 +1866,22 @@ void tst_App::writesNeverReplaceAnOpenLibrary()
         QCOMPARE(bytesOf(tidied), tidiedBefore);
     };
 
-    if (road == QLatin1String("Open") || road == QLatin1String("Save As")) {
-        if (road == QLatin1String("Open"))
-            QVERIFY(app->_FileOpen_Action());
-        else
-            QVERIFY(window->_FileSaveAs_Action());
-        QCOMPARE(user->dialogs, 1);
-        // The dialog asked whether to replace the file it then handed over.
-        QCOMPARE(user->questions.size(), road == QLatin1String("Save As") ? 1 : 0);
+    // The file dialog went to the folder the name gives and handed nothing over.
+    const auto onlyShowedTheFolder = [&]() -> void {
+        QCOMPARE(user->stayedIn, root.path());
+        QCOMPARE(user->questions, QStringList());
         QVERIFY2(messages.isEmpty(), messages.isEmpty() ? "" : qPrintable(messages.first().headline + u' ' + messages.first().detail));
+    };
+    const bool openRoad = road == QLatin1String("Open");
+    if (openRoad || road == QLatin1String("Save As") || road == QLatin1String("Save Copy As")) {
+        const bool saveAs = road == QLatin1String("Save As");
+        if (openRoad)
+            QVERIFY(app->_FileOpen_Action());
+        else if (saveAs)
+            QVERIFY(window->_FileSaveAs_Action());
+        else
+            QVERIFY(window->_FileSaveCopyAs_Action());
+        QCOMPARE(user->dialogs, 1);
         nothingAtTidied();
         if (QTest::currentTestFailed())
             return;
@@ -1841,6 +1889,8 @@ void tst_App::writesNeverReplaceAnOpenLibrary()
         QCOMPARE(titlesOf(window), titles);
         QCOMPARE(bytesOf(other), otherBytes);
         if (destination == QLatin1String("a closed library through a linked folder and ..")) {
+            QCOMPARE(user->questions.size(), 0);
+            QVERIFY(messages.isEmpty());
             // The library the system names opens, under its name as the system reaches it.
             const QString opened = folder + QStringLiteral("/closed.tk3");
             QTRY_VERIFY(app->LibraryWindowForFile(FolderItem(opened)));
@@ -1851,15 +1901,54 @@ void tst_App::writesNeverReplaceAnOpenLibrary()
             QCOMPARE(titlesOf(added), QStringList());
             return;
         }
-        // The window's own document by any of these names: Open shows the window already open
-        // on it, Save As saves it; the window stays on it under its plain name, as by that name.
+        // Whatever the name, no other library opened, and the window stays on its document
+        // unless Save As saved it elsewhere.
         QCOMPARE(libraryWindows().size(), 2);
-        QCOMPARE(window->GetWindowFileQOZ().path(), library);
-        QCOMPARE(window->windowTitle(), QStringLiteral("lib.tk3"));
-        if (road == QLatin1String("Open"))
+        QCOMPARE(window->windowTitle(), QFileInfo(window->GetWindowFileQOZ().path()).fileName());
+        if (destination == QLatin1String("the home folder")) {
+            onlyShowedTheFolder();
+            QCOMPARE(window->GetWindowFileQOZ().path(), library);
             QCOMPARE(bytesOf(library), libraryBytes);
-        else
-            QCOMPARE(app->RecentFiles().RecentFiles.first()->GetFile().path(), library);
+            return;
+        }
+        if (destination.startsWith(QLatin1String("the document "))) {
+            // The window's own document by any of these names: Open shows the window already open
+            // on it, Save As and Save Copy As save it; the window stays on it under its plain name,
+            // as by that name. The dialog asked whether to replace the file it then handed over.
+            QVERIFY2(messages.isEmpty(), messages.isEmpty() ? "" : qPrintable(messages.first().headline + u' ' + messages.first().detail));
+            QCOMPARE(user->questions.size(), openRoad ? 0 : 1);
+            QCOMPARE(window->GetWindowFileQOZ().path(), library);
+            QCOMPARE(window->windowTitle(), QStringLiteral("lib.tk3"));
+            if (openRoad)
+                QCOMPARE(bytesOf(library), libraryBytes);
+            else
+                QCOMPARE(app->RecentFiles().RecentFiles.first()->GetFile().path(), library);
+            return;
+        }
+        // A name of no library: Open finds no file, or says that the one it found is none; a save
+        // writes the library under that name with ".tk3", and nothing at the name itself.
+        QCOMPARE(bytesOf(target), before);
+        QCOMPARE(QFileInfo::exists(target), targetExisted);
+        if (openRoad) {
+            QCOMPARE(window->GetWindowFileQOZ().path(), library);
+            if (targetExisted) {
+                QCOMPARE(user->questions, QStringList());
+                QCOMPARE(messages.size(), 1);
+                QCOMPARE(messages.first().headline,
+                         QStringLiteral("The database \"%1\" is not a valid Stackhaven 3 database.").arg(QFileInfo(target).fileName()));
+            } else {
+                QCOMPARE(user->questions.size(), 1);
+                QVERIFY2(user->questions.first().contains(QLatin1String("File not found")), qPrintable(user->questions.first()));
+                QVERIFY(messages.isEmpty());
+            }
+            return;
+        }
+        QVERIFY2(messages.isEmpty(), messages.isEmpty() ? "" : qPrintable(messages.first().headline + u' ' + messages.first().detail));
+        QCOMPARE(user->questions.size(), targetExisted ? 1 : 0);
+        const QString saved = QFileInfo(target).path() + QLatin1Char('/')
+            + FolderItemExtension::FileNameWithNewExtension(QFileInfo(target).fileName(), QStringLiteral(".tk3"));
+        QCOMPARE(savedTitles(saved), titles);
+        QCOMPARE(window->GetWindowFileQOZ().path(), saveAs ? saved : library);
         return;
     }
     QStringList folderQuestions;
@@ -1978,12 +2067,17 @@ void tst_App::writesNeverReplaceAnOpenLibrary()
     QCOMPARE(savedTitles(library), titles);
     QCOMPARE(savedTitles(other), QStringList{QStringLiteral("Ulysses")});
     QCOMPARE(titlesOf(window), titles);
+    if (destination == QLatin1String("the home folder")) {
+        onlyShowedTheFolder();
+        QVERIFY(unchanged());
+        return;
+    }
     if (refused) {
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages.first().headline, headline);
         // A folder holds both documents: the message names one of them.
         const bool inFolder = target == folder || target == root.path();
-        const QString holder = destination == QLatin1String("the document of another window") ? QStringLiteral("other.tk3")
+        const QString holder = destination == QLatin1String("the document of another window") ? QStringLiteral("second.tk3")
                                                                                                 : QStringLiteral("lib.tk3");
         const QString said = inFolder ? QStringLiteral("The folder \"%1\" holds the database \"").arg(QFileInfo(target).fileName())
                                       : QStringLiteral("The database \"%1\" is open in the window \"%1\".").arg(holder);

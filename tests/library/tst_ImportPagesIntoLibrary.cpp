@@ -7,6 +7,12 @@
 #include "ThreadExportText.h"
 #include "wndImport.h"
 
+#include "ThreadImportGeneral.h"
+#include "ViewImportBorrowersTextFile.h"
+#include "ccExportHTML.h"
+#include "wndBorrowImport.h"
+#include "wndExport.h"
+
 #include "Bounded.h"
 
 #include "CoreAutoComplete.h"
@@ -24,7 +30,10 @@
 #include "ScratchPreferences.h"
 #include "SidebarListbox.h"
 #include "SidebarListboxGraphics.h"
+#include "SmartFolderItemQOZ.h"
+#include "TK3BorrowerAccount.h"
 #include "TK3Record.h"
+#include "TestSupport.h"
 #include "ThreadQOZ.h"
 #include "wndLibrary.h"
 
@@ -85,6 +94,8 @@ private slots:
     void csvLongFieldShowsItsStartAndImportsWhole();
     void aFinishedImportLeavesTheOtherRunning_data();
     void aFinishedImportLeavesTheOtherRunning();
+    void closingTheLibraryLetsARunEnd_data();
+    void closingTheLibraryLetsARunEnd();
     void exportedDatesComeBack_data();
     void exportedDatesComeBack();
     void csvDateCells_data();
@@ -366,6 +377,181 @@ void tst_ImportPagesIntoLibrary::aFinishedImportLeavesTheOtherRunning()
         QVERIFY2(films >= rows && films <= 2 * rows, qPrintable(QString::number(films)));
     else
         QVERIFY2(films <= rows, qPrintable(QString::number(films)));
+}
+
+void tst_ImportPagesIntoLibrary::closingTheLibraryLetsARunEnd_data()
+{
+    QTest::addColumn<QString>("run");
+    QTest::addColumn<QString>("then"); // what comes while the run goes on
+    for (const char* run : {"CSV import", "Text import", "HTML export", "borrower import"})
+        QTest::addRow("%s, File > Close of the library", run) << run << "library";
+    // The Import window that names no library is the one the library's operations opened.
+    QTest::newRow("CSV import, File > Close of the library, its Import window naming no library") << "CSV import" << "library, unnamed";
+    QTest::newRow("CSV import, the Import window's close") << "CSV import" << "own close";
+    QTest::newRow("CSV import, Stop") << "CSV import" << "stop";
+    QTest::newRow("no run, File > Close of the library") << "CSV import" << "no run";
+}
+
+// File > Close of a library while a tool window of its own runs an import, an export or a borrower
+// import beeps, brings that window forward and keeps the library open: the run is not stopped, it
+// goes on to its end, and its window closes as after any finished run, every row brought in. The
+// window's own close and its Stop still stop the run; with no run going, the library's close
+// closes its tool windows and asks its question.
+void tst_ImportPagesIntoLibrary::closingTheLibraryLetsARunEnd()
+{
+    QFETCH(QString, run);
+    QFETCH(QString, then);
+    constexpr int rows = 2000;
+    constexpr int exported = 300;
+    int questions = 0;
+    const wndLibrary::SaveQuestionPresenter previousQuestion = wndLibrary::SetSaveQuestionPresenter([&questions](wndLibrary*) {
+        ++questions;
+        return wndLibrary::SaveQuestionAnswer::DontSave;
+    });
+    const wndLibrary::OperationWindowHooks previousHooks = wndLibrary::ChildWindowHooks();
+    QPointer<ToolbarPagesWindowQOZ> tool;
+    // A row cut short leaves no tool window behind for the next.
+    const auto restore = qScopeGuard([&] {
+        delete tool.data();
+        wndLibrary::ChildWindowHooks() = previousHooks;
+        wndLibrary::SetSaveQuestionPresenter(previousQuestion);
+    });
+    // The library's own commands open its tool windows, as the program's do.
+    wndLibrary::ChildWindowHooks().OpenImportWindow = [&tool](wndLibrary& library, const QString& title) -> QWidget* {
+        return tool = wndImport::OpenImportWindow(library, title);
+    };
+    wndLibrary::ChildWindowHooks().OpenExportWindow = [&tool](wndLibrary& library, const QString& title) -> QWidget* {
+        return tool = wndExport::OpenExportWindow(library, title);
+    };
+    wndLibrary::ChildWindowHooks().OpenBorrowerImportWindow = [&tool](wndLibrary& library, const QString& title) -> QWidget* {
+        return tool = wndBorrowImport::OpenBorrowImportWindow(library, title);
+    };
+    library->show();
+    const QString gallery = prefs->filePath(QStringLiteral("gallery"));
+    // What the run brought in, read back from what it wrote.
+    std::function<qsizetype()> brought;
+    std::function<ThreadQOZ*()> thread; // the run's, until its end is taken
+    QPushButton* start = nullptr;
+    QPushButton* stop = nullptr;
+    if (run == QLatin1String("CSV import") || run == QLatin1String("Text import")) {
+        QByteArray file;
+        for (int i = 0; i < rows; ++i)
+            file += QStringLiteral("Row %1,x\r\n").arg(i).toUtf8();
+        CorePreferences::SetPrefsValue(QStringLiteral("ImportTextRecordDelimter"), QStringLiteral("\r\n"));
+        CorePreferences::SetPrefsValue(QStringLiteral("ImportTextFieldDelimter"), QStringLiteral(","));
+        QVERIFY(library->HandleMenuActionQOZ(QStringLiteral("ItemImport")));
+        auto* import = qobject_cast<wndImport*>(tool.data());
+        QVERIFY(import);
+        const bool csv = run == QLatin1String("CSV import");
+        import->ChangeTitle(csv ? 4 : 5);
+        ccImportDelimitedPane* page = csv ? static_cast<ccImportDelimitedPane*>(import->myImportCSV) : import->myImportText;
+        dialogs->answer = writeFile(QStringLiteral("rows.txt"), file);
+        page->btnImportChoose->click();
+        QCOMPARE(page->xBasicLoadedRecords.size(), qsizetype(rows));
+        page->SetDestination(0, QStringLiteral("Title"));
+        start = page->btnImport;
+        stop = page->btnImportStop;
+        thread = [page] { return page->ImportThread(); };
+        brought = [this] { return savedItems().size(); };
+    } else if (run == QLatin1String("HTML export")) {
+        for (int i = 0; i < exported; ++i) {
+            auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
+            item->Title = QStringLiteral("Book %1").arg(i);
+            item->UniqueID = library->Document().GenerateNewUIDItem();
+            library->Document().AddItem(item);
+        }
+        CorePreferences::SetPrefsValue(QStringLiteral("ExportHTMLOptionsOpenInBrowser"), false);
+        QVERIFY(library->HandleMenuActionQOZ(QStringLiteral("ItemExport")));
+        auto* exporting = qobject_cast<wndExport*>(tool.data());
+        QVERIFY(exporting);
+        exporting->ChangeTitle(1);
+        auto* page = qobject_cast<ccExportHTML*>(exporting->myExportHTML);
+        QVERIFY(page);
+        const QString shelf = TestSupport::dataPath(QStringLiteral("../../src/app/Resources/HTML Templates/Shelf"));
+        page->popHTMLTemplate->SetCurrentFile(SmartFolderItemQOZ::Create(FolderItem(shelf)));
+        dialogs->answer = gallery;
+        start = page->btnExportHTML;
+        stop = page->btnImportStop;
+        thread = [page] { return page->ExportThread(); };
+        // The gallery's page of each book.
+        brought = [gallery] {
+            static const QRegularExpression itemPage(QStringLiteral("^book\\d+\\.html$"));
+            return QDir(gallery).entryList(QDir::Files).filter(itemPage).size();
+        };
+    } else {
+        QByteArray file;
+        for (int i = 0; i < rows; ++i)
+            file += QStringLiteral("Borrower %1\n").arg(i).toUtf8();
+        QVERIFY(library->HandleMenuActionQOZ(QStringLiteral("BorrowerImportBorrowers")));
+        auto* import = qobject_cast<wndBorrowImport*>(tool.data());
+        QVERIFY(import);
+        ViewImportBorrowersTextFile* page = import->vwImportBorrowersTextFile;
+        dialogs->answer = writeFile(QStringLiteral("borrowers.txt"), file);
+        page->btnImportChoose->click();
+        page->SetDestination(0, QStringLiteral("FirstName"));
+        start = page->btnImport;
+        stop = page->btnImportStop;
+        thread = [page] { return page->xThreadImportText.get(); };
+        brought = [this] {
+            savedItems();
+            return reread ? reread->xBorrowers().size() : qsizetype(-1);
+        };
+    }
+    const qsizetype whole = run == QLatin1String("HTML export") ? exported : rows;
+    QVERIFY(tool && tool->isVisible());
+    if (then == QLatin1String("no run")) {
+        library->SetContentsChanged(true);
+        QVERIFY(library->HandleMenuActionQOZ(QStringLiteral("FileClose")));
+        QVERIFY(library->ClosedForSureQOZ);
+        QCOMPARE(questions, 1);
+        QTRY_VERIFY(tool.isNull());
+        return;
+    }
+    if (then == QLatin1String("library, unnamed"))
+        tool->setProperty("wParentLibraryQOZ", QVariant());
+
+    // The close comes while the run's first progress is still to be shown: the run is going.
+    start->click();
+    QVERIFY(thread());
+    if (then.startsWith(QLatin1String("library"))) {
+        QVERIFY(library->HandleMenuActionQOZ(QStringLiteral("FileClose")));
+        QVERIFY(!library->ClosedForSureQOZ);
+        QVERIFY(library->isVisible());
+        QCOMPARE(questions, 0);
+        // The run was not asked to stop, nor its window to close; the window stands in front.
+        QVERIFY(tool && tool->isVisible());
+        QVERIFY(thread());
+        QVERIFY(!thread()->AskedToStop);
+        QVERIFY(!thread()->WantsToCloseWindow);
+        QTRY_COMPARE(QApplication::activeWindow(), tool.data());
+        // Its end closes the window as after any finished run, every row brought in; the library
+        // stands, and closes now.
+        QTRY_VERIFY_WITH_TIMEOUT(tool.isNull(), 60000);
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('\n'))));
+        QVERIFY(!library->ClosedForSureQOZ);
+        QCOMPARE(brought(), whole);
+        QVERIFY(library->close());
+        QCOMPARE(questions, 0);
+        return;
+    }
+    if (then == QLatin1String("own close")) {
+        // The window's close stops the run and closes the window after its end.
+        QVERIFY(!tool->close());
+        QVERIFY(tool->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(tool.isNull(), 60000);
+    } else {
+        // Stop leaves the window open on the page as it was set up.
+        stop->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!thread(), 60000);
+        QVERIFY(tool && tool->isVisible());
+        auto* import = qobject_cast<wndImport*>(tool.data());
+        QCOMPARE(import->panMain->currentIndex(), 4);
+        QCOMPARE(import->myImportCSV->panMain->currentIndex(), 0);
+        QCOMPARE(import->myImportCSV->xFieldAssignedNames.value(0), QStringLiteral("Title"));
+    }
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('\n'))));
+    QVERIFY(!library->ClosedForSureQOZ);
+    QVERIFY(brought() < whole);
 }
 
 bool tst_ImportPagesIntoLibrary::importCSV(const QString& path, const QStringList& destinations)

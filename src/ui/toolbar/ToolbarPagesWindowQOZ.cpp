@@ -79,6 +79,15 @@ bool ToolbarPagesWindowQOZ::PageRuns(int index) const
     return false;
 }
 
+bool ToolbarPagesWindowQOZ::RunGoingQOZ() const
+{
+    for (int page = 0; page < panMain->count(); ++page) {
+        if (PageRuns(page))
+            return true;
+    }
+    return false;
+}
+
 void ToolbarPagesWindowQOZ::RunEndedOnPage(QWidget* page, const RunEnd& end)
 {
     QWidget* w = page ? page->window() : nullptr;

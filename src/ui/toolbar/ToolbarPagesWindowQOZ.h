@@ -51,6 +51,8 @@ public:
     // that page is shown as it stands, with its run's progress (it is not set up anew: that would
     // put back what its run was started from), and the window stays open until the last run ends.
     void CloseAfterFinishedRun();
+    // True while a page of the window holds a run that has not ended.
+    bool RunGoingQOZ() const;
 
     QStackedWidget* panMain = nullptr;
     CrossToolbarQOZ* xToolbar = nullptr;
