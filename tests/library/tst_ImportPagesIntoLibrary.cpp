@@ -1073,18 +1073,17 @@ void tst_ImportPagesIntoLibrary::encodingRowsReadTheirProbeOrCannotBeChosen()
                 wrong << row + QStringLiteral(": enabled, but no decoder of it was known");
             else if (!messages.isEmpty() || page.firstCell() != probe.text)
                 wrong << row + QStringLiteral(": enabled, read as ") + page.firstCell() + QLatin1Char(' ') + messages.join(QLatin1Char(' '));
-        } else {
-            if (messages.size() != 1 || !messages.first().startsWith(QLatin1String("The chosen file cannot be read.|"))
-                || page.menu->currentIndex() != 0 || page.firstCell() != automatic)
-                wrong << row + QStringLiteral(": disabled, but read as ") + page.firstCell() + QLatin1Char(' ')
-                             + page.menu->currentText() + QLatin1Char(' ') + messages.join(QLatin1Char(' '));
+        } else if (messages.size() != 1 || !messages.first().startsWith(QLatin1String("The chosen file cannot be read.|"))
+                   || page.menu->currentIndex() != 0 || page.firstCell() != automatic) {
+            wrong << row + QStringLiteral(": disabled, but read as ") + page.firstCell() + QLatin1Char(' ')
+                         + page.menu->currentText() + QLatin1Char(' ') + messages.join(QLatin1Char(' '));
         }
         stored << page.firstCell();
         QVERIFY(importAndWait(page));
     }
     QStringList saved;
     if (kind == QLatin1String("borrowers")) {
-        QVERIFY(!savedItems().size());
+        QVERIFY(savedItems().isEmpty());
         for (const auto& borrower : reread->xBorrowers())
             saved << borrower->FirstName;
     } else {
