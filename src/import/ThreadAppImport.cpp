@@ -6,6 +6,7 @@
 #include "TK3Record.h"
 
 #include <QFile>
+#include <QHash>
 
 ThreadAppImport::ThreadAppImport(QObject* parent)
     : ThreadQOZ(parent)
@@ -132,10 +133,20 @@ void ThreadAppImport::Run()
     ProgressMaximum = 0;
     ProgressValue = 0;
     RequestGUIUpdate(true);
-    QList<FolderItem> work = FApps;
-    QList<FolderItem> candidates;
+    // Each file found, with the folder of FApps it lies in and its desktop-file ID: its path below
+    // that folder with every "/" made "-".
+    struct Found {
+        FolderItem file;
+        qsizetype root = 0;
+        QString id;
+    };
+    QList<Found> work;
+    for (qsizetype root = 0; root < FApps.size(); ++root)
+        work.append(Found{FApps.at(root), root, QString()});
+    QList<Found> candidates;
     for (qsizetype next = 0; next < work.size(); ++next) {
-        const FolderItem entry = work.at(next);
+        const Found found = work.at(next);
+        const FolderItem& entry = found.file;
         LastMajorStatus = QStringLiteral("Scanning for apps...") + QString::number(candidates.size());
         RequestGUIUpdate(false);
         if (AskedToStop) {
@@ -145,23 +156,41 @@ void ThreadAppImport::Run()
         const QString name = entry.name();
         if (entry.isHidden() || name.startsWith(QLatin1Char('.')))
             continue;
+        const QString id = found.id.isEmpty() ? name : found.id + QLatin1Char('-') + name;
         if (FolderItemExtension::FileExtension(name).compare(QLatin1String(".desktop"), Qt::CaseInsensitive) == 0) {
-            candidates.append(entry);
+            candidates.append(Found{entry, found.root, id});
             continue;
         }
         if (entry.isDirectory() && !entry.isSymLink() && entry.isReadable()) {
+            // A root's own name is no part of the IDs below it.
+            const QString below = next < FApps.size() ? QString() : id;
             for (const FolderItem& child : entry.children(false)) {
                 if (child.exists() && child.isReadable())
-                    work.append(child);
+                    work.append(Found{child, found.root, below});
             }
         }
+    }
+
+    // A desktop entry is known by its ID: the file of the earliest folder (the user's before the
+    // system's) stands for the program, whatever the depth the walk found it at, and the others
+    // of that ID are no programs of their own. The winners keep the order they were found in.
+    QHash<QString, qsizetype> chosen;
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        const auto it = chosen.constFind(candidates.at(i).id);
+        if (it == chosen.constEnd() || candidates.at(i).root < candidates.at(*it).root)
+            chosen.insert(candidates.at(i).id, i);
+    }
+    QList<FolderItem> programs;
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        if (chosen.value(candidates.at(i).id) == i)
+            programs.append(candidates.at(i).file);
     }
 
     LastMajorStatus = QStringLiteral("Processing apps...");
     ProgressMaximum = 100;
     ProgressValue = 0;
     RequestGUIUpdate(true);
-    const qsizetype count = candidates.size();
+    const qsizetype count = programs.size();
     for (qsizetype i = 0; i < count; ++i) {
         ProgressValue = count > 1 ? qint64(double(i) / double(count - 1) * 100.0) : 0;
         RequestGUIUpdate(false);
@@ -169,9 +198,10 @@ void ThreadAppImport::Run()
             CleanupEarly();
             return;
         }
-        const FolderItem& file = candidates.at(i);
+        const FolderItem& file = programs.at(i);
         const DesktopEntry desktop = ReadDesktopEntry(file);
-        // Entries the menus do not show (helpers, hidden or deleted entries) are no programs to catalogue.
+        // Entries the menus do not show (helpers, hidden or deleted entries) are no programs to
+        // catalogue; an entry of the user's that says so hides the system's of its ID too.
         if (desktop.hidden)
             continue;
         auto item = std::make_shared<TK3Record>(TK3Record::KindSoftware);

@@ -30,7 +30,9 @@ public:
     ~ThreadAppImport() override;
 
     // Inputs, set before start(): the folders to walk, whether programs the library holds are
-    // dropped, and the normalised titles of the library's software items.
+    // dropped, and the normalised titles of the library's software items. The folders come in
+    // the system's order, the user's first: an entry of an earlier folder replaces (or, hidden,
+    // removes) a later folder's entry of its desktop-file ID.
     QList<FolderItem> FApps;
     bool IgnoreDuplicates = true;
     QSet<QString> xExistingTitles;

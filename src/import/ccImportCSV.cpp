@@ -44,27 +44,28 @@ bool ccImportCSV::ReadFileRecords(const FolderItem& file, const QByteArray& enco
     return true;
 }
 
-void ccImportCSV::LoadFile(const FolderItem& file)
+bool ccImportCSV::LoadFile(const FolderItem& file)
 {
     if (file.isNull())
-        return;
+        return false;
     QList<GenericImportRecord> records;
     bool empty = false;
     if (!ReadFileRecords(file, ChosenEncoding(), true, records, empty))
-        return;
+        return false;
     if (empty) {
         CoreBasicUI::MsgBoxQOZ(QStringLiteral("The chosen file was empty!\n\nPlease choose an alternative file to import."),
                                false, true, false, nullptr);
-        return;
+        return false;
     }
     // Only a file that gives no record at all is refused; a file of one line is one record.
     if (records.isEmpty()) {
         CoreBasicUI::MsgBoxQOZ(QStringLiteral("This file does not contain any valid records."), false, true, false,
                                nullptr);
-        return;
+        return false;
     }
     FWorkingFile = file;
     ClearDestinations();
     xBasicLoadedRecords = std::move(records);
     ShowRecord(0);
+    return true;
 }

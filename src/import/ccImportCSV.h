@@ -11,7 +11,7 @@ class ccImportCSV : public ccImportDelimitedPane
 public:
     explicit ccImportCSV(QWidget* parent = nullptr);
 
-    void LoadFile(const FolderItem& file) override;
+    bool LoadFile(const FolderItem& file) override;
     // The records of a CSV text, in file order. With unifyLineEnds, line ends inside fields come
     // out as the platform's (see CSVRecordSetQOZ).
     static QList<GenericImportRecord> ReadRecords(const QString& text, bool unifyLineEnds = false);

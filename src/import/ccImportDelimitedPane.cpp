@@ -147,9 +147,16 @@ void ccImportDelimitedPane::btnImportChoose_Action()
 
 void ccImportDelimitedPane::popEncoding_Change()
 {
-    if (assigning_values)
+    if (!assigning_values && !FWorkingFile.isNull() && !LoadFile(FWorkingFile)) {
+        // The page keeps the records read with the row shown before: that row is shown again,
+        // so that an import never stores them under a row they were not read with.
+        const bool was = assigning_values;
+        assigning_values = true;
+        popEncoding->setCurrentIndex(mEncodingRowShown);
+        assigning_values = was;
         return;
-    LoadFile(FWorkingFile);
+    }
+    mEncodingRowShown = popEncoding->currentIndex();
 }
 
 void ccImportDelimitedPane::popItemType_Change()

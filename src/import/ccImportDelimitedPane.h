@@ -40,8 +40,9 @@ public:
     void ConfigureControls() override;
     void PaneClosing() override;
 
-    // Reads a file into rows; nothing changes when the file is null, unreadable or empty.
-    virtual void LoadFile(const FolderItem& file) = 0;
+    // Reads a file into rows; nothing changes when the file is null, unreadable or empty. True
+    // when the file's rows were taken.
+    virtual bool LoadFile(const FolderItem& file) = 0;
     // Shows record index (-1 or past the end: none) in the record browser.
     void ShowRecord(qint64 index);
 
@@ -93,4 +94,7 @@ private:
     void chooseCustomField(qint64 row);
 
     QList<QPointer<wndImportText_CustomField>> mCustomFieldDialogs;
+    // The encoding row shown before the last change: shown again when the file could not be
+    // read with the new one.
+    int mEncodingRowShown = 0;
 };

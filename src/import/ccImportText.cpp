@@ -21,23 +21,24 @@ QString ccImportText::OpenDialogTitle() const
     return QStringLiteral("Choose a Text File");
 }
 
-void ccImportText::LoadFile(const FolderItem& file)
+bool ccImportText::LoadFile(const FolderItem& file)
 {
     if (file.isNull())
-        return;
+        return false;
     QString text;
     if (!ReadFileText(file, ChosenEncoding(), true, text))
-        return;
+        return false;
     if (text.isEmpty()) {
         CoreBasicUI::MsgBoxQOZ(QStringLiteral("The chosen file was empty!\n\nPlease choose an alternative file to import."),
                                false, true, false, nullptr);
-        return;
+        return false;
     }
     FWorkingFile = file;
     ClearDestinations();
     xBasicLoadedRecords.clear();
     sFileData = text;
     ParseFileData();
+    return true;
 }
 
 QString ccImportText::WithCRLFLineEnds(const QString& text)

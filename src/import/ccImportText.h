@@ -14,7 +14,7 @@ class ccImportText : public ccImportDelimitedPane
 public:
     explicit ccImportText(QWidget* parent = nullptr);
 
-    void LoadFile(const FolderItem& file) override;
+    bool LoadFile(const FolderItem& file) override;
     // Cuts the loaded text into rows with the delimiters as stored now and shows the first row.
     // The destinations stay.
     virtual void ParseFileData();

@@ -55,18 +55,6 @@ qint64 cellTypeFor(qint64 code)
     return kPlainCell;
 }
 
-// Whether a number field can hold the number: the rating runs from 0 to 5 stars and the sale
-// status is one of its three states, as their controls in the item editor offer them; every other
-// number field takes any number.
-bool fieldHoldsNumber(const QString& key, double value)
-{
-    if (key == QLatin1String("RatingPersonal"))
-        return value >= 0 && value <= 5;
-    if (key == QLatin1String("SaleStatus"))
-        return value == 0 || value == 1 || value == 2;
-    return true;
-}
-
 QString typeName(qint64 code)
 {
     switch (code) {
@@ -367,7 +355,7 @@ void wndBulkEdit::lstChanges_CellAction(qint64 row, qint64 column)
         // The cell shows numbers as the locale writes them, and is typed the same way; an amount
         // (a double field) also as accounts write a negative ("(4.00)", "4.00-").
         const double value = Engine::ReadLocaleNumberQOZ(text, QLocale(), nullptr, {.amount = code == 5});
-        if (!fieldHoldsNumber(mChanges->RowTagAt(row).toString(), value)) {
+        if (!TK3Record::FieldHoldsNumber(mChanges->RowTagAt(row).toString(), value)) {
             // A number the field cannot hold: neither shown nor applied, as an emptied row.
             mChanges->SetCell(row, 1, QString());
             mChanges->SetCellTagAt(row, 1, QVariant());
@@ -395,7 +383,7 @@ QVariant wndBulkEdit::RowValue(qint64 row)
     const qint64 code = mChanges->CellTagAt(row, 0).toLongLong();
     if (isNumberType(code)) {
         const QVariant value = mChanges->CellTagAt(row, 1);
-        if (!value.isValid() || !fieldHoldsNumber(mChanges->RowTagAt(row).toString(), value.toDouble()))
+        if (!value.isValid() || !TK3Record::FieldHoldsNumber(mChanges->RowTagAt(row).toString(), value.toDouble()))
             return {};
         return value.toDouble();
     }

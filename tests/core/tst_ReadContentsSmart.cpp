@@ -13,6 +13,19 @@
 
 using namespace FolderItemExtension;
 
+namespace {
+
+// A file "in.txt" of the bytes written in hex; its path, empty when it could not be written.
+QString writeHex(const QTemporaryDir& dir, const QByteArray& hex)
+{
+    QFile file(dir.filePath("in.txt"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::fromHex(hex)) < 0)
+        return {};
+    return file.fileName();
+}
+
+} // namespace
+
 class tst_ReadContentsSmart : public QObject
 {
     Q_OBJECT
@@ -28,6 +41,8 @@ private slots:
     void fixtures();
     void unifyLineEnds();
     void unreadableFile();
+    void anEncodingNoDecoderTakes_data();
+    void anEncodingNoDecoderTakes();
     void onlyRegularFilesAreRead_data();
     void onlyRegularFilesAreRead();
     void largeFiles_data();
@@ -116,13 +131,11 @@ void tst_ReadContentsSmart::contents()
     QFETCH(QByteArray, encoding);
     QFETCH(QString, text);
     QTemporaryDir dir;
-    QFile file(dir.filePath("in.txt"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray::fromHex(hex));
-    file.close();
+    const QString path = writeHex(dir, hex);
+    QVERIFY(!path.isEmpty());
 
     QString contents = "stale";
-    QVERIFY(ReadContentsSmartQOZ(FolderItem(file.fileName()), contents, encoding, true, false, true));
+    QVERIFY(ReadContentsSmartQOZ(FolderItem(path), contents, encoding, true, false, true));
     QCOMPARE(contents, text);
     QVERIFY(m_messages.isEmpty());
 }
@@ -172,6 +185,42 @@ void tst_ReadContentsSmart::unreadableFile()
     // A folder cannot be read as text.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^The chosen file cannot be read\\."));
     QVERIFY(!ReadContentsSmartQOZ(FolderItem(dir.path()), contents, {}, false, true, true));
+}
+
+void tst_ReadContentsSmart::anEncodingNoDecoderTakes_data()
+{
+    QTest::addColumn<QByteArray>("hex");
+    QTest::addColumn<bool>("showErrors");
+    QTest::addColumn<QString>("text"); // null: refused
+    // Named text is read in that encoding or not at all, never in another.
+    QTest::newRow("no mark") << QByteArray("93FA967B") << true << QString();
+    QTest::newRow("no mark, quietly") << QByteArray("93FA967B") << false << QString();
+    QTest::newRow("UTF-8 mark") << QByteArray("EFBBBF93FA") << true << QString();
+    QTest::newRow("zero-byte guess") << QByteArray("48006900") << true << QString();
+    // A UTF-16 or UTF-32 mark still decides.
+    QTest::newRow("UTF-16LE mark") << QByteArray("FFFEE5652C67") << true << QStringLiteral("日本");
+    QTest::newRow("UTF-32BE mark") << QByteArray("0000FEFF000065E5") << true << QStringLiteral("日");
+}
+
+void tst_ReadContentsSmart::anEncodingNoDecoderTakes()
+{
+    QFETCH(QByteArray, hex);
+    QFETCH(bool, showErrors);
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    const QString path = writeHex(dir, hex);
+    QVERIFY(!path.isEmpty());
+
+    QString contents = "stale";
+    if (text.isNull())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^The chosen file cannot be read\\.\\n\\n.*x-no-such-encoding"));
+    QCOMPARE(ReadContentsSmartQOZ(FolderItem(path), contents, "x-no-such-encoding", showErrors, false, true),
+             !text.isNull());
+    QCOMPARE(contents, text.isNull() ? QString() : text);
+    const bool shown = text.isNull() && showErrors;
+    QCOMPARE(m_messages, shown ? QStringList{"The chosen file cannot be read."} : QStringList());
+    if (shown)
+        QVERIFY2(m_details.first().contains(QLatin1String("x-no-such-encoding")), qPrintable(m_details.first()));
 }
 
 void tst_ReadContentsSmart::onlyRegularFilesAreRead_data()

@@ -1,10 +1,13 @@
 // The import pages run into a real library window; what they brought in is read back from the
 // document the window saved.
 
+#include "ccImportApplications.h"
 #include "ccImportCSV.h"
 #include "ccImportDelicious.h"
 #include "ccImportText.h"
 #include "ThreadExportText.h"
+#include "ViewImportBorrowersTextFile.h"
+#include "wndBorrowImport.h"
 #include "wndImport.h"
 
 #include "ThreadImportGeneral.h"
@@ -37,10 +40,13 @@
 #include "ThreadQOZ.h"
 #include "wndLibrary.h"
 
+#include <QAbstractItemView>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <span>
@@ -78,6 +84,119 @@ QString visibleMarks(QString text)
         .replace(QChar(0x061C), QLatin1String("<ALM>"));
 }
 
+// Every row of the encodings menu with a probe file: its bytes, and the text they read as in the
+// row's encoding. A null text: no decoder this program is built with is known to take the row.
+struct EncodingProbe {
+    const char* row;
+    const char* hex;
+    QString text;
+};
+const QList<EncodingProbe>& encodingProbes()
+{
+    static const QList<EncodingProbe> probes = {
+        {"Automatic", "636166E9", QStringLiteral("café")},
+        {"System Default", "636166C3A9", QStringLiteral("café")},
+        {"ASCII", "44756E65", QStringLiteral("Dune")},
+        {"Chinese Simplified (Mac OS)", "D6D0CEC4", QStringLiteral("中文")},
+        {"Chinese Traditional (Mac OS)", "A4A4A4E5", QStringLiteral("中文")},
+        {"Japanese (Mac OS)", "93FA967B", QStringLiteral("日本")},
+        {"Japanese (Shift JIS)", "93FA967B", QStringLiteral("日本")},
+        {"Korean (Mac OS)", "C7D1B1B9", QStringLiteral("한국")},
+        {"Unicode (UTF-16BE)", "65E5672C", QStringLiteral("日本")},
+        {"Unicode (UTF-16LE)", "E5652C67", QStringLiteral("日本")},
+        {"Unicode (UTF-16)", "FEFF65E5672C", QStringLiteral("日本")},
+        {"Unicode (UTF-8)", "E697A5E69CAC", QStringLiteral("日本")},
+        {"Western (Mac OS Roman)", "808E", QStringLiteral("Äé")},
+        {"Western (Windows Latin 1)", "80E9", QStringLiteral("€é")},
+        {"ANSI (Windows)", "80E9", QStringLiteral("€é")},
+        {"Arabic (MS-DOS)", "B1B2", QStringLiteral("١٢")},
+        {"Arabic (Mac OS)", "C7C8", QStringLiteral("اب")},
+        {"Arabic (Windows)", "C7C8", QStringLiteral("اب")},
+        {"Armenian (Mac OS)", "C1C2", QString()},
+        {"Baltic Rim (MS-DOS)", "D0D1", QStringLiteral("ąč")},
+        {"Baltic Rim (Windows)", "E0E8", QStringLiteral("ąč")},
+        {"Bengali (Mac OS)", "C1C2", QString()},
+        {"Burmese (Mac OS)", "C1C2", QString()},
+        {"Canadian French (MS-DOS)", "828A", QStringLiteral("éè")},
+        {"Celtic (Mac OS)", "808E", QStringLiteral("Äé")},
+        {"Central European Roman (Mac OS)", "888B", QStringLiteral("ąč")},
+        {"Chinese Simplified (MS-DOS)", "D6D0CEC4", QStringLiteral("中文")},
+        {"Chinese Traditional (MS-DOS)", "A4A4A4E5", QStringLiteral("中文")},
+        {"Croatian (Mac OS)", "808E", QStringLiteral("Äé")},
+        {"Cyrillic (MS-DOS)", "A1A3", QStringLiteral("АБ")},
+        {"Cyrillic (Mac OS)", "8081", QStringLiteral("АБ")},
+        {"Cyrillic (Windows)", "C0C1", QStringLiteral("АБ")},
+        {"Devanagari (Mac OS)", "C1C2", QString()},
+        {"Dingbats (Mac OS)", "C1C2", QString()},
+        {"Ethiopic (Mac OS)", "C1C2", QString()},
+        {"ExtArabic (Mac OS)", "C1C2", QString()},
+        {"Gaelic (Mac OS)", "808E", QStringLiteral("Äé")},
+        {"Georgian (Mac OS)", "C1C2", QString()},
+        {"Greek (MS-DOS)", "8081", QStringLiteral("ΑΒ")},
+        {"Greek (Mac OS)", "B0B5", QStringLiteral("ΑΒ")},
+        {"Greek (Windows)", "C1C2", QStringLiteral("ΑΒ")},
+        {"Greek1 (MS-DOS)", "A4A5", QStringLiteral("ΑΒ")},
+        {"Greek2 (MS-DOS)", "A4A5", QStringLiteral("ΑΒ")},
+        {"Gujarati (Mac OS)", "C1C2", QString()},
+        {"Gurmukhi (Mac OS)", "C1C2", QString()},
+        {"Hebrew (MS-DOS)", "8081", QStringLiteral("אב")},
+        {"Hebrew (Mac OS)", "E0E1", QStringLiteral("אב")},
+        {"Hebrew (Windows)", "E0E1", QStringLiteral("אב")},
+        {"Icelandic (MS-DOS)", "8C95", QStringLiteral("ðþ")},
+        {"Icelandic (Mac OS)", "808E", QStringLiteral("Äé")},
+        {"Japanese (MS-DOS)", "93FA967B8740", QStringLiteral("日本①")},
+        {"Kannada (Mac OS)", "C1C2", QString()},
+        {"Khmer (Mac OS)", "C1C2", QString()},
+        {"KOI8_R", "C1C2", QStringLiteral("аб")},
+        {"Korean (MS-DOS)", "C7D1B1B9", QStringLiteral("한국")},
+        {"Korean Johab (Windows)", "C1C2", QString()},
+        {"Laotian (Mac OS)", "C1C2", QString()},
+        {"Latin1 (MS-DOS)", "8292", QStringLiteral("éÆ")},
+        {"Latin1 (ISO)", "E9C6", QStringLiteral("éÆ")},
+        {"Latin2 (MS-DOS)", "A59F", QStringLiteral("ąč")},
+        {"Latin2 (ISO)", "B1E8", QStringLiteral("ąč")},
+        {"Latin2 (Windows)", "B9E8", QStringLiteral("ąč")},
+        {"Latin3 (ISO)", "F8B6", QStringLiteral("ĝĥ")},
+        {"Latin4 (ISO)", "E0BA", QStringLiteral("āē")},
+        {"Latin5 (ISO)", "F0FE", QStringLiteral("ğş")},
+        {"Latin5 (Windows)", "F0FE", QStringLiteral("ğş")},
+        {"Latin6 (ISO)", "BFBB", QStringLiteral("ŋŧ")},
+        {"Latin7 (ISO)", "E0E8", QStringLiteral("ąč")},
+        {"Latin8 (ISO)", "F0FE", QStringLiteral("ŵŷ")},
+        {"Latin9 (ISO)", "A4BD", QStringLiteral("€œ")},
+        {"Latin Arabic (ISO)", "C7C8", QStringLiteral("اب")},
+        {"Latin Cyrillic (ISO)", "B0B1", QStringLiteral("АБ")},
+        {"Latin Greek (ISO)", "C1C2", QStringLiteral("ΑΒ")},
+        {"Latin Hebrew (ISO)", "E0E1", QStringLiteral("אב")},
+        {"Latin US (MS-DOS)", "82AB", QStringLiteral("é½")},
+        {"Malayalam (Mac OS)", "C1C2", QString()},
+        {"Mongolian (Mac OS)", "C1C2", QString()},
+        {"Nordic (MS-DOS)", "9B9D", QStringLiteral("øØ")},
+        {"Oriya (Mac OS)", "C1C2", QString()},
+        {"Portuguese (MS-DOS)", "8494", QStringLiteral("ãõ")},
+        {"Romanian (Mac OS)", "808E", QStringLiteral("Äé")},
+        {"Roman Latin1 (Mac OS)", "C1C2", QString()},
+        {"Russian (MS-DOS)", "8081", QStringLiteral("АБ")},
+        {"Sinhalese (Mac OS)", "C1C2", QString()},
+        {"Symbol (Mac OS)", "6162", QStringLiteral("αβ")},
+        {"Tamil (Mac OS)", "C1C2", QString()},
+        {"Telugu (Mac OS)", "C1C2", QString()},
+        {"Thai (MS-DOS)", "A1A2", QStringLiteral("กข")},
+        {"Thai (Mac OS)", "A1A2", QStringLiteral("กข")},
+        {"Tibetan (Mac OS)", "C1C2", QString()},
+        {"Turkish (MS-DOS)", "A79F", QStringLiteral("ğş")},
+        {"Turkish (Mac OS)", "DBDF", QStringLiteral("ğş")},
+        {"Vietnamese (Mac OS)", "C1C2", QString()},
+        {"Vietnamese (Windows)", "F0F5", QStringLiteral("đơ")},
+    };
+    return probes;
+}
+
+bool rowEnabled(const QComboBox* menu, int row)
+{
+    return menu->model()->index(row, 0).flags().testFlag(Qt::ItemIsEnabled);
+}
+
 } // namespace
 
 class tst_ImportPagesIntoLibrary : public QObject
@@ -108,6 +227,14 @@ private slots:
     void csvAmountCells();
     void csvPriceAndPagesCells_data();
     void csvPriceAndPagesCells();
+    void encodingRowsReadTheirProbeOrCannotBeChosen_data();
+    void encodingRowsReadTheirProbeOrCannotBeChosen();
+    void aDisabledEncodingRowIsNotChosen_data();
+    void aDisabledEncodingRowIsNotChosen();
+    void ratingAndSaleStatusCells_data();
+    void ratingAndSaleStatusCells();
+    void applicationsTrees_data();
+    void applicationsTrees();
 
 private:
     // Imports a CSV file through the CSV page, its columns into the fields named, in order.
@@ -121,6 +248,19 @@ private:
         ccImportDelimitedPane* pane = nullptr;
     };
     Page openPage(const QString& kind);
+    // One of the three pages that read a file in the encoding chosen in their menu ("csv", "text"
+    // or "borrowers"), open in its window.
+    struct EncodingPage {
+        QPointer<QWidget> window;
+        PopupMenuQOZ* menu = nullptr;
+        QPushButton* openFile = nullptr;
+        QPushButton* import = nullptr;
+        std::function<QString()> firstCell; // of the first record read
+        std::function<void()> mapFirstColumn; // to the title, or the borrower's first name
+    };
+    EncodingPage openEncodingPage(const QString& kind);
+    // Imports the page's records and waits for its window to close.
+    static bool importAndWait(EncodingPage& page);
 
     std::unique_ptr<TestSupport::ScratchPreferences> prefs;
     std::unique_ptr<wndLibrary> library;
@@ -1041,6 +1181,382 @@ void tst_ImportPagesIntoLibrary::csvPriceAndPagesCells()
     QCOMPARE(saved.at(0)->RecordType, qint64(TK3Record::KindBook));
     QCOMPARE(saved.at(0)->ListPrice, price);
     QCOMPARE(saved.at(0)->Book().z_BookPages, pages);
+}
+
+tst_ImportPagesIntoLibrary::EncodingPage tst_ImportPagesIntoLibrary::openEncodingPage(const QString& kind)
+{
+    EncodingPage page;
+    if (kind == QLatin1String("borrowers")) {
+        wndBorrowImport* window = wndBorrowImport::OpenBorrowImportWindow(*library, QStringLiteral("Import Borrowers"));
+        ViewImportBorrowersTextFile* view = window->vwImportBorrowersTextFile;
+        page.window = window;
+        page.menu = view->popEncoding;
+        page.openFile = view->btnImportChoose;
+        page.import = view->btnImport;
+        page.firstCell = [view] {
+            return view->xLoadedRecords.isEmpty() ? QString() : view->xLoadedRecords.first().Fields.value(0);
+        };
+        page.mapFirstColumn = [view] { view->SetDestination(0, QStringLiteral("FirstName")); };
+        return page;
+    }
+    const Page items = openPage(kind);
+    ccImportDelimitedPane* pane = items.pane;
+    page.window = items.window;
+    page.menu = pane->popEncoding;
+    page.openFile = pane->btnImportChoose;
+    page.import = pane->btnImport;
+    page.firstCell = [pane] {
+        return pane->xBasicLoadedRecords.isEmpty() ? QString() : pane->xBasicLoadedRecords.first().Fields.value(0);
+    };
+    page.mapFirstColumn = [pane] { pane->SetDestination(0, QStringLiteral("Title")); };
+    return page;
+}
+
+bool tst_ImportPagesIntoLibrary::importAndWait(EncodingPage& page)
+{
+    page.mapFirstColumn();
+    // Waited for in an event loop of its own, which goes on the moment the window goes: the
+    // table runs the pages some three hundred times.
+    QEventLoop loop;
+    QObject::connect(page.window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    page.import->click();
+    if (page.window)
+        loop.exec();
+    return page.window.isNull();
+}
+
+void tst_ImportPagesIntoLibrary::encodingRowsReadTheirProbeOrCannotBeChosen_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("CSV") << "csv";
+    QTest::newRow("text") << "text";
+    QTest::newRow("borrowers") << "borrowers";
+}
+
+// Each row of the encodings menu on the page, with its probe file: a row the program can decode
+// reads the probe as the text it holds, and a row it cannot is disabled; chosen all the same (as
+// code can), the reader refuses it and the page goes back to the row it read the file with. Each
+// probe is imported on its own and read back from the saved document, in the order imported.
+void tst_ImportPagesIntoLibrary::encodingRowsReadTheirProbeOrCannotBeChosen()
+{
+    QFETCH(QString, kind);
+    QStringList wrong;
+    QStringList stored;
+    for (const EncodingProbe& probe : encodingProbes()) {
+        const QString row = QString::fromLatin1(probe.row);
+        dialogs->answer = writeFile(QStringLiteral("probe.txt"), QByteArray::fromHex(probe.hex));
+        EncodingPage page = openEncodingPage(kind);
+        page.openFile->click();
+        QCOMPARE(page.menu->currentIndex(), 0);
+        const QString automatic = page.firstCell();
+        const int index = page.menu->findText(row);
+        QVERIFY2(index >= 0, probe.row);
+        messages.clear();
+        page.menu->setCurrentIndex(index);
+        if (rowEnabled(page.menu, index)) {
+            if (probe.text.isNull())
+                wrong << row + QStringLiteral(": enabled, but no decoder of it was known");
+            else if (!messages.isEmpty() || page.firstCell() != probe.text)
+                wrong << row + QStringLiteral(": enabled, read as ") + page.firstCell() + QLatin1Char(' ') + messages.join(QLatin1Char(' '));
+        } else if (messages.size() != 1 || !messages.first().startsWith(QLatin1String("The chosen file cannot be read.|"))
+                   || page.menu->currentIndex() != 0 || page.firstCell() != automatic) {
+            wrong << row + QStringLiteral(": disabled, but read as ") + page.firstCell() + QLatin1Char(' ')
+                         + page.menu->currentText() + QLatin1Char(' ') + messages.join(QLatin1Char(' '));
+        }
+        stored << page.firstCell();
+        QVERIFY(importAndWait(page));
+    }
+    QStringList saved;
+    if (kind == QLatin1String("borrowers")) {
+        QVERIFY(savedItems().isEmpty());
+        for (const auto& borrower : reread->xBorrowers())
+            saved << borrower->FirstName;
+    } else {
+        for (const auto& item : savedItems())
+            saved << item->Title;
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(QString::number(wrong.size()) + QStringLiteral(" rows: ") + wrong.join(QStringLiteral("; "))));
+    QCOMPARE(saved, stored);
+}
+
+void tst_ImportPagesIntoLibrary::aDisabledEncodingRowIsNotChosen_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("gesture");
+    for (const char* kind : {"csv", "text", "borrowers"}) {
+        for (const char* gesture : {"mouse", "arrow keys", "wheel", "typing"})
+            QTest::addRow("%s, %s", kind, gesture) << QString::fromLatin1(kind) << QString::fromLatin1(gesture);
+    }
+}
+
+// "Japanese (Mac OS)", which this program cannot decode, tried as a user would: clicked in the
+// open menu, reached with the arrow keys and the wheel from "ASCII" above it, and typed into the
+// open menu. The menu never holds it, and goes on to the enabled rows around it.
+void tst_ImportPagesIntoLibrary::aDisabledEncodingRowIsNotChosen()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, gesture);
+    // The Shift JIS bytes of the name of Japan, which the Mac OS row would read the same way.
+    const QString japan = QStringLiteral("日本");
+    dialogs->answer = writeFile(QStringLiteral("probe.txt"), QByteArray::fromHex("93FA967B"));
+    EncodingPage page = openEncodingPage(kind);
+    page.openFile->click();
+    PopupMenuQOZ* menu = page.menu;
+    const int disabled = menu->findText(QStringLiteral("Japanese (Mac OS)"));
+    const int ascii = menu->findText(QStringLiteral("ASCII"));
+    const int shiftJIS = menu->findText(QStringLiteral("Japanese (Shift JIS)"));
+    QVERIFY(ascii >= 0 && ascii < disabled && disabled < shiftJIS);
+    page.window->show();
+    page.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(page.window));
+    menu->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), menu);
+    QAbstractItemView* view = menu->view();
+    const auto clickRow = [&](int row) {
+        menu->showPopup();
+        QTRY_VERIFY(view->isVisible());
+        view->scrollTo(menu->model()->index(row, 0));
+        const QPoint at = view->visualRect(menu->model()->index(row, 0)).center();
+        // The pointer travels over the open menu to the row first: the menu takes a release
+        // close to where it opened for the end of the click that opened it.
+        QTest::mouseMove(view->viewport(), view->viewport()->rect().topLeft());
+        QTest::mouseMove(view->viewport(), view->viewport()->rect().bottomRight());
+        QTest::mouseMove(view->viewport(), at);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    };
+    const auto wheel = [&](int delta) {
+        const QPointF at = QRectF(menu->rect()).center();
+        QWheelEvent event(at, menu->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(menu, &event);
+    };
+
+    if (gesture == QLatin1String("mouse")) {
+        clickRow(disabled);
+        QCOMPARE(menu->currentIndex(), 0);
+        if (view->isVisible())
+            QTest::keyClick(view, Qt::Key_Escape);
+        QTRY_VERIFY(!view->isVisible());
+        QCOMPARE(menu->currentIndex(), 0);
+        // The same click on an enabled row chooses it.
+        clickRow(shiftJIS);
+        QTRY_VERIFY(!view->isVisible());
+        QCOMPARE(menu->currentIndex(), shiftJIS);
+    } else if (gesture == QLatin1String("arrow keys") || gesture == QLatin1String("wheel")) {
+        menu->setCurrentIndex(ascii);
+        const bool keys = gesture == QLatin1String("arrow keys");
+        keys ? QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down) : wheel(-120);
+        QCOMPARE(menu->currentIndex(), shiftJIS);
+        keys ? QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up) : wheel(120);
+        QCOMPARE(menu->currentIndex(), ascii);
+        keys ? QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down) : wheel(-120);
+        QCOMPARE(menu->currentIndex(), shiftJIS);
+    } else {
+        // The typed name is searched for as one, however busy the machine.
+        const int interval = QApplication::keyboardInputInterval();
+        QApplication::setKeyboardInputInterval(60000);
+        menu->showPopup();
+        QTRY_VERIFY(view->isVisible());
+        QTest::keyClicks(view, QStringLiteral("Japanese (Mac OS)"));
+        QTest::keyClick(view, Qt::Key_Return);
+        QApplication::setKeyboardInputInterval(interval);
+        QTRY_VERIFY(!view->isVisible());
+        QVERIFY(menu->currentIndex() > 0);
+        QVERIFY2(rowEnabled(menu, menu->currentIndex()), qPrintable(menu->currentText()));
+    }
+    QVERIFY(menu->currentIndex() != disabled);
+    QVERIFY(!rowEnabled(menu, disabled));
+    QCOMPARE(page.firstCell(), japan);
+    QVERIFY(messages.isEmpty());
+    QVERIFY(importAndWait(page));
+    const auto items = savedItems();
+    if (kind == QLatin1String("borrowers")) {
+        QCOMPARE(reread->xBorrowers().size(), 1);
+        QCOMPARE(reread->xBorrowers().first()->FirstName, japan);
+    } else {
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first()->Title, japan);
+    }
+}
+
+void tst_ImportPagesIntoLibrary::ratingAndSaleStatusCells_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("locale");
+    for (const char* kind : {"csv", "text"}) {
+        for (const char* locale : {"en_US", "de_DE"})
+            QTest::addRow("%s %s", kind, locale) << QString::fromLatin1(kind) << QString::fromLatin1(locale);
+    }
+}
+
+// Every rating cell beside every sale status cell, with a quantity, imported and read back from
+// the saved document: a number its field cannot hold (more than 5 stars, no state of a sale) is
+// taken as an empty cell, judged before a count's fraction is dropped.
+void tst_ImportPagesIntoLibrary::ratingAndSaleStatusCells()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, locale);
+    struct Cell {
+        QString text; // "," stands for the locale's decimal mark
+        double stored;
+    };
+    const QList<Cell> ratings = {{"7", 0},   {"-2", 0}, {"99999", 0}, {"5,3", 0},
+                                 {"4,5", 4.5}, {"5", 5},  {"0", 0},     {"", 0}};
+    const QList<Cell> statuses = {{"5", 0}, {"-1", 0}, {"3", 0},   {"99", 0},  {"1", 1},
+                                  {"2", 2}, {"0", 0},  {"2,0", 2}, {"1,5", 0}, {"", 0}};
+    const TestSupport::DefaultLocale settings{QLocale(locale)};
+    const QString mark = QLocale().decimalPoint();
+    const bool csv = kind == QLatin1String("csv");
+    QString text;
+    for (qsizetype r = 0; r < ratings.size(); ++r) {
+        for (qsizetype s = 0; s < statuses.size(); ++s) {
+            QStringList cells{QStringLiteral("R%1S%2").arg(r).arg(s), QString(ratings.at(r).text).replace(QLatin1Char(','), mark),
+                              QString(statuses.at(s).text).replace(QLatin1Char(','), mark), QStringLiteral("12 pages")};
+            if (csv) {
+                for (QString& cell : cells)
+                    cell = QLatin1Char('"') + cell + QLatin1Char('"');
+            }
+            text += cells.join(csv ? QLatin1Char(',') : QLatin1Char('\t')) + QStringLiteral("\r\n");
+        }
+    }
+    const Page page = openPage(kind);
+    CorePreferences::SetPrefsValue(QStringLiteral("ImportTextFieldDelimter"), QStringLiteral("\t"));
+    dialogs->answer = writeFile(QStringLiteral("cells.txt"), text.toUtf8());
+    page.pane->btnImportChoose->click();
+    const QStringList destinations{QStringLiteral("Title"), QStringLiteral("RatingPersonal"), QStringLiteral("SaleStatus"),
+                                   QStringLiteral("Quantity")};
+    for (qsizetype i = 0; i < destinations.size(); ++i)
+        page.pane->SetDestination(i, destinations.at(i));
+    page.pane->btnImport->click();
+    QTRY_VERIFY_WITH_TIMEOUT(page.window.isNull(), 10000);
+
+    const auto items = savedItems();
+    QCOMPARE(items.size(), ratings.size() * statuses.size());
+    QStringList wrong;
+    for (const auto& item : items) {
+        const QStringList at = item->Title.mid(1).split(QLatin1Char('S'));
+        const Cell& rating = ratings.at(at.value(0).toInt());
+        const Cell& status = statuses.at(at.value(1).toInt());
+        if (double(item->RatingPersonal) != rating.stored || double(item->Sale().SaleStatus) != status.stored
+            || item->Quantity != 12) {
+            wrong << QStringLiteral("rating \"%1\" status \"%2\": %3, %4, %5")
+                         .arg(rating.text, status.text)
+                         .arg(item->RatingPersonal)
+                         .arg(item->Sale().SaleStatus)
+                         .arg(item->Quantity);
+        }
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(QString::number(wrong.size()) + QStringLiteral(" cells: ") + wrong.join(QStringLiteral("; "))));
+}
+
+void tst_ImportPagesIntoLibrary::applicationsTrees_data()
+{
+    // Each file of the user's and of the system's applications folder as "path|Name|another line"
+    // ("path -> folder" a link to a folder beside the two).
+    QTest::addColumn<QStringList>("user");
+    QTest::addColumn<QStringList>("system");
+    QTest::addColumn<QStringList>("programs"); // as stored: sorted unless ordered
+    QTest::addColumn<bool>("ordered");
+    const QString hidden = QStringLiteral("Hidden=true");
+    const QString noDisplay = QStringLiteral("NoDisplay=true");
+    QTest::newRow("the user's entries replace and hide the system's")
+        << QStringList{"editor.desktop|My Editor", "game.desktop|Old Game|" + hidden, "localapp.desktop|Local App"}
+        << QStringList{"editor.desktop|Editor", "game.desktop|Old Game", "tool.desktop|Tool", "helper.desktop|Helper|" + noDisplay}
+        << QStringList{"Local App", "My Editor", "Tool"} << false;
+    QTest::newRow("an override") << QStringList{"editor.desktop|My Editor"} << QStringList{"editor.desktop|Editor"}
+                                 << QStringList{"My Editor"} << false;
+    QTest::newRow("Hidden in the user's") << QStringList{"game.desktop|Game|" + hidden} << QStringList{"game.desktop|Game"}
+                                          << QStringList{} << false;
+    QTest::newRow("NoDisplay in the user's") << QStringList{"game.desktop|Game|" + noDisplay}
+                                             << QStringList{"game.desktop|Game"} << QStringList{} << false;
+    // No keys are taken from the entry the user's replaces.
+    QTest::newRow("Hidden in the system's, shown in the user's")
+        << QStringList{"game.desktop|My Game"} << QStringList{"game.desktop|Game|" + hidden} << QStringList{"My Game"} << false;
+    QTest::newRow("NoDisplay in the system's, shown in the user's")
+        << QStringList{"game.desktop|My Game|NoDisplay=false"} << QStringList{"game.desktop|Game|" + noDisplay}
+        << QStringList{"My Game"} << false;
+    QTest::newRow("Hidden and NoDisplay in the system's alone")
+        << QStringList{} << QStringList{"a.desktop|A|" + hidden, "b.desktop|B|" + noDisplay, "c.desktop|C"}
+        << QStringList{"C"} << false;
+    QTest::newRow("Hidden in the user's alone") << QStringList{"a.desktop|A|" + hidden, "b.desktop|B"} << QStringList{}
+                                                << QStringList{"B"} << false;
+    QTest::newRow("in the user's folder only and in the system's only")
+        << QStringList{"localapp.desktop|Local App"} << QStringList{"tool.desktop|Tool"} << QStringList{"Local App", "Tool"}
+        << false;
+    QTest::newRow("a subfolder's ID in the system's") << QStringList{"kde-foo.desktop|Mine"}
+                                                      << QStringList{"kde/foo.desktop|Theirs"} << QStringList{"Mine"} << false;
+    QTest::newRow("a subfolder's ID in the user's") << QStringList{"kde/foo.desktop|Mine"}
+                                                    << QStringList{"kde-foo.desktop|Theirs"} << QStringList{"Mine"} << false;
+    QTest::newRow("one name in two subfolders")
+        << QStringList{"a/x.desktop|Ax", "b/x.desktop|Bx"} << QStringList{"c/x.desktop|Cx", "a/x.desktop|Theirs"}
+        << QStringList{"Ax", "Bx", "Cx"} << false;
+    // The user's entry stands where the walk found it, after the system's shallower files.
+    QTest::newRow("the user's entry found deeper")
+        << QStringList{"a.desktop|A", "sub/deep/x.desktop|Mine"} << QStringList{"sub-deep-x.desktop|Theirs", "b/b.desktop|B"}
+        << QStringList{"A", "B", "Mine"} << true;
+    QTest::newRow("a linked folder is not entered") << QStringList{"linked -> outside"}
+                                                    << QStringList{"tool.desktop|Tool"} << QStringList{"Tool"} << false;
+}
+
+// The Applications page over a user's and a system's applications folder (the user's first, as
+// the system orders them), its programs read back from the saved document.
+void tst_ImportPagesIntoLibrary::applicationsTrees()
+{
+    QFETCH(QStringList, user);
+    QFETCH(QStringList, system);
+    QFETCH(QStringList, programs);
+    QFETCH(bool, ordered);
+    const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+    const QString systemData = prefs->filePath(QStringLiteral("share"));
+    const QString systemFolder = systemData + QStringLiteral("/applications");
+    const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
+    const auto restore = qScopeGuard([&] {
+        qputenv("XDG_DATA_DIRS", dataDirs);
+        QDir(userFolder).removeRecursively();
+    });
+    qputenv("XDG_DATA_DIRS", systemData.toUtf8());
+    QDir(userFolder).removeRecursively();
+    const auto write = [this](const QString& folder, const QStringList& files) {
+        QVERIFY(QDir().mkpath(folder));
+        for (const QString& file : files) {
+            const QStringList link = file.split(QStringLiteral(" -> "));
+            if (link.size() == 2) {
+                const QString target = prefs->filePath(link.at(1));
+                QVERIFY(QDir().mkpath(target));
+                QFile entry(target + QStringLiteral("/inside.desktop"));
+                QVERIFY(entry.open(QIODevice::WriteOnly));
+                entry.write("[Desktop Entry]\nName=Inside\n");
+                QVERIFY(QFile::link(target, folder + QLatin1Char('/') + link.at(0)));
+                continue;
+            }
+            const QStringList parts = file.split(QLatin1Char('|'));
+            const QString path = folder + QLatin1Char('/') + parts.at(0);
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            QFile entry(path);
+            QVERIFY(entry.open(QIODevice::WriteOnly));
+            entry.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\n%2\n").arg(parts.at(1), parts.value(2)).toUtf8());
+        }
+    };
+    write(userFolder, user);
+    write(systemFolder, system);
+
+    QPointer<wndImport> window = wndImport::OpenImportWindow(*library, QStringLiteral("Import"));
+    window->ChangeTitle(3);
+    auto* page = qobject_cast<ccImportApplications*>(window->myImportApplications);
+    QVERIFY(page);
+    QCOMPARE(page->AppsFolder, (QList<FolderItem>{FolderItem(userFolder), FolderItem(systemFolder)}));
+    page->btnImportApps->click();
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 10000);
+    QStringList titles;
+    for (const auto& item : savedItems()) {
+        QCOMPARE(item->RecordType, qint64(TK3Record::KindSoftware));
+        titles << item->Title;
+    }
+    if (!ordered)
+        titles.sort();
+    QCOMPARE(titles, programs);
+    QCOMPARE(messages, QStringList());
 }
 
 QTEST_MAIN(tst_ImportPagesIntoLibrary)

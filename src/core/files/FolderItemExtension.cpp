@@ -645,12 +645,11 @@ bool ReadContentsSmartQOZ(const FolderItem& file, QString& contents, const QByte
         contents = decodeUnlabelled(bytes, makeUTF8);
     } else {
         QStringDecoder decoder(chosen.constData(), QStringConverter::Flag::ConvertInitialBom);
-        if (decoder.isValid()) {
-            contents = decoder.decode(bytes);
-        } else {
-            qCWarning(lcStackhaven).noquote() << "Unknown text encoding, read without one:" << QString::fromLatin1(chosen);
-            contents = decodeUnlabelled(bytes, makeUTF8);
-        }
+        // Text the caller named an encoding for is read in that one or not at all: read in
+        // another, it would be taken in silence for what the file says.
+        if (!decoder.isValid())
+            return fail(QStringLiteral("The text encoding %1 is not available.").arg(QString::fromLatin1(chosen)));
+        contents = decoder.decode(bytes);
     }
 
     if (unifyLineEnds) {

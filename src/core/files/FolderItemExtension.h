@@ -88,6 +88,7 @@ void WriteEncodingBitsQOZ(QIODevice& stream, const QByteArray& encoding);
 
 // Reads the whole file. The encoding comes from the file's byte-order mark; a caller's encoding
 // is used where the file has none (or only a UTF-8 mark); a UTF-16 or UTF-32 mark always wins.
+// A caller's encoding that no decoder of the build takes fails the read, with the reader's message.
 // Text in no known encoding is read as UTF-8 when it is valid UTF-8, else as Windows-1252.
 // A file larger than kLargestTextFile is refused before anything is read: such a file is no text
 // to import (a disk image picked by mistake) and its text would take twice its size again.

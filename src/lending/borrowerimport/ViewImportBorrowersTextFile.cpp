@@ -191,22 +191,23 @@ void ViewImportBorrowersTextFile::ConfigureControls()
 
 // ==== Reading =====================================================================================
 
-void ViewImportBorrowersTextFile::LoadFile(const FolderItem& file)
+bool ViewImportBorrowersTextFile::LoadFile(const FolderItem& file)
 {
     if (file.isNull())
-        return;
+        return false;
     const QByteArray encoding = popEncoding->currentData().toString().toLatin1();
     QString text;
     if (!FolderItemExtension::ReadContentsSmartQOZ(file, text, encoding, true, true, true))
-        return;
+        return false;
     if (text.isEmpty()) {
         CoreBasicUI::MsgBoxQOZ(QStringLiteral("The chosen file was empty!\n\nPlease choose an alternative file to import."),
                                false, true, false, nullptr);
-        return;
+        return false;
     }
     FWorkingFile = file;
     sFileData = text;
     ParseFileData();
+    return true;
 }
 
 QString ViewImportBorrowersTextFile::DelimiterOf(const PopupMenuQOZ* menu, const TextFieldUndo* other) const
@@ -256,9 +257,16 @@ void ViewImportBorrowersTextFile::popTextFieldDelimiter_Change()
 
 void ViewImportBorrowersTextFile::popEncoding_Change()
 {
-    if (assigningValues)
+    if (!assigningValues && !FWorkingFile.isNull() && !LoadFile(FWorkingFile)) {
+        // The page keeps the records read with the row shown before: that row is shown again,
+        // so that an import never stores them under a row they were not read with.
+        const bool was = assigningValues;
+        assigningValues = true;
+        popEncoding->setCurrentIndex(mEncodingRowShown);
+        assigningValues = was;
         return;
-    LoadFile(FWorkingFile);
+    }
+    mEncodingRowShown = popEncoding->currentIndex();
 }
 
 void ViewImportBorrowersTextFile::btnImportChoose_Action()

@@ -44,8 +44,8 @@ public:
     void ConfigureControls();
 
     // Reads a file with the chosen encoding and parses it; a null, unreadable or empty file
-    // changes nothing (the last two with a message).
-    void LoadFile(const FolderItem& file);
+    // changes nothing (the last two with a message). True when the file was taken.
+    bool LoadFile(const FolderItem& file);
     // Cuts the loaded text into records by the current options and shows the first.
     void ParseFileData();
     // Shows one record (-1 or past the end: none) in the record browser and the mapping list.
@@ -104,4 +104,8 @@ private:
     void popTextFieldDelimiter_Change();
     void popEncoding_Change();
     void finishImport();
+
+    // The encoding row shown before the last change: shown again when the file could not be
+    // read with the new one.
+    int mEncodingRowShown = 0;
 };

@@ -584,6 +584,15 @@ const TK3Record::Property* TK3Record::StoredPropertyNamed(const QString& storedN
     return lookup(c.byStored, c.byStoredFolded, storedName);
 }
 
+bool TK3Record::FieldHoldsNumber(const QString& name, double value)
+{
+    if (name.compare(QLatin1String("RatingPersonal"), Qt::CaseInsensitive) == 0)
+        return value >= 0 && value <= 5;
+    if (name.compare(QLatin1String("SaleStatus"), Qt::CaseInsensitive) == 0)
+        return value == 0 || value == 1 || value == 2;
+    return true;
+}
+
 const QList<const TK3Record::Property*>& TK3Record::StoredGroup(qint64 recordType)
 {
     const Catalogue& c = catalogue();

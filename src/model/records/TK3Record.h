@@ -106,6 +106,10 @@ public:
     // The ItemFields rows of a group in the order they are written: -1 the general group, else the
     // group of that kind (empty for a code that is no kind).
     static const QList<const Property*>& StoredGroup(qint64 recordType);
+    // Whether the number field of that name can hold the number: the rating runs from 0 to 5 stars
+    // and the sale status is one of its three states, as the item editor offers them; every other
+    // number field takes any number. Every road that writes a number the user gave asks it.
+    static bool FieldHoldsNumber(const QString& name, double value);
 
     // The value of a property wherever the item keeps it; T is the property's C++ type (CompactText,
     // or QString for UniqueID and Title: code that reads any text property uses GetText and SetText instead;

@@ -66,6 +66,15 @@ QDateTime importedDate(const QString& text)
     return day.isValid() ? day.startOfDay() : QDateTime();
 }
 
+// Whether a number field can hold the number its cell reads as, judged as the cell reads, before
+// the loader drops a count's fraction: a sale status of "1.5" is no state, one of "2.0" is.
+bool holdsCell(const TK3Record::Property& property, const QString& text)
+{
+    if (property.kind != TK3Record::PropertyKind::Integer && property.kind != TK3Record::PropertyKind::Single)
+        return true;
+    return TK3Record::FieldHoldsNumber(property.name, Engine::ReadLocaleNumberQOZ(text));
+}
+
 } // namespace
 
 std::shared_ptr<TK3Record> ThreadGenericImporter::MakeItem(const GenericImportRecord& row,
@@ -85,8 +94,10 @@ std::shared_ptr<TK3Record> ThreadGenericImporter::MakeItem(const GenericImportRe
         }
         // An empty cell leaves a stored field at the new item's value: an empty date or count
         // would otherwise clear DateAdded or make the quantity 0. A custom field still gets its
-        // (empty) additional value.
-        if (text.isEmpty() && TK3Record::StoredPropertyNamed(destination)) {
+        // (empty) additional value. A number its field cannot hold (a rating of 7 stars) is taken
+        // as no number at all.
+        const TK3Record::Property* property = TK3Record::StoredPropertyNamed(destination);
+        if (property && (text.isEmpty() || !holdsCell(*property, text))) {
             values.remove(destination);
             continue;
         }

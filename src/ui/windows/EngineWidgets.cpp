@@ -12,6 +12,8 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
+#include <QStringDecoder>
 #include <QWidget>
 
 namespace Engine {
@@ -58,11 +60,17 @@ void PopulateEncodings(QComboBox* menu)
 {
     if (!menu)
         return;
+    auto* rows = qobject_cast<QStandardItemModel*>(menu->model());
     for (const EncodingEntry& entry : EncodingEntries()) {
-        if (entry.separator)
+        if (entry.separator) {
             menu->insertSeparator(menu->count());
-        else
-            menu->addItem(entry.text, entry.encoding);
+            continue;
+        }
+        menu->addItem(entry.text, entry.encoding);
+        // A row whose encoding the decoder has no converter for keeps its place but cannot be
+        // chosen: its file could only be read in some other encoding.
+        if (rows && !entry.encoding.isEmpty() && !QStringDecoder(entry.encoding.toLatin1().constData()).isValid())
+            rows->item(menu->count() - 1)->setEnabled(false);
     }
 }
 
