@@ -256,6 +256,9 @@ private:
     // Starts the program under German settings on the document and waits for its library window,
     // titled with the name, showing the list.
     XWindow startInGermanOn(const QString& path, const QString& title);
+    // Double-clicks down the right half of the library window, where the item list lies, until a
+    // row is hit and its editor (as matched) opens; none when none did.
+    XWindow openEditorByDoubleClick(const XWindow& library, const std::function<bool(const XWindow&)>& isEditor);
     // Opens the editor of the one book by a double click down the list, on its Ownership page.
     XWindow openOwnershipPage(const XWindow& library);
     // The text the keys given (Ctrl+A, Ctrl+C or Ctrl+C alone) copy from the field with the focus,
@@ -651,20 +654,9 @@ void tst_ProgramWindow::doubleClickOnAnItemOpensItsEditor()
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
     showAsList(library);
 
-    // Double-click down the right half of the window, where the item list lies, until a row is hit
-    // and its editor opens: a window titled with one of the items' names.
-    const auto isEditor = [&titles](const XWindow& w) { return titles.contains(w.title) && w.width >= 559; };
-    XWindow editor;
-    for (int y = 40; y < library.height - 20 && editor.id.isEmpty(); y += 12) {
-        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id,
-                         QString::number(library.width * 2 / 3), QString::number(y), QStringLiteral("click"),
-                         QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("60"),
-                         QStringLiteral("1")}));
-        editor = waitForWindow(isEditor, 600);
-    }
-    // On a busy machine the editor may appear only after the last click.
-    if (editor.id.isEmpty())
-        editor = waitForWindow(isEditor, kAppears);
+    // A double-click on a row opens its editor: a window titled with one of the items' names.
+    const XWindow editor = openEditorByDoubleClick(
+        library, [&titles](const XWindow& w) { return titles.contains(w.title) && w.width >= 559; });
     QVERIFY2(!editor.id.isEmpty(), "no item editor opened on a double-click in the item list");
     QCOMPARE(editor.width, 559);
     QVERIFY(editor.height > 508);
@@ -2754,9 +2746,9 @@ tst_ProgramWindow::XWindow tst_ProgramWindow::startInGermanOn(const QString& pat
     return library;
 }
 
-tst_ProgramWindow::XWindow tst_ProgramWindow::openOwnershipPage(const XWindow& library)
+tst_ProgramWindow::XWindow tst_ProgramWindow::openEditorByDoubleClick(const XWindow& library,
+                                                                       const std::function<bool(const XWindow&)>& isEditor)
 {
-    const auto isEditor = [](const XWindow& w) { return w.title == QLatin1String("Dune") && w.width == 559; };
     XWindow editor;
     for (int y = 40; y < library.height - 20 && editor.id.isEmpty(); y += 12) {
         if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QString::number(library.width * 2 / 3),
@@ -2765,8 +2757,14 @@ tst_ProgramWindow::XWindow tst_ProgramWindow::openOwnershipPage(const XWindow& l
             return {};
         editor = waitForWindow(isEditor, 600);
     }
-    if (editor.id.isEmpty())
-        editor = waitForWindow(isEditor, kAppears);
+    // On a busy machine the editor may appear only after the last click.
+    return editor.id.isEmpty() ? waitForWindow(isEditor, kAppears) : editor;
+}
+
+tst_ProgramWindow::XWindow tst_ProgramWindow::openOwnershipPage(const XWindow& library)
+{
+    const XWindow editor = openEditorByDoubleClick(
+        library, [](const XWindow& w) { return w.title == QLatin1String("Dune") && w.width == 559; });
     if (editor.id.isEmpty())
         return {};
     // The third page button from the end (Borrowing and Additional after it).
@@ -3167,17 +3165,8 @@ void tst_ProgramWindow::pictureWellTakesOnlyAWholePictureUpright()
     showAsList(library);
     // The editor is titled with the name as the list sorts it.
     const QString title = QStringLiteral("Door's Voyage, The");
-    const auto isEditor = [&title](const XWindow& w) { return w.title.startsWith(title) && w.width == 559; };
-    XWindow editor;
-    for (int y = 40; y < library.height - 20 && editor.id.isEmpty(); y += 12) {
-        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id,
-                         QString::number(library.width * 2 / 3), QString::number(y), QStringLiteral("click"),
-                         QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("60"),
-                         QStringLiteral("1")}));
-        editor = waitForWindow(isEditor, 600);
-    }
-    if (editor.id.isEmpty())
-        editor = waitForWindow(isEditor, kAppears);
+    const XWindow editor =
+        openEditorByDoubleClick(library, [&title](const XWindow& w) { return w.title.startsWith(title) && w.width == 559; });
     QVERIFY2(!editor.id.isEmpty(), "no item editor opened on a double-click in the item list");
     // The well: where the item's own picture is drawn (within the well's frame).
     QRect well;
