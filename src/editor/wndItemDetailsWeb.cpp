@@ -5,6 +5,7 @@
 
 #include "CorePreferences.h"
 #include "EngineWidgets.h"
+#include "ExtensionGraphics.h"
 #include "FolderItemExtension.h"
 #include "ItemDetailsContainer.h"
 #include "RuntimeException.h"
@@ -52,10 +53,11 @@ void wndItemDetails::sktDownloadImage_FileReceived(const QString& address, qint6
 {
     Q_UNUSED(address);
     HideBusyBarQOZ();
-    // Only a successful answer is a picture; an error page is not, whatever it holds.
+    // Only a successful answer is a picture; an error page is not, whatever it holds, nor a download
+    // that broke off.
     QImage picture;
     if (httpStatus >= 200 && httpStatus < 300 && !file.isNull())
-        picture.load(file.path());
+        picture = ExtensionGraphics::ReadPictureFileQOZ(file);
     if (!file.isNull())
         QFile::remove(file.path());
     discardArtworkFile();

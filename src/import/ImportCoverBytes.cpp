@@ -1,30 +1,17 @@
 #include "ImportCoverBytes.h"
 
 #include "EncodedPicture.h"
+#include "ImportCoverQOZ.h"
 #include "TK3Record.h"
-
-#include <QBuffer>
-#include <QImageReader>
 
 namespace ImportCoverBytes {
 
 void AssignCoverBytes(TK3Record& item, const QByteArray& bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    if (bytes.isEmpty() || !reader.canRead()) {
+    // Decoded in full before the bytes are kept, as any cover is: a header alone does not tell a
+    // file cut short, whose picture would show nothing below the cut.
+    if (!ImportCoverQOZ::AssignFromBytes(item, bytes))
         item.ProductImage = EncodedPicture();
-        return;
-    }
-    const QSize size = reader.size();
-    if (size.isValid() && size.width() <= 1024 && size.height() <= 1024) {
-        item.ProductImage = EncodedPicture::fromEncoded(bytes);
-        return;
-    }
-    // Too large, or a format that tells its size only by decoding: decode and reduce.
-    item.AssignNewImage(reader.read());
 }
 
 } // namespace ImportCoverBytes

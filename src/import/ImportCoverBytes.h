@@ -4,11 +4,11 @@
 
 class TK3Record;
 
-// An item's cover from image bytes that another program stored. Bytes whose picture fits 1024 x
-// 1024 are kept as they are, undecoded: the item holds its bytes rather than a decoded image, so a
-// large import costs the covers' bytes, not ten times that. A larger picture is decoded and reduced
-// as any new item picture is (AssignNewImage). Bytes that no reader understands leave the item
-// without a picture.
+// An item's cover from image bytes that another program stored, taken as ImportCoverQOZ takes
+// them. Bytes whose whole picture fits 1024 x 1024 are kept as they are: the item holds its bytes
+// rather than a decoded image, so a large import costs the covers' bytes, not ten times that. A
+// larger picture is reduced as any new item picture is (AssignNewImage). Bytes that hold no whole
+// picture leave the item without one.
 namespace ImportCoverBytes {
 
 void AssignCoverBytes(TK3Record& item, const QByteArray& bytes);

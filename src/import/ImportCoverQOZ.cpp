@@ -1,27 +1,22 @@
 #include "ImportCoverQOZ.h"
 
 #include "EncodedPicture.h"
+#include "ExtensionGraphics.h"
 #include "FolderItem.h"
 #include "OutsideFile.h"
 #include "TK3Record.h"
 #include "TK3RecordPictures.h"
 
-#include <QBuffer>
 #include <QImage>
-#include <QImageReader>
 
 bool ImportCoverQOZ::AssignFromBytes(TK3Record& item, const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return false;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    // The content decides, not the name: stores hold PNGs under ".jpg" names.
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    // Decoded in full even when the bytes are kept, so a damaged file is never stored as a cover.
-    const QImage image = reader.read();
+    // The content decides, not the name: stores hold PNGs under ".jpg" names. Decoded in full, and
+    // its wholeness checked, even when the bytes are kept, so a damaged or cut file is never stored
+    // as a cover.
+    const QImage image = ExtensionGraphics::ReadPictureBytesQOZ(bytes);
     if (image.isNull())
         return false;
     if (image.width() <= kMaximumSide && image.height() <= kMaximumSide)

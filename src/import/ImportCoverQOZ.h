@@ -6,8 +6,9 @@ class FolderItem;
 class TK3Record;
 
 // A cover picture read from another program's files for a new item. A picture that already fits
-// 1024 by 1024 keeps the bytes it came in (no re-encoding, no loss); a larger one is decoded and
-// reduced to fit. Bytes that no image reader decodes give no picture. Safe on worker threads.
+// 1024 by 1024 keeps the bytes it came in (no re-encoding, no loss); a larger one is reduced to
+// fit, upright as its orientation tag says. Bytes that hold no whole picture (none a reader here
+// decodes, or a file cut short) give no picture. Safe on worker threads.
 class ImportCoverQOZ
 {
 public:

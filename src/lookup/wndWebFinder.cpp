@@ -526,7 +526,7 @@ void wndWebFinder::sktDownloadImage_FileReceived(const QString& address, qint64 
     // Any failure to read means no picture: an error page, garbage, a cut-off file.
     QImage picture;
     if (httpStatus >= 200 && httpStatus < 300 && !file.isNull())
-        picture.load(file.path());
+        picture = ExtensionGraphics::ReadPictureFileQOZ(file);
     if (!file.isNull())
         QFile::remove(file.path());
     discardDownloadFile();

@@ -5,6 +5,8 @@
 #include "DateFieldQOZ.h"
 #include "FolderItem.h"
 #include "LibraryDocument.h"
+#include "PictureFixtures.h"
+#include "RowSet.h"
 #include "SettingsStore.h"
 #include "TK3BorrowerAccount.h"
 #include "TK3BorrowRecord.h"
@@ -37,6 +39,7 @@
 #include <dlfcn.h>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 #if __has_include(<xcb/xcb.h>)
 #include <xcb/xcb.h>
 #endif
@@ -174,6 +177,7 @@ private slots:
     void middleClickOrDropIntoADateLeavesItsDate_data();
     void middleClickOrDropIntoADateLeavesItsDate();
     void windowsAreTheMappedOnes();
+    void pictureWellTakesOnlyAWholePictureUpright();
 
 private:
     // The named windows a user of the display sees, and what the display tells of them.
@@ -252,6 +256,9 @@ private:
     // Starts the program under German settings on the document and waits for its library window,
     // titled with the name, showing the list.
     XWindow startInGermanOn(const QString& path, const QString& title);
+    // Double-clicks down the right half of the library window, where the item list lies, until a
+    // row is hit and its editor (as matched) opens; none when none did.
+    XWindow openEditorByDoubleClick(const XWindow& library, const std::function<bool(const XWindow&)>& isEditor);
     // Opens the editor of the one book by a double click down the list, on its Ownership page.
     XWindow openOwnershipPage(const XWindow& library);
     // The text the keys given (Ctrl+A, Ctrl+C or Ctrl+C alone) copy from the field with the focus,
@@ -647,20 +654,9 @@ void tst_ProgramWindow::doubleClickOnAnItemOpensItsEditor()
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
     showAsList(library);
 
-    // Double-click down the right half of the window, where the item list lies, until a row is hit
-    // and its editor opens: a window titled with one of the items' names.
-    const auto isEditor = [&titles](const XWindow& w) { return titles.contains(w.title) && w.width >= 559; };
-    XWindow editor;
-    for (int y = 40; y < library.height - 20 && editor.id.isEmpty(); y += 12) {
-        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id,
-                         QString::number(library.width * 2 / 3), QString::number(y), QStringLiteral("click"),
-                         QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("60"),
-                         QStringLiteral("1")}));
-        editor = waitForWindow(isEditor, 600);
-    }
-    // On a busy machine the editor may appear only after the last click.
-    if (editor.id.isEmpty())
-        editor = waitForWindow(isEditor, kAppears);
+    // A double-click on a row opens its editor: a window titled with one of the items' names.
+    const XWindow editor = openEditorByDoubleClick(
+        library, [&titles](const XWindow& w) { return titles.contains(w.title) && w.width >= 559; });
     QVERIFY2(!editor.id.isEmpty(), "no item editor opened on a double-click in the item list");
     QCOMPARE(editor.width, 559);
     QVERIFY(editor.height > 508);
@@ -2750,9 +2746,9 @@ tst_ProgramWindow::XWindow tst_ProgramWindow::startInGermanOn(const QString& pat
     return library;
 }
 
-tst_ProgramWindow::XWindow tst_ProgramWindow::openOwnershipPage(const XWindow& library)
+tst_ProgramWindow::XWindow tst_ProgramWindow::openEditorByDoubleClick(const XWindow& library,
+                                                                       const std::function<bool(const XWindow&)>& isEditor)
 {
-    const auto isEditor = [](const XWindow& w) { return w.title == QLatin1String("Dune") && w.width == 559; };
     XWindow editor;
     for (int y = 40; y < library.height - 20 && editor.id.isEmpty(); y += 12) {
         if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QString::number(library.width * 2 / 3),
@@ -2761,8 +2757,14 @@ tst_ProgramWindow::XWindow tst_ProgramWindow::openOwnershipPage(const XWindow& l
             return {};
         editor = waitForWindow(isEditor, 600);
     }
-    if (editor.id.isEmpty())
-        editor = waitForWindow(isEditor, kAppears);
+    // On a busy machine the editor may appear only after the last click.
+    return editor.id.isEmpty() ? waitForWindow(isEditor, kAppears) : editor;
+}
+
+tst_ProgramWindow::XWindow tst_ProgramWindow::openOwnershipPage(const XWindow& library)
+{
+    const XWindow editor = openEditorByDoubleClick(
+        library, [](const XWindow& w) { return w.title == QLatin1String("Dune") && w.width == 559; });
     if (editor.id.isEmpty())
         return {};
     // The third page button from the end (Borrowing and Additional after it).
@@ -3123,6 +3125,157 @@ void tst_ProgramWindow::middleClickIntoAOneLineFieldTakesNoLineEnd()
     stopProgram();
 }
 
+// In the item editor of "The Door's Voyage", which has a picture of its own, the picture well's
+// menu takes in a JPEG cut at half its bytes (Choose Image...), one tagged "turn 90 degrees
+// clockwise to view" (Choose Image...) and one tagged "turn 90 degrees the other way" that another
+// program holds on the clipboard as image/jpeg (Paste Image). After each, Ctrl+S and File > Save:
+// the document keeps the item's own picture for the cut file and stores each tagged one upright.
+void tst_ProgramWindow::pictureWellTakesOnlyAWholePictureUpright()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const QString path = dir.filePath(QStringLiteral("Voyage.tk3"));
+    QImage own(120, 160, QImage::Format_RGB32);
+    own.fill(QColor(0, 128, 0));
+    const QByteArray ownBytes = PictureFixtures::encode(own, "png");
+    QString uid;
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
+        item->Title = QStringLiteral("The Door's Voyage");
+        item->ProductImage = EncodedPicture::fromEncoded(ownBytes);
+        item->UniqueID = document.GenerateNewUIDItem();
+        uid = item->UniqueID;
+        document.AddItem(item);
+        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+    }
+    const auto writeFixture = [this](const QString& name, const QString& fixture) {
+        const QString file = dir.filePath(name);
+        QFile out(file);
+        return out.open(QIODevice::WriteOnly) && out.write(PictureFixtures::named(fixture).bytes) > 0 ? file : QString();
+    };
+    const QString cut = writeFixture(QStringLiteral("cut.jpg"), QStringLiteral("jpeg cut at half"));
+    const QString turned = writeFixture(QStringLiteral("turned.jpg"), QStringLiteral("jpeg tagged 6"));
+    const QString otherWay = writeFixture(QStringLiteral("other-way.jpg"), QStringLiteral("jpeg tagged 8"));
+    QVERIFY(!cut.isEmpty() && !turned.isEmpty() && !otherWay.isEmpty());
+
+    const XWindow library = startOnDocument(path, QStringLiteral("Voyage"));
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    showAsList(library);
+    // The editor is titled with the name as the list sorts it.
+    const QString title = QStringLiteral("Door's Voyage, The");
+    const XWindow editor =
+        openEditorByDoubleClick(library, [&title](const XWindow& w) { return w.title.startsWith(title) && w.width == 559; });
+    QVERIFY2(!editor.id.isEmpty(), "no item editor opened on a double-click in the item list");
+    // The well: where the item's own picture is drawn (within the well's frame).
+    QRect well;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     const QImage shot = grab(editor.id);
+                     well = QRect();
+                     for (int y = 0; y < shot.height(); ++y)
+                         for (int x = 0; x < shot.width(); ++x)
+                             if (shot.pixel(x, y) == qRgb(0, 128, 0))
+                                 well |= QRect(x, y, 1, 1);
+                     return well.width() > 100 && well.height() > 140;
+                 },
+                 kAppears),
+             "the editor did not show the item's picture in its well");
+
+    // The well's menu, by a right-click on it, and the keys that choose an entry there.
+    const auto fromMenu = [&](const QStringList& keys, const std::function<bool()>& outcome) {
+        return gesture(
+            editor.id,
+            [&] {
+                const QSet<QString> before = shownIds();
+                return xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), editor.id,
+                                QString::number(well.center().x()), QString::number(well.center().y()),
+                                QStringLiteral("click"), QStringLiteral("3")})
+                       && !waitForMenu(before).id.isEmpty() && xdotool(QStringList{QStringLiteral("key")} + keys);
+            },
+            outcome);
+    };
+    const auto isChooser = [](const XWindow& w) { return w.title == QLatin1String("Choose an Image"); };
+    // Choose Image... (the last entry) and the file's path typed into the dialog.
+    const auto choose = [&](const QString& file) {
+        XWindow dialog;
+        if (!fromMenu({QStringLiteral("Up"), QStringLiteral("Return")}, [&] {
+                dialog = waitForWindow(isChooser, kPerTry);
+                return !dialog.id.isEmpty();
+            }))
+            return false;
+        return gesture(
+            dialog.id,
+            [&] {
+                return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")})
+                       && xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), file})
+                       && xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+            },
+            [&] { return QTest::qWaitFor([&] { return !isShown(dialog.id); }, kPerTry); });
+    };
+    const auto changedMark = [&] {
+        return !waitForWindow([&](const XWindow& w) { return w.id == editor.id && w.title.endsWith(QLatin1Char('*')); },
+                              kPerTry)
+                    .id.isEmpty();
+    };
+    // Ctrl+S in the editor, then File > Save in the library window, once the file is written
+    // anew; the item's picture as the file then holds it.
+    const auto savedPicture = [&] {
+        if (!saveInEditor(editor))
+            return QByteArray("the editor stayed marked changed");
+        struct stat before {};
+        if (::stat(QFile::encodeName(path).constData(), &before) != 0)
+            return QByteArray("no file");
+        const auto written = [&] {
+            struct stat now {};
+            return ::stat(QFile::encodeName(path).constData(), &now) == 0 && now.st_ino != before.st_ino;
+        };
+        if (!gesture(
+                library.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}); },
+                [&] { return QTest::qWaitFor(written, kPerTry); }))
+            return QByteArray("not saved");
+        Database db;
+        if (!db.open(path, Database::OpenMode::ReadOnly))
+            return QByteArray("unreadable");
+        RowSet rows = db.select(
+            QStringLiteral("SELECT ValuePicture FROM ItemFields WHERE ParentRecordUID = ? AND Name = 'ProductImage'"), {uid});
+        return rows.atEnd() ? QByteArray("no picture") : rows.blob(0);
+    };
+    const auto uprightWithRedAt = [](const QByteArray& bytes) {
+        const QImage picture = QImage::fromData(bytes);
+        return QStringLiteral("%1 x %2, red %3")
+            .arg(picture.width())
+            .arg(picture.height())
+            .arg(PictureFixtures::edgeHolding(picture, QColor(255, 0, 0)));
+    };
+
+    // The cut file: the dialog takes it and goes, and the item keeps its own picture.
+    QVERIFY2(choose(cut), "Choose Image... did not take the cut file's path");
+    QByteArray stored = savedPicture();
+    QVERIFY2(stored == ownBytes, qPrintable(QStringLiteral("the document stores ") + uprightWithRedAt(stored)));
+
+    // The tagged file, chosen: stored upright, its top (the red) on the right.
+    QVERIFY2(choose(turned) && changedMark(), "Choose Image... did not take the tagged file");
+    stored = savedPicture();
+    QCOMPARE(uprightWithRedAt(stored), QStringLiteral("300 x 400, red right"));
+
+    // The other tagged file, pasted from another program's clipboard: its top on the left. The
+    // menu then offers Copy Image, Paste Image, Clear Image, Choose Image...
+    const std::unique_ptr<QProcess> owner = ownClipboard(QStringLiteral("jpeg:") + otherWay);
+    QVERIFY2(owner, "no second program came to own the clipboard with the JPEG");
+    const auto endOwner = qScopeGuard([&owner] {
+        owner->kill();
+        owner->waitForFinished(5000);
+    });
+    QVERIFY2(fromMenu({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}, changedMark),
+             "Paste Image did not take the clipboard's picture");
+    stored = savedPicture();
+    QCOMPARE(uprightWithRedAt(stored), QStringLiteral("300 x 400, red left"));
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
+
 // Sends the window the message a window manager's close button sends (WM_DELETE_WINDOW), through
 // the display connection of this program's own application object.
 static bool askWindowToClose(quint32 window)
@@ -3239,6 +3392,11 @@ int main(int argc, char* argv[])
                 mime->setUrls({QUrl(QStringLiteral("https://example.com/zeb"))});
             } else if (kind == QLatin1String("html")) {
                 mime->setHtml(QStringLiteral("<p><b>Zeb</b></p>"));
+            } else if (kind.startsWith(QLatin1String("jpeg:"))) {
+                // A file's own bytes, as a viewer or a browser offers a JPEG it shows.
+                QFile file(kind.mid(5));
+                if (file.open(QIODevice::ReadOnly))
+                    mime->setData(QStringLiteral("image/jpeg"), file.readAll());
             } else if (kind.startsWith(QLatin1String("text:"))) {
                 mime->setText(kind.mid(5));
             } else {

@@ -11,6 +11,7 @@
 #include "ItemEditorHost.h"
 #include "LibraryDocument.h"
 #include "MenuBarMain.h"
+#include "PictureFixtures.h"
 #include "PopupMenuQOZ.h"
 #include "ProductImageCanvasQOZ.h"
 #include "RatingCanvas.h"
@@ -192,6 +193,8 @@ private slots:
     void itemPictureStoredWithin1024();
     void wellMenuFollowsRecordAndClipboard();
     void wellDrops();
+    void wellReadsTheOfferedBytesFirst_data();
+    void wellReadsTheOfferedBytesFirst();
     void wellTakesNoPipeOrDevice_data();
     void wellTakesNoPipeOrDevice();
     void clearArtworkOnlyWithAPicture();
@@ -709,6 +712,73 @@ void tst_ItemDetailsPanes::wellDrops()
     image.setImageData(picture(90, 60));
     drop(&image);
     QCOMPARE(editor->item_copy->ProductImage.image().size(), QSize(90, 60));
+}
+
+void tst_ItemDetailsPanes::wellReadsTheOfferedBytesFirst_data()
+{
+    QTest::addColumn<bool>("dropped"); // else pasted
+    // The data's formats in the order offered, each with the fixture it holds; "picture": Qt's
+    // own picture object, decoded from a JPEG tagged 6 and so on its side (400 x 300).
+    QTest::addColumn<QStringList>("types");
+    QTest::addColumn<QStringList>("fixtures");
+    QTest::addColumn<QSize>("placed"); // invalid: nothing placed
+    QTest::addColumn<QString>("red");
+    struct Row {
+        const char* name;
+        QStringList types;
+        QStringList fixtures;
+        QSize placed;
+        const char* red;
+    };
+    const QList<Row> rows = {
+        {"JPEG bytes tagged 6 beside Qt's picture of them", {"picture", "image/jpeg"}, {"", "jpeg tagged 6"},
+         QSize(300, 400), "right"},
+        {"Qt's picture alone", {"picture"}, {""}, QSize(400, 300), "top"},
+        {"a type read nowhere, then a JPEG", {"image/x-unread", "image/jpeg"}, {"png", "jpeg tagged 8"},
+         QSize(300, 400), "left"},
+        {"a JPEG and a PNG of one picture: the PNG", {"image/jpeg", "image/png"}, {"jpeg tagged 3", "png"},
+         QSize(400, 300), "top"},
+        {"cut JPEG bytes beside a whole picture", {"image/jpeg", "picture"}, {"jpeg cut at half", ""}, QSize(), ""},
+    };
+    for (const bool dropped : {false, true})
+        for (const Row& row : rows)
+            QTest::newRow(qPrintable(QString::fromLatin1(row.name) + (dropped ? ", dropped" : ", pasted")))
+                << dropped << row.types << row.fixtures << row.placed << QString::fromLatin1(row.red);
+}
+
+// Paste Image and a dropped picture read the data's own bytes, as a chosen file is read: whole and
+// upright. Qt's picture object of the same data is neither, and is taken only when there are no
+// bytes (a picture copied inside the program).
+void tst_ItemDetailsPanes::wellReadsTheOfferedBytesFirst()
+{
+    QFETCH(bool, dropped);
+    QFETCH(QStringList, types);
+    QFETCH(QStringList, fixtures);
+    QFETCH(QSize, placed);
+    QFETCH(QString, red);
+    auto* data = new QMimeData;
+    for (qsizetype i = 0; i < types.size(); ++i) {
+        if (types.at(i) == QLatin1String("picture"))
+            data->setImageData(QImage::fromData(PictureFixtures::named(QStringLiteral("jpeg tagged 6")).bytes));
+        else
+            data->setData(types.at(i), PictureFixtures::named(fixtures.at(i)).bytes);
+    }
+    wndItemDetails* editor = openKind(TK3Record::KindBook);
+    auto* well = qobject_cast<ProductImageCanvasQOZ*>(controlOf(editor, QStringLiteral("cvsItemImage")));
+    if (dropped) {
+        QVERIFY(well->DropMimeDataQOZ(data));
+        delete data;
+    } else {
+        QGuiApplication::clipboard()->setMimeData(data);
+        QVERIFY(well->MenuCaptionsQOZ().contains(QStringLiteral("Paste Image")));
+        well->HandleMenuChoiceQOZ(QStringLiteral("Paste Image"));
+        QGuiApplication::clipboard()->clear();
+    }
+    QCOMPARE(editor->Changed(), placed.isValid());
+    const QImage picture = editor->item_copy->ProductImage.image();
+    QCOMPARE(picture.size(), placed.isValid() ? placed : QSize(0, 0));
+    if (placed.isValid())
+        QCOMPARE(PictureFixtures::edgeHolding(picture, QColor(255, 0, 0)), red);
 }
 
 void tst_ItemDetailsPanes::wellTakesNoPipeOrDevice_data()

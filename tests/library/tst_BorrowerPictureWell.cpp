@@ -7,8 +7,10 @@
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
 #include "Database.h"
+#include "ExtensionGraphics.h"
 #include "LibraryBorrowerEditors.h"
 #include "LibraryDocument.h"
+#include "PictureFixtures.h"
 #include "ProductImageCanvasQOZ.h"
 #include "RowSet.h"
 #include "ScratchPreferences.h"
@@ -62,6 +64,8 @@ private slots:
     void aGivenPictureIsEncodedOnce_data();
     void aGivenPictureIsEncodedOnce();
     void aPictureThatCannotBeEncodedFailsTheSave();
+    void aCutPictureIsNoneATurnedOneStandsUpright_data();
+    void aCutPictureIsNoneATurnedOneStandsUpright();
 
 private:
     std::unique_ptr<TestSupport::ScratchPreferences> prefs;
@@ -349,6 +353,76 @@ void tst_BorrowerPictureWell::aPictureThatCannotBeEncodedFailsTheSave()
     LibraryDocument reread;
     QVERIFY(reread.LoadFile(file));
     QCOMPARE(reread.xBorrowers().first()->UserIcon().size(), QSize(600, 200));
+}
+
+void tst_BorrowerPictureWell::aCutPictureIsNoneATurnedOneStandsUpright_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QSize>("stored"); // the picture in the saved document; 400 x 300: Ann's own
+    QTest::addColumn<QString>("red");  // the edge the red band lies on
+    QTest::newRow("Choose Image... with a cut JPEG") << "choose" << "jpeg cut at half" << QSize(400, 300) << "";
+    QTest::newRow("Paste Image of a cut JPEG's bytes") << "paste" << "jpeg cut at half" << QSize(400, 300) << "";
+    QTest::newRow("a dropped file of a cut GIF") << "drop file" << "gif cut" << QSize(400, 300) << "";
+    QTest::newRow("Choose Image... with a JPEG tagged 6") << "choose" << "jpeg tagged 6" << QSize(300, 400) << "right";
+    QTest::newRow("Paste Image of a JPEG tagged 6") << "paste" << "jpeg tagged 6" << QSize(300, 400) << "right";
+    QTest::newRow("dropped bytes of a JPEG tagged 8") << "drop" << "jpeg tagged 8" << QSize(300, 400) << "left";
+}
+
+// A picture cut short on its way in leaves Ann's own byte for byte; a photo tagged to be turned is
+// shown and stored upright.
+void tst_BorrowerPictureWell::aCutPictureIsNoneATurnedOneStandsUpright()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, fixture);
+    QFETCH(QSize, stored);
+    QFETCH(QString, red);
+    const PictureFixtures::Fixture given = PictureFixtures::named(fixture);
+    QVERIFY(!given.bytes.isEmpty());
+    const QString path = dir->filePath(QStringLiteral("given.") + given.extension);
+    {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(given.bytes);
+    }
+    const QVariant before = storedIcon();
+    wndBorrowerDetails* editor = openAnn();
+    QVERIFY(editor);
+    ProductImageCanvasQOZ* well = editor->cvsIcon();
+    if (way == QLatin1String("choose")) {
+        well->ChooseFileQOZ = [&] { return path; };
+        well->HandleMenuChoiceQOZ(QStringLiteral("Choose Image..."));
+    } else if (way == QLatin1String("drop file")) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QVERIFY(well->DropMimeDataQOZ(&data));
+    } else {
+        auto* data = new QMimeData;
+        data->setData(QString::fromLatin1(given.mimeType), given.bytes);
+        if (way == QLatin1String("paste")) {
+            QGuiApplication::clipboard()->setMimeData(data);
+            well->HandleMenuChoiceQOZ(QStringLiteral("Paste Image"));
+        } else {
+            QVERIFY(well->DropMimeDataQOZ(data));
+            delete data;
+        }
+    }
+    const bool changed = stored != QSize(400, 300);
+    QCOMPARE(editor->Changed(), changed);
+    QCOMPARE(editor->xBorrowerCopy->UserIcon().size(), stored);
+    QCOMPARE(well->BackdropQOZ().Pic.size(), ExtensionGraphics::FittedSizeQOZ(stored, 128, 128));
+
+    editor->SaveItem();
+    QVERIFY(window->SaveDocument(file, false));
+    if (!changed) {
+        QCOMPARE(storedIcon(), before);
+        return;
+    }
+    LibraryDocument reread;
+    QVERIFY(reread.LoadFile(file));
+    const QImage saved = reread.xBorrowers().first()->UserIcon();
+    QCOMPARE(saved.size(), stored);
+    QCOMPARE(PictureFixtures::edgeHolding(saved, QColor(255, 0, 0)), red);
 }
 
 QTEST_MAIN(tst_BorrowerPictureWell)

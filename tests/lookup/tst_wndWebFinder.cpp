@@ -8,6 +8,7 @@
 #include "JunkStreamServer.h"
 #include "LookupTestFixture.h"
 #include "MenuBarMain.h"
+#include "PictureFixtures.h"
 #include "SidebarListbox.h"
 #include "TK3WebFinderQOZ.h"
 #include "TestCredentials.h"
@@ -568,6 +569,47 @@ private slots:
             QVERIFY(!QFile::exists(file.path()));
         QVERIFY(window->ToolbarButtonEnabledQOZ(QStringLiteral("btnDownloadArtwork")));
         QVERIFY(!window->ToolbarButtonEnabledQOZ(QStringLiteral("btnAutoFillArtwork")));
+    }
+
+    // A download that broke off is no picture, though the decoder makes a whole-sized one of it; a
+    // photo tagged to be turned is kept upright.
+    void downloadedPictureIsWholeAndUpright_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QSize>("size"); // invalid: no picture
+        QTest::addColumn<QString>("red");
+        QTest::newRow("whole") << "jpeg" << QSize(400, 300) << "top";
+        QTest::newRow("cut at half") << "jpeg cut at half" << QSize() << "";
+        QTest::newRow("progressive, cut before its third scan") << "progressive jpeg cut before its third scan" << QSize()
+                                                                << "";
+        QTest::newRow("tagged 6") << "jpeg tagged 6" << QSize(300, 400) << "right";
+    }
+
+    void downloadedPictureIsWholeAndUpright()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QSize, size);
+        QFETCH(QString, red);
+        const QByteArray body = PictureFixtures::named(fixture).bytes;
+        QVERIFY(!body.isEmpty());
+        server.handler = [body](const Request&) {
+            Response r;
+            r.body = body;
+            return r;
+        };
+        auto window = newWindow();
+        auto record = hit(QStringLiteral("The Door's Voyage"));
+        record->ArtworkURL = server.base() + QStringLiteral("/cover.jpg");
+        deliver(*window, {record});
+        QVERIFY(waitFor([&] { return !window->arwDownloadImage()->isVisible() && window->ArtworkDownloadFileQOZ().isNull(); }));
+        QCOMPARE(server.requests.size(), 1);
+        QCOMPARE(record->ProductImage.isNull(), !size.isValid());
+        QCOMPARE(window->ArtworkBackdropQOZ().isNull(), !size.isValid());
+        if (size.isValid()) {
+            const QImage picture = record->ProductImage.image();
+            QCOMPARE(picture.size(), size);
+            QCOMPARE(PictureFixtures::edgeHolding(picture, QColor(255, 0, 0)), red);
+        }
     }
 
     // An address that streams junk without end: the download gives up at its size limit and

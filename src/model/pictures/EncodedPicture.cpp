@@ -1,9 +1,9 @@
 #include "EncodedPicture.h"
 
 #include "DocumentPictureSource.h"
+#include "ExtensionGraphics.h"
 
 #include <QBuffer>
-#include <QImageReader>
 #include <QImageWriter>
 
 #include <mutex>
@@ -22,13 +22,11 @@ struct EncodedPicture::Data {
 
 namespace {
 
+// Shown as far as the bytes decode and turned as their orientation tag says; the bytes themselves
+// stay as they came.
 QImage decodePicture(const QByteArray& bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer); // honours QImageReader::allocationLimit()
-    return reader.read();
+    return ExtensionGraphics::DecodeStoredPictureQOZ(bytes);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "OutsideFile.h"
 #include "RuntimeException.h"
 
+#include <QBuffer>
+#include <QByteArrayView>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace ExtensionGraphics {
 
@@ -39,6 +42,199 @@ QImage paintableCopy(const QImage& picture)
     return copy;
 }
 
+quint8 byteAt(QByteArrayView data, qsizetype i)
+{
+    return quint8(data[i]);
+}
+
+// Walks a JPEG from its start marker: each segment by its length, each scan's coded data up to the
+// next marker that is not a stuffed 00 or a restart marker. Only reaching the end-of-image marker
+// makes it whole: a file lacking just that marker cannot be told from one cut there. Whatever
+// follows the marker does not count, nor do markers inside a segment (an EXIF thumbnail's own).
+bool jpegIsWhole(QByteArrayView data)
+{
+    const qsizetype n = data.size();
+    qsizetype p = 2;
+    while (p < n) {
+        if (byteAt(data, p) != 0xFF) {
+            // Stray bytes between segments, which the decoder skips as well.
+            ++p;
+            continue;
+        }
+        while (p < n && byteAt(data, p) == 0xFF) // fill bytes before a marker
+            ++p;
+        if (p >= n)
+            return false;
+        const quint8 marker = byteAt(data, p++);
+        if (marker == 0xD9)
+            return true;
+        if (marker == 0x00 || marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7))
+            continue; // markers without a length
+        if (n - p < 2)
+            return false;
+        const qsizetype length = (qsizetype(byteAt(data, p)) << 8) | byteAt(data, p + 1);
+        if (length < 2 || n - p < length)
+            return false;
+        p += length;
+        if (marker != 0xDA)
+            continue;
+        // The scan's coded data.
+        for (;;) {
+            const void* found = std::memchr(data.data() + p, 0xFF, size_t(n - p));
+            if (!found)
+                return false;
+            p = static_cast<const char*>(found) - data.data();
+            if (p + 1 >= n)
+                return false;
+            const quint8 next = byteAt(data, p + 1);
+            if (next == 0x00 || (next >= 0xD0 && next <= 0xD7))
+                p += 2;
+            else if (next == 0xFF)
+                ++p;
+            else
+                break; // the marker after the scan
+        }
+    }
+    return false;
+}
+
+// A GIF's first image (the one shown) reaches the empty block that ends its data; the trailer
+// byte after it may be missing, as the decoder does not need it.
+bool gifIsWhole(QByteArrayView data)
+{
+    const qsizetype n = data.size();
+    constexpr qsizetype kHeaderAndScreen = 13;
+    if (n < kHeaderAndScreen)
+        return false;
+    const auto colourTable = [](quint8 flags) { return (flags & 0x80) ? 3 * (qsizetype(2) << (flags & 7)) : 0; };
+    qsizetype p = kHeaderAndScreen + colourTable(byteAt(data, 10));
+    // Skips data sub-blocks; true when the empty block that ends them is there.
+    const auto subBlocksEnd = [&] {
+        while (p < n) {
+            const quint8 size = byteAt(data, p++);
+            if (size == 0)
+                return true;
+            p += size;
+        }
+        return false;
+    };
+    while (p < n) {
+        const quint8 block = byteAt(data, p++);
+        if (block == 0x21) { // an extension: its label, then sub-blocks
+            ++p;
+            if (!subBlocksEnd())
+                return false;
+        } else if (block == 0x2C) { // the image: descriptor, colours, code size, data
+            if (n - p < 9)
+                return false;
+            p += 9 + colourTable(byteAt(data, p + 8));
+            ++p;
+            return subBlocksEnd();
+        } else {
+            return false; // the trailer before any image, or no block at all
+        }
+    }
+    return false;
+}
+
+quint32 littleEndian(QByteArrayView data, qsizetype at, int bytes)
+{
+    quint32 value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = (value << 8) | byteAt(data, at + i);
+    return value;
+}
+
+// A BMP holds the pixel rows its header declares from its pixel offset on; a run-length one
+// reaches its end-of-bitmap code. Headers and compressions the decoder does not know are left to
+// it.
+bool bmpIsWhole(QByteArrayView data)
+{
+    const qsizetype n = data.size();
+    constexpr qsizetype kFileHeader = 14;
+    if (n < kFileHeader + 4)
+        return false;
+    const qint64 offset = littleEndian(data, 10, 4);
+    const quint32 infoSize = littleEndian(data, kFileHeader, 4);
+    qint64 width = 0;
+    qint64 height = 0;
+    qint64 bits = 0;
+    quint32 compression = 0;
+    if (infoSize == 12) {
+        if (n < kFileHeader + 12)
+            return false;
+        width = littleEndian(data, 18, 2);
+        height = qint16(littleEndian(data, 20, 2));
+        bits = littleEndian(data, 24, 2);
+    } else if (infoSize >= 40) {
+        if (n < kFileHeader + 40)
+            return false;
+        width = qint32(littleEndian(data, 18, 4));
+        height = qint32(littleEndian(data, 22, 4));
+        bits = littleEndian(data, 28, 2);
+        compression = littleEndian(data, 30, 4);
+    } else {
+        return true;
+    }
+    if (offset > n)
+        return false;
+    const qint64 rows = height < 0 ? -height : height;
+    constexpr quint32 kRGB = 0, kRLE8 = 1, kRLE4 = 2, kBitFields = 3, kAlphaBitFields = 6;
+    if (compression == kRGB || compression == kBitFields || compression == kAlphaBitFields) {
+        if (width <= 0 || bits <= 0)
+            return true;
+        const qint64 rowBytes = (width * bits + 31) / 32 * 4;
+        return rows <= (n - offset) / rowBytes;
+    }
+    if (compression != kRLE8 && compression != kRLE4)
+        return true;
+    qsizetype p = offset;
+    while (n - p >= 2) {
+        const quint8 count = byteAt(data, p);
+        const quint8 code = byteAt(data, p + 1);
+        p += 2;
+        if (count != 0 || code == 0) // a run, or the end of a line
+            continue;
+        if (code == 1) // the end of the bitmap
+            return true;
+        if (code == 2) { // a move by the next two bytes
+            p += 2;
+            continue;
+        }
+        // code pixels given one by one, padded to a whole word.
+        const qsizetype bytes = compression == kRLE8 ? code : (code + 1) / 2;
+        p += bytes + (bytes & 1);
+    }
+    return false;
+}
+
+bool isWholePictureData(QByteArrayView data)
+{
+    if (data.size() >= 2 && byteAt(data, 0) == 0xFF && byteAt(data, 1) == 0xD8)
+        return jpegIsWhole(data);
+    if (data.startsWith("GIF87a") || data.startsWith("GIF89a"))
+        return gifIsWhole(data);
+    if (data.startsWith("BM"))
+        return bmpIsWhole(data);
+    return true;
+}
+
+// The one decoder of picture bytes: turned as the picture's orientation tag says, within Qt's
+// image allocation limit.
+QImage decode(const QByteArray& bytes, const QByteArray& format, const QSize& scaled)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return QImage();
+    QImageReader reader(&buffer, format);
+    reader.setAutoTransform(true);
+    // Qt scales before it turns, so the size asked is in the stored frame.
+    if (scaled.isValid())
+        reader.setScaledSize(scaled);
+    return reader.read();
+}
+
 } // namespace
 
 QImage ReadPictureFileQOZ(const FolderItem& file)
@@ -47,9 +243,21 @@ QImage ReadPictureFileQOZ(const FolderItem& file)
     if (!source.isOpen())
         return QImage();
     // The name's extension is tried first, then the content decides.
-    QImageReader reader(&source.device(), QFileInfo(file.path()).suffix().toLatin1());
-    reader.setAutoTransform(true);
-    return reader.read();
+    return ReadPictureBytesQOZ(source.readAll(), QFileInfo(file.path()).suffix().toLatin1());
+}
+
+QImage ReadPictureBytesQOZ(const QByteArray& bytes, const QByteArray& format)
+{
+    if (bytes.isEmpty() || !isWholePictureData(bytes))
+        return QImage();
+    return decode(bytes, format, QSize());
+}
+
+QImage DecodeStoredPictureQOZ(const QByteArray& bytes, const QSize& scaled)
+{
+    if (bytes.isEmpty())
+        return QImage();
+    return decode(bytes, QByteArray(), scaled);
 }
 
 QImage NewPictureQOZ(int width, int height)

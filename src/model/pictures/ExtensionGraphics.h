@@ -14,10 +14,27 @@ namespace ExtensionGraphics {
 // 72 dots per inch in dots per metre, the resolution every picture helper gives its results.
 constexpr int DotsPerMeterAt72Dpi = 2835;
 
-// The picture in a file from outside (one the user chose or dropped), turned as the file says;
-// null for anything that is not a regular file holding a picture. A named pipe or a device is
-// refused before it is read: it would hold the program for ever.
+// The picture in a file from outside (one the user chose or dropped, a download), read as
+// ReadPictureBytesQOZ reads bytes with the name's extension tried first; null for anything that is
+// not a regular file holding a whole picture. A named pipe or a device is refused before it is
+// read: it would hold the program for ever.
 QImage ReadPictureFileQOZ(const FolderItem& file);
+
+// The picture in encoded bytes taken in from outside (a file, the clipboard, a drop, a download, an
+// import's cover), turned as its orientation tag says; null when the bytes hold no picture or one
+// that is not whole. The decoders here give a whole-sized picture for a JPEG, GIF or BMP cut short
+// (its lower rows flat grey or black) and report nothing, so wholeness is read from the data's own
+// structure: a JPEG's segments and scans reach its end-of-image marker, a GIF's first image reaches
+// the empty block that ends its data, a BMP holds the pixel rows its header declares (a run-length
+// one reaches its end-of-bitmap code). Other formats are left to their decoders, which refuse a
+// cut file. format, when given, is tried before the content decides.
+QImage ReadPictureBytesQOZ(const QByteArray& bytes, const QByteArray& format = QByteArray());
+
+// The picture in bytes already stored (a document's, a borrower's photo), turned as its
+// orientation tag says, decoded as far as it goes: stored bytes are shown as they are, never
+// refused for being cut. scaled, when valid, is the size to decode at, in the stored frame (before
+// the turn), which a JPEG decoder reaches at a fraction of the cost. Null when nothing decodes.
+QImage DecodeStoredPictureQOZ(const QByteArray& bytes, const QSize& scaled = QSize());
 
 // A picture of the given size with an alpha channel, fully transparent, at 72 dots per inch.
 QImage NewPictureQOZ(int width, int height);

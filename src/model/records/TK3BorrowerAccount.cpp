@@ -112,28 +112,20 @@ const QHash<QString, Field>& fieldsByKey()
     return fields;
 }
 
-// Reads a stored picture in any format Qt knows, within Qt's allocation limit, whole or (scaled
-// valid) decoded straight at that size, which a JPEG reader does at a fraction of the cost. Data
-// that decodes to nothing is no picture.
+// Reads a stored picture in any format Qt knows, turned as its orientation tag says, whole or
+// (scaled valid: a size in the stored frame, as storedPictureSize gives it) decoded straight at
+// that size, which a JPEG reader does at a fraction of the cost. Data that decodes to nothing is no
+// picture.
 QImage decodePicture(const QByteArray& bytes, const QSize& scaled = QSize())
 {
-    if (bytes.isEmpty())
-        return QImage();
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return QImage();
-    QImageReader reader(&buffer);
-    if (scaled.isValid())
-        reader.setScaledSize(scaled);
-    QImage image = reader.read();
-    if (image.isNull())
-        qCDebug(lcStackhaven) << "Borrower picture not readable:" << reader.errorString();
+    QImage image = ExtensionGraphics::DecodeStoredPictureQOZ(bytes, scaled);
+    if (image.isNull() && !bytes.isEmpty())
+        qCDebug(lcStackhaven) << "Borrower picture not readable";
     return image;
 }
 
-// The pixel size a stored picture declares, read from its header alone; invalid when no reader
-// here knows the data.
+// The pixel size a stored picture declares, read from its header alone, in the stored frame (before
+// the turn its orientation tag may ask); invalid when no reader here knows the data.
 QSize storedPictureSize(const QByteArray& bytes)
 {
     QBuffer buffer;

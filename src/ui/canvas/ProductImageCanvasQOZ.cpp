@@ -13,6 +13,7 @@
 #include <QDropEvent>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -25,10 +26,56 @@ const QString kPaste = QStringLiteral("Paste Image");
 const QString kClear = QStringLiteral("Clear Image");
 const QString kChoose = QStringLiteral("Choose Image...");
 
+// Whether a MIME type names an image format read here.
+bool readableImageType(const QString& type)
+{
+    return type.startsWith(QLatin1String("image/")) && QImageReader::supportedMimeTypes().contains(type.toLatin1());
+}
+
+// The image types the data offers with bytes of a format read here, in the order it offers them,
+// PNG first when it is among them: another program often offers one picture in several formats,
+// and PNG loses nothing of it.
+QStringList offeredImageTypes(const QMimeData& data)
+{
+    QStringList types;
+    for (const QString& type : data.formats()) {
+        if (!readableImageType(type))
+            continue;
+        if (type == QLatin1String("image/png"))
+            types.prepend(type);
+        else
+            types.append(type);
+    }
+    return types;
+}
+
+// Whether the data offers a picture: encoded bytes of a format read here, or a picture object (one
+// copied inside the program).
+bool offersPicture(const QMimeData* data)
+{
+    return data && (data->hasImage() || !offeredImageTypes(*data).isEmpty());
+}
+
+// The picture the data offers. Its own encoded bytes are read as a file's are, whole and upright as
+// their orientation tag says (null when they are no whole picture); Qt's picture object of the
+// same data is neither checked nor turned, so it is taken only when the data holds no bytes.
+QImage offeredPicture(const QMimeData* data)
+{
+    if (!data)
+        return QImage();
+    for (const QString& type : offeredImageTypes(*data)) {
+        const QByteArray bytes = data->data(type);
+        if (!bytes.isEmpty())
+            return ExtensionGraphics::CloneQOZ(ExtensionGraphics::ReadPictureBytesQOZ(bytes));
+    }
+    if (data->hasImage())
+        return qvariant_cast<QImage>(data->imageData()).copy();
+    return QImage();
+}
+
 bool clipboardHasPicture()
 {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data && data->hasImage();
+    return offersPicture(QGuiApplication::clipboard()->mimeData());
 }
 
 // A file read as a picture; null when it is none (no message: a well accepts any file and ignores
@@ -94,12 +141,9 @@ void ProductImageCanvasQOZ::HandleMenuChoiceQOZ(const QString& caption)
         if (!picture.isNull())
             QGuiApplication::clipboard()->setImage(picture);
     } else if (caption == kPaste) {
-        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-        if (data && data->hasImage()) {
-            const QImage picture = qvariant_cast<QImage>(data->imageData());
-            if (!picture.isNull())
-                place(picture.copy());
-        }
+        const QImage picture = offeredPicture(QGuiApplication::clipboard()->mimeData());
+        if (!picture.isNull())
+            place(picture);
     } else if (caption == kClear) {
         place(QImage());
     } else if (caption == kChoose) {
@@ -148,7 +192,7 @@ void ProductImageCanvasQOZ::Paint(QPainter& g)
 void ProductImageCanvasQOZ::dragEnterEvent(QDragEnterEvent* event)
 {
     const QMimeData* data = event->mimeData();
-    if (data && (data->hasImage() || data->hasUrls()))
+    if (data && (offersPicture(data) || data->hasUrls()))
         event->acceptProposedAction();
 }
 
@@ -162,8 +206,8 @@ bool ProductImageCanvasQOZ::DropMimeDataQOZ(const QMimeData* data)
 {
     if (!data)
         return false;
-    if (data->hasImage()) {
-        const QImage picture = qvariant_cast<QImage>(data->imageData());
+    if (offersPicture(data)) {
+        const QImage picture = offeredPicture(data);
         if (!picture.isNull())
             place(picture);
         return true;

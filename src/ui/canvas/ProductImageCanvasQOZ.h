@@ -35,8 +35,9 @@ public:
     // "Choose Image...": the picture of a chosen file, placed through the host.
     void ChooseImageQOZ();
 
-    // Takes what a drop delivers: a picture, else the first file read as a picture; anything else
-    // is ignored. True when the data was a picture or a file.
+    // Takes what a drop delivers: a picture (its encoded bytes when it holds them, as Paste Image
+    // reads the clipboard's), else the first file read as a picture; anything else, and bytes or a
+    // file that hold no whole picture, is ignored. True when the data was a picture or a file.
     bool DropMimeDataQOZ(const QMimeData* data);
 
     // The picture the well's host holds for its record (null when none).

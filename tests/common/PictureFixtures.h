@@ -1,0 +1,270 @@
+#pragma once
+
+// Picture files as other programs and cameras write them, whole and cut short, for the tests of
+// the roads a picture takes into the program. Every picture is a band of red along its top and one
+// of blue along its bottom over white, so that a turn shows as the edge the red lies on and a cut
+// as the blue band gone.
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QImageWriter>
+#include <QList>
+#include <QPainter>
+#include <QSize>
+#include <QString>
+
+namespace PictureFixtures {
+
+inline QImage banded(int width = 400, int height = 300)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    const int band = height / 10;
+    painter.fillRect(0, 0, width, band, QColor(255, 0, 0));
+    painter.fillRect(0, height - band, width, band, QColor(0, 0, 255));
+    return picture;
+}
+
+inline QByteArray encode(const QImage& picture, const char* format, bool progressive = false)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (progressive)
+        writer.setProgressiveScanWrite(true);
+    writer.write(picture);
+    return bytes;
+}
+
+inline QByteArray bigEndian(quint32 value, int bytes)
+{
+    QByteArray out;
+    for (int i = bytes - 1; i >= 0; --i)
+        out += char((value >> (8 * i)) & 0xFF);
+    return out;
+}
+
+inline QByteArray littleEndian(quint32 value, int bytes)
+{
+    QByteArray out;
+    for (int i = 0; i < bytes; ++i)
+        out += char((value >> (8 * i)) & 0xFF);
+    return out;
+}
+
+// An IFD entry of a big-endian TIFF: tag, type (3 SHORT, 4 LONG), count 1, value.
+inline QByteArray ifdEntry(quint16 tag, quint16 type, quint32 value)
+{
+    return bigEndian(tag, 2) + bigEndian(type, 2) + bigEndian(1, 4) +
+           (type == 3 ? bigEndian(value, 2) + QByteArray(2, '\0') : bigEndian(value, 4));
+}
+
+// The JPEG with an EXIF segment right after its start marker: orientation tag (1 to 8) in the
+// first directory and, when given, a thumbnail (a JPEG of its own, markers and all) in the second.
+inline QByteArray withExif(const QByteArray& jpeg, int orientation, const QByteArray& thumbnail = QByteArray())
+{
+    QByteArray tiff = QByteArray("MM\0\x2A", 4) + bigEndian(8, 4);
+    constexpr quint32 kFirstEnd = 8 + 2 + 12 + 4;
+    tiff += bigEndian(1, 2) + ifdEntry(0x0112, 3, quint32(orientation));
+    if (thumbnail.isEmpty()) {
+        tiff += bigEndian(0, 4);
+    } else {
+        constexpr quint32 kSecondEnd = kFirstEnd + 2 + 2 * 12 + 4;
+        tiff += bigEndian(kFirstEnd, 4);
+        tiff += bigEndian(2, 2) + ifdEntry(0x0201, 4, kSecondEnd) + ifdEntry(0x0202, 4, quint32(thumbnail.size()));
+        tiff += bigEndian(0, 4) + thumbnail;
+    }
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    const QByteArray segment = QByteArray("\xFF\xE1", 2) + bigEndian(quint32(payload.size() + 2), 2) + payload;
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+// The offset of a JPEG's scan marker (the first is 1).
+inline qsizetype scanOffset(const QByteArray& jpeg, int scan)
+{
+    qsizetype at = -1;
+    for (int i = 0; i < scan; ++i) {
+        at = jpeg.indexOf(QByteArray("\xFF\xDA", 2), at + 1);
+        if (at < 0)
+            return -1;
+    }
+    return at;
+}
+
+// A GIF89a of the picture in three colours (white, red, blue), its codes kept eight bits wide by
+// a clear code every hundred pixels, which every decoder reads; Qt writes no GIF of its own.
+inline QByteArray gif(const QImage& picture)
+{
+    QByteArray out("GIF89a");
+    out += littleEndian(quint32(picture.width()), 2) + littleEndian(quint32(picture.height()), 2);
+    out += char(0xF7); // a global table of 256 colours
+    out += QByteArray(2, '\0');
+    QByteArray table(256 * 3, '\0');
+    const QList<QColor> colours = {Qt::white, QColor(255, 0, 0), QColor(0, 0, 255)};
+    for (int i = 0; i < colours.size(); ++i) {
+        table[3 * i] = char(colours.at(i).red());
+        table[3 * i + 1] = char(colours.at(i).green());
+        table[3 * i + 2] = char(colours.at(i).blue());
+    }
+    out += table;
+    out += char(0x2C) + QByteArray(4, '\0') + littleEndian(quint32(picture.width()), 2) +
+           littleEndian(quint32(picture.height()), 2) + char(0);
+    constexpr char kMinimumCodeSize = 7;
+    constexpr char kClear = char(1 << kMinimumCodeSize);
+    constexpr char kEnd = char((1 << kMinimumCodeSize) + 1);
+    out += kMinimumCodeSize;
+    QByteArray codes;
+    qsizetype count = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (count++ % 100 == 0)
+                codes += kClear;
+            const QColor colour = picture.pixelColor(x, y);
+            codes += char(colour.red() > 200 && colour.green() < 60 ? 1 : colour.blue() > 200 && colour.red() < 60 ? 2 : 0);
+        }
+    }
+    codes += kEnd;
+    for (qsizetype at = 0; at < codes.size(); at += 255) {
+        const QByteArray block = codes.mid(at, 255);
+        out += char(block.size()) + block;
+    }
+    out += char(0);
+    out += char(0x3B);
+    return out;
+}
+
+// A run-length (RLE8) BMP of the picture in the same three colours, rows from the bottom up as
+// such files hold them; Qt writes none.
+inline QByteArray rleBmp(const QImage& picture)
+{
+    QByteArray data;
+    for (int y = picture.height() - 1; y >= 0; --y) {
+        const QColor colour = picture.pixelColor(picture.width() / 2, y);
+        const char index = char(colour.red() > 200 && colour.green() < 60 ? 1 : colour.blue() > 200 && colour.red() < 60 ? 2 : 0);
+        for (int left = picture.width(); left > 0; left -= 255)
+            data += char(qMin(left, 255)) + QByteArray(1, index);
+        data += QByteArray(2, '\0'); // the end of a line
+    }
+    data += QByteArray("\0\x01", 2); // the end of the bitmap
+    constexpr quint32 kColours = 3;
+    constexpr quint32 kOffset = 14 + 40 + 4 * kColours;
+    QByteArray out("BM");
+    out += littleEndian(quint32(kOffset + data.size()), 4) + QByteArray(4, '\0') + littleEndian(kOffset, 4);
+    out += littleEndian(40, 4) + littleEndian(quint32(picture.width()), 4) + littleEndian(quint32(picture.height()), 4);
+    out += littleEndian(1, 2) + littleEndian(8, 2) + littleEndian(1, 4) + littleEndian(quint32(data.size()), 4);
+    out += littleEndian(2835, 4) + littleEndian(2835, 4) + littleEndian(kColours, 4) + littleEndian(0, 4);
+    out += QByteArray("\xFF\xFF\xFF\0\0\0\xFF\0\xFF\0\0\0", 12); // white, red, blue as blue-green-red
+    return out + data;
+}
+
+// A fixture: its name, bytes, the MIME type and file extension it travels under, and what a
+// reader must make of it.
+struct Fixture {
+    QString name;
+    QByteArray bytes;
+    QByteArray mimeType;
+    QString extension;
+    bool whole = true;
+    QSize size;            // upright, as shown
+    QString redEdge;       // the edge the red band lies on, upright
+    QString blueEdge;
+};
+
+// Every fixture: JPEGs whole and cut in the ways a download breaks off, tagged to be turned, with
+// an EXIF thumbnail, and whole and cut files of the other formats whose decoders give a picture
+// for a cut file (GIF, BMP) or not (PNG).
+inline QList<Fixture> all()
+{
+    const QImage picture = banded();
+    const QByteArray jpeg = encode(picture, "jpeg");
+    const QByteArray progressive = encode(picture, "jpeg", true);
+    const QByteArray thumbnailed = withExif(jpeg, 1, encode(banded(40, 30), "jpeg"));
+    const qsizetype thumbnailEnd = 4 + thumbnailed.mid(4, 2).toHex().toInt(nullptr, 16);
+    const QByteArray png = encode(picture, "png");
+    const QByteArray gifBytes = gif(picture);
+    const QByteArray bmp = encode(picture, "bmp");
+    const QByteArray rle = rleBmp(picture);
+    const QSize wide(400, 300);
+    const QSize tall(300, 400);
+    const auto taken = [&](const QString& name, const QByteArray& bytes, const char* type, const char* extension,
+                           const QSize& size = QSize(400, 300), const char* red = "top", const char* blue = "bottom") {
+        return Fixture{name, bytes, type, QString::fromLatin1(extension), true, size, QString::fromLatin1(red),
+                       QString::fromLatin1(blue)};
+    };
+    const auto refused = [&](const QString& name, const QByteArray& bytes, const char* type, const char* extension) {
+        return Fixture{name, bytes, type, QString::fromLatin1(extension), false, wide, QString(), QString()};
+    };
+    QList<Fixture> fixtures = {
+        taken("jpeg", jpeg, "image/jpeg", "jpg"),
+        refused("jpeg cut at half", jpeg.left(jpeg.size() / 2), "image/jpeg", "jpg"),
+        refused("jpeg cut at 90%", jpeg.left(jpeg.size() * 9 / 10), "image/jpeg", "jpg"),
+        refused("jpeg lacking only its end marker", jpeg.chopped(2), "image/jpeg", "jpg"),
+        taken("jpeg with 5000 bytes after its end", jpeg + QByteArray(5000, '\x5A'), "image/jpeg", "jpg"),
+        taken("progressive jpeg", progressive, "image/jpeg", "jpg"),
+        refused("progressive jpeg cut before its third scan", progressive.left(scanOffset(progressive, 3)),
+                "image/jpeg", "jpg"),
+        taken("jpeg with an exif thumbnail", thumbnailed, "image/jpeg", "jpg"),
+        refused("jpeg with an exif thumbnail, its main image cut",
+                thumbnailed.left(thumbnailEnd + (thumbnailed.size() - thumbnailEnd) / 2), "image/jpeg", "jpg"),
+        taken("jpeg tagged 1", withExif(jpeg, 1), "image/jpeg", "jpg"),
+        taken("jpeg tagged 3", withExif(jpeg, 3), "image/jpeg", "jpg", wide, "bottom", "top"),
+        taken("jpeg tagged 6", withExif(jpeg, 6), "image/jpeg", "jpg", tall, "right", "left"),
+        taken("jpeg tagged 8", withExif(jpeg, 8), "image/jpeg", "jpg", tall, "left", "right"),
+        taken("png", png, "image/png", "png"),
+        refused("png cut", png.left(png.size() / 2), "image/png", "png"),
+        taken("gif", gifBytes, "image/gif", "gif"),
+        refused("gif cut", gifBytes.left(gifBytes.size() / 2), "image/gif", "gif"),
+        taken("gif without its trailer", gifBytes.chopped(1), "image/gif", "gif"),
+        taken("bmp", bmp, "image/bmp", "bmp"),
+        refused("bmp cut", bmp.left(bmp.size() / 2), "image/bmp", "bmp"),
+        taken("run-length bmp", rle, "image/bmp", "bmp"),
+        refused("run-length bmp cut", rle.left(rle.size() / 2), "image/bmp", "bmp"),
+    };
+    // A photo larger than an item keeps, turned: its reduced forms are made in the frame it is
+    // stored in.
+    fixtures.append(taken("large jpeg tagged 6", withExif(encode(banded(1280, 960), "jpeg"), 6), "image/jpeg", "jpg",
+                          QSize(960, 1280), "right", "left"));
+    if (QImageWriter::supportedImageFormats().contains("webp"))
+        fixtures.append(taken("webp", encode(picture, "webp"), "image/webp", "webp"));
+    return fixtures;
+}
+
+// The fixture of that name; an empty one when there is none.
+inline Fixture named(const QString& name)
+{
+    for (const Fixture& fixture : all())
+        if (fixture.name == name)
+            return fixture;
+    return Fixture();
+}
+
+// The edge of an upright picture whose middle holds the colour (red or blue): "top", "right",
+// "bottom", "left", or "none".
+inline QString edgeHolding(const QImage& picture, const QColor& colour)
+{
+    if (picture.isNull())
+        return QStringLiteral("none");
+    const int w = picture.width();
+    const int h = picture.height();
+    const int inset = qMax(1, qMin(w, h) / 60);
+    const auto holds = [&](int x, int y) {
+        const QColor c = picture.pixelColor(x, y);
+        const int own = colour.red() > colour.blue() ? c.red() : c.blue();
+        return own > 180 && c.green() < 80 && (colour.red() > colour.blue() ? c.blue() : c.red()) < 80;
+    };
+    if (holds(w / 2, inset))
+        return QStringLiteral("top");
+    if (holds(w - 1 - inset, h / 2))
+        return QStringLiteral("right");
+    if (holds(w / 2, h - 1 - inset))
+        return QStringLiteral("bottom");
+    if (holds(inset, h / 2))
+        return QStringLiteral("left");
+    return QStringLiteral("none");
+}
+
+} // namespace PictureFixtures
