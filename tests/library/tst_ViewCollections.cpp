@@ -276,8 +276,8 @@ private slots:
         // Bulk Edit's three text rows, the smart collection's three rules), or the row New
         // Collection adds. "2" is typed at the end of the cell's text and the key follows. "open":
         // the cell open after the key ("none", "below", "above"); a letter follows, going to that
-        // cell (where Escape then takes it back) or to the list. The values are read back from the
-        // saved document, or the settings.
+        // cell (Return then ends its edit) or to the list. The values are read back from the saved
+        // document, or the settings.
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("row");
         QTest::addColumn<int>("key");
@@ -497,15 +497,24 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), 'q');
         QCOMPARE(openRow(), expectedOpen);
         QVERIFY(front->isVisible());
+        QStringList expected = values;
+        expected[at] += QLatin1Char('2');
         if (expectedOpen != -1) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            // The letter went into the cell opened, and Return keeps it there.
+            auto* next = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            QVERIFY(next && next != typedInto.data() && next->text().contains(QLatin1Char('q')));
+            expected[valueRows.indexOf(expectedOpen)] = next->text();
+            QTest::keyClick(next, Qt::Key_Return);
             QTRY_VERIFY(!rows->IsEditingQOZ());
             QVERIFY(front->isVisible());
         }
-
-        QStringList expected = values;
-        expected[at] += QLatin1Char('2');
-        QCOMPARE(stored(), expected);
+        QStringList saved = stored();
+        // Auto-Complete keeps its values sorted.
+        if (list == QLatin1String("Auto-Complete")) {
+            expected.sort(Qt::CaseInsensitive);
+            saved.sort(Qt::CaseInsensitive);
+        }
+        QCOMPARE(saved, expected);
     }
 
     void deleteOffersToHideABuiltIn()
