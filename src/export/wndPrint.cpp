@@ -527,6 +527,10 @@ void wndPrint::SetupWindow()
     chkPrintImageIncludePicture->setChecked(
         CorePreferences::GetPrefsBoolValue(QStringLiteral("PrintImageIncludePicture")));
     chkPrintHugeItemImage->setChecked(CorePreferences::GetPrefsBoolValue(QStringLiteral("PrintHugeItemImage")));
+    // The sizes shown are where the fields' undo begins: an Undo never takes them back to the
+    // empty text the fields were made with.
+    cmbPrintSizeHeader->ResetHistory();
+    cmbPrintSizeField->ResetHistory();
     assigning_values = was;
 }
 

@@ -302,10 +302,9 @@ bool wndBulkEdit::lstChanges_KeyDown(const QString& key)
         return false;
     }
     if (code == 13 || code == 3) {
-        // Return in a value cell being edited ends that edit (the cell's editor leaves the key to
-        // the list): it does not start it again.
-        if (!mChanges->IsEditingQOZ())
-            mBarEdit->Push();
+        // The Return that ends a value cell's edit stays with the list and never comes here: this
+        // one edits the selected row, and is used up so that it never presses Change.
+        mBarEdit->Push();
         return true;
     }
     return false;

@@ -132,6 +132,8 @@ private slots:
     void firstOpening();
     void setupWritesNoSetting();
     void choicesAreKept();
+    void undoInASizeTakesBackOnlyWhatWasTyped_data();
+    void undoInASizeTakesBackOnlyWhatWasTyped();
     void fieldListMenu();
     void kindBoxRebuildsTheList();
     void recordsToPrint_data();
@@ -288,6 +290,52 @@ void tst_wndPrint::choicesAreKept()
     // The sort field lasts for the run, not in the stored settings.
     QCOMPARE(again->popSortBy->currentData().toString(), QStringLiteral("Genre"));
     QVERIFY(!isStored(QStringLiteral("PrintSortKey")));
+}
+
+void tst_wndPrint::undoInASizeTakesBackOnlyWhatWasTyped_data()
+{
+    // The field size shows the stored 14 and has the focus; "typed" is typed over it ("" for nothing),
+    // and "left" is whether the focus leaves by Tab and comes back before Ctrl+Z. The size shown
+    // after Ctrl+Z is "shown", and so stored.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("left");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("nothing typed") << "" << false << "14";
+    QTest::newRow("nothing typed, left and back") << "" << true << "14";
+    QTest::newRow("9 typed") << "9" << false << "14";
+    QTest::newRow("9 typed, left and back") << "9" << true << "14";
+}
+
+void tst_wndPrint::undoInASizeTakesBackOnlyWhatWasTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, left);
+    QFETCH(QString, shown);
+    CorePreferences::SetPrefsValue(QStringLiteral("PrintSyleFieldSize"), 14.0, false);
+    wndPrint* w = open();
+    w->tabPrint->setCurrentIndex(1);
+    w->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), w);
+    ComboBoxUndo* size = w->cmbPrintSizeField;
+    QCOMPARE(size->currentText(), QStringLiteral("14"));
+    const auto focusIn = [size] {
+        size->setFocus(Qt::MouseFocusReason);
+        return QTest::qWaitFor([size] { return QApplication::focusWidget() == size; });
+    };
+    QVERIFY(focusIn());
+    if (!typed.isEmpty()) {
+        QTest::keyClick(size, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(size, typed);
+    }
+    if (left) {
+        QTest::keyClick(size, Qt::Key_Tab);
+        QTRY_VERIFY(QApplication::focusWidget() != size);
+        QVERIFY(focusIn());
+    }
+    QTest::keyClick(size, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(size->currentText(), shown);
+    w->close();
+    QCOMPARE(CorePreferences::GetPrefsNumberValue(QStringLiteral("PrintSyleFieldSize")), shown.toDouble());
 }
 
 void tst_wndPrint::fieldListMenu()

@@ -61,6 +61,8 @@ private slots:
     void pasteIntoAOneLineFieldTakesNoLineEnd();
     void undoAfterAPasteOfAnAmount_data();
     void undoAfterAPasteOfAnAmount();
+    void undoInAChoiceFieldTakesBackOneStep_data();
+    void undoInAChoiceFieldTakesBackOneStep();
     void dropIntoADateChangesNothing_data();
     void dropIntoADateChangesNothing();
     void undoInADateFieldIsWhatIsSaved();
@@ -1090,6 +1092,169 @@ void tst_ItemEditorStoredValues::undoAfterAPasteOfAnAmount()
         QCOMPARE(saved->ListPriceCurrency, typed);
     else
         QCOMPARE(storedAmount(*saved, control), typed.toDouble());
+}
+
+void tst_ItemEditorStoredValues::undoInAChoiceFieldTakesBackOneStep_data()
+{
+    // The field holds "old" and is given the focus; "before" is what the user does then, "typed"
+    // standing for the field's first text and "B" for a one-letter edit over a committed one
+    // (committed by Tab and a click back into the field); "pick" takes the next row of the field's
+    // list by F4, Down and Return. Undo follows twice by the road: "first" is shown after the first
+    // one and is the item's text, "second" after the second, and so read back from the saved file.
+    // The context menu offers Undo exactly where it changes the text.
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("old");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("first");  // "typed": the field's first text; "12": the text typed so
+    QTest::addColumn<QString>("second"); // "old": the text the field held
+    const struct {
+        const char* name;
+        const char* control;
+        const char* old;
+        const char* typed;
+    } controls[] = {
+        {"Genre", "cmbGenre", "Urban Fantasy", "Horror"},
+        {"Purchased From", "cmbPurchasedFrom", "", "Shop A"},
+        {"the list price's currency", "cmbListPriceCurrency", "CAD", "EUR"},
+    };
+    const struct {
+        const char* name;
+        const char* steps;
+        const char* first;
+        const char* second;
+    } befores[] = {
+        {"typing", "select all, typed", "old", "old"},
+        {"a pick from the list", "select all, typed, Tab, pick", "typed", "old"},
+        {"typing after a committed text", "select all, typed, Tab, select all, B", "typed", "old"},
+        {"a paste", "End, paste", "old", "old"},
+        {"typing then a paste", "select all, 12, paste", "12", "old"},
+        {"nothing", "", "old", "old"},
+    };
+    for (const auto& control : controls) {
+        for (const auto& before : befores) {
+            for (const char* road : {"Ctrl+Z", "Edit > Undo", "context menu"}) {
+                const auto text = [&](const char* which) {
+                    const QString name = QLatin1String(which);
+                    return name == QLatin1String("old") ? QString::fromUtf8(control.old)
+                           : name == QLatin1String("typed") ? QString::fromUtf8(control.typed)
+                                                            : name;
+                };
+                QTest::addRow("%s, %s, %s", control.name, before.name, road)
+                    << control.control << QString::fromUtf8(control.old) << QString::fromUtf8(control.typed)
+                    << before.steps << road << text(before.first) << text(before.second);
+            }
+        }
+    }
+}
+
+void tst_ItemEditorStoredValues::undoInAChoiceFieldTakesBackOneStep()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, old);
+    QFETCH(QString, typed);
+    QFETCH(QString, before);
+    QFETCH(QString, road);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    const TestSupport::DefaultLocale inLocale{QLocale(QLocale::English, QLocale::UnitedStates)};
+    const QHash<QString, QString> properties = {
+        {QStringLiteral("cmbGenre"), QStringLiteral("Genre")},
+        {QStringLiteral("cmbPurchasedFrom"), QStringLiteral("PurchasedFrom")},
+        {QStringLiteral("cmbListPriceCurrency"), QStringLiteral("ListPriceCurrency")},
+    };
+    const TK3Record::Property* property = TK3Record::PropertyNamed(properties.value(control));
+    QVERIFY(property);
+    // The values of other items are the field's list, to pick from.
+    CorePreferences::SetPrefsValue(QStringLiteral("AutoCompleteUsingOtherItemValues"), true, false);
+    for (const char* other : {"Biography", "Shop C", "USD"}) {
+        QVERIFY(addItem(TK3Record::KindBook, [&](TK3Record& record) { record.SetText(*property, QString::fromLatin1(other)); }));
+    }
+    const ItemPtr item = addItem(TK3Record::KindBook, [&](TK3Record& record) { record.SetText(*property, old); });
+    QVERIFY(item);
+    wndItemDetails* editor = editorOf(item);
+    QVERIFY(editor);
+    editor->ChangeTitle(control == QLatin1String("cmbGenre") ? 0 : 3, false, false);
+    editor->show();
+    editor->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(editor));
+    auto* combo = editor->findChild<ComboBoxUndo*>(control);
+    QVERIFY(combo);
+    QCOMPARE(combo->currentText(), old);
+    const auto focusIn = [&] {
+        combo->setFocus(Qt::MouseFocusReason);
+        return QTest::qWaitFor([&] { return QApplication::focusWidget() == combo; });
+    };
+    QVERIFY(focusIn());
+
+    QString picked;
+    QApplication::clipboard()->setText(QStringLiteral("X"));
+    for (const QString& step : before.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
+        if (step == QLatin1String("select all")) {
+            QTest::keyClick(combo, Qt::Key_A, Qt::ControlModifier);
+        } else if (step == QLatin1String("typed")) {
+            QTest::keyClicks(combo, typed);
+        } else if (step == QLatin1String("B") || step == QLatin1String("12")) {
+            QTest::keyClicks(combo, step);
+        } else if (step == QLatin1String("End")) {
+            QTest::keyClick(combo, Qt::Key_End);
+        } else if (step == QLatin1String("paste")) {
+            QTest::keyClick(combo, Qt::Key_V, Qt::ControlModifier);
+        } else if (step == QLatin1String("Tab")) {
+            QTest::keyClick(combo, Qt::Key_Tab);
+            QTRY_VERIFY(QApplication::focusWidget() != combo);
+            QVERIFY(focusIn());
+        } else if (step == QLatin1String("pick")) {
+            QVERIFY2(combo->count() > 1, "the list has rows to pick");
+            const QString shown = combo->currentText();
+            QTest::keyClick(combo, Qt::Key_F4);
+            QTRY_VERIFY(combo->view()->isVisible());
+            QTest::keyClick(combo->view(), Qt::Key_Down);
+            QTest::keyClick(combo->view(), Qt::Key_Return);
+            QTRY_VERIFY(!combo->view()->isVisible());
+            QTRY_COMPARE(QApplication::focusWidget(), combo);
+            picked = combo->currentText();
+            QVERIFY(picked != shown);
+            QCOMPARE(editor->item_copy->GetText(*property), picked);
+        }
+    }
+
+    const auto undo = [&](const QString& expected) {
+        const bool changes = combo->currentText() != expected;
+        if (road == QLatin1String("Ctrl+Z")) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+        } else if (road == QLatin1String("Edit > Undo")) {
+            MenuBarMain::Shared()->Item(QStringLiteral("EditUndo"))->trigger();
+        } else {
+            QMenu menu;
+            combo->PopulateBase(&menu);
+            QAction* entry = nullptr;
+            for (QAction* action : menu.actions())
+                if (action->text() == QLatin1String("Undo"))
+                    entry = action;
+            QVERIFY(entry);
+            QCOMPARE(entry->isEnabled(), changes);
+            if (entry->isEnabled())
+                combo->HandleItem(entry);
+        }
+        QCOMPARE(combo->currentText(), expected);
+        // The item takes the text put back.
+        QCOMPARE(editor->item_copy->GetText(*property), expected);
+    };
+    undo(first);
+    if (QTest::currentTestFailed())
+        return;
+    undo(second);
+    if (QTest::currentTestFailed())
+        return;
+    if (before.isEmpty())
+        QVERIFY(!editor->Changed());
+    MenuBarMain::Shared()->Item(QStringLiteral("FileSave"))->trigger();
+    QVERIFY(!editor->Changed());
+    const ItemPtr saved = savedInFile(item->UniqueID);
+    QVERIFY(saved);
+    QCOMPARE(saved->GetText(*property), second);
 }
 
 void tst_ItemEditorStoredValues::dropIntoADateChangesNothing_data()

@@ -1,12 +1,17 @@
 // The collections sidebar on a real window (offscreen) over a document in a temporary SQLite file:
 // renaming and reordering in place, its keys, the actions menu, and drags of the program's items
-// over its rows.
+// over its rows; and the keys that end a cell's edit there and in the other lists of one text
+// cell a row (Auto-Complete, Bulk Edit, the smart-collection editor).
 
+#include "CoreAutoComplete.h"
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
 #include "ItemFieldCatalogue.h"
 #include "ItemSmartMatch.h"
 #include "LibraryDocument.h"
+#include "LocalPreferences.h"
+#include "PopupMenuQOZ.h"
+#include "PreferencesHost.h"
 #include "ScratchPreferences.h"
 #include "SidebarListbox.h"
 #include "TK3BorrowRecord.h"
@@ -15,9 +20,13 @@
 #include "TK3DragItemData.h"
 #include "TK3Record.h"
 #include "TK3RecordNaming.h"
+#include "UtilityButtonBar.h"
 #include "ViewCollections.h"
 #include "ViewLibrary.h"
+#include "wndBulkEdit.h"
 #include "wndLibrary.h"
+#include "wndPreferences.h"
+#include "wndSmartCollection.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +35,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -112,6 +123,16 @@ std::unique_ptr<QMimeData> dragOf(qint64 windowNumber, const QStringList& items,
     return data;
 }
 
+// Preferences opened without a program around them.
+class NoPreferencesHost : public PreferencesHost
+{
+public:
+    void AdjustAutoSave() override {}
+    QList<std::shared_ptr<SmartFolderItemQOZ>> RecentFiles() const override { return {}; }
+    void FreshenOpenCalendars() override {}
+    void DeleteAllCalendars() override {}
+};
+
 // The texts of a menu's entries, "-" for a separator.
 QStringList entriesOf(const QMenu* menu)
 {
@@ -131,6 +152,7 @@ class tst_ViewCollections : public QObject
     CoreBasicUI::MsgBoxPresenter previousPresenter;
     QStringList shownMenu;
     QString chooseEntry;
+    NoPreferencesHost preferencesHost;
 
 private slots:
     void init()
@@ -243,6 +265,256 @@ private slots:
             lib.list()->SetSelectedRowIndex(lib.rowOf(select));
         QCOMPARE(lib.pane()->lstCollections_KeyDown(key), consumed);
         QCOMPARE(lib.list()->IsEditingQOZ(), editing);
+    }
+
+    // ---- a key that ends a cell's edit ------------------------------------------------------
+
+    void aKeyThatEndsACellsEditOpensNoCellAgain_data()
+    {
+        // "list": the list and how its cell's edit opens; "row": the row edited, the first, a middle
+        // or the last row that holds a value (the sidebar's collections, the Auto-Complete values,
+        // Bulk Edit's three text rows, the smart collection's three rules), or the row New
+        // Collection adds. "2" is typed at the end of the cell's text and the key follows. "open":
+        // the cell open after the key ("none", "below", "above"); a letter follows, going to that
+        // cell (Return then ends its edit) or to the list. The values are read back from the saved
+        // document, or the settings.
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("open");
+        const char* lists[] = {"sidebar, double-click", "sidebar, New Collection", "sidebar, Rename Collection",
+                               "Auto-Complete", "Bulk Edit", "smart-collection editor"};
+        const struct {
+            const char* name;
+            int key;
+        } keys[] = {{"Return", Qt::Key_Return}, {"keypad Enter", Qt::Key_Enter}, {"Tab", Qt::Key_Tab},
+                    {"Shift+Tab", Qt::Key_Backtab}};
+        for (const char* list : lists) {
+            const bool sidebar = QByteArray(list).startsWith("sidebar");
+            const QList<const char*> rows = QByteArray(list).contains("New Collection")
+                                                ? QList<const char*>{"new"}
+                                                : QList<const char*>{"first", "middle", "last"};
+            for (const char* row : rows) {
+                for (const auto& key : keys) {
+                    // With one text cell a row the view goes on to the row below (above), and in the
+                    // sidebar opens no cell there; where it would stay, no cell opens.
+                    QString open = QStringLiteral("none");
+                    if (!sidebar && key.key == Qt::Key_Tab && qstrcmp(row, "last") != 0)
+                        open = QStringLiteral("below");
+                    if (!sidebar && key.key == Qt::Key_Backtab && qstrcmp(row, "first") != 0)
+                        open = QStringLiteral("above");
+                    QTest::addRow("%s, %s row, %s", list, row, key.name) << list << row << key.key << open;
+                }
+            }
+        }
+    }
+    void aKeyThatEndsACellsEditOpensNoCellAgain()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, row);
+        QFETCH(int, key);
+        QFETCH(QString, open);
+        QTemporaryDir dir;
+        const FolderItem file(dir.filePath(QStringLiteral("Keys.tk3")));
+        Library lib = makeLibrary();
+        // The library window in front as in the program, before the list's own window opens.
+        lib.window->show();
+        lib.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(lib.window.get()));
+        const bool sidebar = list.startsWith(QLatin1String("sidebar"));
+        const auto reread = [&file]() -> std::unique_ptr<LibraryDocument> {
+            auto doc = std::make_unique<LibraryDocument>();
+            return doc->LoadFile(file) ? std::move(doc) : nullptr;
+        };
+        SidebarListbox* rows = nullptr;
+        QWidget* front = nullptr;
+        int column = 0;
+        QList<qint64> valueRows;  // the list's rows that hold the values, in order
+        QStringList values;       // what they hold
+        std::function<QStringList()> stored;
+        std::unique_ptr<wndBulkEdit> bulk;
+        QPointer<wndSmartCollection> smart;
+        QPointer<wndPreferences> preferences;
+        const Dictionary userLists = CoreAutoComplete::UserAutoCompleteDictionaries;
+        const auto restore = qScopeGuard([&] {
+            delete preferences.data();
+            delete smart.data();
+            CoreAutoComplete::UserAutoCompleteDictionaries = userLists;
+        });
+
+        QStringList uids;
+        const auto collectionRows = [&] {
+            valueRows.clear();
+            values.clear();
+            uids.clear();
+            for (qint64 r = 0; r < rows->ListCount(); ++r) {
+                if (const CollectionPtr collection = lib.pane()->RowCollection(r)) {
+                    valueRows << r;
+                    values << collection->Name;
+                    uids << collection->UniqueID;
+                }
+            }
+        };
+        if (sidebar) {
+            rows = lib.list();
+            front = lib.window.get();
+            collectionRows();
+            stored = [&] {
+                QStringList names;
+                const std::unique_ptr<LibraryDocument> doc = lib.window->SaveDocument(file, false) ? reread() : nullptr;
+                for (const QString& uid : uids) {
+                    const qint64 at = doc ? doc->ReturnCollectionArrayPosFromUID(uid) : -1;
+                    names << (at >= 0 ? doc->xCollections().at(at)->Name : QStringLiteral("missing"));
+                }
+                return names;
+            };
+        } else if (list == QLatin1String("Auto-Complete")) {
+            CoreAutoComplete::SetupDefaults();
+            const QString authors = QStringLiteral("Book Authors");
+            CoreAutoComplete::UserAutoCompleteDictionaries.insert(authors, QStringList{"Austen", "Borges", "Calvino"});
+            preferences = wndPreferences::ShowPreferencesWindow(&preferencesHost);
+            QVERIFY(preferences);
+            preferences->ChangeTitle(2, false, false);
+            preferences->popAutoCompleteCategory()->SetPopupSelectionQOZ(authors, true, 0, false);
+            rows = preferences->lstAutoComplete();
+            front = preferences.data();
+            stored = [authors] {
+                LocalPreferences::SaveLocalPreferences();
+                CorePreferences::Synchronize();
+                CorePreferences::Load();
+                const std::optional<Dictionary> lists = CorePreferences::GetPrefsDictionaryValue(QStringLiteral("AutoCompleteValues"));
+                return lists ? lists->value(authors).toStringList() : QStringList{QStringLiteral("none stored")};
+            };
+        } else if (list == QLatin1String("Bulk Edit")) {
+            // Both items of the library selected, three text fields to change.
+            lib.list()->SetSelectedRowIndex(lib.rowOf(QStringLiteral("MASTERLIBRARY")));
+            lib.window->wLibrary->Reload(false);
+            lib.window->SelectMatchingRecords({lib.book->UniqueID, lib.movie->UniqueID}, {});
+            QCOMPARE(lib.window->GetCurrentItemRefs(true).size(), 2);
+            bulk = std::make_unique<wndBulkEdit>();
+            bulk->setAttribute(Qt::WA_DeleteOnClose, false);
+            bulk->wParent = lib.window.get();
+            bulk->ConfigureControls();
+            const QStringList fields = {QStringLiteral("Genre"), QStringLiteral("PurchasedFrom"), QStringLiteral("Location")};
+            for (const QString& field : fields)
+                bulk->AddChangeRow(field);
+            rows = bulk->lstChanges();
+            front = bulk.get();
+            column = 1;
+            stored = [&, fields] {
+                bulk->btnChange_Action();
+                QStringList texts;
+                const std::unique_ptr<LibraryDocument> doc = lib.window->SaveDocument(file, false) ? reread() : nullptr;
+                for (const QString& field : fields) {
+                    const ItemPtr book = doc ? doc->ItemWithID(lib.book->UniqueID) : nullptr;
+                    const ItemPtr movie = doc ? doc->ItemWithID(lib.movie->UniqueID) : nullptr;
+                    const TK3Record::Property* property = TK3Record::PropertyNamed(field);
+                    const QString text = book && property ? book->GetText(*property) : QStringLiteral("missing");
+                    texts << (movie && property && movie->GetText(*property) == text ? text : QStringLiteral("differs"));
+                }
+                return texts;
+            };
+        } else {
+            lib.smart->Conditions = {TK3CollectionCondition(QStringLiteral("Title"), TK3CollectionCondition::Contains, QStringLiteral("a")),
+                                     TK3CollectionCondition(QStringLiteral("Title"), TK3CollectionCondition::Contains, QStringLiteral("e")),
+                                     TK3CollectionCondition(QStringLiteral("Title"), TK3CollectionCondition::Contains, QStringLiteral("o"))};
+            smart = wndSmartCollection::Open(*lib.window, lib.smart);
+            QVERIFY(smart);
+            rows = smart->lstConditions();
+            front = smart.data();
+            column = 2;
+            stored = [&] {
+                smart->btnOK()->click();
+                QStringList matches;
+                const std::unique_ptr<LibraryDocument> doc = lib.window->SaveDocument(file, false) ? reread() : nullptr;
+                const qint64 at = doc ? doc->ReturnCollectionArrayPosFromUID(lib.smart->UniqueID) : -1;
+                if (at >= 0)
+                    for (const TK3CollectionCondition& condition : doc->xCollections().at(at)->Conditions)
+                        matches << condition.MatchValue;
+                return matches;
+            };
+        }
+        if (!sidebar) {
+            for (qint64 r = 0; r < rows->ListCount(); ++r) {
+                QCOMPARE(rows->CellTypeAt(r, column), qint64(3));
+                valueRows << r;
+                values << rows->Cell(r, column);
+            }
+        }
+        QVERIFY(valueRows.size() >= 3);
+        front->show();
+        front->activateWindow();
+        // A window of the library's counts as active while the library is: wait for this one.
+        QTRY_COMPARE(QApplication::activeWindow(), front);
+
+        // The cell's edit opened as the user opens it.
+        qsizetype at = row == QLatin1String("first") ? 0 : row == QLatin1String("last") ? valueRows.size() - 1 : valueRows.size() / 2;
+        if (row == QLatin1String("new")) {
+            lib.window->CollectionAdd(false, false);
+            collectionRows();
+            at = valueRows.indexOf(lib.rowOf(lib.doc().xCollections().last()->UniqueID));
+            QVERIFY(at > 0 && at < valueRows.size() - 1);
+        }
+        const qint64 edited = valueRows.at(at);
+        if (row == QLatin1String("new")) {
+            // New Collection opened it.
+        } else if (list.contains(QLatin1String("Rename Collection"))) {
+            rows->SetSelectedRowIndex(edited);
+            chooseEntry = QStringLiteral("Rename Collection");
+            lib.pane()->ShowCollectionsActions(0, 0, true);
+        } else if (bulk) {
+            rows->SetSelectedRowIndex(edited);
+            bulk->btnBarEdit()->Push();
+        } else {
+            const QPoint cell = rows->visualRect(rows->model()->index(int(edited), column)).center();
+            QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, cell);
+        }
+        QTRY_VERIFY(rows->IsEditingQOZ());
+        QCOMPARE(rows->currentIndex().row(), int(edited));
+        const QPointer<QWidget> typedInto = QApplication::focusWidget();
+        QVERIFY(qobject_cast<QLineEdit*>(typedInto) && typedInto->parentWidget() == rows->viewport());
+        QTest::keyClick(typedInto, Qt::Key_End);
+        QTest::keyClicks(typedInto, QStringLiteral("2"));
+        const Qt::KeyboardModifiers modifiers = key == Qt::Key_Enter     ? Qt::KeypadModifier
+                                                : key == Qt::Key_Backtab ? Qt::ShiftModifier
+                                                                         : Qt::NoModifier;
+        QTest::keyClick(typedInto, Qt::Key(key), modifiers);
+        QTRY_VERIFY(QApplication::focusWidget() != typedInto.data());
+
+        const auto openRow = [&] { return rows->IsEditingQOZ() ? qint64(rows->currentIndex().row()) : qint64(-1); };
+        const qint64 expectedOpen = open == QLatin1String("below") ? valueRows.value(at + 1)
+                                    : open == QLatin1String("above") ? valueRows.value(at - 1)
+                                                                     : -1;
+        QCOMPARE(openRow(), expectedOpen);
+        // The key pressed no button of the window, and an edit ended leaves the focus on the list
+        // (with the row selected where the key left the selection alone).
+        QVERIFY(front->isVisible());
+        if (expectedOpen == -1) {
+            QCOMPARE(QApplication::focusWidget(), rows);
+            if (!sidebar || key == Qt::Key_Return || key == Qt::Key_Enter)
+                QVERIFY(rows->Selected(edited));
+        }
+        QTest::keyClick(QApplication::focusWidget(), 'q');
+        QCOMPARE(openRow(), expectedOpen);
+        QVERIFY(front->isVisible());
+        QStringList expected = values;
+        expected[at] += QLatin1Char('2');
+        if (expectedOpen != -1) {
+            // The letter went into the cell opened, and Return keeps it there.
+            auto* next = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            QVERIFY(next && next != typedInto.data() && next->text().contains(QLatin1Char('q')));
+            expected[valueRows.indexOf(expectedOpen)] = next->text();
+            QTest::keyClick(next, Qt::Key_Return);
+            QTRY_VERIFY(!rows->IsEditingQOZ());
+            QVERIFY(front->isVisible());
+        }
+        QStringList saved = stored();
+        // Auto-Complete keeps its values sorted.
+        if (list == QLatin1String("Auto-Complete")) {
+            expected.sort(Qt::CaseInsensitive);
+            saved.sort(Qt::CaseInsensitive);
+        }
+        QCOMPARE(saved, expected);
     }
 
     void deleteOffersToHideABuiltIn()

@@ -100,6 +100,13 @@ void tst_ComboBoxUndo::reportedChangesAreNotRecorded()
     combo.setEditText(QStringLiteral("Drama"));
     QCOMPARE(changed.count(), 1);
     QCOMPARE(combo.HistoryCountQOZ(), 1);
+    // The text not yet committed is the step Undo takes back, to the newest entry, which stays; the
+    // holder is told of the text put back.
+    QVERIFY(itemEnabled(combo, QStringLiteral("Undo")));
+    choose(combo, QStringLiteral("Undo"));
+    QCOMPARE(combo.currentText(), QString());
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(combo.HistoryCountQOZ(), 1);
     QVERIFY(!itemEnabled(combo, QStringLiteral("Undo")));
 }
 

@@ -71,6 +71,8 @@ private slots:
     void tabInARowOfTextCells_data();
     void tabInARowOfTextCells();
     void tabFollowsTheRowTheSortMoves();
+    void returnThatEndsAnEditGoesNoFurther_data();
+    void returnThatEndsAnEditGoesNoFurther();
     void typingInACellIsReported();
     void pasteIntoACellTakesNoLineEnd_data();
     void pasteIntoACellTakesNoLineEnd();
@@ -537,6 +539,44 @@ void tst_SidebarListboxInput::tabInARowOfTextCells()
     QTRY_VERIFY(!list->IsEditingQOZ());
     QCOMPARE(list->Cell(nextRow, nextColumn), QStringLiteral("Brown"));
     QCOMPARE(list->Cell(0, column), QStringLiteral("Color"));
+}
+
+void tst_SidebarListboxInput::returnThatEndsAnEditGoesNoFurther_data()
+{
+    QTest::addColumn<bool>("throughTheEditor"); // typed into the open cell, or sent to the list
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return in the cell") << true << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter in the cell") << true << int(Qt::Key_Enter);
+    QTest::newRow("Return to the list") << false << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter to the list") << false << int(Qt::Key_Enter);
+}
+
+// A Return while a cell is open ends the edit, keeping its text, and reaches neither the holder's
+// keys (which start an edit on Return) nor the window.
+void tst_SidebarListboxInput::returnThatEndsAnEditGoesNoFurther()
+{
+    QFETCH(bool, throughTheEditor);
+    QFETCH(int, key);
+    auto list = shownList({"Brown", "Green"});
+    QVERIFY(QTest::qWaitForWindowActive(list.get()));
+    list->SetCellTypeAt(0, 0, 3);
+    QStringList keys;
+    list->events.KeyDown = [&keys](const QString& pressed) {
+        keys << pressed;
+        return true;
+    };
+    list->EditCell(0, 0);
+    QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    QPointer<QWidget> editor = QApplication::focusWidget();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("Color"));
+    QKeyEvent press(QEvent::KeyPress, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QApplication::sendEvent(throughTheEditor ? editor.data() : static_cast<QWidget*>(list.get()), &press);
+    QVERIFY(press.isAccepted());
+    QTRY_VERIFY(!list->IsEditingQOZ());
+    QCOMPARE(list->Cell(0, 0), QStringLiteral("Color"));
+    QCOMPARE(QApplication::focusWidget(), list.get());
+    QVERIFY(keys.isEmpty());
 }
 
 // A holder that sorts when a cell's edit ends (the item editor's credits) moves the row: Tab

@@ -78,13 +78,24 @@ void ComboBoxUndo::AddRowWithTagQOZ(const QString& text, const QVariant& tag)
     }
 }
 
+bool ComboBoxUndo::CanUndoQOZ() const
+{
+    return undoString.size() >= 2 || (!undoString.isEmpty() && currentText() != undoString.last());
+}
+
 void ComboBoxUndo::UndoAction()
 {
-    if (undoString.size() < 2)
+    if (!CanUndoQOZ())
         return;
     Undoing = true;
-    setEditText(undoString.at(undoString.size() - 2));
-    undoString.removeLast();
+    // Text typed or picked since the last commit is the step taken back: the newest entry is what
+    // stood before it, and it stays the newest. Only a text shown as committed steps further back.
+    if (currentText() != undoString.last()) {
+        setEditText(undoString.last());
+    } else {
+        setEditText(undoString.at(undoString.size() - 2));
+        undoString.removeLast();
+    }
     lineEdit()->setCursorPosition(static_cast<int>(currentText().size()));
     Undoing = false;
 }
@@ -111,7 +122,7 @@ void ComboBoxUndo::PopulateBase(QMenu* base)
     const QMimeData* clip = QApplication::clipboard()->mimeData();
     const bool speech = SpeechQOZ::Available();
     using ExtensionMenu::AppendQOZ;
-    AppendQOZ(base, QStringLiteral("Undo"), QString(), undoString.size() >= 2);
+    AppendQOZ(base, QStringLiteral("Undo"), QString(), CanUndoQOZ());
     ExtensionMenu::AddSeparatorQOZ(base);
     AppendQOZ(base, QStringLiteral("Cut"), QString(), selection);
     AppendQOZ(base, QStringLiteral("Copy"), QString(), selection);

@@ -12,9 +12,10 @@ class QMenu;
 
 // The program's editable combo box. Its undo history holds the texts that stood when they were
 // committed (by ForceCheckTextChanged, when the focus leaves or before a save, and before and after
-// a paste, so that one Undo takes a paste back), it builds its own context menu, serves the Edit
-// menu's commands as its keys do them, takes the focus on any mouse press and adds rows with their
-// tags. Its edit field takes text from outside as every one-line field does (OneLineEditQOZ).
+// a paste, so that one Undo takes a paste back); Undo first takes back what was typed or picked
+// since the last commit. It builds its own context menu, serves the Edit menu's commands as its
+// keys do them, takes the focus on any mouse press and adds rows with their tags. Its edit field
+// takes text from outside as every one-line field does (OneLineEditQOZ).
 //
 // Events for the holder are signals; KeyDown and MouseDown are handler functions whose true
 // answer consumes the key or press.
@@ -48,6 +49,9 @@ public:
     void HandleItem(const QAction* item);
 
     qsizetype HistoryCountQOZ() const { return undoString.size(); }
+    // Whether Undo has a step to take back: text typed or picked since the last commit, or an
+    // entry before the newest.
+    bool CanUndoQOZ() const;
 
 signals:
     void LostFocus();

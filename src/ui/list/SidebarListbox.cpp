@@ -840,6 +840,7 @@ void SidebarListbox::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEdit
     if (editor == mOpenEditor.data()) {
         mOpenEditor.clear();
         mOpenEditCell = QPersistentModelIndex();
+        mEditorEndingByReturn.clear();
     }
     m_model->setTransientEditCell(-1, -1);
     const bool tab = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
@@ -858,7 +859,13 @@ void SidebarListbox::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEdit
     for (int column = 0; column < int(ColumnCount()); ++column)
         others += column != cell.column() && editable(column) ? 1 : 0;
     if (others == 0) {
-        QTreeView::closeEditor(editor, hint);
+        // One text cell a row: the view goes on to the row below (above for Shift+Tab). Where it
+        // would stay in this cell (the last row, the first) it would open the cell again with its
+        // text selected: there the edit ends and the focus stays on the list, as at the end of a
+        // row of several text cells.
+        const QModelIndex next = moveCursor(hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious,
+                                            Qt::NoModifier);
+        QTreeView::closeEditor(editor, next.isValid() && next != QModelIndex(cell) ? hint : QAbstractItemDelegate::NoHint);
         return;
     }
     QTreeView::closeEditor(editor, QAbstractItemDelegate::NoHint);
@@ -1967,6 +1974,16 @@ void SidebarListbox::keyboardSearch(const QString&)
 
 void SidebarListbox::keyPressEvent(QKeyEvent* event)
 {
+    // A Return while a cell is open ends the edit and nothing more: taken as the list's own key it
+    // would start the edit again (the holders edit the selected row on Return), and passed on it
+    // would press the window's default button. One the cell's editor passed on has its end queued
+    // by the delegate, after the key; any other ends the edit here.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && IsEditingQOZ()) {
+        if (mEditorEndingByReturn.data() != mOpenEditor.data())
+            CommitOpenEditQOZ();
+        event->accept();
+        return;
+    }
     ModifierScope modifiers(this, event->modifiers());
     const QString key = KeyString(event);
     if (!key.isEmpty() && Event_KeyDown(key, event->isAutoRepeat())) {

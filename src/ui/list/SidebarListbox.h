@@ -476,4 +476,7 @@ private:
     QPointer<QWidget> mOpenEditor;
     // The cell mOpenEditor edits; it follows its row when the list sorts.
     QPersistentModelIndex mOpenEditCell;
+    // mOpenEditor once it has passed a Return on to the list: its delegate has queued the end of
+    // the edit.
+    QPointer<QWidget> mEditorEndingByReturn;
 };

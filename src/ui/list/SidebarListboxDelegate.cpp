@@ -4,8 +4,11 @@
 #include "SidebarListbox.h"
 #include "SidebarListboxGraphics.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 SidebarListboxDelegate::SidebarListboxDelegate(SidebarListbox* list)
     : QStyledItemDelegate(list)
@@ -61,6 +64,20 @@ QWidget* SidebarListboxDelegate::createEditor(QWidget* parent, const QStyleOptio
         });
     }
     return editor;
+}
+
+bool SidebarListboxDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    const bool taken = QStyledItemDelegate::eventFilter(object, event);
+    // A one-line editor leaves Return to the list, the delegate having queued the commit and the
+    // end of the edit (a text area keeps Return for its line breaks).
+    if (!taken && event->type() == QEvent::KeyPress && object == m_list->mOpenEditor.data()
+        && !qobject_cast<QTextEdit*>(object) && !qobject_cast<QPlainTextEdit*>(object)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            m_list->mEditorEndingByReturn = m_list->mOpenEditor;
+    }
+    return taken;
 }
 
 void SidebarListboxDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const

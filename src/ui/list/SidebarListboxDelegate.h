@@ -22,6 +22,10 @@ public:
     // Runs the paint sequence for (row, column) in rect, also for rows past the last one.
     void paintCell(QPainter* painter, const QRect& rect, qint64 row, qint64 column) const;
 
+protected:
+    // Notes a Return that the open editor passes on to the list with the end of its edit queued.
+    bool eventFilter(QObject* object, QEvent* event) override;
+
 private:
     SidebarListbox* m_list;
 };
