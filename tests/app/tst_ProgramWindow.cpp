@@ -173,6 +173,8 @@ private slots:
     void middleClickIntoAnAmountIsReadAsAPaste();
     void middleClickOrDropIntoADateLeavesItsDate_data();
     void middleClickOrDropIntoADateLeavesItsDate();
+    // Waits a minute for the program's Auto Save: it stands where the shares stay even.
+    void autoSaveTickLeavesTheCellBeingTypedOpen();
     void windowsAreTheMappedOnes();
 
 private:
@@ -252,6 +254,8 @@ private:
     // Starts the program under German settings on the document and waits for its library window,
     // titled with the name, showing the list.
     XWindow startInGermanOn(const QString& path, const QString& title);
+    // Opens the editor of the one item, titled so, by a double click down the list.
+    XWindow openItemEditor(const XWindow& library, const QString& title);
     // Opens the editor of the one book by a double click down the list, on its Ownership page.
     XWindow openOwnershipPage(const XWindow& library);
     // The text the keys given (Ctrl+A, Ctrl+C or Ctrl+C alone) copy from the field with the focus,
@@ -2511,6 +2515,90 @@ void tst_ProgramWindow::tabFromACustomFieldNameGoesToItsValue()
     stopProgram();
 }
 
+// Auto Save, at its shortest interval, ticks while a custom field's value is being typed: the
+// tick stores the text typed so far and leaves the cell open under the typing, so "R" and
+// Backspace edit the value rather than removing its row. The tick is awaited as the file it writes.
+void tst_ProgramWindow::autoSaveTickLeavesTheCellBeingTypedOpen()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    // Auto Save on, every minute; the steps after this one find the settings as they were.
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const KeptHome restore({home + QStringLiteral("/config")}, {}, [this] { stopProgram(); });
+    {
+        SettingsStore store(home + QStringLiteral("/config/Stackhaven/settings.xml"));
+        const QString key = CorePreferences::ApplicationKeyPath();
+        QVERIFY(store.writeValue(key, QStringLiteral("AutoSaveEnabled"), {SettingsValue::Boolean, true}));
+        QVERIFY(store.writeValue(key, QStringLiteral("AutoSaveMinInterval"), {SettingsValue::Double, 1.0}));
+        QVERIFY(store.flush());
+    }
+    const QString path = dir.filePath(QStringLiteral("Robot.tk3"));
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        auto robot = std::make_shared<TK3Record>(TK3Record::KindMiscellaneous);
+        robot->Title = QStringLiteral("Antique Tin Robot");
+        robot->z_MiscellaneousItemsCustomFields = {TK3RecordAdditionalValue(QStringLiteral("Material"), QStringLiteral("Wood")),
+                                                   TK3RecordAdditionalValue(QStringLiteral("Size"), QStringLiteral("33 x 25 cm"))};
+        robot->UniqueID = document.GenerateNewUIDItem();
+        document.AddItem(robot);
+        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+    }
+    const auto fieldsInFile = [&] {
+        LibraryDocument saved;
+        if (!saved.LoadFile(FolderItem(path)) || saved.xInventoryItems().size() != 1)
+            return QStringList();
+        QStringList fields;
+        for (const TK3RecordAdditionalValue& field : saved.xInventoryItems().first()->z_MiscellaneousItemsCustomFields)
+            fields.append(field.Name + QLatin1Char('=') + field.Value);
+        return fields;
+    };
+    const XWindow library = startOnDocument(path, QStringLiteral("Robot"));
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    showAsList(library);
+    const XWindow editor = openItemEditor(library, QStringLiteral("Antique Tin Robot"));
+    QVERIFY2(!editor.id.isEmpty(), "no item editor opened on a double-click in the item list");
+    QTRY_VERIFY_WITH_TIMEOUT(editorPageButtons(grab(editor.id)).size() >= 7, kAppears);
+
+    // Material's value, the first row's second cell of the custom fields (the pane's (408, 378)):
+    // a double-click opens it, End, "Q". Typed into the cell, "Q" marks the editor changed.
+    const int top = editor.height - kEditorPageHeight;
+    QVERIFY2(gesture(
+                 editor.id,
+                 [&] {
+                     return xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), editor.id, QStringLiteral("408"),
+                                     QString::number(top + 378), QStringLiteral("click"), QStringLiteral("--repeat"),
+                                     QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")})
+                            && xdotool({QStringLiteral("key"), QStringLiteral("End")})
+                            && xdotool({QStringLiteral("type"), QStringLiteral("Q")});
+                 },
+                 [&] {
+                     return !waitForWindow([&editor](const XWindow& w) { return w.id == editor.id && w.title.endsWith(QLatin1Char('*')); },
+                                           kPerTry)
+                                 .id.isEmpty();
+                 }),
+             "typing into Material's value left the editor unchanged");
+
+    // The tick writes the value as typed so far (a tick that came before the typing ended writes
+    // the next minute again).
+    const QStringList typed{QStringLiteral("Material=WoodQ"), QStringLiteral("Size=33 x 25 cm")};
+    QVERIFY2(QTest::qWaitFor([&] { return fieldsInFile() == typed; }, 2 * 60000 + kAppears), "Auto Save wrote no typed value");
+    // "R", Backspace and "S" go on editing the value; Return ends its edit.
+    QVERIFY(holdFocus(editor.id));
+    QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("R")}));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("BackSpace")}));
+    QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("S")}));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    QVERIFY2(saveInEditor(editor), "Ctrl+S left the editor marked changed");
+    const QStringList kept{QStringLiteral("Material=WoodQS"), QStringLiteral("Size=33 x 25 cm")};
+    gesture(
+        library.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}); },
+        [&] { return QTest::qWaitFor([&] { return fieldsInFile() == kept; }, kPerTry); });
+    QCOMPARE(fieldsInFile(), kept);
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
+
 QPair<tst_ProgramWindow::XWindow, tst_ProgramWindow::XWindow>
 tst_ProgramWindow::newItemEditorOnEmptyDocument(const QString& name, const QString& newItemKey)
 {
@@ -2750,9 +2838,9 @@ tst_ProgramWindow::XWindow tst_ProgramWindow::startInGermanOn(const QString& pat
     return library;
 }
 
-tst_ProgramWindow::XWindow tst_ProgramWindow::openOwnershipPage(const XWindow& library)
+tst_ProgramWindow::XWindow tst_ProgramWindow::openItemEditor(const XWindow& library, const QString& title)
 {
-    const auto isEditor = [](const XWindow& w) { return w.title == QLatin1String("Dune") && w.width == 559; };
+    const auto isEditor = [&title](const XWindow& w) { return w.title == title && w.width == 559; };
     XWindow editor;
     for (int y = 40; y < library.height - 20 && editor.id.isEmpty(); y += 12) {
         if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id, QString::number(library.width * 2 / 3),
@@ -2763,6 +2851,12 @@ tst_ProgramWindow::XWindow tst_ProgramWindow::openOwnershipPage(const XWindow& l
     }
     if (editor.id.isEmpty())
         editor = waitForWindow(isEditor, kAppears);
+    return editor;
+}
+
+tst_ProgramWindow::XWindow tst_ProgramWindow::openOwnershipPage(const XWindow& library)
+{
+    const XWindow editor = openItemEditor(library, QStringLiteral("Dune"));
     if (editor.id.isEmpty())
         return {};
     // The third page button from the end (Borrowing and Additional after it).
