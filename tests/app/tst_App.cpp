@@ -1,5 +1,6 @@
 #include "App.h"
 #include "AppWindowHooks.h"
+#include "BookLibraryFile.h"
 #include "BugReporter.h"
 #include "ccMiscellaneousItemBasics.h"
 #include "ccBugReporter.h"
@@ -538,12 +539,7 @@ void tst_App::typingGoesOnInACellThroughASave()
     {
         LibraryDocument document;
         QVERIFY(document.LoadFile(FolderItem()));
-        auto robot = std::make_shared<TK3Record>(TK3Record::KindMiscellaneous);
-        robot->Title = QStringLiteral("Antique Tin Robot");
-        robot->z_MiscellaneousItemsCustomFields = {TK3RecordAdditionalValue(QStringLiteral("Material"), QStringLiteral("Wood")),
-                                                   TK3RecordAdditionalValue(QStringLiteral("Size"), QStringLiteral("33 x 25 cm"))};
-        robot->UniqueID = robotID = document.GenerateNewUIDItem();
-        document.AddItem(robot);
+        robotID = TestSupport::addTinRobot(document);
         auto map = std::make_shared<TK3Record>(TK3Record::KindBook);
         map->Title = QStringLiteral("The Clock's Map");
         TK3RecordCredits author;

@@ -53,6 +53,19 @@ static int shelfPixels(const QImage& shot)
     return n;
 }
 
+// The custom fields ("name=value") of the one item of the document at path; none when the file
+// holds no document of one item.
+static QStringList customFieldsInFile(const QString& path)
+{
+    LibraryDocument saved;
+    if (!saved.LoadFile(FolderItem(path)) || saved.xInventoryItems().size() != 1)
+        return QStringList();
+    QStringList fields;
+    for (const TK3RecordAdditionalValue& field : saved.xInventoryItems().first()->z_MiscellaneousItemsCustomFields)
+        fields.append(field.Name + QLatin1Char('=') + field.Value);
+    return fields;
+}
+
 // Keeps folders of the test's home as they are and puts them back when it goes, and removes the
 // folders a step makes there: a step that changes the home leaves it as it found it for the steps
 // after it, whether it passes or fails half-way.
@@ -2498,15 +2511,7 @@ void tst_ProgramWindow::tabFromACustomFieldNameGoesToItsValue()
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     QVERIFY2(saveInEditor(editor), "Ctrl+S left the editor marked changed");
 
-    const auto fieldsInFile = [&] {
-        LibraryDocument saved;
-        if (!saved.LoadFile(FolderItem(path)) || saved.xInventoryItems().size() != 1)
-            return QStringList();
-        QStringList fields;
-        for (const TK3RecordAdditionalValue& field : saved.xInventoryItems().first()->z_MiscellaneousItemsCustomFields)
-            fields.append(field.Name + QLatin1Char('=') + field.Value);
-        return fields;
-    };
+    const auto fieldsInFile = [&path] { return customFieldsInFile(path); };
     gesture(
         library.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}); },
         [&] { return QTest::qWaitFor([&] { return !fieldsInFile().isEmpty(); }, kPerTry); });
@@ -2536,23 +2541,10 @@ void tst_ProgramWindow::autoSaveTickLeavesTheCellBeingTypedOpen()
     {
         LibraryDocument document;
         QVERIFY(document.LoadFile(FolderItem()));
-        auto robot = std::make_shared<TK3Record>(TK3Record::KindMiscellaneous);
-        robot->Title = QStringLiteral("Antique Tin Robot");
-        robot->z_MiscellaneousItemsCustomFields = {TK3RecordAdditionalValue(QStringLiteral("Material"), QStringLiteral("Wood")),
-                                                   TK3RecordAdditionalValue(QStringLiteral("Size"), QStringLiteral("33 x 25 cm"))};
-        robot->UniqueID = document.GenerateNewUIDItem();
-        document.AddItem(robot);
+        TestSupport::addTinRobot(document);
         QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
     }
-    const auto fieldsInFile = [&] {
-        LibraryDocument saved;
-        if (!saved.LoadFile(FolderItem(path)) || saved.xInventoryItems().size() != 1)
-            return QStringList();
-        QStringList fields;
-        for (const TK3RecordAdditionalValue& field : saved.xInventoryItems().first()->z_MiscellaneousItemsCustomFields)
-            fields.append(field.Name + QLatin1Char('=') + field.Value);
-        return fields;
-    };
+    const auto fieldsInFile = [&path] { return customFieldsInFile(path); };
     const XWindow library = startOnDocument(path, QStringLiteral("Robot"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
     showAsList(library);
