@@ -357,6 +357,10 @@ private:
     // credits: the list of credits (else of additional properties), whose sort it stores.
     void connectEditableList(SidebarListbox* list, UtilityButtonBar* add, UtilityButtonBar* remove, bool credits);
     void removeSelectedRows(SidebarListbox* list);
+    // The Additional page's lists whose open edit an automatic save stored as typed so far: the
+    // end of that edit is a change however it ends (Escape puts back the text before it, which
+    // the next save must store).
+    QSet<const SidebarListbox*> mEditsStoredOpen;
 
     // The Reviews page's detail area: the review it was filled from (its place in ProductReviews,
     // -1 for none), what its controls read right after that filling, and whether the user has

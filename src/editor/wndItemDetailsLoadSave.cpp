@@ -278,9 +278,14 @@ void wndItemDetails::EnsureTempItemEqualToGUI(bool keepOpenEdits)
     // the editor is changed), so its text is in the rows read below. Kept open, its text is read
     // as typed so far: the user's next keys go on editing it (an edit ended under the typing
     // hands the next Backspace to the list, which removes the row).
-    if (!keepOpenEdits) {
+    if (keepOpenEdits) {
+        for (const SidebarListbox* list : {lstProperties(), lstCredits()})
+            if (list->IsEditingQOZ())
+                mEditsStoredOpen.insert(list);
+    } else {
         lstProperties()->CommitOpenEditQOZ();
         lstCredits()->CommitOpenEditQOZ();
+        mEditsStoredOpen.clear();
     }
     // The list rows are the working state of credits and additional values, in the order shown.
     SidebarListbox* properties = lstProperties();

@@ -489,10 +489,11 @@ void tst_App::typingGoesOnInACellThroughASave_data()
 {
     // "cell": the list cell typed into (End, "Q"); "save": what saves while it is open; "open":
     // whether the cell is still open after that; "stored": its list in the file written then;
-    // "kept": its list in the file once "R", Backspace and Ctrl+W (Save) followed and the library
-    // was saved.
+    // "keys": what is typed next ("R", Backspace, or Escape); "kept": its list in the file once
+    // the keys and Ctrl+W (Save) followed and the library was saved.
     QTest::addColumn<QString>("cell");
     QTest::addColumn<QString>("save");
+    QTest::addColumn<QString>("keys");
     QTest::addColumn<bool>("open");
     QTest::addColumn<QStringList>("stored");
     QTest::addColumn<QStringList>("kept");
@@ -501,21 +502,23 @@ void tst_App::typingGoesOnInACellThroughASave_data()
     const QStringList values{"Edition=FirstQ", "Pages=320"};
     const struct {
         const char* cell;
-        QStringList typed, left;
+        QStringList typed, left, before;
     } cells[] = {
-        {"custom field's value", fields, {"Size=33 x 25 cm"}},
-        {"credit's role", credits, {}},
-        {"additional value", values, {"Pages=320"}},
+        {"custom field's value", fields, {"Size=33 x 25 cm"}, {"Material=Wood", "Size=33 x 25 cm"}},
+        {"credit's role", credits, {}, {"Vera Lind=Author"}},
+        {"additional value", values, {"Pages=320"}, {"Edition=First", "Pages=320"}},
     };
+    const QString typing = QStringLiteral("R, Backspace");
     for (const auto& c : cells) {
         // The tick stores the text typed so far and leaves the edit to the typing: "R" and
-        // Backspace edit the cell.
-        QTest::addRow("%s, Auto Save tick", c.cell) << c.cell << "auto save" << true << c.typed << c.typed;
+        // Backspace edit the cell. Escape then puts back the text before the edit, which is kept.
+        QTest::addRow("%s, Auto Save tick", c.cell) << c.cell << "auto save" << typing << true << c.typed << c.typed;
+        QTest::addRow("%s, Auto Save tick, Escape", c.cell) << c.cell << "auto save" << "Escape" << true << c.typed << c.before;
         // A save the user asks for ends the edit as Return does: the keys go to the list, and
         // Backspace removes the selected row.
-        QTest::addRow("%s, File > Save", c.cell) << c.cell << "File > Save" << false << c.typed << c.left;
-        QTest::addRow("%s, Ctrl+S", c.cell) << c.cell << "Ctrl+S" << false << c.typed << c.left;
-        QTest::addRow("%s, Ctrl+W's question", c.cell) << c.cell << "Ctrl+W" << false << c.typed << c.typed;
+        QTest::addRow("%s, File > Save", c.cell) << c.cell << "File > Save" << typing << false << c.typed << c.left;
+        QTest::addRow("%s, Ctrl+S", c.cell) << c.cell << "Ctrl+S" << typing << false << c.typed << c.left;
+        QTest::addRow("%s, Ctrl+W's question", c.cell) << c.cell << "Ctrl+W" << typing << false << c.typed << c.typed;
     }
 }
 
@@ -526,6 +529,7 @@ void tst_App::typingGoesOnInACellThroughASave()
 {
     QFETCH(QString, cell);
     QFETCH(QString, save);
+    QFETCH(QString, keys);
     QFETCH(bool, open);
     QFETCH(QStringList, stored);
     QFETCH(QStringList, kept);
@@ -631,13 +635,19 @@ void tst_App::typingGoesOnInACellThroughASave()
             QVERIFY(!field->hasSelectedText());
             QCOMPARE(field->cursorPosition(), int(typed.size()));
         }
-        // "R" and Backspace, as the user types them next.
-        QWidget* keys = QApplication::focusWidget();
-        QVERIFY(keys);
-        QTest::keyClicks(keys, QStringLiteral("R"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
-        if (open)
-            QCOMPARE(field->text(), typed);
+        // "R" and Backspace, or Escape, as the user types them next.
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        if (keys == QLatin1String("Escape")) {
+            QTest::keyClick(focus, Qt::Key_Escape);
+            QTRY_VERIFY(!list->IsEditingQOZ());
+            QVERIFY(editor->Changed());
+        } else {
+            QTest::keyClicks(focus, QStringLiteral("R"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+            if (open)
+                QCOMPARE(field->text(), typed);
+        }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
         QTRY_VERIFY(!editor);
         QCOMPARE(questions, 1);
