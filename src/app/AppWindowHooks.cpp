@@ -175,9 +175,9 @@ void Install()
 
     // Before the library saves its document, its changed editors save into it, without starting
     // a document save of their own.
-    wndLibrary::CommitItemEditorsHook = [](wndLibrary* library) {
+    wndLibrary::CommitItemEditorsHook = [](wndLibrary* library, bool automatic) {
         if (library)
-            wndItemDetails::CommitChangedEditors(*library);
+            wndItemDetails::CommitChangedEditors(*library, automatic);
     };
 
     // The smart-collection editor (wndSmartCollection) and the hide prompt (wndHideCollection).

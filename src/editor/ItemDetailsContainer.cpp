@@ -500,13 +500,13 @@ void ItemDetailsContainer::PerformLoadValues()
     ResetUndo();
 }
 
-void ItemDetailsContainer::PeformManualSaveOperations()
+void ItemDetailsContainer::PeformManualSaveOperations(bool keepOpenEdits)
 {
     for (QWidget* control : ControlsQOZ()) {
         if (auto* combo = qobject_cast<ComboBoxUndo*>(control))
             combo->ForceCheckTextChanged();
     }
-    ManualSaveOperations();
+    ManualSaveOperations(keepOpenEdits);
 }
 
 // ==== Menu ======================================================================================

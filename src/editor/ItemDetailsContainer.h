@@ -74,8 +74,9 @@ public:
     // Puts the working copy into the controls. Nothing is written back and Changed is untouched;
     // assigning_values is put back as it was, however the load ends.
     void PerformLoadValues();
-    // Reports combo box texts not yet reported, then the pane's own save step.
-    void PeformManualSaveOperations();
+    // Reports combo box texts not yet reported, then the pane's own save step; keepOpenEdits
+    // as for wndItemDetails::EnsureTempItemEqualToGUI.
+    void PeformManualSaveOperations(bool keepOpenEdits = false);
     // The editor that holds the pane (nullptr while the pane is not in one).
     wndItemDetails* wItemParent() const;
 
@@ -121,7 +122,7 @@ protected:
     // The pane's own parts of the three steps, run after the table's.
     virtual void PrepareWindow() {}
     virtual void LoadValues() {}
-    virtual void ManualSaveOperations() {}
+    virtual void ManualSaveOperations(bool keepOpenEdits) { Q_UNUSED(keepOpenEdits) }
     // The rule of every handler: false while the editor assigns values (or there is none).
     bool MayWriteQOZ() const;
     // Marks the editor changed.

@@ -261,11 +261,11 @@ QList<wndItemDetails*> wndItemDetails::OpenItemEditors(const ItemEditorHost* hos
     return editors;
 }
 
-void wndItemDetails::CommitChangedEditors(ItemEditorHost& host)
+void wndItemDetails::CommitChangedEditors(ItemEditorHost& host, bool automatic)
 {
     for (wndItemDetails* editor : OpenItemEditors(&host)) {
         if (editor->Changed())
-            editor->Item_Save(true);
+            editor->Item_Save(true, automatic);
     }
 }
 

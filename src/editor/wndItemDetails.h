@@ -99,8 +99,9 @@ public:
     // Closes host's editors of these items (IDs compared without case) without asking.
     static void CloseItemEditors(ItemEditorHost& host, const QSet<QString>& itemKeys);
     // Before host saves its document: each of its changed editors saves into it, starting no
-    // document save of its own.
-    static void CommitChangedEditors(ItemEditorHost& host);
+    // document save of its own. An automatic save (Auto Save) takes the text of a cell being
+    // edited as it stands and leaves the edit open; the saves the user asks for end it.
+    static void CommitChangedEditors(ItemEditorHost& host, bool automatic = false);
     // The open editors of host (of every host when none is given), oldest first.
     static QList<wndItemDetails*> OpenItemEditors(const ItemEditorHost* host = nullptr);
 
@@ -118,11 +119,14 @@ public:
     // The first load also makes item_copy the copy a save compares against; a later one (a reload
     // after a web fill) leaves that copy as it is.
     void Item_Load(bool firstLoad);
-    // Makes item_copy hold everything the window shows that is not written on change.
-    void EnsureTempItemEqualToGUI();
+    // Makes item_copy hold everything the window shows that is not written on change. A cell
+    // still being edited ends as Return ends it, or, with keepOpenEdits, gives the text typed so
+    // far and stays open with its text, selection and caret.
+    void EnsureTempItemEqualToGUI(bool keepOpenEdits = false);
     // Hands the working copy to the library window: edited against the copy last loaded or
     // saved. Then, unless noDocumentSave, the document is written when "SaveDBOnItemSave" asks.
-    void Item_Save(bool noDocumentSave);
+    // keepOpenEdits as for EnsureTempItemEqualToGUI.
+    void Item_Save(bool noDocumentSave, bool keepOpenEdits = false);
 
     // ---- pictures and web fill ----
     // Downloads item_copy's artwork address in the background, the busy bar showing meanwhile; a
@@ -353,6 +357,10 @@ private:
     // credits: the list of credits (else of additional properties), whose sort it stores.
     void connectEditableList(SidebarListbox* list, UtilityButtonBar* add, UtilityButtonBar* remove, bool credits);
     void removeSelectedRows(SidebarListbox* list);
+    // The Additional page's lists whose open edit an automatic save stored as typed so far: the
+    // end of that edit is a change however it ends (Escape puts back the text before it, which
+    // the next save must store).
+    QSet<const SidebarListbox*> mEditsStoredOpen;
 
     // The Reviews page's detail area: the review it was filled from (its place in ProductReviews,
     // -1 for none), what its controls read right after that filling, and whether the user has

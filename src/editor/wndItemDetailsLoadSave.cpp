@@ -262,42 +262,53 @@ void wndItemDetails::connectFieldHandlers()
 
 // ==== Saving ====================================================================================
 
-void wndItemDetails::EnsureTempItemEqualToGUI()
+void wndItemDetails::EnsureTempItemEqualToGUI(bool keepOpenEdits)
 {
     if (!item_copy)
         return;
     // What the kind's panes do not write on each change (custom fields, column widths).
     for (QWidget* pane : xContainers)
-        static_cast<ItemDetailsContainer*>(pane)->PeformManualSaveOperations();
+        static_cast<ItemDetailsContainer*>(pane)->PeformManualSaveOperations(keepOpenEdits);
     // A text typed into a combo box whose change was not reported yet still reaches the item.
     for (ComboBoxUndo* combo : findChildren<ComboBoxUndo*>())
         combo->ForceCheckTextChanged();
     // What was typed for the review shown goes into that review.
     ApplyReviewDraftQOZ();
     // A cell still being edited ends as Return ends it (the row takes its text, the list sorts,
-    // the editor is changed), so its text is in the rows read below.
-    lstProperties()->CommitOpenEditQOZ();
-    lstCredits()->CommitOpenEditQOZ();
+    // the editor is changed), so its text is in the rows read below. Kept open, its text is read
+    // as typed so far: the user's next keys go on editing it (an edit ended under the typing
+    // hands the next Backspace to the list, which removes the row).
+    if (keepOpenEdits) {
+        for (const SidebarListbox* list : {lstProperties(), lstCredits()})
+            if (list->IsEditingQOZ())
+                mEditsStoredOpen.insert(list);
+    } else {
+        lstProperties()->CommitOpenEditQOZ();
+        lstCredits()->CommitOpenEditQOZ();
+        mEditsStoredOpen.clear();
+    }
     // The list rows are the working state of credits and additional values, in the order shown.
+    SidebarListbox* properties = lstProperties();
     item_copy->AdditionalValues.clear();
-    for (qint64 row = 0; row < lstProperties()->ListCount(); ++row)
+    for (qint64 row = 0; row < properties->ListCount(); ++row)
         item_copy->AdditionalValues.append(
-            TK3RecordAdditionalValue(lstProperties()->Cell(row, 0), lstProperties()->Cell(row, 1)));
+            TK3RecordAdditionalValue(properties->CellAsShownQOZ(row, 0), properties->CellAsShownQOZ(row, 1)));
+    SidebarListbox* credits = lstCredits();
     item_copy->Credits.clear();
-    for (qint64 row = 0; row < lstCredits()->ListCount(); ++row) {
+    for (qint64 row = 0; row < credits->ListCount(); ++row) {
         TK3RecordCredits credit;
-        credit.Name = lstCredits()->Cell(row, 0);
-        credit.Role = lstCredits()->Cell(row, 1);
+        credit.Name = credits->CellAsShownQOZ(row, 0);
+        credit.Role = credits->CellAsShownQOZ(row, 1);
         item_copy->Credits.append(credit);
     }
 }
 
-void wndItemDetails::Item_Save(bool noDocumentSave)
+void wndItemDetails::Item_Save(bool noDocumentSave, bool keepOpenEdits)
 {
     ItemEditorHost* host = wParentLibrary();
     if (!host || !item_copy)
         return;
-    EnsureTempItemEqualToGUI();
+    EnsureTempItemEqualToGUI(keepOpenEdits);
     const TK3Record loaded = mLoaded ? *mLoaded : TK3Record(item_copy->RecordType);
     const std::shared_ptr<TK3Record> stored = host->ItemEditorSave(loaded, *item_copy);
     if (stored)

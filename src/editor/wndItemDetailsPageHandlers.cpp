@@ -387,6 +387,10 @@ void wndItemDetails::connectEditableList(SidebarListbox* list, UtilityButtonBar*
         list->Sort();
         SetChanged(true);
     };
+    connect(list->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this, list] {
+        if (mEditsStoredOpen.remove(list))
+            SetChanged(true);
+    });
     list->events.DoubleClick = [list] {
         const QPoint at = list->viewport()->mapFromGlobal(QCursor::pos());
         const qint64 row = list->RowFromXY(at.x(), at.y());

@@ -81,6 +81,12 @@ ViewCollections::ViewCollections(wndLibrary* owner, QWidget* parent) : QWidget(p
     mList->AllowRowDragging = false;
     mList->events.Change = [this] { lstCollections_Change(); };
     mList->events.CellAction = [this](qint64 row, qint64 column) { lstCollections_CellAction(row, column); };
+    // Typing a new name is a change at its first key, as typing in a field is: Save is offered
+    // while the name is typed, and the save takes the name shown.
+    connect(mList, &SidebarListbox::cellTextEdited, this, [this] {
+        if (!mOwner->ContentsChanged())
+            mOwner->SetContentsChanged(true);
+    });
     mList->events.DragReorderRows = [this](qint64 position, qint64 parent) {
         return lstCollections_DragReorderRows(position, parent);
     };

@@ -314,7 +314,8 @@ public:
 
     // Hooks of windows and services not part of this window. Each does nothing while unset.
     // The item editors of window put their pending changes into its document (before a save).
-    static std::function<void(wndLibrary* window)> CommitItemEditorsHook;
+    // An automatic save (Auto Save) leaves a cell edit the user is typing in open.
+    static std::function<void(wndLibrary* window, bool automatic)> CommitItemEditorsHook;
     // The default databases of the other catalogue programs the import reads, in the order they
     // are offered (whether or not they exist); registered by the import layer.
     static std::function<QList<FolderItem>()> FirstImportCandidatesHook;

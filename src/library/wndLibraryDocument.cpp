@@ -29,7 +29,7 @@
 
 #include <exception>
 
-std::function<void(wndLibrary*)> wndLibrary::CommitItemEditorsHook;
+std::function<void(wndLibrary*, bool)> wndLibrary::CommitItemEditorsHook;
 std::function<QList<FolderItem>()> wndLibrary::FirstImportCandidatesHook;
 
 namespace {
@@ -302,8 +302,13 @@ bool wndLibrary::saveDocument(const FolderItem& file, bool copy, bool automatic)
     }
     if (settled.isNull() || !mayReplace(file, settled, automatic))
         return false;
+    // A save the user asks for writes the collection name shown: a rename still being typed ends
+    // as Return ends it. Auto Save leaves the edit to the typing, and writes the name stored;
+    // the edit's end marks the window changed again, so the next save writes the name.
+    if (!automatic && wCollections)
+        wCollections->lstCollections()->CommitOpenEditQOZ();
     if (CommitItemEditorsHook)
-        CommitItemEditorsHook(this);
+        CommitItemEditorsHook(this, automatic);
 
     const FolderItem home = CorePreferences::GetPrefsFileValue(QStringLiteral("HomeDatabaseFile"));
     const bool isHome = !home.isNull() && (home.isSameDocument(file) || home.isSameDocument(settled));

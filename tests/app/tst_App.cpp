@@ -2,6 +2,7 @@
 #include "AppWindowHooks.h"
 #include "BookLibraryFile.h"
 #include "BugReporter.h"
+#include "ccMiscellaneousItemBasics.h"
 #include "ccBugReporter.h"
 #include "ccExportDorrisan.h"
 #include "ccExportHTML.h"
@@ -25,12 +26,17 @@
 #include "QtFileDialogPresenter.h"
 #include "ScratchPreferences.h"
 #include "SmartFolderItemQOZ.h"
+#include "SidebarListbox.h"
 #include "Startup.h"
+#include "TK3Collection.h"
 #include "TK3BorrowRecord.h"
 #include "TK3Record.h"
+#include "TK3RecordAdditionalValue.h"
+#include "TK3RecordCredits.h"
 #include "ViewLibrary.h"
 #include "TimerAutoSave.h"
 #include "ToolbandSearchBarQOZ.h"
+#include "ViewCollections.h"
 #include "WindowListQOZ.h"
 #include "wndBugReporter.h"
 #include "wndBugReporterFloating.h"
@@ -126,6 +132,53 @@ MenuItem_Recent* recentEntry(const QString& caption)
     return nullptr;
 }
 
+// The rows of a list of names and values (custom fields, credits, additional values) as
+// "name=value".
+template <class Row, class Name, class Value>
+QStringList rowsOf(const QList<Row>& rows, Name name, Value value)
+{
+    QStringList texts;
+    for (const Row& row : rows)
+        texts.append(row.*name + QLatin1Char('=') + row.*value);
+    return texts;
+}
+
+// The names of the collections that are not built in, in the document's order.
+QStringList ownCollectionNames(const LibraryDocument& document)
+{
+    QStringList names;
+    for (const LibraryContents::CollectionPtr& collection : document.xCollections())
+        if (collection && !collection->IsStatic())
+            names.append(collection->Name);
+    return names;
+}
+
+// The sidebar's row of the collection named so; -1 when none.
+qint64 collectionRow(wndLibrary* window, const QString& name)
+{
+    SidebarListbox* list = window->wCollections->lstCollections();
+    for (qint64 row = 0; row < list->ListCount(); ++row)
+        if (const LibraryContents::CollectionPtr c = window->wCollections->RowCollection(row); c && c->Name == name)
+            return row;
+    return -1;
+}
+
+// The line edit of a cell's edit that has the keyboard, once it has it.
+QLineEdit* cellEditWithFocus()
+{
+    const auto opened = [] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; };
+    return QTest::qWaitFor(opened) ? qobject_cast<QLineEdit*>(QApplication::focusWidget()) : nullptr;
+}
+
+// Double-clicks the cell, with the pointer on it (the lists find the cell under the pointer).
+void doubleClickCell(SidebarListbox* list, qint64 row, qint64 column)
+{
+    const QPoint at = list->visualRect(list->model()->index(int(row), int(column))).center();
+    QCursor::setPos(list->viewport()->mapToGlobal(at));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
 } // namespace
 
 class tst_App : public QObject
@@ -143,6 +196,10 @@ private slots:
     void autoSavePeriods();
     void autoSaveSavesVisibleLibrariesWithAFile();
     void autoSaveNeverStartsInsideAnotherSave();
+    void typingGoesOnInACellThroughASave_data();
+    void typingGoesOnInACellThroughASave();
+    void saveWritesTheCollectionNameBeingTyped_data();
+    void saveWritesTheCollectionNameBeingTyped();
     void requestsWaitForTheStartup();
     void pathsCompareAsThePlatformDoes();
     void documentThroughLinkOpensOnce_data();
@@ -428,6 +485,318 @@ void tst_App::autoSaveNeverStartsInsideAnotherSave()
     delete question;
     timer.Event_Action();
     QCOMPARE(saves, 1);
+}
+
+void tst_App::typingGoesOnInACellThroughASave_data()
+{
+    // "cell": the list cell typed into (End, "Q"); "save": what saves while it is open; "open":
+    // whether the cell is still open after that; "stored": its list in the file written then;
+    // "keys": what is typed next ("R", Backspace, or Escape); "kept": its list in the file once
+    // the keys and Ctrl+W (Save) followed and the library was saved.
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("save");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QStringList>("kept");
+    const QStringList fields{"Material=WoodQ", "Size=33 x 25 cm"};
+    const QStringList credits{"Vera Lind=AuthorQ"};
+    const QStringList values{"Edition=FirstQ", "Pages=320"};
+    const struct {
+        const char* cell;
+        QStringList typed, left, before;
+    } cells[] = {
+        {"custom field's value", fields, {"Size=33 x 25 cm"}, {"Material=Wood", "Size=33 x 25 cm"}},
+        {"credit's role", credits, {}, {"Vera Lind=Author"}},
+        {"additional value", values, {"Pages=320"}, {"Edition=First", "Pages=320"}},
+    };
+    const QString typing = QStringLiteral("R, Backspace");
+    for (const auto& c : cells) {
+        // The tick stores the text typed so far and leaves the edit to the typing: "R" and
+        // Backspace edit the cell. Escape then puts back the text before the edit, which is kept.
+        QTest::addRow("%s, Auto Save tick", c.cell) << c.cell << "auto save" << typing << true << c.typed << c.typed;
+        QTest::addRow("%s, Auto Save tick, Escape", c.cell) << c.cell << "auto save" << "Escape" << true << c.typed << c.before;
+        // A save the user asks for ends the edit as Return does: the keys go to the list, and
+        // Backspace removes the selected row.
+        QTest::addRow("%s, File > Save", c.cell) << c.cell << "File > Save" << typing << false << c.typed << c.left;
+        QTest::addRow("%s, Ctrl+S", c.cell) << c.cell << "Ctrl+S" << typing << false << c.typed << c.left;
+        QTest::addRow("%s, Ctrl+W's question", c.cell) << c.cell << "Ctrl+W" << typing << false << c.typed << c.typed;
+    }
+}
+
+// The user types in a list cell of an item editor while a save happens: an Auto Save tick never
+// ends the edit under the typing, the saves the user asks for end it as Return does. Real
+// windows on a real document, real keys into the cell's editor, each list read back from the file.
+void tst_App::typingGoesOnInACellThroughASave()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, save);
+    QFETCH(QString, keys);
+    QFETCH(bool, open);
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, kept);
+    const bool custom = cell == QLatin1String("custom field's value");
+    const bool credit = cell == QLatin1String("credit's role");
+    finishStartup();
+    AppWindowHooks::Install();
+    const QString path = docs.filePath(QStringLiteral("Typing.tk3"));
+    QFile::remove(path);
+    QString robotID, mapID;
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        robotID = TestSupport::addTinRobot(document);
+        auto map = std::make_shared<TK3Record>(TK3Record::KindBook);
+        map->Title = QStringLiteral("The Clock's Map");
+        TK3RecordCredits author;
+        author.Name = QStringLiteral("Vera Lind");
+        author.Role = QStringLiteral("Author");
+        map->Credits = {author};
+        map->AdditionalValues = {TK3RecordAdditionalValue(QStringLiteral("Edition"), QStringLiteral("First")),
+                                 TK3RecordAdditionalValue(QStringLiteral("Pages"), QStringLiteral("320"))};
+        map->UniqueID = mapID = document.GenerateNewUIDItem();
+        document.AddItem(map);
+        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+    }
+    const QString uid = custom ? robotID : mapID;
+    const auto inFile = [&] {
+        LibraryDocument reread;
+        if (!reread.LoadFile(FolderItem(path)))
+            return QStringList{"unreadable"};
+        const LibraryContents::ItemPtr item = reread.ItemWithID(uid);
+        if (!item)
+            return QStringList{"missing"};
+        if (custom)
+            return rowsOf(item->z_MiscellaneousItemsCustomFields, &TK3RecordAdditionalValue::Name, &TK3RecordAdditionalValue::Value);
+        if (credit)
+            return rowsOf(item->Credits, &TK3RecordCredits::Name, &TK3RecordCredits::Role);
+        return rowsOf(item->AdditionalValues, &TK3RecordAdditionalValue::Name, &TK3RecordAdditionalValue::Value);
+    };
+    int questions = 0;
+    const auto previousQuestion = wndItemDetails::SetSaveQuestionPresenter([&questions](wndItemDetails*) {
+        ++questions;
+        return wndItemDetails::SaveQuestionAnswer::Save;
+    });
+    const auto restore = qScopeGuard([&] { wndItemDetails::SetSaveQuestionPresenter(previousQuestion); });
+    CorePreferences::SetPrefsValue(QStringLiteral("AutoSaveEnabled"), true);
+    CorePreferences::SetPrefsValue(QStringLiteral("AutoSaveMinInterval"), 1.0);
+
+    wndLibrary* window = openedLibrary(path);
+    QVERIFY(window);
+    window->ItemEdit(window->Document().ItemWithID(uid), false);
+    const QList<wndItemDetails*> editors = wndItemDetails::OpenItemEditors(window);
+    QCOMPARE(editors.size(), 1);
+    QPointer<wndItemDetails> editor = editors.first();
+    editor->ChangeTitle(custom ? 0 : 5, true, false);
+    editor->show();
+    editor->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(editor));
+    SidebarListbox* list = credit ? editor->lstCredits() : editor->lstProperties();
+    if (custom) {
+        auto* basics = qobject_cast<ccMiscellaneousItemBasics*>(editor->xContainers.value(0));
+        QVERIFY(basics);
+        list = basics->lstCustomFields();
+    }
+    // The value (or role) of the first row, opened by a double-click; End, "Q".
+    QCOMPARE(list->Cell(0, 0), custom ? QStringLiteral("Material") : credit ? QStringLiteral("Vera Lind") : QStringLiteral("Edition"));
+    doubleClickCell(list, 0, 1);
+    QLineEdit* field = cellEditWithFocus();
+    QVERIFY(field);
+    QTest::keyClick(field, Qt::Key_End);
+    QTest::keyClicks(field, QStringLiteral("Q"));
+    const QString typed = field->text();
+    QVERIFY(editor->Changed());
+
+    if (save == QLatin1String("auto save")) {
+        TimerAutoSave timer;
+        timer.Event_Action();
+    } else if (save == QLatin1String("File > Save")) {
+        MenuBarMain::Shared()->RefreshMenuEnabling();
+        QAction* fileSave = MenuBarMain::Shared()->Item(QStringLiteral("FileSave"));
+        QVERIFY(fileSave->isEnabled());
+        fileSave->trigger();
+        window->PerformSaveDBAction();
+    } else if (save == QLatin1String("Ctrl+S")) {
+        QTest::keyClick(field, Qt::Key_S, Qt::ControlModifier);
+        window->PerformSaveDBAction();
+    } else {
+        QTest::keyClick(field, Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(questions, 1);
+        QTRY_VERIFY(!editor);
+        window->PerformSaveDBAction();
+    }
+    QCOMPARE(inFile(), stored);
+    if (editor) {
+        QCOMPARE(list->IsEditingQOZ(), open);
+        QVERIFY(!editor->Changed());
+        if (open) {
+            // The edit stands as it was: its text, no selection, the caret after the "Q", the
+            // keyboard in it.
+            QCOMPARE(QApplication::focusWidget(), field);
+            QCOMPARE(field->text(), typed);
+            QVERIFY(!field->hasSelectedText());
+            QCOMPARE(field->cursorPosition(), int(typed.size()));
+        }
+        // "R" and Backspace, or Escape, as the user types them next.
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        if (keys == QLatin1String("Escape")) {
+            QTest::keyClick(focus, Qt::Key_Escape);
+            QTRY_VERIFY(!list->IsEditingQOZ());
+            QVERIFY(editor->Changed());
+        } else {
+            QTest::keyClicks(focus, QStringLiteral("R"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+            if (open)
+                QCOMPARE(field->text(), typed);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+        QTRY_VERIFY(!editor);
+        QCOMPARE(questions, 1);
+        window->PerformSaveDBAction();
+    }
+    QVERIFY(!window->ContentsChanged());
+    QCOMPARE(inFile(), kept);
+}
+
+void tst_App::saveWritesTheCollectionNameBeingTyped_data()
+{
+    // "before": "rename ended by a click" when another collection was renamed and the rename
+    // ended by a click elsewhere first (the document changed), else nothing; "end": how the
+    // rename being typed ends before the save ("" for not at all); "save": the save; "names":
+    // the collections' names in the file written; "open": whether the rename is still open
+    // after the save.
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("save");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<bool>("open");
+    const QString clicked = QStringLiteral("rename ended by a click");
+    const QStringList oldNames{"Fantasy books", "Christmas wish list 🎄"};
+    for (const QString& before : {QString(), clicked}) {
+        const QStringList typed{before.isEmpty() ? "Fantasy books" : "Fantasy2", "Wishes"};
+        const QStringList stored{before.isEmpty() ? "Fantasy books" : "Fantasy2", "Christmas wish list 🎄"};
+        const char* said = before.isEmpty() ? "nothing changed" : "changed before";
+        for (const char* save : {"File > Save", "Ctrl+S", "Save As...", "the close's question"})
+            QTest::addRow("%s, %s", said, save) << before << "" << save << typed << false;
+        // The tick writes what is stored and leaves the rename to the typing.
+        QTest::addRow("%s, Auto Save", said) << before << "" << "auto save" << stored << true;
+        QTest::addRow("%s, Return, File > Save", said) << before << "Return" << "File > Save" << typed << false;
+        QTest::addRow("%s, Escape, File > Save", said) << before << "Escape" << "File > Save" << stored << false;
+    }
+}
+
+// A collection's rename still being typed when a save happens: every save the user asks for
+// writes the name shown and ends the rename as Return does; Auto Save writes the stored name and
+// leaves the rename open, and its end marks the window changed for the next save. Real windows
+// on a real document, real keys into the rename, the names read back from the file.
+void tst_App::saveWritesTheCollectionNameBeingTyped()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, end);
+    QFETCH(QString, save);
+    QFETCH(QStringList, names);
+    QFETCH(bool, open);
+    finishStartup();
+    AppWindowHooks::Install();
+    const QString path = docs.filePath(QStringLiteral("Collections.tk3"));
+    const QString copy = docs.filePath(QStringLiteral("Collections copy.tk3"));
+    QFile::remove(path);
+    QFile::remove(copy);
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        for (const QString& name : {QStringLiteral("Fantasy books"), QStringLiteral("Christmas wish list 🎄")}) {
+            auto collection = std::make_shared<TK3Collection>(name);
+            collection->UniqueID = document.GenerateNewUIDCollection();
+            document.AddCollection(collection);
+        }
+        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+    }
+    const auto namesIn = [](const QString& file) {
+        LibraryDocument reread;
+        return reread.LoadFile(FolderItem(file)) ? ownCollectionNames(reread) : QStringList{"unreadable"};
+    };
+    auto dialogs = std::make_shared<PickingPresenter>();
+    dialogs->answer = FolderItem(copy);
+    FileDialogPresenter::install(dialogs);
+    const auto previousQuestion = wndLibrary::SetSaveQuestionPresenter(
+        [](wndLibrary*) { return wndLibrary::SaveQuestionAnswer::Save; });
+    const auto restore = qScopeGuard([&] { wndLibrary::SetSaveQuestionPresenter(previousQuestion); });
+
+    QPointer<wndLibrary> window = openedLibrary(path);
+    QVERIFY(window);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    SidebarListbox* list = window->wCollections->lstCollections();
+    const auto rename = [&](const QString& from, const QString& to) -> QLineEdit* {
+        const qint64 row = collectionRow(window, from);
+        if (row < 0)
+            return nullptr;
+        doubleClickCell(list, row, 0);
+        QLineEdit* field = cellEditWithFocus();
+        if (!field || !list->IsEditingQOZ())
+            return nullptr;
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, to);
+        return field;
+    };
+    if (!before.isEmpty()) {
+        QVERIFY(rename(QStringLiteral("Fantasy books"), QStringLiteral("Fantasy2")));
+        // A click elsewhere (on the library's row) ends the rename.
+        qint64 library = -1;
+        for (qint64 row = 0; row < list->ListCount() && library < 0; ++row)
+            if (const LibraryContents::CollectionPtr c = window->wCollections->RowCollection(row); c && c->UniqueID == "MASTERLIBRARY")
+                library = row;
+        QVERIFY(library >= 0);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(int(library), 0)).center());
+        QTRY_VERIFY(!list->IsEditingQOZ());
+        QVERIFY(window->ContentsChanged());
+    }
+    QLineEdit* field = rename(QStringLiteral("Christmas wish list 🎄"), QStringLiteral("Wishes"));
+    QVERIFY(field);
+    // Changed at the first key: Save is offered while the name is typed.
+    QVERIFY(window->ContentsChanged());
+    QTRY_VERIFY(MenuBarMain::Shared()->Item(QStringLiteral("FileSave"))->isEnabled());
+    if (end == QLatin1String("Return"))
+        QTest::keyClick(field, Qt::Key_Return);
+    else if (end == QLatin1String("Escape"))
+        QTest::keyClick(field, Qt::Key_Escape);
+    QWidget* keys = QApplication::focusWidget();
+    QVERIFY(keys);
+
+    QString written = path;
+    if (save == QLatin1String("File > Save")) {
+        MenuBarMain::Shared()->RefreshMenuEnabling();
+        MenuBarMain::Shared()->Item(QStringLiteral("FileSave"))->trigger();
+    } else if (save == QLatin1String("Ctrl+S")) {
+        QTest::keyClick(keys, Qt::Key_S, Qt::ControlModifier);
+    } else if (save == QLatin1String("Save As...")) {
+        MenuBarMain::Shared()->Item(QStringLiteral("FileSaveAs"))->trigger();
+        written = copy;
+    } else if (save == QLatin1String("the close's question")) {
+        QTest::keyClick(keys, Qt::Key_W, Qt::ControlModifier);
+        QTRY_VERIFY(!window || !window->isVisible());
+    } else {
+        TimerAutoSave timer;
+        timer.Event_Action();
+    }
+    QCOMPARE(namesIn(written), names);
+    if (!window || !window->isVisible())
+        return;
+    QVERIFY(!window->ContentsChanged());
+    QCOMPARE(list->IsEditingQOZ(), open);
+    if (open) {
+        // The rename stands as typed, the keyboard in it; its end is a change the next save
+        // writes.
+        QCOMPARE(QApplication::focusWidget(), field);
+        QCOMPARE(field->text(), QStringLiteral("Wishes"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_VERIFY(window->ContentsChanged());
+        window->PerformSaveDBAction();
+        QCOMPARE(namesIn(path), (QStringList{names.first(), "Wishes"}));
+    }
 }
 
 void tst_App::requestsWaitForTheStartup()

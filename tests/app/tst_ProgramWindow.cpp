@@ -56,6 +56,19 @@ static int shelfPixels(const QImage& shot)
     return n;
 }
 
+// The custom fields ("name=value") of the one item of the document at path; none when the file
+// holds no document of one item.
+static QStringList customFieldsInFile(const QString& path)
+{
+    LibraryDocument saved;
+    if (!saved.LoadFile(FolderItem(path)) || saved.xInventoryItems().size() != 1)
+        return QStringList();
+    QStringList fields;
+    for (const TK3RecordAdditionalValue& field : saved.xInventoryItems().first()->z_MiscellaneousItemsCustomFields)
+        fields.append(field.Name + QLatin1Char('=') + field.Value);
+    return fields;
+}
+
 // Keeps folders of the test's home as they are and puts them back when it goes, and removes the
 // folders a step makes there: a step that changes the home leaves it as it found it for the steps
 // after it, whether it passes or fails half-way.
@@ -176,6 +189,8 @@ private slots:
     void middleClickIntoAnAmountIsReadAsAPaste();
     void middleClickOrDropIntoADateLeavesItsDate_data();
     void middleClickOrDropIntoADateLeavesItsDate();
+    // Waits a minute for the program's Auto Save: it stands where the shares stay even.
+    void autoSaveTickLeavesTheCellBeingTypedOpen();
     void windowsAreTheMappedOnes();
     void pictureWellTakesOnlyAWholePictureUpright();
 
@@ -2490,19 +2505,83 @@ void tst_ProgramWindow::tabFromACustomFieldNameGoesToItsValue()
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     QVERIFY2(saveInEditor(editor), "Ctrl+S left the editor marked changed");
 
-    const auto fieldsInFile = [&] {
-        LibraryDocument saved;
-        if (!saved.LoadFile(FolderItem(path)) || saved.xInventoryItems().size() != 1)
-            return QStringList();
-        QStringList fields;
-        for (const TK3RecordAdditionalValue& field : saved.xInventoryItems().first()->z_MiscellaneousItemsCustomFields)
-            fields.append(field.Name + QLatin1Char('=') + field.Value);
-        return fields;
-    };
+    const auto fieldsInFile = [&path] { return customFieldsInFile(path); };
     gesture(
         library.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}); },
         [&] { return QTest::qWaitFor([&] { return !fieldsInFile().isEmpty(); }, kPerTry); });
     QCOMPARE(fieldsInFile(), QStringList{QStringLiteral("Color=Brown")});
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
+
+// Auto Save, at its shortest interval, ticks while a custom field's value is being typed: the
+// tick stores the text typed so far and leaves the cell open under the typing, so "R" and
+// Backspace edit the value rather than removing its row. The tick is awaited as the file it writes.
+void tst_ProgramWindow::autoSaveTickLeavesTheCellBeingTypedOpen()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    // Auto Save on, every minute; the steps after this one find the settings as they were.
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const KeptHome restore({home + QStringLiteral("/config")}, {}, [this] { stopProgram(); });
+    {
+        SettingsStore store(home + QStringLiteral("/config/Stackhaven/settings.xml"));
+        const QString key = CorePreferences::ApplicationKeyPath();
+        QVERIFY(store.writeValue(key, QStringLiteral("AutoSaveEnabled"), {SettingsValue::Boolean, true}));
+        QVERIFY(store.writeValue(key, QStringLiteral("AutoSaveMinInterval"), {SettingsValue::Double, 1.0}));
+        QVERIFY(store.flush());
+    }
+    const QString path = dir.filePath(QStringLiteral("Robot.tk3"));
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        TestSupport::addTinRobot(document);
+        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+    }
+    const auto fieldsInFile = [&path] { return customFieldsInFile(path); };
+    const XWindow library = startOnDocument(path, QStringLiteral("Robot"));
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    showAsList(library);
+    const XWindow editor = openEditorByDoubleClick(
+        library, [](const XWindow& w) { return w.title == QLatin1String("Antique Tin Robot") && w.width == 559; });
+    QVERIFY2(!editor.id.isEmpty(), "no item editor opened on a double-click in the item list");
+    QTRY_VERIFY_WITH_TIMEOUT(editorPageButtons(grab(editor.id)).size() >= 7, kAppears);
+
+    // Material's value, the first row's second cell of the custom fields (the pane's (408, 378)):
+    // a double-click opens it, End, "Q". Typed into the cell, "Q" marks the editor changed.
+    const int top = editor.height - kEditorPageHeight;
+    QVERIFY2(gesture(
+                 editor.id,
+                 [&] {
+                     return xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), editor.id, QStringLiteral("408"),
+                                     QString::number(top + 378), QStringLiteral("click"), QStringLiteral("--repeat"),
+                                     QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")})
+                            && xdotool({QStringLiteral("key"), QStringLiteral("End")})
+                            && xdotool({QStringLiteral("type"), QStringLiteral("Q")});
+                 },
+                 [&] {
+                     return !waitForWindow([&editor](const XWindow& w) { return w.id == editor.id && w.title.endsWith(QLatin1Char('*')); },
+                                           kPerTry)
+                                 .id.isEmpty();
+                 }),
+             "typing into Material's value left the editor unchanged");
+
+    // The tick writes the value as typed so far (a tick that came before the typing ended writes
+    // the next minute again).
+    const QStringList typed{QStringLiteral("Material=WoodQ"), QStringLiteral("Size=33 x 25 cm")};
+    QVERIFY2(QTest::qWaitFor([&] { return fieldsInFile() == typed; }, 2 * 60000 + kAppears), "Auto Save wrote no typed value");
+    // "R", Backspace and "S" go on editing the value; Return ends its edit.
+    QVERIFY(holdFocus(editor.id));
+    QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("R")}));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("BackSpace")}));
+    QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("S")}));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    QVERIFY2(saveInEditor(editor), "Ctrl+S left the editor marked changed");
+    const QStringList kept{QStringLiteral("Material=WoodQS"), QStringLiteral("Size=33 x 25 cm")};
+    gesture(
+        library.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}); },
+        [&] { return QTest::qWaitFor([&] { return fieldsInFile() == kept; }, kPerTry); });
+    QCOMPARE(fieldsInFile(), kept);
     QVERIFY(program->state() == QProcess::Running);
     stopProgram();
 }

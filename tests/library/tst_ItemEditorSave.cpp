@@ -218,9 +218,9 @@ void tst_ItemEditorSave::init()
         ++saveQuestions;
         return wndItemDetails::SaveQuestionAnswer::Save;
     });
-    wndLibrary::CommitItemEditorsHook = [this](wndLibrary* library) {
+    wndLibrary::CommitItemEditorsHook = [this](wndLibrary* library, bool automatic) {
         ++documentSaves;
-        wndItemDetails::CommitChangedEditors(*library);
+        wndItemDetails::CommitChangedEditors(*library, automatic);
     };
     window = std::make_unique<wndLibrary>();
     window->LoadFile(FolderItem());

@@ -193,7 +193,9 @@ void tst_ItemEditorStoredValues::init()
     previousPresenter = CoreBasicUI::SetMsgBoxPresenter([](const CoreBasicUI::MsgBoxMessage&) {});
     MenuBarMain::Shared();
     LibraryItemEditors::SetHooks();
-    wndLibrary::CommitItemEditorsHook = [](wndLibrary* library) { wndItemDetails::CommitChangedEditors(*library); };
+    wndLibrary::CommitItemEditorsHook = [](wndLibrary* library, bool automatic) {
+        wndItemDetails::CommitChangedEditors(*library, automatic);
+    };
     window = std::make_unique<wndLibrary>();
     window->LoadFile(FolderItem());
 }

@@ -201,16 +201,18 @@ void ccMiscellaneousItemBasics::finishCellEditQOZ()
     }
 }
 
-void ccMiscellaneousItemBasics::ManualSaveOperations()
+void ccMiscellaneousItemBasics::ManualSaveOperations(bool keepOpenEdits)
 {
     wndItemDetails* editor = wItemParent();
     if (!editor || !editor->item_copy)
         return;
-    finishCellEditQOZ();
+    // Kept open, the cell being edited gives its text as typed so far.
+    if (!keepOpenEdits)
+        finishCellEditQOZ();
     // The rows as shown, in their order, are the item's custom fields.
     SidebarListbox* list = lstCustomFields();
     QList<TK3RecordAdditionalValue> fields;
     for (qint64 row = 0; row < list->ListCount(); ++row)
-        fields.append(TK3RecordAdditionalValue(list->Cell(row, 0), list->Cell(row, 1)));
+        fields.append(TK3RecordAdditionalValue(list->CellAsShownQOZ(row, 0), list->CellAsShownQOZ(row, 1)));
     editor->item_copy->z_MiscellaneousItemsCustomFields = fields;
 }

@@ -25,7 +25,7 @@ public:
 
 protected:
     void LoadValues() override;
-    void ManualSaveOperations() override;
+    void ManualSaveOperations(bool keepOpenEdits) override;
 
 private:
     // Ends an in-place edit still open, keeping what was typed.

@@ -258,8 +258,9 @@ void ccMusicTracks::LoadValues()
     RepopulateDiscCount();
 }
 
-void ccMusicTracks::ManualSaveOperations()
+void ccMusicTracks::ManualSaveOperations(bool keepOpenEdits)
 {
+    Q_UNUSED(keepOpenEdits) // its rows are edited in a sheet of their own, not in place
     wndItemDetails* editor = wItemParent();
     if (!editor || !editor->item_copy)
         return;

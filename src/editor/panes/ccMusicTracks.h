@@ -55,7 +55,7 @@ public:
 
 protected:
     void LoadValues() override;
-    void ManualSaveOperations() override;
+    void ManualSaveOperations(bool keepOpenEdits) override;
 
 private:
     // The length in minutes of the track a row shows (0 for a row without one).

@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -533,6 +534,18 @@ QString SidebarListbox::Cell(qint64 row, qint64 column) const
 {
     CheckCell(row, column);
     return m_model->text(int(row), int(column));
+}
+
+QString SidebarListbox::CellAsShownQOZ(qint64 row, qint64 column) const
+{
+    // Read from the cell's editor, not committed: a commit would raise CellAction, whose holders
+    // sort the list under the edit or take the text as the edit's end.
+    const QModelIndex open = mOpenEditCell;
+    if (!mOpenEditor.isNull() && open.isValid() && open.row() == row && open.column() == column) {
+        if (const auto* field = qobject_cast<const QLineEdit*>(mOpenEditor.data()))
+            return field->text();
+    }
+    return Cell(row, column);
 }
 
 void SidebarListbox::SetCell(qint64 row, qint64 column, const QString& text)

@@ -185,6 +185,10 @@ public:
     void EditCell(qint64 row, qint64 column);
     // Ends an edit still open, keeping its text as Return would; nothing when none is open.
     void CommitOpenEditQOZ();
+    // The cell's text as the user sees it: while the cell's edit is open, what has been typed
+    // into it so far, the edit left open as it is (its text, selection and caret); otherwise
+    // the cell's stored text.
+    QString CellAsShownQOZ(qint64 row, qint64 column) const;
     // True while a cell is being edited in place.
     bool IsEditingQOZ() const { return !mOpenEditor.isNull(); }
     // Repaints one cell, a row (column -1) or the whole list (both -1).
