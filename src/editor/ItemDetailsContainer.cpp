@@ -504,7 +504,7 @@ void ItemDetailsContainer::PeformManualSaveOperations(bool keepOpenEdits)
 {
     for (QWidget* control : ControlsQOZ()) {
         if (auto* combo = qobject_cast<ComboBoxUndo*>(control))
-            combo->ForceCheckTextChanged();
+            combo->TakeTextForSaveQOZ(keepOpenEdits);
     }
     ManualSaveOperations(keepOpenEdits);
 }

@@ -269,9 +269,11 @@ void wndItemDetails::EnsureTempItemEqualToGUI(bool keepOpenEdits)
     // What the kind's panes do not write on each change (custom fields, column widths).
     for (QWidget* pane : xContainers)
         static_cast<ItemDetailsContainer*>(pane)->PeformManualSaveOperations(keepOpenEdits);
-    // A text typed into a combo box whose change was not reported yet still reaches the item.
+    // A text typed into a combo box whose change was not reported yet still reaches the item. A
+    // save the user asks for commits it as leaving the field does; one that happens on its own
+    // leaves the typing to go on as one step.
     for (ComboBoxUndo* combo : findChildren<ComboBoxUndo*>())
-        combo->ForceCheckTextChanged();
+        combo->TakeTextForSaveQOZ(keepOpenEdits);
     // What was typed for the review shown goes into that review.
     ApplyReviewDraftQOZ();
     // A cell still being edited ends as Return ends it (the row takes its text, the list sorts,

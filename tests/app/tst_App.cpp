@@ -7,6 +7,7 @@
 #include "ccExportDorrisan.h"
 #include "ccExportHTML.h"
 #include "ccExportText.h"
+#include "ComboBoxUndo.h"
 #include "CoreBasicUI.h"
 #include "CoreFileTypes.h"
 #include "CorePreferences.h"
@@ -198,6 +199,7 @@ private slots:
     void autoSaveNeverStartsInsideAnotherSave();
     void typingGoesOnInACellThroughASave_data();
     void typingGoesOnInACellThroughASave();
+    void anAutoSaveAddsNoUndoStepToTheTyping();
     void saveWritesTheCollectionNameBeingTyped_data();
     void saveWritesTheCollectionNameBeingTyped();
     void requestsWaitForTheStartup();
@@ -657,6 +659,68 @@ void tst_App::typingGoesOnInACellThroughASave()
     }
     QVERIFY(!window->ContentsChanged());
     QCOMPARE(inFile(), kept);
+}
+
+// An Auto Save tick while the user types in a choice field stores the text typed so far but makes
+// no undo step of it: Ctrl+Z after more typing brings back the text before the typing, as it does
+// without the tick. A save the user asks for is a step, as leaving the field is.
+void tst_App::anAutoSaveAddsNoUndoStepToTheTyping()
+{
+    finishStartup();
+    AppWindowHooks::Install();
+    const QString path = docs.filePath(QStringLiteral("Genre.tk3"));
+    QFile::remove(path);
+    QString uid;
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        auto book = std::make_shared<TK3Record>(TK3Record::KindBook);
+        book->Title = QStringLiteral("Clock of the City");
+        book->Genre = CompactText(QStringLiteral("Urban Fantasy"));
+        book->UniqueID = uid = document.GenerateNewUIDItem();
+        document.AddItem(book);
+        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+    }
+    const auto genreInFile = [&] {
+        LibraryDocument reread;
+        if (!reread.LoadFile(FolderItem(path)))
+            return QStringLiteral("unreadable");
+        const LibraryContents::ItemPtr item = reread.ItemWithID(uid);
+        return item ? item->Genre.toString() : QStringLiteral("missing");
+    };
+    const auto previousQuestion = wndItemDetails::SetSaveQuestionPresenter(
+        [](wndItemDetails*) { return wndItemDetails::SaveQuestionAnswer::Save; });
+    const auto restore = qScopeGuard([&] { wndItemDetails::SetSaveQuestionPresenter(previousQuestion); });
+    wndLibrary* window = openedLibrary(path);
+    QVERIFY(window);
+    window->ItemEdit(window->Document().ItemWithID(uid), false);
+    const QList<wndItemDetails*> editors = wndItemDetails::OpenItemEditors(window);
+    QCOMPARE(editors.size(), 1);
+    QPointer<wndItemDetails> editor = editors.first();
+    editor->ChangeTitle(0, false, false);
+    editor->show();
+    editor->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(editor));
+    auto* genre = editor->findChild<ComboBoxUndo*>(QStringLiteral("cmbGenre"));
+    QVERIFY(genre);
+    genre->setFocus(Qt::MouseFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), genre);
+    QTest::keyClick(genre, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(genre, QStringLiteral("Horr"));
+
+    TimerAutoSave timer;
+    timer.Event_Action();
+    QCOMPARE(genreInFile(), QStringLiteral("Horr"));
+    QCOMPARE(QApplication::focusWidget(), genre);
+    QCOMPARE(genre->currentText(), QStringLiteral("Horr"));
+
+    QTest::keyClicks(genre, QStringLiteral("or"));
+    QTest::keyClick(genre, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(genre->currentText(), QStringLiteral("Urban Fantasy"));
+    QTest::keyClick(genre, Qt::Key_W, Qt::ControlModifier);
+    QTRY_VERIFY(!editor);
+    window->PerformSaveDBAction();
+    QCOMPARE(genreInFile(), QStringLiteral("Urban Fantasy"));
 }
 
 void tst_App::saveWritesTheCollectionNameBeingTyped_data()

@@ -60,6 +60,20 @@ void ComboBoxUndo::ForceCheckTextChanged()
     // newest entry.
     if (!Undoing && (undoString.isEmpty() || undoString.last() != present))
         undoString.append(present);
+    reportTextChanged();
+}
+
+void ComboBoxUndo::TakeTextForSaveQOZ(bool automatic)
+{
+    if (automatic)
+        reportTextChanged();
+    else
+        ForceCheckTextChanged();
+}
+
+void ComboBoxUndo::reportTextChanged()
+{
+    const QString present = currentText();
     if (present == LastChangedText)
         return;
     LastChangedText = present;

@@ -35,6 +35,10 @@ public:
     // Records the present text in the history when it differs from the newest entry, and reports
     // a change the holder has not yet been told of.
     Q_INVOKABLE virtual void ForceCheckTextChanged();
+    // What a save asks of the field: a save the user asks for commits the text as
+    // ForceCheckTextChanged does; one that happens on its own (Auto Save) only reports a change
+    // the holder has not yet been told of, so that the text being typed makes no undo step.
+    void TakeTextForSaveQOZ(bool automatic);
     // Appends a row with the text as it stands and the tag as its data; the edit text stays.
     virtual void AddRowWithTagQOZ(const QString& text, const QVariant& tag);
 
@@ -52,6 +56,9 @@ public:
     // Whether Undo has a step to take back: text typed or picked since the last commit, or an
     // entry before the newest.
     bool CanUndoQOZ() const;
+
+private:
+    void reportTextChanged();
 
 signals:
     void LostFocus();
