@@ -254,6 +254,8 @@ private:
     wndLibrary* libraryWithItems(const QStringList& titles);
     // Opens the document as the shell does and waits until its window stands shown.
     wndLibrary* openedLibrary(const QString& path);
+    // Opens the item's editor on the page given, shown and active; none where it did not become so.
+    wndItemDetails* editorInFront(wndLibrary* window, const QString& uid, qint64 page);
 
     std::unique_ptr<TestSupport::ScratchPreferences> prefs;
     std::unique_ptr<App> app;
@@ -353,6 +355,19 @@ wndLibrary* tst_App::libraryWithItems(const QStringList& titles)
     }
     window->show();
     return window;
+}
+
+wndItemDetails* tst_App::editorInFront(wndLibrary* window, const QString& uid, qint64 page)
+{
+    window->ItemEdit(window->Document().ItemWithID(uid), false);
+    const QList<wndItemDetails*> editors = wndItemDetails::OpenItemEditors(window);
+    if (editors.size() != 1)
+        return nullptr;
+    wndItemDetails* editor = editors.first();
+    editor->ChangeTitle(page, true, false);
+    editor->show();
+    editor->activateWindow();
+    return QTest::qWaitForWindowActive(editor) ? editor : nullptr;
 }
 
 wndLibrary* tst_App::openedLibrary(const QString& path)
@@ -585,14 +600,8 @@ void tst_App::typingGoesOnInACellThroughASave()
 
     wndLibrary* window = openedLibrary(path);
     QVERIFY(window);
-    window->ItemEdit(window->Document().ItemWithID(uid), false);
-    const QList<wndItemDetails*> editors = wndItemDetails::OpenItemEditors(window);
-    QCOMPARE(editors.size(), 1);
-    QPointer<wndItemDetails> editor = editors.first();
-    editor->ChangeTitle(custom ? 0 : 5, true, false);
-    editor->show();
-    editor->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(editor));
+    QPointer<wndItemDetails> editor = editorInFront(window, uid, custom ? 0 : 5);
+    QVERIFY(editor);
     SidebarListbox* list = credit ? editor->lstCredits() : editor->lstProperties();
     if (custom) {
         auto* basics = qobject_cast<ccMiscellaneousItemBasics*>(editor->xContainers.value(0));
@@ -693,14 +702,8 @@ void tst_App::anAutoSaveAddsNoUndoStepToTheTyping()
     const auto restore = qScopeGuard([&] { wndItemDetails::SetSaveQuestionPresenter(previousQuestion); });
     wndLibrary* window = openedLibrary(path);
     QVERIFY(window);
-    window->ItemEdit(window->Document().ItemWithID(uid), false);
-    const QList<wndItemDetails*> editors = wndItemDetails::OpenItemEditors(window);
-    QCOMPARE(editors.size(), 1);
-    QPointer<wndItemDetails> editor = editors.first();
-    editor->ChangeTitle(0, false, false);
-    editor->show();
-    editor->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(editor));
+    QPointer<wndItemDetails> editor = editorInFront(window, uid, 0);
+    QVERIFY(editor);
     auto* genre = editor->findChild<ComboBoxUndo*>(QStringLiteral("cmbGenre"));
     QVERIFY(genre);
     genre->setFocus(Qt::MouseFocusReason);
