@@ -1454,9 +1454,8 @@ bool ViewLibrary::lstRecords_CellClick(qint64 row, qint64 column, qint64 x, qint
     const qint64 markerWidth = QuickLinkPicture().WidthQOZ();
     if (x < colWidth - markerWidth - 4 || x > colWidth - 4 || ref.item->URL.isEmpty())
         return false;
-    // Item addresses come from imports and web answers: only web and mail addresses are opened,
-    // through the program's one opener, which refuses any other scheme.
-    URLOpenerQOZ::OpenURLQOZ(QUrl::fromUserInput(ref.item->URL.toString().trimmed()));
+    // Item addresses come from imports and web answers: the marker opens web pages only.
+    URLOpenerQOZ::OpenWebAddressQOZ(QUrl::fromUserInput(ref.item->URL.toString().trimmed()));
     return true;
 }
 

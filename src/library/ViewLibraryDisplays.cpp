@@ -97,13 +97,15 @@ ViewLibraryDisplays::ViewLibraryDisplays(ViewLibrary* view)
     }
 
     // ---- the gallery's events ----
-    GalleryViewCanvas::Events& g = mGallery->events;
-    g.SelectionChanged = [this] {
+    // The tool bands, the count and the Item commands' shortcuts follow the covers selected (the
+    // front cover in the cover flow), as they follow the list's rows.
+    auto selectionChanged = [this] {
         mView->SelectionChange();
-        // The Item commands' shortcuts follow the covers selected, as they follow the list's rows.
         if (mView->Owner())
             mView->Owner()->UpdateMenuStatesForSelectionQOZ();
     };
+    GalleryViewCanvas::Events& g = mGallery->events;
+    g.SelectionChanged = selectionChanged;
     g.SetupScrollbar = [this](qint64 maximum) {
         mGalleryScroll->setMaximum(int(maximum));
         mGalleryScroll->setPageStep(mGallery->height());
@@ -160,7 +162,7 @@ ViewLibraryDisplays::ViewLibraryDisplays(ViewLibrary* view)
         mRequested[2].insert(RecordKey(item->xSourceItem, item->xSourceBorrower));
         RequestPicture(2, item->xSourceItem, item->xSourceBorrower);
     };
-    f.NewItemFrontmost = [this](FlowItem*) { mView->UpdateCount(); };
+    f.NewItemFrontmost = [selectionChanged](FlowItem*) { selectionChanged(); };
     f.DoubleClick = [this](qint64, qint64) {
         if (mView->EditSelectionHook)
             mView->EditSelectionHook();

@@ -586,22 +586,28 @@ private slots:
     }
 
     // The link marker opens web and mail addresses only, through the program's one opener.
+    // The marker opens web addresses only, handed on exactly as read; a stored mail address (whose
+    // query could ask the mail program to attach a file) and every other scheme open nothing.
     void linkMarker_data()
     {
         QTest::addColumn<QString>("url");
-        QTest::addColumn<bool>("opened");
-        QTest::newRow("https") << "https://example.org/a" << true;
-        QTest::newRow("http") << "http://example.org/a" << true;
-        QTest::newRow("mailto") << "mailto:someone@example.org" << true;
-        QTest::newRow("file") << "file:///etc/passwd" << false;
-        QTest::newRow("javascript") << "javascript:alert(1)" << false;
-        QTest::newRow("custom scheme") << "steam://run/1" << false;
-        QTest::newRow("a path") << "/usr/bin/xterm" << false;
+        QTest::addColumn<QString>("opened"); // the address handed on, or empty for none
+        QTest::newRow("https") << "https://www.example.com/item/412427" << "https://www.example.com/item/412427";
+        QTest::newRow("http") << "http://example.org/a" << "http://example.org/a";
+        QTest::newRow("no scheme") << "www.example.com/item" << "http://www.example.com/item";
+        QTest::newRow("mailto") << "mailto:someone@example.org" << "";
+        QTest::newRow("mailto attach") << "mailto:someone@example.com?subject=Hi&attach=/etc/passwd" << "";
+        QTest::newRow("mailto attachment") << "mailto:someone@example.com?attachment=/etc/passwd" << "";
+        QTest::newRow("MAILTO") << "MAILTO:someone@example.org" << "";
+        QTest::newRow("file") << "file:///etc/passwd" << "";
+        QTest::newRow("javascript") << "javascript:alert(1)" << "";
+        QTest::newRow("custom scheme") << "steam://run/1" << "";
+        QTest::newRow("a path") << "/usr/bin/xterm" << "";
     }
     void linkMarker()
     {
         QFETCH(QString, url);
-        QFETCH(bool, opened);
+        QFETCH(QString, opened);
         QList<QUrl> seen;
         URLOpenerQOZ::SetURLOpener([&seen](const QUrl& u) { seen << u; });
         doc().ItemWithID("b1")->URL = url;
@@ -611,11 +617,13 @@ private slots:
         const qint64 row = shownIDs().indexOf("b1");
         const qint64 width = list()->ColumnWidthActual(0);
         QVERIFY(!list()->events.CellClick(row, 0, 10, 5)); // the title text, not the marker
-        QVERIFY(list()->events.CellClick(row, 0, width - 8, 5));
-        QCOMPARE(seen.size(), opened ? 1 : 0);
+        QVERIFY(list()->events.CellClick(row, 0, width - 8, 5)); // taken, whatever it opens
+        QCOMPARE(seen.size(), opened.isEmpty() ? 0 : 1);
+        if (!opened.isEmpty())
+            QCOMPARE(seen.first().toString(), opened);
         window->xConfigWindow.ShowLinksToWeb = false;
         QVERIFY(!list()->events.CellClick(row, 0, width - 8, 5));
-        QCOMPARE(seen.size(), opened ? 1 : 0);
+        QCOMPARE(seen.size(), opened.isEmpty() ? 0 : 1);
     }
 
     // The list's cells are made from the records when read or painted: an item edited after the

@@ -1175,6 +1175,86 @@ private slots:
         QTRY_VERIFY(deleteItem->isEnabled());
         QVERIFY(view()->cvsBandDelete()->isEnabled());
     }
+
+    // In the cover flow the front cover is the selection for every control: the Edit and Delete
+    // bands act on it as the Item menu does, and the shortcuts follow it without a menu opened.
+    void coverFlowFrontCoverIsTheSelection_data()
+    {
+        QTest::addColumn<QString>("moment");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("front"); // the title in front; empty for an empty collection
+        for (const char* control : {"Edit band", "Delete band", "Reveal Borrower"}) {
+            QTest::addRow("just shown, %s", control) << "shown" << control << "Title A";
+            QTest::addRow("another cover clicked, %s", control) << "click" << control << "Title B";
+            QTest::addRow("a lent cover in front, %s", control) << "lent" << control << "Title K";
+            QTest::addRow("empty collection, %s", control) << "empty" << control << "";
+        }
+    }
+    void coverFlowFrontCoverIsTheSelection()
+    {
+        QFETCH(QString, moment);
+        QFETCH(QString, control);
+        QFETCH(QString, front);
+        if (moment == QLatin1String("empty"))
+            window->Document().SetItems({});
+        show(QStringLiteral("BOOKS"), 2);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        FlowView* flow = displays()->CoverFlow();
+        flow->repaint();
+        const auto settle = [&](const QString& title) {
+            QTRY_VERIFY(!flow->AnimationRunning());
+            flow->repaint();
+            QTRY_VERIFY(flow->CurrentItem() && flow->CurrentItem()->xSourceItem->Title == title);
+        };
+        if (moment == QLatin1String("click")) {
+            settle(QStringLiteral("Title A"));
+            const FlowViewModule::Rect r = flow->ItemAtIndex(1)->Bounds;
+            QTest::mouseClick(flow, Qt::LeftButton, {},
+                              QPoint(int(r.Origin.X + r.Size.Width / 2), int(r.Origin.Y + r.Size.Height / 2)));
+            settle(front);
+        } else if (moment == QLatin1String("lent")) {
+            settle(QStringLiteral("Title A"));
+            flow->SetCurrentItem(flow->ItemAtIndex(10));
+            settle(front);
+        } else if (!front.isEmpty()) {
+            settle(front);
+        }
+        QCoreApplication::processEvents(); // the one enabling pass the change asked for
+        const QString count = front.isEmpty() ? QStringLiteral("0 items") : QStringLiteral("12 items, 1 selected");
+        QCOMPARE(view()->cvsHeaderBar()->TinyCaption(), count);
+        QCOMPARE(view()->cvsBandEdit()->isEnabled(), !front.isEmpty());
+        QCOMPARE(view()->cvsBandDelete()->isEnabled(), !front.isEmpty());
+        QAction* reveal = MenuBarMain::Shared()->Item(QStringLiteral("ItemRevealBorrower"));
+        QCOMPARE(reveal->isEnabled(), moment == QLatin1String("lent"));
+
+        QStringList asked;
+        QStringList edited;
+        auto& hooks = wndLibrary::ChildWindowHooks();
+        const wndLibrary::OperationWindowHooks saved = hooks;
+        const auto restore = qScopeGuard([&] { hooks = saved; });
+        hooks.AskDeleteItems = [&](wndLibrary&, const wndLibrary::DeleteQuestion& question) {
+            asked.append(question.headline);
+            return qint64(0); // cancelled
+        };
+        hooks.OpenItemEditor = [&](wndLibrary&, const LibraryContents::ItemPtr& copy, bool, bool) {
+            edited.append(copy->Title);
+        };
+        hooks.BringItemEditorForward = [](wndLibrary&, const QString&, bool) { return false; };
+        if (control == QLatin1String("Edit band")) {
+            QTest::mouseClick(view()->cvsBandEdit(), Qt::LeftButton);
+            QCOMPARE(edited, front.isEmpty() ? QStringList() : QStringList{front});
+        } else if (control == QLatin1String("Delete band")) {
+            QTest::mouseClick(view()->cvsBandDelete(), Qt::LeftButton);
+            QCOMPARE(asked, front.isEmpty() ? QStringList()
+                                            : QStringList{QStringLiteral("Are you sure you wish to remove the item \"%1\"?").arg(front)});
+        } else {
+            QSignalSpy triggered(reveal, &QAction::triggered);
+            QTest::keySequence(window.get(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+            QCoreApplication::processEvents();
+            QCOMPARE(triggered.size(), moment == QLatin1String("lent") ? 1 : 0);
+        }
+    }
 };
 
 QTEST_MAIN(tst_ViewLibraryDisplays)

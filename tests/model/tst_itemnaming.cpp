@@ -25,6 +25,7 @@ private slots:
     void viewOnOpensNothingWithoutText();
     void viewOnIgnoresUnsafeHostSetting();
     void emailBodyAndSubject();
+    void emailEncodesItemText_data();
     void emailEncodesItemText();
     void openerRefusesOtherSchemes();
 
@@ -240,19 +241,36 @@ void tst_itemnaming::emailBodyAndSubject()
     QVERIFY(subject.isEmpty());
 }
 
+// The message's address carries exactly its subject and body, whatever the item's texts hold: no
+// text of the item can add a query key (an attachment request) to it.
+void tst_itemnaming::emailEncodesItemText_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("url");
+    QTest::newRow("body key in the title") << "Fish & Chips&body=evil #1" << "";
+    QTest::newRow("attachment keys") << "X&attachment=/etc/passwd" << "https://www.example.com/a?attach=/etc/passwd";
+}
+
 void tst_itemnaming::emailEncodesItemText()
 {
+    QFETCH(QString, title);
+    QFETCH(QString, url);
     TK3Record item(TK3Record::KindMovie);
-    item.Title = QStringLiteral("Fish & Chips&body=evil #1");
+    item.Title = title;
+    item.URL = url;
     TK3RecordNaming::Send2EMail(item);
     QCOMPARE(m_opened.size(), 1);
-    const QUrl url = m_opened.first();
-    QCOMPARE(url.scheme(), QStringLiteral("mailto"));
-    const QUrlQuery query(url);
-    QCOMPARE(query.queryItems().size(), 2);
+    const QUrl address = m_opened.first();
+    QCOMPARE(address.scheme(), QStringLiteral("mailto"));
+    const QUrlQuery query(address);
+    QStringList keys;
+    for (const auto& pair : query.queryItems())
+        keys << pair.first;
+    QCOMPARE(keys, (QStringList{QStringLiteral("subject"), QStringLiteral("body")}));
     QCOMPARE(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), QStringLiteral("Movie Recommendation"));
     const QString body = query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded);
-    QVERIFY2(body.startsWith(QStringLiteral("Title: Fish & Chips&body=evil #1")), qPrintable(body));
+    QVERIFY2(body.startsWith(QStringLiteral("Title: ") + title), qPrintable(body));
+    QVERIFY2(body.contains(url), qPrintable(body));
 }
 
 void tst_itemnaming::openerRefusesOtherSchemes()

@@ -49,6 +49,16 @@ bool OpenURLQOZ(const QUrl& url)
     return handOn(url);
 }
 
+bool OpenWebAddressQOZ(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        qCWarning(lcStackhaven) << "Refused to open an address with scheme" << url.scheme();
+        return false;
+    }
+    return handOn(url);
+}
+
 bool OpenLocalFileQOZ(const QString& path)
 {
     if (path.isEmpty())

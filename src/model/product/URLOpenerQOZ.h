@@ -16,6 +16,11 @@ using Opener = std::function<void(const QUrl& url)>;
 // message either way.
 bool OpenURLQOZ(const QUrl& url);
 
+// Opens an address taken from outside text (an item's stored URL) as it stands: http and https
+// only. A "mailto:" address is refused too: its query can ask the mail program to attach a local
+// file, and a stored address is no message the program wrote. Refusals are logged with the scheme.
+bool OpenWebAddressQOZ(const QUrl& url);
+
 // Opens a local file that the program names itself (a web gallery it wrote, a template's preview)
 // with the system's handler, through the same opener. Never for address texts from item fields or
 // web answers: those go through OpenURLQOZ. False when the path is empty or the system's opener
