@@ -1248,7 +1248,29 @@ void ViewLibrary::UpdateCount()
     mHeaderBar->SetTinyCaption(line);
 }
 
-void ViewLibrary::RefreshChangedRows(const QList<LibraryContents::ItemPtr>& items)
+const QStringList& ViewLibrary::LoanFields()
+{
+    static const QStringList fields = {QStringLiteral("BorrowDueDate"), QStringLiteral("BorrowedDate"),
+                                       QStringLiteral("BorrowerName"), QStringLiteral("kAbsValFieldBorrowLateFee"),
+                                       QStringLiteral("BorrowLateFeeCalculated")};
+    return fields;
+}
+
+void ViewLibrary::SortAgainIfSortedBy(const QStringList& touchedFields)
+{
+    if (DisplayMode() != 0 || !xCurrentlyViewedCollectionRef || touchedFields.isEmpty())
+        return;
+    const qint64 column = mList->SortedColumn();
+    const auto& columns = xCurrentlyViewedCollectionRef->Columns;
+    if (column < 0 || column >= columns.size() || column >= mList->ColumnCount()
+        || !touchedFields.contains(columns.at(column).DataProvider))
+        return;
+    const qint64 scroll = mList->ScrollPosition();
+    mList->Sort(); // the rows' selection travels with them
+    mList->SetScrollPosition(scroll);
+}
+
+void ViewLibrary::RefreshChangedRows(const QList<LibraryContents::ItemPtr>& items, const QStringList& touchedFields)
 {
     const TK3Collection* coll = xCurrentlyViewedCollectionRef.get();
     if (coll && mOwner && coll->SmartCollection && !coll->IsStatic()) {
@@ -1279,6 +1301,7 @@ void ViewLibrary::RefreshChangedRows(const QList<LibraryContents::ItemPtr>& item
             }
         }
     }
+    SortAgainIfSortedBy(touchedFields);
     mList->viewport()->update();
 }
 
@@ -1444,7 +1467,7 @@ bool ViewLibrary::lstRecords_CellClick(qint64 row, qint64 column, qint64 x, qint
         mList->InvalidateCell(row, column); // the cell is made afresh from the item
         if (mOwner) {
             mOwner->SetContentsChanged(true);
-            mOwner->RefreshChangedItems({ref.item});
+            mOwner->RefreshChangedItems({ref.item}, {kRating});
         }
         return true;
     }

@@ -85,8 +85,15 @@ public:
     // The count line of the header bar: "N items" and ", M selected".
     void UpdateCount();
     // After fields of these items changed in place: the rows are painted afresh, and a user smart
-    // collection is reloaded when one of them now comes into it or leaves it.
-    void RefreshChangedRows(const QList<LibraryContents::ItemPtr>& items);
+    // collection is reloaded when one of them now comes into it or leaves it. The list is sorted
+    // again when it is sorted by one of the fields the change touched.
+    void RefreshChangedRows(const QList<LibraryContents::ItemPtr>& items, const QStringList& touchedFields = {});
+    // The list's rows stay where they are after a change in place, but the cells show the new
+    // values: a list sorted by one of these fields is sorted again by its own column and direction
+    // (equal rows keep their order), keeping the selected records and the scroll position.
+    void SortAgainIfSortedBy(const QStringList& touchedFields);
+    // The fields a loan made or returned changes.
+    static const QStringList& LoanFields();
 
     // What the selection of the display mode holds, all the enabling of the tool bands and the
     // menus needs: how many records, whether items or borrowers are among them, and whether a

@@ -451,7 +451,7 @@ public:
     // The refresh after fields of a few items changed in place (a rating click): counts, the rows
     // repainted, the open windows and the summary; the library view is rebuilt only when the
     // viewed smart collection now takes or drops one of the items.
-    void RefreshChangedItems(const QList<LibraryContents::ItemPtr>& items);
+    void RefreshChangedItems(const QList<LibraryContents::ItemPtr>& items, const QStringList& touchedFields = {});
     // Selects in the library view's list the records with these IDs, in one pass over the rows.
     void SelectMatchingRecords(const QStringList& itemUIDs, const QStringList& borrowerUIDs);
 

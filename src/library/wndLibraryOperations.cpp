@@ -1186,10 +1186,13 @@ void wndLibrary::MassiveUpdate(bool borrowersChanged, bool itemsChanged, bool bo
         const bool listsByLoans =
             shown && (shown->UniqueID == QLatin1String("BORROWED") || shown->UniqueID == QLatin1String("OVERDUE") ||
                       (shown->SmartCollection && ItemSmartMatch::RulesReadLoans(*shown)));
-        if (borrowersChanged || itemsChanged || (borrowRecordsChanged && listsByLoans))
+        if (borrowersChanged || itemsChanged || (borrowRecordsChanged && listsByLoans)) {
             wLibrary->Reload(true);
-        else
+        } else {
             wLibrary->UpdateIcons();
+            // The loan columns' cells show the new loan where the row stood.
+            wLibrary->SortAgainIfSortedBy(ViewLibrary::LoanFields());
+        }
     }
     FreshenCalendar(false);
     const auto& hooks = ChildWindowHooks();
@@ -1201,7 +1204,7 @@ void wndLibrary::MassiveUpdate(bool borrowersChanged, bool itemsChanged, bool bo
         hooks.RecreateSummary(*this);
 }
 
-void wndLibrary::RefreshChangedItems(const QList<LibraryContents::ItemPtr>& items)
+void wndLibrary::RefreshChangedItems(const QList<LibraryContents::ItemPtr>& items, const QStringList& touchedFields)
 {
     if (items.isEmpty())
         return;
@@ -1214,7 +1217,7 @@ void wndLibrary::RefreshChangedItems(const QList<LibraryContents::ItemPtr>& item
     if (wCollections && smartCounts)
         wCollections->UpdateCounts();
     if (wLibrary)
-        wLibrary->RefreshChangedRows(items);
+        wLibrary->RefreshChangedRows(items, touchedFields);
     const auto& hooks = ChildWindowHooks();
     for (const auto& reload : hooks.ReloadChildWindows) {
         if (reload)

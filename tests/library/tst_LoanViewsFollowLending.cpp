@@ -45,6 +45,8 @@ private slots:
     void theShownViewFollowsALoanAndAReturn_data();
     void theShownViewFollowsALoanAndAReturn();
     void anotherViewKeepsItsRows();
+    void aSortedListStaysSorted_data();
+    void aSortedListStaysSorted();
     void lateFeeIsStoredAsShown_data();
     void lateFeeIsStoredAsShown();
     void loanDefaultsFromTheSettings_data();
@@ -249,6 +251,119 @@ void tst_LoanViewsFollowLending::anotherViewKeepsItsRows()
     const QList<LibraryRecordRef> selected = window->GetCurrentItemRefs(true);
     QCOMPARE(selected.size(), 1);
     QCOMPARE(selected.first().item, kept);
+}
+
+void tst_LoanViewsFollowLending::aSortedListStaysSorted_data()
+{
+    // All Items listed by Title, Rating and Borrower, sorted by "sortBy" in "direction"; the
+    // ratings: Der Zauberberg 1 (lent to Ann), Égalité 0, Never lent 0, Alpha 2 (lent to Bob where
+    // the row returns it), Omega 4. After the change the rows stand in "rows", top to bottom: the
+    // order the header shows, equal rows in the order they stood.
+    QTest::addColumn<QString>("sortBy");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("rows");
+    const QString z = QStringLiteral("Der Zauberberg"), e = QStringLiteral("Égalité"), n = QStringLiteral("Never lent"),
+                  a = QStringLiteral("Alpha"), o = QStringLiteral("Omega");
+    QTest::newRow("rating up, first rated 5") << "RatingPersonal" << 1 << "rate first 5" << QStringList{e, n, z, a, o}
+                                              << QStringList{n, z, a, o, e};
+    QTest::newRow("rating up, last rated 0") << "RatingPersonal" << 1 << "rate last 0" << QStringList{e, n, z, a, o}
+                                             << QStringList{e, n, o, z, a};
+    QTest::newRow("rating down, last rated 5") << "RatingPersonal" << -1 << "rate last 5" << QStringList{o, a, z, e, n}
+                                               << QStringList{n, o, a, z, e};
+    QTest::newRow("borrower up, check-out") << "BorrowerName" << 1 << "check-out" << QStringList{e, n, a, o, z}
+                                            << QStringList{n, a, o, z, e};
+    QTest::newRow("borrower down, return by scan") << "BorrowerName" << -1 << "return" << QStringList{a, z, e, n, o}
+                                                   << QStringList{z, a, e, n, o};
+    // Another sort column: the rows stay where they stand.
+    QTest::newRow("title, first rated 5") << "Title" << 1 << "rate first 5" << QStringList{a, z, e, n, o}
+                                          << QStringList{a, z, e, n, o};
+    QTest::newRow("title, check-out") << "Title" << 1 << "check-out" << QStringList{a, z, e, n, o}
+                                      << QStringList{a, z, e, n, o};
+}
+
+void tst_LoanViewsFollowLending::aSortedListStaysSorted()
+{
+    QFETCH(QString, sortBy);
+    QFETCH(int, direction);
+    QFETCH(QString, change);
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, rows);
+    const auto addBook = [&](const QString& title, float rating) {
+        auto book = std::make_shared<TK3Record>(TK3Record::KindBook);
+        book->UniqueID = doc().GenerateNewUIDItem();
+        book->Title = title;
+        book->RatingPersonal = rating;
+        doc().AddItem(book);
+        return book;
+    };
+    lent->RatingPersonal = 1;
+    const auto alpha = addBook(QStringLiteral("Alpha"), 2);
+    addBook(QStringLiteral("Omega"), 4);
+    auto bob = std::make_shared<TK3BorrowerAccount>();
+    bob->UniqueID = doc().GenerateNewUIDBorrowerAccount();
+    bob->FirstName = QStringLiteral("Bob");
+    bob->LastName = QStringLiteral("Ray");
+    doc().AddBorrower(bob);
+    if (change == QLatin1String("return")) {
+        auto loan = std::make_shared<TK3BorrowRecord>();
+        loan->UniqueID = doc().GenerateNewUIDBorrowRecord();
+        loan->ParentItemUID = alpha->UniqueID;
+        loan->ParentBorrowerUID = bob->UniqueID;
+        loan->DateBorrowed = QDateTime::currentDateTime().addDays(-1);
+        doc().AddBorrowRecord(loan);
+    }
+    window->wCollections->Setup();
+    window->wCollections->SelectCollectionWithUID(QStringLiteral("MASTERLIBRARY"));
+    ViewLibrary* view = window->wLibrary;
+    const LibraryContents::CollectionPtr shown = view->xCurrentlyViewedCollectionRef;
+    shown->Columns = {TK3CollectionColumn(QStringLiteral("Title"), 200), TK3CollectionColumn(QStringLiteral("RatingPersonal"), 85),
+                      TK3CollectionColumn(QStringLiteral("BorrowerName"), 100)};
+    shown->SortedColumnProvider = sortBy;
+    shown->SortedColumnDirection = direction;
+    view->Reload(false);
+    SidebarListbox* list = view->lstRecords();
+    const auto titles = [&] {
+        QStringList out;
+        for (qint64 row = 0; row < list->ListCount(); ++row)
+            out << view->RowRecord(row).item->Title;
+        return out;
+    };
+    const auto selected = [&] {
+        QStringList out;
+        for (const LibraryRecordRef& ref : window->GetCurrentItemRefs(true))
+            out << ref.item->Title;
+        return out;
+    };
+    QCOMPARE(titles(), before);
+    const qint64 scroll = list->ScrollPosition();
+    QStringList selectedBefore;
+    if (change.startsWith(QLatin1String("rate"))) {
+        const qint64 row = change.contains(QLatin1String("first")) ? 0 : list->ListCount() - 1;
+        const int x = change.endsWith(QLatin1Char('5')) ? 80 : 0;
+        QVERIFY(list->events.CellClick(row, 1, x, 5));
+        QCOMPARE(float(view->RowRecord(rows.indexOf(before.at(int(row)))).item->RatingPersonal),
+                 change.endsWith(QLatin1Char('5')) ? 5.0f : 0.0f);
+        QVERIFY(window->ContentsChanged());
+    } else if (change == QLatin1String("check-out")) {
+        list->SetSelectedRowIndex(0);
+        selectedBefore = selected();
+        wndConfirmBorrow* checkOut = wndConfirmBorrow::OpenCheckOutWindow(
+            *window, {view->RowRecord(0).item->UniqueID}, bob->UniqueID);
+        QVERIFY(checkOut);
+        checkOut->btnBorrow()->click();
+    } else {
+        list->SetSelectedRowIndex(2);
+        selectedBefore = selected();
+        window->BorrowRecord_ReturnNow({alpha->UniqueID}, QString());
+    }
+    QCOMPARE(titles(), rows);
+    QCOMPARE(selected(), selectedBefore);
+    QCOMPARE(list->ScrollPosition(), scroll);
+    const qint64 sortColumn = sortBy == QLatin1String("Title") ? 0 : sortBy == QLatin1String("RatingPersonal") ? 1 : 2;
+    QCOMPARE(list->SortedColumn(), sortColumn); // the header shows the sort it had
+    QCOMPARE(list->ColumnSortDirection(sortColumn) == -1 ? -1 : 1, direction);
 }
 
 void tst_LoanViewsFollowLending::lateFeeIsStoredAsShown_data()
