@@ -1835,14 +1835,16 @@ void ViewLibrary::HandleListPopupResult(const QAction* item)
         const qint64 index = qint64(tag.section(prefix, 1, 1).toDouble(&ok));
         if (!ok || index < 0 || index >= columns.size())
             return;
-        if (prefix == QLatin1String("REMOVE_COLUMN:")) {
+        const qint64 to = prefix == QLatin1String("MOVE_COL_LEFT:") ? index - 1 : index + 1;
+        if (prefix != QLatin1String("REMOVE_COLUMN:") && (to < 0 || to >= columns.size()))
+            return;
+        // The rebuild below starts from the collection: what the list shows (the widths just
+        // dragged, the sort just clicked) is taken into it first, or the rebuild would undo it.
+        SaveColumnWidths(-2);
+        if (prefix == QLatin1String("REMOVE_COLUMN:"))
             columns.removeAt(index);
-        } else {
-            const qint64 to = prefix == QLatin1String("MOVE_COL_LEFT:") ? index - 1 : index + 1;
-            if (to < 0 || to >= columns.size())
-                return;
+        else
             columns.move(index, to);
-        }
         Reload(false);
         mOwner->SetContentsChanged(true);
     } else {

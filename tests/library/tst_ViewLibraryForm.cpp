@@ -21,6 +21,9 @@
 #include "wndLibrary.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -416,6 +419,121 @@ private slots:
         QCOMPARE(providers(), (QStringList{"Title/200", "Author/150"}));
         QCOMPARE(list()->ColumnCount(), 2);
         QVERIFY(window->ContentsChanged());
+    }
+
+    // A column command starts from what the list shows: a width just dragged and a sort just
+    // clicked are kept on screen and in the saved document, as View > Columns keeps them. Shelf
+    // lists Title 200, Genre 120 and Author 150, sorted by Title ascending.
+    void columnCommandsKeepTheLayoutShown_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QStringList>("columns"); // after the command: provider/width
+        QTest::addColumn<QString>("sortedBy");
+        QTest::addColumn<int>("direction");
+        struct Command {
+            const char* tag;
+            QStringList columns;        // nothing dragged
+            QStringList widenedColumns; // Genre dragged 200 wider
+        };
+        const QList<Command> commands = {
+            {"MOVE_COL_RIGHT:1", {"Title/200", "Author/150", "Genre/120"}, {"Title/200", "Author/150", "Genre/320"}},
+            {"MOVE_COL_LEFT:1", {"Genre/120", "Title/200", "Author/150"}, {"Genre/320", "Title/200", "Author/150"}},
+            {"REMOVE_COLUMN:2", {"Title/200", "Genre/120"}, {"Title/200", "Genre/320"}},
+        };
+        for (const Command& c : commands) {
+            for (const char* road : {"cell", "header"}) {
+                QTest::addRow("%s on a %s, nothing before", c.tag, road)
+                    << c.tag << road << "nothing" << c.columns << "Title" << 1;
+                QTest::addRow("%s on a %s, a widened column", c.tag, road)
+                    << c.tag << road << "widen" << c.widenedColumns << "Title" << 1;
+                QTest::addRow("%s on a %s, the sort reversed", c.tag, road)
+                    << c.tag << road << "reverse" << c.columns << "Title" << -1;
+                QTest::addRow("%s on a %s, another header clicked", c.tag, road)
+                    << c.tag << road << "other" << c.columns << "Genre" << 1;
+            }
+        }
+    }
+    void columnCommandsKeepTheLayoutShown()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, road);
+        QFETCH(QString, before);
+        QFETCH(QStringList, columns);
+        QFETCH(QString, sortedBy);
+        QFETCH(int, direction);
+        shelf->UniqueID = doc().GenerateNewUIDCollection();
+        doc().AddCollection(shelf);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        show(shelf);
+        window->SetContentsChanged(false);
+        QHeaderView* header = list()->header();
+        const auto clickHeader = [&](int column) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+        };
+        if (before == QLatin1String("widen")) {
+            // The Genre/Author edge, dragged 200 to the right.
+            const int edge = header->sectionViewportPosition(1) + header->sectionSize(1) - 1;
+            const int y = header->height() / 2;
+            QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+            for (int step = 1; step <= 10; ++step)
+                QTest::mouseMove(header->viewport(), QPoint(edge + step * 20, y));
+            QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + 200, y));
+            QCOMPARE(list()->ColumnWidthActual(1), 320);
+        } else if (before == QLatin1String("reverse")) {
+            clickHeader(0);
+        } else if (before == QLatin1String("other")) {
+            clickHeader(0);
+            clickHeader(1);
+        }
+        const QString entryTag = command;
+        view()->PopUpMenuQOZ = [entryTag](QMenu* menu, const QPoint&) { return findEntry(menu, entryTag); };
+        const int column = command.section(QLatin1Char(':'), 1).toInt();
+        const int x = header->sectionViewportPosition(column) + 5;
+        if (road == QLatin1String("cell")) {
+            const QPoint at(x, int(list()->DefaultRowHeight() / 2));
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, list()->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(list()->viewport(), &event);
+        } else {
+            QMenu base; // as the header's own context press asks for the menu
+            QVERIFY(list()->events.ConstructContextualMenu);
+            list()->events.ConstructContextualMenu(&base, x, 0);
+        }
+        QStringList shown;
+        for (qint64 c = 0; c < list()->ColumnCount(); ++c)
+            shown << list()->HeaderAt(c) + QLatin1Char('/') + QString::number(list()->ColumnWidthActual(c));
+        QStringList expectedShown;
+        for (const QString& c : columns)
+            expectedShown << (c.startsWith(QLatin1String("Author")) ? QStringLiteral("Author") : c.section(QLatin1Char('/'), 0, 0))
+                                 + QLatin1Char('/') + c.section(QLatin1Char('/'), 1);
+        QCOMPARE(shown, expectedShown);
+        qint64 sortColumn = -1;
+        for (qsizetype c = 0; c < columns.size(); ++c)
+            if (columns.at(c).startsWith(sortedBy + QLatin1Char('/')))
+                sortColumn = c;
+        QCOMPARE(list()->SortedColumn(), sortColumn);
+        QCOMPARE(list()->ColumnSortDirection(sortColumn) == -1 ? -1 : 1, direction);
+        QVERIFY(window->ContentsChanged());
+
+        QTemporaryDir dir;
+        const FolderItem file(dir.filePath(QStringLiteral("Columns.tk3")));
+        QVERIFY(window->SaveDocument(file, false));
+        LibraryDocument reread;
+        QVERIFY(reread.LoadFile(file));
+        LibraryContents::CollectionPtr stored;
+        for (const auto& c : reread.xCollections())
+            if (c->UniqueID == shelf->UniqueID)
+                stored = c;
+        QVERIFY(stored);
+        QStringList storedColumns;
+        for (const TK3CollectionColumn& c : stored->Columns)
+            storedColumns << c.DataProvider + QLatin1Char('/') + QString::number(c.Width);
+        QCOMPARE(storedColumns, columns);
+        QCOMPARE(stored->SortedColumnProvider, sortedBy);
+        QCOMPARE(stored->SortedColumnDirection, qint64(direction));
     }
 
     void popupChoiceRunsTheCommand()
