@@ -6,10 +6,13 @@
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
 #include "Database.h"
+#include "DefaultLocale.h"
+#include "PictureFixtures.h"
 #include "FileDialogPresenter.h"
 #include "LibraryDocument.h"
 #include "LocalPreferences.h"
 #include "SettingsStore.h"
+#include "RowSet.h"
 #include "SmartFolderItemQOZ.h"
 #include "TK3BorrowerAccount.h"
 #include "TK3Record.h"
@@ -242,6 +245,131 @@ private slots:
         QFile in(file);
         QVERIFY(in.open(QIODevice::ReadOnly));
         QCOMPARE(in.readAll(), before);
+    }
+
+    // A document whose field rows another program gave no type code, or a code of another kind:
+    // opened in a window, another item edited and saved, the item keeps every value it was written
+    // with. Each row's change is made to the file before it is opened.
+    void fieldRowCodesKeepTheirValuesThroughASave_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("saved"); // rows of the item saved otherwise than written
+        QTest::newRow("fixture unchanged") << "" << "" << QStringList();
+        QTest::newRow("no Type column") << "ALTER TABLE ItemFields DROP COLUMN Type" << "" << QStringList();
+        QTest::newRow("Type NULL") << "UPDATE ItemFields SET Type = NULL" << "" << QStringList();
+        QTest::newRow("Type 0") << "UPDATE ItemFields SET Type = 0" << "" << QStringList();
+        QTest::newRow("Type 99") << "UPDATE ItemFields SET Type = 99" << "" << QStringList();
+        QTest::newRow("codes stored as text") << "UPDATE ItemFields SET Type = CAST(Type AS TEXT)" << ""
+                                              << QStringList();
+        QTest::newRow("Title of Type 3") << "UPDATE ItemFields SET Type = 3 WHERE Name = 'Title'" << ""
+                                         << QStringList();
+        QTest::newRow("Genre of Type 5") << "UPDATE ItemFields SET Type = 5 WHERE Name = 'Genre'" << ""
+                                         << QStringList();
+        QTest::newRow("ProductImage of Type 8") << "UPDATE ItemFields SET Type = 8 WHERE Name = 'ProductImage'"
+                                                << "" << QStringList();
+        QTest::newRow("DateAdded of Type 3") << "UPDATE ItemFields SET Type = 3 WHERE Name = 'DateAdded'" << ""
+                                             << QStringList();
+        QTest::newRow("LinkToFile of Type 8") << "UPDATE ItemFields SET Type = 8 WHERE Name = 'LinkToFile'" << ""
+                                              << QStringList();
+        QTest::newRow("Rental yes of Type 8")
+            << "UPDATE ItemFields SET Type = 8, Value = 'yes' WHERE Name = 'Rental'" << "" << QStringList();
+        QTest::newRow("Quantity 12 of Type 8")
+            << "UPDATE ItemFields SET Type = 8, Value = '12' WHERE Name = 'Quantity'" << ""
+            << QStringList{"Quantity|integer|3|12|"};
+        QTest::newRow("Quantity lots of Type 3")
+            << "UPDATE ItemFields SET Value = 'lots' WHERE Name = 'Quantity'" << ""
+            << QStringList{"Quantity|integer|3|0|"};
+        QTest::newRow("ListPrice of Type 8 under de_DE")
+            << "UPDATE ItemFields SET Type = 8, Value = '12,5' WHERE Name = 'ListPrice'" << "de_DE" << QStringList();
+    }
+
+    void fieldRowCodesKeepTheirValuesThroughASave()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, locale);
+        QFETCH(QStringList, saved);
+        std::optional<TestSupport::DefaultLocale> userLocale;
+        if (!locale.isEmpty())
+            userLocale.emplace(QLocale(locale));
+        const QString file = path(QStringLiteral("Fields.tk3"));
+        const QString linked = path(QStringLiteral("Trailer.txt"));
+        {
+            QFile out(linked);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write("a trailer\n");
+        }
+        QString islandID;
+        QString otherID;
+        {
+            LibraryDocument doc;
+            QVERIFY(doc.LoadFile(FolderItem()));
+            auto island = std::make_shared<TK3Record>(TK3Record::KindMovie);
+            island->UniqueID = islandID = doc.GenerateNewUIDItem();
+            island->Title = QStringLiteral("Island of the River");
+            island->Genre = QStringLiteral("Drama");
+            island->DateAdded = QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6), QTimeZone::utc());
+            island->ListPrice = 12.5;
+            island->Quantity = 3;
+            island->Rental = true;
+            island->ProductImage = EncodedPicture(PictureFixtures::banded(40, 30));
+            island->LinkToFile = SmartFolderItemQOZ::Create(FolderItem(linked));
+            doc.AddItem(island);
+            auto other = std::make_shared<TK3Record>(TK3Record::KindBook);
+            other->UniqueID = otherID = doc.GenerateNewUIDItem();
+            other->Title = QStringLiteral("Lantern & Forest");
+            doc.AddItem(other);
+            QVERIFY(doc.WriteDocumentFile(FolderItem(file), {}, false));
+        }
+        // Each stored row of the item: name, the storage class and value of its type, its value
+        // and its picture bytes.
+        auto rowsOf = [&](const QString& id) {
+            QStringList rows;
+            Database db;
+            if (!db.open(file, Database::OpenMode::ReadOnly))
+                return QStringList{db.errorMessage()};
+            for (RowSet rs = db.select(QStringLiteral("SELECT Name || '|' || typeof(Type) || '|' || ifnull(Type, '') "
+                                                      "|| '|' || ifnull(Value, '') || '|' || ifnull(hex(ValuePicture), '') "
+                                                      "FROM ItemFields WHERE ParentRecordUID = ? ORDER BY Name"),
+                                       {id});
+                 !rs.atEnd(); rs.next())
+                rows << rs.text(0);
+            return rows;
+        };
+        QStringList expected = rowsOf(islandID);
+        QCOMPARE(expected.size(), 8);
+        for (const QString& row : std::as_const(saved)) {
+            const QString name = row.section(QLatin1Char('|'), 0, 0);
+            for (QString& written : expected) {
+                if (written.section(QLatin1Char('|'), 0, 0) == name)
+                    written = row;
+            }
+        }
+        if (!change.isEmpty()) {
+            Database db;
+            QVERIFY(db.open(file, Database::OpenMode::ReadWrite));
+            QVERIFY2(db.execute(change), qPrintable(db.errorMessage()));
+        }
+
+        auto window = openWindow(file);
+        QVERIFY(mMessages.isEmpty());
+        QVERIFY(window->FullyLoaded);
+        QCOMPARE(window->Document().ItemWithID(islandID)->GetItemName(), QStringLiteral("Island of the River"));
+        window->Document().ItemWithID(otherID)->Genre = QStringLiteral("Poetry");
+        window->SetContentsChanged(true);
+        window->PerformSaveDBAction();
+        QVERIFY(!window->ContentsChanged());
+        QVERIFY(mMessages.isEmpty());
+
+        {
+            Database db;
+            QVERIFY(db.open(file, Database::OpenMode::ReadOnly));
+            QCOMPARE(db.selectValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+            QCOMPARE(db.selectValue(QStringLiteral("SELECT Value FROM ItemFields WHERE ParentRecordUID = ? "
+                                                   "AND Name = 'Genre'"), {otherID}).toString(),
+                     QStringLiteral("Poetry"));
+        }
+        QCOMPARE(rowsOf(islandID), expected);
     }
 
     void opensDocumentAndStartsSetUp()
