@@ -2,6 +2,7 @@
 // opened, the name, title, recent list and home setting after a save, and the window state kept
 // per document path. Real windows offscreen, real documents in a temporary folder.
 #include "AppRecentFiles.h"
+#include "BookLibraryFile.h"
 #include "CoreAutoComplete.h"
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
@@ -191,20 +192,37 @@ private slots:
     void refusedFileClosesOnlyItsWindow_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("foreign SQLite database") << "foreign";
-        QTest::newRow("not a database") << "text";
-        QTest::newRow("older format") << "older";
+        QTest::addColumn<QString>("script"); // the tables of a foreign SQLite database
+        QTest::newRow("foreign SQLite database") << "foreign" << "CREATE TABLE Ledger (Amount REAL)";
+        // Tables of a library's names without the columns of the library's tables.
+        QTest::newRow("foreign Configuration and Notes")
+            << "foreign"
+            << "CREATE TABLE Configuration(key TEXT, value TEXT); INSERT INTO Configuration VALUES('theme', 'dark');"
+               "CREATE TABLE Notes(id INTEGER PRIMARY KEY, body TEXT);"
+               "INSERT INTO Notes(body) VALUES('my important note');";
+        QTest::newRow("foreign Collections and Items")
+            << "foreign"
+            << "CREATE TABLE Collections(id INTEGER PRIMARY KEY, name TEXT); INSERT INTO Collections(name) VALUES('Stamps');"
+               "CREATE TABLE Items(id INTEGER PRIMARY KEY, title TEXT); INSERT INTO Items(title) VALUES('Penny Black');";
+        QTest::newRow("foreign with every library name, no UniqueID")
+            << "foreign"
+            << "CREATE TABLE EntireInventory(id, RecordType); CREATE TABLE ItemFields(ParentRecordUID, Name, Value);"
+               "CREATE TABLE BorrowRecords(id); CREATE TABLE Collections(id); CREATE TABLE Configuration(id);"
+               "INSERT INTO EntireInventory VALUES(1, 0);";
+        QTest::newRow("not a database") << "text" << "";
+        QTest::newRow("older format") << "older" << "";
     }
 
     void refusedFileClosesOnlyItsWindow()
     {
         QFETCH(QString, kind);
+        QFETCH(QString, script);
         QString file;
         if (kind == QLatin1String("foreign")) {
             file = path(QStringLiteral("Accounts.tk3"));
             Database db;
             QVERIFY(db.open(file));
-            QVERIFY(db.execute(QStringLiteral("CREATE TABLE Ledger (Amount REAL)")));
+            QVERIFY2(db.executeScript(script), qPrintable(db.errorMessage()));
             db.close();
         } else {
             file = path(kind == QLatin1String("older") ? QStringLiteral("Old Library.skdb")
@@ -245,6 +263,52 @@ private slots:
         QFile in(file);
         QVERIFY(in.open(QIODevice::ReadOnly));
         QCOMPARE(in.readAll(), before);
+    }
+
+    // A library that lacks some of its tables (an older or a trimmed document) opens with its items,
+    // and its save writes them into a whole library.
+    void libraryLackingTablesOpens_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::newRow("as written") << "";
+        QTest::newRow("without ItemCredits and BorrowRecords") << "DROP TABLE ItemCredits; DROP TABLE BorrowRecords;";
+        QTest::newRow("item tables alone")
+            << "DROP TABLE Configuration; DROP TABLE Collections; DROP TABLE CollectionConditions;"
+               "DROP TABLE CollectionColumns; DROP TABLE BorrowerAccounts; DROP TABLE BorrowRecords;"
+               "DROP TABLE ItemCredits; DROP TABLE ItemReviews; DROP TABLE ItemProperties;"
+               "DROP TABLE ItemGeneralValues; DROP TABLE ItemMusicTracks;";
+        QTest::newRow("UniqueID in other letters") << "ALTER TABLE EntireInventory RENAME COLUMN UniqueID TO uniqueid;";
+    }
+
+    void libraryLackingTablesOpens()
+    {
+        QFETCH(QString, script);
+        const QString file = path(QStringLiteral("Trimmed.tk3"));
+        QVERIFY(TestSupport::writeBooks(file, {QStringLiteral("Dune"), QStringLiteral("Emma"), QStringLiteral("Ulysses")}));
+        if (!script.isEmpty()) {
+            Database db;
+            QVERIFY(db.open(file, Database::OpenMode::ReadWrite));
+            QVERIFY2(db.executeScript(script), qPrintable(db.errorMessage()));
+        }
+        auto window = openWindow(file);
+        QVERIFY(mMessages.isEmpty());
+        QVERIFY(window->FullyLoaded);
+        QStringList titles;
+        for (const auto& item : window->Document().xInventoryItems())
+            titles << item->Title;
+        QCOMPARE(titles, (QStringList{"Dune", "Emma", "Ulysses"}));
+        window->SetContentsChanged(true);
+        window->PerformSaveDBAction();
+        QVERIFY(!window->ContentsChanged());
+        QVERIFY(mMessages.isEmpty());
+        Database db;
+        QVERIFY(db.open(file, Database::OpenMode::ReadOnly));
+        QCOMPARE(db.selectValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QCOMPARE(db.selectValue(QStringLiteral("SELECT group_concat(Value, ',') FROM (SELECT Value FROM ItemFields "
+                                               "WHERE Name = 'Title' ORDER BY Value)")).toString(),
+                 QStringLiteral("Dune,Emma,Ulysses"));
+        QCOMPARE(db.selectValue(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                                               "('ItemCredits', 'BorrowRecords', 'Configuration')")).toInt(), 3);
     }
 
     // A document whose field rows another program gave no type code, or a code of another kind:

@@ -364,9 +364,19 @@ bool LibraryDocument::HoldsLibraryTables(TK3DatabaseQOZ& db)
     QSet<QString> library;
     for (const QString& name : TK3DatabaseQOZ::TableNames())
         library.insert(folded(name));
+    // A table of one of those names counts only with the "UniqueID" column every library table has:
+    // another program's "Configuration" or "Collections" alone makes no library.
+    QStringList named;
     for (RowSet rows = db.WorkingDatabase->select(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
          !rows.atEnd(); rows.next()) {
         if (library.contains(folded(rows.text(0))))
+            named.append(rows.text(0));
+    }
+    for (const QString& table : std::as_const(named)) {
+        if (db.WorkingDatabase
+                ->selectValue(QStringLiteral("SELECT count(*) FROM pragma_table_info(?) WHERE name = 'UniqueID' COLLATE NOCASE"),
+                              {table})
+                .toLongLong() > 0)
             return true;
     }
     return false;

@@ -51,7 +51,8 @@ public:
 
     // "The database "<name>" is not a valid ... database." with its advice.
     static QString NotValidMessage(const FolderItem& file);
-    // True when db holds at least one of the library's tables (letter case ignored).
+    // True when db holds at least one of the library's tables (letter case ignored) with its
+    // "UniqueID" column.
     static bool HoldsLibraryTables(TK3DatabaseQOZ& db);
     // Documents of the older version-2 format, which can no longer be read.
     static bool IsOlderFormat(const FolderItem& file);
