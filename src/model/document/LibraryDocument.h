@@ -38,7 +38,9 @@ public:
     // memory kept meanwhile serves the window's first fill without new pages.
     bool HandBackFreedMemoryAfterLoad = true;
     // Reads every table of an open working database, repairs what is inconsistent, and fills the
-    // contents. Adds the tables the document lacks to the working copy first.
+    // contents. Adds the tables the document lacks to the working copy first. Two items of one ID
+    // (or two without one) cannot be repaired: that throws, and LoadFile refuses the document with
+    // its own message.
     virtual void LoadFile_FromDatabase(TK3DatabaseQOZ& db);
     // After the last table: every item, borrower or loan whose ID is empty, or that a later record
     // of its kind also has, receives a new ID; the last record read with an ID keeps it, with its
