@@ -392,11 +392,9 @@ bool LibraryDocument::HoldsLibraryTables(TK3DatabaseQOZ& db)
         if (library.contains(folded(rows.text(0))))
             named.append(rows.text(0));
     }
+    const QString withID = QStringLiteral("SELECT count(*) FROM pragma_table_info(?) WHERE name = 'UniqueID' COLLATE NOCASE");
     for (const QString& table : std::as_const(named)) {
-        if (db.WorkingDatabase
-                ->selectValue(QStringLiteral("SELECT count(*) FROM pragma_table_info(?) WHERE name = 'UniqueID' COLLATE NOCASE"),
-                              {table})
-                .toLongLong() > 0)
+        if (db.WorkingDatabase->selectValue(withID, {table}).toLongLong() > 0)
             return true;
     }
     return false;
