@@ -193,6 +193,7 @@ private slots:
     void autoSaveTickLeavesTheCellBeingTypedOpen();
     void windowsAreTheMappedOnes();
     void pictureWellTakesOnlyAWholePictureUpright();
+    void fieldRowsWithoutTypeCodesKeepTheirValuesThroughASave();
 
 private:
     // The named windows a user of the display sees, and what the display tells of them.
@@ -783,6 +784,102 @@ void tst_ProgramWindow::markAsBorrowedLendsTheSelectedItem()
     QCOMPARE(loan->ParentItemUID, saved->xInventoryItems().first()->UniqueID);
     QCOMPARE(loan->ParentBorrowerUID, saved->xBorrowers().first()->UniqueID);
     stopProgram();
+}
+
+// A document whose field rows another program left without their type codes: its one item is
+// selected in the list, Item > Duplicate (Ctrl+D), File > Save (Ctrl+S): the saved document holds
+// the item with every value it was written with, and its copy with them too.
+void tst_ProgramWindow::fieldRowsWithoutTypeCodesKeepTheirValuesThroughASave()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const QString path = dir.filePath(QStringLiteral("Typeless.tk3"));
+    QString id;
+    {
+        LibraryDocument document;
+        QVERIFY(document.LoadFile(FolderItem()));
+        auto item = std::make_shared<TK3Record>(TK3Record::KindMovie);
+        item->UniqueID = id = document.GenerateNewUIDItem();
+        item->Title = QStringLiteral("Island of the River");
+        item->Genre = QStringLiteral("Drama");
+        item->DateAdded = QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6), QTimeZone::utc());
+        item->ListPrice = 12.5;
+        item->Quantity = 3;
+        item->ProductImage = EncodedPicture(PictureFixtures::banded(40, 30));
+        document.AddItem(item);
+        QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
+    }
+    // Each field row of an item: its name, type, value and picture bytes.
+    const auto rowsOf = [&path](const QString& owner) {
+        QStringList rows;
+        Database db;
+        if (!db.open(path, Database::OpenMode::ReadOnly))
+            return rows;
+        for (RowSet rs = db.select(QStringLiteral("SELECT Name || '|' || ifnull(Type, '') || '|' || ifnull(Value, '') || '|' "
+                                                  "|| ifnull(hex(ValuePicture), '') FROM ItemFields "
+                                                  "WHERE ParentRecordUID = ? ORDER BY Name"),
+                                   {owner});
+             !rs.atEnd(); rs.next())
+            rows << rs.text(0);
+        return rows;
+    };
+    const QStringList written = rowsOf(id);
+    QCOMPARE(written.size(), 6);
+    {
+        Database db;
+        QVERIFY(db.open(path, Database::OpenMode::ReadWrite));
+        QVERIFY(db.execute(QStringLiteral("UPDATE ItemFields SET Type = NULL")));
+    }
+    const auto itemsInFile = [&path] {
+        Database db;
+        return db.open(path, Database::OpenMode::ReadOnly)
+                   ? db.selectValue(QStringLiteral("SELECT count(*) FROM EntireInventory")).toInt()
+                   : 0;
+    };
+
+    const XWindow library = startOnDocument(path, QStringLiteral("Typeless"));
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    showAsList(library);
+    // Clicks down the list, under its header row, until one selects the item and Ctrl+D copies it
+    // and Ctrl+S saves the copy (File > Save is offered only once something changed).
+    QVERIFY(holdFocus(library.id));
+    for (int y = 85; y < library.height - 20 && itemsInFile() < 2; y += 12) {
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id,
+                         QString::number(library.width * 2 / 3), QString::number(y), QStringLiteral("click"),
+                         QStringLiteral("1")}));
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("--window"), library.id, QStringLiteral("ctrl+d")}));
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("--window"), library.id, QStringLiteral("ctrl+s")}));
+        QTest::qWaitFor([&] { return itemsInFile() >= 2; }, 600);
+    }
+    QVERIFY2(QTest::qWaitFor([&] { return itemsInFile() >= 2; }, kPerTry), "no click, Ctrl+D and Ctrl+S saved a copy");
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+
+    Database db;
+    QVERIFY(db.open(path, Database::OpenMode::ReadOnly));
+    QCOMPARE(db.selectValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    QCOMPARE(rowsOf(id), written);
+    // Every copy (a click on the copy and a key taken twice make two) has the values too.
+    QStringList copies;
+    for (RowSet rs = db.select(QStringLiteral("SELECT UniqueID FROM EntireInventory WHERE UniqueID <> ?"), {id}); !rs.atEnd();
+         rs.next())
+        copies << rs.text(0);
+    QVERIFY(!copies.isEmpty());
+    for (const QString& copy : std::as_const(copies)) {
+        QVERIFY(db.selectValue(QStringLiteral("SELECT group_concat(Name || '=' || Value, ', ') FROM (SELECT Name, Value FROM "
+                                              "ItemFields WHERE ParentRecordUID = ? AND Name IN ('Title', 'Genre', 'ListPrice', "
+                                              "'Quantity') ORDER BY Name)"),
+                               {copy})
+                    .toString()
+                    .startsWith(QStringLiteral("Genre=Drama, ListPrice=12.5, Quantity=3, Title=Island of the River copy")));
+        QCOMPARE(db.selectValue(QStringLiteral("SELECT ValuePicture FROM ItemFields WHERE ParentRecordUID = ? AND "
+                                               "Name = 'ProductImage'"),
+                                {copy})
+                     .toByteArray()
+                     .toHex()
+                     .toUpper(),
+                 written.filter(QStringLiteral("ProductImage|")).value(0).section(QLatin1Char('|'), 3).toLatin1());
+    }
 }
 
 // In the check-out window's due date, "0" then "1" in the month and "0" then "5" in the day give

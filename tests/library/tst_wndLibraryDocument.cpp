@@ -2,17 +2,25 @@
 // opened, the name, title, recent list and home setting after a save, and the window state kept
 // per document path. Real windows offscreen, real documents in a temporary folder.
 #include "AppRecentFiles.h"
+#include "BookLibraryFile.h"
 #include "CoreAutoComplete.h"
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
 #include "Database.h"
+#include "DefaultLocale.h"
 #include "FileDialogPresenter.h"
+#include "LibraryContents.h"
 #include "LibraryDocument.h"
 #include "LocalPreferences.h"
+#include "PictureFixtures.h"
+#include "RowSet.h"
 #include "SettingsStore.h"
 #include "SmartFolderItemQOZ.h"
 #include "TK3BorrowerAccount.h"
+#include "TK3BorrowRecord.h"
+#include "TK3Collection.h"
 #include "TK3Record.h"
+#include "TK3RecordMusicTrack.h"
 #include "Unprivileged.h"
 #include "wndDetected.h"
 #include "wndLibrary.h"
@@ -188,20 +196,37 @@ private slots:
     void refusedFileClosesOnlyItsWindow_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("foreign SQLite database") << "foreign";
-        QTest::newRow("not a database") << "text";
-        QTest::newRow("older format") << "older";
+        QTest::addColumn<QString>("script"); // the tables of a foreign SQLite database
+        QTest::newRow("foreign SQLite database") << "foreign" << "CREATE TABLE Ledger (Amount REAL)";
+        // Tables of a library's names without the columns of the library's tables.
+        QTest::newRow("foreign Configuration and Notes")
+            << "foreign"
+            << "CREATE TABLE Configuration(key TEXT, value TEXT); INSERT INTO Configuration VALUES('theme', 'dark');"
+               "CREATE TABLE Notes(id INTEGER PRIMARY KEY, body TEXT);"
+               "INSERT INTO Notes(body) VALUES('my important note');";
+        QTest::newRow("foreign Collections and Items")
+            << "foreign"
+            << "CREATE TABLE Collections(id INTEGER PRIMARY KEY, name TEXT); INSERT INTO Collections(name) VALUES('Stamps');"
+               "CREATE TABLE Items(id INTEGER PRIMARY KEY, title TEXT); INSERT INTO Items(title) VALUES('Penny Black');";
+        QTest::newRow("foreign with every library name, no UniqueID")
+            << "foreign"
+            << "CREATE TABLE EntireInventory(id, RecordType); CREATE TABLE ItemFields(ParentRecordUID, Name, Value);"
+               "CREATE TABLE BorrowRecords(id); CREATE TABLE Collections(id); CREATE TABLE Configuration(id);"
+               "INSERT INTO EntireInventory VALUES(1, 0);";
+        QTest::newRow("not a database") << "text" << "";
+        QTest::newRow("older format") << "older" << "";
     }
 
     void refusedFileClosesOnlyItsWindow()
     {
         QFETCH(QString, kind);
+        QFETCH(QString, script);
         QString file;
         if (kind == QLatin1String("foreign")) {
             file = path(QStringLiteral("Accounts.tk3"));
             Database db;
             QVERIFY(db.open(file));
-            QVERIFY(db.execute(QStringLiteral("CREATE TABLE Ledger (Amount REAL)")));
+            QVERIFY2(db.executeScript(script), qPrintable(db.errorMessage()));
             db.close();
         } else {
             file = path(kind == QLatin1String("older") ? QStringLiteral("Old Library.skdb")
@@ -242,6 +267,332 @@ private slots:
         QFile in(file);
         QVERIFY(in.open(QIODevice::ReadOnly));
         QCOMPARE(in.readAll(), before);
+    }
+
+    // IDs repeated in a document (two documents merged by another program, a row copied). Two items
+    // of one ID, or two without one, are refused at the open: their field and part rows name them
+    // alike, so what is stored for each cannot be told apart. One item without an ID, and repeated
+    // loan, borrower or collection IDs, are repaired: the document opens and saves whole.
+    void repeatedIDs_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("refusal"); // the message's detail; empty: the document opens
+        QTest::addColumn<QString>("loans");   // each saved loan's item and borrower, as linked
+        const QString linked = QStringLiteral("Lantern & Forest:Borrower B1 / Pixelwave Smart Watch M219:Borrower B2 / "
+                                              "Signed Teapot:Borrower B1 / Lantern & Forest:Borrower B2");
+        const QString lantern = QStringLiteral("1E398F1012BD4ACEBAECBD389BE4BCFC");
+        const QString watch = QStringLiteral("7D0C1F8E2B0A4E7A9C1D2E3F4A5B6C7D");
+        const QString told = QStringLiteral("; what is stored for them cannot be told apart. The file has not been changed.");
+        QString rename;
+        for (const char* table : {"ItemFields", "ItemCredits", "ItemReviews", "ItemProperties", "ItemGeneralValues",
+                                  "ItemMusicTracks"})
+            rename += QStringLiteral("UPDATE %1 SET ParentRecordUID = '%3' WHERE ParentRecordUID = '%2';")
+                          .arg(QLatin1String(table), watch, lantern);
+        QTest::newRow("two items with their rows")
+            << QStringLiteral("UPDATE EntireInventory SET UniqueID = '%2' WHERE UniqueID = '%1';").arg(watch, lantern) + rename
+            << QStringLiteral("Two items in it have the ID ") + lantern + told << "";
+        QTest::newRow("two items, one ID in other letters")
+            << QStringLiteral("UPDATE EntireInventory SET UniqueID = lower('%2') WHERE UniqueID = '%1';").arg(watch, lantern)
+            << QStringLiteral("Two items in it have the ID ") + lantern.toLower() + told << "";
+        QTest::newRow("two items with no ID")
+            << QStringLiteral("UPDATE EntireInventory SET UniqueID = NULL WHERE UniqueID IN ('%1', '%2');").arg(watch, lantern)
+            << QStringLiteral("Two items in it have no ID") + told << "";
+        QTest::newRow("one item with no ID")
+            << QStringLiteral("UPDATE EntireInventory SET UniqueID = '' WHERE UniqueID = '%1';"
+                              "UPDATE ItemFields SET ParentRecordUID = '' WHERE ParentRecordUID = '%1';").arg(watch)
+            << "" << QString(linked).replace(QLatin1String("Pixelwave Smart Watch M219"), QLatin1String("-"));
+        QTest::newRow("four loans of one ID") << "UPDATE BorrowRecords SET UniqueID = 'L1';" << "" << linked;
+        // The later borrower keeps the ID, and the loans that name it.
+        QTest::newRow("two borrowers of one ID") << "UPDATE BorrowerAccounts SET UniqueID = 'B1' WHERE UniqueID = 'B2';"
+                                                 << ""
+                                                 << "Lantern & Forest:Borrower B2 / Pixelwave Smart Watch M219:- / "
+                                                    "Signed Teapot:Borrower B2 / Lantern & Forest:-";
+        QTest::newRow("two collections of one ID") << "UPDATE Collections SET UniqueID = 'C-SHELF' WHERE UniqueID = 'C-BOX';"
+                                                   << "" << linked;
+        QTest::newRow("as written") << "" << "" << linked;
+    }
+
+    void repeatedIDs()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, refusal);
+        QFETCH(QString, loans);
+        const QString file = path(QStringLiteral("Merged.tk3"));
+        {
+            LibraryDocument doc;
+            QVERIFY(doc.LoadFile(FolderItem()));
+            auto item = [&](qint64 kind, const QString& id, const QString& title, const QString& format) {
+                auto i = std::make_shared<TK3Record>(kind);
+                i->UniqueID = id;
+                i->Title = title;
+                i->MediaFormat = format;
+                doc.AddItem(i);
+                return i;
+            };
+            auto album = item(TK3Record::KindMusic, QStringLiteral("1E398F1012BD4ACEBAECBD389BE4BCFC"),
+                              QStringLiteral("Lantern & Forest"), QStringLiteral("MP3 Download"));
+            for (int t = 1; t <= 11; ++t) {
+                TK3RecordMusicTrack track;
+                track.Name = QStringLiteral("Track %1").arg(t);
+                album->z_MusicTracks.append(track);
+            }
+            item(TK3Record::KindElectronics, QStringLiteral("7D0C1F8E2B0A4E7A9C1D2E3F4A5B6C7D"),
+                 QStringLiteral("Pixelwave Smart Watch M219"), QStringLiteral("Boxed"));
+            item(TK3Record::KindMiscellaneous, QStringLiteral("A0B1C2D3E4F5061728394A5B6C7D8E9F"),
+                 QStringLiteral("Signed Teapot"), QString());
+            QList<LibraryContents::BorrowerPtr> borrowers;
+            for (const char* id : {"B1", "B2"}) {
+                auto b = std::make_shared<TK3BorrowerAccount>();
+                b->UniqueID = QLatin1String(id);
+                b->FirstName = QStringLiteral("Borrower ") + QLatin1String(id);
+                borrowers << b;
+            }
+            doc.SetBorrowers(borrowers);
+            QList<LibraryContents::LoanPtr> loans;
+            const QStringList itemIDs = {"1E398F1012BD4ACEBAECBD389BE4BCFC", "7D0C1F8E2B0A4E7A9C1D2E3F4A5B6C7D",
+                                         "A0B1C2D3E4F5061728394A5B6C7D8E9F", "1E398F1012BD4ACEBAECBD389BE4BCFC"};
+            for (int l = 0; l < 4; ++l) {
+                auto loan = std::make_shared<TK3BorrowRecord>();
+                loan->UniqueID = QStringLiteral("L%1").arg(l + 1);
+                loan->ParentItemUID = itemIDs.at(l);
+                loan->ParentBorrowerUID = l % 2 ? QStringLiteral("B2") : QStringLiteral("B1");
+                loans << loan;
+            }
+            doc.SetBorrowRecords(loans);
+            QList<LibraryContents::CollectionPtr> collections = doc.xCollections();
+            for (const char* id : {"C-SHELF", "C-BOX"}) {
+                auto c = std::make_shared<TK3Collection>(QLatin1String(id).mid(2));
+                c->UniqueID = QLatin1String(id);
+                c->MemberUIDs = {QStringLiteral("A0B1C2D3E4F5061728394A5B6C7D8E9F")};
+                collections << c;
+            }
+            doc.SetCollections(collections);
+            QVERIFY(doc.WriteDocumentFile(FolderItem(file), {}, false));
+        }
+        if (!script.isEmpty()) {
+            Database db;
+            QVERIFY(db.open(file, Database::OpenMode::ReadWrite));
+            QVERIFY2(db.executeScript(script), qPrintable(db.errorMessage()));
+        }
+        const QByteArray before = bytes(file);
+
+        auto window = std::make_unique<wndLibrary>();
+        QSignalSpy closed(window.get(), &WindowQOZ::closedQOZ);
+        window->LoadFile(FolderItem(file));
+        if (!refusal.isEmpty()) {
+            QCOMPARE(mMessages.size(), 1);
+            QCOMPARE(mMessages.first().headline, QStringLiteral("The database \"Merged.tk3\" could not be opened."));
+            QCOMPARE(mMessages.first().detail, refusal);
+            QCOMPARE(mMessages.first().parent, window.get());
+            QCOMPARE(closed.count(), 1);
+            QVERIFY(!window->FullyLoaded);
+            QVERIFY(window->Document().xInventoryItems().isEmpty());
+            QCOMPARE(bytes(file), before);
+            return;
+        }
+        QVERIFY(mMessages.isEmpty());
+        QVERIFY(window->FullyLoaded);
+        window->SetContentsChanged(true);
+        window->PerformSaveDBAction();
+        QVERIFY(!window->ContentsChanged());
+        QVERIFY(mMessages.isEmpty());
+
+        // Every record saved, each under an ID of its own, with its own values and links.
+        Database db;
+        QVERIFY(db.open(file, Database::OpenMode::ReadOnly));
+        QCOMPARE(db.selectValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        auto value = [&](const QString& sql) { return db.selectValue(sql).toString(); };
+        for (const QString table : {"EntireInventory", "BorrowRecords", "BorrowerAccounts", "Collections"}) {
+            QCOMPARE(value(QStringLiteral("SELECT count(DISTINCT lower(UniqueID)) = count(*) AND min(length(UniqueID)) > 0 "
+                                          "FROM %1").arg(table)), QStringLiteral("1"));
+        }
+        QCOMPARE(value("SELECT count(*) FROM EntireInventory"), QStringLiteral("3"));
+        QCOMPARE(value("SELECT group_concat(t, ' / ') FROM (SELECT i.RecordType || ':' || f.Value || ':' || "
+                       "ifnull((SELECT m.Value FROM ItemFields m WHERE m.ParentRecordUID = i.UniqueID AND "
+                       "m.Name = 'MediaFormat'), '') || ':' || (SELECT count(*) FROM ItemMusicTracks k WHERE "
+                       "k.ParentRecordUID = i.UniqueID) AS t FROM EntireInventory i JOIN ItemFields f ON "
+                       "f.ParentRecordUID = i.UniqueID AND f.Name = 'Title' ORDER BY f.Value)"),
+                 QStringLiteral("3:Lantern & Forest:MP3 Download:11 / 4:Pixelwave Smart Watch M219:Boxed:0 / "
+                                "7:Signed Teapot::0"));
+        QCOMPARE(value("SELECT count(*) FROM BorrowRecords"), QStringLiteral("4"));
+        QCOMPARE(value("SELECT group_concat(t, ' / ') FROM (SELECT ifnull(f.Value, '-') || ':' || ifnull(b.FirstName, '-') "
+                       "AS t FROM BorrowRecords l LEFT JOIN ItemFields f ON f.ParentRecordUID = l.ParentItemUID "
+                       "AND f.Name = 'Title' LEFT JOIN BorrowerAccounts b ON b.UniqueID = l.ParentBorrowerUID "
+                       "ORDER BY l.RawID)"),
+                 loans);
+        QCOMPARE(value("SELECT count(*) FROM BorrowerAccounts"), QStringLiteral("2"));
+        QCOMPARE(value("SELECT count(*) FROM Collections WHERE Name IN ('SHELF', 'BOX')"), QStringLiteral("2"));
+    }
+
+    // A library that lacks some of its tables (an older or a trimmed document) opens with its items,
+    // and its save writes them into a whole library.
+    void libraryLackingTablesOpens_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::newRow("as written") << "";
+        QTest::newRow("without ItemCredits and BorrowRecords") << "DROP TABLE ItemCredits; DROP TABLE BorrowRecords;";
+        QTest::newRow("item tables alone")
+            << "DROP TABLE Configuration; DROP TABLE Collections; DROP TABLE CollectionConditions;"
+               "DROP TABLE CollectionColumns; DROP TABLE BorrowerAccounts; DROP TABLE BorrowRecords;"
+               "DROP TABLE ItemCredits; DROP TABLE ItemReviews; DROP TABLE ItemProperties;"
+               "DROP TABLE ItemGeneralValues; DROP TABLE ItemMusicTracks;";
+        QTest::newRow("UniqueID in other letters") << "ALTER TABLE EntireInventory RENAME COLUMN UniqueID TO uniqueid;";
+    }
+
+    void libraryLackingTablesOpens()
+    {
+        QFETCH(QString, script);
+        const QString file = path(QStringLiteral("Trimmed.tk3"));
+        QVERIFY(TestSupport::writeBooks(file, {QStringLiteral("Dune"), QStringLiteral("Emma"), QStringLiteral("Ulysses")}));
+        if (!script.isEmpty()) {
+            Database db;
+            QVERIFY(db.open(file, Database::OpenMode::ReadWrite));
+            QVERIFY2(db.executeScript(script), qPrintable(db.errorMessage()));
+        }
+        auto window = openWindow(file);
+        QVERIFY(mMessages.isEmpty());
+        QVERIFY(window->FullyLoaded);
+        QStringList titles;
+        for (const auto& item : window->Document().xInventoryItems())
+            titles << item->Title;
+        QCOMPARE(titles, (QStringList{"Dune", "Emma", "Ulysses"}));
+        window->SetContentsChanged(true);
+        window->PerformSaveDBAction();
+        QVERIFY(!window->ContentsChanged());
+        QVERIFY(mMessages.isEmpty());
+        Database db;
+        QVERIFY(db.open(file, Database::OpenMode::ReadOnly));
+        QCOMPARE(db.selectValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QCOMPARE(db.selectValue(QStringLiteral("SELECT group_concat(Value, ',') FROM (SELECT Value FROM ItemFields "
+                                               "WHERE Name = 'Title' ORDER BY Value)")).toString(),
+                 QStringLiteral("Dune,Emma,Ulysses"));
+        QCOMPARE(db.selectValue(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                                               "('ItemCredits', 'BorrowRecords', 'Configuration')")).toInt(), 3);
+    }
+
+    // A document whose field rows another program gave no type code, or a code of another kind:
+    // opened in a window, another item edited and saved, the item keeps every value it was written
+    // with. Each row's change is made to the file before it is opened.
+    void fieldRowCodesKeepTheirValuesThroughASave_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("saved"); // rows of the item saved otherwise than written
+        QTest::newRow("fixture unchanged") << "" << "" << QStringList();
+        QTest::newRow("no Type column") << "ALTER TABLE ItemFields DROP COLUMN Type" << "" << QStringList();
+        QTest::newRow("Type NULL") << "UPDATE ItemFields SET Type = NULL" << "" << QStringList();
+        QTest::newRow("Type 0") << "UPDATE ItemFields SET Type = 0" << "" << QStringList();
+        QTest::newRow("Type 99") << "UPDATE ItemFields SET Type = 99" << "" << QStringList();
+        QTest::newRow("codes stored as text") << "UPDATE ItemFields SET Type = CAST(Type AS TEXT)" << ""
+                                              << QStringList();
+        QTest::newRow("Title of Type 3") << "UPDATE ItemFields SET Type = 3 WHERE Name = 'Title'" << ""
+                                         << QStringList();
+        QTest::newRow("Genre of Type 5") << "UPDATE ItemFields SET Type = 5 WHERE Name = 'Genre'" << ""
+                                         << QStringList();
+        QTest::newRow("ProductImage of Type 8") << "UPDATE ItemFields SET Type = 8 WHERE Name = 'ProductImage'"
+                                                << "" << QStringList();
+        QTest::newRow("DateAdded of Type 3") << "UPDATE ItemFields SET Type = 3 WHERE Name = 'DateAdded'" << ""
+                                             << QStringList();
+        QTest::newRow("LinkToFile of Type 8") << "UPDATE ItemFields SET Type = 8 WHERE Name = 'LinkToFile'" << ""
+                                              << QStringList();
+        QTest::newRow("Rental yes of Type 8")
+            << "UPDATE ItemFields SET Type = 8, Value = 'yes' WHERE Name = 'Rental'" << "" << QStringList();
+        QTest::newRow("Quantity 12 of Type 8")
+            << "UPDATE ItemFields SET Type = 8, Value = '12' WHERE Name = 'Quantity'" << ""
+            << QStringList{"Quantity|integer|3|12|"};
+        QTest::newRow("Quantity lots of Type 3")
+            << "UPDATE ItemFields SET Value = 'lots' WHERE Name = 'Quantity'" << ""
+            << QStringList{"Quantity|integer|3|0|"};
+        QTest::newRow("ListPrice of Type 8 under de_DE")
+            << "UPDATE ItemFields SET Type = 8, Value = '12,5' WHERE Name = 'ListPrice'" << "de_DE" << QStringList();
+    }
+
+    void fieldRowCodesKeepTheirValuesThroughASave()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, locale);
+        QFETCH(QStringList, saved);
+        std::optional<TestSupport::DefaultLocale> userLocale;
+        if (!locale.isEmpty())
+            userLocale.emplace(QLocale(locale));
+        const QString file = path(QStringLiteral("Fields.tk3"));
+        const QString linked = path(QStringLiteral("Trailer.txt"));
+        {
+            QFile out(linked);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write("a trailer\n");
+        }
+        QString islandID;
+        QString otherID;
+        {
+            LibraryDocument doc;
+            QVERIFY(doc.LoadFile(FolderItem()));
+            auto island = std::make_shared<TK3Record>(TK3Record::KindMovie);
+            island->UniqueID = islandID = doc.GenerateNewUIDItem();
+            island->Title = QStringLiteral("Island of the River");
+            island->Genre = QStringLiteral("Drama");
+            island->DateAdded = QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6), QTimeZone::utc());
+            island->ListPrice = 12.5;
+            island->Quantity = 3;
+            island->Rental = true;
+            island->ProductImage = EncodedPicture(PictureFixtures::banded(40, 30));
+            island->LinkToFile = SmartFolderItemQOZ::Create(FolderItem(linked));
+            doc.AddItem(island);
+            auto other = std::make_shared<TK3Record>(TK3Record::KindBook);
+            other->UniqueID = otherID = doc.GenerateNewUIDItem();
+            other->Title = QStringLiteral("Lantern & Forest");
+            doc.AddItem(other);
+            QVERIFY(doc.WriteDocumentFile(FolderItem(file), {}, false));
+        }
+        // Each stored row of the item: name, the storage class and value of its type, its value
+        // and its picture bytes.
+        auto rowsOf = [&](const QString& id) {
+            QStringList rows;
+            Database db;
+            if (!db.open(file, Database::OpenMode::ReadOnly))
+                return QStringList{db.errorMessage()};
+            for (RowSet rs = db.select(QStringLiteral("SELECT Name || '|' || typeof(Type) || '|' || ifnull(Type, '') "
+                                                      "|| '|' || ifnull(Value, '') || '|' || ifnull(hex(ValuePicture), '') "
+                                                      "FROM ItemFields WHERE ParentRecordUID = ? ORDER BY Name"),
+                                       {id});
+                 !rs.atEnd(); rs.next())
+                rows << rs.text(0);
+            return rows;
+        };
+        QStringList expected = rowsOf(islandID);
+        QCOMPARE(expected.size(), 8);
+        for (const QString& row : std::as_const(saved)) {
+            const QString name = row.section(QLatin1Char('|'), 0, 0);
+            for (QString& written : expected) {
+                if (written.section(QLatin1Char('|'), 0, 0) == name)
+                    written = row;
+            }
+        }
+        if (!change.isEmpty()) {
+            Database db;
+            QVERIFY(db.open(file, Database::OpenMode::ReadWrite));
+            QVERIFY2(db.execute(change), qPrintable(db.errorMessage()));
+        }
+
+        auto window = openWindow(file);
+        QVERIFY(mMessages.isEmpty());
+        QVERIFY(window->FullyLoaded);
+        QCOMPARE(window->Document().ItemWithID(islandID)->GetItemName(), QStringLiteral("Island of the River"));
+        window->Document().ItemWithID(otherID)->Genre = QStringLiteral("Poetry");
+        window->SetContentsChanged(true);
+        window->PerformSaveDBAction();
+        QVERIFY(!window->ContentsChanged());
+        QVERIFY(mMessages.isEmpty());
+
+        {
+            Database db;
+            QVERIFY(db.open(file, Database::OpenMode::ReadOnly));
+            QCOMPARE(db.selectValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+            QCOMPARE(db.selectValue(QStringLiteral("SELECT Value FROM ItemFields WHERE ParentRecordUID = ? "
+                                                   "AND Name = 'Genre'"), {otherID}).toString(),
+                     QStringLiteral("Poetry"));
+        }
+        QCOMPARE(rowsOf(islandID), expected);
     }
 
     void opensDocumentAndStartsSetUp()

@@ -303,8 +303,11 @@ private slots:
         QVERIFY(db.SetupDatabase());
         bool repair = false;
         QList<QString> keys;
-        const Items read = LibraryItemStorage::LoadItems(db, &repair, readers, &keys);
+        std::optional<QString> repeated;
+        const Items read = LibraryItemStorage::LoadItems(db, &repair, readers, &keys, &repeated);
         QVERIFY(repair);
+        // The first repeat read is told, as the later item holds its ID.
+        QCOMPARE(repeated, std::optional<QString>(written.at(3000)->UniqueID));
         QCOMPARE(read.size(), written.size());
         QCOMPARE(keys.size(), read.size());
         for (const qsizetype i : {qsizetype(0), qsizetype(10), qsizetype(3000), qsizetype(5900), read.size() - 1})
@@ -322,6 +325,41 @@ private slots:
         // Every other item as written.
         QCOMPARE(read.at(11)->Title, written.at(11)->Title);
         QCOMPARE(read.at(11)->Credits.size(), written.at(11)->Credits.size());
+    }
+
+    // Which identity a load tells as repeated: an empty one alone is no repeat (it is repaired),
+    // two empty ones are, and IDs that differ in letter case only are one ID.
+    void repeatedIdentityIsTold_data()
+    {
+        QTest::addColumn<QString>("ids"); // the EntireInventory UniqueID cells as SQL writes them
+        QTest::addColumn<bool>("repair");
+        QTest::addColumn<QString>("repeated"); // "-": none
+        QTest::newRow("distinct") << "'a', 'b'" << false << "-";
+        QTest::newRow("one empty") << "'a', ''" << true << "-";
+        QTest::newRow("one NULL") << "NULL, 'a'" << true << "-";
+        QTest::newRow("two empty") << "'', 'a', ''" << true << "";
+        QTest::newRow("NULL and empty") << "NULL, ''" << true << "";
+        QTest::newRow("letter case") << "'abc', 'b', 'ABC'" << true << "ABC";
+        QTest::newRow("first repeat told") << "'a', 'b', 'b', 'a'" << true << "b";
+    }
+    void repeatedIdentityIsTold()
+    {
+        QFETCH(QString, ids);
+        QFETCH(bool, repair);
+        QFETCH(QString, repeated);
+        TK3DatabaseQOZ db;
+        QVERIFY(db.SetupDatabase());
+        QStringList rows;
+        for (const QString& id : ids.split(QStringLiteral(", ")))
+            rows << QStringLiteral("(%1, 1)").arg(id);
+        QVERIFY(db.WorkingDatabase->execute(QStringLiteral("INSERT INTO EntireInventory (UniqueID, RecordType) VALUES ")
+                                            + rows.join(QStringLiteral(", "))));
+        bool needsRepair = false;
+        std::optional<QString> told;
+        const Items read = LibraryItemStorage::LoadItems(db, &needsRepair, 1, nullptr, &told);
+        QCOMPARE(read.size(), rows.size());
+        QCOMPARE(needsRepair, repair);
+        QCOMPARE(told, repeated == QLatin1String("-") ? std::nullopt : std::optional<QString>(repeated));
     }
 
     // A document whose items' rows carry rowids far from where this program puts them (rows another

@@ -679,40 +679,76 @@ private slots:
     void fieldRowTypes_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<qint64>("type");
+        QTest::addColumn<QString>("type"); // the Type cell as SQL writes it; empty: the table has no Type column
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QVariant>("expected");
-        QTest::newRow("type 2") << "Quantity" << qint64(2) << QVariant("5") << QVariant(qint64(5));
-        QTest::newRow("type 3") << "SaleStatus" << qint64(3) << QVariant("-3") << QVariant(qint64(-3));
-        QTest::newRow("type 7") << "LastUsed" << qint64(7) << QVariant("2001-02-03 04:05:06")
+        const QDateTime added(QDate(2001, 2, 3), QTime(4, 5, 6), QTimeZone::utc());
+        QTest::newRow("type 2") << "Quantity" << "2" << QVariant("5") << QVariant(qint64(5));
+        QTest::newRow("type 3") << "SaleStatus" << "3" << QVariant("-3") << QVariant(qint64(-3));
+        QTest::newRow("type 7") << "LastUsed" << "7" << QVariant("2001-02-03 04:05:06")
                                 << QVariant(QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)).toSecsSinceEpoch());
-        QTest::newRow("type 38") << "LastUsed" << qint64(38) << QVariant("2001-02-03T04:05:06Z")
-                                 << QVariant(QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6), QTimeZone::utc()).toSecsSinceEpoch());
-        QTest::newRow("type 99 clears text") << "Title" << qint64(99) << QVariant("kept?") << QVariant(QString());
-        QTest::newRow("null type") << "Title" << qint64(-1) << QVariant("kept?") << QVariant(QString());
-        QTest::newRow("null value") << "Title" << qint64(8) << QVariant() << QVariant(QString());
-        QTest::newRow("empty date") << "DateAdded" << qint64(38) << QVariant("") << QVariant();
-        QTest::newRow("type 5") << "ListPrice" << qint64(5) << QVariant("0.1") << QVariant(0.1);
-        QTest::newRow("type 4") << "RatingPersonal" << qint64(4) << QVariant("4.3") << QVariant(4.3f);
-        QTest::newRow("true") << "Rental" << qint64(11) << QVariant("True") << QVariant(true);
-        QTest::newRow("picture null") << "ProductImage" << qint64(-501) << QVariant("") << QVariant();
+        QTest::newRow("type 38") << "LastUsed" << "38" << QVariant("2001-02-03T04:05:06Z")
+                                 << QVariant(added.toSecsSinceEpoch());
+        QTest::newRow("type 99 keeps text") << "Title" << "99" << QVariant("kept?") << QVariant("kept?");
+        QTest::newRow("null type") << "Title" << "NULL" << QVariant("kept?") << QVariant("kept?");
+        QTest::newRow("type 0") << "Title" << "0" << QVariant("kept?") << QVariant("kept?");
+        QTest::newRow("no type column") << "Title" << "" << QVariant("kept?") << QVariant("kept?");
+        QTest::newRow("title of type 3") << "Title" << "3" << QVariant("Dune") << QVariant("Dune");
+        QTest::newRow("title of type 11") << "Title" << "11" << QVariant("Maybe") << QVariant("Maybe");
+        QTest::newRow("title of type 38") << "Title" << "38" << QVariant("2001-02-03T04:05:06Z")
+                                          << QVariant("2001-02-03T04:05:06Z");
+        QTest::newRow("genre of type 5") << "Genre" << "5" << QVariant("Jazz") << QVariant("Jazz");
+        QTest::newRow("date of type 3") << "DateAdded" << "3" << QVariant("2001-02-03T04:05:06Z")
+                                        << QVariant(added.toSecsSinceEpoch());
+        QTest::newRow("date of type 8") << "DateAdded" << "8" << QVariant("2001-02-03T04:05:06Z")
+                                        << QVariant(added.toSecsSinceEpoch());
+        QTest::newRow("date of null type") << "DateAdded" << "NULL" << QVariant("2001-02-03T04:05:06Z")
+                                           << QVariant(added.toSecsSinceEpoch());
+        QTest::newRow("code stored as text") << "Quantity" << "'8'" << QVariant("12") << QVariant(qint64(12));
+        QTest::newRow("code stored as text 3") << "Title" << "'3'" << QVariant("kept?") << QVariant("kept?");
+        QTest::newRow("quantity of type 8") << "Quantity" << "8" << QVariant("12") << QVariant(qint64(12));
+        QTest::newRow("quantity lots of type 3") << "Quantity" << "3" << QVariant("lots") << QVariant(qint64(0));
+        QTest::newRow("quantity of type 99") << "Quantity" << "99" << QVariant("12") << QVariant(qint64(12));
+        QTest::newRow("quantity of type 11") << "Quantity" << "11" << QVariant("12") << QVariant(qint64(12));
+        QTest::newRow("rental yes of type 8") << "Rental" << "8" << QVariant("yes") << QVariant(true);
+        QTest::newRow("rental of type 3") << "Rental" << "3" << QVariant("1") << QVariant(true);
+        QTest::newRow("rental of null type") << "Rental" << "NULL" << QVariant("True") << QVariant(true);
+        QTest::newRow("price of null type") << "ListPrice" << "NULL" << QVariant("0.1") << QVariant(0.1);
+        QTest::newRow("price of type 38") << "ListPrice" << "38" << QVariant("0.1") << QVariant(0.1);
+        QTest::newRow("rating of type 99") << "RatingPersonal" << "99" << QVariant("4.3") << QVariant(4.3f);
+        QTest::newRow("sort direction of type 8") << "PropertiesSortDirection" << "8" << QVariant("-1")
+                                                  << QVariant(qint64(-1));
+        QTest::newRow("sort direction of null type") << "PropertiesSortDirection" << "NULL" << QVariant("-1")
+                                                     << QVariant(qint64(-1));
+        QTest::newRow("null value") << "Title" << "8" << QVariant() << QVariant(QString());
+        QTest::newRow("empty date") << "DateAdded" << "38" << QVariant("") << QVariant();
+        QTest::newRow("type 5") << "ListPrice" << "5" << QVariant("0.1") << QVariant(0.1);
+        QTest::newRow("type 4") << "RatingPersonal" << "4" << QVariant("4.3") << QVariant(4.3f);
+        QTest::newRow("true") << "Rental" << "11" << QVariant("True") << QVariant(true);
+        QTest::newRow("picture null") << "ProductImage" << "-501" << QVariant("") << QVariant();
+        QTest::newRow("picture of type 8, none stored") << "ProductImage" << "8" << QVariant("") << QVariant();
     }
 
     void fieldRowTypes()
     {
         QFETCH(QString, name);
-        QFETCH(qint64, type);
+        QFETCH(QString, type);
         QFETCH(QVariant, value);
         QFETCH(QVariant, expected);
         TK3DatabaseQOZ db;
         QVERIFY(db.SetupDatabase());
         Database& wd = *db.WorkingDatabase;
         QVERIFY(wd.execute("INSERT INTO EntireInventory (UniqueID, RecordType) VALUES ('a', 0)"));
-        QVERIFY(wd.execute("INSERT INTO ItemFields (ParentRecordUID, Name, Value, Type) VALUES ('a', ?, ?, ?)",
-                           {name, value, type == -1 ? QVariant() : QVariant(type)}));
+        if (type.isEmpty()) {
+            QVERIFY(wd.execute("ALTER TABLE ItemFields DROP COLUMN Type"));
+            QVERIFY(wd.execute("INSERT INTO ItemFields (ParentRecordUID, Name, Value) VALUES ('a', ?, ?)", {name, value}));
+        } else {
+            QVERIFY(wd.execute(QStringLiteral("INSERT INTO ItemFields (ParentRecordUID, Name, Value, Type) "
+                                              "VALUES ('a', ?, ?, %1)").arg(type), {name, value}));
+        }
         const ItemList items = LibraryItemStorage::LoadItems(db);
         QCOMPARE(items.size(), 1);
-        QCOMPARE(comparable(*items.at(0), *TK3Record::PropertyNamed(name)), expected);
+        QCOMPARE(comparable(*items.at(0), *TK3Record::StoredPropertyNamed(name)), expected);
 
         // The same row through a field dictionary gives the same item.
         Dictionary dict;
@@ -722,7 +758,7 @@ private slots:
         QCOMPARE(dict.keyAt(0).toString(), name);
         TK3Record viaDict(0);
         viaDict.LoadFromDBRecord_SetupFinalDict(dict, false);
-        QCOMPARE(comparable(viaDict, *TK3Record::PropertyNamed(name)), expected);
+        QCOMPARE(comparable(viaDict, *TK3Record::StoredPropertyNamed(name)), expected);
     }
 
     void emptyItemRows()

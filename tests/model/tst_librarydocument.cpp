@@ -296,7 +296,8 @@ private slots:
         QCOMPARE(reopened.xCollections().size(), all.size());
     }
 
-    // Only records whose ID is empty or taken by a later one get new IDs; links stay.
+    // Only records whose ID is empty or taken by a later one get new IDs (an item only when its ID is
+    // empty: two items of one ID are refused); links stay.
     void repairRenewsOnlyFaultyIDs()
     {
         LibraryDocument doc;
@@ -307,7 +308,7 @@ private slots:
             i->Title = title;
             return i;
         };
-        doc.SetItems({item("X", "first X"), item("good", "good"), item("x", "last X"), item("", "no ID")});
+        doc.SetItems({item("good", "good"), item("x", "x"), item("", "no ID")});
         auto borrower = [](const QString& id, const QString& name) {
             auto b = std::make_shared<TK3BorrowerAccount>();
             b->UniqueID = id;
@@ -340,14 +341,14 @@ private slots:
         QVERIFY(reopened.LoadFile(file, nullptr));
         const QRegularExpression issued(QStringLiteral("^[0-9A-F]{32}$"));
         const auto& items = reopened.xInventoryItems();
-        QCOMPARE(items.size(), 4);
-        QVERIFY(issued.match(items.at(0)->UniqueID).hasMatch());
-        QCOMPARE(items.at(1)->UniqueID, QStringLiteral("good"));
-        QCOMPARE(items.at(2)->UniqueID, QStringLiteral("x"));
-        QCOMPARE(items.at(2)->Title, QStringLiteral("last X"));
-        QVERIFY(issued.match(items.at(3)->UniqueID).hasMatch());
-        QCOMPARE(reopened.ReturnItemArrayPosFromUID("X"), 2);
-        QCOMPARE(reopened.xConfigDatabase.UsedItemUIDs.size(), 2);
+        QCOMPARE(items.size(), 3);
+        QCOMPARE(items.at(0)->UniqueID, QStringLiteral("good"));
+        QCOMPARE(items.at(1)->UniqueID, QStringLiteral("x"));
+        QCOMPARE(items.at(1)->Title, QStringLiteral("x"));
+        QVERIFY(issued.match(items.at(2)->UniqueID).hasMatch());
+        QCOMPARE(items.at(2)->Title, QStringLiteral("no ID"));
+        QCOMPARE(reopened.ReturnItemArrayPosFromUID("X"), 1);
+        QCOMPARE(reopened.xConfigDatabase.UsedItemUIDs.size(), 1);
 
         const auto& borrowers = reopened.xBorrowers();
         QVERIFY(issued.match(borrowers.at(0)->UniqueID).hasMatch());

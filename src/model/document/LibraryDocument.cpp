@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -47,6 +48,25 @@ QString folded(const QString& uid)
 {
     return uid.toCaseFolded();
 }
+
+// Two items of one ID: their field and part rows name their item by that ID alone, so what is
+// stored for each cannot be told apart, and no repair could give each its own. The open is refused.
+class RepeatedItemID : public std::runtime_error
+{
+public:
+    explicit RepeatedItemID(QString id) : std::runtime_error("two items have one ID"), m_id(std::move(id)) {}
+    QString message(const FolderItem& file) const
+    {
+        const QString which = m_id.isEmpty() ? QStringLiteral("Two items in it have no ID")
+                                             : QStringLiteral("Two items in it have the ID ") + m_id;
+        return QStringLiteral("The database ") + QLatin1Char('"') + file.displayName() + QLatin1Char('"') +
+               QStringLiteral(" could not be opened.") + lineEnd() + lineEnd() + which +
+               QStringLiteral("; what is stored for them cannot be told apart. The file has not been changed.");
+    }
+
+private:
+    QString m_id;
+};
 
 // The lists that name items (the IDs issued, the members of user collections) are stored as one
 // text each, its IDs joined by commas. Split into a text per ID, a library of 100,000 items would
@@ -364,9 +384,17 @@ bool LibraryDocument::HoldsLibraryTables(TK3DatabaseQOZ& db)
     QSet<QString> library;
     for (const QString& name : TK3DatabaseQOZ::TableNames())
         library.insert(folded(name));
+    // A table of one of those names counts only with the "UniqueID" column every library table has:
+    // another program's "Configuration" or "Collections" alone makes no library.
+    QStringList named;
     for (RowSet rows = db.WorkingDatabase->select(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
          !rows.atEnd(); rows.next()) {
         if (library.contains(folded(rows.text(0))))
+            named.append(rows.text(0));
+    }
+    const QString withID = QStringLiteral("SELECT count(*) FROM pragma_table_info(?) WHERE name = 'UniqueID' COLLATE NOCASE");
+    for (const QString& table : std::as_const(named)) {
+        if (db.WorkingDatabase->selectValue(withID, {table}).toLongLong() > 0)
             return true;
     }
     return false;
@@ -431,6 +459,8 @@ bool LibraryDocument::LoadFile(const FolderItem& file, QString* message)
         LoadFile_FromDatabase(db);
         FileStamp = stamp;
         return true;
+    } catch (const RepeatedItemID& repeated) {
+        return fail(repeated.message(file));
     } catch (const std::exception&) {
         return fail(NotValidMessage(file));
     } catch (...) {
@@ -451,7 +481,10 @@ void LibraryDocument::LoadFile_FromDatabase(TK3DatabaseQOZ& db)
     DocumentTablesReader tablesReader(db, database);
     bool badItems = false;
     QList<QString> itemKeys;
-    QList<ItemPtr> items = LibraryItemStorage::LoadItems(db, &badItems, 0, &itemKeys);
+    std::optional<QString> repeatedID;
+    QList<ItemPtr> items = LibraryItemStorage::LoadItems(db, &badItems, 0, &itemKeys, &repeatedID);
+    if (repeatedID)
+        throw RepeatedItemID(*repeatedID);
     mPictureSource = db.WorkingCopySource();
     qCDebug(lcLoadSteps) << "items read:" << timer.restart() << "ms";
     tablesReader.giveItems(items);

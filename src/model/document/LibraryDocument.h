@@ -38,7 +38,9 @@ public:
     // memory kept meanwhile serves the window's first fill without new pages.
     bool HandBackFreedMemoryAfterLoad = true;
     // Reads every table of an open working database, repairs what is inconsistent, and fills the
-    // contents. Adds the tables the document lacks to the working copy first.
+    // contents. Adds the tables the document lacks to the working copy first. Two items of one ID
+    // (or two without one) cannot be repaired: that throws, and LoadFile refuses the document with
+    // its own message.
     virtual void LoadFile_FromDatabase(TK3DatabaseQOZ& db);
     // After the last table: every item, borrower or loan whose ID is empty, or that a later record
     // of its kind also has, receives a new ID; the last record read with an ID keeps it, with its
@@ -51,7 +53,8 @@ public:
 
     // "The database "<name>" is not a valid ... database." with its advice.
     static QString NotValidMessage(const FolderItem& file);
-    // True when db holds at least one of the library's tables (letter case ignored).
+    // True when db holds at least one of the library's tables (letter case ignored) with its
+    // "UniqueID" column.
     static bool HoldsLibraryTables(TK3DatabaseQOZ& db);
     // Documents of the older version-2 format, which can no longer be read.
     static bool IsOlderFormat(const FolderItem& file);

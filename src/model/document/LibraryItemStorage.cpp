@@ -176,8 +176,9 @@ public:
         m_byBytes.reserve(count);
     }
     // Adds the items of a part read, in order (the part's lists are taken). True when one of them
-    // has the key of an item added before it; emptyID is set when one has an empty identity. A
-    // repeated identity leads to the later item.
+    // has the key of an item added before it (two empty identities are such a repeat); emptyID is
+    // set when one has an empty identity. A repeated identity leads to the later item; the first
+    // repeat met is kept (repeatedID).
     bool addPart(ItemsRead& part, bool* emptyID)
     {
         const qsizetype first = size();
@@ -197,8 +198,11 @@ public:
             const QString& key = m_keys.at(place);
             if (key.isEmpty())
                 *emptyID = true; // the key of an empty identity is empty
-            if (m_byFolded.put(place, [&](qsizetype held) { return m_keys.at(held) == key; }) >= 0)
+            if (m_byFolded.put(place, [&](qsizetype held) { return m_keys.at(held) == key; }) >= 0) {
+                if (!m_repeated && !repeated)
+                    m_repeatedID = m_items[size_t(place)]->UniqueID;
                 repeated = true;
+            }
         }
         m_repeated = m_repeated || repeated;
         return repeated;
@@ -216,6 +220,9 @@ public:
             m_owners[i] = m_byFolded.find(m_keyHashes[i], [&](qsizetype held) { return m_keys.at(held) == key; });
         }
     }
+    // The identity, as the later item holds it, of the first repeat added; none when no item
+    // repeats another's identity.
+    std::optional<QString> repeatedID() const { return m_repeated ? std::optional<QString>(m_repeatedID) : std::nullopt; }
     // Every item's key, in reading order.
     const QList<QString>& keys() const { return m_keys; }
     qsizetype size() const { return qsizetype(m_items.size()); }
@@ -255,6 +262,7 @@ private:
     std::vector<size_t> m_bytesHashes;
     std::vector<qsizetype> m_owners;
     bool m_repeated = false;
+    QString m_repeatedID;
     PlaceTable m_byFolded{m_keyHashes};
     PlaceTable m_byBytes{m_bytesHashes};
 };
@@ -1428,11 +1436,14 @@ bool SaveItems(TK3DatabaseQOZ& db, const QList<std::shared_ptr<TK3Record>>& item
     return true;
 }
 
-QList<std::shared_ptr<TK3Record>> LoadItems(TK3DatabaseQOZ& db, bool* needsRepair, int readers, QList<QString>* keys)
+QList<std::shared_ptr<TK3Record>> LoadItems(TK3DatabaseQOZ& db, bool* needsRepair, int readers, QList<QString>* keys,
+                                            std::optional<QString>* repeatedID)
 {
     QList<std::shared_ptr<TK3Record>> items;
     if (needsRepair)
         *needsRepair = false;
+    if (repeatedID)
+        repeatedID->reset();
     if (!db.WorkingDatabase)
         return items;
     Database& database = *db.WorkingDatabase;
@@ -1485,6 +1496,8 @@ QList<std::shared_ptr<TK3Record>> LoadItems(TK3DatabaseQOZ& db, bool* needsRepai
     }
     read.clear();
     index.finish();
+    if (repeatedID)
+        *repeatedID = index.repeatedID();
     qCDebug(lcLoadSteps) << items.size() << "items made and indexed by" << count << "readers:" << timer.restart() << "ms";
 
     const FieldsQuery fields = fieldsQuery(db, database);
@@ -1496,7 +1509,7 @@ QList<std::shared_ptr<TK3Record>> LoadItems(TK3DatabaseQOZ& db, bool* needsRepai
             return items;
         }
         // Rows of one item in two readers' ranges: read again, into new items, by one reader.
-        return LoadItems(db, needsRepair, 1, keys);
+        return LoadItems(db, needsRepair, 1, keys, repeatedID);
     }
     TextInterner interner;
     ReadFailure failure;

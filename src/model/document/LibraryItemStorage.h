@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 // How long each step of opening a document takes, as debug messages (off unless asked for with
 // QT_LOGGING_RULES="stackhaven.load.debug=true").
@@ -28,7 +29,10 @@ bool SaveItems(TK3DatabaseQOZ& db, const QList<std::shared_ptr<TK3Record>>& item
 // Reads every item of db: one per "EntireInventory" row in the order the rows come, each with its
 // stored fields and its parts in their order. Rows of no loaded item are skipped. needsRepair is
 // set when an item has an empty identity or one that an earlier item already has; such items are
-// kept, and rows of a repeated identity go to the later item.
+// kept, and rows of a repeated identity go to the later item. repeatedID, when given, receives the
+// identity of the first item that repeats an earlier one's (letter case ignored; two empty
+// identities are a repeat, one alone is not), as that later item holds it, and none when no
+// identity repeats: the rows of such items name them alike and cannot be told apart.
 //
 // A large library is read by several threads, each over its own rows of every item table through
 // its own connection to db's working file; readers sets how many (0: as many as the library's
@@ -37,7 +41,8 @@ bool SaveItems(TK3DatabaseQOZ& db, const QList<std::shared_ptr<TK3Record>>& item
 // whichever thread met it. keys, when given, receives each item's UniqueID case-folded (the key
 // that IDs compare by), in the order of the items.
 QList<std::shared_ptr<TK3Record>> LoadItems(TK3DatabaseQOZ& db, bool* needsRepair = nullptr, int readers = 0,
-                                            QList<QString>* keys = nullptr);
+                                            QList<QString>* keys = nullptr,
+                                            std::optional<QString>* repeatedID = nullptr);
 
 // Throws std::runtime_error when rows stopped on damage (a corrupt or unreadable file, no memory):
 // a library opened with rows missing would lose them at its next save. A query that could not run

@@ -960,9 +960,39 @@ QString parsedText(const RowSet& rs, int column)
 
 } // namespace
 
+qint64 TK3Record::LoadFromDBRecord_TypeFor(const Property& property, const RowSet& rs, const ItemFieldsColumns& columns)
+{
+    const qint64 own = property.typeCode;
+    if (columns.type < 0 || rs.isNull(columns.type))
+        return own;
+    const qint64 type = rs.integer(columns.type);
+    switch (property.kind) {
+    case PK::Integer:
+    case PK::SortDirection:
+    case PK::Number:
+    case PK::Single:
+    case PK::Flag:
+        if (type == TypeInteger32 || type == TypeInteger64 || type == TypeSingle || type == TypeDouble
+            || type == TypeText)
+            return type;
+        break;
+    case PK::Date:
+        if (type == TypeDate || type == TypeDateTime || type == TypeText)
+            return type;
+        break;
+    default:
+        break;
+    }
+    return own;
+}
+
 QVariant TK3Record::LoadFromDBRecord_FieldValue(const RowSet& rs, const ItemFieldsColumns& columns)
 {
-    const qint64 type = rs.integer(columns.type);
+    return LoadFromDBRecord_FieldValue(rs, columns, rs.integer(columns.type));
+}
+
+QVariant TK3Record::LoadFromDBRecord_FieldValue(const RowSet& rs, const ItemFieldsColumns& columns, qint64 type)
+{
     switch (type) {
     case TypeBoolean:
         return GlobalMethods::CBool(parsedText(rs, columns.value));
@@ -1001,7 +1031,10 @@ QVariant TK3Record::LoadFromDBRecord_FieldValue(const RowSet& rs, const ItemFiel
 void TK3Record::LoadFromDBRecord_AddToDictFromDBField(const RowSet& rs, ::Dictionary& dict)
 {
     const ItemFieldsColumns columns(rs);
-    dict.insert(rs.text(columns.name), LoadFromDBRecord_FieldValue(rs, columns));
+    const QString name = rs.text(columns.name);
+    const Property* p = StoredPropertyNamed(name);
+    dict.insert(name, p ? LoadFromDBRecord_FieldValue(rs, columns, LoadFromDBRecord_TypeFor(*p, rs, columns))
+                        : LoadFromDBRecord_FieldValue(rs, columns));
 }
 
 void TK3Record::LoadFromDBRecord_ApplyDBField(const RowSet& rs, const ItemFieldsColumns& columns)
@@ -1011,7 +1044,8 @@ void TK3Record::LoadFromDBRecord_ApplyDBField(const RowSet& rs, const ItemFields
         return;
     // The pairs of row type and property kind that the writer produces go straight into the
     // property: the same values as through a variant, without one (a load reads millions of rows).
-    switch (rs.integer(columns.type)) {
+    const qint64 type = LoadFromDBRecord_TypeFor(*p, rs, columns);
+    switch (type) {
     case TypeText:
         if (p->kind == PK::Text) {
             // A compactly held text is made from the bytes as read (equal short ones shared).
@@ -1043,7 +1077,7 @@ void TK3Record::LoadFromDBRecord_ApplyDBField(const RowSet& rs, const ItemFields
     default:
         break;
     }
-    LoadFromDBRecord_AssignFieldData(*p, LoadFromDBRecord_FieldValue(rs, columns));
+    LoadFromDBRecord_AssignFieldData(*p, LoadFromDBRecord_FieldValue(rs, columns, type));
 }
 
 void TK3Record::LoadFromDBRecord_AssignFieldData(const Property& property, const QVariant& value)

@@ -196,8 +196,17 @@ public:
     };
     static constexpr const char* kPictureLengthColumn = "ValuePicture.length";
     static constexpr const char* kPictureRowColumn = "ValuePicture.row";
-    // The typed value of the ItemFields row on which rs stands (nothing for an unknown type code).
+    // The typed value of the ItemFields row on which rs stands, read by the row's own type code
+    // (nothing for an unknown one), or by the code given.
     static QVariant LoadFromDBRecord_FieldValue(const RowSet& rs, const ItemFieldsColumns& columns);
+    static QVariant LoadFromDBRecord_FieldValue(const RowSet& rs, const ItemFieldsColumns& columns, qint64 type);
+    // The type code by which the ItemFields row on which rs stands is read into property: the row's
+    // own where it carries the row's value to the property (the property's own code, 2 counting as
+    // 3 and 7 as 38; text on any property but a picture or a file reference, whose conversion reads
+    // the text; a number on a number or flag property), the property's own otherwise (no "Type"
+    // column, NULL, a code of another kind or of none). A title, a date or a picture is never lost to
+    // a wrong code, and a number row is never read as text here (which would take the user's locale).
+    static qint64 LoadFromDBRecord_TypeFor(const Property& property, const RowSet& rs, const ItemFieldsColumns& columns);
     // Assigns the ItemFields row on which rs stands to the property it names, as
     // LoadFromDBRecord_SetupFinalDict(dictionary, false) would. Applying an item's rows one by one
     // in the order read gives the same item as gathering them into one dictionary first (each
