@@ -389,6 +389,31 @@ QDateTime ParseTimeStampQOZ(const QString& text)
     return readTimeStamp(text);
 }
 
+StoredDateText StoredDateText::Read(bool null, const QString& text, OwnForm ownForm, QDateTime* value)
+{
+    *value = null ? QDateTime() : ParseTimeStampQOZ(text);
+    StoredDateText stored;
+    if (null || (value->isValid() && ownForm(*value) == text))
+        return stored;
+    // An empty text is kept as one, told from NULL.
+    stored.mText = text.isNull() ? QString(QLatin1String("")) : text;
+    stored.mValue = *value;
+    return stored;
+}
+
+QString StoredDateText::TextToWrite(const QDateTime& value, OwnForm ownForm) const
+{
+    // Two null dates are equal: a text that gave no date goes back while the date is still none.
+    if (!mText.isNull() && value == mValue && value.isValid() == mValue.isValid())
+        return mText;
+    return value.isValid() ? ownForm(value) : QString();
+}
+
+bool StoredDateText::HeldText() const
+{
+    return !mText.trimmed().isEmpty();
+}
+
 QDateTime ParseWallClockQOZ(const QString& text)
 {
     SqlFields sql;
