@@ -5,6 +5,7 @@
 
 #include <QCalendar>
 #include <QMutex>
+#include <QRegularExpression>
 
 #include <unicode/calendar.h>
 #include <unicode/locid.h>
@@ -96,6 +97,18 @@ icu::Calendar* persianCalendar()
     return calendar.get();
 }
 
+// The medium form earlier versions showed, exported and stored through the importers: the long
+// form without "dddd" and a "," or "." after it, which left the mark or word that joined the
+// weekday to the date in many locales.
+QString earlierMediumFormat(const QLocale& locale)
+{
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    static const QRegularExpression weekday(QStringLiteral("d{4}[,.]?\\s*"));
+    format.remove(weekday);
+    format.replace(QLatin1String("MMMM"), QLatin1String("MMM"));
+    return format.trimmed();
+}
+
 struct LocaleHash {
     size_t operator()(const QLocale& locale) const { return qHash(locale); }
 };
@@ -106,6 +119,9 @@ LocaleDateForms::LocaleDateForms(const QLocale& locale)
     : mMediumFormat(ExtensionDate::MediumDateFormat(locale))
     , mPersianYears(locale.territory() == QLocale::Iran || locale.territory() == QLocale::Afghanistan)
 {
+    const QString earlier = earlierMediumFormat(locale);
+    if (earlier != mMediumFormat)
+        mEarlierMediumFormat = earlier;
     const QString zero = locale.zeroDigit();
     qsizetype at = 0;
     if (!zero.isEmpty())
@@ -317,7 +333,9 @@ bool LocaleDateForms::TakesSqlShapedDay(QStringView text, const QLocale& locale)
 
 QDate LocaleDateForms::readMedium(QStringView text, const QLocale& locale) const
 {
-    const QDate gregorian = locale.toDate(text.toString(), mMediumFormat);
+    QDate gregorian = locale.toDate(text.toString(), mMediumFormat);
+    if (!gregorian.isValid() && !mEarlierMediumFormat.isEmpty())
+        gregorian = locale.toDate(text.toString(), mEarlierMediumFormat);
     if (!mPersianYears)
         return gregorian;
     // The month name tells the calendar, whatever the year: the program writes a Gregorian day of

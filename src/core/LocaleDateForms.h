@@ -9,7 +9,8 @@
 
 // The forms in which a locale writes a calendar day, read back:
 // - its medium form, the one the program shows and its text export writes ("Mar 4, 2021",
-//   "4. März 2021"; ExtensionDate::MediumDateFormat);
+//   "4. März 2021"; ExtensionDate::MediumDateFormat), and the one earlier versions wrote where it
+//   differs, which kept a mark or word of the weekday ("2024. márc. 10.,", "den 10. mar. 2024");
 // - its short numeric form with the year in four digits, the day and month with or without a
 //   leading zero ("04.03.2021" and "4.3.2021" under German settings, "4-3-2021" under Dutch,
 //   "2021. 03. 04." under Hungarian, "4.03.2021 г." or "4.03.2021" under Bulgarian). Left out where that form puts day and month first with "/"
@@ -76,6 +77,7 @@ private:
     int readDigits(QStringView text, qsizetype* i, int most, int* value) const;
 
     QString mMediumFormat;
+    QString mEarlierMediumFormat; // empty where it is mMediumFormat
     bool mShortForm = false;
     Field mOrder[3] = {Field::Day, Field::Month, Field::Year};
     // The cores (separatorCore) of the separators after the first field and the second, and of
