@@ -188,13 +188,30 @@ void LocaleDateForms::makePersianMedium(const QLocale& locale)
     const QCalendar persian(QCalendar::System::Jalali);
     if (!persian.isValid())
         return;
+    const QList<MediumPiece> pieces = persianPieces(mMediumFormat);
+    if (pieces.isEmpty())
+        return;
+    QStringList months;
+    for (int month = 1; month <= 12; ++month) {
+        const QString name = persian.monthName(locale, month, QCalendar::Unspecified, QLocale::ShortFormat);
+        if (name.isEmpty())
+            return;
+        months.append(name);
+    }
+    mPersianMedium = pieces;
+    mPersianMonths = months;
+    if (!mEarlierMediumFormat.isEmpty())
+        mEarlierPersianMedium = persianPieces(mEarlierMediumFormat);
+}
+
+QList<LocaleDateForms::MediumPiece> LocaleDateForms::persianPieces(const QString& format)
+{
     QList<MediumPiece> pieces;
     const auto addLiteral = [&](const QString& text) {
         if (pieces.isEmpty() || pieces.last().kind != MediumPiece::Literal)
             pieces.append({MediumPiece::Literal, QString()});
         pieces.last().literal += text;
     };
-    const QString& format = mMediumFormat;
     for (qsizetype i = 0; i < format.size();) {
         const QChar c = format.at(i);
         if (c == QLatin1Char('\'')) {
@@ -217,17 +234,9 @@ void LocaleDateForms::makePersianMedium(const QLocale& locale)
         else if (c == QLatin1Char('y') && run == 4)
             pieces.append({MediumPiece::Year, QString()});
         else
-            return; // a weekday, a two-digit year, a time: not a form the Persian reading follows
+            return {}; // a weekday, a two-digit year, a time: not a form the Persian reading follows
     }
-    QStringList months;
-    for (int month = 1; month <= 12; ++month) {
-        const QString name = persian.monthName(locale, month, QCalendar::Unspecified, QLocale::ShortFormat);
-        if (name.isEmpty())
-            return;
-        months.append(name);
-    }
-    mPersianMedium = pieces;
-    mPersianMonths = months;
+    return pieces;
 }
 
 QString LocaleDateForms::separatorCore(QStringView separator)
@@ -349,11 +358,17 @@ QDate LocaleDateForms::readMedium(QStringView text, const QLocale& locale) const
 
 QDate LocaleDateForms::readPersianMedium(QStringView text) const
 {
-    if (mPersianMedium.isEmpty())
+    const QDate day = readPersianMedium(text, mPersianMedium);
+    return day.isValid() || mEarlierPersianMedium.isEmpty() ? day : readPersianMedium(text, mEarlierPersianMedium);
+}
+
+QDate LocaleDateForms::readPersianMedium(QStringView text, const QList<MediumPiece>& mediumPieces) const
+{
+    if (mediumPieces.isEmpty())
         return {};
     int parts[3] = {-1, -1, -1}; // day, month, year
     qsizetype i = 0;
-    for (const MediumPiece& piece : mPersianMedium) {
+    for (const MediumPiece& piece : mediumPieces) {
         if (piece.kind == MediumPiece::Literal) {
             if (!text.mid(i).startsWith(piece.literal))
                 return {};

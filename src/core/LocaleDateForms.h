@@ -56,6 +56,9 @@ private:
     explicit LocaleDateForms(const QLocale& locale);
     // The pieces of the medium form and the Persian month names it is read with.
     void makePersianMedium(const QLocale& locale);
+    // The pieces of a medium format as the Persian reading follows it; empty where it holds a
+    // field that reading does not read.
+    static QList<MediumPiece> persianPieces(const QString& format);
     // The forms of a locale, made at its first use.
     static const LocaleDateForms& of(const QLocale& locale);
     QDate readMedium(QStringView text, const QLocale& locale) const;
@@ -63,6 +66,7 @@ private:
     // The medium form with a month name of the Persian calendar: the day it names where its year
     // is below 1500, else a null date.
     QDate readPersianMedium(QStringView text) const;
+    QDate readPersianMedium(QStringView text, const QList<MediumPiece>& pieces) const;
     // The day of those numbers in the calendar its year is written in.
     QDate dayOf(int year, int month, int day) const;
     // The Gregorian day of a day of the Persian calendar; a null date where it has no such day.
@@ -92,5 +96,6 @@ private:
     // The medium form's pieces and the Persian calendar's month names in it (both empty where Qt
     // has no names of that calendar or the form holds a field the Persian reading does not read).
     QList<MediumPiece> mPersianMedium;
+    QList<MediumPiece> mEarlierPersianMedium; // those of mEarlierMediumFormat
     QStringList mPersianMonths;
 };
