@@ -11,6 +11,7 @@
 #include "DateFieldQOZ.h"
 #include "Database.h"
 #include "DefaultLocale.h"
+#include "LibraryItemEditors.h"
 #include "LocalZone.h"
 #include "LocalPreferences.h"
 #include "LibraryDocument.h"
@@ -722,10 +723,11 @@ const DateColumn& dateColumn(const QString& name)
 void tst_LoanViewsFollowLending::storedDatesGoBackAsRead_data()
 {
     // A column's text (QString() for NULL), the zone it is opened and saved in, and what happens
-    // before the save: nothing, another item lent, or the date changed. Unchanged, the text goes
-    // back as it was stored (NULL as NULL); changed, in the program's own form. While the document
-    // is open, the loan is open exactly while DateReturned held no text but blanks; it is overdue
-    // unless returned or without a readable lending or due date (-1: not looked at).
+    // before the save: nothing, another item lent, another field of the item changed in its
+    // editor, the item duplicated (the copy holds the same), or the date changed. Unchanged, the text goes back as it was stored (NULL as NULL);
+    // changed, in the program's own form. While the document is open, the loan is open exactly
+    // while DateReturned held no text but blanks; it is overdue unless returned or without a
+    // readable lending or due date (-1: not looked at).
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QByteArray>("zone");
@@ -766,7 +768,7 @@ void tst_LoanViewsFollowLending::storedDatesGoBackAsRead_data()
                     texts << Text{"NULL", QString(), false};
             }
             for (const Text& text : texts) {
-                for (const char* action : {"nothing", "another item lent", "changed"}) {
+                for (const char* action : {"nothing", "another item lent", "changed", "item edited", "item duplicated"}) {
                     // Another loan and a change are tried on the texts a save lost, and a loan on every
                     // return.
                     const QByteArray label(text.label);
@@ -775,6 +777,8 @@ void tst_LoanViewsFollowLending::storedDatesGoBackAsRead_data()
                     if (QByteArray(action) == "another item lent" && !lost && !returnedColumn)
                         continue;
                     if (QByteArray(action) == "changed" && !lost && label != "NULL")
+                        continue;
+                    if (QByteArray(action).startsWith("item ") && (!lost || loan))
                         continue;
                     const bool open = !returnedColumn || text.text.trimmed().isEmpty();
                     int overdue = open ? 1 : 0;
@@ -849,6 +853,19 @@ void tst_LoanViewsFollowLending::storedDatesGoBackAsRead()
         QVERIFY(checkOut);
         checkOut->btnBorrow()->click();
         QCOMPARE(doc().xBorrowRecords().size(), 2);
+    } else if (action == QLatin1String("item edited")) {
+        // Another field of the item changed in its editor: the editor's copy carries the text.
+        LibraryItemEditors::SetHooks();
+        const QPointer<wndItemDetails> editor = LibraryItemEditors::EditorOf(*window, doc().ItemWithID(lentUID));
+        QVERIFY(editor);
+        editor->txtSKU()->setText(QStringLiteral("edited"));
+        QVERIFY(editor->HandleMenuActionQOZ(QStringLiteral("FileSave")));
+        QCOMPARE(doc().ItemWithID(lentUID)->SKU, QStringLiteral("edited"));
+        delete editor;
+    } else if (action == QLatin1String("item duplicated")) {
+        window->SelectMatchingRecords({lentUID}, {});
+        window->Handle_DuplicateItem();
+        QCOMPARE(doc().xInventoryItems().size(), 4);
     } else if (action == QLatin1String("changed")) {
         // A date the program or the user gives is stored in the program's own form.
         const QDate day(2025, 1, 15);
@@ -877,9 +894,19 @@ void tst_LoanViewsFollowLending::storedDatesGoBackAsRead()
     QVERIFY(raw.open(file.nativePath()));
     const QString table = QString::fromLatin1(c.table);
     const QString read = QString::fromLatin1(c.read) + (table == QLatin1String("BorrowRecords") ? QStringLiteral(" WHERE ParentItemUID = ?") : QString());
-    const QVariant saved = raw.selectValue(read, {lentUID});
-    QCOMPARE(saved.isNull(), expected.isNull());
-    QCOMPARE(saved.toString(), expected);
+    QStringList owners{lentUID};
+    if (action == QLatin1String("item duplicated")) {
+        // The copy holds what the item holds.
+        for (const auto& item : doc().xInventoryItems())
+            if (item->Title == lentTitle + QStringLiteral(" copy"))
+                owners << item->UniqueID;
+        QCOMPARE(owners.size(), 2);
+    }
+    for (const QString& owner : owners) {
+        const QVariant saved = raw.selectValue(read, {owner});
+        QCOMPARE(saved.isNull(), expected.isNull());
+        QCOMPARE(saved.toString(), expected);
+    }
 }
 
 QTEST_MAIN(tst_LoanViewsFollowLending)
