@@ -542,7 +542,9 @@ QString MediumDateFormat(const QLocale& locale)
         pieces.append(piece);
     }
     const auto quoted = [](QString text) {
-        return text.isEmpty() ? text : QLatin1Char('\'') + text.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+        if (text.isEmpty())
+            return text;
+        return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
     };
     qsizetype weekday = -1, first = -1, last = -1;
     for (qsizetype i = 0; i < pieces.size(); ++i) {
@@ -581,10 +583,12 @@ QString MediumDateFormat(const QLocale& locale)
         append(0, last + 1);
         QString between = shownBetween(last + 1, weekday);
         // The joining mark: the last comma or dash with only blanks and words after it.
-        static const QString joiningMarks = QStringLiteral(",\u060C\u1363\u2E41\u3001\uFF0C\uFE50\u055D-\u2010\u2013\u2014");
+        static const QString joiningMarks =
+            QStringLiteral(",\u060C\u1363\u2E41\u3001\uFF0C\uFE50\u055D-\u2010\u2013\u2014");
         qsizetype cut = between.size();
         qsizetype i = between.size();
-        while (i > 0 && (between.at(i - 1).isSpace() || between.at(i - 1).isLetter() || between.at(i - 1).isMark()))
+        const auto blankOrWord = [](QChar c) { return c.isSpace() || c.isLetter() || c.isMark(); };
+        while (i > 0 && blankOrWord(between.at(i - 1)))
             --i;
         if (i > 0 && joiningMarks.contains(between.at(i - 1)))
             cut = i - 1;

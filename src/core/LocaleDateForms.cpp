@@ -359,7 +359,9 @@ QDate LocaleDateForms::readMedium(QStringView text, const QLocale& locale) const
 QDate LocaleDateForms::readPersianMedium(QStringView text) const
 {
     const QDate day = readPersianMedium(text, mPersianMedium);
-    return day.isValid() || mEarlierPersianMedium.isEmpty() ? day : readPersianMedium(text, mEarlierPersianMedium);
+    if (day.isValid() || mEarlierPersianMedium.isEmpty())
+        return day;
+    return readPersianMedium(text, mEarlierPersianMedium);
 }
 
 QDate LocaleDateForms::readPersianMedium(QStringView text, const QList<MediumPiece>& mediumPieces) const

@@ -653,9 +653,12 @@ private slots:
     {
         QStringList wrong;
         const auto joining = [](QChar c) {
-            return c.isSpace() || QStringView(u",\u060C\u1363\u2E41\u3001\uFF0C\u055D-\u2013\u2014").contains(c);
+            return c.isSpace()
+                   || QStringView(u",\u060C\u1363\u2E41\u3001\uFF0C\u055D-\u2013\u2014").contains(c);
         };
-        for (const QLocale& locale : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+        const QList<QLocale> locales =
+            QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+        for (const QLocale& locale : locales) {
             const TestSupport::DefaultLocale settings(locale);
             QString earlierFormat = locale.dateFormat(QLocale::LongFormat);
             earlierFormat.remove(QRegularExpression(QStringLiteral("d{4}[,.]?\\s*")));

@@ -699,12 +699,16 @@ struct DateColumn {
 };
 
 const DateColumn kDateColumns[] = {
-    {"DateBorrowed", "BorrowRecords", "UPDATE BorrowRecords SET DateBorrowed = ?", "SELECT DateBorrowed FROM BorrowRecords"},
+    {"DateBorrowed", "BorrowRecords", "UPDATE BorrowRecords SET DateBorrowed = ?",
+     "SELECT DateBorrowed FROM BorrowRecords"},
     {"DateDue", "BorrowRecords", "UPDATE BorrowRecords SET DateDue = ?", "SELECT DateDue FROM BorrowRecords"},
-    {"DateReturned", "BorrowRecords", "UPDATE BorrowRecords SET DateReturned = ?", "SELECT DateReturned FROM BorrowRecords"},
-    {"DateAdded", "ItemFields", "UPDATE ItemFields SET Value = ? WHERE Name = 'DateAdded' AND ParentRecordUID = ?",
+    {"DateReturned", "BorrowRecords", "UPDATE BorrowRecords SET DateReturned = ?",
+     "SELECT DateReturned FROM BorrowRecords"},
+    {"DateAdded", "ItemFields",
+     "UPDATE ItemFields SET Value = ? WHERE Name = 'DateAdded' AND ParentRecordUID = ?",
      "SELECT Value FROM ItemFields WHERE Name = 'DateAdded' AND ParentRecordUID = ?"},
-    {"PurchasedDate", "ItemFields", "UPDATE ItemFields SET Value = ? WHERE Name = 'PurchasedDate' AND ParentRecordUID = ?",
+    {"PurchasedDate", "ItemFields",
+     "UPDATE ItemFields SET Value = ? WHERE Name = 'PurchasedDate' AND ParentRecordUID = ?",
      "SELECT Value FROM ItemFields WHERE Name = 'PurchasedDate' AND ParentRecordUID = ?"},
     {"Review", "ItemReviews", "UPDATE ItemReviews SET Date = ? WHERE ParentRecordUID = ?",
      "SELECT Date FROM ItemReviews WHERE ParentRecordUID = ?"},
@@ -724,10 +728,10 @@ void tst_LoanViewsFollowLending::storedDatesGoBackAsRead_data()
 {
     // A column's text (QString() for NULL), the zone it is opened and saved in, and what happens
     // before the save: nothing, another item lent, another field of the item changed in its
-    // editor, the item duplicated (the copy holds the same), or the date changed. Unchanged, the text goes back as it was stored (NULL as NULL);
-    // changed, in the program's own form. While the document is open, the loan is open exactly
-    // while DateReturned held no text but blanks; it is overdue unless returned or without a
-    // readable lending or due date (-1: not looked at).
+    // editor, the item duplicated (the copy holds the same), or the date changed. Unchanged, the
+    // text goes back as it was stored (NULL as NULL); changed, in the program's own form. While
+    // the document is open, the loan is open exactly while DateReturned held no text but blanks;
+    // it is overdue unless returned or without a readable lending or due date (-1: not looked at).
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QByteArray>("zone");
@@ -735,57 +739,59 @@ void tst_LoanViewsFollowLending::storedDatesGoBackAsRead_data()
     QTest::addColumn<bool>("open");
     QTest::addColumn<int>("overdue");
     struct Text {
-        const char* label;
-        QString text;
+        QByteArray label;
+        QString loan, item, review; // the text in a loan column, an item's date row, a review
         bool readable;
     };
+    const QList<QByteArray> zones{"UTC", "Pacific/Apia", "America/New_York", "Asia/Tehran"};
+    const QList<QByteArray> actions{"nothing", "another item lent", "changed", "item edited",
+                                    "item duplicated"};
     for (const DateColumn& c : kDateColumns) {
         const QString column = QString::fromLatin1(c.name);
         const bool loan = QByteArray(c.table) == "BorrowRecords";
         const bool review = column == QLatin1String("Review");
-        const bool item = !loan && !review;
-        for (const QByteArray& zone : {QByteArray("UTC"), QByteArray("Pacific/Apia"), QByteArray("America/New_York"),
-                                      QByteArray("Asia/Tehran")}) {
-            QList<Text> texts;
-            texts << Text{"unreadable", loan ? QStringLiteral("2026-10-32") : item ? QStringLiteral("2024-02-30") : QStringLiteral("2024-02-30 12:00:00"), false};
-            if (loan)
-                texts << Text{"readable", QStringLiteral("2024-03-10"), true};
-            else if (item)
-                texts << Text{"readable", QStringLiteral("2011-12-29T10:00:00-10:00"), true};
-            else
-                texts << Text{"readable", QStringLiteral("2024-03-10 03:30:00"), true};
+        const bool returnedColumn = column == QLatin1String("DateReturned");
+        const bool lendingColumn =
+            column == QLatin1String("DateBorrowed") || column == QLatin1String("DateDue");
+        for (const QByteArray& zone : zones) {
+            QList<Text> texts{
+                {"unreadable", "2026-10-32", "2024-02-30", "2024-02-30 12:00:00", false},
+                {"readable", "2024-03-10", "2011-12-29T10:00:00-10:00", "2024-03-10 03:30:00", true},
+            };
             // The days and times that the zone's clocks skip.
             if (zone == "Pacific/Apia")
-                texts << Text{"skipped day", loan || item ? QStringLiteral("2011-12-30") : QStringLiteral("2011-12-30 12:00:00"), false};
+                texts << Text{"skipped day", "2011-12-30", "2011-12-30", "2011-12-30 12:00:00", false};
             if (zone == "America/New_York" && review)
-                texts << Text{"skipped time", QStringLiteral("2024-03-10 02:30:00"), true};
+                texts << Text{"skipped time", {}, {}, "2024-03-10 02:30:00", true};
             if (zone == "Asia/Tehran")
-                texts << Text{"skipped midnight", loan ? QStringLiteral("2021-03-22") : review ? QStringLiteral("2021-03-22 00:30:00") : QStringLiteral("2021-03-22"), true};
+                texts << Text{"skipped midnight", "2021-03-22", "2021-03-22", "2021-03-22 00:30:00", true};
             if (zone == "UTC") {
-                texts << Text{"another form", loan ? QStringLiteral("2024-3-10") : item ? QStringLiteral("2024-03-10T02:30:00+0000") : QStringLiteral("2024-03-10"), true};
-                texts << Text{"empty", QStringLiteral(""), false};
-                if (column != QLatin1String("DateAdded")) // no DateAdded row is an item added at the opening
-                    texts << Text{"NULL", QString(), false};
+                texts << Text{"another form", "2024-3-10", "2024-03-10T02:30:00+0000", "2024-03-10", true};
+                texts << Text{"empty", "", "", "", false};
+                // Without a DateAdded row an item is one added at the opening.
+                if (column != QLatin1String("DateAdded"))
+                    texts << Text{"NULL", QString(), QString(), QString(), false};
             }
             for (const Text& text : texts) {
-                for (const char* action : {"nothing", "another item lent", "changed", "item edited", "item duplicated"}) {
-                    // Another loan and a change are tried on the texts a save lost, and a loan on every
-                    // return.
-                    const QByteArray label(text.label);
-                    const bool lost = label == "unreadable" || label.startsWith("skipped") || label == "another form";
-                    const bool returnedColumn = column == QLatin1String("DateReturned");
-                    if (QByteArray(action) == "another item lent" && !lost && !returnedColumn)
+                const QString stored = loan ? text.loan : review ? text.review : text.item;
+                // Another loan, an edit, a copy and a change are tried on the texts a save lost;
+                // another loan on every return too.
+                const bool lost = text.label == "unreadable" || text.label.startsWith("skipped")
+                                  || text.label == "another form";
+                for (const QByteArray& action : actions) {
+                    if (action == "another item lent" && !lost && !returnedColumn)
                         continue;
-                    if (QByteArray(action) == "changed" && !lost && label != "NULL")
+                    if (action == "changed" && !lost && text.label != "NULL")
                         continue;
-                    if (QByteArray(action).startsWith("item ") && (!lost || loan))
+                    if (action.startsWith("item ") && (!lost || loan))
                         continue;
-                    const bool open = !returnedColumn || text.text.trimmed().isEmpty();
+                    const bool open = !returnedColumn || stored.trimmed().isEmpty();
                     int overdue = open ? 1 : 0;
-                    if ((column == QLatin1String("DateBorrowed") || column == QLatin1String("DateDue")) && !text.readable)
-                        overdue = QByteArray(text.label) == "skipped day" ? -1 : 0;
-                    QTest::addRow("%s %s %s %s", c.name, text.label, zone.constData(), action)
-                        << column << text.text << zone << QString::fromLatin1(action) << open << overdue;
+                    if (lendingColumn && !text.readable)
+                        overdue = text.label == "skipped day" ? -1 : 0;
+                    QTest::addRow("%s %s %s %s", c.name, text.label.constData(), zone.constData(),
+                                  action.constData())
+                        << column << stored << zone << QString::fromLatin1(action) << open << overdue;
                 }
             }
         }
@@ -818,11 +824,13 @@ void tst_LoanViewsFollowLending::storedDatesGoBackAsRead()
     const FolderItem file(dir.filePath(QStringLiteral("Dates.tk3")));
     QVERIFY(window->SaveDocument(file, false));
     const QString lentUID = lent->UniqueID, keptUID = kept->UniqueID, annUID = ann->UniqueID;
-    const QVariantList owner = QString::fromLatin1(c.table) == QLatin1String("BorrowRecords") ? QVariantList() : QVariantList{lentUID};
+    const bool loanColumn = QByteArray(c.table) == "BorrowRecords";
+    const QVariantList owner = loanColumn ? QVariantList() : QVariantList{lentUID};
     {
         Database raw;
         QVERIFY(raw.open(file.nativePath()));
-        QVERIFY(raw.execute(QString::fromLatin1(c.set), QVariantList{stored.isNull() ? QVariant() : QVariant(stored)} + owner));
+        const QVariant text = stored.isNull() ? QVariant() : QVariant(stored);
+        QVERIFY(raw.execute(QString::fromLatin1(c.set), QVariantList{text} + owner));
         QCOMPARE(raw.selectValue(QString::fromLatin1(c.read), owner).toString(), stored);
     }
 
@@ -856,7 +864,8 @@ void tst_LoanViewsFollowLending::storedDatesGoBackAsRead()
     } else if (action == QLatin1String("item edited")) {
         // Another field of the item changed in its editor: the editor's copy carries the text.
         LibraryItemEditors::SetHooks();
-        const QPointer<wndItemDetails> editor = LibraryItemEditors::EditorOf(*window, doc().ItemWithID(lentUID));
+        const QPointer<wndItemDetails> editor =
+            LibraryItemEditors::EditorOf(*window, doc().ItemWithID(lentUID));
         QVERIFY(editor);
         editor->txtSKU()->setText(QStringLiteral("edited"));
         QVERIFY(editor->HandleMenuActionQOZ(QStringLiteral("FileSave")));
@@ -892,8 +901,8 @@ void tst_LoanViewsFollowLending::storedDatesGoBackAsRead()
     QVERIFY(window->HandleMenuActionQOZ(QStringLiteral("FileSave")));
     Database raw;
     QVERIFY(raw.open(file.nativePath()));
-    const QString table = QString::fromLatin1(c.table);
-    const QString read = QString::fromLatin1(c.read) + (table == QLatin1String("BorrowRecords") ? QStringLiteral(" WHERE ParentItemUID = ?") : QString());
+    const QString read =
+        QString::fromLatin1(c.read) + (loanColumn ? QStringLiteral(" WHERE ParentItemUID = ?") : QString());
     QStringList owners{lentUID};
     if (action == QLatin1String("item duplicated")) {
         // The copy holds what the item holds.

@@ -275,8 +275,9 @@ private slots:
         QFETCH(QVariant, written);
         TK3DatabaseQOZ db;
         RowSet rows = db.WorkingDatabase->select(
-            QStringLiteral("SELECT '2024-02-01' AS DateBorrowed, '2024-02-15' AS DateDue, %1 AS DateReturned, "
-                           "0.5 AS LateFeePerDay, 'B-1' AS ParentBorrowerUID, 'I-1' AS ParentItemUID, 'L-1' AS UniqueID")
+            QStringLiteral("SELECT '2024-02-01' AS DateBorrowed, '2024-02-15' AS DateDue, %1 AS DateReturned,"
+                           " 0.5 AS LateFeePerDay, 'B-1' AS ParentBorrowerUID, 'I-1' AS ParentItemUID,"
+                           " 'L-1' AS UniqueID")
                 .arg(sql));
         QVERIFY(!rows.atEnd());
         const auto loan = std::make_shared<TK3BorrowRecord>(db, rows);

@@ -123,7 +123,8 @@ DatabaseRow TK3BorrowRecord::ExportAsDBRecord_Basics() const
     DatabaseRow row;
     // A missing date stays unset, so the inserted row holds NULL there; a date unchanged since it
     // was read goes back as the text it was read from.
-    const auto date = [&row](const char* column, const QDateTime& value, const ExtensionDate::StoredDateText& stored) {
+    const auto date = [&row](const char* column, const QDateTime& value,
+                             const ExtensionDate::StoredDateText& stored) {
         const QString text = stored.TextToWrite(value, &DateToColumnText);
         if (!text.isNull())
             row.setText(QLatin1String(column), text);

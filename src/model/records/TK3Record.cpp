@@ -737,7 +737,8 @@ void TK3Record::CopyFrom(const TK3Record& other)
     }
     // A copy is an item added now when the source tells no date of its own (a text it was read
     // from that gives no date still tells one: it goes back with the copy).
-    static const FieldRef<QDateTime> dateAdded = RefOf<QDateTime>(*StoredPropertyNamed(QStringLiteral("DateAdded")));
+    static const FieldRef<QDateTime> dateAdded =
+        RefOf<QDateTime>(*StoredPropertyNamed(QStringLiteral("DateAdded")));
     if (!DateAdded.isValid() && !KeptDateText(dateAdded).HeldText())
         DateAdded = nowForNewItem();
 }
@@ -1040,8 +1041,10 @@ void TK3Record::LoadFromDBRecord_ApplyDBField(const RowSet& rs, const ItemFields
     case TypeDate:
         if (p->kind == PK::Date) {
             const FieldRef<QDateTime> field = RefOf<QDateTime>(*p);
-            KeepDateText(field, ExtensionDate::StoredDateText::Read(rs.isNull(columns.value), parsedText(rs, columns.value),
-                                                                    &ExtensionDate::ISO8601TimeStampQOZ, &Edit(field)));
+            const bool null = rs.isNull(columns.value);
+            KeepDateText(field, ExtensionDate::StoredDateText::Read(null, parsedText(rs, columns.value),
+                                                                    &ExtensionDate::ISO8601TimeStampQOZ,
+                                                                    &Edit(field)));
             return;
         }
         break;

@@ -29,8 +29,8 @@ TK3RecordReview::TK3RecordReview(const RowSet& rs, const Columns& columns)
     Reset();
     // An absent column reads as NULL: empty text, no date, rating 0, as the reset left them.
     Content = CompactText::fromUtf8(rs.utf8(columns.content));
-    ReviewDateText = ExtensionDate::StoredDateText::Read(rs.isNull(columns.date), rs.text(columns.date), &DateToColumnText,
-                                                          &ReviewDate);
+    ReviewDateText = ExtensionDate::StoredDateText::Read(rs.isNull(columns.date), rs.text(columns.date),
+                                                          &DateToColumnText, &ReviewDate);
     Location = rs.text(columns.location);
     Nickname = rs.text(columns.nickname);
     Rating = rs.real(columns.rating);
@@ -69,8 +69,8 @@ QString TK3RecordReview::DateToColumnText(const QDateTime& value)
     const QDateTime local = value.toLocalTime();
     const QDate d = local.date();
     const QTime t = local.time();
-    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(), t.minute(),
-                             t.second());
+    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(),
+                             t.minute(), t.second());
 }
 
 void TK3RecordReview::Reset()
