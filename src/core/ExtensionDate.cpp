@@ -389,6 +389,31 @@ QDateTime ParseTimeStampQOZ(const QString& text)
     return readTimeStamp(text);
 }
 
+StoredDateText StoredDateText::Read(bool null, const QString& text, OwnForm ownForm, QDateTime* value)
+{
+    *value = null ? QDateTime() : ParseTimeStampQOZ(text);
+    StoredDateText stored;
+    if (null || (value->isValid() && ownForm(*value) == text))
+        return stored;
+    // An empty text is kept as one, told from NULL.
+    stored.mText = text.isNull() ? QString(QLatin1String("")) : text;
+    stored.mValue = *value;
+    return stored;
+}
+
+QString StoredDateText::TextToWrite(const QDateTime& value, OwnForm ownForm) const
+{
+    // Two null dates are equal: a text that gave no date goes back while the date is still none.
+    if (!mText.isNull() && value == mValue && value.isValid() == mValue.isValid())
+        return mText;
+    return value.isValid() ? ownForm(value) : QString();
+}
+
+bool StoredDateText::HeldText() const
+{
+    return !mText.trimmed().isEmpty();
+}
+
 QDateTime ParseWallClockQOZ(const QString& text)
 {
     SqlFields sql;
@@ -469,13 +494,115 @@ QString NiceDateQOZ(const QDateTime& value, bool shortTime, bool withTime)
 }
 
 // The medium date style: the locale's long date without the weekday and with short month names.
+// The weekday takes with it the text that joined it to the date: where it begins the form, all
+// before the first day, month or year field but a word written against that field ("dddd 'den'
+// d. MMMM yyyy", "ddddที่ d MMMM yyyy"); where it ends the form, the joining mark before it (a
+// comma of any script, or a dash, with only blanks and words between it and the weekday), the
+// blanks before that mark and all after the weekday, or without such a mark only the blanks
+// before it ("yyyy. MMMM d., dddd", "yyyy年M月d日dddd"); the marks of the date's own fields stay.
 QString MediumDateFormat(const QLocale& locale)
 {
-    QString format = locale.dateFormat(QLocale::LongFormat);
-    static const QRegularExpression weekday(QStringLiteral("d{4}[,.]?\\s*"));
-    format.remove(weekday);
-    format.replace(QLatin1String("MMMM"), QLatin1String("MMM"));
-    return format.trimmed();
+    const QString format = locale.dateFormat(QLocale::LongFormat);
+    // The form in pieces: fields (a run of one pattern letter) and literal text (a quoted piece
+    // or any other character), each with its text as the form writes it and as it shows.
+    struct Piece {
+        QString raw;
+        QString shown; // literal text only
+        bool field = false;
+        bool weekday = false;
+    };
+    QList<Piece> pieces;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format.at(i);
+        Piece piece;
+        if (c == QLatin1Char('\'')) {
+            qsizetype j = i + 1;
+            for (; j < format.size(); ++j) {
+                if (format.at(j) != QLatin1Char('\''))
+                    piece.shown += format.at(j);
+                else if (j + 1 < format.size() && format.at(j + 1) == QLatin1Char('\''))
+                    piece.shown += format.at(++j);
+                else
+                    break;
+            }
+            piece.raw = format.mid(i, j + 1 - i);
+            i = j + 1;
+        } else if (c == QLatin1Char('d') || c == QLatin1Char('M') || c == QLatin1Char('y')) {
+            qsizetype j = i;
+            while (j < format.size() && format.at(j) == c)
+                ++j;
+            piece.raw = format.mid(i, j - i);
+            piece.field = true;
+            piece.weekday = c == QLatin1Char('d') && j - i >= 3;
+            i = j;
+        } else {
+            piece.raw = piece.shown = c;
+            ++i;
+        }
+        pieces.append(piece);
+    }
+    const auto quoted = [](QString text) {
+        if (text.isEmpty())
+            return text;
+        return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+    };
+    qsizetype weekday = -1, first = -1, last = -1;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (pieces.at(i).weekday && weekday < 0)
+            weekday = i;
+        else if (pieces.at(i).field && !pieces.at(i).weekday) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    QString result;
+    const auto append = [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i)
+            result += pieces.at(i).raw;
+    };
+    const auto shownBetween = [&](qsizetype from, qsizetype to) {
+        QString text;
+        for (qsizetype i = from; i < to; ++i)
+            text += pieces.at(i).shown;
+        return text;
+    };
+    if (weekday < 0 || first < 0) {
+        result = format;
+    } else if (weekday < first) {
+        // A word written against the first field stays with it.
+        const QString before = shownBetween(0, first);
+        qsizetype word = before.size();
+        while (word > 0 && !before.at(word - 1).isSpace())
+            --word;
+        const QString against = before.mid(word);
+        if (std::any_of(against.begin(), against.end(), [](QChar c) { return c.isLetter() || c.isMark(); }))
+            result = quoted(against);
+        append(first, pieces.size());
+    } else if (weekday > last) {
+        append(0, last + 1);
+        QString between = shownBetween(last + 1, weekday);
+        // The joining mark: the last comma or dash with only blanks and words after it.
+        static const QString joiningMarks =
+            QStringLiteral(",\u060C\u1363\u2E41\u3001\uFF0C\uFE50\u055D-\u2010\u2013\u2014");
+        qsizetype cut = between.size();
+        qsizetype i = between.size();
+        const auto blankOrWord = [](QChar c) { return c.isSpace() || c.isLetter() || c.isMark(); };
+        while (i > 0 && blankOrWord(between.at(i - 1)))
+            --i;
+        if (i > 0 && joiningMarks.contains(between.at(i - 1)))
+            cut = i - 1;
+        while (cut > 0 && between.at(cut - 1).isSpace())
+            --cut;
+        result += quoted(between.left(cut));
+    } else {
+        // A weekday amid the fields: it goes with a "," or "." after it and the blanks that follow.
+        static const QRegularExpression weekdayField(QStringLiteral("d{4}[,.]?\\s*"));
+        result = format;
+        result.remove(weekdayField);
+    }
+    result.replace(QLatin1String("MMMM"), QLatin1String("MMM"));
+    return result.trimmed();
 }
 
 qint64 DaysInMonth(const QDateTime& value)

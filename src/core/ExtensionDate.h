@@ -18,6 +18,38 @@ QString ISO8601TimeStampQOZ(const QDateTime& value);
 // that no zone has (beyond 14 hours) or that the written form cannot carry (a part of a minute),
 // give a null QDateTime. Never throws.
 QDateTime ParseTimeStampQOZ(const QString& text);
+// The text a document's date column held, kept with the date read from it, so that a save gives
+// back what it read while the date still holds that value: a text the program cannot read (no
+// date), a time the local clocks skipped (read as another time), another form. Once the date
+// holds another value, the program's own form of it is written. A text that the program's own
+// form gives back from its date is not kept: most are not, and cost nothing more.
+class StoredDateText
+{
+public:
+    // The program's own text of a date in a column; called with valid dates only.
+    using OwnForm = QString (*)(const QDateTime&);
+
+    StoredDateText() = default;
+    // Reads a column's text as ParseTimeStampQOZ does, into *value; null: the column held NULL
+    // (nothing to keep), whatever text says.
+    static StoredDateText Read(bool null, const QString& text, OwnForm ownForm, QDateTime* value);
+    // The text to write for the date value: the text read while value is the date read from it,
+    // otherwise ownForm's text of value, or a null string for no date (NULL, or no row).
+    QString TextToWrite(const QDateTime& value, OwnForm ownForm) const;
+    // Whether the column held more than blanks, also where it gave no date.
+    bool HeldText() const;
+    // Whether a text is kept (an empty one too, which is not NULL).
+    bool Kept() const { return !mText.isNull(); }
+    bool operator==(const StoredDateText& other) const
+    {
+        return Kept() == other.Kept() && mText == other.mText && mValue == other.mValue;
+    }
+
+private:
+    QString mText;    // null where nothing is kept
+    QDateTime mValue; // the date read from mText
+};
+
 // The date and time of day that a text ParseTimeStampQOZ reads shows on its own clock, without
 // the local zone's rules: an SQL date or date-time as written (a date alone at 00:00, also where
 // the local clocks skip that time), a time stamp with an offset at that offset, a number of

@@ -5,6 +5,7 @@
 
 #include <QCalendar>
 #include <QMutex>
+#include <QRegularExpression>
 
 #include <unicode/calendar.h>
 #include <unicode/locid.h>
@@ -96,6 +97,18 @@ icu::Calendar* persianCalendar()
     return calendar.get();
 }
 
+// The medium form earlier versions showed, exported and stored through the importers: the long
+// form without "dddd" and a "," or "." after it, which left the mark or word that joined the
+// weekday to the date in many locales.
+QString earlierMediumFormat(const QLocale& locale)
+{
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    static const QRegularExpression weekday(QStringLiteral("d{4}[,.]?\\s*"));
+    format.remove(weekday);
+    format.replace(QLatin1String("MMMM"), QLatin1String("MMM"));
+    return format.trimmed();
+}
+
 struct LocaleHash {
     size_t operator()(const QLocale& locale) const { return qHash(locale); }
 };
@@ -106,6 +119,9 @@ LocaleDateForms::LocaleDateForms(const QLocale& locale)
     : mMediumFormat(ExtensionDate::MediumDateFormat(locale))
     , mPersianYears(locale.territory() == QLocale::Iran || locale.territory() == QLocale::Afghanistan)
 {
+    const QString earlier = earlierMediumFormat(locale);
+    if (earlier != mMediumFormat)
+        mEarlierMediumFormat = earlier;
     const QString zero = locale.zeroDigit();
     qsizetype at = 0;
     if (!zero.isEmpty())
@@ -172,13 +188,30 @@ void LocaleDateForms::makePersianMedium(const QLocale& locale)
     const QCalendar persian(QCalendar::System::Jalali);
     if (!persian.isValid())
         return;
+    const QList<MediumPiece> pieces = persianPieces(mMediumFormat);
+    if (pieces.isEmpty())
+        return;
+    QStringList months;
+    for (int month = 1; month <= 12; ++month) {
+        const QString name = persian.monthName(locale, month, QCalendar::Unspecified, QLocale::ShortFormat);
+        if (name.isEmpty())
+            return;
+        months.append(name);
+    }
+    mPersianMedium = pieces;
+    mPersianMonths = months;
+    if (!mEarlierMediumFormat.isEmpty())
+        mEarlierPersianMedium = persianPieces(mEarlierMediumFormat);
+}
+
+QList<LocaleDateForms::MediumPiece> LocaleDateForms::persianPieces(const QString& format)
+{
     QList<MediumPiece> pieces;
     const auto addLiteral = [&](const QString& text) {
         if (pieces.isEmpty() || pieces.last().kind != MediumPiece::Literal)
             pieces.append({MediumPiece::Literal, QString()});
         pieces.last().literal += text;
     };
-    const QString& format = mMediumFormat;
     for (qsizetype i = 0; i < format.size();) {
         const QChar c = format.at(i);
         if (c == QLatin1Char('\'')) {
@@ -201,17 +234,9 @@ void LocaleDateForms::makePersianMedium(const QLocale& locale)
         else if (c == QLatin1Char('y') && run == 4)
             pieces.append({MediumPiece::Year, QString()});
         else
-            return; // a weekday, a two-digit year, a time: not a form the Persian reading follows
+            return {}; // a weekday, a two-digit year, a time: not a form the Persian reading follows
     }
-    QStringList months;
-    for (int month = 1; month <= 12; ++month) {
-        const QString name = persian.monthName(locale, month, QCalendar::Unspecified, QLocale::ShortFormat);
-        if (name.isEmpty())
-            return;
-        months.append(name);
-    }
-    mPersianMedium = pieces;
-    mPersianMonths = months;
+    return pieces;
 }
 
 QString LocaleDateForms::separatorCore(QStringView separator)
@@ -317,7 +342,9 @@ bool LocaleDateForms::TakesSqlShapedDay(QStringView text, const QLocale& locale)
 
 QDate LocaleDateForms::readMedium(QStringView text, const QLocale& locale) const
 {
-    const QDate gregorian = locale.toDate(text.toString(), mMediumFormat);
+    QDate gregorian = locale.toDate(text.toString(), mMediumFormat);
+    if (!gregorian.isValid() && !mEarlierMediumFormat.isEmpty())
+        gregorian = locale.toDate(text.toString(), mEarlierMediumFormat);
     if (!mPersianYears)
         return gregorian;
     // The month name tells the calendar, whatever the year: the program writes a Gregorian day of
@@ -331,11 +358,19 @@ QDate LocaleDateForms::readMedium(QStringView text, const QLocale& locale) const
 
 QDate LocaleDateForms::readPersianMedium(QStringView text) const
 {
-    if (mPersianMedium.isEmpty())
+    const QDate day = readPersianMedium(text, mPersianMedium);
+    if (day.isValid() || mEarlierPersianMedium.isEmpty())
+        return day;
+    return readPersianMedium(text, mEarlierPersianMedium);
+}
+
+QDate LocaleDateForms::readPersianMedium(QStringView text, const QList<MediumPiece>& mediumPieces) const
+{
+    if (mediumPieces.isEmpty())
         return {};
     int parts[3] = {-1, -1, -1}; // day, month, year
     qsizetype i = 0;
-    for (const MediumPiece& piece : mPersianMedium) {
+    for (const MediumPiece& piece : mediumPieces) {
         if (piece.kind == MediumPiece::Literal) {
             if (!text.mid(i).startsWith(piece.literal))
                 return {};

@@ -9,7 +9,8 @@
 
 // The forms in which a locale writes a calendar day, read back:
 // - its medium form, the one the program shows and its text export writes ("Mar 4, 2021",
-//   "4. März 2021"; ExtensionDate::MediumDateFormat);
+//   "4. März 2021"; ExtensionDate::MediumDateFormat), and the one earlier versions wrote where it
+//   differs, which kept a mark or word of the weekday ("2024. márc. 10.,", "den 10. mar. 2024");
 // - its short numeric form with the year in four digits, the day and month with or without a
 //   leading zero ("04.03.2021" and "4.3.2021" under German settings, "4-3-2021" under Dutch,
 //   "2021. 03. 04." under Hungarian, "4.03.2021 г." or "4.03.2021" under Bulgarian). Left out where that form puts day and month first with "/"
@@ -55,6 +56,9 @@ private:
     explicit LocaleDateForms(const QLocale& locale);
     // The pieces of the medium form and the Persian month names it is read with.
     void makePersianMedium(const QLocale& locale);
+    // The pieces of a medium format as the Persian reading follows it; empty where it holds a
+    // field that reading does not read.
+    static QList<MediumPiece> persianPieces(const QString& format);
     // The forms of a locale, made at its first use.
     static const LocaleDateForms& of(const QLocale& locale);
     QDate readMedium(QStringView text, const QLocale& locale) const;
@@ -62,6 +66,7 @@ private:
     // The medium form with a month name of the Persian calendar: the day it names where its year
     // is below 1500, else a null date.
     QDate readPersianMedium(QStringView text) const;
+    QDate readPersianMedium(QStringView text, const QList<MediumPiece>& pieces) const;
     // The day of those numbers in the calendar its year is written in.
     QDate dayOf(int year, int month, int day) const;
     // The Gregorian day of a day of the Persian calendar; a null date where it has no such day.
@@ -76,6 +81,7 @@ private:
     int readDigits(QStringView text, qsizetype* i, int most, int* value) const;
 
     QString mMediumFormat;
+    QString mEarlierMediumFormat; // empty where it is mMediumFormat
     bool mShortForm = false;
     Field mOrder[3] = {Field::Day, Field::Month, Field::Year};
     // The cores (separatorCore) of the separators after the first field and the second, and of
@@ -90,5 +96,6 @@ private:
     // The medium form's pieces and the Persian calendar's month names in it (both empty where Qt
     // has no names of that calendar or the form holds a field the Persian reading does not read).
     QList<MediumPiece> mPersianMedium;
+    QList<MediumPiece> mEarlierPersianMedium; // those of mEarlierMediumFormat
     QStringList mPersianMonths;
 };

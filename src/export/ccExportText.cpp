@@ -194,7 +194,7 @@ QList<LibraryContents::ItemPtr> ccExportText::CollectItems(const LibraryContents
     QSet<QString> onLoan;
     if (excludeBorrowed) {
         for (const LibraryContents::LoanPtr& loan : library.xBorrowRecords()) {
-            if (!loan->DateReturned.isValid())
+            if (loan->IsOpen())
                 onLoan.insert(loan->ParentItemUID.toUpper());
         }
     }

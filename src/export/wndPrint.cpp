@@ -605,7 +605,7 @@ QList<LibraryContents::ItemPtr> wndPrint::CollectRecordsToPrint() const
     const bool excludeBorrowed = chkExcludeBorrowedItems->isChecked();
     if (excludeBorrowed) {
         for (const LibraryContents::LoanPtr& loan : library.xBorrowRecords()) {
-            if (!loan->DateReturned.isValid())
+            if (loan->IsOpen())
                 onLoan.insert(loan->ParentItemUID.toCaseFolded());
         }
     }

@@ -245,7 +245,7 @@ void ccBorrowRecordList::ReloadBorrowRecordList(bool limitToBorrower, bool limit
             continue;
         if (limitToBorrower && KeyOf(loan->ParentBorrowerUID) != borrowerKey)
             continue;
-        if (loan->DateReturned.isValid() && HideReturnedItems)
+        if (loan->IsReturned() && HideReturnedItems)
             continue;
         const LibraryContents::ItemPtr item = doc.ItemWithID(loan->ParentItemUID);
         if (HideMissingItems && !item)
@@ -303,7 +303,7 @@ void ccBorrowRecordList::lstBorrowRecords_Change()
     const qint64 first = mList->SelectedRowIndex();
     mEdit->setEnabled(first >= 0);
     const auto loan = first >= 0 ? mList->RowTagAt(first).value<LibraryContents::LoanPtr>() : nullptr;
-    mReturn->setEnabled(loan && !loan->DateReturned.isValid());
+    mReturn->setEnabled(loan && loan->IsOpen());
 }
 
 QStringList ccBorrowRecordList::selectedLoanUIDs() const

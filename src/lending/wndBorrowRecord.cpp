@@ -184,7 +184,7 @@ void wndBorrowRecord::ReloadDetails()
     mLateFee->setText(Engine::GetPriceWithCurrency(QStringLiteral("USD"), loan.LateFeePerDay));
     mCurrentLateFee->setText(Engine::GetPriceWithCurrency(QStringLiteral("USD"), loan.CalculateOverdueFee()));
     show(mDateReturned, loan.DateReturned);
-    mReturnItem->setEnabled(!loan.DateReturned.isValid());
+    mReturnItem->setEnabled(loan.IsOpen());
     mItemName->setText(item ? item->GetItemName() : QStringLiteral("unknown item"));
     mBorrowerName->setText(borrowerPos >= 0 ? doc.xBorrowers().at(borrowerPos)->GetFullName()
                                             : QStringLiteral("unknown borrower"));

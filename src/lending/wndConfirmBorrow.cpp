@@ -290,7 +290,7 @@ wndConfirmBorrow::Availability wndConfirmBorrow::CalculateDictionaries() const
     if (tables.ItemsByUID.isEmpty())
         return tables;
     for (const LibraryContents::LoanPtr& loan : doc.xBorrowRecords()) {
-        if (loan->DateReturned.isValid())
+        if (loan->IsReturned())
             continue;
         const auto found = tables.OpenLoansByUID.find(KeyOf(loan->ParentItemUID));
         if (found != tables.OpenLoansByUID.end())

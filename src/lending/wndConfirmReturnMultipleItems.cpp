@@ -205,7 +205,7 @@ void wndConfirmReturnMultipleItems::ReloadDetails()
     mList->RemoveAllRows();
     mList->BeginBulkLoadQOZ();
     for (const LibraryContents::LoanPtr& loan : doc.xBorrowRecords()) {
-        if (loan->DateReturned.isValid())
+        if (loan->IsReturned())
             continue;
         if (!itemKeys.contains(KeyOf(loan->ParentItemUID)) && !loanKeys.contains(KeyOf(loan->UniqueID)))
             continue;
@@ -329,7 +329,7 @@ bool wndConfirmReturnMultipleItems::lstBorrowRecords_DropObject(const QMimeData*
     // Only items on loan have a loan to return.
     QSet<QString> lent;
     for (const LibraryContents::LoanPtr& loan : wParentLibrary()->LendingLibrary().xBorrowRecords()) {
-        if (!loan->DateReturned.isValid())
+        if (loan->IsOpen())
             lent.insert(KeyOf(loan->ParentItemUID));
     }
     const qsizetype added = LendingWindowParts::AppendNewUIDs(

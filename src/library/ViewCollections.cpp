@@ -391,7 +391,7 @@ QList<qint64> ViewCollections::setBuiltInCounts()
         for (const LibraryContents::LoanPtr& loan : document.xBorrowRecords()) {
             if (!loan)
                 continue;
-            const bool open = !loan->DateReturned.isValid();
+            const bool open = loan->IsOpen();
             const bool isLate = loan->IsOverdue();
             if (!open && !isLate)
                 continue;

@@ -742,7 +742,7 @@ void ViewLibrary::CollectRows(ReloadState& state)
     } else if (id == QLatin1String("BORROWED") || id == QLatin1String("OVERDUE")) {
         const bool overdue = id == QLatin1String("OVERDUE");
         for (const auto& loan : doc.xBorrowRecords()) {
-            if (overdue ? !loan->IsOverdue() : loan->DateReturned.isValid())
+            if (overdue ? !loan->IsOverdue() : loan->IsReturned())
                 continue;
             if (const LibraryContents::ItemPtr* item = itemNamed(loan->ParentItemUID))
                 nameItem(item);
@@ -1212,7 +1212,7 @@ void ViewLibrary::RefreshLentItemKeys()
     if (!mOwner)
         return;
     for (const auto& loan : mOwner->Document().xBorrowRecords())
-        if (!loan->DateReturned.isValid())
+        if (loan->IsOpen())
             mLentItemKeys.insert(loan->ParentItemUID.toCaseFolded());
 }
 

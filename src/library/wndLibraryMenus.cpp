@@ -274,7 +274,7 @@ bool wndLibrary::SelectionHasItemOnLoanQOZ(const QList<LibraryRecordRef>& select
 {
     QSet<QString> openLoanItems;
     for (const LibraryContents::LoanPtr& loan : mDocument->xBorrowRecords()) {
-        if (loan && !loan->DateReturned.isValid())
+        if (loan && loan->IsOpen())
             openLoanItems.insert(loan->ParentItemUID.toCaseFolded());
     }
     for (const LibraryRecordRef& ref : selection) {

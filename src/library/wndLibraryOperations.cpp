@@ -838,7 +838,7 @@ void wndLibrary::BorrowRecord_Return(const QStringList& productUIDs, const QStri
 {
     const auto& loans = Document().xBorrowRecords();
     const bool anyOpen =
-        std::any_of(loans.begin(), loans.end(), [](const auto& loan) { return !loan->DateReturned.isValid(); });
+        std::any_of(loans.begin(), loans.end(), [](const auto& loan) { return loan->IsOpen(); });
     if (!anyOpen)
         return;
     if (const auto& open = ChildWindowHooks().OpenReturnWindow)
@@ -851,7 +851,7 @@ void wndLibrary::BorrowRecord_ReturnNow(const QStringList& productUIDs, const QS
     LibraryDocument& doc = Document();
     const QList<LibraryContents::LoanPtr> loans = doc.xBorrowRecords();
     for (const auto& loan : loans) {
-        if (!loan->DateReturned.isValid() && keys.contains(keyOf(loan->ParentItemUID)))
+        if (loan->IsOpen() && keys.contains(keyOf(loan->ParentItemUID)))
             doc.ReturnBorrowRecord(loan, QDateTime::currentDateTime(), returnNotes);
     }
     SetContentsChanged(true);
@@ -928,7 +928,7 @@ void wndLibrary::Handle_RevealBorrowers()
     const QSet<QString> keys = keysOf(ids);
     QStringList borrowerIDs;
     for (const auto& loan : Document().xBorrowRecords()) {
-        if (!loan->DateReturned.isValid() && keys.contains(keyOf(loan->ParentItemUID)))
+        if (loan->IsOpen() && keys.contains(keyOf(loan->ParentItemUID)))
             borrowerIDs.append(loan->ParentBorrowerUID);
     }
     if (wCollections)

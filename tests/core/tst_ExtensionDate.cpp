@@ -5,6 +5,7 @@
 
 #include <QCalendar>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTimeZone>
 #include <QtTest>
 
@@ -599,6 +600,90 @@ private slots:
             if (LocaleDateForms::TakesSqlShapedDay(text, QLocale(QStringLiteral("ckb_IR"))))
                 read << QString::fromUtf16(text);
         QCOMPARE(read, (QStringList{"1399-12-14", "1399-1-1", "1000-01-01", "1499-12-29"}));
+    }
+
+    // The medium date of 10 March 2024 (a Sunday): the long form without the weekday, with what
+    // joined the weekday to the date, and with short month names.
+    void mediumDateLosesWhatJoinedTheWeekday_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("hu_HU") << "hu_HU" << QStringLiteral("2024. márc. 10.");
+        QTest::newRow("ar_EG") << "ar_EG" << QStringLiteral("١٠ مارس ٢٠٢٤");
+        QTest::newRow("ur_PK") << "ur_PK" << QStringLiteral("10 مارچ، 2024");
+        QTest::newRow("am_ET") << "am_ET" << QStringLiteral("2024 ማርች 10");
+        QTest::newRow("my_MM") << "my_MM" << QStringLiteral("၂၀၂၄- မတ် ၁၀");
+        QTest::newRow("th_TH") << "th_TH" << QStringLiteral("10 มี.ค. 2024");
+        QTest::newRow("mn_MN") << "mn_MN" << QStringLiteral("2024 оны 3-р сарын 10");
+        QTest::newRow("da_DK") << "da_DK" << QStringLiteral("10. mar. 2024");
+        // As before.
+        QTest::newRow("en_US") << "en_US" << QStringLiteral("Mar 10, 2024");
+        QTest::newRow("en_GB") << "en_GB" << QStringLiteral("10 Mar 2024");
+        QTest::newRow("de_DE") << "de_DE" << QStringLiteral("10. März 2024");
+        QTest::newRow("ja_JP") << "ja_JP" << QStringLiteral("2024年3月10日");
+        QTest::newRow("ru_RU") << "ru_RU" << QStringLiteral("10 мар. 2024 г.");
+        QTest::newRow("pt_BR") << "pt_BR" << QStringLiteral("10 de mar. de 2024");
+        QTest::newRow("vi_VN") << "vi_VN" << QStringLiteral("10 thg 3, 2024");
+        QTest::newRow("fa_IR") << "fa_IR" << QStringLiteral("۱۰ مارس ۲۰۲۴");
+        QTest::newRow("es_ES") << "es_ES" << QStringLiteral("10 de mar de 2024");
+        QTest::newRow("hr_HR") << "hr_HR" << QStringLiteral("10. ožu 2024.");
+        QTest::newRow("tr_TR") << "tr_TR" << QStringLiteral("10 Mar 2024");
+        for (const char* name : {"fr_FR", "ko_KR", "zh_CN", "bg_BG", "fa_AF"}) {
+            // Their long form has no mark nor word of the weekday beside the date.
+            const QLocale locale{QString::fromLatin1(name)};
+            QString format = locale.dateFormat(QLocale::LongFormat);
+            format.remove(QRegularExpression(QStringLiteral("d{4}[,.]?\\s*")));
+            format.replace(QLatin1String("MMMM"), QLatin1String("MMM"));
+            QTest::newRow(name) << name << locale.toString(QDate(2024, 3, 10), format.trimmed());
+        }
+    }
+    void mediumDateLosesWhatJoinedTheWeekday()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, shown);
+        const TestSupport::DefaultLocale settings{QLocale(locale)};
+        QCOMPARE(NiceDateQOZ(QDate(2024, 3, 10).startOfDay(), false, false), shown);
+        QCOMPARE(LocaleDateForms::ReadDay(shown, QLocale()), QDate(2024, 3, 10));
+    }
+
+    // Under every locale Qt has, the medium date of a day begins and ends with the text of a
+    // field (not a blank, a joining comma or dash, nor the weekday's name), and reads back as that
+    // day, as does the text earlier versions showed, exported and let the importers store.
+    void mediumDateOfEveryLocale()
+    {
+        QStringList wrong;
+        const auto joining = [](QChar c) {
+            return c.isSpace()
+                   || QStringView(u",\u060C\u1363\u2E41\u3001\uFF0C\u055D-\u2013\u2014").contains(c);
+        };
+        const QList<QLocale> locales =
+            QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+        for (const QLocale& locale : locales) {
+            const TestSupport::DefaultLocale settings(locale);
+            QString earlierFormat = locale.dateFormat(QLocale::LongFormat);
+            earlierFormat.remove(QRegularExpression(QStringLiteral("d{4}[,.]?\\s*")));
+            earlierFormat.replace(QLatin1String("MMMM"), QLatin1String("MMM"));
+            for (const QDate day : {QDate(2024, 3, 10), QDate(1999, 12, 31), QDate(2025, 7, 4)}) {
+                const QString text = NiceDateQOZ(day.startOfDay(), false, false);
+                const QString earlier = locale.toString(day, earlierFormat.trimmed());
+                const QString weekday = locale.dayName(day.dayOfWeek(), QLocale::LongFormat);
+                QString problem;
+                if (text.isEmpty() || joining(text.front()) || joining(text.back()))
+                    problem = QStringLiteral("stray mark");
+                else if (!weekday.isEmpty() && text.contains(weekday))
+                    problem = QStringLiteral("weekday");
+                // Qt reads no digits beyond the Basic Multilingual Plane (Chakma's, Adlam's).
+                else if (locale.zeroDigit().size() > 1)
+                    continue;
+                else if (LocaleDateForms::ReadDay(text, QLocale()) != day)
+                    problem = QStringLiteral("not read");
+                else if (LocaleDateForms::ReadDay(earlier, QLocale()) != day)
+                    problem = QStringLiteral("earlier text \"") + earlier + QStringLiteral("\" not read");
+                if (!problem.isEmpty() && wrong.size() < 20)
+                    wrong << locale.name() + QStringLiteral(" \"") + text + QStringLiteral("\": ") + problem;
+            }
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
     }
 
     void niceDate()

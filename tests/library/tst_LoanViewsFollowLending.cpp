@@ -9,7 +9,10 @@
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
 #include "DateFieldQOZ.h"
+#include "Database.h"
 #include "DefaultLocale.h"
+#include "LibraryItemEditors.h"
+#include "LocalZone.h"
 #include "LocalPreferences.h"
 #include "LibraryDocument.h"
 #include "MenuBarMain.h"
@@ -20,6 +23,7 @@
 #include "TK3BorrowerAccount.h"
 #include "TK3Collection.h"
 #include "TK3Record.h"
+#include "TK3RecordReview.h"
 #include "TextDrop.h"
 #include "TextAreaUndo.h"
 #include "TextFieldUndo.h"
@@ -57,6 +61,8 @@ private slots:
     void returnPressesTheLendingWindowsDefault();
     void returnInTheLibraryListOpensTheItemEditor_data();
     void returnInTheLibraryListOpensTheItemEditor();
+    void storedDatesGoBackAsRead_data();
+    void storedDatesGoBackAsRead();
 
 private:
     std::unique_ptr<TestSupport::ScratchPreferences> prefs;
@@ -795,6 +801,236 @@ void tst_LoanViewsFollowLending::returnInTheLibraryListOpensTheItemEditor()
     QTRY_COMPARE(QApplication::focusWidget(), list);
     TestSupport::PressReturnKey(list, key);
     QCOMPARE(edited, QStringList{kept->UniqueID});
+}
+
+// The fixture's date columns, each changed by SQL to the text of a row.
+namespace {
+
+struct DateColumn {
+    const char* name;
+    const char* table;
+    const char* set; // the UPDATE that puts ?1 into the column
+    const char* read; // the SELECT of its text
+};
+
+const DateColumn kDateColumns[] = {
+    {"DateBorrowed", "BorrowRecords", "UPDATE BorrowRecords SET DateBorrowed = ?",
+     "SELECT DateBorrowed FROM BorrowRecords"},
+    {"DateDue", "BorrowRecords", "UPDATE BorrowRecords SET DateDue = ?", "SELECT DateDue FROM BorrowRecords"},
+    {"DateReturned", "BorrowRecords", "UPDATE BorrowRecords SET DateReturned = ?",
+     "SELECT DateReturned FROM BorrowRecords"},
+    {"DateAdded", "ItemFields",
+     "UPDATE ItemFields SET Value = ? WHERE Name = 'DateAdded' AND ParentRecordUID = ?",
+     "SELECT Value FROM ItemFields WHERE Name = 'DateAdded' AND ParentRecordUID = ?"},
+    {"PurchasedDate", "ItemFields",
+     "UPDATE ItemFields SET Value = ? WHERE Name = 'PurchasedDate' AND ParentRecordUID = ?",
+     "SELECT Value FROM ItemFields WHERE Name = 'PurchasedDate' AND ParentRecordUID = ?"},
+    {"Review", "ItemReviews", "UPDATE ItemReviews SET Date = ? WHERE ParentRecordUID = ?",
+     "SELECT Date FROM ItemReviews WHERE ParentRecordUID = ?"},
+};
+
+const DateColumn& dateColumn(const QString& name)
+{
+    for (const DateColumn& column : kDateColumns)
+        if (name == QLatin1String(column.name))
+            return column;
+    return kDateColumns[0];
+}
+
+} // namespace
+
+void tst_LoanViewsFollowLending::storedDatesGoBackAsRead_data()
+{
+    // A column's text (QString() for NULL), the zone it is opened and saved in, and what happens
+    // before the save: nothing, another item lent, another field of the item changed in its
+    // editor, the item duplicated (the copy holds the same), or the date changed. Unchanged, the
+    // text goes back as it was stored (NULL as NULL); changed, in the program's own form. While
+    // the document is open, the loan is open exactly while DateReturned held no text but blanks;
+    // it is overdue unless returned or without a readable lending or due date (-1: not looked at).
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<int>("overdue");
+    struct Text {
+        QByteArray label;
+        QString loan, item, review; // the text in a loan column, an item's date row, a review
+        bool readable;
+    };
+    const QList<QByteArray> zones{"UTC", "Pacific/Apia", "America/New_York", "Asia/Tehran"};
+    const QList<QByteArray> actions{"nothing", "another item lent", "changed", "item edited",
+                                    "item duplicated"};
+    for (const DateColumn& c : kDateColumns) {
+        const QString column = QString::fromLatin1(c.name);
+        const bool loan = QByteArray(c.table) == "BorrowRecords";
+        const bool review = column == QLatin1String("Review");
+        const bool returnedColumn = column == QLatin1String("DateReturned");
+        const bool lendingColumn =
+            column == QLatin1String("DateBorrowed") || column == QLatin1String("DateDue");
+        for (const QByteArray& zone : zones) {
+            QList<Text> texts{
+                {"unreadable", "2026-10-32", "2024-02-30", "2024-02-30 12:00:00", false},
+                {"readable", "2024-03-10", "2011-12-29T10:00:00-10:00", "2024-03-10 03:30:00", true},
+            };
+            // The days and times that the zone's clocks skip.
+            if (zone == "Pacific/Apia")
+                texts << Text{"skipped day", "2011-12-30", "2011-12-30", "2011-12-30 12:00:00", false};
+            if (zone == "America/New_York" && review)
+                texts << Text{"skipped time", {}, {}, "2024-03-10 02:30:00", true};
+            if (zone == "Asia/Tehran")
+                texts << Text{"skipped midnight", "2021-03-22", "2021-03-22", "2021-03-22 00:30:00", true};
+            if (zone == "UTC") {
+                texts << Text{"another form", "2024-3-10", "2024-03-10T02:30:00+0000", "2024-03-10", true};
+                texts << Text{"empty", "", "", "", false};
+                // Without a DateAdded row an item is one added at the opening.
+                if (column != QLatin1String("DateAdded"))
+                    texts << Text{"NULL", QString(), QString(), QString(), false};
+            }
+            for (const Text& text : texts) {
+                const QString stored = loan ? text.loan : review ? text.review : text.item;
+                // Another loan, an edit, a copy and a change are tried on the texts a save lost;
+                // another loan on every return too.
+                const bool lost = text.label == "unreadable" || text.label.startsWith("skipped")
+                                  || text.label == "another form";
+                for (const QByteArray& action : actions) {
+                    if (action == "another item lent" && !lost && !returnedColumn)
+                        continue;
+                    if (action == "changed" && !lost && text.label != "NULL")
+                        continue;
+                    if (action.startsWith("item ") && (!lost || loan))
+                        continue;
+                    const bool open = !returnedColumn || stored.trimmed().isEmpty();
+                    int overdue = open ? 1 : 0;
+                    if (lendingColumn && !text.readable)
+                        overdue = text.label == "skipped day" ? -1 : 0;
+                    QTest::addRow("%s %s %s %s", c.name, text.label.constData(), zone.constData(),
+                                  action.constData())
+                        << column << stored << zone << QString::fromLatin1(action) << open << overdue;
+                }
+            }
+        }
+    }
+}
+
+void tst_LoanViewsFollowLending::storedDatesGoBackAsRead()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, stored);
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, action);
+    QFETCH(bool, open);
+    QFETCH(int, overdue);
+    const DateColumn& c = dateColumn(column);
+    const TestSupport::LocalZone inZone(zone);
+
+    // The fixture: Ann's loan of the lent book, due in the past; the book with a purchase date and
+    // a review.
+    const auto loan = doc().OpenLoansOfBorrower(ann->UniqueID).value(0);
+    QVERIFY(loan);
+    loan->DateBorrowed = QDateTime(QDate(2024, 2, 20), QTime(0, 0));
+    loan->DateDue = QDateTime(QDate(2024, 3, 1), QTime(0, 0));
+    lent->PurchasedDate = QDateTime(QDate(2020, 5, 6), QTime(12, 0), Qt::UTC);
+    TK3RecordReview review;
+    review.Title = QStringLiteral("Long");
+    review.ReviewDate = QDateTime(QDate(2020, 5, 6), QTime(12, 0));
+    lent->ProductReviews = {review};
+    QTemporaryDir dir;
+    const FolderItem file(dir.filePath(QStringLiteral("Dates.tk3")));
+    QVERIFY(window->SaveDocument(file, false));
+    const QString lentUID = lent->UniqueID, keptUID = kept->UniqueID, annUID = ann->UniqueID;
+    const bool loanColumn = QByteArray(c.table) == "BorrowRecords";
+    const QVariantList owner = loanColumn ? QVariantList() : QVariantList{lentUID};
+    {
+        Database raw;
+        QVERIFY(raw.open(file.nativePath()));
+        const QVariant text = stored.isNull() ? QVariant() : QVariant(stored);
+        QVERIFY(raw.execute(QString::fromLatin1(c.set), QVariantList{text} + owner));
+        QCOMPARE(raw.selectValue(QString::fromLatin1(c.read), owner).toString(), stored);
+    }
+
+    // Opened in the window: the loan's state on the roads that list lent and overdue items.
+    lent.reset();
+    kept.reset();
+    ann.reset();
+    window = std::make_unique<wndLibrary>();
+    window->LoadFile(file);
+    window->xConfigWindow.LibraryViewMode = 0;
+    window->wCollections->Setup();
+    QCOMPARE(doc().xBorrowRecords().size(), 1);
+    const auto opened = doc().xBorrowRecords().first();
+    QCOMPARE(opened->IsOpen(), open);
+    QCOMPARE(doc().OpenLoansOfBorrower(annUID).size(), open ? 1 : 0);
+    const QString lentTitle = QStringLiteral("Der Zauberberg");
+    window->wCollections->SelectCollectionWithUID(QStringLiteral("BORROWED"));
+    QCOMPARE(listed().contains(lentTitle), open);
+    if (overdue >= 0) {
+        window->wCollections->SelectCollectionWithUID(QStringLiteral("OVERDUE"));
+        QCOMPARE(listed().contains(lentTitle), overdue == 1);
+        QCOMPARE(opened->IsOverdue(), overdue == 1);
+    }
+
+    QString expected = stored;
+    if (action == QLatin1String("another item lent")) {
+        wndConfirmBorrow* checkOut = wndConfirmBorrow::OpenCheckOutWindow(*window, {keptUID}, annUID);
+        QVERIFY(checkOut);
+        checkOut->btnBorrow()->click();
+        QCOMPARE(doc().xBorrowRecords().size(), 2);
+    } else if (action == QLatin1String("item edited")) {
+        // Another field of the item changed in its editor: the editor's copy carries the text.
+        LibraryItemEditors::SetHooks();
+        const QPointer<wndItemDetails> editor =
+            LibraryItemEditors::EditorOf(*window, doc().ItemWithID(lentUID));
+        QVERIFY(editor);
+        editor->txtSKU()->setText(QStringLiteral("edited"));
+        QVERIFY(editor->HandleMenuActionQOZ(QStringLiteral("FileSave")));
+        QCOMPARE(doc().ItemWithID(lentUID)->SKU, QStringLiteral("edited"));
+        delete editor;
+    } else if (action == QLatin1String("item duplicated")) {
+        window->SelectMatchingRecords({lentUID}, {});
+        window->Handle_DuplicateItem();
+        QCOMPARE(doc().xInventoryItems().size(), 4);
+    } else if (action == QLatin1String("changed")) {
+        // A date the program or the user gives is stored in the program's own form.
+        const QDate day(2025, 1, 15);
+        const LibraryContents::ItemPtr item = doc().ItemWithID(lentUID);
+        QVERIFY(item);
+        if (column == QLatin1String("DateBorrowed"))
+            opened->DateBorrowed = day.startOfDay();
+        else if (column == QLatin1String("DateDue"))
+            opened->DateDue = day.startOfDay();
+        else if (column == QLatin1String("DateReturned"))
+            doc().ReturnBorrowRecord(opened, day.startOfDay(), QString());
+        else if (column == QLatin1String("DateAdded"))
+            item->DateAdded = QDateTime(day, QTime(12, 0), Qt::UTC);
+        else if (column == QLatin1String("PurchasedDate"))
+            item->PurchasedDate = QDateTime(day, QTime(12, 0), Qt::UTC);
+        else
+            item->ProductReviews[0].ReviewDate = QDateTime(day, QTime(12, 0));
+        expected = column == QLatin1String("Review") ? QStringLiteral("2025-01-15 12:00:00")
+                 : c.table == QByteArray("ItemFields") ? QStringLiteral("2025-01-15T12:00:00Z")
+                                                       : QStringLiteral("2025-01-15");
+        window->SetContentsChanged(true);
+    }
+    // File > Save, as the menu and Ctrl+S do it.
+    QVERIFY(window->HandleMenuActionQOZ(QStringLiteral("FileSave")));
+    Database raw;
+    QVERIFY(raw.open(file.nativePath()));
+    const QString read =
+        QString::fromLatin1(c.read) + (loanColumn ? QStringLiteral(" WHERE ParentItemUID = ?") : QString());
+    QStringList owners{lentUID};
+    if (action == QLatin1String("item duplicated")) {
+        // The copy holds what the item holds.
+        for (const auto& item : doc().xInventoryItems())
+            if (item->Title == lentTitle + QStringLiteral(" copy"))
+                owners << item->UniqueID;
+        QCOMPARE(owners.size(), 2);
+    }
+    for (const QString& owner : owners) {
+        const QVariant saved = raw.selectValue(read, {owner});
+        QCOMPARE(saved.isNull(), expected.isNull());
+        QCOMPARE(saved.toString(), expected);
+    }
 }
 
 QTEST_MAIN(tst_LoanViewsFollowLending)

@@ -976,27 +976,28 @@ private slots:
         QCOMPARE(names(*items.at(2)), (QStringList{"c0", "c1"}));
     }
 
-    // A document's stored dates, read and saved again: a time stamp is saved as it was stored,
-    // and one whose zone offset no zone has is no date, as "+15:00" is, so it cannot come back as a
-    // date that moves at every save ("" = no row saved).
+    // A document's stored dates, read and saved again: each is saved as it was stored, also in a
+    // form the program does not write and where its zone offset is one no zone has, as "+15:00"
+    // is: that one is no date, and its text neither moves nor is lost at a save.
     void storedTimeStampsSaveAsRead_data()
     {
         QTest::addColumn<QString>("stored");
-        QTest::addColumn<QString>("saved");
-        QTest::newRow("+02:00") << "2013-10-12T10:05:09+02:00" << "2013-10-12T10:05:09+02:00";
-        QTest::newRow("+0200") << "2013-10-12T10:05:09+0200" << "2013-10-12T10:05:09+02:00";
-        QTest::newRow("Z") << "2013-10-12T10:05:09Z" << "2013-10-12T10:05:09Z";
-        QTest::newRow("-14:00") << "2013-10-12T10:05:09-14:00" << "2013-10-12T10:05:09-14:00";
-        QTest::newRow("+15:00") << "2013-10-12T10:05:09+15:00" << "";
-        QTest::newRow("+99999999:00") << "2013-10-12T10:05:09+99999999:00" << "";
-        QTest::newRow("+596524:00") << "2013-10-12T10:05:09+596524:00" << "";
-        QTest::newRow("+00:99999999") << "2013-10-12T10:05:09+00:99999999" << "";
-        QTest::newRow("+1e300:00") << "2013-10-12T10:05:09+1e300:00" << "";
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("+02:00") << "2013-10-12T10:05:09+02:00" << true;
+        QTest::newRow("+0200") << "2013-10-12T10:05:09+0200" << true;
+        QTest::newRow("Z") << "2013-10-12T10:05:09Z" << true;
+        QTest::newRow("-14:00") << "2013-10-12T10:05:09-14:00" << true;
+        QTest::newRow("+15:00") << "2013-10-12T10:05:09+15:00" << false;
+        QTest::newRow("+99999999:00") << "2013-10-12T10:05:09+99999999:00" << false;
+        QTest::newRow("+596524:00") << "2013-10-12T10:05:09+596524:00" << false;
+        QTest::newRow("+00:99999999") << "2013-10-12T10:05:09+00:99999999" << false;
+        QTest::newRow("+1e300:00") << "2013-10-12T10:05:09+1e300:00" << false;
     }
     void storedTimeStampsSaveAsRead()
     {
         QFETCH(QString, stored);
-        QFETCH(QString, saved);
+        QFETCH(bool, readable);
+        const QString saved = stored;
         auto item = makeItem(TK3Record::KindBook, QStringLiteral("dated"));
         item->DateAdded = QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
         item->PurchasedDate = item->DateAdded;
@@ -1009,8 +1010,8 @@ private slots:
         }
         const ItemList read = reopen(path);
         QCOMPARE(read.size(), 1);
-        QCOMPARE(read.at(0)->PurchasedDate.isValid(), !saved.isEmpty());
-        QCOMPARE(read.at(0)->DateAdded.isValid(), !saved.isEmpty());
+        QCOMPARE(read.at(0)->PurchasedDate.isValid(), readable);
+        QCOMPARE(read.at(0)->DateAdded.isValid(), readable);
         path = saveDocument(read);
         Database raw;
         QVERIFY(raw.open(path));

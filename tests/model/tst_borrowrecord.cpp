@@ -1,6 +1,7 @@
 // Loans: overdue days and fees against a pinned clock, the row written and read, copies.
 #include "Database.h"
 #include "DatabaseRow.h"
+#include "LibraryContents.h"
 #include "RowSet.h"
 #include "TK3BorrowRecord.h"
 #include "TK3DatabaseQOZ.h"
@@ -250,6 +251,54 @@ private slots:
             QCOMPARE(loan.DateBorrowed.toSecsSinceEpoch(), borrowed.toSecsSinceEpoch());
         QCOMPARE(loan.LateFeePerDay, fee);
         QCOMPARE(loan.NotesReturned, noteAtReturn);
+    }
+
+    // A loan is open exactly while DateReturned holds no date and its column held no text but
+    // blanks: a return whose text cannot be read is a return, owes nothing and goes back as read,
+    // in a copy too. Opened again, it forgets the text and is written without one.
+    void returnWithoutReadableDate_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<QVariant>("written");
+        QTest::newRow("unreadable") << "'2026-10-32'" << false << QVariant(QStringLiteral("2026-10-32"));
+        QTest::newRow("another form") << "'2024-3-10'" << false << QVariant(QStringLiteral("2024-3-10"));
+        QTest::newRow("readable") << "'2024-03-10'" << false << QVariant(QStringLiteral("2024-03-10"));
+        QTest::newRow("blanks") << "'  '" << true << QVariant(QStringLiteral("  "));
+        QTest::newRow("empty") << "''" << true << QVariant(QStringLiteral(""));
+        QTest::newRow("NULL") << "NULL" << true << QVariant();
+    }
+    void returnWithoutReadableDate()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, open);
+        QFETCH(QVariant, written);
+        TK3DatabaseQOZ db;
+        RowSet rows = db.WorkingDatabase->select(
+            QStringLiteral("SELECT '2024-02-01' AS DateBorrowed, '2024-02-15' AS DateDue, %1 AS DateReturned,"
+                           " 0.5 AS LateFeePerDay, 'B-1' AS ParentBorrowerUID, 'I-1' AS ParentItemUID,"
+                           " 'L-1' AS UniqueID")
+                .arg(sql));
+        QVERIFY(!rows.atEnd());
+        const auto loan = std::make_shared<TK3BorrowRecord>(db, rows);
+        pinnedNow = local(2024, 3, 1, 12);
+        const TK3BorrowRecord copy(*loan);
+        for (const TK3BorrowRecord* each : {static_cast<const TK3BorrowRecord*>(loan.get()), &copy}) {
+            QCOMPARE(each->IsOpen(), open);
+            QCOMPARE(each->IsReturned(), !open);
+            QCOMPARE(each->DaysOverdue(), open ? 15.0 : 0.0);
+            QCOMPARE(each->CalculateOverdueFee(), open ? 7.5 : 0.0);
+            const DatabaseRow row = each->ExportAsDBRecord_Basics();
+            QCOMPARE(row.hasColumn("DateReturned"), written.isValid());
+            QCOMPARE(row.column("DateReturned").toString(), written.toString());
+        }
+        LibraryContents contents;
+        contents.AddBorrowRecord(loan);
+        QCOMPARE(contents.OpenLoansOfBorrower(QStringLiteral("B-1")).size(), open ? 1 : 0);
+        contents.ReopenBorrowRecord(loan);
+        QVERIFY(loan->IsOpen());
+        QVERIFY(!loan->ExportAsDBRecord_Basics().hasColumn("DateReturned"));
+        QCOMPARE(contents.OpenLoansOfBorrower(QStringLiteral("B-1")).size(), 1);
     }
 
     void copyIsIndependent()

@@ -711,7 +711,7 @@ void wndInventoryManager::ProcessCode(const QString& received, bool flag)
                 keys.insert(id.toLower());
             QStringList loanIDs;
             for (const auto& loan : library.xBorrowRecords()) {
-                if (!loan->DateReturned.isValid() && keys.contains(loan->ParentItemUID.toLower()))
+                if (loan->IsOpen() && keys.contains(loan->ParentItemUID.toLower()))
                     loanIDs.append(loan->UniqueID);
             }
             host->LendingEditLoans(loanIDs);

@@ -257,6 +257,7 @@ void LibraryContents::ReopenBorrowRecord(const LoanPtr& loan)
     if (!loan)
         return;
     loan->DateReturned = QDateTime();
+    loan->DateReturnedText = {};
     BorrowRecordChanged(loan);
 }
 
@@ -313,7 +314,7 @@ QList<LibraryContents::LoanPtr> LibraryContents::OpenLoansOfBorrower(const QStri
         return open;
     // Checked again: a loan returned in place is left out even before it is reported.
     for (const LoanPtr& loan : *found) {
-        if (!loan->DateReturned.isValid() && KeyFor(loan->ParentBorrowerUID) == key)
+        if (loan->IsOpen() && KeyFor(loan->ParentBorrowerUID) == key)
             open.append(loan);
     }
     return open;
@@ -321,7 +322,7 @@ QList<LibraryContents::LoanPtr> LibraryContents::OpenLoansOfBorrower(const QStri
 
 void LibraryContents::IndexLoan(const LoanPtr& loan)
 {
-    if (loan->DateReturned.isValid())
+    if (loan->IsReturned())
         return;
     const QString key = KeyFor(loan->ParentBorrowerUID);
     mOpenLoansByBorrower[key].append(loan);

@@ -70,13 +70,14 @@ public:
     bool RemoveBorrowRecord(const LoanPtr& loan);
     // A return: DateReturned and NotesReturned set, the loan leaving its borrower's open loans.
     void ReturnBorrowRecord(const LoanPtr& loan, const QDateTime& returned, const QString& noteAtReturn);
-    // The loan open again: DateReturned cleared (the note at return stays).
+    // The loan open again: DateReturned cleared with the text it was read from (the note at
+    // return stays).
     void ReopenBorrowRecord(const LoanPtr& loan);
     // The loan moved to another borrower.
     void ReassignBorrowRecord(const LoanPtr& loan, const QString& borrowerUID);
     // A loan's DateReturned or ParentBorrowerUID was changed in place (a return, a reassignment).
     void BorrowRecordChanged(const LoanPtr& loan);
-    // The open loans (no DateReturned) of a borrower, in no particular order.
+    // The open loans (TK3BorrowRecord::IsOpen) of a borrower, in no particular order.
     QList<LoanPtr> OpenLoansOfBorrower(const QString& borrowerUID) const;
     // Every loan of an item (open and returned; IDs compare without letter case), in the order
     // held. The first call after a change of the loan list builds an index of every loan by item.

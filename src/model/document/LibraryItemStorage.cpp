@@ -990,16 +990,11 @@ private:
         addUid();
         addInteger(order);
         addCompactText(review.Content);
-        if (review.ReviewDate.isValid()) {
-            // A wall-clock time without a zone, read back as local time (see TK3RecordReview).
-            const QDateTime local = review.ReviewDate.toLocalTime();
-            const QDate d = local.date();
-            const QTime t = local.time();
-            addText(QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(),
-                                      t.minute(), t.second()));
-        } else {
+        const QString date = review.DateColumnText();
+        if (!date.isNull())
+            addText(date);
+        else
             addNull();
-        }
         addText(review.Location);
         addText(review.Nickname);
         addDouble(review.Rating);

@@ -303,7 +303,7 @@ bool loanArm(const TK3Record& item, FV& value, const LibraryContents* library, A
     QStringList texts;
     QVariantList sortKeys;
     for (const auto& loan : library->LoansOfItem(item.UniqueID)) {
-        if (kind != ArmKind::LoanLateFee && loan->DateReturned.isValid())
+        if (kind != ArmKind::LoanLateFee && loan->IsReturned())
             continue;
         switch (kind) {
         case ArmKind::LoanDueDate:

@@ -51,6 +51,13 @@ QDateTime inZoneOf(const QDateTime& value, const QDateTime& like)
     }
 }
 
+// A loan date column: its text, with the date read from it.
+ExtensionDate::StoredDateText readDate(const RowSet& rows, int column, QDateTime* value)
+{
+    return ExtensionDate::StoredDateText::Read(rows.isNull(column), RecordRowReader::Text(rows, column),
+                                                &TK3BorrowRecord::DateToColumnText, value);
+}
+
 } // namespace
 
 TK3BorrowRecord::TK3BorrowRecord(TK3DatabaseQOZ& db, const RowSet& rows)
@@ -62,11 +69,11 @@ TK3BorrowRecord::TK3BorrowRecord(TK3DatabaseQOZ& db, const RowSet& rows)
         const QString name = rows.columnName(i);
         using RecordRowReader::IsColumn;
         if (IsColumn(name, u"DateBorrowed"))
-            DateBorrowed = ExtensionDate::ParseTimeStampQOZ(RecordRowReader::Text(rows, i));
+            DateBorrowedText = readDate(rows, i, &DateBorrowed);
         else if (IsColumn(name, u"DateDue"))
-            DateDue = ExtensionDate::ParseTimeStampQOZ(RecordRowReader::Text(rows, i));
+            DateDueText = readDate(rows, i, &DateDue);
         else if (IsColumn(name, u"DateReturned"))
-            DateReturned = ExtensionDate::ParseTimeStampQOZ(RecordRowReader::Text(rows, i));
+            DateReturnedText = readDate(rows, i, &DateReturned);
         else if (IsColumn(name, u"LateFeePerDay"))
             LateFeePerDay = rows.real(i);
         else if (IsColumn(name, u"NoteAtBorrow"))
@@ -93,6 +100,9 @@ TK3BorrowRecord::TK3BorrowRecord(const TK3BorrowRecord& source)
     DateBorrowed = source.DateBorrowed;
     DateDue = source.DateDue;
     DateReturned = source.DateReturned;
+    DateBorrowedText = source.DateBorrowedText;
+    DateDueText = source.DateDueText;
+    DateReturnedText = source.DateReturnedText;
     LateFeePerDay = source.LateFeePerDay;
     NotesBorrowed = source.NotesBorrowed;
     NotesReturned = source.NotesReturned;
@@ -111,13 +121,17 @@ QString TK3BorrowRecord::DateToColumnText(const QDateTime& value)
 DatabaseRow TK3BorrowRecord::ExportAsDBRecord_Basics() const
 {
     DatabaseRow row;
-    // A missing date stays unset, so the inserted row holds NULL there.
-    if (DateBorrowed.isValid())
-        row.setText(QStringLiteral("DateBorrowed"), DateToColumnText(DateBorrowed));
-    if (DateDue.isValid())
-        row.setText(QStringLiteral("DateDue"), DateToColumnText(DateDue));
-    if (DateReturned.isValid())
-        row.setText(QStringLiteral("DateReturned"), DateToColumnText(DateReturned));
+    // A missing date stays unset, so the inserted row holds NULL there; a date unchanged since it
+    // was read goes back as the text it was read from.
+    const auto date = [&row](const char* column, const QDateTime& value,
+                             const ExtensionDate::StoredDateText& stored) {
+        const QString text = stored.TextToWrite(value, &DateToColumnText);
+        if (!text.isNull())
+            row.setText(QLatin1String(column), text);
+    };
+    date("DateBorrowed", DateBorrowed, DateBorrowedText);
+    date("DateDue", DateDue, DateDueText);
+    date("DateReturned", DateReturned, DateReturnedText);
     row.setDouble(QStringLiteral("LateFeePerDay"), LateFeePerDay);
     row.setText(QStringLiteral("NoteAtBorrow"), NotesBorrowed);
     row.setText(QStringLiteral("NoteAtReturn"), NotesReturned);
@@ -129,7 +143,7 @@ DatabaseRow TK3BorrowRecord::ExportAsDBRecord_Basics() const
 
 double TK3BorrowRecord::DaysOverdue() const
 {
-    if (DateReturned.isValid() || !DateBorrowed.isValid() || !DateDue.isValid())
+    if (IsReturned() || !DateBorrowed.isValid() || !DateDue.isValid())
         return 0;
     // Calendar days in the due date's zone, not spans of 24 hours: a day of 23 or 25 hours around
     // a daylight-saving change is one day of fees. A loan due on day D is 0 days overdue up to and
@@ -143,6 +157,11 @@ double TK3BorrowRecord::DaysOverdue() const
     const QDate today = nowThere.date();
     const qint64 days = firstLateDay.daysTo(today);
     return double(nowThere == startOfDayLike(today, DateDue) ? days : days + 1);
+}
+
+bool TK3BorrowRecord::IsOpen() const
+{
+    return !DateReturned.isValid() && !DateReturnedText.HeldText();
 }
 
 bool TK3BorrowRecord::IsOverdue() const

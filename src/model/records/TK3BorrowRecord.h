@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ExtensionDate.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -10,7 +12,7 @@ class RowSet;
 class TK3DatabaseQOZ;
 
 // One loan: one item lent to one borrower, with the moments of lending, due and return, a late
-// fee per day and a note at each end. A loan is open while DateReturned is null. It reads itself
+// fee per day and a note at each end. A loan is open while it holds no return (IsOpen). It reads itself
 // from and writes itself to its row of "BorrowRecords" (a table the schema set-up declares), and
 // answers how late it is and what it owes.
 //
@@ -35,6 +37,10 @@ public:
     // of the day after the due day. The time of day of DateDue never counts.
     virtual double DaysOverdue() const;
     virtual bool IsOverdue() const;
+    // Whether the loan is still out: DateReturned holds no date and its column held no text but
+    // blanks. A return the program cannot read is a return all the same: the item came back.
+    bool IsOpen() const;
+    bool IsReturned() const { return !IsOpen(); }
     // LateFeePerDay times DaysOverdue, unrounded; 0 when not overdue (so always 0 once returned).
     virtual double CalculateOverdueFee() const;
 
@@ -50,13 +56,18 @@ public:
     qint64 Legacy_ItemUID = -1;
     QDateTime DateBorrowed;
     QDateTime DateDue;
-    // Null while the loan is open.
+    // Null while the loan is open (and where its stored text cannot be read: see IsOpen).
     QDateTime DateReturned;
     double LateFeePerDay = 0;
     QString NotesBorrowed;
     QString NotesReturned;
     QString UniqueID;
     qint64 Legacy_UniqueID = -1;
+    // The texts the date columns held, written back while their dates are unchanged. A loan
+    // opened again forgets DateReturnedText with its date.
+    ExtensionDate::StoredDateText DateBorrowedText;
+    ExtensionDate::StoredDateText DateDueText;
+    ExtensionDate::StoredDateText DateReturnedText;
 
     // The date-only text a loan date is stored as: the calendar day in the date's own zone.
     static QString DateToColumnText(const QDateTime& value);

@@ -735,8 +735,11 @@ void TK3Record::CopyFrom(const TK3Record& other)
             break;
         }
     }
-    // A copy is an item added now when the source tells no date of its own.
-    if (!DateAdded.isValid())
+    // A copy is an item added now when the source tells no date of its own (a text it was read
+    // from that gives no date still tells one: it goes back with the copy).
+    static const FieldRef<QDateTime> dateAdded =
+        RefOf<QDateTime>(*StoredPropertyNamed(QStringLiteral("DateAdded")));
+    if (!DateAdded.isValid() && !KeptDateText(dateAdded).HeldText())
         DateAdded = nowForNewItem();
 }
 
@@ -833,10 +836,10 @@ bool TK3Record::StoredFieldText(const Property& property, QString& text) const
         text = QStringLiteral("True");
         break;
     case PK::Date: {
-        const QDateTime& value = Get<QDateTime>(property);
-        if (!value.isValid())
+        const FieldRef<QDateTime> field = RefOf<QDateTime>(property);
+        text = KeptDateText(field).TextToWrite(Get(field), &ExtensionDate::ISO8601TimeStampQOZ);
+        if (text.isNull())
             return false;
-        text = ExtensionDate::ISO8601TimeStampQOZ(value);
         break;
     }
     case PK::FileReference: {
@@ -1069,8 +1072,13 @@ void TK3Record::LoadFromDBRecord_ApplyDBField(const RowSet& rs, const ItemFields
         }
         break;
     case TypeDateTime:
+    case TypeDate:
         if (p->kind == PK::Date) {
-            Edit<QDateTime>(*p) = ExtensionDate::ParseTimeStampQOZ(parsedText(rs, columns.value));
+            const FieldRef<QDateTime> field = RefOf<QDateTime>(*p);
+            const bool null = rs.isNull(columns.value);
+            KeepDateText(field, ExtensionDate::StoredDateText::Read(null, parsedText(rs, columns.value),
+                                                                    &ExtensionDate::ISO8601TimeStampQOZ,
+                                                                    &Edit(field)));
             return;
         }
         break;
@@ -1078,6 +1086,27 @@ void TK3Record::LoadFromDBRecord_ApplyDBField(const RowSet& rs, const ItemFields
         break;
     }
     LoadFromDBRecord_AssignFieldData(*p, LoadFromDBRecord_FieldValue(rs, columns, type));
+}
+
+void TK3Record::KeepDateText(FieldRef<QDateTime> field, const ExtensionDate::StoredDateText& text)
+{
+    const bool keep = text.Kept();
+    if (!keep && !HasBlock(Block::Extras))
+        return;
+    QList<ExtraFields::KeptDateText>& kept = EditExtras().KeptDateTexts;
+    kept.removeIf([field](const ExtraFields::KeptDateText& entry) { return entry.field == field; });
+    if (keep)
+        kept.append({field, text});
+}
+
+const ExtensionDate::StoredDateText& TK3Record::KeptDateText(FieldRef<QDateTime> field) const
+{
+    static const ExtensionDate::StoredDateText none;
+    for (const ExtraFields::KeptDateText& entry : Extras().KeptDateTexts) {
+        if (entry.field == field)
+            return entry.text;
+    }
+    return none;
 }
 
 void TK3Record::LoadFromDBRecord_AssignFieldData(const Property& property, const QVariant& value)

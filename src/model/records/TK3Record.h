@@ -492,6 +492,13 @@ public:
         qint64 ReviewSortDirection = SortNone;
         qint64 AdditionalValuesSortColumn = 0;           // stored as "PropertiesSortColumn"
         qint64 AdditionalValuesSortDirection = SortNone; // stored as "PropertiesSortDirection"
+        // The texts date rows held that the program's own form would not give back (most items
+        // have none), written back while their dates hold the values read from them.
+        struct KeptDateText {
+            FieldRef<QDateTime> field;
+            ExtensionDate::StoredDateText text;
+        };
+        QList<KeptDateText> KeptDateTexts;
         std::unique_ptr<BlockFields> Clone() const override;
     };
     // Sale: filled for the few items that were sold
@@ -604,5 +611,9 @@ private:
     // Writes one ItemFields row for a stored property unless its value is empty.
     bool ExportAsDBRecord_Fields_ThisOne(TK3DatabaseQOZ& db, const Property& property);
     void LoadFromDBRecord_AssignFieldData(const Property& property, const QVariant& value);
+    // A date row's text as read, kept for its property (an earlier text of it forgotten).
+    void KeepDateText(FieldRef<QDateTime> field, const ExtensionDate::StoredDateText& text);
+    // The text kept for a date property; an empty one (nothing kept) when there is none.
+    const ExtensionDate::StoredDateText& KeptDateText(FieldRef<QDateTime> field) const;
 };
 

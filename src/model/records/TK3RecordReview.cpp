@@ -29,7 +29,8 @@ TK3RecordReview::TK3RecordReview(const RowSet& rs, const Columns& columns)
     Reset();
     // An absent column reads as NULL: empty text, no date, rating 0, as the reset left them.
     Content = CompactText::fromUtf8(rs.utf8(columns.content));
-    ReviewDate = ExtensionDate::ParseTimeStampQOZ(rs.text(columns.date));
+    ReviewDateText = ExtensionDate::StoredDateText::Read(rs.isNull(columns.date), rs.text(columns.date),
+                                                          &DateToColumnText, &ReviewDate);
     Location = rs.text(columns.location);
     Nickname = rs.text(columns.nickname);
     Rating = rs.real(columns.rating);
@@ -43,17 +44,11 @@ DatabaseRow TK3RecordReview::ExportAsDBRecord(const QString& parentUID, qint64 f
     row.setText(QStringLiteral("ParentRecordUID"), parentUID);
     row.setInteger(QStringLiteral("FieldOrder"), fieldOrder);
     row.setText(QStringLiteral("Content"), Content.toString());
-    if (ReviewDate.isValid()) {
-        // The column holds a wall-clock time without a zone, which is read back as local time; so
-        // the moment is written as local time, or a date from another zone would move.
-        const QDateTime local = ReviewDate.toLocalTime();
-        const QDate d = local.date();
-        const QTime t = local.time();
-        row.setText(QStringLiteral("Date"), QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(),
-                                                              d.day(), t.hour(), t.minute(), t.second()));
-    } else {
+    const QString date = DateColumnText();
+    if (!date.isNull())
+        row.setText(QStringLiteral("Date"), date);
+    else
         row.setNull(QStringLiteral("Date"));
-    }
     row.setText(QStringLiteral("Location"), Location);
     row.setText(QStringLiteral("Nickname"), Nickname);
     row.setDouble(QStringLiteral("Rating"), Rating);
@@ -62,10 +57,27 @@ DatabaseRow TK3RecordReview::ExportAsDBRecord(const QString& parentUID, qint64 f
     return row;
 }
 
+QString TK3RecordReview::DateColumnText() const
+{
+    return ReviewDateText.TextToWrite(ReviewDate, &DateToColumnText);
+}
+
+QString TK3RecordReview::DateToColumnText(const QDateTime& value)
+{
+    // The column holds a wall-clock time without a zone, which is read back as local time; so the
+    // moment is written as local time, or a date from another zone would move.
+    const QDateTime local = value.toLocalTime();
+    const QDate d = local.date();
+    const QTime t = local.time();
+    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(),
+                             t.minute(), t.second());
+}
+
 void TK3RecordReview::Reset()
 {
     Content.clear();
     ReviewDate = QDateTime();
+    ReviewDateText = {};
     Location.clear();
     Nickname.clear();
     Title.clear();

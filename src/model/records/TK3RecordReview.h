@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CompactText.h"
+#include "ExtensionDate.h"
 
 #include <QDateTime>
 #include <QString>
@@ -30,14 +31,20 @@ public:
     TK3RecordReview(const RowSet& rs, const Columns& columns);
 
     // A new row for "ItemReviews" owned by parentUID at position fieldOrder (not yet inserted).
-    // The date goes in as local date-time text without a zone (the form older documents hold);
-    // no date leaves the column NULL.
+    // The date goes in as DateColumnText gives it.
     DatabaseRow ExportAsDBRecord(const QString& parentUID, qint64 fieldOrder) const;
+    // The "Date" text to write: the text read while ReviewDate is the date read from it, otherwise
+    // local date-time text without a zone (the form older documents hold); a null string for no
+    // date, which leaves the column NULL.
+    QString DateColumnText() const;
+    // The program's own form of a review date: "2024-03-10 14:05:00" in local time.
+    static QString DateToColumnText(const QDateTime& value);
 
     bool operator==(const TK3RecordReview& other) const = default;
 
     CompactText Content; // often several hundred characters: held compactly
     QDateTime ReviewDate; // invalid when the review carries no date
+    ExtensionDate::StoredDateText ReviewDateText; // the "Date" text ReviewDate was read from
     QString Location;
     QString Nickname;
     QString Title;

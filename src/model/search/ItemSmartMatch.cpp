@@ -235,7 +235,7 @@ int ItemSmartMatch::EvaluateLoanDate(const Rule& rule, qint64 method, const TK3R
     const qint64 judged = method == TK3CollectionCondition::IsNot ? qint64(TK3CollectionCondition::Is) : method;
     bool passes = false;
     for (const auto& loan : library.LoansOfItem(item.UniqueID)) {
-        if (passes || loan->DateReturned.isValid())
+        if (passes || loan->IsReturned())
             continue;
         const QDateTime& date = rule.arm->kind == ArmKind::LoanDueDate ? loan->DateDue : loan->DateBorrowed;
         passes = date.isValid() && EvaluateDate(rule, judged, date) == 1;
