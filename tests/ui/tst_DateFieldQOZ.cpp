@@ -109,6 +109,8 @@ private slots:
     void separatorEndsTheSegment();
     void digitsOnADayWhoseClockSkips_data();
     void digitsOnADayWhoseClockSkips();
+    void dayTheClocksSkippedWhole_data();
+    void dayTheClocksSkippedWhole();
     void zeroPairsWithTheNextDigit_data();
     void zeroPairsWithTheNextDigit();
     void yearDigitsAnnounceEachYear();
@@ -322,6 +324,70 @@ void tst_DateFieldQOZ::digitsOnADayWhoseClockSkips()
     QCOMPARE(f.field->text(), kUS.toString(day, QStringLiteral("M/d/yyyy")));
     if (time == QTime(1, 0) && startTime <= QTime(0, 0))
         QCOMPARE(held, day.startOfDay());
+}
+
+// A day the clocks skipped whole (Samoa, 30 December 2011) has no moment: digits or a step onto it
+// give the first moment after the skip, 31 December 00:00, and the field keeps a date.
+void tst_DateFieldQOZ::dayTheClocksSkippedWhole_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDate>("startDay");
+    QTest::addColumn<QTime>("startTime");
+    QTest::addColumn<int>("rights"); // Right presses from the month (US order: month, day, year)
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QTime>("time");
+    const QByteArray apia("Pacific/Apia");
+    const QTime noon(12, 0);
+    QTest::newRow("Apia, day 30") << apia << QDate(2011, 12, 29) << noon << 1 << "30" << QDate(2011, 12, 31) << QTime(0, 0);
+    QTest::newRow("Apia, month 12") << apia << QDate(2011, 11, 30) << noon << 0 << "12" << QDate(2011, 12, 31)
+                                    << QTime(0, 0);
+    QTest::newRow("Apia, year 2011") << apia << QDate(2010, 12, 30) << noon << 2 << "2011" << QDate(2011, 12, 31)
+                                     << QTime(0, 0);
+    QTest::newRow("Apia, up from 00:00") << apia << QDate(2011, 12, 29) << QTime(0, 0) << 1 << "U" << QDate(2011, 12, 31)
+                                         << QTime(0, 0);
+    QTest::newRow("Apia, up from noon") << apia << QDate(2011, 12, 29) << noon << 1 << "U" << QDate(2011, 12, 31) << noon;
+    QTest::newRow("Apia, month up") << apia << QDate(2011, 11, 30) << QTime(0, 0) << 0 << "U" << QDate(2011, 12, 31)
+                                    << QTime(0, 0);
+    // As before.
+    QTest::newRow("Apia, day 31") << apia << QDate(2011, 12, 29) << noon << 1 << "31" << QDate(2011, 12, 31) << noon;
+    QTest::newRow("Apia, down from 31") << apia << QDate(2011, 12, 31) << noon << 1 << "D" << QDate(2011, 12, 29) << noon;
+    QTest::newRow("UTC, day 30") << QByteArray("UTC") << QDate(2011, 12, 29) << noon << 1 << "30" << QDate(2011, 12, 30)
+                                 << noon;
+    const QByteArray tehran("Asia/Tehran");
+    QTest::newRow("Tehran, day 22") << tehran << QDate(2021, 3, 21) << QTime(0, 0) << 1 << "22" << QDate(2021, 3, 22)
+                                    << QTime(1, 0);
+    QTest::newRow("Tehran, month 3") << tehran << QDate(2021, 2, 22) << QTime(0, 0) << 0 << "3" << QDate(2021, 3, 22)
+                                     << QTime(1, 0);
+    QTest::newRow("Tehran, year 2021") << tehran << QDate(2020, 3, 22) << QTime(0, 0) << 2 << "2021" << QDate(2021, 3, 22)
+                                       << QTime(1, 0);
+    const QByteArray saoPaulo("America/Sao_Paulo");
+    QTest::newRow("Sao Paulo, day 04") << saoPaulo << QDate(2018, 11, 1) << QTime(0, 0) << 1 << "04" << QDate(2018, 11, 4)
+                                       << QTime(1, 0);
+}
+
+void tst_DateFieldQOZ::dayTheClocksSkippedWhole()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QDate, startDay);
+    QFETCH(QTime, startTime);
+    QFETCH(int, rights);
+    QFETCH(QString, keys);
+    QFETCH(QDate, day);
+    QFETCH(QTime, time);
+    const TestSupport::LocalZone inZone(zone);
+    const QDateTime start(startDay, startTime);
+    QVERIFY(start.isValid());
+    Fixture f(kUS, start);
+    QVERIFY(f.focus());
+    for (int i = 0; i < rights; ++i)
+        QTest::keyClick(f.field, Qt::Key_Right);
+    typeKeys(f, keys);
+    const QDateTime held = f.field->GetCurrentDate();
+    QVERIFY2(held.isValid(), qPrintable(f.field->text()));
+    QCOMPARE(held.date(), day);
+    QCOMPARE(held.time(), time);
+    QCOMPARE(f.field->text(), kUS.toString(day, QStringLiteral("M/d/yyyy")));
 }
 
 void tst_DateFieldQOZ::digitRunKeepsOriginalDay()

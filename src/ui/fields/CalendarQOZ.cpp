@@ -1,5 +1,6 @@
 #include "CalendarQOZ.h"
 
+#include "ExtensionDate.h"
 #include "ExtensionGraphics.h"
 #include "ExtensionGraphicsDraw.h"
 #include "ExtensionMenu.h"
@@ -93,8 +94,9 @@ QString CalendarQOZ::GetWeekdayName(qint64 weekday) const
 QDateTime CalendarQOZ::dayAtMidnight(const QDate& date) const
 {
     // Where the clocks skip midnight (a daylight-saving change at 00:00) the day begins at the
-    // first moment it has, 01:00; a plain 00:00 there would be no valid time at all.
-    return date.startOfDay(Qt::LocalTime);
+    // first moment it has, 01:00; a plain 00:00 there would be no valid time at all. A day the
+    // clocks skipped whole gives the first moment after the skip.
+    return ExtensionDate::FirstMomentOfDay(date);
 }
 
 void CalendarQOZ::Initialize()

@@ -371,15 +371,6 @@ void DateFieldQOZ::StepQOZ(int direction)
         stepped = CurrentDate.addMonths(direction);
     else
         stepped = CurrentDate.addDays(direction);
-    // A step onto a time the clocks skipped, or a day they skipped whole, gives the first moment
-    // after the skip.
-    if (!stepped.isValid()) {
-        const QDate day = iLastFrame == SegmentYear    ? CurrentDate.date().addYears(direction)
-                          : iLastFrame == SegmentMonth ? CurrentDate.date().addMonths(direction)
-                                                       : CurrentDate.date().addDays(direction);
-        if (day.isValid())
-            stepped = ExtensionDate::LocalMomentOnDay(day, CurrentDate.time());
-    }
     // The field shows four-digit years only.
     if (stepped.isValid() && stepped.date().year() >= 1 && stepped.date().year() <= 9999)
         CurrentDate = stepped;
