@@ -426,7 +426,7 @@ QDateTime ParseOutsideDateQOZ(const QString& text)
                 day = QDate(trimmed.toInt(), 1, 1);
             else if (onlyDigits && digits == 8)
                 day = QDate(trimmed.left(4).toInt(), trimmed.mid(4, 2).toInt(), trimmed.mid(6, 2).toInt());
-            return day.isValid() && day.year() >= 1 ? day.startOfDay() : QDateTime();
+            return day.isValid() && day.year() >= 1 ? FirstMomentOfDay(day) : QDateTime();
         }
     }
     return ParseTimeStampQOZ(text);
