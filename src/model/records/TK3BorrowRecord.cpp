@@ -40,10 +40,16 @@ QDateTime startOfDayLike(const QDate& day, const QDateTime& like)
 
 // The days of [from, to) that the zone of like skipped whole (Samoa's 30 December 2011), whose
 // clocks went on by a day or more at once. Only such jumps are looked at, so that a loan overdue
-// for years costs no walk over its days.
-qint64 daysSkippedLike(const QDate& from, const QDate& to, const QDateTime& like)
+// for years costs no walk over its days; and only where the zone's offset grew by half a day or
+// more from before to after the range, since a skipped day adds a whole one (a day skipped and
+// another repeated in between, as Samoa's 1892 and 2011 changes together, count as the calendar
+// counts them).
+qint64 daysSkippedLike(const QDate& from, const QDate& to, const QDateTime& before, const QDateTime& after,
+                       const QDateTime& like)
 {
     if (from >= to || (like.timeSpec() != Qt::TimeZone && like.timeSpec() != Qt::LocalTime))
+        return 0;
+    if (after.offsetFromUtc() - before.offsetFromUtc() < 43200)
         return 0;
     const QTimeZone zone = like.timeSpec() == Qt::TimeZone ? like.timeZone() : QTimeZone::systemTimeZone();
     if (!zone.isValid())
@@ -173,7 +179,7 @@ double TK3BorrowRecord::DaysOverdue() const
         return 0;
     const QDateTime nowThere = inZoneOf(now, DateDue);
     const QDate today = nowThere.date();
-    const qint64 days = firstLateDay.daysTo(today) - daysSkippedLike(firstLateDay, today, DateDue);
+    const qint64 days = firstLateDay.daysTo(today) - daysSkippedLike(firstLateDay, today, DateDue, nowThere, DateDue);
     return double(nowThere == startOfDayLike(today, DateDue) ? days : days + 1);
 }
 
