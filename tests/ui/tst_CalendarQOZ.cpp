@@ -340,6 +340,29 @@ private slots:
         QCOMPARE(chosen.toUTC(), expected);
     }
 
+    // The skipped day's cell still shows its own number, 30, and is not shown as chosen with the
+    // 31st: it looks as the 30th does where the day was not skipped.
+    void dayTheClocksSkippedWholeLooksAsItsOwnDay()
+    {
+        const auto cellImage = [this](const QByteArray& zone) {
+            LocalZone local(zone);
+            calendar->SetDate(QDateTime(QDate(2011, 12, 31), QTime(12, 0)));
+            const QImage image = calendar->grab().toImage();
+            const double perPixel = image.width() / double(calendar->width());
+            // Friday 30 December 2011: row 7, column 6 of the grid beginning on Sunday.
+            const QPoint centre = cellCentre(7, 6);
+            const QRect cell(int((centre.x() - calendar->UnitH / 2) * perPixel), int((centre.y() - calendar->UnitV / 2) * perPixel),
+                             int(calendar->UnitH * perPixel), int(calendar->UnitV * perPixel));
+            return image.copy(cell);
+        };
+        if (!QFile::exists(QStringLiteral("/usr/share/zoneinfo/Pacific/Apia")))
+            QSKIP("The machine has no time zone data");
+        const QImage skipped = cellImage("Pacific/Apia");
+        const QImage kept = cellImage("UTC");
+        QVERIFY(!kept.isNull());
+        QCOMPARE(skipped, kept);
+    }
+
     void specialDateAndScreenshot()
     {
         calendar->dSpecialDates = std::make_shared<QHash<QString, QVariant>>();

@@ -186,7 +186,8 @@ void CalendarQOZ::sub_ShowBackMonth(QPainter& g)
         for (qint64 week = 1; week <= 6; ++week) {
             const int cell = int((week - 1) * 7 + (column - 1));
             QColor colour = UseWeekendBackColor && (weekday == 1 || weekday == 7) ? WeekendBackColor : RoundedRowsColor;
-            if (ShowSelection && ArrayDates[cell] == chosenSeconds)
+            // A day the clocks skipped whole holds the next day's moment, but is not that day.
+            if (ShowSelection && ArrayDates[cell] == chosenSeconds && start.addDays(cell) == ChosenDate.date())
                 colour = SelectedDayBackColor;
             g.setBrush(colour);
             const double y = double((week + 1) * UnitV);
@@ -224,7 +225,7 @@ void CalendarQOZ::sub_ShowBackMonth(QPainter& g)
     for (int cell = 0; cell < 42; ++cell) {
         const qint64 row = cell / 7 + 3;
         const qint64 column = cell % 7 + 1;
-        const QDate day = QDateTime::fromSecsSinceEpoch(qint64(ArrayDates[cell])).date();
+        const QDate day = start.addDays(cell); // its own number, also for a day the clocks skipped
         QColor colour = day.month() == ChosenDate.date().month() ? DayTextColor : OOBDayTextColor;
         if (day == today)
             colour = TodayTextColor;
