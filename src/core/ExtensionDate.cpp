@@ -84,7 +84,7 @@ QDateTime localMoment(const SqlFields& fields)
 {
     if (!fields.date.isValid())
         return {};
-    const QDateTime result = fields.dateOnly ? fields.date.startOfDay() : LocalMomentOnDay(fields.date, fields.time);
+    const QDateTime result = fields.dateOnly ? FirstMomentOfDay(fields.date) : LocalMomentOnDay(fields.date, fields.time);
     return result.isValid() ? result : QDateTime();
 }
 
@@ -451,10 +451,40 @@ QDateTime ParseOutsideDateQOZ(const QString& text)
                 day = QDate(trimmed.toInt(), 1, 1);
             else if (onlyDigits && digits == 8)
                 day = QDate(trimmed.left(4).toInt(), trimmed.mid(4, 2).toInt(), trimmed.mid(6, 2).toInt());
-            return day.isValid() && day.year() >= 1 ? day.startOfDay() : QDateTime();
+            return day.isValid() && day.year() >= 1 ? FirstMomentOfDay(day) : QDateTime();
         }
     }
     return ParseTimeStampQOZ(text);
+}
+
+namespace {
+
+// A skip of the clocks lasts well under a week, also where a zone moved across the date line.
+constexpr int kLongestSkipDays = 7;
+
+template<typename StartOf>
+QDateTime firstMomentFrom(const QDate& day, StartOf startOf)
+{
+    if (!day.isValid())
+        return {};
+    for (int i = 0; i <= kLongestSkipDays; ++i) {
+        const QDateTime start = startOf(day.addDays(i));
+        if (start.isValid())
+            return start;
+    }
+    return {};
+}
+
+} // namespace
+
+QDateTime FirstMomentOfDay(const QDate& day)
+{
+    return firstMomentFrom(day, [](const QDate& d) { return d.startOfDay(Qt::LocalTime); });
+}
+
+QDateTime FirstMomentOfDay(const QDate& day, const QTimeZone& zone)
+{
+    return firstMomentFrom(day, [&zone](const QDate& d) { return d.startOfDay(zone); });
 }
 
 QDateTime LocalMomentOnDay(const QDate& day, const QTime& time)
@@ -472,7 +502,7 @@ QDateTime LocalMomentOnDay(const QDate& day, const QTime& time)
         if (validAt(probe))
             valid = probe;
         else if (probe == kDayMSecs - 1)
-            return day.startOfDay(); // the rest of the day is skipped
+            return FirstMomentOfDay(day); // the rest of the day is skipped
         else
             skipped = probe;
     }

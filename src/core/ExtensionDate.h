@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <QTimeZone>
 
 // Dates as text and small operations on dates. A null QDateTime stands for "no date" (Nil).
 namespace ExtensionDate {
@@ -14,7 +15,7 @@ QString ISO8601TimeStampQOZ(const QDateTime& value);
 // Reads a time stamp written by ISO8601TimeStampQOZ, a plain number of seconds since 1970 (GMT),
 // or an SQL date or date-time ("2013-10-12", "2013-10-12 10:05:09", local time: a date alone is
 // the first moment of its day, a time the local clocks skip that day the first moment after the
-// skip, as LocalMomentOnDay gives it). Anything else, dates that do not exist, and zone offsets
+// skip, as FirstMomentOfDay and LocalMomentOnDay give them). Anything else, dates that do not exist, and zone offsets
 // that no zone has (beyond 14 hours) or that the written form cannot carry (a part of a minute),
 // give a null QDateTime. Never throws.
 QDateTime ParseTimeStampQOZ(const QString& text);
@@ -64,8 +65,14 @@ QDateTime ParseOutsideDateQOZ(const QString& text);
 // The day at that time of day in local time. Where the local clocks skip that time on the day (as
 // some zones do at midnight), the first moment after the skip: 00:00 gives the day's first moment,
 // 00:30 where 00:00 to 01:00 is skipped gives 01:00; where the rest of the day is skipped, the
-// day's first moment.
+// day's first moment; any time of a day skipped whole, the first moment after the skip.
 QDateTime LocalMomentOnDay(const QDate& day, const QTime& time);
+// The first moment of a day in local time (or in the zone given): 00:00, or where the clocks skip
+// midnight the first moment the day has. A day the clocks skipped whole (Samoa's 30 December 2011)
+// has no moment at all: it gives the first moment after the skip, on a later day. Null only for
+// a day that is no date.
+QDateTime FirstMomentOfDay(const QDate& day);
+QDateTime FirstMomentOfDay(const QDate& day, const QTimeZone& zone);
 
 // The date as users see it: the locale's medium date style, with the short (hours and minutes) or
 // medium (with seconds) time style when withTime is true.

@@ -1,6 +1,7 @@
 #include "DefaultLocale.h"
 #include "ExtensionDate.h"
 #include "LocaleDateForms.h"
+#include "LocalZone.h"
 #include "RuntimeException.h"
 
 #include <QCalendar>
@@ -287,6 +288,60 @@ private slots:
         for (const char* invalid : {"2013-02-30", "2013-02-30 10:00:00", "2013-13-01 00:00:00", "2013-10-12 24:00:00",
                                     "0000-01-01", "2013-10-12 junk", "2013-10-12 10:05:0x", "2013/10/12 10:05:09"})
             QVERIFY2(!ParseTimeStampQOZ(QLatin1String(invalid)).isValid(), invalid);
+    }
+
+    // The first moment of a day, as an SQL date gives it: a day the clocks skipped whole (Samoa
+    // crossed the date line after 29 December 2011) gives the first moment after the skip, and
+    // any time of that day too; a day whose midnight alone is skipped begins at 01:00.
+    void sqlDayTheClocksSkipped_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<int>("offset");
+        const QByteArray apia("Pacific/Apia");
+        QTest::newRow("Apia, skipped day") << apia << "2011-12-30" << QDate(2011, 12, 31) << QTime(0, 0) << 14 * 3600;
+        QTest::newRow("Apia, noon of the skipped day")
+            << apia << "2011-12-30 12:00:00" << QDate(2011, 12, 31) << QTime(0, 0) << 14 * 3600;
+        QTest::newRow("Apia, short form") << apia << "2011-12-30 0:00:01" << QDate(2011, 12, 31) << QTime(0, 0) << 14 * 3600;
+        QTest::newRow("Kiritimati, skipped day")
+            << QByteArray("Pacific/Kiritimati") << "1994-12-31" << QDate(1995, 1, 1) << QTime(0, 0) << 14 * 3600;
+        QTest::newRow("Kwajalein, skipped day")
+            << QByteArray("Pacific/Kwajalein") << "1993-08-21" << QDate(1993, 8, 22) << QTime(0, 0) << 12 * 3600;
+        // As before.
+        QTest::newRow("Apia, the day before") << apia << "2011-12-29" << QDate(2011, 12, 29) << QTime(0, 0) << -10 * 3600;
+        QTest::newRow("Apia, its last second")
+            << apia << "2011-12-29 23:59:59" << QDate(2011, 12, 29) << QTime(23, 59, 59) << -10 * 3600;
+        QTest::newRow("Apia, the day after") << apia << "2011-12-31" << QDate(2011, 12, 31) << QTime(0, 0) << 14 * 3600;
+        QTest::newRow("UTC") << QByteArray("UTC") << "2011-12-30" << QDate(2011, 12, 30) << QTime(0, 0) << 0;
+        QTest::newRow("Tehran, midnight skipped")
+            << QByteArray("Asia/Tehran") << "2021-03-22" << QDate(2021, 3, 22) << QTime(1, 0) << 16200;
+        QTest::newRow("Tehran, 00:30 skipped")
+            << QByteArray("Asia/Tehran") << "2021-03-22 00:30:00" << QDate(2021, 3, 22) << QTime(1, 0) << 16200;
+        QTest::newRow("Sao Paulo, midnight skipped")
+            << QByteArray("America/Sao_Paulo") << "2018-11-04" << QDate(2018, 11, 4) << QTime(1, 0) << -7200;
+    }
+
+    void sqlDayTheClocksSkipped()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, text);
+        QFETCH(QDate, day);
+        QFETCH(QTime, time);
+        QFETCH(int, offset);
+        const TestSupport::LocalZone local(zone);
+        const QDateTime read = ParseTimeStampQOZ(text);
+        QVERIFY(read.isValid());
+        QCOMPARE(read.date(), day);
+        QCOMPARE(read.time(), time);
+        QCOMPARE(read.offsetFromUtc(), offset);
+        // A time of the day, as the date fields build it.
+        const QDate written = QDate::fromString(text.left(10), Qt::ISODate);
+        const QDateTime atNoon = LocalMomentOnDay(written, QTime(12, 0));
+        QCOMPARE(atNoon.date(), day);
+        if (day != written)
+            QCOMPARE(atNoon, read);
     }
 
     void parsesNumberAsSeconds_data()

@@ -6,6 +6,8 @@
 #include "ComboBoxUndo.h"
 #include "CoreBasicUI.h"
 #include "DateFieldQOZ.h"
+#include "DefaultLocale.h"
+#include "FileDialogPresenter.h"
 #include "FolderItem.h"
 #include "ItemDetailsContainer.h"
 #include "ItemEditorHost.h"
@@ -187,6 +189,8 @@ private slots:
     void typedComboTextReachesTheSave();
     void videoFormatOutsideTheRowsStaysStored();
     void showingTheEditorChangesNoDate();
+    void typedReleaseDateIsStored_data();
+    void typedReleaseDateIsStored();
     void failedPaneLoadGivesTheFlagBack();
     void wellFitsThePicture_data();
     void wellFitsThePicture();
@@ -583,6 +587,70 @@ void tst_ItemDetailsPanes::showingTheEditorChangesNoDate()
     QVERIFY(!last->GetCurrentDate().isValid());
     QVERIFY(!editor->Changed());
     QCOMPARE(editor->item_copy->Book().z_BookFirstRead.date(), QDate(1987, 6, 5));
+}
+
+// A movie's Theatrical Release holds "held"; the field gets the focus in its first segment and
+// "keys" are typed (T: Tab, which leaves the field from its last segment). The save stores the
+// date typed, which the document file then holds; leaving with a day the month cannot hold
+// keeps the month's last day, with a beep.
+void tst_ItemDetailsPanes::typedReleaseDateIsStored_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QDate>("held");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QDate>("expected");
+    QTest::addColumn<int>("beeps");
+    QTest::newRow("en_GB 29, 02, 2024") << "en_GB" << QDate(1973, 9, 9) << "29T02T2024" << QDate(2024, 2, 29) << 0;
+    QTest::newRow("en_GB 31, 03, 2023") << "en_GB" << QDate(2023, 2, 15) << "31T03T2023" << QDate(2023, 3, 31) << 0;
+    QTest::newRow("de_DE 30, 04, 2023") << "de_DE" << QDate(2023, 2, 15) << "30T04T2023" << QDate(2023, 4, 30) << 0;
+    QTest::newRow("en_US 02, 29, 2024") << "en_US" << QDate(1973, 9, 9) << "02T29T2024" << QDate(2024, 2, 29) << 0;
+    QTest::newRow("en_GB left with 31 in February") << "en_GB" << QDate(2023, 2, 15) << "31T02T2023T"
+                                                    << QDate(2023, 2, 28) << 1;
+    QTest::newRow("en_US 12/1/2026") << "en_US" << QDate(2027, 1, 5) << "12/1/2026" << QDate(2026, 12, 1) << 0;
+    QTest::newRow("de_DE 5.1.2027") << "de_DE" << QDate(2026, 12, 12) << "5.1.2027" << QDate(2027, 1, 5) << 0;
+    // As before.
+    QTest::newRow("en_GB 15, 06, 2025") << "en_GB" << QDate(2024, 1, 10) << "15T06T2025T" << QDate(2025, 6, 15) << 0;
+    QTest::newRow("ja_JP 2024, 02, 29") << "ja_JP" << QDate(1973, 9, 9) << "2024T02T29" << QDate(2024, 2, 29) << 0;
+}
+
+void tst_ItemDetailsPanes::typedReleaseDateIsStored()
+{
+    QFETCH(QString, locale);
+    QFETCH(QDate, held);
+    QFETCH(QString, keys);
+    QFETCH(QDate, expected);
+    QFETCH(int, beeps);
+    struct BeepCounter : FileDialogPresenter {
+        int count = 0;
+        void beep() override { ++count; }
+    };
+    const auto beeper = std::make_shared<BeepCounter>();
+    const auto restore = qScopeGuard([previous = FileDialogPresenter::install(beeper)] { FileDialogPresenter::install(previous); });
+    const TestSupport::DefaultLocale inLocale{QLocale(locale)};
+    auto item = std::make_shared<TK3Record>(TK3Record::KindMovie);
+    item->Title = QStringLiteral("Distant Machine, The");
+    item->EditMovie().z_MovieReleaseTheatre = QDateTime(held, QTime(0, 0));
+    wndItemDetails* editor = openItem(item);
+    QVERIFY(editor);
+    editor->show();
+    editor->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(editor));
+    auto* release = qobject_cast<DateFieldQOZ*>(controlOf(editor, QStringLiteral("txtReleaseTheatre")));
+    QVERIFY(release);
+    release->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(release->HasFocus);
+    for (const QChar c : keys) {
+        if (c == QLatin1Char('T'))
+            QTest::keyClick(release, Qt::Key_Tab);
+        else
+            QTest::keyClicks(release, QString(c));
+    }
+    QCOMPARE(release->GetCurrentDate().date(), expected);
+    QCOMPARE(beeper->count, beeps);
+    editor->Item_Save(false);
+    wndItemDetails* again = reopen();
+    QVERIFY(again);
+    QCOMPARE(again->item_copy->Movie().z_MovieReleaseTheatre.date(), expected);
 }
 
 void tst_ItemDetailsPanes::failedPaneLoadGivesTheFlagBack()

@@ -15,6 +15,7 @@
 #include "CorePreferences.h"
 #include "FolderItem.h"
 #include "LibraryDocument.h"
+#include "LocalZone.h"
 #include "LocalPreferences.h"
 #include "SettingsStore.h"
 #include "TK3Record.h"
@@ -80,6 +81,8 @@ private slots:
     void importWithoutItemsLeavesTheLibraryAlone();
     void threadWorksOnCopies();
     void emptyCellsKeepNewItemDefaults();
+    void dateCellOnADayTheClocksSkipped_data();
+    void dateCellOnADayTheClocksSkipped();
     void fieldsOfAnotherKindAreKeptThroughASave();
     void amountsTheLocaleCannotRead_data();
     void amountsTheLocaleCannotRead();
@@ -345,6 +348,40 @@ void tst_wndImport::emptyCellsKeepNewItemDefaults()
     QCOMPARE(filled->Quantity, qint64(3));
     QCOMPARE(filled->Title, QStringLiteral("Dune"));
     QCOMPARE(filled->DateAdded.date(), QDate(2001, 2, 3));
+}
+
+// A date cell naming a day the local clocks skipped whole (Samoa's 30 December 2011) imports as
+// the first moment after the skip, not as no date, in each form the loader reads.
+void tst_wndImport::dateCellOnADayTheClocksSkipped_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QDate>("expected");
+    const QByteArray apia("Pacific/Apia");
+    QTest::newRow("SQL date") << apia << "en_US" << "2011-12-30" << QDate(2011, 12, 31);
+    QTest::newRow("yyyyMMdd") << apia << "en_US" << "20111230" << QDate(2011, 12, 31);
+    QTest::newRow("German short form") << apia << "de_DE" << "30.12.2011" << QDate(2011, 12, 31);
+    QTest::newRow("medium form") << apia << "en_US" << "Dec 30, 2011" << QDate(2011, 12, 31);
+    // As before.
+    QTest::newRow("the day before") << apia << "de_DE" << "29.12.2011" << QDate(2011, 12, 29);
+    QTest::newRow("UTC") << QByteArray("UTC") << "de_DE" << "30.12.2011" << QDate(2011, 12, 30);
+}
+
+void tst_wndImport::dateCellOnADayTheClocksSkipped()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, locale);
+    QFETCH(QString, cell);
+    QFETCH(QDate, expected);
+    const TestSupport::LocalZone local(zone);
+    const TestSupport::DefaultLocale inLocale{QLocale(locale)};
+    const auto item = ThreadGenericImporter::MakeItem(GenericImportRecord{{QStringLiteral("Dune"), cell}},
+                                                      {QStringLiteral("Title"), QStringLiteral("PurchasedDate")},
+                                                      TK3Record::KindBook);
+    QVERIFY(item->PurchasedDate.isValid());
+    QCOMPARE(item->PurchasedDate.date(), expected);
+    QCOMPARE(item->PurchasedDate, expected.startOfDay());
 }
 
 void tst_wndImport::fieldsOfAnotherKindAreKeptThroughASave()

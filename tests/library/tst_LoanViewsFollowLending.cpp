@@ -53,6 +53,8 @@ private slots:
     void aSortedListStaysSorted();
     void lateFeeIsStoredAsShown_data();
     void lateFeeIsStoredAsShown();
+    void dueDateTypedIsStored_data();
+    void dueDateTypedIsStored();
     void loanDefaultsFromTheSettings_data();
     void loanDefaultsFromTheSettings();
     void feePaidIsCreditedAsShown_data();
@@ -453,6 +455,61 @@ void tst_LoanViewsFollowLending::lateFeeIsStoredAsShown()
     const auto lentNow = savedLoanOfKept(file);
     QVERIFY(lentNow);
     QCOMPARE(lentNow->LateFeePerDay, stored);
+}
+
+void tst_LoanViewsFollowLending::dueDateTypedIsStored_data()
+{
+    // The Due Date holds "held"; a click on Late Fee and Tab bring the focus into its first
+    // segment, and "keys" are typed there (T: Tab). Borrow lends until that day, and File > Save
+    // writes it: the date as typed, with its separators or segment by segment.
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QDate>("held");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QDate>("stored");
+    QTest::newRow("en_US 12/1/2026") << "en_US" << QDate(2027, 1, 5) << "12/1/2026" << QDate(2026, 12, 1);
+    QTest::newRow("en_US 2/9/2027") << "en_US" << QDate(2027, 1, 12) << "2/9/2027" << QDate(2027, 2, 9);
+    QTest::newRow("de_DE 01.12.2026") << "de_DE" << QDate(2027, 1, 5) << "01.12.2026" << QDate(2026, 12, 1);
+    QTest::newRow("de_DE 5.1.2027") << "de_DE" << QDate(2026, 12, 12) << "5.1.2027" << QDate(2027, 1, 5);
+    QTest::newRow("en_GB 29, 02, 2024") << "en_GB" << QDate(1973, 9, 9) << "29T02T2024" << QDate(2024, 2, 29);
+    QTest::newRow("en_US 02, 29, 2024") << "en_US" << QDate(1973, 9, 9) << "02T29T2024" << QDate(2024, 2, 29);
+    QTest::newRow("en_US 12, 1, 2026") << "en_US" << QDate(2027, 1, 5) << "12T1T2026" << QDate(2026, 12, 1);
+}
+
+void tst_LoanViewsFollowLending::dueDateTypedIsStored()
+{
+    QFETCH(QString, locale);
+    QFETCH(QDate, held);
+    QFETCH(QString, keys);
+    QFETCH(QDate, stored);
+    const TestSupport::DefaultLocale inLocale{QLocale(locale)};
+    QTemporaryDir dir;
+    const FolderItem file(dir.filePath(QStringLiteral("Due.tk3")));
+    QVERIFY(window->SaveDocument(file, false));
+
+    wndConfirmBorrow* checkOut = wndConfirmBorrow::OpenCheckOutWindow(*window, {kept->UniqueID}, ann->UniqueID);
+    QVERIFY(checkOut);
+    checkOut->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(checkOut));
+    DateFieldQOZ* due = checkOut->txtDueDate();
+    due->SetCurrentDate(QDateTime(held, QTime(12, 0)));
+    TextFieldUndo* fee = checkOut->txtLateFee();
+    QTest::mouseClick(fee, Qt::LeftButton);
+    QTRY_VERIFY(fee->HasFocus);
+    QTest::keyClick(fee, Qt::Key_Tab);
+    QTRY_VERIFY(due->HasFocus);
+    for (const QChar c : keys) {
+        if (c == QLatin1Char('T'))
+            QTest::keyClick(due, Qt::Key_Tab);
+        else
+            QTest::keyClicks(due, QString(c));
+    }
+    QCOMPARE(due->GetCurrentDate().date(), stored);
+    checkOut->btnBorrow()->click();
+
+    QVERIFY(window->HandleMenuActionQOZ(QStringLiteral("FileSave")));
+    const auto lentNow = savedLoanOfKept(file);
+    QVERIFY(lentNow);
+    QCOMPARE(lentNow->DateDue.date(), stored);
 }
 
 void tst_LoanViewsFollowLending::loanDefaultsFromTheSettings_data()

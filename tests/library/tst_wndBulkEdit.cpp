@@ -4,6 +4,7 @@
 // takes it.
 #include "ExtensionDate.h"
 #include "LibraryDocument.h"
+#include "LocalZone.h"
 #include "PopupMenuQOZ.h"
 #include "ReturnKey.h"
 #include "ScratchPreferences.h"
@@ -214,6 +215,43 @@ private slots:
         QCOMPARE(item("b3")->PurchasedDate, kBefore);
         QVERIFY(window->ContentsChanged());
         QVERIFY(!dialog->isVisible());
+    }
+
+    // A date row's text names a day of the local zone: a day its clocks skipped whole (Samoa's
+    // 30 December 2011) is the first moment after the skip, not no date.
+    void dateRowOnADayTheClocksSkipped_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("expected");
+        QTest::addColumn<QDateTime>("moment"); // in UTC
+        const QDateTime apiaDay(QDate(2011, 12, 30), QTime(10, 0), Qt::UTC);
+        QTest::newRow("Apia, skipped day") << QByteArray("Pacific/Apia") << "2011-12-30" << QDate(2011, 12, 31) << apiaDay;
+        QTest::newRow("Apia, the day after") << QByteArray("Pacific/Apia") << "2011-12-31" << QDate(2011, 12, 31)
+                                             << apiaDay;
+        QTest::newRow("UTC") << QByteArray("UTC") << "2011-12-30" << QDate(2011, 12, 30)
+                             << QDateTime(QDate(2011, 12, 30), QTime(0, 0), Qt::UTC);
+        QTest::newRow("Tehran, midnight skipped") << QByteArray("Asia/Tehran") << "2021-03-22" << QDate(2021, 3, 22)
+                                                  << QDateTime(QDate(2021, 3, 21), QTime(20, 30), Qt::UTC);
+    }
+    void dateRowOnADayTheClocksSkipped()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, typed);
+        QFETCH(QDate, expected);
+        QFETCH(QDateTime, moment);
+        const TestSupport::LocalZone local(zone);
+        dialog->AddChangeRow(QStringLiteral("PurchasedDate"));
+        type(0, typed);
+        const QDateTime day = moment.toLocalTime();
+        QCOMPARE(day.date(), expected);
+        QCOMPARE(dialog->lstChanges()->Cell(0, 1), ExtensionDate::NiceDateQOZ(day, false, false));
+        dialog->btnChange_Action();
+        for (const QString& id : {QStringLiteral("b1"), QStringLiteral("b2")}) {
+            QCOMPARE(item(id)->PurchasedDate.date(), expected);
+            QCOMPARE(item(id)->PurchasedDate, day);
+        }
+        QCOMPARE(item("b3")->PurchasedDate, kBefore);
     }
 
     void rowsShowTheirNormalisedValue_data()

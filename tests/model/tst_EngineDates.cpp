@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "Engine.h"
+#include "LocalZone.h"
 #include "TK3FieldValue.h"
 
 // Release dates read from web answers, and person names on field values.
@@ -14,6 +15,8 @@ private slots:
     void amazonDateNil_data();
     void amazonDateNil();
     void amazonDateIsLocal();
+    void amazonDateOnADayTheClocksSkipped_data();
+    void amazonDateOnADayTheClocksSkipped();
     void humanNameOnFieldValue();
 };
 
@@ -71,6 +74,34 @@ void tst_EngineDates::amazonDateIsLocal()
 {
     const QDateTime parsed = Engine::ParseAmazonDate(QStringLiteral("June 7, 2015"));
     QCOMPARE(parsed.timeSpec(), Qt::LocalTime);
+}
+
+// A release day the local clocks skipped whole (Samoa's 30 December 2011) is the first moment after
+// the skip, not no date; a day whose midnight alone is skipped begins at 01:00.
+void tst_EngineDates::amazonDateOnADayTheClocksSkipped_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDateTime>("expected"); // in UTC
+    const QByteArray apia("Pacific/Apia");
+    const QDateTime apia31(QDate(2011, 12, 30), QTime(10, 0), Qt::UTC);
+    QTest::newRow("Apia, month day, year") << apia << "December 30, 2011" << apia31;
+    QTest::newRow("Apia, iso") << apia << "2011-12-30" << apia31;
+    QTest::newRow("Apia, the day after") << apia << "31 December 2011" << apia31;
+    QTest::newRow("UTC") << QByteArray("UTC") << "December 30, 2011" << QDateTime(QDate(2011, 12, 30), QTime(0, 0), Qt::UTC);
+    QTest::newRow("Tehran") << QByteArray("Asia/Tehran") << "March 22, 2021"
+                            << QDateTime(QDate(2021, 3, 21), QTime(20, 30), Qt::UTC);
+}
+
+void tst_EngineDates::amazonDateOnADayTheClocksSkipped()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, text);
+    QFETCH(QDateTime, expected);
+    const TestSupport::LocalZone local(zone);
+    const QDateTime parsed = Engine::ParseAmazonDate(text);
+    QVERIFY(parsed.isValid());
+    QCOMPARE(parsed.toUTC(), expected);
 }
 
 void tst_EngineDates::humanNameOnFieldValue()

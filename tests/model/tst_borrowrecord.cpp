@@ -1,7 +1,9 @@
 // Loans: overdue days and fees against a pinned clock, the row written and read, copies.
 #include "Database.h"
 #include "DatabaseRow.h"
+#include "ExtensionDate.h"
 #include "LibraryContents.h"
+#include "LocalZone.h"
 #include "RowSet.h"
 #include "TK3BorrowRecord.h"
 #include "TK3DatabaseQOZ.h"
@@ -140,6 +142,83 @@ private slots:
         loan.LateFeePerDay = 0.5;
         QCOMPARE(loan.DaysOverdue(), days);
         QCOMPARE(loan.CalculateOverdueFee(), 0.5 * days);
+    }
+
+    // Days overdue count the days the zone had: Samoa skipped 30 December 2011 whole, and that
+    // day owes no fee. A day of 23 or 25 hours, or one whose midnight is skipped, is one day.
+    void overdueCountsOnlyTheDaysTheZoneHad_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("due"); // as the loan's column holds it
+        QTest::addColumn<bool>("zoned");  // the due date in the zone's own time spec, not local time
+        QTest::addColumn<QDate>("nowDay");
+        QTest::addColumn<QTime>("nowTime");
+        QTest::addColumn<double>("days");
+        const QByteArray apia("Pacific/Apia");
+        QTest::newRow("Apia, due 29th, 31st 00:00") << apia << "2011-12-29" << false << QDate(2011, 12, 31) << QTime(0, 0)
+                                                    << 0.0;
+        QTest::newRow("Apia, due 29th, 31st 00:00:01")
+            << apia << "2011-12-29" << false << QDate(2011, 12, 31) << QTime(0, 0, 1) << 1.0;
+        QTest::newRow("Apia, due 29th, 5 January") << apia << "2011-12-29" << false << QDate(2012, 1, 5) << QTime(12, 0)
+                                                   << 6.0;
+        QTest::newRow("Apia, due 28th, 5 January") << apia << "2011-12-28" << false << QDate(2012, 1, 5) << QTime(12, 0)
+                                                   << 7.0;
+        QTest::newRow("Apia, due the skipped day, 1 January 00:00:01")
+            << apia << "2011-12-30" << false << QDate(2012, 1, 1) << QTime(0, 0, 1) << 1.0;
+        QTest::newRow("Apia zone, due 29th, 5 January")
+            << apia << "2011-12-29 12:00:00" << true << QDate(2012, 1, 5) << QTime(12, 0) << 6.0;
+        // As before.
+        QTest::newRow("Apia, due 27th, 29th noon") << apia << "2011-12-27" << false << QDate(2011, 12, 29) << QTime(12, 0)
+                                                   << 2.0;
+        QTest::newRow("Apia 2024, midnight") << apia << "2024-03-10" << false << QDate(2024, 3, 11) << QTime(0, 0) << 0.0;
+        QTest::newRow("Apia 2024, a second on") << apia << "2024-03-10" << false << QDate(2024, 3, 11) << QTime(0, 0, 1)
+                                                << 1.0;
+        QTest::newRow("Apia 2024, 13th") << apia << "2024-03-10" << false << QDate(2024, 3, 13) << QTime(9, 0) << 3.0;
+        QTest::newRow("UTC, due 29th, 5 January") << QByteArray("UTC") << "2011-12-29" << false << QDate(2012, 1, 5)
+                                                  << QTime(12, 0) << 7.0;
+        QTest::newRow("Lord Howe") << QByteArray("Australia/Lord_Howe") << "2024-04-06" << false << QDate(2024, 4, 7)
+                                   << QTime(12, 0) << 1.0;
+        const QByteArray saoPaulo("America/Sao_Paulo");
+        QTest::newRow("Sao Paulo, 01:00:01") << saoPaulo << "2018-11-03" << false << QDate(2018, 11, 4) << QTime(1, 0, 1)
+                                             << 1.0;
+        QTest::newRow("Sao Paulo, 6th") << saoPaulo << "2018-11-03" << false << QDate(2018, 11, 6) << QTime(9, 0) << 3.0;
+        const QByteArray tehran("Asia/Tehran");
+        QTest::newRow("Tehran, 01:00") << tehran << "2021-03-21" << false << QDate(2021, 3, 22) << QTime(1, 0) << 0.0;
+        QTest::newRow("Tehran, 01:00:01") << tehran << "2021-03-21" << false << QDate(2021, 3, 22) << QTime(1, 0, 1)
+                                          << 1.0;
+        QTest::newRow("Kathmandu") << QByteArray("Asia/Kathmandu") << "2024-02-28" << false << QDate(2024, 3, 1)
+                                   << QTime(12, 0) << 2.0;
+        QTest::newRow("London") << QByteArray("Europe/London") << "2024-12-31" << false << QDate(2025, 1, 1)
+                                << QTime(0, 0, 1) << 1.0;
+        QTest::newRow("Apia, years later") << apia << "2011-12-28" << false << QDate(2021, 12, 28) << QTime(12, 0)
+                                           << double(QDate(2011, 12, 29).daysTo(QDate(2021, 12, 28)));
+    }
+    void overdueCountsOnlyTheDaysTheZoneHad()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, due);
+        QFETCH(bool, zoned);
+        QFETCH(QDate, nowDay);
+        QFETCH(QTime, nowTime);
+        QFETCH(double, days);
+        const TestSupport::LocalZone local(zoned ? QByteArray("UTC") : zone);
+        TK3BorrowRecord loan;
+        loan.DateBorrowed = ExtensionDate::ParseTimeStampQOZ(QStringLiteral("2011-12-01"));
+        if (zoned) {
+            const QTimeZone own(zone);
+            QVERIFY(own.isValid());
+            const QDateTime wall = ExtensionDate::ParseWallClockQOZ(due);
+            loan.DateDue = QDateTime(wall.date(), wall.time(), own);
+            pinnedNow = QDateTime(nowDay, nowTime, own).toUTC();
+        } else {
+            loan.DateDue = ExtensionDate::ParseTimeStampQOZ(due);
+            pinnedNow = QDateTime(nowDay, nowTime).toUTC();
+        }
+        QVERIFY(loan.DateDue.isValid());
+        QVERIFY(pinnedNow.isValid());
+        loan.LateFeePerDay = 0.25;
+        QCOMPARE(loan.DaysOverdue(), days);
+        QCOMPARE(loan.CalculateOverdueFee(), 0.25 * days);
     }
 
     void datesSurviveAZoneWhereMidnightIsSkipped()

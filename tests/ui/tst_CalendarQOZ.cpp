@@ -311,6 +311,58 @@ private slots:
         QCOMPARE(cellDate(*calendar, int(cell - std::begin(calendar->ArrayDates))), date);
     }
 
+    // Samoa skipped 30 December 2011 whole: its cell holds the first moment after the skip, and a
+    // press on it chooses that moment, 31 December 00:00.
+    void dayTheClocksSkippedWhole_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDateTime>("expected"); // in UTC
+        QTest::newRow("Apia") << QByteArray("Pacific/Apia") << QDateTime(QDate(2011, 12, 30), QTime(10, 0), Qt::UTC);
+        QTest::newRow("UTC") << QByteArray("UTC") << QDateTime(QDate(2011, 12, 30), QTime(0, 0), Qt::UTC);
+    }
+
+    void dayTheClocksSkippedWhole()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDateTime, expected);
+        if (!QFile::exists(QStringLiteral("/usr/share/zoneinfo/") + QString::fromLatin1(zone)))
+            QSKIP("The machine has no time zone data");
+        LocalZone local(zone);
+        calendar->SetDate(QDateTime(QDate(2011, 12, 29), QTime(12, 0)));
+        calendar->grab();
+        const double before = double(QDate(2011, 12, 29).startOfDay().toSecsSinceEpoch());
+        const auto at29 = std::find(std::begin(calendar->ArrayDates), std::end(calendar->ArrayDates), before);
+        QVERIFY(at29 != std::end(calendar->ArrayDates));
+        const int cell = int(at29 - std::begin(calendar->ArrayDates)) + 1; // the 30th
+        QTest::mouseClick(calendar, Qt::LeftButton, {}, cellCentre(cell / 7 + 3, cell % 7 + 1));
+        const QDateTime chosen = calendar->GetDate();
+        QVERIFY(chosen.isValid());
+        QCOMPARE(chosen.toUTC(), expected);
+    }
+
+    // The skipped day's cell still shows its own number, 30, and is not shown as chosen with the
+    // 31st: it looks as the 30th does where the day was not skipped.
+    void dayTheClocksSkippedWholeLooksAsItsOwnDay()
+    {
+        const auto cellImage = [this](const QByteArray& zone) {
+            LocalZone local(zone);
+            calendar->SetDate(QDateTime(QDate(2011, 12, 31), QTime(12, 0)));
+            const QImage image = calendar->grab().toImage();
+            const double perPixel = image.width() / double(calendar->width());
+            // Friday 30 December 2011: row 7, column 6 of the grid beginning on Sunday.
+            const QPoint centre = cellCentre(7, 6);
+            const QRect cell(int((centre.x() - calendar->UnitH / 2) * perPixel), int((centre.y() - calendar->UnitV / 2) * perPixel),
+                             int(calendar->UnitH * perPixel), int(calendar->UnitV * perPixel));
+            return image.copy(cell);
+        };
+        if (!QFile::exists(QStringLiteral("/usr/share/zoneinfo/Pacific/Apia")))
+            QSKIP("The machine has no time zone data");
+        const QImage skipped = cellImage("Pacific/Apia");
+        const QImage kept = cellImage("UTC");
+        QVERIFY(!kept.isNull());
+        QCOMPARE(skipped, kept);
+    }
+
     void specialDateAndScreenshot()
     {
         calendar->dSpecialDates = std::make_shared<QHash<QString, QVariant>>();

@@ -1,4 +1,5 @@
 #include "DateFieldQOZ.h"
+#include "FileDialogPresenter.h"
 #include "LocalZone.h"
 
 #include <QApplication>
@@ -9,11 +10,15 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 const QLocale kUS(QLocale::English, QLocale::UnitedStates);  // M/d/yy
 const QLocale kGerman(QLocale::German, QLocale::Germany);    // dd.MM.yy
 const QLocale kSwedish(QLocale::Swedish, QLocale::Sweden);   // yyyy-MM-dd
+const QLocale kUK(QLocale::English, QLocale::UnitedKingdom); // dd/MM/yyyy
+const QLocale kJapan(QLocale::Japanese, QLocale::Japan);     // yyyy/MM/dd
 
 QDateTime at(int y, int m, int d)
 {
@@ -52,6 +57,37 @@ struct Fixture {
     }
 };
 
+// Counts the system beeps the program sounds while it is installed.
+struct BeepCounter : FileDialogPresenter {
+    int count = 0;
+    void beep() override { ++count; }
+};
+
+// Keys into the field as a user types them: T Tab, S Shift+Tab, R Right, U Up, D Down, L a click
+// into the other control, F the focus back into the field; any other character is typed as it
+// stands.
+void typeKeys(Fixture& f, const QString& keys)
+{
+    for (const QChar c : keys) {
+        if (c == QLatin1Char('T'))
+            QTest::keyClick(f.field, Qt::Key_Tab);
+        else if (c == QLatin1Char('S'))
+            QTest::keyClick(f.field, Qt::Key_Backtab, Qt::ShiftModifier);
+        else if (c == QLatin1Char('R'))
+            QTest::keyClick(f.field, Qt::Key_Right);
+        else if (c == QLatin1Char('U'))
+            QTest::keyClick(f.field, Qt::Key_Up);
+        else if (c == QLatin1Char('D'))
+            QTest::keyClick(f.field, Qt::Key_Down);
+        else if (c == QLatin1Char('L'))
+            QTest::mouseClick(f.other, Qt::LeftButton);
+        else if (c == QLatin1Char('F'))
+            QVERIFY(f.focus());
+        else
+            QTest::keyClicks(f.field, QString(c));
+    }
+}
+
 } // namespace
 
 class tst_DateFieldQOZ : public QObject
@@ -67,8 +103,14 @@ private slots:
     void digitEntry_data();
     void digitEntry();
     void digitRunKeepsOriginalDay();
+    void typedDayStaysThroughTheVisit_data();
+    void typedDayStaysThroughTheVisit();
+    void separatorEndsTheSegment_data();
+    void separatorEndsTheSegment();
     void digitsOnADayWhoseClockSkips_data();
     void digitsOnADayWhoseClockSkips();
+    void dayTheClocksSkippedWhole_data();
+    void dayTheClocksSkippedWhole();
     void zeroPairsWithTheNextDigit_data();
     void zeroPairsWithTheNextDigit();
     void yearDigitsAnnounceEachYear();
@@ -178,7 +220,8 @@ void tst_DateFieldQOZ::digitEntry_data()
     QTest::addColumn<QDate>("expected");
     QTest::newRow("day 5 then 1") << at(2024, 3, 5) << 1 << "1" << QDate(2024, 3, 1);
     QTest::newRow("day 5 then 1 2") << at(2024, 3, 5) << 1 << "12" << QDate(2024, 3, 12);
-    QTest::newRow("day 0 becomes 1") << at(2023, 2, 3) << 1 << "0" << QDate(2023, 2, 1);
+    // "30" is the day typed, shown as February's last day.
+    QTest::newRow("day 3 then 0 is 30, cut to February") << at(2023, 2, 3) << 1 << "0" << QDate(2023, 2, 28);
     QTest::newRow("31 January, month 4") << at(2024, 1, 31) << 0 << "4" << QDate(2024, 4, 30);
     QTest::newRow("15 October, month 0") << at(2024, 10, 15) << 0 << "0" << QDate(2024, 1, 15);
     QTest::newRow("29 February, year 5") << at(2024, 2, 29) << 2 << "5" << QDate(245, 2, 28);
@@ -283,6 +326,70 @@ void tst_DateFieldQOZ::digitsOnADayWhoseClockSkips()
         QCOMPARE(held, day.startOfDay());
 }
 
+// A day the clocks skipped whole (Samoa, 30 December 2011) has no moment: digits or a step onto it
+// give the first moment after the skip, 31 December 00:00, and the field keeps a date.
+void tst_DateFieldQOZ::dayTheClocksSkippedWhole_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDate>("startDay");
+    QTest::addColumn<QTime>("startTime");
+    QTest::addColumn<int>("rights"); // Right presses from the month (US order: month, day, year)
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QTime>("time");
+    const QByteArray apia("Pacific/Apia");
+    const QTime noon(12, 0);
+    QTest::newRow("Apia, day 30") << apia << QDate(2011, 12, 29) << noon << 1 << "30" << QDate(2011, 12, 31) << QTime(0, 0);
+    QTest::newRow("Apia, month 12") << apia << QDate(2011, 11, 30) << noon << 0 << "12" << QDate(2011, 12, 31)
+                                    << QTime(0, 0);
+    QTest::newRow("Apia, year 2011") << apia << QDate(2010, 12, 30) << noon << 2 << "2011" << QDate(2011, 12, 31)
+                                     << QTime(0, 0);
+    QTest::newRow("Apia, up from 00:00") << apia << QDate(2011, 12, 29) << QTime(0, 0) << 1 << "U" << QDate(2011, 12, 31)
+                                         << QTime(0, 0);
+    QTest::newRow("Apia, up from noon") << apia << QDate(2011, 12, 29) << noon << 1 << "U" << QDate(2011, 12, 31) << noon;
+    QTest::newRow("Apia, month up") << apia << QDate(2011, 11, 30) << QTime(0, 0) << 0 << "U" << QDate(2011, 12, 31)
+                                    << QTime(0, 0);
+    // As before.
+    QTest::newRow("Apia, day 31") << apia << QDate(2011, 12, 29) << noon << 1 << "31" << QDate(2011, 12, 31) << noon;
+    QTest::newRow("Apia, down from 31") << apia << QDate(2011, 12, 31) << noon << 1 << "D" << QDate(2011, 12, 29) << noon;
+    QTest::newRow("UTC, day 30") << QByteArray("UTC") << QDate(2011, 12, 29) << noon << 1 << "30" << QDate(2011, 12, 30)
+                                 << noon;
+    const QByteArray tehran("Asia/Tehran");
+    QTest::newRow("Tehran, day 22") << tehran << QDate(2021, 3, 21) << QTime(0, 0) << 1 << "22" << QDate(2021, 3, 22)
+                                    << QTime(1, 0);
+    QTest::newRow("Tehran, month 3") << tehran << QDate(2021, 2, 22) << QTime(0, 0) << 0 << "3" << QDate(2021, 3, 22)
+                                     << QTime(1, 0);
+    QTest::newRow("Tehran, year 2021") << tehran << QDate(2020, 3, 22) << QTime(0, 0) << 2 << "2021" << QDate(2021, 3, 22)
+                                       << QTime(1, 0);
+    const QByteArray saoPaulo("America/Sao_Paulo");
+    QTest::newRow("Sao Paulo, day 04") << saoPaulo << QDate(2018, 11, 1) << QTime(0, 0) << 1 << "04" << QDate(2018, 11, 4)
+                                       << QTime(1, 0);
+}
+
+void tst_DateFieldQOZ::dayTheClocksSkippedWhole()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QDate, startDay);
+    QFETCH(QTime, startTime);
+    QFETCH(int, rights);
+    QFETCH(QString, keys);
+    QFETCH(QDate, day);
+    QFETCH(QTime, time);
+    const TestSupport::LocalZone inZone(zone);
+    const QDateTime start(startDay, startTime);
+    QVERIFY(start.isValid());
+    Fixture f(kUS, start);
+    QVERIFY(f.focus());
+    for (int i = 0; i < rights; ++i)
+        QTest::keyClick(f.field, Qt::Key_Right);
+    typeKeys(f, keys);
+    const QDateTime held = f.field->GetCurrentDate();
+    QVERIFY2(held.isValid(), qPrintable(f.field->text()));
+    QCOMPARE(held.date(), day);
+    QCOMPARE(held.time(), time);
+    QCOMPARE(f.field->text(), kUS.toString(day, QStringLiteral("M/d/yyyy")));
+}
+
 void tst_DateFieldQOZ::digitRunKeepsOriginalDay()
 {
     Fixture f(kUS, at(2024, 3, 31));
@@ -294,6 +401,131 @@ void tst_DateFieldQOZ::digitRunKeepsOriginalDay()
     QTest::keyClick(f.field, Qt::Key_Left);
     QTest::keyClicks(f.field, QStringLiteral("3"));
     QCOMPARE(f.field->GetCurrentDate().date(), QDate(2024, 3, 29));
+}
+
+void tst_DateFieldQOZ::typedDayStaysThroughTheVisit_data()
+{
+    // Typing begins in the first segment of the locale's order.
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QDate>("held");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QDate>("expected");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("beeps");
+    QTest::newRow("29, 02, 2024 over 1973") << kUK << QDate(1973, 9, 9) << "29T02T2024" << QDate(2024, 2, 29)
+                                            << "29/02/2024" << 0;
+    QTest::newRow("31, 03, 2023 over February") << kUK << QDate(2023, 2, 15) << "31T03T2023" << QDate(2023, 3, 31)
+                                                << "31/03/2023" << 0;
+    QTest::newRow("German 30, 04, 2023") << kGerman << QDate(2023, 2, 15) << "30T04T2023" << QDate(2023, 4, 30)
+                                         << "30.04.2023" << 0;
+    QTest::newRow("US 02, 29, 2024 over 1973") << kUS << QDate(1973, 9, 9) << "02T29T2024" << QDate(2024, 2, 29)
+                                               << "2/29/2024" << 0;
+    QTest::newRow("31 cut while shown") << kUK << QDate(2023, 2, 15) << "31" << QDate(2023, 2, 28) << "28/02/2023" << 0;
+    // Later digits pair with the 31 typed, not with the 28 shown.
+    QTest::newRow("31 then 0") << kUK << QDate(2023, 2, 15) << "310" << QDate(2023, 2, 10) << "10/02/2023" << 0;
+    QTest::newRow("back with Shift+Tab, 31 kept") << kUK << QDate(2023, 2, 15) << "31T02T2023S03" << QDate(2023, 3, 31)
+                                                  << "31/03/2023" << 0;
+    // Leaving while the day typed is still cut keeps the month's last day, with a beep.
+    QTest::newRow("left by Tab, cut") << kUK << QDate(2023, 2, 15) << "31T02T2023T" << QDate(2023, 2, 28)
+                                      << "28/02/2023" << 1;
+    QTest::newRow("left by Tab, cut, from January") << kUK << QDate(2023, 1, 10) << "31T02T2023T" << QDate(2023, 2, 28)
+                                                    << "28/02/2023" << 1;
+    QTest::newRow("left by a click, cut") << kUK << QDate(2023, 2, 15) << "31T02T2023L" << QDate(2023, 2, 28)
+                                          << "28/02/2023" << 1;
+    QTest::newRow("left by Shift+Tab, cut") << kUK << QDate(2023, 3, 15) << "31T04SS" << QDate(2023, 4, 30)
+                                            << "30/04/2023" << 1;
+    QTest::newRow("left by Shift+Tab, fits") << kUK << QDate(2023, 2, 15) << "31T03SS" << QDate(2023, 3, 31)
+                                             << "31/03/2023" << 0;
+    // A new visit, or a step, forgets the day typed.
+    QTest::newRow("cut, left, back") << kUK << QDate(2023, 2, 15) << "31LFT03" << QDate(2023, 3, 28) << "28/03/2023" << 1;
+    QTest::newRow("cut, stepped") << kUK << QDate(2023, 2, 15) << "31T02UT2023" << QDate(2023, 3, 28) << "28/03/2023"
+                                  << 0;
+    // As before.
+    QTest::newRow("15, 06, 2025") << kUK << QDate(2024, 1, 10) << "15T06T2025T" << QDate(2025, 6, 15) << "15/06/2025"
+                                  << 0;
+    QTest::newRow("Japanese 2024, 02, 29") << kJapan << QDate(1973, 9, 9) << "2024T02T29T" << QDate(2024, 2, 29)
+                                           << "2024/02/29" << 0;
+    QTest::newRow("45 in the day") << kUK << QDate(2024, 3, 5) << "45" << QDate(2024, 3, 5) << "05/03/2024" << 0;
+    QTest::newRow("13 in the month") << kUK << QDate(2024, 5, 5) << "T13" << QDate(2024, 3, 5) << "05/03/2024" << 0;
+    QTest::newRow("held day not given back") << kUK << QDate(2024, 3, 31) << "T2RS3" << QDate(2024, 3, 29)
+                                             << "29/03/2024" << 0;
+    QTest::newRow("held day, left cut") << kUK << QDate(2024, 3, 31) << "T2TT" << QDate(2024, 2, 29) << "29/02/2024" << 0;
+}
+
+void tst_DateFieldQOZ::typedDayStaysThroughTheVisit()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QDate, held);
+    QFETCH(QString, keys);
+    QFETCH(QDate, expected);
+    QFETCH(QString, shown);
+    QFETCH(int, beeps);
+    const auto beeper = std::make_shared<BeepCounter>();
+    const auto restore = qScopeGuard([previous = FileDialogPresenter::install(beeper)] { FileDialogPresenter::install(previous); });
+    Fixture f(locale, QDateTime(held, QTime(10, 20, 30)));
+    QVERIFY(f.focus());
+    typeKeys(f, keys);
+    QCOMPARE(f.field->GetCurrentDate().date(), expected);
+    QCOMPARE(f.field->GetCurrentDate().time(), QTime(10, 20, 30));
+    QCOMPARE(f.field->text(), shown);
+    QCOMPARE(beeper->count, beeps);
+}
+
+void tst_DateFieldQOZ::separatorEndsTheSegment_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QDate>("held");
+    QTest::addColumn<int>("rights"); // from the first segment of the locale's order
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QDate>("expected");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("US 12/1/2026 from the month") << kUS << QDate(2027, 1, 5) << 0 << "12/1/2026" << QDate(2026, 12, 1)
+                                                 << "12/1/2026";
+    QTest::newRow("US 2/9/2027 over January's 1") << kUS << QDate(2027, 1, 12) << 0 << "2/9/2027" << QDate(2027, 2, 9)
+                                                  << "2/9/2027";
+    QTest::newRow("US from the day") << kUS << QDate(2027, 1, 5) << 1 << "12/2026" << QDate(2026, 1, 12)
+                                     << "1/12/2026";
+    QTest::newRow("US month cut to its last day") << kUS << QDate(2027, 1, 31) << 0 << "2/" << QDate(2027, 2, 28)
+                                                  << "2/28/2027";
+    QTest::newRow("US separator alone moves on") << kUS << QDate(2027, 1, 5) << 0 << "/7" << QDate(2027, 1, 7)
+                                                 << "1/7/2027";
+    QTest::newRow("UK 9/2/2024") << kUK << QDate(2027, 1, 12) << 0 << "9/2/2024" << QDate(2024, 2, 9) << "09/02/2024";
+    QTest::newRow("German 01.12.2026") << kGerman << QDate(2027, 1, 5) << 0 << "01.12.2026" << QDate(2026, 12, 1)
+                                       << "01.12.2026";
+    QTest::newRow("German 5.1.2027 over the 12th") << kGerman << QDate(2026, 12, 12) << 0 << "5.1.2027"
+                                                   << QDate(2027, 1, 5) << "05.01.2027";
+    QTest::newRow("Japanese 2027/2/9") << kJapan << QDate(2027, 1, 12) << 0 << "2027/2/9" << QDate(2027, 2, 9)
+                                       << "2027/02/09";
+    QTest::newRow("Swedish 2026-3-4") << kSwedish << QDate(2027, 1, 12) << 0 << "2026-3-4" << QDate(2026, 3, 4)
+                                      << "2026-03-04";
+    // As before: the separator on the last segment, another mark, and digits without a separator.
+    QTest::newRow("US year, separator") << kUS << QDate(2027, 1, 5) << 2 << "2026/" << QDate(2026, 1, 5) << "1/5/2026";
+    QTest::newRow("German, a slash") << kGerman << QDate(2027, 1, 5) << 0 << "1/2" << QDate(2027, 1, 12)
+                                     << "12.01.2027";
+    QTest::newRow("US 12 alone") << kUS << QDate(2027, 1, 5) << 0 << "12" << QDate(2027, 12, 5) << "12/5/2027";
+    QTest::newRow("US 12, Tab, 1, Tab, 2026") << kUS << QDate(2027, 1, 5) << 0 << "12T1T2026" << QDate(2026, 12, 1)
+                                              << "12/1/2026";
+}
+
+void tst_DateFieldQOZ::separatorEndsTheSegment()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QDate, held);
+    QFETCH(int, rights);
+    QFETCH(QString, keys);
+    QFETCH(QDate, expected);
+    QFETCH(QString, shown);
+    Fixture f(locale, QDateTime(held, QTime(10, 20, 30)));
+    QVERIFY(f.focus());
+    for (int i = 0; i < rights; ++i)
+        QTest::keyClick(f.field, Qt::Key_Right);
+    QSignalSpy changed(f.field, &DateFieldQOZ::DateChanged);
+    typeKeys(f, keys);
+    QCOMPARE(f.field->GetCurrentDate().date(), expected);
+    QCOMPARE(f.field->GetCurrentDate().time(), QTime(10, 20, 30));
+    QCOMPARE(f.field->text(), shown);
+    QVERIFY(f.field->HasFocus);
+    QVERIFY(changed.count() >= 1);
 }
 
 void tst_DateFieldQOZ::zeroPairsWithTheNextDigit_data()
@@ -455,6 +687,10 @@ void tst_DateFieldQOZ::lettersAndEditCommandsChangeNothing()
     Fixture f(kUS, at(2024, 3, 5));
     QVERIFY(f.focus());
     QSignalSpy changed(f.field, &DateFieldQOZ::DateChanged);
+    QTest::keyClicks(f.field, QStringLiteral("a"));
+    // The separator on the last segment has nothing to end.
+    QTest::keyClick(f.field, Qt::Key_Right);
+    QTest::keyClick(f.field, Qt::Key_Right);
     QTest::keyClicks(f.field, QStringLiteral("a/"));
     QTest::keyClick(f.field, Qt::Key_Backspace);
     QTest::keyClick(f.field, Qt::Key_Delete);
@@ -464,7 +700,7 @@ void tst_DateFieldQOZ::lettersAndEditCommandsChangeNothing()
     for (const char* item : {"EditCut", "EditPaste", "EditClear", "EditSelectAll"})
         QVERIFY(f.field->HandleMenuItemQOZ(QString::fromLatin1(item)));
     QCOMPARE(f.field->text(), QStringLiteral("3/5/2024"));
-    QCOMPARE(f.field->selectedText(), QStringLiteral("3"));
+    QCOMPARE(f.field->selectedText(), QStringLiteral("2024"));
     QCOMPARE(changed.count(), 0);
 }
 

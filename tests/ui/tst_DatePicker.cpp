@@ -71,6 +71,23 @@ QPoint midMonthCell(QCalendarWidget* calendar, int day)
     return {};
 }
 
+// The grid cell of a day of the shown month, also of a first or last week, where the days of the
+// months beside it appear too: those of the month before in the first rows, of the month after
+// in the last.
+QPoint monthCell(QCalendarWidget* calendar, int day)
+{
+    auto* view = calendar->findChild<QTableView*>();
+    const int first = day >= 15 ? 3 : 1;
+    for (int row = first; row < first + 4 && row < view->model()->rowCount(); ++row) {
+        for (int column = 0; column < view->model()->columnCount(); ++column) {
+            const QModelIndex index = view->model()->index(row, column);
+            if (index.data(Qt::DisplayRole).toInt() == day)
+                return view->visualRect(index).center();
+        }
+    }
+    return {};
+}
+
 // Runs the rest of a scope in another local time zone.
 class LocalZone
 {
@@ -112,6 +129,8 @@ private slots:
     void clickedDayGoesIntoField();
     void neighbouringMonthDay();
     void dayWhoseMidnightIsSkipped();
+    void dayTheClocksSkippedWhole_data();
+    void dayTheClocksSkippedWhole();
     void backspaceClearsField();
     void escapeKeepsField();
     void deactivationCloses();
@@ -269,6 +288,48 @@ void tst_DatePicker::dayWhoseMidnightIsSkipped()
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(fourth).center());
     QCOMPARE(holder.field->GetCurrentDate(), QDateTime(QDate(2018, 11, 4), QTime(1, 0)));
     QCOMPARE(holder.field->text(), QStringLiteral("11/4/2018"));
+}
+
+// Samoa skipped 30 December 2011 whole: its day in the picker gives the first moment after the
+// skip, 31 December 00:00, and the field keeps a date.
+void tst_DatePicker::dayTheClocksSkippedWhole_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDate>("clicked");
+    QTest::addColumn<QDateTime>("expected"); // in UTC
+    QTest::newRow("Apia, 30 December") << QByteArray("Pacific/Apia") << QDate(2011, 12, 30)
+                                       << QDateTime(QDate(2011, 12, 30), QTime(10, 0), Qt::UTC);
+    QTest::newRow("Apia, 31 December") << QByteArray("Pacific/Apia") << QDate(2011, 12, 31)
+                                       << QDateTime(QDate(2011, 12, 30), QTime(10, 0), Qt::UTC);
+    QTest::newRow("Apia, 29 December") << QByteArray("Pacific/Apia") << QDate(2011, 12, 29)
+                                       << QDateTime(QDate(2011, 12, 29), QTime(10, 0), Qt::UTC);
+    QTest::newRow("UTC, 30 December") << QByteArray("UTC") << QDate(2011, 12, 30)
+                                      << QDateTime(QDate(2011, 12, 30), QTime(0, 0), Qt::UTC);
+    QTest::newRow("Tehran, 22 March") << QByteArray("Asia/Tehran") << QDate(2021, 3, 22)
+                                      << QDateTime(QDate(2021, 3, 21), QTime(20, 30), Qt::UTC);
+}
+
+void tst_DatePicker::dayTheClocksSkippedWhole()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QDate, clicked);
+    QFETCH(QDateTime, expected);
+    if (!QFile::exists(QStringLiteral("/usr/share/zoneinfo/") + QString::fromLatin1(zone)))
+        QSKIP("The machine has no time zone data");
+    LocalZone local(zone);
+    Holder holder;
+    holder.field->SetCurrentDate(QDateTime(clicked.addDays(-12), QTime(9, 0)));
+    wndCalendar* picker = openFor(holder);
+    QVERIFY(picker);
+    QVERIFY(QTest::qWaitForWindowExposed(picker));
+    auto* view = picker->calQOZ()->findChild<QTableView*>();
+    const QPoint cell = monthCell(picker->calQOZ(), clicked.day());
+    QVERIFY(!cell.isNull());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+    const QDateTime held = holder.field->GetCurrentDate();
+    QVERIFY2(held.isValid(), qPrintable(holder.field->text()));
+    QCOMPARE(held.toUTC(), expected);
+    QCOMPARE(holder.field->text(), QLocale(QLocale::English, QLocale::UnitedStates).toString(held.date(), QStringLiteral("M/d/yyyy")));
 }
 
 void tst_DatePicker::backspaceClearsField()

@@ -1254,7 +1254,7 @@ QDateTime ParseAmazonDate(const QString& text)
     if (trimmed.size() == 4 && UniversalExtension::IsNumericQOZ(trimmed)) {
         const double year = UniversalExtension::ValQOZ(trimmed);
         if (year >= 1000 && year <= 3000)
-            return QDate(int(year), 1, 1).startOfDay();
+            return ExtensionDate::FirstMomentOfDay(QDate(int(year), 1, 1));
     }
     if (trimmed.size() == 10 && trimmed.split(QLatin1Char('-')).size() == 3)
         return ExtensionDate::ParseTimeStampQOZ(trimmed);
@@ -1284,15 +1284,15 @@ QDateTime ParseAmazonDate(const QString& text)
     if (year && *year <= 0)
         return {};
     try {
-        // Built at noon, which every day has, and given back as the first moment of its day
-        // (00:00 does not exist where daylight saving starts at midnight).
+        // Built at noon, and given back as the first moment of its day (00:00 does not exist where
+        // daylight saving starts at midnight; a day the clocks skipped whole gives the next).
         QDateTime date(QDate(2000, 1, 1), QTime(12, 0));
         if (year)
             date = ExtensionDate::SetYearQOZ(date, *year);
         date = ExtensionDate::SetMonthQOZ(date, *month);
         if (day)
             date = ExtensionDate::SetDayQOZ(date, *day);
-        return date.date().startOfDay();
+        return ExtensionDate::FirstMomentOfDay(date.date());
     } catch (const RuntimeException&) {
         return {};
     }

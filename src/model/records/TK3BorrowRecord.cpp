@@ -8,6 +8,8 @@
 #include <QMutex>
 #include <QTimeZone>
 
+#include <algorithm>
+
 
 namespace {
 
@@ -19,21 +21,56 @@ TK3BorrowRecord::Clock& clockFunction()
     return clock;
 }
 
-// The first moment of a day in the zone of like. startOfDay copes with a day whose midnight falls
-// into a daylight-saving gap. An offset goes only with a fixed-offset date: Qt warns about (and
-// ignores) one given with local time.
+// The first moment of a day in the zone of like: also where its midnight falls into a
+// daylight-saving gap, and for a day the zone skipped whole the first moment after the skip. An
+// offset goes only with a fixed-offset date: Qt warns about (and ignores) one given with local time.
 QDateTime startOfDayLike(const QDate& day, const QDateTime& like)
 {
     switch (like.timeSpec()) {
     case Qt::TimeZone:
-        return day.startOfDay(like.timeZone());
+        return ExtensionDate::FirstMomentOfDay(day, like.timeZone());
     case Qt::OffsetFromUTC:
         return day.startOfDay(Qt::OffsetFromUTC, like.offsetFromUtc());
     case Qt::UTC:
         return day.startOfDay(Qt::UTC);
     default:
-        return day.startOfDay();
+        return ExtensionDate::FirstMomentOfDay(day);
     }
+}
+
+// The days of [from, to) that the zone of like skipped whole (Samoa's 30 December 2011), whose
+// clocks went on by a day or more at once. Only such jumps are looked at, so that a loan overdue
+// for years costs no walk over its days; and only where the zone's offset grew by half a day or
+// more from before to after the range, since a skipped day adds a whole one (a day skipped and
+// another repeated in between, as Samoa's 1892 and 2011 changes together, count as the calendar
+// counts them).
+qint64 daysSkippedLike(const QDate& from, const QDate& to, const QDateTime& before, const QDateTime& after,
+                       const QDateTime& like)
+{
+    if (from >= to || (like.timeSpec() != Qt::TimeZone && like.timeSpec() != Qt::LocalTime))
+        return 0;
+    if (after.offsetFromUtc() - before.offsetFromUtc() < 43200)
+        return 0;
+    const QTimeZone zone = like.timeSpec() == Qt::TimeZone ? like.timeZone() : QTimeZone::systemTimeZone();
+    if (!zone.isValid())
+        return 0;
+    constexpr int kDaySeconds = 86400;
+    // A day before and after, in UTC, holds every jump that can skip a day of the range.
+    const QDateTime first(from.addDays(-1), QTime(0, 0), Qt::UTC);
+    const QDateTime last(to.addDays(1), QTime(0, 0), Qt::UTC);
+    qint64 skipped = 0;
+    for (const QTimeZone::OffsetData& jump : zone.transitions(first, last)) {
+        const int before = zone.offsetFromUtc(jump.atUtc.addMSecs(-1));
+        if (jump.offsetFromUtc - before < kDaySeconds)
+            continue;
+        const QDate lastBefore = jump.atUtc.addMSecs(-1).addSecs(before).date();
+        const QDate firstAfter = jump.atUtc.addSecs(jump.offsetFromUtc).date();
+        for (QDate day = std::max(lastBefore.addDays(1), from); day < firstAfter && day < to; day = day.addDays(1)) {
+            if (startOfDayLike(day, like).date() != day)
+                ++skipped;
+        }
+    }
+    return skipped;
 }
 
 // The same moment in the zone of like.
@@ -148,6 +185,7 @@ double TK3BorrowRecord::DaysOverdue() const
     // Calendar days in the due date's zone, not spans of 24 hours: a day of 23 or 25 hours around
     // a daylight-saving change is one day of fees. A loan due on day D is 0 days overdue up to and
     // including 00:00:00 of D+1, 1 day from the next instant up to and including 00:00:00 of D+2.
+    // Only the days the zone had count: a day its clocks skipped whole owes no fee.
     const QDate firstLateDay = DateDue.date().addDays(1);
     const QDateTime boundary = startOfDayLike(firstLateDay, DateDue);
     const QDateTime now = NowQOZ();
@@ -155,7 +193,7 @@ double TK3BorrowRecord::DaysOverdue() const
         return 0;
     const QDateTime nowThere = inZoneOf(now, DateDue);
     const QDate today = nowThere.date();
-    const qint64 days = firstLateDay.daysTo(today);
+    const qint64 days = firstLateDay.daysTo(today) - daysSkippedLike(firstLateDay, today, DateDue, nowThere, DateDue);
     return double(nowThere == startOfDayLike(today, DateDue) ? days : days + 1);
 }
 

@@ -63,7 +63,7 @@ QDateTime importedDate(const QString& text)
             return stamp;
     }
     const QDate day = LocaleDateForms::ReadDay(trimmed, locale);
-    return day.isValid() ? day.startOfDay() : QDateTime();
+    return day.isValid() ? ExtensionDate::FirstMomentOfDay(day) : QDateTime();
 }
 
 // Whether a number field can hold the number its cell reads as, judged as the cell reads, before

@@ -1,5 +1,6 @@
 #include "CalendarQOZ.h"
 
+#include "ExtensionDate.h"
 #include "ExtensionGraphics.h"
 #include "ExtensionGraphicsDraw.h"
 #include "ExtensionMenu.h"
@@ -93,8 +94,9 @@ QString CalendarQOZ::GetWeekdayName(qint64 weekday) const
 QDateTime CalendarQOZ::dayAtMidnight(const QDate& date) const
 {
     // Where the clocks skip midnight (a daylight-saving change at 00:00) the day begins at the
-    // first moment it has, 01:00; a plain 00:00 there would be no valid time at all.
-    return date.startOfDay(Qt::LocalTime);
+    // first moment it has, 01:00; a plain 00:00 there would be no valid time at all. A day the
+    // clocks skipped whole gives the first moment after the skip.
+    return ExtensionDate::FirstMomentOfDay(date);
 }
 
 void CalendarQOZ::Initialize()
@@ -184,7 +186,8 @@ void CalendarQOZ::sub_ShowBackMonth(QPainter& g)
         for (qint64 week = 1; week <= 6; ++week) {
             const int cell = int((week - 1) * 7 + (column - 1));
             QColor colour = UseWeekendBackColor && (weekday == 1 || weekday == 7) ? WeekendBackColor : RoundedRowsColor;
-            if (ShowSelection && ArrayDates[cell] == chosenSeconds)
+            // A day the clocks skipped whole holds the next day's moment, but is not that day.
+            if (ShowSelection && ArrayDates[cell] == chosenSeconds && start.addDays(cell) == ChosenDate.date())
                 colour = SelectedDayBackColor;
             g.setBrush(colour);
             const double y = double((week + 1) * UnitV);
@@ -222,7 +225,7 @@ void CalendarQOZ::sub_ShowBackMonth(QPainter& g)
     for (int cell = 0; cell < 42; ++cell) {
         const qint64 row = cell / 7 + 3;
         const qint64 column = cell % 7 + 1;
-        const QDate day = QDateTime::fromSecsSinceEpoch(qint64(ArrayDates[cell])).date();
+        const QDate day = start.addDays(cell); // its own number, also for a day the clocks skipped
         QColor colour = day.month() == ChosenDate.date().month() ? DayTextColor : OOBDayTextColor;
         if (day == today)
             colour = TodayTextColor;

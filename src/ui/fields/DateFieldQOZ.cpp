@@ -1,6 +1,7 @@
 #include "DateFieldQOZ.h"
 
 #include "ExtensionDate.h"
+#include "FileDialogPresenter.h"
 
 #include <QRegularExpression>
 
@@ -21,6 +22,21 @@ qsizetype runLength(const QString& format, QChar c, qsizetype* at)
 int daysIn(int year, int month)
 {
     return QDate(year, month, 1).daysInMonth();
+}
+
+// The number a digit typed into a segment gives, paired with the digits before it: the last two
+// while they make a day (up to 31, whatever the month) or a month, else the digit alone; a year
+// shifts the digit in at its end. 0 is what a day or month 0 gives.
+int pairedNumber(const QString& before, int digit, qint64 segment)
+{
+    const QString digitText = QString::number(digit);
+    if (segment == DateFieldQOZ::SegmentYear) {
+        const int candidate = (before.right(3) + digitText).toInt();
+        return candidate > 9999 ? digit : candidate;
+    }
+    const int most = segment == DateFieldQOZ::SegmentDay ? 31 : 12;
+    const int candidate = (before + digitText).right(2).toInt();
+    return candidate > most ? digit : candidate;
 }
 
 } // namespace
@@ -81,6 +97,8 @@ void DateFieldQOZ::SetCurrentDate(const QDateTime& value)
     CurrentDate = value.isValid() ? QDateTime(value) : QDateTime();
     dayBeforeDigits.reset();
     zeroTyped = false;
+    dayTyped.reset();
+    ForgetSegmentDigitsQOZ();
     RecordValueQOZ();
     emit DateChanged();
     UpdateDateDisplay(iLastFrame);
@@ -90,6 +108,19 @@ void DateFieldQOZ::SegmentLeftQOZ()
 {
     dayBeforeDigits.reset();
     zeroTyped = false;
+    ForgetSegmentDigitsQOZ();
+}
+
+void DateFieldQOZ::SegmentPressedQOZ()
+{
+    zeroTyped = false;
+    ForgetSegmentDigitsQOZ();
+}
+
+void DateFieldQOZ::ForgetSegmentDigitsQOZ()
+{
+    segmentDigits.clear();
+    digitsAlone = false;
 }
 
 void DateFieldQOZ::UpdateDateDisplay(qint64 segment)
@@ -171,18 +202,30 @@ void DateFieldQOZ::UpdateDateDisplay(qint64 segment)
     if (iLastFrame != before) {
         dayBeforeDigits.reset();
         zeroTyped = false;
+        ForgetSegmentDigitsQOZ();
     }
     assigningSelection = kept;
 }
 
 void DateFieldQOZ::RaiseGotFocus()
 {
+    dayTyped.reset();
     UpdateDateDisplay(-1);
 }
 
 void DateFieldQOZ::RaiseLostFocus()
 {
+    // The field keeps the last day of the month it shows, never a day of another month, and says
+    // that the day typed did not fit.
+    if (dayTyped && CurrentDate.isValid() && *dayTyped > CurrentDate.date().daysInMonth())
+        FileDialogPresenter::current()->beep();
+    dayTyped.reset();
     UpdateDateDisplay(0);
+}
+
+bool DateFieldQOZ::IsSeparatorKeyQOZ(const QString& key) const
+{
+    return key.size() == 1 && !key.at(0).isSpace() && !key.at(0).isDigit() && FormatDateSep.contains(key.at(0));
 }
 
 bool DateFieldQOZ::RaiseKeyDown(const QString& key)
@@ -225,6 +268,27 @@ bool DateFieldQOZ::RaiseKeyDown(const QString& key)
         Down();
         return true;
     }
+    if (IsSeparatorKeyQOZ(key) && CurrentDate.isValid()) {
+        // The separator ends the segment's number with the digits typed into it alone, as the
+        // date is written, and moves on; the next segment's digits pair only with each other.
+        // On the last segment there is nothing to end.
+        if (index < 0 || index >= 2)
+            return true;
+        if (!segmentDigits.isEmpty()) {
+            const int number = pairedNumber(segmentDigits.chopped(1), segmentDigits.back().digitValue(), iLastFrame);
+            const std::optional<int> typedBefore = dayTyped;
+            const QDateTime ended = DateWithSegmentNumberQOZ(iLastFrame, number);
+            if (ended != CurrentDate || dayTyped != typedBefore) {
+                CurrentDate = ended;
+                UpdateDateDisplay(iLastFrame);
+                RecordValueQOZ();
+                emit DateChanged();
+            }
+        }
+        UpdateDateDisplay(-2);
+        digitsAlone = true;
+        return true;
+    }
     if (IsDigitKeyQOZ(key) && CurrentDate.isValid())
         DigitEntryQOZ(key.at(0).unicode() - '0');
     return true;
@@ -232,53 +296,52 @@ bool DateFieldQOZ::RaiseKeyDown(const QString& key)
 
 void DateFieldQOZ::DigitEntryQOZ(int digit)
 {
+    if (iLastFrame < SegmentYear || iLastFrame > SegmentDay)
+        return;
+    // What the digit pairs with: a 0 typed just before, the digits typed alone, the day typed
+    // (not the last day of a shorter month shown for it), or what the segment shows.
+    QString before;
+    if (zeroTyped)
+        before = QStringLiteral("0");
+    else if (digitsAlone)
+        before = segmentDigits;
+    else if (iLastFrame == SegmentDay && dayTyped)
+        before = QString::number(*dayTyped);
+    else
+        before = GetSelectedText();
+    segmentDigits += QString::number(digit);
+    const int number = pairedNumber(before, digit, iLastFrame);
+    zeroTyped = number == 0 && iLastFrame != SegmentYear;
+    CurrentDate = DateWithSegmentNumberQOZ(iLastFrame, number);
+    UpdateDateDisplay(iLastFrame);
+    RecordValueQOZ();
+    emit DateChanged();
+}
+
+QDateTime DateFieldQOZ::DateWithSegmentNumberQOZ(qint64 segment, int number)
+{
     const QDate date = CurrentDate.date();
     int year = date.year();
     int month = date.month();
     int day = date.day();
-    const QString typed = (zeroTyped ? QStringLiteral("0") : GetSelectedText()) + QString::number(digit);
-    zeroTyped = false;
-    switch (iLastFrame) {
-    case SegmentDay: {
-        const int candidate = typed.right(2).toInt();
-        day = candidate > ExtensionDate::DaysInMonth(CurrentDate) ? digit : candidate;
-        if (day == 0) {
-            day = 1;
-            zeroTyped = true;
-        }
+    const int value = std::max(number, 1);
+    if (segment == SegmentDay) {
+        dayTyped = value;
         dayBeforeDigits.reset();
-        break;
-    }
-    case SegmentMonth: {
-        if (!dayBeforeDigits)
+        day = std::min(value, daysIn(year, month));
+    } else {
+        // A month or year keeps the day typed, or else the day held when its run of digits began,
+        // wherever the month has room for it.
+        if (!dayTyped && !dayBeforeDigits)
             dayBeforeDigits = day;
-        const int candidate = typed.right(2).toInt();
-        month = candidate > 12 ? digit : candidate;
-        if (month == 0) {
-            month = 1;
-            zeroTyped = true;
-        }
-        day = std::min(*dayBeforeDigits, daysIn(year, month));
-        break;
-    }
-    case SegmentYear: {
-        if (!dayBeforeDigits)
-            dayBeforeDigits = day;
-        const int candidate = (GetSelectedText().right(3) + QString::number(digit)).toInt();
-        year = candidate > 9999 ? digit : candidate;
-        if (year == 0)
-            year = 1;
-        day = std::min(*dayBeforeDigits, daysIn(year, month));
-        break;
-    }
-    default:
-        return;
+        if (segment == SegmentMonth)
+            month = value;
+        else
+            year = value;
+        day = std::min(dayTyped ? *dayTyped : *dayBeforeDigits, daysIn(year, month));
     }
     const QTime time = CurrentDate.time();
-    CurrentDate = ExtensionDate::LocalMomentOnDay(QDate(year, month, day), QTime(time.hour(), time.minute(), time.second()));
-    UpdateDateDisplay(iLastFrame);
-    RecordValueQOZ();
-    emit DateChanged();
+    return ExtensionDate::LocalMomentOnDay(QDate(year, month, day), QTime(time.hour(), time.minute(), time.second()));
 }
 
 void DateFieldQOZ::Up()
@@ -313,6 +376,8 @@ void DateFieldQOZ::StepQOZ(int direction)
         CurrentDate = stepped;
     dayBeforeDigits.reset();
     zeroTyped = false;
+    dayTyped.reset();
+    ForgetSegmentDigitsQOZ();
     RecordValueQOZ();
     emit DateChanged();
     UpdateDateDisplay(iLastFrame);

@@ -1,6 +1,7 @@
 #include "wndCalendar.h"
 
 #include "DateFieldQOZ.h"
+#include "ExtensionDate.h"
 
 #include <QCalendarWidget>
 #include <QGroupBox>
@@ -94,9 +95,9 @@ void wndCalendar::calQOZ_SetDate(const QDateTime& date)
 
 QDateTime wndCalendar::calQOZ_GetDate() const
 {
-    // The day's first moment: where the clocks skip midnight, 00:00 is no valid time, and the
-    // field would lose its date.
-    return mCalQOZ->selectedDate().startOfDay(Qt::LocalTime);
+    // The day's first moment: where the clocks skip midnight, 00:00 is no valid time, and a day
+    // skipped whole has none; either way the field would lose its date.
+    return ExtensionDate::FirstMomentOfDay(mCalQOZ->selectedDate());
 }
 
 void wndCalendar::calQOZ_UserClickedDate()
