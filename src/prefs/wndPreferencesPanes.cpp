@@ -298,6 +298,9 @@ void wndPreferences::createBorrowingPane(QWidget* page)
     auto* fee = new TextFieldUndo(page);
     fee->setGeometry(137, 330, 55, 22);
     fee->CurrencyField = true;
+    // No key types a "-" here, and a new loan takes this fee: a negative one from outside would
+    // take money off what every late borrower owes.
+    fee->NonNegativeAmountQOZ = true;
     fee->setText(QStringLiteral("0.00"));
     registerControl(fee, QStringLiteral("txtGlobalLateFee"));
     connect(fee, &TextFieldUndo::TextChange, this, [this, fee] {
