@@ -10,6 +10,7 @@
 #include "LocalPreferences.h"
 #include "PreferencesHost.h"
 #include "ScratchPreferences.h"
+#include "TextDrop.h"
 #include "SmartFolderItemQOZ.h"
 #include "TimerChangePaneCheck.h"
 #include "URLOpenerQOZ.h"
@@ -81,6 +82,30 @@ QByteArray fileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
 }
 
+// A number setting as the settings file holds it.
+double storedNumber(const QString& key)
+{
+    CorePreferences::Synchronize();
+    CorePreferences::Load();
+    LocalPreferences::SetupLocalDefaults();
+    return CorePreferences::GetPrefsNumberValue(key);
+}
+
+// Puts text from outside into the field by the road named ("Ctrl+V", "context menu" or "drop"):
+// a paste goes over the selection, a drop at position.
+void putFromOutside(TextFieldUndo* field, const QString& road, const QString& text, int position)
+{
+    if (road == QLatin1String("drop")) {
+        TestSupport::DropTextAt(field, position, text);
+        return;
+    }
+    QApplication::clipboard()->setText(text);
+    if (road == QLatin1String("Ctrl+V"))
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    else
+        field->HandleMenuAction(QStringLiteral("Paste"));
+}
+
 bool isStored(const QString& key)
 {
     const std::optional<Dictionary> all = CorePreferences::GetPrefsDictionaryValue(QString());
@@ -107,6 +132,10 @@ private slots:
     void lateFeeTypedOverItsText();
     void lateFeePastedAfterItsTextKeepsItsPoint_data();
     void lateFeePastedAfterItsTextKeepsItsPoint();
+    void overdueChargeTakesNoNegativeFromOutside_data();
+    void overdueChargeTakesNoNegativeFromOutside();
+    void threeDigitFieldsRefuseWhatTheyCannotHold_data();
+    void threeDigitFieldsRefuseWhatTheyCannotHold();
     void calendarEnablingFollowsTheStoredValues_data();
     void calendarEnablingFollowsTheStoredValues();
     void paneTitleButtonAndHeight_data();
@@ -407,6 +436,109 @@ void tst_wndPreferences::lateFeePastedAfterItsTextKeepsItsPoint()
         QTest::keyClick(fee, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(fee->text(), shown);
     QCOMPARE(CorePreferences::GetPrefsNumberValue(QStringLiteral("GlobalLateFee")), shown.toDouble());
+}
+
+// The Overdue Charge takes from outside only an amount that is not negative; a refused text
+// leaves the fee shown and stored. A paste goes over the selected 2.50, a drop onto the 0.00 of a
+// fee of 0.
+void tst_wndPreferences::overdueChargeTakesNoNegativeFromOutside_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");  // empty: the fee shown before
+    QTest::addColumn<double>("stored"); // -99: the fee stored before
+    for (const char* road : {"Ctrl+V", "context menu", "drop"}) {
+        QTest::addRow("-1, %s", road) << road << "-1" << "" << -99.0;
+        QTest::addRow("-0.01, %s", road) << road << "-0.01" << "" << -99.0;
+        QTest::addRow("-5, %s", road) << road << "-5" << "" << -99.0;
+        QTest::addRow("3, %s", road) << road << "3" << "3" << 3.0;
+        QTest::addRow("$4, %s", road) << road << "$4" << "4.00" << 4.0;
+        if (qstrcmp(road, "drop") != 0)
+            QTest::addRow("abc, %s", road) << road << "abc" << "" << -99.0;
+    }
+}
+
+void tst_wndPreferences::overdueChargeTakesNoNegativeFromOutside()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QFETCH(double, stored);
+    const bool drop = road == QLatin1String("drop");
+    const double before = drop ? 0.0 : 2.5;
+    CorePreferences::SetPrefsValue(QStringLiteral("GlobalLateFee"), before, false);
+    wndPreferences* window = openWindow();
+    window->ChangeTitle(1, false, false);
+    TextFieldUndo* fee = window->txtGlobalLateFee();
+    const QString shownBefore = fee->text();
+    QCOMPARE(shownBefore, drop ? QStringLiteral("0.00") : QStringLiteral("2.50"));
+    fee->setFocus();
+    fee->selectAll();
+    putFromOutside(fee, road, text, 0);
+    QCOMPARE(fee->text(), shown.isEmpty() ? shownBefore : shown);
+    delete window;
+    QCOMPARE(storedNumber(QStringLiteral("GlobalLateFee")), stored == -99.0 ? before : stored);
+}
+
+// A three-digit field takes from outside only a text it can hold whole: a longer one leaves its
+// text and its setting as they were, never cut to the first three digits.
+void tst_wndPreferences::threeDigitFieldsRefuseWhatTheyCannotHold_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<bool>("overAll"); // the whole text selected, or the cursor at its end
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const struct {
+        const char* control;
+        const char* key;
+        const char* before;
+    } fields[] = {{"txtGlobalDueDate", "GlobalDueDate", "7"}, {"txtAutoSaveMin", "AutoSaveMinInterval", "5"}};
+    for (const auto& f : fields) {
+        const QString before = QString::fromLatin1(f.before);
+        for (const char* road : {"Ctrl+V", "drop"}) {
+            if (qstrcmp(road, "drop") != 0) {
+                QTest::addRow("%s, 36500 over it, %s", f.control, road) << f.control << f.key << road << true << "36500" << before;
+                QTest::addRow("%s, 20 nines over it, %s", f.control, road)
+                    << f.control << f.key << road << true << QString(20, QLatin1Char('9')) << before;
+                QTest::addRow("%s, 100000 over it, %s", f.control, road) << f.control << f.key << road << true << "100000" << before;
+                QTest::addRow("%s, 365 over it, %s", f.control, road) << f.control << f.key << road << true << "365" << "365";
+                QTest::addRow("%s, 14 with a line end over it, %s", f.control, road)
+                    << f.control << f.key << road << true << "14\n" << "14";
+                QTest::addRow("%s, -5 over it, %s", f.control, road) << f.control << f.key << road << true << "-5" << before;
+                QTest::addRow("%s, 1.5 over it, %s", f.control, road) << f.control << f.key << road << true << "1.5" << before;
+            }
+            QTest::addRow("%s, 365 after it, %s", f.control, road) << f.control << f.key << road << false << "365" << before;
+            QTest::addRow("%s, 12 after it, %s", f.control, road) << f.control << f.key << road << false << "12" << before + "12";
+        }
+    }
+}
+
+void tst_wndPreferences::threeDigitFieldsRefuseWhatTheyCannotHold()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, key);
+    QFETCH(QString, road);
+    QFETCH(bool, overAll);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    wndPreferences* window = openWindow();
+    window->ChangeTitle(control == QLatin1String("txtAutoSaveMin") ? 0 : 1, false, false);
+    auto* field = window->findChild<TextFieldUndo*>(control);
+    QVERIFY(field);
+    const QString before = field->text();
+    const double storedBefore = CorePreferences::GetPrefsNumberValue(key);
+    QCOMPARE(storedBefore, before.toDouble());
+    field->setFocus();
+    if (overAll)
+        field->selectAll();
+    else
+        field->setCursorPosition(int(before.size()));
+    putFromOutside(field, road, text, int(before.size()));
+    QCOMPARE(field->text(), shown);
+    delete window;
+    QCOMPARE(storedNumber(key), shown.toDouble());
 }
 
 void tst_wndPreferences::calendarEnablingFollowsTheStoredValues_data()

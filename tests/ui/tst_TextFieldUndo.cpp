@@ -1,4 +1,5 @@
 #include "AppMenuBarQOZ.h"
+#include "TextDrop.h"
 #include "DefaultLocale.h"
 #include "InputControlsQOZ.h"
 #include "SpeechQOZ.h"
@@ -91,6 +92,8 @@ private slots:
     void decimalCommaKeyTypesAPoint();
     void noLengthLimitUnlessDigitsOnly();
     void storedDigitsShowWhole();
+    void outsideTextTheLimitCannotHoldIsRefusedWhole_data();
+    void outsideTextTheLimitCannotHoldIsRefusedWhole();
     void captureEnterKey();
     void contextMenuEnabling();
     void passwordIsNeverSpoken();
@@ -470,6 +473,70 @@ void tst_TextFieldUndo::storedDigitsShowWhole()
     field.ShowStoredTextQOZ(QString());
     QTest::keyClicks(&field, QStringLiteral("1a-2 3456789"));
     QCOMPARE(field.text(), QStringLiteral("123456"));
+}
+
+// Text from outside that a digit field cannot hold whole is refused whole: the field keeps what it
+// showed, and a drop is not taken. One that fits is taken, over the selection or at the cursor.
+void tst_TextFieldUndo::outsideTextTheLimitCannotHoldIsRefusedWhole_data()
+{
+    QTest::addColumn<int>("digits");
+    QTest::addColumn<QString>("stored");  // shown whole through ShowStoredTextQOZ
+    QTest::addColumn<bool>("overAll");    // the whole text selected, or the cursor at position
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("shown");
+    for (const char* road : {"Ctrl+V", "context menu", "drop"}) {
+        const bool drop = qstrcmp(road, "drop") == 0;
+        if (!drop) {
+            QTest::addRow("5 digits, too long over the whole, %s", road) << 5 << "3" << true << 0 << "1234567" << road << "3";
+            QTest::addRow("5 digits, the limit over the whole, %s", road) << 5 << "3" << true << 0 << "12345" << road << "12345";
+            QTest::addRow("3 digits, with a line end over the whole, %s", road) << 3 << "7" << true << 0 << "14\n" << road << "14";
+            QTest::addRow("3 digits, too long with a line end, %s", road) << 3 << "7" << true << 0 << "1400\r\n" << road << "7";
+            QTest::addRow("stored 7 digits over 6, within its length, %s", road) << 6 << "1234567" << true << 0 << "7654321" << road << "7654321";
+            QTest::addRow("stored 7 digits over 6, past its length, %s", road) << 6 << "1234567" << true << 0 << "87654321" << road << "1234567";
+        }
+        QTest::addRow("8 digits, too long at the cursor, %s", road) << 8 << "12" << false << 2 << "3456789" << road << "12";
+        QTest::addRow("8 digits, the limit at the cursor, %s", road) << 8 << "12" << false << 2 << "345678" << road << "12345678";
+        QTest::addRow("3 digits, fits at the end, %s", road) << 3 << "12" << false << 2 << "1" << road << "121";
+        QTest::addRow("3 digits, fits at the start, %s", road) << 3 << "12" << false << 0 << "9" << road << "912";
+        QTest::addRow("3 digits, a sign, %s", road) << 3 << "12" << false << 2 << "-5" << road << "12";
+        QTest::addRow("3 digits, a sign that fits, %s", road) << 3 << "1" << false << 1 << "-5" << road << "1";
+    }
+}
+
+void tst_TextFieldUndo::outsideTextTheLimitCannotHoldIsRefusedWhole()
+{
+    QFETCH(int, digits);
+    QFETCH(QString, stored);
+    QFETCH(bool, overAll);
+    QFETCH(int, position);
+    QFETCH(QString, pasted);
+    QFETCH(QString, road);
+    QFETCH(QString, shown);
+    QWidget window;
+    auto* field = new TextFieldUndo(&window);
+    field->setGeometry(0, 0, 200, 24);
+    field->SetDigitsOnlyQOZ(digits);
+    field->ShowStoredTextQOZ(stored);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    if (overAll)
+        field->selectAll();
+    else
+        field->setCursorPosition(position);
+    if (road == QLatin1String("drop")) {
+        QCOMPARE(TestSupport::DropTextAt(field, position, pasted), shown != stored);
+    } else {
+        QApplication::clipboard()->setText(pasted);
+        if (road == QLatin1String("Ctrl+V"))
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        else
+            field->HandleMenuAction(QStringLiteral("Paste"));
+    }
+    QCOMPARE(field->text(), shown);
 }
 
 void tst_TextFieldUndo::captureEnterKey()

@@ -468,6 +468,18 @@ TextFieldUndo::OutsideTextQOZ TextFieldUndo::TakeOutsideAmountQOZ(const QString&
     return OutsideTextQOZ::Held;
 }
 
+bool TextFieldUndo::HoldsWholeQOZ(const QString& inserted, qsizetype start, qsizetype length) const
+{
+    QString made = text();
+    made.replace(start, length, inserted);
+    if (made.size() > maxLength())
+        return false;
+    // The line edit would put nothing in, yet take a drop as done, and a source that moves its text
+    // would lose it.
+    int position = int(start + inserted.size());
+    return !validator() || validator()->validate(made, position) != QValidator::Invalid;
+}
+
 void TextFieldUndo::PasteQOZ(const QString& pasted)
 {
     // A paste that brings no text (a clipboard empty, or with a picture or HTML alone), or only a
@@ -475,7 +487,7 @@ void TextFieldUndo::PasteQOZ(const QString& pasted)
     // replace the selection.
     const qsizetype start = hasSelectedText() ? selectionStart() : cursorPosition();
     const QString taken = OneLineEditQOZ::TakenTextQOZ(pasted, start + selectedText().size() == text().size());
-    if (taken.isEmpty())
+    if (taken.isEmpty() || !HoldsWholeQOZ(taken, start, selectedText().size()))
         return;
     if (TakeOutsideAmountQOZ(taken, start, selectedText().size()) == OutsideTextQOZ::AsItStands)
         insert(taken);
@@ -496,7 +508,9 @@ void TextFieldUndo::dropEvent(QDropEvent* e)
     }
     const int at = cursorPositionAt(e->position().toPoint());
     const QString dropped = OneLineEditQOZ::TakenTextQOZ(e->mimeData()->text(), at == text().size());
-    const OutsideTextQOZ taken = dropped.isEmpty() ? OutsideTextQOZ::Refused : TakeOutsideAmountQOZ(dropped, at, 0);
+    const OutsideTextQOZ taken = dropped.isEmpty() || !HoldsWholeQOZ(dropped, at, 0)
+                                     ? OutsideTextQOZ::Refused
+                                     : TakeOutsideAmountQOZ(dropped, at, 0);
     if (taken != OutsideTextQOZ::AsItStands) {
         // A refused drop is not taken, so that a source that moves its text keeps it.
         if (taken == OutsideTextQOZ::Held)

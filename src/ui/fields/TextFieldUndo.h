@@ -163,6 +163,10 @@ private:
     // one, or a negative amount where NonNegativeAmountQOZ).
     enum class OutsideTextQOZ { AsItStands, Held, Refused };
     OutsideTextQOZ TakeOutsideAmountQOZ(const QString& inserted, qsizetype start, qsizetype length);
+    // Whether the field can hold whole the text that text from outside makes, put in over length
+    // characters from start: a text longer than the field's maximum length is refused whole, never
+    // cut to its first characters ("36500" is no 365), and so is one its validator refuses.
+    bool HoldsWholeQOZ(const QString& inserted, qsizetype start, qsizetype length) const;
     // A paste over the selection, of the text given (the clipboard's, the X11 selection's or the
     // context menu's); an empty text changes nothing.
     void PasteQOZ(const QString& pasted);
