@@ -10,8 +10,8 @@
 #include "LocalPreferences.h"
 #include "PreferencesHost.h"
 #include "ScratchPreferences.h"
-#include "TextDrop.h"
 #include "SmartFolderItemQOZ.h"
+#include "TextDrop.h"
 #include "TimerChangePaneCheck.h"
 #include "URLOpenerQOZ.h"
 #include "wndPreferences.h"
@@ -151,6 +151,8 @@ private slots:
     void autoSaveIntervalKeepsTheLastUsableValue();
     void homeDatabaseOffersLibraryDocumentsOnly();
     void autoCompleteAddEditRemove();
+    void autoCompleteKeysOnASelectedValue_data();
+    void autoCompleteKeysOnASelectedValue();
     void autoCompleteRestores();
     void eachPaneDraws();
     void webFinderControlsWriteTheirSettings_data();
@@ -801,6 +803,73 @@ void tst_wndPreferences::autoCompleteAddEditRemove()
     fields->SetPopupSelectionQOZ(QStringLiteral("Book Authors"), true, 0, false);
     QCOMPARE(list->ListCount(), qint64(3));
     QCOMPARE(list->Cell(2, 0), QStringLiteral("Zadie"));
+}
+
+// A key on a selected value with no edit open: Return and keypad Enter open its edit, Backspace and
+// Delete remove it; a Ctrl chord, whose text under X11 is a control character, is neither. "q"
+// follows, into the edit opened or to the list; the values are read back from the settings.
+void tst_wndPreferences::autoCompleteKeysOnASelectedValue_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text"); // empty: the key's own
+    QTest::addColumn<QStringList>("stored");
+    const QStringList kept = {"Austen", "Borges", "Calvino"};
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << "" << QStringList{"Austen", "Calvino", "q"};
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << ""
+                                  << QStringList{"Austen", "Calvino", "q"};
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << int(Qt::NoModifier) << "" << QStringList{"Austen", "Calvino"};
+    QTest::newRow("Delete") << int(Qt::Key_Delete) << int(Qt::NoModifier) << "" << QStringList{"Austen", "Calvino"};
+    QTest::newRow("Ctrl+M") << int(Qt::Key_M) << int(Qt::ControlModifier) << "\r" << kept;
+    QTest::newRow("Ctrl+C") << int(Qt::Key_C) << int(Qt::ControlModifier) << "\x03" << kept;
+    QTest::newRow("Ctrl+H") << int(Qt::Key_H) << int(Qt::ControlModifier) << "\b" << kept;
+    QTest::newRow("Ctrl+D") << int(Qt::Key_D) << int(Qt::ControlModifier) << "\x04" << kept;
+    QTest::newRow("Ctrl+I") << int(Qt::Key_I) << int(Qt::ControlModifier) << "\t" << kept;
+    QTest::newRow("Ctrl+[") << int(Qt::Key_BracketLeft) << int(Qt::ControlModifier) << "\x1b" << kept;
+}
+
+void tst_wndPreferences::autoCompleteKeysOnASelectedValue()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, text);
+    QFETCH(QStringList, stored);
+    const QString authors = QStringLiteral("Book Authors");
+    CoreAutoComplete::UserAutoCompleteDictionaries.insert(authors, QStringList{"Austen", "Borges", "Calvino"});
+    wndPreferences* window = openWindow();
+    window->ChangeTitle(2, false, false);
+    window->popAutoCompleteCategory()->SetPopupSelectionQOZ(authors, true, 0, false);
+    SidebarListbox* list = window->lstAutoComplete();
+    QCOMPARE(list->ListCount(), qint64(3));
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    list->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), list);
+    list->SetSelectedRowIndex(1);
+    QCOMPARE(list->Cell(1, 0), QStringLiteral("Borges"));
+    const auto modifierKeys = Qt::KeyboardModifiers(modifiers);
+    if (text.isEmpty()) {
+        QTest::keyClick(list, Qt::Key(key), modifierKeys);
+    } else {
+        QTest::sendKeyEvent(QTest::Press, list, Qt::Key(key), text, modifierKeys);
+        QTest::sendKeyEvent(QTest::Release, list, Qt::Key(key), text, modifierKeys);
+    }
+    const bool edits = stored.contains(QStringLiteral("q"));
+    QCOMPARE(list->IsEditingQOZ(), edits);
+    QTest::keyClick(QApplication::focusWidget(), 'q');
+    if (edits) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!list->IsEditingQOZ());
+    }
+    QVERIFY(!list->IsEditingQOZ());
+    LocalPreferences::SaveLocalPreferences();
+    CorePreferences::Synchronize();
+    CorePreferences::Load();
+    const std::optional<Dictionary> lists = CorePreferences::GetPrefsDictionaryValue(QStringLiteral("AutoCompleteValues"));
+    QStringList saved = lists ? lists->value(authors).toStringList() : QStringList{QStringLiteral("none stored")};
+    saved.sort(Qt::CaseInsensitive);
+    QCOMPARE(saved, stored);
 }
 
 void tst_wndPreferences::autoCompleteRestores()

@@ -73,8 +73,21 @@ QString KeyTextQOZ(const QKeyEvent* event)
     case Qt::Key_PageDown:
         return QString(QChar(12));
     default:
-        return event->text();
+        break;
     }
+    // A chord types the control character of a named key (Ctrl+M a carriage return, Ctrl+H a
+    // backspace): it stands for no such key. The line feed of Ctrl+J names none, and passes.
+    const QString text = event->text();
+    if (text.size() == 1) {
+        switch (text.at(0).unicode()) {
+        case 1: case 3: case 4: case 8: case 9: case 11: case 12: case 13: case 27:
+        case 28: case 29: case 30: case 31: case 127:
+            return QString();
+        default:
+            break;
+        }
+    }
+    return text;
 }
 
 double TicksQOZ()

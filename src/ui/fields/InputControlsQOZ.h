@@ -17,7 +17,8 @@ namespace InputControlsQOZ {
 // The key as the controls' key handling sees it: one character, with the classic codes for keys
 // that type nothing (Return 13, Enter 3, Tab 9, Backspace 8, Delete 127, Escape 27, Left 28,
 // Right 29, Up 30, Down 31, Home 1, End 4, Page Up 11, Page Down 12); otherwise the typed text,
-// which may be empty.
+// which may be empty. Those codes come only from their keys: a key whose text is one of them (a
+// Ctrl chord typing a control character) gives no text.
 QString KeyTextQOZ(const QKeyEvent* event);
 
 // Sixtieths of a second since the first call. Tests may install their own clock.
