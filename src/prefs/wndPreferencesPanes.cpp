@@ -9,7 +9,6 @@
 #include "CoreFileTypes.h"
 #include "CorePreferences.h"
 #include "CredentialStore.h"
-#include "Engine.h"
 #include "ExtensionGraphicsDraw.h"
 #include "FileType.h"
 #include "InputControlsQOZ.h"
@@ -306,8 +305,7 @@ void wndPreferences::createBorrowingPane(QWidget* page)
     connect(fee, &TextFieldUndo::TextChange, this, [this, fee] {
         if (assigningValues)
             return;
-        CorePreferences::SetPrefsValue(QStringLiteral("GlobalLateFee"), Engine::ReadNumberQOZ(fee->text()),
-                                       false);
+        CorePreferences::SetPrefsValue(QStringLiteral("GlobalLateFee"), fee->AmountQOZ(), false);
     });
     addLabel(page, QStringLiteral("lblSmallInfo"), 8,
              QStringLiteral("When marking an item as borrowed, this is the value to use by default in the late fee "

@@ -302,6 +302,18 @@ void tst_LoanViewsFollowLending::lateFeeIsStoredAsShown_data()
     QTest::newRow("de 0,25 typed over 0.00") << "" << "de_DE" << true << "0,25" << "keys" << "0.25" << "0.25" << 0.25;
     QTest::newRow("de -0,25 typed over 0.00") << "" << "de_DE" << true << "-0,25" << "keys" << "0.25" << "0.25"
                                               << 0.25;
+    // Where the decimal mark is a point, the comma key types itself and the fee is read as its
+    // paste would be; one that holds no amount gives back the fee held before the typing.
+    QTest::newRow("en 7,50 typed over 0.00") << "" << "en_US" << true << "7,50" << "keys" << "7,50" << "7.50" << 7.5;
+    QTest::newRow("en 1,234.50 typed over 0.00") << "" << "en_US" << true << "1,234.50" << "keys" << "1,234.50"
+                                                 << "1234.50" << 1234.5;
+    QTest::newRow("en 1,234 typed over 0.00") << "" << "en_US" << true << "1,234" << "keys" << "1,234" << "1234.00"
+                                              << 1234.0;
+    QTest::newRow("en 12,500 typed over 0.00") << "" << "en_US" << true << "12,500" << "keys" << "12,500"
+                                               << "12500.00" << 12500.0;
+    QTest::newRow("en 7.50 typed over 0.00") << "" << "en_US" << true << "7.50" << "keys" << "7.50" << "7.50" << 7.5;
+    QTest::newRow("en 1,2,3 typed over 0.00") << "" << "en_US" << true << "1,2,3" << "keys" << "1,2,3" << "0.00" << 0.0;
+    QTest::newRow("de 7,50 typed over 0.00") << "" << "de_DE" << true << "7,50" << "keys" << "7.50" << "7.50" << 7.5;
 }
 
 void tst_LoanViewsFollowLending::lateFeeIsStoredAsShown()

@@ -132,6 +132,8 @@ private slots:
     void lateFeeTypedOverItsText();
     void lateFeePastedAfterItsTextKeepsItsPoint_data();
     void lateFeePastedAfterItsTextKeepsItsPoint();
+    void overdueChargeTypedIsReadAsItsPaste_data();
+    void overdueChargeTypedIsReadAsItsPaste();
     void overdueChargeTakesNoNegativeFromOutside_data();
     void overdueChargeTakesNoNegativeFromOutside();
     void threeDigitFieldsRefuseWhatTheyCannotHold_data();
@@ -438,6 +440,62 @@ void tst_wndPreferences::lateFeePastedAfterItsTextKeepsItsPoint()
         QTest::keyClick(fee, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(fee->text(), shown);
     QCOMPARE(CorePreferences::GetPrefsNumberValue(QStringLiteral("GlobalLateFee")), shown.toDouble());
+}
+
+// The Overdue Charge, its 2.50 selected, takes the keys typed: the setting holds what the text
+// reads as when pasted, whether Tab leaves the field or the window closes with the focus in it. A
+// text that holds no amount gives back the 2.50.
+void tst_wndPreferences::overdueChargeTypedIsReadAsItsPaste_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("tab");
+    QTest::addColumn<QString>("shown"); // after Tab
+    QTest::addColumn<double>("stored");
+    const struct {
+        const char* locale;
+        const char* typed;
+        const char* shown;
+        double stored;
+    } rows[] = {{"en_US", "7,50", "7.50", 7.5},       {"en_US", "1,234.50", "1234.50", 1234.5},
+                {"en_US", "1,234", "1234.00", 1234.0}, {"en_US", "12,500", "12500.00", 12500.0},
+                {"en_US", "7.50", "7.50", 7.5},       {"en_US", "0.25", "0.25", 0.25},
+                {"en_US", "1,2,3", "2.50", 2.5},      {"de_DE", "7,50", "7.50", 7.5},
+                {"de_DE", "1.299,50", "1299.50", 1299.5}, {"de_DE", "1,2,3", "1.23", 1.23}};
+    for (const auto& row : rows) {
+        for (const bool tab : {true, false})
+            QTest::addRow("%s %s, %s", row.locale, row.typed, tab ? "Tab" : "closed in the field")
+                << row.locale << row.typed << tab << row.shown << row.stored;
+    }
+}
+
+void tst_wndPreferences::overdueChargeTypedIsReadAsItsPaste()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, typed);
+    QFETCH(bool, tab);
+    QFETCH(QString, shown);
+    QFETCH(double, stored);
+    const TestSupport::DefaultLocale inLocale{QLocale(locale)};
+    CorePreferences::SetPrefsValue(QStringLiteral("GlobalLateFee"), 2.5, false);
+    wndPreferences* window = openWindow();
+    window->ChangeTitle(1, false, false);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    TextFieldUndo* fee = window->txtGlobalLateFee();
+    fee->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), fee);
+    QCOMPARE(fee->text(), QStringLiteral("2.50"));
+    QTest::keyClick(fee, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(fee, typed);
+    if (tab) {
+        QTest::keyClick(fee, Qt::Key_Tab);
+        QTRY_VERIFY(QApplication::focusWidget() != fee);
+        QCOMPARE(fee->text(), shown);
+    }
+    window->close();
+    delete window;
+    QCOMPARE(storedNumber(QStringLiteral("GlobalLateFee")), stored);
 }
 
 // The Overdue Charge takes from outside only an amount that is not negative; a refused text

@@ -203,7 +203,7 @@ void tst_TextFieldUndo::normalisation_data()
     QTest::newRow("currency 12.5") << true << false << false << false << "12.5" << "12.50";
     QTest::newRow("currency no number") << true << false << false << false << "abc" << "0.00";
     QTest::newRow("currency grouped") << true << false << false << false << "1,299.00" << "1299.00";
-    QTest::newRow("currency comma decimal") << true << false << false << false << "12,50" << "12.00";
+    QTest::newRow("currency comma decimal") << true << false << false << false << "12,50" << "12.50";
     QTest::newRow("currency empty") << true << false << false << false << "" << "0.00";
     QTest::newRow("currency negative") << true << false << true << false << "-7.25" << "-7.25";
     QTest::newRow("currency lone minus") << true << false << true << false << "-" << "0.00";
@@ -346,7 +346,7 @@ void tst_TextFieldUndo::keyFilter_data()
     QTest::addColumn<bool>("plus");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("currency") << true << false << false << false << "-1a2.5.0," << "12.50";
+    QTest::newRow("currency") << true << false << false << false << "-1a2.5.0;" << "12.50";
     QTest::newRow("currency negative") << true << false << true << false << "-7.25" << "-7.25";
     QTest::newRow("currency negative, second minus") << true << false << true << false << "--7.25" << "-7.25";
     QTest::newRow("currency negative, minus after") << true << false << true << false << "7-" << "7";
@@ -395,8 +395,15 @@ void tst_TextFieldUndo::decimalCommaKeyTypesAPoint_data()
     QTest::newRow("de 1,234") << "de_DE" << false << "1,234" << "1.234" << "1.23";
     QTest::newRow("de 12.50") << "de_DE" << false << "12.50" << "12.50" << "12.50";
     QTest::newRow("en 12.50") << "en_US" << false << "12.50" << "12.50" << "12.50";
-    QTest::newRow("en comma refused") << "en_US" << false << "1,234.50" << "1234.50" << "1234.50";
-    QTest::newRow("C comma refused") << "C" << false << "12,50" << "1250" << "1250.00";
+    // Where the decimal mark is a point, the comma key types itself, and the text is taken as its
+    // paste would be; one that holds no amount gives back the amount the field held.
+    QTest::newRow("en 1,234.50") << "en_US" << false << "1,234.50" << "1,234.50" << "1234.50";
+    QTest::newRow("en 7,50") << "en_US" << false << "7,50" << "7,50" << "7.50";
+    QTest::newRow("en 1,234") << "en_US" << false << "1,234" << "1,234" << "1234.00";
+    QTest::newRow("en 12,500") << "en_US" << false << "12,500" << "12,500" << "12500.00";
+    QTest::newRow("en 1,2,3") << "en_US" << false << "1,2,3" << "1,2,3" << "0.00";
+    QTest::newRow("en keypad") << "en_US" << true << "2,5" << "2,5" << "2.50";
+    QTest::newRow("C 12,50") << "C" << false << "12,50" << "12,50" << "12.50";
 }
 
 void tst_TextFieldUndo::decimalCommaKeyTypesAPoint()

@@ -120,7 +120,10 @@ bool KeyPassesNumberFilterQOZ(const NumberModeQOZ& mode, const QString& key, con
         if (mode.allowNegative && start == 0 && rest.startsWith(QLatin1Char('-')))
             return false;
         const bool minus = mode.allowNegative && key == QLatin1String("-") && start == 0;
-        return isDigitKey(key) || point || minus;
+        // Where the decimal mark is ".", the "," key types itself, as the user writes groups or a
+        // decimal comma: the field's reading takes the text as a paste of it is taken.
+        const bool comma = key == QLatin1String(",") && QLocale().decimalPoint() != QLatin1String(",");
+        return isDigitKey(key) || point || minus || comma;
     }
     if (mode.number) {
         return isDigitKey(key) || (point && mode.allowDecimal)
@@ -332,10 +335,18 @@ bool TextAreaTakesQOZ(const QMimeData* data, bool styled)
     return styled && data->hasHtml() && !data->html().isEmpty();
 }
 
+std::optional<double> AmountFieldValueQOZ(const QString& text)
+{
+    const std::optional<QString> held = PastedAmountTextQOZ(text);
+    if (!held)
+        return std::nullopt;
+    return Engine::ReadNumberQOZ(*held);
+}
+
 QString NormalisedNumberTextQOZ(const NumberModeQOZ& mode, const QString& text)
 {
     if (mode.currency)
-        return amountFieldText(Engine::ReadNumberQOZ(text));
+        return amountFieldText(AmountFieldValueQOZ(text).value_or(Engine::ReadNumberQOZ(text)));
     if (mode.number) {
         double v = Engine::ReadNumberQOZ(text);
         if (mode.allowEmpty && v == 0.0 && text.isEmpty())
