@@ -13,6 +13,7 @@
 #include "LocalPreferences.h"
 #include "LibraryDocument.h"
 #include "MenuBarMain.h"
+#include "PreferencesHost.h"
 #include "ReturnKey.h"
 #include "ScratchPreferences.h"
 #include "SidebarListbox.h"
@@ -29,6 +30,7 @@
 #include "wndConfirmBorrow.h"
 #include "wndConfirmReturnMultipleItems.h"
 #include "wndLibrary.h"
+#include "wndPreferences.h"
 
 #include <QClipboard>
 #include <QPushButton>
@@ -49,6 +51,8 @@ private slots:
     void lateFeeIsStoredAsShown();
     void loanDefaultsFromTheSettings_data();
     void loanDefaultsFromTheSettings();
+    void overdueChargeFromOutsideReachesTheNextLoan_data();
+    void overdueChargeFromOutsideReachesTheNextLoan();
     void feePaidIsCreditedAsShown_data();
     void feePaidIsCreditedAsShown();
     void returnPressesTheLendingWindowsDefault_data();
@@ -411,6 +415,70 @@ void tst_LoanViewsFollowLending::loanDefaultsFromTheSettings()
     const auto lentNow = savedLoanOfKept(file);
     QVERIFY(lentNow);
     QCOMPARE(lentNow->DateDue.date(), today.addDays(days));
+    QCOMPARE(lentNow->LateFeePerDay, stored);
+}
+
+// Text from outside put into Preferences > Borrowing's Overdue Charge, then a loan: the check-out
+// window's Late Fee and the loan the file holds take the charge the preferences kept. A negative
+// one is refused, so the loan keeps the 2.50 stored before (or the 0 a drop went onto).
+void tst_LoanViewsFollowLending::overdueChargeFromOutsideReachesTheNextLoan_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("fee");
+    QTest::addColumn<double>("stored");
+    QTest::newRow("-1, Ctrl+V") << "-1" << "Ctrl+V" << "2.50" << 2.5;
+    QTest::newRow("-5, context menu") << "-5" << "context menu" << "2.50" << 2.5;
+    QTest::newRow("-0.01, drop") << "-0.01" << "drop" << "0.00" << 0.0;
+    QTest::newRow("3, Ctrl+V") << "3" << "Ctrl+V" << "3.00" << 3.0;
+    QTest::newRow("$4, context menu") << "$4" << "context menu" << "4.00" << 4.0;
+    QTest::newRow("3, drop") << "3" << "drop" << "3.00" << 3.0;
+}
+
+void tst_LoanViewsFollowLending::overdueChargeFromOutsideReachesTheNextLoan()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, road);
+    QFETCH(QString, fee);
+    QFETCH(double, stored);
+    struct Host : PreferencesHost {
+        void AdjustAutoSave() override {}
+        QList<std::shared_ptr<SmartFolderItemQOZ>> RecentFiles() const override { return {}; }
+        void FreshenOpenCalendars() override {}
+        void DeleteAllCalendars() override {}
+    } host;
+    const bool drop = road == QLatin1String("drop");
+    CorePreferences::SetPrefsValue(QStringLiteral("GlobalLateFee"), drop ? 0.0 : 2.5, false);
+    QTemporaryDir dir;
+    const FolderItem file(dir.filePath(QStringLiteral("Charge.tk3")));
+    QVERIFY(window->SaveDocument(file, false));
+
+    QPointer<wndPreferences> preferences = wndPreferences::ShowPreferencesWindow(&host);
+    QVERIFY(preferences);
+    preferences->ChangeTitle(1, false, false);
+    TextFieldUndo* charge = preferences->txtGlobalLateFee();
+    QCOMPARE(charge->text(), drop ? QStringLiteral("0.00") : QStringLiteral("2.50"));
+    charge->setFocus();
+    charge->selectAll();
+    if (drop) {
+        TestSupport::DropTextAt(charge, 0, text);
+    } else {
+        QApplication::clipboard()->setText(text);
+        if (road == QLatin1String("Ctrl+V"))
+            QTest::keyClick(charge, Qt::Key_V, Qt::ControlModifier);
+        else
+            charge->HandleMenuAction(QStringLiteral("Paste"));
+    }
+    preferences->close();
+    delete preferences.data();
+
+    wndConfirmBorrow* checkOut = wndConfirmBorrow::OpenCheckOutWindow(*window, {kept->UniqueID}, ann->UniqueID);
+    QVERIFY(checkOut);
+    QCOMPARE(checkOut->txtLateFee()->text(), fee);
+    checkOut->btnBorrow()->click();
+    QVERIFY(window->HandleMenuActionQOZ(QStringLiteral("FileSave")));
+    const auto lentNow = savedLoanOfKept(file);
+    QVERIFY(lentNow);
     QCOMPARE(lentNow->LateFeePerDay, stored);
 }
 
