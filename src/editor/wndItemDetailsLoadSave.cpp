@@ -7,7 +7,6 @@
 
 #include "CorePreferences.h"
 #include "DrawableText.h"
-#include "Engine.h"
 #include "EngineWidgets.h"
 #include "ItemDetailsContainer.h"
 #include "ItemEditorHost.h"
@@ -196,7 +195,7 @@ void wndItemDetails::connectFieldHandlers()
     };
     const auto onAmount = [this, write](TextFieldUndo* field, std::function<void(TK3Record&, double)> store) {
         connect(field, &TextFieldUndo::TextChange, this, [field, write, store] {
-            write([&](TK3Record& item) { store(item, Engine::ReadNumberQOZ(field->text())); });
+            write([&](TK3Record& item) { store(item, field->AmountQOZ()); });
         });
     };
     const auto onDate = [this, write](DateFieldQOZ* field, std::function<void(TK3Record&, const QDateTime&)> store) {

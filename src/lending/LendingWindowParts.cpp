@@ -1,11 +1,11 @@
 #include "LendingWindowParts.h"
 
-#include "Engine.h"
 #include "ExtensionGraphicsDraw.h"
 #include "LendingHost.h"
 #include "MenuBarMain.h"
 #include "SidebarListbox.h"
 #include "TK3DragItemData.h"
+#include "TextFieldUndo.h"
 #include "WindowQOZ.h"
 
 #include <QDragMoveEvent>
@@ -104,9 +104,9 @@ void SetUpList(SidebarListbox* list)
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
-double ReadAmount(const QString& text)
+double ReadAmount(const TextFieldUndo* field)
 {
-    return Engine::ReadNumberQOZ(text);
+    return field->AmountQOZ();
 }
 
 QString AmountText(double value)

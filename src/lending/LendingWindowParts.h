@@ -19,6 +19,7 @@ class QTimer;
 class QWidget;
 class SidebarListbox;
 class TK3DragItemData;
+class TextFieldUndo;
 class WindowQOZ;
 
 // What the lending windows share: their bold small labels, list settings, the case-free ID key,
@@ -43,10 +44,10 @@ void KeepColumnWidths(SidebarListbox* list, const QString& widths);
 // Sizes window so that its content area below the menu bar (and toolbars) has that size.
 void SizeContent(QWidget* window, QWidget* content, const QSize& size);
 
-// An amount typed into a fee field, which holds "." as its decimal mark in every locale
-// (Engine::ReadNumberQOZ): an optional sign, then the number; 0 when the text does not start with
-// one. The fields show "." too, so what is shown reads back the same.
-double ReadAmount(const QString& text);
+// The amount a fee field holds (TextFieldUndo::AmountQOZ): its text read as a paste of it is, so
+// "7,50" typed under English settings is 7.50. The fields show "." as the decimal mark once their
+// text is taken, so what is shown reads back the same.
+double ReadAmount(const TextFieldUndo* field);
 // An amount as the fee fields show it: two decimals, "." as the mark, no grouping.
 QString AmountText(double value);
 

@@ -69,9 +69,9 @@ double toCents(double amount)
 }
 
 // The credits as stored: the amount typed, to the cent.
-double creditsOf(const QString& text)
+double creditsOf(const TextFieldUndo* field)
 {
-    return toCents(LendingWindowParts::ReadAmount(text));
+    return toCents(LendingWindowParts::ReadAmount(field));
 }
 
 } // namespace
@@ -491,7 +491,7 @@ void wndBorrowerDetails::UpdateTotals()
         }
     }
     TextFieldUndo* field = txtTotalCredits();
-    const double credits = LendingWindowParts::ReadAmount(field->text());
+    const double credits = LendingWindowParts::ReadAmount(field);
     // The totals follow every keystroke; the field itself takes its two-decimal form only once
     // editing ends, so what is being typed is never rewritten under the caret.
     if (!field->hasFocus()) {
@@ -520,7 +520,7 @@ void wndBorrowerDetails::SaveItem()
     b.FirstName = txtFirstName()->text();
     b.LastName = txtLastName()->text();
     b.Notes = mNotes->toPlainText();
-    const double typed = creditsOf(txtTotalCredits()->text());
+    const double typed = creditsOf(txtTotalCredits());
     // The amount last loaded as the field showed it: an unedited field adds nothing.
     const double credits =
         pos < 0 ? typed : toCents(doc.xBorrowers().at(pos)->PaidCredits + typed - toCents(mLoadedCredits));
@@ -540,7 +540,7 @@ void wndBorrowerDetails::SaveItem()
     // made elsewhere.
     mLoadedCredits = credits;
     mCreditsEdited = false;
-    if (LendingWindowParts::ReadAmount(txtTotalCredits()->text()) != credits)
+    if (LendingWindowParts::ReadAmount(txtTotalCredits()) != credits)
         showCredits(credits);
     host->LendingMassiveUpdate(true, false, false);
     SetChanged(false);

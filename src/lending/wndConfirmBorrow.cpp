@@ -197,11 +197,7 @@ void wndConfirmBorrow::createControls()
     // is 0.50), as the amount fields read one, and a negative one is not taken, as "-" is not typed.
     mLateFee->NonNegativeAmountQOZ = true;
     // Shown with "." and read with ".": on losing the focus the fee takes its two-decimal form.
-    connect(mLateFee, &TextFieldUndo::LostFocus, this, [this] {
-        const QString shown = LendingWindowParts::AmountText(LendingWindowParts::ReadAmount(mLateFee->text()));
-        if (shown != mLateFee->text())
-            mLateFee->setText(shown);
-    });
+    connect(mLateFee, &TextFieldUndo::LostFocus, this, [this] { mLateFee->TakeAmountQOZ(); });
 
     label(3, QStringLiteral("Due Date"), 286, 290, 90, L | B);
     mDueDate = mAnchors.Place(new DateFieldQOZ(mContent), 286, 308, 90, 22, L | B);
@@ -458,7 +454,7 @@ void wndConfirmBorrow::btnBorrow_Action()
     }
 
     const QDateTime due = mDueDate->GetCurrentDate();
-    const double fee = LendingWindowParts::ReadAmount(mLateFee->text());
+    const double fee = LendingWindowParts::ReadAmount(mLateFee);
     const QString notes = mNotes->toPlainText();
     QSet<const TK3BorrowRecord*> renewed;
     for (const LibraryContents::LoanPtr& loan : renewals) {

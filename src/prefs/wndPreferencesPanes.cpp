@@ -9,7 +9,6 @@
 #include "CoreFileTypes.h"
 #include "CorePreferences.h"
 #include "CredentialStore.h"
-#include "Engine.h"
 #include "ExtensionGraphicsDraw.h"
 #include "FileType.h"
 #include "InputControlsQOZ.h"
@@ -298,13 +297,15 @@ void wndPreferences::createBorrowingPane(QWidget* page)
     auto* fee = new TextFieldUndo(page);
     fee->setGeometry(137, 330, 55, 22);
     fee->CurrencyField = true;
+    // No key types a "-" here, and a new loan takes this fee: a negative one from outside would
+    // take money off what every late borrower owes.
+    fee->NonNegativeAmountQOZ = true;
     fee->setText(QStringLiteral("0.00"));
     registerControl(fee, QStringLiteral("txtGlobalLateFee"));
     connect(fee, &TextFieldUndo::TextChange, this, [this, fee] {
         if (assigningValues)
             return;
-        CorePreferences::SetPrefsValue(QStringLiteral("GlobalLateFee"), Engine::ReadNumberQOZ(fee->text()),
-                                       false);
+        CorePreferences::SetPrefsValue(QStringLiteral("GlobalLateFee"), fee->AmountQOZ(), false);
     });
     addLabel(page, QStringLiteral("lblSmallInfo"), 8,
              QStringLiteral("When marking an item as borrowed, this is the value to use by default in the late fee "

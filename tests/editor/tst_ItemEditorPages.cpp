@@ -349,7 +349,7 @@ void tst_ItemEditorPages::priceReading_data()
     QTest::addColumn<double>("stored");
     QTest::newRow("grouped") << "1,234.50" << 1234.5;
     QTest::newRow("decimal") << "12.5" << 12.5;
-    QTest::newRow("comma is no decimal mark") << "12,50" << 12.0;
+    QTest::newRow("a decimal comma") << "12,50" << 12.5;
     QTest::newRow("loader's negative") << "-3.00" << -3.0;
     QTest::newRow("letters") << "abc" << 0.0;
     QTest::newRow("empty") << "" << 0.0;

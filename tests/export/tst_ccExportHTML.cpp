@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QClipboard>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -154,6 +155,8 @@ private slots:
     void installThroughALink();
     void maxItemsPerPage_data();
     void maxItemsPerPage();
+    void maxItemsPerPagePasted_data();
+    void maxItemsPerPagePasted();
     void openingWritesNoSetting();
     void builtInTemplateExportsTheLibrary();
     void onlyACompletedRunOpensTheGallery_data();
@@ -479,6 +482,32 @@ void tst_ccExportHTML::maxItemsPerPage()
     ccExportHTML* pane = openPane();
     QCOMPARE(pane->txtHTMLMaxItemsPage->text(), QStringLiteral("15"));
     pane->txtHTMLMaxItemsPage->setText(typed);
+    QCOMPARE(ccExportHTML::MaxItemsPerPageSetting(), perPage);
+}
+
+// A paste the five places cannot hold whole leaves the 15, never its first five digits.
+void tst_ccExportHTML::maxItemsPerPagePasted_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<qint64>("perPage");
+    QTest::newRow("1000000") << "1000000" << "15" << qint64(15);
+    QTest::newRow("250") << "250" << "250" << qint64(250);
+    QTest::newRow("99999") << "99999" << "99999" << qint64(99999);
+}
+
+void tst_ccExportHTML::maxItemsPerPagePasted()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QString, shown);
+    QFETCH(qint64, perPage);
+    ccExportHTML* pane = openPane();
+    TextFieldUndo* field = pane->txtHTMLMaxItemsPage;
+    QCOMPARE(field->text(), QStringLiteral("15"));
+    field->selectAll();
+    QApplication::clipboard()->setText(pasted);
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(field->text(), shown);
     QCOMPARE(ccExportHTML::MaxItemsPerPageSetting(), perPage);
 }
 

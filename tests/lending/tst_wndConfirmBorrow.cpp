@@ -291,7 +291,7 @@ void tst_wndConfirmBorrow::lateFeeKeys_data()
     QTest::addColumn<QString>("locale"); // empty: the test's own
     QTest::newRow("digits and a point") << QString() << QStringLiteral("1.5") << QStringLiteral("1.5") << QString();
     QTest::newRow("a letter") << QStringLiteral("1") << QStringLiteral("a") << QStringLiteral("1") << QString();
-    QTest::newRow("a comma") << QStringLiteral("1") << QStringLiteral(",") << QStringLiteral("1") << QString();
+    QTest::newRow("a semicolon") << QStringLiteral("1") << QStringLiteral(";") << QStringLiteral("1") << QString();
     QTest::newRow("a second point") << QString() << QStringLiteral("1.2.5") << QStringLiteral("1.25") << QString();
     QTest::newRow("backspace") << QStringLiteral("12") << QStringLiteral("\b") << QStringLiteral("1") << QString();
     // Where the decimal mark is a comma, its key types the point, once.
@@ -299,7 +299,8 @@ void tst_wndConfirmBorrow::lateFeeKeys_data()
     QTest::newRow("German second comma") << QString() << QStringLiteral("2,5,0") << QStringLiteral("2.50") << "de_DE";
     QTest::newRow("German comma after a point") << QString() << QStringLiteral("2.5,") << QStringLiteral("2.5")
                                                 << "de_DE";
-    QTest::newRow("English comma") << QStringLiteral("1") << QStringLiteral(",") << QStringLiteral("1") << "en_US";
+    // Where it is a point, the comma key types itself: the fee is read as its paste would be.
+    QTest::newRow("English comma") << QStringLiteral("1") << QStringLiteral(",") << QStringLiteral("1,") << "en_US";
 }
 
 void tst_wndConfirmBorrow::lateFeeKeys()

@@ -192,6 +192,15 @@ void tst_BorrowerEditorSave::creditsTypedKeyByKey_data()
         QTest::addRow("lone minus %s", locale) << locale << "-" << "-" << "0.00" << 0.0;
     }
     QTest::newRow("decimal comma de_DE") << "de_DE" << "-7,25" << "-7.25" << "-7.25" << -7.25;
+    // Where the decimal mark is a point, the comma key types itself and the text is read as its
+    // paste would be; one that holds no amount gives back the amount held before the typing.
+    QTest::newRow("decimal comma en_US") << "en_US" << "7,50" << "7,50" << "7.50" << 7.5;
+    QTest::newRow("debt with a decimal comma en_US") << "en_US" << "-7,50" << "-7,50" << "-7.50" << -7.5;
+    QTest::newRow("grouped en_US") << "en_US" << "1,234.50" << "1,234.50" << "1234.50" << 1234.5;
+    QTest::newRow("grouped whole en_US") << "en_US" << "1,234" << "1,234" << "1234.00" << 1234.0;
+    QTest::newRow("grouped thousands en_US") << "en_US" << "12,500" << "12,500" << "12500.00" << 12500.0;
+    QTest::newRow("no amount en_US") << "en_US" << "1,2,3" << "1,2,3" << "-2.50" << -2.5;
+    QTest::newRow("no amount de_DE") << "de_DE" << "1,2,3" << "1.23" << "1.23" << 1.23;
 }
 
 void tst_BorrowerEditorSave::creditsTypedKeyByKey()

@@ -53,6 +53,8 @@ private slots:
     void typedDigitsKeepTheirLimit();
     void typedAmountsTakeTheLocalesDecimalComma_data();
     void typedAmountsTakeTheLocalesDecimalComma();
+    void typedAmountsAreReadAsTheirPaste_data();
+    void typedAmountsAreReadAsTheirPaste();
     void pastedAmountsHoldWhatTheyShow_data();
     void pastedAmountsHoldWhatTheyShow();
     void pasteOfNoTextChangesNothing_data();
@@ -378,7 +380,7 @@ void tst_ItemEditorStoredValues::typedAmountsTakeTheLocalesDecimalComma_data()
     QTest::newRow("de 12,50") << "de_DE" << "0.00" << -1 << 0 << "12,50" << "12.50" << 12.5;
     QTest::newRow("de 12.50") << "de_DE" << "0.00" << -1 << 0 << "12.50" << "12.50" << 12.5;
     QTest::newRow("en 12.50") << "en_US" << "0.00" << -1 << 0 << "12.50" << "12.50" << 12.5;
-    QTest::newRow("en 1,234.50") << "en_US" << "0.00" << -1 << 0 << "1,234.50" << "1234.50" << 1234.5;
+    QTest::newRow("en 1,234.50") << "en_US" << "0.00" << -1 << 0 << "1,234.50" << "1,234.50" << 1234.5;
     // A decimal point typed over a selection that holds the only ".".
     QTest::newRow("en .99 over 0.00") << "en_US" << "0.00" << -1 << 0 << ".99" << ".99" << 0.99;
     QTest::newRow("de ,99 over 0.00") << "de_DE" << "0.00" << -1 << 0 << ",99" << ".99" << 0.99;
@@ -418,6 +420,86 @@ void tst_ItemEditorStoredValues::typedAmountsTakeTheLocalesDecimalComma()
     const ItemPtr saved = saveAndReread(editor, item->UniqueID);
     QVERIFY(saved);
     QCOMPARE(saved->ListPrice, stored);
+}
+
+// Each amount field of the Ownership page, its 16.99 selected, takes the keys typed: the text is
+// read as its paste would be, once Tab leaves the field or when the editor is saved with the focus
+// still in it. A text that holds no amount gives back the 16.99.
+void tst_ItemEditorStoredValues::typedAmountsAreReadAsTheirPaste_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("tab");      // Tab, then File > Save; or File > Save in the field
+    QTest::addColumn<QString>("shown"); // the field once taken
+    QTest::addColumn<double>("stored");
+    // "typing": the field while the keys are typed; under German settings the comma key types ".".
+    const struct {
+        const char* typed;
+        const char* typing;
+        const char* left;
+        double stored;
+    } english[] = {{"7,50", "7,50", "7.50", 7.5},
+                   {"1,234.50", "1,234.50", "1234.50", 1234.5},
+                   {"1,234", "1,234", "1234.00", 1234.0},
+                   {"12,500", "12,500", "12500.00", 12500.0},
+                   {"7.50", "7.50", "7.50", 7.5},
+                   {"0.25", "0.25", "0.25", 0.25},
+                   {"1,2,3", "1,2,3", "16.99", 16.99}},
+      german[] = {{"7,50", "7.50", "7.50", 7.5},
+                  {"7.50", "7.50", "7.50", 7.5},
+                  {"1.299,50", "1299.50", "1299.50", 1299.5},
+                  {"1,2,3", "1.23", "1.23", 1.23}};
+    for (const char* field : {"txtListPrice", "txtPurchasedPrice", "txtUsedValue", "txtNewValue", "txtSellingPrice"}) {
+        for (const bool tab : {true, false}) {
+            const char* road = tab ? "Tab" : "saved in the field";
+            for (const auto& row : english)
+                QTest::addRow("%s, en %s, %s", field, row.typed, road)
+                    << field << "en_US" << row.typed << tab << (tab ? row.left : row.typing) << row.stored;
+            if (qstrcmp(field, "txtListPrice") != 0)
+                continue;
+            for (const auto& row : german)
+                QTest::addRow("%s, de %s, %s", field, row.typed, road)
+                    << field << "de_DE" << row.typed << tab << (tab ? row.left : row.typing) << row.stored;
+        }
+    }
+}
+
+void tst_ItemEditorStoredValues::typedAmountsAreReadAsTheirPaste()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, locale);
+    QFETCH(QString, typed);
+    QFETCH(bool, tab);
+    QFETCH(QString, shown);
+    QFETCH(double, stored);
+    const TestSupport::DefaultLocale inLocale{QLocale(locale)};
+    const ItemPtr item = addItem(TK3Record::KindBook, [](TK3Record& record) {
+        record.ListPrice = record.PurchasePrice = record.UsedValue = record.NewValue = 16.99;
+        record.EditSale().SalePrice = 16.99;
+    });
+    QVERIFY(item);
+    wndItemDetails* editor = editorOf(item);
+    QVERIFY(editor);
+    editor->ChangeTitle(3, false, false);
+    editor->show();
+    editor->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(editor));
+    auto* amount = editor->findChild<TextFieldUndo*>(field);
+    QVERIFY(amount);
+    amount->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), amount);
+    QCOMPARE(amount->text(), QStringLiteral("16.99"));
+    QTest::keyClick(amount, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(amount, typed);
+    if (tab) {
+        QTest::keyClick(amount, Qt::Key_Tab);
+        QTRY_VERIFY(QApplication::focusWidget() != amount);
+    }
+    QCOMPARE(amount->text(), shown);
+    const ItemPtr saved = saveAndReread(editor, item->UniqueID);
+    QVERIFY(saved);
+    QCOMPARE(storedAmount(*saved, field), stored);
 }
 
 void tst_ItemEditorStoredValues::pastedAmountsHoldWhatTheyShow_data()

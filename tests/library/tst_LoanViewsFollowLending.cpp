@@ -16,6 +16,7 @@
 #include "LocalPreferences.h"
 #include "LibraryDocument.h"
 #include "MenuBarMain.h"
+#include "PreferencesHost.h"
 #include "ReturnKey.h"
 #include "ScratchPreferences.h"
 #include "SidebarListbox.h"
@@ -33,6 +34,7 @@
 #include "wndConfirmBorrow.h"
 #include "wndConfirmReturnMultipleItems.h"
 #include "wndLibrary.h"
+#include "wndPreferences.h"
 
 #include <QClipboard>
 #include <QPushButton>
@@ -57,6 +59,8 @@ private slots:
     void dueDateTypedIsStored();
     void loanDefaultsFromTheSettings_data();
     void loanDefaultsFromTheSettings();
+    void overdueChargeFromOutsideReachesTheNextLoan_data();
+    void overdueChargeFromOutsideReachesTheNextLoan();
     void feePaidIsCreditedAsShown_data();
     void feePaidIsCreditedAsShown();
     void returnPressesTheLendingWindowsDefault_data();
@@ -425,6 +429,18 @@ void tst_LoanViewsFollowLending::lateFeeIsStoredAsShown_data()
     QTest::newRow("de 0,25 typed over 0.00") << "" << "de_DE" << true << "0,25" << "keys" << "0.25" << "0.25" << 0.25;
     QTest::newRow("de -0,25 typed over 0.00") << "" << "de_DE" << true << "-0,25" << "keys" << "0.25" << "0.25"
                                               << 0.25;
+    // Where the decimal mark is a point, the comma key types itself and the fee is read as its
+    // paste would be; one that holds no amount gives back the fee held before the typing.
+    QTest::newRow("en 7,50 typed over 0.00") << "" << "en_US" << true << "7,50" << "keys" << "7,50" << "7.50" << 7.5;
+    QTest::newRow("en 1,234.50 typed over 0.00") << "" << "en_US" << true << "1,234.50" << "keys" << "1,234.50"
+                                                 << "1234.50" << 1234.5;
+    QTest::newRow("en 1,234 typed over 0.00") << "" << "en_US" << true << "1,234" << "keys" << "1,234" << "1234.00"
+                                              << 1234.0;
+    QTest::newRow("en 12,500 typed over 0.00") << "" << "en_US" << true << "12,500" << "keys" << "12,500"
+                                               << "12500.00" << 12500.0;
+    QTest::newRow("en 7.50 typed over 0.00") << "" << "en_US" << true << "7.50" << "keys" << "7.50" << "7.50" << 7.5;
+    QTest::newRow("en 1,2,3 typed over 0.00") << "" << "en_US" << true << "1,2,3" << "keys" << "1,2,3" << "0.00" << 0.0;
+    QTest::newRow("de 7,50 typed over 0.00") << "" << "de_DE" << true << "7,50" << "keys" << "7.50" << "7.50" << 7.5;
 }
 
 void tst_LoanViewsFollowLending::lateFeeIsStoredAsShown()
@@ -577,6 +593,70 @@ void tst_LoanViewsFollowLending::loanDefaultsFromTheSettings()
     const auto lentNow = savedLoanOfKept(file);
     QVERIFY(lentNow);
     QCOMPARE(lentNow->DateDue.date(), today.addDays(days));
+    QCOMPARE(lentNow->LateFeePerDay, stored);
+}
+
+// Text from outside put into Preferences > Borrowing's Overdue Charge, then a loan: the check-out
+// window's Late Fee and the loan the file holds take the charge the preferences kept. A negative
+// one is refused, so the loan keeps the 2.50 stored before (or the 0 a drop went onto).
+void tst_LoanViewsFollowLending::overdueChargeFromOutsideReachesTheNextLoan_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("fee");
+    QTest::addColumn<double>("stored");
+    QTest::newRow("-1, Ctrl+V") << "-1" << "Ctrl+V" << "2.50" << 2.5;
+    QTest::newRow("-5, context menu") << "-5" << "context menu" << "2.50" << 2.5;
+    QTest::newRow("-0.01, drop") << "-0.01" << "drop" << "0.00" << 0.0;
+    QTest::newRow("3, Ctrl+V") << "3" << "Ctrl+V" << "3.00" << 3.0;
+    QTest::newRow("$4, context menu") << "$4" << "context menu" << "4.00" << 4.0;
+    QTest::newRow("3, drop") << "3" << "drop" << "3.00" << 3.0;
+}
+
+void tst_LoanViewsFollowLending::overdueChargeFromOutsideReachesTheNextLoan()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, road);
+    QFETCH(QString, fee);
+    QFETCH(double, stored);
+    struct Host : PreferencesHost {
+        void AdjustAutoSave() override {}
+        QList<std::shared_ptr<SmartFolderItemQOZ>> RecentFiles() const override { return {}; }
+        void FreshenOpenCalendars() override {}
+        void DeleteAllCalendars() override {}
+    } host;
+    const bool drop = road == QLatin1String("drop");
+    CorePreferences::SetPrefsValue(QStringLiteral("GlobalLateFee"), drop ? 0.0 : 2.5, false);
+    QTemporaryDir dir;
+    const FolderItem file(dir.filePath(QStringLiteral("Charge.tk3")));
+    QVERIFY(window->SaveDocument(file, false));
+
+    QPointer<wndPreferences> preferences = wndPreferences::ShowPreferencesWindow(&host);
+    QVERIFY(preferences);
+    preferences->ChangeTitle(1, false, false);
+    TextFieldUndo* charge = preferences->txtGlobalLateFee();
+    QCOMPARE(charge->text(), drop ? QStringLiteral("0.00") : QStringLiteral("2.50"));
+    charge->setFocus();
+    charge->selectAll();
+    if (drop) {
+        TestSupport::DropTextAt(charge, 0, text);
+    } else {
+        QApplication::clipboard()->setText(text);
+        if (road == QLatin1String("Ctrl+V"))
+            QTest::keyClick(charge, Qt::Key_V, Qt::ControlModifier);
+        else
+            charge->HandleMenuAction(QStringLiteral("Paste"));
+    }
+    preferences->close();
+    delete preferences.data();
+
+    wndConfirmBorrow* checkOut = wndConfirmBorrow::OpenCheckOutWindow(*window, {kept->UniqueID}, ann->UniqueID);
+    QVERIFY(checkOut);
+    QCOMPARE(checkOut->txtLateFee()->text(), fee);
+    checkOut->btnBorrow()->click();
+    QVERIFY(window->HandleMenuActionQOZ(QStringLiteral("FileSave")));
+    const auto lentNow = savedLoanOfKept(file);
+    QVERIFY(lentNow);
     QCOMPARE(lentNow->LateFeePerDay, stored);
 }
 

@@ -282,13 +282,23 @@ private slots:
         QTest::addColumn<QString>("row");
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("open");
+        // A Ctrl chord carries the text X11 gives it (Ctrl+J a line feed, Ctrl+M a carriage return).
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("text");
         const char* lists[] = {"sidebar, double-click", "sidebar, New Collection", "sidebar, Rename Collection",
                                "Auto-Complete", "Bulk Edit", "smart-collection editor"};
         const struct {
             const char* name;
             int key;
-        } keys[] = {{"Return", Qt::Key_Return}, {"keypad Enter", Qt::Key_Enter}, {"Tab", Qt::Key_Tab},
-                    {"Shift+Tab", Qt::Key_Backtab}};
+            int modifiers;
+            const char* text;
+        } keys[] = {{"Return", Qt::Key_Return, Qt::NoModifier, nullptr},
+                    {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, nullptr},
+                    {"Tab", Qt::Key_Tab, Qt::NoModifier, nullptr},
+                    {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, nullptr},
+                    {"Ctrl+J", Qt::Key_J, Qt::ControlModifier, "\n"},
+                    {"Ctrl+M", Qt::Key_M, Qt::ControlModifier, "\r"},
+                    {"Ctrl+H", Qt::Key_H, Qt::ControlModifier, "\b"}};
         for (const char* list : lists) {
             const bool sidebar = QByteArray(list).startsWith("sidebar");
             const QList<const char*> rows = QByteArray(list).contains("New Collection")
@@ -296,14 +306,22 @@ private slots:
                                                 : QList<const char*>{"first", "middle", "last"};
             for (const char* row : rows) {
                 for (const auto& key : keys) {
+                    // The library window's menus take Ctrl+M (Minimize) and Ctrl+H (Help) first.
+                    if (sidebar && (key.key == Qt::Key_M || key.key == Qt::Key_H))
+                        continue;
                     // With one text cell a row the view goes on to the row below (above), and in the
-                    // sidebar opens no cell there; where it would stay, no cell opens.
+                    // sidebar opens no cell there; where it would stay, no cell opens. Ctrl+J ends
+                    // the edit as Return does; a chord that names no key leaves the cell open.
                     QString open = QStringLiteral("none");
                     if (!sidebar && key.key == Qt::Key_Tab && qstrcmp(row, "last") != 0)
                         open = QStringLiteral("below");
                     if (!sidebar && key.key == Qt::Key_Backtab && qstrcmp(row, "first") != 0)
                         open = QStringLiteral("above");
-                    QTest::addRow("%s, %s row, %s", list, row, key.name) << list << row << key.key << open;
+                    if (key.key == Qt::Key_M || key.key == Qt::Key_H)
+                        open = QStringLiteral("same");
+                    QTest::addRow("%s, %s row, %s", list, row, key.name)
+                        << list << row << key.key << open << key.modifiers
+                        << (key.text ? QString::fromLatin1(key.text) : QString());
                 }
             }
         }
@@ -314,6 +332,8 @@ private slots:
         QFETCH(QString, row);
         QFETCH(int, key);
         QFETCH(QString, open);
+        QFETCH(int, modifiers);
+        QFETCH(QString, text);
         QTemporaryDir dir;
         const FolderItem file(dir.filePath(QStringLiteral("Keys.tk3")));
         Library lib = makeLibrary();
@@ -475,15 +495,21 @@ private slots:
         QVERIFY(qobject_cast<QLineEdit*>(typedInto) && typedInto->parentWidget() == rows->viewport());
         QTest::keyClick(typedInto, Qt::Key_End);
         QTest::keyClicks(typedInto, QStringLiteral("2"));
-        const Qt::KeyboardModifiers modifiers = key == Qt::Key_Enter     ? Qt::KeypadModifier
-                                                : key == Qt::Key_Backtab ? Qt::ShiftModifier
-                                                                         : Qt::NoModifier;
-        QTest::keyClick(typedInto, Qt::Key(key), modifiers);
-        QTRY_VERIFY(QApplication::focusWidget() != typedInto.data());
+        if (text.isEmpty()) {
+            QTest::keyClick(typedInto, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        } else {
+            QTest::sendKeyEvent(QTest::Press, typedInto, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
+            QTest::sendKeyEvent(QTest::Release, typedInto, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
+        }
+        if (open == QLatin1String("same"))
+            QCOMPARE(QApplication::focusWidget(), typedInto.data());
+        else
+            QTRY_VERIFY(QApplication::focusWidget() != typedInto.data());
 
         const auto openRow = [&] { return rows->IsEditingQOZ() ? qint64(rows->currentIndex().row()) : qint64(-1); };
         const qint64 expectedOpen = open == QLatin1String("below") ? valueRows.value(at + 1)
                                     : open == QLatin1String("above") ? valueRows.value(at - 1)
+                                    : open == QLatin1String("same")  ? edited
                                                                      : -1;
         QCOMPARE(openRow(), expectedOpen);
         // The key pressed no button of the window, and an edit ended leaves the focus on the list
@@ -502,7 +528,8 @@ private slots:
         if (expectedOpen != -1) {
             // The letter went into the cell opened, and Return keeps it there.
             auto* next = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-            QVERIFY(next && next != typedInto.data() && next->text().contains(QLatin1Char('q')));
+            QVERIFY(next && (next != typedInto.data()) == (open != QLatin1String("same"))
+                    && next->text().contains(QLatin1Char('q')));
             expected[valueRows.indexOf(expectedOpen)] = next->text();
             QTest::keyClick(next, Qt::Key_Return);
             QTRY_VERIFY(!rows->IsEditingQOZ());

@@ -11,6 +11,7 @@
 #include "PreferencesHost.h"
 #include "ScratchPreferences.h"
 #include "SmartFolderItemQOZ.h"
+#include "TextDrop.h"
 #include "TimerChangePaneCheck.h"
 #include "URLOpenerQOZ.h"
 #include "wndPreferences.h"
@@ -81,6 +82,30 @@ QByteArray fileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
 }
 
+// A number setting as the settings file holds it.
+double storedNumber(const QString& key)
+{
+    CorePreferences::Synchronize();
+    CorePreferences::Load();
+    LocalPreferences::SetupLocalDefaults();
+    return CorePreferences::GetPrefsNumberValue(key);
+}
+
+// Puts text from outside into the field by the road named ("Ctrl+V", "context menu" or "drop"):
+// a paste goes over the selection, a drop at position.
+void putFromOutside(TextFieldUndo* field, const QString& road, const QString& text, int position)
+{
+    if (road == QLatin1String("drop")) {
+        TestSupport::DropTextAt(field, position, text);
+        return;
+    }
+    QApplication::clipboard()->setText(text);
+    if (road == QLatin1String("Ctrl+V"))
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    else
+        field->HandleMenuAction(QStringLiteral("Paste"));
+}
+
 bool isStored(const QString& key)
 {
     const std::optional<Dictionary> all = CorePreferences::GetPrefsDictionaryValue(QString());
@@ -107,6 +132,12 @@ private slots:
     void lateFeeTypedOverItsText();
     void lateFeePastedAfterItsTextKeepsItsPoint_data();
     void lateFeePastedAfterItsTextKeepsItsPoint();
+    void overdueChargeTypedIsReadAsItsPaste_data();
+    void overdueChargeTypedIsReadAsItsPaste();
+    void overdueChargeTakesNoNegativeFromOutside_data();
+    void overdueChargeTakesNoNegativeFromOutside();
+    void threeDigitFieldsRefuseWhatTheyCannotHold_data();
+    void threeDigitFieldsRefuseWhatTheyCannotHold();
     void calendarEnablingFollowsTheStoredValues_data();
     void calendarEnablingFollowsTheStoredValues();
     void paneTitleButtonAndHeight_data();
@@ -122,6 +153,8 @@ private slots:
     void autoSaveIntervalKeepsTheLastUsableValue();
     void homeDatabaseOffersLibraryDocumentsOnly();
     void autoCompleteAddEditRemove();
+    void autoCompleteKeysOnASelectedValue_data();
+    void autoCompleteKeysOnASelectedValue();
     void autoCompleteRestores();
     void eachPaneDraws();
     void webFinderControlsWriteTheirSettings_data();
@@ -409,6 +442,165 @@ void tst_wndPreferences::lateFeePastedAfterItsTextKeepsItsPoint()
     QCOMPARE(CorePreferences::GetPrefsNumberValue(QStringLiteral("GlobalLateFee")), shown.toDouble());
 }
 
+// The Overdue Charge, its 2.50 selected, takes the keys typed: the setting holds what the text
+// reads as when pasted, whether Tab leaves the field or the window closes with the focus in it. A
+// text that holds no amount gives back the 2.50.
+void tst_wndPreferences::overdueChargeTypedIsReadAsItsPaste_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("tab");
+    QTest::addColumn<QString>("shown"); // after Tab
+    QTest::addColumn<double>("stored");
+    const struct {
+        const char* locale;
+        const char* typed;
+        const char* shown;
+        double stored;
+    } rows[] = {{"en_US", "7,50", "7.50", 7.5},       {"en_US", "1,234.50", "1234.50", 1234.5},
+                {"en_US", "1,234", "1234.00", 1234.0}, {"en_US", "12,500", "12500.00", 12500.0},
+                {"en_US", "7.50", "7.50", 7.5},       {"en_US", "0.25", "0.25", 0.25},
+                {"en_US", "1,2,3", "2.50", 2.5},      {"de_DE", "7,50", "7.50", 7.5},
+                {"de_DE", "1.299,50", "1299.50", 1299.5}, {"de_DE", "1,2,3", "1.23", 1.23}};
+    for (const auto& row : rows) {
+        for (const bool tab : {true, false})
+            QTest::addRow("%s %s, %s", row.locale, row.typed, tab ? "Tab" : "closed in the field")
+                << row.locale << row.typed << tab << row.shown << row.stored;
+    }
+}
+
+void tst_wndPreferences::overdueChargeTypedIsReadAsItsPaste()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, typed);
+    QFETCH(bool, tab);
+    QFETCH(QString, shown);
+    QFETCH(double, stored);
+    const TestSupport::DefaultLocale inLocale{QLocale(locale)};
+    CorePreferences::SetPrefsValue(QStringLiteral("GlobalLateFee"), 2.5, false);
+    wndPreferences* window = openWindow();
+    window->ChangeTitle(1, false, false);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    TextFieldUndo* fee = window->txtGlobalLateFee();
+    fee->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), fee);
+    QCOMPARE(fee->text(), QStringLiteral("2.50"));
+    QTest::keyClick(fee, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(fee, typed);
+    if (tab) {
+        QTest::keyClick(fee, Qt::Key_Tab);
+        QTRY_VERIFY(QApplication::focusWidget() != fee);
+        QCOMPARE(fee->text(), shown);
+    }
+    window->close();
+    delete window;
+    QCOMPARE(storedNumber(QStringLiteral("GlobalLateFee")), stored);
+}
+
+// The Overdue Charge takes from outside only an amount that is not negative; a refused text
+// leaves the fee shown and stored. A paste goes over the selected 2.50, a drop onto the 0.00 of a
+// fee of 0.
+void tst_wndPreferences::overdueChargeTakesNoNegativeFromOutside_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");  // empty: the fee shown before
+    QTest::addColumn<double>("stored"); // -99: the fee stored before
+    for (const char* road : {"Ctrl+V", "context menu", "drop"}) {
+        QTest::addRow("-1, %s", road) << road << "-1" << "" << -99.0;
+        QTest::addRow("-0.01, %s", road) << road << "-0.01" << "" << -99.0;
+        QTest::addRow("-5, %s", road) << road << "-5" << "" << -99.0;
+        QTest::addRow("3, %s", road) << road << "3" << "3" << 3.0;
+        QTest::addRow("$4, %s", road) << road << "$4" << "4.00" << 4.0;
+        if (qstrcmp(road, "drop") != 0)
+            QTest::addRow("abc, %s", road) << road << "abc" << "" << -99.0;
+    }
+}
+
+void tst_wndPreferences::overdueChargeTakesNoNegativeFromOutside()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QFETCH(double, stored);
+    const bool drop = road == QLatin1String("drop");
+    const double before = drop ? 0.0 : 2.5;
+    CorePreferences::SetPrefsValue(QStringLiteral("GlobalLateFee"), before, false);
+    wndPreferences* window = openWindow();
+    window->ChangeTitle(1, false, false);
+    TextFieldUndo* fee = window->txtGlobalLateFee();
+    const QString shownBefore = fee->text();
+    QCOMPARE(shownBefore, drop ? QStringLiteral("0.00") : QStringLiteral("2.50"));
+    fee->setFocus();
+    fee->selectAll();
+    putFromOutside(fee, road, text, 0);
+    QCOMPARE(fee->text(), shown.isEmpty() ? shownBefore : shown);
+    delete window;
+    QCOMPARE(storedNumber(QStringLiteral("GlobalLateFee")), stored == -99.0 ? before : stored);
+}
+
+// A three-digit field takes from outside only a text it can hold whole: a longer one leaves its
+// text and its setting as they were, never cut to the first three digits.
+void tst_wndPreferences::threeDigitFieldsRefuseWhatTheyCannotHold_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<bool>("overAll"); // the whole text selected, or the cursor at its end
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const struct {
+        const char* control;
+        const char* key;
+        const char* before;
+    } fields[] = {{"txtGlobalDueDate", "GlobalDueDate", "7"}, {"txtAutoSaveMin", "AutoSaveMinInterval", "5"}};
+    for (const auto& f : fields) {
+        const QString before = QString::fromLatin1(f.before);
+        for (const char* road : {"Ctrl+V", "drop"}) {
+            if (qstrcmp(road, "drop") != 0) {
+                QTest::addRow("%s, 36500 over it, %s", f.control, road) << f.control << f.key << road << true << "36500" << before;
+                QTest::addRow("%s, 20 nines over it, %s", f.control, road)
+                    << f.control << f.key << road << true << QString(20, QLatin1Char('9')) << before;
+                QTest::addRow("%s, 100000 over it, %s", f.control, road) << f.control << f.key << road << true << "100000" << before;
+                QTest::addRow("%s, 365 over it, %s", f.control, road) << f.control << f.key << road << true << "365" << "365";
+                QTest::addRow("%s, 14 with a line end over it, %s", f.control, road)
+                    << f.control << f.key << road << true << "14\n" << "14";
+                QTest::addRow("%s, -5 over it, %s", f.control, road) << f.control << f.key << road << true << "-5" << before;
+                QTest::addRow("%s, 1.5 over it, %s", f.control, road) << f.control << f.key << road << true << "1.5" << before;
+            }
+            QTest::addRow("%s, 365 after it, %s", f.control, road) << f.control << f.key << road << false << "365" << before;
+            QTest::addRow("%s, 12 after it, %s", f.control, road) << f.control << f.key << road << false << "12" << before + "12";
+        }
+    }
+}
+
+void tst_wndPreferences::threeDigitFieldsRefuseWhatTheyCannotHold()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, key);
+    QFETCH(QString, road);
+    QFETCH(bool, overAll);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    wndPreferences* window = openWindow();
+    window->ChangeTitle(control == QLatin1String("txtAutoSaveMin") ? 0 : 1, false, false);
+    auto* field = window->findChild<TextFieldUndo*>(control);
+    QVERIFY(field);
+    const QString before = field->text();
+    const double storedBefore = CorePreferences::GetPrefsNumberValue(key);
+    QCOMPARE(storedBefore, before.toDouble());
+    field->setFocus();
+    if (overAll)
+        field->selectAll();
+    else
+        field->setCursorPosition(int(before.size()));
+    putFromOutside(field, road, text, int(before.size()));
+    QCOMPARE(field->text(), shown);
+    delete window;
+    QCOMPARE(storedNumber(key), shown.toDouble());
+}
+
 void tst_wndPreferences::calendarEnablingFollowsTheStoredValues_data()
 {
     QTest::addColumn<bool>("calendar");
@@ -669,6 +861,73 @@ void tst_wndPreferences::autoCompleteAddEditRemove()
     fields->SetPopupSelectionQOZ(QStringLiteral("Book Authors"), true, 0, false);
     QCOMPARE(list->ListCount(), qint64(3));
     QCOMPARE(list->Cell(2, 0), QStringLiteral("Zadie"));
+}
+
+// A key on a selected value with no edit open: Return and keypad Enter open its edit, Backspace and
+// Delete remove it; a Ctrl chord, whose text under X11 is a control character, is neither. "q"
+// follows, into the edit opened or to the list; the values are read back from the settings.
+void tst_wndPreferences::autoCompleteKeysOnASelectedValue_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text"); // empty: the key's own
+    QTest::addColumn<QStringList>("stored");
+    const QStringList kept = {"Austen", "Borges", "Calvino"};
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << "" << QStringList{"Austen", "Calvino", "q"};
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << ""
+                                  << QStringList{"Austen", "Calvino", "q"};
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << int(Qt::NoModifier) << "" << QStringList{"Austen", "Calvino"};
+    QTest::newRow("Delete") << int(Qt::Key_Delete) << int(Qt::NoModifier) << "" << QStringList{"Austen", "Calvino"};
+    QTest::newRow("Ctrl+M") << int(Qt::Key_M) << int(Qt::ControlModifier) << "\r" << kept;
+    QTest::newRow("Ctrl+C") << int(Qt::Key_C) << int(Qt::ControlModifier) << "\x03" << kept;
+    QTest::newRow("Ctrl+H") << int(Qt::Key_H) << int(Qt::ControlModifier) << "\b" << kept;
+    QTest::newRow("Ctrl+D") << int(Qt::Key_D) << int(Qt::ControlModifier) << "\x04" << kept;
+    QTest::newRow("Ctrl+I") << int(Qt::Key_I) << int(Qt::ControlModifier) << "\t" << kept;
+    QTest::newRow("Ctrl+[") << int(Qt::Key_BracketLeft) << int(Qt::ControlModifier) << "\x1b" << kept;
+}
+
+void tst_wndPreferences::autoCompleteKeysOnASelectedValue()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, text);
+    QFETCH(QStringList, stored);
+    const QString authors = QStringLiteral("Book Authors");
+    CoreAutoComplete::UserAutoCompleteDictionaries.insert(authors, QStringList{"Austen", "Borges", "Calvino"});
+    wndPreferences* window = openWindow();
+    window->ChangeTitle(2, false, false);
+    window->popAutoCompleteCategory()->SetPopupSelectionQOZ(authors, true, 0, false);
+    SidebarListbox* list = window->lstAutoComplete();
+    QCOMPARE(list->ListCount(), qint64(3));
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    list->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), list);
+    list->SetSelectedRowIndex(1);
+    QCOMPARE(list->Cell(1, 0), QStringLiteral("Borges"));
+    const auto modifierKeys = Qt::KeyboardModifiers(modifiers);
+    if (text.isEmpty()) {
+        QTest::keyClick(list, Qt::Key(key), modifierKeys);
+    } else {
+        QTest::sendKeyEvent(QTest::Press, list, Qt::Key(key), text, modifierKeys);
+        QTest::sendKeyEvent(QTest::Release, list, Qt::Key(key), text, modifierKeys);
+    }
+    const bool edits = stored.contains(QStringLiteral("q"));
+    QCOMPARE(list->IsEditingQOZ(), edits);
+    QTest::keyClick(QApplication::focusWidget(), 'q');
+    if (edits) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!list->IsEditingQOZ());
+    }
+    QVERIFY(!list->IsEditingQOZ());
+    LocalPreferences::SaveLocalPreferences();
+    CorePreferences::Synchronize();
+    CorePreferences::Load();
+    const std::optional<Dictionary> lists = CorePreferences::GetPrefsDictionaryValue(QStringLiteral("AutoCompleteValues"));
+    QStringList saved = lists ? lists->value(authors).toStringList() : QStringList{QStringLiteral("none stored")};
+    saved.sort(Qt::CaseInsensitive);
+    QCOMPARE(saved, stored);
 }
 
 void tst_wndPreferences::autoCompleteRestores()

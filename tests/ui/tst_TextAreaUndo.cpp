@@ -304,7 +304,7 @@ void tst_TextAreaUndo::keyFilter_data()
     QTest::addColumn<bool>("negative");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("currency") << true << false << false << "-1,2.5.0" << "12.50";
+    QTest::newRow("currency") << true << false << false << "-1;2.5.0" << "12.50";
     QTest::newRow("number whole") << false << false << false << "1.5" << "15";
     QTest::newRow("number decimal") << false << true << false << "1.5.2" << "1.52";
     QTest::newRow("number negative at start") << false << false << true << "-4-" << "-4";

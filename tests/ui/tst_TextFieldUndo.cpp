@@ -1,4 +1,5 @@
 #include "AppMenuBarQOZ.h"
+#include "TextDrop.h"
 #include "DefaultLocale.h"
 #include "InputControlsQOZ.h"
 #include "SpeechQOZ.h"
@@ -91,6 +92,8 @@ private slots:
     void decimalCommaKeyTypesAPoint();
     void noLengthLimitUnlessDigitsOnly();
     void storedDigitsShowWhole();
+    void outsideTextTheLimitCannotHoldIsRefusedWhole_data();
+    void outsideTextTheLimitCannotHoldIsRefusedWhole();
     void captureEnterKey();
     void contextMenuEnabling();
     void passwordIsNeverSpoken();
@@ -200,7 +203,7 @@ void tst_TextFieldUndo::normalisation_data()
     QTest::newRow("currency 12.5") << true << false << false << false << "12.5" << "12.50";
     QTest::newRow("currency no number") << true << false << false << false << "abc" << "0.00";
     QTest::newRow("currency grouped") << true << false << false << false << "1,299.00" << "1299.00";
-    QTest::newRow("currency comma decimal") << true << false << false << false << "12,50" << "12.00";
+    QTest::newRow("currency comma decimal") << true << false << false << false << "12,50" << "12.50";
     QTest::newRow("currency empty") << true << false << false << false << "" << "0.00";
     QTest::newRow("currency negative") << true << false << true << false << "-7.25" << "-7.25";
     QTest::newRow("currency lone minus") << true << false << true << false << "-" << "0.00";
@@ -343,7 +346,7 @@ void tst_TextFieldUndo::keyFilter_data()
     QTest::addColumn<bool>("plus");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("currency") << true << false << false << false << "-1a2.5.0," << "12.50";
+    QTest::newRow("currency") << true << false << false << false << "-1a2.5.0;" << "12.50";
     QTest::newRow("currency negative") << true << false << true << false << "-7.25" << "-7.25";
     QTest::newRow("currency negative, second minus") << true << false << true << false << "--7.25" << "-7.25";
     QTest::newRow("currency negative, minus after") << true << false << true << false << "7-" << "7";
@@ -392,8 +395,15 @@ void tst_TextFieldUndo::decimalCommaKeyTypesAPoint_data()
     QTest::newRow("de 1,234") << "de_DE" << false << "1,234" << "1.234" << "1.23";
     QTest::newRow("de 12.50") << "de_DE" << false << "12.50" << "12.50" << "12.50";
     QTest::newRow("en 12.50") << "en_US" << false << "12.50" << "12.50" << "12.50";
-    QTest::newRow("en comma refused") << "en_US" << false << "1,234.50" << "1234.50" << "1234.50";
-    QTest::newRow("C comma refused") << "C" << false << "12,50" << "1250" << "1250.00";
+    // Where the decimal mark is a point, the comma key types itself, and the text is taken as its
+    // paste would be; one that holds no amount gives back the amount the field held.
+    QTest::newRow("en 1,234.50") << "en_US" << false << "1,234.50" << "1,234.50" << "1234.50";
+    QTest::newRow("en 7,50") << "en_US" << false << "7,50" << "7,50" << "7.50";
+    QTest::newRow("en 1,234") << "en_US" << false << "1,234" << "1,234" << "1234.00";
+    QTest::newRow("en 12,500") << "en_US" << false << "12,500" << "12,500" << "12500.00";
+    QTest::newRow("en 1,2,3") << "en_US" << false << "1,2,3" << "1,2,3" << "0.00";
+    QTest::newRow("en keypad") << "en_US" << true << "2,5" << "2,5" << "2.50";
+    QTest::newRow("C 12,50") << "C" << false << "12,50" << "12,50" << "12.50";
 }
 
 void tst_TextFieldUndo::decimalCommaKeyTypesAPoint()
@@ -470,6 +480,70 @@ void tst_TextFieldUndo::storedDigitsShowWhole()
     field.ShowStoredTextQOZ(QString());
     QTest::keyClicks(&field, QStringLiteral("1a-2 3456789"));
     QCOMPARE(field.text(), QStringLiteral("123456"));
+}
+
+// Text from outside that a digit field cannot hold whole is refused whole: the field keeps what it
+// showed, and a drop is not taken. One that fits is taken, over the selection or at the cursor.
+void tst_TextFieldUndo::outsideTextTheLimitCannotHoldIsRefusedWhole_data()
+{
+    QTest::addColumn<int>("digits");
+    QTest::addColumn<QString>("stored");  // shown whole through ShowStoredTextQOZ
+    QTest::addColumn<bool>("overAll");    // the whole text selected, or the cursor at position
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("shown");
+    for (const char* road : {"Ctrl+V", "context menu", "drop"}) {
+        const bool drop = qstrcmp(road, "drop") == 0;
+        if (!drop) {
+            QTest::addRow("5 digits, too long over the whole, %s", road) << 5 << "3" << true << 0 << "1234567" << road << "3";
+            QTest::addRow("5 digits, the limit over the whole, %s", road) << 5 << "3" << true << 0 << "12345" << road << "12345";
+            QTest::addRow("3 digits, with a line end over the whole, %s", road) << 3 << "7" << true << 0 << "14\n" << road << "14";
+            QTest::addRow("3 digits, too long with a line end, %s", road) << 3 << "7" << true << 0 << "1400\r\n" << road << "7";
+            QTest::addRow("stored 7 digits over 6, within its length, %s", road) << 6 << "1234567" << true << 0 << "7654321" << road << "7654321";
+            QTest::addRow("stored 7 digits over 6, past its length, %s", road) << 6 << "1234567" << true << 0 << "87654321" << road << "1234567";
+        }
+        QTest::addRow("8 digits, too long at the cursor, %s", road) << 8 << "12" << false << 2 << "3456789" << road << "12";
+        QTest::addRow("8 digits, the limit at the cursor, %s", road) << 8 << "12" << false << 2 << "345678" << road << "12345678";
+        QTest::addRow("3 digits, fits at the end, %s", road) << 3 << "12" << false << 2 << "1" << road << "121";
+        QTest::addRow("3 digits, fits at the start, %s", road) << 3 << "12" << false << 0 << "9" << road << "912";
+        QTest::addRow("3 digits, a sign, %s", road) << 3 << "12" << false << 2 << "-5" << road << "12";
+        QTest::addRow("3 digits, a sign that fits, %s", road) << 3 << "1" << false << 1 << "-5" << road << "1";
+    }
+}
+
+void tst_TextFieldUndo::outsideTextTheLimitCannotHoldIsRefusedWhole()
+{
+    QFETCH(int, digits);
+    QFETCH(QString, stored);
+    QFETCH(bool, overAll);
+    QFETCH(int, position);
+    QFETCH(QString, pasted);
+    QFETCH(QString, road);
+    QFETCH(QString, shown);
+    QWidget window;
+    auto* field = new TextFieldUndo(&window);
+    field->setGeometry(0, 0, 200, 24);
+    field->SetDigitsOnlyQOZ(digits);
+    field->ShowStoredTextQOZ(stored);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    if (overAll)
+        field->selectAll();
+    else
+        field->setCursorPosition(position);
+    if (road == QLatin1String("drop")) {
+        QCOMPARE(TestSupport::DropTextAt(field, position, pasted), shown != stored);
+    } else {
+        QApplication::clipboard()->setText(pasted);
+        if (road == QLatin1String("Ctrl+V"))
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        else
+            field->HandleMenuAction(QStringLiteral("Paste"));
+    }
+    QCOMPARE(field->text(), shown);
 }
 
 void tst_TextFieldUndo::captureEnterKey()

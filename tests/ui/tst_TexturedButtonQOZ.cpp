@@ -87,6 +87,13 @@ private slots:
         QCOMPARE(actions.size(), 4);
         QTest::keyClick(&button, Qt::Key_A);
         QCOMPARE(actions.size(), 4);
+        // Ctrl chords carrying the control character X11 gives them name no key: no push.
+        const QList<QPair<Qt::Key, QString>> chords = {{Qt::Key_M, QStringLiteral("\r")}, {Qt::Key_C, QStringLiteral("\x03")}};
+        for (const auto& [key, text] : chords) {
+            QTest::sendKeyEvent(QTest::Press, &button, key, text, Qt::ControlModifier);
+            QTest::sendKeyEvent(QTest::Release, &button, key, text, Qt::ControlModifier);
+        }
+        QCOMPARE(actions.size(), 4);
     }
 
     void sizeClassIsDecidedAtTheFirstPaint_data()

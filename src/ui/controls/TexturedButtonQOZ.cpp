@@ -5,6 +5,7 @@
 #include "ExtensionGraphics.h"
 #include "ExtensionGraphicsDraw.h"
 #include "GlobalMethods.h"
+#include "InputControlsQOZ.h"
 
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -118,10 +119,11 @@ void TexturedButtonQOZ::Open()
 
 void TexturedButtonQOZ::keyPressEvent(QKeyEvent* event)
 {
-    const QString text = event->text();
+    // Read as the controls read keys: a Ctrl chord whose text is a carriage return (Ctrl+M) or the
+    // Enter code (Ctrl+C) is neither Return nor Enter.
+    const QString text = InputControlsQOZ::KeyTextQOZ(event);
     const int code = text.isEmpty() ? 0 : text.at(0).unicode();
-    if (code == 3 || code == 13 || code == 32 || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
-        || event->key() == Qt::Key_Space) {
+    if (code == 3 || code == 13 || code == 32 || event->key() == Qt::Key_Space) {
         Push();
         event->accept();
         return;

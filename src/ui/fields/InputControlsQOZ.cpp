@@ -73,8 +73,21 @@ QString KeyTextQOZ(const QKeyEvent* event)
     case Qt::Key_PageDown:
         return QString(QChar(12));
     default:
-        return event->text();
+        break;
     }
+    // A chord types the control character of a named key (Ctrl+M a carriage return, Ctrl+H a
+    // backspace): it stands for no such key. The line feed of Ctrl+J names none, and passes.
+    const QString text = event->text();
+    if (text.size() == 1) {
+        switch (text.at(0).unicode()) {
+        case 1: case 3: case 4: case 8: case 9: case 11: case 12: case 13: case 27:
+        case 28: case 29: case 30: case 31: case 127:
+            return QString();
+        default:
+            break;
+        }
+    }
+    return text;
 }
 
 double TicksQOZ()
@@ -107,7 +120,10 @@ bool KeyPassesNumberFilterQOZ(const NumberModeQOZ& mode, const QString& key, con
         if (mode.allowNegative && start == 0 && rest.startsWith(QLatin1Char('-')))
             return false;
         const bool minus = mode.allowNegative && key == QLatin1String("-") && start == 0;
-        return isDigitKey(key) || point || minus;
+        // Where the decimal mark is ".", the "," key types itself, as the user writes groups or a
+        // decimal comma: the field's reading takes the text as a paste of it is taken.
+        const bool comma = key == QLatin1String(",") && QLocale().decimalPoint() != QLatin1String(",");
+        return isDigitKey(key) || point || minus || comma;
     }
     if (mode.number) {
         return isDigitKey(key) || (point && mode.allowDecimal)
@@ -319,10 +335,18 @@ bool TextAreaTakesQOZ(const QMimeData* data, bool styled)
     return styled && data->hasHtml() && !data->html().isEmpty();
 }
 
+std::optional<double> AmountFieldValueQOZ(const QString& text)
+{
+    const std::optional<QString> held = PastedAmountTextQOZ(text);
+    if (!held)
+        return std::nullopt;
+    return Engine::ReadNumberQOZ(*held);
+}
+
 QString NormalisedNumberTextQOZ(const NumberModeQOZ& mode, const QString& text)
 {
     if (mode.currency)
-        return amountFieldText(Engine::ReadNumberQOZ(text));
+        return amountFieldText(AmountFieldValueQOZ(text).value_or(Engine::ReadNumberQOZ(text)));
     if (mode.number) {
         double v = Engine::ReadNumberQOZ(text);
         if (mode.allowEmpty && v == 0.0 && text.isEmpty())

@@ -11,13 +11,15 @@ class QMimeData;
 
 // Rules shared by the program's edit controls: key texts, the tick clock of their double-click
 // timing, and the number and currency entry filters. An amount field holds "." as its decimal mark
-// in every locale and is read by Engine::ReadNumberQOZ, the reading of numbers the program wrote.
+// in every locale once its text is taken; what is typed is read as a paste of it is
+// (AmountFieldValueQOZ).
 namespace InputControlsQOZ {
 
 // The key as the controls' key handling sees it: one character, with the classic codes for keys
 // that type nothing (Return 13, Enter 3, Tab 9, Backspace 8, Delete 127, Escape 27, Left 28,
 // Right 29, Up 30, Down 31, Home 1, End 4, Page Up 11, Page Down 12); otherwise the typed text,
-// which may be empty.
+// which may be empty. Those codes come only from their keys: a key whose text is one of them (a
+// Ctrl chord typing a control character) gives no text.
 QString KeyTextQOZ(const QKeyEvent* event);
 
 // Sixtieths of a second since the first call. Tests may install their own clock.
@@ -37,8 +39,9 @@ struct NumberModeQOZ {
 // True when the key may reach the field in that mode (currency wins over number), judged on the
 // text it makes: the key typed over the selection (selectionLength characters from
 // selectionStart) of text. A key whose first character code is 31 or less always passes; with
-// neither mode every key passes. A currency field takes digits and one "."; with allowNegative
-// also one "-" at the start, before which nothing is typed.
+// neither mode every key passes. A currency field takes digits and one ".", and "," where the
+// locale's decimal mark is not ","; with allowNegative also one "-" at the start, before which
+// nothing is typed.
 bool KeyPassesNumberFilterQOZ(const NumberModeQOZ& mode, const QString& key, const QString& text,
                               qsizetype selectionStart, qsizetype selectionLength = 0);
 
@@ -66,7 +69,15 @@ void NoteCommaPointQOZ(QLineEdit* field, const QString& commaPoint);
 // typed amount holds "." as its decimal mark and never ","; any other key stands for itself.
 QString CurrencyKeyQOZ(const QString& key);
 
+// The amount an amount field's text holds, read by the rule a paste of that text is read by
+// (PastedAmountTextQOZ): "7,50" typed under English settings is 7.50, "1,234" 1234, a text in the
+// field's own form as it stands ("1.234" 1.234). None where that rule takes no amount from the text
+// ("1,2,3"): the field refuses it, as it refuses the paste.
+std::optional<double> AmountFieldValueQOZ(const QString& text);
+
 // The text a field of that mode shows after losing the focus; the text itself with neither mode.
+// In currency mode, the two decimals of AmountFieldValueQOZ; a text it refuses, which a field
+// puts back as it held it before (TextFieldUndo::TakeAmountQOZ), by the plain reading.
 QString NormalisedNumberTextQOZ(const NumberModeQOZ& mode, const QString& text);
 
 // The text an amount field holds once a paste or a drop has made its text "made" (its text with

@@ -141,9 +141,43 @@ void TextFieldUndo::ValidateFieldQOZ()
     mode.allowNegative = NumberFieldAllowNegative;
     if (!mode.currency && !mode.number)
         return;
+    if (mode.currency) {
+        TakeAmountQOZ();
+        return;
+    }
     const QString target = InputControlsQOZ::NormalisedNumberTextQOZ(mode, text());
     if (target != text())
         setText(target);
+}
+
+QString TextFieldUndo::amountBeforeTypingQOZ() const
+{
+    InputControlsQOZ::NumberModeQOZ amount;
+    amount.currency = true;
+    return InputControlsQOZ::NormalisedNumberTextQOZ(amount, textBeforeTyping.value_or(QString()));
+}
+
+double TextFieldUndo::AmountQOZ() const
+{
+    if (const std::optional<double> amount = InputControlsQOZ::AmountFieldValueQOZ(text()))
+        return *amount;
+    return textBeforeTyping ? Engine::ReadNumberQOZ(amountBeforeTypingQOZ()) : Engine::ReadNumberQOZ(text());
+}
+
+void TextFieldUndo::TakeAmountQOZ()
+{
+    QString target;
+    if (InputControlsQOZ::AmountFieldValueQOZ(text())) {
+        InputControlsQOZ::NumberModeQOZ amount;
+        amount.currency = true;
+        target = InputControlsQOZ::NormalisedNumberTextQOZ(amount, text());
+    } else {
+        target = amountBeforeTypingQOZ();
+        QApplication::beep();
+    }
+    if (target != text())
+        setText(target);
+    textBeforeTyping.reset();
 }
 
 void TextFieldUndo::SetPassword1(bool password)
@@ -283,6 +317,8 @@ void TextFieldUndo::keyPressEvent(QKeyEvent* e)
 {
     keyConsumed = true;
     shiftHeld = (e->modifiers() & Qt::ShiftModifier) || e->key() == Qt::Key_Backtab;
+    if (!textBeforeTyping)
+        textBeforeTyping = text();
     // The field's own commands stand in for Qt's editing shortcuts.
     static const QList<QPair<QKeySequence::StandardKey, QString>> commands = {
         {QKeySequence::Undo, QStringLiteral("EditUndo")},   {QKeySequence::SelectAll, QStringLiteral("EditSelectAll")},
@@ -344,6 +380,7 @@ void TextFieldUndo::focusInEvent(QFocusEvent* e)
     if (HasFocus)
         return;
     HasFocus = true;
+    textBeforeTyping.reset();
     RaiseGotFocus();
 }
 
@@ -468,6 +505,18 @@ TextFieldUndo::OutsideTextQOZ TextFieldUndo::TakeOutsideAmountQOZ(const QString&
     return OutsideTextQOZ::Held;
 }
 
+bool TextFieldUndo::HoldsWholeQOZ(const QString& inserted, qsizetype start, qsizetype length) const
+{
+    QString made = text();
+    made.replace(start, length, inserted);
+    if (made.size() > maxLength())
+        return false;
+    // The line edit would put nothing in, yet take a drop as done, and a source that moves its text
+    // would lose it.
+    int position = int(start + inserted.size());
+    return !validator() || validator()->validate(made, position) != QValidator::Invalid;
+}
+
 void TextFieldUndo::PasteQOZ(const QString& pasted)
 {
     // A paste that brings no text (a clipboard empty, or with a picture or HTML alone), or only a
@@ -475,10 +524,14 @@ void TextFieldUndo::PasteQOZ(const QString& pasted)
     // replace the selection.
     const qsizetype start = hasSelectedText() ? selectionStart() : cursorPosition();
     const QString taken = OneLineEditQOZ::TakenTextQOZ(pasted, start + selectedText().size() == text().size());
-    if (taken.isEmpty())
+    if (taken.isEmpty() || !HoldsWholeQOZ(taken, start, selectedText().size()))
         return;
-    if (TakeOutsideAmountQOZ(taken, start, selectedText().size()) == OutsideTextQOZ::AsItStands)
+    const OutsideTextQOZ outside = TakeOutsideAmountQOZ(taken, start, selectedText().size());
+    if (outside == OutsideTextQOZ::AsItStands)
         insert(taken);
+    // What typing then refuses goes back to the amount the paste made.
+    if (outside != OutsideTextQOZ::Refused)
+        textBeforeTyping.reset();
 }
 
 void TextFieldUndo::PopupPasteQOZ(const QString& pasted)
@@ -496,18 +549,22 @@ void TextFieldUndo::dropEvent(QDropEvent* e)
     }
     const int at = cursorPositionAt(e->position().toPoint());
     const QString dropped = OneLineEditQOZ::TakenTextQOZ(e->mimeData()->text(), at == text().size());
-    const OutsideTextQOZ taken = dropped.isEmpty() ? OutsideTextQOZ::Refused : TakeOutsideAmountQOZ(dropped, at, 0);
+    const OutsideTextQOZ taken = dropped.isEmpty() || !HoldsWholeQOZ(dropped, at, 0)
+                                     ? OutsideTextQOZ::Refused
+                                     : TakeOutsideAmountQOZ(dropped, at, 0);
     if (taken != OutsideTextQOZ::AsItStands) {
         // A refused drop is not taken, so that a source that moves its text keeps it.
-        if (taken == OutsideTextQOZ::Held)
+        if (taken == OutsideTextQOZ::Held) {
             e->acceptProposedAction();
-        else
+            textBeforeTyping.reset();
+        } else
             e->ignore();
         // The cursor the drag showed at the drop point goes, as after any drop.
         QDragLeaveEvent leave;
         QLineEdit::dragLeaveEvent(&leave);
         return;
     }
+    textBeforeTyping.reset();
     if (dropped == e->mimeData()->text()) {
         QLineEdit::dropEvent(e);
         return;

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QMenu;
 
@@ -57,6 +58,14 @@ public:
     virtual QString LastText() const;
     // Normalises the text in currency or number mode; run at every loss of focus.
     virtual void ValidateFieldQOZ();
+    // The amount an amount field holds: its text read as a paste of it is read
+    // (InputControlsQOZ::AmountFieldValueQOZ), so "7,50" typed under English settings is 7.50;
+    // where that takes no amount ("1,2,3"), the amount the field held when the typing began.
+    double AmountQOZ() const;
+    // Takes an amount field's text when its editing ends (ValidateFieldQOZ in currency mode): its
+    // two-decimal form; a text that holds no amount is refused as its paste is: the field shows
+    // again the amount it held when the typing began, with the system beep.
+    void TakeAmountQOZ();
     // Password mode that keeps the read-only setting.
     virtual void SetPassword1(bool password);
     virtual bool Password1() const;
@@ -163,6 +172,10 @@ private:
     // one, or a negative amount where NonNegativeAmountQOZ).
     enum class OutsideTextQOZ { AsItStands, Held, Refused };
     OutsideTextQOZ TakeOutsideAmountQOZ(const QString& inserted, qsizetype start, qsizetype length);
+    // Whether the field can hold whole the text that text from outside makes, put in over length
+    // characters from start: a text longer than the field's maximum length is refused whole, never
+    // cut to its first characters ("36500" is no 365), and so is one its validator refuses.
+    bool HoldsWholeQOZ(const QString& inserted, qsizetype start, qsizetype length) const;
     // A paste over the selection, of the text given (the clipboard's, the X11 selection's or the
     // context menu's); an empty text changes nothing.
     void PasteQOZ(const QString& pasted);
@@ -178,4 +191,9 @@ private:
     bool pressPending = false;
     // The most characters typing may reach (SetDigitsOnlyQOZ); 0: no limit.
     int typingLimit = 0;
+    // The text as it stood when the typing began, until the field takes its text as an amount
+    // (TakeAmountQOZ, a paste or a drop taken) or gets the focus again.
+    std::optional<QString> textBeforeTyping;
+    // The text an amount field shows again when it refuses what was typed.
+    QString amountBeforeTypingQOZ() const;
 };

@@ -1,6 +1,7 @@
 #include "SidebarListbox.h"
 
 #include "CoreBasicUIWindow.h"
+#include "InputControlsQOZ.h"
 #include "RuntimeException.h"
 #include "SidebarListboxDelegate.h"
 #include "SidebarListboxGraphics.h"
@@ -29,27 +30,6 @@
 #include <optional>
 
 namespace {
-
-QString KeyString(const QKeyEvent* e)
-{
-    switch (e->key()) {
-    case Qt::Key_Left: return QString(QChar(28));
-    case Qt::Key_Right: return QString(QChar(29));
-    case Qt::Key_Up: return QString(QChar(30));
-    case Qt::Key_Down: return QString(QChar(31));
-    case Qt::Key_Return: return QString(QChar(13));
-    case Qt::Key_Enter: return QString(QChar(3));
-    case Qt::Key_Backspace: return QString(QChar(8));
-    case Qt::Key_Delete: return QString(QChar(127));
-    case Qt::Key_Tab: return QString(QChar(9));
-    case Qt::Key_Escape: return QString(QChar(27));
-    case Qt::Key_Home: return QString(QChar(1));
-    case Qt::Key_End: return QString(QChar(4));
-    case Qt::Key_PageUp: return QString(QChar(11));
-    case Qt::Key_PageDown: return QString(QChar(12));
-    default: return e->text();
-    }
-}
 
 // The kinds of value a sort compares, in their order: a strict weak ordering needs every value to
 // fall into exactly one kind, compared with its own kind only.
@@ -1987,18 +1967,20 @@ void SidebarListbox::keyboardSearch(const QString&)
 
 void SidebarListbox::keyPressEvent(QKeyEvent* event)
 {
-    // A Return while a cell is open ends the edit and nothing more: taken as the list's own key it
-    // would start the edit again (the holders edit the selected row on Return), and passed on it
-    // would press the window's default button. One the cell's editor passed on has its end queued
-    // by the delegate, after the key; any other ends the edit here.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && IsEditingQOZ()) {
+    // A key the holders read as Return (13, 3 or 10) while a cell is open ends the edit and nothing
+    // more: taken as the list's own key it would start the edit again (the holders edit the
+    // selected row on Return), and passed on it would press the window's default button. One the
+    // cell's editor passed on has its end queued by the delegate, after the key; any other ends the
+    // edit here.
+    const QString key = InputControlsQOZ::KeyTextQOZ(event);
+    const char16_t code = key.size() == 1 ? key.at(0).unicode() : 0;
+    if ((code == 13 || code == 3 || code == 10) && IsEditingQOZ()) {
         if (mEditorEndingByReturn.data() != mOpenEditor.data())
             CommitOpenEditQOZ();
         event->accept();
         return;
     }
     ModifierScope modifiers(this, event->modifiers());
-    const QString key = KeyString(event);
     if (!key.isEmpty() && Event_KeyDown(key, event->isAutoRepeat())) {
         event->accept();
         return;
@@ -2008,7 +1990,7 @@ void SidebarListbox::keyPressEvent(QKeyEvent* event)
 
 void SidebarListbox::keyReleaseEvent(QKeyEvent* event)
 {
-    Event_KeyUp(KeyString(event));
+    Event_KeyUp(InputControlsQOZ::KeyTextQOZ(event));
     QTreeView::keyReleaseEvent(event);
 }
 
