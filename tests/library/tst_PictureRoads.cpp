@@ -223,6 +223,7 @@ void tst_PictureRoads::initTestCase()
     const QByteArray png = PictureFixtures::encode(picture, "png");
     const QByteArray camera = PictureFixtures::encode(PictureFixtures::banded(2000, 1500), "jpeg");
     QVERIFY(writeFile(served("film.mkv"), QByteArray::fromHex("1a45dfa3a3428681") + "matroska", qint64(1536) << 20));
+    QVERIFY(writeFile(served("film.jpg"), QByteArray::fromHex("1a45dfa3a3428681") + "matroska", qint64(1536) << 20));
     QVERIFY(writeFile(served("photo and more.jpg"), jpeg, qint64(300) << 20));
     QVERIFY(writeFile(served("black.bmp"), bmpHeader(5000, 5000), 54 + qint64(15000) * 5000));
     QVERIFY(writeFile(served("camera.jpg"), camera));
@@ -547,6 +548,7 @@ void tst_PictureRoads::filesAreJudgedByTheirFirstBytesAndKeptWithinBounds_data()
     const QStringList all = QStringList{"reader"} + wells;
     QList<File> files = {
         {"a 1.5 GB film", "film.mkv", false, {}, "", {}, false, all},
+        {"a 1.5 GB film named .jpg", "film.jpg", false, {}, "", {}, false, {"reader", "choose"}},
         {"a 300 MB file beginning with a whole jpeg", "photo and more.jpg", false, {}, "", {}, false, all},
         {"a 5000 x 5000 bmp of 75 MB", "black.bmp", true, {5000, 5000}, "", QColor(0, 0, 0), false, {"reader", "choose", "borrower choose"}},
         {"a jpeg over the allocation limit", "camera.jpg", true, {1024, 768}, "top", white, true,
