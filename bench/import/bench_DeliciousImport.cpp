@@ -1,6 +1,7 @@
 // Importing a Delicious Library 3 store of 100,000 items, with 120 x 160 JPEG covers on a tenth of
-// them and a description on every one, into a library of 100,000 items with duplicate checking on;
-// completion included. Reports the time and how much resident memory the import added.
+// them (or 1000 x 1000 ones on a tenth of the first 20,000) and a description on every one, into a
+// library of 100,000 items with duplicate checking on; completion included. Reports the time and
+// how much resident memory the import added.
 #include "../model/RealisticLibrary.h"
 
 #include "ImportBench.h"
@@ -20,10 +21,12 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <climits>
 #include <ctime>
 #include <malloc.h>
 #include <unistd.h>
@@ -55,14 +58,23 @@ double residentMB()
     return fields.size() > 1 ? fields.at(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / 1e6 : 0;
 }
 
-QByteArray jpegCover(int i)
+// A cover of that size, shaded so that its JPEG is no flat block; one per hue is made and reused.
+QByteArray jpegCover(int i, const QSize& size)
 {
-    QImage image(120, 160, QImage::Format_RGB32);
-    image.fill(QColor::fromHsv((i * 37) % 360, 120, 200));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 85);
+    static QHash<std::pair<int, int>, QByteArray> made;
+    const int hue = (i * 37) % 360;
+    QByteArray& bytes = made[{hue, size.width()}];
+    if (bytes.isEmpty()) {
+        QImage image(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < size.width(); ++x)
+                line[x] = QColor::fromHsv(hue, 60 + (x * 7 + y * 3) % 160, 120 + (x ^ y) % 120).rgb();
+        }
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG", 85);
+    }
     return bytes;
 }
 
@@ -86,11 +98,22 @@ class bench_DeliciousImport : public QObject
     Q_OBJECT
 
 private slots:
+    void importStore_data();
     void importStore();
 };
 
+void bench_DeliciousImport::importStore_data()
+{
+    QTest::addColumn<QSize>("coverSize");
+    QTest::addColumn<int>("largestCoverCount");
+    QTest::newRow("120 x 160 covers") << QSize(120, 160) << INT_MAX;
+    QTest::newRow("2,000 covers of 1000 x 1000") << QSize(1000, 1000) << 2000;
+}
+
 void bench_DeliciousImport::importStore()
 {
+    QFETCH(QSize, coverSize);
+    QFETCH(int, largestCoverCount);
     // STACKHAVEN_BENCH_ITEMS sets a smaller count for profiling runs.
     const int count = qEnvironmentVariableIsSet("STACKHAVEN_BENCH_ITEMS") ? qEnvironmentVariableIntValue("STACKHAVEN_BENCH_ITEMS") : 100000;
     QTemporaryDir dir;
@@ -132,8 +155,8 @@ void bench_DeliciousImport::importStore()
                  QStringLiteral("%1-UUID").arg(i), tiny, tracks.join(QLatin1Char('\n'))}));
             QVERIFY(db.execute(QStringLiteral("INSERT INTO ZABSTRACTSYNOPSIS (ZCONCEPTUALMEDIUM, ZHTMLSTRING) VALUES (?, ?)"),
                                {i + 1, QStringLiteral("<p>") + item.Summary.toString().toHtmlEscaped() + QStringLiteral("</p>")}));
-            if (i % 10 == 0) {
-                const QByteArray cover = jpegCover(i);
+            if (i % 10 == 0 && i / 10 < largestCoverCount) {
+                const QByteArray cover = jpegCover(i, coverSize);
                 coverBytes += cover.size();
                 QVERIFY(db.execute(
                     QStringLiteral("INSERT INTO ZCOVERIMAGEDATAHOLDER (ZABSTRACTMEDIUM, ZCOMPRESSEDIMAGEDATA) VALUES (?, ?)"),
@@ -142,8 +165,9 @@ void bench_DeliciousImport::importStore()
         }
         QVERIFY(db.execute(QStringLiteral("COMMIT TRANSACTION")));
     }
-    qInfo("Store %.1f MB, covers %.1f MB (decoded they would be %.1f MB)", QFileInfo(path).size() / 1e6,
-          coverBytes / 1e6, count / 10 * 120.0 * 160.0 * 4.0 / 1e6);
+    const int covers = qMin(count / 10 + (count % 10 != 0), largestCoverCount);
+    qInfo("Store %.1f MB, %d covers %.1f MB (decoded they would be %.1f MB)", QFileInfo(path).size() / 1e6, covers,
+          coverBytes / 1e6, covers * double(coverSize.width()) * coverSize.height() * 4.0 / 1e6);
 
     ImportBench::Library library;
     QVERIFY(library.document.LoadFile(FolderItem()));

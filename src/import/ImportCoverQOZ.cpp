@@ -9,6 +9,15 @@
 
 #include <QImage>
 
+namespace {
+
+bool fitsAsItIs(const QSize& size)
+{
+    return size.width() <= ImportCoverQOZ::kMaximumSide && size.height() <= ImportCoverQOZ::kMaximumSide;
+}
+
+} // namespace
+
 bool ImportCoverQOZ::AssignFromBytes(TK3Record& item, const QByteArray& bytes)
 {
     if (bytes.isEmpty())
@@ -19,7 +28,10 @@ bool ImportCoverQOZ::AssignFromBytes(TK3Record& item, const QByteArray& bytes)
     const QImage image = ExtensionGraphics::ReadPictureBytesQOZ(bytes);
     if (image.isNull())
         return false;
-    if (image.width() <= kMaximumSide && image.height() <= kMaximumSide)
+    // Fitting is judged on the picture's own size as well: a photo too large to decode whole comes
+    // back already reduced, and its bytes are not the picture kept.
+    const QSize natural = ExtensionGraphics::PictureHeaderSizeQOZ(bytes);
+    if (fitsAsItIs(image.size()) && (!natural.isValid() || fitsAsItIs(natural)))
         item.ProductImage = EncodedPicture::fromEncoded(bytes);
     else
         TK3RecordPictures::AssignNewImage(item, image);

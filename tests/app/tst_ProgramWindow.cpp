@@ -3304,8 +3304,10 @@ void tst_ProgramWindow::middleClickIntoAOneLineFieldTakesNoLineEnd()
 // In the item editor of "The Door's Voyage", which has a picture of its own, the picture well's
 // menu takes in a JPEG cut at half its bytes (Choose Image...), one tagged "turn 90 degrees
 // clockwise to view" (Choose Image...) and one tagged "turn 90 degrees the other way" that another
-// program holds on the clipboard as image/jpeg (Paste Image). After each, Ctrl+S and File > Save:
-// the document keeps the item's own picture for the cut file and stores each tagged one upright.
+// program holds on the clipboard as image/jpeg (Paste Image), and an 8000 x 6000 photo as a camera
+// takes it at full size, more than Qt decodes whole (Choose Image...). After each, Ctrl+S and
+// File > Save: the document keeps the item's own picture for the cut file, stores each tagged one
+// upright and the photo reduced to 1024 x 768.
 void tst_ProgramWindow::pictureWellTakesOnlyAWholePictureUpright()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
@@ -3335,6 +3337,12 @@ void tst_ProgramWindow::pictureWellTakesOnlyAWholePictureUpright()
     const QString turned = writeFixture(QStringLiteral("turned.jpg"), QStringLiteral("jpeg tagged 6"));
     const QString otherWay = writeFixture(QStringLiteral("other-way.jpg"), QStringLiteral("jpeg tagged 8"));
     QVERIFY(!cut.isEmpty() && !turned.isEmpty() && !otherWay.isEmpty());
+    const QString photo = dir.filePath(QStringLiteral("photo.jpg"));
+    {
+        QFile out(photo);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QVERIFY(out.write(PictureFixtures::encode(PictureFixtures::banded(8000, 6000), "jpeg")) > 0);
+    }
 
     const XWindow library = startOnDocument(path, QStringLiteral("Voyage"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
@@ -3448,6 +3456,11 @@ void tst_ProgramWindow::pictureWellTakesOnlyAWholePictureUpright()
              "Paste Image did not take the clipboard's picture");
     stored = savedPicture();
     QCOMPARE(uprightWithRedAt(stored), QStringLiteral("300 x 400, red left"));
+
+    // The camera's photo, chosen: kept at the most an item keeps.
+    QVERIFY2(choose(photo) && changedMark(), "Choose Image... did not take the camera's photo");
+    stored = savedPicture();
+    QCOMPARE(uprightWithRedAt(stored), QStringLiteral("1024 x 768, red top"));
     QVERIFY(program->state() == QProcess::Running);
     stopProgram();
 }

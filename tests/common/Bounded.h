@@ -28,6 +28,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -79,7 +80,15 @@ inline bool RunBounded(const std::function<void()>& steps, Bounds bounds = {})
             const struct rlimit memory {rlim_t(data + bounds.extraMemoryBytes), rlim_t(data + bounds.extraMemoryBytes)};
             ::setrlimit(RLIMIT_DATA, &memory);
         }
-        steps();
+        // A step that runs out of the memory it may take throws; that fails the steps at once
+        // rather than ending the child in the test's crash handler, which a child cannot run.
+        try {
+            steps();
+        } catch (const std::exception& error) {
+            qWarning("RunBounded: the steps threw: %s", error.what());
+            std::fflush(nullptr);
+            ::_exit(1);
+        }
         const bool failed = QTest::currentTestFailed();
         std::fflush(nullptr);
         // No exit handlers: they belong to the test process (its temporary folders above all).

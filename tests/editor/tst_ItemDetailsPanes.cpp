@@ -857,11 +857,14 @@ void tst_ItemDetailsPanes::wellTakesNoPipeOrDevice_data()
         const char* road = dropped ? ", dropped" : ", chosen";
         QTest::newRow(QByteArray("named pipe") + road) << "fifo" << dropped;
         QTest::newRow(QByteArray("link to /dev/zero") + road) << "zero" << dropped;
+        QTest::newRow(QByteArray("1.5 GB file") + road) << "film" << dropped;
+        QTest::newRow(QByteArray("300 MB file beginning with a picture") + road) << "long" << dropped;
     }
 }
 
 // A named pipe dropped on the well or chosen for it held the editor in open() for ever; it and a
-// device are no picture and change nothing.
+// device are no picture and change nothing. Nor is a file larger than any picture file, which is
+// ignored unread (the steps may take 64 MB more memory, no more).
 void tst_ItemDetailsPanes::wellTakesNoPipeOrDevice()
 {
     QFETCH(QString, kind);
@@ -870,8 +873,16 @@ void tst_ItemDetailsPanes::wellTakesNoPipeOrDevice()
     const QString path = files.filePath(QStringLiteral("cover.png"));
     if (kind == QLatin1String("fifo"))
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    else
+    else if (kind == QLatin1String("zero"))
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    else {
+        // Sparse: the length takes no disk.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (kind == QLatin1String("long"))
+            QVERIFY(picture(40, 40).save(&file, "PNG"));
+        QVERIFY(file.resize(kind == QLatin1String("long") ? qint64(300) << 20 : qint64(1536) << 20));
+    }
     wndItemDetails* editor = openKind(TK3Record::KindMovie);
     editor->show();
     auto* well = qobject_cast<ProductImageCanvasQOZ*>(controlOf(editor, QStringLiteral("cvsItemImage")));
@@ -886,7 +897,7 @@ void tst_ItemDetailsPanes::wellTakesNoPipeOrDevice()
         }
         QVERIFY(editor->item_copy->ProductImage.isNull());
         QVERIFY(!editor->Changed());
-    }));
+    }, TestSupport::Bounds{30, qint64(64) << 20, qint64(64) << 20}));
 }
 
 void tst_ItemDetailsPanes::clearArtworkOnlyWithAPicture()

@@ -6,6 +6,7 @@
 // whole is no picture and leaves the item's own one byte for byte; a taken one stands upright;
 // stored bytes are shown as far as they decode and saved back unchanged.
 
+#include "Bounded.h"
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
 #include "Database.h"
@@ -15,6 +16,7 @@
 #include "HTTPSocketQOZ.h"
 #include "ImportCoverBytes.h"
 #include "ImportCoverQOZ.h"
+#include "LibraryBorrowerEditors.h"
 #include "LibraryDocument.h"
 #include "LibraryItemEditors.h"
 #include "PictureFixtures.h"
@@ -24,11 +26,14 @@
 #include "TK3BorrowerAccount.h"
 #include "TK3Record.h"
 #include "TlsTestServer.h"
+#include "UtilityButtonBar.h"
+#include "wndBorrowerDetails.h"
 #include "wndItemDetails.h"
 #include "wndLibrary.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -58,6 +63,74 @@ QImage decoded(const QByteArray& bytes)
     return QImage::fromData(bytes);
 }
 
+// An uncompressed 24-bit TGA of the picture, its rows from the top: a format without a signature,
+// known only by its name.
+QByteArray tga(const QImage& picture)
+{
+    QByteArray out(18, '\0');
+    out[2] = 2; // true colour, uncompressed
+    out[12] = char(picture.width() & 0xFF);
+    out[13] = char(picture.width() >> 8);
+    out[14] = char(picture.height() & 0xFF);
+    out[15] = char(picture.height() >> 8);
+    out[16] = 24;
+    out[17] = 0x20; // the first row is the top one
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            out += char(qBlue(pixel));
+            out += char(qGreen(pixel));
+            out += char(qRed(pixel));
+        }
+    }
+    // The footer that makes it a TGA 2.0 file, the only kind the reader takes.
+    return out + QByteArray(8, '\0') + QByteArray("TRUEVISION-XFILE.", 18);
+}
+
+// Writes the bytes and, when size is larger, makes the file that long without writing the rest (a
+// sparse file: no disk taken).
+bool writeFile(const QString& path, const QByteArray& bytes, qint64 size = 0)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
+           (size <= bytes.size() || file.resize(size));
+}
+
+// A 24-bit BMP header of that size whose pixel rows are all left unwritten: zero, black.
+QByteArray bmpHeader(int width, int height)
+{
+    using PictureFixtures::littleEndian;
+    const quint32 rowBytes = quint32((width * 24 + 31) / 32 * 4);
+    const quint32 data = rowBytes * quint32(height);
+    QByteArray out("BM");
+    out += littleEndian(54 + data, 4) + QByteArray(4, '\0') + littleEndian(54, 4);
+    out += littleEndian(40, 4) + littleEndian(quint32(width), 4) + littleEndian(quint32(height), 4);
+    out += littleEndian(1, 2) + littleEndian(24, 2) + littleEndian(0, 4) + littleEndian(data, 4);
+    out += littleEndian(2835, 4) + littleEndian(2835, 4) + QByteArray(8, '\0');
+    return out;
+}
+
+// Qt's image allocation limit, lowered while the object lives so that a small fixture stands for
+// a camera's full-sized photo.
+class LoweredAllocationLimit
+{
+public:
+    explicit LoweredAllocationLimit(bool lower, int megabytes) : previous(QImageReader::allocationLimit())
+    {
+        if (lower)
+            QImageReader::setAllocationLimit(megabytes);
+    }
+    ~LoweredAllocationLimit() { QImageReader::setAllocationLimit(previous); }
+    LoweredAllocationLimit(const LoweredAllocationLimit&) = delete;
+    LoweredAllocationLimit& operator=(const LoweredAllocationLimit&) = delete;
+
+private:
+    int previous;
+};
+
+// 2000 x 1500 x 4 bytes is 12 MB: over this, as 8000 x 6000 is over Qt's own limit.
+constexpr int kLoweredLimitMB = 8;
+
 } // namespace
 
 class tst_PictureRoads : public QObject
@@ -71,6 +144,8 @@ private slots:
 
     void everyRoadTakesAWholePictureUpright_data();
     void everyRoadTakesAWholePictureUpright();
+    void filesAreJudgedByTheirFirstBytesAndKeptWithinBounds_data();
+    void filesAreJudgedByTheirFirstBytesAndKeptWithinBounds();
 
 private:
     QList<Fixture> fixtures;
@@ -103,6 +178,13 @@ private:
         return copy;
     }
     LibraryContents::ItemPtr item() const { return window->Document().ItemWithID(itemID); }
+    wndBorrowerDetails* openBorrower()
+    {
+        const LibraryDocument& doc = window->Document();
+        window->BorrowerEdit(doc.xBorrowers().at(doc.ReturnBorrowerArrayPosFromUID(borrowerID)));
+        const QList<wndBorrowerDetails*> editors = wndBorrowerDetails::OpenWindows(window.get());
+        return editors.size() == 1 ? editors.first() : nullptr;
+    }
     // A value of the saved document, read with SQL.
     static QByteArray storedBlob(const FolderItem& file, const QString& sql, const QString& id)
     {
@@ -131,6 +213,46 @@ void tst_PictureRoads::initTestCase()
         QCOMPARE(file.write(fixtures.at(i).bytes), fixtures.at(i).bytes.size());
     }
     previousChooser = FileDialogPresenter::install(chooser);
+    LibraryBorrowerEditors::SetHooks();
+
+    // Files judged by their first bytes, and files too large to read: the sparse ones take no disk.
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("served")));
+    const auto served = [this](const char* name) { return dir.filePath(QStringLiteral("served/") + QLatin1String(name)); };
+    const QImage picture = PictureFixtures::banded();
+    const QByteArray jpeg = PictureFixtures::encode(picture, "jpeg");
+    const QByteArray png = PictureFixtures::encode(picture, "png");
+    const QByteArray camera = PictureFixtures::encode(PictureFixtures::banded(2000, 1500), "jpeg");
+    QVERIFY(writeFile(served("film.mkv"), QByteArray::fromHex("1a45dfa3a3428681") + "matroska", qint64(1536) << 20));
+    QVERIFY(writeFile(served("film.jpg"), QByteArray::fromHex("1a45dfa3a3428681") + "matroska", qint64(1536) << 20));
+    QVERIFY(writeFile(served("photo and more.jpg"), jpeg, qint64(300) << 20));
+    QVERIFY(writeFile(served("black.bmp"), bmpHeader(5000, 5000), 54 + qint64(15000) * 5000));
+    QVERIFY(writeFile(served("camera.jpg"), camera));
+    QVERIFY(writeFile(served("grey camera.jpg"),
+                      PictureFixtures::encode(PictureFixtures::banded(2000, 1500).convertToFormat(QImage::Format_Grayscale8),
+                                              "jpeg")));
+    QVERIFY(writeFile(served("camera tagged 6.jpg"), PictureFixtures::withExif(camera, 6)));
+    QVERIFY(writeFile(served("small camera.jpg"), PictureFixtures::encode(PictureFixtures::banded(1200, 900), "jpeg")));
+    QVERIFY(writeFile(served("camera.png"), PictureFixtures::encode(PictureFixtures::banded(2000, 1500), "png")));
+    QVERIFY(writeFile(served("red.jpg"), png));
+    if (QImageWriter::supportedImageFormats().contains("webp"))
+        QVERIFY(writeFile(served("red-webp.jpg"), PictureFixtures::encode(picture, "webp")));
+    QVERIFY(writeFile(served("jpeg.png"), jpeg));
+    QVERIFY(writeFile(served("cut jpeg.png"), jpeg.left(jpeg.size() / 2)));
+    QVERIFY(writeFile(served("picture"), png));
+    QVERIFY(writeFile(served("picture.tga"), tga(picture)));
+    // Whole by its structure, but its first Huffman table claims three codes one bit long, which
+    // the decoder refuses once it starts: a header and a walk alone take it.
+    QByteArray damaged = jpeg;
+    const qsizetype table = damaged.indexOf(QByteArray("\xFF\xC4", 2));
+    QVERIFY(table > 0);
+    const qsizetype counts = table + 5;
+    int longer = 1; // a longer length with three codes or more, which gives them
+    while (longer < 16 && quint8(damaged.at(counts + longer)) < 3)
+        ++longer;
+    QVERIFY(longer < 16);
+    damaged[counts] = char(damaged.at(counts) + 3);
+    damaged[counts + longer] = char(damaged.at(counts + longer) - 3);
+    QVERIFY(writeFile(served("damaged table.jpg"), damaged));
 
     // Downloads are served by name from the fixtures.
     if (QSslSocket::supportsSsl()) {
@@ -142,6 +264,12 @@ void tst_PictureRoads::initTestCase()
             for (int i = 0; i < fixtures.size(); ++i)
                 if (request.path == "/" + QFileInfo(fileOf(i)).fileName().toLatin1())
                     response.body = fixtures.at(i).bytes;
+            // The files of the served folder, under any name.
+            if (response.body.isEmpty() && request.path.startsWith("/served/")) {
+                QFile file(dir.filePath(QStringLiteral("served/") + QString::fromLatin1(request.path.mid(8))));
+                if (file.open(QIODevice::ReadOnly))
+                    response.body = file.readAll();
+            }
             response.status = response.body.isEmpty() ? 404 : 200;
             return response;
         };
@@ -186,6 +314,10 @@ void tst_PictureRoads::cleanup()
 {
     for (wndItemDetails* editor : wndItemDetails::OpenItemEditors())
         delete editor;
+    for (wndBorrowerDetails* editor : wndBorrowerDetails::OpenWindows()) {
+        editor->doNotSave = true;
+        delete editor;
+    }
     window.reset();
     QGuiApplication::clipboard()->clear();
     CoreBasicUI::SetMsgBoxPresenter(previousPresenter);
@@ -386,6 +518,231 @@ void tst_PictureRoads::everyRoadTakesAWholePictureUpright()
         QCOMPARE(back.size(), size);
         if (!red.isEmpty())
             QCOMPARE(PictureFixtures::edgeHolding(back, QColor(255, 0, 0)), red);
+    }
+}
+
+void tst_PictureRoads::filesAreJudgedByTheirFirstBytesAndKeptWithinBounds_data()
+{
+    QTest::addColumn<QString>("file"); // in the served folder
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QSize>("size"); // as the reader gives it, upright
+    QTest::addColumn<QString>("red");
+    QTest::addColumn<QColor>("centre"); // invalid: not looked at
+    QTest::addColumn<bool>("lowLimit");
+    // Read under a bound of 64 MB more memory: a file read whole ends the steps.
+    QTest::addColumn<bool>("bounded");
+
+    const QStringList wells = {"choose", "dropped file", "borrower choose", "borrower dropped file", "borrower add button"};
+    struct File {
+        const char* row;
+        const char* name;
+        bool taken;
+        QSize size;
+        const char* red;
+        QColor centre;
+        bool lowLimit;
+        QStringList roads;
+    };
+    const QColor white(255, 255, 255);
+    const QStringList all = QStringList{"reader"} + wells;
+    QList<File> files = {
+        {"a 1.5 GB film", "film.mkv", false, {}, "", {}, false, all},
+        {"a 1.5 GB film named .jpg", "film.jpg", false, {}, "", {}, false, {"reader", "choose"}},
+        {"a 300 MB file beginning with a whole jpeg", "photo and more.jpg", false, {}, "", {}, false, all},
+        {"a 5000 x 5000 bmp of 75 MB", "black.bmp", true, {5000, 5000}, "", QColor(0, 0, 0), false, {"reader", "choose", "borrower choose"}},
+        {"a jpeg over the allocation limit", "camera.jpg", true, {1024, 768}, "top", white, true,
+         all + QStringList{"import bytes", "import cover", "stored"}},
+        {"a grey jpeg over the allocation limit", "grey camera.jpg", true, {1024, 768}, "", {}, true,
+         {"reader", "choose", "import bytes"}},
+        {"a jpeg over the allocation limit tagged 6", "camera tagged 6.jpg", true, {768, 1024}, "right", white, true,
+         {"reader", "choose", "borrower choose", "import bytes", "import cover", "stored"}},
+        {"a jpeg within the allocation limit", "small camera.jpg", true, {1200, 900}, "top", white, true,
+         {"reader", "choose", "borrower choose", "import bytes"}},
+        {"a png over the allocation limit", "camera.png", false, {}, "", {}, true, {"reader", "choose", "import bytes"}},
+        {"a png named .jpg", "red.jpg", true, {400, 300}, "top", white, false,
+         {"reader", "choose", "dropped file", "download", "borrower choose"}},
+        {"a jpeg named .png", "jpeg.png", true, {400, 300}, "top", white, false, {"reader", "choose"}},
+        {"a cut jpeg named .png", "cut jpeg.png", false, {}, "", {}, false, {"reader", "choose"}},
+        {"a png without extension", "picture", true, {400, 300}, "top", white, false, {"reader", "choose"}},
+        {"a whole jpeg whose table does not decode", "damaged table.jpg", false, {}, "", {}, false,
+         {"reader", "import cover"}},
+        // The cover import keeps such bytes, as their structure is whole, and shows the kind's box.
+        {"a whole jpeg whose table does not decode, kept", "damaged table.jpg", true, {}, "", {}, false, {"import bytes"}},
+        {"a tga", "picture.tga", true, {400, 300}, "top", white, false, {"reader", "choose"}},
+    };
+    if (QImageWriter::supportedImageFormats().contains("webp"))
+        files.append({"a webp named .jpg", "red-webp.jpg", true, {400, 300}, "top", white, false, {"reader", "choose", "download"}});
+    for (const File& f : files) {
+        const bool large = QByteArray(f.row).contains(" GB ") || QByteArray(f.row).contains(" 300 MB ");
+        for (const QString& road : f.roads)
+            QTest::newRow(qPrintable(QString::fromLatin1(f.row) + QStringLiteral(" / ") + road))
+                << QString::fromLatin1(f.name) << road << f.taken << f.size << QString::fromLatin1(f.red) << f.centre
+                << f.lowLimit << large;
+    }
+}
+
+// A file is read no further than its first bytes until a reader here knows them as a picture, the
+// one its name gives first and else the one its content shows, and no further than the largest
+// file read whole; a JPEG too large for Qt to decode whole is decoded at the size an item keeps.
+void tst_PictureRoads::filesAreJudgedByTheirFirstBytesAndKeptWithinBounds()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, road);
+    QFETCH(bool, taken);
+    QFETCH(QSize, size);
+    QFETCH(QString, red);
+    QFETCH(QColor, centre);
+    QFETCH(bool, lowLimit);
+    QFETCH(bool, bounded);
+    const QString path = dir.filePath(QStringLiteral("served/") + file);
+    const LoweredAllocationLimit limit(lowLimit, kLoweredLimitMB);
+    const auto looksRight = [&](const QImage& shown, const QSize& expected) {
+        QCOMPARE(shown.size(), expected);
+        if (!red.isEmpty())
+            QCOMPARE(PictureFixtures::edgeHolding(shown, QColor(255, 0, 0)), red);
+        if (centre.isValid())
+            QCOMPARE(shown.pixelColor(shown.width() / 2, shown.height() / 2), centre);
+    };
+    const QSize kept = ExtensionGraphics::FittedSizeQOZ(size, 1024, 1024);
+    // Runs the steps, in a child process under the memory bound where asked; they must not need
+    // the worker threads, which a child does not have.
+    const auto run = [&](const std::function<void()>& steps) {
+        if (bounded)
+            QVERIFY(TestSupport::RunBounded(steps, TestSupport::Bounds{30, qint64(64) << 20, qint64(64) << 20}));
+        else
+            steps();
+    };
+
+    if (road == QLatin1String("reader")) {
+        run([&] {
+            const QImage shown = ExtensionGraphics::ReadPictureFileQOZ(FolderItem(path));
+            QCOMPARE(!shown.isNull(), taken);
+            if (taken)
+                looksRight(shown, size);
+        });
+    } else if (road.startsWith(QLatin1String("import"))) {
+        QFile source(path);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray bytes = source.readAll();
+        TK3Record cover(TK3Record::KindBook);
+        if (road == QLatin1String("import bytes"))
+            ImportCoverBytes::AssignCoverBytes(cover, bytes);
+        else
+            QCOMPARE(ImportCoverQOZ::AssignFromBytes(cover, bytes), taken);
+        QCOMPARE(!cover.ProductImage.isNull(), taken);
+        if (!taken)
+            return;
+        if (!size.isValid()) {
+            // Kept undecoded, as its own bytes.
+            QVERIFY(cover.ProductImage.hasSourceBytes());
+            QCOMPARE(cover.ProductImage.encoded(), bytes);
+            QVERIFY(cover.ProductImage.image().isNull());
+            return;
+        }
+        looksRight(cover.ProductImage.image(), kept);
+        // Each of these is larger than 1024 x 1024 as its bytes hold it: kept as the reduced
+        // picture, never as its own bytes.
+        QVERIFY(!cover.ProductImage.hasSourceBytes());
+        QVERIFY(cover.ProductImage.encoded().startsWith("\x89PNG"));
+        looksRight(decoded(cover.ProductImage.encoded()), kept);
+    } else if (road == QLatin1String("stored")) {
+        // A document written elsewhere holds the photo as the item's picture and the borrower's.
+        QFile source(path);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray bytes = source.readAll();
+        const FolderItem stored(dir.filePath(QStringLiteral("Stored photo.tk3")));
+        QFile::remove(stored.path());
+        QVERIFY(QFile::copy(pristine.path(), stored.path()));
+        {
+            Database db;
+            QVERIFY(db.open(stored.path()));
+            QVERIFY(db.execute(QStringLiteral("UPDATE ItemFields SET ValuePicture = ? WHERE ParentRecordUID = ? AND "
+                                              "Name = 'ProductImage'"),
+                               {bytes, itemID}));
+            QVERIFY(db.execute(QStringLiteral("UPDATE BorrowerAccounts SET UserIcon = ? WHERE UniqueID = ?"),
+                               {bytes, borrowerID}));
+        }
+        window = std::make_unique<wndLibrary>();
+        window->LoadFile(stored);
+        QVERIFY(item());
+        looksRight(item()->ProductImage.image(), kept);
+        const TK3BorrowerAccount& ann = *window->Document().xBorrowers().first();
+        looksRight(ann.UserIcon(), kept);
+        QVERIFY(window->SaveDocument(stored, false));
+        QCOMPARE(storedItemPicture(stored), bytes);
+    } else if (road.startsWith(QLatin1String("borrower"))) {
+        const FolderItem copy = openCopy(QStringLiteral("Borrower.tk3"));
+        QVERIFY(!copy.isNull());
+        wndBorrowerDetails* editor = openBorrower();
+        QVERIFY(editor);
+        ProductImageCanvasQOZ* well = editor->cvsIcon();
+        well->ChooseFileQOZ = [&] { return path; };
+        run([&] {
+            if (road == QLatin1String("borrower choose")) {
+                well->HandleMenuChoiceQOZ(QStringLiteral("Choose Image..."));
+            } else if (road == QLatin1String("borrower add button")) {
+                auto* bar = editor->findChild<UtilityButtonBar*>(QStringLiteral("btnIconPick"));
+                QVERIFY(bar);
+                emit bar->Action(5, 5);
+            } else {
+                QMimeData data;
+                data.setUrls({QUrl::fromLocalFile(path)});
+                well->DropMimeDataQOZ(&data);
+            }
+            QCOMPARE(editor->Changed(), taken);
+            // The borrower's photo is held at the size it is read.
+            if (taken)
+                looksRight(editor->xBorrowerCopy->UserIcon(), size);
+            else
+                QCOMPARE(editor->xBorrowerCopy->UserIcon().size(), QSize(120, 160));
+        });
+    } else {
+        // The item editor of "The Door's Voyage", on a copy of the document.
+        const FolderItem copy = openCopy(QStringLiteral("Edited.tk3"));
+        QVERIFY(!copy.isNull());
+        wndItemDetails* editor = LibraryItemEditors::EditorOf(*window, item());
+        QVERIFY(editor);
+        auto* well = editor->findChild<ProductImageCanvasQOZ*>(QStringLiteral("cvsItemImage"));
+        QVERIFY(well);
+        if (road == QLatin1String("download")) {
+            if (!server.isListening())
+                QSKIP("No TLS backend available");
+            // The address ends as the file's name, ".jpg".
+            editor->item_copy->ArtworkURL = server.url(QStringLiteral("/served/") + file);
+            editor->LoadArtwork();
+            QTRY_VERIFY_WITH_TIMEOUT(!editor->BusyBarShowingQOZ(), 15000);
+        }
+        run([&] {
+            if (road == QLatin1String("choose")) {
+                chooser->path = path;
+                well->HandleMenuChoiceQOZ(QStringLiteral("Choose Image..."));
+                QCOMPARE(chooser->asked, 1);
+            } else if (road == QLatin1String("dropped file")) {
+                QMimeData data;
+                data.setUrls({QUrl::fromLocalFile(path)});
+                QVERIFY(well->DropMimeDataQOZ(&data));
+            }
+            QCOMPARE(editor->Changed(), taken);
+            QCOMPARE(well->BackdropQOZ().Pic.size(), ExtensionGraphics::FittedSizeQOZ(taken ? kept : QSize(120, 160), 160, 160));
+            const QImage shown = editor->item_copy->ProductImage.image();
+            if (taken)
+                looksRight(shown, kept);
+            else
+                QCOMPARE(shown.size(), QSize(120, 160));
+        });
+        if (bounded)
+            return;
+        // Saved from the editor into the library, then File > Save.
+        QVERIFY(editor->HandleMenuActionQOZ(QStringLiteral("FileSave")));
+        QVERIFY(window->SaveDocument(copy, false));
+        const QByteArray saved = storedItemPicture(copy);
+        if (taken) {
+            QVERIFY(saved.startsWith("\x89PNG"));
+            looksRight(decoded(saved), kept);
+        } else {
+            QCOMPARE(saved, ownBytes);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ExtensionGraphics.h"
 
+#include "FolderItemExtension.h"
 #include "OutsideFile.h"
 #include "RuntimeException.h"
 
@@ -148,7 +149,7 @@ quint32 littleEndian(QByteArrayView data, qsizetype at, int bytes)
 // A BMP holds the pixel rows its header declares from its pixel offset on; a run-length one
 // reaches its end-of-bitmap code. Headers and compressions the decoder does not know are left to
 // it.
-bool bmpIsWhole(QByteArrayView data)
+bool bmpIsWhole(QByteArrayView data, bool& judged)
 {
     const qsizetype n = data.size();
     constexpr qsizetype kFileHeader = 14;
@@ -174,6 +175,7 @@ bool bmpIsWhole(QByteArrayView data)
         bits = littleEndian(data, 28, 2);
         compression = littleEndian(data, 30, 4);
     } else {
+        judged = false;
         return true;
     }
     if (offset > n)
@@ -181,13 +183,17 @@ bool bmpIsWhole(QByteArrayView data)
     const qint64 rows = height < 0 ? -height : height;
     constexpr quint32 kRGB = 0, kRLE8 = 1, kRLE4 = 2, kBitFields = 3, kAlphaBitFields = 6;
     if (compression == kRGB || compression == kBitFields || compression == kAlphaBitFields) {
-        if (width <= 0 || bits <= 0)
+        if (width <= 0 || bits <= 0) {
+            judged = false;
             return true;
+        }
         const qint64 rowBytes = (width * bits + 31) / 32 * 4;
         return rows <= (n - offset) / rowBytes;
     }
-    if (compression != kRLE8 && compression != kRLE4)
+    if (compression != kRLE8 && compression != kRLE4) {
+        judged = false;
         return true;
+    }
     qsizetype p = offset;
     while (n - p >= 2) {
         const quint8 count = byteAt(data, p);
@@ -208,15 +214,18 @@ bool bmpIsWhole(QByteArrayView data)
     return false;
 }
 
-bool isWholePictureData(QByteArrayView data)
+// Whether a picture of that size takes more than Qt's image allocation limit, counted as Qt
+// counts it for a decoded picture: four bytes a pixel.
+bool exceedsAllocationLimit(const QSize& size)
 {
-    if (data.size() >= 2 && byteAt(data, 0) == 0xFF && byteAt(data, 1) == 0xD8)
-        return jpegIsWhole(data);
-    if (data.startsWith("GIF87a") || data.startsWith("GIF89a"))
-        return gifIsWhole(data);
-    if (data.startsWith("BM"))
-        return bmpIsWhole(data);
-    return true;
+    const qint64 limit = QImageReader::allocationLimit();
+    return limit > 0 && qint64(size.width()) * qint64(size.height()) * 4 > (limit << 20);
+}
+
+bool isJpeg(QImageReader& reader)
+{
+    const QByteArray format = reader.format().toLower();
+    return format == "jpeg" || format == "jpg";
 }
 
 // The one decoder of picture bytes: turned as the picture's orientation tag says, within Qt's
@@ -230,20 +239,85 @@ QImage decode(const QByteArray& bytes, const QByteArray& format, const QSize& sc
     QImageReader reader(&buffer, format);
     reader.setAutoTransform(true);
     // Qt scales before it turns, so the size asked is in the stored frame.
-    if (scaled.isValid())
+    if (scaled.isValid()) {
         reader.setScaledSize(scaled);
+    } else if (const QSize size = reader.size(); size.isValid() && exceedsAllocationLimit(size) && isJpeg(reader)) {
+        // A camera's full-sized photo is more than Qt lets a picture take. No picture keeps more
+        // than 1024 x 1024, and the JPEG reader reaches that size while it decodes, never holding
+        // the whole: other readers allocate the whole picture first, so they stay refused.
+        reader.setScaledSize(FittedSizeQOZ(size, 1024, 1024));
+    }
     return reader.read();
 }
 
+// The format of the reader that knows the picture at the device's start, judged on its first
+// bytes: the one the name's extension gives when that reader can read them, else the one the
+// content shows (a PNG saved under a ".jpg" name); empty when no reader here knows them. The
+// device is left at its start.
+QByteArray pictureFormatOf(QIODevice& device, const QByteArray& extension)
+{
+    QByteArray format;
+    if (!extension.isEmpty()) {
+        QImageReader named(&device, extension);
+        if (named.canRead())
+            format = extension;
+    }
+    if (format.isEmpty() && device.seek(0)) {
+        QImageReader content(&device);
+        content.setDecideFormatFromContent(true);
+        if (content.canRead())
+            format = content.format();
+    }
+    if (!device.seek(0))
+        return QByteArray();
+    return format;
+}
+
 } // namespace
+
+bool isWholePictureData(QByteArrayView data, bool* judged)
+{
+    bool walked = true;
+    bool whole = true;
+    if (data.size() >= 2 && byteAt(data, 0) == 0xFF && byteAt(data, 1) == 0xD8)
+        whole = jpegIsWhole(data);
+    else if (data.startsWith("GIF87a") || data.startsWith("GIF89a"))
+        whole = gifIsWhole(data);
+    else if (data.startsWith("BM"))
+        whole = bmpIsWhole(data, walked);
+    else
+        walked = false;
+    if (judged)
+        *judged = walked;
+    return whole;
+}
+
+QSize PictureHeaderSizeQOZ(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (bytes.isEmpty() || !buffer.open(QIODevice::ReadOnly))
+        return QSize();
+    QImageReader reader(&buffer);
+    return reader.canRead() ? reader.size() : QSize();
+}
 
 QImage ReadPictureFileQOZ(const FolderItem& file)
 {
     OutsideFile source(file);
     if (!source.isOpen())
         return QImage();
-    // The name's extension is tried first, then the content decides.
-    return ReadPictureBytesQOZ(source.readAll(), QFileInfo(file.path()).suffix().toLatin1());
+    // Only the first bytes are read until a reader here knows them as a picture: a film or a disk
+    // image chosen by mistake is ignored unread.
+    const QByteArray format = pictureFormatOf(source.device(), QFileInfo(file.path()).suffix().toLatin1());
+    // The pixels of any picture the allocation limit lets through fit in far less than this, so a
+    // larger file is mostly something else; read no further than that should it grow meanwhile.
+    if (format.isEmpty() || source.size() > FolderItemExtension::kLargestTextFile || !source.device().seek(0))
+        return QImage();
+    const QByteArray bytes = source.device().read(FolderItemExtension::kLargestTextFile + 1);
+    if (bytes.size() > FolderItemExtension::kLargestTextFile)
+        return QImage();
+    return ReadPictureBytesQOZ(bytes, format);
 }
 
 QImage ReadPictureBytesQOZ(const QByteArray& bytes, const QByteArray& format)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QColor>
 #include <QImage>
 
@@ -17,7 +18,9 @@ constexpr int DotsPerMeterAt72Dpi = 2835;
 // The picture in a file from outside (one the user chose or dropped, a download), read as
 // ReadPictureBytesQOZ reads bytes with the name's extension tried first; null for anything that is
 // not a regular file holding a whole picture. A named pipe or a device is refused before it is
-// read: it would hold the program for ever.
+// read: it would hold the program for ever. Nothing past the first bytes is read until a reader
+// here knows them as a picture (the reader the extension names when it can read them, else the one
+// the content shows), and a file over FolderItemExtension::kLargestTextFile is ignored unread.
 QImage ReadPictureFileQOZ(const FolderItem& file);
 
 // The picture in encoded bytes taken in from outside (a file, the clipboard, a drop, a download, an
@@ -27,8 +30,21 @@ QImage ReadPictureFileQOZ(const FolderItem& file);
 // structure: a JPEG's segments and scans reach its end-of-image marker, a GIF's first image reaches
 // the empty block that ends its data, a BMP holds the pixel rows its header declares (a run-length
 // one reaches its end-of-bitmap code). Other formats are left to their decoders, which refuse a
-// cut file. format, when given, is tried before the content decides.
+// cut file. format, when given, is tried before the content decides. A JPEG larger than Qt's
+// image allocation limit (a camera's full-sized photo) is decoded straight at its size fitted
+// within 1024 x 1024, the most an item keeps; other formats that large give null. So do the
+// stored bytes below when no size is asked.
 QImage ReadPictureBytesQOZ(const QByteArray& bytes, const QByteArray& format = QByteArray());
+
+// Whether the data's own structure shows a JPEG, GIF or BMP to be whole, as ReadPictureBytesQOZ
+// judges it; true for bytes it cannot judge (other formats, a BMP header or compression the walk
+// does not know), and judged, when given, then says false.
+bool isWholePictureData(QByteArrayView data, bool* judged = nullptr);
+
+// The pixel size the bytes' header declares, in the stored frame (before the turn an orientation
+// tag asks); invalid when no reader here knows the bytes or the format tells its size only by
+// decoding.
+QSize PictureHeaderSizeQOZ(const QByteArray& bytes);
 
 // The picture in bytes already stored (a document's, a borrower's photo), turned as its
 // orientation tag says, decoded as far as it goes: stored bytes are shown as they are, never
