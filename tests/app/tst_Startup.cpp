@@ -1,13 +1,13 @@
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
 #include "CoreWhiteLabel.h"
+#include "FolderContents.h"
 #include "FolderItem.h"
 #include "ScratchPreferences.h"
 #include "Startup.h"
 #include "TimerCheckWebGlobal.h"
 
 #include <QApplication>
-#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -45,27 +45,6 @@ private:
         }
     }
 
-
-    // Every folder and file below root (links as links), with a file's bytes and a folder's mode.
-    static QMap<QString, QByteArray> treeOf(const QString& root)
-    {
-        QMap<QString, QByteArray> tree;
-        QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QFileInfo entry(it.next());
-            const QString name = QDir(root).relativeFilePath(entry.filePath());
-            if (entry.isSymLink())
-                tree.insert(name, "link " + QFile::encodeName(entry.symLinkTarget()));
-            else if (entry.isDir())
-                tree.insert(name, "folder " + QByteArray::number(int(entry.permissions()), 16));
-            else {
-                QFile file(entry.filePath());
-                tree.insert(name, file.open(QIODevice::ReadOnly) ? "file " + file.readAll() : QByteArray("unreadable"));
-            }
-        }
-        return tree;
-    }
 
     // The counts of a test program's "Totals:" line, without its time.
     static QString totalsOf(const QByteArray& output)
@@ -270,7 +249,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(bytes);
         }
-        const QMap<QString, QByteArray> before = treeOf(home);
+        const QMap<QString, QByteArray> before = TestSupport::FolderContents(home);
         const QString homes = QCoreApplication::applicationDirPath() + QStringLiteral("/home");
         const QStringList homesBefore = QDir(homes).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
@@ -286,7 +265,7 @@ private slots:
         byHand.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
         const Run mine = runTestProgram(command, byHand);
         QVERIFY2(mine.exitCode == 0, mine.output.constData());
-        QCOMPARE(treeOf(home), before);
+        QCOMPARE(TestSupport::FolderContents(home), before);
         QCOMPARE(QDir(homes).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), homesBefore);
 
         // The same class as ctest runs it: in a home of ctest's making, with ctest's settings.
