@@ -242,6 +242,8 @@ private slots:
             {QStringLiteral("Documents/letters/a.txt"), "Dear Ann"},
             {QStringLiteral("Music/iTunes/iTunes Library.xml"), "<plist/>"},
             {QStringLiteral(".config/Stackhaven/settings.xml"), "<settings/>"},
+            // Another program's test run left its own files in Qt's test locations.
+            {QStringLiteral(".qttest/share/applications/mine.desktop"), "[Desktop Entry]\n"},
         };
         for (const auto& [name, bytes] : files) {
             QVERIFY(QDir().mkpath(QFileInfo(home + QLatin1Char('/') + name).path()));
