@@ -112,23 +112,20 @@ QByteArray programFolder()
     return slash > 0 ? folder.left(slash) : QByteArray();
 }
 
-// A fresh folder below parent, laid out as ctest's homes are.
-QByteArray makeHomeBelow(const QByteArray& parent)
+// A fresh folder made from the mkdtemp pattern, laid out as ctest's homes are.
+QByteArray makeHome(QByteArray pattern)
 {
-    if (parent.isEmpty() || (::mkdir(parent.constData(), 0755) != 0 && errno != EEXIST))
+    if (::mkdtemp(pattern.data()) == nullptr)
         return {};
-    QByteArray home = parent + "/run-XXXXXX";
-    if (::mkdtemp(home.data()) == nullptr)
-        return {};
-    bool made = ::chmod(home.constData(), 0755) == 0;
+    bool made = ::chmod(pattern.constData(), 0755) == 0;
     for (const char* sub : {"tmp", "config", "data", "cache"})
-        made = made && ::mkdir((home + '/' + sub).constData(), 0755) == 0;
-    made = made && ::mkdir((home + "/runtime").constData(), 0700) == 0;
+        made = made && ::mkdir((pattern + '/' + sub).constData(), 0755) == 0;
+    made = made && ::mkdir((pattern + "/runtime").constData(), 0700) == 0;
     if (!made) {
-        QDir(QFile::decodeName(home)).removeRecursively();
+        QDir(QFile::decodeName(pattern)).removeRecursively();
         return {};
     }
-    return home;
+    return pattern;
 }
 
 // A test program runs in a home of its own, never in the user's: the tests make, read and remove
@@ -141,9 +138,12 @@ void giveRunByHandItsOwnHome()
     if (!qEnvironmentVariableIsEmpty(kTestHomeVariable))
         return;
     const QByteArray folder = programFolder();
-    QByteArray home = makeHomeBelow(folder.isEmpty() ? QByteArray() : folder + "/home");
+    QByteArray home;
+    if (!folder.isEmpty() && (::mkdir((folder + "/home").constData(), 0755) == 0 || errno == EEXIST))
+        home = makeHome(folder + "/home/run-XXXXXX");
+    // A build folder that cannot be written: a folder of its own in the system's temporary folder.
     if (home.isEmpty())
-        home = makeHomeBelow(QByteArray(P_tmpdir) + "/stackhaven-test-homes");
+        home = makeHome(QByteArray(P_tmpdir) + "/stackhaven-test-home-XXXXXX");
     if (home.isEmpty()) {
         std::fprintf(stderr, "The test program could not make a home of its own for its run.\n");
         std::exit(1);
