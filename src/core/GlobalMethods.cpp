@@ -267,14 +267,16 @@ QString DecodeHTMLEntities(const QString& text)
     return decodeEntities(text);
 }
 
+// An empty prefix or suffix matches every text, an empty or null one too (a null string starts
+// with nothing but a null prefix to QString).
 bool LeftMatchQOZ(const QString& text, const QString& prefix)
 {
-    return text.startsWith(prefix, Qt::CaseInsensitive);
+    return prefix.isEmpty() || text.startsWith(prefix, Qt::CaseInsensitive);
 }
 
 bool RightMatchQOZ(const QString& text, const QString& suffix)
 {
-    return text.endsWith(suffix, Qt::CaseInsensitive);
+    return suffix.isEmpty() || text.endsWith(suffix, Qt::CaseInsensitive);
 }
 
 QString LiteralAsStringQOZ(const QString& text)

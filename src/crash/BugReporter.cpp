@@ -4,6 +4,7 @@
 #include "FolderItemExtension.h"
 #include "GlobalExceptionHandlerQOZ.h"
 #include "Logging.h"
+#include "OutsideFile.h"
 #include "WinExceptionQOZ.h"
 #include "ccBugReporter.h"
 #include "wndBugReporter.h"
@@ -173,7 +174,11 @@ bool ReadAndRemoveCrashReportFile(const FolderItem& file, QString& text)
 bool ReadCrashLogFile(const FolderItem& file, QString& text)
 {
     text.clear();
-    return FolderItemExtension::ReadContentsSmartQOZ(file, text, QByteArray(), false, true, true);
+    // Only a regular file standing under the log's own name is a crash log: through a link put
+    // there, another file's text would be offered and sent (and removed once sent); a named pipe
+    // or a device is never read.
+    OutsideFile source(file, OutsideFile::LastLink::Refuse);
+    return FolderItemExtension::ReadContentsSmartQOZ(source, text, QByteArray(), false, true, true);
 }
 
 void DropOfferedCrashLog(const FolderItem& file, const QString& offeredText)

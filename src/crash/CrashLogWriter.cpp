@@ -64,7 +64,11 @@ void WriteReport(const char* description, const char* extra)
 {
     if (!prepared)
         return;
-    const int fd = ::open(logPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // Written only into a file made here and now: whatever stands under the name goes first (a
+    // link, never what it names; an earlier log, which this one replaces), and where no fresh file
+    // can be made (a folder stands there) nothing is written.
+    (void)::unlink(logPath);
+    const int fd = ::open(logPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
     put(fd, "------> VM Stack: Begin <------\n");

@@ -23,6 +23,8 @@
 #include <QResizeEvent>
 #include <QTimer>
 
+#include <cmath>
+
 using LendingWindowParts::KeyOf;
 
 namespace {
@@ -34,6 +36,22 @@ QList<wndConfirmReturnMultipleItems*>& openReturnWindows()
 {
     static QList<wndConfirmReturnMultipleItems*> windows;
     return windows;
+}
+
+// What a fee paid at a return adds to the borrower's credits: it first pays the fee the loan owes,
+// which the return then ends; only what is paid over it is money in hand. A fee that is no number
+// (a rate stored as 1e999) counts as none, as in the borrower's totals. Nothing paid, or a negative
+// amount, is taken as it stands.
+double CreditOfFeePaid(double paid, double owed)
+{
+    if (!(paid > 0))
+        return paid;
+    const double fee = std::isfinite(owed) && owed > 0 ? QString::number(owed, 'f', 2).toDouble() : 0.0;
+    if (paid <= fee)
+        return 0;
+    // In millionths, so that 1.5 paid over a fee of 0.3 is credited as 1.2, not as 1.2000000000000002.
+    const double over = paid - fee;
+    return over < 1e9 ? std::round(over * 1e6) / 1e6 : over;
 }
 
 } // namespace
@@ -259,12 +277,15 @@ void wndConfirmReturnMultipleItems::btnReturn_Action()
             errors.append(QStringLiteral("Borrow Record %1 could not be updated as it could not be found!").arg(uid));
             continue;
         }
+        // The fee owed up to this moment, to the cent as the fee column shows it; the return ends it.
+        const double owed = loan->CalculateOverdueFee();
         doc.ReturnBorrowRecord(loan, TK3BorrowRecord::NowQOZ(), mNotes->toPlainText());
         const auto borrower = borrowers.value(KeyOf(loan->ParentBorrowerUID));
         if (!borrower)
             continue;
         // The reading the fee field holds text from outside for (TextFieldUndo::AmountFromOutsideQOZ).
-        borrower->PaidCredits += Engine::ReadLocaleNumberQOZ(mPaid->text(), QLocale(), nullptr, {.amount = true});
+        borrower->PaidCredits += CreditOfFeePaid(
+            Engine::ReadLocaleNumberQOZ(mPaid->text(), QLocale(), nullptr, {.amount = true}), owed);
     }
     host->LendingSetContentsChanged(true);
     host->LendingMassiveUpdate(true, false, true);

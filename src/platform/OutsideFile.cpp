@@ -10,14 +10,14 @@
 #include <unistd.h>
 #endif
 
-OutsideFile::OutsideFile(const FolderItem& file)
+OutsideFile::OutsideFile(const FolderItem& file, LastLink lastLink)
 {
     if (file.isNull())
         return;
 #ifdef Q_OS_UNIX
     const QByteArray path = QFile::encodeName(file.path());
     // Without O_NONBLOCK, opening a named pipe waits until some other process opens it for writing.
-    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY;
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | (lastLink == LastLink::Refuse ? O_NOFOLLOW : 0);
     int fd = ::open(path.constData(), flags | O_NONBLOCK);
     if (fd < 0 && (errno == EWOULDBLOCK || errno == EAGAIN)) {
         // A lease a file server holds: a regular file is worth waiting for, once.
@@ -32,6 +32,10 @@ OutsideFile::OutsideFile(const FolderItem& file)
         m_refusal = m_error == ENOENT || m_error == ENOTDIR ? Refusal::NotFound : Refusal::Unreadable;
         if (m_error == ENXIO || m_error == EWOULDBLOCK || m_error == EAGAIN)
             m_refusal = Refusal::NotRegular; // a socket, or a device with nothing behind it
+        if (m_error == ELOOP && lastLink == LastLink::Refuse) {
+            m_refusal = Refusal::NotRegular; // a link, not followed
+            m_error = 0;
+        }
         return;
     }
     struct stat st {};
@@ -65,6 +69,10 @@ OutsideFile::OutsideFile(const FolderItem& file)
     m_refusal = Refusal::None;
 #else
     const QFileInfo info(file.path());
+    if (lastLink == LastLink::Refuse && info.isSymLink()) {
+        m_refusal = Refusal::NotRegular;
+        return;
+    }
     if (!info.exists()) {
         m_error = ENOENT;
         return;

@@ -29,10 +29,14 @@ public:
         None,       // open
         NotFound,   // nothing at the path, or the path is null
         Unreadable, // it exists, but the system refused to open it
-        NotRegular, // a folder, a named pipe, a device, a socket
+        NotRegular, // a folder, a named pipe, a device, a socket; a link where links are refused
     };
 
-    explicit OutsideFile(const FolderItem& file);
+    // Whether a symbolic link that is the last part of the path is followed (the folders above it
+    // are followed either way). Refused, a link there is not opened: a refusal of NotRegular.
+    enum class LastLink { Follow, Refuse };
+
+    explicit OutsideFile(const FolderItem& file, LastLink lastLink = LastLink::Follow);
     ~OutsideFile();
     OutsideFile(const OutsideFile&) = delete;
     OutsideFile& operator=(const OutsideFile&) = delete;

@@ -1,6 +1,7 @@
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
 #include "CoreWhiteLabel.h"
+#include "FolderContents.h"
 #include "FolderItem.h"
 #include "ScratchPreferences.h"
 #include "Startup.h"
@@ -8,6 +9,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -40,6 +43,33 @@ private:
             QFile item(install.filePath(QStringLiteral("Resources/") + name));
             QVERIFY(item.open(QIODevice::WriteOnly));
         }
+    }
+
+
+    // The counts of a test program's "Totals:" line, without its time.
+    static QString totalsOf(const QByteArray& output)
+    {
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("^Totals: ([^\\n]*blacklisted)"), QRegularExpression::MultilineOption)
+                .match(QString::fromUtf8(output));
+        return match.captured(1);
+    }
+
+    struct Run {
+        int exitCode = -1;
+        QByteArray output;
+    };
+
+    static Run runTestProgram(const QStringList& command, const QProcessEnvironment& environment)
+    {
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.setWorkingDirectory(QCoreApplication::applicationDirPath());
+        program.start(QCoreApplication::applicationDirPath() + QLatin1Char('/') + command.first(), command.mid(1));
+        if (!program.waitForFinished(int(TestSupport::TimeBound(120000))) || program.exitStatus() != QProcess::NormalExit)
+            return {};
+        return {program.exitCode(), program.readAll()};
     }
 
 private slots:
@@ -171,6 +201,95 @@ private slots:
         QVERIFY(!Startup::StandardInitialize());
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages.first().headline, QStringLiteral("Unable to determine build date for this application."));
+    }
+
+    // A test program run by hand, as a developer runs one class, in the user's own home: it keeps
+    // out of that home and gives the result it gives under ctest.
+    void testProgramRunByHandKeepsTheHome_data()
+    {
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM as the developer gives it; empty: none
+        const QString offscreen = QStringLiteral("offscreen");
+        QTest::newRow("documents folder") << QStringList{QStringLiteral("core_tests"), QStringLiteral("tst_FolderItemExtension")}
+                                          << offscreen;
+        QTest::newRow("iTunes folder") << QStringList{QStringLiteral("import_tests"), QStringLiteral("tst_ccImportiTunes")}
+                                       << offscreen;
+        QTest::newRow("applications folder") << QStringList{QStringLiteral("import_tests"), QStringLiteral("tst_ccImportApplications")}
+                                             << offscreen;
+        QTest::newRow("gallery export") << QStringList{QStringLiteral("library_tests"), QStringLiteral("tst_WebGalleryExport"),
+                                                       QStringLiteral("pagesDeclareTheEncodingTheyAreWrittenIn")}
+                                        << offscreen;
+        QTest::newRow("file dialog settings") << QStringList{QStringLiteral("ui_tests"), QStringLiteral("tst_QtFileDialogPresenter"),
+                                                             QStringLiteral("openFile")}
+                                              << offscreen;
+        QTest::newRow("drawn fonts") << QStringList{QStringLiteral("model_tests"), QStringLiteral("tst_itempictures"),
+                                                    QStringLiteral("drawnAtShownSizeLooksAsScaledDown")}
+                                     << offscreen;
+        QTest::newRow("temporary folder, own main") << QStringList{QStringLiteral("platform_tst_StaleTemporaryFolders")} << offscreen;
+        QTest::newRow("no platform given") << QStringList{QStringLiteral("ui_tests"), QStringLiteral("tst_QtFileDialogPresenter"),
+                                                          QStringLiteral("openFile")}
+                                           << QString();
+    }
+    void testProgramRunByHandKeepsTheHome()
+    {
+        QFETCH(QStringList, command);
+        QFETCH(QString, platform);
+        QTemporaryDir user;
+        QVERIFY(user.isValid());
+        const QString home = user.filePath(QStringLiteral("home"));
+        const QList<QPair<QString, QByteArray>> files = {
+            {QStringLiteral("Documents/mine.tk3"), "SQLite format 3"},
+            {QStringLiteral("Documents/letters/a.txt"), "Dear Ann"},
+            {QStringLiteral("Music/iTunes/iTunes Library.xml"), "<plist/>"},
+            {QStringLiteral(".config/Stackhaven/settings.xml"), "<settings/>"},
+            // Another program's test run left its own files in Qt's test locations.
+            {QStringLiteral(".qttest/share/applications/mine.desktop"), "[Desktop Entry]\n"},
+        };
+        for (const auto& [name, bytes] : files) {
+            QVERIFY(QDir().mkpath(QFileInfo(home + QLatin1Char('/') + name).path()));
+            QFile file(home + QLatin1Char('/') + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        const QMap<QString, QByteArray> before = TestSupport::FolderContents(home);
+        const QString homes = QCoreApplication::applicationDirPath() + QStringLiteral("/home");
+        const QStringList homesBefore = QDir(homes).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+        QProcessEnvironment byHand = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"STACKHAVEN_TEST_HOME", "TMPDIR", "FONTCONFIG_FILE", "QT_QPA_PLATFORM", "QT_LOGGING_RULES",
+                                 "XDG_RUNTIME_DIR"})
+            byHand.remove(QString::fromLatin1(name));
+        if (!platform.isEmpty())
+            byHand.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        byHand.insert(QStringLiteral("HOME"), home);
+        byHand.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        byHand.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        byHand.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+        const Run mine = runTestProgram(command, byHand);
+        QVERIFY2(mine.exitCode == 0, mine.output.constData());
+        QCOMPARE(TestSupport::FolderContents(home), before);
+        QCOMPARE(QDir(homes).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), homesBefore);
+
+        // The same class as ctest runs it: in a home of ctest's making, with ctest's settings.
+        const QString ctestHome = user.filePath(QStringLiteral("ctest"));
+        for (const char* sub : {"tmp", "config", "data", "cache", "runtime"})
+            QVERIFY(QDir().mkpath(ctestHome + QLatin1Char('/') + QLatin1String(sub)));
+        QVERIFY(QFile::setPermissions(ctestHome + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QProcessEnvironment underCtest = QProcessEnvironment::systemEnvironment();
+        underCtest.insert(QStringLiteral("STACKHAVEN_TEST_HOME"), ctestHome);
+        underCtest.insert(QStringLiteral("HOME"), ctestHome);
+        underCtest.insert(QStringLiteral("TMPDIR"), ctestHome + QStringLiteral("/tmp"));
+        underCtest.insert(QStringLiteral("XDG_CONFIG_HOME"), ctestHome + QStringLiteral("/config"));
+        underCtest.insert(QStringLiteral("XDG_DATA_HOME"), ctestHome + QStringLiteral("/data"));
+        underCtest.insert(QStringLiteral("XDG_CACHE_HOME"), ctestHome + QStringLiteral("/cache"));
+        underCtest.insert(QStringLiteral("XDG_RUNTIME_DIR"), ctestHome + QStringLiteral("/runtime"));
+        underCtest.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        underCtest.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("stackhaven.debug=false"));
+        underCtest.insert(QStringLiteral("FONTCONFIG_FILE"), QCoreApplication::applicationDirPath() + QStringLiteral("/fonts.conf"));
+        const Run theirs = runTestProgram(command, underCtest);
+        QVERIFY2(theirs.exitCode == 0, theirs.output.constData());
+        QVERIFY(!totalsOf(mine.output).isEmpty());
+        QCOMPARE(totalsOf(mine.output), totalsOf(theirs.output));
     }
 
     void webChecksTimer_data()

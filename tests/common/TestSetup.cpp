@@ -10,9 +10,12 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #ifdef Q_OS_UNIX
+#include <climits>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -72,6 +75,98 @@ void makeTemporaryFolderPassable()
     std::atexit(removePassableTemporaryFolder);
     qputenv("TMPDIR", pattern);
 }
+
+// The variable naming the home a test program runs in. ctest sets it with the folders of its
+// test's home; a program run by hand sets it for the home it makes, so the programs its tests
+// start (this program again, another test program) keep that home as ctest's keep ctest's.
+constexpr char kTestHomeVariable[] = "STACKHAVEN_TEST_HOME";
+
+QByteArray& homeOfThisRun()
+{
+    static QByteArray folder;
+    return folder;
+}
+
+pid_t& homeMaker()
+{
+    static pid_t pid = 0;
+    return pid;
+}
+
+void removeHomeOfThisRun()
+{
+    if (!homeOfThisRun().isEmpty() && ::getpid() == homeMaker())
+        QDir(QFile::decodeName(homeOfThisRun())).removeRecursively();
+}
+
+// The folder of this program (the test programs' folder in the build, where ctest's homes,
+// TestPaths.ini and fonts.conf are), read before any application object names it.
+QByteArray programFolder()
+{
+    char path[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0)
+        return {};
+    QByteArray folder(path, length);
+    const qsizetype slash = folder.lastIndexOf('/');
+    return slash > 0 ? folder.left(slash) : QByteArray();
+}
+
+// A fresh folder made from the mkdtemp pattern, laid out as ctest's homes are.
+QByteArray makeHome(QByteArray pattern)
+{
+    if (::mkdtemp(pattern.data()) == nullptr)
+        return {};
+    bool made = ::chmod(pattern.constData(), 0755) == 0;
+    for (const char* sub : {"tmp", "config", "data", "cache"})
+        made = made && ::mkdir((pattern + '/' + sub).constData(), 0755) == 0;
+    made = made && ::mkdir((pattern + "/runtime").constData(), 0700) == 0;
+    if (!made) {
+        QDir(QFile::decodeName(pattern)).removeRecursively();
+        return {};
+    }
+    return pattern;
+}
+
+// A test program runs in a home of its own, never in the user's: the tests make, read and remove
+// files in the home's folders (Documents, Music, the settings and data locations) and in the
+// temporary folder. ctest gives each test one; a program run by hand makes one for its run beside
+// ctest's and removes it at its end. It also gets the display, fonts and log rules ctest gives,
+// so that a class has the same result either way.
+void giveRunByHandItsOwnHome()
+{
+    if (!qEnvironmentVariableIsEmpty(kTestHomeVariable))
+        return;
+    const QByteArray folder = programFolder();
+    QByteArray home;
+    if (!folder.isEmpty() && (::mkdir((folder + "/home").constData(), 0755) == 0 || errno == EEXIST))
+        home = makeHome(folder + "/home/run-XXXXXX");
+    // A build folder that cannot be written: a folder of its own in the system's temporary folder.
+    if (home.isEmpty())
+        home = makeHome(QByteArray(P_tmpdir) + "/stackhaven-test-home-XXXXXX");
+    if (home.isEmpty()) {
+        std::fprintf(stderr, "The test program could not make a home of its own for its run.\n");
+        std::exit(1);
+    }
+    homeOfThisRun() = home;
+    homeMaker() = ::getpid();
+    std::atexit(removeHomeOfThisRun);
+    qputenv(kTestHomeVariable, home);
+    qputenv("HOME", home);
+    qputenv("TMPDIR", home + "/tmp");
+    qputenv("XDG_CONFIG_HOME", home + "/config");
+    qputenv("XDG_DATA_HOME", home + "/data");
+    qputenv("XDG_CACHE_HOME", home + "/cache");
+    qputenv("XDG_RUNTIME_DIR", home + "/runtime");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "stackhaven.debug=false");
+    if (!folder.isEmpty())
+        qputenv("FONTCONFIG_FILE", folder + "/fonts.conf");
+}
+
+// Before main, and so before any application object: the platform plugin and the locations are
+// chosen when it is made.
+[[maybe_unused]] const bool runByHandHasItsOwnHome = (giveRunByHandItsOwnHome(), true);
 
 } // namespace
 #endif

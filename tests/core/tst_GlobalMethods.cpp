@@ -173,6 +173,16 @@ private slots:
         QVERIFY(RightMatchQOZ(QStringLiteral("Hello"), QStringLiteral("LO")));
         QVERIFY(RightMatchQOZ(QStringLiteral("Hello"), QString()));
         QVERIFY(!RightMatchQOZ(QStringLiteral("bc"), QStringLiteral("abc")));
+        // An empty text starts and ends every text, an empty or null one too.
+        const QString empty = QStringLiteral("");
+        for (const QString& text : {QString(), empty}) {
+            for (const QString& match : {QString(), empty}) {
+                QVERIFY(LeftMatchQOZ(text, match));
+                QVERIFY(RightMatchQOZ(text, match));
+            }
+            QVERIFY(!LeftMatchQOZ(text, QStringLiteral("a")));
+            QVERIFY(!RightMatchQOZ(text, QStringLiteral("a")));
+        }
         QCOMPARE(LiteralAsStringQOZ(QStringLiteral("x")), QStringLiteral("x"));
     }
 

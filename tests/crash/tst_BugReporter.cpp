@@ -2,6 +2,8 @@
 #include "BugReporter.h"
 #include "CrashGuardApplication.h"
 #include "CrashLogWriter.h"
+#include "CrashLogFixture.h"
+#include "FolderContents.h"
 #include "ThreadQOZ.h"
 #include "WinExceptionQOZ.h"
 
@@ -18,6 +20,8 @@
 #include <cstring>
 #include <stdexcept>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -83,6 +87,12 @@ int crashChild(int argc, char** argv)
     } else if (kind == "thread overflow") {
         std::thread thread = AlternateSignalStack::StartThread([] { recurse(0); });
         thread.join();
+    } else if (kind == "bus") {
+        std::raise(SIGBUS);
+    } else if (kind == "ill") {
+        std::raise(SIGILL);
+    } else if (kind == "fpe") {
+        std::raise(SIGFPE);
     } else if (kind == "throw") {
         throw std::logic_error("escaped from native code");
     } else if (kind == "none") {
@@ -208,6 +218,9 @@ private slots:
         QTest::newRow("stack overflow") << "overflow" << "Exception Type: SIGSEGV @ ";
         QTest::newRow("stack overflow on a worker") << "worker overflow" << "Exception Type: SIGSEGV @ ";
         QTest::newRow("stack overflow on a plain thread") << "thread overflow" << "Exception Type: SIGSEGV @ ";
+        QTest::newRow("bus error") << "bus" << "Exception Type: SIGBUS @ ";
+        QTest::newRow("illegal instruction") << "ill" << "Exception Type: SIGILL @ ";
+        QTest::newRow("arithmetic fault") << "fpe" << "Exception Type: SIGFPE @ ";
         QTest::newRow("escaped exception") << "throw"
                                            << "Exception Type: C++ exception\n";
     }
@@ -227,6 +240,67 @@ private slots:
         if (kind == QLatin1String("throw"))
             QVERIFY(report.endsWith(QStringLiteral("------> Extra Details <------\nException: std::logic_error\n"
                                                    "Message: escaped from native code")));
+    }
+
+    // A crash writes its log only into a fresh file of its own under the log's name, owner-only:
+    // an earlier log is replaced, a link there goes (what it names stays as it was, a dangling one
+    // names nothing afterwards), and so does a named pipe; where a folder stands, nothing is
+    // written. The next start offers the log written.
+    void crashWritesAFreshLogOfItsOwn_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("standing");
+        QTest::addColumn<bool>("throughLink");
+        QTest::addColumn<QString>("expected");
+        const QList<QPair<const char*, const char*>> kinds = {
+            {"segv", "Exception Type: SIGSEGV @ 0x0000000000000010\n"},
+            {"abort", "Exception Type: SIGABRT @ "},
+            {"throw", "Exception Type: C++ exception\n"},
+        };
+        for (const auto& [kind, expected] : kinds)
+            for (const QString& standing : CrashLogFixture::kStanding)
+                if (standing != QLatin1String("empty file"))
+                    QTest::addRow("%s, %s", kind, qPrintable(standing)) << kind << standing << false << expected;
+        QTest::newRow("segv, link to a file, linked data folder")
+            << "segv" << "link to a file" << true << "Exception Type: SIGSEGV @ 0x0000000000000010\n";
+    }
+
+    void crashWritesAFreshLogOfItsOwn()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, standing);
+        QFETCH(bool, throughLink);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const CrashLogFixture::Layout layout = CrashLogFixture::Make(dir.path(), standing, throughLink);
+        QVERIFY(!layout.folder.isEmpty());
+        QMap<QString, QByteArray> contents = TestSupport::FolderContents(dir.path());
+        const ChildResult result = runChild(kind, layout.folder);
+        QCOMPARE(result.status, QProcess::NormalExit);
+        QCOMPARE(result.code, 1);
+        const QString inTheFolder = QStringLiteral("data/Crash Logs/Stackhaven crash.log");
+        if (standing == QLatin1String("folder")) {
+            QCOMPARE(TestSupport::FolderContents(dir.path()), contents);
+            return;
+        }
+        struct stat st {};
+        QCOMPARE(::lstat(QFile::encodeName(layout.log).constData(), &st), 0);
+        QVERIFY(S_ISREG(st.st_mode));
+        QCOMPARE(int(st.st_mode & 07777), 0600);
+        const QString report = readText(layout.log);
+        QVERIFY2(report.startsWith(QStringLiteral("------> VM Stack: Begin <------\n")), qPrintable(report));
+        QVERIFY2(report.contains(expected), qPrintable(report));
+        if (kind == QLatin1String("throw"))
+            QVERIFY(report.endsWith(QStringLiteral("Exception: std::logic_error\nMessage: escaped from native code")));
+        // Only the log changed: the user's file and whatever a link named stand as they were.
+        contents.insert(inTheFolder, "file " + report.toUtf8());
+        QCOMPARE(TestSupport::FolderContents(dir.path()), contents);
+
+        BugReporter::SetCrashLogFolder(layout.folder);
+        BugReporter::CrashLogCheck();
+        BugReporter::SetCrashLogFolder(QString());
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().first, report);
     }
 
     void cleanRunLeavesNoReport()

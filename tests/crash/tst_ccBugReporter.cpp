@@ -1,5 +1,7 @@
 #include "BugReporter.h"
 #include "CoreBasicUI.h"
+#include "CrashLogFixture.h"
+#include "FolderContents.h"
 #include "CorePreferences.h"
 #include "FileDialogPresenter.h"
 #include "HTTPSocketQOZ.h"
@@ -25,6 +27,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QSslKey>
 #include <QSslSocket>
@@ -753,6 +756,62 @@ private slots:
         QCOMPARE(offered.size(), kept ? 1 : 0);
         if (action == QLatin1String("newer"))
             QVERIFY(offered.first().contains(QStringLiteral("SIGBUS")));
+    }
+
+    // Only a regular file under the log's name is a crash log: it is offered at the start, sent,
+    // and gone once the server took it. Anything else standing there (a link to a file of the
+    // user's, a dangling link, a link to a folder, a named pipe, a folder) is not read, offered
+    // or sent, and nothing is removed through it; an empty log goes without an offer. The folder
+    // may lie under a linked folder.
+    void onlyARegularLogIsOfferedAndSent_data()
+    {
+        QTest::addColumn<QString>("standing");
+        QTest::addColumn<bool>("throughLink");
+        for (const QString& standing : CrashLogFixture::kStanding)
+            if (standing != QLatin1String("nothing"))
+                QTest::addRow("%s", qPrintable(standing)) << standing << false;
+        QTest::newRow("real log, linked data folder") << QStringLiteral("real log") << true;
+        QTest::newRow("link to a file, linked data folder") << QStringLiteral("link to a file") << true;
+    }
+
+    void onlyARegularLogIsOfferedAndSent()
+    {
+        QFETCH(QString, standing);
+        QFETCH(bool, throughLink);
+        QTemporaryDir dir;
+        const CrashLogFixture::Layout layout = CrashLogFixture::Make(dir.path(), standing, throughLink);
+        QVERIFY(!layout.folder.isEmpty());
+        QMap<QString, QByteArray> expected = TestSupport::FolderContents(dir.path());
+        BugReporter::SetCrashLogFolder(layout.folder);
+        const auto cleanUp = qScopeGuard([] { BugReporter::SetCrashLogFolder(QString()); });
+        const auto before = QApplication::topLevelWidgets();
+        BugReporter::CrashLogCheck();
+        QPointer<wndBugReporterFloating> offer;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!before.contains(w))
+                if (auto* floating = qobject_cast<wndBugReporterFloating*>(w))
+                    offer = floating;
+        const bool regular = standing == QLatin1String("real log");
+        QCOMPARE(bool(offer), regular);
+        if (offer) {
+            ccBugReporter* pane = offer->myBugReporter();
+            QCOMPARE(pane->TheCrashLog, QString::fromUtf8(CrashLogFixture::kLog));
+            submit(pane);
+            QVERIFY(waitForOutcome(pane));
+            QCOMPARE(pane->panMain->currentIndex(), 2);
+            offer->close();
+            QTRY_VERIFY(!offer);
+        }
+        if (regular) {
+            QCOMPARE(server.requests.size(), 1);
+            QCOMPARE(field(formFields(server.requests.first().body), "crashlog"), QString::fromUtf8(CrashLogFixture::kLog));
+        } else {
+            QVERIFY(server.requests.isEmpty());
+        }
+        // The log taken by the server goes, and so does an empty one; everything else stands as it was.
+        if (regular || standing == QLatin1String("empty file"))
+            expected.remove(QStringLiteral("data/Crash Logs/Stackhaven crash.log"));
+        QCOMPARE(TestSupport::FolderContents(dir.path()), expected);
     }
 
     void workerWithoutProfile()

@@ -134,9 +134,10 @@ void tst_wndConfirmReturnMultipleItems::returnTicked_data()
     QTest::addColumn<double>("annCredits");
     QTest::addColumn<double>("bobCredits");
 
-    // Ann returns L1 and L2, Bob L3: the fee is credited once per returned loan.
-    QTest::newRow("fee 2.50") << "C" << QStringList() << "2.50" << 6.0 << 2.5;
-    QTest::newRow("fee 2.50, German") << "de_DE" << QStringList() << "2.50" << 6.0 << 2.5;
+    // Ann returns L1 and L2, Bob L3: the fee is paid once per returned loan. L2 owes 3.00 at the
+    // return, which the 2.50 paid on it goes to: only L1's fee is credited.
+    QTest::newRow("fee 2.50") << "C" << QStringList() << "2.50" << 3.5 << 2.5;
+    QTest::newRow("fee 2.50, German") << "de_DE" << QStringList() << "2.50" << 3.5 << 2.5;
     QTest::newRow("fee 1.25, one unticked") << "C" << QStringList{QStringLiteral("L2")} << "1.25" << 2.25 << 1.25;
     QTest::newRow("fee 1.25, one unticked, German")
         << "de_DE" << QStringList{QStringLiteral("L2")} << "1.25" << 2.25 << 1.25;

@@ -5,6 +5,7 @@
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
 #include "DefaultLocale.h"
+#include "LendingWindowParts.h"
 #include "LibraryBorrowerEditors.h"
 #include "LibraryDocument.h"
 #include "ScratchPreferences.h"
@@ -13,6 +14,8 @@
 #include "TK3BorrowerAccount.h"
 #include "TK3Record.h"
 #include "TextFieldUndo.h"
+#include "ViewCollections.h"
+#include "ViewLibrary.h"
 #include "ccBorrowRecordList.h"
 #include "wndBorrowerDetails.h"
 #include "wndConfirmReturnMultipleItems.h"
@@ -39,6 +42,8 @@ private slots:
     void undoAfterAReturn();
     void undoAroundTheEditorsSave_data();
     void undoAroundTheEditorsSave();
+    void aFeePaidPaysTheFeeOwedFirst_data();
+    void aFeePaidPaysTheFeeOwedFirst();
 
 private:
     std::unique_ptr<TestSupport::ScratchPreferences> prefs;
@@ -464,6 +469,142 @@ void tst_BorrowerEditorSave::undoAroundTheEditorsSave()
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(reread.xBorrowers().at(reread.ReturnBorrowerArrayPosFromUID(ann->UniqueID))->PaidCredits, stored);
+}
+
+void tst_BorrowerEditorSave::aFeePaidPaysTheFeeOwedFirst_data()
+{
+    // Cleo (credits 0.00) returns her loans with the fee paid, from her editor's History page or
+    // with Borrow > Mark as Returned... on the items selected in the library. "overdue" is 4 days
+    // overdue at 0.25 a day, owing 1.00; "not overdue" is due in two days at 0.25; "three" are the
+    // overdue loan, the one not overdue and one without a due date, all ticked. The fee is paid on
+    // each loan. "fees" and "due" are the editor's Total Fees and Total Due after the return.
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("loans");
+    QTest::addColumn<QString>("paid");
+    QTest::addColumn<double>("credits");
+    QTest::addColumn<QString>("due");
+    struct Row {
+        const char* name;
+        const char* loans;
+        const char* paid;
+        double credits;
+        const char* due;
+    };
+    const QList<Row> rows = {
+        {"nothing paid", "overdue", "0.00", 0.0, "$0.00"},
+        {"less than owed", "overdue", "0.50", 0.0, "$0.00"},
+        {"what is owed", "overdue", "1.00", 0.0, "$0.00"},
+        {"more than owed", "overdue", "1.50", 0.5, "$0.50"},
+        {"negative", "overdue", "-1.00", -1.0, "$-1.00"},
+        {"empty", "overdue", "", 0.0, "$0.00"},
+        {"letters", "overdue", "abc", 0.0, "$0.00"},
+        {"not overdue", "not overdue", "2.50", 2.5, "$2.50"},
+        {"three, one overdue", "three", "1.50", 3.5, "$3.50"},
+        {"three, less than owed", "three", "0.50", 1.0, "$1.00"},
+    };
+    for (const char* road : {"History page", "Mark as Returned"}) {
+        for (const Row& row : rows)
+            QTest::addRow("%s, %s", row.name, road) << road << row.loans << row.paid << row.credits << row.due;
+    }
+}
+
+void tst_BorrowerEditorSave::aFeePaidPaysTheFeeOwedFirst()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, loans);
+    QFETCH(QString, paid);
+    QFETCH(double, credits);
+    QFETCH(QString, due);
+    const TestSupport::DefaultLocale scope{QLocale(QStringLiteral("en_US"))};
+    auto cleo = std::make_shared<TK3BorrowerAccount>();
+    cleo->UniqueID = doc().GenerateNewUIDBorrowerAccount();
+    cleo->FirstName = QStringLiteral("Cleo");
+    doc().AddBorrower(cleo);
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList items;
+    const auto lend = [&](const QString& title, const QDateTime& dueDate) {
+        auto book = std::make_shared<TK3Record>(TK3Record::KindBook);
+        book->UniqueID = doc().GenerateNewUIDItem();
+        book->Title = title;
+        doc().AddItem(book);
+        items.append(book->UniqueID);
+        auto loan = std::make_shared<TK3BorrowRecord>();
+        loan->UniqueID = doc().GenerateNewUIDBorrowRecord();
+        loan->ParentItemUID = book->UniqueID;
+        loan->ParentBorrowerUID = cleo->UniqueID;
+        loan->DateBorrowed = now.addDays(-20);
+        loan->DateDue = dueDate;
+        loan->LateFeePerDay = 0.25;
+        doc().AddBorrowRecord(loan);
+    };
+    if (loans != QLatin1String("not overdue"))
+        lend(QStringLiteral("Overdue"), now.addDays(-4));
+    if (loans != QLatin1String("overdue"))
+        lend(QStringLiteral("Due Soon"), now.addDays(2));
+    if (loans == QLatin1String("three"))
+        lend(QStringLiteral("Undated"), QDateTime());
+    const FolderItem fees(dir->filePath(QStringLiteral("Fees.tk3")));
+    QVERIFY(window->SaveDocument(fees, false));
+
+    const auto openEditor = [&]() -> wndBorrowerDetails* {
+        window->BorrowerEdit(cleo);
+        const QList<wndBorrowerDetails*> editors = wndBorrowerDetails::OpenWindows(window.get());
+        return editors.size() == 1 ? editors.first() : nullptr;
+    };
+    const auto enterFeeAndReturn = [&] {
+        const QList<wndConfirmReturnMultipleItems*> returns = wndConfirmReturnMultipleItems::OpenWindows(window.get());
+        QCOMPARE(returns.size(), 1);
+        QCOMPARE(returns.first()->lstBorrowRecords()->ListCount(), qint64(items.size()));
+        returns.first()->txtFieldPaid()->setText(paid);
+        returns.first()->btnReturn()->click();
+    };
+    wndBorrowerDetails* editor = nullptr;
+    if (road == QLatin1String("History page")) {
+        editor = openEditor();
+        QVERIFY(editor);
+        if (loans == QLatin1String("overdue")) {
+            QCOMPARE(editor->lblTotalFees()->text(), QStringLiteral("$1.00"));
+            QCOMPARE(editor->lblTotalDue()->text(), QStringLiteral("$-1.00"));
+        }
+        editor->ChangeTitle(1, false, false);
+        SidebarListbox* history = editor->thisBorrowerBorrowedList()->lstBorrowRecords();
+        QCOMPARE(history->ListCount(), qint64(items.size()));
+        history->setFocus();
+        for (qint64 row = 0; row < history->ListCount(); ++row)
+            history->SetSelected(row, true);
+        editor->thisBorrowerBorrowedList()->btnBorrowRecordReturn_Action();
+        enterFeeAndReturn();
+    } else {
+        window->xConfigWindow.LibraryViewMode = 0; // the list
+        window->wCollections->Setup();
+        window->wCollections->SelectCollectionWithUID(QStringLiteral("MASTERLIBRARY"));
+        SidebarListbox* list = window->wLibrary->lstRecords();
+        list->SetMultipleSelection(true);
+        list->SetSelectedRowIndex(-1);
+        for (qint64 row = 0; row < list->ListCount(); ++row) {
+            const LibraryRecordRef ref = window->wLibrary->RowRecord(row);
+            if (ref.item && items.contains(ref.item->UniqueID))
+                list->SetSelected(row, true);
+        }
+        QCOMPARE(window->GetCurrentItemRefs(true).size(), items.size());
+        QVERIFY(window->HandleMenuActionQOZ(QStringLiteral("BorrowMarkAsBorrowed")));
+        enterFeeAndReturn();
+        editor = openEditor();
+        QVERIFY(editor);
+    }
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(doc().OpenLoansOfBorrower(cleo->UniqueID).isEmpty());
+    QCOMPARE(cleo->PaidCredits, credits);
+    QCOMPARE(editor->txtTotalCredits()->text(), LendingWindowParts::AmountText(credits));
+    QCOMPARE(editor->lblTotalFees()->text(), QStringLiteral("$0.00"));
+    QCOMPARE(editor->lblTotalDue()->text(), due);
+
+    QVERIFY(window->SaveDocument(fees, false));
+    LibraryDocument reread;
+    QVERIFY(reread.LoadFile(fees));
+    QVERIFY(reread.OpenLoansOfBorrower(cleo->UniqueID).isEmpty());
+    QCOMPARE(reread.xBorrowers().at(reread.ReturnBorrowerArrayPosFromUID(cleo->UniqueID))->PaidCredits, credits);
 }
 
 QTEST_MAIN(tst_BorrowerEditorSave)

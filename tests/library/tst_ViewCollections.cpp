@@ -559,6 +559,95 @@ private slots:
         QCOMPARE(lib.rowOf(QStringLiteral("BOOKS")), -1);
     }
 
+    // A smart rule on a field some items lack, counted and listed on a document read back from its
+    // file, with the rule stored in it: five books, three holding "Alpha", "Samba" and "Rock" (a
+    // date and a number of pages for the other fields), two holding nothing there. A rule on an
+    // empty text starts and ends every text, the empty one too.
+    void rulesOnAFieldSomeItemsLack_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<qint64>("method");
+        QTest::addColumn<QString>("match");
+        QTest::addColumn<qint64>("count");
+        using C = TK3CollectionCondition;
+        for (const char* key : {"Genre", "Location", "Series"}) {
+            QTest::addRow("%s starts with nothing", key) << key << qint64(C::StartsWith) << "" << qint64(5);
+            QTest::addRow("%s ends with nothing", key) << key << qint64(C::EndsWith) << "" << qint64(5);
+            QTest::addRow("%s contains nothing", key) << key << qint64(C::Contains) << "" << qint64(5);
+            QTest::addRow("%s is nothing", key) << key << qint64(C::Is) << "" << qint64(2);
+            QTest::addRow("%s starts with a", key) << key << qint64(C::StartsWith) << "a" << qint64(1);
+            QTest::addRow("%s ends with A", key) << key << qint64(C::EndsWith) << "A" << qint64(2);
+            QTest::addRow("%s contains a", key) << key << qint64(C::Contains) << "a" << qint64(2);
+            QTest::addRow("%s is a", key) << key << qint64(C::Is) << "a" << qint64(0);
+            QTest::addRow("%s does not contain nothing", key) << key << qint64(C::DoesNotContain) << "" << qint64(0);
+            QTest::addRow("%s is not nothing", key) << key << qint64(C::IsNot) << "" << qint64(3);
+        }
+        // A date's text rules on a match judge it as written "2011-03-04 12:00:00"; a number of
+        // pages the book lacks shows as "0".
+        for (const char* key : {"PurchasedDate", "z_BookPages"}) {
+            const bool date = QByteArray(key) == "PurchasedDate";
+            QTest::addRow("%s starts with nothing", key) << key << qint64(C::StartsWith) << "" << qint64(5);
+            QTest::addRow("%s ends with nothing", key) << key << qint64(C::EndsWith) << "" << qint64(5);
+            QTest::addRow("%s contains nothing", key) << key << qint64(C::Contains) << "" << qint64(5);
+            QTest::addRow("%s is nothing", key) << key << qint64(C::Is) << "" << qint64(date ? 2 : 0);
+            QTest::addRow("%s starts with one", key) << key << qint64(C::StartsWith) << (date ? "2011" : "1") << qint64(1);
+            QTest::addRow("%s ends with one", key) << key << qint64(C::EndsWith) << (date ? "04 12:00:00" : "5") << qint64(1);
+        }
+    }
+    void rulesOnAFieldSomeItemsLack()
+    {
+        QFETCH(QString, key);
+        QFETCH(qint64, method);
+        QFETCH(QString, match);
+        QFETCH(qint64, count);
+        QTemporaryDir dir;
+        const FolderItem file(dir.filePath(QStringLiteral("Rules.tk3")));
+        QString ruleUID;
+        {
+            Library lib = makeLibrary();
+            lib.book->WasInTrash = true; // out of the count: the five below are the rule's items
+            lib.movie->WasInTrash = true;
+            const QStringList texts = {QStringLiteral("Alpha"), QStringLiteral("Samba"), QStringLiteral("Rock")};
+            const QList<QDate> days = {QDate(2011, 3, 4), QDate(2021, 7, 8), QDate(2019, 11, 25)};
+            const QList<qint64> pages = {120, 200, 35};
+            for (int i = 0; i < 5; ++i) {
+                const ItemPtr item = addItem(lib.doc(), TK3Record::KindBook, QStringLiteral("Book %1").arg(i));
+                if (i >= 3)
+                    continue;
+                item->Genre = texts.at(i);
+                item->Location = texts.at(i);
+                item->Series = texts.at(i);
+                item->PurchasedDate = QDateTime(days.at(i), QTime(12, 0));
+                item->EditBook().z_BookPages = pages.at(i);
+            }
+            const CollectionPtr rule = addCollection(lib.doc(), QStringLiteral("Rule"), true);
+            rule->Conditions = {TK3CollectionCondition(key, method, match)};
+            ruleUID = rule->UniqueID;
+            QVERIFY(lib.window->SaveDocument(file, false));
+        }
+        auto window = std::make_unique<wndLibrary>();
+        window->LoadFile(file);
+        window->xConfigWindow.LibraryViewMode = 0;
+        window->wCollections->Setup();
+        const qint64 position = window->Document().ReturnCollectionArrayPosFromUID(ruleUID);
+        QVERIFY(position >= 0);
+        const CollectionPtr rule = window->Document().xCollections().at(position);
+        QCOMPARE(rule->Conditions.size(), 1);
+        QCOMPARE(rule->Conditions.first().DataProvider, key);
+        QCOMPARE(rule->Conditions.first().Method, method);
+        QCOMPARE(rule->Conditions.first().MatchValue, match);
+        window->wCollections->UpdateCounts();
+        SidebarListbox* list = window->wCollections->lstCollections();
+        qint64 row = -1;
+        for (qint64 r = 0; r < list->ListCount() && row < 0; ++r)
+            if (const CollectionPtr c = window->wCollections->RowCollection(r); c && c->UniqueID == ruleUID)
+                row = r;
+        QVERIFY(row >= 0);
+        QCOMPARE(list->RowCountBoxValue(row).toLongLong(), count);
+        list->SetSelectedRowIndex(row);
+        QCOMPARE(qint64(window->wLibrary->CurrentRecordRefs(false).size()), count);
+    }
+
     // The recent-items badge decides most dates by their day; it must agree with the exact rule
     // on every side of the 30-day boundary, in local time and in UTC.
     void recentlyAddedAgreesWithTheExactRule()

@@ -40,19 +40,28 @@ void tst_OutsideFile::refusals_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("refusal");
-    QTest::newRow("file") << "file" << int(OutsideFile::Refusal::None);
-    QTest::newRow("link to a file") << "link" << int(OutsideFile::Refusal::None);
-    QTest::newRow("missing") << "missing" << int(OutsideFile::Refusal::NotFound);
-    QTest::newRow("folder") << "folder" << int(OutsideFile::Refusal::NotRegular);
-    QTest::newRow("named pipe") << "fifo" << int(OutsideFile::Refusal::NotRegular);
-    QTest::newRow("link to /dev/zero") << "zero" << int(OutsideFile::Refusal::NotRegular);
-    QTest::newRow("no permission") << "closed" << int(OutsideFile::Refusal::Unreadable);
+    QTest::addColumn<bool>("refuseLastLink");
+    QTest::newRow("file") << "file" << int(OutsideFile::Refusal::None) << false;
+    QTest::newRow("link to a file") << "link" << int(OutsideFile::Refusal::None) << false;
+    QTest::newRow("missing") << "missing" << int(OutsideFile::Refusal::NotFound) << false;
+    QTest::newRow("folder") << "folder" << int(OutsideFile::Refusal::NotRegular) << false;
+    QTest::newRow("named pipe") << "fifo" << int(OutsideFile::Refusal::NotRegular) << false;
+    QTest::newRow("link to /dev/zero") << "zero" << int(OutsideFile::Refusal::NotRegular) << false;
+    QTest::newRow("no permission") << "closed" << int(OutsideFile::Refusal::Unreadable) << false;
+    // With the last link refused: a link there is not opened, the folders above are followed.
+    QTest::newRow("file, last link refused") << "file" << int(OutsideFile::Refusal::None) << true;
+    QTest::newRow("link to a file, last link refused") << "link" << int(OutsideFile::Refusal::NotRegular) << true;
+    QTest::newRow("link to /dev/zero, last link refused") << "zero" << int(OutsideFile::Refusal::NotRegular) << true;
+    QTest::newRow("missing, last link refused") << "missing" << int(OutsideFile::Refusal::NotFound) << true;
+    QTest::newRow("named pipe, last link refused") << "fifo" << int(OutsideFile::Refusal::NotRegular) << true;
+    QTest::newRow("file in a linked folder, last link refused") << "linked folder" << int(OutsideFile::Refusal::None) << true;
 }
 
 void tst_OutsideFile::refusals()
 {
     QFETCH(QString, kind);
     QFETCH(int, refusal);
+    QFETCH(bool, refuseLastLink);
     QTemporaryDir dir;
     const QString real = dir.filePath(QStringLiteral("real.txt"));
     {
@@ -71,12 +80,16 @@ void tst_OutsideFile::refusals()
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     else if (kind == QLatin1String("zero"))
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    else if (kind == QLatin1String("linked folder")) {
+        QVERIFY(QFile::link(dir.path(), path));
+        path += QStringLiteral("/real.txt");
+    }
     if (kind == QLatin1String("closed")) {
         QVERIFY(QFile::setPermissions(real, QFileDevice::WriteOwner));
         TestSupport::GiveToUnprivileged(dir.path());
     }
     const auto check = [&] {
-        OutsideFile source{FolderItem(path)};
+        OutsideFile source{FolderItem(path), refuseLastLink ? OutsideFile::LastLink::Refuse : OutsideFile::LastLink::Follow};
         QCOMPARE(int(source.refusal()), refusal);
         QCOMPARE(source.isOpen(), refusal == int(OutsideFile::Refusal::None));
         bool ok = false;

@@ -605,23 +605,38 @@ QString ReadRemainderQOZ(QIODevice& stream, const QByteArray& encoding)
     return decoder.decode(bytes);
 }
 
+namespace {
+
+// A refused read, said in the log and, when asked, to the user.
+bool failedRead(const QString& detail, bool showErrors)
+{
+    const QString message = QStringLiteral("The chosen file cannot be read.") + LineEndQOZ() + LineEndQOZ() + detail;
+    qCWarning(lcStackhaven).noquote() << message;
+    if (showErrors)
+        CoreBasicUI::MsgBoxQOZ(message);
+    return false;
+}
+
+} // namespace
+
 bool ReadContentsSmartQOZ(const FolderItem& file, QString& contents, const QByteArray& encoding, bool showErrors,
+                          bool unifyLineEnds, bool makeUTF8)
+{
+    contents.clear();
+    if (file.isNull() || !file.exists() || !file.isReadable())
+        return failedRead(QStringLiteral("ReadContentsSmartQOZ() failed as the file was not found or readable."), showErrors);
+
+    // Only a regular file is read: a named pipe would wait in open() for ever, a device never ends.
+    OutsideFile source(file);
+    return ReadContentsSmartQOZ(source, contents, encoding, showErrors, unifyLineEnds, makeUTF8);
+}
+
+bool ReadContentsSmartQOZ(OutsideFile& source, QString& contents, const QByteArray& encoding, bool showErrors,
                           bool unifyLineEnds, bool makeUTF8)
 {
     const QString lineEnd = LineEndQOZ();
     contents.clear();
-    const auto fail = [&](const QString& detail) {
-        const QString message = QStringLiteral("The chosen file cannot be read.") + lineEnd + lineEnd + detail;
-        qCWarning(lcStackhaven).noquote() << message;
-        if (showErrors)
-            CoreBasicUI::MsgBoxQOZ(message);
-        return false;
-    };
-    if (file.isNull() || !file.exists() || !file.isReadable())
-        return fail(QStringLiteral("ReadContentsSmartQOZ() failed as the file was not found or readable."));
-
-    // Only a regular file is read: a named pipe would wait in open() for ever, a device never ends.
-    OutsideFile source(file);
+    const auto fail = [showErrors](const QString& detail) { return failedRead(detail, showErrors); };
     const QString permissionAdvice = QStringLiteral("Please ensure you have adequate permissions to access this file.");
     if (!source.isOpen())
         return fail(permissionAdvice);

@@ -10,6 +10,7 @@
 
 class QIODevice;
 class FolderDialogOptionsQOZ;
+class OutsideFile;
 struct FileType;
 
 // The program's shared file operations: names, folder trees, error texts, temporary files and
@@ -95,6 +96,9 @@ void WriteEncodingBitsQOZ(QIODevice& stream, const QByteArray& encoding);
 constexpr qint64 kLargestTextFile = qint64(256) << 20;
 bool ReadContentsSmartQOZ(const FolderItem& file, QString& contents, const QByteArray& encoding,
                           bool showErrors, bool unifyLineEnds, bool makeUTF8);
+// The same, of a file the caller opened (refused: the read fails, with the same message).
+bool ReadContentsSmartQOZ(OutsideFile& source, QString& contents, const QByteArray& encoding, bool showErrors,
+                          bool unifyLineEnds, bool makeUTF8);
 // The encoding shown by the stream's byte-order mark (or a leading zero byte), empty for none;
 // the stream is left at the first byte of text.
 QByteArray ReadEncodingBitsQOZ(QIODevice& stream);
