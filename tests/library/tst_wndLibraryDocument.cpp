@@ -796,10 +796,13 @@ private slots:
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("road");
         QTest::addColumn<bool>("changed"); // counts as another program's change
+        QTest::addColumn<bool>("savedFirst"); // the window wrote the file before the change
         for (const char* road : {"save", "auto"}) {
-            QTest::addRow("touched, %s", road) << "touched" << road << false;
-            QTest::addRow("the same bytes, another inode, %s", road) << "same bytes" << road << false;
-            QTest::addRow("changed by another program, %s", road) << "changed" << road << true;
+            QTest::addRow("touched, %s", road) << "touched" << road << false << false;
+            QTest::addRow("touched after a save, %s", road) << "touched" << road << false << true;
+            QTest::addRow("the same bytes, another inode, %s", road) << "same bytes" << road << false << false;
+            QTest::addRow("changed by another program, %s", road) << "changed" << road << true << false;
+            QTest::addRow("changed by another program after a save, %s", road) << "changed" << road << true << true;
         }
     }
 
@@ -808,10 +811,17 @@ private slots:
         QFETCH(QString, change);
         QFETCH(QString, road);
         QFETCH(bool, changed);
+        QFETCH(bool, savedFirst);
         const QString file = makeDocument(QStringLiteral("lib.tk3"));
         answerSaveQuestions();
         mWarningReply = wndSaveWarning::ReplyDoNotSave;
         auto window = openWindow(file);
+        if (savedFirst) {
+            window->Document().xInventoryItems().first()->Title = QStringLiteral("Saved first");
+            window->SetContentsChanged(true);
+            window->PerformSaveDBAction();
+            QVERIFY(!window->ContentsChanged());
+        }
         window->Document().xInventoryItems().first()->Title = QStringLiteral("Mine");
         window->SetContentsChanged(true);
 
