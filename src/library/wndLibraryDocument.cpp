@@ -227,9 +227,11 @@ void wndLibrary::holdBackAutoSave(const FolderItem& settled, const QString& reas
     if (key == mAutoSaveHeldBackFor)
         return;
     mAutoSaveHeldBackFor = key;
+    // A box of its own, not a sheet: a sheet would hold back the later ticks of every window
+    // until it is answered.
     CoreBasicUI::MsgBoxQOZ(QStringLiteral("Auto Save did not save \"%1\".").arg(settled.displayName())
                                + QStringLiteral("\n\n") + reason,
-                           false, false, true, this);
+                           false, false, false, this);
 }
 
 bool wndLibrary::mayReplace(const FolderItem& chosen, const FolderItem& settled, bool automatic)
