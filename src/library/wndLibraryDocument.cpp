@@ -231,7 +231,7 @@ void wndLibrary::holdBackAutoSave(const FolderItem& settled, const QString& reas
     // until it is answered.
     CoreBasicUI::MsgBoxQOZ(QStringLiteral("Auto Save did not save \"%1\".").arg(settled.displayName())
                                + QStringLiteral("\n\n") + reason,
-                           false, false, false, this);
+                           false, false, false, nullptr);
 }
 
 bool wndLibrary::mayReplace(const FolderItem& chosen, const FolderItem& settled, bool automatic)

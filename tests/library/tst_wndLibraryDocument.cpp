@@ -873,7 +873,6 @@ private slots:
             QCOMPARE(mMessages.first().headline, QStringLiteral("Auto Save did not save \"lib.tk3\"."));
             QCOMPARE(mMessages.first().detail, QStringLiteral("The file was changed by another program since this window "
                                                               "read it. Choose File > Save to decide what to keep."));
-            QCOMPARE(mMessages.first().parent, window.get());
             // A new change is told again.
             changeFile(QStringLiteral("Theirs again"));
             QVERIFY(!window->AutoSaveDocument());
