@@ -229,7 +229,8 @@ void wndLibrary::holdBackAutoSave(const FolderItem& settled, const QString& reas
     mAutoSaveHeldBackFor = key;
     // A box of its own, not a sheet: a sheet would hold back the later ticks of every window
     // until it is answered.
-    CoreBasicUI::MsgBoxQOZ(QStringLiteral("Auto Save did not save \"%1\".").arg(settled.displayName())
+    const FolderItem own = GetWindowFileQOZ();
+    CoreBasicUI::MsgBoxQOZ(QStringLiteral("Auto Save did not save \"%1\".").arg((own.isNull() ? settled : own).displayName())
                                + QStringLiteral("\n\n") + reason,
                            false, false, false, nullptr);
 }
@@ -268,8 +269,12 @@ bool wndLibrary::mayReplace(const FolderItem& chosen, const FolderItem& settled,
     // The ".tk3" name the save settles on is another existing file: the dialog that chose the
     // name did not ask about that one (File > Save of "Library.bak" writes "Library.tk3").
     if (!isOwn && settled.exists() && settled.path() != chosen.path()) {
-        if (automatic)
+        if (automatic) {
+            holdBackAutoSave(settled, QStringLiteral("Saving it would replace the file \"%1\". Choose File > Save to "
+                                                     "decide whether to replace it.")
+                                          .arg(settled.displayName()));
             return false;
+        }
         const ReplaceQuestionPresenter& presenter = replaceQuestionPresenter();
         if (!(presenter ? presenter(this, settled) : askReplaceQuestion(this, settled)))
             return false;

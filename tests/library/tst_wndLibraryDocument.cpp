@@ -464,7 +464,14 @@ private slots:
         QCOMPARE(window->GetWindowFileQOZ().path(), FolderItem(replaced ? other : backup).path());
         if (road != QLatin1String("close"))
             QCOMPARE(window->ContentsChanged(), !replaced);
-        QVERIFY(mMessages.isEmpty());
+        if (road == QLatin1String("auto")) {
+            // Auto Save says why it keeps the changes unsaved.
+            QCOMPARE(mMessages.size(), 1);
+            QCOMPARE(mMessages.first().headline, QStringLiteral("Auto Save did not save \"Library.bak\"."));
+            QVERIFY(mMessages.first().detail.startsWith(QStringLiteral("Saving it would replace the file \"Library.tk3\".")));
+        } else {
+            QVERIFY(mMessages.isEmpty());
+        }
     }
 
     // With no "Notes.tk3" beside it, a window on "Notes.db" saves to "Notes.tk3" and takes it.
