@@ -10,9 +10,10 @@
 #include "OutsideFile.h"
 #include "PasswordFormWriter.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+
+#include <openssl/evp.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -202,11 +203,49 @@ QList<FolderItem::DiskStamp> stampsWithLogs(const FolderItem& file)
     return stamps;
 }
 
-bool addFileToHash(QCryptographicHash& hash, const QString& path)
+// SHA-256 by the crypto library, which uses the processor's instructions for it where there are
+// any: a large library is hashed in a fraction of the time its copy takes.
+class Digester
 {
-    OutsideFile in{FolderItem(path)};
-    return in.isOpen() && hash.addData(&in.device());
-}
+public:
+    Digester() : m_context(EVP_MD_CTX_new(), &EVP_MD_CTX_free)
+    {
+        m_ok = m_context && EVP_DigestInit_ex(m_context.get(), EVP_sha256(), nullptr) == 1;
+    }
+    void add(const QByteArray& bytes)
+    {
+        m_ok = m_ok && EVP_DigestUpdate(m_context.get(), bytes.constData(), size_t(bytes.size())) == 1;
+    }
+    // The bytes of the file at the path; false when it cannot be read whole.
+    bool addFile(const QString& path)
+    {
+        OutsideFile in{FolderItem(path)};
+        if (!in.isOpen())
+            return m_ok = false;
+        QFile& device = in.device();
+        QByteArray buffer(1 << 20, Qt::Uninitialized);
+        for (;;) {
+            const qint64 got = device.read(buffer.data(), buffer.size());
+            if (got < 0)
+                return m_ok = false;
+            if (got == 0)
+                return m_ok;
+            m_ok = m_ok && EVP_DigestUpdate(m_context.get(), buffer.constData(), size_t(got)) == 1;
+        }
+    }
+    QByteArray result()
+    {
+        unsigned char out[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        if (!m_ok || EVP_DigestFinal_ex(m_context.get(), out, &length) != 1)
+            return {};
+        return QByteArray(reinterpret_cast<const char*>(out), int(length));
+    }
+
+private:
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> m_context;
+    bool m_ok = false;
+};
 
 // The digest of the file at the path (links followed), and with withLogs of each log beside it,
 // named, so that a log that appears or goes changes the digest.
@@ -215,20 +254,18 @@ QByteArray digestOf(const FolderItem& file, bool withLogs)
     const FolderItem real = file.finalTarget();
     if (real.isNull())
         return {};
-    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
-    if (!addFileToHash(hash, real.path()))
-        return {};
+    Digester digester;
+    digester.addFile(real.path());
     if (withLogs) {
         for (const char* suffix : kLogSuffixes) {
             const QString log = sidePath(real, suffix);
             if (!QFileInfo::exists(log))
                 continue;
-            hash.addData(QByteArray(suffix));
-            if (!addFileToHash(hash, log))
-                return {};
+            digester.add(QByteArray(suffix));
+            digester.addFile(log);
         }
     }
-    return hash.result();
+    return digester.result();
 }
 
 #ifdef Q_OS_UNIX
