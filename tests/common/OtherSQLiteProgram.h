@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <sqlite3.h>
 
@@ -89,5 +90,46 @@ private:
     int m_hold = -1;
     bool m_ok = false;
 };
+
+// What SQLite itself reads in the library file: its integrity check ("ok") and the titles of the
+// items, sorted; or, for a file it finds faulty, its complaint alone.
+inline QStringList readBySQLite(const QString& path)
+{
+    sqlite3* db = nullptr;
+    const QByteArray file = QFile::encodeName(path);
+    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return {QStringLiteral("cannot open")};
+    }
+    QStringList read;
+    const auto column = [db, &read](const char* sql) {
+        sqlite3_stmt* statement = nullptr;
+        QStringList values;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+            read = QStringList{QString::fromUtf8(sqlite3_errmsg(db))};
+            return false;
+        }
+        int step;
+        while ((step = sqlite3_step(statement)) == SQLITE_ROW)
+            values.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))));
+        sqlite3_finalize(statement);
+        if (step != SQLITE_DONE) {
+            read = QStringList{QString::fromUtf8(sqlite3_errmsg(db))};
+            return false;
+        }
+        read += values;
+        return true;
+    };
+    if (column("PRAGMA integrity_check") && read == QStringList{QStringLiteral("ok")}) {
+        const QStringList check = read;
+        read.clear();
+        if (column("SELECT Value FROM ItemFields WHERE Name = 'Title'")) {
+            read.sort();
+            read = check + read;
+        }
+    }
+    sqlite3_close(db);
+    return read;
+}
 
 } // namespace TestSupport

@@ -140,24 +140,7 @@ class tst_wndLibraryDocument : public QObject
         return !window->ContentsChanged();
     }
 
-    // What SQLite reads in the file: "ok" and the titles of its items, sorted; or its complaint.
-    static QStringList readBySQLite(const QString& file)
-    {
-        Database db;
-        if (!db.open(file, Database::OpenMode::ReadOnly))
-            return {QStringLiteral("cannot open")};
-        QStringList read{db.selectValue(QStringLiteral("PRAGMA integrity_check")).toString()};
-        if (read.first() != QLatin1String("ok"))
-            return read;
-        QStringList titles;
-        RowSet rows = db.select(QStringLiteral("SELECT Value FROM ItemFields WHERE Name = 'Title'"));
-        for (; !rows.atEnd(); rows.next())
-            titles.append(rows.text(0));
-        if (rows.hasError())
-            return {rows.errorMessage()};
-        titles.sort();
-        return read + titles;
-    }
+    static QStringList readBySQLite(const QString& file) { return TestSupport::readBySQLite(file); }
 
     // Every file in the folder and its bytes.
     static QMap<QString, QByteArray> listing(const QString& folder)
