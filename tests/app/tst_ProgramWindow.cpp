@@ -2319,7 +2319,7 @@ void tst_ProgramWindow::galleryKeepsEverySortThroughACollectionClickAndASave()
 
 // A document another program left in WAL mode, its last commit still in the log: the program
 // reads the commit, and Ctrl+A, Ctrl+D (Item > Duplicate) and Ctrl+S write a whole file that
-// SQLite reads with both titles, no old log beside it.
+// SQLite reads with the committed title and its copy, no old log beside it.
 void tst_ProgramWindow::documentLeftInWALModeIsReadAndSavedWhole()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
@@ -2339,7 +2339,7 @@ void tst_ProgramWindow::documentLeftInWALModeIsReadAndSavedWhole()
 
     const auto saved = [&path] {
         return !QFileInfo::exists(path + QStringLiteral("-wal")) && !QFileInfo::exists(path + QStringLiteral("-shm"))
-               && TestSupport::readBySQLite(path) == QStringList{"ok", "WAL TITLE", "WAL TITLE"};
+               && TestSupport::readBySQLite(path) == QStringList{"ok", "WAL TITLE", "WAL TITLE copy"};
     };
     // The rows of the list, under its header row and above the tool bands.
     const QRect rows(183, 80, library.width - 183, library.height - 80 - 60);
