@@ -27,7 +27,12 @@
 #include <QLabel>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <unistd.h>
 
@@ -1015,6 +1020,41 @@ private slots:
         Database saved;
         QVERIFY(saved.open(file, Database::OpenMode::ReadOnly));
         QCOMPARE(saved.selectValue(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
+    }
+
+    // A document that changes all through its copy is not read half old, half new: after three
+    // copies, each of which saw it change, the open fails.
+    void documentChangingThroughTheCopyIsNotOpened()
+    {
+        const QString file = makeDocument(QStringLiteral("Busy.tk3"));
+        {
+            // Large enough that every copy takes a while.
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::Append));
+            const QByteArray block(1 << 20, '\0');
+            for (int i = 0; i < 48; ++i)
+                QCOMPARE(out.write(block), block.size());
+        }
+        std::atomic<bool> stop{false};
+        std::atomic<int> changes{0};
+        std::thread writer([&] {
+            const QByteArray name = QFile::encodeName(file);
+            for (qint64 second = 1000000000; !stop; ++second) {
+                const timespec times[2] = {{0, UTIME_OMIT}, {time_t(second), 0}};
+                if (::utimensat(AT_FDCWD, name.constData(), times, 0) == 0)
+                    ++changes;
+            }
+        });
+        while (changes < 2)
+            std::this_thread::yield();
+        auto window = std::make_unique<wndLibrary>();
+        window->LoadFile(FolderItem(file));
+        stop = true;
+        writer.join();
+        QCOMPARE(mMessages.size(), 1);
+        QCOMPARE(mMessages.first().headline, QStringLiteral("The database \"Busy.tk3\" could not be accessed as it could "
+                                                            "not be copied to a temporary location."));
+        QVERIFY(!window->isVisible());
     }
 
     // A document another program has open in WAL mode is read with what it committed, none of
