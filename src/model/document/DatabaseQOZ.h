@@ -65,7 +65,10 @@ public:
     virtual std::shared_ptr<TableDef> Table(const QString& name, bool create);
     // Makes a working copy of the file and connects to it; a LoadResult. An empty password reads the
     // plain form (the file must be an SQLite database whose schema reads), any other the password
-    // form. Never shows anything; GetErrorStringBoxForCode gives the message.
+    // form. A "-wal" or "-journal" beside the plain form is copied with it, so that the copy holds
+    // what SQLite reads of the file; the files are copied again where one changed meanwhile, and
+    // after three such copies the result is LoadCannotCopy. Never shows anything;
+    // GetErrorStringBoxForCode gives the message.
     virtual qint64 LoadFile(const FolderItem& file, const QString& password);
     // The working copy LoadFile made, kept as the source of the pictures read from it: from the first
     // call on, the copy is no longer the container's to remove, move or compact, and goes when the
@@ -80,7 +83,8 @@ public:
     bool CreateWorkingDatabaseBeside(const FolderItem& destination);
     // Compacts the working database, closes it and puts it (plain or in the password form) at the
     // destination (SourceDatabaseFile when the destination is null). The new file is written beside
-    // the destination and renamed over it. With moveIntoPlace false the working file is removed
+    // the destination and renamed over it; SQLite's side files of the file it replaced ("-wal",
+    // "-shm", "-journal") are removed then. With moveIntoPlace false the working file is removed
     // afterwards as well. On any failure the message "Failed to save this database." and a detail is
     // shown with MsgBoxQOZ (showErrors) or logged, the destination is left as it was, and the result
     // is false. The container is spent afterwards.
