@@ -179,7 +179,6 @@ private slots:
     void unknownURLCommandStillShowsAWindow();
     void galleryKeepsEverySortThroughACollectionClickAndASave();
     void terminationAfterAWidenedColumnAsksNothing();
-    void documentLeftInWALModeIsReadAndSavedWhole();
     // The long tables stand where the shares, which take every fourth function, come out even.
     void middleClickIntoAOneLineFieldTakesNoLineEnd_data();
     void middleClickIntoAOneLineFieldTakesNoLineEnd();
@@ -195,6 +194,7 @@ private slots:
     void autoSaveTickLeavesTheCellBeingTypedOpen();
     void windowsAreTheMappedOnes();
     void pictureWellTakesOnlyAWholePictureUpright();
+    void documentLeftInWALModeIsReadAndSavedWhole();
 
 private:
     // The named windows a user of the display sees, and what the display tells of them.
