@@ -278,8 +278,9 @@ public:
     // wrote it, and refuses a file another window shows or one the user may not write.
     bool SaveDocument(const FolderItem& file, bool copy);
     // The auto-save of this window: SaveDocument on its own file, copy false, but never with a
-    // question or a message for what the checks above refuse: such a save is skipped and the
-    // window stays changed. False when nothing was written.
+    // question: what the checks above refuse is skipped and the window stays changed. A window
+    // with unsaved changes says once in a message box why it was not saved (again when the file
+    // changes again or after a save). False when nothing was written.
     bool AutoSaveDocument();
     // The question whether to replace an existing file; true to replace. Tests install their own;
     // the default is a window-modal message box.
@@ -330,6 +331,11 @@ private:
     // Whether the save to the settled target may go on (see SaveDocument); asks or reports when
     // not automatic.
     bool mayReplace(const FolderItem& chosen, const FolderItem& settled, bool automatic);
+    // Auto Save skips the save to settled for the reason given: says so once in a message box, when
+    // the window has unsaved changes.
+    void holdBackAutoSave(const FolderItem& settled, const QString& reason);
+    // What the last such message was about (the reason and the file's stamps); empty after a save.
+    QString mAutoSaveHeldBackFor;
     // True while a question of this window's own is waiting for an answer.
     bool hasPendingQuestion() const;
 public:

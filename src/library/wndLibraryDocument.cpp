@@ -215,52 +215,88 @@ bool wndLibrary::AutoSaveDocument()
     return saveDocument(file, false, true);
 }
 
+void wndLibrary::holdBackAutoSave(const FolderItem& settled, const QString& reason)
+{
+    // A window with nothing unsaved loses nothing by the skip. Said once for the file as it stands
+    // now: again when it changes again, or after a save.
+    if (!ContentsChanged())
+        return;
+    QString key = reason;
+    for (const FolderItem::DiskStamp& stamp : QList<FolderItem::DiskStamp>{settled.diskStamp()} + DatabaseQOZ::LogStamps(settled))
+        key += QStringLiteral("|%1:%2:%3:%4:%5").arg(stamp.valid).arg(stamp.device).arg(stamp.inode).arg(stamp.size).arg(stamp.modifiedNs);
+    if (key == mAutoSaveHeldBackFor)
+        return;
+    mAutoSaveHeldBackFor = key;
+    // A box of its own, not a sheet: a sheet would hold back the later ticks of every window
+    // until it is answered.
+    const FolderItem own = GetWindowFileQOZ();
+    CoreBasicUI::MsgBoxQOZ(QStringLiteral("Auto Save did not save \"%1\".").arg((own.isNull() ? settled : own).displayName())
+                               + QStringLiteral("\n\n") + reason,
+                           false, false, false, nullptr);
+}
+
 bool wndLibrary::mayReplace(const FolderItem& chosen, const FolderItem& settled, bool automatic)
 {
     const FolderItem own = GetWindowFileQOZ();
     const bool isOwn = !own.isNull() && settled.isSameDocument(own);
+    // Headline and detail of a refusal, shown as the save's message or as Auto Save's.
+    const auto refuse = [&](const QString& headline, const QString& detail) {
+        if (automatic)
+            holdBackAutoSave(settled, detail);
+        else
+            CoreBasicUI::MsgBoxQOZ(headline + QStringLiteral("\n\n") + detail, false, true, false, nullptr);
+        return false;
+    };
 
     // A document another window shows: both windows would end on one file, and the next save of
-    // either would throw away the other's work.
-    if (!isOwn) {
-        if (const wndLibrary* other = otherWindowOn(settled, this)) {
-            if (!automatic) {
-                CoreBasicUI::MsgBoxQOZ(
-                    QStringLiteral("Could not save this file.") + QStringLiteral("\n\n") +
-                        QStringLiteral("The database \"%1\" is open in the window \"%2\". Close that window first, "
-                                       "or save under another name.")
-                            .arg(settled.displayName(), titleOf(other)),
-                    false, true, false, nullptr);
-            }
-            return false;
-        }
+    // either would throw away the other's work. The window's own file counts too: a link put in
+    // its place may lead to another window's document.
+    if (const wndLibrary* other = otherWindowOn(settled, this)) {
+        return refuse(QStringLiteral("Could not save this file."),
+                      QStringLiteral("The database \"%1\" is open in the window \"%2\". Close that window first, "
+                                     "or save under another name.")
+                          .arg(settled.displayName(), titleOf(other)));
     }
 
-    if (const QString refusal = DatabaseQOZ::ReplaceRefusal(settled); !refusal.isEmpty()) {
-        // Auto-save says nothing: a document that is only being looked at would raise the message
-        // at every tick.
-        if (!automatic)
-            CoreBasicUI::MsgBoxQOZ(DatabaseQOZ::SaveFailureText(refusal), false, true, false, nullptr);
-        return false;
+    if (const QString refusal = DatabaseQOZ::ReplaceRefusal(settled); !refusal.isEmpty())
+        return refuse(QStringLiteral("Failed to save this database."), refusal);
+
+    if (const QString refusal = DatabaseQOZ::OpenElsewhereRefusal(settled); !refusal.isEmpty()) {
+        const qsizetype split = refusal.indexOf(QStringLiteral("\n\n"));
+        return refuse(refusal.left(split), refusal.mid(split + 2));
     }
 
     // The ".tk3" name the save settles on is another existing file: the dialog that chose the
     // name did not ask about that one (File > Save of "Library.bak" writes "Library.tk3").
     if (!isOwn && settled.exists() && settled.path() != chosen.path()) {
-        if (automatic)
+        if (automatic) {
+            holdBackAutoSave(settled, QStringLiteral("Saving it would replace the file \"%1\". Choose File > Save to "
+                                                     "decide whether to replace it.")
+                                          .arg(settled.displayName()));
             return false;
+        }
         const ReplaceQuestionPresenter& presenter = replaceQuestionPresenter();
         if (!(presenter ? presenter(this, settled) : askReplaceQuestion(this, settled)))
             return false;
     }
 
     // Written by someone else (another run of the program, another user) since this window read
-    // or wrote it: saving now would silently throw their changes away.
+    // or wrote it: saving now would silently throw their changes away. The bytes decide: a file
+    // only touched (a backup or sync program) holds what this window read or wrote.
     if (isOwn && mDocument->FileStamp.valid) {
         const FolderItem::DiskStamp onDisk = settled.diskStamp();
-        if (onDisk.valid && onDisk != mDocument->FileStamp) {
-            if (automatic)
+        const QList<FolderItem::DiskStamp> logsOnDisk = DatabaseQOZ::LogStamps(settled);
+        if (onDisk.valid && (onDisk != mDocument->FileStamp || logsOnDisk != mDocument->FileLogStamps)) {
+            if (!mDocument->FileDigest.isEmpty() && DatabaseQOZ::DocumentDigest(settled) == mDocument->FileDigest) {
+                mDocument->FileStamp = onDisk;
+                mDocument->FileLogStamps = logsOnDisk;
+                return true;
+            }
+            if (automatic) {
+                holdBackAutoSave(settled, QStringLiteral("The file was changed by another program since this window "
+                                                         "read it. Choose File > Save to decide what to keep."));
                 return false;
+            }
             QPointer<wndSaveWarning> warning = new wndSaveWarning();
             warning->setAttribute(Qt::WA_DeleteOnClose, false);
             warning->wParent = this;
@@ -319,6 +355,7 @@ bool wndLibrary::saveDocument(const FolderItem& file, bool copy, bool automatic)
     if (copy)
         return true;
 
+    mAutoSaveHeldBackFor.clear();
     SetWindowFileQOZ(saved);
     LocalPreferences::AddFileToRecent(SmartFolderItemQOZ::Create(saved));
     if (isHome)

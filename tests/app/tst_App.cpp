@@ -197,6 +197,7 @@ private slots:
     void autoSavePeriods();
     void autoSaveSavesVisibleLibrariesWithAFile();
     void autoSaveNeverStartsInsideAnotherSave();
+    void autoSaveSaysOnceWhyItHoldsBack();
     void typingGoesOnInACellThroughASave_data();
     void typingGoesOnInACellThroughASave();
     void anAutoSaveAddsNoUndoStepToTheTyping();
@@ -502,6 +503,52 @@ void tst_App::autoSaveNeverStartsInsideAnotherSave()
     delete question;
     timer.Event_Action();
     QCOMPARE(saves, 1);
+}
+
+// A tick that holds back a window with unsaved changes, its file changed by another program, says
+// so once; the ticks go on saving the other windows, and write nothing over the changed file.
+void tst_App::autoSaveSaysOnceWhyItHoldsBack()
+{
+    finishStartup();
+    AppWindowHooks::Install();
+    const QString held = docs.filePath(QStringLiteral("Held.tk3"));
+    const QString free = docs.filePath(QStringLiteral("Free.tk3"));
+    for (const QString& file : {held, free}) {
+        QFile::remove(file);
+        QVERIFY(TestSupport::writeBooks(file, {QStringLiteral("Read")}));
+    }
+    const auto titleIn = [](const QString& file) {
+        LibraryDocument read;
+        return read.LoadFile(FolderItem(file)) && read.xInventoryItems().size() == 1
+                   ? read.xInventoryItems().first()->Title
+                   : QStringLiteral("unreadable");
+    };
+    wndLibrary* a = openedLibrary(held);
+    wndLibrary* b = openedLibrary(free);
+    QVERIFY(a && b);
+    a->Document().xInventoryItems().first()->Title = QStringLiteral("Unsaved");
+    a->SetContentsChanged(true);
+    {
+        LibraryDocument other;
+        QVERIFY(other.LoadFile(FolderItem(held)));
+        other.xInventoryItems().first()->Title = QStringLiteral("Theirs");
+        QVERIFY(other.SaveDocument(FolderItem(held), false));
+    }
+    messages.clear();
+    TimerAutoSave timer;
+    for (const QString& title : {QStringLiteral("First tick"), QStringLiteral("Second tick")}) {
+        b->Document().xInventoryItems().first()->Title = title;
+        b->SetContentsChanged(true);
+        timer.Event_Action();
+        QVERIFY(!b->ContentsChanged());
+        QCOMPARE(titleIn(free), title);
+    }
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().headline, QStringLiteral("Auto Save did not save \"Held.tk3\"."));
+    QCOMPARE(messages.first().detail, QStringLiteral("The file was changed by another program since this window read "
+                                                     "it. Choose File > Save to decide what to keep."));
+    QVERIFY(a->ContentsChanged());
+    QCOMPARE(titleIn(held), QStringLiteral("Theirs"));
 }
 
 void tst_App::typingGoesOnInACellThroughASave_data()

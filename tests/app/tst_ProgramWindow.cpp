@@ -5,6 +5,7 @@
 #include "DateFieldQOZ.h"
 #include "FolderItem.h"
 #include "LibraryDocument.h"
+#include "OtherSQLiteProgram.h"
 #include "PictureFixtures.h"
 #include "RowSet.h"
 #include "SettingsStore.h"
@@ -194,6 +195,7 @@ private slots:
     void windowsAreTheMappedOnes();
     void pictureWellTakesOnlyAWholePictureUpright();
     void fieldRowsWithoutTypeCodesKeepTheirValuesThroughASave();
+    void documentLeftInWALModeIsReadAndSavedWhole();
 
 private:
     // The named windows a user of the display sees, and what the display tells of them.
@@ -2408,6 +2410,52 @@ void tst_ProgramWindow::galleryKeepsEverySortThroughACollectionClickAndASave()
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
     showAsList(library);
     QCOMPARE(collectionLayouts(path), stored);
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
+
+// A document another program left in WAL mode, its last commit still in the log: the program
+// reads the commit, and Ctrl+A, Ctrl+D (Item > Duplicate) and Ctrl+S write a whole file that
+// SQLite reads with the committed title and its copy, no old log beside it.
+void tst_ProgramWindow::documentLeftInWALModeIsReadAndSavedWhole()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const QString path = dir.filePath(QStringLiteral("Logged.tk3"));
+    QVERIFY(TestSupport::writeBooks(path, {QStringLiteral("Island of the River")}));
+    using Program = TestSupport::OtherSQLiteProgram;
+    QVERIFY(Program(path,
+                    "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; "
+                    "UPDATE ItemFields SET Value='WAL TITLE' WHERE Name='Title';",
+                    Program::End::ExitWithoutClosing)
+                .ok());
+    QVERIFY(QFileInfo::exists(path + QStringLiteral("-wal")));
+    const XWindow library = startOnDocument(path, QStringLiteral("Logged"));
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    showAsList(library);
+
+    const auto saved = [&path] {
+        return !QFileInfo::exists(path + QStringLiteral("-wal")) && !QFileInfo::exists(path + QStringLiteral("-shm"))
+               && TestSupport::readBySQLite(path) == QStringList{"ok", "WAL TITLE", "WAL TITLE copy"};
+    };
+    // The rows of the list, under its header row and above the tool bands.
+    const QRect rows(183, 80, library.width - 183, library.height - 80 - 60);
+    const QImage one = grab(library.id).copy(rows);
+    const auto duplicated = [&](const QImage& shot) { return shot.copy(rows) != one; };
+    QVERIFY2(gesture(
+                 library.id,
+                 [&] {
+                     return xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), library.id,
+                                     QString::number(library.width * 2 / 3), QStringLiteral("90"), QStringLiteral("click"),
+                                     QStringLiteral("1")})
+                            && xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("ctrl+d")});
+                 },
+                 [&] { return duplicated(waitForPicture(library.id, duplicated, kPerTry)); }),
+             "Ctrl+A, Ctrl+D left the list as it was");
+    QVERIFY2(gesture(
+                 library.id, [&] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}); },
+                 [&] { return QTest::qWaitFor(saved, kPerTry); }),
+             qPrintable(TestSupport::readBySQLite(path).join(QLatin1Char('|'))));
     QVERIFY(program->state() == QProcess::Running);
     stopProgram();
 }

@@ -12,6 +12,7 @@
 #include "LibraryContents.h"
 #include "LibraryDocument.h"
 #include "LocalPreferences.h"
+#include "OtherSQLiteProgram.h"
 #include "PictureFixtures.h"
 #include "RowSet.h"
 #include "SettingsStore.h"
@@ -34,7 +35,12 @@
 #include <QLabel>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <unistd.h>
 
@@ -145,6 +151,17 @@ class tst_wndLibraryDocument : public QObject
         }
         window->PerformSaveDBAction();
         return !window->ContentsChanged();
+    }
+
+    static QStringList readBySQLite(const QString& file) { return TestSupport::readBySQLite(file); }
+
+    // Every file in the folder and its bytes.
+    static QMap<QString, QByteArray> listing(const QString& folder)
+    {
+        QMap<QString, QByteArray> found;
+        for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+            found.insert(entry.fileName(), bytes(entry.filePath()));
+        return found;
     }
 
     std::unique_ptr<wndLibrary> openWindow(const QString& file)
@@ -786,7 +803,14 @@ private slots:
         QCOMPARE(window->GetWindowFileQOZ().path(), FolderItem(replaced ? other : backup).path());
         if (road != QLatin1String("close"))
             QCOMPARE(window->ContentsChanged(), !replaced);
-        QVERIFY(mMessages.isEmpty());
+        if (road == QLatin1String("auto")) {
+            // Auto Save says why it keeps the changes unsaved.
+            QCOMPARE(mMessages.size(), 1);
+            QCOMPARE(mMessages.first().headline, QStringLiteral("Auto Save did not save \"Library.bak\"."));
+            QVERIFY(mMessages.first().detail.startsWith(QStringLiteral("Saving it would replace the file \"Library.tk3\".")));
+        } else {
+            QVERIFY(mMessages.isEmpty());
+        }
     }
 
     // With no "Notes.tk3" beside it, a window on "Notes.db" saves to "Notes.tk3" and takes it.
@@ -856,7 +880,13 @@ private slots:
         QCOMPARE(bytes(file) != theirs, written);
         if (road != QLatin1String("close"))
             QCOMPARE(window->ContentsChanged(), !written);
-        QVERIFY(mMessages.isEmpty());
+        if (road == QLatin1String("auto")) {
+            // Auto Save says why it did not save the window's changes.
+            QCOMPARE(mMessages.size(), 1);
+            QCOMPARE(mMessages.first().headline, QStringLiteral("Auto Save did not save \"Shared.tk3\"."));
+        } else {
+            QVERIFY(mMessages.isEmpty());
+        }
         QVERIFY(mReplaceAsked.isEmpty());
         if (written) {
             // Saved anyway: the window's own next save asks nothing more.
@@ -966,11 +996,12 @@ private slots:
 
         QVERIFY(!window->AutoSaveDocument());
         QVERIFY(mWarningDetails.isEmpty());
+        QCOMPARE(mMessages.size(), 1);
         window->PerformSaveDBAction();
         QCOMPARE(mWarningDetails.size(), 1);
         QCOMPARE(bytes(file), theirs);
         QVERIFY(window->ContentsChanged());
-        QVERIFY(mMessages.isEmpty());
+        QCOMPARE(mMessages.size(), 1);
     }
 
     // Save As (and Save a Copy) onto the document another window shows is refused with a message
@@ -1013,6 +1044,200 @@ private slots:
         QVERIFY(other->ContentsChanged());
     }
 
+    // The window's own document is replaced while it is open (a sync program, a tidy-up): a save
+    // that now reaches the document another window shows is refused, naming that window, and
+    // writes nothing; any other replacement brings the warning, and "Save Anyway" writes the file
+    // reached, a link kept.
+    void saveThroughAReplacedDocument_data()
+    {
+        QTest::addColumn<QString>("replaced"); // what now stands at the window's own path
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("link to the other window's") << "link" << "save" << true;
+        QTest::newRow("link to the other window's, Auto Save") << "link" << "auto" << true;
+        QTest::newRow("hard link to the other window's") << "hard link" << "save" << true;
+        QTest::newRow("linked folder to the other window's") << "linked folder" << "save" << true;
+        QTest::newRow("another file of its name") << "another file" << "save" << false;
+        QTest::newRow("link to a closed library") << "link to closed" << "save" << false;
+    }
+
+    void saveThroughAReplacedDocument()
+    {
+        QFETCH(QString, replaced);
+        QFETCH(QString, road);
+        QFETCH(bool, refused);
+        QVERIFY(QDir().mkpath(path(QStringLiteral("mine"))));
+        QVERIFY(QDir().mkpath(path(QStringLiteral("theirs"))));
+        const QString own = makeDocument(QStringLiteral("mine/lib.tk3"));
+        // The linked folder leads to a document of the same name.
+        const QString theirs =
+            makeDocument(replaced == QLatin1String("linked folder") ? QStringLiteral("theirs/lib.tk3") : QStringLiteral("theirs/other.tk3"));
+        const QString closed = makeDocument(QStringLiteral("theirs/closed.tk3"));
+        answerSaveQuestions();
+        mWarningReply = wndSaveWarning::ReplySaveAnyway;
+        auto window = openWindow(own);
+        auto other = openWindow(theirs);
+        QVERIFY(mMessages.isEmpty());
+        window->Document().xInventoryItems().first()->Title = QStringLiteral("From A");
+        window->SetContentsChanged(true);
+        other->SetContentsChanged(true);
+
+        const QByteArray link = QFile::encodeName(own);
+        QVERIFY(QFile::remove(own));
+        if (replaced == QLatin1String("link")) {
+            QVERIFY(QFile::link(theirs, own));
+        } else if (replaced == QLatin1String("hard link")) {
+            QCOMPARE(::link(QFile::encodeName(theirs).constData(), link.constData()), 0);
+        } else if (replaced == QLatin1String("linked folder")) {
+            QVERIFY(QDir().rename(path(QStringLiteral("mine")), path(QStringLiteral("mine.old"))));
+            QVERIFY(QFile::link(path(QStringLiteral("theirs")), path(QStringLiteral("mine"))));
+        } else if (replaced == QLatin1String("another file")) {
+            QVERIFY(QFile::copy(closed, own));
+        } else {
+            QVERIFY(QFile::link(closed, own));
+        }
+        const QByteArray theirsBefore = bytes(theirs);
+        const QByteArray closedBefore = bytes(closed);
+
+        if (road == QLatin1String("auto")) {
+            QVERIFY(!window->AutoSaveDocument());
+            QVERIFY(!window->AutoSaveDocument());
+        } else {
+            window->PerformSaveDBAction();
+        }
+        QCOMPARE(bytes(theirs), theirsBefore);
+        QCOMPARE(other->Document().xInventoryItems().size(), 1);
+        QVERIFY(other->ContentsChanged());
+        if (refused) {
+            QVERIFY(mWarningDetails.isEmpty());
+            QCOMPARE(mMessages.size(), 1);
+            QCOMPARE(mMessages.first().headline, road == QLatin1String("auto")
+                                                     ? QStringLiteral("Auto Save did not save \"lib.tk3\".")
+                                                     : QStringLiteral("Could not save this file."));
+            QVERIFY2(mMessages.first().detail.contains(QStringLiteral("is open in the window \"%1\". Close that window first")
+                                                           .arg(QFileInfo(theirs).fileName())),
+                     qPrintable(mMessages.first().detail));
+            QVERIFY(window->ContentsChanged());
+            QCOMPARE(bytes(closed), closedBefore);
+            return;
+        }
+        QCOMPARE(mWarningDetails.size(), 1);
+        QVERIFY(mMessages.isEmpty());
+        QVERIFY(!window->ContentsChanged());
+        QCOMPARE(readBySQLite(own), (QStringList{"ok", "From A"}));
+        if (replaced == QLatin1String("link to closed")) {
+            QVERIFY(QFileInfo(own).isSymLink());
+            QCOMPARE(readBySQLite(closed), (QStringList{"ok", "From A"}));
+        } else {
+            QCOMPARE(bytes(closed), closedBefore);
+        }
+    }
+
+    // A change to the document after the window read it is judged by its bytes: a file only
+    // touched, or written again with the same bytes, is saved as if nothing happened; one changed
+    // by another program is not written by Auto Save, which says so once for each change, and
+    // File > Save asks.
+    void fileChangedAfterTheOpen_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("changed"); // counts as another program's change
+        QTest::addColumn<bool>("savedFirst"); // the window wrote the file before the change
+        for (const char* road : {"save", "auto"}) {
+            QTest::addRow("touched, %s", road) << "touched" << road << false << false;
+            QTest::addRow("touched after a save, %s", road) << "touched" << road << false << true;
+            QTest::addRow("the same bytes, another inode, %s", road) << "same bytes" << road << false << false;
+            QTest::addRow("changed by another program, %s", road) << "changed" << road << true << false;
+            QTest::addRow("changed by another program after a save, %s", road) << "changed" << road << true << true;
+        }
+    }
+
+    void fileChangedAfterTheOpen()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, road);
+        QFETCH(bool, changed);
+        QFETCH(bool, savedFirst);
+        const QString file = makeDocument(QStringLiteral("lib.tk3"));
+        answerSaveQuestions();
+        mWarningReply = wndSaveWarning::ReplyDoNotSave;
+        auto window = openWindow(file);
+        if (savedFirst) {
+            window->Document().xInventoryItems().first()->Title = QStringLiteral("Saved first");
+            window->SetContentsChanged(true);
+            window->PerformSaveDBAction();
+            QVERIFY(!window->ContentsChanged());
+        }
+        window->Document().xInventoryItems().first()->Title = QStringLiteral("Mine");
+        window->SetContentsChanged(true);
+
+        const auto changeFile = [&](const QString& title) {
+            QFile in(file);
+            QVERIFY(in.open(QIODevice::ReadWrite));
+            const QDateTime later = in.fileTime(QFileDevice::FileModificationTime).addSecs(60);
+            if (change == QLatin1String("touched")) {
+                QVERIFY(in.setFileTime(later, QFileDevice::FileModificationTime));
+            } else if (change == QLatin1String("same bytes")) {
+                const QByteArray same = in.readAll();
+                in.close();
+                QVERIFY(QFile::remove(file));
+                QFile out(file);
+                QVERIFY(out.open(QIODevice::WriteOnly));
+                QCOMPARE(out.write(same), same.size());
+                out.close();
+            } else {
+                in.close();
+                LibraryDocument second;
+                QVERIFY(second.LoadFile(FolderItem(file)));
+                second.xInventoryItems().first()->Title = title;
+                QVERIFY(second.SaveDocument(FolderItem(file), false));
+            }
+        };
+        changeFile(QStringLiteral("Theirs"));
+        QVERIFY(!(FolderItem(file).diskStamp() == window->Document().FileStamp));
+        const QByteArray before = bytes(file);
+
+        if (road == QLatin1String("save")) {
+            window->PerformSaveDBAction();
+            QCOMPARE(mWarningDetails.size(), changed ? 1 : 0);
+            QVERIFY(mMessages.isEmpty());
+        } else {
+            QCOMPARE(window->AutoSaveDocument(), !changed);
+            QCOMPARE(window->AutoSaveDocument(), !changed);
+            QVERIFY(mWarningDetails.isEmpty());
+            QCOMPARE(mMessages.size(), changed ? 1 : 0);
+        }
+        if (!changed) {
+            QVERIFY(!window->ContentsChanged());
+            QCOMPARE(readBySQLite(file), (QStringList{"ok", "Mine"}));
+            QVERIFY(mMessages.isEmpty());
+            return;
+        }
+        QCOMPARE(bytes(file), before);
+        QVERIFY(window->ContentsChanged());
+        if (road == QLatin1String("auto")) {
+            QCOMPARE(mMessages.first().headline, QStringLiteral("Auto Save did not save \"lib.tk3\"."));
+            QCOMPARE(mMessages.first().detail, QStringLiteral("The file was changed by another program since this window "
+                                                              "read it. Choose File > Save to decide what to keep."));
+            // A new change is told again.
+            changeFile(QStringLiteral("Theirs again"));
+            QVERIFY(!window->AutoSaveDocument());
+            QVERIFY(!window->AutoSaveDocument());
+            QCOMPARE(mMessages.size(), 2);
+            // An unchanged window loses nothing by the skip: nothing is said.
+            window->SetContentsChanged(false);
+            changeFile(QStringLiteral("Theirs once more"));
+            QVERIFY(!window->AutoSaveDocument());
+            QCOMPARE(mMessages.size(), 2);
+            window->SetContentsChanged(true);
+        }
+        // The user decides: Save Anyway writes the window's library.
+        mWarningReply = wndSaveWarning::ReplySaveAnyway;
+        window->PerformSaveDBAction();
+        QVERIFY(!window->ContentsChanged());
+        QCOMPARE(readBySQLite(file), (QStringList{"ok", "Mine"}));
+    }
+
     // Save As onto the window's own file, or onto a file no window shows, asks nothing more.
     void saveOntoOwnOrUnshownFileAsksNothing()
     {
@@ -1031,7 +1256,7 @@ private slots:
     }
 
     // A document the user made read-only is not replaced, though its folder would allow the
-    // rename: File > Save reports it, auto-save skips it without a word.
+    // rename: File > Save reports it, auto-save skips it and says so once.
     void readOnlyDocumentIsNotReplaced_data()
     {
         QTest::addColumn<QString>("road");
@@ -1058,13 +1283,249 @@ private slots:
             QVERIFY(FolderItem(file).diskStamp() == stamp);
             QVERIFY(window->ContentsChanged());
             if (road == QLatin1String("auto")) {
-                QVERIFY(mMessages.isEmpty());
+                // Said once, though the ticks go on.
+                QVERIFY(!window->AutoSaveDocument());
+                QCOMPARE(mMessages.size(), 1);
+                QCOMPARE(mMessages.first().headline, QStringLiteral("Auto Save did not save \"Locked.tk3\"."));
+                QVERIFY(mMessages.first().detail.startsWith(QStringLiteral("You do not have permission")));
             } else {
                 QCOMPARE(mMessages.size(), 1);
                 QCOMPARE(mMessages.first().headline, QStringLiteral("Failed to save this database."));
             }
         }));
         QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
+    // What SQLite reads of a document is the file with the log beside it: the window shows it, the
+    // save writes it, and no old log stays beside the new file. The open changes nothing in the
+    // document's folder.
+    void logBesideTheDocumentIsRead_data()
+    {
+        QTest::addColumn<QString>("left");    // what the other program left beside the document
+        QTest::addColumn<QString>("shown");   // the title the window shows
+        QTest::addColumn<QStringList>("side"); // what stands beside the document at the open
+        const QStringList wal{"lib.tk3-shm", "lib.tk3-wal"};
+        QTest::newRow("log of a program that ended without closing") << "wal" << "WAL TITLE" << wal;
+        QTest::newRow("log checkpointed") << "checkpointed" << "WAL TITLE" << QStringList();
+        QTest::newRow("hot journal") << "journal" << "Kept" << QStringList{"lib.tk3-journal"};
+        QTest::newRow("nothing") << "" << "Kept" << QStringList();
+    }
+
+    void logBesideTheDocumentIsRead()
+    {
+        QFETCH(QString, left);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, side);
+        QVERIFY(QDir().mkpath(path(QStringLiteral("docs"))));
+        const QString folder = path(QStringLiteral("docs"));
+        QVERIFY(!makeDocument(QStringLiteral("docs/lib.tk3")).isEmpty());
+        const QString file = folder + QStringLiteral("/lib.tk3");
+        // Files of other names beside it are no logs of it.
+        for (const QString& other : {QStringLiteral("lib.tk3.bak"), QStringLiteral("lib.tk3-wal.old")}) {
+            QFile out(folder + QLatin1Char('/') + other);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write("not a log");
+        }
+        using Program = TestSupport::OtherSQLiteProgram;
+        const QByteArray walTitle = "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; "
+                                    "UPDATE ItemFields SET Value='WAL TITLE' WHERE Name='Title';";
+        if (left == QLatin1String("wal")) {
+            QVERIFY(Program(file, walTitle, Program::End::ExitWithoutClosing).ok());
+        } else if (left == QLatin1String("checkpointed")) {
+            QVERIFY(Program(file, walTitle, Program::End::Close).ok());
+        } else if (left == QLatin1String("journal")) {
+            // Ended midway through a transaction too large for its cache: its first pages are
+            // in the file already, the old ones in the journal.
+            QVERIFY(Program(file,
+                            "PRAGMA cache_size=2; BEGIN; UPDATE ItemFields SET Value='TORN' WHERE Name='Title'; "
+                            "CREATE TABLE Filler(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n "
+                            "WHERE i<400) INSERT INTO Filler SELECT randomblob(3000) FROM n;",
+                            Program::End::ExitWithoutClosing)
+                        .ok());
+        }
+        QMap<QString, QByteArray> before = listing(folder);
+        QStringList beside;
+        for (const QString& name : before.keys())
+            if (name.startsWith(QStringLiteral("lib.tk3-")) && name != QLatin1String("lib.tk3-wal.old"))
+                beside.append(name);
+        QCOMPARE(beside, side);
+
+        auto window = openWindow(file);
+        QVERIFY(mMessages.isEmpty());
+        QCOMPARE(window->Document().xInventoryItems().size(), 1);
+        QCOMPARE(window->Document().xInventoryItems().first()->Title, shown);
+        QVERIFY(listing(folder) == before);
+
+        window->SetContentsChanged(true);
+        window->PerformSaveDBAction();
+        QVERIFY(mMessages.isEmpty());
+        QVERIFY(!window->ContentsChanged());
+        before.remove(QStringLiteral("lib.tk3"));
+        for (const QString& name : side)
+            before.remove(name);
+        QMap<QString, QByteArray> after = listing(folder);
+        after.remove(QStringLiteral("lib.tk3"));
+        QCOMPARE(after.keys(), before.keys());
+        QVERIFY(after == before);
+        QCOMPARE(readBySQLite(file), (QStringList{"ok", shown}));
+        Database saved;
+        QVERIFY(saved.open(file, Database::OpenMode::ReadOnly));
+        QCOMPARE(saved.selectValue(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
+    }
+
+    // A document that changes all through its copy is not read half old, half new: after three
+    // copies, each of which saw it change, the open fails.
+    void documentChangingThroughTheCopyIsNotOpened()
+    {
+        const QString file = makeDocument(QStringLiteral("Busy.tk3"));
+        {
+            // Large enough that every copy takes a while.
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::Append));
+            const QByteArray block(1 << 20, '\0');
+            for (int i = 0; i < 48; ++i)
+                QCOMPARE(out.write(block), block.size());
+        }
+        std::atomic<bool> stop{false};
+        std::atomic<int> changes{0};
+        std::thread writer([&] {
+            const QByteArray name = QFile::encodeName(file);
+            for (qint64 second = 1000000000; !stop; ++second) {
+                const timespec times[2] = {{0, UTIME_OMIT}, {time_t(second), 0}};
+                if (::utimensat(AT_FDCWD, name.constData(), times, 0) == 0)
+                    ++changes;
+            }
+        });
+        while (changes < 2)
+            std::this_thread::yield();
+        auto window = std::make_unique<wndLibrary>();
+        window->LoadFile(FolderItem(file));
+        stop = true;
+        writer.join();
+        QCOMPARE(mMessages.size(), 1);
+        QCOMPARE(mMessages.first().headline, QStringLiteral("The database \"Busy.tk3\" could not be accessed as it could "
+                                                            "not be copied to a temporary location."));
+        QVERIFY(!window->isVisible());
+    }
+
+    // A document another program has open in WAL mode is read with what it committed, none of
+    // its files changed; a save onto it is refused, and Auto Save says once why it holds back.
+    void documentOpenInAnotherProgramIsNotWritten()
+    {
+        QVERIFY(QDir().mkpath(path(QStringLiteral("docs"))));
+        const QString folder = path(QStringLiteral("docs"));
+        const QString file = makeDocument(QStringLiteral("docs/lib.tk3"));
+        using Program = TestSupport::OtherSQLiteProgram;
+        Program other(file,
+                      "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; "
+                      "UPDATE ItemFields SET Value='WAL TITLE' WHERE Name='Title';",
+                      Program::End::StayOpen);
+        QVERIFY(other.ok());
+        const QMap<QString, QByteArray> before = listing(folder);
+        QVERIFY(before.contains(QStringLiteral("lib.tk3-wal")));
+
+        auto window = openWindow(file);
+        QVERIFY(mMessages.isEmpty());
+        QCOMPARE(window->Document().xInventoryItems().first()->Title, QStringLiteral("WAL TITLE"));
+        QVERIFY(listing(folder) == before);
+
+        answerSaveQuestions();
+        window->SetContentsChanged(true);
+        window->PerformSaveDBAction();
+        QCOMPARE(mMessages.size(), 1);
+        QCOMPARE(mMessages.first().headline, QStringLiteral("Could not save this file."));
+        QCOMPARE(mMessages.first().detail, QStringLiteral("The database \"lib.tk3\" is open in another program. Close it "
+                                                          "there first, or save under another name."));
+        QVERIFY(listing(folder) == before);
+        QVERIFY(window->ContentsChanged());
+
+        mMessages.clear();
+        QVERIFY(!window->AutoSaveDocument());
+        QVERIFY(!window->AutoSaveDocument());
+        QCOMPARE(mMessages.size(), 1);
+        QCOMPARE(mMessages.first().headline, QStringLiteral("Auto Save did not save \"lib.tk3\"."));
+        QVERIFY(mMessages.first().detail.startsWith(QStringLiteral("The database \"lib.tk3\" is open in another program.")));
+        QVERIFY(listing(folder) == before);
+        QVERIFY(mWarningDetails.isEmpty());
+
+        // Once the other program is gone, its committed work is what SQLite reads: the window,
+        // which read the same, is no stranger to it.
+        other.finish();
+        window->PerformSaveDBAction();
+        QCOMPARE(mMessages.size(), 1);
+        QVERIFY(mWarningDetails.isEmpty());
+        QVERIFY(!window->ContentsChanged());
+        QCOMPARE(readBySQLite(file), (QStringList{"ok", "WAL TITLE"}));
+        QVERIFY(!QFileInfo::exists(file + QStringLiteral("-wal")));
+        QVERIFY(!QFileInfo::exists(file + QStringLiteral("-shm")));
+    }
+
+    // Another program commits into the log of a document in WAL mode after the window read it:
+    // the file itself stays as it was, and the log tells the change.
+    void logWrittenAfterTheOpenIsAChange_data()
+    {
+        QTest::addColumn<qint64>("reply");
+        QTest::newRow("Do Not Save") << qint64(wndSaveWarning::ReplyDoNotSave);
+        QTest::newRow("Save Anyway") << qint64(wndSaveWarning::ReplySaveAnyway);
+    }
+
+    void logWrittenAfterTheOpenIsAChange()
+    {
+        QFETCH(qint64, reply);
+        const QString file = makeDocument(QStringLiteral("lib.tk3"));
+        using Program = TestSupport::OtherSQLiteProgram;
+        QVERIFY(Program(file, "PRAGMA journal_mode=WAL;", Program::End::Close).ok());
+        answerSaveQuestions();
+        mWarningReply = reply;
+        auto window = openWindow(file);
+        window->Document().xInventoryItems().first()->Title = QStringLiteral("Mine");
+        window->SetContentsChanged(true);
+        const QByteArray fileBefore = bytes(file);
+        QVERIFY(Program(file, "PRAGMA wal_autocheckpoint=0; UPDATE ItemFields SET Value='Theirs' WHERE Name='Title';",
+                        Program::End::ExitWithoutClosing)
+                    .ok());
+        QCOMPARE(bytes(file), fileBefore);
+        const QMap<QString, QByteArray> theirs = listing(mDir->path());
+
+        QVERIFY(!window->AutoSaveDocument());
+        QCOMPARE(mMessages.size(), 1);
+        QCOMPARE(mMessages.first().headline, QStringLiteral("Auto Save did not save \"lib.tk3\"."));
+        QVERIFY(listing(mDir->path()) == theirs);
+        window->PerformSaveDBAction();
+        QCOMPARE(mWarningDetails.size(), 1);
+        if (reply == wndSaveWarning::ReplyDoNotSave) {
+            QVERIFY(listing(mDir->path()) == theirs);
+            QCOMPARE(readBySQLite(file), (QStringList{"ok", "Theirs"}));
+        } else {
+            QCOMPARE(readBySQLite(file), (QStringList{"ok", "Mine"}));
+            QVERIFY(!QFileInfo::exists(file + QStringLiteral("-wal")));
+            QVERIFY(!QFileInfo::exists(file + QStringLiteral("-shm")));
+        }
+        QCOMPARE(mMessages.size(), 1);
+    }
+
+    // Save As onto a file beside which an ended program left its log: the log, which belongs to
+    // the replaced file, goes with it.
+    void staleLogBesideTheTargetGoes()
+    {
+        const QString mine = makeDocument(QStringLiteral("Mine.tk3"));
+        const QString target = makeDocument(QStringLiteral("Target.tk3"));
+        using Program = TestSupport::OtherSQLiteProgram;
+        QVERIFY(Program(target,
+                        "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; "
+                        "UPDATE ItemFields SET Value='Old' WHERE Name='Title';",
+                        Program::End::ExitWithoutClosing)
+                    .ok());
+        QVERIFY(QFileInfo::exists(target + QStringLiteral("-wal")));
+        auto window = openWindow(mine);
+        window->Document().xInventoryItems().first()->Title = QStringLiteral("Saved As");
+        window->SetContentsChanged(true);
+        QVERIFY(window->SaveDocument(FolderItem(target), false));
+        QVERIFY(mMessages.isEmpty());
+        QVERIFY(!QFileInfo::exists(target + QStringLiteral("-wal")));
+        QVERIFY(!QFileInfo::exists(target + QStringLiteral("-shm")));
+        QCOMPARE(readBySQLite(target), (QStringList{"ok", "Saved As"}));
+        QCOMPARE(readBySQLite(mine), (QStringList{"ok", "Kept"}));
     }
 
     // --- Window state -------------------------------------------------------------------------

@@ -11,6 +11,9 @@
 #include "PasswordFormWriter.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <openssl/evp.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -25,6 +28,7 @@
 #endif
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 using namespace FolderItemExtension;
@@ -180,6 +184,107 @@ QByteArray fileHead(const FolderItem& file, qint64 count)
     return f.read(count);
 }
 
+// SQLite's logs of a database: the database's path with these added. The "-shm" is only an index
+// of the "-wal" that SQLite rebuilds from it, so it is never read.
+const char* const kLogSuffixes[] = {"-wal", "-journal"};
+const char* const kSideSuffixes[] = {"-wal", "-shm", "-journal"};
+
+QString sidePath(const FolderItem& file, const char* suffix)
+{
+    return file.path() + QLatin1String(suffix);
+}
+
+// The stamps of the file and of its logs, in that order.
+QList<FolderItem::DiskStamp> stampsWithLogs(const FolderItem& file)
+{
+    QList<FolderItem::DiskStamp> stamps{file.diskStamp()};
+    for (const char* suffix : kLogSuffixes)
+        stamps.append(FolderItem(sidePath(file, suffix)).diskStamp());
+    return stamps;
+}
+
+// SHA-256 by the crypto library, which uses the processor's instructions for it where there are
+// any: a large library is hashed in a fraction of the time its copy takes.
+class Digester
+{
+public:
+    Digester() : m_context(EVP_MD_CTX_new(), &EVP_MD_CTX_free)
+    {
+        m_ok = m_context && EVP_DigestInit_ex(m_context.get(), EVP_sha256(), nullptr) == 1;
+    }
+    void add(const QByteArray& bytes)
+    {
+        m_ok = m_ok && EVP_DigestUpdate(m_context.get(), bytes.constData(), size_t(bytes.size())) == 1;
+    }
+    // The bytes of the file at the path; false when it cannot be read whole.
+    bool addFile(const QString& path)
+    {
+        OutsideFile in{FolderItem(path)};
+        if (!in.isOpen())
+            return m_ok = false;
+        QFile& device = in.device();
+        QByteArray buffer(1 << 20, Qt::Uninitialized);
+        for (;;) {
+            const qint64 got = device.read(buffer.data(), buffer.size());
+            if (got < 0)
+                return m_ok = false;
+            if (got == 0)
+                return m_ok;
+            m_ok = m_ok && EVP_DigestUpdate(m_context.get(), buffer.constData(), size_t(got)) == 1;
+        }
+    }
+    QByteArray result()
+    {
+        unsigned char out[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        if (!m_ok || EVP_DigestFinal_ex(m_context.get(), out, &length) != 1)
+            return {};
+        return QByteArray(reinterpret_cast<const char*>(out), int(length));
+    }
+
+private:
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> m_context;
+    bool m_ok = false;
+};
+
+// The digest of the file at the path (links followed), and with withLogs of each log beside it,
+// named, so that a log that appears or goes changes the digest.
+QByteArray digestOf(const FolderItem& file, bool withLogs)
+{
+    const FolderItem real = file.finalTarget();
+    if (real.isNull())
+        return {};
+    Digester digester;
+    digester.addFile(real.path());
+    if (withLogs) {
+        for (const char* suffix : kLogSuffixes) {
+            const QString log = sidePath(real, suffix);
+            if (!QFileInfo::exists(log))
+                continue;
+            digester.add(QByteArray(suffix));
+            digester.addFile(log);
+        }
+    }
+    return digester.result();
+}
+
+#ifdef Q_OS_UNIX
+// Whether a process other than this one holds a lock on one byte of the file that a write lock
+// there would meet. Only asks: no lock is taken, nothing is written.
+bool lockedElsewhere(const QString& path, off_t byte)
+{
+    OutsideFile file{FolderItem(path)};
+    if (!file.isOpen())
+        return false;
+    struct flock query {};
+    query.l_type = F_WRLCK;
+    query.l_whence = SEEK_SET;
+    query.l_start = byte;
+    query.l_len = 1;
+    return ::fcntl(file.handle(), F_GETLK, &query) == 0 && query.l_type != F_UNLCK;
+}
+#endif
+
 } // namespace
 
 // The file put in place at the end of a save must be on disk before the rename. Written at full
@@ -294,6 +399,20 @@ std::shared_ptr<DocumentPictureSource> DatabaseQOZ::WorkingCopySource()
     if (!mWorkingCopySource && mLoadedCopy)
         mWorkingCopySource = DocumentPictureSource::adopt(WorkingDatabaseFile);
     return mWorkingCopySource;
+}
+
+void DatabaseQOZ::removeLogsBeside(const FolderItem& target)
+{
+    // SQLite would replay a log left by the file this one replaced onto the new file, which it
+    // does not belong to, and read the new file as malformed.
+    for (const char* suffix : kSideSuffixes) {
+        const FolderItem side(sidePath(target, suffix));
+        if (!side.exists() && !side.isSymLink())
+            continue;
+        if (const qint64 error = side.remove())
+            qCWarning(lcStackhaven).noquote()
+                << QStringLiteral("Failed to delete \"%1\" (%2): %3").arg(side.displayName()).arg(error).arg(ioMessage(error));
+    }
 }
 
 void DatabaseQOZ::removeTempFile(const FolderItem& item)
@@ -425,6 +544,7 @@ bool DatabaseQOZ::SQLExecuteMultiple(const QStringList& statements)
 
 qint64 DatabaseQOZ::LoadFile(const FolderItem& file, const QString& password)
 {
+    Digest.clear();
     if (file.isNull() || !file.exists() || file.isDirectory())
         return LoadNotAccessible;
 
@@ -479,14 +599,57 @@ qint64 DatabaseQOZ::LoadFile(const FolderItem& file, const QString& password)
             qCWarning(lcStackhaven) << "Failed to get a temporary folder item for where to copy the database.";
             return LoadCannotCopy;
         }
-        if (const qint64 error = copyToWorkingFile(source, temp)) {
-            qCWarning(lcStackhaven).noquote()
-                << QStringLiteral("Failed to copy source database to temporary location. Error Code: %1; %2")
-                       .arg(error)
-                       .arg(ioMessage(error));
+        // What SQLite reads of the document is the file with the log beside it: the committed
+        // transactions of a "-wal" another program left, or the old pages of the "-journal" of
+        // one that ended midway. Each log is copied as the working file's own, so that SQLite
+        // replays or rolls it back on the copy; the document and its logs stay as they are. They
+        // are copied while none of them changes.
+        for (const char* suffix : kSideSuffixes)
+            mTempFiles.append(FolderItem(sidePath(temp, suffix)));
+        const FolderItem real = file.finalTarget();
+        const auto removeCopies = [&] {
             removeTempFile(temp);
-            return LoadCannotCopy;
+            for (const char* suffix : kLogSuffixes)
+                removeTempFile(FolderItem(sidePath(temp, suffix)));
+        };
+        bool steady = false;
+        for (int attempt = 0; attempt < 3 && !steady; ++attempt) {
+            const QList<FolderItem::DiskStamp> before = stampsWithLogs(real);
+            std::optional<OutsideFile> reopened;
+            OutsideFile* from = &source;
+            if (attempt > 0) {
+                reopened.emplace(file);
+                if (!reopened->isOpen())
+                    return LoadNotAccessible;
+                from = &*reopened;
+            }
+            if (const qint64 error = copyToWorkingFile(*from, temp)) {
+                qCWarning(lcStackhaven).noquote()
+                    << QStringLiteral("Failed to copy source database to temporary location. Error Code: %1; %2")
+                           .arg(error)
+                           .arg(ioMessage(error));
+                removeCopies();
+                return LoadCannotCopy;
+            }
+            bool copied = true;
+            for (qsizetype i = 0; i < std::ssize(kLogSuffixes) && copied; ++i) {
+                if (!before.at(i + 1).valid)
+                    continue;
+                // A log that went meanwhile shows in the stamps below.
+                OutsideFile log{FolderItem(sidePath(real, kLogSuffixes[i]))};
+                copied = log.isOpen() && copyToWorkingFile(log, FolderItem(sidePath(temp, kLogSuffixes[i]))) == 0;
+            }
+            steady = copied && stampsWithLogs(real) == before;
+            if (!steady) {
+                removeCopies();
+                qCWarning(lcStackhaven).noquote()
+                    << QStringLiteral("\"%1\" changed while it was copied.").arg(file.displayName());
+            }
         }
+        if (!steady)
+            return LoadCannotCopy;
+        // Taken before SQLite opens the copy: what was read, as it stands on disk.
+        Digest = digestOf(temp, true);
         WorkingDatabaseFile = temp;
     }
 
@@ -504,6 +667,13 @@ qint64 DatabaseQOZ::LoadFile(const FolderItem& file, const QString& password)
             schema.next();
         if (schema.hasError())
             problem = schema.errorMessage();
+        // A log read with the file is folded into the copy, which then keeps none: the pictures
+        // read the copy later by connections of their own.
+        else if (database->selectValue(QStringLiteral("PRAGMA journal_mode")).toString().compare(
+                     QStringLiteral("wal"), Qt::CaseInsensitive) == 0
+                 && database->selectValue(QStringLiteral("PRAGMA journal_mode = DELETE")).toString().compare(
+                        QStringLiteral("delete"), Qt::CaseInsensitive) != 0)
+            problem = database->errorMessage();
     }
     if (!problem.isEmpty()) {
         qCWarning(lcStackhaven).noquote() << QStringLiteral("Failed to connect to the working copy of \"%1\": %2")
@@ -544,6 +714,43 @@ QString DatabaseQOZ::ReplaceRefusal(const FolderItem& target)
     return QStringLiteral("You do not have permission to change the file \"%1\". It may be locked or read-only; "
                           "save it under another name instead.")
         .arg(target.displayName());
+}
+
+QString DatabaseQOZ::OpenElsewhereRefusal(const FolderItem& target)
+{
+#ifdef Q_OS_UNIX
+    const FolderItem file = target.finalTarget();
+    if (file.isNull() || !file.exists())
+        return QString();
+    // SQLite's lock bytes: the first of the "-shm" file's that every connection holds a read lock
+    // on, and the database file's reserved byte.
+    constexpr off_t kShmConnectionByte = 128;
+    constexpr off_t kReservedByte = 0x40000001;
+    if (!lockedElsewhere(sidePath(file, "-shm"), kShmConnectionByte) && !lockedElsewhere(file.path(), kReservedByte))
+        return QString();
+    return QStringLiteral("Could not save this file.") + lineEnds()
+           + QStringLiteral("The database \"%1\" is open in another program. Close it there first, or save under "
+                            "another name.")
+                 .arg(target.displayName());
+#else
+    Q_UNUSED(target)
+    return QString();
+#endif
+}
+
+QList<FolderItem::DiskStamp> DatabaseQOZ::LogStamps(const FolderItem& file)
+{
+    const FolderItem real = file.finalTarget();
+    if (real.isNull())
+        return {};
+    QList<FolderItem::DiskStamp> stamps = stampsWithLogs(real);
+    stamps.removeFirst();
+    return stamps;
+}
+
+QByteArray DatabaseQOZ::DocumentDigest(const FolderItem& file)
+{
+    return digestOf(file, true);
 }
 
 bool DatabaseQOZ::SaveAndCloseDatabase(bool showErrors, const FolderItem& destination, const QString& password,
@@ -607,6 +814,7 @@ bool DatabaseQOZ::SaveAndCloseDatabase(bool showErrors, const FolderItem& destin
                                             ? QStringLiteral("There was an error opening the working database for reading.")
                                             : QStringLiteral("There was an error opening the temporary database for writing."));
         }
+        Digest = digestOf(side, false);
         if (const qint64 error = target.replaceWith(side)) {
             removeTempFile(side);
             unlock();
@@ -615,6 +823,7 @@ bool DatabaseQOZ::SaveAndCloseDatabase(bool showErrors, const FolderItem& destin
             return failSave(showErrors, what + QStringLiteral(" (Code: %1; %2).").arg(error).arg(ioMessage(error)));
         }
         unlock();
+        removeLogsBeside(target);
         return true;
     }
 
@@ -624,11 +833,13 @@ bool DatabaseQOZ::SaveAndCloseDatabase(bool showErrors, const FolderItem& destin
     // beside the target, flushed, and renamed over it. Either way the old document stays whole
     // until the new one is complete.
     const bool keepWorkingFile = toPlace == WorkingDatabaseFile && mWorkingCopySource;
+    Digest = digestOf(toPlace, false);
     if (toPlace == WorkingDatabaseFile && toPlace.parent() == target.parent() && !keepWorkingFile) {
         if (const qint64 error = target.replaceWith(toPlace)) {
             return failSave(showErrors, QStringLiteral("Moving the temporary database to the final location failed")
                                             + QStringLiteral(" (Code: %1; %2).").arg(error).arg(ioMessage(error)));
         }
+        removeLogsBeside(target);
         WorkingDatabaseFile = FolderItem();
         releaseSideLock();
         return true;
@@ -639,6 +850,7 @@ bool DatabaseQOZ::SaveAndCloseDatabase(bool showErrors, const FolderItem& destin
                                            : QStringLiteral("Copying the temporary database to the final location failed");
         return failSave(showErrors, what + QStringLiteral(" (Code: %1; %2).").arg(error).arg(ioMessage(error)));
     }
+    removeLogsBeside(target);
     // The copy of a new file has the owner-only permissions of the working file; the finished
     // document gets those of any new file of the user's, as a replaced one keeps its own.
     if (newFile)

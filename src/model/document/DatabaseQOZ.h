@@ -65,7 +65,10 @@ public:
     virtual std::shared_ptr<TableDef> Table(const QString& name, bool create);
     // Makes a working copy of the file and connects to it; a LoadResult. An empty password reads the
     // plain form (the file must be an SQLite database whose schema reads), any other the password
-    // form. Never shows anything; GetErrorStringBoxForCode gives the message.
+    // form. A "-wal" or "-journal" beside the plain form is copied with it, so that the copy holds
+    // what SQLite reads of the file; the files are copied again where one changed meanwhile, and
+    // after three such copies the result is LoadCannotCopy. Never shows anything;
+    // GetErrorStringBoxForCode gives the message.
     virtual qint64 LoadFile(const FolderItem& file, const QString& password);
     // The working copy LoadFile made, kept as the source of the pictures read from it: from the first
     // call on, the copy is no longer the container's to remove, move or compact, and goes when the
@@ -80,12 +83,25 @@ public:
     bool CreateWorkingDatabaseBeside(const FolderItem& destination);
     // Compacts the working database, closes it and puts it (plain or in the password form) at the
     // destination (SourceDatabaseFile when the destination is null). The new file is written beside
-    // the destination and renamed over it. With moveIntoPlace false the working file is removed
+    // the destination and renamed over it; SQLite's side files of the file it replaced ("-wal",
+    // "-shm", "-journal") are removed then. With moveIntoPlace false the working file is removed
     // afterwards as well. On any failure the message "Failed to save this database." and a detail is
     // shown with MsgBoxQOZ (showErrors) or logged, the destination is left as it was, and the result
     // is false. The container is spent afterwards.
     virtual bool SaveAndCloseDatabase(bool showErrors, const FolderItem& destination, const QString& password,
                                       bool moveIntoPlace);
+    // The message (headline, empty line, advice) that refuses a save onto target while another
+    // program has it open, or empty. SQLite's own locks tell it, read without opening the file as
+    // a database: every connection in WAL mode keeps a read lock on the "-shm" file, and a writer
+    // a reserved lock on the database file. Links are followed.
+    static QString OpenElsewhereRefusal(const FolderItem& target);
+    // What tells whether the document was written since it was read, beyond its own stamp: the
+    // stamps of SQLite's logs beside it ("-wal", then "-journal"; invalid where none stands). A
+    // program in WAL mode commits into the "-wal" alone. Links are followed.
+    static QList<FolderItem::DiskStamp> LogStamps(const FolderItem& file);
+    // A digest of the document's bytes, followed by those of each log beside it; empty when the
+    // file cannot be read. Links are followed.
+    static QByteArray DocumentDigest(const FolderItem& file);
     // Why a save may not replace the file at target, or empty when it may: a file the user may
     // not write (made read-only) is not replaced, though its folder would allow the rename. Links
     // are followed. A file that does not exist yet may be made.
@@ -120,12 +136,18 @@ public:
     std::unique_ptr<Database> WorkingDatabase;
     // The file the last successful LoadFile copied; the default destination of a save.
     FolderItem SourceDatabaseFile;
+    // DocumentDigest of what the last LoadFile read (taken from the copy, its logs included, before
+    // SQLite opened it), or of the file the last SaveAndCloseDatabase put in place (taken before
+    // the rename). Empty when none was taken.
+    QByteArray Digest;
     qint64 TransactionLevel = 0;
 
 private:
     void Constructor();
     bool failSave(bool showErrors, const QString& detail);
     void removeTempFile(const FolderItem& item);
+    // Removes SQLite's side files of the file at target, which was just replaced.
+    static void removeLogsBeside(const FolderItem& target);
     // Lets go of the working file: removes it, unless the pictures keep it. WorkingDatabase must be
     // closed first. False when it could not be removed.
     bool releaseWorkingFile();

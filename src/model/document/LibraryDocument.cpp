@@ -408,6 +408,8 @@ void LibraryDocument::Clear()
     SetCollections({});
     xConfigDatabase = TK3DBConfiguration();
     FileStamp = FolderItem::DiskStamp();
+    FileLogStamps.clear();
+    FileDigest.clear();
     UsedIDsChanged();
     mPictureSource.reset();
 }
@@ -436,6 +438,7 @@ bool LibraryDocument::LoadFile(const FolderItem& file, QString* message)
             return fail(NotValidMessage(file));
         // Taken before the copy: a change written meanwhile shows as a change at the next save.
         const FolderItem::DiskStamp stamp = file.diskStamp();
+        const QList<FolderItem::DiskStamp> logStamps = DatabaseQOZ::LogStamps(file);
         // Saves killed midway leave their side files beside the document; they go now.
         FolderItem::removeAbandonedSideFiles(file.finalTarget().parent());
         QElapsedTimer timer;
@@ -458,6 +461,8 @@ bool LibraryDocument::LoadFile(const FolderItem& file, QString* message)
             return fail(NotValidMessage(file));
         LoadFile_FromDatabase(db);
         FileStamp = stamp;
+        FileLogStamps = logStamps;
+        FileDigest = db.Digest;
         return true;
     } catch (const RepeatedItemID& repeated) {
         return fail(repeated.message(file));
@@ -695,7 +700,7 @@ bool LibraryDocument::SaveDocumentDB(TK3DatabaseQOZ& db, const QList<CollectionP
 }
 
 bool LibraryDocument::WriteDocumentFile(const FolderItem& target, const QList<CollectionPtr>& sidebarOrder,
-                                        bool showErrors, QString* failure)
+                                        bool showErrors, QString* failure, QByteArray* digest)
 {
     TK3DatabaseQOZ db;
     // Written beside the target, the new file is put in place by a rename; where no file can be made
@@ -727,7 +732,11 @@ bool LibraryDocument::WriteDocumentFile(const FolderItem& target, const QList<Co
     QString text;
     if (!SaveDocumentDB(db, sidebarOrder, &text))
         return fail(text);
-    return db.SaveAndCloseDatabase(showErrors, target, QString(), true);
+    if (!db.SaveAndCloseDatabase(showErrors, target, QString(), true))
+        return false;
+    if (digest)
+        *digest = db.Digest;
+    return true;
 }
 
 FolderItem LibraryDocument::SettledTarget(const FolderItem& chosen)
@@ -780,8 +789,15 @@ bool LibraryDocument::SaveDocument(const FolderItem& target, bool copy, const QL
         CoreBasicUI::MsgBoxQOZ(DatabaseQOZ::SaveFailureText(refusal), false, true, false, nullptr);
         return false;
     }
+    // A document another program has open would lose what that program writes next, or replay
+    // its log onto the new file.
+    if (const QString refusal = DatabaseQOZ::OpenElsewhereRefusal(settled); !refusal.isEmpty()) {
+        CoreBasicUI::MsgBoxQOZ(refusal, false, true, false, nullptr);
+        return false;
+    }
     const QDateTime previous = xConfigDatabase.DateModified;
-    if (!WriteDocumentFile(settled, sidebarOrder, true)) {
+    QByteArray digest;
+    if (!WriteDocumentFile(settled, sidebarOrder, true, nullptr, &digest)) {
         xConfigDatabase.DateModified = previous;
         return false;
     }
@@ -795,6 +811,8 @@ bool LibraryDocument::SaveDocument(const FolderItem& target, bool copy, const QL
             file.setFileTime(now, QFileDevice::FileModificationTime);
         file.close();
         FileStamp = settled.diskStamp();
+        FileLogStamps = DatabaseQOZ::LogStamps(settled);
+        FileDigest = digest;
     }
     if (savedAs)
         *savedAs = settled;

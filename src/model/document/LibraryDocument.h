@@ -70,8 +70,9 @@ public:
     // over it. False when nothing was replaced; the old file is then as it was. The database
     // layer shows its own message for a failed replacement (showErrors); failure receives the
     // write's message.
+    // digest receives the DatabaseQOZ::DocumentDigest of the file put in place.
     bool WriteDocumentFile(const FolderItem& target, const QList<CollectionPtr>& sidebarOrder = {},
-                           bool showErrors = true, QString* failure = nullptr);
+                           bool showErrors = true, QString* failure = nullptr, QByteArray* digest = nullptr);
 
     // Saves the whole document to target under its ".tk3" name (a name in another extension has it
     // replaced; the extension compares without letter case). False when nothing was written: the
@@ -105,6 +106,11 @@ public:
     // The document file as this document last read or wrote it (invalid for a new document):
     // a later save compares it with the file on disk to see whether someone else wrote it since.
     FolderItem::DiskStamp FileStamp;
+    // The stamps of SQLite's logs beside the file then (DatabaseQOZ::LogStamps).
+    QList<FolderItem::DiskStamp> FileLogStamps;
+    // DatabaseQOZ::DocumentDigest of the bytes this document last read or wrote (empty for a new
+    // document): where the stamps differ and the digest does not, the file was only touched.
+    QByteArray FileDigest;
 
 private:
     // The folded entries of one used-ID list, for the test of a drawn ID.
