@@ -28,6 +28,7 @@
 #include "TK3Record.h"
 #include "TK3RecordNaming.h"
 #include "TimerAutoSave.h"
+#include "ToolbarPagesWindowQOZ.h"
 #include "URLOpenerQOZ.h"
 #include "ViewLibrary.h"
 #include "WindowListQOZ.h"
@@ -912,6 +913,15 @@ bool App::InstallerReady(const FolderItem& installer)
 
 bool App::PerformAlmostQuit()
 {
+    // A tool window whose run is going refuses the quit before any window is asked to close, so
+    // that every window, question and document stands as it was; its run goes on to its end.
+    const QList<QWidget*> standing = WindowListQOZ::Windows();
+    for (qsizetype i = standing.size() - 1; i >= 0; --i) {
+        QWidget* w = standing.at(i);
+        const auto* window = qobject_cast<WindowQOZ*>(w);
+        if (w && !(window && window->ClosedForSureQOZ) && ToolbarPagesWindowQOZ::KeptOpenByItsRun(w))
+            return false;
+    }
     quitting = true;
     // What later starts were told is taken is carried out before any window closes: their
     // documents are open and their items added when the windows are asked to close.

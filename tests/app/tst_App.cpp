@@ -16,6 +16,7 @@
 #include "ExtensionDate.h"
 #include "FileDialogPresenter.h"
 #include "FolderItemExtension.h"
+#include "HeldToolRun.h"
 #include "HomeFolder.h"
 #include "LibraryDocument.h"
 #include "LocalPreferences.h"
@@ -50,6 +51,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -210,6 +212,8 @@ private slots:
     void clearEntryToldByItsTag();
     void quitStopsAtARefusedClose();
     void quitClosesEverythingAndSaves();
+    void aRunningToolWindowRefusesTheQuit_data();
+    void aRunningToolWindowRefusesTheQuit();
     void parseURL_data();
     void parseURL();
     void urlCommandsWithoutLibrary_data();
@@ -248,6 +252,10 @@ private slots:
     void writesNeverReplaceAnOpenLibrary_data();
     void writesNeverReplaceAnOpenLibrary();
 
+public:
+    // The address "Quit && Install" hands to the system to open.
+    Q_INVOKABLE void recordOpenedURL(const QUrl& url) { openedURLs << url; }
+
 private:
     void makeInstall(bool withInventory);
     void finishStartup();
@@ -263,6 +271,7 @@ private:
     QStringList questions;
     bool answer = true;
     QList<int> exitCodes;
+    QList<QUrl> openedURLs;
     QTemporaryDir install;
     QTemporaryDir docs;
 };
@@ -1045,6 +1054,121 @@ void tst_App::quitClosesEverythingAndSaves()
     QVERIFY(a->ClosedForSureQOZ && b->ClosedForSureQOZ);
     QCOMPARE(CorePreferences::GetPrefsStrValue(QStringLiteral("LastVersion")), QCoreApplication::applicationVersion());
     Q_UNUSED(version)
+}
+
+void tst_App::aRunningToolWindowRefusesTheQuit_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("run"); // "none": the Import window open, with no run
+    QTest::addColumn<bool>("toolInFront"); // or its library, clicked while the run goes on
+    for (const char* road : {"File > Exit", "Quit && Install", "SIGTERM"}) {
+        for (const char* run : {"CSV import", "Text import", "HTML export", "borrower import"}) {
+            QTest::addRow("%s, %s, the tool window in front", road, run) << road << run << true;
+            QTest::addRow("%s, %s, the library in front", road, run) << road << run << false;
+        }
+    }
+    // Quit && Install would open its installer for real.
+    QTest::newRow("File > Exit, no run") << "File > Exit" << "none" << true;
+    QTest::newRow("SIGTERM, no run") << "SIGTERM" << "none" << true;
+}
+
+// The quit (File > Exit, Quit && Install, the system's end) while a tool window of a library runs
+// an import, an export or a borrower import asks no window to close: it beeps, brings that window
+// forward and is refused, with every window, document and run as it was. The run goes on to its
+// end, which closes its window as after any finished run, every row brought in; a later Exit
+// quits. Refused on the system's end, the process ends at once with the document untouched.
+void tst_App::aRunningToolWindowRefusesTheQuit()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, run);
+    QFETCH(bool, toolInFront);
+    finishStartup();
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("shelf.tk3"));
+    QVERIFY(TestSupport::writeBooks(path, {QStringLiteral("Dune"), QStringLiteral("Emma"), QStringLiteral("Ulysses"),
+                                           QStringLiteral("Walden"), QStringLiteral("Beloved")}));
+    const auto bytes = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray written = bytes();
+    int questions = 0;
+    const auto previousQuestion = wndLibrary::SetSaveQuestionPresenter([&questions](wndLibrary*) {
+        ++questions;
+        return wndLibrary::SaveQuestionAnswer::Save;
+    });
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "recordOpenedURL");
+    const auto restore = qScopeGuard([&] {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        wndLibrary::SetSaveQuestionPresenter(previousQuestion);
+    });
+    openedURLs.clear();
+    QPointer<wndLibrary> library = openedLibrary(path);
+    QVERIFY(library);
+    const bool running = run != QLatin1String("none");
+    TestSupport::HeldToolRun held(*library, running ? run : QStringLiteral("CSV import"), folder.path());
+    QVERIFY(held.SetUp());
+    const QPointer<ToolbarPagesWindowQOZ>& tool = held.tool;
+    // The user works in the tool window, or has gone back to the library.
+    QWidget* front = toolInFront ? static_cast<QWidget*>(tool.data()) : library.data();
+    front->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(front));
+    QCOMPARE(WindowListQOZ::Windows().first(), front);
+    const FolderItem installer(folder.filePath(QStringLiteral("setup.run")));
+    const auto quit = [&] {
+        if (road == QLatin1String("File > Exit"))
+            MenuBarMain::Shared()->Dispatch(QStringLiteral("FileQuit"));
+        else if (road == QLatin1String("Quit && Install"))
+            app->InstallerReady(installer);
+        else
+            app->Event_TerminationRequested();
+    };
+
+    if (!running) {
+        quit();
+        QVERIFY(exitCodes.isEmpty());
+        QVERIFY(library.isNull() || library->ClosedForSureQOZ);
+        QTRY_VERIFY(tool.isNull());
+        QCOMPARE(questions, 0);
+        QCOMPARE(bytes(), written);
+        return;
+    }
+    // The quit comes while the run's first progress is still to be shown: the run is going.
+    QVERIFY2(held.Start(), messages.isEmpty() ? "" : qPrintable(messages.first().headline + QLatin1Char('|') + messages.first().detail));
+    quit();
+    // No window was asked to close, the run was not asked to stop; the tool window stands in front.
+    QVERIFY(library && !library->ClosedForSureQOZ && library->isVisible());
+    QVERIFY(tool && tool->isVisible() && !tool->ClosedForSureQOZ);
+    QVERIFY(held.thread());
+    QVERIFY(!held.thread()->AskedToStop);
+    QVERIFY(!held.thread()->WantsToCloseWindow);
+    QCOMPARE(questions, 0);
+    QVERIFY(openedURLs.isEmpty());
+    QCOMPARE(bytes(), written);
+    if (road == QLatin1String("SIGTERM")) {
+        // The process ends here, the document as it was on disk.
+        QCOMPARE(exitCodes, QList<int>{App::TerminatedExitCode()});
+        return;
+    }
+    QVERIFY(exitCodes.isEmpty());
+    QTRY_COMPARE(QApplication::activeWindow(), tool.data());
+    // Its end closes the window as after any finished run; the program goes on.
+    QTRY_VERIFY_WITH_TIMEOUT(tool.isNull(), 60000);
+    QVERIFY(library && !library->ClosedForSureQOZ);
+    QCOMPARE(questions, 0);
+    QVERIFY(messages.isEmpty());
+    // A later Exit quits, and asks to save what an import brought in (an export changes nothing).
+    const bool changed = library->ContentsChanged();
+    QCOMPARE(changed, run != QLatin1String("HTML export"));
+    MenuBarMain::Shared()->Dispatch(QStringLiteral("FileQuit"));
+    QVERIFY(library.isNull() || library->ClosedForSureQOZ);
+    QCOMPARE(questions, changed ? 1 : 0);
+    QVERIFY(exitCodes.isEmpty());
+    QVERIFY(openedURLs.isEmpty());
+    LibraryDocument saved;
+    QVERIFY(saved.LoadFile(FolderItem(path)));
+    QCOMPARE(held.Brought(saved), held.whole);
 }
 
 void tst_App::parseURL_data()
