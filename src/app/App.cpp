@@ -980,8 +980,20 @@ int App::TerminatedExitCode()
 
 void App::Event_TerminationRequested()
 {
-    if (HasUnsavedChanges()) {
+    // The forced end leaves the documents unwritten (a save question would wait for nobody), but
+    // keeps the settings of the run as every quit does, with the place of each library window as
+    // its close would record it (in the settings alone: its list's layout is the document's).
+    const auto endNow = [] {
+        for (QWidget* w : WindowListQOZ::Windows()) {
+            auto* library = qobject_cast<wndLibrary*>(w);
+            if (library && !library->ClosedForSureQOZ)
+                library->WindowPrefsUpdate();
+        }
+        CorePreferences::Save();
         forceExit(TerminatedExitCode());
+    };
+    if (HasUnsavedChanges()) {
+        endNow();
         return;
     }
     // A close may still find unsaved work that its own first steps stored (a library window keeps
@@ -991,7 +1003,7 @@ void App::Event_TerminationRequested()
     const bool quit = RequestQuit();
     WindowQOZ::SetUnattendedQuitQOZ(false);
     if (!quit)
-        forceExit(TerminatedExitCode());
+        endNow();
 }
 
 namespace {

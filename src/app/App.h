@@ -145,7 +145,7 @@ public:
     // be there to answer the save questions: the process ends at once, without a word, and leaves
     // its temporary folder with the working copies to the next start's sweep. So it does when a
     // window's close finds unsaved changes after all, or the quit is refused: no question is asked
-    // during such a quit.
+    // during such a quit. Before such an end the settings are saved, as every quit saves them.
     void Event_TerminationRequested();
     // Routes SIGTERM to Event_TerminationRequested through the event loop (once per process).
     void InstallTerminationHandler();
