@@ -12,6 +12,7 @@
 #include "CoreFileTypes.h"
 #include "CorePreferences.h"
 #include "CoreWhiteLabel.h"
+#include "CrashLogWriter.h"
 #include "DefaultLocale.h"
 #include "ExtensionDate.h"
 #include "FileDialogPresenter.h"
@@ -27,6 +28,7 @@
 #include "PopupFolderMenuQOZ.h"
 #include "QtFileDialogPresenter.h"
 #include "ScratchPreferences.h"
+#include "SettingsStore.h"
 #include "SmartFolderItemQOZ.h"
 #include "SidebarListbox.h"
 #include "Startup.h"
@@ -195,6 +197,8 @@ private slots:
 
     void startupWiresEverything();
     void failedStartupExitsWithOne();
+    void aStartWithoutItsHomeSaysSoAndStops_data();
+    void aStartWithoutItsHomeSaysSoAndStops();
     void autoSavePeriods_data();
     void autoSavePeriods();
     void autoSaveSavesVisibleLibrariesWithAFile();
@@ -425,6 +429,105 @@ void tst_App::failedStartupExitsWithOne()
     QCOMPARE(exitCodes, QList<int>{1});
     QCOMPARE(messages.size(), 1); // the failing check's own message
     QVERIFY(!Startup::ApplicationStartupHandled());
+}
+
+void tst_App::aStartWithoutItsHomeSaysSoAndStops_data()
+{
+    QTest::addColumn<QString>("home");    // what HOME names: "unset", "empty", or "home" in the row's folder
+    QTest::addColumn<QString>("stands");  // what stands there: "nothing", "a file", "a folder", "a link to a folder", "a read-only folder"
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("missing, in a folder that can be written") << "home" << "nothing" << false;
+    QTest::newRow("a file") << "home" << "a file" << false;
+    QTest::newRow("a link to nothing") << "home" << "a dangling link" << false;
+    QTest::newRow("unset") << "unset" << "nothing" << false;
+    QTest::newRow("empty") << "empty" << "nothing" << false;
+    QTest::newRow("an existing folder") << "home" << "a folder" << true;
+    QTest::newRow("a link to a folder") << "home" << "a link to a folder" << true;
+    QTest::newRow("under a linked folder") << "home" << "a folder under a link" << true;
+    QTest::newRow("an existing read-only folder") << "home" << "a read-only folder" << true;
+}
+
+// The start looks for the user's home folder, on which the settings and the crash logs are kept:
+// where there is none, it says so and ends with exit code 1, no window open, no setting written and
+// nothing made where the home should be. An existing home, also one reached through a link or one
+// the program cannot write to, starts; in a fresh home the settings and crash-log folders are made.
+void tst_App::aStartWithoutItsHomeSaysSoAndStops()
+{
+    QFETCH(QString, home);
+    QFETCH(QString, stands);
+    QFETCH(bool, starts);
+    makeInstall(true);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("home"));
+    const QString real = folder.filePath(QStringLiteral("real"));
+    if (stands == QLatin1String("a file")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("notes\n") == 6);
+    } else if (stands == QLatin1String("a dangling link")) {
+        QVERIFY(QFile::link(real, path));
+    } else if (stands == QLatin1String("a folder") || stands == QLatin1String("a read-only folder")) {
+        QVERIFY(QDir().mkdir(path));
+    } else if (stands == QLatin1String("a link to a folder")) {
+        QVERIFY(QDir().mkdir(real));
+        QVERIFY(QFile::link(real, path));
+    } else if (stands == QLatin1String("a folder under a link")) {
+        QVERIFY(QDir().mkpath(real + QStringLiteral("/home")));
+        QVERIFY(QFile::link(real, folder.filePath(QStringLiteral("linked"))));
+    }
+    const QString given = stands == QLatin1String("a folder under a link") ? folder.filePath(QStringLiteral("linked/home")) : path;
+    if (stands == QLatin1String("a read-only folder"))
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const QStringList before = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+
+    const QByteArray previousHome = qgetenv("HOME");
+    if (home == QLatin1String("unset"))
+        qunsetenv("HOME");
+    else
+        qputenv("HOME", home == QLatin1String("empty") ? QByteArray() : QFile::encodeName(given));
+    // The settings and the crash log where the program keeps them, under this home.
+    const QString settings = SettingsStore::defaultFilePath();
+    const auto previousStore = CorePreferences::SetStore(std::make_shared<SettingsStore>(settings));
+    BugReporter::SetCrashLogFolder(QString());
+    const QString crashLogs = BugReporter::CrashLogFolder();
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", previousHome);
+        CorePreferences::SetStore(previousStore);
+        BugReporter::SetCrashLogFolder(install.filePath(QStringLiteral("crashlogs")));
+        CrashLogWriter::Prepare(BugReporter::CrashLogFile().path());
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    });
+    QVERIFY(!QFileInfo::exists(settings));
+    QVERIFY(!QFileInfo::exists(crashLogs));
+    // As the crash handling is put in place at every start.
+    CrashLogWriter::Prepare(BugReporter::CrashLogFile().path());
+
+    QCOMPARE(app->Event_Open(), starts);
+    CorePreferences::Synchronize();
+    if (starts) {
+        QVERIFY(exitCodes.isEmpty());
+        QVERIFY(messages.isEmpty());
+        QVERIFY(Startup::ApplicationStartupHandled());
+        QVERIFY(QFileInfo(crashLogs).isDir());
+        if (stands != QLatin1String("a read-only folder")) // where the user may not write
+            QVERIFY(QFileInfo(settings).isFile());
+        return;
+    }
+    QCOMPARE(exitCodes, QList<int>{1});
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().headline, QStringLiteral("Stackhaven 5  could not launch as the user home folder could not be found."));
+    QCOMPARE(messages.first().detail, QStringLiteral("Please report this error immediately."));
+    QVERIFY(!Startup::ApplicationStartupHandled());
+    QVERIFY(libraryWindows().isEmpty());
+    // Nothing was made: the next start says the same.
+    QVERIFY(!QFileInfo::exists(settings));
+    QVERIFY(!QFileInfo::exists(crashLogs));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System), before);
+    if (stands == QLatin1String("a file")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("notes\n"));
+    }
 }
 
 void tst_App::autoSavePeriods_data()
