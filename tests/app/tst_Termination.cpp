@@ -17,6 +17,8 @@
 #include "wndLibrary.h"
 
 #include <QApplication>
+#include <QMenu>
+#include <QTimer>
 #include <QDir>
 #include <QProcess>
 #include <QSignalSpy>
@@ -39,6 +41,7 @@ int terminationChild(int argc, char** argv)
 {
     const bool unsaved = std::strcmp(argv[2], "unsaved") == 0;
     const bool widened = std::strcmp(argv[2], "widened") == 0 && argc >= 4;
+    const bool fromMenu = std::strcmp(argv[2], "file menu") == 0;
     QApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Stackhaven"));
     CoreFileTypes::_Initialize();
@@ -63,6 +66,17 @@ int terminationChild(int argc, char** argv)
         window->show();
         if (unsaved)
             window->SetContentsChanged(true);
+        if (fromMenu) {
+            // File > Exit chosen while the File menu, open over the window, holds the focus.
+            if (!QTest::qWaitForWindowActive(window))
+                return 7;
+            QMenu* file = MenuBarMain::Shared()->Menu(QStringLiteral("FileMenu"));
+            file->popup(window->mapToGlobal(QPoint(10, 10)));
+            file->setFocus();
+            if (!QTest::qWaitFor([file] { return file->isVisible() && QApplication::focusWidget() == file; }))
+                return 8;
+            QTimer::singleShot(0, file, [] { MenuBarMain::Shared()->Item(QStringLiteral("FileQuit"))->trigger(); });
+        }
         const FolderItem folder = FolderItem::temporaryFolder();
         if (folder.isNull())
             return 2;
@@ -195,6 +209,28 @@ private slots:
         QCOMPARE(bytes(), written);
         if (folderLeft)
             QDir(folder).removeRecursively();
+    }
+
+    // File > Exit chosen while the File menu holds the focus ends the run as any quit does, with
+    // exit status 0: nothing of the menu bar runs once the bar is going.
+    void exitFromTheOpenFileMenu()
+    {
+        QTemporaryDir documents;
+        QVERIFY(documents.isValid());
+        QProcess child;
+        child.setProgram(QCoreApplication::applicationFilePath());
+        child.setArguments({QStringLiteral("--termination-child"), QStringLiteral("file menu"),
+                            documents.filePath(QStringLiteral("none.tk3"))});
+        child.start();
+        QVERIFY(child.waitForStarted(10000));
+        QVERIFY2(child.waitForFinished(30000), "the run did not end");
+        const QByteArray errors = child.readAllStandardError();
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(child.exitCode() == 0, errors.constData());
+        // The run's temporary folder went with it.
+        const QString folder = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
+        QVERIFY(!folder.isEmpty());
+        QVERIFY(!QDir(folder).exists());
     }
 
     // What the run changed in the settings is kept when the system ends the program, as a quit
