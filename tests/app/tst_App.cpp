@@ -480,6 +480,7 @@ void tst_App::aStartWithoutItsHomeSaysSoAndStops()
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     const QStringList before = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
 
+    const bool hadHome = qEnvironmentVariableIsSet("HOME");
     const QByteArray previousHome = qgetenv("HOME");
     if (home == QLatin1String("unset"))
         qunsetenv("HOME");
@@ -491,7 +492,10 @@ void tst_App::aStartWithoutItsHomeSaysSoAndStops()
     BugReporter::SetCrashLogFolder(QString());
     const QString crashLogs = BugReporter::CrashLogFolder();
     const auto restore = qScopeGuard([&] {
-        qputenv("HOME", previousHome);
+        if (hadHome)
+            qputenv("HOME", previousHome);
+        else
+            qunsetenv("HOME");
         CorePreferences::SetStore(previousStore);
         BugReporter::SetCrashLogFolder(install.filePath(QStringLiteral("crashlogs")));
         CrashLogWriter::Prepare(BugReporter::CrashLogFile().path());
