@@ -28,6 +28,7 @@
 #include "TK3Record.h"
 #include "TK3RecordNaming.h"
 #include "TimerAutoSave.h"
+#include "ToolbarPagesWindowQOZ.h"
 #include "URLOpenerQOZ.h"
 #include "ViewLibrary.h"
 #include "WindowListQOZ.h"
@@ -912,6 +913,15 @@ bool App::InstallerReady(const FolderItem& installer)
 
 bool App::PerformAlmostQuit()
 {
+    // A tool window whose run is going refuses the quit before any window is asked to close, so
+    // that every window, question and document stands as it was; its run goes on to its end.
+    const QList<QWidget*> standing = WindowListQOZ::Windows();
+    for (qsizetype i = standing.size() - 1; i >= 0; --i) {
+        QWidget* w = standing.at(i);
+        const auto* window = qobject_cast<WindowQOZ*>(w);
+        if (w && !(window && window->ClosedForSureQOZ) && ToolbarPagesWindowQOZ::KeptOpenByItsRun(w))
+            return false;
+    }
     quitting = true;
     // What later starts were told is taken is carried out before any window closes: their
     // documents are open and their items added when the windows are asked to close.
@@ -970,8 +980,20 @@ int App::TerminatedExitCode()
 
 void App::Event_TerminationRequested()
 {
-    if (HasUnsavedChanges()) {
+    // The forced end leaves the documents unwritten (a save question would wait for nobody), but
+    // keeps the settings of the run as every quit does, with the place of each library window as
+    // its close would record it (in the settings alone: its list's layout is the document's).
+    const auto endNow = [] {
+        for (QWidget* w : WindowListQOZ::Windows()) {
+            auto* library = qobject_cast<wndLibrary*>(w);
+            if (library && !library->ClosedForSureQOZ)
+                library->WindowPrefsUpdate();
+        }
+        CorePreferences::Save();
         forceExit(TerminatedExitCode());
+    };
+    if (HasUnsavedChanges()) {
+        endNow();
         return;
     }
     // A close may still find unsaved work that its own first steps stored (a library window keeps
@@ -981,7 +1003,7 @@ void App::Event_TerminationRequested()
     const bool quit = RequestQuit();
     WindowQOZ::SetUnattendedQuitQOZ(false);
     if (!quit)
-        forceExit(TerminatedExitCode());
+        endNow();
 }
 
 namespace {

@@ -133,7 +133,9 @@ public:
     bool InstallerReady(const FolderItem& installer);
     bool Event_CancelClose();
     // Closes every window from the back to the front and saves the settings. Any refused close
-    // stops it and answers false: the quit is cancelled and nothing is lost.
+    // stops it and answers false: the quit is cancelled and nothing is lost. A tool window whose
+    // run is going refuses it before any window is asked to close (it is brought forward and its
+    // run goes on).
     bool PerformAlmostQuit();
     bool QuitWithoutSaving = false;
     // Whether any window holds changes that are not saved.
@@ -142,7 +144,8 @@ public:
     // it quits as the Quit command does, which removes its temporary folder. Otherwise nobody may
     // be there to answer the save questions: the process ends at once, without a word, and leaves
     // its temporary folder with the working copies to the next start's sweep. So it does when a
-    // window's close finds unsaved changes after all: no question is asked during such a quit.
+    // window's close finds unsaved changes after all, or the quit is refused: no question is asked
+    // during such a quit. Before such an end the settings are saved, as every quit saves them.
     void Event_TerminationRequested();
     // Routes SIGTERM to Event_TerminationRequested through the event loop (once per process).
     void InstallTerminationHandler();

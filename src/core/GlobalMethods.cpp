@@ -37,6 +37,7 @@ std::atomic<bool> debugFlag{false};
 
 QMutex homeMutex;
 std::optional<FolderItem> homeCache;
+QString homeCacheFor;
 
 QFont makeFont(const QString& fontName, qint64 fontSize, bool bold)
 {
@@ -215,12 +216,18 @@ bool IsSandboxed()
 FolderItem UserHomeActualQOZ()
 {
     const QMutexLocker lock(&homeMutex);
-    if (homeCache && !homeCache->isNull())
+    // Kept for the HOME it was found under; a missing home is looked for again.
+    const QString given = qEnvironmentVariable("HOME");
+    if (homeCache && !homeCache->isNull() && homeCacheFor == given)
         return *homeCache;
     // No sandbox on this platform (IsSandboxed is always false), so the home folder is the user's own.
-    const FolderItem home(QDir::homePath());
-    if (!home.isNull())
-        homeCache = home;
+    const FolderItem home = FolderItem::userHomeFolder();
+    if (home.isNull()) {
+        homeCache.reset();
+        return {};
+    }
+    homeCache = home;
+    homeCacheFor = given;
     return home;
 }
 

@@ -1,5 +1,7 @@
 #include "CrashLogWriter.h"
 
+#include "FolderItem.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
@@ -36,7 +38,7 @@ void Prepare(const QString& path)
     const QByteArray native = QFile::encodeName(path);
     if (native.isEmpty() || size_t(native.size()) >= sizeof(logPath))
         return;
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    FolderItem::makeProgramFolder(QFileInfo(path).absolutePath());
     std::memcpy(logPath, native.constData(), size_t(native.size()));
     logPath[native.size()] = 0;
     // The first call of backtrace loads the unwinder, which allocates: do it here, not in a handler.

@@ -588,30 +588,12 @@ void wndLibrary::runSetupCompletion()
 // ---------------------------------------------------------------------------------------------
 // Closing
 
-namespace {
-
-// A tool window (import, export, borrower import) whose run is going keeps the library open
-// without being asked to close: asked, it would stop its run, which would then end, cut short, as
-// a finished one while the library stays open. It is brought forward, with the system's alert,
-// and its run goes on to its end.
-bool keptOpenByItsRun(QWidget* window)
-{
-    auto* tool = qobject_cast<ToolbarPagesWindowQOZ*>(window);
-    if (!tool || !tool->RunGoingQOZ())
-        return false;
-    QApplication::beep();
-    tool->Win32BringSelfForemostQOZ();
-    return true;
-}
-
-} // namespace
-
 bool wndLibrary::closeDependentWindows()
 {
     // The tool windows the operations opened for this window (import, export, borrower import).
     for (const QPointer<QWidget>& tool : {mImportWindow, mExportWindow, mBorrowerImportWindow}) {
         if (tool && tool->property("wParentLibraryQOZ").value<QObject*>() != this) {
-            if (keptOpenByItsRun(tool))
+            if (ToolbarPagesWindowQOZ::KeptOpenByItsRun(tool))
                 return false;
             tool->close();
         }
@@ -636,7 +618,7 @@ bool wndLibrary::closeDependentWindows()
                 window->show();
             return false;
         }
-        if (keptOpenByItsRun(window))
+        if (ToolbarPagesWindowQOZ::KeptOpenByItsRun(window))
             return false;
         window->close();
         auto* editor = qobject_cast<WindowQOZ*>(window);

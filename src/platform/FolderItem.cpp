@@ -1102,6 +1102,25 @@ int FolderItem::removeStaleTemporaryFolders()
     return removed;
 }
 
+FolderItem FolderItem::userHomeFolder()
+{
+    if (qEnvironmentVariableIsEmpty("HOME"))
+        return {};
+    const QString home = QDir::homePath();
+    if (home.isEmpty() || !QFileInfo(home).isDir())
+        return {};
+    return FolderItem(home);
+}
+
+bool FolderItem::makeProgramFolder(const QString& path)
+{
+    if (QFileInfo(path).isDir())
+        return true;
+    if (userHomeFolder().isNull())
+        return false;
+    return QDir().mkpath(path);
+}
+
 FolderItem FolderItem::executableFile()
 {
     {

@@ -184,6 +184,14 @@ public:
     // restores the real one).
     static FolderItem executableFile();
     static void setExecutableFileOverride(const FolderItem& file);
+    // The user's home folder, on which every settings and data location of the program is built:
+    // HOME as given, where it names an existing folder (links followed). None where HOME is unset
+    // or empty (the root the system then answers is no user's home) or names no folder.
+    static FolderItem userHomeFolder();
+    // Makes the folder (and the folders above it) that the program keeps files of its own in, only
+    // where the user's home folder is there: no start makes the home itself. True when the folder
+    // stands.
+    static bool makeProgramFolder(const QString& path);
 
 private:
     QString m_path;

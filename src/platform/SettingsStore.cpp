@@ -1,5 +1,7 @@
 #include "SettingsStore.h"
 
+#include "FolderItem.h"
+
 #include "Logging.h"
 #include "OutsideFile.h"
 
@@ -352,7 +354,7 @@ void SettingsStore::scheduleFlush()
 
 bool SettingsStore::writeThrough(const Change& change)
 {
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    FolderItem::makeProgramFolder(QFileInfo(m_filePath).absolutePath());
     // Other running copies of the program write the same file: the lock keeps one read-change-write
     // from overlapping another. A lock that cannot be had (a folder that refuses it) does not stop
     // the write; the file is still replaced whole.
@@ -496,7 +498,7 @@ bool SettingsStore::save(const SettingsKey& root)
     ByteWriter writer;
     doc.save(writer, " ", pugi::format_indent, pugi::encoding_utf8);
 
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    FolderItem::makeProgramFolder(QFileInfo(m_filePath).absolutePath());
     QSaveFile file(m_filePath);
     const bool ok = file.open(QIODevice::WriteOnly)
                     && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)

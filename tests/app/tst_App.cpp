@@ -12,10 +12,12 @@
 #include "CoreFileTypes.h"
 #include "CorePreferences.h"
 #include "CoreWhiteLabel.h"
+#include "CrashLogWriter.h"
 #include "DefaultLocale.h"
 #include "ExtensionDate.h"
 #include "FileDialogPresenter.h"
 #include "FolderItemExtension.h"
+#include "HeldToolRun.h"
 #include "HomeFolder.h"
 #include "LibraryDocument.h"
 #include "LocalPreferences.h"
@@ -26,6 +28,7 @@
 #include "PopupFolderMenuQOZ.h"
 #include "QtFileDialogPresenter.h"
 #include "ScratchPreferences.h"
+#include "SettingsStore.h"
 #include "SmartFolderItemQOZ.h"
 #include "SidebarListbox.h"
 #include "Startup.h"
@@ -50,6 +53,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -193,6 +197,8 @@ private slots:
 
     void startupWiresEverything();
     void failedStartupExitsWithOne();
+    void aStartWithoutItsHomeSaysSoAndStops_data();
+    void aStartWithoutItsHomeSaysSoAndStops();
     void autoSavePeriods_data();
     void autoSavePeriods();
     void autoSaveSavesVisibleLibrariesWithAFile();
@@ -211,6 +217,8 @@ private slots:
     void clearEntryToldByItsTag();
     void quitStopsAtARefusedClose();
     void quitClosesEverythingAndSaves();
+    void aRunningToolWindowRefusesTheQuit_data();
+    void aRunningToolWindowRefusesTheQuit();
     void parseURL_data();
     void parseURL();
     void urlCommandsWithoutLibrary_data();
@@ -249,6 +257,10 @@ private slots:
     void writesNeverReplaceAnOpenLibrary_data();
     void writesNeverReplaceAnOpenLibrary();
 
+public:
+    // The address "Quit && Install" hands to the system to open.
+    Q_INVOKABLE void recordOpenedURL(const QUrl& url) { openedURLs << url; }
+
 private:
     void makeInstall(bool withInventory);
     void finishStartup();
@@ -264,6 +276,7 @@ private:
     QStringList questions;
     bool answer = true;
     QList<int> exitCodes;
+    QList<QUrl> openedURLs;
     QTemporaryDir install;
     QTemporaryDir docs;
 };
@@ -417,6 +430,109 @@ void tst_App::failedStartupExitsWithOne()
     QCOMPARE(exitCodes, QList<int>{1});
     QCOMPARE(messages.size(), 1); // the failing check's own message
     QVERIFY(!Startup::ApplicationStartupHandled());
+}
+
+void tst_App::aStartWithoutItsHomeSaysSoAndStops_data()
+{
+    QTest::addColumn<QString>("home");    // what HOME names: "unset", "empty", or "home" in the row's folder
+    QTest::addColumn<QString>("stands");  // what stands there: "nothing", "a file", "a folder", "a link to a folder", "a read-only folder"
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("missing, in a folder that can be written") << "home" << "nothing" << false;
+    QTest::newRow("a file") << "home" << "a file" << false;
+    QTest::newRow("a link to nothing") << "home" << "a dangling link" << false;
+    QTest::newRow("unset") << "unset" << "nothing" << false;
+    QTest::newRow("empty") << "empty" << "nothing" << false;
+    QTest::newRow("an existing folder") << "home" << "a folder" << true;
+    QTest::newRow("a link to a folder") << "home" << "a link to a folder" << true;
+    QTest::newRow("under a linked folder") << "home" << "a folder under a link" << true;
+    QTest::newRow("an existing read-only folder") << "home" << "a read-only folder" << true;
+}
+
+// The start looks for the user's home folder, on which the settings and the crash logs are kept:
+// where there is none, it says so and ends with exit code 1, no window open, no setting written and
+// nothing made where the home should be. An existing home, also one reached through a link or one
+// the program cannot write to, starts; in a fresh home the settings and crash-log folders are made.
+void tst_App::aStartWithoutItsHomeSaysSoAndStops()
+{
+    QFETCH(QString, home);
+    QFETCH(QString, stands);
+    QFETCH(bool, starts);
+    makeInstall(true);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("home"));
+    const QString real = folder.filePath(QStringLiteral("real"));
+    if (stands == QLatin1String("a file")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("notes\n") == 6);
+    } else if (stands == QLatin1String("a dangling link")) {
+        QVERIFY(QFile::link(real, path));
+    } else if (stands == QLatin1String("a folder") || stands == QLatin1String("a read-only folder")) {
+        QVERIFY(QDir().mkdir(path));
+    } else if (stands == QLatin1String("a link to a folder")) {
+        QVERIFY(QDir().mkdir(real));
+        QVERIFY(QFile::link(real, path));
+    } else if (stands == QLatin1String("a folder under a link")) {
+        QVERIFY(QDir().mkpath(real + QStringLiteral("/home")));
+        QVERIFY(QFile::link(real, folder.filePath(QStringLiteral("linked"))));
+    }
+    const QString given = stands == QLatin1String("a folder under a link") ? folder.filePath(QStringLiteral("linked/home")) : path;
+    if (stands == QLatin1String("a read-only folder"))
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const QStringList before = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+
+    const bool hadHome = qEnvironmentVariableIsSet("HOME");
+    const QByteArray previousHome = qgetenv("HOME");
+    if (home == QLatin1String("unset"))
+        qunsetenv("HOME");
+    else
+        qputenv("HOME", home == QLatin1String("empty") ? QByteArray() : QFile::encodeName(given));
+    // The settings and the crash log where the program keeps them, under this home.
+    const QString settings = SettingsStore::defaultFilePath();
+    const auto previousStore = CorePreferences::SetStore(std::make_shared<SettingsStore>(settings));
+    BugReporter::SetCrashLogFolder(QString());
+    const QString crashLogs = BugReporter::CrashLogFolder();
+    const auto restore = qScopeGuard([&] {
+        if (hadHome)
+            qputenv("HOME", previousHome);
+        else
+            qunsetenv("HOME");
+        CorePreferences::SetStore(previousStore);
+        BugReporter::SetCrashLogFolder(install.filePath(QStringLiteral("crashlogs")));
+        CrashLogWriter::Prepare(BugReporter::CrashLogFile().path());
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    });
+    QVERIFY(!QFileInfo::exists(settings));
+    QVERIFY(!QFileInfo::exists(crashLogs));
+    // As the crash handling is put in place at every start.
+    CrashLogWriter::Prepare(BugReporter::CrashLogFile().path());
+
+    QCOMPARE(app->Event_Open(), starts);
+    CorePreferences::Synchronize();
+    if (starts) {
+        QVERIFY(exitCodes.isEmpty());
+        QVERIFY(messages.isEmpty());
+        QVERIFY(Startup::ApplicationStartupHandled());
+        QVERIFY(QFileInfo(crashLogs).isDir());
+        if (stands != QLatin1String("a read-only folder")) // where the user may not write
+            QVERIFY(QFileInfo(settings).isFile());
+        return;
+    }
+    QCOMPARE(exitCodes, QList<int>{1});
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().headline, QStringLiteral("Stackhaven 5  could not launch as the user home folder could not be found."));
+    QCOMPARE(messages.first().detail, QStringLiteral("Please report this error immediately."));
+    QVERIFY(!Startup::ApplicationStartupHandled());
+    QVERIFY(libraryWindows().isEmpty());
+    // Nothing was made: the next start says the same.
+    QVERIFY(!QFileInfo::exists(settings));
+    QVERIFY(!QFileInfo::exists(crashLogs));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System), before);
+    if (stands == QLatin1String("a file")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("notes\n"));
+    }
 }
 
 void tst_App::autoSavePeriods_data()
@@ -1092,6 +1208,121 @@ void tst_App::quitClosesEverythingAndSaves()
     QVERIFY(a->ClosedForSureQOZ && b->ClosedForSureQOZ);
     QCOMPARE(CorePreferences::GetPrefsStrValue(QStringLiteral("LastVersion")), QCoreApplication::applicationVersion());
     Q_UNUSED(version)
+}
+
+void tst_App::aRunningToolWindowRefusesTheQuit_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("run"); // "none": the Import window open, with no run
+    QTest::addColumn<bool>("toolInFront"); // or its library, clicked while the run goes on
+    for (const char* road : {"File > Exit", "Quit && Install", "SIGTERM"}) {
+        for (const char* run : {"CSV import", "Text import", "HTML export", "borrower import"}) {
+            QTest::addRow("%s, %s, the tool window in front", road, run) << road << run << true;
+            QTest::addRow("%s, %s, the library in front", road, run) << road << run << false;
+        }
+    }
+    // Quit && Install would open its installer for real.
+    QTest::newRow("File > Exit, no run") << "File > Exit" << "none" << true;
+    QTest::newRow("SIGTERM, no run") << "SIGTERM" << "none" << true;
+}
+
+// The quit (File > Exit, Quit && Install, the system's end) while a tool window of a library runs
+// an import, an export or a borrower import asks no window to close: it beeps, brings that window
+// forward and is refused, with every window, document and run as it was. The run goes on to its
+// end, which closes its window as after any finished run, every row brought in; a later Exit
+// quits. Refused on the system's end, the process ends at once with the document untouched.
+void tst_App::aRunningToolWindowRefusesTheQuit()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, run);
+    QFETCH(bool, toolInFront);
+    finishStartup();
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("shelf.tk3"));
+    QVERIFY(TestSupport::writeBooks(path, {QStringLiteral("Dune"), QStringLiteral("Emma"), QStringLiteral("Ulysses"),
+                                           QStringLiteral("Walden"), QStringLiteral("Beloved")}));
+    const auto bytes = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray written = bytes();
+    int questions = 0;
+    const auto previousQuestion = wndLibrary::SetSaveQuestionPresenter([&questions](wndLibrary*) {
+        ++questions;
+        return wndLibrary::SaveQuestionAnswer::Save;
+    });
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "recordOpenedURL");
+    const auto restore = qScopeGuard([&] {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        wndLibrary::SetSaveQuestionPresenter(previousQuestion);
+    });
+    openedURLs.clear();
+    QPointer<wndLibrary> library = openedLibrary(path);
+    QVERIFY(library);
+    const bool running = run != QLatin1String("none");
+    TestSupport::HeldToolRun held(*library, running ? run : QStringLiteral("CSV import"), folder.path());
+    QVERIFY(held.SetUp());
+    const QPointer<ToolbarPagesWindowQOZ>& tool = held.tool;
+    // The user works in the tool window, or has gone back to the library.
+    QWidget* front = toolInFront ? static_cast<QWidget*>(tool.data()) : library.data();
+    front->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(front));
+    QCOMPARE(WindowListQOZ::Windows().first(), front);
+    const FolderItem installer(folder.filePath(QStringLiteral("setup.run")));
+    const auto quit = [&] {
+        if (road == QLatin1String("File > Exit"))
+            MenuBarMain::Shared()->Dispatch(QStringLiteral("FileQuit"));
+        else if (road == QLatin1String("Quit && Install"))
+            app->InstallerReady(installer);
+        else
+            app->Event_TerminationRequested();
+    };
+
+    if (!running) {
+        quit();
+        QVERIFY(exitCodes.isEmpty());
+        QVERIFY(library.isNull() || library->ClosedForSureQOZ);
+        QTRY_VERIFY(tool.isNull());
+        QCOMPARE(questions, 0);
+        QCOMPARE(bytes(), written);
+        return;
+    }
+    // The quit comes while the run's first progress is still to be shown: the run is going.
+    QVERIFY2(held.Start(), messages.isEmpty() ? "" : qPrintable(messages.first().headline + QLatin1Char('|') + messages.first().detail));
+    quit();
+    // No window was asked to close, the run was not asked to stop; the tool window stands in front.
+    QVERIFY(library && !library->ClosedForSureQOZ && library->isVisible());
+    QVERIFY(tool && tool->isVisible() && !tool->ClosedForSureQOZ);
+    QVERIFY(held.thread());
+    QVERIFY(!held.thread()->AskedToStop);
+    QVERIFY(!held.thread()->WantsToCloseWindow);
+    QCOMPARE(questions, 0);
+    QVERIFY(openedURLs.isEmpty());
+    QCOMPARE(bytes(), written);
+    if (road == QLatin1String("SIGTERM")) {
+        // The process ends here, the document as it was on disk.
+        QCOMPARE(exitCodes, QList<int>{App::TerminatedExitCode()});
+        return;
+    }
+    QVERIFY(exitCodes.isEmpty());
+    QTRY_COMPARE(QApplication::activeWindow(), tool.data());
+    // Its end closes the window as after any finished run; the program goes on.
+    QTRY_VERIFY_WITH_TIMEOUT(tool.isNull(), 60000);
+    QVERIFY(library && !library->ClosedForSureQOZ);
+    QCOMPARE(questions, 0);
+    QVERIFY(messages.isEmpty());
+    // A later Exit quits, and asks to save what an import brought in (an export changes nothing).
+    const bool changed = library->ContentsChanged();
+    QCOMPARE(changed, run != QLatin1String("HTML export"));
+    MenuBarMain::Shared()->Dispatch(QStringLiteral("FileQuit"));
+    QVERIFY(library.isNull() || library->ClosedForSureQOZ);
+    QCOMPARE(questions, changed ? 1 : 0);
+    QVERIFY(exitCodes.isEmpty());
+    QVERIFY(openedURLs.isEmpty());
+    LibraryDocument saved;
+    QVERIFY(saved.LoadFile(FolderItem(path)));
+    QCOMPARE(held.Brought(saved), held.whole);
 }
 
 void tst_App::parseURL_data()

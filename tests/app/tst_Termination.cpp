@@ -1,14 +1,24 @@
 #include "App.h"
+#include "AppRecentFiles.h"
+#include "BookLibraryFile.h"
+#include "CoreAutoComplete.h"
 #include "CoreFileTypes.h"
+#include "CorePreferences.h"
 #include "FolderItem.h"
 #include "LibraryDocument.h"
+#include "LocalPreferences.h"
 #include "MenuBarMain.h"
+#include "SettingsStore.h"
 #include "SidebarListbox.h"
+#include "Startup.h"
 #include "TK3Record.h"
 #include "ViewLibrary.h"
+#include "WindowPrefsMain.h"
 #include "wndLibrary.h"
 
 #include <QApplication>
+#include <QMenu>
+#include <QTimer>
 #include <QDir>
 #include <QProcess>
 #include <QSignalSpy>
@@ -31,6 +41,7 @@ int terminationChild(int argc, char** argv)
 {
     const bool unsaved = std::strcmp(argv[2], "unsaved") == 0;
     const bool widened = std::strcmp(argv[2], "widened") == 0 && argc >= 4;
+    const bool fromMenu = std::strcmp(argv[2], "file menu") == 0;
     QApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Stackhaven"));
     CoreFileTypes::_Initialize();
@@ -55,6 +66,17 @@ int terminationChild(int argc, char** argv)
         window->show();
         if (unsaved)
             window->SetContentsChanged(true);
+        if (fromMenu) {
+            // File > Exit chosen while the File menu, open over the window, holds the focus.
+            if (!QTest::qWaitForWindowActive(window))
+                return 7;
+            QMenu* file = MenuBarMain::Shared()->Menu(QStringLiteral("FileMenu"));
+            file->popup(window->mapToGlobal(QPoint(10, 10)));
+            file->setFocus();
+            if (!QTest::qWaitFor([file] { return file->isVisible() && QApplication::focusWidget() == file; }))
+                return 8;
+            QTimer::singleShot(0, file, [] { MenuBarMain::Shared()->Item(QStringLiteral("FileQuit"))->trigger(); });
+        }
         const FolderItem folder = FolderItem::temporaryFolder();
         if (folder.isNull())
             return 2;
@@ -62,6 +84,64 @@ int terminationChild(int argc, char** argv)
         std::fflush(stdout);
         code = QCoreApplication::exec();
         delete window;
+    }
+    MenuBarMain::DestroyShared();
+    return code;
+}
+
+// The child of the settings table: the program on its own settings file (the fourth argument),
+// the document (the third) opened as File > Open opens it, then one change of the run's settings
+// made ("autocomplete": a value added to an Auto-Complete list, as the pane's "+" leaves it;
+// "moved": the library window moved; "none"), the library changed or not. It prints the window's
+// place and runs until it is ended.
+int settingsChild(int argc, char** argv)
+{
+    const bool unsaved = std::strcmp(argv[2], "unsaved") == 0;
+    const FolderItem document(QString::fromLocal8Bit(argv[3]));
+    const QString settings = QString::fromLocal8Bit(argv[4]);
+    const QByteArray change(argv[5]);
+    QApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Stackhaven"));
+    CorePreferences::SetStore(std::make_shared<SettingsStore>(settings));
+    LocalPreferences::InstallPreferencesHooks();
+    CoreAutoComplete::SetupDefaults();
+    CoreFileTypes::_Initialize();
+    int code = 0;
+    {
+        App app;
+        MenuBarMain::Shared();
+        app._ApplicationAddMenuHandlers();
+        app.RecentFiles().InstallAsRecentFiles();
+        app.InstallTerminationHandler();
+        CorePreferences::Load();
+        Startup::SetHooks({nullptr, nullptr, [&app] { app.EventLoadedPrefs(); }, nullptr});
+        Startup::Finalize();
+        app.Event_OpenDocument(document);
+        QPointer<wndLibrary> window = app.LibraryWindowForFile(document);
+        if (!window)
+            return 3;
+        if (!QTest::qWaitFor([&window] { return !window || (window->isVisible() && !window->tmrFullyLoaded->isActive()); }, 30000)
+            || !window)
+            return 4;
+        if (change == "autocomplete") {
+            Dictionary& lists = CoreAutoComplete::UserAutoCompleteDictionaries;
+            if (lists.count() == 0)
+                return 5;
+            const QVariant key = lists.keyAt(0);
+            QStringList values = lists.value(key).toStringList();
+            values.append(QStringLiteral("Zeta Shelf"));
+            lists.insert(key, values);
+        } else if (change == "moved") {
+            const QPoint target = window->pos() + QPoint(37, 23);
+            window->move(target);
+            if (!QTest::qWaitFor([&window, target] { return window->pos() == target; }))
+                return 6;
+        }
+        if (unsaved)
+            window->SetContentsChanged(true);
+        std::printf("%lld %lld\n", static_cast<long long>(window->Left()), static_cast<long long>(window->Top()));
+        std::fflush(stdout);
+        code = QCoreApplication::exec();
     }
     MenuBarMain::DestroyShared();
     return code;
@@ -130,12 +210,103 @@ private slots:
         if (folderLeft)
             QDir(folder).removeRecursively();
     }
+
+    // File > Exit chosen while the File menu holds the focus ends the run as any quit does, with
+    // exit status 0: nothing of the menu bar runs once the bar is going.
+    void exitFromTheOpenFileMenu()
+    {
+        QTemporaryDir documents;
+        QVERIFY(documents.isValid());
+        QProcess child;
+        child.setProgram(QCoreApplication::applicationFilePath());
+        child.setArguments({QStringLiteral("--termination-child"), QStringLiteral("file menu"),
+                            documents.filePath(QStringLiteral("none.tk3"))});
+        child.start();
+        QVERIFY(child.waitForStarted(10000));
+        QVERIFY2(child.waitForFinished(30000), "the run did not end");
+        const QByteArray errors = child.readAllStandardError();
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(child.exitCode() == 0, errors.constData());
+        // The run's temporary folder went with it.
+        const QString folder = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
+        QVERIFY(!folder.isEmpty());
+        QVERIFY(!QDir(folder).exists());
+    }
+
+    // What the run changed in the settings is kept when the system ends the program, as a quit
+    // keeps it, also where the library's unsaved changes end the process at once; the document's
+    // file stays as it was.
+    void terminationKeepsTheSettings_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<int>("exitCode");
+        for (const char* change : {"autocomplete", "moved", "none"}) {
+            QTest::addRow("%s, nothing unsaved", change) << change << "saved" << 0;
+            QTest::addRow("%s, the library changed", change) << change << "unsaved" << App::TerminatedExitCode();
+        }
+    }
+
+    void terminationKeepsTheSettings()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, state);
+        QFETCH(int, exitCode);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString document = folder.filePath(QStringLiteral("shelf.tk3"));
+        const QString settings = folder.filePath(QStringLiteral("settings.xml"));
+        QVERIFY(TestSupport::writeBooks(document, {QStringLiteral("Dune"), QStringLiteral("Emma")}));
+        const auto bytes = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray written = bytes(document);
+        QProcess child;
+        child.setProgram(QCoreApplication::applicationFilePath());
+        child.setArguments({QStringLiteral("--settings-child"), state, document, settings, change});
+        child.start();
+        QVERIFY(child.waitForStarted(10000));
+        QVERIFY2(child.waitForReadyRead(30000), child.readAllStandardError().constData());
+        const QStringList place = QString::fromLocal8Bit(child.readLine()).trimmed().split(QLatin1Char(' '));
+        QCOMPARE(place.size(), 2);
+
+        child.terminate(); // SIGTERM
+        QVERIFY2(child.waitForFinished(20000), "the run did not end (a question waits for an answer?)");
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), exitCode);
+        QCOMPARE(bytes(document), written);
+
+        const QByteArray stored = bytes(settings);
+        QCOMPARE(stored.contains("Zeta Shelf"), change == QLatin1String("autocomplete"));
+        // Read as the program reads them.
+        const QString name = QCoreApplication::applicationName();
+        QCoreApplication::setApplicationName(QStringLiteral("Stackhaven"));
+        const auto previous = CorePreferences::SetStore(std::make_shared<SettingsStore>(settings));
+        CorePreferences::Load();
+        const auto restore = qScopeGuard([&] {
+            CorePreferences::ResetForTesting();
+            CorePreferences::SetStore(previous);
+            QCoreApplication::setApplicationName(name);
+        });
+        // The document opened is the one recent document.
+        QCOMPARE(CorePreferences::GetPrefsDictionariesValue(QStringLiteral("NSRecentDocumentsQOZ")).size(), 1);
+        // The window's place, recorded under its document.
+        QList<WindowPrefsMain> places;
+        for (const Dictionary& dict : CorePreferences::GetPrefsDictionariesValue(QStringLiteral("WindowMainData")))
+            places.append(WindowPrefsMain(dict));
+        QCOMPARE(places.size(), 1);
+        QCOMPARE(QString::number(places.first().X), place.at(0));
+        QCOMPARE(QString::number(places.first().Y), place.at(1));
+    }
 };
 
 int main(int argc, char** argv)
 {
     if (argc >= 3 && std::strcmp(argv[1], "--termination-child") == 0)
         return terminationChild(argc, argv);
+    if (argc >= 6 && std::strcmp(argv[1], "--settings-child") == 0)
+        return settingsChild(argc, argv);
     QApplication app(argc, argv);
     tst_Termination test;
     return QTest::qExec(&test, argc, argv);

@@ -17,6 +17,7 @@
 #include "wndExport.h"
 
 #include "Bounded.h"
+#include "HeldToolRun.h"
 
 #include "CoreAutoComplete.h"
 #include "CoreBasicUI.h"
@@ -541,104 +542,25 @@ void tst_ImportPagesIntoLibrary::closingTheLibraryLetsARunEnd()
 {
     QFETCH(QString, run);
     QFETCH(QString, then);
-    constexpr int rows = 2000;
-    constexpr int exported = 300;
     int questions = 0;
     const wndLibrary::SaveQuestionPresenter previousQuestion = wndLibrary::SetSaveQuestionPresenter([&questions](wndLibrary*) {
         ++questions;
         return wndLibrary::SaveQuestionAnswer::DontSave;
     });
-    const wndLibrary::OperationWindowHooks previousHooks = wndLibrary::ChildWindowHooks();
-    QPointer<ToolbarPagesWindowQOZ> tool;
-    // A row cut short leaves no tool window behind for the next.
-    const auto restore = qScopeGuard([&] {
-        delete tool.data();
-        wndLibrary::ChildWindowHooks() = previousHooks;
-        wndLibrary::SetSaveQuestionPresenter(previousQuestion);
-    });
-    // The library's own commands open its tool windows, as the program's do.
-    wndLibrary::ChildWindowHooks().OpenImportWindow = [&tool](wndLibrary& library, const QString& title) -> QWidget* {
-        return tool = wndImport::OpenImportWindow(library, title);
-    };
-    wndLibrary::ChildWindowHooks().OpenExportWindow = [&tool](wndLibrary& library, const QString& title) -> QWidget* {
-        return tool = wndExport::OpenExportWindow(library, title);
-    };
-    wndLibrary::ChildWindowHooks().OpenBorrowerImportWindow = [&tool](wndLibrary& library, const QString& title) -> QWidget* {
-        return tool = wndBorrowImport::OpenBorrowImportWindow(library, title);
-    };
+    const auto restore = qScopeGuard([&] { wndLibrary::SetSaveQuestionPresenter(previousQuestion); });
     library->show();
-    const QString gallery = prefs->filePath(QStringLiteral("gallery"));
-    // What the run brought in, read back from what it wrote.
-    std::function<qsizetype()> brought;
-    std::function<ThreadQOZ*()> thread; // the run's, until its end is taken
-    QPushButton* start = nullptr;
-    QPushButton* stop = nullptr;
-    if (run == QLatin1String("CSV import") || run == QLatin1String("Text import")) {
-        QByteArray file;
-        for (int i = 0; i < rows; ++i)
-            file += QStringLiteral("Row %1,x\r\n").arg(i).toUtf8();
-        CorePreferences::SetPrefsValue(QStringLiteral("ImportTextRecordDelimter"), QStringLiteral("\r\n"));
-        CorePreferences::SetPrefsValue(QStringLiteral("ImportTextFieldDelimter"), QStringLiteral(","));
-        QVERIFY(library->HandleMenuActionQOZ(QStringLiteral("ItemImport")));
-        auto* import = qobject_cast<wndImport*>(tool.data());
-        QVERIFY(import);
-        const bool csv = run == QLatin1String("CSV import");
-        import->ChangeTitle(csv ? 4 : 5);
-        ccImportDelimitedPane* page = csv ? static_cast<ccImportDelimitedPane*>(import->myImportCSV) : import->myImportText;
-        dialogs->answer = writeFile(QStringLiteral("rows.txt"), file);
-        page->btnImportChoose->click();
-        QCOMPARE(page->xBasicLoadedRecords.size(), qsizetype(rows));
-        page->SetDestination(0, QStringLiteral("Title"));
-        start = page->btnImport;
-        stop = page->btnImportStop;
-        thread = [page] { return page->ImportThread(); };
-        brought = [this] { return savedItems().size(); };
-    } else if (run == QLatin1String("HTML export")) {
-        for (int i = 0; i < exported; ++i) {
-            auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
-            item->Title = QStringLiteral("Book %1").arg(i);
-            item->UniqueID = library->Document().GenerateNewUIDItem();
-            library->Document().AddItem(item);
-        }
-        CorePreferences::SetPrefsValue(QStringLiteral("ExportHTMLOptionsOpenInBrowser"), false);
-        QVERIFY(library->HandleMenuActionQOZ(QStringLiteral("ItemExport")));
-        auto* exporting = qobject_cast<wndExport*>(tool.data());
-        QVERIFY(exporting);
-        exporting->ChangeTitle(1);
-        auto* page = qobject_cast<ccExportHTML*>(exporting->myExportHTML);
-        QVERIFY(page);
-        const QString shelf = TestSupport::dataPath(QStringLiteral("../../src/app/Resources/HTML Templates/Shelf"));
-        page->popHTMLTemplate->SetCurrentFile(SmartFolderItemQOZ::Create(FolderItem(shelf)));
-        dialogs->answer = gallery;
-        start = page->btnExportHTML;
-        stop = page->btnImportStop;
-        thread = [page] { return page->ExportThread(); };
-        // The gallery's page of each book.
-        brought = [gallery] {
-            static const QRegularExpression itemPage(QStringLiteral("^book\\d+\\.html$"));
-            return QDir(gallery).entryList(QDir::Files).filter(itemPage).size();
-        };
-    } else {
-        QByteArray file;
-        for (int i = 0; i < rows; ++i)
-            file += QStringLiteral("Borrower %1\n").arg(i).toUtf8();
-        QVERIFY(library->HandleMenuActionQOZ(QStringLiteral("BorrowerImportBorrowers")));
-        auto* import = qobject_cast<wndBorrowImport*>(tool.data());
-        QVERIFY(import);
-        ViewImportBorrowersTextFile* page = import->vwImportBorrowersTextFile;
-        dialogs->answer = writeFile(QStringLiteral("borrowers.txt"), file);
-        page->btnImportChoose->click();
-        page->SetDestination(0, QStringLiteral("FirstName"));
-        start = page->btnImport;
-        stop = page->btnImportStop;
-        thread = [page] { return page->xThreadImportText.get(); };
-        brought = [this] {
-            savedItems();
-            return reread ? reread->xBorrowers().size() : qsizetype(-1);
-        };
-    }
-    const qsizetype whole = run == QLatin1String("HTML export") ? exported : rows;
-    QVERIFY(tool && tool->isVisible());
+    // The library's own commands open its tool window, as the program's do. A row cut short
+    // leaves no tool window behind for the next.
+    TestSupport::HeldToolRun held(*library, run, prefs->filePath(QString()));
+    QVERIFY(held.SetUp());
+    QPointer<ToolbarPagesWindowQOZ>& tool = held.tool;
+    const std::function<ThreadQOZ*()>& thread = held.thread;
+    QPushButton* stop = held.stop;
+    const qsizetype whole = held.whole;
+    const auto brought = [&] {
+        savedItems();
+        return reread ? held.Brought(*reread) : qsizetype(-1);
+    };
     if (then == QLatin1String("no run")) {
         library->SetContentsChanged(true);
         QVERIFY(library->HandleMenuActionQOZ(QStringLiteral("FileClose")));
@@ -651,8 +573,7 @@ void tst_ImportPagesIntoLibrary::closingTheLibraryLetsARunEnd()
         tool->setProperty("wParentLibraryQOZ", QVariant());
 
     // The close comes while the run's first progress is still to be shown: the run is going.
-    start->click();
-    QVERIFY(thread());
+    QVERIFY(held.Start());
     if (then.startsWith(QLatin1String("library"))) {
         QVERIFY(library->HandleMenuActionQOZ(QStringLiteral("FileClose")));
         QVERIFY(!library->ClosedForSureQOZ);

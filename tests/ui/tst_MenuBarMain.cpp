@@ -233,6 +233,7 @@ private slots:
     void deletingKeysStayInTheFocusedField();
     void enablingPass();
     void runtimeEntriesAnswerThemselves();
+    void theBarGoesWithAMenuHoldingTheFocus();
     void screenshot();
 };
 
@@ -744,6 +745,33 @@ void tst_MenuBarMain::runtimeEntriesAnswerThemselves()
     delete on;
     delete off;
     QCOMPARE(sortBy->actions().size(), 0);
+}
+
+// The program's end deletes the bar while one of its menus holds the focus (File > Exit chosen
+// from the open menu): the focus change that menu's deletion announces, and every later one,
+// reaches nothing of the bar, which is already going; the program goes on as before.
+void tst_MenuBarMain::theBarGoesWithAMenuHoldingTheFocus()
+{
+    auto* w = new HandlingWindow;
+    auto* field = new QLineEdit(w);
+    w->setCentralWidget(field);
+    MenuBarMain::Shared()->AttachTo(w);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QPointer<QMenu> file = MenuBarMain::Shared()->Menu(QStringLiteral("FileMenu"));
+    QVERIFY(file);
+    file->popup(w->mapToGlobal(QPoint(10, 10)));
+    QTRY_VERIFY(file->isVisible());
+    file->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), file.data());
+
+    MenuBarMain::DestroyShared();
+    QVERIFY(file.isNull());
+    field->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+    // A bar made anew answers again.
+    MenuBarMain* bar = MenuBarMain::Shared();
+    QVERIFY(bar->Menu(QStringLiteral("FileMenu")));
 }
 
 void tst_MenuBarMain::screenshot()

@@ -91,14 +91,20 @@ MenuBarMain::MenuBarMain()
     enablingTimer->setInterval(0);
     connect(enablingTimer, &QTimer::timeout, this, &MenuBarMain::RefreshMenuEnabling);
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        connect(app, &QApplication::focusChanged, this, &MenuBarMain::RequestMenuEnabling);
+        focusConnection = connect(app, &QApplication::focusChanged, this, &MenuBarMain::RequestMenuEnabling);
         // The items' shortcuts must not take a text field's own editing keys.
-        app->installEventFilter(new TextEditingKeysQOZ(this));
+        editingKeys = new TextEditingKeysQOZ(this);
+        app->installEventFilter(editingKeys);
     }
 }
 
 MenuBarMain::~MenuBarMain()
 {
+    // The base class still deletes the menus, and a menu holding the focus makes the application
+    // announce a focus change: nothing of this bar may answer once its own part is gone.
+    disconnect(focusConnection);
+    if (QCoreApplication* app = QCoreApplication::instance(); app && editingKeys)
+        app->removeEventFilter(editingKeys);
     // The window bars show our menus; they must not keep actions of menus that are going away.
     for (const QPointer<QMenuBar>& bar : windowBars) {
         if (bar)

@@ -131,4 +131,7 @@ private:
 
     QList<QPointer<QMenuBar>> windowBars;
     QTimer* enablingTimer = nullptr;
+    // What the bar hooked into the application; taken back first as the bar goes.
+    QMetaObject::Connection focusConnection;
+    QObject* editingKeys = nullptr;
 };

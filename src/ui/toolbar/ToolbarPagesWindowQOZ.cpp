@@ -5,6 +5,7 @@
 #include "PictureQOZ.h"
 #include "PlToolbarQOZ.h"
 
+#include <QApplication>
 #include <QStackedWidget>
 
 ToolbarPagesWindowQOZ::ToolbarPagesWindowQOZ(QWidget* parent, const QString& title, QList<PageButton> pages)
@@ -86,6 +87,16 @@ bool ToolbarPagesWindowQOZ::RunGoingQOZ() const
             return true;
     }
     return false;
+}
+
+bool ToolbarPagesWindowQOZ::KeptOpenByItsRun(QWidget* window)
+{
+    auto* tool = qobject_cast<ToolbarPagesWindowQOZ*>(window);
+    if (!tool || !tool->RunGoingQOZ())
+        return false;
+    QApplication::beep();
+    tool->Win32BringSelfForemostQOZ();
+    return true;
 }
 
 void ToolbarPagesWindowQOZ::RunEndedOnPage(QWidget* page, const RunEnd& end)

@@ -53,6 +53,11 @@ public:
     void CloseAfterFinishedRun();
     // True while a page of the window holds a run that has not ended.
     bool RunGoingQOZ() const;
+    // True where window is such a window whose run is going: it keeps its library open, and the
+    // program running, without being asked to close, since asked it would stop its run, which
+    // would then end, cut short, as a finished one while the close or the quit was dropped. It is
+    // brought forward with the system's alert, and its run goes on to its end.
+    static bool KeptOpenByItsRun(QWidget* window);
 
     QStackedWidget* panMain = nullptr;
     CrossToolbarQOZ* xToolbar = nullptr;
