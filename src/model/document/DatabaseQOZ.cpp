@@ -623,7 +623,13 @@ qint64 DatabaseQOZ::LoadFile(const FolderItem& file, const QString& password)
                     return LoadNotAccessible;
                 from = &*reopened;
             }
-            if (const qint64 error = copyToWorkingFile(*from, temp)) {
+            // The digest of what is copied is taken from the document while the kernel copies it,
+            // side by side: the stamps below tell that both read the same bytes.
+            QByteArray digest;
+            std::thread digesting([&digest, &real] { digest = digestOf(real, true); });
+            const qint64 error = copyToWorkingFile(*from, temp);
+            digesting.join();
+            if (error) {
                 qCWarning(lcStackhaven).noquote()
                     << QStringLiteral("Failed to copy source database to temporary location. Error Code: %1; %2")
                            .arg(error)
@@ -640,6 +646,8 @@ qint64 DatabaseQOZ::LoadFile(const FolderItem& file, const QString& password)
                 copied = log.isOpen() && copyToWorkingFile(log, FolderItem(sidePath(temp, kLogSuffixes[i]))) == 0;
             }
             steady = copied && stampsWithLogs(real) == before;
+            if (steady)
+                Digest = digest;
             if (!steady) {
                 removeCopies();
                 qCWarning(lcStackhaven).noquote()
@@ -648,8 +656,6 @@ qint64 DatabaseQOZ::LoadFile(const FolderItem& file, const QString& password)
         }
         if (!steady)
             return LoadCannotCopy;
-        // Taken before SQLite opens the copy: what was read, as it stands on disk.
-        Digest = digestOf(temp, true);
         WorkingDatabaseFile = temp;
     }
 
