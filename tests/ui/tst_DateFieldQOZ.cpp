@@ -88,6 +88,34 @@ void typeKeys(Fixture& f, const QString& keys)
     }
 }
 
+// Runs a row of a table of zone, start day and time, Right presses, keys and the day and time then held:
+// the field shows the day held, and a midnight the day skips gives the day's first moment.
+void typeOnADayInZone()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QDate, startDay);
+    QFETCH(QTime, startTime);
+    QFETCH(int, rights);
+    QFETCH(QString, keys);
+    QFETCH(QDate, day);
+    QFETCH(QTime, time);
+    const TestSupport::LocalZone inZone(zone);
+    const QDateTime start(startDay, startTime);
+    QVERIFY(start.isValid());
+    Fixture f(kUS, start);
+    QVERIFY(f.focus());
+    for (int i = 0; i < rights; ++i)
+        QTest::keyClick(f.field, Qt::Key_Right);
+    typeKeys(f, keys);
+    const QDateTime held = f.field->GetCurrentDate();
+    QVERIFY2(held.isValid(), qPrintable(f.field->text()));
+    QCOMPARE(held.date(), day);
+    QCOMPARE(held.time(), time);
+    QCOMPARE(f.field->text(), kUS.toString(day, QStringLiteral("M/d/yyyy")));
+    if (time == QTime(1, 0) && startTime <= QTime(0, 0))
+        QCOMPARE(held, day.startOfDay());
+}
+
 } // namespace
 
 class tst_DateFieldQOZ : public QObject
@@ -265,7 +293,7 @@ void tst_DateFieldQOZ::digitsOnADayWhoseClockSkips_data()
     QTest::addColumn<QDate>("startDay");
     QTest::addColumn<QTime>("startTime");
     QTest::addColumn<int>("rights"); // Right presses from the month (US order: month, day, year)
-    QTest::addColumn<QString>("keys"); // digits, or "up" for the up arrow
+    QTest::addColumn<QString>("keys"); // digits, or "U" for the up arrow
     QTest::addColumn<QDate>("day");
     QTest::addColumn<QTime>("time");
     const QByteArray santiago("America/Santiago");
@@ -293,37 +321,13 @@ void tst_DateFieldQOZ::digitsOnADayWhoseClockSkips_data()
         const TestSupport::LocalZone zone("America/Santiago");
         return QDateTime(QDate(2024, 9, 7), QTime(0, 30)).addDays(1);
     }();
-    QTest::newRow("00:30, up arrow") << santiago << QDate(2024, 9, 7) << QTime(0, 30) << 1 << "up" << before.date()
+    QTest::newRow("00:30, up arrow") << santiago << QDate(2024, 9, 7) << QTime(0, 30) << 1 << "U" << before.date()
                                      << before.time();
 }
 
 void tst_DateFieldQOZ::digitsOnADayWhoseClockSkips()
 {
-    QFETCH(QByteArray, zone);
-    QFETCH(QDate, startDay);
-    QFETCH(QTime, startTime);
-    QFETCH(int, rights);
-    QFETCH(QString, keys);
-    QFETCH(QDate, day);
-    QFETCH(QTime, time);
-    const TestSupport::LocalZone inZone(zone);
-    const QDateTime start(startDay, startTime);
-    QVERIFY(start.isValid());
-    Fixture f(kUS, start);
-    QVERIFY(f.focus());
-    for (int i = 0; i < rights; ++i)
-        QTest::keyClick(f.field, Qt::Key_Right);
-    if (keys == QLatin1String("up"))
-        QTest::keyClick(f.field, Qt::Key_Up);
-    else
-        QTest::keyClicks(f.field, keys);
-    const QDateTime held = f.field->GetCurrentDate();
-    QVERIFY2(held.isValid(), qPrintable(f.field->text()));
-    QCOMPARE(held.date(), day);
-    QCOMPARE(held.time(), time);
-    QCOMPARE(f.field->text(), kUS.toString(day, QStringLiteral("M/d/yyyy")));
-    if (time == QTime(1, 0) && startTime <= QTime(0, 0))
-        QCOMPARE(held, day.startOfDay());
+    typeOnADayInZone();
 }
 
 // A day the clocks skipped whole (Samoa, 30 December 2011) has no moment: digits or a step onto it
@@ -368,26 +372,7 @@ void tst_DateFieldQOZ::dayTheClocksSkippedWhole_data()
 
 void tst_DateFieldQOZ::dayTheClocksSkippedWhole()
 {
-    QFETCH(QByteArray, zone);
-    QFETCH(QDate, startDay);
-    QFETCH(QTime, startTime);
-    QFETCH(int, rights);
-    QFETCH(QString, keys);
-    QFETCH(QDate, day);
-    QFETCH(QTime, time);
-    const TestSupport::LocalZone inZone(zone);
-    const QDateTime start(startDay, startTime);
-    QVERIFY(start.isValid());
-    Fixture f(kUS, start);
-    QVERIFY(f.focus());
-    for (int i = 0; i < rights; ++i)
-        QTest::keyClick(f.field, Qt::Key_Right);
-    typeKeys(f, keys);
-    const QDateTime held = f.field->GetCurrentDate();
-    QVERIFY2(held.isValid(), qPrintable(f.field->text()));
-    QCOMPARE(held.date(), day);
-    QCOMPARE(held.time(), time);
-    QCOMPARE(f.field->text(), kUS.toString(day, QStringLiteral("M/d/yyyy")));
+    typeOnADayInZone();
 }
 
 void tst_DateFieldQOZ::digitRunKeepsOriginalDay()
