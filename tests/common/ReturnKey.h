@@ -32,6 +32,18 @@ inline bool FocusOn(QWidget* target, QWidget* window, int timeoutMs = 5000)
     return QTest::qWaitFor([target] { return QApplication::focusWidget() == target; }, timeoutMs);
 }
 
+// Types the keys over all of the focused field's text, as after Ctrl+A; with leave, Tab then takes
+// the focus on. Whether the focus left the field within the time given, where it was to.
+inline bool TypeOver(QWidget* field, const QString& keys, bool leave, int timeoutMs = 5000)
+{
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, keys);
+    if (!leave)
+        return true;
+    QTest::keyClick(field, Qt::Key_Tab);
+    return QTest::qWaitFor([field] { return QApplication::focusWidget() != field; }, timeoutMs);
+}
+
 // Presses Qt::Key_Return, or Qt::Key_Enter as the keypad sends it.
 inline void PressReturnKey(QWidget* target, int key)
 {

@@ -9,6 +9,7 @@
 #include "GlobalMethods.h"
 #include "LocalPreferences.h"
 #include "PreferencesHost.h"
+#include "ReturnKey.h"
 #include "ScratchPreferences.h"
 #include "SmartFolderItemQOZ.h"
 #include "TextDrop.h"
@@ -483,16 +484,11 @@ void tst_wndPreferences::overdueChargeTypedIsReadAsItsPaste()
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
     TextFieldUndo* fee = window->txtGlobalLateFee();
-    fee->setFocus(Qt::TabFocusReason);
-    QTRY_COMPARE(QApplication::focusWidget(), fee);
+    QVERIFY(TestSupport::FocusOn(fee, window));
     QCOMPARE(fee->text(), QStringLiteral("2.50"));
-    QTest::keyClick(fee, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(fee, typed);
-    if (tab) {
-        QTest::keyClick(fee, Qt::Key_Tab);
-        QTRY_VERIFY(QApplication::focusWidget() != fee);
+    QVERIFY(TestSupport::TypeOver(fee, typed, tab));
+    if (tab)
         QCOMPARE(fee->text(), shown);
-    }
     window->close();
     delete window;
     QCOMPARE(storedNumber(QStringLiteral("GlobalLateFee")), stored);
