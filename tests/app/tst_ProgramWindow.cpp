@@ -2403,10 +2403,7 @@ void tst_ProgramWindow::documentLeftInWALModeIsReadAndSavedWhole()
     const QString path = dir.filePath(QStringLiteral("Logged.tk3"));
     QVERIFY(TestSupport::writeBooks(path, {QStringLiteral("Island of the River")}));
     using Program = TestSupport::OtherSQLiteProgram;
-    QVERIFY(Program(path,
-                    "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; "
-                    "UPDATE ItemFields SET Value='WAL TITLE' WHERE Name='Title';",
-                    Program::End::ExitWithoutClosing)
+    QVERIFY(Program(path, TestSupport::TitleCommittedToTheLog("WAL TITLE"), Program::End::ExitWithoutClosing)
                 .ok());
     QVERIFY(QFileInfo::exists(path + QStringLiteral("-wal")));
     const XWindow library = startOnDocument(path, QStringLiteral("Logged"));

@@ -1306,8 +1306,7 @@ private slots:
             out.write("not a log");
         }
         using Program = TestSupport::OtherSQLiteProgram;
-        const QByteArray walTitle = "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; "
-                                    "UPDATE ItemFields SET Value='WAL TITLE' WHERE Name='Title';";
+        const QByteArray walTitle = TestSupport::TitleCommittedToTheLog("WAL TITLE");
         if (left == QLatin1String("wal")) {
             QVERIFY(Program(file, walTitle, Program::End::ExitWithoutClosing).ok());
         } else if (left == QLatin1String("checkpointed")) {
@@ -1395,10 +1394,7 @@ private slots:
         const QString folder = path(QStringLiteral("docs"));
         const QString file = makeDocument(QStringLiteral("docs/lib.tk3"));
         using Program = TestSupport::OtherSQLiteProgram;
-        Program other(file,
-                      "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; "
-                      "UPDATE ItemFields SET Value='WAL TITLE' WHERE Name='Title';",
-                      Program::End::StayOpen);
+        Program other(file, TestSupport::TitleCommittedToTheLog("WAL TITLE"), Program::End::StayOpen);
         QVERIFY(other.ok());
         const QMap<QString, QByteArray> before = listing(folder);
         QVERIFY(before.contains(QStringLiteral("lib.tk3-wal")));
@@ -1490,10 +1486,7 @@ private slots:
         const QString mine = makeDocument(QStringLiteral("Mine.tk3"));
         const QString target = makeDocument(QStringLiteral("Target.tk3"));
         using Program = TestSupport::OtherSQLiteProgram;
-        QVERIFY(Program(target,
-                        "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; "
-                        "UPDATE ItemFields SET Value='Old' WHERE Name='Title';",
-                        Program::End::ExitWithoutClosing)
+        QVERIFY(Program(target, TestSupport::TitleCommittedToTheLog("Old"), Program::End::ExitWithoutClosing)
                     .ok());
         QVERIFY(QFileInfo::exists(target + QStringLiteral("-wal")));
         auto window = openWindow(mine);
