@@ -44,6 +44,17 @@ inline bool TypeOver(QWidget* field, const QString& keys, bool leave, int timeou
     return QTest::qWaitFor([field] { return QApplication::focusWidget() != field; }, timeoutMs);
 }
 
+// Types the keys into the field one by one, "T" standing for Tab (from one date segment to the next).
+inline void TypeWithTabs(QWidget* field, const QString& keys)
+{
+    for (const QChar c : keys) {
+        if (c == QLatin1Char('T'))
+            QTest::keyClick(field, Qt::Key_Tab);
+        else
+            QTest::keyClicks(field, QString(c));
+    }
+}
+
 // Presses Qt::Key_Return, or Qt::Key_Enter as the keypad sends it.
 inline void PressReturnKey(QWidget* target, int key)
 {

@@ -522,12 +522,7 @@ void tst_LoanViewsFollowLending::dueDateTypedIsStored()
     QTRY_VERIFY(fee->HasFocus);
     QTest::keyClick(fee, Qt::Key_Tab);
     QTRY_VERIFY(due->HasFocus);
-    for (const QChar c : keys) {
-        if (c == QLatin1Char('T'))
-            QTest::keyClick(due, Qt::Key_Tab);
-        else
-            QTest::keyClicks(due, QString(c));
-    }
+    TestSupport::TypeWithTabs(due, keys);
     QCOMPARE(due->GetCurrentDate().date(), stored);
     const auto lentNow = lendAndSave(checkOut, file);
     QVERIFY(lentNow);
