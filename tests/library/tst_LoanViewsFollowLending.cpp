@@ -636,15 +636,7 @@ void tst_LoanViewsFollowLending::overdueChargeFromOutsideReachesTheNextLoan()
     QCOMPARE(charge->text(), drop ? QStringLiteral("0.00") : QStringLiteral("2.50"));
     charge->setFocus();
     charge->selectAll();
-    if (drop) {
-        TestSupport::DropTextAt(charge, 0, text);
-    } else {
-        QApplication::clipboard()->setText(text);
-        if (road == QLatin1String("Ctrl+V"))
-            QTest::keyClick(charge, Qt::Key_V, Qt::ControlModifier);
-        else
-            charge->HandleMenuAction(QStringLiteral("Paste"));
-    }
+    TestSupport::PutTextFromOutside(charge, road, text, 0);
     preferences->close();
     delete preferences.data();
 
