@@ -16,7 +16,7 @@
 #include "LocalPreferences.h"
 #include "LibraryDocument.h"
 #include "MenuBarMain.h"
-#include "PreferencesHost.h"
+#include "NoPreferencesHost.h"
 #include "ReturnKey.h"
 #include "ScratchPreferences.h"
 #include "SidebarListbox.h"
@@ -617,12 +617,7 @@ void tst_LoanViewsFollowLending::overdueChargeFromOutsideReachesTheNextLoan()
     QFETCH(QString, road);
     QFETCH(QString, fee);
     QFETCH(double, stored);
-    struct Host : PreferencesHost {
-        void AdjustAutoSave() override {}
-        QList<std::shared_ptr<SmartFolderItemQOZ>> RecentFiles() const override { return {}; }
-        void FreshenOpenCalendars() override {}
-        void DeleteAllCalendars() override {}
-    } host;
+    NoPreferencesHost host;
     const bool drop = road == QLatin1String("drop");
     CorePreferences::SetPrefsValue(QStringLiteral("GlobalLateFee"), drop ? 0.0 : 2.5, false);
     QTemporaryDir dir;
