@@ -88,6 +88,18 @@ void typeKeys(Fixture& f, const QString& keys)
     }
 }
 
+// The columns of a table that typeOnADayInZone runs.
+void addDayInZoneColumns()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDate>("startDay");
+    QTest::addColumn<QTime>("startTime");
+    QTest::addColumn<int>("rights"); // Right presses from the month (US order: month, day, year)
+    QTest::addColumn<QString>("keys"); // as typeKeys takes them
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QTime>("time");
+}
+
 // Runs a row of a table of zone, start day and time, Right presses, keys and the day and time then held:
 // the field shows the day held, and a midnight the day skips gives the day's first moment.
 void typeOnADayInZone()
@@ -289,13 +301,7 @@ void tst_DateFieldQOZ::digitEntry()
 // and one the day has is kept. The arrow keys step as they did.
 void tst_DateFieldQOZ::digitsOnADayWhoseClockSkips_data()
 {
-    QTest::addColumn<QByteArray>("zone");
-    QTest::addColumn<QDate>("startDay");
-    QTest::addColumn<QTime>("startTime");
-    QTest::addColumn<int>("rights"); // Right presses from the month (US order: month, day, year)
-    QTest::addColumn<QString>("keys"); // digits, or "U" for the up arrow
-    QTest::addColumn<QDate>("day");
-    QTest::addColumn<QTime>("time");
+    addDayInZoneColumns();
     const QByteArray santiago("America/Santiago");
     QTest::newRow("midnight, day 08") << santiago << QDate(2024, 9, 1) << QTime(0, 0) << 1 << "08" << QDate(2024, 9, 8)
                                       << QTime(1, 0);
@@ -334,13 +340,7 @@ void tst_DateFieldQOZ::digitsOnADayWhoseClockSkips()
 // give the first moment after the skip, 31 December 00:00, and the field keeps a date.
 void tst_DateFieldQOZ::dayTheClocksSkippedWhole_data()
 {
-    QTest::addColumn<QByteArray>("zone");
-    QTest::addColumn<QDate>("startDay");
-    QTest::addColumn<QTime>("startTime");
-    QTest::addColumn<int>("rights"); // Right presses from the month (US order: month, day, year)
-    QTest::addColumn<QString>("keys");
-    QTest::addColumn<QDate>("day");
-    QTest::addColumn<QTime>("time");
+    addDayInZoneColumns();
     const QByteArray apia("Pacific/Apia");
     const QTime noon(12, 0);
     QTest::newRow("Apia, day 30") << apia << QDate(2011, 12, 29) << noon << 1 << "30" << QDate(2011, 12, 31) << QTime(0, 0);
