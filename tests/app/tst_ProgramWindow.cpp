@@ -800,31 +800,10 @@ void tst_ProgramWindow::fieldRowsWithoutTypeCodesKeepTheirValuesThroughASave()
     {
         LibraryDocument document;
         QVERIFY(document.LoadFile(FolderItem()));
-        auto item = std::make_shared<TK3Record>(TK3Record::KindMovie);
-        item->UniqueID = id = document.GenerateNewUIDItem();
-        item->Title = QStringLiteral("Island of the River");
-        item->Genre = QStringLiteral("Drama");
-        item->DateAdded = QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6), QTimeZone::utc());
-        item->ListPrice = 12.5;
-        item->Quantity = 3;
-        item->ProductImage = EncodedPicture(PictureFixtures::banded(40, 30));
-        document.AddItem(item);
+        id = TestSupport::addIsland(document)->UniqueID;
         QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
     }
-    // Each field row of an item: its name, type, value and picture bytes.
-    const auto rowsOf = [&path](const QString& owner) {
-        QStringList rows;
-        Database db;
-        if (!db.open(path, Database::OpenMode::ReadOnly))
-            return rows;
-        for (RowSet rs = db.select(QStringLiteral("SELECT Name || '|' || ifnull(Type, '') || '|' || ifnull(Value, '') || '|' "
-                                                  "|| ifnull(hex(ValuePicture), '') FROM ItemFields "
-                                                  "WHERE ParentRecordUID = ? ORDER BY Name"),
-                                   {owner});
-             !rs.atEnd(); rs.next())
-            rows << rs.text(0);
-        return rows;
-    };
+    const auto rowsOf = [&path](const QString& owner) { return TestSupport::fieldRowsOf(path, owner); };
     const QStringList written = rowsOf(id);
     QCOMPARE(written.size(), 6);
     {
@@ -880,7 +859,7 @@ void tst_ProgramWindow::fieldRowsWithoutTypeCodesKeepTheirValuesThroughASave()
                      .toByteArray()
                      .toHex()
                      .toUpper(),
-                 written.filter(QStringLiteral("ProductImage|")).value(0).section(QLatin1Char('|'), 3).toLatin1());
+                 written.filter(QStringLiteral("ProductImage|")).value(0).section(QLatin1Char('|'), 4).toLatin1());
     }
 }
 
@@ -2424,10 +2403,7 @@ void tst_ProgramWindow::documentLeftInWALModeIsReadAndSavedWhole()
     const QString path = dir.filePath(QStringLiteral("Logged.tk3"));
     QVERIFY(TestSupport::writeBooks(path, {QStringLiteral("Island of the River")}));
     using Program = TestSupport::OtherSQLiteProgram;
-    QVERIFY(Program(path,
-                    "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; "
-                    "UPDATE ItemFields SET Value='WAL TITLE' WHERE Name='Title';",
-                    Program::End::ExitWithoutClosing)
+    QVERIFY(Program(path, TestSupport::TitleCommittedToTheLog("WAL TITLE"), Program::End::ExitWithoutClosing)
                 .ok());
     QVERIFY(QFileInfo::exists(path + QStringLiteral("-wal")));
     const XWindow library = startOnDocument(path, QStringLiteral("Logged"));

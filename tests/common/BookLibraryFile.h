@@ -1,9 +1,16 @@
 #pragma once
 
+#include "Database.h"
+#include "EncodedPicture.h"
 #include "FolderItem.h"
 #include "LibraryDocument.h"
+#include "PictureFixtures.h"
+#include "RowSet.h"
 #include "TK3Record.h"
 #include "TK3RecordAdditionalValue.h"
+
+#include <QDateTime>
+#include <QTimeZone>
 
 #include <QString>
 #include <QStringList>
@@ -39,6 +46,39 @@ inline QString addTinRobot(LibraryDocument& document)
     robot->UniqueID = document.GenerateNewUIDItem();
     document.AddItem(robot);
     return robot->UniqueID;
+}
+
+// Adds "Island of the River" to the document: a Drama movie added 3 February 2001 04:05:06 UTC,
+// list price 12.5, quantity 3, with a banded 40 x 30 cover: a value of each kind of field row.
+inline std::shared_ptr<TK3Record> addIsland(LibraryDocument& document)
+{
+    auto island = std::make_shared<TK3Record>(TK3Record::KindMovie);
+    island->UniqueID = document.GenerateNewUIDItem();
+    island->Title = QStringLiteral("Island of the River");
+    island->Genre = QStringLiteral("Drama");
+    island->DateAdded = QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6), QTimeZone::utc());
+    island->ListPrice = 12.5;
+    island->Quantity = 3;
+    island->ProductImage = EncodedPicture(PictureFixtures::banded(40, 30));
+    document.AddItem(island);
+    return island;
+}
+
+// Each field row the library file holds for that item, by name: "name|storage class of its
+// type|type|value|picture bytes in hex"; the error alone when the file does not open.
+inline QStringList fieldRowsOf(const QString& path, const QString& owner)
+{
+    QStringList rows;
+    Database db;
+    if (!db.open(path, Database::OpenMode::ReadOnly))
+        return QStringList{db.errorMessage()};
+    for (RowSet rs = db.select(QStringLiteral("SELECT Name || '|' || typeof(Type) || '|' || ifnull(Type, '') "
+                                              "|| '|' || ifnull(Value, '') || '|' || ifnull(hex(ValuePicture), '') "
+                                              "FROM ItemFields WHERE ParentRecordUID = ? ORDER BY Name"),
+                               {owner});
+         !rs.atEnd(); rs.next())
+        rows << rs.text(0);
+    return rows;
 }
 
 } // namespace TestSupport

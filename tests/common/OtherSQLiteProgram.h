@@ -91,6 +91,14 @@ private:
     bool m_ok = false;
 };
 
+// Statements for the other program: the library file put in WAL mode and every item's title
+// changed to title by a commit that stays in the log (no automatic checkpoint moves it into the file).
+inline QByteArray TitleCommittedToTheLog(const QByteArray& title)
+{
+    return "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; UPDATE ItemFields SET Value='" + title
+           + "' WHERE Name='Title';";
+}
+
 // What SQLite itself reads in the library file: its integrity check ("ok") and the titles of the
 // items, sorted; or, for a file it finds faulty, its complaint alone.
 inline QStringList readBySQLite(const QString& path)

@@ -32,6 +32,29 @@ inline bool FocusOn(QWidget* target, QWidget* window, int timeoutMs = 5000)
     return QTest::qWaitFor([target] { return QApplication::focusWidget() == target; }, timeoutMs);
 }
 
+// Types the keys over all of the focused field's text, as after Ctrl+A; with leave, Tab then takes
+// the focus on. Whether the focus left the field within the time given, where it was to.
+inline bool TypeOver(QWidget* field, const QString& keys, bool leave, int timeoutMs = 5000)
+{
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, keys);
+    if (!leave)
+        return true;
+    QTest::keyClick(field, Qt::Key_Tab);
+    return QTest::qWaitFor([field] { return QApplication::focusWidget() != field; }, timeoutMs);
+}
+
+// Types the keys into the field one by one, "T" standing for Tab (from one date segment to the next).
+inline void TypeWithTabs(QWidget* field, const QString& keys)
+{
+    for (const QChar c : keys) {
+        if (c == QLatin1Char('T'))
+            QTest::keyClick(field, Qt::Key_Tab);
+        else
+            QTest::keyClicks(field, QString(c));
+    }
+}
+
 // Presses Qt::Key_Return, or Qt::Key_Enter as the keypad sends it.
 inline void PressReturnKey(QWidget* target, int key)
 {

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "TextFieldUndo.h"
+
 #include <QApplication>
+#include <QClipboard>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QTest>
 
 namespace TestSupport {
 
@@ -26,6 +30,21 @@ inline bool DropTextAt(QLineEdit* field, int position, const QString& text)
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(field, &drop);
     return drop.isAccepted();
+}
+
+// Puts text from outside into the field by the road named ("Ctrl+V", "context menu" or "drop"):
+// a paste goes over the selection, a drop at position. Whether the field took a drop; true for a
+// paste.
+inline bool PutTextFromOutside(TextFieldUndo* field, const QString& road, const QString& text, int position)
+{
+    if (road == QLatin1String("drop"))
+        return DropTextAt(field, position, text);
+    QApplication::clipboard()->setText(text);
+    if (road == QLatin1String("Ctrl+V"))
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    else
+        field->HandleMenuAction(QStringLiteral("Paste"));
+    return true;
 }
 
 } // namespace TestSupport

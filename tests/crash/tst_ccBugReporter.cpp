@@ -111,6 +111,19 @@ private:
         pane->btnSubmitReport->click();
     }
 
+    // The check made at the start: the window it opens to offer a crash log, or null.
+    static wndBugReporterFloating* checkForCrashLog()
+    {
+        const auto before = QApplication::topLevelWidgets();
+        BugReporter::CrashLogCheck();
+        wndBugReporterFloating* offer = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!before.contains(w))
+                if (auto* floating = qobject_cast<wndBugReporterFloating*>(w))
+                    offer = floating;
+        return offer;
+    }
+
     // Waits until the upload has ended one way or the other.
     bool waitForOutcome(ccBugReporter* pane)
     {
@@ -699,13 +712,7 @@ private slots:
         };
         QVERIFY(write("------> VM Stack: Begin <------\nException Type: SIGSEGV @ 0x10\n\n------> VM Stack: End <------"));
         BugReporter::SetCrashLogFolder(dir.path());
-        const auto before = QApplication::topLevelWidgets();
-        BugReporter::CrashLogCheck();
-        QPointer<wndBugReporterFloating> offer;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (!before.contains(w))
-                if (auto* floating = qobject_cast<wndBugReporterFloating*>(w))
-                    offer = floating;
+        QPointer<wndBugReporterFloating> offer = checkForCrashLog();
         QVERIFY(offer);
         ccBugReporter* pane = offer->myBugReporter();
         QCOMPARE(pane->ReporterStyle, qint64(1));
@@ -784,13 +791,7 @@ private slots:
         QMap<QString, QByteArray> expected = TestSupport::FolderContents(dir.path());
         BugReporter::SetCrashLogFolder(layout.folder);
         const auto cleanUp = qScopeGuard([] { BugReporter::SetCrashLogFolder(QString()); });
-        const auto before = QApplication::topLevelWidgets();
-        BugReporter::CrashLogCheck();
-        QPointer<wndBugReporterFloating> offer;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (!before.contains(w))
-                if (auto* floating = qobject_cast<wndBugReporterFloating*>(w))
-                    offer = floating;
+        QPointer<wndBugReporterFloating> offer = checkForCrashLog();
         const bool regular = standing == QLatin1String("real log");
         QCOMPARE(bool(offer), regular);
         if (offer) {

@@ -17,6 +17,7 @@
 #include "PopupMenuQOZ.h"
 #include "ProductImageCanvasQOZ.h"
 #include "RatingCanvas.h"
+#include "ReturnKey.h"
 #include "ScratchPreferences.h"
 #include "SidebarListbox.h"
 #include "TK3Record.h"
@@ -639,12 +640,7 @@ void tst_ItemDetailsPanes::typedReleaseDateIsStored()
     QVERIFY(release);
     release->setFocus(Qt::MouseFocusReason);
     QTRY_VERIFY(release->HasFocus);
-    for (const QChar c : keys) {
-        if (c == QLatin1Char('T'))
-            QTest::keyClick(release, Qt::Key_Tab);
-        else
-            QTest::keyClicks(release, QString(c));
-    }
+    TestSupport::TypeWithTabs(release, keys);
     QCOMPARE(release->GetCurrentDate().date(), expected);
     QCOMPARE(beeper->count, beeps);
     editor->Item_Save(false);

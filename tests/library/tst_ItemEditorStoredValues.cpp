@@ -12,6 +12,7 @@
 #include "LibraryItemEditors.h"
 #include "LocalZone.h"
 #include "MenuBarMain.h"
+#include "ReturnKey.h"
 #include "ScratchPreferences.h"
 #include "SidebarListbox.h"
 #include "TK3Collection.h"
@@ -487,15 +488,9 @@ void tst_ItemEditorStoredValues::typedAmountsAreReadAsTheirPaste()
     QVERIFY(QTest::qWaitForWindowActive(editor));
     auto* amount = editor->findChild<TextFieldUndo*>(field);
     QVERIFY(amount);
-    amount->setFocus(Qt::TabFocusReason);
-    QTRY_COMPARE(QApplication::focusWidget(), amount);
+    QVERIFY(TestSupport::FocusOn(amount, editor));
     QCOMPARE(amount->text(), QStringLiteral("16.99"));
-    QTest::keyClick(amount, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(amount, typed);
-    if (tab) {
-        QTest::keyClick(amount, Qt::Key_Tab);
-        QTRY_VERIFY(QApplication::focusWidget() != amount);
-    }
+    QVERIFY(TestSupport::TypeOver(amount, typed, tab));
     QCOMPARE(amount->text(), shown);
     const ItemPtr saved = saveAndReread(editor, item->UniqueID);
     QVERIFY(saved);

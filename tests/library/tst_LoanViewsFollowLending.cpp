@@ -16,7 +16,7 @@
 #include "LocalPreferences.h"
 #include "LibraryDocument.h"
 #include "MenuBarMain.h"
-#include "PreferencesHost.h"
+#include "NoPreferencesHost.h"
 #include "ReturnKey.h"
 #include "ScratchPreferences.h"
 #include "SidebarListbox.h"
@@ -88,6 +88,23 @@ private:
             if (loan->ParentItemUID == kept->UniqueID)
                 return loan;
         return nullptr;
+    }
+    // The check-out window of Kept for Ann, open and active; null when it did not open or take the
+    // focus.
+    wndConfirmBorrow* activeCheckOutOfKept() const
+    {
+        wndConfirmBorrow* checkOut = wndConfirmBorrow::OpenCheckOutWindow(*window, {kept->UniqueID}, ann->UniqueID);
+        if (!checkOut)
+            return nullptr;
+        checkOut->activateWindow();
+        return QTest::qWaitForWindowActive(checkOut) ? checkOut : nullptr;
+    }
+    // Borrow in the check-out window, then File > Save as the menu and Ctrl+S do it: the loan of
+    // Kept as the file then holds it; null when the save or the loan failed.
+    LibraryContents::LoanPtr lendAndSave(wndConfirmBorrow* checkOut, const FolderItem& file) const
+    {
+        checkOut->btnBorrow()->click();
+        return window->HandleMenuActionQOZ(QStringLiteral("FileSave")) ? savedLoanOfKept(file) : nullptr;
     }
     // The columns of a fee that enterFee brings, and the text the field then shows.
     static void addFeeColumns()
@@ -453,10 +470,8 @@ void tst_LoanViewsFollowLending::lateFeeIsStoredAsShown()
     const FolderItem file(dir.filePath(QStringLiteral("Fees.tk3")));
     QVERIFY(window->SaveDocument(file, false));
 
-    wndConfirmBorrow* checkOut = wndConfirmBorrow::OpenCheckOutWindow(*window, {kept->UniqueID}, ann->UniqueID);
+    wndConfirmBorrow* checkOut = activeCheckOutOfKept();
     QVERIFY(checkOut);
-    checkOut->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(checkOut));
     TextFieldUndo* fee = checkOut->txtLateFee();
     enterFee(fee);
     if (QTest::currentTestFailed())
@@ -464,11 +479,7 @@ void tst_LoanViewsFollowLending::lateFeeIsStoredAsShown()
     QTest::keyClick(fee, Qt::Key_Tab);
     QTRY_VERIFY(!fee->HasFocus);
     QCOMPARE(fee->text(), left);
-    checkOut->btnBorrow()->click();
-
-    // File > Save, as the menu and Ctrl+S do it; the loan as the file holds it.
-    QVERIFY(window->HandleMenuActionQOZ(QStringLiteral("FileSave")));
-    const auto lentNow = savedLoanOfKept(file);
+    const auto lentNow = lendAndSave(checkOut, file);
     QVERIFY(lentNow);
     QCOMPARE(lentNow->LateFeePerDay, stored);
 }
@@ -502,10 +513,8 @@ void tst_LoanViewsFollowLending::dueDateTypedIsStored()
     const FolderItem file(dir.filePath(QStringLiteral("Due.tk3")));
     QVERIFY(window->SaveDocument(file, false));
 
-    wndConfirmBorrow* checkOut = wndConfirmBorrow::OpenCheckOutWindow(*window, {kept->UniqueID}, ann->UniqueID);
+    wndConfirmBorrow* checkOut = activeCheckOutOfKept();
     QVERIFY(checkOut);
-    checkOut->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(checkOut));
     DateFieldQOZ* due = checkOut->txtDueDate();
     due->SetCurrentDate(QDateTime(held, QTime(12, 0)));
     TextFieldUndo* fee = checkOut->txtLateFee();
@@ -513,17 +522,9 @@ void tst_LoanViewsFollowLending::dueDateTypedIsStored()
     QTRY_VERIFY(fee->HasFocus);
     QTest::keyClick(fee, Qt::Key_Tab);
     QTRY_VERIFY(due->HasFocus);
-    for (const QChar c : keys) {
-        if (c == QLatin1Char('T'))
-            QTest::keyClick(due, Qt::Key_Tab);
-        else
-            QTest::keyClicks(due, QString(c));
-    }
+    TestSupport::TypeWithTabs(due, keys);
     QCOMPARE(due->GetCurrentDate().date(), stored);
-    checkOut->btnBorrow()->click();
-
-    QVERIFY(window->HandleMenuActionQOZ(QStringLiteral("FileSave")));
-    const auto lentNow = savedLoanOfKept(file);
+    const auto lentNow = lendAndSave(checkOut, file);
     QVERIFY(lentNow);
     QCOMPARE(lentNow->DateDue.date(), stored);
 }
@@ -587,10 +588,7 @@ void tst_LoanViewsFollowLending::loanDefaultsFromTheSettings()
     QCOMPARE(checkOut->txtLateFee()->text(), fee);
     QCOMPARE(checkOut->txtDueDate()->GetCurrentDate().date(), today.addDays(days));
     QVERIFY(checkOut->btnBorrow()->isEnabled());
-    checkOut->btnBorrow()->click();
-
-    QVERIFY(window->HandleMenuActionQOZ(QStringLiteral("FileSave")));
-    const auto lentNow = savedLoanOfKept(file);
+    const auto lentNow = lendAndSave(checkOut, file);
     QVERIFY(lentNow);
     QCOMPARE(lentNow->DateDue.date(), today.addDays(days));
     QCOMPARE(lentNow->LateFeePerDay, stored);
@@ -619,12 +617,7 @@ void tst_LoanViewsFollowLending::overdueChargeFromOutsideReachesTheNextLoan()
     QFETCH(QString, road);
     QFETCH(QString, fee);
     QFETCH(double, stored);
-    struct Host : PreferencesHost {
-        void AdjustAutoSave() override {}
-        QList<std::shared_ptr<SmartFolderItemQOZ>> RecentFiles() const override { return {}; }
-        void FreshenOpenCalendars() override {}
-        void DeleteAllCalendars() override {}
-    } host;
+    NoPreferencesHost host;
     const bool drop = road == QLatin1String("drop");
     CorePreferences::SetPrefsValue(QStringLiteral("GlobalLateFee"), drop ? 0.0 : 2.5, false);
     QTemporaryDir dir;
@@ -638,24 +631,14 @@ void tst_LoanViewsFollowLending::overdueChargeFromOutsideReachesTheNextLoan()
     QCOMPARE(charge->text(), drop ? QStringLiteral("0.00") : QStringLiteral("2.50"));
     charge->setFocus();
     charge->selectAll();
-    if (drop) {
-        TestSupport::DropTextAt(charge, 0, text);
-    } else {
-        QApplication::clipboard()->setText(text);
-        if (road == QLatin1String("Ctrl+V"))
-            QTest::keyClick(charge, Qt::Key_V, Qt::ControlModifier);
-        else
-            charge->HandleMenuAction(QStringLiteral("Paste"));
-    }
+    TestSupport::PutTextFromOutside(charge, road, text, 0);
     preferences->close();
     delete preferences.data();
 
     wndConfirmBorrow* checkOut = wndConfirmBorrow::OpenCheckOutWindow(*window, {kept->UniqueID}, ann->UniqueID);
     QVERIFY(checkOut);
     QCOMPARE(checkOut->txtLateFee()->text(), fee);
-    checkOut->btnBorrow()->click();
-    QVERIFY(window->HandleMenuActionQOZ(QStringLiteral("FileSave")));
-    const auto lentNow = savedLoanOfKept(file);
+    const auto lentNow = lendAndSave(checkOut, file);
     QVERIFY(lentNow);
     QCOMPARE(lentNow->LateFeePerDay, stored);
 }

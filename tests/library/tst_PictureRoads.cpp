@@ -39,6 +39,8 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <optional>
+
 using PictureFixtures::Fixture;
 
 namespace {
@@ -166,13 +168,25 @@ private:
     {
         return dir.filePath(QStringLiteral("fixture-%1.%2").arg(index).arg(fixtures.at(index).extension));
     }
-    // A copy of the document to work on, opened in a new window.
-    FolderItem openCopy(const QString& name)
+    // A copy of the document to work on, opened in a new window; null when it could not be made.
+    // With picture bytes, another program stored them in the copy as the item's picture and the
+    // borrower's.
+    FolderItem openCopy(const QString& name, const std::optional<QByteArray>& storedPicture = std::nullopt)
     {
         const FolderItem copy(dir.filePath(name));
         QFile::remove(copy.path());
         if (!QFile::copy(pristine.path(), copy.path()))
             return FolderItem();
+        if (storedPicture) {
+            Database db;
+            if (!db.open(copy.path())
+                || !db.execute(QStringLiteral("UPDATE ItemFields SET ValuePicture = ? WHERE ParentRecordUID = ? AND "
+                                              "Name = 'ProductImage'"),
+                               {*storedPicture, itemID})
+                || !db.execute(QStringLiteral("UPDATE BorrowerAccounts SET UserIcon = ? WHERE UniqueID = ?"),
+                               {*storedPicture, borrowerID}))
+                return FolderItem();
+        }
         window = std::make_unique<wndLibrary>();
         window->LoadFile(copy);
         return copy;
@@ -401,20 +415,8 @@ void tst_PictureRoads::everyRoadTakesAWholePictureUpright()
         storedSomething = !cover.ProductImage.isNull();
     } else if (road == QLatin1String("stored")) {
         // A document written elsewhere holds the bytes as the item's picture and the borrower's.
-        const FolderItem file(dir.filePath(QStringLiteral("Stored.tk3")));
-        QFile::remove(file.path());
-        QVERIFY(QFile::copy(pristine.path(), file.path()));
-        {
-            Database db;
-            QVERIFY(db.open(file.path()));
-            QVERIFY(db.execute(QStringLiteral("UPDATE ItemFields SET ValuePicture = ? WHERE ParentRecordUID = ? AND "
-                                              "Name = 'ProductImage'"),
-                               {f.bytes, itemID}));
-            QVERIFY(db.execute(QStringLiteral("UPDATE BorrowerAccounts SET UserIcon = ? WHERE UniqueID = ?"),
-                               {f.bytes, borrowerID}));
-        }
-        window = std::make_unique<wndLibrary>();
-        window->LoadFile(file);
+        const FolderItem file = openCopy(QStringLiteral("Stored.tk3"), f.bytes);
+        QVERIFY(!file.isNull());
         QVERIFY(item());
         shown = item()->ProductImage.image();
         // The editor's well draws that picture, fitted within 160 x 160.
@@ -651,20 +653,8 @@ void tst_PictureRoads::filesAreJudgedByTheirFirstBytesAndKeptWithinBounds()
         QFile source(path);
         QVERIFY(source.open(QIODevice::ReadOnly));
         const QByteArray bytes = source.readAll();
-        const FolderItem stored(dir.filePath(QStringLiteral("Stored photo.tk3")));
-        QFile::remove(stored.path());
-        QVERIFY(QFile::copy(pristine.path(), stored.path()));
-        {
-            Database db;
-            QVERIFY(db.open(stored.path()));
-            QVERIFY(db.execute(QStringLiteral("UPDATE ItemFields SET ValuePicture = ? WHERE ParentRecordUID = ? AND "
-                                              "Name = 'ProductImage'"),
-                               {bytes, itemID}));
-            QVERIFY(db.execute(QStringLiteral("UPDATE BorrowerAccounts SET UserIcon = ? WHERE UniqueID = ?"),
-                               {bytes, borrowerID}));
-        }
-        window = std::make_unique<wndLibrary>();
-        window->LoadFile(stored);
+        const FolderItem stored = openCopy(QStringLiteral("Stored photo.tk3"), bytes);
+        QVERIFY(!stored.isNull());
         QVERIFY(item());
         looksRight(item()->ProductImage.image(), kept);
         const TK3BorrowerAccount& ann = *window->Document().xBorrowers().first();

@@ -10,8 +10,8 @@
 #include "ItemSmartMatch.h"
 #include "LibraryDocument.h"
 #include "LocalPreferences.h"
+#include "NoPreferencesHost.h"
 #include "PopupMenuQOZ.h"
-#include "PreferencesHost.h"
 #include "ScratchPreferences.h"
 #include "SidebarListbox.h"
 #include "TK3BorrowRecord.h"
@@ -122,16 +122,6 @@ std::unique_ptr<QMimeData> dragOf(qint64 windowNumber, const QStringList& items,
     payload.ApplyDragItemData(*data);
     return data;
 }
-
-// Preferences opened without a program around them.
-class NoPreferencesHost : public PreferencesHost
-{
-public:
-    void AdjustAutoSave() override {}
-    QList<std::shared_ptr<SmartFolderItemQOZ>> RecentFiles() const override { return {}; }
-    void FreshenOpenCalendars() override {}
-    void DeleteAllCalendars() override {}
-};
 
 // The texts of a menu's entries, "-" for a separator.
 QStringList entriesOf(const QMenu* menu)

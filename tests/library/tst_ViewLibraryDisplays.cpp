@@ -21,7 +21,6 @@
 #include <QFontMetricsF>
 #include <QLineEdit>
 #include <QMenu>
-#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QWheelEvent>
@@ -42,6 +41,34 @@ LibraryContents::ItemPtr makeItem(const QString& id, const QString& title, const
     }
     return item;
 }
+
+// While it lives, the library's delete question and item editor are stood in for: the question is
+// answered so and its headline kept, and the titles of the items opened for editing are kept.
+class ItemCommandWatch
+{
+public:
+    explicit ItemCommandWatch(qint64 answer) : mSaved(wndLibrary::ChildWindowHooks())
+    {
+        auto& hooks = wndLibrary::ChildWindowHooks();
+        hooks.AskDeleteItems = [this, answer](wndLibrary&, const wndLibrary::DeleteQuestion& question) {
+            asked.append(question.headline);
+            return answer;
+        };
+        hooks.OpenItemEditor = [this](wndLibrary&, const LibraryContents::ItemPtr& copy, bool, bool) {
+            edited.append(copy->Title);
+        };
+        hooks.BringItemEditorForward = [](wndLibrary&, const QString&, bool) { return false; };
+    }
+    ~ItemCommandWatch() { wndLibrary::ChildWindowHooks() = mSaved; }
+    ItemCommandWatch(const ItemCommandWatch&) = delete;
+    ItemCommandWatch& operator=(const ItemCommandWatch&) = delete;
+
+    QStringList asked;
+    QStringList edited;
+
+private:
+    const wndLibrary::OperationWindowHooks mSaved;
+};
 
 } // namespace
 
@@ -932,19 +959,7 @@ private slots:
         QVERIFY(duplicateItem->isEnabled());
         QVERIFY(view()->cvsBandDelete()->isEnabled());
 
-        QStringList asked;
-        QStringList edited;
-        auto& hooks = wndLibrary::ChildWindowHooks();
-        const wndLibrary::OperationWindowHooks saved = hooks;
-        const auto restore = qScopeGuard([&] { hooks = saved; });
-        hooks.AskDeleteItems = [&](wndLibrary&, const wndLibrary::DeleteQuestion& question) {
-            asked.append(question.headline);
-            return qint64(2); // into the Trash
-        };
-        hooks.OpenItemEditor = [&](wndLibrary&, const LibraryContents::ItemPtr& copy, bool, bool) {
-            edited.append(copy->Title);
-        };
-        hooks.BringItemEditorForward = [](wndLibrary&, const QString&, bool) { return false; };
+        ItemCommandWatch watch(2); // into the Trash
         const qsizetype itemsBefore = window->Document().xInventoryItems().size();
         if (command == QLatin1String("Ctrl+Backspace"))
             QTest::keySequence(gallery, QKeySequence(Qt::CTRL | Qt::Key_Backspace));
@@ -967,15 +982,16 @@ private slots:
                 acted.append(items.at(i)->Title.chopped(int(qstrlen(" copy"))));
         } else if (command == QLatin1String("Item > Edit")) {
             // Item > Edit edits the first selected item; Return edits each.
-            QCOMPARE(edited, QStringList{selected.first()});
+            QCOMPARE(watch.edited, QStringList{selected.first()});
             return;
         } else if (command == QLatin1String("Return")) {
-            acted = edited;
+            acted = watch.edited;
         } else {
-            QCOMPARE(asked.size(), 1);
-            QCOMPARE(asked.first(), covers.size() == 1
-                                        ? QStringLiteral("Are you sure you wish to remove the item \"%1\"?").arg(selected.first())
-                                        : QStringLiteral("Are you sure you wish to remove the selected items?"));
+            QCOMPARE(watch.asked.size(), 1);
+            QCOMPARE(watch.asked.first(),
+                     covers.size() == 1
+                         ? QStringLiteral("Are you sure you wish to remove the item \"%1\"?").arg(selected.first())
+                         : QStringLiteral("Are you sure you wish to remove the selected items?"));
             for (const auto& item : window->Document().xInventoryItems())
                 if (item->WasInTrash)
                     acted.append(item->Title);
@@ -1228,26 +1244,14 @@ private slots:
         QAction* reveal = MenuBarMain::Shared()->Item(QStringLiteral("ItemRevealBorrower"));
         QCOMPARE(reveal->isEnabled(), moment == QLatin1String("lent"));
 
-        QStringList asked;
-        QStringList edited;
-        auto& hooks = wndLibrary::ChildWindowHooks();
-        const wndLibrary::OperationWindowHooks saved = hooks;
-        const auto restore = qScopeGuard([&] { hooks = saved; });
-        hooks.AskDeleteItems = [&](wndLibrary&, const wndLibrary::DeleteQuestion& question) {
-            asked.append(question.headline);
-            return qint64(0); // cancelled
-        };
-        hooks.OpenItemEditor = [&](wndLibrary&, const LibraryContents::ItemPtr& copy, bool, bool) {
-            edited.append(copy->Title);
-        };
-        hooks.BringItemEditorForward = [](wndLibrary&, const QString&, bool) { return false; };
+        ItemCommandWatch watch(0); // cancelled
         if (control == QLatin1String("Edit band")) {
             QTest::mouseClick(view()->cvsBandEdit(), Qt::LeftButton);
-            QCOMPARE(edited, front.isEmpty() ? QStringList() : QStringList{front});
+            QCOMPARE(watch.edited, front.isEmpty() ? QStringList() : QStringList{front});
         } else if (control == QLatin1String("Delete band")) {
             QTest::mouseClick(view()->cvsBandDelete(), Qt::LeftButton);
-            QCOMPARE(asked, front.isEmpty() ? QStringList()
-                                            : QStringList{QStringLiteral("Are you sure you wish to remove the item \"%1\"?").arg(front)});
+            QCOMPARE(watch.asked, front.isEmpty() ? QStringList()
+                                                  : QStringList{QStringLiteral("Are you sure you wish to remove the item \"%1\"?").arg(front)});
         } else {
             QSignalSpy triggered(reveal, &QAction::triggered);
             QTest::keySequence(window.get(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));

@@ -114,6 +114,29 @@ class tst_wndLibraryDocument : public QObject
         return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
     }
 
+    // Changes the file as another program would, before a window opens it (nothing when empty).
+    static void changeOnDisk(const QString& file, const QString& script)
+    {
+        if (script.isEmpty())
+            return;
+        Database db;
+        QVERIFY(db.open(file, Database::OpenMode::ReadWrite));
+        QVERIFY2(db.executeScript(script), qPrintable(db.errorMessage()));
+    }
+
+    // Marks the window's library changed and saves it: the save goes through without a word and
+    // leaves a sound file.
+    void saveChanged(wndLibrary& window, const QString& file)
+    {
+        window.SetContentsChanged(true);
+        window.PerformSaveDBAction();
+        QVERIFY(!window.ContentsChanged());
+        QVERIFY(mMessages.isEmpty());
+        Database db;
+        QVERIFY(db.open(file, Database::OpenMode::ReadOnly));
+        QCOMPARE(db.selectValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    }
+
     // What the save questions were asked, and how they are answered.
     QList<FolderItem> mReplaceAsked;
     bool mReplaceAnswer = false;
@@ -386,11 +409,7 @@ private slots:
             doc.SetCollections(collections);
             QVERIFY(doc.WriteDocumentFile(FolderItem(file), {}, false));
         }
-        if (!script.isEmpty()) {
-            Database db;
-            QVERIFY(db.open(file, Database::OpenMode::ReadWrite));
-            QVERIFY2(db.executeScript(script), qPrintable(db.errorMessage()));
-        }
+        changeOnDisk(file, script);
         const QByteArray before = bytes(file);
 
         auto window = std::make_unique<wndLibrary>();
@@ -409,15 +428,11 @@ private slots:
         }
         QVERIFY(mMessages.isEmpty());
         QVERIFY(window->FullyLoaded);
-        window->SetContentsChanged(true);
-        window->PerformSaveDBAction();
-        QVERIFY(!window->ContentsChanged());
-        QVERIFY(mMessages.isEmpty());
+        saveChanged(*window, file);
 
         // Every record saved, each under an ID of its own, with its own values and links.
         Database db;
         QVERIFY(db.open(file, Database::OpenMode::ReadOnly));
-        QCOMPARE(db.selectValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
         auto value = [&](const QString& sql) { return db.selectValue(sql).toString(); };
         for (const QString table : {"EntireInventory", "BorrowRecords", "BorrowerAccounts", "Collections"}) {
             QCOMPARE(value(QStringLiteral("SELECT count(DISTINCT lower(UniqueID)) = count(*) AND min(length(UniqueID)) > 0 "
@@ -461,11 +476,7 @@ private slots:
         QFETCH(QString, script);
         const QString file = path(QStringLiteral("Trimmed.tk3"));
         QVERIFY(TestSupport::writeBooks(file, {QStringLiteral("Dune"), QStringLiteral("Emma"), QStringLiteral("Ulysses")}));
-        if (!script.isEmpty()) {
-            Database db;
-            QVERIFY(db.open(file, Database::OpenMode::ReadWrite));
-            QVERIFY2(db.executeScript(script), qPrintable(db.errorMessage()));
-        }
+        changeOnDisk(file, script);
         auto window = openWindow(file);
         QVERIFY(mMessages.isEmpty());
         QVERIFY(window->FullyLoaded);
@@ -473,13 +484,9 @@ private slots:
         for (const auto& item : window->Document().xInventoryItems())
             titles << item->Title;
         QCOMPARE(titles, (QStringList{"Dune", "Emma", "Ulysses"}));
-        window->SetContentsChanged(true);
-        window->PerformSaveDBAction();
-        QVERIFY(!window->ContentsChanged());
-        QVERIFY(mMessages.isEmpty());
+        saveChanged(*window, file);
         Database db;
         QVERIFY(db.open(file, Database::OpenMode::ReadOnly));
-        QCOMPARE(db.selectValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
         QCOMPARE(db.selectValue(QStringLiteral("SELECT group_concat(Value, ',') FROM (SELECT Value FROM ItemFields "
                                                "WHERE Name = 'Title' ORDER BY Value)")).toString(),
                  QStringLiteral("Dune,Emma,Ulysses"));
@@ -544,38 +551,18 @@ private slots:
         {
             LibraryDocument doc;
             QVERIFY(doc.LoadFile(FolderItem()));
-            auto island = std::make_shared<TK3Record>(TK3Record::KindMovie);
-            island->UniqueID = islandID = doc.GenerateNewUIDItem();
-            island->Title = QStringLiteral("Island of the River");
-            island->Genre = QStringLiteral("Drama");
-            island->DateAdded = QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6), QTimeZone::utc());
-            island->ListPrice = 12.5;
-            island->Quantity = 3;
+            const auto island = TestSupport::addIsland(doc);
+            islandID = island->UniqueID;
             island->Rental = true;
             island->ProductImage = EncodedPicture(PictureFixtures::banded(40, 30));
             island->LinkToFile = SmartFolderItemQOZ::Create(FolderItem(linked));
-            doc.AddItem(island);
             auto other = std::make_shared<TK3Record>(TK3Record::KindBook);
             other->UniqueID = otherID = doc.GenerateNewUIDItem();
             other->Title = QStringLiteral("Lantern & Forest");
             doc.AddItem(other);
             QVERIFY(doc.WriteDocumentFile(FolderItem(file), {}, false));
         }
-        // Each stored row of the item: name, the storage class and value of its type, its value
-        // and its picture bytes.
-        auto rowsOf = [&](const QString& id) {
-            QStringList rows;
-            Database db;
-            if (!db.open(file, Database::OpenMode::ReadOnly))
-                return QStringList{db.errorMessage()};
-            for (RowSet rs = db.select(QStringLiteral("SELECT Name || '|' || typeof(Type) || '|' || ifnull(Type, '') "
-                                                      "|| '|' || ifnull(Value, '') || '|' || ifnull(hex(ValuePicture), '') "
-                                                      "FROM ItemFields WHERE ParentRecordUID = ? ORDER BY Name"),
-                                       {id});
-                 !rs.atEnd(); rs.next())
-                rows << rs.text(0);
-            return rows;
-        };
+        const auto rowsOf = [&file](const QString& id) { return TestSupport::fieldRowsOf(file, id); };
         QStringList expected = rowsOf(islandID);
         QCOMPARE(expected.size(), 8);
         for (const QString& row : std::as_const(saved)) {
@@ -585,26 +572,18 @@ private slots:
                     written = row;
             }
         }
-        if (!change.isEmpty()) {
-            Database db;
-            QVERIFY(db.open(file, Database::OpenMode::ReadWrite));
-            QVERIFY2(db.execute(change), qPrintable(db.errorMessage()));
-        }
+        changeOnDisk(file, change);
 
         auto window = openWindow(file);
         QVERIFY(mMessages.isEmpty());
         QVERIFY(window->FullyLoaded);
         QCOMPARE(window->Document().ItemWithID(islandID)->GetItemName(), QStringLiteral("Island of the River"));
         window->Document().ItemWithID(otherID)->Genre = QStringLiteral("Poetry");
-        window->SetContentsChanged(true);
-        window->PerformSaveDBAction();
-        QVERIFY(!window->ContentsChanged());
-        QVERIFY(mMessages.isEmpty());
+        saveChanged(*window, file);
 
         {
             Database db;
             QVERIFY(db.open(file, Database::OpenMode::ReadOnly));
-            QCOMPARE(db.selectValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
             QCOMPARE(db.selectValue(QStringLiteral("SELECT Value FROM ItemFields WHERE ParentRecordUID = ? "
                                                    "AND Name = 'Genre'"), {otherID}).toString(),
                      QStringLiteral("Poetry"));
@@ -1327,8 +1306,7 @@ private slots:
             out.write("not a log");
         }
         using Program = TestSupport::OtherSQLiteProgram;
-        const QByteArray walTitle = "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; "
-                                    "UPDATE ItemFields SET Value='WAL TITLE' WHERE Name='Title';";
+        const QByteArray walTitle = TestSupport::TitleCommittedToTheLog("WAL TITLE");
         if (left == QLatin1String("wal")) {
             QVERIFY(Program(file, walTitle, Program::End::ExitWithoutClosing).ok());
         } else if (left == QLatin1String("checkpointed")) {
@@ -1416,10 +1394,7 @@ private slots:
         const QString folder = path(QStringLiteral("docs"));
         const QString file = makeDocument(QStringLiteral("docs/lib.tk3"));
         using Program = TestSupport::OtherSQLiteProgram;
-        Program other(file,
-                      "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; "
-                      "UPDATE ItemFields SET Value='WAL TITLE' WHERE Name='Title';",
-                      Program::End::StayOpen);
+        Program other(file, TestSupport::TitleCommittedToTheLog("WAL TITLE"), Program::End::StayOpen);
         QVERIFY(other.ok());
         const QMap<QString, QByteArray> before = listing(folder);
         QVERIFY(before.contains(QStringLiteral("lib.tk3-wal")));
@@ -1511,10 +1486,7 @@ private slots:
         const QString mine = makeDocument(QStringLiteral("Mine.tk3"));
         const QString target = makeDocument(QStringLiteral("Target.tk3"));
         using Program = TestSupport::OtherSQLiteProgram;
-        QVERIFY(Program(target,
-                        "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; "
-                        "UPDATE ItemFields SET Value='Old' WHERE Name='Title';",
-                        Program::End::ExitWithoutClosing)
+        QVERIFY(Program(target, TestSupport::TitleCommittedToTheLog("Old"), Program::End::ExitWithoutClosing)
                     .ok());
         QVERIFY(QFileInfo::exists(target + QStringLiteral("-wal")));
         auto window = openWindow(mine);

@@ -9,6 +9,7 @@
 #include "GlobalMethods.h"
 #include "LocalPreferences.h"
 #include "PreferencesHost.h"
+#include "ReturnKey.h"
 #include "ScratchPreferences.h"
 #include "SmartFolderItemQOZ.h"
 #include "TextDrop.h"
@@ -89,21 +90,6 @@ double storedNumber(const QString& key)
     CorePreferences::Load();
     LocalPreferences::SetupLocalDefaults();
     return CorePreferences::GetPrefsNumberValue(key);
-}
-
-// Puts text from outside into the field by the road named ("Ctrl+V", "context menu" or "drop"):
-// a paste goes over the selection, a drop at position.
-void putFromOutside(TextFieldUndo* field, const QString& road, const QString& text, int position)
-{
-    if (road == QLatin1String("drop")) {
-        TestSupport::DropTextAt(field, position, text);
-        return;
-    }
-    QApplication::clipboard()->setText(text);
-    if (road == QLatin1String("Ctrl+V"))
-        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
-    else
-        field->HandleMenuAction(QStringLiteral("Paste"));
 }
 
 bool isStored(const QString& key)
@@ -483,16 +469,11 @@ void tst_wndPreferences::overdueChargeTypedIsReadAsItsPaste()
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
     TextFieldUndo* fee = window->txtGlobalLateFee();
-    fee->setFocus(Qt::TabFocusReason);
-    QTRY_COMPARE(QApplication::focusWidget(), fee);
+    QVERIFY(TestSupport::FocusOn(fee, window));
     QCOMPARE(fee->text(), QStringLiteral("2.50"));
-    QTest::keyClick(fee, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(fee, typed);
-    if (tab) {
-        QTest::keyClick(fee, Qt::Key_Tab);
-        QTRY_VERIFY(QApplication::focusWidget() != fee);
+    QVERIFY(TestSupport::TypeOver(fee, typed, tab));
+    if (tab)
         QCOMPARE(fee->text(), shown);
-    }
     window->close();
     delete window;
     QCOMPARE(storedNumber(QStringLiteral("GlobalLateFee")), stored);
@@ -534,7 +515,7 @@ void tst_wndPreferences::overdueChargeTakesNoNegativeFromOutside()
     QCOMPARE(shownBefore, drop ? QStringLiteral("0.00") : QStringLiteral("2.50"));
     fee->setFocus();
     fee->selectAll();
-    putFromOutside(fee, road, text, 0);
+    TestSupport::PutTextFromOutside(fee, road, text, 0);
     QCOMPARE(fee->text(), shown.isEmpty() ? shownBefore : shown);
     delete window;
     QCOMPARE(storedNumber(QStringLiteral("GlobalLateFee")), stored == -99.0 ? before : stored);
@@ -595,7 +576,7 @@ void tst_wndPreferences::threeDigitFieldsRefuseWhatTheyCannotHold()
         field->selectAll();
     else
         field->setCursorPosition(int(before.size()));
-    putFromOutside(field, road, text, int(before.size()));
+    TestSupport::PutTextFromOutside(field, road, text, int(before.size()));
     QCOMPARE(field->text(), shown);
     delete window;
     QCOMPARE(storedNumber(key), shown.toDouble());

@@ -88,6 +88,46 @@ void typeKeys(Fixture& f, const QString& keys)
     }
 }
 
+// The columns of a table that typeOnADayInZone runs.
+void addDayInZoneColumns()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDate>("startDay");
+    QTest::addColumn<QTime>("startTime");
+    QTest::addColumn<int>("rights"); // Right presses from the month (US order: month, day, year)
+    QTest::addColumn<QString>("keys"); // as typeKeys takes them
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QTime>("time");
+}
+
+// Runs a row of a table of zone, start day and time, Right presses, keys and the day and time then held:
+// the field shows the day held, and a midnight the day skips gives the day's first moment.
+void typeOnADayInZone()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QDate, startDay);
+    QFETCH(QTime, startTime);
+    QFETCH(int, rights);
+    QFETCH(QString, keys);
+    QFETCH(QDate, day);
+    QFETCH(QTime, time);
+    const TestSupport::LocalZone inZone(zone);
+    const QDateTime start(startDay, startTime);
+    QVERIFY(start.isValid());
+    Fixture f(kUS, start);
+    QVERIFY(f.focus());
+    for (int i = 0; i < rights; ++i)
+        QTest::keyClick(f.field, Qt::Key_Right);
+    typeKeys(f, keys);
+    const QDateTime held = f.field->GetCurrentDate();
+    QVERIFY2(held.isValid(), qPrintable(f.field->text()));
+    QCOMPARE(held.date(), day);
+    QCOMPARE(held.time(), time);
+    QCOMPARE(f.field->text(), kUS.toString(day, QStringLiteral("M/d/yyyy")));
+    if (time == QTime(1, 0) && startTime <= QTime(0, 0))
+        QCOMPARE(held, day.startOfDay());
+}
+
 } // namespace
 
 class tst_DateFieldQOZ : public QObject
@@ -261,13 +301,7 @@ void tst_DateFieldQOZ::digitEntry()
 // and one the day has is kept. The arrow keys step as they did.
 void tst_DateFieldQOZ::digitsOnADayWhoseClockSkips_data()
 {
-    QTest::addColumn<QByteArray>("zone");
-    QTest::addColumn<QDate>("startDay");
-    QTest::addColumn<QTime>("startTime");
-    QTest::addColumn<int>("rights"); // Right presses from the month (US order: month, day, year)
-    QTest::addColumn<QString>("keys"); // digits, or "up" for the up arrow
-    QTest::addColumn<QDate>("day");
-    QTest::addColumn<QTime>("time");
+    addDayInZoneColumns();
     const QByteArray santiago("America/Santiago");
     QTest::newRow("midnight, day 08") << santiago << QDate(2024, 9, 1) << QTime(0, 0) << 1 << "08" << QDate(2024, 9, 8)
                                       << QTime(1, 0);
@@ -293,50 +327,20 @@ void tst_DateFieldQOZ::digitsOnADayWhoseClockSkips_data()
         const TestSupport::LocalZone zone("America/Santiago");
         return QDateTime(QDate(2024, 9, 7), QTime(0, 30)).addDays(1);
     }();
-    QTest::newRow("00:30, up arrow") << santiago << QDate(2024, 9, 7) << QTime(0, 30) << 1 << "up" << before.date()
+    QTest::newRow("00:30, up arrow") << santiago << QDate(2024, 9, 7) << QTime(0, 30) << 1 << "U" << before.date()
                                      << before.time();
 }
 
 void tst_DateFieldQOZ::digitsOnADayWhoseClockSkips()
 {
-    QFETCH(QByteArray, zone);
-    QFETCH(QDate, startDay);
-    QFETCH(QTime, startTime);
-    QFETCH(int, rights);
-    QFETCH(QString, keys);
-    QFETCH(QDate, day);
-    QFETCH(QTime, time);
-    const TestSupport::LocalZone inZone(zone);
-    const QDateTime start(startDay, startTime);
-    QVERIFY(start.isValid());
-    Fixture f(kUS, start);
-    QVERIFY(f.focus());
-    for (int i = 0; i < rights; ++i)
-        QTest::keyClick(f.field, Qt::Key_Right);
-    if (keys == QLatin1String("up"))
-        QTest::keyClick(f.field, Qt::Key_Up);
-    else
-        QTest::keyClicks(f.field, keys);
-    const QDateTime held = f.field->GetCurrentDate();
-    QVERIFY2(held.isValid(), qPrintable(f.field->text()));
-    QCOMPARE(held.date(), day);
-    QCOMPARE(held.time(), time);
-    QCOMPARE(f.field->text(), kUS.toString(day, QStringLiteral("M/d/yyyy")));
-    if (time == QTime(1, 0) && startTime <= QTime(0, 0))
-        QCOMPARE(held, day.startOfDay());
+    typeOnADayInZone();
 }
 
 // A day the clocks skipped whole (Samoa, 30 December 2011) has no moment: digits or a step onto it
 // give the first moment after the skip, 31 December 00:00, and the field keeps a date.
 void tst_DateFieldQOZ::dayTheClocksSkippedWhole_data()
 {
-    QTest::addColumn<QByteArray>("zone");
-    QTest::addColumn<QDate>("startDay");
-    QTest::addColumn<QTime>("startTime");
-    QTest::addColumn<int>("rights"); // Right presses from the month (US order: month, day, year)
-    QTest::addColumn<QString>("keys");
-    QTest::addColumn<QDate>("day");
-    QTest::addColumn<QTime>("time");
+    addDayInZoneColumns();
     const QByteArray apia("Pacific/Apia");
     const QTime noon(12, 0);
     QTest::newRow("Apia, day 30") << apia << QDate(2011, 12, 29) << noon << 1 << "30" << QDate(2011, 12, 31) << QTime(0, 0);
@@ -368,26 +372,7 @@ void tst_DateFieldQOZ::dayTheClocksSkippedWhole_data()
 
 void tst_DateFieldQOZ::dayTheClocksSkippedWhole()
 {
-    QFETCH(QByteArray, zone);
-    QFETCH(QDate, startDay);
-    QFETCH(QTime, startTime);
-    QFETCH(int, rights);
-    QFETCH(QString, keys);
-    QFETCH(QDate, day);
-    QFETCH(QTime, time);
-    const TestSupport::LocalZone inZone(zone);
-    const QDateTime start(startDay, startTime);
-    QVERIFY(start.isValid());
-    Fixture f(kUS, start);
-    QVERIFY(f.focus());
-    for (int i = 0; i < rights; ++i)
-        QTest::keyClick(f.field, Qt::Key_Right);
-    typeKeys(f, keys);
-    const QDateTime held = f.field->GetCurrentDate();
-    QVERIFY2(held.isValid(), qPrintable(f.field->text()));
-    QCOMPARE(held.date(), day);
-    QCOMPARE(held.time(), time);
-    QCOMPARE(f.field->text(), kUS.toString(day, QStringLiteral("M/d/yyyy")));
+    typeOnADayInZone();
 }
 
 void tst_DateFieldQOZ::digitRunKeepsOriginalDay()

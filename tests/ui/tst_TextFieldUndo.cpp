@@ -534,15 +534,9 @@ void tst_TextFieldUndo::outsideTextTheLimitCannotHoldIsRefusedWhole()
         field->selectAll();
     else
         field->setCursorPosition(position);
-    if (road == QLatin1String("drop")) {
-        QCOMPARE(TestSupport::DropTextAt(field, position, pasted), shown != stored);
-    } else {
-        QApplication::clipboard()->setText(pasted);
-        if (road == QLatin1String("Ctrl+V"))
-            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
-        else
-            field->HandleMenuAction(QStringLiteral("Paste"));
-    }
+    const bool taken = TestSupport::PutTextFromOutside(field, road, pasted, position);
+    if (road == QLatin1String("drop"))
+        QCOMPARE(taken, shown != stored);
     QCOMPARE(field->text(), shown);
 }
 

@@ -292,14 +292,19 @@ bool isWholePictureData(QByteArrayView data, bool* judged)
     return whole;
 }
 
-QSize PictureHeaderSizeQOZ(const QByteArray& bytes)
+QSize PictureHeaderSizeQOZ(const QByteArray& bytes, bool orDecoded)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     if (bytes.isEmpty() || !buffer.open(QIODevice::ReadOnly))
         return QSize();
     QImageReader reader(&buffer);
-    return reader.canRead() ? reader.size() : QSize();
+    if (!reader.canRead())
+        return QSize();
+    const QSize size = reader.size();
+    if (size.isValid() || !orDecoded)
+        return size;
+    return reader.read().size();
 }
 
 QImage ReadPictureFileQOZ(const FolderItem& file)

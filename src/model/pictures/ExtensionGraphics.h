@@ -43,8 +43,8 @@ bool isWholePictureData(QByteArrayView data, bool* judged = nullptr);
 
 // The pixel size the bytes' header declares, in the stored frame (before the turn an orientation
 // tag asks); invalid when no reader here knows the bytes or the format tells its size only by
-// decoding.
-QSize PictureHeaderSizeQOZ(const QByteArray& bytes);
+// decoding, unless orDecoded: then such a format is decoded whole to learn it.
+QSize PictureHeaderSizeQOZ(const QByteArray& bytes, bool orDecoded = false);
 
 // The picture in bytes already stored (a document's, a borrower's photo), turned as its
 // orientation tag says, decoded as far as it goes: stored bytes are shown as they are, never

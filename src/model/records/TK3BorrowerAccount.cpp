@@ -24,7 +24,6 @@
 #include <QDateTime>
 #include <QFont>
 #include <QFontMetrics>
-#include <QImageReader>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPainter>
@@ -113,33 +112,15 @@ const QHash<QString, Field>& fieldsByKey()
 }
 
 // Reads a stored picture in any format Qt knows, turned as its orientation tag says, whole or
-// (scaled valid: a size in the stored frame, as storedPictureSize gives it) decoded straight at
-// that size, which a JPEG reader does at a fraction of the cost. Data that decodes to nothing is no
-// picture.
+// (scaled valid: a size in the stored frame, as ExtensionGraphics::PictureHeaderSizeQOZ gives it)
+// decoded straight at that size, which a JPEG reader does at a fraction of the cost. Data that
+// decodes to nothing is no picture.
 QImage decodePicture(const QByteArray& bytes, const QSize& scaled = QSize())
 {
     QImage image = ExtensionGraphics::DecodeStoredPictureQOZ(bytes, scaled);
     if (image.isNull() && !bytes.isEmpty())
         qCDebug(lcStackhaven) << "Borrower picture not readable";
     return image;
-}
-
-// The pixel size a stored picture declares, read from its header alone, in the stored frame (before
-// the turn its orientation tag may ask); invalid when no reader here knows the data.
-QSize storedPictureSize(const QByteArray& bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (bytes.isEmpty() || !buffer.open(QIODevice::ReadOnly))
-        return QSize();
-    QImageReader reader(&buffer);
-    if (!reader.canRead())
-        return QSize();
-    const QSize size = reader.size();
-    if (size.isValid())
-        return size;
-    // A format that declares no size up front is read whole to learn it.
-    return reader.read().size();
 }
 
 TK3BorrowerAccount::PictureEncoder& pictureEncoder()
@@ -199,7 +180,7 @@ struct TK3BorrowerAccount::Icon {
     {
         if (!sizeKnown) {
             sizeKnown = true;
-            size = storedPictureSize(data.isEmpty() ? bytesLocked() : data);
+            size = ExtensionGraphics::PictureHeaderSizeQOZ(data.isEmpty() ? bytesLocked() : data, true);
         }
         return size;
     }
@@ -351,7 +332,7 @@ TK3BorrowerAccount::TK3BorrowerAccount(TK3DatabaseQOZ& db, const RowSet& rows)
                 auto icon = std::make_shared<Icon>();
                 icon->bytes = bytes;
                 icon->sizeKnown = true;
-                icon->size = storedPictureSize(bytes);
+                icon->size = ExtensionGraphics::PictureHeaderSizeQOZ(bytes, true);
                 if (!icon->size.isValid())
                     qCDebug(lcStackhaven) << "Borrower picture not readable";
                 mIcon = std::move(icon);
