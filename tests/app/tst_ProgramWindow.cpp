@@ -830,7 +830,8 @@ void tst_ProgramWindow::fieldRowsWithoutTypeCodesKeepTheirValuesThroughASave()
                          QStringLiteral("1")}));
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("--window"), library.id, QStringLiteral("ctrl+d")}));
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("--window"), library.id, QStringLiteral("ctrl+s")}));
-        QTest::qWaitFor([&] { return itemsInFile() >= 2; }, 600);
+        if (QTest::qWaitFor([&] { return itemsInFile() >= 2; }, 600))
+            break;
     }
     QVERIFY2(QTest::qWaitFor([&] { return itemsInFile() >= 2; }, kPerTry), "no click, Ctrl+D and Ctrl+S saved a copy");
     QVERIFY(program->state() == QProcess::Running);
