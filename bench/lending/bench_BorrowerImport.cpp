@@ -14,6 +14,7 @@
 #include "wndBorrowImport.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -54,9 +55,18 @@ private slots:
         qInfo("borrower file: %lld bytes", qint64(file.size()));
     }
 
+    void loadFile_data()
+    {
+        QTest::addColumn<bool>("removeQuotes");
+        QTest::newRow("quotes kept") << false;
+        QTest::newRow("quotes removed") << true;
+    }
+
     void loadFile()
     {
+        QFETCH(bool, removeQuotes);
         auto* window = wndBorrowImport::OpenBorrowImportWindow(host, QStringLiteral("Import"));
+        window->vwImportBorrowersTextFile->chkStripQuotes->setChecked(removeQuotes);
         QBENCHMARK {
             window->vwImportBorrowersTextFile->LoadFile(FolderItem(path));
         }

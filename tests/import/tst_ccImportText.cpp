@@ -13,6 +13,8 @@ class tst_ccImportText : public QObject
 
 private slots:
     void sameRowsAsSplitting();
+    void quotedFields_data();
+    void quotedFields();
     void lineEndsAsCRLF_data();
     void lineEndsAsCRLF();
     void fileReadAsBefore();
@@ -83,10 +85,69 @@ void tst_ccImportText::sameRowsAsSplitting()
             text += pieces.at(random.bounded(pieces.size()));
         const QString& records = delimiters.at(random.bounded(delimiters.size()));
         const QString& fields = delimiters.at(random.bounded(delimiters.size()));
+        // Quotes that enclose a field change the cutting with removeQuotes: the table below covers
+        // them; without any quote the two readings are the same.
         const bool removeQuotes = random.bounded(2) == 1;
+        if (removeQuotes)
+            text.remove(QLatin1Char('"'));
         QCOMPARE(fieldsOf(ccImportText::ParseText(text, records, fields, removeQuotes)),
                  splitRows(text, records, fields, removeQuotes));
     }
+}
+
+void tst_ccImportText::quotedFields_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("fieldDelimiter");
+    QTest::addColumn<bool>("removeQuotes");
+    QTest::addColumn<QList<QStringList>>("rows");
+
+    const QString ann = QStringLiteral("Ann,\"O'Neil, Jr.\",\"12 Main St, Apt 4\",Springfield,ann@example.com\r\n");
+    const QString bo = QStringLiteral("Bo,Ray,1 Elm Rd,Shelbyville,bo@example.com\r\n");
+    const QString cy = QStringLiteral("Cy,\"Dee\",2 Oak Ave,Ogdenville,cy@example.com\r\n");
+    const QStringList boRow = {"Bo", "Ray", "1 Elm Rd", "Shelbyville", "bo@example.com"};
+    QTest::newRow("address book line")
+        << ann + bo + cy << "," << true
+        << QList<QStringList>{{"Ann", "O'Neil, Jr.", "12 Main St, Apt 4", "Springfield", "ann@example.com"},
+                              boRow,
+                              {"Cy", "Dee", "2 Oak Ave", "Ogdenville", "cy@example.com"}};
+    QTest::newRow("address book line, quotes kept")
+        << ann + bo + cy << "," << false
+        << QList<QStringList>{{"Ann", "\"O'Neil", " Jr.\"", "\"12 Main St", " Apt 4\"", "Springfield", "ann@example.com"},
+                              boRow,
+                              {"Cy", "\"Dee\"", "2 Oak Ave", "Ogdenville", "cy@example.com"}};
+    QTest::newRow("doubled quotes inside") << QStringLiteral("\"say \"\"hi\"\"\",x,\"\"\"\"") << "," << true
+                                           << QList<QStringList>{{"say \"hi\"", "x", "\""}};
+    QTest::newRow("line end inside") << QStringLiteral("\"1 Elm Rd\r\nFlat 2\",Bo\r\nCy,Dee\r\n") << "," << true
+                                     << QList<QStringList>{{"1 Elm Rd\r\nFlat 2", "Bo"}, {"Cy", "Dee"}};
+    QTest::newRow("line end inside, quotes kept")
+        << QStringLiteral("\"1 Elm Rd\r\nFlat 2\",Bo\r\n") << "," << false
+        << QList<QStringList>{{"\"1 Elm Rd"}, {"Flat 2\"", "Bo"}};
+    QTest::newRow("tab") << QStringLiteral("\"a\tb\"\tc\r\n\"d\"\t\"\"\r\n") << "\t" << true
+                         << QList<QStringList>{{"a\tb", "c"}, {"d", ""}};
+    QTest::newRow("other delimiter") << QStringLiteral("\"a;;b\";;c;;\"d\"") << ";;" << true
+                                     << QList<QStringList>{{"a;;b", "c", "d"}};
+    QTest::newRow("other delimiter, quotes kept") << QStringLiteral("\"a;;b\";;c") << ";;" << false
+                                                  << QList<QStringList>{{"\"a", "b\"", "c"}};
+    // A quote never closed does not take the rows after it.
+    QTest::newRow("stray opening quote at the end") << QStringLiteral("a,b\r\n\"c,d\r\ne,f") << "," << true
+                                                    << QList<QStringList>{{"a", "b"}, {"\"c", "d"}, {"e", "f"}};
+    QTest::newRow("quote inside or at the end of a plain field")
+        << QStringLiteral("O\"Neil,Neil\",x\r\n") << "," << true << QList<QStringList>{{"O\"Neil", "Neil\"", "x"}};
+    // Text after the closing quote: the field is cut at the next delimiter, as a plain one.
+    QTest::newRow("space after the closing quote") << QStringLiteral("\"Ann\" ,Lee\r\n\"a\"b,\"c\"d\"\r\n") << "," << true
+                                                   << QList<QStringList>{{"\"Ann\" ", "Lee"}, {"\"a\"b", "c\"d"}};
+    QTest::newRow("empty and lone quotes") << QStringLiteral("\"\",\",x") << "," << true
+                                           << QList<QStringList>{{"", "", "x"}};
+}
+
+void tst_ccImportText::quotedFields()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, fieldDelimiter);
+    QFETCH(bool, removeQuotes);
+    QFETCH(QList<QStringList>, rows);
+    QCOMPARE(fieldsOf(ccImportText::ParseText(text, QStringLiteral("\r\n"), fieldDelimiter, removeQuotes)), rows);
 }
 
 void tst_ccImportText::lineEndsAsCRLF_data()

@@ -75,6 +75,8 @@ private slots:
     void cleanup();
     void csvFileImportsIntoTheDocument();
     void textFileImportsOneItemPerLine();
+    void quotedTextFieldsImportWhole_data();
+    void quotedTextFieldsImportWhole();
     void stopKeepsItemsAndWindowOpen();
     void closingDuringImportStopsIt();
     void failingThreadShowsMessageAndKeepsWindowOpen();
@@ -227,6 +229,52 @@ void tst_wndImport::textFileImportsOneItemPerLine()
     QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 10000);
     QCOMPARE(library->document.xInventoryItems().size(), 3);
     QCOMPARE(library->document.xInventoryItems().at(2)->Title, QStringLiteral("Emma"));
+}
+
+void tst_wndImport::quotedTextFieldsImportWhole_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("fieldDelimiter");
+    QTest::addColumn<bool>("removeQuotes");
+    QTest::addColumn<QStringList>("items"); // "Title|Shelf Author"
+
+    const QByteArray file("\"Dune, Part One\",\"Herbert, Frank\"\nEmma,Austen\nMiddlemarch,\"Eliot\nGeorge\"\n");
+    QTest::newRow("comma, quotes removed") << file << "," << true
+                                           << QStringList{"Dune, Part One|Herbert, Frank", "Emma|Austen",
+                                                          "Middlemarch|Eliot\r\nGeorge"};
+    QTest::newRow("comma, quotes kept") << file << "," << false
+                                        << QStringList{"\"Dune| Part One\"", "Emma|Austen", "Middlemarch|\"Eliot",
+                                                       "George\"|"};
+    QTest::newRow("other delimiter") << QByteArray("\"Dune;;Messiah\";;Herbert\n") << ";;" << true
+                                     << QStringList{"Dune;;Messiah|Herbert"};
+}
+
+void tst_wndImport::quotedTextFieldsImportWhole()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, fieldDelimiter);
+    QFETCH(bool, removeQuotes);
+    QFETCH(QStringList, items);
+    CorePreferences::SetPrefsValue(QStringLiteral("ImportTextFieldDelimter"), fieldDelimiter);
+    CorePreferences::SetPrefsValue(QStringLiteral("ImportTextRemoveQuotes"), removeQuotes);
+    QPointer<wndImport> window = wndImport::OpenImportWindow(*library, QStringLiteral("Import"));
+    window->ChangeTitle(5);
+    ccImportText* pane = window->myImportText;
+    pane->LoadFile(FolderItem(writeFile(QStringLiteral("items.txt"), bytes)));
+    QCOMPARE(pane->xBasicLoadedRecords.size(), items.size());
+    pane->SetDestination(0, QStringLiteral("Title"));
+    pane->SetDestination(1, QStringLiteral("Shelf Author"));
+    pane->btnImport->click();
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 10000);
+
+    LibraryDocument reread;
+    QVERIFY(savedAndReadBack(reread));
+    QStringList found;
+    for (const auto& item : reread.xInventoryItems().mid(1)) {
+        const QString author = item->AdditionalValues.isEmpty() ? QString() : item->AdditionalValues.at(0).Value;
+        found.append(item->Title + QLatin1Char('|') + author);
+    }
+    QCOMPARE(found, items);
 }
 
 void tst_wndImport::stopKeepsItemsAndWindowOpen()

@@ -193,8 +193,20 @@ void tst_wndBorrowImport::parsing_data()
                                      << QStringList{"a|b", "c", "d", "e"};
     QTest::newRow("blank middle line, final line break") << QByteArray("a\n\nb\n") << "Automatic" << "Tab" << ""
                                                          << false << QStringList{"a", "", "b"};
+    // A quoted field is one field, delimiters and line ends inside it included.
     QTest::newRow("quotes removed") << QByteArray("\"Smith\",\"a,b\",\"\"\n") << "Automatic" << "Comma" << "" << true
-                                    << QStringList{"Smith|\"a|b\"|"};
+                                    << QStringList{"Smith|a,b|"};
+    QTest::newRow("address book form")
+        << QByteArray("Ann,\"O'Neil, Jr.\",\"12 Main St, Apt 4\",Springfield,ann@example.com\n"
+                      "Cy,\"Dee\",\"2 Oak Ave\nFlat 1\",Ogdenville,cy@example.com\n")
+        << "Automatic" << "Comma" << "" << true
+        << QStringList{"Ann|O'Neil, Jr.|12 Main St, Apt 4|Springfield|ann@example.com",
+                       "Cy|Dee|2 Oak Ave\nFlat 1|Ogdenville|cy@example.com"};
+    QTest::newRow("address book form, quotes kept")
+        << QByteArray("Ann,\"O'Neil, Jr.\",x\n") << "Automatic" << "Comma" << "" << false
+        << QStringList{"Ann|\"O'Neil| Jr.\"|x"};
+    QTest::newRow("quoted, other delimiter") << QByteArray("\"a;;b\";;c\r\n") << "Automatic" << "Other:" << ";;" << true
+                                             << QStringList{"a;;b|c"};
     QTest::newRow("quotes kept") << QByteArray("\"Smith\",x") << "Automatic" << "Comma" << "" << false
                                  << QStringList{"\"Smith\"|x"};
     QTest::newRow("other delimiter") << QByteArray("a::b:c::d\r\n") << "Automatic" << "Other:" << "::" << false
@@ -329,6 +341,10 @@ void tst_wndBorrowImport::importRun_data()
     QTest::newRow("names, final line break") << QByteArray("Ann\tLee\nBo\tRay\n")
                                              << QStringList{"FirstName", "LastName"} << qint64(-1)
                                              << QStringList{"Ann|Lee|0", "Bo|Ray|0"} << QString("en_US");
+    // Quotes are removed in every row (the other rows hold none): a quoted field keeps its line end.
+    QTest::newRow("quoted names") << QByteArray("Ann\t\"O'Neil\nJr.\"\nBo\tRay\nCy\t\"Dee\"\n")
+                                  << QStringList{"FirstName", "LastName"} << qint64(-1)
+                                  << QStringList{"Ann|O'Neil\nJr.|0", "Bo|Ray|0", "Cy|Dee|0"} << QString("en_US");
     QTest::newRow("credits") << QByteArray("12.50\n3 apples\nabc\n$12.50\n") << QStringList{"PaidCredits"} << qint64(-1)
                              << QStringList{"||12.5", "||3", "||0", "||12.5"} << QString("en_US");
     // A debt is negative credits.
@@ -366,6 +382,7 @@ void tst_wndBorrowImport::importRun()
 
     QPointer<wndBorrowImport> window = open();
     ViewImportBorrowersTextFile* page = window->vwImportBorrowersTextFile;
+    page->chkStripQuotes->setChecked(true);
     page->LoadFile(FolderItem(writeFile(QStringLiteral("borrowers.txt"), bytes)));
     for (int i = 0; i < destinations.size(); ++i)
         page->SetDestination(i, destinations.at(i));

@@ -46,6 +46,115 @@ void cutFields(QStringView row, QStringView delimiter, GenericImportRecord& reco
     add(row.sliced(start));
 }
 
+// Where a delimiter next occurs at or after a position, remembered: the quoted reading asks again
+// after every field, and a delimiter found (or found nowhere) further on is still the answer for
+// any position before it, so the text is searched once for each delimiter.
+class NextDelimiter
+{
+public:
+    NextDelimiter(QStringView text, QStringView delimiter) : mText(text), mDelimiter(delimiter) {}
+
+    qsizetype from(qsizetype at)
+    {
+        if (mDelimiter.isEmpty())
+            return -1;
+        const bool stillTrue = mSearched && mSearchedFrom <= at && (mFound < 0 || mFound >= at);
+        if (!stillTrue) {
+            mFound = findFrom(mText, at, mDelimiter);
+            mSearchedFrom = at;
+            mSearched = true;
+        }
+        return mFound;
+    }
+
+private:
+    QStringView mText;
+    QStringView mDelimiter;
+    qsizetype mFound = -1;
+    qsizetype mSearchedFrom = 0;
+    bool mSearched = false;
+};
+
+// One pair of double quotes that encloses a whole field goes; a field of one quote is empty.
+void dropEnclosingQuotes(QString& field)
+{
+    if (field.startsWith(QLatin1Char('"')) && field.endsWith(QLatin1Char('"')))
+        field = field.size() >= 2 ? field.mid(1, field.size() - 2) : QString();
+}
+
+// The rows of a text whose fields may be quoted, as spreadsheets and address books write them: a
+// field that begins with a double quote runs to its closing quote (the first one not doubled), so
+// the delimiters and line ends inside it are its text, and "" inside it is one quote. It is taken so
+// only where the closing quote ends the field (a delimiter or the end of the text follows); any other
+// field (text after the closing quote, or no closing quote at all) is cut at the next delimiter and
+// loses enclosing quotes as a plain field does, so that a stray quote does not swallow the rows after
+// it. Every search stops at the next quote or delimiter: the text is read in one pass.
+void cutQuotedRows(QStringView all, QStringView recordDelimiter, QStringView fieldDelimiter,
+                   QList<GenericImportRecord>& records)
+{
+    const qsizetype n = all.size();
+    NextDelimiter nextRecord(all, recordDelimiter);
+    NextDelimiter nextField(all, fieldDelimiter);
+    NextDelimiter nextQuote(all, u"\"");
+    GenericImportRecord record;
+    const auto add = [&record](QString field) {
+        if (record.Fields.size() < GenericImportRecord::kMostKeptFields)
+            record.Fields.append(std::move(field));
+        else
+            ++record.FieldsNotKept;
+    };
+    const auto endsWith = [&](qsizetype at, QStringView delimiter) {
+        return !delimiter.isEmpty() && all.sliced(at).startsWith(delimiter);
+    };
+    qsizetype pos = 0;
+    for (;;) {
+        // pos is where a field begins. What ends it: the end of the text, a field delimiter, or a
+        // record delimiter (which also ends the record).
+        qsizetype end = -1;
+        bool endsRecord = false;
+        if (pos < n && all[pos] == u'"') {
+            qsizetype close = nextQuote.from(pos + 1);
+            while (close >= 0 && close + 1 < n && all[close + 1] == u'"')
+                close = nextQuote.from(close + 2);
+            if (close >= 0) {
+                const qsizetype after = close + 1;
+                if (after == n || endsWith(after, recordDelimiter) || endsWith(after, fieldDelimiter)) {
+                    add(all.sliced(pos + 1, close - pos - 1).toString().replace(QStringLiteral("\"\""), QStringLiteral("\"")));
+                    end = after;
+                    endsRecord = after == n || endsWith(after, recordDelimiter);
+                }
+            }
+        }
+        if (end < 0) {
+            const qsizetype atRecord = nextRecord.from(pos);
+            const qsizetype atField = nextField.from(pos);
+            // A field delimiter counts only where it lies wholly before the record's end, as in a
+            // row cut out first.
+            const bool fieldFirst =
+                atField >= 0 && (atRecord < 0 || atField + fieldDelimiter.size() <= atRecord);
+            end = fieldFirst ? atField : (atRecord >= 0 ? atRecord : n);
+            endsRecord = !fieldFirst;
+            QString field = all.sliced(pos, end - pos).toString();
+            dropEnclosingQuotes(field);
+            add(std::move(field));
+        }
+        if (end == n) {
+            records.append(std::move(record));
+            return;
+        }
+        if (!endsRecord) {
+            pos = end + fieldDelimiter.size();
+            continue;
+        }
+        records.append(std::move(record));
+        record = GenericImportRecord();
+        pos = end + recordDelimiter.size();
+        // A record delimiter at the very end ends the last row and starts none.
+        if (pos == n)
+            return;
+    }
+}
+
 } // namespace
 
 QList<GenericImportRecord> GenericImportRecord::ParseDelimitedText(const QString& text, const QString& recordDelimiter,
@@ -54,18 +163,16 @@ QList<GenericImportRecord> GenericImportRecord::ParseDelimitedText(const QString
     QList<GenericImportRecord> records;
     if (text.isEmpty())
         return records;
+    const QStringView all(text);
+    if (removeQuotes) {
+        cutQuotedRows(all, recordDelimiter, fieldDelimiter, records);
+        return records;
+    }
     // The rows are cut straight into their fields: each field is copied out of the text once, with
     // no copy of the whole row between.
-    const QStringView all(text);
     const auto addRow = [&](QStringView row) {
         GenericImportRecord record;
         cutFields(row, fieldDelimiter, record);
-        if (removeQuotes) {
-            for (QString& field : record.Fields) {
-                if (field.startsWith(QLatin1Char('"')) && field.endsWith(QLatin1Char('"')))
-                    field = field.size() >= 2 ? field.mid(1, field.size() - 2) : QString();
-            }
-        }
         records.append(std::move(record));
     };
     if (recordDelimiter.isEmpty()) {

@@ -18,9 +18,12 @@ struct GenericImportRecord {
     // The rows of a text: cut at every record delimiter, each row at every field delimiter, both
     // literal and with case. An empty delimiter cuts nothing. A record delimiter at the very end
     // ends the last row and starts none (nearly every text file ends with a line break); a blank
-    // row elsewhere stays a row of one empty field. removeQuotes drops one pair of double quotes
-    // that enclose a whole field (a field of one quote becomes empty); quotes mean nothing else.
-    // A row keeps its first kMostKeptFields fields.
+    // row elsewhere stays a row of one empty field. With removeQuotes, a field that begins with a
+    // double quote and whose closing quote (the first one not doubled) ends it is one field without
+    // its quotes, delimiters and line ends inside it included, and "" inside it is one quote; any
+    // other field is cut at the next delimiter and loses one pair of quotes enclosing it (a field of
+    // one quote becomes empty). Without it, quotes are text. A row keeps its first kMostKeptFields
+    // fields.
     static QList<GenericImportRecord> ParseDelimitedText(const QString& text, const QString& recordDelimiter,
                                                          const QString& fieldDelimiter, bool removeQuotes);
 };
