@@ -1151,6 +1151,10 @@ private slots:
         window->SetContentsChanged(true);
 
         const auto changeFile = [&](const QString& title) {
+            // The digest of the file as the window read or wrote it is taken meanwhile: a file
+            // touched before it is done counts as changed.
+            if (change != QLatin1String("changed"))
+                (void)window->Document().FileDigest.Result();
             QFile in(file);
             QVERIFY(in.open(QIODevice::ReadWrite));
             const QDateTime later = in.fileTime(QFileDevice::FileModificationTime).addSecs(60);
