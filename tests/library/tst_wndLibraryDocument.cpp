@@ -37,6 +37,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include <fcntl.h>
@@ -1437,6 +1438,94 @@ private slots:
         QCOMPARE(readBySQLite(file), (QStringList{"ok", "WAL TITLE"}));
         QVERIFY(!QFileInfo::exists(file + QStringLiteral("-wal")));
         QVERIFY(!QFileInfo::exists(file + QStringLiteral("-shm")));
+    }
+
+    // Another process's hold on the document, by SQLite or without it: a save onto it by any road
+    // is refused where that process could still write it, and goes through where it only reads.
+    // A refused save leaves the document, its log and the folder as they were.
+    void documentHeldElsewhere_data()
+    {
+        QTest::addColumn<QByteArray>("setup"); // run and closed first ("" for none)
+        QTest::addColumn<QByteArray>("hold");  // run by the program that stays open (empty: no SQLite)
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("refused");
+        struct Hold {
+            const char* name;
+            const char* setup;
+            const char* hold;
+            bool refused;
+        };
+        const Hold holds[] = {
+            {"WAL exclusive reader", "PRAGMA journal_mode=WAL;",
+             "PRAGMA locking_mode=EXCLUSIVE; SELECT count(*) FROM ItemFields;", true},
+            {"WAL exclusive writer that committed", "PRAGMA journal_mode=WAL;",
+             "PRAGMA locking_mode=EXCLUSIVE; UPDATE ItemFields SET Value='Theirs' WHERE Name='Title';", true},
+            {"shared-mode WAL reader", "PRAGMA journal_mode=WAL;", "SELECT count(*) FROM ItemFields;", true},
+            {"rollback reader inside BEGIN", "", "BEGIN; SELECT count(*) FROM ItemFields;", false},
+            {"rollback exclusive reader", "", "PRAGMA locking_mode=EXCLUSIVE; SELECT count(*) FROM ItemFields;", false},
+            {"rollback writer holding RESERVED", "", "BEGIN; UPDATE ItemFields SET Value='Theirs' WHERE Name='Title';",
+             true},
+            {"opened without SQLite", "", "", false},
+        };
+        for (const Hold& hold : holds) {
+            for (const char* road : {"save", "save as", "auto"})
+                QTest::addRow("%s, %s", hold.name, road) << QByteArray(hold.setup) << QByteArray(hold.hold)
+                                                         << QString::fromLatin1(road) << hold.refused;
+        }
+    }
+
+    void documentHeldElsewhere()
+    {
+        QFETCH(QByteArray, setup);
+        QFETCH(QByteArray, hold);
+        QFETCH(QString, road);
+        QFETCH(bool, refused);
+        QVERIFY(QDir().mkpath(path(QStringLiteral("docs"))));
+        const QString folder = path(QStringLiteral("docs"));
+        const QString file = makeDocument(QStringLiteral("docs/lib.tk3"));
+        const QString mine = makeDocument(QStringLiteral("Mine.tk3"));
+        using Program = TestSupport::OtherSQLiteProgram;
+        if (!setup.isEmpty())
+            QVERIFY(Program(file, setup, Program::End::Close).ok());
+        std::optional<Program> other;
+        QFile plain(file);
+        if (hold.isEmpty())
+            QVERIFY(plain.open(QIODevice::ReadWrite));
+        else
+            QVERIFY(other.emplace(file, hold, Program::End::StayOpen).ok());
+        const QMap<QString, QByteArray> before = listing(folder);
+
+        answerSaveQuestions();
+        auto window = openWindow(road == QLatin1String("save as") ? mine : file);
+        QVERIFY(mMessages.isEmpty());
+        QVERIFY(listing(folder) == before);
+        window->Document().xInventoryItems().first()->Title = QStringLiteral("Mine");
+        window->SetContentsChanged(true);
+        if (road == QLatin1String("save"))
+            window->PerformSaveDBAction();
+        else if (road == QLatin1String("save as"))
+            window->SaveDocument(FolderItem(file), false);
+        else
+            QCOMPARE(window->AutoSaveDocument(), !refused);
+        QVERIFY(mWarningDetails.isEmpty());
+        if (!refused) {
+            QVERIFY(mMessages.isEmpty());
+            QVERIFY(!window->ContentsChanged());
+            QCOMPARE(readBySQLite(file), (QStringList{"ok", "Mine"}));
+            return;
+        }
+        QCOMPARE(mMessages.size(), 1);
+        const QString why = QStringLiteral("The database \"lib.tk3\" is open in another program. Close it there first, "
+                                           "or save under another name.");
+        if (road == QLatin1String("auto")) {
+            QCOMPARE(mMessages.first().headline, QStringLiteral("Auto Save did not save \"lib.tk3\"."));
+            QVERIFY(mMessages.first().detail.startsWith(why));
+        } else {
+            QCOMPARE(mMessages.first().headline, QStringLiteral("Could not save this file."));
+            QCOMPARE(mMessages.first().detail, why);
+        }
+        QVERIFY(window->ContentsChanged());
+        QVERIFY(listing(folder) == before);
     }
 
     // Another program commits into the log of a document in WAL mode after the window read it:
