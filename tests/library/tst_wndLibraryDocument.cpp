@@ -28,6 +28,7 @@
 #include "wndSaveWarning.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -36,6 +37,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -1354,6 +1356,145 @@ private slots:
         Database saved;
         QVERIFY(saved.open(file, Database::OpenMode::ReadOnly));
         QCOMPARE(saved.selectValue(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
+    }
+
+    // Of a log beside the document, the open copies only what SQLite reads of it: a "-wal" up to
+    // the last commit frame of the frames SQLite's recovery accepts, a "-journal" only where it is
+    // one SQLite rolls back. The program's temporary folder never holds much more than the
+    // document and that part, whatever else stands in the log. Bytes SQLite does not read, added
+    // after the open, are no change of the document: File > Save asks nothing.
+    void onlyWhatSQLiteReadsOfALogIsCopied_data()
+    {
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("ignoredPastItsPart"); // a log SQLite reads only part of, or none
+        QTest::newRow("nothing") << "" << "Kept" << "";
+        QTest::newRow("holes as -wal") << "holes -wal" << "Kept" << "-wal";
+        QTest::newRow("holes as -journal") << "holes -journal" << "Kept" << "-journal";
+        QTest::newRow("persistent journal") << "persist" << "Kept" << "-journal";
+        QTest::newRow("a commit, then holes") << "commit and holes" << "WAL TITLE" << "-wal";
+        QTest::newRow("stale frames after a restart") << "stale" << "STALE TITLE" << "-wal";
+        QTest::newRow("a commit, then an uncommitted transaction") << "uncommitted" << "WAL TITLE" << "-wal";
+        QTest::newRow("a commit of a program that ended without closing") << "wal" << "WAL TITLE" << "-wal";
+        QTest::newRow("hot journal") << "journal" << "Kept" << "";
+        QTest::newRow("-wal of 0 bytes") << "empty -wal" << "Kept" << "-wal";
+    }
+
+    void onlyWhatSQLiteReadsOfALogIsCopied()
+    {
+        QFETCH(QString, left);
+        QFETCH(QString, shown);
+        QFETCH(QString, ignoredPastItsPart);
+        QVERIFY(QDir().mkpath(path(QStringLiteral("docs"))));
+        const QString folder = path(QStringLiteral("docs"));
+        const QString file = makeDocument(QStringLiteral("docs/lib.tk3"));
+        using Program = TestSupport::OtherSQLiteProgram;
+        const QByteArray walTitle = TestSupport::TitleCommittedToTheLog("WAL TITLE");
+        const QByteArray filler = "CREATE TABLE Filler(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n "
+                                  "WHERE i<6000) INSERT INTO Filler SELECT randomblob(3000) FROM n;";
+        const auto addHoles = [](const QString& log) {
+            QFile out(log);
+            QVERIFY(out.open(QIODevice::ReadWrite));
+            QVERIFY(out.resize(out.size() + (qint64(64) << 20)));
+        };
+        // What SQLite reads of the log, beyond the document: the copy may hold that much more.
+        qint64 readOfTheLog = 0;
+        if (left == QLatin1String("holes -wal") || left == QLatin1String("empty -wal")) {
+            QFile out(file + QStringLiteral("-wal"));
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.close();
+            if (left == QLatin1String("holes -wal"))
+                addHoles(out.fileName());
+        } else if (left == QLatin1String("holes -journal")) {
+            QFile out(file + QStringLiteral("-journal"));
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.close();
+            addHoles(out.fileName());
+        } else if (left == QLatin1String("persist")) {
+            // Its header is zeroed at the end of each transaction: it is never rolled back.
+            QVERIFY(Program(file, "PRAGMA journal_mode=PERSIST; " + filler + " DROP TABLE Filler; VACUUM;",
+                            Program::End::Close)
+                        .ok());
+        } else if (left == QLatin1String("commit and holes") || left == QLatin1String("wal")) {
+            QVERIFY(Program(file, walTitle, Program::End::ExitWithoutClosing).ok());
+            readOfTheLog = QFileInfo(file + QStringLiteral("-wal")).size();
+            if (left == QLatin1String("commit and holes"))
+                addHoles(file + QStringLiteral("-wal"));
+        } else if (left == QLatin1String("stale")) {
+            // The log restarts from its beginning: the frames of the large transaction stay
+            // behind the two of the last commit, under the old salts.
+            QVERIFY(Program(file,
+                            "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; " + filler
+                                + " DROP TABLE Filler; PRAGMA wal_checkpoint(RESTART); "
+                                  "UPDATE ItemFields SET Value='STALE TITLE' WHERE Name='Title';",
+                            Program::End::ExitWithoutClosing)
+                        .ok());
+        } else if (left == QLatin1String("uncommitted")) {
+            QVERIFY(Program(file, walTitle, Program::End::ExitWithoutClosing).ok());
+            readOfTheLog = QFileInfo(file + QStringLiteral("-wal")).size();
+            // Too large for its cache: its pages go to the log without a commit frame.
+            QVERIFY(Program(file, "PRAGMA wal_autocheckpoint=0; PRAGMA cache_size=2; BEGIN; " + filler,
+                            Program::End::ExitWithoutClosing)
+                        .ok());
+        } else if (left == QLatin1String("journal")) {
+            QVERIFY(Program(file,
+                            "PRAGMA cache_size=2; BEGIN; UPDATE ItemFields SET Value='TORN' WHERE Name='Title'; " + filler,
+                            Program::End::ExitWithoutClosing)
+                        .ok());
+            readOfTheLog = QFileInfo(file + QStringLiteral("-journal")).size();
+        }
+        // Each fixture's log holds far more than SQLite reads of it (but the two of a log read whole).
+        if (!ignoredPastItsPart.isEmpty() && left != QLatin1String("wal") && left != QLatin1String("empty -wal"))
+            QVERIFY(readOfTheLog + (qint64(8) << 20) < QFileInfo(file + ignoredPastItsPart).size());
+        const QMap<QString, QByteArray> before = listing(folder);
+
+        // The real blocks of the program's temporary folder, watched all through the open.
+        const QString temporary = FolderItem::temporaryFolder().path();
+        const auto blocks = [&temporary] {
+            qint64 used = 0;
+            QDirIterator it(temporary, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                struct stat info {};
+                if (::lstat(QFile::encodeName(it.next()).constData(), &info) == 0)
+                    used += qint64(info.st_blocks) * 512;
+            }
+            return used;
+        };
+        const qint64 held = blocks();
+        std::atomic<bool> opened{false};
+        std::atomic<qint64> peak{0};
+        std::thread watch([&] {
+            while (!opened) {
+                peak = std::max<qint64>(peak, blocks() - held);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        auto window = openWindow(file);
+        opened = true;
+        watch.join();
+        QVERIFY(mMessages.isEmpty());
+        QCOMPARE(window->Document().xInventoryItems().size(), 1);
+        QCOMPARE(window->Document().xInventoryItems().first()->Title, shown);
+        QVERIFY2(peak <= QFileInfo(file).size() + readOfTheLog + (qint64(2) << 20),
+                 qPrintable(QStringLiteral("%1 bytes in the temporary folder").arg(peak.load())));
+        QVERIFY(listing(folder) == before);
+
+        // Bytes SQLite does not read, added to the log after the open.
+        if (!ignoredPastItsPart.isEmpty()) {
+            (void)window->Document().FileDigest.Result();
+            QFile log(file + ignoredPastItsPart);
+            QVERIFY(log.open(QIODevice::Append));
+            QVERIFY(log.write(QByteArray(64 * 1024, '\xa5')) == 64 * 1024);
+        }
+        answerSaveQuestions();
+        mWarningReply = wndSaveWarning::ReplyDoNotSave;
+        window->SetContentsChanged(true);
+        window->PerformSaveDBAction();
+        QVERIFY(mWarningDetails.isEmpty());
+        QVERIFY(mMessages.isEmpty());
+        QVERIFY(!window->ContentsChanged());
+        QCOMPARE(readBySQLite(file), (QStringList{"ok", shown}));
+        QCOMPARE(listing(folder).keys(), QStringList{"lib.tk3"});
     }
 
     // A document that changes all through its copy is not read half old, half new: after three
