@@ -8,6 +8,7 @@
 #include "CorePreferences.h"
 #include "Database.h"
 #include "DefaultLocale.h"
+#include "FileReads.h"
 #include "FileDialogPresenter.h"
 #include "LibraryContents.h"
 #include "LibraryDocument.h"
@@ -1132,6 +1133,12 @@ private slots:
             QTest::addRow("changed by another program, %s", road) << "changed" << road << true << false;
             QTest::addRow("changed by another program after a save, %s", road) << "changed" << road << true << true;
         }
+        // Auto Save ticks on: a file judged changed is not read again while it stays as it is.
+        QTest::addRow("changed by another program, ticks") << "changed" << "ticks" << true << false;
+        QTest::addRow("changed by another program after a save, ticks") << "changed" << "ticks" << true << true;
+        // A window with nothing unsaved holds back without reading the file, until it is edited.
+        QTest::addRow("touched, unchanged window") << "touched" << "unchanged" << false << false;
+        QTest::addRow("changed by another program, unchanged window") << "changed" << "unchanged" << true << false;
     }
 
     void fileChangedAfterTheOpen()
@@ -1153,11 +1160,13 @@ private slots:
         window->Document().xInventoryItems().first()->Title = QStringLiteral("Mine");
         window->SetContentsChanged(true);
 
+        const QByteArray read = bytes(file);
+        if (road == QLatin1String("unchanged"))
+            window->SetContentsChanged(false);
         const auto changeFile = [&](const QString& title) {
             // The digest of the file as the window read or wrote it is taken meanwhile: a file
             // touched before it is done counts as changed.
-            if (change != QLatin1String("changed"))
-                (void)window->Document().FileDigest.Result();
+            (void)window->Document().FileDigest.Result();
             QFile in(file);
             QVERIFY(in.open(QIODevice::ReadWrite));
             const QDateTime later = in.fileTime(QFileDevice::FileModificationTime).addSecs(60);
@@ -1183,6 +1192,61 @@ private slots:
         QVERIFY(!(FolderItem(file).diskStamp() == window->Document().FileStamp));
         const QByteArray before = bytes(file);
 
+        if (road == QLatin1String("ticks")) {
+            TestSupport::FileReads reads(file);
+            QVERIFY(!window->AutoSaveDocument());
+            QVERIFY(reads.readSince());
+            for (int tick = 0; tick < 2; ++tick) {
+                QVERIFY(!window->AutoSaveDocument());
+                QVERIFY(!reads.readSince());
+            }
+            QCOMPARE(bytes(file), before);
+            QCOMPARE(mMessages.size(), 1);
+            changeFile(QStringLiteral("Theirs again"));
+            QVERIFY(!window->AutoSaveDocument());
+            QVERIFY(!window->AutoSaveDocument());
+            QCOMPARE(mMessages.size(), 2);
+            // Changed back to the bytes the window read: the tick saves.
+            {
+                QFile out(file);
+                QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                QCOMPARE(out.write(read), read.size());
+            }
+            QVERIFY(window->AutoSaveDocument());
+            QCOMPARE(readBySQLite(file), (QStringList{"ok", "Mine"}));
+            // Touched after that save, once its digest is done: the next tick saves too.
+            (void)window->Document().FileDigest.Result();
+            QFile in(file);
+            QVERIFY(in.open(QIODevice::ReadWrite));
+            QVERIFY(in.setFileTime(in.fileTime(QFileDevice::FileModificationTime).addSecs(60),
+                                   QFileDevice::FileModificationTime));
+            in.close();
+            window->SetContentsChanged(true);
+            QVERIFY(window->AutoSaveDocument());
+            QCOMPARE(mMessages.size(), 2);
+            QVERIFY(mWarningDetails.isEmpty());
+            return;
+        }
+        if (road == QLatin1String("unchanged")) {
+            TestSupport::FileReads reads(file);
+            QVERIFY(reads.watching());
+            for (int tick = 0; tick < 3; ++tick)
+                QVERIFY(!window->AutoSaveDocument());
+            QVERIFY(!reads.readSince());
+            QCOMPARE(bytes(file), before);
+            QVERIFY(mMessages.isEmpty());
+            // Edited: a touched file is saved, a changed one held back and told once.
+            window->SetContentsChanged(true);
+            QCOMPARE(window->AutoSaveDocument(), !changed);
+            QCOMPARE(window->AutoSaveDocument(), !changed);
+            QVERIFY(mWarningDetails.isEmpty());
+            QCOMPARE(mMessages.size(), changed ? 1 : 0);
+            if (changed)
+                QCOMPARE(bytes(file), before);
+            else
+                QCOMPARE(readBySQLite(file), (QStringList{"ok", "Mine"}));
+            return;
+        }
         if (road == QLatin1String("save")) {
             window->PerformSaveDBAction();
             QCOMPARE(mWarningDetails.size(), changed ? 1 : 0);
