@@ -1288,6 +1288,55 @@ private slots:
         QCOMPARE(readBySQLite(file), (QStringList{"ok", "Mine"}));
     }
 
+    // The digest of the file as the window read or wrote it is taken while the window goes on: a
+    // change by another program right after the open or right after a save, while that digest may
+    // still be under way, is never written over, and File > Save asks.
+    void changedWhileItsDigestIsTaken_data()
+    {
+        QTest::addColumn<bool>("afterASave");
+        QTest::addColumn<QString>("road");
+        for (const char* road : {"auto", "save"}) {
+            QTest::addRow("right after the open, %s", road) << false << road;
+            QTest::addRow("right after a save, %s", road) << true << road;
+        }
+    }
+
+    void changedWhileItsDigestIsTaken()
+    {
+        QFETCH(bool, afterASave);
+        QFETCH(QString, road);
+        const QString file = makeDocument(QStringLiteral("lib.tk3"));
+        // Large enough that its digest takes a while.
+        changeOnDisk(file, QStringLiteral("CREATE TABLE Filler(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
+                                          "i+1 FROM n WHERE i<8000) INSERT INTO Filler SELECT randomblob(4000) FROM n;"));
+        answerSaveQuestions();
+        mWarningReply = wndSaveWarning::ReplyDoNotSave;
+        auto window = openWindow(file);
+        if (afterASave) {
+            window->Document().xInventoryItems().first()->Title = QString(24 << 20, QLatin1Char('s'));
+            window->SetContentsChanged(true);
+            window->PerformSaveDBAction();
+            QVERIFY(!window->ContentsChanged());
+        }
+        changeOnDisk(file, QStringLiteral("UPDATE ItemFields SET Value='Theirs' WHERE Name='Title';"));
+        const QByteArray theirs = bytes(file);
+        window->Document().xInventoryItems().first()->Title = QStringLiteral("Mine");
+        window->SetContentsChanged(true);
+        if (road == QLatin1String("auto")) {
+            QVERIFY(!window->AutoSaveDocument());
+            QVERIFY(!window->AutoSaveDocument());
+            QCOMPARE(mMessages.size(), 1);
+            QCOMPARE(mMessages.first().headline, QStringLiteral("Auto Save did not save \"lib.tk3\"."));
+        } else {
+            window->PerformSaveDBAction();
+            QCOMPARE(mWarningDetails.size(), 1);
+            QVERIFY(mMessages.isEmpty());
+        }
+        QVERIFY(window->ContentsChanged());
+        QCOMPARE(bytes(file), theirs);
+        QCOMPARE(readBySQLite(file), (QStringList{"ok", "Theirs"}));
+    }
+
     // Save As onto the window's own file, or onto a file no window shows, asks nothing more.
     void saveOntoOwnOrUnshownFileAsksNothing()
     {
