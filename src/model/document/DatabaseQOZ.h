@@ -123,8 +123,9 @@ public:
                                       bool moveIntoPlace);
     // The message (headline, empty line, advice) that refuses a save onto target while another
     // program has it open, or empty. SQLite's own locks tell it, read without opening the file as
-    // a database: every connection in WAL mode keeps a read lock on the "-shm" file, and a writer
-    // a reserved lock on the database file. Links are followed.
+    // a database: every connection in shared WAL mode keeps a read lock on the "-shm" file, and a
+    // writer, or a connection in WAL mode with exclusive locking, a write lock on the database
+    // file's lock bytes. A reader's read locks do not count. Links are followed.
     static QString OpenElsewhereRefusal(const FolderItem& target);
     // What tells whether the document was written since it was read, beyond its own stamp: the
     // stamps of SQLite's logs beside it ("-wal", then "-journal"; invalid where none stands). A
