@@ -500,6 +500,25 @@ private slots:
                 FolderItem(saved.filePath(QStringLiteral("saved.tk3"))), {}, false, &failure);
         });
         QVERIFY2(savedOK, qPrintable(failure));
+
+        // Auto Save ticks held back by another program's change, with nothing unsaved and with
+        // unsaved changes: the window saves itself as a file of its own, which the other program
+        // then changes (the bench's document stays as it is).
+        QVERIFY(window->SaveDocument(FolderItem(saved.filePath(QStringLiteral("ticks.tk3"))), false));
+        {
+            Database other;
+            QVERIFY(other.open(saved.filePath(QStringLiteral("ticks.tk3")), Database::OpenMode::ReadWrite));
+            QVERIFY(other.execute(QStringLiteral("UPDATE ItemFields SET Value = Value || ' (theirs)' "
+                                                 "WHERE rowid = (SELECT min(rowid) FROM ItemFields)")));
+        }
+        bool heldBack = true;
+        const auto tick = [&] { heldBack = !window->AutoSaveDocument() && heldBack; };
+        window->SetContentsChanged(false);
+        BenchProcess::step("held-back Auto Save tick, nothing unsaved", 5, tick);
+        window->SetContentsChanged(true);
+        BenchProcess::step("held-back Auto Save tick, unsaved, first", 1, tick);
+        BenchProcess::step("held-back Auto Save tick, unsaved, later", 5, tick);
+        QVERIFY(heldBack);
         struct rusage usage {};
         getrusage(RUSAGE_SELF, &usage);
         qInfo("  resident after the save: %lld MB, peak %lld MB (%lld MB as the process's accounting has it)", residentMB(),

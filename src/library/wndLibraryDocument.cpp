@@ -287,10 +287,22 @@ bool wndLibrary::mayReplace(const FolderItem& chosen, const FolderItem& settled,
         const FolderItem::DiskStamp onDisk = settled.diskStamp();
         const QList<FolderItem::DiskStamp> logsOnDisk = DatabaseQOZ::LogStamps(settled);
         if (onDisk.valid && (onDisk != mDocument->FileStamp || logsOnDisk != mDocument->FileLogStamps)) {
-            if (!mDocument->FileDigest.isEmpty() && DatabaseQOZ::DocumentDigest(settled) == mDocument->FileDigest) {
-                mDocument->FileStamp = onDisk;
-                mDocument->FileLogStamps = logsOnDisk;
-                return true;
+            // A window with nothing unsaved loses nothing by holding back: the file is not read
+            // for it, and nothing is said.
+            if (automatic && !ContentsChanged())
+                return false;
+            // A file judged changed at these very stamps is not read again: on a large library
+            // every tick would stall the window for the whole file.
+            const QList<FolderItem::DiskStamp> stamps = QList<FolderItem::DiskStamp>{onDisk} + logsOnDisk;
+            if (stamps != mDocument->FileChangedAt) {
+                const QByteArray digest = mDocument->FileDigest.Result();
+                if (!digest.isEmpty() && DatabaseQOZ::DocumentDigest(settled) == digest) {
+                    mDocument->FileStamp = onDisk;
+                    mDocument->FileLogStamps = logsOnDisk;
+                    mDocument->FileChangedAt.clear();
+                    return true;
+                }
+                mDocument->FileChangedAt = stamps;
             }
             if (automatic) {
                 holdBackAutoSave(settled, QStringLiteral("The file was changed by another program since this window "
@@ -312,6 +324,7 @@ bool wndLibrary::mayReplace(const FolderItem& chosen, const FolderItem& settled,
             delete warning.data();
             if (reply != wndSaveWarning::ReplySaveAnyway)
                 return false;
+            mDocument->FileChangedAt.clear();
         }
     }
     return true;

@@ -8,6 +8,7 @@
 #include "CorePreferences.h"
 #include "Database.h"
 #include "DefaultLocale.h"
+#include "FileReads.h"
 #include "FileDialogPresenter.h"
 #include "LibraryContents.h"
 #include "LibraryDocument.h"
@@ -28,6 +29,7 @@
 #include "wndSaveWarning.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -36,7 +38,9 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include <fcntl.h>
@@ -1129,6 +1133,12 @@ private slots:
             QTest::addRow("changed by another program, %s", road) << "changed" << road << true << false;
             QTest::addRow("changed by another program after a save, %s", road) << "changed" << road << true << true;
         }
+        // Auto Save ticks on: a file judged changed is not read again while it stays as it is.
+        QTest::addRow("changed by another program, ticks") << "changed" << "ticks" << true << false;
+        QTest::addRow("changed by another program after a save, ticks") << "changed" << "ticks" << true << true;
+        // A window with nothing unsaved holds back without reading the file, until it is edited.
+        QTest::addRow("touched, unchanged window") << "touched" << "unchanged" << false << false;
+        QTest::addRow("changed by another program, unchanged window") << "changed" << "unchanged" << true << false;
     }
 
     void fileChangedAfterTheOpen()
@@ -1150,7 +1160,13 @@ private slots:
         window->Document().xInventoryItems().first()->Title = QStringLiteral("Mine");
         window->SetContentsChanged(true);
 
+        const QByteArray read = bytes(file);
+        if (road == QLatin1String("unchanged"))
+            window->SetContentsChanged(false);
         const auto changeFile = [&](const QString& title) {
+            // The digest of the file as the window read or wrote it is taken meanwhile: a file
+            // touched before it is done counts as changed.
+            (void)window->Document().FileDigest.Result();
             QFile in(file);
             QVERIFY(in.open(QIODevice::ReadWrite));
             const QDateTime later = in.fileTime(QFileDevice::FileModificationTime).addSecs(60);
@@ -1176,6 +1192,61 @@ private slots:
         QVERIFY(!(FolderItem(file).diskStamp() == window->Document().FileStamp));
         const QByteArray before = bytes(file);
 
+        if (road == QLatin1String("ticks")) {
+            TestSupport::FileReads reads(file);
+            QVERIFY(!window->AutoSaveDocument());
+            QVERIFY(reads.readSince());
+            for (int tick = 0; tick < 2; ++tick) {
+                QVERIFY(!window->AutoSaveDocument());
+                QVERIFY(!reads.readSince());
+            }
+            QCOMPARE(bytes(file), before);
+            QCOMPARE(mMessages.size(), 1);
+            changeFile(QStringLiteral("Theirs again"));
+            QVERIFY(!window->AutoSaveDocument());
+            QVERIFY(!window->AutoSaveDocument());
+            QCOMPARE(mMessages.size(), 2);
+            // Changed back to the bytes the window read: the tick saves.
+            {
+                QFile out(file);
+                QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                QCOMPARE(out.write(read), read.size());
+            }
+            QVERIFY(window->AutoSaveDocument());
+            QCOMPARE(readBySQLite(file), (QStringList{"ok", "Mine"}));
+            // Touched after that save, once its digest is done: the next tick saves too.
+            (void)window->Document().FileDigest.Result();
+            QFile in(file);
+            QVERIFY(in.open(QIODevice::ReadWrite));
+            QVERIFY(in.setFileTime(in.fileTime(QFileDevice::FileModificationTime).addSecs(60),
+                                   QFileDevice::FileModificationTime));
+            in.close();
+            window->SetContentsChanged(true);
+            QVERIFY(window->AutoSaveDocument());
+            QCOMPARE(mMessages.size(), 2);
+            QVERIFY(mWarningDetails.isEmpty());
+            return;
+        }
+        if (road == QLatin1String("unchanged")) {
+            TestSupport::FileReads reads(file);
+            QVERIFY(reads.watching());
+            for (int tick = 0; tick < 3; ++tick)
+                QVERIFY(!window->AutoSaveDocument());
+            QVERIFY(!reads.readSince());
+            QCOMPARE(bytes(file), before);
+            QVERIFY(mMessages.isEmpty());
+            // Edited: a touched file is saved, a changed one held back and told once.
+            window->SetContentsChanged(true);
+            QCOMPARE(window->AutoSaveDocument(), !changed);
+            QCOMPARE(window->AutoSaveDocument(), !changed);
+            QVERIFY(mWarningDetails.isEmpty());
+            QCOMPARE(mMessages.size(), changed ? 1 : 0);
+            if (changed)
+                QCOMPARE(bytes(file), before);
+            else
+                QCOMPARE(readBySQLite(file), (QStringList{"ok", "Mine"}));
+            return;
+        }
         if (road == QLatin1String("save")) {
             window->PerformSaveDBAction();
             QCOMPARE(mWarningDetails.size(), changed ? 1 : 0);
@@ -1215,6 +1286,55 @@ private slots:
         window->PerformSaveDBAction();
         QVERIFY(!window->ContentsChanged());
         QCOMPARE(readBySQLite(file), (QStringList{"ok", "Mine"}));
+    }
+
+    // The digest of the file as the window read or wrote it is taken while the window goes on: a
+    // change by another program right after the open or right after a save, while that digest may
+    // still be under way, is never written over, and File > Save asks.
+    void changedWhileItsDigestIsTaken_data()
+    {
+        QTest::addColumn<bool>("afterASave");
+        QTest::addColumn<QString>("road");
+        for (const char* road : {"auto", "save"}) {
+            QTest::addRow("right after the open, %s", road) << false << road;
+            QTest::addRow("right after a save, %s", road) << true << road;
+        }
+    }
+
+    void changedWhileItsDigestIsTaken()
+    {
+        QFETCH(bool, afterASave);
+        QFETCH(QString, road);
+        const QString file = makeDocument(QStringLiteral("lib.tk3"));
+        // Large enough that its digest takes a while.
+        changeOnDisk(file, QStringLiteral("CREATE TABLE Filler(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
+                                          "i+1 FROM n WHERE i<8000) INSERT INTO Filler SELECT randomblob(4000) FROM n;"));
+        answerSaveQuestions();
+        mWarningReply = wndSaveWarning::ReplyDoNotSave;
+        auto window = openWindow(file);
+        if (afterASave) {
+            window->Document().xInventoryItems().first()->Title = QString(24 << 20, QLatin1Char('s'));
+            window->SetContentsChanged(true);
+            window->PerformSaveDBAction();
+            QVERIFY(!window->ContentsChanged());
+        }
+        changeOnDisk(file, QStringLiteral("UPDATE ItemFields SET Value='Theirs' WHERE Name='Title';"));
+        const QByteArray theirs = bytes(file);
+        window->Document().xInventoryItems().first()->Title = QStringLiteral("Mine");
+        window->SetContentsChanged(true);
+        if (road == QLatin1String("auto")) {
+            QVERIFY(!window->AutoSaveDocument());
+            QVERIFY(!window->AutoSaveDocument());
+            QCOMPARE(mMessages.size(), 1);
+            QCOMPARE(mMessages.first().headline, QStringLiteral("Auto Save did not save \"lib.tk3\"."));
+        } else {
+            window->PerformSaveDBAction();
+            QCOMPARE(mWarningDetails.size(), 1);
+            QVERIFY(mMessages.isEmpty());
+        }
+        QVERIFY(window->ContentsChanged());
+        QCOMPARE(bytes(file), theirs);
+        QCOMPARE(readBySQLite(file), (QStringList{"ok", "Theirs"}));
     }
 
     // Save As onto the window's own file, or onto a file no window shows, asks nothing more.
@@ -1351,6 +1471,145 @@ private slots:
         QCOMPARE(saved.selectValue(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
     }
 
+    // Of a log beside the document, the open copies only what SQLite reads of it: a "-wal" up to
+    // the last commit frame of the frames SQLite's recovery accepts, a "-journal" only where it is
+    // one SQLite rolls back. The program's temporary folder never holds much more than the
+    // document and that part, whatever else stands in the log. Bytes SQLite does not read, added
+    // after the open, are no change of the document: File > Save asks nothing.
+    void onlyWhatSQLiteReadsOfALogIsCopied_data()
+    {
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("ignoredPastItsPart"); // a log SQLite reads only part of, or none
+        QTest::newRow("nothing") << "" << "Kept" << "";
+        QTest::newRow("holes as -wal") << "holes -wal" << "Kept" << "-wal";
+        QTest::newRow("holes as -journal") << "holes -journal" << "Kept" << "-journal";
+        QTest::newRow("persistent journal") << "persist" << "Kept" << "-journal";
+        QTest::newRow("a commit, then holes") << "commit and holes" << "WAL TITLE" << "-wal";
+        QTest::newRow("stale frames after a restart") << "stale" << "STALE TITLE" << "-wal";
+        QTest::newRow("a commit, then an uncommitted transaction") << "uncommitted" << "WAL TITLE" << "-wal";
+        QTest::newRow("a commit of a program that ended without closing") << "wal" << "WAL TITLE" << "-wal";
+        QTest::newRow("hot journal") << "journal" << "Kept" << "";
+        QTest::newRow("-wal of 0 bytes") << "empty -wal" << "Kept" << "-wal";
+    }
+
+    void onlyWhatSQLiteReadsOfALogIsCopied()
+    {
+        QFETCH(QString, left);
+        QFETCH(QString, shown);
+        QFETCH(QString, ignoredPastItsPart);
+        QVERIFY(QDir().mkpath(path(QStringLiteral("docs"))));
+        const QString folder = path(QStringLiteral("docs"));
+        const QString file = makeDocument(QStringLiteral("docs/lib.tk3"));
+        using Program = TestSupport::OtherSQLiteProgram;
+        const QByteArray walTitle = TestSupport::TitleCommittedToTheLog("WAL TITLE");
+        const QByteArray filler = "CREATE TABLE Filler(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n "
+                                  "WHERE i<6000) INSERT INTO Filler SELECT randomblob(3000) FROM n;";
+        const auto addHoles = [](const QString& log) {
+            QFile out(log);
+            QVERIFY(out.open(QIODevice::ReadWrite));
+            QVERIFY(out.resize(out.size() + (qint64(64) << 20)));
+        };
+        // What SQLite reads of the log, beyond the document: the copy may hold that much more.
+        qint64 readOfTheLog = 0;
+        if (left == QLatin1String("holes -wal") || left == QLatin1String("empty -wal")) {
+            QFile out(file + QStringLiteral("-wal"));
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.close();
+            if (left == QLatin1String("holes -wal"))
+                addHoles(out.fileName());
+        } else if (left == QLatin1String("holes -journal")) {
+            QFile out(file + QStringLiteral("-journal"));
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.close();
+            addHoles(out.fileName());
+        } else if (left == QLatin1String("persist")) {
+            // Its header is zeroed at the end of each transaction: it is never rolled back.
+            QVERIFY(Program(file, "PRAGMA journal_mode=PERSIST; " + filler + " DROP TABLE Filler; VACUUM;",
+                            Program::End::Close)
+                        .ok());
+        } else if (left == QLatin1String("commit and holes") || left == QLatin1String("wal")) {
+            QVERIFY(Program(file, walTitle, Program::End::ExitWithoutClosing).ok());
+            readOfTheLog = QFileInfo(file + QStringLiteral("-wal")).size();
+            if (left == QLatin1String("commit and holes"))
+                addHoles(file + QStringLiteral("-wal"));
+        } else if (left == QLatin1String("stale")) {
+            // The log restarts from its beginning: the frames of the large transaction stay
+            // behind the two of the last commit, under the old salts.
+            QVERIFY(Program(file,
+                            "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; " + filler
+                                + " DROP TABLE Filler; PRAGMA wal_checkpoint(RESTART); "
+                                  "UPDATE ItemFields SET Value='STALE TITLE' WHERE Name='Title';",
+                            Program::End::ExitWithoutClosing)
+                        .ok());
+        } else if (left == QLatin1String("uncommitted")) {
+            QVERIFY(Program(file, walTitle, Program::End::ExitWithoutClosing).ok());
+            readOfTheLog = QFileInfo(file + QStringLiteral("-wal")).size();
+            // Too large for its cache: its pages go to the log without a commit frame.
+            QVERIFY(Program(file, "PRAGMA wal_autocheckpoint=0; PRAGMA cache_size=2; BEGIN; " + filler,
+                            Program::End::ExitWithoutClosing)
+                        .ok());
+        } else if (left == QLatin1String("journal")) {
+            QVERIFY(Program(file,
+                            "PRAGMA cache_size=2; BEGIN; UPDATE ItemFields SET Value='TORN' WHERE Name='Title'; " + filler,
+                            Program::End::ExitWithoutClosing)
+                        .ok());
+            readOfTheLog = QFileInfo(file + QStringLiteral("-journal")).size();
+        }
+        // Each fixture's log holds far more than SQLite reads of it (but the two of a log read whole).
+        if (!ignoredPastItsPart.isEmpty() && left != QLatin1String("wal") && left != QLatin1String("empty -wal"))
+            QVERIFY(readOfTheLog + (qint64(8) << 20) < QFileInfo(file + ignoredPastItsPart).size());
+        const QMap<QString, QByteArray> before = listing(folder);
+
+        // The real blocks of the program's temporary folder, watched all through the open.
+        const QString temporary = FolderItem::temporaryFolder().path();
+        const auto blocks = [&temporary] {
+            qint64 used = 0;
+            QDirIterator it(temporary, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                struct stat info {};
+                if (::lstat(QFile::encodeName(it.next()).constData(), &info) == 0)
+                    used += qint64(info.st_blocks) * 512;
+            }
+            return used;
+        };
+        const qint64 held = blocks();
+        std::atomic<bool> opened{false};
+        std::atomic<qint64> peak{0};
+        std::thread watch([&] {
+            while (!opened) {
+                peak = std::max<qint64>(peak, blocks() - held);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        auto window = openWindow(file);
+        opened = true;
+        watch.join();
+        QVERIFY(mMessages.isEmpty());
+        QCOMPARE(window->Document().xInventoryItems().size(), 1);
+        QCOMPARE(window->Document().xInventoryItems().first()->Title, shown);
+        QVERIFY2(peak <= QFileInfo(file).size() + readOfTheLog + (qint64(2) << 20),
+                 qPrintable(QStringLiteral("%1 bytes in the temporary folder").arg(peak.load())));
+        QVERIFY(listing(folder) == before);
+
+        // Bytes SQLite does not read, added to the log after the open.
+        if (!ignoredPastItsPart.isEmpty()) {
+            (void)window->Document().FileDigest.Result();
+            QFile log(file + ignoredPastItsPart);
+            QVERIFY(log.open(QIODevice::Append));
+            QVERIFY(log.write(QByteArray(64 * 1024, '\xa5')) == 64 * 1024);
+        }
+        answerSaveQuestions();
+        mWarningReply = wndSaveWarning::ReplyDoNotSave;
+        window->SetContentsChanged(true);
+        window->PerformSaveDBAction();
+        QVERIFY(mWarningDetails.isEmpty());
+        QVERIFY(mMessages.isEmpty());
+        QVERIFY(!window->ContentsChanged());
+        QCOMPARE(readBySQLite(file), (QStringList{"ok", shown}));
+        QCOMPARE(listing(folder).keys(), QStringList{"lib.tk3"});
+    }
+
     // A document that changes all through its copy is not read half old, half new: after three
     // copies, each of which saw it change, the open fails.
     void documentChangingThroughTheCopyIsNotOpened()
@@ -1433,6 +1692,94 @@ private slots:
         QCOMPARE(readBySQLite(file), (QStringList{"ok", "WAL TITLE"}));
         QVERIFY(!QFileInfo::exists(file + QStringLiteral("-wal")));
         QVERIFY(!QFileInfo::exists(file + QStringLiteral("-shm")));
+    }
+
+    // Another process's hold on the document, by SQLite or without it: a save onto it by any road
+    // is refused where that process could still write it, and goes through where it only reads.
+    // A refused save leaves the document, its log and the folder as they were.
+    void documentHeldElsewhere_data()
+    {
+        QTest::addColumn<QByteArray>("setup"); // run and closed first ("" for none)
+        QTest::addColumn<QByteArray>("hold");  // run by the program that stays open (empty: no SQLite)
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("refused");
+        struct Hold {
+            const char* name;
+            const char* setup;
+            const char* hold;
+            bool refused;
+        };
+        const Hold holds[] = {
+            {"WAL exclusive reader", "PRAGMA journal_mode=WAL;",
+             "PRAGMA locking_mode=EXCLUSIVE; SELECT count(*) FROM ItemFields;", true},
+            {"WAL exclusive writer that committed", "PRAGMA journal_mode=WAL;",
+             "PRAGMA locking_mode=EXCLUSIVE; UPDATE ItemFields SET Value='Theirs' WHERE Name='Title';", true},
+            {"shared-mode WAL reader", "PRAGMA journal_mode=WAL;", "SELECT count(*) FROM ItemFields;", true},
+            {"rollback reader inside BEGIN", "", "BEGIN; SELECT count(*) FROM ItemFields;", false},
+            {"rollback exclusive reader", "", "PRAGMA locking_mode=EXCLUSIVE; SELECT count(*) FROM ItemFields;", false},
+            {"rollback writer holding RESERVED", "", "BEGIN; UPDATE ItemFields SET Value='Theirs' WHERE Name='Title';",
+             true},
+            {"opened without SQLite", "", "", false},
+        };
+        for (const Hold& hold : holds) {
+            for (const char* road : {"save", "save as", "auto"})
+                QTest::addRow("%s, %s", hold.name, road) << QByteArray(hold.setup) << QByteArray(hold.hold)
+                                                         << QString::fromLatin1(road) << hold.refused;
+        }
+    }
+
+    void documentHeldElsewhere()
+    {
+        QFETCH(QByteArray, setup);
+        QFETCH(QByteArray, hold);
+        QFETCH(QString, road);
+        QFETCH(bool, refused);
+        QVERIFY(QDir().mkpath(path(QStringLiteral("docs"))));
+        const QString folder = path(QStringLiteral("docs"));
+        const QString file = makeDocument(QStringLiteral("docs/lib.tk3"));
+        const QString mine = makeDocument(QStringLiteral("Mine.tk3"));
+        using Program = TestSupport::OtherSQLiteProgram;
+        if (!setup.isEmpty())
+            QVERIFY(Program(file, setup, Program::End::Close).ok());
+        std::optional<Program> other;
+        QFile plain(file);
+        if (hold.isEmpty())
+            QVERIFY(plain.open(QIODevice::ReadWrite));
+        else
+            QVERIFY(other.emplace(file, hold, Program::End::StayOpen).ok());
+        const QMap<QString, QByteArray> before = listing(folder);
+
+        answerSaveQuestions();
+        auto window = openWindow(road == QLatin1String("save as") ? mine : file);
+        QVERIFY(mMessages.isEmpty());
+        QVERIFY(listing(folder) == before);
+        window->Document().xInventoryItems().first()->Title = QStringLiteral("Mine");
+        window->SetContentsChanged(true);
+        if (road == QLatin1String("save"))
+            window->PerformSaveDBAction();
+        else if (road == QLatin1String("save as"))
+            window->SaveDocument(FolderItem(file), false);
+        else
+            QCOMPARE(window->AutoSaveDocument(), !refused);
+        QVERIFY(mWarningDetails.isEmpty());
+        if (!refused) {
+            QVERIFY(mMessages.isEmpty());
+            QVERIFY(!window->ContentsChanged());
+            QCOMPARE(readBySQLite(file), (QStringList{"ok", "Mine"}));
+            return;
+        }
+        QCOMPARE(mMessages.size(), 1);
+        const QString why = QStringLiteral("The database \"lib.tk3\" is open in another program. Close it there first, "
+                                           "or save under another name.");
+        if (road == QLatin1String("auto")) {
+            QCOMPARE(mMessages.first().headline, QStringLiteral("Auto Save did not save \"lib.tk3\"."));
+            QVERIFY(mMessages.first().detail.startsWith(why));
+        } else {
+            QCOMPARE(mMessages.first().headline, QStringLiteral("Could not save this file."));
+            QCOMPARE(mMessages.first().detail, why);
+        }
+        QVERIFY(window->ContentsChanged());
+        QVERIFY(listing(folder) == before);
     }
 
     // Another program commits into the log of a document in WAL mode after the window read it:

@@ -27,7 +27,11 @@
 #include <unistd.h>
 #endif
 
+#include <QtEndian>
+
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -48,9 +52,11 @@ const QByteArray kMarker = QByteArrayLiteral("QOZ");
 // only this user may read and write (a read-only document still gives a writable copy; a link is
 // followed, so the copy is never the document itself). The working copy is
 // scratch space, deleted when the document closes, so it is not forced to disk: flushing a large
-// library to disk took most of the copy's time. 0 or the error number of the file helpers.
-qint64 copyToWorkingFile(OutsideFile& source, const FolderItem& target)
+// library to disk took most of the copy's time. At most length bytes are copied (-1: all of it).
+// 0 or the error number of the file helpers.
+qint64 copyToWorkingFile(OutsideFile& source, const FolderItem& target, qint64 length = -1)
 {
+    qint64 left = length < 0 ? std::numeric_limits<qint64>::max() : length;
 #ifdef Q_OS_UNIX
     const int in = source.handle();
     if (::lseek(in, 0, SEEK_SET) != 0)
@@ -62,11 +68,14 @@ qint64 copyToWorkingFile(OutsideFile& source, const FolderItem& target)
     // The kernel copies without passing the bytes through this process where it can; otherwise
     // the bytes are read and written here.
     bool inKernel = true;
-    for (;;) {
+    while (left > 0) {
         if (inKernel) {
-            const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
-            if (copied > 0)
+            const ssize_t copied =
+                ::copy_file_range(in, nullptr, out, nullptr, size_t(std::min<qint64>(left, qint64(1) << 30)), 0);
+            if (copied > 0) {
+                left -= copied;
                 continue;
+            }
             if (copied == 0)
                 break;
             if (errno == EINTR)
@@ -78,7 +87,7 @@ qint64 copyToWorkingFile(OutsideFile& source, const FolderItem& target)
             inKernel = false; // nothing was written by the failed call: go on from the same offsets
         }
         char buffer[256 * 1024];
-        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        const ssize_t got = ::read(in, buffer, size_t(std::min<qint64>(left, qint64(sizeof buffer))));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0) {
@@ -97,6 +106,7 @@ qint64 copyToWorkingFile(OutsideFile& source, const FolderItem& target)
         }
         if (error)
             break;
+        left -= got;
     }
     if (::close(out) != 0 && error == 0)
         error = errno;
@@ -109,8 +119,9 @@ qint64 copyToWorkingFile(OutsideFile& source, const FolderItem& target)
     QFile out(target.path());
     if (!source.device().seek(0) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return FolderItem::AccessDenied;
-    while (!source.device().atEnd()) {
-        const QByteArray chunk = source.device().read(256 * 1024);
+    while (left > 0 && !source.device().atEnd()) {
+        const QByteArray chunk = source.device().read(std::min<qint64>(left, 256 * 1024));
+        left -= chunk.size();
         if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
             out.close();
             out.remove();
@@ -194,6 +205,78 @@ QString sidePath(const FolderItem& file, const char* suffix)
     return file.path() + QLatin1String(suffix);
 }
 
+// The bytes at offset of the log, fewer where it ends first.
+QByteArray logBytes(OutsideFile& log, qint64 offset, qint64 count)
+{
+    QFile& device = log.device();
+    if (!device.seek(offset))
+        return {};
+    return device.read(count);
+}
+
+// How much of a "-wal" SQLite's recovery takes: its header where that is valid, and the frames up
+// to the last commit frame of the run of frames it accepts. Frames past that are stale, torn or
+// never written: SQLite ignores them, and so does the copy. 0 where the header is not valid.
+qint64 walPartSQLiteReads(OutsideFile& log)
+{
+    constexpr qint64 kHeader = 32;
+    constexpr qint64 kFrameHeader = 24;
+    const QByteArray header = logBytes(log, 0, kHeader);
+    if (header.size() < kHeader)
+        return 0;
+    const auto* h = reinterpret_cast<const uchar*>(header.constData());
+    const quint32 magic = qFromBigEndian<quint32>(h);
+    if (magic != 0x377f0682 && magic != 0x377f0683)
+        return 0;
+    const quint32 pageSize = qFromBigEndian<quint32>(h + 8);
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        return 0;
+    // The checksums run over 32-bit words in the byte order the magic names.
+    const bool bigEndian = magic & 1;
+    quint32 s1 = 0;
+    quint32 s2 = 0;
+    const auto sum = [&](const uchar* data, qsizetype length) {
+        for (qsizetype i = 0; i + 8 <= length; i += 8) {
+            s1 += (bigEndian ? qFromBigEndian<quint32>(data + i) : qFromLittleEndian<quint32>(data + i)) + s2;
+            s2 += (bigEndian ? qFromBigEndian<quint32>(data + i + 4) : qFromLittleEndian<quint32>(data + i + 4)) + s1;
+        }
+    };
+    sum(h, 24);
+    if (s1 != qFromBigEndian<quint32>(h + 24) || s2 != qFromBigEndian<quint32>(h + 28))
+        return 0;
+    const qint64 frameSize = kFrameHeader + pageSize;
+    qint64 part = kHeader;
+    for (qint64 offset = kHeader;; offset += frameSize) {
+        const QByteArray frame = logBytes(log, offset, frameSize);
+        if (frame.size() < frameSize)
+            break;
+        const auto* f = reinterpret_cast<const uchar*>(frame.constData());
+        if (qFromBigEndian<quint32>(f) == 0 || std::memcmp(f + 8, h + 16, 8) != 0)
+            break;
+        sum(f, 8);
+        sum(f + kFrameHeader, pageSize);
+        if (s1 != qFromBigEndian<quint32>(f + 16) || s2 != qFromBigEndian<quint32>(f + 20))
+            break;
+        if (qFromBigEndian<quint32>(f + 4) != 0)
+            part = offset + frameSize;
+    }
+    return part;
+}
+
+// How much of the log beside a database (a "-wal" or a "-journal") SQLite reads with it, from its
+// start: what the open copies and the digest covers. A "-journal" is rolled back only where it
+// begins with the journal magic, and then read whole; a zeroed header (a persistent journal),
+// holes or an empty file is never rolled back.
+qint64 logPartSQLiteReads(OutsideFile& log, const char* suffix)
+{
+    if (!log.isOpen())
+        return 0;
+    if (std::strcmp(suffix, "-wal") == 0)
+        return walPartSQLiteReads(log);
+    static const QByteArray kJournalMagic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    return logBytes(log, 0, kJournalMagic.size()) == kJournalMagic ? log.size() : 0;
+}
+
 // The stamps of the file and of its logs, in that order.
 QList<FolderItem::DiskStamp> stampsWithLogs(const FolderItem& file)
 {
@@ -216,22 +299,26 @@ public:
     {
         m_ok = m_ok && EVP_DigestUpdate(m_context.get(), bytes.constData(), size_t(bytes.size())) == 1;
     }
-    // The bytes of the file at the path; false when it cannot be read whole.
-    bool addFile(const QString& path)
+    // The first length bytes of the open file (-1: all of them); false when they cannot be read.
+    bool addFile(OutsideFile& in, qint64 length = -1)
     {
-        OutsideFile in{FolderItem(path)};
         if (!in.isOpen())
             return m_ok = false;
         QFile& device = in.device();
+        if (!device.seek(0))
+            return m_ok = false;
+        qint64 left = length < 0 ? std::numeric_limits<qint64>::max() : length;
         QByteArray buffer(1 << 20, Qt::Uninitialized);
-        for (;;) {
-            const qint64 got = device.read(buffer.data(), buffer.size());
+        while (left > 0) {
+            const qint64 got = device.read(buffer.data(), std::min<qint64>(left, buffer.size()));
             if (got < 0)
                 return m_ok = false;
             if (got == 0)
-                return m_ok;
+                return m_ok = m_ok && length < 0;
             m_ok = m_ok && EVP_DigestUpdate(m_context.get(), buffer.constData(), size_t(got)) == 1;
+            left -= got;
         }
+        return m_ok;
     }
     QByteArray result()
     {
@@ -247,40 +334,44 @@ private:
     bool m_ok = false;
 };
 
-// The digest of the file at the path (links followed), and with withLogs of each log beside it,
-// named, so that a log that appears or goes changes the digest.
-QByteArray digestOf(const FolderItem& file, bool withLogs)
+// The digest of the file at the path (links followed), and of the part of each log beside it that
+// SQLite reads, named, so that such a part that appears or goes changes the digest. A log SQLite
+// ignores is not named: it may come, change or go without changing what the document holds.
+QByteArray digestOf(const FolderItem& file)
 {
     const FolderItem real = file.finalTarget();
     if (real.isNull())
         return {};
     Digester digester;
-    digester.addFile(real.path());
-    if (withLogs) {
-        for (const char* suffix : kLogSuffixes) {
-            const QString log = sidePath(real, suffix);
-            if (!QFileInfo::exists(log))
-                continue;
-            digester.add(QByteArray(suffix));
-            digester.addFile(log);
-        }
+    {
+        OutsideFile in{real};
+        digester.addFile(in);
+    }
+    for (const char* suffix : kLogSuffixes) {
+        OutsideFile log{FolderItem(sidePath(real, suffix))};
+        const qint64 part = logPartSQLiteReads(log, suffix);
+        if (part == 0)
+            continue;
+        digester.add(QByteArray(suffix));
+        digester.addFile(log, part);
     }
     return digester.result();
 }
 
 #ifdef Q_OS_UNIX
-// Whether a process other than this one holds a lock on one byte of the file that a write lock
-// there would meet. Only asks: no lock is taken, nothing is written.
-bool lockedElsewhere(const QString& path, off_t byte)
+// Whether a process other than this one holds a lock on the bytes of the file that a lock of the
+// type asked there would meet: any lock for F_WRLCK, a write lock for F_RDLCK. Only asks: no lock
+// is taken, nothing is written.
+bool lockedElsewhere(const QString& path, off_t start, off_t length, short type)
 {
     OutsideFile file{FolderItem(path)};
     if (!file.isOpen())
         return false;
     struct flock query {};
-    query.l_type = F_WRLCK;
+    query.l_type = type;
     query.l_whence = SEEK_SET;
-    query.l_start = byte;
-    query.l_len = 1;
+    query.l_start = start;
+    query.l_len = length;
     return ::fcntl(file.handle(), F_GETLK, &query) == 0 && query.l_type != F_UNLCK;
 }
 #endif
@@ -544,7 +635,7 @@ bool DatabaseQOZ::SQLExecuteMultiple(const QStringList& statements)
 
 qint64 DatabaseQOZ::LoadFile(const FolderItem& file, const QString& password)
 {
-    Digest.clear();
+    Digest.Clear();
     if (file.isNull() || !file.exists() || file.isDirectory())
         return LoadNotAccessible;
 
@@ -624,12 +715,12 @@ qint64 DatabaseQOZ::LoadFile(const FolderItem& file, const QString& password)
                 from = &*reopened;
             }
             // The digest of what is copied is taken from the document while the kernel copies it,
-            // side by side: the stamps below tell that both read the same bytes.
-            QByteArray digest;
-            std::thread digesting([&digest, &real] { digest = digestOf(real, true); });
+            // side by side, and goes on once the copy is done: the stamps tell that both read the
+            // same bytes.
+            Digest.Start(real, before);
             const qint64 error = copyToWorkingFile(*from, temp);
-            digesting.join();
             if (error) {
+                Digest.Clear();
                 qCWarning(lcStackhaven).noquote()
                     << QStringLiteral("Failed to copy source database to temporary location. Error Code: %1; %2")
                            .arg(error)
@@ -641,14 +732,20 @@ qint64 DatabaseQOZ::LoadFile(const FolderItem& file, const QString& password)
             for (qsizetype i = 0; i < std::ssize(kLogSuffixes) && copied; ++i) {
                 if (!before.at(i + 1).valid)
                     continue;
-                // A log that went meanwhile shows in the stamps below.
+                // A log that went meanwhile shows in the stamps below. Of a log, only what SQLite
+                // reads is copied: a persistent journal or the stale frames of a log may be far
+                // larger than the document.
                 OutsideFile log{FolderItem(sidePath(real, kLogSuffixes[i]))};
-                copied = log.isOpen() && copyToWorkingFile(log, FolderItem(sidePath(temp, kLogSuffixes[i]))) == 0;
+                if (!log.isOpen()) {
+                    copied = false;
+                    break;
+                }
+                if (const qint64 part = logPartSQLiteReads(log, kLogSuffixes[i]))
+                    copied = copyToWorkingFile(log, FolderItem(sidePath(temp, kLogSuffixes[i])), part) == 0;
             }
             steady = copied && stampsWithLogs(real) == before;
-            if (steady)
-                Digest = digest;
             if (!steady) {
+                Digest.Clear();
                 removeCopies();
                 qCWarning(lcStackhaven).noquote()
                     << QStringLiteral("\"%1\" changed while it was copied.").arg(file.displayName());
@@ -728,11 +825,16 @@ QString DatabaseQOZ::OpenElsewhereRefusal(const FolderItem& target)
     const FolderItem file = target.finalTarget();
     if (file.isNull() || !file.exists())
         return QString();
-    // SQLite's lock bytes: the first of the "-shm" file's that every connection holds a read lock
-    // on, and the database file's reserved byte.
+    // SQLite's locks: the first of the "-shm" file's lock bytes, which every connection in shared
+    // WAL mode holds a read lock on, and a write lock anywhere in the database file's lock bytes
+    // (pending, reserved and the shared range), which a writer holds, and so does a connection in
+    // WAL mode with exclusive locking, which makes no "-shm". A reader's read locks there do not
+    // count: it does not keep the file from being replaced.
     constexpr off_t kShmConnectionByte = 128;
-    constexpr off_t kReservedByte = 0x40000001;
-    if (!lockedElsewhere(sidePath(file, "-shm"), kShmConnectionByte) && !lockedElsewhere(file.path(), kReservedByte))
+    constexpr off_t kLockBytes = 0x40000000;
+    constexpr off_t kLockByteCount = 512;
+    if (!lockedElsewhere(sidePath(file, "-shm"), kShmConnectionByte, 1, F_WRLCK)
+        && !lockedElsewhere(file.path(), kLockBytes, kLockByteCount, F_RDLCK))
         return QString();
     return QStringLiteral("Could not save this file.") + lineEnds()
            + QStringLiteral("The database \"%1\" is open in another program. Close it there first, or save under "
@@ -756,7 +858,63 @@ QList<FolderItem::DiskStamp> DatabaseQOZ::LogStamps(const FolderItem& file)
 
 QByteArray DatabaseQOZ::DocumentDigest(const FolderItem& file)
 {
-    return digestOf(file, true);
+    return digestOf(file);
+}
+
+// ---- The digest of the document as read or written
+
+struct DatabaseQOZ::DigestHolder::Work {
+    std::thread thread;
+    QByteArray digest; // written by the thread, read once it is joined
+    void wait()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+DatabaseQOZ::DigestHolder::DigestHolder() = default;
+
+DatabaseQOZ::DigestHolder::~DigestHolder()
+{
+    Clear();
+}
+
+void DatabaseQOZ::DigestHolder::Start(const FolderItem& file, const QList<FolderItem::DiskStamp>& stamps)
+{
+    Clear();
+    auto work = std::make_unique<Work>();
+    Work* to = work.get();
+    const FolderItem real = file.finalTarget();
+    to->thread = std::thread([to, real, stamps] {
+        QByteArray digest = digestOf(real);
+        if (!real.isNull() && stampsWithLogs(real) == stamps)
+            to->digest = std::move(digest);
+    });
+    m_work = std::move(work);
+}
+
+QByteArray DatabaseQOZ::DigestHolder::Result()
+{
+    if (!m_work)
+        return {};
+    m_work->wait();
+    return m_work->digest;
+}
+
+void DatabaseQOZ::DigestHolder::Clear()
+{
+    if (m_work)
+        m_work->wait();
+    m_work.reset();
+}
+
+void DatabaseQOZ::DigestHolder::TakeFrom(DigestHolder& other)
+{
+    if (&other == this)
+        return;
+    Clear();
+    m_work = std::move(other.m_work);
 }
 
 bool DatabaseQOZ::SaveAndCloseDatabase(bool showErrors, const FolderItem& destination, const QString& password,
@@ -820,7 +978,6 @@ bool DatabaseQOZ::SaveAndCloseDatabase(bool showErrors, const FolderItem& destin
                                             ? QStringLiteral("There was an error opening the working database for reading.")
                                             : QStringLiteral("There was an error opening the temporary database for writing."));
         }
-        Digest = digestOf(side, false);
         if (const qint64 error = target.replaceWith(side)) {
             removeTempFile(side);
             unlock();
@@ -839,7 +996,6 @@ bool DatabaseQOZ::SaveAndCloseDatabase(bool showErrors, const FolderItem& destin
     // beside the target, flushed, and renamed over it. Either way the old document stays whole
     // until the new one is complete.
     const bool keepWorkingFile = toPlace == WorkingDatabaseFile && mWorkingCopySource;
-    Digest = digestOf(toPlace, false);
     if (toPlace == WorkingDatabaseFile && toPlace.parent() == target.parent() && !keepWorkingFile) {
         if (const qint64 error = target.replaceWith(toPlace)) {
             return failSave(showErrors, QStringLiteral("Moving the temporary database to the final location failed")

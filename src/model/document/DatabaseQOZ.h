@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 #include <memory>
@@ -37,6 +38,35 @@ class DocumentPictureSource;
 class DatabaseQOZ
 {
 public:
+    // The digest (DocumentDigest) of a document as an open read it or a save wrote it, taken on a
+    // thread of its own so that neither waits for it: hashing a large library takes longer than
+    // copying it. It is kept only when the stamps of the file and its logs, taken at its end, are
+    // those it was started with; otherwise the holder ends empty, and the file counts as changed
+    // wherever its stamps differ. Waited for when asked, when a new digest begins and when the
+    // holder goes.
+    class DigestHolder
+    {
+    public:
+        DigestHolder();
+        ~DigestHolder();
+        DigestHolder(const DigestHolder&) = delete;
+        DigestHolder& operator=(const DigestHolder&) = delete;
+
+        // Waits for the digest under way, then starts the digest of file (links followed), to be
+        // kept when the file's stamps and its logs' (LogStamps) are then still stamps.
+        void Start(const FolderItem& file, const QList<FolderItem::DiskStamp>& stamps);
+        // The digest, once taken; empty when none was kept or none started.
+        QByteArray Result();
+        // Waits for the digest under way and forgets it.
+        void Clear();
+        // Takes the digest of other, done or under way; other is then empty.
+        void TakeFrom(DigestHolder& other);
+
+    private:
+        struct Work;
+        std::unique_ptr<Work> m_work;
+    };
+
     // Results of LoadFile.
     enum LoadResult : qint64 {
         LoadOK = 0,
@@ -65,8 +95,9 @@ public:
     virtual std::shared_ptr<TableDef> Table(const QString& name, bool create);
     // Makes a working copy of the file and connects to it; a LoadResult. An empty password reads the
     // plain form (the file must be an SQLite database whose schema reads), any other the password
-    // form. A "-wal" or "-journal" beside the plain form is copied with it, so that the copy holds
-    // what SQLite reads of the file; the files are copied again where one changed meanwhile, and
+    // form. Of a "-wal" or "-journal" beside the plain form, what SQLite reads is copied with it,
+    // so that the copy holds what SQLite reads of the file; the files are copied again where one
+    // changed meanwhile, and
     // after three such copies the result is LoadCannotCopy. Never shows anything;
     // GetErrorStringBoxForCode gives the message.
     virtual qint64 LoadFile(const FolderItem& file, const QString& password);
@@ -92,15 +123,16 @@ public:
                                       bool moveIntoPlace);
     // The message (headline, empty line, advice) that refuses a save onto target while another
     // program has it open, or empty. SQLite's own locks tell it, read without opening the file as
-    // a database: every connection in WAL mode keeps a read lock on the "-shm" file, and a writer
-    // a reserved lock on the database file. Links are followed.
+    // a database: every connection in shared WAL mode keeps a read lock on the "-shm" file, and a
+    // writer, or a connection in WAL mode with exclusive locking, a write lock on the database
+    // file's lock bytes. A reader's read locks do not count. Links are followed.
     static QString OpenElsewhereRefusal(const FolderItem& target);
     // What tells whether the document was written since it was read, beyond its own stamp: the
     // stamps of SQLite's logs beside it ("-wal", then "-journal"; invalid where none stands). A
     // program in WAL mode commits into the "-wal" alone. Links are followed.
     static QList<FolderItem::DiskStamp> LogStamps(const FolderItem& file);
-    // A digest of the document's bytes, followed by those of each log beside it; empty when the
-    // file cannot be read. Links are followed.
+    // A digest of the document's bytes, followed by those of the part of each log beside it that
+    // SQLite reads with it, named; empty when the file cannot be read. Links are followed.
     static QByteArray DocumentDigest(const FolderItem& file);
     // Why a save may not replace the file at target, or empty when it may: a file the user may
     // not write (made read-only) is not replaced, though its folder would allow the rename. Links
@@ -136,10 +168,9 @@ public:
     std::unique_ptr<Database> WorkingDatabase;
     // The file the last successful LoadFile copied; the default destination of a save.
     FolderItem SourceDatabaseFile;
-    // DocumentDigest of what the last LoadFile read (taken from the copy, its logs included, before
-    // SQLite opened it), or of the file the last SaveAndCloseDatabase put in place (taken before
-    // the rename). Empty when none was taken.
-    QByteArray Digest;
+    // DocumentDigest of what the last LoadFile of the plain form read, taken from the document
+    // beside its copy and kept when nothing changed meanwhile.
+    DigestHolder Digest;
     qint64 TransactionLevel = 0;
 
 private:

@@ -409,7 +409,8 @@ void LibraryDocument::Clear()
     xConfigDatabase = TK3DBConfiguration();
     FileStamp = FolderItem::DiskStamp();
     FileLogStamps.clear();
-    FileDigest.clear();
+    FileDigest.Clear();
+    FileChangedAt.clear();
     UsedIDsChanged();
     mPictureSource.reset();
 }
@@ -462,7 +463,7 @@ bool LibraryDocument::LoadFile(const FolderItem& file, QString* message)
         LoadFile_FromDatabase(db);
         FileStamp = stamp;
         FileLogStamps = logStamps;
-        FileDigest = db.Digest;
+        FileDigest.TakeFrom(db.Digest);
         return true;
     } catch (const RepeatedItemID& repeated) {
         return fail(repeated.message(file));
@@ -700,7 +701,7 @@ bool LibraryDocument::SaveDocumentDB(TK3DatabaseQOZ& db, const QList<CollectionP
 }
 
 bool LibraryDocument::WriteDocumentFile(const FolderItem& target, const QList<CollectionPtr>& sidebarOrder,
-                                        bool showErrors, QString* failure, QByteArray* digest)
+                                        bool showErrors, QString* failure)
 {
     TK3DatabaseQOZ db;
     // Written beside the target, the new file is put in place by a rename; where no file can be made
@@ -732,11 +733,7 @@ bool LibraryDocument::WriteDocumentFile(const FolderItem& target, const QList<Co
     QString text;
     if (!SaveDocumentDB(db, sidebarOrder, &text))
         return fail(text);
-    if (!db.SaveAndCloseDatabase(showErrors, target, QString(), true))
-        return false;
-    if (digest)
-        *digest = db.Digest;
-    return true;
+    return db.SaveAndCloseDatabase(showErrors, target, QString(), true);
 }
 
 FolderItem LibraryDocument::SettledTarget(const FolderItem& chosen)
@@ -796,8 +793,7 @@ bool LibraryDocument::SaveDocument(const FolderItem& target, bool copy, const QL
         return false;
     }
     const QDateTime previous = xConfigDatabase.DateModified;
-    QByteArray digest;
-    if (!WriteDocumentFile(settled, sidebarOrder, true, nullptr, &digest)) {
+    if (!WriteDocumentFile(settled, sidebarOrder, true)) {
         xConfigDatabase.DateModified = previous;
         return false;
     }
@@ -812,7 +808,9 @@ bool LibraryDocument::SaveDocument(const FolderItem& target, bool copy, const QL
         file.close();
         FileStamp = settled.diskStamp();
         FileLogStamps = DatabaseQOZ::LogStamps(settled);
-        FileDigest = digest;
+        FileChangedAt.clear();
+        // Taken from the file put in place, while the window goes on.
+        FileDigest.Start(settled, QList<FolderItem::DiskStamp>{FileStamp} + FileLogStamps);
     }
     if (savedAs)
         *savedAs = settled;

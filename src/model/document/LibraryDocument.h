@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DatabaseQOZ.h"
 #include "FileType.h"
 #include "FolderItem.h"
 #include "LibraryContents.h"
@@ -70,9 +71,8 @@ public:
     // over it. False when nothing was replaced; the old file is then as it was. The database
     // layer shows its own message for a failed replacement (showErrors); failure receives the
     // write's message.
-    // digest receives the DatabaseQOZ::DocumentDigest of the file put in place.
     bool WriteDocumentFile(const FolderItem& target, const QList<CollectionPtr>& sidebarOrder = {},
-                           bool showErrors = true, QString* failure = nullptr, QByteArray* digest = nullptr);
+                           bool showErrors = true, QString* failure = nullptr);
 
     // Saves the whole document to target under its ".tk3" name (a name in another extension has it
     // replaced; the extension compares without letter case). False when nothing was written: the
@@ -108,9 +108,14 @@ public:
     FolderItem::DiskStamp FileStamp;
     // The stamps of SQLite's logs beside the file then (DatabaseQOZ::LogStamps).
     QList<FolderItem::DiskStamp> FileLogStamps;
-    // DatabaseQOZ::DocumentDigest of the bytes this document last read or wrote (empty for a new
-    // document): where the stamps differ and the digest does not, the file was only touched.
-    QByteArray FileDigest;
+    // DatabaseQOZ::DocumentDigest of the bytes this document last read or wrote, taken beside the
+    // open or after the save (empty for a new document, or where the file changed meanwhile):
+    // where the stamps differ and the digest does not, the file was only touched.
+    DatabaseQOZ::DigestHolder FileDigest;
+    // The stamps (the file's, then its logs') at which the file on disk was last judged changed by
+    // another program since FileStamp; empty when no such judgement stands. While the file keeps
+    // them, it counts as changed without being read again.
+    QList<FolderItem::DiskStamp> FileChangedAt;
 
 private:
     // The folded entries of one used-ID list, for the test of a drawn ID.
