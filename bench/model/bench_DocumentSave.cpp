@@ -12,6 +12,7 @@
 #include "LibraryDocument.h"
 #include "RealisticLibrary.h"
 
+#include "Database.h"
 #include "FolderItem.h"
 #include "GlobalMethods.h"
 #include "TK3DatabaseQOZ.h"
@@ -49,6 +50,9 @@ private slots:
     void libraryDocument();
     // The realistic library written, opened and saved again through the document.
     void realisticLibrary();
+    // The same library with ItemCredits made a plain view of its rows, as another program may
+    // leave it: the open reads it under the bound of its work, and must still read it whole.
+    void realisticLibraryWithACreditsView();
 };
 
 void bench_DocumentSave::flatRowsOfTwentyFields()
@@ -174,6 +178,64 @@ void bench_DocumentSave::realisticLibrary()
         "save of the opened document", runs, [&] { ok = ok && opened.WriteDocumentFile(FolderItem(saved), {}, false); },
         [&] { QFile::remove(saved); });
     QVERIFY(ok);
+}
+
+void bench_DocumentSave::realisticLibraryWithACreditsView()
+{
+    QTemporaryDir dir;
+    const RealisticLibrary::Profile profile = RealisticLibrary::profileFromEnvironment();
+    const int items = BenchProcess::itemCount();
+    const int runs = BenchProcess::stepRuns(3);
+    qInfo("%d items of the %s profile, %d cores", items, RealisticLibrary::profileName(profile),
+        QThread::idealThreadCount());
+    const QString stored = dir.filePath(QStringLiteral("stored.tk3"));
+    {
+        LibraryDocument doc;
+        QVERIFY(doc.LoadFile(FolderItem()));
+        doc.SetItems(RealisticLibrary::make(items, profile));
+        QVERIFY(doc.WriteDocumentFile(FolderItem(stored), {}, false));
+    }
+    const QString viewed = dir.filePath(QStringLiteral("viewed.tk3"));
+    QVERIFY(QFile::copy(stored, viewed));
+    {
+        Database db;
+        QVERIFY(db.open(viewed, Database::OpenMode::ReadWrite));
+        QVERIFY(db.executeScript(QStringLiteral("ALTER TABLE ItemCredits RENAME TO ItemCredits_data;"
+                                                "CREATE VIEW ItemCredits AS SELECT * FROM ItemCredits_data;")));
+    }
+    qInfo("  file %.1f MB", double(QFileInfo(viewed).size()) / 1e6);
+    const QStringList tables = {"EntireInventory", "ItemFields", "ItemCredits", "ItemProperties",
+                                "ItemGeneralValues", "ItemReviews", "ItemMusicTracks"};
+    const auto counts = [&tables](const QString& file) {
+        QStringList found;
+        Database db;
+        if (!db.open(file, Database::OpenMode::ReadOnly))
+            return QStringList{db.errorMessage()};
+        for (const QString& table : tables)
+            found << table + QLatin1Char('=') + db.selectValue(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toString();
+        found << db.selectValue(QStringLiteral("PRAGMA integrity_check")).toString();
+        return found;
+    };
+    const QStringList written = counts(viewed);
+    qInfo("  rows: %s", qPrintable(written.join(QStringLiteral(", "))));
+    bool ok = true;
+    {
+        LibraryDocument opened;
+        BenchProcess::step("document read, stored tables", runs, [&] { ok = ok && opened.LoadFile(FolderItem(stored)); });
+        QVERIFY(ok);
+    }
+    LibraryDocument opened;
+    QString refusal;
+    BenchProcess::step("document read, ItemCredits a view", runs,
+                       [&] { ok = ok && opened.LoadFile(FolderItem(viewed), &refusal); });
+    QVERIFY2(ok, qPrintable(refusal));
+    QCOMPARE(opened.xInventoryItems().size(), qsizetype(items));
+    const QString saved = dir.filePath(QStringLiteral("saved.tk3"));
+    BenchProcess::step(
+        "save of the opened document", runs, [&] { ok = ok && opened.WriteDocumentFile(FolderItem(saved), {}, false); },
+        [&] { QFile::remove(saved); });
+    QVERIFY(ok);
+    QCOMPARE(counts(saved), written);
 }
 
 QTEST_MAIN(bench_DocumentSave)
