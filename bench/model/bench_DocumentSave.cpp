@@ -147,26 +147,35 @@ void bench_DocumentSave::libraryDocument()
     report("library: read every field row", timer);
 }
 
+namespace {
+
+// Writes the bench library of the profile and count of items asked for to made through the
+// document, as the "save of the made library" step; false when the write failed.
+bool writeRealisticLibrary(const QString& made)
+{
+    const RealisticLibrary::Profile profile = RealisticLibrary::profileFromEnvironment();
+    const int items = BenchProcess::itemCount();
+    qInfo("%d items of the %s profile, %d cores", items, RealisticLibrary::profileName(profile),
+        QThread::idealThreadCount());
+    LibraryDocument doc;
+    if (!doc.LoadFile(FolderItem()))
+        return false;
+    doc.SetItems(RealisticLibrary::make(items, profile));
+    bool ok = true;
+    BenchProcess::step("save of the made library", 1, [&] { ok = doc.WriteDocumentFile(FolderItem(made), {}, false); });
+    qInfo("  file %.1f MB", double(QFileInfo(made).size()) / 1e6);
+    return ok;
+}
+
+} // namespace
+
 void bench_DocumentSave::realisticLibrary()
 {
     QTemporaryDir dir;
-    const RealisticLibrary::Profile profile = RealisticLibrary::profileFromEnvironment();
     const int items = BenchProcess::itemCount();
     const int runs = BenchProcess::stepRuns(3);
-    qInfo("%d items of the %s profile, %d cores", items, RealisticLibrary::profileName(profile),
-        QThread::idealThreadCount());
     const QString made = dir.filePath(QStringLiteral("made.tk3"));
-    {
-        LibraryDocument doc;
-        QVERIFY(doc.LoadFile(FolderItem()));
-        doc.SetItems(RealisticLibrary::make(items, profile));
-        bool ok = true;
-        BenchProcess::step("save of the made library", 1, [&] {
-            ok = doc.WriteDocumentFile(FolderItem(made), {}, false);
-        });
-        QVERIFY(ok);
-    }
-    qInfo("  file %.1f MB", double(QFileInfo(made).size()) / 1e6);
+    QVERIFY(writeRealisticLibrary(made));
     LibraryDocument opened;
     bool ok = true;
     BenchProcess::step("document read (LoadFile)", runs, [&] { ok = ok && opened.LoadFile(FolderItem(made)); });
@@ -183,18 +192,10 @@ void bench_DocumentSave::realisticLibrary()
 void bench_DocumentSave::realisticLibraryWithACreditsView()
 {
     QTemporaryDir dir;
-    const RealisticLibrary::Profile profile = RealisticLibrary::profileFromEnvironment();
     const int items = BenchProcess::itemCount();
     const int runs = BenchProcess::stepRuns(3);
-    qInfo("%d items of the %s profile, %d cores", items, RealisticLibrary::profileName(profile),
-        QThread::idealThreadCount());
     const QString stored = dir.filePath(QStringLiteral("stored.tk3"));
-    {
-        LibraryDocument doc;
-        QVERIFY(doc.LoadFile(FolderItem()));
-        doc.SetItems(RealisticLibrary::make(items, profile));
-        QVERIFY(doc.WriteDocumentFile(FolderItem(stored), {}, false));
-    }
+    QVERIFY(writeRealisticLibrary(stored));
     const QString viewed = dir.filePath(QStringLiteral("viewed.tk3"));
     QVERIFY(QFile::copy(stored, viewed));
     {
@@ -203,7 +204,6 @@ void bench_DocumentSave::realisticLibraryWithACreditsView()
         QVERIFY(db.executeScript(QStringLiteral("ALTER TABLE ItemCredits RENAME TO ItemCredits_data;"
                                                 "CREATE VIEW ItemCredits AS SELECT * FROM ItemCredits_data;")));
     }
-    qInfo("  file %.1f MB", double(QFileInfo(viewed).size()) / 1e6);
     const QStringList tables = {"EntireInventory", "ItemFields", "ItemCredits", "ItemProperties",
                                 "ItemGeneralValues", "ItemReviews", "ItemMusicTracks"};
     const auto counts = [&tables](const QString& file) {

@@ -275,9 +275,13 @@ class tst_wndLibraryDocument : public QObject
         return doc.WriteDocumentFile(FolderItem(file), {}, false);
     }
 
-    // The library of 5,000 items, written once for the class and copied to name for each test.
-    QString largeLibrary(const QString& name)
+    // "lib.tk3", a library of writeLibrary of 12 or 5,000 items; the large one is written once for
+    // the class and copied. Empty when it could not be made.
+    QString libraryOf(int items)
     {
+        const QString file = path(QStringLiteral("lib.tk3"));
+        if (items != 5000)
+            return writeLibrary(file, items) ? file : QString();
         static std::unique_ptr<QTemporaryDir> made;
         static QString written;
         if (!made) {
@@ -286,9 +290,7 @@ class tst_wndLibraryDocument : public QObject
             if (!writeLibrary(written, 5000))
                 written.clear();
         }
-        if (written.isEmpty() || !QFile::copy(written, path(name)))
-            return QString();
-        return path(name);
+        return !written.isEmpty() && QFile::copy(written, file) ? file : QString();
     }
 
     static constexpr const char* kRecordTables[] = {
@@ -801,8 +803,8 @@ private slots:
     {
         QFETCH(QString, script);
         QFETCH(QString, refusal);
-        const QString file = path(QStringLiteral("lib.tk3"));
-        QVERIFY(writeLibrary(file, 12));
+        const QString file = libraryOf(12);
+        QVERIFY(!file.isEmpty());
         changeOnDisk(file, script);
         if (!refusal.isEmpty()) {
             verifyRefused(file, refusal);
@@ -853,10 +855,8 @@ private slots:
         QFETCH(int, items);
         QFETCH(QString, script);
         QFETCH(QString, road);
-        const QString file = items == 12 ? path(QStringLiteral("lib.tk3")) : largeLibrary(QStringLiteral("lib.tk3"));
+        const QString file = libraryOf(items);
         QVERIFY(!file.isEmpty());
-        if (items == 12)
-            QVERIFY(writeLibrary(file, 12));
         const QStringList expected = recordsOf(file);
         changeOnDisk(file, script);
         QCOMPARE(recordsOf(file), expected);
@@ -908,10 +908,8 @@ private slots:
         QFETCH(int, items);
         QFETCH(QString, table);
         QFETCH(QString, script);
-        const QString file = items == 12 ? path(QStringLiteral("lib.tk3")) : largeLibrary(QStringLiteral("lib.tk3"));
+        const QString file = libraryOf(items);
         QVERIFY(!file.isEmpty());
-        if (items == 12)
-            QVERIFY(writeLibrary(file, 12));
         changeOnDisk(file, script);
         // SQLite's temporary files are deleted as soon as they are made: their size is read
         // through this process's open files.
