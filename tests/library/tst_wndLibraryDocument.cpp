@@ -342,7 +342,9 @@ class tst_wndLibraryDocument : public QObject
         return QStringLiteral("Its table \"%1\" cannot be read (%2). The file has not been changed.").arg(table, reason);
     }
 
-    // Opens file in a window that must refuse it with that detail, and leave it byte for byte.
+    // Opens file in a window that must refuse it with that detail (a headline that the file could
+    // not be opened) or, for a detail of "not valid", with the message of a file that is no
+    // library, and leave it byte for byte.
     void verifyRefused(const QString& file, const QString& detail)
     {
         const QByteArray before = bytes(file);
@@ -350,9 +352,14 @@ class tst_wndLibraryDocument : public QObject
         QSignalSpy closed(window.get(), &WindowQOZ::closedQOZ);
         window->LoadFile(FolderItem(file));
         QCOMPARE(mMessages.size(), 1);
-        QCOMPARE(mMessages.first().headline,
-                 QStringLiteral("The database \"%1\" could not be opened.").arg(FolderItem(file).displayName()));
-        QCOMPARE(mMessages.first().detail, detail);
+        const QString name = FolderItem(file).displayName();
+        if (detail == QLatin1String("not valid")) {
+            QCOMPARE(mMessages.first().headline,
+                     QStringLiteral("The database \"%1\" is not a valid Stackhaven 3 database.").arg(name));
+        } else {
+            QCOMPARE(mMessages.first().headline, QStringLiteral("The database \"%1\" could not be opened.").arg(name));
+            QCOMPARE(mMessages.first().detail, detail);
+        }
         QCOMPARE(mMessages.first().parent, window.get());
         QCOMPARE(closed.count(), 1);
         QVERIFY(!window->FullyLoaded);
@@ -796,6 +803,7 @@ private slots:
             << "CREATE VIEW Extra AS SELECT * FROM EntireInventory WHERE nosuchfunction(1) IS NULL;" << "";
         QTest::newRow("without ItemCredits and BorrowRecords") << "DROP TABLE ItemCredits; DROP TABLE BorrowRecords;"
                                                               << "";
+        QTest::newRow("a damaged page of ItemFields") << "damage ItemFields" << "not valid";
         QTest::newRow("as made") << "" << "";
     }
 
@@ -805,6 +813,24 @@ private slots:
         QFETCH(QString, refusal);
         const QString file = libraryOf(12);
         QVERIFY(!file.isEmpty());
+        if (script.startsWith(QLatin1String("damage "))) {
+            // The first page of the table's tree overwritten: SQLite finds it corrupt as it reads.
+            qint64 page = 0;
+            qint64 root = 0;
+            {
+                Database db;
+                QVERIFY(db.open(file, Database::OpenMode::ReadOnly));
+                page = db.selectValue(QStringLiteral("PRAGMA page_size")).toLongLong();
+                root = db.selectValue(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"),
+                                      {script.mid(7)}).toLongLong();
+            }
+            QVERIFY(root > 1);
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::ReadWrite));
+            QVERIFY(out.seek((root - 1) * page));
+            QCOMPARE(out.write(QByteArray(int(page), '\xA5')), page);
+            script.clear();
+        }
         changeOnDisk(file, script);
         if (!refusal.isEmpty()) {
             verifyRefused(file, refusal);
