@@ -39,8 +39,8 @@ bool SaveItems(TK3DatabaseQOZ& db, const QList<std::shared_ptr<TK3Record>>& item
 // A large library is read by several threads, each over its own rows of every item table through
 // its own connection to db's working file; readers sets how many (0: as many as the library's
 // size and the machine's cores call for; 1: the calling thread alone). The items come out the
-// same either way. A failure to read a table (a damaged file) throws std::runtime_error, from
-// whichever thread met it. keys, when given, receives each item's UniqueID case-folded (the key
+// same either way. A failure to read a table throws as RequireComplete does, from whichever
+// thread met it. keys, when given, receives each item's UniqueID case-folded (the key
 // that IDs compare by), in the order of the items.
 QList<std::shared_ptr<TK3Record>> LoadItems(TK3DatabaseQOZ& db, bool* needsRepair = nullptr, int readers = 0,
                                             QList<QString>* keys = nullptr,
