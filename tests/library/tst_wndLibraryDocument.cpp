@@ -590,22 +590,12 @@ private slots:
             QVERIFY(doc.WriteDocumentFile(FolderItem(file), {}, false));
         }
         changeOnDisk(file, script);
-        const QByteArray before = bytes(file);
-
-        auto window = std::make_unique<wndLibrary>();
-        QSignalSpy closed(window.get(), &WindowQOZ::closedQOZ);
-        window->LoadFile(FolderItem(file));
         if (!refusal.isEmpty()) {
-            QCOMPARE(mMessages.size(), 1);
-            QCOMPARE(mMessages.first().headline, QStringLiteral("The database \"Merged.tk3\" could not be opened."));
-            QCOMPARE(mMessages.first().detail, refusal);
-            QCOMPARE(mMessages.first().parent, window.get());
-            QCOMPARE(closed.count(), 1);
-            QVERIFY(!window->FullyLoaded);
-            QVERIFY(window->Document().xInventoryItems().isEmpty());
-            QCOMPARE(bytes(file), before);
+            verifyRefused(file, refusal);
             return;
         }
+
+        auto window = openWindow(file);
         QVERIFY(mMessages.isEmpty());
         QVERIFY(window->FullyLoaded);
         saveChanged(*window, file);
