@@ -12,6 +12,7 @@
 #include "LibraryDocument.h"
 #include "RealisticLibrary.h"
 
+#include "Database.h"
 #include "FolderItem.h"
 #include "GlobalMethods.h"
 #include "TK3DatabaseQOZ.h"
@@ -49,6 +50,9 @@ private slots:
     void libraryDocument();
     // The realistic library written, opened and saved again through the document.
     void realisticLibrary();
+    // The same library with ItemCredits made a plain view of its rows, as another program may
+    // leave it: the open reads it under the bound of its work, and must still read it whole.
+    void realisticLibraryWithACreditsView();
 };
 
 void bench_DocumentSave::flatRowsOfTwentyFields()
@@ -143,26 +147,35 @@ void bench_DocumentSave::libraryDocument()
     report("library: read every field row", timer);
 }
 
+namespace {
+
+// Writes the bench library of the profile and count of items asked for to made through the
+// document, as the "save of the made library" step; false when the write failed.
+bool writeRealisticLibrary(const QString& made)
+{
+    const RealisticLibrary::Profile profile = RealisticLibrary::profileFromEnvironment();
+    const int items = BenchProcess::itemCount();
+    qInfo("%d items of the %s profile, %d cores", items, RealisticLibrary::profileName(profile),
+        QThread::idealThreadCount());
+    LibraryDocument doc;
+    if (!doc.LoadFile(FolderItem()))
+        return false;
+    doc.SetItems(RealisticLibrary::make(items, profile));
+    bool ok = true;
+    BenchProcess::step("save of the made library", 1, [&] { ok = doc.WriteDocumentFile(FolderItem(made), {}, false); });
+    qInfo("  file %.1f MB", double(QFileInfo(made).size()) / 1e6);
+    return ok;
+}
+
+} // namespace
+
 void bench_DocumentSave::realisticLibrary()
 {
     QTemporaryDir dir;
-    const RealisticLibrary::Profile profile = RealisticLibrary::profileFromEnvironment();
     const int items = BenchProcess::itemCount();
     const int runs = BenchProcess::stepRuns(3);
-    qInfo("%d items of the %s profile, %d cores", items, RealisticLibrary::profileName(profile),
-        QThread::idealThreadCount());
     const QString made = dir.filePath(QStringLiteral("made.tk3"));
-    {
-        LibraryDocument doc;
-        QVERIFY(doc.LoadFile(FolderItem()));
-        doc.SetItems(RealisticLibrary::make(items, profile));
-        bool ok = true;
-        BenchProcess::step("save of the made library", 1, [&] {
-            ok = doc.WriteDocumentFile(FolderItem(made), {}, false);
-        });
-        QVERIFY(ok);
-    }
-    qInfo("  file %.1f MB", double(QFileInfo(made).size()) / 1e6);
+    QVERIFY(writeRealisticLibrary(made));
     LibraryDocument opened;
     bool ok = true;
     BenchProcess::step("document read (LoadFile)", runs, [&] { ok = ok && opened.LoadFile(FolderItem(made)); });
@@ -174,6 +187,55 @@ void bench_DocumentSave::realisticLibrary()
         "save of the opened document", runs, [&] { ok = ok && opened.WriteDocumentFile(FolderItem(saved), {}, false); },
         [&] { QFile::remove(saved); });
     QVERIFY(ok);
+}
+
+void bench_DocumentSave::realisticLibraryWithACreditsView()
+{
+    QTemporaryDir dir;
+    const int items = BenchProcess::itemCount();
+    const int runs = BenchProcess::stepRuns(3);
+    const QString stored = dir.filePath(QStringLiteral("stored.tk3"));
+    QVERIFY(writeRealisticLibrary(stored));
+    const QString viewed = dir.filePath(QStringLiteral("viewed.tk3"));
+    QVERIFY(QFile::copy(stored, viewed));
+    {
+        Database db;
+        QVERIFY(db.open(viewed, Database::OpenMode::ReadWrite));
+        QVERIFY(db.executeScript(QStringLiteral("ALTER TABLE ItemCredits RENAME TO ItemCredits_data;"
+                                                "CREATE VIEW ItemCredits AS SELECT * FROM ItemCredits_data;")));
+    }
+    const QStringList tables = {"EntireInventory", "ItemFields", "ItemCredits", "ItemProperties",
+                                "ItemGeneralValues", "ItemReviews", "ItemMusicTracks"};
+    const auto counts = [&tables](const QString& file) {
+        QStringList found;
+        Database db;
+        if (!db.open(file, Database::OpenMode::ReadOnly))
+            return QStringList{db.errorMessage()};
+        for (const QString& table : tables)
+            found << table + QLatin1Char('=') + db.selectValue(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toString();
+        found << db.selectValue(QStringLiteral("PRAGMA integrity_check")).toString();
+        return found;
+    };
+    const QStringList written = counts(viewed);
+    qInfo("  rows: %s", qPrintable(written.join(QStringLiteral(", "))));
+    bool ok = true;
+    {
+        LibraryDocument opened;
+        BenchProcess::step("document read, stored tables", runs, [&] { ok = ok && opened.LoadFile(FolderItem(stored)); });
+        QVERIFY(ok);
+    }
+    LibraryDocument opened;
+    QString refusal;
+    BenchProcess::step("document read, ItemCredits a view", runs,
+                       [&] { ok = ok && opened.LoadFile(FolderItem(viewed), &refusal); });
+    QVERIFY2(ok, qPrintable(refusal));
+    QCOMPARE(opened.xInventoryItems().size(), qsizetype(items));
+    const QString saved = dir.filePath(QStringLiteral("saved.tk3"));
+    BenchProcess::step(
+        "save of the opened document", runs, [&] { ok = ok && opened.WriteDocumentFile(FolderItem(saved), {}, false); },
+        [&] { QFile::remove(saved); });
+    QVERIFY(ok);
+    QCOMPARE(counts(saved), written);
 }
 
 QTEST_MAIN(bench_DocumentSave)

@@ -309,10 +309,6 @@ bool Database::inTransaction() const
 
 namespace {
 
-// Steps of SQLite's machine between two questions: a few microseconds of work, so a stop is
-// seen at once, and the question costs nothing next to the steps.
-constexpr int kInterruptCheckSteps = 1000;
-
 int askInterruptCheck(void* context)
 {
     const auto* check = static_cast<const std::function<bool()>*>(context);
@@ -332,7 +328,7 @@ void Database::installInterruptCheck()
     if (!m_db)
         return;
     if (m_interruptCheck)
-        sqlite3_progress_handler(m_db, kInterruptCheckSteps, &askInterruptCheck, &m_interruptCheck);
+        sqlite3_progress_handler(m_db, InterruptCheckSteps, &askInterruptCheck, &m_interruptCheck);
     else
         sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
 }

@@ -90,6 +90,12 @@ public:
     // inside a statement that runs long without giving a row, such as an endless view of a file
     // from outside. Empty: never asked. Kept across open() and close().
     void setInterruptCheck(std::function<bool()> check);
+    // The question set by setInterruptCheck (empty when none): another connection that takes part
+    // in the same work asks it too.
+    const std::function<bool()>& interruptCheck() const { return m_interruptCheck; }
+    // How many steps of SQLite's machine run between two questions: a few microseconds of work,
+    // so a stop is seen at once, and the question costs nothing next to the steps.
+    static constexpr int InterruptCheckSteps = 1000;
     // Whether the last failure was such an interruption.
     bool wasInterrupted() const;
 

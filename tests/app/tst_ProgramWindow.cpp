@@ -16,6 +16,7 @@
 #include "TK3RecordAdditionalValue.h"
 #include "TK3RecordCredits.h"
 #include "XDisplay.h"
+#include "ccMsgBox.h"
 #include "../lookup/ServiceTestServer.h"
 
 #include <QApplication>
@@ -196,6 +197,8 @@ private slots:
     void pictureWellTakesOnlyAWholePictureUpright();
     void fieldRowsWithoutTypeCodesKeepTheirValuesThroughASave();
     void documentLeftInWALModeIsReadAndSavedWhole();
+    void unreadableTableIsRefusedAtTheStart_data();
+    void unreadableTableIsRefusedAtTheStart();
 
 private:
     // The named windows a user of the display sees, and what the display tells of them.
@@ -2434,6 +2437,47 @@ void tst_ProgramWindow::documentLeftInWALModeIsReadAndSavedWhole()
                  [&] { return QTest::qWaitFor(saved, kPerTry); }),
              qPrintable(TestSupport::readBySQLite(path).join(QLatin1Char('|'))));
     QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
+
+// A library table that SQLite cannot read whole, or a view of one that never ends: the program
+// started on it shows its refusal in a message box within the bound of its reading, goes on
+// running, and leaves the file byte for byte.
+void tst_ProgramWindow::unreadableTableIsRefusedAtTheStart_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::newRow("EntireInventory calling an unknown function")
+        << "ALTER TABLE EntireInventory RENAME TO EntireInventory_data; CREATE VIEW EntireInventory AS SELECT * FROM "
+           "EntireInventory_data WHERE nosuchfunction(1) IS NULL;";
+    QTest::newRow("Configuration without end")
+        << "ALTER TABLE Configuration RENAME TO Configuration_data; CREATE VIEW Configuration AS WITH RECURSIVE r(n) AS "
+           "(SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT Configuration_data.* FROM Configuration_data, r;";
+}
+
+void tst_ProgramWindow::unreadableTableIsRefusedAtTheStart()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    QFETCH(QString, script);
+    const QString path = dir.filePath(QStringLiteral("Unreadable.tk3"));
+    QVERIFY(writeBooks(path, {QStringLiteral("Island of the River"), QStringLiteral("Lantern & Forest")}));
+    {
+        Database db;
+        QVERIFY(db.open(path, Database::OpenMode::ReadWrite));
+        QVERIFY2(db.executeScript(script), qPrintable(db.errorMessage()));
+    }
+    const auto bytes = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray written = bytes();
+    const QSet<QString> before = shownIds();
+    startProgram({path});
+    const XWindow box = waitForWindow(
+        [&before](const XWindow& w) { return !before.contains(w.id) && w.width == ccMsgBox::kDesignWidth; }, kAppears);
+    QVERIFY2(!box.id.isEmpty(), "no message appeared");
+    QVERIFY(program->state() == QProcess::Running);
+    QCOMPARE(bytes(), written);
     stopProgram();
 }
 

@@ -20,9 +20,15 @@
 #include "SmartFolderItemQOZ.h"
 #include "TK3BorrowerAccount.h"
 #include "TK3BorrowRecord.h"
+#include "TK3CollectionColumn.h"
+#include "TK3CollectionCondition.h"
+#include "TK3RecordAdditionalValue.h"
+#include "TK3RecordCredits.h"
+#include "TK3RecordReview.h"
 #include "TK3Collection.h"
 #include "TK3Record.h"
 #include "TK3RecordMusicTrack.h"
+#include "TestSupport.h"
 #include "Unprivileged.h"
 #include "wndDetected.h"
 #include "wndLibrary.h"
@@ -35,6 +41,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QLabel>
+#include <QElapsedTimer>
+#include <QTimeZone>
 #include <QtTest>
 
 #include <atomic>
@@ -189,6 +197,177 @@ class tst_wndLibraryDocument : public QObject
         for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
             found.insert(entry.fileName(), bytes(entry.filePath()));
         return found;
+    }
+
+    // A library of count items of every kind, written by the document code: a book "The Map's
+    // Clock" with five book fields, an album with eleven tracks, credits, reviews, values and
+    // custom fields spread over them, covers on the first three; three borrowers with icons, eight
+    // loans, the built-in collections and a smart one with eight conditions and eight columns.
+    static bool writeLibrary(const QString& file, int count)
+    {
+        LibraryDocument doc;
+        if (!doc.LoadFile(FolderItem()))
+            return false;
+        static const qint64 kinds[] = {TK3Record::KindBook, TK3Record::KindMusic, 0, 4, 5, 6, TK3Record::KindMiscellaneous};
+        QStringList ids;
+        for (int i = 0; i < count; ++i) {
+            auto item = std::make_shared<TK3Record>(kinds[i % 7]);
+            item->UniqueID = doc.GenerateNewUIDItem();
+            ids << item->UniqueID;
+            item->Title = i == 0 ? QStringLiteral("The Map's Clock") : QStringLiteral("Item %1").arg(i);
+            item->Genre = QStringLiteral("Genre %1").arg(i % 9);
+            item->DateAdded = QDateTime(QDate(2001, 1 + i % 12, 1 + i % 28), QTime(4, 5, 6), QTimeZone::utc());
+            item->Quantity = 1 + i % 4;
+            if (i < 3)
+                item->ProductImage = EncodedPicture(PictureFixtures::banded(40 + i, 30));
+            for (int c = 0; c < i % 3; ++c)
+                item->Credits.append(TK3RecordCredits(QStringLiteral("Person %1").arg(i + c), QStringLiteral("Author")));
+            if (i % 4 == 0) {
+                TK3RecordReview review;
+                review.Title = QStringLiteral("Review %1").arg(i);
+                item->ProductReviews.append(review);
+            }
+            if (i % 5 == 0)
+                item->AdditionalValues.append(TK3RecordAdditionalValue(QStringLiteral("Shelf"), QString::number(i)));
+            if (item->RecordType == TK3Record::KindMiscellaneous)
+                item->z_MiscellaneousItemsCustomFields.append(
+                    TK3RecordAdditionalValue(QStringLiteral("Material"), QStringLiteral("Wood")));
+            if (item->RecordType == TK3Record::KindMusic) {
+                for (int t = 1; t <= (i == 1 ? 11 : 1 + i % 3); ++t) {
+                    TK3RecordMusicTrack track;
+                    track.Name = QStringLiteral("Track %1").arg(t);
+                    item->z_MusicTracks.append(track);
+                }
+            }
+            if (item->RecordType == TK3Record::KindBook) {
+                item->EditBook().z_BookAuthor = QStringLiteral("Author %1").arg(i);
+                item->EditBook().z_BookPages = 100 + i;
+                item->EditBook().z_BookPublisher = QStringLiteral("Publisher");
+            }
+            doc.AddItem(item);
+        }
+        QList<LibraryContents::BorrowerPtr> borrowers;
+        for (int b = 1; b <= 3; ++b) {
+            auto borrower = std::make_shared<TK3BorrowerAccount>();
+            borrower->UniqueID = doc.GenerateNewUIDBorrowerAccount();
+            borrower->FirstName = QStringLiteral("Borrower %1").arg(b);
+            borrower->SetUserIcon(PictureFixtures::banded(20 + b, 20));
+            borrowers << borrower;
+        }
+        doc.SetBorrowers(borrowers);
+        QList<LibraryContents::LoanPtr> loans;
+        for (int l = 0; l < 8; ++l) {
+            auto loan = std::make_shared<TK3BorrowRecord>();
+            loan->UniqueID = doc.GenerateNewUIDBorrowRecord();
+            loan->ParentItemUID = ids.at(l % ids.size());
+            loan->ParentBorrowerUID = borrowers.at(l % 3)->UniqueID;
+            loans << loan;
+        }
+        doc.SetBorrowRecords(loans);
+        QList<LibraryContents::CollectionPtr> collections = doc.xCollections();
+        auto smart = std::make_shared<TK3Collection>(QStringLiteral("Genres"));
+        smart->UniqueID = doc.GenerateNewUIDCollection();
+        for (int c = 0; c < 8; ++c) {
+            smart->Conditions.append(TK3CollectionCondition(QStringLiteral("Genre"), TK3CollectionCondition::Contains,
+                                                            QStringLiteral("Genre %1").arg(c)));
+            smart->Columns.append(TK3CollectionColumn(c % 2 ? QStringLiteral("Genre") : QStringLiteral("Title"), 80 + c));
+        }
+        smart->SmartMatchAllConditions = false;
+        collections << smart;
+        doc.SetCollections(collections);
+        return doc.WriteDocumentFile(FolderItem(file), {}, false);
+    }
+
+    // "lib.tk3", a library of writeLibrary of 12 or 5,000 items; the large one is written once for
+    // the class and copied. Empty when it could not be made.
+    QString libraryOf(int items)
+    {
+        const QString file = path(QStringLiteral("lib.tk3"));
+        if (items != 5000)
+            return writeLibrary(file, items) ? file : QString();
+        static std::unique_ptr<QTemporaryDir> made;
+        static QString written;
+        if (!made) {
+            made = std::make_unique<QTemporaryDir>();
+            written = made->filePath(QStringLiteral("large.tk3"));
+            if (!writeLibrary(written, 5000))
+                written.clear();
+        }
+        return !written.isEmpty() && QFile::copy(written, file) ? file : QString();
+    }
+
+    static constexpr const char* kRecordTables[] = {
+        "EntireInventory", "ItemFields", "ItemCredits", "ItemProperties", "ItemGeneralValues", "ItemReviews",
+        "ItemMusicTracks", "BorrowerAccounts", "BorrowRecords", "Collections", "CollectionConditions",
+        "CollectionColumns"};
+
+    // Every row of the library's tables but Configuration, table by table, as text with blobs in
+    // hex, sorted within its table: two files of the same lines hold the same library. A table
+    // that cannot be read gives a line of its error.
+    static QStringList recordsOf(const QString& file)
+    {
+        QStringList lines;
+        Database db;
+        if (!db.open(file, Database::OpenMode::ReadOnly))
+            return {db.errorMessage()};
+        for (const char* table : kRecordTables) {
+            QStringList rows;
+            RowSet rs = db.select(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)));
+            for (; !rs.atEnd(); rs.next()) {
+                QString line = QLatin1String(table);
+                for (int c = 0; c < rs.columnCount(); ++c) {
+                    const QVariant value = rs.value(c);
+                    line += QLatin1Char('|') + rs.columnName(c) + QLatin1Char('=')
+                            + (value.typeId() == QMetaType::QByteArray ? QString::fromLatin1(value.toByteArray().toHex())
+                                                                       : value.toString());
+                }
+                rows << line;
+            }
+            if (rs.hasError())
+                rows << QLatin1String(table) + QStringLiteral(" unread: ") + rs.errorMessage();
+            rows.sort();
+            lines += rows;
+        }
+        return lines;
+    }
+
+    // Table made a view of its rows under another name (the same columns and rows), with rest
+    // after its SELECT.
+    static QString viewOf(const QString& table, const QString& rest = QString())
+    {
+        return QStringLiteral("ALTER TABLE %1 RENAME TO %1_data; CREATE VIEW %1 AS SELECT * FROM %1_data %2;")
+            .arg(table, rest);
+    }
+
+    // The refusal of a table's read, as its message's detail gives it.
+    static QString unreadable(const QString& table, const QString& reason)
+    {
+        return QStringLiteral("Its table \"%1\" cannot be read (%2). The file has not been changed.").arg(table, reason);
+    }
+
+    // Opens file in a window that must refuse it with that detail (a headline that the file could
+    // not be opened) or, for a detail of "not valid", with the message of a file that is no
+    // library, and leave it byte for byte.
+    void verifyRefused(const QString& file, const QString& detail)
+    {
+        const QByteArray before = bytes(file);
+        auto window = std::make_unique<wndLibrary>();
+        QSignalSpy closed(window.get(), &WindowQOZ::closedQOZ);
+        window->LoadFile(FolderItem(file));
+        QCOMPARE(mMessages.size(), 1);
+        const QString name = FolderItem(file).displayName();
+        if (detail == QLatin1String("not valid")) {
+            QCOMPARE(mMessages.first().headline,
+                     QStringLiteral("The database \"%1\" is not a valid Stackhaven 3 database.").arg(name));
+        } else {
+            QCOMPARE(mMessages.first().headline, QStringLiteral("The database \"%1\" could not be opened.").arg(name));
+            QCOMPARE(mMessages.first().detail, detail);
+        }
+        QCOMPARE(mMessages.first().parent, window.get());
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!window->FullyLoaded);
+        QVERIFY(window->Document().xInventoryItems().isEmpty());
+        QCOMPARE(bytes(file), before);
     }
 
     std::unique_ptr<wndLibrary> openWindow(const QString& file)
@@ -414,22 +593,12 @@ private slots:
             QVERIFY(doc.WriteDocumentFile(FolderItem(file), {}, false));
         }
         changeOnDisk(file, script);
-        const QByteArray before = bytes(file);
-
-        auto window = std::make_unique<wndLibrary>();
-        QSignalSpy closed(window.get(), &WindowQOZ::closedQOZ);
-        window->LoadFile(FolderItem(file));
         if (!refusal.isEmpty()) {
-            QCOMPARE(mMessages.size(), 1);
-            QCOMPARE(mMessages.first().headline, QStringLiteral("The database \"Merged.tk3\" could not be opened."));
-            QCOMPARE(mMessages.first().detail, refusal);
-            QCOMPARE(mMessages.first().parent, window.get());
-            QCOMPARE(closed.count(), 1);
-            QVERIFY(!window->FullyLoaded);
-            QVERIFY(window->Document().xInventoryItems().isEmpty());
-            QCOMPARE(bytes(file), before);
+            verifyRefused(file, refusal);
             return;
         }
+
+        auto window = openWindow(file);
         QVERIFY(mMessages.isEmpty());
         QVERIFY(window->FullyLoaded);
         saveChanged(*window, file);
@@ -593,6 +762,201 @@ private slots:
                      QStringLiteral("Poetry"));
         }
         QCOMPARE(rowsOf(islandID), expected);
+    }
+
+    // Library tables that SQLite cannot read whole (views of another program's making that call a
+    // function or a collation this program lacks, or that stop on an error at a row): the open is
+    // refused with the table's name and SQLite's message, and the file is left as it was. A table
+    // that gives no row, an extra view and missing tables open and save whole.
+    void unreadableTableRefusesTheOpen_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("refusal"); // the message's detail; empty: the library opens and saves whole
+        for (const QString table : {"EntireInventory", "ItemFields", "Collections", "CollectionConditions",
+                                    "CollectionColumns", "Configuration", "BorrowerAccounts", "BorrowRecords"}) {
+            QTest::addRow("%s calling an unknown function", qPrintable(table))
+                << viewOf(table, QStringLiteral("WHERE nosuchfunction(1) IS NULL"))
+                << unreadable(table, QStringLiteral("no such function: nosuchfunction"));
+            QTest::addRow("%s of an unknown collation", qPrintable(table))
+                << viewOf(table, QStringLiteral("WHERE ifnull(UniqueID, '') || 'x' > '' COLLATE nosuchcollation"))
+                << unreadable(table, QStringLiteral("no such collation sequence: nosuchcollation"));
+            // At its 7th row, or its last where it has fewer (the one row of Configuration).
+            QTest::addRow("%s stopping at its 7th row", qPrintable(table))
+                << viewOf(table, QStringLiteral("WHERE CASE WHEN rowid = (SELECT max(r) FROM (SELECT rowid AS r FROM "
+                                                "%1_data ORDER BY rowid LIMIT 7)) THEN abs(-9223372036854775807 - 1) "
+                                                "ELSE 1 END").arg(table))
+                << unreadable(table, QStringLiteral("integer overflow"));
+        }
+        QTest::newRow("Collections without FieldOrder") << "ALTER TABLE Collections DROP COLUMN FieldOrder;"
+                                                        << unreadable(QStringLiteral("Collections"),
+                                                                      QStringLiteral("no such column: FieldOrder"));
+        QTest::newRow("empty CollectionColumns without FieldOrder")
+            << "DELETE FROM CollectionColumns; ALTER TABLE CollectionColumns DROP COLUMN FieldOrder;" << "";
+        QTest::newRow("an extra view calling an unknown function")
+            << "CREATE VIEW Extra AS SELECT * FROM EntireInventory WHERE nosuchfunction(1) IS NULL;" << "";
+        QTest::newRow("without ItemCredits and BorrowRecords") << "DROP TABLE ItemCredits; DROP TABLE BorrowRecords;"
+                                                              << "";
+        QTest::newRow("a damaged page of ItemFields") << "damage ItemFields" << "not valid";
+        QTest::newRow("as made") << "" << "";
+    }
+
+    void unreadableTableRefusesTheOpen()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, refusal);
+        const QString file = libraryOf(12);
+        QVERIFY(!file.isEmpty());
+        if (script.startsWith(QLatin1String("damage "))) {
+            // The first page of the table's tree overwritten: SQLite finds it corrupt as it reads.
+            qint64 page = 0;
+            qint64 root = 0;
+            {
+                Database db;
+                QVERIFY(db.open(file, Database::OpenMode::ReadOnly));
+                page = db.selectValue(QStringLiteral("PRAGMA page_size")).toLongLong();
+                root = db.selectValue(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"),
+                                      {script.mid(7)}).toLongLong();
+            }
+            QVERIFY(root > 1);
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::ReadWrite));
+            QVERIFY(out.seek((root - 1) * page));
+            QCOMPARE(out.write(QByteArray(int(page), '\xA5')), page);
+            script.clear();
+        }
+        changeOnDisk(file, script);
+        if (!refusal.isEmpty()) {
+            verifyRefused(file, refusal);
+            return;
+        }
+        QStringList expected = recordsOf(file);
+        expected.removeIf([](const QString& line) { return line.contains(QLatin1String(" unread: ")); });
+        auto window = openWindow(file);
+        QVERIFY(mMessages.isEmpty());
+        QVERIFY(window->FullyLoaded);
+        QCOMPARE(window->Document().xInventoryItems().size(), 12);
+        saveChanged(*window, file);
+        QCOMPARE(recordsOf(file), expected);
+    }
+
+    // Tables of the library that are views of their rows, or tables without rowids: each opens
+    // whole, whatever the number of the library's readers, and every road of a save writes every
+    // row back with its picture and icon bytes.
+    void viewedTableSavesWhole_data()
+    {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("road"); // save, save as, copy, auto
+        for (const int items : {12, 5000}) {
+            for (const QString table : {"EntireInventory", "ItemFields", "ItemCredits", "ItemProperties",
+                                        "ItemGeneralValues", "ItemReviews", "ItemMusicTracks"})
+                QTest::addRow("%s as a view, %d items", qPrintable(table), items) << items << viewOf(table) << "save";
+        }
+        const QString withoutRowid = QStringLiteral(
+            "CREATE TABLE ItemFields_w (RawID INTEGER PRIMARY KEY, UniqueID TEXT, ParentRecordUID TEXT, Name TEXT, "
+            "Value TEXT, ValuePicture PICTURE, Type INTEGER) WITHOUT ROWID; INSERT INTO ItemFields_w SELECT RawID, "
+            "UniqueID, ParentRecordUID, Name, Value, ValuePicture, Type FROM ItemFields; DROP TABLE ItemFields; "
+            "ALTER TABLE ItemFields_w RENAME TO ItemFields;");
+        for (const QString road : {"save", "save as", "copy", "auto"}) {
+            QTest::addRow("ItemFields as a view, %s", qPrintable(road)) << 12 << viewOf(QStringLiteral("ItemFields")) << road;
+            QTest::addRow("BorrowerAccounts as a view, %s", qPrintable(road))
+                << 12 << viewOf(QStringLiteral("BorrowerAccounts")) << road;
+            QTest::addRow("ItemFields without rowids, %s", qPrintable(road)) << 12 << withoutRowid << road;
+            QTest::addRow("as made, %s", qPrintable(road)) << 12 << "" << road;
+        }
+        QTest::newRow("ItemFields without rowids, 5000 items") << 5000 << withoutRowid << "save";
+        QTest::newRow("Configuration as a view") << 12 << viewOf(QStringLiteral("Configuration")) << "save";
+        QTest::newRow("as made, 5000 items") << 5000 << "" << "save";
+    }
+
+    void viewedTableSavesWhole()
+    {
+        QFETCH(int, items);
+        QFETCH(QString, script);
+        QFETCH(QString, road);
+        const QString file = libraryOf(items);
+        QVERIFY(!file.isEmpty());
+        const QStringList expected = recordsOf(file);
+        changeOnDisk(file, script);
+        QCOMPARE(recordsOf(file), expected);
+
+        auto window = openWindow(file);
+        QVERIFY(mMessages.isEmpty());
+        QVERIFY(window->FullyLoaded);
+        QCOMPARE(window->Document().xInventoryItems().size(), items);
+        window->SetContentsChanged(true);
+        QString saved = file;
+        if (road == QLatin1String("save")) {
+            window->PerformSaveDBAction();
+        } else if (road == QLatin1String("auto")) {
+            QVERIFY(window->AutoSaveDocument());
+        } else {
+            saved = path(QStringLiteral("other.tk3"));
+            QVERIFY(window->SaveDocument(FolderItem(saved), road == QLatin1String("copy")));
+        }
+        QVERIFY(mMessages.isEmpty());
+        QCOMPARE(window->ContentsChanged(), road == QLatin1String("copy"));
+        Database db;
+        QVERIFY(db.open(saved, Database::OpenMode::ReadOnly));
+        QCOMPARE(db.selectValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QCOMPARE(recordsOf(saved), expected);
+    }
+
+    // Library tables that are views without end, or whose reading takes far more work than any
+    // library's: the open ends within its bound of SQLite's work, refused with the table's name,
+    // the file left as it was, and the temporary files SQLite fills meanwhile stay small.
+    void endlessViewIsRefused_data()
+    {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("script");
+        for (const QString table : {"Configuration", "EntireInventory", "ItemFields", "BorrowRecords"})
+            QTest::newRow(qPrintable(table))
+                << 12 << table
+                << QStringLiteral("ALTER TABLE %1 RENAME TO %1_data; CREATE VIEW %1 AS WITH RECURSIVE r(n) AS "
+                                  "(SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT %1_data.* FROM %1_data, r;")
+                       .arg(table);
+        QTest::newRow("ItemFields joined with itself, 5000 items")
+            << 5000 << "ItemFields"
+            << "ALTER TABLE ItemFields RENAME TO ItemFields_data; CREATE VIEW ItemFields AS SELECT a.* FROM "
+               "ItemFields_data a, ItemFields_data b;";
+    }
+
+    void endlessViewIsRefused()
+    {
+        QFETCH(int, items);
+        QFETCH(QString, table);
+        QFETCH(QString, script);
+        const QString file = libraryOf(items);
+        QVERIFY(!file.isEmpty());
+        changeOnDisk(file, script);
+        // SQLite's temporary files are deleted as soon as they are made: their size is read
+        // through this process's open files.
+        std::atomic<bool> done{false};
+        std::atomic<qint64> peak{0};
+        std::thread watcher([&] {
+            const QString temporary = QDir::tempPath();
+            while (!done) {
+                qint64 held = 0;
+                for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System)) {
+                    const QString target = fd.symLinkTarget();
+                    struct stat info {};
+                    if (target.startsWith(temporary) && ::stat(QFile::encodeName(fd.filePath()).constData(), &info) == 0)
+                        held += info.st_size;
+                }
+                peak = std::max(peak.load(), held);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+        QElapsedTimer timer;
+        timer.start();
+        verifyRefused(file, unreadable(table, QStringLiteral("its reading does not end")));
+        const qint64 took = timer.elapsed();
+        done = true;
+        watcher.join();
+        qInfo("refused after %lld ms, temporary files at most %lld MB", took, peak.load() >> 20);
+        QVERIFY2(took < TestSupport::TimeBound(60000), qPrintable(QString::number(took)));
+        QVERIFY2(peak.load() < (qint64(1) << 30), qPrintable(QString::number(peak.load())));
     }
 
     void opensDocumentAndStartsSetUp()

@@ -49,6 +49,14 @@ QString folded(const QString& uid)
     return uid.toCaseFolded();
 }
 
+// A refused open: the headline names the file, the detail says why, and that the file is as it was.
+QString couldNotOpen(const FolderItem& file, const QString& why)
+{
+    return QStringLiteral("The database ") + QLatin1Char('"') + file.displayName() + QLatin1Char('"') +
+           QStringLiteral(" could not be opened.") + lineEnd() + lineEnd() + why +
+           QStringLiteral(" The file has not been changed.");
+}
+
 // Two items of one ID: their field and part rows name their item by that ID alone, so what is
 // stored for each cannot be told apart, and no repair could give each its own. The open is refused.
 class RepeatedItemID : public std::runtime_error
@@ -59,9 +67,7 @@ public:
     {
         const QString which = m_id.isEmpty() ? QStringLiteral("Two items in it have no ID")
                                              : QStringLiteral("Two items in it have the ID ") + m_id;
-        return QStringLiteral("The database ") + QLatin1Char('"') + file.displayName() + QLatin1Char('"') +
-               QStringLiteral(" could not be opened.") + lineEnd() + lineEnd() + which +
-               QStringLiteral("; what is stored for them cannot be told apart. The file has not been changed.");
+        return couldNotOpen(file, which + QStringLiteral("; what is stored for them cannot be told apart."));
     }
 
 private:
@@ -232,6 +238,7 @@ DocumentTablesRead readDocumentTables(TK3DatabaseQOZ& db, Database& database)
         const QString holding = selectHoldingColumn(database, QStringLiteral("Configuration"),
                                                     QStringLiteral("UsedItemUIDs"), heldAs, QString());
         RowSet rows = database.select(holding.isEmpty() ? QStringLiteral("select * from Configuration") : holding);
+        LibraryItemStorage::RequireComplete(database, rows, QStringLiteral("Configuration"));
         if (!rows.hasError() && !rows.atEnd()) {
             read.configuration = TK3DBConfiguration(rows);
             read.hasConfiguration = true;
@@ -263,10 +270,10 @@ DocumentTablesRead readDocumentTables(TK3DatabaseQOZ& db, Database& database)
         collections.append(collection);
         collectionIndex.insert(key, collections.size() - 1);
     }
-    LibraryItemStorage::RequireComplete(collectionRows, QStringLiteral("Collections"));
-    for (RowSet rows = database.select(
-             QStringLiteral("SELECT * FROM CollectionConditions ORDER BY ParentRecordUID,FieldOrder"));
-         !rows.atEnd(); rows.next()) {
+    LibraryItemStorage::RequireComplete(database, collectionRows, QStringLiteral("Collections"));
+    RowSet conditionRows
+        = database.select(QStringLiteral("SELECT * FROM CollectionConditions ORDER BY ParentRecordUID,FieldOrder"));
+    for (RowSet& rows = conditionRows; !rows.atEnd(); rows.next()) {
         const auto at = collectionIndex.constFind(folded(rows.text(QStringLiteral("ParentRecordUID"))));
         if (at == collectionIndex.constEnd())
             continue;
@@ -275,13 +282,15 @@ DocumentTablesRead readDocumentTables(TK3DatabaseQOZ& db, Database& database)
             continue;
         collection->Conditions.append(TK3CollectionCondition(db, rows));
     }
-    for (RowSet rows =
-             database.select(QStringLiteral("SELECT * FROM CollectionColumns ORDER BY ParentRecordUID,FieldOrder"));
-         !rows.atEnd(); rows.next()) {
+    LibraryItemStorage::RequireComplete(database, conditionRows, QStringLiteral("CollectionConditions"));
+    RowSet columnRows
+        = database.select(QStringLiteral("SELECT * FROM CollectionColumns ORDER BY ParentRecordUID,FieldOrder"));
+    for (RowSet& rows = columnRows; !rows.atEnd(); rows.next()) {
         const auto at = collectionIndex.constFind(folded(rows.text(QStringLiteral("ParentRecordUID"))));
         if (at != collectionIndex.constEnd())
             collections.at(*at)->Columns.append(TK3CollectionColumn(db, rows));
     }
+    LibraryItemStorage::RequireComplete(database, columnRows, QStringLiteral("CollectionColumns"));
     return read;
 }
 
@@ -299,12 +308,14 @@ public:
             return;
         }
         try {
-            m_thread = AlternateSignalStack::StartThread([this, &db, path] {
+            m_thread = AlternateSignalStack::StartThread([this, &db, path, bound = database.interruptCheck()] {
                 try {
                     Database connection;
                     if (!connection.open(path, Database::OpenMode::ReadOnly))
                         throw std::runtime_error(
                             ("Reading the collections failed: " + connection.errorMessage()).toStdString());
+                    // The bound of the read, if any, counts this connection's work with the others'.
+                    connection.setInterruptCheck(bound);
                     m_read = readDocumentTables(db, connection);
                 } catch (...) {
                     m_failure = std::current_exception();
@@ -467,6 +478,9 @@ bool LibraryDocument::LoadFile(const FolderItem& file, QString* message)
         return true;
     } catch (const RepeatedItemID& repeated) {
         return fail(repeated.message(file));
+    } catch (const LibraryItemStorage::UnreadableTable& unreadable) {
+        return fail(couldNotOpen(file, QStringLiteral("Its table \"%1\" cannot be read (%2).")
+                                           .arg(unreadable.table(), unreadable.reason())));
     } catch (const std::exception&) {
         return fail(NotValidMessage(file));
     } catch (...) {
@@ -478,8 +492,18 @@ void LibraryDocument::LoadFile_FromDatabase(TK3DatabaseQOZ& db)
 {
     QElapsedTimer timer;
     timer.start();
-    db.SetupDatabase();
     Database& database = *db.WorkingDatabase;
+    // Set before the first read of a table, and taken over by every connection that reads.
+    struct ReadingBound {
+        Database& database;
+        bool set;
+        ~ReadingBound()
+        {
+            if (set)
+                database.setInterruptCheck({});
+        }
+    } const bound{database, LibraryItemStorage::BoundReading(database)};
+    db.SetupDatabase();
     qCDebug(lcLoadSteps) << "tables checked:" << timer.restart() << "ms";
 
     // The configuration and the collections are read while the items are, and handed over after
@@ -522,7 +546,7 @@ void LibraryDocument::LoadFile_FromDatabase(TK3DatabaseQOZ& db)
             seen.insert(key);
             loans.append(loan);
         }
-        LibraryItemStorage::RequireComplete(loanRows, QStringLiteral("BorrowRecords"));
+        LibraryItemStorage::RequireComplete(database, loanRows, QStringLiteral("BorrowRecords"));
         SetBorrowRecords(loans);
     }
     bool badBorrowers = false;
@@ -536,7 +560,10 @@ void LibraryDocument::LoadFile_FromDatabase(TK3DatabaseQOZ& db)
         for (RowSet rows = database.select(QStringLiteral("PRAGMA table_info(BorrowerAccounts)")); !rows.atEnd(); rows.next())
             columns.append(rows.text(1));
         const QString rowid = DocumentPictureSource::rowidName(columns);
-        const bool lazyPictures = source && !rowid.isEmpty() && columns.contains(QStringLiteral("UserIcon"));
+        // A view or a virtual table has no rowid to find a picture by again: its pictures are read
+        // as they stand.
+        const bool lazyPictures = source && !rowid.isEmpty() && columns.contains(QStringLiteral("UserIcon"))
+                                  && LibraryItemStorage::IsStoredWithRowids(database, QStringLiteral("BorrowerAccounts"));
         QString select = QStringLiteral("select * from BorrowerAccounts");
         if (lazyPictures) {
             QStringList fields;
@@ -562,7 +589,7 @@ void LibraryDocument::LoadFile_FromDatabase(TK3DatabaseQOZ& db)
             seen.insert(key);
             borrowers.append(borrower);
         }
-        LibraryItemStorage::RequireComplete(borrowerRows, QStringLiteral("BorrowerAccounts"));
+        LibraryItemStorage::RequireComplete(database, borrowerRows, QStringLiteral("BorrowerAccounts"));
         SetBorrowers(borrowers);
     }
 

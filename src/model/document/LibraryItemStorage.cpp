@@ -19,7 +19,9 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QLoggingCategory>
 #include <QThread>
 
@@ -320,9 +322,33 @@ struct ReadFailure {
     bool stop() const { return failed || interleaved; }
 };
 
-void throwReadError(const QString& table, const RowSet& rows)
+bool isDamage(int code)
 {
-    RequireComplete(rows, table);
+    switch (code & 0xff) {
+    case SQLITE_NOMEM:
+    case SQLITE_IOERR:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The test of a probe's rows (a table's rowid bounds, a boundary, a count): a probe that fails
+// otherwise (a table without rowids answers "no such column: rowid") means "read it whole", and
+// that read then answers for the table. Damage, or a read that was stopped, refuses it here.
+void requireUndamaged(const RowSet& rows, const QString& table)
+{
+    if (!rows.hasError())
+        return;
+    if (isDamage(rows.errorCode()))
+        throw std::runtime_error(QStringLiteral("Reading %1 failed: %2 (%3)")
+                                     .arg(table, rows.errorMessage())
+                                     .arg(rows.errorCode())
+                                     .toStdString());
+    if ((rows.errorCode() & 0xff) == SQLITE_INTERRUPT)
+        throw UnreadableTable(table, QStringLiteral("its reading does not end"));
 }
 
 // One part of one table for one reader: every row, the rows whose rowid lies in [from, to), or
@@ -382,7 +408,9 @@ FieldsQuery fieldsQuery(TK3DatabaseQOZ& db, Database& database)
 {
     FieldsQuery query;
     std::shared_ptr<DocumentPictureSource> source = db.WorkingCopySource();
-    if (!source)
+    // Pictures are found again by the rowid of their row: in a view or a virtual table there is
+    // none to be had, and its pictures are read as they stand.
+    if (!source || !IsStoredWithRowids(database, QStringLiteral("ItemFields")))
         return query;
     QStringList names;
     for (RowSet info = database.select(QStringLiteral("PRAGMA table_info(ItemFields)")); !info.atEnd(); info.next())
@@ -461,8 +489,7 @@ void readFields(Database& database, const TableRange& range, const FieldsQuery& 
         }
         index.at(item)->LoadFromDBRecord_ApplyDBField(rows, columns);
     }
-    if (rows.hasError())
-        throwReadError(table, rows);
+    RequireComplete(database, rows, table);
 }
 
 // Puts every item's parts in "FieldOrder" order, keeping the reading order among equal positions.
@@ -547,8 +574,7 @@ bool readPartsOnce(Database& database, const QString& table, const TK3Record::Pr
         if (placed)
             placed->emplace_back(item, position);
     }
-    if (rows.hasError())
-        throwReadError(table, rows);
+    RequireComplete(database, rows, table);
     endRun();
     return inOrder;
 }
@@ -617,8 +643,10 @@ constexpr int kPartsPerReader = 3;
 QList<TableRange> splitTable(Database& database, const QString& table, int count)
 {
     QList<TableRange> ranges;
+    if (!IsStoredWithRowids(database, table))
+        return ranges;
     RowSet bounds = database.select(rowidBoundsQuery(table));
-    throwReadError(table, bounds);
+    requireUndamaged(bounds, table);
     if (bounds.hasError() || bounds.atEnd())
         return ranges;
     if (bounds.isNull(0)) {
@@ -636,7 +664,7 @@ QList<TableRange> splitTable(Database& database, const QString& table, int count
         RowSet before = database.select(
             QStringLiteral("SELECT ParentRecordUID FROM %1 WHERE rowid < ? ORDER BY rowid DESC LIMIT 1").arg(table),
             {boundary});
-        throwReadError(table, before);
+        requireUndamaged(before, table);
         if (before.hasError())
             return {};
         const QVariant owner = before.atEnd() ? QVariant() : before.value(0);
@@ -645,7 +673,7 @@ QList<TableRange> splitTable(Database& database, const QString& table, int count
             QStringLiteral("SELECT rowid FROM %1 WHERE rowid >= ? AND ParentRecordUID IS NOT ? ORDER BY rowid LIMIT 1")
                 .arg(table),
             {boundary, owner});
-        throwReadError(table, next);
+        requireUndamaged(next, table);
         if (next.hasError())
             return {};
         // No row of another item from the boundary on: the rest of the table is the last part.
@@ -662,17 +690,20 @@ QList<TableRange> splitTable(Database& database, const QString& table, int count
 }
 
 // Runs work(connection, reader) for readers 0 to count - 1 at once: reader 0 on the calling thread,
-// the others on threads of their own, each with its own read-only connection to the database file
-// at path (SQLite lets any number of connections read one file). Rethrows the first exception any
-// reader threw once all have finished.
+// the others on threads of their own, each with its own read-only connection to database's file
+// (SQLite lets any number of connections read one file) under database's interrupt check.
+// Rethrows the first exception any reader threw once all have finished.
 template <typename Work>
-void runReaders(const QString& path, int count, ReadFailure& failure, Work&& work)
+void runReaders(const Database& database, int count, ReadFailure& failure, Work&& work)
 {
+    const QString path = database.filePath();
     auto readerWork = [&](int reader) {
         try {
             Database connection;
             if (!connection.open(path, Database::OpenMode::ReadOnly))
                 throw std::runtime_error(("Reading the items failed: " + connection.errorMessage()).toStdString());
+            // The bound of the read, if any, counts the work of every connection together.
+            connection.setInterruptCheck(database.interruptCheck());
             // A reader goes through its rows once: a small page cache serves it as well as a
             // large one, and spares filling fresh memory only to free it.
             connection.execute(QStringLiteral("PRAGMA cache_size=-256"));
@@ -707,7 +738,7 @@ ItemsRead readItemRows(TK3DatabaseQOZ& db, Database& database, const TableRange&
     qsizetype most = 0;
     if (!range.whole()) {
         RowSet counted = selectRange(database, table, range, QStringLiteral("count(*)"));
-        throwReadError(table, counted);
+        requireUndamaged(counted, table);
         if (!counted.hasError() && !counted.atEnd())
             most = qsizetype(counted.integer(0));
     }
@@ -733,7 +764,7 @@ ItemsRead readItemRows(TK3DatabaseQOZ& db, Database& database, const TableRange&
         read.uidBytes.insert(read.uidBytes.end(), uid.begin(), uid.end());
         read.uidEnds.push_back(read.uidBytes.size());
     }
-    throwReadError(table, rows);
+    RequireComplete(database, rows, table);
     return read;
 }
 
@@ -747,8 +778,10 @@ QList<TableRange> splitEvenly(Database& database, int count, qint64* rows)
     const QString table = QStringLiteral("EntireInventory");
     *rows = 0;
     QList<TableRange> ranges;
+    if (!IsStoredWithRowids(database, table))
+        return ranges;
     RowSet bounds = database.select(rowidBoundsQuery(table));
-    throwReadError(table, bounds);
+    requireUndamaged(bounds, table);
     if (bounds.hasError() || bounds.atEnd() || bounds.isNull(0))
         return ranges;
     const qint64 first = bounds.integer(0);
@@ -758,7 +791,7 @@ QList<TableRange> splitEvenly(Database& database, int count, qint64* rows)
     // Counted only as far as the choice of readers needs, which spares walking a large table.
     RowSet counted = database.select(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 LIMIT ?)").arg(table),
                                      {kSeveralReadersItems});
-    throwReadError(table, counted);
+    requireUndamaged(counted, table);
     if (counted.hasError() || counted.atEnd())
         return ranges;
     *rows = counted.integer(0);
@@ -802,7 +835,7 @@ bool readInParallel(Database& database, const FieldsQuery& query, const ItemInde
     }
     std::atomic<size_t> nextTask{0};
     ReadFailure failure;
-    runReaders(database.filePath(), count, failure, [&](Database& connection, int) {
+    runReaders(database, count, failure, [&](Database& connection, int) {
         TextInterner interner;
         for (size_t at = nextTask.fetch_add(1); at < tasks.size() && !failure.stop(); at = nextTask.fetch_add(1)) {
             const Task& task = tasks[at];
@@ -1356,22 +1389,74 @@ constexpr qsizetype kItemsPerBatch = 128;
 
 } // namespace
 
-void RequireComplete(const RowSet& rows, const QString& table)
+UnreadableTable::UnreadableTable(QString table, QString reason)
+    : std::runtime_error(QStringLiteral("Reading %1 failed: %2").arg(table, reason).toStdString()),
+      m_table(std::move(table)), m_reason(std::move(reason))
+{
+}
+
+void RequireComplete(Database& database, const RowSet& rows, const QString& table)
 {
     if (!rows.hasError())
         return;
-    switch (rows.errorCode() & 0xff) {
-    case SQLITE_NOMEM:
-    case SQLITE_IOERR:
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-        throw std::runtime_error(QStringLiteral("Reading %1 failed: %2 (%3)")
-                                     .arg(table, rows.errorMessage())
-                                     .arg(rows.errorCode())
-                                     .toStdString());
-    default:
-        break;
-    }
+    requireUndamaged(rows, table);
+    // A table that holds no row loses nothing when read as empty (an empty table of another
+    // program's making whose columns the select names otherwise, say).
+    const RowSet any = database.select(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(Database::quoteIdentifier(table)));
+    if (!any.hasError() && any.atEnd())
+        return;
+    requireUndamaged(any, table);
+    throw UnreadableTable(table, rows.errorMessage());
+}
+
+TableKind KindOfTable(Database& database, const QString& table)
+{
+    const RowSet entry = database.select(
+        QStringLiteral("SELECT type, sql FROM sqlite_master WHERE type IN ('table', 'view') AND name = ? COLLATE NOCASE"),
+        {table});
+    if (entry.atEnd())
+        return TableKind::Missing;
+    if (entry.text(0) == QLatin1String("view"))
+        return TableKind::View;
+    const QString sql = entry.text(1);
+    static const QRegularExpression virtualTable(QStringLiteral("^\\s*CREATE\\s+VIRTUAL\\s+TABLE\\b"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    if (virtualTable.match(sql).hasMatch())
+        return TableKind::Virtual;
+    // The table's options follow the parenthesis that closes its columns.
+    static const QRegularExpression withoutRowid(QStringLiteral("\\bWITHOUT\\s+ROWID\\b"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    if (withoutRowid.match(sql.mid(sql.lastIndexOf(QLatin1Char(')')) + 1)).hasMatch())
+        return TableKind::WithoutRowid;
+    return TableKind::Stored;
+}
+
+bool IsStoredWithRowids(Database& database, const QString& table)
+{
+    return KindOfTable(database, table) == TableKind::Stored;
+}
+
+bool BoundReading(Database& database)
+{
+    const QStringList tables = TK3DatabaseQOZ::TableNames();
+    const bool computed = std::any_of(tables.cbegin(), tables.cend(), [&](const QString& table) {
+        const TableKind kind = KindOfTable(database, table);
+        return kind == TableKind::View || kind == TableKind::Virtual;
+    });
+    if (!computed)
+        return false;
+    // Work, not time: a real library on a slow disk or a busy machine takes longer, not more steps
+    // (a whole open takes some 0.2 steps per byte of its file). A view whose recursion never ends
+    // gives no row to count before it is stopped.
+    constexpr qint64 kStepsPerByte = 16;
+    constexpr qint64 kLeastSteps = 100'000'000;
+    const qint64 budget = std::max(kLeastSteps, QFileInfo(database.filePath()).size() * kStepsPerByte);
+    auto steps = std::make_shared<std::atomic<qint64>>(0);
+    database.setInterruptCheck([steps, budget] {
+        return steps->fetch_add(Database::InterruptCheckSteps, std::memory_order_relaxed) + Database::InterruptCheckSteps
+               > budget;
+    });
+    return true;
 }
 
 bool SaveItems(TK3DatabaseQOZ& db, const QList<std::shared_ptr<TK3Record>>& items, QString* failureMessage)
@@ -1463,7 +1548,7 @@ QList<std::shared_ptr<TK3Record>> LoadItems(TK3DatabaseQOZ& db, bool* needsRepai
             read.resize(size_t(ranges.size()));
             std::atomic<qsizetype> nextPart{0};
             ReadFailure failure;
-            runReaders(database.filePath(), count, failure, [&](Database& connection, int) {
+            runReaders(database, count, failure, [&](Database& connection, int) {
                 for (qsizetype part = nextPart.fetch_add(1); part < ranges.size() && !failure.stop();
                      part = nextPart.fetch_add(1))
                     read[size_t(part)] = readItemRows(db, connection, ranges.at(part), loadTime);

@@ -6,11 +6,13 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 // How long each step of opening a document takes, as debug messages (off unless asked for with
 // QT_LOGGING_RULES="stackhaven.load.debug=true").
 Q_DECLARE_LOGGING_CATEGORY(lcLoadSteps)
 
+class Database;
 class RowSet;
 class TK3DatabaseQOZ;
 class TK3Record;
@@ -37,16 +39,46 @@ bool SaveItems(TK3DatabaseQOZ& db, const QList<std::shared_ptr<TK3Record>>& item
 // A large library is read by several threads, each over its own rows of every item table through
 // its own connection to db's working file; readers sets how many (0: as many as the library's
 // size and the machine's cores call for; 1: the calling thread alone). The items come out the
-// same either way. A failure to read a table (a damaged file) throws std::runtime_error, from
-// whichever thread met it. keys, when given, receives each item's UniqueID case-folded (the key
+// same either way. A failure to read a table throws as RequireComplete does, from whichever
+// thread met it. keys, when given, receives each item's UniqueID case-folded (the key
 // that IDs compare by), in the order of the items.
 QList<std::shared_ptr<TK3Record>> LoadItems(TK3DatabaseQOZ& db, bool* needsRepair = nullptr, int readers = 0,
                                             QList<QString>* keys = nullptr,
                                             std::optional<QString>* repeatedID = nullptr);
 
-// Throws std::runtime_error when rows stopped on damage (a corrupt or unreadable file, no memory):
-// a library opened with rows missing would lose them at its next save. A query that could not run
-// at all (a table without a column the query names) is left to the caller, as before.
-void RequireComplete(const RowSet& rows, const QString& table);
+// A table of the library that could not be read whole: its rows would be shown as fewer than
+// the file holds, and the next save would write them so. The open is refused.
+class UnreadableTable : public std::runtime_error
+{
+public:
+    UnreadableTable(QString table, QString reason);
+    QString table() const { return m_table; }
+    // SQLite's message, or a sentence of ours ("its reading does not end").
+    QString reason() const { return m_reason; }
+
+private:
+    QString m_table;
+    QString m_reason;
+};
+
+// Throws when the read of table's rows stopped on an error of any kind. Damage (a corrupt or
+// unreadable file, no memory) throws std::runtime_error; an interrupted read (the bound of
+// BoundReading) and every other error throw UnreadableTable. A table that gives no row at all
+// (tried again, on the failure road only, with SELECT 1 ... LIMIT 1) loses nothing and reads as
+// empty. database is the connection the rows were read through.
+void RequireComplete(Database& database, const RowSet& rows, const QString& table);
+
+// What a table of the database is, from its entry in sqlite_master (letter case of the name
+// ignored). Only a Stored table is read in parts by rowid, and has rowids to find its pictures by.
+enum class TableKind { Missing, Stored, WithoutRowid, View, Virtual };
+TableKind KindOfTable(Database& database, const QString& table);
+bool IsStoredWithRowids(Database& database, const QString& table);
+
+// Where one of the library's tables is a view or a virtual table, its reading may not end (a
+// recursive view without end holds a select for ever while SQLite fills its temporary folder):
+// sets an interrupt check on database that ends every read once all the connections that take
+// it over (the readers copy it) have run about 16 steps of SQLite's machine per byte of the file,
+// and never fewer than 10^8. A library of stored tables is read without a bound. True when set.
+bool BoundReading(Database& database);
 
 } // namespace LibraryItemStorage
