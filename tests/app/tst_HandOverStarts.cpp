@@ -6,10 +6,12 @@
 #include "BookLibraryFile.h"
 #include "FolderItem.h"
 #include "SmartFolderItemQOZ.h"
+#include "StandingAtName.h"
 #include "TestSupport.h"
 #include "XDisplay.h"
 #include "ccMsgBox.h"
 
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
@@ -59,6 +61,8 @@ private slots:
     void burstOfConnectionsLeavesTheHandOver_data();
     void burstOfConnectionsLeavesTheHandOver();
     void unfinishedRequestsHoldBoundedMemory();
+    void onlyALockFileAtALockNameIsUsed_data();
+    void onlyALockFileAtALockNameIsUsed();
 
 private:
     // The program, started in the folder given (the documents' folder when none).
@@ -618,6 +622,71 @@ void tst_HandOverStarts::unfinishedRequestsHoldBoundedMemory()
     QVERIFY2(handOver(large), "a start near the largest request was not taken");
     QVERIFY(waitForTitled(QStringLiteral("Large"), kShown));
     QCOMPARE(countTitled(QStringLiteral("Large")), 1);
+}
+
+void tst_HandOverStarts::onlyALockFileAtALockNameIsUsed_data()
+{
+    QTest::addColumn<QString>("lock");
+    QTest::addColumn<QString>("thing");
+    for (const char* lock : {"settings", "hand-over"}) {
+        for (const QString& thing : TestSupport::ThingsAtALockName())
+            QTest::addRow("%s lock, %s", lock, qPrintable(thing)) << QString::fromLatin1(lock) << thing;
+    }
+}
+
+// What stands at the name of either lock file: a named pipe or a link to /dev/zero held every
+// start for ever with no window, a folder held each settings write 5 s. The window shows, the
+// settings of the run are written at its end at once, and what is no lock file is left as it
+// stands; with nothing there or a lock of a program that was killed, a second start hands over.
+void tst_HandOverStarts::onlyALockFileAtALockNameIsUsed()
+{
+    QFETCH(QString, lock);
+    QFETCH(QString, thing);
+    const QString config = dir.filePath(QStringLiteral("home/config/Stackhaven"));
+    QVERIFY(QDir().mkpath(config));
+    // The hand-over's name, as the program makes it from its settings folder.
+    const QString handOverLock =
+        runtime.filePath(QStringLiteral("stackhaven-")
+                         + QString::fromLatin1(QCryptographicHash::hash(config.toUtf8(), QCryptographicHash::Sha256).toHex().left(16))
+                         + QStringLiteral(".lock"));
+    const QString settingsLock = config + QStringLiteral("/settings.xml.lock");
+    const QString at = lock == QLatin1String("settings") ? settingsLock : handOverLock;
+    // A lock an earlier test's killed program left.
+    QFile::remove(handOverLock);
+    QVERIFY(TestSupport::PutAtLockName(at, thing));
+    const auto remove = qScopeGuard([&at] {
+        if (!QFile::remove(at))
+            QDir().rmdir(at);
+    });
+    for (const char* name : {"First", "Second"})
+        QVERIFY(writeBooks(dir.filePath(QLatin1String(name) + QStringLiteral(".tk3")), {QStringLiteral("Dune")}));
+
+    started.push_back(start({dir.filePath(QStringLiteral("First.tk3"))}));
+    QProcess* program = started.back().get();
+    QVERIFY(program);
+    QVERIFY2(waitForTitled(QStringLiteral("First"), kShown), "the library window did not appear");
+    const bool holds = thing == QLatin1String("nothing") || thing == QLatin1String("ended lock");
+    if (holds || lock == QLatin1String("settings")) {
+        // The name the program holds.
+        QVERIFY(QFileInfo(handOverLock).isFile());
+        QVERIFY2(handOver({dir.filePath(QStringLiteral("Second.tk3"))}), "the second start did not hand over");
+        QVERIFY2(waitForTitled(QStringLiteral("Second"), kShown), "the running program did not open the second document");
+    }
+    QVERIFY(TestSupport::StandsAtLockName(at, thing));
+
+    // The end of the run writes its settings (the documents opened) at once.
+    QElapsedTimer ending;
+    ending.start();
+    QCOMPARE(::kill(pid_t(program->processId()), SIGTERM), 0);
+    QVERIFY2(program->waitForFinished(kEnds), "the program did not end");
+    QVERIFY2(ending.elapsed() < TestSupport::TimeBound(4000), qPrintable(QStringLiteral("the end took %1 ms").arg(ending.elapsed())));
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->exitCode(), 0);
+    QFile settings(config + QStringLiteral("/settings.xml"));
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    const QByteArray stored = settings.readAll();
+    QVERIFY(stored.contains("First.tk3"));
+    QVERIFY(TestSupport::StandsAtLockName(at, thing));
 }
 
 QTEST_MAIN(tst_HandOverStarts)
