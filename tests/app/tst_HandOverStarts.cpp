@@ -81,6 +81,9 @@ private:
     // Starts the program with the arguments beside the one that runs; true once that start has
     // handed them over and ended.
     bool handOver(const QStringList& arguments);
+    // Changes the running program's library without a question of its own: an item of that title
+    // added by a link, its editor then closed. True once the editor is gone.
+    bool changeByAnAddedItem(const QString& title);
     static bool writeBooks(const QString& path, const QStringList& titles)
     {
         return TestSupport::writeBooks(path, titles);
@@ -159,6 +162,18 @@ bool tst_HandOverStarts::handOver(const QStringList& arguments)
     std::unique_ptr<QProcess> later = start(arguments);
     return later && later->waitForFinished(kEnds) && later->exitStatus() == QProcess::NormalExit
            && later->exitCode() == 0;
+}
+
+bool tst_HandOverStarts::changeByAnAddedItem(const QString& title)
+{
+    if (!handOver({QStringLiteral("stackhaven://command=additem&itemtype=book&title=") + title}))
+        return false;
+    const XDisplay::Window editor =
+        xdisplay.waitForWindow([&title](const XDisplay::Window& w) { return w.title.startsWith(title); }, kShown);
+    return !editor.id.isEmpty()
+           && xdisplay.gesture(
+               editor.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+w")}); },
+               [&] { return QTest::qWaitFor([&] { return !xdisplay.isShown(editor.id); }, XDisplay::kPerTry); });
 }
 
 std::unique_ptr<QProcess> tst_HandOverStarts::startSetUp(const QStringList& arguments,
@@ -470,15 +485,7 @@ void tst_HandOverStarts::linkDuringTheLastLibrarysCloseQuestionReportsAndQuits()
         [](const XDisplay::Window& w) { return w.title.startsWith(QLatin1String("Closing")) && w.width > 200; }, kShown);
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
 
-    // Changed without a question of its own: an item added by a link, its editor then closed.
-    QVERIFY(handOver({QStringLiteral("stackhaven://command=additem&itemtype=book&title=First")}));
-    const XDisplay::Window editor =
-        xdisplay.waitForWindow([](const XDisplay::Window& w) { return w.title.startsWith(QLatin1String("First")); }, kShown);
-    QVERIFY2(!editor.id.isEmpty(), "the link opened no editor");
-    QVERIFY2(xdisplay.gesture(
-                 editor.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+w")}); },
-                 [&] { return QTest::qWaitFor([&] { return !xdisplay.isShown(editor.id); }, XDisplay::kPerTry); }),
-             "Ctrl+W did not close the editor");
+    QVERIFY2(changeByAnAddedItem(QStringLiteral("First")), "the link's editor did not open and close");
 
     // Ctrl+W on the library: its save question, a window of its own titled as the library.
     const auto isQuestion = [&library](const XDisplay::Window& w) {
@@ -741,15 +748,7 @@ void tst_HandOverStarts::startThatOpenedByItselfIsReachedOnceTheFirstIsGone()
     if (stop.startsWith(QLatin1String("stopped"))) {
         QCOMPARE(::kill(pid_t(first->processId()), SIGSTOP), 0);
     } else if (stop.startsWith(QLatin1String("quit question"))) {
-        // Changed without a question of its own: an item added by a link, its editor then closed.
-        QVERIFY(handOver({QStringLiteral("stackhaven://command=additem&itemtype=book&title=Added")}));
-        const XDisplay::Window editor =
-            xdisplay.waitForWindow([](const XDisplay::Window& w) { return w.title.startsWith(QLatin1String("Added")); }, kShown);
-        QVERIFY2(!editor.id.isEmpty(), "the link opened no editor");
-        QVERIFY2(xdisplay.gesture(
-                     editor.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+w")}); },
-                     [&] { return QTest::qWaitFor([&] { return !xdisplay.isShown(editor.id); }, XDisplay::kPerTry); }),
-                 "Ctrl+W did not close the editor");
+        QVERIFY2(changeByAnAddedItem(QStringLiteral("Added")), "the link's editor did not open and close");
         // File > Exit: the library's save question, a window of its own titled as the library.
         QVERIFY2(xdisplay.gesture(
                      library.id,

@@ -67,6 +67,9 @@ private:
     // Starts it (it finds no program and holds the name) and lets it listen; false if it could not.
     bool startRunning(Running& running, bool takes);
     static void stopRunning(Running& running);
+    // Holds the running program's thread (a debugger, a machine that swaps) until resume is
+    // released.
+    static void stall(Running& running, QSemaphore& resume);
 
     std::unique_ptr<QTemporaryDir> runtime;
     QByteArray previousRuntime;
@@ -121,6 +124,16 @@ void tst_InstanceHandOver::stopRunning(Running& running)
         delete running.handOver;
     }
     running.handOver = nullptr;
+}
+
+void tst_InstanceHandOver::stall(Running& running, QSemaphore& resume)
+{
+    QSemaphore stalled;
+    QMetaObject::invokeMethod(running.handOver, [&stalled, &resume] {
+        stalled.release();
+        resume.acquire();
+    });
+    stalled.acquire();
 }
 
 void tst_InstanceHandOver::requestsReachTheProgramThatRuns()
@@ -180,15 +193,9 @@ void tst_InstanceHandOver::startThatOpenedByItselfTakesTheNameOnceItIsFree()
     Running running;
     QVERIFY(startRunning(running, !answers));
     const auto stop = qScopeGuard([&running] { stopRunning(running); });
-    QSemaphore stalled;
     QSemaphore resume;
-    if (!answers) {
-        QMetaObject::invokeMethod(running.handOver, [&stalled, &resume] {
-            stalled.release();
-            resume.acquire();
-        });
-        stalled.acquire();
-    }
+    if (!answers)
+        stall(running, resume);
     InstanceHandOver byItself;
     QVERIFY(!byItself.HandToRunningProgram({QStringLiteral("/tmp/a.tk3")}));
     QStringList taken;
@@ -331,13 +338,8 @@ void tst_InstanceHandOver::requestGivenUpOnIsNeverCarriedOut()
     Running running;
     QVERIFY(startRunning(running, true));
     const auto stop = qScopeGuard([&running] { stopRunning(running); });
-    QSemaphore stalled;
     QSemaphore resume;
-    QMetaObject::invokeMethod(running.handOver, [&stalled, &resume] {
-        stalled.release();
-        resume.acquire();
-    });
-    stalled.acquire();
+    stall(running, resume);
     InstanceHandOver givenUp;
     QVERIFY(!givenUp.HandToRunningProgram({QStringLiteral("/tmp/B.tk3")}));
     resume.release();
