@@ -257,6 +257,8 @@ void tst_InstanceHandOver::onlyALockFileIsTakenAtTheLockName_data()
     QTest::addColumn<bool>("holds"); // the start holds the name and listens
     for (const QString& thing : TestSupport::ThingsAtALockName())
         QTest::newRow(qPrintable(thing)) << thing << (thing == QLatin1String("nothing") || thing == QLatin1String("ended lock"));
+    // Taken as any lock file is.
+    QTest::newRow("link to an ended lock") << QStringLiteral("link to an ended lock") << true;
 }
 
 // A named pipe or a link to /dev/zero at the lock's name held the start for ever: what is no lock

@@ -24,7 +24,8 @@ inline QStringList ThingsAtALockName()
             QStringLiteral("folder"), QStringLiteral("link to /dev/zero")};
 }
 
-// Puts the thing named (one of ThingsAtALockName) at the path; false when it could not.
+// Puts the thing named (one of ThingsAtALockName, or "link to an ended lock", whose lock is the
+// path with ".target" added) at the path; false when it could not.
 inline bool PutAtLockName(const QString& path, const QString& thing)
 {
     const QByteArray encoded = QFile::encodeName(path);
@@ -36,6 +37,9 @@ inline bool PutAtLockName(const QString& path, const QString& thing)
         return QDir().mkdir(path);
     if (thing == QLatin1String("link to /dev/zero"))
         return QFile::link(QStringLiteral("/dev/zero"), path);
+    if (thing == QLatin1String("link to an ended lock"))
+        return PutAtLockName(path + QStringLiteral(".target"), QStringLiteral("ended lock"))
+               && QFile::link(path + QStringLiteral(".target"), path);
     if (thing != QLatin1String("ended lock"))
         return false;
     // A process that has ended: its number names no process now.

@@ -206,6 +206,8 @@ private slots:
         QTest::addColumn<bool>("locked"); // the write took the lock
         for (const QString& thing : TestSupport::ThingsAtALockName())
             QTest::newRow(qPrintable(thing)) << thing << (thing == QLatin1String("nothing") || thing == QLatin1String("ended lock"));
+        // Taken as any lock file is.
+        QTest::newRow("link to an ended lock") << QStringLiteral("link to an ended lock") << true;
     }
 
     // A named pipe or a link to /dev/zero at the lock's name held every write (and so the start)
@@ -222,6 +224,7 @@ private slots:
         const auto remove = qScopeGuard([&lock] {
             if (!QFile::remove(lock))
                 QDir().rmdir(lock);
+            QFile::remove(lock + QStringLiteral(".target"));
         });
         QVERIFY(TestSupport::RunBounded([&] {
             if (!locked)
