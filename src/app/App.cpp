@@ -33,6 +33,7 @@
 #include "ViewLibrary.h"
 #include "WindowListQOZ.h"
 #include "wndLibrary.h"
+#include "wndPreferences.h"
 #include "wndUpdateAvailable.h"
 
 #include <QAction>
@@ -973,24 +974,27 @@ bool App::HasUnsavedChanges() const
     return false;
 }
 
-int App::TerminatedExitCode()
+int App::TerminatedExitCode(int signalNumber)
 {
-    return 128 + SIGTERM;
+    return 128 + signalNumber;
 }
 
-void App::Event_TerminationRequested()
+void App::Event_TerminationRequested(int signalNumber)
 {
     // The forced end leaves the documents unwritten (a save question would wait for nobody), but
-    // keeps the settings of the run as every quit does, with the place of each library window as
-    // its close would record it (in the settings alone: its list's layout is the document's).
-    const auto endNow = [] {
+    // keeps the settings of the run as every quit does: what the open preferences window's close
+    // would store, and the place of each library window as its close would record it (in the
+    // settings alone: its list's layout is the document's). No window is closed.
+    const auto endNow = [signalNumber] {
+        if (wndPreferences* preferences = wndPreferences::OpenWindow())
+            preferences->StoreWhatItsCloseStores();
         for (QWidget* w : WindowListQOZ::Windows()) {
             auto* library = qobject_cast<wndLibrary*>(w);
             if (library && !library->ClosedForSureQOZ)
                 library->WindowPrefsUpdate();
         }
         CorePreferences::Save();
-        forceExit(TerminatedExitCode());
+        forceExit(TerminatedExitCode(signalNumber));
     };
     if (HasUnsavedChanges()) {
         endNow();
@@ -1011,10 +1015,15 @@ namespace {
 // The signal handler may only write to a pipe; the event loop reads it.
 int terminationPipe[2] = {-1, -1};
 
-void onTerminationSignal(int)
+// The signals that ask the program to end as a quit does: the system's end (logout, shutdown),
+// the terminal's hang-up and Ctrl+C. SIGQUIT keeps its own meaning (an end at once, with a core
+// dump).
+constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+void onTerminationSignal(int signalNumber)
 {
     const int saved = errno;
-    const char byte = 't';
+    const char byte = char(signalNumber);
     [[maybe_unused]] const ssize_t written = ::write(terminationPipe[1], &byte, 1);
     errno = saved;
 }
@@ -1031,16 +1040,35 @@ void App::InstallTerminationHandler()
     }
     auto* notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, [this] {
+        // The first signal read is the one the run ends by; any after it asks for the same end.
         char bytes[16];
-        while (::read(terminationPipe[0], bytes, sizeof(bytes)) > 0) {
+        int first = 0;
+        for (ssize_t got; (got = ::read(terminationPipe[0], bytes, sizeof(bytes))) > 0;) {
+            if (first == 0)
+                first = static_cast<unsigned char>(bytes[0]);
         }
-        Event_TerminationRequested();
+        if (first != 0)
+            Event_TerminationRequested(first);
     });
-    struct sigaction action {};
-    action.sa_handler = onTerminationSignal;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGTERM, &action, nullptr);
+    for (const int signalNumber : kTerminationSignals) {
+        // A signal ignored when the program started stays ignored: nohup ignores the hang-up so
+        // that the program outlives its terminal, and a shell may start a background job with
+        // Ctrl+C ignored.
+        struct sigaction current {};
+        if (::sigaction(signalNumber, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = onTerminationSignal;
+        action.sa_flags = SA_RESTART;
+        // A second Ctrl+C while the first is handled (a user who presses it twice, a main thread
+        // busy in a long import) ends the process at once, by the default action. A hang-up may
+        // come twice (from the terminal and from its shell): the second must not cut the save
+        // short, nor must a second SIGTERM.
+        if (signalNumber == SIGINT)
+            action.sa_flags |= SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signalNumber, &action, nullptr);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

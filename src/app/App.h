@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <csignal>
 #include <functional>
 #include <memory>
 
@@ -140,18 +141,22 @@ public:
     bool QuitWithoutSaving = false;
     // Whether any window holds changes that are not saved.
     bool HasUnsavedChanges() const;
-    // The system asks the program to end (SIGTERM, as at logout or shutdown). With nothing unsaved
-    // it quits as the Quit command does, which removes its temporary folder. Otherwise nobody may
-    // be there to answer the save questions: the process ends at once, without a word, and leaves
-    // its temporary folder with the working copies to the next start's sweep. So it does when a
-    // window's close finds unsaved changes after all, or the quit is refused: no question is asked
-    // during such a quit. Before such an end the settings are saved, as every quit saves them.
-    void Event_TerminationRequested();
-    // Routes SIGTERM to Event_TerminationRequested through the event loop (once per process).
+    // The system or the terminal asks the program to end (SIGTERM, as at logout or shutdown;
+    // SIGHUP, its terminal closed; SIGINT, Ctrl+C). With nothing unsaved it quits as the Quit
+    // command does, which removes its temporary folder. Otherwise nobody may be there to answer
+    // the save questions: the process ends at once with TerminatedExitCode(signalNumber), without
+    // a word, and leaves its temporary folder with the working copies to the next start's sweep.
+    // So it does when a window's close finds unsaved changes after all, or the quit is refused:
+    // no question is asked during such a quit. Before such an end the settings are saved, as
+    // every quit saves them.
+    void Event_TerminationRequested(int signalNumber = SIGTERM);
+    // Routes SIGTERM, SIGHUP and SIGINT to Event_TerminationRequested through the event loop
+    // (once per process). A signal ignored at the start stays ignored; a second SIGINT ends the
+    // process at once.
     void InstallTerminationHandler();
-    // The exit code of a run that SIGTERM ended while something was unsaved (the shell's
+    // The exit code of a run that the signal ended while something was unsaved (the shell's
     // convention for a run ended by that signal).
-    static int TerminatedExitCode();
+    static int TerminatedExitCode(int signalNumber = SIGTERM);
 
     // ---- auto-save and loan calendars ----
     TimerAutoSave* tmrAutoSave() const { return autoSave; }

@@ -1,5 +1,6 @@
 #include "InstanceHandOver.h"
 
+#include "FolderItem.h"
 #include "Logging.h"
 
 #include <QCryptographicHash>
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -56,6 +58,8 @@ constexpr qsizetype kDescriptorsGivenBack = 16;
 constexpr int kAcceptsPerTurn = 16;
 // How soon accepting is tried again when not a descriptor is free.
 constexpr int kAcceptAgainMs = 100;
+// How often a start that opened by itself tries the name while another program holds it.
+constexpr int kTryNameMs = 100;
 
 int answerWait = 8000;
 
@@ -199,7 +203,13 @@ bool InstanceHandOver::HandToRunningProgram(const QStringList& requests)
         qCDebug(lcStackhaven) << "No runtime folder for handing a start over: this start opens by itself";
         return false;
     }
-    mLock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
+    const QString lockPath = path + QStringLiteral(".lock");
+    if (!FolderItem::mayHoldLockFile(lockPath)) {
+        qCWarning(lcStackhaven).noquote()
+            << QStringLiteral("Something other than a lock file stands at \"%1\": this start opens by itself").arg(lockPath);
+        return false;
+    }
+    mLock = std::make_unique<QLockFile>(lockPath);
     // The running program holds the lock for as long as it runs; only a lock whose process is
     // gone is stale.
     mLock->setStaleLockTime(0);
@@ -215,17 +225,17 @@ bool InstanceHandOver::HandToRunningProgram(const QStringList& requests)
         // A program runs; it listens soon after it starts, and takes nothing while it quits.
         switch (sendTo(path, message, deadline)) {
         case Sent::Taken:
+            mLock.reset();
             return true;
         case Sent::Refused:
+            // The lock is kept: Listen takes the name once that program is gone.
             qCWarning(lcStackhaven) << "The running program did not take the request: this start opens by itself";
-            mLock.reset();
             return false;
         case Sent::NotReady:
             break;
         }
         if (deadline.hasExpired()) {
             qCWarning(lcStackhaven) << "The running program did not answer: this start opens by itself";
-            mLock.reset();
             return false;
         }
         QThread::msleep(50);
@@ -273,11 +283,69 @@ InstanceHandOver::Sent InstanceHandOver::sendTo(const QString& path, const QByte
 
 bool InstanceHandOver::Listen(Receiver receiver)
 {
-    if (!mLock || !mLock->isLocked() || mServer)
+    if (!mLock || mServer || mNameTry)
         return false;
+    if (!mLock->isLocked()) {
+        // Another program holds the name (this start opened by itself beside it): it is taken
+        // once that program is gone. A lock refused for any other reason is never waited for.
+        if (mLock->error() != QLockFile::LockFailedError)
+            return false;
+        mReceiver = std::move(receiver);
+        waitForTheName();
+        return false;
+    }
+    mReceiver = std::move(receiver);
+    return startListening();
+}
+
+void InstanceHandOver::waitForTheName()
+{
+    // A start made right after the holder's quit must not take the name first: the folder's
+    // change is heard at once, the poll alone would come up to kTryNameMs late.
+    mNameWatch = new QFileSystemWatcher(this);
+    mNameWatch->addPath(QFileInfo(mLock->fileName()).absolutePath());
+    connect(mNameWatch, &QFileSystemWatcher::directoryChanged, this, &InstanceHandOver::tryToTakeTheName);
+    mNameTry = new QTimer(this);
+    mNameTry->setInterval(kTryNameMs);
+    connect(mNameTry, &QTimer::timeout, this, &InstanceHandOver::tryToTakeTheName);
+    mNameTry->start();
+}
+
+void InstanceHandOver::tryToTakeTheName()
+{
+    if (!mNameTry)
+        return;
+    // What stands at the name may have changed meanwhile: only a lock file is opened.
+    if (!FolderItem::mayHoldLockFile(mLock->fileName())) {
+        stopWaitingForTheName();
+        return;
+    }
+    if (mLock->tryLock(0)) {
+        stopWaitingForTheName();
+        startListening();
+        return;
+    }
+    if (mLock->error() != QLockFile::LockFailedError)
+        stopWaitingForTheName();
+}
+
+void InstanceHandOver::stopWaitingForTheName()
+{
+    // Called from their own signals: they go once control is back in the event loop.
+    if (mNameWatch)
+        mNameWatch->deleteLater();
+    if (mNameTry) {
+        mNameTry->stop();
+        mNameTry->deleteLater();
+    }
+    mNameWatch = nullptr;
+    mNameTry = nullptr;
+}
+
+bool InstanceHandOver::startListening()
+{
 #ifdef Q_OS_UNIX
     const QString path = ServerPath();
-    mReceiver = std::move(receiver);
     auto* server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     // The server makes the socket, owner-only, and removes it when it closes; the connections
@@ -312,7 +380,6 @@ bool InstanceHandOver::Listen(Receiver receiver)
     connect(mExpiry, &QTimer::timeout, this, &InstanceHandOver::expireConnections);
     return true;
 #else
-    Q_UNUSED(receiver)
     return false;
 #endif
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QFileSystemWatcher;
 class QLocalServer;
 class QLocalSocket;
 class QLockFile;
@@ -52,7 +53,10 @@ public:
     // one that runs did not answer within AnswerWaitMs, when it ended the hand-over without taking
     // them, or when no hand-over is possible. A false answer means the program never acts on them.
     bool HandToRunningProgram(const QStringList& requests);
-    // Takes the requests of later starts, when this start holds the name. False otherwise.
+    // Takes the requests of later starts, when this start holds the name. False otherwise. A start
+    // that opened by itself because the program holding the name did not take its request waits
+    // for that program to be gone and then takes the name and listens, in one step: IsListening
+    // turns true then. Meanwhile the starts go to the program that holds the name.
     bool Listen(Receiver receiver);
     bool IsListening() const;
 
@@ -77,6 +81,14 @@ private:
         QByteArray requests;
     };
 
+    // Listens, this start holding the lock; false when the socket cannot be made.
+    bool startListening();
+    // Tries the lock again whenever its folder changes (the holder removes its lock file as it
+    // ends) and every kTryNameMs (a holder that crashed leaves the file, stale once it is gone).
+    void waitForTheName();
+    void tryToTakeTheName();
+    void stopWaitingForTheName();
+
     void acceptConnections();
     // Descriptors are short: makes room for a connection waiting, or pauses accepting for a moment.
     // True when accepting may go on now.
@@ -95,6 +107,8 @@ private:
     std::unique_ptr<QLockFile> mLock;
     QLocalServer* mServer = nullptr;
     Receiver mReceiver;
+    QFileSystemWatcher* mNameWatch = nullptr;
+    QTimer* mNameTry = nullptr;
     QSocketNotifier* mIncoming = nullptr;
     QTimer* mAcceptAgain = nullptr;
     QTimer* mExpiry = nullptr;

@@ -37,7 +37,8 @@ int main(int argc, char* argv[])
     MenuBarMain::Shared();
     app._ApplicationAddMenuHandlers();
 
-    // Later starts hand their requests to this one, which obeys them as its own.
+    // Later starts hand their requests to this one, which obeys them as its own: at once, or,
+    // where this start opened by itself beside a program that took nothing, once that one is gone.
     handOver.Listen([&app](const QStringList& handed) { return app.AcceptHandedOverRequests(handed); });
 
     // The start-up runs from the event loop, as the document requests of the command line do

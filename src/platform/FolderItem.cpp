@@ -1112,6 +1112,22 @@ FolderItem FolderItem::userHomeFolder()
     return FolderItem(home);
 }
 
+bool FolderItem::mayHoldLockFile(const QString& lockPath)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray encoded = QFile::encodeName(lockPath);
+    struct stat st {};
+    if (::lstat(encoded.constData(), &st) != 0)
+        return true; // nothing there (or nothing QLockFile could reach either: it fails at once)
+    if (S_ISLNK(st.st_mode) && ::stat(encoded.constData(), &st) != 0)
+        return false; // a link to nothing: not the program's to replace
+    return S_ISREG(st.st_mode);
+#else
+    const QFileInfo info(lockPath);
+    return !info.exists() || info.isFile();
+#endif
+}
+
 bool FolderItem::makeProgramFolder(const QString& path)
 {
     if (QFileInfo(path).isDir())

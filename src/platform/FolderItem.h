@@ -192,6 +192,12 @@ public:
     // where the user's home folder is there: no start makes the home itself. True when the folder
     // stands.
     static bool makeProgramFolder(const QString& path);
+    // Whether a lock file (QLockFile) may be made or judged at the path: nothing stands there, or
+    // a regular file (links followed). QLockFile opens and reads whatever stands at its name to see
+    // whether it is stale, and a named pipe, a device or a link to one would hold it for ever; a
+    // folder would hold it until its wait ends. Such a thing is not the program's: it is never
+    // opened nor removed, and its caller goes on without the lock.
+    static bool mayHoldLockFile(const QString& lockPath);
 
 private:
     QString m_path;

@@ -357,9 +357,13 @@ bool SettingsStore::writeThrough(const Change& change)
     FolderItem::makeProgramFolder(QFileInfo(m_filePath).absolutePath());
     // Other running copies of the program write the same file: the lock keeps one read-change-write
     // from overlapping another. A lock that cannot be had (a folder that refuses it) does not stop
-    // the write; the file is still replaced whole.
-    QLockFile fileLock(m_filePath + QStringLiteral(".lock"));
-    if (!fileLock.tryLock(5000)) {
+    // the write; the file is still replaced whole. Nor does something other than a lock file at
+    // its name (a named pipe, a folder), which is left as it stands.
+    const QString lockPath = m_filePath + QStringLiteral(".lock");
+    std::optional<QLockFile> fileLock;
+    if (FolderItem::mayHoldLockFile(lockPath))
+        fileLock.emplace(lockPath);
+    if (!fileLock || !fileLock->tryLock(5000)) {
         qCWarning(lcStackhaven).noquote()
             << QStringLiteral("Settings: could not lock \"%1\"; writing without the lock.").arg(m_filePath);
     }

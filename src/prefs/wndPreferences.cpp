@@ -168,6 +168,14 @@ void wndPreferences::Close()
     CoreBasicUI::SetPrefsValue(this, QString::fromLatin1(kWindowRecordKey), PaneShownOrComing());
 }
 
+void wndPreferences::StoreWhatItsCloseStores()
+{
+    // Its end raises the cell's action, which stores the list's values, as when the focus leaves.
+    if (SidebarListbox* list = lstAutoComplete())
+        list->CommitOpenEditQOZ();
+    Close();
+}
+
 // ==== Opening ===================================================================================
 
 wndPreferences* wndPreferences::OpenWindow()

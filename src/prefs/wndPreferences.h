@@ -155,6 +155,11 @@ public:
     void btnBarRemove_Action();
     void btnBarMenu_Action(qint64 x, qint64 y);
 
+    // Stores in the settings what the window's close stores, the window left open: the
+    // Auto-Complete list's open edit ends as a focus change ends it, and the pane shown is
+    // recorded. For an end of the program that closes no window.
+    void StoreWhatItsCloseStores();
+
 protected:
     void Open() override;
     void Close() override;

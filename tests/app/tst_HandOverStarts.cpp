@@ -6,10 +6,12 @@
 #include "BookLibraryFile.h"
 #include "FolderItem.h"
 #include "SmartFolderItemQOZ.h"
+#include "StandingAtName.h"
 #include "TestSupport.h"
 #include "XDisplay.h"
 #include "ccMsgBox.h"
 
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
@@ -59,6 +61,10 @@ private slots:
     void burstOfConnectionsLeavesTheHandOver_data();
     void burstOfConnectionsLeavesTheHandOver();
     void unfinishedRequestsHoldBoundedMemory();
+    void onlyALockFileAtALockNameIsUsed_data();
+    void onlyALockFileAtALockNameIsUsed();
+    void startThatOpenedByItselfIsReachedOnceTheFirstIsGone_data();
+    void startThatOpenedByItselfIsReachedOnceTheFirstIsGone();
 
 private:
     // The program, started in the folder given (the documents' folder when none).
@@ -75,6 +81,9 @@ private:
     // Starts the program with the arguments beside the one that runs; true once that start has
     // handed them over and ended.
     bool handOver(const QStringList& arguments);
+    // Changes the running program's library without a question of its own: an item of that title
+    // added by a link, its editor then closed. True once the editor is gone.
+    bool changeByAnAddedItem(const QString& title);
     static bool writeBooks(const QString& path, const QStringList& titles)
     {
         return TestSupport::writeBooks(path, titles);
@@ -153,6 +162,18 @@ bool tst_HandOverStarts::handOver(const QStringList& arguments)
     std::unique_ptr<QProcess> later = start(arguments);
     return later && later->waitForFinished(kEnds) && later->exitStatus() == QProcess::NormalExit
            && later->exitCode() == 0;
+}
+
+bool tst_HandOverStarts::changeByAnAddedItem(const QString& title)
+{
+    if (!handOver({QStringLiteral("stackhaven://command=additem&itemtype=book&title=") + title}))
+        return false;
+    const XDisplay::Window editor =
+        xdisplay.waitForWindow([&title](const XDisplay::Window& w) { return w.title.startsWith(title); }, kShown);
+    return !editor.id.isEmpty()
+           && xdisplay.gesture(
+               editor.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+w")}); },
+               [&] { return QTest::qWaitFor([&] { return !xdisplay.isShown(editor.id); }, XDisplay::kPerTry); });
 }
 
 std::unique_ptr<QProcess> tst_HandOverStarts::startSetUp(const QStringList& arguments,
@@ -464,15 +485,7 @@ void tst_HandOverStarts::linkDuringTheLastLibrarysCloseQuestionReportsAndQuits()
         [](const XDisplay::Window& w) { return w.title.startsWith(QLatin1String("Closing")) && w.width > 200; }, kShown);
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
 
-    // Changed without a question of its own: an item added by a link, its editor then closed.
-    QVERIFY(handOver({QStringLiteral("stackhaven://command=additem&itemtype=book&title=First")}));
-    const XDisplay::Window editor =
-        xdisplay.waitForWindow([](const XDisplay::Window& w) { return w.title.startsWith(QLatin1String("First")); }, kShown);
-    QVERIFY2(!editor.id.isEmpty(), "the link opened no editor");
-    QVERIFY2(xdisplay.gesture(
-                 editor.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+w")}); },
-                 [&] { return QTest::qWaitFor([&] { return !xdisplay.isShown(editor.id); }, XDisplay::kPerTry); }),
-             "Ctrl+W did not close the editor");
+    QVERIFY2(changeByAnAddedItem(QStringLiteral("First")), "the link's editor did not open and close");
 
     // Ctrl+W on the library: its save question, a window of its own titled as the library.
     const auto isQuestion = [&library](const XDisplay::Window& w) {
@@ -618,6 +631,207 @@ void tst_HandOverStarts::unfinishedRequestsHoldBoundedMemory()
     QVERIFY2(handOver(large), "a start near the largest request was not taken");
     QVERIFY(waitForTitled(QStringLiteral("Large"), kShown));
     QCOMPARE(countTitled(QStringLiteral("Large")), 1);
+}
+
+void tst_HandOverStarts::onlyALockFileAtALockNameIsUsed_data()
+{
+    QTest::addColumn<QString>("lock");
+    QTest::addColumn<QString>("thing");
+    for (const char* lock : {"settings", "hand-over"}) {
+        for (const QString& thing : TestSupport::ThingsAtALockName())
+            QTest::addRow("%s lock, %s", lock, qPrintable(thing)) << QString::fromLatin1(lock) << thing;
+    }
+}
+
+// What stands at the name of either lock file: a named pipe or a link to /dev/zero held every
+// start for ever with no window, a folder held each settings write 5 s. The window shows, the
+// settings of the run are written at its end at once, and what is no lock file is left as it
+// stands; with nothing there or a lock of a program that was killed, a second start hands over.
+void tst_HandOverStarts::onlyALockFileAtALockNameIsUsed()
+{
+    QFETCH(QString, lock);
+    QFETCH(QString, thing);
+    const QString config = dir.filePath(QStringLiteral("home/config/Stackhaven"));
+    QVERIFY(QDir().mkpath(config));
+    // The hand-over's name, as the program makes it from its settings folder.
+    const QString handOverLock =
+        runtime.filePath(QStringLiteral("stackhaven-")
+                         + QString::fromLatin1(QCryptographicHash::hash(config.toUtf8(), QCryptographicHash::Sha256).toHex().left(16))
+                         + QStringLiteral(".lock"));
+    const QString settingsLock = config + QStringLiteral("/settings.xml.lock");
+    const QString at = lock == QLatin1String("settings") ? settingsLock : handOverLock;
+    // A lock an earlier test's killed program left.
+    QFile::remove(handOverLock);
+    QVERIFY(TestSupport::PutAtLockName(at, thing));
+    const auto remove = qScopeGuard([&at] {
+        if (!QFile::remove(at))
+            QDir().rmdir(at);
+    });
+    for (const char* name : {"First", "Second"})
+        QVERIFY(writeBooks(dir.filePath(QLatin1String(name) + QStringLiteral(".tk3")), {QStringLiteral("Dune")}));
+
+    started.push_back(start({dir.filePath(QStringLiteral("First.tk3"))}));
+    QProcess* program = started.back().get();
+    QVERIFY(program);
+    QVERIFY2(waitForTitled(QStringLiteral("First"), kShown), "the library window did not appear");
+    const bool holds = thing == QLatin1String("nothing") || thing == QLatin1String("ended lock");
+    if (holds || lock == QLatin1String("settings")) {
+        // The name the program holds.
+        QVERIFY(QFileInfo(handOverLock).isFile());
+        QVERIFY2(handOver({dir.filePath(QStringLiteral("Second.tk3"))}), "the second start did not hand over");
+        QVERIFY2(waitForTitled(QStringLiteral("Second"), kShown), "the running program did not open the second document");
+    }
+    QVERIFY(TestSupport::StandsAtLockName(at, thing));
+
+    // The end of the run writes its settings (the documents opened) at once.
+    QElapsedTimer ending;
+    ending.start();
+    QCOMPARE(::kill(pid_t(program->processId()), SIGTERM), 0);
+    QVERIFY2(program->waitForFinished(kEnds), "the program did not end");
+    QVERIFY2(ending.elapsed() < TestSupport::TimeBound(4000), qPrintable(QStringLiteral("the end took %1 ms").arg(ending.elapsed())));
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->exitCode(), 0);
+    QFile settings(config + QStringLiteral("/settings.xml"));
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    const QByteArray stored = settings.readAll();
+    QVERIFY(stored.contains("First.tk3"));
+    QVERIFY(TestSupport::StandsAtLockName(at, thing));
+}
+
+void tst_HandOverStarts::startThatOpenedByItselfIsReachedOnceTheFirstIsGone_data()
+{
+    QTest::addColumn<QString>("stop");  // how the first program stops taking starts, and what then
+    QTest::addColumn<QString>("next");  // the document of the next start: "Doc2" (the one the start
+                                        // that opened by itself shows), "Doc3", none
+    QTest::addColumn<bool>("firstRuns"); // the first program still runs at the next start
+    const QString stopped = QStringLiteral("stopped, then killed");
+    for (const char* next : {"Doc2", "Doc3", ""})
+        QTest::addRow("%s, next: %s", qPrintable(stopped), *next ? next : "none") << stopped << QString::fromLatin1(next) << false;
+    QTest::newRow("stopped, then continued, next: Doc3") << "stopped, then continued" << "Doc3" << true;
+    for (const char* next : {"Doc2", ""})
+        QTest::addRow("quit question, then Don't Save, next: %s", *next ? next : "none")
+            << "quit question, then Don't Save" << QString::fromLatin1(next) << false;
+    QTest::newRow("quit question, then Cancel, next: Doc3") << "quit question, then Cancel" << "Doc3" << true;
+    QTest::newRow("killed before any start, next: Doc3") << "killed before any start" << "Doc3" << false;
+}
+
+// A start that opened by itself because the program holding the name did not take its request
+// (it was stopped, or its quit question stood) takes the name as soon as that program is gone:
+// the next start hands over to it, a document it shows comes to the front in its one window. While
+// the first program runs on, the starts go to it.
+void tst_HandOverStarts::startThatOpenedByItselfIsReachedOnceTheFirstIsGone()
+{
+    QFETCH(QString, stop);
+    QFETCH(QString, next);
+    QFETCH(bool, firstRuns);
+    for (const char* name : {"Doc1", "Doc2", "Doc3"})
+        QVERIFY(writeBooks(dir.filePath(QLatin1String(name) + QStringLiteral(".tk3")), {QStringLiteral("Dune")}));
+    const auto document = [this](const QString& name) { return dir.filePath(name + QStringLiteral(".tk3")); };
+    started.push_back(start({document(QStringLiteral("Doc1"))}));
+    QProcess* first = started.back().get();
+    QVERIFY(first);
+    xdisplay.programRuns = [first] { return first->state() == QProcess::Running; };
+    const XDisplay::Window library = xdisplay.waitForWindow(
+        [](const XDisplay::Window& w) { return w.title.startsWith(QLatin1String("Doc1")) && w.width > 200; }, kShown);
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    const QString socket = waitForSocket();
+    QVERIFY2(!socket.isEmpty(), "the program does not listen");
+    const auto lockNames = [&socket] {
+        QFile lock(socket + QStringLiteral(".lock"));
+        return lock.open(QIODevice::ReadOnly) ? lock.readLine().trimmed().toLongLong() : qint64(0);
+    };
+    QCOMPARE(lockNames(), first->processId());
+
+    // The start that opens by itself.
+    QProcess* byItself = nullptr;
+    XDisplay::Window question;
+    if (stop.startsWith(QLatin1String("stopped"))) {
+        QCOMPARE(::kill(pid_t(first->processId()), SIGSTOP), 0);
+    } else if (stop.startsWith(QLatin1String("quit question"))) {
+        QVERIFY2(changeByAnAddedItem(QStringLiteral("Added")), "the link's editor did not open and close");
+        // File > Exit: the library's save question, a window of its own titled as the library.
+        QVERIFY2(xdisplay.gesture(
+                     library.id,
+                     [this] {
+                         const QSet<QString> before = xdisplay.shownIds();
+                         if (!xdotool({QStringLiteral("key"), QStringLiteral("alt+f")}))
+                             return false;
+                         const XDisplay::Window menu = xdisplay.waitForWindow(
+                             [&before](const XDisplay::Window& w) { return !before.contains(w.id); }, XDisplay::kPerTry);
+                         return !menu.id.isEmpty() && xdotool({QStringLiteral("key"), QStringLiteral("x")});
+                     },
+                     [&] {
+                         question = xdisplay.waitForWindow(
+                             [&library](const XDisplay::Window& w) {
+                                 return w.id != library.id && w.title.startsWith(QLatin1String("Doc1"));
+                             },
+                             XDisplay::kPerTry);
+                         return !question.id.isEmpty();
+                     }),
+                 "File > Exit on the changed library asked nothing");
+    } else {
+        QCOMPARE(::kill(pid_t(first->processId()), SIGKILL), 0);
+        QVERIFY(first->waitForFinished(kEnds));
+    }
+    if (stop != QLatin1String("killed before any start")) {
+        started.push_back(start({document(QStringLiteral("Doc2"))}));
+        byItself = started.back().get();
+        QVERIFY(byItself);
+        QVERIFY2(waitForTitled(QStringLiteral("Doc2"), kEnds), "the start did not open by itself");
+        QCOMPARE(byItself->state(), QProcess::Running);
+        QCOMPARE(lockNames(), first->processId());
+    }
+
+    // The first program goes, or runs on.
+    if (stop == QLatin1String("stopped, then killed")) {
+        QCOMPARE(::kill(pid_t(first->processId()), SIGKILL), 0);
+        QVERIFY(first->waitForFinished(kEnds));
+        // The lock file stays behind a killed program: the start that opened by itself finds it
+        // stale at its next try, and a start made within that moment could be first.
+        QVERIFY2(QTest::qWaitFor([&] { return lockNames() == byItself->processId(); }, kShown),
+                 "the start that opened by itself did not take the name");
+    } else if (stop == QLatin1String("stopped, then continued")) {
+        QCOMPARE(::kill(pid_t(first->processId()), SIGCONT), 0);
+    } else if (stop == QLatin1String("quit question, then Don't Save")) {
+        QVERIFY2(xdisplay.gesture(
+                     question.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("alt+d")}); },
+                     [&] { return first->waitForFinished(XDisplay::kPerTry); }),
+                 "Don't Save did not end the first program");
+        QCOMPARE(first->exitCode(), 0);
+    } else if (stop == QLatin1String("quit question, then Cancel")) {
+        QVERIFY2(xdisplay.gesture(
+                     question.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("Escape")}); },
+                     [&] { return QTest::qWaitFor([&] { return !xdisplay.isShown(question.id); }, XDisplay::kPerTry); }),
+                 "Cancel did not take the question away");
+    }
+    QCOMPARE(first->state() == QProcess::Running, firstRuns);
+
+    // The next start, at once.
+    QProcess* opened = nullptr;
+    std::unique_ptr<QProcess> later = start(next.isEmpty() ? QStringList() : QStringList{document(next)});
+    QVERIFY(later);
+    if (stop == QLatin1String("killed before any start")) {
+        // Nobody holds the name: it opens at once, and takes the starts after it.
+        started.push_back(std::move(later));
+        opened = started.back().get();
+        QVERIFY2(waitForTitled(next, kShown), "the start did not open its document");
+        QVERIFY(QTest::qWaitFor([&] { return lockNames() == opened->processId(); }, kShown));
+        QVERIFY2(handOver({document(QStringLiteral("Doc2"))}), "a start after it did not hand over");
+        QVERIFY2(waitForTitled(QStringLiteral("Doc2"), kShown), "the program did not open the start's document");
+    } else {
+        QVERIFY2(later->waitForFinished(kEnds), "the next start did not end");
+        QCOMPARE(later->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(later->exitCode(), 0);
+        if (!next.isEmpty())
+            QVERIFY2(waitForTitled(next, kShown), "the document of the next start did not open");
+        // The program that took it holds the name; the start that opened by itself runs on.
+        QCOMPARE(lockNames(), firstRuns ? first->processId() : byItself->processId());
+        QCOMPARE(byItself->state(), QProcess::Running);
+    }
+    // One window a document: each start was carried out by one program.
+    QCOMPARE(countTitled(QStringLiteral("Doc1")), firstRuns ? 1 : 0);
+    QCOMPARE(countTitled(QStringLiteral("Doc2")), 1);
+    QCOMPARE(countTitled(QStringLiteral("Doc3")), next == QLatin1String("Doc3") ? 1 : 0);
 }
 
 QTEST_MAIN(tst_HandOverStarts)

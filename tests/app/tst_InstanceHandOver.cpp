@@ -2,6 +2,8 @@
 // that takes nothing, and the runtime folders and sockets a start refuses to use.
 
 #include "InstanceHandOver.h"
+#include "Bounded.h"
+#include "StandingAtName.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -18,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -34,6 +37,11 @@ private slots:
 
     void requestsReachTheProgramThatRuns();
     void programThatTakesNothingLetsTheStartOpen();
+    void startThatOpenedByItselfTakesTheNameOnceItIsFree_data();
+    void startThatOpenedByItselfTakesTheNameOnceItIsFree();
+    void nothingWaitsWhereTheLockIsRefused();
+    void onlyALockFileIsTakenAtTheLockName_data();
+    void onlyALockFileIsTakenAtTheLockName();
     void runtimeFolderOthersMayUseIsRefused_data();
     void runtimeFolderOthersMayUseIsRefused();
     void socketOfAnotherUserIsNeverUsed();
@@ -59,6 +67,9 @@ private:
     // Starts it (it finds no program and holds the name) and lets it listen; false if it could not.
     bool startRunning(Running& running, bool takes);
     static void stopRunning(Running& running);
+    // Holds the running program's thread (a debugger, a machine that swaps) until resume is
+    // released.
+    static void stall(Running& running, QSemaphore& resume);
 
     std::unique_ptr<QTemporaryDir> runtime;
     QByteArray previousRuntime;
@@ -115,6 +126,16 @@ void tst_InstanceHandOver::stopRunning(Running& running)
     running.handOver = nullptr;
 }
 
+void tst_InstanceHandOver::stall(Running& running, QSemaphore& resume)
+{
+    QSemaphore stalled;
+    QMetaObject::invokeMethod(running.handOver, [&stalled, &resume] {
+        stalled.release();
+        resume.acquire();
+    });
+    stalled.acquire();
+}
+
 void tst_InstanceHandOver::requestsReachTheProgramThatRuns()
 {
     Running running;
@@ -154,6 +175,110 @@ void tst_InstanceHandOver::programThatTakesNothingLetsTheStartOpen()
     QVERIFY(!later.HandToRunningProgram({QStringLiteral("/tmp/a.tk3")}));
     QVERIFY(running.calls >= 1);
     QVERIFY(!later.Listen([](const QStringList&) { return true; }));
+}
+
+void tst_InstanceHandOver::startThatOpenedByItselfTakesTheNameOnceItIsFree_data()
+{
+    QTest::addColumn<bool>("answers"); // the running program answers, and takes nothing
+    QTest::newRow("takes nothing") << true;
+    QTest::newRow("does not answer") << false;
+}
+
+// The start that opened by itself beside a program that took nothing, or did not answer, takes
+// the name once that program is gone: later starts hand over to it. Until then they go to the
+// program that holds the name.
+void tst_InstanceHandOver::startThatOpenedByItselfTakesTheNameOnceItIsFree()
+{
+    QFETCH(bool, answers);
+    Running running;
+    QVERIFY(startRunning(running, !answers));
+    const auto stop = qScopeGuard([&running] { stopRunning(running); });
+    QSemaphore resume;
+    if (!answers)
+        stall(running, resume);
+    InstanceHandOver byItself;
+    QVERIFY(!byItself.HandToRunningProgram({QStringLiteral("/tmp/a.tk3")}));
+    QStringList taken;
+    QVERIFY(!byItself.Listen([&taken](const QStringList& requests) {
+        taken += requests;
+        return true;
+    }));
+    QVERIFY(!byItself.IsListening());
+    // A start in a thread of its own, as in a process of its own: this thread's loop answers it.
+    const auto handOverFromAnotherStart = [](const QString& path) {
+        bool handed = false;
+        std::unique_ptr<QThread> start(QThread::create([&handed, path] { handed = InstanceHandOver().HandToRunningProgram({path}); }));
+        start->start();
+        return QTest::qWaitFor([&start] { return start->wait(0); }, int(TestSupport::TimeBound(30000))) && handed;
+    };
+    if (!answers) {
+        resume.release();
+        // It runs on and holds the name: a later start goes to it.
+        QVERIFY(handOverFromAnotherStart(QStringLiteral("/tmp/b.tk3")));
+        QCOMPARE(running.received, QStringList{QStringLiteral("/tmp/b.tk3")});
+        QVERIFY(!byItself.IsListening());
+    }
+    stopRunning(running);
+    QTRY_VERIFY_WITH_TIMEOUT(byItself.IsListening(), int(TestSupport::TimeBound(10000)));
+    QVERIFY(handOverFromAnotherStart(QStringLiteral("/tmp/c.tk3")));
+    QCOMPARE(taken, QStringList{QStringLiteral("/tmp/c.tk3")});
+}
+
+// A lock refused for another reason than a program holding it (here no file may be opened at the
+// moment): the start opens by itself and waits for nothing, also once the lock could be had.
+void tst_InstanceHandOver::nothingWaitsWhereTheLockIsRefused()
+{
+    const QString folder = runtime->path();
+    QVERIFY(TestSupport::RunBounded([&folder] {
+        rlimit limit{};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+        const int lowestFree = ::dup(0);
+        QVERIFY(lowestFree >= 0);
+        ::close(lowestFree);
+        rlimit none = limit;
+        none.rlim_cur = rlim_t(lowestFree);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &none), 0);
+        InstanceHandOver start;
+        const bool handed = start.HandToRunningProgram({});
+        const bool listens = start.Listen([](const QStringList&) { return true; });
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+        QVERIFY(!handed);
+        QVERIFY(!listens);
+        // Several of a waiting start's tries.
+        QTest::qWait(400);
+        QVERIFY(!start.IsListening());
+        QVERIFY(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).isEmpty());
+    }));
+}
+
+void tst_InstanceHandOver::onlyALockFileIsTakenAtTheLockName_data()
+{
+    QTest::addColumn<QString>("thing");
+    QTest::addColumn<bool>("holds"); // the start holds the name and listens
+    for (const QString& thing : TestSupport::ThingsAtALockName())
+        QTest::newRow(qPrintable(thing)) << thing << (thing == QLatin1String("nothing") || thing == QLatin1String("ended lock"));
+    // Taken as any lock file is.
+    QTest::newRow("link to an ended lock") << QStringLiteral("link to an ended lock") << true;
+}
+
+// A named pipe or a link to /dev/zero at the lock's name held the start for ever: what is no lock
+// file is left as it stands, and the start opens by itself without listening. A lock left by a
+// program that was killed is taken over.
+void tst_InstanceHandOver::onlyALockFileIsTakenAtTheLockName()
+{
+    QFETCH(QString, thing);
+    QFETCH(bool, holds);
+    const QString lock = InstanceHandOver::ServerPath() + QStringLiteral(".lock");
+    QVERIFY(lock.startsWith(runtime->path()));
+    QVERIFY(TestSupport::PutAtLockName(lock, thing));
+    QVERIFY(TestSupport::RunBounded([holds] {
+        if (!holds)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("other than a lock file")));
+        InstanceHandOver start;
+        QVERIFY(!start.HandToRunningProgram({QStringLiteral("/tmp/a.tk3")}));
+        QCOMPARE(start.Listen([](const QStringList&) { return true; }), holds);
+    }, {3, qint64(64) << 20, qint64(256) << 20}));
+    QVERIFY(TestSupport::StandsAtLockName(lock, thing));
 }
 
 void tst_InstanceHandOver::runtimeFolderOthersMayUseIsRefused_data()
@@ -215,13 +340,8 @@ void tst_InstanceHandOver::requestGivenUpOnIsNeverCarriedOut()
     Running running;
     QVERIFY(startRunning(running, true));
     const auto stop = qScopeGuard([&running] { stopRunning(running); });
-    QSemaphore stalled;
     QSemaphore resume;
-    QMetaObject::invokeMethod(running.handOver, [&stalled, &resume] {
-        stalled.release();
-        resume.acquire();
-    });
-    stalled.acquire();
+    stall(running, resume);
     InstanceHandOver givenUp;
     QVERIFY(!givenUp.HandToRunningProgram({QStringLiteral("/tmp/B.tk3")}));
     resume.release();

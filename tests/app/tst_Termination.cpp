@@ -1,7 +1,9 @@
 #include "App.h"
 #include "AppRecentFiles.h"
+#include "AppWindowHooks.h"
 #include "BookLibraryFile.h"
 #include "CoreAutoComplete.h"
+#include "CoreBasicUIPrefs.h"
 #include "CoreFileTypes.h"
 #include "CorePreferences.h"
 #include "FolderItem.h"
@@ -13,8 +15,10 @@
 #include "Startup.h"
 #include "TK3Record.h"
 #include "ViewLibrary.h"
+#include "CoreWhiteLabel.h"
 #include "WindowPrefsMain.h"
 #include "wndLibrary.h"
+#include "wndPreferences.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -28,6 +32,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+
+#include <sys/resource.h>
 
 // SIGTERM, as at logout or shutdown, ends a run as Quit does when nothing is unsaved; with
 // unsaved changes the run ends at once without a question and leaves its temporary folder to the
@@ -92,11 +98,15 @@ int terminationChild(int argc, char** argv)
 // The child of the settings table: the program on its own settings file (the fourth argument),
 // the document (the third) opened as File > Open opens it, then one change of the run's settings
 // made ("autocomplete": a value added to an Auto-Complete list, as the pane's "+" leaves it;
-// "moved": the library window moved; "none"), the library changed or not. It prints the window's
-// place and runs until it is ended.
+// "moved": the library window moved; "edit ended", "edit open", "edit escaped", "edit empty": in
+// the preferences window's Auto-Complete pane, "+" and "Zeta Shelf" typed, then Return, nothing,
+// Escape, or nothing typed; "none"), the library changed or not. It prints the window's place and
+// runs until it is ended.
 int settingsChild(int argc, char** argv)
 {
-    const bool unsaved = std::strcmp(argv[2], "unsaved") == 0;
+    const bool unsaved = std::strncmp(argv[2], "unsaved", 7) == 0;
+    // The main thread busy (a long import) until the test writes a line: the signals come first.
+    const bool busy = std::strstr(argv[2], "busy") != nullptr;
     const FolderItem document(QString::fromLocal8Bit(argv[3]));
     const QString settings = QString::fromLocal8Bit(argv[4]);
     const QByteArray change(argv[5]);
@@ -131,6 +141,27 @@ int settingsChild(int argc, char** argv)
             QStringList values = lists.value(key).toStringList();
             values.append(QStringLiteral("Zeta Shelf"));
             lists.insert(key, values);
+        } else if (change.startsWith("edit")) {
+            // Edit > Preferences, as the program's start sets it up.
+            AppWindowHooks::Install();
+            CoreWhiteLabel::ShowPreferencesWindow();
+            wndPreferences* preferences = wndPreferences::OpenWindow();
+            if (!preferences)
+                return 7;
+            preferences->ChangeTitle(2, false, false); // Auto-Complete
+            preferences->activateWindow();
+            if (!QTest::qWaitForWindowActive(preferences))
+                return 8;
+            preferences->btnBarAdd_Action();
+            QWidget* editor = QApplication::focusWidget();
+            if (!editor || editor == preferences->lstAutoComplete())
+                return 9;
+            if (change != "edit empty")
+                QTest::keyClicks(editor, QStringLiteral("Zeta Shelf"));
+            if (change == "edit ended")
+                QTest::keyClick(editor, Qt::Key_Return);
+            else if (change == "edit escaped")
+                QTest::keyClick(editor, Qt::Key_Escape);
         } else if (change == "moved") {
             const QPoint target = window->pos() + QPoint(37, 23);
             window->move(target);
@@ -141,17 +172,133 @@ int settingsChild(int argc, char** argv)
             window->SetContentsChanged(true);
         std::printf("%lld %lld\n", static_cast<long long>(window->Left()), static_cast<long long>(window->Top()));
         std::fflush(stdout);
+        if (busy) {
+            QTimer::singleShot(0, [] {
+                char line[8];
+                [[maybe_unused]] const char* read = std::fgets(line, sizeof(line), stdin);
+            });
+        }
         code = QCoreApplication::exec();
     }
     MenuBarMain::DestroyShared();
     return code;
 }
 
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The signals a process started with this mask of /proc/<pid>/status ("SigIgn", "SigCgt") holds.
+bool signalInMask(qint64 pid, const QByteArray& mask, int signalNumber)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(mask + ':'))
+            return (line.mid(mask.size() + 1).trimmed().toULongLong(nullptr, 16) >> (signalNumber - 1)) & 1;
+    }
+    return false;
+}
+
+// What an ended run left: how it ended, and what its settings file holds, read as the program
+// reads it.
+struct EndedRun {
+    QProcess::ExitStatus status = QProcess::NormalExit;
+    int code = -1; // the exit code, or the signal that ended the process
+    bool documentUnchanged = false;
+    QByteArray settings;
+    qsizetype recent = 0;
+    qint64 paneRecorded = -1;
+    QStringList firstList; // the Auto-Complete list the pane shows first
+};
+
 } // namespace
 
 class tst_Termination : public QObject
 {
     Q_OBJECT
+
+    // A run of the settings child ended by the signal (twice: the second once the first was taken;
+    // under nohup: started with the hang-up ignored).
+    static EndedRun endRun(int signalNumber, const QString& state, const QString& change, bool twice = false,
+                           bool nohup = false)
+    {
+        EndedRun ended;
+        QTemporaryDir folder;
+        if (!folder.isValid())
+            return ended;
+        const QString document = folder.filePath(QStringLiteral("lib.tk3"));
+        const QString settings = folder.filePath(QStringLiteral("settings.xml"));
+        if (!TestSupport::writeBooks(document, {QStringLiteral("Dune"), QStringLiteral("Emma")}))
+            return ended;
+        const QByteArray written = fileBytes(document);
+        QProcess child;
+        child.setProgram(QCoreApplication::applicationFilePath());
+        child.setArguments({QStringLiteral("--settings-child"), state, document, settings, change});
+        // As a terminal starts it, whatever this test was started with: the signals at their
+        // default action, no core file; nohup ignores the hang-up.
+        child.setChildProcessModifier([nohup] {
+            for (const int each : {SIGHUP, SIGINT, SIGQUIT, SIGTERM})
+                ::signal(each, SIG_DFL);
+            if (nohup)
+                ::signal(SIGHUP, SIG_IGN);
+            const rlimit none{0, 0};
+            ::setrlimit(RLIMIT_CORE, &none);
+        });
+        child.start();
+        if (!child.waitForStarted(10000))
+            return ended;
+        if (!child.waitForReadyRead(30000)) {
+            child.waitForFinished(5000);
+            qWarning() << "the child did not get ready:" << child.exitCode() << child.readAllStandardError();
+            return ended;
+        }
+        child.readLine();
+        const qint64 pid = child.processId();
+        if (nohup) {
+            // Still ignored, and the program runs on past the hang-up; the system's end then
+            // ends it.
+            if (!signalInMask(pid, "SigIgn", SIGHUP) || signalInMask(pid, "SigCgt", SIGHUP)
+                || ::kill(pid_t(pid), SIGHUP) != 0 || child.waitForFinished(500))
+                return ended;
+            signalNumber = SIGTERM;
+        }
+        ::kill(pid_t(pid), signalNumber);
+        if (twice) {
+            // The first taken (its handler gone with it, or the process ended by it), the second.
+            if (!QTest::qWaitFor([&] { return child.state() != QProcess::Running || !signalInMask(pid, "SigCgt", signalNumber); },
+                                 20000))
+                return ended;
+            ::kill(pid_t(pid), signalNumber);
+        }
+        if (!child.waitForFinished(20000)) {
+            child.kill();
+            child.waitForFinished(5000);
+            return ended;
+        }
+        ended.status = child.exitStatus();
+        ended.code = child.exitCode();
+        ended.documentUnchanged = fileBytes(document) == written;
+        ended.settings = fileBytes(settings);
+
+        const QString name = QCoreApplication::applicationName();
+        QCoreApplication::setApplicationName(QStringLiteral("Stackhaven"));
+        const auto previous = CorePreferences::SetStore(std::make_shared<SettingsStore>(settings));
+        CorePreferences::Load();
+        ended.recent = CorePreferences::GetPrefsDictionariesValue(QStringLiteral("NSRecentDocumentsQOZ")).size();
+        if (ended.settings.contains("WindowPreferences"))
+            ended.paneRecorded = CoreBasicUI::GetPrefsWindowValue(QStringLiteral("WindowPreferences")).LastPanel;
+        const std::optional<Dictionary> lists = CorePreferences::GetPrefsDictionaryValue(QStringLiteral("AutoCompleteValues"));
+        if (lists && lists->count() > 0)
+            ended.firstList = lists->value(lists->keyAt(0)).toStringList();
+        CorePreferences::ResetForTesting();
+        CorePreferences::SetStore(previous);
+        QCoreApplication::setApplicationName(name);
+        return ended;
+    }
 
 private slots:
     void terminationEndsTheRun_data()
@@ -298,6 +445,70 @@ private slots:
         QCOMPARE(places.size(), 1);
         QCOMPARE(QString::number(places.first().X), place.at(0));
         QCOMPARE(QString::number(places.first().Y), place.at(1));
+    }
+
+    // The terminal's hang-up and Ctrl+C end the run as the system's end does, keeping the settings
+    // of the run (an Auto-Complete value added in the preferences window, still in its edit or
+    // not, the pane shown, the document opened among the recent ones); the document stays as it
+    // was. A second Ctrl+C, SIGQUIT and a hang-up under nohup keep their own meaning.
+    void endingSignalKeepsTheSettings_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::addColumn<bool>("twice");
+        QTest::addColumn<bool>("nohup");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("crashed"); // ended by the signal's default action
+        QTest::addColumn<int>("exitCode"); // or the signal
+        QTest::addColumn<bool>("kept");    // the settings of the run saved
+        QTest::addColumn<bool>("zeta");    // "Zeta Shelf" among them
+        const QString ended = QStringLiteral("edit ended");
+        const QString open = QStringLiteral("edit open");
+        QTest::newRow("SIGTERM, nothing unsaved, edit open") << SIGTERM << false << false << "saved" << open << false << 0 << true << true;
+        QTest::newRow("SIGTERM, library changed, edit ended") << SIGTERM << false << false << "unsaved" << ended << false << 143 << true << true;
+        QTest::newRow("SIGTERM, library changed, edit open") << SIGTERM << false << false << "unsaved" << open << false << 143 << true << true;
+        QTest::newRow("SIGTERM, library changed, edit escaped")
+            << SIGTERM << false << false << "unsaved" << "edit escaped" << false << 143 << true << false;
+        QTest::newRow("SIGHUP, nothing unsaved, edit ended") << SIGHUP << false << false << "saved" << ended << false << 0 << true << true;
+        QTest::newRow("SIGHUP, library changed, edit open") << SIGHUP << false << false << "unsaved" << open << false << 129 << true << true;
+        QTest::newRow("SIGINT, nothing unsaved, edit ended") << SIGINT << false << false << "saved" << ended << false << 0 << true << true;
+        QTest::newRow("SIGINT, library changed, edit open") << SIGINT << false << false << "unsaved" << open << false << 130 << true << true;
+        // The second comes while the main thread is busy and has not read the first.
+        QTest::newRow("SIGINT twice, library changed") << SIGINT << true << false << "unsaved, busy" << ended << true << SIGINT << false << false;
+        QTest::newRow("SIGQUIT, library changed") << SIGQUIT << false << false << "unsaved" << ended << true << SIGQUIT << false << false;
+        QTest::newRow("SIGHUP under nohup, then SIGTERM") << SIGHUP << false << true << "unsaved" << ended << false << 143 << true << true;
+    }
+
+    void endingSignalKeepsTheSettings()
+    {
+        QFETCH(int, signalNumber);
+        QFETCH(bool, twice);
+        QFETCH(bool, nohup);
+        QFETCH(QString, state);
+        QFETCH(QString, change);
+        QFETCH(bool, crashed);
+        QFETCH(int, exitCode);
+        QFETCH(bool, kept);
+        QFETCH(bool, zeta);
+        const EndedRun ended = endRun(signalNumber, state, change, twice, nohup);
+        QCOMPARE(ended.status, crashed ? QProcess::CrashExit : QProcess::NormalExit);
+        QCOMPARE(ended.code, exitCode);
+        QVERIFY(ended.documentUnchanged);
+        QCOMPARE(ended.settings.contains("Zeta Shelf"), zeta);
+        QCOMPARE(ended.recent, qsizetype(kept ? 1 : 0));
+        // The pane shown, as the window's close records it.
+        QCOMPARE(ended.paneRecorded, kept ? qint64(2) : qint64(-1));
+    }
+
+    // "+" with nothing typed: the forced end stores the list that the window's close stores.
+    void forcedEndStoresAnEmptyEditAsTheCloseDoes()
+    {
+        const EndedRun closed = endRun(SIGTERM, QStringLiteral("saved"), QStringLiteral("edit empty"));
+        QCOMPARE(closed.code, 0);
+        const EndedRun forced = endRun(SIGTERM, QStringLiteral("unsaved"), QStringLiteral("edit empty"));
+        QCOMPARE(forced.code, 143);
+        QCOMPARE(forced.firstList, closed.firstList);
+        QCOMPARE(forced.paneRecorded, closed.paneRecorded);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "SettingsStore.h"
 
 #include "Bounded.h"
+#include "StandingAtName.h"
 
 #include <QDir>
 #include <QFile>
@@ -197,6 +198,45 @@ private slots:
             QFile::remove(folder + QLatin1Char('/') + name);
         QFile::remove(path());
         QFile::remove(real);
+    }
+
+    void onlyALockFileIsTakenAtTheLockName_data()
+    {
+        QTest::addColumn<QString>("thing");
+        QTest::addColumn<bool>("locked"); // the write took the lock
+        for (const QString& thing : TestSupport::ThingsAtALockName())
+            QTest::newRow(qPrintable(thing)) << thing << (thing == QLatin1String("nothing") || thing == QLatin1String("ended lock"));
+        // Taken as any lock file is.
+        QTest::newRow("link to an ended lock") << QStringLiteral("link to an ended lock") << true;
+    }
+
+    // A named pipe or a link to /dev/zero at the lock's name held every write (and so the start)
+    // for ever, a folder held each write 5 s. Anything but a lock file there is left as it stands
+    // and the write goes on at once without the lock; a lock left by a program that was killed is
+    // taken over.
+    void onlyALockFileIsTakenAtTheLockName()
+    {
+        QFETCH(QString, thing);
+        QFETCH(bool, locked);
+        QVERIFY(QDir().mkpath(QFileInfo(path()).absolutePath()));
+        const QString lock = path() + QStringLiteral(".lock");
+        QVERIFY(TestSupport::PutAtLockName(lock, thing));
+        const auto remove = qScopeGuard([&lock] {
+            if (!QFile::remove(lock))
+                QDir().rmdir(lock);
+            QFile::remove(lock + QStringLiteral(".target"));
+        });
+        QVERIFY(TestSupport::RunBounded([&] {
+            if (!locked)
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not lock .*writing without the lock")));
+            SettingsStore store(path());
+            QVERIFY(store.writeValue(QStringLiteral("App"), QStringLiteral("k"), {SettingsValue::Int32, 7}));
+            QCOMPARE(SettingsStore(path()).readValue(QStringLiteral("App"), QStringLiteral("k"))->data.toInt(), 7);
+        }, {3, qint64(64) << 20, qint64(256) << 20}));
+        QVERIFY(TestSupport::StandsAtLockName(lock, thing));
+        // A lock taken is given back: its file goes.
+        if (locked)
+            QVERIFY(!QFileInfo::exists(lock));
     }
 
     void unknownKindsSurviveASave()
