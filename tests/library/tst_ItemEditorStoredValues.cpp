@@ -3,6 +3,7 @@
 // them; typed amounts read as the user meant them in every locale.
 
 #include "ComboBoxUndo.h"
+#include "BookLibraryFile.h"
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
 #include "DateFieldQOZ.h"
@@ -71,6 +72,8 @@ private slots:
     void undoInADateFieldIsWhatIsSaved();
     void typedDayWhoseMidnightIsSkippedIsSaved_data();
     void typedDayWhoseMidnightIsSkippedIsSaved();
+    void steppedDayIsADayTheZoneHas_data();
+    void steppedDayIsADayTheZoneHas();
 
     void pasteAsksTheClipboardForItsTextOnce_data();
     void pasteAsksTheClipboardForItsTextOnce();
@@ -1434,6 +1437,64 @@ void tst_ItemEditorStoredValues::typedDayWhoseMidnightIsSkippedIsSaved()
     QVERIFY(saved->PurchasedDate.isValid());
     QCOMPARE(saved->PurchasedDate.date(), day);
     QCOMPARE(saved->PurchasedDate, day.startOfDay());
+}
+
+// Under British settings the Purchase Date, its day segment in front, takes Up (U), Down (D) and
+// digits: a step goes to the next or previous day the zone has, over a day its clocks skipped
+// whole, so that Down after Up comes back; the field shows the day and the saved file holds the
+// moment in the program's form.
+void tst_ItemEditorStoredValues::steppedDayIsADayTheZoneHas_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QTime>("time"); // on 29 December 2011
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("stored");
+    const QByteArray apia("Pacific/Apia");
+    QTest::newRow("Apia, U D") << apia << QTime(12, 0) << "UD" << "29/12/2011" << "2011-12-29T12:00:00-10:00";
+    QTest::newRow("Apia, 30 D U") << apia << QTime(12, 0) << "30DU" << "31/12/2011" << "2011-12-31T00:00:00+14:00";
+    QTest::newRow("Apia, 30 D U U") << apia << QTime(12, 0) << "30DUU" << "01/01/2012" << "2012-01-01T00:00:00+14:00";
+    QTest::newRow("Apia, U") << apia << QTime(12, 0) << "U" << "31/12/2011" << "2011-12-31T12:00:00+14:00";
+    QTest::newRow("UTC, U D") << QByteArray("UTC") << QTime(12, 0) << "UD" << "29/12/2011" << "2011-12-29T12:00:00Z";
+    QTest::newRow("UTC, 30 D U") << QByteArray("UTC") << QTime(12, 0) << "30DU" << "30/12/2011"
+                                 << "2011-12-30T12:00:00Z";
+}
+
+void tst_ItemEditorStoredValues::steppedDayIsADayTheZoneHas()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QTime, time);
+    QFETCH(QString, keys);
+    QFETCH(QString, shown);
+    QFETCH(QString, stored);
+    const TestSupport::LocalZone inZone(zone);
+    const TestSupport::DefaultLocale inLocale{QLocale(QLocale::English, QLocale::UnitedKingdom)};
+    const ItemPtr item = addItem(TK3Record::KindBook, [&](TK3Record& record) {
+        record.PurchasedDate = QDateTime(QDate(2011, 12, 29), time);
+    });
+    QVERIFY(item);
+    wndItemDetails* editor = editorOf(item);
+    QVERIFY(editor);
+    DateFieldQOZ* field = purchaseDateInFront(editor);
+    QVERIFY(field);
+    QCOMPARE(field->text(), QStringLiteral("29/12/2011"));
+    field->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(field->HasFocus);
+    QCOMPARE(field->ActiveSegmentQOZ(), qint64(DateFieldQOZ::SegmentDay));
+    for (const QChar key : keys) {
+        if (key == QLatin1Char('U'))
+            QTest::keyClick(field, Qt::Key_Up);
+        else if (key == QLatin1Char('D'))
+            QTest::keyClick(field, Qt::Key_Down);
+        else
+            QTest::keyClicks(field, QString(key));
+    }
+    QCOMPARE(field->text(), shown);
+    QVERIFY(saveAndReread(editor, item->UniqueID));
+    const QStringList rows = TestSupport::fieldRowsOf(file().nativePath(), item->UniqueID);
+    const QStringList dates = rows.filter(QRegularExpression(QStringLiteral("^PurchasedDate\\|")));
+    QCOMPARE(dates.size(), 1);
+    QCOMPARE(dates.first().section(QLatin1Char('|'), 3, 3), stored);
 }
 
 namespace {
