@@ -102,6 +102,12 @@ private:
         checkOut->activateWindow();
         return QTest::qWaitForWindowActive(checkOut) ? checkOut : nullptr;
     }
+    // The library saved into the file, then the check-out window of Kept for Ann, open and active;
+    // null when the save failed or the window did not open or take the focus.
+    wndConfirmBorrow* activeCheckOutOfKeptSavedIn(const FolderItem& file) const
+    {
+        return window->SaveDocument(file, false) ? activeCheckOutOfKept() : nullptr;
+    }
     // Borrow in the check-out window, then File > Save as the menu and Ctrl+S do it: the loan of
     // Kept as the file then holds it; null when the save or the loan failed.
     LibraryContents::LoanPtr lendAndSave(wndConfirmBorrow* checkOut, const FolderItem& file) const
@@ -471,9 +477,7 @@ void tst_LoanViewsFollowLending::lateFeeIsStoredAsShown()
     const TestSupport::DefaultLocale inLocale{QLocale(locale)};
     QTemporaryDir dir;
     const FolderItem file(dir.filePath(QStringLiteral("Fees.tk3")));
-    QVERIFY(window->SaveDocument(file, false));
-
-    wndConfirmBorrow* checkOut = activeCheckOutOfKept();
+    wndConfirmBorrow* checkOut = activeCheckOutOfKeptSavedIn(file);
     QVERIFY(checkOut);
     TextFieldUndo* fee = checkOut->txtLateFee();
     enterFee(fee);
@@ -532,9 +536,7 @@ void tst_LoanViewsFollowLending::lateFeeTypedOverTheSettingsFee()
     CorePreferences::SetPrefsValue(QStringLiteral("GlobalLateFee"), 0.25, false);
     QTemporaryDir dir;
     const FolderItem file(dir.filePath(QStringLiteral("Fees.tk3")));
-    QVERIFY(window->SaveDocument(file, false));
-
-    wndConfirmBorrow* checkOut = activeCheckOutOfKept();
+    wndConfirmBorrow* checkOut = activeCheckOutOfKeptSavedIn(file);
     QVERIFY(checkOut);
     TextFieldUndo* fee = checkOut->txtLateFee();
     QCOMPARE(fee->text(), QStringLiteral("0.25"));
@@ -577,9 +579,7 @@ void tst_LoanViewsFollowLending::dueDateTypedIsStored()
     const TestSupport::DefaultLocale inLocale{QLocale(locale)};
     QTemporaryDir dir;
     const FolderItem file(dir.filePath(QStringLiteral("Due.tk3")));
-    QVERIFY(window->SaveDocument(file, false));
-
-    wndConfirmBorrow* checkOut = activeCheckOutOfKept();
+    wndConfirmBorrow* checkOut = activeCheckOutOfKeptSavedIn(file);
     QVERIFY(checkOut);
     DateFieldQOZ* due = checkOut->txtDueDate();
     due->SetCurrentDate(QDateTime(held, QTime(12, 0)));
