@@ -487,6 +487,16 @@ QDateTime FirstMomentOfDay(const QDate& day, const QTimeZone& zone)
     return firstMomentFrom(day, [&zone](const QDate& d) { return d.startOfDay(zone); });
 }
 
+bool ZoneHasDay(const QDate& day)
+{
+    return day.isValid() && FirstMomentOfDay(day).date() == day;
+}
+
+bool ZoneHasDay(const QDate& day, const QTimeZone& zone)
+{
+    return day.isValid() && FirstMomentOfDay(day, zone).date() == day;
+}
+
 QDateTime LocalMomentOnDay(const QDate& day, const QTime& time)
 {
     const QDateTime exact(day, time);

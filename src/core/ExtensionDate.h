@@ -73,6 +73,10 @@ QDateTime LocalMomentOnDay(const QDate& day, const QTime& time);
 // a day that is no date.
 QDateTime FirstMomentOfDay(const QDate& day);
 QDateTime FirstMomentOfDay(const QDate& day, const QTimeZone& zone);
+// Whether local time (or the zone given) has the day at all: false only for a day its clocks
+// skipped whole, whose first moment FirstMomentOfDay gives on a later day.
+bool ZoneHasDay(const QDate& day);
+bool ZoneHasDay(const QDate& day, const QTimeZone& zone);
 
 // The date as users see it: the locale's medium date style, with the short (hours and minutes) or
 // medium (with seconds) time style when withTime is true.

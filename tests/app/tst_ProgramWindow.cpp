@@ -3095,18 +3095,23 @@ int tst_ProgramWindow::dragTextInto(const XWindow& window, const QPoint& taken, 
 // Under German settings, a middle click pastes the PRIMARY selection into an amount as Ctrl+V does:
 // read as the locale writes amounts, refused where it would regroup the amount the field holds,
 // and a negative late fee refused; the text the field then shows copied from it, and the value read
-// back from the saved document.
+// back from the saved document. An amount clicked into first takes it alike: "12,50" into the
+// "0.00" of List Price, which shows no amount, holds 12.50 whole.
 void tst_ProgramWindow::middleClickIntoAnAmountIsReadAsAPaste_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("selected");
     QTest::addColumn<bool>("leftEdge");
+    QTest::addColumn<bool>("clickedFirst"); // a click puts the focus into the field before
     QTest::addColumn<QString>("shown");
     QTest::addColumn<double>("stored");
-    QTest::newRow("List Price, 12,50") << "List Price" << "12,50" << false << "12.50" << 12.5;
-    QTest::newRow("Used Value 6.99, 1.234,50 after it") << "Used Value" << "1.234,50" << false << "6.99" << 6.99;
-    QTest::newRow("Late Fee, 0,50") << "Late Fee" << "0,50" << false << "0.50" << 0.5;
-    QTest::newRow("Late Fee, -1 at its left edge") << "Late Fee" << "-1" << true << "0.00" << 0.0;
+    QTest::newRow("List Price, 12,50") << "List Price" << "12,50" << false << false << "12.50" << 12.5;
+    QTest::newRow("Used Value 6.99, 1.234,50 after it") << "Used Value" << "1.234,50" << false << false << "6.99"
+                                                        << 6.99;
+    QTest::newRow("List Price clicked, 12,50") << "List Price" << "12,50" << false << true << "12.50" << 12.5;
+    QTest::newRow("New Value 7.25 clicked, 0 after it") << "New Value" << "0" << false << true << "7.250" << 7.25;
+    QTest::newRow("Late Fee, 0,50") << "Late Fee" << "0,50" << false << false << "0.50" << 0.5;
+    QTest::newRow("Late Fee, -1 at its left edge") << "Late Fee" << "-1" << true << false << "0.00" << 0.0;
 }
 
 void tst_ProgramWindow::middleClickIntoAnAmountIsReadAsAPaste()
@@ -3116,10 +3121,14 @@ void tst_ProgramWindow::middleClickIntoAnAmountIsReadAsAPaste()
     QFETCH(QString, field);
     QFETCH(QString, selected);
     QFETCH(bool, leftEdge);
+    QFETCH(bool, clickedFirst);
     QFETCH(QString, shown);
     QFETCH(double, stored);
     const QString path = dir.filePath(QStringLiteral("Amounts.tk3"));
-    QVERIFY(writeLendingLibrary(path, [](TK3Record& book) { book.UsedValue = 6.99; }));
+    QVERIFY(writeLendingLibrary(path, [](TK3Record& book) {
+        book.UsedValue = 6.99;
+        book.NewValue = 7.25;
+    }));
     const XWindow library = startInGermanOn(path, QStringLiteral("Amounts"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
     // The selection is owned from just before the click: nothing the program selects meanwhile
@@ -3141,10 +3150,18 @@ void tst_ProgramWindow::middleClickIntoAnAmountIsReadAsAPaste()
     if (field != QLatin1String("Late Fee")) {
         const XWindow editor = openOwnershipPage(library);
         QVERIFY2(!editor.id.isEmpty(), "no item editor opened on its Ownership page by a double-click in the item list");
-        // List Price at (82, 84), Used Value at (244, 84), 72 by 22, on the page: the click right of
-        // the amount shown.
-        const int x = (field == QLatin1String("List Price") ? 82 : 244) + 64;
+        // List Price at (82, 84), Used Value at (244, 84), New Value at (406, 84), 72 by 22, on the
+        // page, showing their amounts: the click right of the amount shown.
+        const QHash<QString, QPair<int, QString>> fields = {{QStringLiteral("List Price"), {82, QStringLiteral("0.00")}},
+                                                           {QStringLiteral("Used Value"), {244, QStringLiteral("6.99")}},
+                                                           {QStringLiteral("New Value"), {406, QStringLiteral("7.25")}}};
+        const auto [left, before] = fields.value(field);
+        const int x = left + 64;
         const int y = editor.height - kEditorPageHeight + 84 + 11;
+        // The amount copied once the click put the focus there, to see it came; the copy selects
+        // it, and the owner of the selection starts after it.
+        if (clickedFirst)
+            QCOMPARE(copiedFromField(editor, QPoint(x, y), selectAndCopy, before), before);
         QVERIFY(middleClick(editor, x, y));
         const QString text = copiedFromField(editor, std::nullopt, selectAndCopy, shown);
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Tab")}));
@@ -3155,7 +3172,9 @@ void tst_ProgramWindow::middleClickIntoAnAmountIsReadAsAPaste()
             if (!saved.LoadFile(FolderItem(path)) || saved.xInventoryItems().size() != 1)
                 return false;
             const auto& book = saved.xInventoryItems().first();
-            value = field == QLatin1String("List Price") ? book->ListPrice : book->UsedValue;
+            value = field == QLatin1String("List Price") ? book->ListPrice
+                    : field == QLatin1String("New Value") ? book->NewValue
+                                                          : book->UsedValue;
             return value == stored;
         };
         gesture(

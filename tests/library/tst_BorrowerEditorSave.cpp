@@ -206,6 +206,17 @@ void tst_BorrowerEditorSave::creditsTypedKeyByKey_data()
     QTest::newRow("grouped thousands en_US") << "en_US" << "12,500" << "12,500" << "12500.00" << 12500.0;
     QTest::newRow("no amount en_US") << "en_US" << "1,2,3" << "1,2,3" << "-2.50" << -2.5;
     QTest::newRow("no amount de_DE") << "de_DE" << "1,2,3" << "1.23" << "1.23" << 1.23;
+    // No amount, whatever the plain reading would take: refused, never 0.
+    for (const char* locale : {"en_US", "hi_IN"}) {
+        QTest::addRow(",50 %s", locale) << locale << ",50" << ",50" << "-2.50" << -2.5;
+        QTest::addRow("1.234,50 %s", locale) << locale << "1.234,50" << "1.234,50" << "-2.50" << -2.5;
+        QTest::addRow("comma alone %s", locale) << locale << "," << "," << "-2.50" << -2.5;
+        QTest::addRow("0,0,0 %s", locale) << locale << "0,0,0" << "0,0,0" << "-2.50" << -2.5;
+        QTest::addRow("0,00 %s", locale) << locale << "0,00" << "0,00" << "0.00" << 0.0;
+    }
+    QTest::newRow("Indian grouping hi_IN") << "hi_IN" << "1,23,456.50" << "1,23,456.50" << "123456.50" << 123456.5;
+    QTest::newRow(",50 de_DE") << "de_DE" << ",50" << ".50" << "0.50" << 0.5;
+    QTest::newRow("zero en_US") << "en_US" << "0" << "0" << "0.00" << 0.0;
 }
 
 void tst_BorrowerEditorSave::creditsTypedKeyByKey()

@@ -3,6 +3,8 @@
 // them; typed amounts read as the user meant them in every locale.
 
 #include "ComboBoxUndo.h"
+#include "BeepCount.h"
+#include "BookLibraryFile.h"
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
 #include "DateFieldQOZ.h"
@@ -71,6 +73,8 @@ private slots:
     void undoInADateFieldIsWhatIsSaved();
     void typedDayWhoseMidnightIsSkippedIsSaved_data();
     void typedDayWhoseMidnightIsSkippedIsSaved();
+    void steppedDayIsADayTheZoneHas_data();
+    void steppedDayIsADayTheZoneHas();
 
     void pasteAsksTheClipboardForItsTextOnce_data();
     void pasteAsksTheClipboardForItsTextOnce();
@@ -425,43 +429,61 @@ void tst_ItemEditorStoredValues::typedAmountsTakeTheLocalesDecimalComma()
 
 // Each amount field of the Ownership page, its 16.99 selected, takes the keys typed: the text is
 // read as its paste would be, once Tab leaves the field or when the editor is saved with the focus
-// still in it. A text that holds no amount gives back the 16.99.
+// still in it. A text that gives no amount gives back the 16.99, with a beep once Tab takes it; a
+// text read as zero, or none at all, clears the amount, and the file then holds no row for it.
 void tst_ItemEditorStoredValues::typedAmountsAreReadAsTheirPaste_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("locale");
-    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("typed"); // "\b": Backspace, which empties the field
     QTest::addColumn<bool>("tab");      // Tab, then File > Save; or File > Save in the field
     QTest::addColumn<QString>("shown"); // the field once taken
     QTest::addColumn<double>("stored");
+    QTest::addColumn<int>("beeps");
     // "typing": the field while the keys are typed; under German settings the comma key types ".".
-    const struct {
+    struct Typed {
         const char* typed;
         const char* typing;
         const char* left;
         double stored;
-    } english[] = {{"7,50", "7,50", "7.50", 7.5},
-                   {"1,234.50", "1,234.50", "1234.50", 1234.5},
-                   {"1,234", "1,234", "1234.00", 1234.0},
-                   {"12,500", "12,500", "12500.00", 12500.0},
-                   {"7.50", "7.50", "7.50", 7.5},
-                   {"0.25", "0.25", "0.25", 0.25},
-                   {"1,2,3", "1,2,3", "16.99", 16.99}},
-      german[] = {{"7,50", "7.50", "7.50", 7.5},
-                  {"7.50", "7.50", "7.50", 7.5},
-                  {"1.299,50", "1299.50", "1299.50", 1299.5},
-                  {"1,2,3", "1.23", "1.23", 1.23}};
+    };
+    const QList<Typed> english = {{"7,50", "7,50", "7.50", 7.5},
+                                  {"1,234.50", "1,234.50", "1234.50", 1234.5},
+                                  {"1,234", "1,234", "1234.00", 1234.0},
+                                  {"12,500", "12,500", "12500.00", 12500.0},
+                                  {"7.50", "7.50", "7.50", 7.5},
+                                  {"0.25", "0.25", "0.25", 0.25},
+                                  {"1,2,3", "1,2,3", "16.99", 16.99},
+                                  // No amount: refused, never 0.
+                                  {",50", ",50", "16.99", 16.99},
+                                  {"1.234,50", "1.234,50", "16.99", 16.99},
+                                  {",", ",", "16.99", 16.99},
+                                  {"0,0,0", "0,0,0", "16.99", 16.99},
+                                  // Zero, and nothing: the amount cleared.
+                                  {"0", "0", "0.00", 0.0},
+                                  {"0.00", "0.00", "0.00", 0.0},
+                                  {"0,00", "0,00", "0.00", 0.0},
+                                  {"\b", "", "0.00", 0.0}};
+    const QList<Typed> indian = english + QList<Typed>{{"1,23,456.50", "1,23,456.50", "123456.50", 123456.5}};
+    const QList<Typed> german = {{"7,50", "7.50", "7.50", 7.5},      {"7.50", "7.50", "7.50", 7.5},
+                                 {"1.299,50", "1299.50", "1299.50", 1299.5}, {"1,2,3", "1.23", "1.23", 1.23},
+                                 {",50", ".50", "0.50", 0.5},        {"0,00", "0.00", "0.00", 0.0}};
     for (const char* field : {"txtListPrice", "txtPurchasedPrice", "txtUsedValue", "txtNewValue", "txtSellingPrice"}) {
         for (const bool tab : {true, false}) {
             const char* road = tab ? "Tab" : "saved in the field";
-            for (const auto& row : english)
-                QTest::addRow("%s, en %s, %s", field, row.typed, road)
-                    << field << "en_US" << row.typed << tab << (tab ? row.left : row.typing) << row.stored;
+            const auto add = [&](const char* locale, const QList<Typed>& rows) {
+                for (const Typed& row : rows) {
+                    const bool refused = qstrcmp(row.left, "16.99") == 0;
+                    QTest::addRow("%s, %s %s, %s", field, locale, *row.typed == '\b' ? "empty" : row.typed, road)
+                        << field << locale << row.typed << tab << (tab ? row.left : row.typing) << row.stored
+                        << (tab && refused ? 1 : 0);
+                }
+            };
+            add("en_US", english);
             if (qstrcmp(field, "txtListPrice") != 0)
                 continue;
-            for (const auto& row : german)
-                QTest::addRow("%s, de %s, %s", field, row.typed, road)
-                    << field << "de_DE" << row.typed << tab << (tab ? row.left : row.typing) << row.stored;
+            add("hi_IN", indian);
+            add("de_DE", german);
         }
     }
 }
@@ -474,7 +496,9 @@ void tst_ItemEditorStoredValues::typedAmountsAreReadAsTheirPaste()
     QFETCH(bool, tab);
     QFETCH(QString, shown);
     QFETCH(double, stored);
+    QFETCH(int, beeps);
     const TestSupport::DefaultLocale inLocale{QLocale(locale)};
+    const TestSupport::BeepCount beeped;
     const ItemPtr item = addItem(TK3Record::KindBook, [](TK3Record& record) {
         record.ListPrice = record.PurchasePrice = record.UsedValue = record.NewValue = 16.99;
         record.EditSale().SalePrice = 16.99;
@@ -495,6 +519,11 @@ void tst_ItemEditorStoredValues::typedAmountsAreReadAsTheirPaste()
     const ItemPtr saved = saveAndReread(editor, item->UniqueID);
     QVERIFY(saved);
     QCOMPARE(storedAmount(*saved, field), stored);
+    QCOMPARE(beeped.count(), beeps);
+    if (stored == 0 && field == QLatin1String("txtListPrice")) {
+        const QStringList rows = TestSupport::fieldRowsOf(file().nativePath(), item->UniqueID);
+        QVERIFY2(rows.filter(QRegularExpression(QStringLiteral("^ListPrice\\|"))).isEmpty(), qPrintable(rows.join(u'\n')));
+    }
 }
 
 void tst_ItemEditorStoredValues::pastedAmountsHoldWhatTheyShow_data()
@@ -546,9 +575,14 @@ void tst_ItemEditorStoredValues::pastedAmountsHoldWhatTheyShow_data()
         {"en -5", "en_US", "0.00", 0, 4, QStringLiteral("-5"), "-5", "-5.00"},
         {"de -5", "de_DE", "0.00", 0, 4, QStringLiteral("-5"), "-5", "-5.00"},
         {"de 5 over 2 of 12.50", "de_DE", "12.50", 1, 1, QStringLiteral("5"), "15.50", "15.50"},
-        // No number: as pasted, and 0.00 once the focus leaves.
-        {"en abc", "en_US", "0.00", 0, 4, QStringLiteral("abc"), "abc", "0.00"},
-        {"de abc", "de_DE", "0.00", 0, 4, QStringLiteral("abc"), "abc", "0.00"},
+        // No amount, also into a field that shows none: refused, the "0.00" stays.
+        {"en abc", "en_US", "0.00", 0, 4, QStringLiteral("abc"), "0.00", "0.00", true},
+        {"de abc", "de_DE", "0.00", 0, 4, QStringLiteral("abc"), "0.00", "0.00", true},
+        {"en ,50 into an empty field", "en_US", "", 0, 0, QStringLiteral(",50"), "", "0.00", true},
+        {"hi 1.234,50 into an empty field", "hi_IN", "", 0, 0, QStringLiteral("1.234,50"), "", "0.00", true},
+        {"en abc into an empty field", "en_US", "", 0, 0, QStringLiteral("abc"), "", "0.00", true},
+        // A text read as zero gives 0.
+        {"en $0 over 16.99", "en_US", "16.99", 0, 5, QStringLiteral("$0"), "0.00", "0.00"},
         {"en abc at the end of 0.00", "en_US", "0.00", 4, 0, QStringLiteral("abc"), "0.00", "0.00"},
         // A field that shows no amount takes an amount in place of its "0.00", wherever it goes in.
         {"en 12.50 at the start of 0.00", "en_US", "0.00", 0, 0, QStringLiteral("12.50"), "12.50", "12.50"},
@@ -559,8 +593,8 @@ void tst_ItemEditorStoredValues::pastedAmountsHoldWhatTheyShow_data()
         {"de 5 at the start of 0.00", "de_DE", "0.00", 0, 0, QStringLiteral("5"), "5", "5.00"},
         // A field with an amount takes it where it goes in, as typing does.
         {"en 5 at the end of 12.50", "en_US", "12.50", 5, 0, QStringLiteral("5"), "12.505", "12.51"},
-        // An amount no reading takes whole is no amount: kept as pasted, never part of it.
-        {"en 1.234,50 EUR", "en_US", "0.00", 0, 4, QStringLiteral("1.234,50 \u20AC"), "1.234,50 \u20AC", "0.00"},
+        // An amount no reading takes is no amount: refused, never part of it.
+        {"en 1.234,50 EUR", "en_US", "0.00", 0, 4, QStringLiteral("1.234,50 \u20AC"), "0.00", "0.00", true},
         // A number the locale's reading does not take whole, from which the plain reading would
         // take its first digits, is refused: never 1234 or 1.
         {"en 1234,5678", "en_US", "0.00", 0, 4, QStringLiteral("1234,5678"), "0.00", "0.00", true},
@@ -571,7 +605,7 @@ void tst_ItemEditorStoredValues::pastedAmountsHoldWhatTheyShow_data()
         {"de 12.34.567", "de_DE", "0.00", 0, 4, QStringLiteral("12.34.567"), "1234567.00", "1234567.00"},
         {"en 4.3.2021", "en_US", "0.00", 0, 4, QStringLiteral("4.3.2021"), "0.00", "0.00", true},
         {"en 1/2", "en_US", "0.00", 0, 4, QStringLiteral("1/2"), "0.00", "0.00", true},
-        {"fa_IR persian 2/5", "fa_IR", "0.00", 0, 4, QStringLiteral("۲/۵"), "۲/۵", "0.00"},
+        {"fa_IR persian 2/5", "fa_IR", "0.00", 0, 4, QStringLiteral("۲/۵"), "0.00", "0.00", true},
         // A field that holds an amount takes only a text that leaves one: in its own form, or read
         // whole; any other is refused and the amount stands.
         {"de 12,50 after 34.99", "de_DE", "34.99", 5, 0, QStringLiteral("12,50"), "34.99", "34.99", true},
@@ -584,6 +618,8 @@ void tst_ItemEditorStoredValues::pastedAmountsHoldWhatTheyShow_data()
         {"de abc after 34.99", "de_DE", "34.99", 5, 0, QStringLiteral("abc"), "34.99", "34.99", true},
         {"de 5 at the end of 12.50", "de_DE", "12.50", 5, 0, QStringLiteral("5"), "12.505", "12.51"},
         {"de 12,50 over the whole 34.99", "de_DE", "34.99", 0, 5, QStringLiteral("12,50"), "12.50", "12.50"},
+        {"de 12,50 over the whole 6.99 in Used Value", "de_DE", "6.99", 0, 4, QStringLiteral("12,50"), "12.50", "12.50",
+         false, "txtUsedValue"},
         {"de 12,50 EUR over the whole 34.99", "de_DE", "34.99", 0, 5, QStringLiteral("12,50 \u20AC"), "12.50", "12.50"},
         {"de ,50 at the end of 0", "de_DE", "0", 1, 0, QStringLiteral(",50"), "0.50", "0.50"},
         {"en 12,50 over the whole 34.99", "en_US", "34.99", 0, 5, QStringLiteral("12,50"), "12.50", "12.50"},
@@ -1434,6 +1470,64 @@ void tst_ItemEditorStoredValues::typedDayWhoseMidnightIsSkippedIsSaved()
     QVERIFY(saved->PurchasedDate.isValid());
     QCOMPARE(saved->PurchasedDate.date(), day);
     QCOMPARE(saved->PurchasedDate, day.startOfDay());
+}
+
+// Under British settings the Purchase Date, its day segment in front, takes Up (U), Down (D) and
+// digits: a step goes to the next or previous day the zone has, over a day its clocks skipped
+// whole, so that Down after Up comes back; the field shows the day and the saved file holds the
+// moment in the program's form.
+void tst_ItemEditorStoredValues::steppedDayIsADayTheZoneHas_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QTime>("time"); // on 29 December 2011
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("stored");
+    const QByteArray apia("Pacific/Apia");
+    QTest::newRow("Apia, U D") << apia << QTime(12, 0) << "UD" << "29/12/2011" << "2011-12-29T12:00:00-10:00";
+    QTest::newRow("Apia, 30 D U") << apia << QTime(12, 0) << "30DU" << "31/12/2011" << "2011-12-31T00:00:00+14:00";
+    QTest::newRow("Apia, 30 D U U") << apia << QTime(12, 0) << "30DUU" << "01/01/2012" << "2012-01-01T00:00:00+14:00";
+    QTest::newRow("Apia, U") << apia << QTime(12, 0) << "U" << "31/12/2011" << "2011-12-31T12:00:00+14:00";
+    QTest::newRow("UTC, U D") << QByteArray("UTC") << QTime(12, 0) << "UD" << "29/12/2011" << "2011-12-29T12:00:00Z";
+    QTest::newRow("UTC, 30 D U") << QByteArray("UTC") << QTime(12, 0) << "30DU" << "30/12/2011"
+                                 << "2011-12-30T12:00:00Z";
+}
+
+void tst_ItemEditorStoredValues::steppedDayIsADayTheZoneHas()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QTime, time);
+    QFETCH(QString, keys);
+    QFETCH(QString, shown);
+    QFETCH(QString, stored);
+    const TestSupport::LocalZone inZone(zone);
+    const TestSupport::DefaultLocale inLocale{QLocale(QLocale::English, QLocale::UnitedKingdom)};
+    const ItemPtr item = addItem(TK3Record::KindBook, [&](TK3Record& record) {
+        record.PurchasedDate = QDateTime(QDate(2011, 12, 29), time);
+    });
+    QVERIFY(item);
+    wndItemDetails* editor = editorOf(item);
+    QVERIFY(editor);
+    DateFieldQOZ* field = purchaseDateInFront(editor);
+    QVERIFY(field);
+    QCOMPARE(field->text(), QStringLiteral("29/12/2011"));
+    field->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(field->HasFocus);
+    QCOMPARE(field->ActiveSegmentQOZ(), qint64(DateFieldQOZ::SegmentDay));
+    for (const QChar key : keys) {
+        if (key == QLatin1Char('U'))
+            QTest::keyClick(field, Qt::Key_Up);
+        else if (key == QLatin1Char('D'))
+            QTest::keyClick(field, Qt::Key_Down);
+        else
+            QTest::keyClicks(field, QString(key));
+    }
+    QCOMPARE(field->text(), shown);
+    QVERIFY(saveAndReread(editor, item->UniqueID));
+    const QStringList rows = TestSupport::fieldRowsOf(file().nativePath(), item->UniqueID);
+    const QStringList dates = rows.filter(QRegularExpression(QStringLiteral("^PurchasedDate\\|")));
+    QCOMPARE(dates.size(), 1);
+    QCOMPARE(dates.first().section(QLatin1Char('|'), 3, 3), stored);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 // press the check-out and the return window's default button, unless the focused control takes
 // the key itself.
 
+#include "BeepCount.h"
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
 #include "DateFieldQOZ.h"
@@ -55,6 +56,8 @@ private slots:
     void aSortedListStaysSorted();
     void lateFeeIsStoredAsShown_data();
     void lateFeeIsStoredAsShown();
+    void lateFeeTypedOverTheSettingsFee_data();
+    void lateFeeTypedOverTheSettingsFee();
     void dueDateTypedIsStored_data();
     void dueDateTypedIsStored();
     void loanDefaultsFromTheSettings_data();
@@ -98,6 +101,12 @@ private:
             return nullptr;
         checkOut->activateWindow();
         return QTest::qWaitForWindowActive(checkOut) ? checkOut : nullptr;
+    }
+    // The library saved into the file, then the check-out window of Kept for Ann, open and active;
+    // null when the save failed or the window did not open or take the focus.
+    wndConfirmBorrow* activeCheckOutOfKeptSavedIn(const FolderItem& file) const
+    {
+        return window->SaveDocument(file, false) ? activeCheckOutOfKept() : nullptr;
     }
     // Borrow in the check-out window, then File > Save as the menu and Ctrl+S do it: the loan of
     // Kept as the file then holds it; null when the save or the loan failed.
@@ -421,8 +430,8 @@ void tst_LoanViewsFollowLending::lateFeeIsStoredAsShown_data()
         {"de 0,50 after 0.00", "de_DE", false, QStringLiteral("0,50"), "0.50", "0.50", 0.5},
         {"en 0.50 over 0.00", "en_US", true, QStringLiteral("0.50"), "0.50", "0.50", 0.5},
         {"en 0.50 after 0.00", "en_US", false, QStringLiteral("0.50"), "0.50", "0.50", 0.5},
-        // No number: as pasted, and 0.00 once the focus leaves.
-        {"de abc over 0.00", "de_DE", true, QStringLiteral("abc"), "abc", "0.00", 0.0},
+        // No amount: refused, the "0.00" stays.
+        {"de abc over 0.00", "de_DE", true, QStringLiteral("abc"), "0.00", "0.00", 0.0},
         // A negative fee is not taken.
         {"de -0,50 over 0.00", "de_DE", true, QStringLiteral("-0,50"), "0.00", "0.00", 0.0},
         {"en -0.50 over 0.00", "en_US", true, QStringLiteral("-0.50"), "0.00", "0.00", 0.0},
@@ -468,9 +477,7 @@ void tst_LoanViewsFollowLending::lateFeeIsStoredAsShown()
     const TestSupport::DefaultLocale inLocale{QLocale(locale)};
     QTemporaryDir dir;
     const FolderItem file(dir.filePath(QStringLiteral("Fees.tk3")));
-    QVERIFY(window->SaveDocument(file, false));
-
-    wndConfirmBorrow* checkOut = activeCheckOutOfKept();
+    wndConfirmBorrow* checkOut = activeCheckOutOfKeptSavedIn(file);
     QVERIFY(checkOut);
     TextFieldUndo* fee = checkOut->txtLateFee();
     enterFee(fee);
@@ -482,6 +489,67 @@ void tst_LoanViewsFollowLending::lateFeeIsStoredAsShown()
     const auto lentNow = lendAndSave(checkOut, file);
     QVERIFY(lentNow);
     QCOMPARE(lentNow->LateFeePerDay, stored);
+}
+
+// The check-out window opens with the settings' fee of 0.25; "typed" goes over all of it. Borrow
+// lends after Tab or with the focus still in the field, and File > Save writes the loan. A text
+// that gives no amount is refused, never read as 0: the fee of 0.25 comes back, with a beep once the
+// focus leaves the field (by Tab, or as the window closes).
+void tst_LoanViewsFollowLending::lateFeeTypedOverTheSettingsFee_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("typed"); // empty: nothing typed
+    QTest::addColumn<bool>("tab");
+    QTest::addColumn<QString>("shown"); // after Tab
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<int>("beeps");
+    const struct {
+        const char* locale;
+        const char* typed;
+        const char* shown;
+        double stored;
+    } rows[] = {{"en_US", "1.234,50", "0.25", 0.25}, {"en_US", ",50", "0.25", 0.25},   {"en_US", ",", "0.25", 0.25},
+                {"en_US", "0,0,0", "0.25", 0.25},    {"hi_IN", "1.234,50", "0.25", 0.25}, {"hi_IN", ",50", "0.25", 0.25},
+                {"en_US", "7,50", "7.50", 7.5},      {"hi_IN", "1,234.50", "1234.50", 1234.5},
+                {"en_US", "0,00", "0.00", 0.0},      {"de_DE", ",50", "0.50", 0.5},     {"de_DE", "1.299,50", "1299.50", 1299.5},
+                {"en_US", "", "0.25", 0.25}};
+    for (const auto& row : rows) {
+        for (const bool tab : {true, false}) {
+            const bool refused = *row.typed && qstrcmp(row.shown, "0.25") == 0;
+            QTest::addRow("%s %s, %s", row.locale, *row.typed ? row.typed : "nothing typed",
+                          tab ? "Tab" : "lent in the field")
+                << row.locale << row.typed << tab << row.shown << row.stored << (refused ? 1 : 0);
+        }
+    }
+}
+
+void tst_LoanViewsFollowLending::lateFeeTypedOverTheSettingsFee()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, typed);
+    QFETCH(bool, tab);
+    QFETCH(QString, shown);
+    QFETCH(double, stored);
+    QFETCH(int, beeps);
+    const TestSupport::DefaultLocale inLocale{QLocale(locale)};
+    const TestSupport::BeepCount beeped;
+    CorePreferences::SetPrefsValue(QStringLiteral("GlobalLateFee"), 0.25, false);
+    QTemporaryDir dir;
+    const FolderItem file(dir.filePath(QStringLiteral("Fees.tk3")));
+    wndConfirmBorrow* checkOut = activeCheckOutOfKeptSavedIn(file);
+    QVERIFY(checkOut);
+    TextFieldUndo* fee = checkOut->txtLateFee();
+    QCOMPARE(fee->text(), QStringLiteral("0.25"));
+    QVERIFY(TestSupport::FocusOn(fee, checkOut));
+    if (!typed.isEmpty()) {
+        QVERIFY(TestSupport::TypeOver(fee, typed, tab));
+        if (tab)
+            QCOMPARE(fee->text(), shown);
+    }
+    const auto lentNow = lendAndSave(checkOut, file);
+    QVERIFY(lentNow);
+    QCOMPARE(lentNow->LateFeePerDay, stored);
+    QCOMPARE(beeped.count(), beeps);
 }
 
 void tst_LoanViewsFollowLending::dueDateTypedIsStored_data()
@@ -511,9 +579,7 @@ void tst_LoanViewsFollowLending::dueDateTypedIsStored()
     const TestSupport::DefaultLocale inLocale{QLocale(locale)};
     QTemporaryDir dir;
     const FolderItem file(dir.filePath(QStringLiteral("Due.tk3")));
-    QVERIFY(window->SaveDocument(file, false));
-
-    wndConfirmBorrow* checkOut = activeCheckOutOfKept();
+    wndConfirmBorrow* checkOut = activeCheckOutOfKeptSavedIn(file);
     QVERIFY(checkOut);
     DateFieldQOZ* due = checkOut->txtDueDate();
     due->SetCurrentDate(QDateTime(held, QTime(12, 0)));

@@ -447,7 +447,13 @@ void tst_wndPreferences::overdueChargeTypedIsReadAsItsPaste_data()
                 {"en_US", "1,234", "1234.00", 1234.0}, {"en_US", "12,500", "12500.00", 12500.0},
                 {"en_US", "7.50", "7.50", 7.5},       {"en_US", "0.25", "0.25", 0.25},
                 {"en_US", "1,2,3", "2.50", 2.5},      {"de_DE", "7,50", "7.50", 7.5},
-                {"de_DE", "1.299,50", "1299.50", 1299.5}, {"de_DE", "1,2,3", "1.23", 1.23}};
+                {"de_DE", "1.299,50", "1299.50", 1299.5}, {"de_DE", "1,2,3", "1.23", 1.23},
+                // No amount, whatever the plain reading would take: refused, never 0.
+                {"en_US", "1.234,50", "2.50", 2.5},  {"en_US", ",50", "2.50", 2.5},
+                {"en_US", ",", "2.50", 2.5},         {"en_US", "0,0,0", "2.50", 2.5},
+                {"hi_IN", "1.234,50", "2.50", 2.5},  {"hi_IN", ",50", "2.50", 2.5},
+                {"hi_IN", "1,23,456.50", "123456.50", 123456.5},
+                {"en_US", "0,00", "0.00", 0.0},      {"de_DE", ",50", "0.50", 0.5}};
     for (const auto& row : rows) {
         for (const bool tab : {true, false})
             QTest::addRow("%s %s, %s", row.locale, row.typed, tab ? "Tab" : "closed in the field")

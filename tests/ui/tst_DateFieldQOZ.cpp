@@ -151,6 +151,8 @@ private slots:
     void digitsOnADayWhoseClockSkips();
     void dayTheClocksSkippedWhole_data();
     void dayTheClocksSkippedWhole();
+    void stepsGoToTheDaysTheZoneHas_data();
+    void stepsGoToTheDaysTheZoneHas();
     void zeroPairsWithTheNextDigit_data();
     void zeroPairsWithTheNextDigit();
     void yearDigitsAnnounceEachYear();
@@ -373,6 +375,92 @@ void tst_DateFieldQOZ::dayTheClocksSkippedWhole_data()
 void tst_DateFieldQOZ::dayTheClocksSkippedWhole()
 {
     typeOnADayInZone();
+}
+
+// Up and Down on the day go to the next and the previous day the zone has, stepping over a day its
+// clocks skipped whole, the time of day kept, so that Down after Up comes back; every other step is
+// Qt's own (a time the day skips, a month or a year onto the missing day). Under British settings,
+// from the day segment, each gesture in turn (T Tab to the next segment, U Up, D Down, digits) and
+// the date and time held after it.
+void tst_DateFieldQOZ::stepsGoToTheDaysTheZoneHas_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDateTime>("start"); // made in the zone: the day and time of day
+    QTest::addColumn<QStringList>("gestures");
+    QTest::addColumn<QStringList>("held"); // "dd/MM/yyyy HH:mm" after each gesture
+    const auto row = [](const char* name, const char* zone, const QDate& day, const QTime& time,
+                        const QStringList& gestures, const QStringList& held) {
+        QTest::newRow(name) << QByteArray(zone) << QDateTime(day, time) << gestures << held;
+    };
+    const QTime noon(12, 0);
+    const QDate apia29(2011, 12, 29);
+    // Samoa skipped 30 December 2011.
+    row("Apia, U D", "Pacific/Apia", apia29, noon, {"U", "D"}, {"31/12/2011 12:00", "29/12/2011 12:00"});
+    row("Apia, U D D", "Pacific/Apia", apia29, noon, {"U", "D", "D"},
+        {"31/12/2011 12:00", "29/12/2011 12:00", "28/12/2011 12:00"});
+    row("Apia, D U from 31", "Pacific/Apia", QDate(2011, 12, 31), noon, {"D", "U"},
+        {"29/12/2011 12:00", "31/12/2011 12:00"});
+    row("Apia, 30 D U U", "Pacific/Apia", apia29, noon, {"30", "D", "U", "U"},
+        {"31/12/2011 00:00", "29/12/2011 00:00", "31/12/2011 00:00", "01/01/2012 00:00"});
+    row("Apia, U U D D from 28", "Pacific/Apia", QDate(2011, 12, 28), noon, {"U", "U", "D", "D"},
+        {"29/12/2011 12:00", "31/12/2011 12:00", "29/12/2011 12:00", "28/12/2011 12:00"});
+    row("Apia, U from 00:00, D", "Pacific/Apia", apia29, QTime(0, 0), {"U", "D"},
+        {"31/12/2011 00:00", "29/12/2011 00:00"});
+    // Digits after a step pair with the day shown.
+    row("Apia, U then 28", "Pacific/Apia", apia29, noon, {"U", "28"}, {"31/12/2011 12:00", "28/12/2011 12:00"});
+    // The month and the year step as Qt's date arithmetic does, on in their direction and back.
+    row("Apia, month U D", "Pacific/Apia", QDate(2011, 11, 30), noon, {"T", "U", "D"},
+        {"30/11/2011 12:00", "31/12/2011 12:00", "30/11/2011 12:00"});
+    row("Apia, month D", "Pacific/Apia", QDate(2012, 1, 30), noon, {"T", "D"},
+        {"30/01/2012 12:00", "29/12/2011 12:00"});
+    row("Apia, year U", "Pacific/Apia", QDate(2010, 12, 30), noon, {"TT", "U"},
+        {"30/12/2010 12:00", "31/12/2011 12:00"});
+    // Kiribati's Line Islands skipped 31 December 1994, Kwajalein 21 August 1993.
+    row("Kiritimati, U D", "Pacific/Kiritimati", QDate(1994, 12, 30), noon, {"U", "D"},
+        {"01/01/1995 12:00", "30/12/1994 12:00"});
+    row("Kwajalein, U D", "Pacific/Kwajalein", QDate(1993, 8, 20), noon, {"U", "D"},
+        {"22/08/1993 12:00", "20/08/1993 12:00"});
+    // A zone that has every day.
+    row("UTC, U D", "UTC", apia29, noon, {"U", "D"}, {"30/12/2011 12:00", "29/12/2011 12:00"});
+    row("UTC, 30 D U", "UTC", apia29, noon, {"30", "D", "U"},
+        {"30/12/2011 12:00", "29/12/2011 12:00", "30/12/2011 12:00"});
+    row("UTC, U over the year", "UTC", QDate(2024, 12, 31), noon, {"U"}, {"01/01/2025 12:00"});
+    row("UTC, U past 9999", "UTC", QDate(9999, 12, 31), noon, {"U"}, {"31/12/9999 12:00"});
+    row("UTC, D before year 1", "UTC", QDate(1, 1, 1), noon, {"D"}, {"01/01/0001 12:00"});
+    // A day whose clocks skip an hour: Qt's own step onto the time skipped.
+    row("Santiago 00:30, U D", "America/Santiago", QDate(2024, 9, 7), QTime(0, 30), {"U", "D"},
+        {"08/09/2024 01:30", "07/09/2024 01:30"});
+    row("Santiago, 08 D U", "America/Santiago", QDate(2024, 9, 1), QTime(0, 0), {"08", "D", "U"},
+        {"08/09/2024 01:00", "07/09/2024 01:00", "08/09/2024 01:00"});
+    row("Berlin 02:30, U D", "Europe/Berlin", QDate(2024, 3, 30), QTime(2, 30), {"U", "D"},
+        {"31/03/2024 03:30", "30/03/2024 03:30"});
+    row("Berlin, 31 D U", "Europe/Berlin", QDate(2024, 3, 1), QTime(2, 30), {"31", "D", "U"},
+        {"31/03/2024 03:00", "30/03/2024 03:00", "31/03/2024 03:00"});
+}
+
+void tst_DateFieldQOZ::stepsGoToTheDaysTheZoneHas()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QDateTime, start);
+    QFETCH(QStringList, gestures);
+    QFETCH(QStringList, held);
+    const TestSupport::LocalZone inZone(zone);
+    const QDateTime startInZone(start.date(), start.time());
+    QVERIFY(startInZone.isValid());
+    Fixture f(kUK, startInZone);
+    QVERIFY(f.focus());
+    QStringList after;
+    for (const QString& gesture : gestures) {
+        QSignalSpy changed(f.field, &DateFieldQOZ::DateChanged);
+        typeKeys(f, gesture);
+        const QDateTime now = f.field->GetCurrentDate();
+        after << now.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+        // The field shows the day it holds, one change for each step.
+        QCOMPARE(f.field->text(), now.toString(QStringLiteral("dd/MM/yyyy")));
+        if (gesture == QLatin1String("U") || gesture == QLatin1String("D"))
+            QCOMPARE(changed.count(), 1);
+    }
+    QCOMPARE(after, held);
 }
 
 void tst_DateFieldQOZ::digitRunKeepsOriginalDay()

@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpressionValidator>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -94,6 +95,8 @@ private slots:
     void storedDigitsShowWhole();
     void outsideTextTheLimitCannotHoldIsRefusedWhole_data();
     void outsideTextTheLimitCannotHoldIsRefusedWhole();
+    void amountFromOutsideIsJudgedAsTheAmountHeld_data();
+    void amountFromOutsideIsJudgedAsTheAmountHeld();
     void captureEnterKey();
     void contextMenuEnabling();
     void passwordIsNeverSpoken();
@@ -270,7 +273,14 @@ void tst_TextFieldUndo::pastedTextByTheFieldsMode_data()
     for (const char* locale : {"en_US", "de_DE"}) {
         QTest::addRow("credits -7.25 %s", locale) << locale << "credits" << "0.00" << "-7.25" << "-7.25" << "-7.25";
         QTest::addRow("amount -5 %s", locale) << locale << "amount" << "0.00" << "-5" << "-5" << "-5.00";
-        QTest::addRow("amount abc %s", locale) << locale << "amount" << "0.00" << "abc" << "abc" << "0.00";
+        // A text that gives no amount is refused: the field keeps the "0.00" it showed.
+        QTest::addRow("amount abc %s", locale) << locale << "amount" << "0.00" << "abc" << "0.00" << "0.00";
+        QTest::addRow("amount blanks %s", locale) << locale << "amount" << "0.00" << "   " << "0.00" << "0.00";
+        QTest::addRow("amount nan %s", locale) << locale << "amount" << "0.00" << "nan" << "0.00" << "0.00";
+        QTest::addRow("amount 0,0,0 %s", locale) << locale << "amount" << "0.00" << "0,0,0" << "0.00" << "0.00";
+        // A text read as zero gives 0.
+        QTest::addRow("amount $0 %s", locale) << locale << "amount" << "16.99" << "$0" << "0.00" << "0.00";
+        QTest::addRow("amount blanks 0 %s", locale) << locale << "amount" << "16.99" << " 0 " << "0.00" << "0.00";
         QTest::addRow("whole 3.7 %s", locale) << locale << "whole" << "0" << "3.7" << "3.7" << "3";
         QTest::addRow("whole -4 %s", locale) << locale << "whole" << "0" << "-4" << "-4" << "4";
         QTest::addRow("amount 1,299.50 %s", locale) << locale << "amount" << "0.00" << "1,299.50" << "1299.50" << "1299.50";
@@ -296,7 +306,9 @@ void tst_TextFieldUndo::pastedTextByTheFieldsMode_data()
     QTest::newRow("fee 12.50 de") << "de_DE" << "fee" << "0.00" << "12.50" << "12.50" << "12.50";
     QTest::newRow("fee 12,50 de") << "de_DE" << "fee" << "0.00" << "12,50" << "12.50" << "12.50";
     QTest::newRow("fee -2,50 de") << "de_DE" << "fee" << "0.00" << "-2,50" << "-2.50" << "-2.50";
-    QTest::newRow("fee abc de") << "de_DE" << "fee" << "0.00" << "abc" << "abc" << "abc";
+    QTest::newRow("fee abc de") << "de_DE" << "fee" << "0.00" << "abc" << "0.00" << "0.00";
+    QTest::newRow("fee ,50 en") << "en_US" << "fee" << "0.00" << ",50" << "0.00" << "0.00";
+    QTest::newRow("fee ,50 de") << "de_DE" << "fee" << "0.00" << ",50" << "0.50" << "0.50";
     QTest::newRow("fee 1.500 en") << "en_US" << "fee" << "0.00" << "1.500" << "1.500" << "1.500";
     QTest::newRow("fee 1,500 en") << "en_US" << "fee" << "0.00" << "1,500" << "1500.00" << "1500.00";
     // An amount field reads its own form alike in every locale: it keeps it until the focus leaves.
@@ -538,6 +550,87 @@ void tst_TextFieldUndo::outsideTextTheLimitCannotHoldIsRefusedWhole()
     if (road == QLatin1String("drop"))
         QCOMPARE(taken, shown != stored);
     QCOMPARE(field->text(), shown);
+}
+
+// An amount field with a length limit or a validator holding "0.00" (all of it selected, or the
+// cursor at its end) takes an amount from outside as the amount it holds then: the limit and the
+// validator judge that text ("12.50"), never the text the paste makes where it goes in
+// ("0.0012,50"). A text longer than the field holds, or one the validator refuses, is refused
+// whole, as is a text that gives no amount.
+void tst_TextFieldUndo::amountFromOutsideIsJudgedAsTheAmountHeld_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("mode"); // "amount": currency mode; "fee": AmountFromOutsideQOZ; "late": NonNegativeAmountQOZ
+    QTest::addColumn<QString>("limit"); // "5": a maximum length; "cents": a validator of two decimals
+    QTest::addColumn<bool>("overAll");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("shown");
+    const struct {
+        const char* name;
+        const char* locale;
+        const char* mode;
+        const char* limit;
+        bool overAll;
+        const char* pasted;
+        const char* shown;
+    } rows[] = {
+        {"de 12,50 after 0.00", "de_DE", "amount", "5", false, "12,50", "12.50"},
+        {"en 12.50 after 0.00", "en_US", "amount", "5", false, "12.50", "12.50"},
+        {"de 12,50 after 0.00, fee", "de_DE", "fee", "5", false, "12,50", "12.50"},
+        {"en 12.50 after 0.00, late fee", "en_US", "late", "5", false, "12.50", "12.50"},
+        {"de 12,50 after 0.00, two decimals", "de_DE", "amount", "cents", false, "12,50", "12.50"},
+        {"de 12,50 over 0.00", "de_DE", "amount", "5", true, "12,50", "12.50"},
+        // Refused: longer than the field holds, more decimals than its validator takes, no
+        // amount, a negative late fee.
+        {"en 123.45 after 0.00", "en_US", "amount", "5", false, "123.45", "0.00"},
+        {"de 1.234,50 over 0.00", "de_DE", "amount", "5", true, "1.234,50", "0.00"},
+        {"en 12.505 over 0.00, two decimals", "en_US", "amount", "cents", true, "12.505", "0.00"},
+        {"en abc over 0.00", "en_US", "amount", "5", true, "abc", "0.00"},
+        {"en -1 over 0.00, late fee", "en_US", "late", "5", true, "-1", "0.00"},
+    };
+    for (const auto& row : rows) {
+        for (const char* road : {"Ctrl+V", "context menu", "drop"}) {
+            // A drop replaces nothing.
+            if (row.overAll && qstrcmp(road, "drop") == 0)
+                continue;
+            QTest::addRow("%s, %s", row.name, road)
+                << row.locale << row.mode << row.limit << row.overAll << row.pasted << road << row.shown;
+        }
+    }
+}
+
+void tst_TextFieldUndo::amountFromOutsideIsJudgedAsTheAmountHeld()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, mode);
+    QFETCH(QString, limit);
+    QFETCH(bool, overAll);
+    QFETCH(QString, pasted);
+    QFETCH(QString, road);
+    QFETCH(QString, shown);
+    const TestSupport::DefaultLocale inLocale{QLocale(locale)};
+    FieldAndOther fields;
+    TextFieldUndo* field = fields.field;
+    field->CurrencyField = mode == QLatin1String("amount");
+    field->AmountFromOutsideQOZ = mode == QLatin1String("fee");
+    field->NonNegativeAmountQOZ = mode == QLatin1String("late");
+    if (limit == QLatin1String("cents"))
+        field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*\\.?[0-9]{0,2}")), field));
+    else
+        field->setMaxLength(limit.toInt());
+    QVERIFY(fields.showActive());
+    field->setFocus();
+    QTRY_VERIFY(field->HasFocus);
+    field->setText(QStringLiteral("0.00"));
+    if (overAll)
+        field->selectAll();
+    else
+        field->setCursorPosition(4);
+    const bool taken = TestSupport::PutTextFromOutside(field, road, pasted, 4);
+    QCOMPARE(field->text(), shown);
+    if (road == QLatin1String("drop"))
+        QCOMPARE(taken, shown != QLatin1String("0.00"));
 }
 
 void tst_TextFieldUndo::captureEnterKey()

@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <cstdlib>
+
 namespace {
 
 // The length of the run of letter c at the first place it occurs in format, 0 when absent.
@@ -354,6 +356,29 @@ void DateFieldQOZ::Down()
     StepQOZ(-1);
 }
 
+namespace {
+
+// The whole days from the value to the next day (direction 1) or the previous one (-1) that the
+// value's zone has: 1, or 2 across a day its clocks skipped whole. A step onto such a day would
+// land on no moment, and Qt puts it on one side or the other by how the value was made, so that
+// Up and then Down would not come back.
+int daysToNextDayOfZone(const QDateTime& value, int direction)
+{
+    const auto zoneHas = [&value](const QDate& day) {
+        return value.timeSpec() == Qt::LocalTime ? ExtensionDate::ZoneHasDay(day)
+                                                 : ExtensionDate::ZoneHasDay(day, value.timeZone());
+    };
+    // A skip of the clocks lasts well under a week.
+    constexpr int kLongestSkipDays = 7;
+    for (int days = direction; std::abs(days) <= kLongestSkipDays; days += direction) {
+        if (zoneHas(value.date().addDays(days)))
+            return days;
+    }
+    return direction;
+}
+
+} // namespace
+
 void DateFieldQOZ::StepQOZ(int direction)
 {
     if (!CurrentDate.isValid())
@@ -370,7 +395,7 @@ void DateFieldQOZ::StepQOZ(int direction)
     else if (iLastFrame == SegmentMonth)
         stepped = CurrentDate.addMonths(direction);
     else
-        stepped = CurrentDate.addDays(direction);
+        stepped = CurrentDate.addDays(daysToNextDayOfZone(CurrentDate, direction));
     // The field shows four-digit years only.
     if (stepped.isValid() && stepped.date().year() >= 1 && stepped.date().year() <= 9999)
         CurrentDate = stepped;

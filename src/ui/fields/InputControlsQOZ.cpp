@@ -249,12 +249,10 @@ std::optional<QString> PastedAmountTextQOZ(const QString& made)
     const double value = Engine::ReadLocaleNumberQOZ(made, QLocale(), &found, {.amount = true});
     if (found)
         return amountFieldText(value);
-    // The field keeps its value by the plain reading, which stops at the first mark it does not
-    // know: kept as it stands, "1234,5678" or "1,2,3" would hold 1234 or 1 while the locale's
-    // reading takes no amount from them.
-    if (Engine::ReadNumberQOZ(made) != 0)
-        return std::nullopt;
-    return made;
+    // No amount: kept as it stands, the text would be read as 0 (",50", "abc") or by the plain
+    // reading, which stops at the first mark it does not know ("1234,5678" as 1234), and either
+    // would replace the amount the user meant without a word.
+    return std::nullopt;
 }
 
 namespace {

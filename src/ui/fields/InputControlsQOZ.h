@@ -71,8 +71,8 @@ QString CurrencyKeyQOZ(const QString& key);
 
 // The amount an amount field's text holds, read by the rule a paste of that text is read by
 // (PastedAmountTextQOZ): "7,50" typed under English settings is 7.50, "1,234" 1234, a text in the
-// field's own form as it stands ("1.234" 1.234). None where that rule takes no amount from the text
-// ("1,2,3"): the field refuses it, as it refuses the paste.
+// field's own form as it stands ("1.234" 1.234), "" and "0,00" 0. None where that rule takes no
+// amount from the text ("1,2,3", ",50", "abc"): the field refuses it, as it refuses the paste.
 std::optional<double> AmountFieldValueQOZ(const QString& text);
 
 // The text a field of that mode shows after losing the focus; the text itself with neither mode.
@@ -80,15 +80,16 @@ std::optional<double> AmountFieldValueQOZ(const QString& text);
 // puts back as it held it before (TextFieldUndo::TakeAmountQOZ), by the plain reading.
 QString NormalisedNumberTextQOZ(const NumberModeQOZ& mode, const QString& text);
 
-// The text an amount field holds once a paste or a drop has made its text "made" (its text with
-// the selection replaced, as the key filter judges a key). Made in the field's own form (ASCII
-// digits, at most one ".", an optional leading "-") or beginning with no number, it stays as it
-// is, as when typed; any other is read as the locale writes amounts (Engine::ReadLocaleNumberQOZ,
-// which falls back to C's form) and held in the field's form at once, so that the value shown is
-// the value kept with or without a change of focus: "12,50" under German settings gives "12.50",
-// "1,299.50" "1299.50", while "1.234" stays for the normalisation to make "1.23". None where the
-// locale's reading takes no amount from it but the field's own would take a number ("1234,5678"
-// under English settings): the field refuses it.
+// The text an amount field holds once a paste, a drop or typing has made its text "made" (its text
+// with the selection replaced, as the key filter judges a key): the one rule of both. Made in the
+// field's own form (ASCII digits, at most one ".", an optional leading "-"; also "", "0" and "-"),
+// it stays as it is, as when typed; any other is read as the locale writes amounts
+// (Engine::ReadLocaleNumberQOZ, which falls back to C's form) and held in the field's form at once,
+// so that the value shown is the value kept with or without a change of focus: "12,50" under German
+// settings gives "12.50", "1,299.50" "1299.50", "0,00" "0.00", while "1.234" stays for the
+// normalisation to make "1.23". None where the locale's reading takes no amount from it, whatever
+// another reading would take ("1234,5678" and ",50" under English settings, "abc", blanks alone):
+// the field refuses it.
 std::optional<QString> PastedAmountTextQOZ(const QString& made);
 
 // The text an amount field holds once text from outside (a paste or a drop) has gone into its text

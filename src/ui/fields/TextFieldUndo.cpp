@@ -2,6 +2,7 @@
 
 #include "AppMenuBarQOZ.h"
 #include "Engine.h"
+#include "FileDialogPresenter.h"
 #include "InputControlsQOZ.h"
 #include "OneLineEditQOZ.h"
 #include "SpeechQOZ.h"
@@ -173,7 +174,7 @@ void TextFieldUndo::TakeAmountQOZ()
         target = InputControlsQOZ::NormalisedNumberTextQOZ(amount, text());
     } else {
         target = amountBeforeTypingQOZ();
-        QApplication::beep();
+        FileDialogPresenter::current()->beep();
     }
     if (target != text())
         setText(target);
@@ -488,32 +489,36 @@ void TextFieldUndo::contextMenuEvent(QContextMenuEvent* e)
 TextFieldUndo::OutsideTextQOZ TextFieldUndo::TakeOutsideAmountQOZ(const QString& inserted, qsizetype start,
                                                                    qsizetype length)
 {
-    if (!TakesOutsideAmountQOZ() || isReadOnly())
-        return OutsideTextQOZ::AsItStands;
-    QString commaPoint = InputControlsQOZ::CommaPointQOZ(this);
-    std::optional<QString> held = InputControlsQOZ::OutsideAmountTextQOZ(text(), start, length, inserted, &commaPoint);
-    if (held && AmountFromOutsideQOZ)
-        held = heldForLocaleReading(*held);
-    if (!held || (NonNegativeAmountQOZ && Engine::ReadNumberQOZ(*held) < 0))
-        return OutsideTextQOZ::Refused;
     QString made = text();
     made.replace(start, length, inserted);
-    if (*held == made)
+    std::optional<QString> held = made;
+    QString commaPoint = InputControlsQOZ::CommaPointQOZ(this);
+    if (TakesOutsideAmountQOZ() && !isReadOnly()) {
+        // The amount rule first: the field's limits then judge the text it would hold, "12.50" for
+        // "12,50" put into "0.00", never the "0.0012,50" the paste makes where it goes in.
+        held = InputControlsQOZ::OutsideAmountTextQOZ(text(), start, length, inserted, &commaPoint);
+        if (held && AmountFromOutsideQOZ)
+            held = heldForLocaleReading(*held);
+        if (!held || (NonNegativeAmountQOZ && Engine::ReadNumberQOZ(*held) < 0))
+            return OutsideTextQOZ::Refused;
+    }
+    const bool asItStands = *held == made;
+    if (!HoldsWholeQOZ(*held, asItStands ? start + inserted.size() : held->size()))
+        return OutsideTextQOZ::Refused;
+    if (asItStands)
         return OutsideTextQOZ::AsItStands;
     setText(*held);
     InputControlsQOZ::NoteCommaPointQOZ(this, commaPoint);
     return OutsideTextQOZ::Held;
 }
 
-bool TextFieldUndo::HoldsWholeQOZ(const QString& inserted, qsizetype start, qsizetype length) const
+bool TextFieldUndo::HoldsWholeQOZ(QString made, qsizetype cursor) const
 {
-    QString made = text();
-    made.replace(start, length, inserted);
     if (made.size() > maxLength())
         return false;
     // The line edit would put nothing in, yet take a drop as done, and a source that moves its text
     // would lose it.
-    int position = int(start + inserted.size());
+    int position = int(cursor);
     return !validator() || validator()->validate(made, position) != QValidator::Invalid;
 }
 
@@ -524,7 +529,7 @@ void TextFieldUndo::PasteQOZ(const QString& pasted)
     // replace the selection.
     const qsizetype start = hasSelectedText() ? selectionStart() : cursorPosition();
     const QString taken = OneLineEditQOZ::TakenTextQOZ(pasted, start + selectedText().size() == text().size());
-    if (taken.isEmpty() || !HoldsWholeQOZ(taken, start, selectedText().size()))
+    if (taken.isEmpty())
         return;
     const OutsideTextQOZ outside = TakeOutsideAmountQOZ(taken, start, selectedText().size());
     if (outside == OutsideTextQOZ::AsItStands)
@@ -549,9 +554,7 @@ void TextFieldUndo::dropEvent(QDropEvent* e)
     }
     const int at = cursorPositionAt(e->position().toPoint());
     const QString dropped = OneLineEditQOZ::TakenTextQOZ(e->mimeData()->text(), at == text().size());
-    const OutsideTextQOZ taken = dropped.isEmpty() || !HoldsWholeQOZ(dropped, at, 0)
-                                     ? OutsideTextQOZ::Refused
-                                     : TakeOutsideAmountQOZ(dropped, at, 0);
+    const OutsideTextQOZ taken = dropped.isEmpty() ? OutsideTextQOZ::Refused : TakeOutsideAmountQOZ(dropped, at, 0);
     if (taken != OutsideTextQOZ::AsItStands) {
         // A refused drop is not taken, so that a source that moves its text keeps it.
         if (taken == OutsideTextQOZ::Held) {

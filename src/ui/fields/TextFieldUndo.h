@@ -168,14 +168,15 @@ private:
     // field, a text of another form, or an amount put into a field that shows none, is held at once
     // as the amount it reads as (InputControlsQOZ::OutsideAmountTextQOZ), in one change (Held).
     // AsItStands when the field takes the text as it stands, which the caller then puts in as
-    // usual; Refused when it takes nothing (a text that would leave no amount where the field holds
-    // one, or a negative amount where NonNegativeAmountQOZ).
+    // usual; Refused when it takes nothing (a text that gives no amount, or would leave none where
+    // the field holds one, a negative amount where NonNegativeAmountQOZ, or a text the field cannot
+    // hold whole: HoldsWholeQOZ of the text the field would end with).
     enum class OutsideTextQOZ { AsItStands, Held, Refused };
     OutsideTextQOZ TakeOutsideAmountQOZ(const QString& inserted, qsizetype start, qsizetype length);
-    // Whether the field can hold whole the text that text from outside makes, put in over length
-    // characters from start: a text longer than the field's maximum length is refused whole, never
-    // cut to its first characters ("36500" is no 365), and so is one its validator refuses.
-    bool HoldsWholeQOZ(const QString& inserted, qsizetype start, qsizetype length) const;
+    // Whether the field can hold whole the text made, the cursor then at that position: a text
+    // longer than the field's maximum length is refused whole, never cut to its first characters
+    // ("36500" is no 365), and so is one its validator refuses.
+    bool HoldsWholeQOZ(QString made, qsizetype cursor) const;
     // A paste over the selection, of the text given (the clipboard's, the X11 selection's or the
     // context menu's); an empty text changes nothing.
     void PasteQOZ(const QString& pasted);
