@@ -1220,6 +1220,16 @@ void tst_LoanViewsFollowLending::dateRowOfAnyCodeKeepsItsText()
                             {text, lentUID}));
         if (code == QLatin1String("none"))
             QVERIFY(raw.execute(QStringLiteral("ALTER TABLE ItemFields DROP COLUMN Type")));
+        // The table's Type column takes a text code as a number: a table of another program's,
+        // whose column is of text, keeps it as text.
+        if (code.startsWith(QLatin1Char('\''))) {
+            QVERIFY(raw.executeScript(QStringLiteral(
+                "ALTER TABLE ItemFields RENAME TO Written; CREATE TABLE ItemFields AS SELECT RawID, UniqueID, "
+                "ParentRecordUID, Name, Value, ValuePicture, CAST(Type AS TEXT) AS Type FROM Written; DROP TABLE Written;")));
+            QCOMPARE(raw.selectValue(QStringLiteral("SELECT typeof(Type) FROM ItemFields WHERE Name = 'PurchasedDate'"))
+                         .toString(),
+                     QStringLiteral("text"));
+        }
     }
     lent.reset();
     kept.reset();
