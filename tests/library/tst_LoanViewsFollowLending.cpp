@@ -80,6 +80,17 @@ private:
     LibraryContents::CollectionPtr byBorrower;
 
     LibraryDocument& doc() { return window->Document(); }
+    // The window again, on the file as saved: the fixture's records are its no longer.
+    void reopen(const FolderItem& file)
+    {
+        lent.reset();
+        kept.reset();
+        ann.reset();
+        window = std::make_unique<wndLibrary>();
+        window->LoadFile(file);
+        window->xConfigWindow.LibraryViewMode = 0;
+        window->wCollections->Setup();
+    }
     // Ann's open loan of the kept book as the file holds it; null where it holds none.
     LibraryContents::LoanPtr savedLoanOfKept(const FolderItem& file) const
     {
@@ -1072,13 +1083,7 @@ void tst_LoanViewsFollowLending::storedDatesGoBackAsRead()
     }
 
     // Opened in the window: the loan's state on the roads that list lent and overdue items.
-    lent.reset();
-    kept.reset();
-    ann.reset();
-    window = std::make_unique<wndLibrary>();
-    window->LoadFile(file);
-    window->xConfigWindow.LibraryViewMode = 0;
-    window->wCollections->Setup();
+    reopen(file);
     QCOMPARE(doc().xBorrowRecords().size(), 1);
     const auto opened = doc().xBorrowRecords().first();
     QCOMPARE(opened->IsOpen(), open);
@@ -1231,13 +1236,7 @@ void tst_LoanViewsFollowLending::dateRowOfAnyCodeKeepsItsText()
                      QStringLiteral("text"));
         }
     }
-    lent.reset();
-    kept.reset();
-    ann.reset();
-    window = std::make_unique<wndLibrary>();
-    window->LoadFile(file);
-    window->xConfigWindow.LibraryViewMode = 0;
-    window->wCollections->Setup();
+    reopen(file);
     QStringList owners{lentUID};
     if (action == QLatin1String("duplicated")) {
         window->wCollections->SelectCollectionWithUID(QStringLiteral("MASTERLIBRARY"));
