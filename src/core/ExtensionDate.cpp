@@ -367,6 +367,27 @@ QString ISO8601TimeStampQOZ(const QDateTime& value)
     return text;
 }
 
+bool IsISO8601TimeStampQOZ(const QString& text, QDateTime* value)
+{
+    const qsizetype n = text.size();
+    if ((n != 20 && n != 25) || text[10].unicode() != u'T')
+        return false;
+    if (n == 20) {
+        if (text[19].unicode() != u'Z')
+            return false;
+    } else {
+        // The writer gives an offset of zero as "Z", and an offset's minutes under 60.
+        const int hours = digitsAt(text, 20, 2), minutes = digitsAt(text, 23, 2);
+        if (hours < 0 || minutes < 0 || minutes >= 60 || (hours == 0 && minutes == 0))
+            return false;
+    }
+    QDateTime read;
+    if (!readCanonical(text, &read) || !read.isValid())
+        return false;
+    *value = read;
+    return true;
+}
+
 QDateTime ParseTimeStampQOZ(const QString& text)
 {
     if (text.isEmpty())
@@ -391,8 +412,12 @@ QDateTime ParseTimeStampQOZ(const QString& text)
 
 StoredDateText StoredDateText::Read(bool null, const QString& text, OwnForm ownForm, QDateTime* value)
 {
-    *value = null ? QDateTime() : ParseTimeStampQOZ(text);
     StoredDateText stored;
+    // Nearly every date a document holds is in the program's own form: told without formatting
+    // it, as a document's open reads hundreds of thousands of them.
+    if (!null && ownForm == &ISO8601TimeStampQOZ && IsISO8601TimeStampQOZ(text, value))
+        return stored;
+    *value = null ? QDateTime() : ParseTimeStampQOZ(text);
     if (null || (value->isValid() && ownForm(*value) == text))
         return stored;
     // An empty text is kept as one, told from NULL.

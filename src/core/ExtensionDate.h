@@ -11,6 +11,11 @@ namespace ExtensionDate {
 // The ISO 8601 time stamp of a date in its own zone: "2013-10-12T10:05:09+02:00", or with "Z" for a
 // zone of offset 0. Fractions of a second are not written. Throws NilObjectException on a null date.
 QString ISO8601TimeStampQOZ(const QDateTime& value);
+// Whether the text is exactly what ISO8601TimeStampQOZ writes for the date read from it, told
+// without writing it: 20 or 25 characters that the reader takes as a valid date, a capital "T",
+// and a capital "Z" or an offset other than zero with minutes under 60. Sets *value to that date
+// when true; leaves it alone otherwise.
+bool IsISO8601TimeStampQOZ(const QString& text, QDateTime* value);
 
 // Reads a time stamp written by ISO8601TimeStampQOZ, a plain number of seconds since 1970 (GMT),
 // or an SQL date or date-time ("2013-10-12", "2013-10-12 10:05:09", local time: a date alone is

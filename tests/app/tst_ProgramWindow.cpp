@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "BookLibraryFile.h"
+#include "CompactText.h"
 #include "CorePreferences.h"
 #include "Database.h"
 #include "DateFieldQOZ.h"
@@ -195,7 +196,8 @@ private slots:
     void autoSaveTickLeavesTheCellBeingTypedOpen();
     void windowsAreTheMappedOnes();
     void pictureWellTakesOnlyAWholePictureUpright();
-    void fieldRowsWithoutTypeCodesKeepTheirValuesThroughASave();
+    void rowsAnotherProgramLeftKeepTheirValuesThroughASave_data();
+    void rowsAnotherProgramLeftKeepTheirValuesThroughASave();
     void documentLeftInWALModeIsReadAndSavedWhole();
     void unreadableTableIsRefusedAtTheStart_data();
     void unreadableTableIsRefusedAtTheStart();
@@ -791,11 +793,22 @@ void tst_ProgramWindow::markAsBorrowedLendsTheSelectedItem()
     stopProgram();
 }
 
-// A document whose field rows another program left without their type codes: its one item is
+// A document whose rows another program left otherwise than the program writes them (field rows
+// without their type codes, an item under a kind code that is none of the seven): its one item is
 // selected in the list, Item > Duplicate (Ctrl+D), File > Save (Ctrl+S): the saved document holds
 // the item with every value it was written with, and its copy with them too.
-void tst_ProgramWindow::fieldRowsWithoutTypeCodesKeepTheirValuesThroughASave()
+void tst_ProgramWindow::rowsAnotherProgramLeftKeepTheirValuesThroughASave_data()
 {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("kind"); // the item's code, as saved
+    QTest::newRow("field rows without type codes") << "UPDATE ItemFields SET Type = NULL" << "0";
+    QTest::newRow("kind code 99") << "UPDATE EntireInventory SET RecordType = 99" << "99";
+}
+
+void tst_ProgramWindow::rowsAnotherProgramLeftKeepTheirValuesThroughASave()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, kind);
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         QSKIP("xdotool is needed (scripts/deps.sh installs it).");
     const QString path = dir.filePath(QStringLiteral("Typeless.tk3"));
@@ -803,16 +816,18 @@ void tst_ProgramWindow::fieldRowsWithoutTypeCodesKeepTheirValuesThroughASave()
     {
         LibraryDocument document;
         QVERIFY(document.LoadFile(FolderItem()));
-        id = TestSupport::addIsland(document)->UniqueID;
+        const auto island = TestSupport::addIsland(document);
+        island->EditMovie().z_MovieDirector = CompactText(QStringLiteral("Ana Lund"));
+        id = island->UniqueID;
         QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
     }
     const auto rowsOf = [&path](const QString& owner) { return TestSupport::fieldRowsOf(path, owner); };
     const QStringList written = rowsOf(id);
-    QCOMPARE(written.size(), 6);
+    QCOMPARE(written.size(), 7);
     {
         Database db;
         QVERIFY(db.open(path, Database::OpenMode::ReadWrite));
-        QVERIFY(db.execute(QStringLiteral("UPDATE ItemFields SET Type = NULL")));
+        QVERIFY(db.execute(change));
     }
     const auto itemsInFile = [&path] {
         Database db;
@@ -844,6 +859,7 @@ void tst_ProgramWindow::fieldRowsWithoutTypeCodesKeepTheirValuesThroughASave()
     QVERIFY(db.open(path, Database::OpenMode::ReadOnly));
     QCOMPARE(db.selectValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     QCOMPARE(rowsOf(id), written);
+    QCOMPARE(db.selectValue(QStringLiteral("SELECT group_concat(DISTINCT RecordType) FROM EntireInventory")).toString(), kind);
     // Every copy (a click on the copy and a key taken twice make two) has the values too.
     QStringList copies;
     for (RowSet rs = db.select(QStringLiteral("SELECT UniqueID FROM EntireInventory WHERE UniqueID <> ?"), {id}); !rs.atEnd();
@@ -857,6 +873,11 @@ void tst_ProgramWindow::fieldRowsWithoutTypeCodesKeepTheirValuesThroughASave()
                                {copy})
                     .toString()
                     .startsWith(QStringLiteral("Genre=Drama, ListPrice=12.5, Quantity=3, Title=Island of the River copy")));
+        QCOMPARE(db.selectValue(QStringLiteral("SELECT Value FROM ItemFields WHERE ParentRecordUID = ? AND "
+                                               "Name = 'z_MovieDirector'"),
+                                {copy})
+                     .toString(),
+                 QStringLiteral("Ana Lund"));
         QCOMPARE(db.selectValue(QStringLiteral("SELECT ValuePicture FROM ItemFields WHERE ParentRecordUID = ? AND "
                                                "Name = 'ProductImage'"),
                                 {copy})

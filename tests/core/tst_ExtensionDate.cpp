@@ -139,6 +139,75 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(NilObjectException, ISO8601TimeStampQOZ(QDateTime()));
     }
 
+    // The program's own form is told from a text without formatting the date read from it. Every
+    // text reads as the comparison by formatting reads it: the same date, in the same zone, the same
+    // text kept or none. "own" says which texts the test itself tells as the program's form.
+    void storedTextReadsAsByFormatting_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("text"); // QString(): NULL
+        QTest::addColumn<bool>("own");
+        const struct {
+            const char* label;
+            QString text;
+            bool own;
+        } texts[] = {
+            {"+01:00", QStringLiteral("2024-02-05T20:05:05+01:00"), true},
+            {"Z", QStringLiteral("2024-02-05T20:05:05Z"), true},
+            {"small z", QStringLiteral("2024-02-05T20:05:05z"), false},
+            {"small t", QStringLiteral("2024-02-05t20:05:05Z"), false},
+            {"-05:30", QStringLiteral("2024-02-05T20:05:05-05:30"), true},
+            {"+00:00", QStringLiteral("2024-02-05T20:05:05+00:00"), false},
+            {"-00:00", QStringLiteral("2024-02-05T20:05:05-00:00"), false},
+            {"-00:30", QStringLiteral("2024-02-05T20:05:05-00:30"), true},
+            {"+05:75", QStringLiteral("2024-02-05T20:05:05+05:75"), false},
+            {"+14:00", QStringLiteral("2024-02-05T20:05:05+14:00"), true},
+            {"+14:01", QStringLiteral("2024-02-05T20:05:05+14:01"), false},
+            {"year 0000", QStringLiteral("0000-01-01T00:00:00Z"), false},
+            {"year 0001 +14:00", QStringLiteral("0001-01-01T00:00:00+14:00"), true},
+            {"9999-12-31", QStringLiteral("9999-12-31T23:59:59Z"), true},
+            {"9999-12-31 -10:00", QStringLiteral("9999-12-31T23:59:59-10:00"), true},
+            {"30 February", QStringLiteral("2024-02-30T12:00:00Z"), false},
+            {"hour 24", QStringLiteral("2024-02-05T24:00:00Z"), false},
+            {"second 60", QStringLiteral("2024-02-05T23:59:60Z"), false},
+            {"Samoa's skipped day", QStringLiteral("2011-12-30T12:00:00+14:00"), true},
+            {"SQL date-time", QStringLiteral("2024-02-05 20:05:05"), false},
+            {"SQL date", QStringLiteral("2024-02-05"), false},
+            {"SQL skipped day", QStringLiteral("2011-12-30"), false},
+            {"seconds", QStringLiteral("1707163505"), false},
+            {"25 characters of seconds", QStringLiteral("1707163505000000000000000"), false},
+            {"blanks around", QStringLiteral(" 2024-02-05T20:05:05Z"), false},
+            {"empty", QStringLiteral(""), false},
+            {"NULL", QString(), false},
+        };
+        for (const QByteArray zone : {"Europe/Berlin", "Pacific/Apia", "UTC"}) {
+            for (const auto& t : texts)
+                QTest::addRow("%s %s", zone.constData(), t.label) << zone << t.text << t.own;
+        }
+    }
+    void storedTextReadsAsByFormatting()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, text);
+        QFETCH(bool, own);
+        const TestSupport::LocalZone local(zone);
+        // The same form, at another address: read by the comparison by formatting.
+        const StoredDateText::OwnForm formatting = [](const QDateTime& value) { return ISO8601TimeStampQOZ(value); };
+        QDateTime told, formatted;
+        const StoredDateText byTest = StoredDateText::Read(text.isNull(), text, &ISO8601TimeStampQOZ, &told);
+        const StoredDateText byFormatting = StoredDateText::Read(text.isNull(), text, formatting, &formatted);
+        QVERIFY(byTest == byFormatting);
+        QCOMPARE(byTest.Kept(), byFormatting.Kept());
+        QCOMPARE(byTest.TextToWrite(told, formatting), byFormatting.TextToWrite(formatted, formatting));
+        QCOMPARE(told.isValid(), formatted.isValid());
+        QCOMPARE(told, formatted);
+        QCOMPARE(told.timeSpec(), formatted.timeSpec());
+        QCOMPARE(told.offsetFromUtc(), formatted.offsetFromUtc());
+        QDateTime value;
+        QCOMPARE(IsISO8601TimeStampQOZ(text, &value), own);
+        QCOMPARE(own, formatted.isValid() && !byFormatting.Kept());
+    }
+
     void roundTrip_data()
     {
         QTest::addColumn<QDateTime>("value");

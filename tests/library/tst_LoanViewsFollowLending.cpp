@@ -72,6 +72,8 @@ private slots:
     void returnInTheLibraryListOpensTheItemEditor();
     void storedDatesGoBackAsRead_data();
     void storedDatesGoBackAsRead();
+    void dateRowOfAnyCodeKeepsItsText_data();
+    void dateRowOfAnyCodeKeepsItsText();
 
 private:
     std::unique_ptr<TestSupport::ScratchPreferences> prefs;
@@ -81,6 +83,17 @@ private:
     LibraryContents::CollectionPtr byBorrower;
 
     LibraryDocument& doc() { return window->Document(); }
+    // The window again, on the file as saved: the fixture's records are its no longer.
+    void reopen(const FolderItem& file)
+    {
+        lent.reset();
+        kept.reset();
+        ann.reset();
+        window = std::make_unique<wndLibrary>();
+        window->LoadFile(file);
+        window->xConfigWindow.LibraryViewMode = 0;
+        window->wCollections->Setup();
+    }
     // Ann's open loan of the kept book as the file holds it; null where it holds none.
     LibraryContents::LoanPtr savedLoanOfKept(const FolderItem& file) const
     {
@@ -1136,13 +1149,7 @@ void tst_LoanViewsFollowLending::storedDatesGoBackAsRead()
     }
 
     // Opened in the window: the loan's state on the roads that list lent and overdue items.
-    lent.reset();
-    kept.reset();
-    ann.reset();
-    window = std::make_unique<wndLibrary>();
-    window->LoadFile(file);
-    window->xConfigWindow.LibraryViewMode = 0;
-    window->wCollections->Setup();
+    reopen(file);
     QCOMPARE(doc().xBorrowRecords().size(), 1);
     const auto opened = doc().xBorrowRecords().first();
     QCOMPARE(opened->IsOpen(), open);
@@ -1216,6 +1223,113 @@ void tst_LoanViewsFollowLending::storedDatesGoBackAsRead()
         const QVariant saved = raw.selectValue(read, {owner});
         QCOMPARE(saved.isNull(), expected.isNull());
         QCOMPARE(saved.toString(), expected);
+    }
+}
+
+void tst_LoanViewsFollowLending::dateRowOfAnyCodeKeepsItsText_data()
+{
+    // An item's PurchasedDate row under a code another program may have written (a quoted code is
+    // stored as text; "none": the table has no Type column), the row's Value (QString() for NULL),
+    // the zone it is opened and saved in, and what happens before File > Save. Whatever the code,
+    // a date that is not changed goes back as its text was read, under the writer's code 38; a
+    // NULL Value leaves no row; a date changed in the editor is written in the program's form.
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("saved"); // QString(): no row
+    struct Text {
+        const char* label;
+        QString value;
+        QByteArray zone;
+    };
+    const QList<Text> texts{
+        {"no month 13", QStringLiteral("2024-13-01"), "UTC"},
+        {"30 February", QStringLiteral("2024-02-30"), "UTC"},
+        {"New York's skipped time", QStringLiteral("2024-03-10 02:30:00"), "America/New_York"},
+        {"Samoa's skipped day", QStringLiteral("2011-12-30"), "Pacific/Apia"},
+        {"own form", QStringLiteral("2024-03-10T02:30:00Z"), "UTC"},
+        {"SQL day", QStringLiteral("2024-03-10"), "America/New_York"},
+        {"empty", QStringLiteral(""), "UTC"},
+        {"NULL", QString(), "UTC"},
+    };
+    for (const char* code : {"8", "'8'", "38", "7", "NULL", "none", "3", "99"}) {
+        for (const Text& text : texts)
+            QTest::addRow("%s %s", code, text.label) << code << text.value << text.zone << "nothing" << text.value;
+    }
+    for (const char* code : {"8", "'8'"}) {
+        for (const Text& text : {texts.at(0), texts.at(3)}) {
+            QTest::addRow("%s %s duplicated", code, text.label)
+                << code << text.value << text.zone << "duplicated" << text.value;
+            QTest::addRow("%s %s changed in the editor", code, text.label)
+                << code << text.value << text.zone << "changed"
+                << (text.zone == "UTC" ? QStringLiteral("2025-01-15T12:00:00Z")
+                                       : QStringLiteral("2025-01-15T12:00:00+13:00"));
+        }
+    }
+}
+
+void tst_LoanViewsFollowLending::dateRowOfAnyCodeKeepsItsText()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, stored);
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, action);
+    QFETCH(QString, saved);
+    const TestSupport::LocalZone inZone(zone);
+    lent->PurchasedDate = QDateTime(QDate(2020, 5, 6), QTime(12, 0), Qt::UTC);
+    QTemporaryDir dir;
+    const FolderItem file(dir.filePath(QStringLiteral("Dates.tk3")));
+    QVERIFY(window->SaveDocument(file, false));
+    const QString lentUID = lent->UniqueID;
+    {
+        Database raw;
+        QVERIFY(raw.open(file.nativePath()));
+        const QVariant text = stored.isNull() ? QVariant() : QVariant(stored);
+        QVERIFY(raw.execute(QStringLiteral("UPDATE ItemFields SET Value = ?, Type = %1 WHERE ParentRecordUID = ? AND "
+                                           "Name = 'PurchasedDate'").arg(code == QLatin1String("none") ? "38" : code),
+                            {text, lentUID}));
+        if (code == QLatin1String("none"))
+            QVERIFY(raw.execute(QStringLiteral("ALTER TABLE ItemFields DROP COLUMN Type")));
+        // The table's Type column takes a text code as a number: a table of another program's,
+        // whose column is of text, keeps it as text.
+        if (code.startsWith(QLatin1Char('\''))) {
+            QVERIFY(raw.executeScript(QStringLiteral(
+                "ALTER TABLE ItemFields RENAME TO Written; CREATE TABLE ItemFields AS SELECT RawID, UniqueID, "
+                "ParentRecordUID, Name, Value, ValuePicture, CAST(Type AS TEXT) AS Type FROM Written; DROP TABLE Written;")));
+            QCOMPARE(raw.selectValue(QStringLiteral("SELECT typeof(Type) FROM ItemFields WHERE Name = 'PurchasedDate'"))
+                         .toString(),
+                     QStringLiteral("text"));
+        }
+    }
+    reopen(file);
+    QStringList owners{lentUID};
+    if (action == QLatin1String("duplicated")) {
+        window->wCollections->SelectCollectionWithUID(QStringLiteral("MASTERLIBRARY"));
+        window->SelectMatchingRecords({lentUID}, {});
+        QVERIFY(window->HandleMenuActionQOZ(QStringLiteral("ItemDuplicate")));
+        for (const auto& item : doc().xInventoryItems())
+            if (item->Title == QStringLiteral("Der Zauberberg copy"))
+                owners << item->UniqueID;
+        QCOMPARE(owners.size(), 2);
+    } else if (action == QLatin1String("changed")) {
+        LibraryItemEditors::SetHooks();
+        const QPointer<wndItemDetails> editor = LibraryItemEditors::EditorOf(*window, doc().ItemWithID(lentUID));
+        QVERIFY(editor);
+        editor->txtPurchasedDate()->SetCurrentDate(QDateTime(QDate(2025, 1, 15), QTime(12, 0)));
+        QVERIFY(editor->HandleMenuActionQOZ(QStringLiteral("FileSave")));
+        delete editor;
+    }
+    QVERIFY(window->HandleMenuActionQOZ(QStringLiteral("FileSave")));
+    Database raw;
+    QVERIFY(raw.open(file.nativePath()));
+    for (const QString& owner : std::as_const(owners)) {
+        const QVariant row = raw.selectValue(QStringLiteral("SELECT quote(Value) || ' ' || quote(Type) FROM ItemFields "
+                                                            "WHERE ParentRecordUID = ? AND Name = 'PurchasedDate'"),
+                                             {owner});
+        QCOMPARE(row.isNull(), saved.isNull());
+        if (!saved.isNull())
+            QCOMPARE(row.toString(), QStringLiteral("'%1' 38").arg(saved));
     }
 }
 

@@ -2,6 +2,8 @@
 // each row applies to every selected item (dates, numbers, texts, check boxes, rows without a
 // value), the kind change, the list's buttons, and Return, which presses Change unless the list
 // takes it.
+#include "CompactText.h"
+#include "Database.h"
 #include "ExtensionDate.h"
 #include "LibraryDocument.h"
 #include "LocalZone.h"
@@ -11,6 +13,7 @@
 #include "SidebarListbox.h"
 #include "TK3Collection.h"
 #include "TK3Record.h"
+#include "TK3RecordMusicTrack.h"
 #include "UtilityButtonBar.h"
 #include "ViewCollections.h"
 #include "ViewLibrary.h"
@@ -482,6 +485,62 @@ private slots:
         for (const ItemPtr& i : reread.xInventoryItems())
             authors.append(i->UniqueID + QLatin1Char(':') + i->Book().z_BookAuthor.toString());
         QVERIFY2(authors.contains(QStringLiteral("b2:Frank Herbert")), qPrintable(authors.join(QLatin1Char(' '))));
+    }
+
+    // What a saved item holds after a Change: the rows of its kind, the kind a Change gives it or
+    // the code it was read with. An item of a code that is none of the seven keeps the rows of
+    // every kind and its tracks; once the Change makes it a book, it writes a book's rows only.
+    void kindChangeWritesTheKindsRows_data()
+    {
+        QTest::addColumn<qint64>("code");
+        QTest::addColumn<int>("newType"); // the New Type menu's index; -1: the kind is not changed
+        QTest::addColumn<qint64>("kind");
+        QTest::addColumn<QString>("kindRows");
+        QTest::addColumn<int>("tracks");
+        QTest::newRow("book kept") << qint64(1) << -1 << qint64(1) << "z_BookAuthor" << 0;
+        QTest::newRow("book to Movie") << qint64(1) << 3 << qint64(0) << "z_MovieVideoFormat" << 0;
+        QTest::newRow("code 99 kept") << qint64(99) << -1 << qint64(99)
+                                      << "z_BookAuthor,z_MovieVideoFormat,z_MusicArtist" << 1;
+        QTest::newRow("code 99 to Book") << qint64(99) << 0 << qint64(1) << "z_BookAuthor" << 0;
+    }
+
+    void kindChangeWritesTheKindsRows()
+    {
+        QFETCH(qint64, code);
+        QFETCH(int, newType);
+        QFETCH(qint64, kind);
+        QFETCH(QString, kindRows);
+        QFETCH(int, tracks);
+        const ItemPtr b2 = item("b2");
+        b2->RecordType = code;
+        b2->EditBook().z_BookAuthor = CompactText(QStringLiteral("Frank Herbert"));
+        b2->EditMusic().z_MusicArtist = CompactText(QStringLiteral("The Lanterns"));
+        TK3RecordMusicTrack track;
+        track.Name = QStringLiteral("One");
+        b2->z_MusicTracks.append(track);
+        window->SelectMatchingRecords({"b2"}, {});
+        dialog->ConfigureControls();
+        dialog->AddChangeRow(QStringLiteral("Title"));
+        type(0, QStringLiteral("Renamed"));
+        if (newType >= 0) {
+            dialog->chkChangeItemType()->setChecked(true);
+            dialog->popNewType()->SetListIndex(newType);
+        }
+        dialog->btnChange_Action();
+        QCOMPARE(b2->Title, QStringLiteral("Renamed"));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("Shelf.tk3"));
+        QVERIFY(window->Document().WriteDocumentFile(FolderItem(file)));
+        Database db;
+        QVERIFY(db.open(file, Database::OpenMode::ReadOnly));
+        QCOMPARE(db.selectValue(QStringLiteral("SELECT RecordType FROM EntireInventory WHERE UniqueID = 'b2'")).toLongLong(),
+                 kind);
+        QCOMPARE(db.selectValue(QStringLiteral("SELECT group_concat(Name, ',') FROM (SELECT Name FROM ItemFields WHERE "
+                                               "ParentRecordUID = 'b2' AND substr(Name, 1, 2) = 'z_' ORDER BY Name)"))
+                     .toString(),
+                 kindRows);
+        QCOMPARE(db.selectValue(QStringLiteral("SELECT count(*) FROM ItemMusicTracks WHERE ParentRecordUID = 'b2'")).toInt(),
+                 tracks);
     }
 
     void addEditAndRemoveButtons()

@@ -821,16 +821,23 @@ private slots:
         }
     }
 
+    // An item of one of the seven kinds writes the general group and its own; an item of any other
+    // code writes every group, in group order, and every part list: what it was read with may
+    // belong to any kind.
     void partRowsByKind_data()
     {
         QTest::addColumn<qint64>("kind");
         QTest::addColumn<int>("customFields");
         QTest::addColumn<int>("tracks");
-        QTest::newRow("book") << qint64(1) << 0 << 0;
-        QTest::newRow("music") << qint64(3) << 0 << 2;
-        QTest::newRow("misc") << qint64(7) << 1 << 0;
-        QTest::newRow("kind 2") << qint64(2) << 0 << 0;
-        QTest::newRow("kind -1: general fields once") << qint64(-1) << 0 << 0;
+        QTest::addColumn<bool>("everyGroup");
+        QTest::newRow("book") << qint64(1) << 0 << 0 << false;
+        QTest::newRow("music") << qint64(3) << 0 << 2 << false;
+        QTest::newRow("misc") << qint64(7) << 1 << 0 << false;
+        QTest::newRow("movie") << qint64(0) << 0 << 0 << false;
+        QTest::newRow("kind 2") << qint64(2) << 1 << 2 << true;
+        QTest::newRow("kind -1") << qint64(-1) << 1 << 2 << true;
+        QTest::newRow("kind 99") << qint64(99) << 1 << 2 << true;
+        QTest::newRow("kind 2^63-1") << std::numeric_limits<qint64>::max() << 1 << 2 << true;
     }
 
     void partRowsByKind()
@@ -838,30 +845,37 @@ private slots:
         QFETCH(qint64, kind);
         QFETCH(int, customFields);
         QFETCH(int, tracks);
+        QFETCH(bool, everyGroup);
         TK3Record item(0);
         fillEverything(item, mLinked, 3);
         item.RecordType = kind;
         item.UniqueID = "owner";
-        TK3DatabaseQOZ db;
-        QVERIFY(db.SetupDatabase());
-        QVERIFY(item.ExportAsDBRecord_Fields(db));
-        Database& wd = *db.WorkingDatabase;
-        QCOMPARE(wd.selectValue("SELECT count(*) FROM ItemGeneralValues").toInt(), customFields);
-        QCOMPARE(wd.selectValue("SELECT count(*) FROM ItemMusicTracks").toInt(), tracks);
-        QCOMPARE(wd.selectValue("SELECT group_concat(FieldOrder) FROM ItemReviews WHERE ParentRecordUID = 'owner' "
-                                "AND UniqueID IS NULL").toString(), QStringLiteral("0,1"));
-        QCOMPARE(wd.selectValue("SELECT count(*) FROM ItemCredits").toInt(), 3);
-        // Only the general group and the item's own kind group are written.
-        QStringList names;
-        for (RowSet rs = wd.select("SELECT Name FROM ItemFields"); !rs.atEnd(); rs.next())
-            names << rs.text(0);
-        for (const QString& name : names) {
-            const TK3Record::Property* p = TK3Record::StoredPropertyNamed(name);
-            QVERIFY(p);
-            QVERIFY2(p->recordType == -1 || p->recordType == kind, qPrintable(name));
+        QStringList expected;
+        for (qint64 group = -1; group <= TK3Record::KindMiscellaneous; ++group) {
+            if (group != -1 && group != kind && !everyGroup)
+                continue;
+            for (const TK3Record::Property* p : TK3Record::StoredGroup(group))
+                expected << p->storedName;
         }
-        QCOMPARE(names.size(), QSet<QString>(names.begin(), names.end()).size());
-        QCOMPARE(names.size(), TK3Record::StoredGroup(-1).size() + (kind == -1 ? 0 : TK3Record::StoredGroup(kind).size()));
+        // Both writers: the item's own export and the document's rows.
+        for (const bool document : {false, true}) {
+            TK3DatabaseQOZ db;
+            QVERIFY(db.SetupDatabase());
+            if (document)
+                QVERIFY(LibraryItemStorage::SaveItems(db, {std::make_shared<TK3Record>(item)}));
+            else
+                QVERIFY(item.ExportAsDBRecord_Fields(db));
+            Database& wd = *db.WorkingDatabase;
+            QCOMPARE(wd.selectValue("SELECT count(*) FROM ItemGeneralValues").toInt(), customFields);
+            QCOMPARE(wd.selectValue("SELECT count(*) FROM ItemMusicTracks").toInt(), tracks);
+            QCOMPARE(wd.selectValue("SELECT group_concat(FieldOrder) FROM ItemReviews WHERE ParentRecordUID = 'owner' "
+                                    "AND UniqueID IS NULL").toString(), QStringLiteral("0,1"));
+            QCOMPARE(wd.selectValue("SELECT count(*) FROM ItemCredits").toInt(), 3);
+            QStringList names;
+            for (RowSet rs = wd.select("SELECT Name FROM ItemFields ORDER BY rowid"); !rs.atEnd(); rs.next())
+                names << rs.text(0);
+            QCOMPARE(names, expected);
+        }
     }
 
     void refusedInsertStops()
@@ -1045,7 +1059,7 @@ private slots:
         QCOMPARE(items.at(1)->Title, QStringLiteral("to the later"));
         QCOMPARE(items.at(1)->RecordType, qint64(2));
         QCOMPARE(items.at(2)->UniqueID, QString());
-        QCOMPARE(items.at(2)->RecordType, qint64(0));
+        QCOMPARE(items.at(2)->RecordType, qint64(-1)); // a NULL code tells no kind
         const TK3Record& k = *items.at(3);
         QCOMPARE(k.RecordType, qint64(99));
         QVERIFY(!k.DateAdded.isValid()); // a stored date that reads as none leaves the item without one
@@ -1056,12 +1070,60 @@ private slots:
         QVERIFY(!k.LinkToFile);
         QCOMPARE(k.Quantity, qint64(0));
         QCOMPARE(k.ListPrice, 0.0);
-        QCOMPARE(k.z_MusicTracks.size(), 1); // other kinds' parts load when present; only saving filters
+        QCOMPARE(k.z_MusicTracks.size(), 1); // other kinds' parts load when present
         QCOMPARE(k.z_MusicTracks.at(0).Duration, 0.0);
-        // The item of an unknown kind saves its general fields again, the undecodable picture with them.
+        // The item of an unknown kind saves what it was read with, the undecodable picture and its
+        // track with it.
         const ItemList again = saveAndReopen(items);
         QVERIFY(again.size() == 4);
+        QCOMPARE(again.at(2)->RecordType, qint64(-1));
+        QCOMPARE(again.at(3)->RecordType, qint64(99));
         QCOMPARE(again.at(3)->ProductImage.encoded(), QByteArray::fromHex("00112233"));
+        QCOMPARE(again.at(3)->z_MusicTracks.size(), 1);
+    }
+
+    // The kind code as the cell holds it: a whole number, or a text or real SQLite converts to one
+    // exactly; any other cell tells no kind (-1). The column has no affinity, so each cell stays as
+    // written.
+    void kindCodeCells_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<qint64>("kind");
+        QTest::newRow("integer") << "1" << qint64(1);
+        QTest::newRow("text") << "'1'" << qint64(1);
+        QTest::newRow("text 99") << "'99'" << qint64(99);
+        QTest::newRow("text with blanks") << "' 3 '" << qint64(3);
+        QTest::newRow("text of a whole real") << "'7.0'" << qint64(7);
+        QTest::newRow("whole real") << "1.0" << qint64(1);
+        QTest::newRow("largest") << "9223372036854775807" << std::numeric_limits<qint64>::max();
+        QTest::newRow("negative") << "-1" << qint64(-1);
+        QTest::newRow("null") << "NULL" << qint64(-1);
+        QTest::newRow("word") << "'abc'" << qint64(-1);
+        QTest::newRow("number then word") << "'3abc'" << qint64(-1);
+        QTest::newRow("fraction") << "1.5" << qint64(-1);
+        QTest::newRow("text of a fraction") << "'1.5'" << qint64(-1);
+        QTest::newRow("real beyond 64 bits") << "1e19" << qint64(-1);
+        QTest::newRow("empty text") << "''" << qint64(-1);
+        QTest::newRow("blob") << "x'31'" << qint64(-1);
+        QTest::newRow("no column") << "" << qint64(-1);
+    }
+
+    void kindCodeCells()
+    {
+        QFETCH(QString, cell);
+        QFETCH(qint64, kind);
+        TK3DatabaseQOZ db;
+        QVERIFY(db.SetupDatabase());
+        Database& wd = *db.WorkingDatabase;
+        QVERIFY(wd.executeScript(cell.isEmpty()
+                                     ? QStringLiteral("DROP TABLE EntireInventory; CREATE TABLE EntireInventory(UniqueID);"
+                                                      "INSERT INTO EntireInventory VALUES ('k');")
+                                     : QStringLiteral("DROP TABLE EntireInventory; CREATE TABLE EntireInventory(UniqueID, "
+                                                      "RecordType); INSERT INTO EntireInventory VALUES ('k', %1);")
+                                           .arg(cell)));
+        const ItemList items = LibraryItemStorage::LoadItems(db);
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.at(0)->RecordType, kind);
     }
 
     void pictureBytesKept_data()

@@ -943,8 +943,11 @@ public:
         startRow(RowBatch::Inventory);
         addUid();
         addInteger(item.RecordType);
-        for (const TK3Record::Property* p : TK3Record::StoredGroup(-1))
-            makeField(item, *p);
+        const TK3Record::StoredLayout& layout = TK3Record::StoredLayoutFor(item.RecordType);
+        for (const QList<const TK3Record::Property*>* group : layout.groups) {
+            for (const TK3Record::Property* p : *group)
+                makeField(item, *p);
+        }
         const QList<TK3RecordReview>& reviews = item.ProductReviews;
         for (qsizetype i = 0; i < reviews.size(); ++i)
             makeReview(reviews.at(i), i);
@@ -957,15 +960,9 @@ public:
             addText(credits.at(i).Name);
             addText(credits.at(i).Role);
         }
-        // A kind of -1 (a damaged or foreign document) has no group of its own: the general group is
-        // written once.
-        if (item.RecordType != -1) {
-            for (const TK3Record::Property* p : TK3Record::StoredGroup(item.RecordType))
-                makeField(item, *p);
-        }
-        if (item.RecordType == TK3Record::KindMiscellaneous)
+        if (layout.customFields)
             makePairs(RowBatch::GeneralValues, item.z_MiscellaneousItemsCustomFields);
-        if (item.RecordType == TK3Record::KindMusic) {
+        if (layout.tracks) {
             const QList<TK3RecordMusicTrack>& tracks = item.z_MusicTracks;
             for (qsizetype i = 0; i < tracks.size(); ++i)
                 makeTrack(tracks.at(i), i);

@@ -74,6 +74,8 @@ struct Catalogue {
     std::unordered_map<std::string_view, qsizetype> byStoredUtf8;
     QList<const TK3Record::Property*> groups[9]; // [0] general, [1 + kind] a kind's own
     QList<const TK3Record::Property*> none;
+    TK3Record::StoredLayout layouts[8]; // [kind] for the seven kinds
+    TK3Record::StoredLayout ofNoKind;
 
     Catalogue();
     // A property whose value lies in the item itself, or in a block of fields (see TK3Record.h).
@@ -334,6 +336,21 @@ Catalogue::Catalogue()
            "z_VideoGameHighScore", "z_VideoGameLicenseKey", "z_VideoGameLicenseType",
            "z_VideoGameMultiplayerMode", "z_VideoGameNowPlaying", "z_VideoGameNumberPlayers",
            "z_VideoGamePlatform", "z_VideoGamePublisher", "z_VideoGameReleased", "z_VideoGameSpecialEdition"});
+
+    // What each code writes (see TK3Record::StoredLayoutFor).
+    for (qint64 kind = TK3Record::KindMovie; kind <= TK3Record::KindMiscellaneous; ++kind) {
+        if (!TK3Record::IsRecordKind(kind))
+            continue;
+        layouts[kind].groups = {&groups[0], &groups[kind + 1]};
+        layouts[kind].customFields = kind == TK3Record::KindMiscellaneous;
+        layouts[kind].tracks = kind == TK3Record::KindMusic;
+    }
+    for (const QList<const TK3Record::Property*>& g : groups) {
+        if (!g.isEmpty())
+            ofNoKind.groups.append(&g);
+    }
+    ofNoKind.customFields = true;
+    ofNoKind.tracks = true;
     // The part lists of two kinds belong to those kinds.
     properties[byName.value(QStringLiteral("z_MusicTracks"))].recordType = TK3Record::KindMusic;
     properties[byName.value(QStringLiteral("z_MiscellaneousItemsCustomFields"))].recordType =
@@ -601,6 +618,12 @@ const QList<const TK3Record::Property*>& TK3Record::StoredGroup(qint64 recordTyp
     return c.none;
 }
 
+const TK3Record::StoredLayout& TK3Record::StoredLayoutFor(qint64 recordType)
+{
+    const Catalogue& c = catalogue();
+    return IsRecordKind(recordType) ? c.layouts[recordType] : c.ofNoKind;
+}
+
 QString TK3Record::GetText(const Property& property) const
 {
     if (const auto* compact = std::get_if<FieldRef<CompactText>>(&property.member))
@@ -642,6 +665,47 @@ TK3Record::TK3Record(qint64 recordType, const QDateTime& now)
     RecordType = IsRecordKind(recordType) ? recordType : KindMovie;
 }
 
+namespace {
+
+// A whole number that a real stands for exactly; false for a fraction, an infinity or NaN, or a
+// number beyond 64 bits.
+bool wholeNumberOf(double value, qint64* whole)
+{
+    if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0) || std::trunc(value) != value)
+        return false;
+    *whole = qint64(value);
+    return true;
+}
+
+// The kind code an EntireInventory row holds: a whole number, or a text or a real that SQLite
+// converts to one exactly ('1', 1.0, '99'). A cell that tells no whole number (NULL, no column,
+// 'abc', 1.5) tells no kind either: -1, the code of a damaged or foreign item, whose rows of every
+// kind are kept. Taking such a cell as 0 (a movie) would drop the rows of the item's real kind.
+qint64 recordTypeOf(const RowSet& rs)
+{
+    const int column = rs.columnIndex(QStringLiteral("RecordType"));
+    qint64 code = -1;
+    switch (rs.type(column)) {
+    case RowSet::ColumnType::Integer:
+        return rs.integer(column);
+    case RowSet::ColumnType::Double:
+        return wholeNumberOf(rs.real(column), &code) ? code : -1;
+    case RowSet::ColumnType::Text: {
+        const QByteArray text = rs.utf8(column).toByteArray().trimmed();
+        bool ok = false;
+        code = text.toLongLong(&ok);
+        if (ok)
+            return code;
+        const double real = text.toDouble(&ok);
+        return ok && wholeNumberOf(real, &code) ? code : -1;
+    }
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
 TK3Record::TK3Record(TK3DatabaseQOZ& /*db*/, const RowSet& rs, const QDateTime& loadTime)
 {
     if (loadTime.isValid())
@@ -649,7 +713,7 @@ TK3Record::TK3Record(TK3DatabaseQOZ& /*db*/, const RowSet& rs, const QDateTime& 
     else
         Reset();
     UniqueID = rs.text(QStringLiteral("UniqueID"));
-    RecordType = rs.integer(QStringLiteral("RecordType"));
+    RecordType = recordTypeOf(rs);
 }
 
 TK3Record::TK3Record(const TK3Record& other)
@@ -900,9 +964,12 @@ bool exportParts(Database& database, const QString& table, const QList<Part>& pa
 
 bool TK3Record::ExportAsDBRecord_Fields(TK3DatabaseQOZ& db)
 {
-    for (const Property* p : StoredGroup(-1)) {
-        if (!ExportAsDBRecord_Fields_ThisOne(db, *p))
-            return false;
+    const StoredLayout& layout = StoredLayoutFor(RecordType);
+    for (const QList<const Property*>* group : layout.groups) {
+        for (const Property* p : *group) {
+            if (!ExportAsDBRecord_Fields_ThisOne(db, *p))
+                return false;
+        }
     }
     if (!db.WorkingDatabase)
         return false;
@@ -911,18 +978,10 @@ bool TK3Record::ExportAsDBRecord_Fields(TK3DatabaseQOZ& db)
         || !exportParts(database, QStringLiteral("ItemProperties"), AdditionalValues, UniqueID)
         || !exportParts(database, QStringLiteral("ItemCredits"), Credits, UniqueID))
         return false;
-    // A kind of -1 (a damaged or foreign document) has no group of its own: the general group is
-    // written once.
-    if (RecordType != -1) {
-        for (const Property* p : StoredGroup(RecordType)) {
-            if (!ExportAsDBRecord_Fields_ThisOne(db, *p))
-                return false;
-        }
-    }
-    if (RecordType == KindMiscellaneous
+    if (layout.customFields
         && !exportParts(database, QStringLiteral("ItemGeneralValues"), z_MiscellaneousItemsCustomFields, UniqueID))
         return false;
-    if (RecordType == KindMusic && !exportParts(database, QStringLiteral("ItemMusicTracks"), z_MusicTracks, UniqueID))
+    if (layout.tracks && !exportParts(database, QStringLiteral("ItemMusicTracks"), z_MusicTracks, UniqueID))
         return false;
     return true;
 }
@@ -980,7 +1039,9 @@ qint64 TK3Record::LoadFromDBRecord_TypeFor(const Property& property, const RowSe
             return type;
         break;
     case PK::Date:
-        if (type == TypeDate || type == TypeDateTime || type == TypeText)
+        // A date row of code 8 reads as a date-time too: the same date as through a text, and only
+        // the date road keeps the text read for the save.
+        if (type == TypeDate || type == TypeDateTime)
             return type;
         break;
     default:

@@ -106,6 +106,18 @@ public:
     // The ItemFields rows of a group in the order they are written: -1 the general group, else the
     // group of that kind (empty for a code that is no kind).
     static const QList<const Property*>& StoredGroup(qint64 recordType);
+    // What the writers store of an item of that code besides its three common part lists (credits,
+    // reviews, additional values): its ItemFields groups in the order they are written, the general
+    // group first, and whether its custom fields and its tracks go too. An item of one of the seven
+    // kinds writes its own group and its kind's list; an item of any other code (damaged, or from
+    // another program) writes every group and both lists, since the rows it was read with may belong
+    // to any kind and nothing read may be lost.
+    struct StoredLayout {
+        QList<const QList<const Property*>*> groups;
+        bool customFields = false;
+        bool tracks = false;
+    };
+    static const StoredLayout& StoredLayoutFor(qint64 recordType);
     // Whether the number field of that name can hold the number: the rating runs from 0 to 5 stars
     // and the sale status is one of its three states, as the item editor offers them; every other
     // number field takes any number. Every road that writes a number the user gave asks it.
@@ -202,10 +214,11 @@ public:
     static QVariant LoadFromDBRecord_FieldValue(const RowSet& rs, const ItemFieldsColumns& columns, qint64 type);
     // The type code by which the ItemFields row on which rs stands is read into property: the row's
     // own where it carries the row's value to the property (the property's own code, 2 counting as
-    // 3 and 7 as 38; text on any property but a picture or a file reference, whose conversion reads
-    // the text; a number on a number or flag property), the property's own otherwise (no "Type"
-    // column, NULL, a code of another kind or of none). A title, a date or a picture is never lost to
-    // a wrong code, and a number row is never read as text here (which would take the user's locale).
+    // 3 and 7 as 38; text on any property but a picture, a file reference or a date, whose
+    // conversion reads the text; a number on a number or flag property), the property's own
+    // otherwise (no "Type" column, NULL, a code of another kind or of none). A title, a date or a
+    // picture is never lost to a wrong code, a number row is never read as text here (which would
+    // take the user's locale), and every date row goes the date road, which keeps its text.
     static qint64 LoadFromDBRecord_TypeFor(const Property& property, const RowSet& rs, const ItemFieldsColumns& columns);
     // Assigns the ItemFields row on which rs stands to the property it names, as
     // LoadFromDBRecord_SetupFinalDict(dictionary, false) would. Applying an item's rows one by one
