@@ -961,6 +961,185 @@ private slots:
         QVERIFY2(peak.load() < (qint64(1) << 30), qPrintable(QString::number(peak.load())));
     }
 
+    // An item whose kind code is none of the seven (damaged, or written by another program) keeps
+    // every row it was read with through a save: the general rows, the rows of every kind, its
+    // tracks and custom fields, under its code as read; an item of one of the seven kinds saves as
+    // it always did. Each change is made to the file before a window opens it; another item is
+    // edited (or the item duplicated) and the window saves. With 2,000 more items the save makes
+    // its rows on a thread of its own.
+    void itemOfNoKindKeepsItsRows_data()
+    {
+        QTest::addColumn<QString>("change"); // BOOK and ALBUM stand for the two items' IDs
+        QTest::addColumn<int>("more");       // items added beside the three
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QStringList>("kinds"); // the book's, the album's and the robot's code saved
+        QTest::addColumn<bool>("bookParts");    // whether the book's tracks and custom fields are saved
+        const QString bookParts = QStringLiteral(
+            "INSERT INTO ItemMusicTracks (ParentRecordUID, FieldOrder, TrackName) VALUES ('BOOK', 0, 'One'), "
+            "('BOOK', 1, 'Two');"
+            "INSERT INTO ItemGeneralValues (ParentRecordUID, FieldOrder, Name, Value) VALUES ('BOOK', 0, 'Shelf', 'B');");
+        const auto code = [](const char* value, const char* who = "BOOK") {
+            return QStringLiteral("UPDATE EntireInventory SET RecordType = %1 WHERE UniqueID = '%2';")
+                .arg(QLatin1String(value), QLatin1String(who));
+        };
+        QTest::newRow("as written") << "" << 0 << "edit" << QStringList{"1", "3", "7"} << false;
+        QTest::newRow("as written, 2,000 more") << "" << 2000 << "edit" << QStringList{"1", "3", "7"} << false;
+        QTest::newRow("book of code 2") << code("2") << 0 << "edit" << QStringList{"2", "3", "7"} << false;
+        QTest::newRow("book of code 99") << code("99") << 0 << "edit" << QStringList{"99", "3", "7"} << false;
+        QTest::newRow("book of code -1") << code("-1") << 0 << "edit" << QStringList{"-1", "3", "7"} << false;
+        QTest::newRow("book of code 8") << code("8") << 0 << "edit" << QStringList{"8", "3", "7"} << false;
+        QTest::newRow("book of code 2^63-1")
+            << code("9223372036854775807") << 0 << "edit" << QStringList{"9223372036854775807", "3", "7"} << false;
+        QTest::newRow("book of code NULL") << code("NULL") << 0 << "edit" << QStringList{"-1", "3", "7"} << false;
+        QTest::newRow("book of code 'abc'") << code("'abc'") << 0 << "edit" << QStringList{"-1", "3", "7"} << false;
+        QTest::newRow("book of code 1.5") << code("1.5") << 0 << "edit" << QStringList{"-1", "3", "7"} << false;
+        QTest::newRow("book of code '1'") << code("'1'") << 0 << "edit" << QStringList{"1", "3", "7"} << false;
+        QTest::newRow("book of code 1.0") << code("1.0") << 0 << "edit" << QStringList{"1", "3", "7"} << false;
+        QTest::newRow("album of code 99") << code("99", "ALBUM") << 0 << "edit" << QStringList{"1", "99", "7"} << false;
+        QTest::newRow("album of code 99, 2,000 more")
+            << code("99", "ALBUM") << 2000 << "edit" << QStringList{"1", "99", "7"} << false;
+        QTest::newRow("album duplicated") << "" << 0 << "duplicate" << QStringList{"1", "3", "7"} << false;
+        QTest::newRow("album of code 2, duplicated")
+            << code("2", "ALBUM") << 0 << "duplicate" << QStringList{"1", "2", "7"} << false;
+        QTest::newRow("no RecordType column")
+            << "ALTER TABLE EntireInventory DROP COLUMN RecordType;" << 0 << "edit" << QStringList{"-1", "-1", "-1"}
+            << true;
+        QTest::newRow("no RecordType column, 2,000 more")
+            << "ALTER TABLE EntireInventory DROP COLUMN RecordType;" << 2000 << "edit"
+            << QStringList{"-1", "-1", "-1"} << true;
+        QTest::newRow("book with tracks and custom fields")
+            << bookParts << 0 << "edit" << QStringList{"1", "3", "7"} << false;
+        QTest::newRow("book of code 99 with tracks and custom fields")
+            << bookParts + code("99") << 0 << "edit" << QStringList{"99", "3", "7"} << true;
+        QTest::newRow("book of code 99 with tracks and custom fields, 2,000 more")
+            << bookParts + code("99") << 2000 << "edit" << QStringList{"99", "3", "7"} << true;
+    }
+
+    void itemOfNoKindKeepsItsRows()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, more);
+        QFETCH(QString, road);
+        QFETCH(QStringList, kinds);
+        QFETCH(bool, bookParts);
+        const QString file = path(QStringLiteral("Kinds.tk3"));
+        QStringList ids;
+        QString otherID;
+        {
+            LibraryDocument doc;
+            QVERIFY(doc.LoadFile(FolderItem()));
+            auto book = std::make_shared<TK3Record>(TK3Record::KindBook);
+            book->UniqueID = doc.GenerateNewUIDItem();
+            book->Title = QStringLiteral("The Map's Clock");
+            book->EditBook().z_BookAuthor = CompactText(QStringLiteral("Ada Reyes"));
+            book->EditBook().z_BookPages = 312;
+            book->EditBook().z_BookPlacePublished = CompactText(QStringLiteral("Lisbon"));
+            book->EditBook().z_BookPublisher = CompactText(QStringLiteral("Harbour Press"));
+            book->EditBook().z_BookReleasePublication = QDateTime(QDate(1999, 4, 1), QTime(0, 0), QTimeZone::utc());
+            book->Credits.append(TK3RecordCredits(QStringLiteral("Ada Reyes"), QStringLiteral("Author")));
+            doc.AddItem(book);
+            auto album = std::make_shared<TK3Record>(TK3Record::KindMusic);
+            album->UniqueID = doc.GenerateNewUIDItem();
+            album->Title = QStringLiteral("Lantern & Forest");
+            album->EditMusic().z_MusicArtist = CompactText(QStringLiteral("The Lanterns"));
+            album->EditMusic().z_MusicLabel = CompactText(QStringLiteral("Forest Records"));
+            for (int t = 1; t <= 11; ++t) {
+                TK3RecordMusicTrack track;
+                track.Name = QStringLiteral("Track %1").arg(t);
+                album->z_MusicTracks.append(track);
+            }
+            doc.AddItem(album);
+            ids << book->UniqueID << album->UniqueID << TestSupport::addTinRobot(doc);
+            auto other = std::make_shared<TK3Record>(TK3Record::KindBook);
+            other->UniqueID = otherID = doc.GenerateNewUIDItem();
+            other->Title = QStringLiteral("Another");
+            doc.AddItem(other);
+            for (int i = 0; i < more; ++i) {
+                auto filler = std::make_shared<TK3Record>(TK3Record::KindMovie);
+                filler->UniqueID = doc.GenerateNewUIDItem();
+                filler->Title = QStringLiteral("Filler %1").arg(i);
+                doc.AddItem(filler);
+            }
+            QVERIFY(doc.WriteDocumentFile(FolderItem(file), {}, false));
+        }
+        changeOnDisk(file, QString(change).replace(QLatin1String("BOOK"), ids.at(0)).replace(QLatin1String("ALBUM"), ids.at(1)));
+
+        // What the file holds of an item: its code, its field rows, and its part rows.
+        const auto stored = [&file](const QString& id) {
+            QStringList rows = TestSupport::fieldRowsOf(file, id);
+            Database db;
+            if (!db.open(file, Database::OpenMode::ReadOnly))
+                return QStringList{db.errorMessage()};
+            for (const char* table : {"ItemMusicTracks", "ItemGeneralValues", "ItemCredits"}) {
+                rows << QLatin1String(table) + QLatin1Char(' ')
+                            + db.selectValue(QStringLiteral("SELECT count(*) || ' ' || ifnull(group_concat(Name, ','), '') "
+                                                            "FROM (SELECT %2 AS Name FROM %1 WHERE ParentRecordUID = ? "
+                                                            "ORDER BY FieldOrder)")
+                                                 .arg(QLatin1String(table),
+                                                      QLatin1String(qstrcmp(table, "ItemMusicTracks") ? "Name" : "TrackName")),
+                                             {id})
+                                  .toString();
+            }
+            return rows;
+        };
+        QList<QStringList> expected;
+        for (const QString& id : std::as_const(ids))
+            expected << stored(id);
+        if (!bookParts) {
+            expected[0].replaceInStrings(QStringLiteral("ItemMusicTracks 2 One,Two"), QStringLiteral("ItemMusicTracks 0 "));
+            expected[0].replaceInStrings(QStringLiteral("ItemGeneralValues 1 Shelf"), QStringLiteral("ItemGeneralValues 0 "));
+        }
+
+        auto window = openWindow(file);
+        QVERIFY(mMessages.isEmpty());
+        QVERIFY(window->FullyLoaded);
+        QCOMPARE(window->Document().xInventoryItems().size(), 4 + more);
+        QString copyID;
+        if (road == QLatin1String("duplicate")) {
+            // Edit > Duplicate on the item selected in All Items, as Ctrl+D gives it.
+            window->xConfigWindow.LibraryViewMode = 0;
+            window->wCollections->Setup();
+            window->wCollections->SelectCollectionWithUID(QStringLiteral("MASTERLIBRARY"));
+            window->SelectMatchingRecords({ids.at(1)}, {});
+            QCOMPARE(window->GetCurrentItemRefs(true).size(), 1);
+            QVERIFY(window->_ItemDuplicate_Action());
+            for (const auto& item : window->Document().xInventoryItems()) {
+                if (item->Title == QLatin1String("Lantern & Forest copy"))
+                    copyID = item->UniqueID;
+            }
+            QVERIFY(!copyID.isEmpty());
+        } else {
+            window->Document().ItemWithID(otherID)->Genre = QStringLiteral("Poetry");
+        }
+        saveChanged(*window, file);
+
+        Database db;
+        QVERIFY(db.open(file, Database::OpenMode::ReadOnly));
+        if (copyID.isEmpty()) {
+            QCOMPARE(db.selectValue(QStringLiteral("SELECT Value FROM ItemFields WHERE ParentRecordUID = ? AND "
+                                                   "Name = 'Genre'"), {otherID}).toString(),
+                     QStringLiteral("Poetry"));
+        }
+        for (int i = 0; i < ids.size(); ++i) {
+            QCOMPARE(db.selectValue(QStringLiteral("SELECT RecordType FROM EntireInventory WHERE UniqueID = ?"),
+                                    {ids.at(i)}).toString(),
+                     kinds.at(i));
+            QCOMPARE(stored(ids.at(i)), expected.at(i));
+        }
+        if (!copyID.isEmpty()) {
+            QCOMPARE(db.selectValue(QStringLiteral("SELECT RecordType FROM EntireInventory WHERE UniqueID = ?"),
+                                    {copyID}).toString(),
+                     kinds.at(1));
+            QStringList copy = stored(copyID);
+            QStringList original = expected.at(1);
+            original.replaceInStrings(QStringLiteral("Title|integer|8|Lantern & Forest|"),
+                                      QStringLiteral("Title|integer|8|Lantern & Forest copy|"));
+            QCOMPARE(copy, original);
+        }
+        QCOMPARE(db.selectValue(QStringLiteral("SELECT count(*) FROM EntireInventory")).toInt(),
+                 4 + more + (copyID.isEmpty() ? 0 : 1));
+    }
+
     void opensDocumentAndStartsSetUp()
     {
         const QString file = makeDocument(QStringLiteral("Books.tk3"));
