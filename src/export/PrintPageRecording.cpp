@@ -101,7 +101,8 @@ bool PrintPageRecording::Finish(QString& reason)
     return mFailure.isEmpty();
 }
 
-bool PrintPageRecording::SendTo(PrintTarget& target, int copies, bool collate, bool lastFirst, QString& reason) const
+bool PrintPageRecording::SendTo(PrintTarget& target, int copies, bool collate, bool lastFirst,
+                                QString& reason) const
 {
     copies = std::max(copies, 1);
     const qint64 total = mPages * copies;

@@ -19,7 +19,8 @@ class PrintPageRecording : public PrintTarget
 public:
     // sameAs gives the size and resolution the pages are laid out at (the printer), so that fonts
     // measure and lines break as they would on it; folder holds the recordings and outlives this.
-    PrintPageRecording(const QPaintDevice& sameAs, qint64 pageWidth, qint64 pageHeight, const QString& folder);
+    PrintPageRecording(const QPaintDevice& sameAs, qint64 pageWidth, qint64 pageHeight,
+                       const QString& folder);
     ~PrintPageRecording() override;
 
     QPainter& Graphics() override;

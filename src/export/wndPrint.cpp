@@ -681,7 +681,8 @@ void wndPrint::ExecutePrintAction()
     ExportHost* host = Host();
     if (!host)
         return;
-    const std::unique_ptr<QPrinter> made = printerMaker() ? printerMaker()() : std::make_unique<QPrinter>(QPrinter::HighResolution);
+    const std::unique_ptr<QPrinter> made =
+        printerMaker() ? printerMaker()() : std::make_unique<QPrinter>(QPrinter::HighResolution);
     QPrinter& printer = *made;
     if (!PageSetupQOZ::RestoreInto(printer) && !PageSetupQOZ::ShowPageSetupDialog(printer, nullptr))
         return;
@@ -733,12 +734,13 @@ void wndPrint::ExecutePrintAction()
             (temporary.isNull() ? QDir::tempPath() : temporary.path()) + QStringLiteral("/print-XXXXXX"));
         if (!kept->isValid()) {
             file.Discard();
-            CoreBasicUI::MsgBoxQOZ(QStringLiteral("Failed to start printing.\n\nNo temporary folder could be made for "
-                                                  "the copies."),
-                                   false, true, false, nullptr);
+            CoreBasicUI::MsgBoxQOZ(
+                QStringLiteral("Failed to start printing.\n\nNo temporary folder could be made for the copies."),
+                false, true, false, nullptr);
             return;
         }
-        recording = std::make_unique<PrintPageRecording>(printer, printer.width(), printer.height(), kept->path());
+        recording =
+            std::make_unique<PrintPageRecording>(printer, printer.width(), printer.height(), kept->path());
     }
     PrintTarget& laidOut = recording ? static_cast<PrintTarget&>(*recording) : target;
     PrintPageFilter pages(laidOut, printer, chosen);
@@ -754,7 +756,8 @@ void wndPrint::ExecutePrintAction()
     target.Finish();
     if (!keptFailure.isEmpty()) {
         file.Discard();
-        CoreBasicUI::MsgBoxQOZ(QStringLiteral("Failed to start printing.\n\n") + keptFailure, false, true, false, nullptr);
+        CoreBasicUI::MsgBoxQOZ(QStringLiteral("Failed to start printing.\n\n") + keptFailure, false, true, false,
+                               nullptr);
     } else if (target.Failed()) {
         file.Discard();
         CoreBasicUI::MsgBoxQOZ(QStringLiteral("Failed to start printing.\n\nThe printer could not be opened."), false,

@@ -186,8 +186,8 @@ private:
             : mPaint(paint)
             , mSent(sent)
         {
-            mProperties[PPK_QPageLayout] = QVariant::fromValue(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
-                                                                           QMarginsF(36, 36, 36, 36)));
+            mProperties[PPK_QPageLayout] = QVariant::fromValue(
+                QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(36, 36, 36, 36)));
             mProperties[PPK_Resolution] = 72;
             mProperties[PPK_CopyCount] = 1;
         }
@@ -840,7 +840,8 @@ void tst_wndPrint::printToFileMakesTheCopiesAsked()
         }
         return true;
     });
-    const QStringList runFolderBefore = QDir(FolderItem::temporaryFolder().path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QDir runFolder(FolderItem::temporaryFolder().path());
+    const QStringList runFolderBefore = runFolder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     wndPrint* w = open();
     QVERIFY(w->chkOneItemPerPage->isChecked());
     w->btnPrint->click();
@@ -855,7 +856,7 @@ void tst_wndPrint::printToFileMakesTheCopiesAsked()
         expected.append(pageOf.value(QStringLiteral("Item ") + number));
     QCOMPARE(pdfPageTexts(path), expected);
     // The pages kept for the copies are gone.
-    QCOMPARE(QDir(FolderItem::temporaryFolder().path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), runFolderBefore);
+    QCOMPARE(runFolder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), runFolderBefore);
 }
 
 // A printer that makes its copies itself is sent each chosen page once, in order, with the copies
@@ -867,7 +868,6 @@ void tst_wndPrint::printerThatCopiesIsSentEachPageOnce()
         books.append(record(TK3Record::KindBook, QStringLiteral("Item %1").arg(i), QStringLiteral("B%1").arg(i)));
     library->contents.SetItems(books);
     library->contents.SetBorrowRecords({});
-    CorePreferences::SetPrefsValue(QStringLiteral("PrintCheckedProviders"), QStringList{QStringLiteral("Genre")});
     storePageSetup(QPageSize::Letter, 36);
     SentToPrinter sent;
     wndPrint::SetPrinterMaker([&sent] { return std::make_unique<CopyingPrinter>(sent); });

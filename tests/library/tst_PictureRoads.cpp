@@ -167,7 +167,8 @@ QByteArray declaring(QByteArray jpeg, int width, int height)
     const qsizetype frame = frameOffset(jpeg);
     if (frame < 0)
         return QByteArray();
-    jpeg.replace(frame + 5, 4, PictureFixtures::bigEndian(quint32(height), 2) + PictureFixtures::bigEndian(quint32(width), 2));
+    jpeg.replace(frame + 5, 4,
+                 PictureFixtures::bigEndian(quint32(height), 2) + PictureFixtures::bigEndian(quint32(width), 2));
     return jpeg;
 }
 
@@ -193,8 +194,11 @@ QByteArray threeComponents(const QByteArray& grey)
         } else if (marker == 0xDA) {
             // The coded data runs to the next marker that is no stuffed 00 or restart marker.
             qsizetype end = p;
-            while (end + 1 < grey.size() &&
-                   !(quint8(grey.at(end)) == 0xFF && grey.at(end + 1) != 0 && (quint8(grey.at(end + 1)) & 0xF8) != 0xD0))
+            const auto markerAt = [&grey](qsizetype at) {
+                const quint8 next = quint8(grey.at(at + 1));
+                return quint8(grey.at(at)) == 0xFF && next != 0 && (next & 0xF8) != 0xD0;
+            };
+            while (end + 1 < grey.size() && !markerAt(end))
                 ++end;
             const QByteArray coded = grey.mid(p, end - p);
             p = end;
@@ -873,7 +877,8 @@ void tst_PictureRoads::multiScanJpegsAreDecodedWithinTheirCoefficients_data()
         {"baseline colour one scan a component declaring 20000 x 20000",
          declaring(threeComponents(jpegOf(grey(small), false)), 20000, 20000), {}, false},
         // One scan holds every row: no buffer of coefficients, the data ending early filled in.
-        {"baseline grey declaring 20000 x 20000", declaring(jpegOf(grey(small), false), 20000, 20000), {1024, 1024}, false},
+        {"baseline grey declaring 20000 x 20000", declaring(jpegOf(grey(small), false), 20000, 20000), {1024, 1024},
+         false},
         {"a 4032 x 3024 progressive photo", jpegOf(PictureFixtures::banded(4032, 3024), true), {4032, 3024}, false},
         {"a 4032 x 3024 photo one scan a component",
          threeComponents(jpegOf(grey(PictureFixtures::banded(4032, 3024)), true)), {4032, 3024}, false},

@@ -138,7 +138,8 @@ qint64 jpegCoefficientBufferBytes(QByteArrayView data)
         }
         // Every start-of-frame marker: C0 to CF but the Huffman tables (C4), the reserved C8 and
         // the arithmetic conditioning (CC).
-        const bool startOfFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        const bool startOfFrame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (startOfFrame && !frameFound) {
             frameFound = true;
             frame = payload;
