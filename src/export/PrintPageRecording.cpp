@@ -1,8 +1,9 @@
 #include "PrintPageRecording.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QPaintDevice>
+
+#include <algorithm>
 
 namespace {
 

@@ -47,6 +47,7 @@
 
 #include <sys/stat.h>
 
+using PictureFixtures::declaring;
 using PictureFixtures::Fixture;
 
 namespace {
@@ -139,39 +140,6 @@ private:
 // 2000 x 1500 x 4 bytes is 12 MB: over this, as 8000 x 6000 is over Qt's own limit.
 constexpr int kLoweredLimitMB = 8;
 
-quint32 bigEndianAt(const QByteArray& bytes, qsizetype at)
-{
-    return (quint32(quint8(bytes.at(at))) << 8) | quint8(bytes.at(at + 1));
-}
-
-// The offset of a JPEG's first frame header, found segment by segment (so never one inside a
-// segment, an EXIF thumbnail's); -1 when there is none before the first scan.
-qsizetype frameOffset(const QByteArray& jpeg)
-{
-    qsizetype p = 2;
-    while (p + 4 <= jpeg.size() && quint8(jpeg.at(p)) == 0xFF) {
-        const quint8 marker = quint8(jpeg.at(p + 1));
-        if (marker == 0xC0 || marker == 0xC2)
-            return p;
-        if (marker == 0xDA)
-            return -1;
-        p += 2 + bigEndianAt(jpeg, p + 2);
-    }
-    return -1;
-}
-
-// The JPEG with its frame header declaring another size, its coded data left as it was: a
-// picture of a few hundred bytes that claims to be huge.
-QByteArray declaring(QByteArray jpeg, int width, int height)
-{
-    const qsizetype frame = frameOffset(jpeg);
-    if (frame < 0)
-        return QByteArray();
-    jpeg.replace(frame + 5, 4,
-                 PictureFixtures::bigEndian(quint32(height), 2) + PictureFixtures::bigEndian(quint32(width), 2));
-    return jpeg;
-}
-
 // A grey JPEG made a colour one at 4:4:4 whose components are coded one scan each, as encoders
 // that do not interleave write them: each of its scans is given once for every component (all
 // three the same grey, on the grey's tables). Qt writes colour only interleaved at 4:2:0.
@@ -181,7 +149,7 @@ QByteArray threeComponents(const QByteArray& grey)
     qsizetype p = 2;
     while (p + 4 <= grey.size() && quint8(grey.at(p + 1)) != 0xD9) {
         const quint8 marker = quint8(grey.at(p + 1));
-        const QByteArray segment = grey.mid(p, 2 + bigEndianAt(grey, p + 2));
+        const QByteArray segment = grey.mid(p, 2 + PictureFixtures::bigEndianAt(grey, p + 2));
         p += segment.size();
         if (marker == 0xC0 || marker == 0xC2) {
             // Marker, length, precision, height, width; then the components.
