@@ -304,6 +304,18 @@ private:
     wndPrint* open();
 
     std::unique_ptr<QTemporaryDir> dir;
+    // The library holds "Item 1" to "Item 4", none on loan, and a page set-up is stored: a print
+    // of one item a page has four pages.
+    void fourItemsOnePerPage()
+    {
+        QList<std::shared_ptr<TK3Record>> books;
+        for (int i = 1; i <= 4; ++i)
+            books.append(record(TK3Record::KindBook, QStringLiteral("Item %1").arg(i), QStringLiteral("B%1").arg(i)));
+        library->contents.SetItems(books);
+        library->contents.SetBorrowRecords({});
+        storePageSetup(QPageSize::Letter, 36);
+    }
+
     std::unique_ptr<FakeLibrary> library;
     QStringList messages;
     QStringList details;
@@ -813,12 +825,7 @@ void tst_wndPrint::printToFileMakesTheCopiesAsked()
     QFETCH(QString, printed);
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QSKIP("needs pdftotext (poppler-utils) to read the printed pages");
-    QList<std::shared_ptr<TK3Record>> books;
-    for (int i = 1; i <= 4; ++i)
-        books.append(record(TK3Record::KindBook, QStringLiteral("Item %1").arg(i), QStringLiteral("B%1").arg(i)));
-    library->contents.SetItems(books);
-    library->contents.SetBorrowRecords({});
-    storePageSetup(QPageSize::Letter, 36);
+    fourItemsOnePerPage();
     // Each item's page as a print of one copy in order lays it out.
     const QString reference = dir->filePath(QStringLiteral("one copy.pdf"));
     printToPdfFile(reference);
@@ -863,12 +870,7 @@ void tst_wndPrint::printToFileMakesTheCopiesAsked()
 // and the order left for it to make.
 void tst_wndPrint::printerThatCopiesIsSentEachPageOnce()
 {
-    QList<std::shared_ptr<TK3Record>> books;
-    for (int i = 1; i <= 4; ++i)
-        books.append(record(TK3Record::KindBook, QStringLiteral("Item %1").arg(i), QStringLiteral("B%1").arg(i)));
-    library->contents.SetItems(books);
-    library->contents.SetBorrowRecords({});
-    storePageSetup(QPageSize::Letter, 36);
+    fourItemsOnePerPage();
     SentToPrinter sent;
     wndPrint::SetPrinterMaker([&sent] { return std::make_unique<CopyingPrinter>(sent); });
     PageSetupQOZ::SetPrintDialogPresenter([&](QPrinter& printer, QWidget*) {
