@@ -4,6 +4,7 @@
 #include "FieldListMenu.h"
 #include "PageSetupQOZ.h"
 #include "PrintPageFilter.h"
+#include "PrintPageRecording.h"
 
 #include "CanvasColorPicker.h"
 #include "ComboBoxUndo.h"
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCursor>
+#include <QDir>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFrame>
@@ -39,6 +41,7 @@
 #include <QSet>
 #include <QShortcut>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cerrno>
@@ -678,7 +681,9 @@ void wndPrint::ExecutePrintAction()
     ExportHost* host = Host();
     if (!host)
         return;
-    QPrinter printer(QPrinter::HighResolution);
+    const std::unique_ptr<QPrinter> made =
+        printerMaker() ? printerMaker()() : std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrinter& printer = *made;
     if (!PageSetupQOZ::RestoreInto(printer) && !PageSetupQOZ::ShowPageSetupDialog(printer, nullptr))
         return;
     PageSetupQOZ::Store(printer);
@@ -716,15 +721,44 @@ void wndPrint::ExecutePrintAction()
         return;
     }
     PrinterTarget target(printer);
-    PrintPageFilter pages(target, printer, chosen);
+    // A printer that makes no copies itself (a PDF file) is given them by the program, each page
+    // laid out once and kept on disk until it has been sent as often as asked.
+    const int copies = std::max(printer.copyCount(), 1);
+    const bool lastFirst = printer.pageOrder() == QPrinter::LastPageFirst;
+    const bool makeCopies = !printer.supportsMultipleCopies() && (copies > 1 || lastFirst);
+    std::unique_ptr<QTemporaryDir> kept;
+    std::unique_ptr<PrintPageRecording> recording;
+    if (makeCopies) {
+        const FolderItem temporary = FolderItem::temporaryFolder();
+        kept = std::make_unique<QTemporaryDir>(
+            (temporary.isNull() ? QDir::tempPath() : temporary.path()) + QStringLiteral("/print-XXXXXX"));
+        if (!kept->isValid()) {
+            file.Discard();
+            CoreBasicUI::MsgBoxQOZ(
+                QStringLiteral("Failed to start printing.\n\nNo temporary folder could be made for the copies."),
+                false, true, false, nullptr);
+            return;
+        }
+        recording =
+            std::make_unique<PrintPageRecording>(printer, printer.width(), printer.height(), kept->path());
+    }
+    PrintTarget& laidOut = recording ? static_cast<PrintTarget&>(*recording) : target;
+    PrintPageFilter pages(laidOut, printer, chosen);
     PrintComposer composer(pages, options, horizontalScale, verticalScale, &host->ExportHostLibrary());
     for (const LibraryContents::ItemPtr& item : records) {
         if (target.Failed() || pages.PastLastChosenPage())
             break;
         composer.PrintItem(*item);
     }
+    QString keptFailure;
+    if (recording && recording->Finish(keptFailure) && recording->Pages() > 0)
+        recording->SendTo(target, copies, printer.collateCopies(), lastFirst, keptFailure);
     target.Finish();
-    if (target.Failed()) {
+    if (!keptFailure.isEmpty()) {
+        file.Discard();
+        CoreBasicUI::MsgBoxQOZ(QStringLiteral("Failed to start printing.\n\n") + keptFailure, false, true, false,
+                               nullptr);
+    } else if (target.Failed()) {
         file.Discard();
         CoreBasicUI::MsgBoxQOZ(QStringLiteral("Failed to start printing.\n\nThe printer could not be opened."), false,
                                true, false, nullptr);
@@ -737,6 +771,17 @@ void wndPrint::ExecutePrintAction()
     } else if (!file.Place(target.EngineFailed(), failure)) {
         reportUnsavedPrint(failure);
     }
+}
+
+wndPrint::PrinterMaker& wndPrint::printerMaker()
+{
+    static PrinterMaker maker;
+    return maker;
+}
+
+void wndPrint::SetPrinterMaker(PrinterMaker maker)
+{
+    printerMaker() = std::move(maker);
 }
 
 void wndPrint::reportUnsavedPrint(const QString& reason)

@@ -8,6 +8,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class CanvasColorPicker;
@@ -52,6 +53,11 @@ public:
     QList<LibraryContents::ItemPtr> CollectRecordsToPrint() const;
     // The print: items, page set-up, printer dialog, pages.
     void ExecutePrintAction();
+    // Makes the printer a print goes to, before the page set-up and the printer dialog are
+    // applied to it; tests print to a printer of their own. An empty maker gives the usual
+    // high-resolution QPrinter.
+    using PrinterMaker = std::function<std::unique_ptr<QPrinter>()>;
+    static void SetPrinterMaker(PrinterMaker maker);
     // The options of the page composition, read from the controls.
     PrintOptions CurrentPrintOptions() const;
 
@@ -109,6 +115,7 @@ protected:
 private:
     void CreateControls();
     void bindSetting(QCheckBox* box, const char* key);
+    static PrinterMaker& printerMaker();
     // Tells that a print to a file did not reach the file whole, and why.
     static void reportUnsavedPrint(const QString& reason);
 

@@ -46,7 +46,7 @@ bool ImportCoverQOZ::AssignFromFile(TK3Record& item, const FolderItem& file)
     // No cover is this large; a file that is would only be read into memory for nothing.
     if (!in.isOpen() || in.size() > kMaximumFileBytes)
         return false;
-    // Read no further than that, should the file grow meanwhile.
-    const QByteArray bytes = in.device().read(kMaximumFileBytes + 1);
-    return bytes.size() <= kMaximumFileBytes && AssignFromBytes(item, bytes);
+    // The size the checked descriptor reported, and no more should the file grow: a read sets aside
+    // all it is asked for before it reads.
+    return AssignFromBytes(item, in.device().read(in.size()));
 }

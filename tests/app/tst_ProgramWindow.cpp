@@ -3411,12 +3411,14 @@ void tst_ProgramWindow::middleClickIntoAOneLineFieldTakesNoLineEnd()
 }
 
 // In the item editor of "The Door's Voyage", which has a picture of its own, the picture well's
-// menu takes in a JPEG cut at half its bytes (Choose Image...), one tagged "turn 90 degrees
-// clockwise to view" (Choose Image...) and one tagged "turn 90 degrees the other way" that another
-// program holds on the clipboard as image/jpeg (Paste Image), and an 8000 x 6000 photo as a camera
-// takes it at full size, more than Qt decodes whole (Choose Image...). After each, Ctrl+S and
-// File > Save: the document keeps the item's own picture for the cut file, stores each tagged one
-// upright and the photo reduced to 1024 x 768.
+// menu takes in a JPEG cut at half its bytes (Choose Image...), a progressive one of 16 x 16 whose
+// header says 20000 x 20000 (Choose Image...: its decoder would take 0.8 GB), one tagged "turn 90
+// degrees clockwise to view" (Choose Image...) and one tagged "turn 90 degrees the other way" that
+// another program holds on the clipboard as image/jpeg (Paste Image), and an 8000 x 6000 photo as a
+// camera takes it at full size, more than Qt decodes whole (Choose Image...). After each, Ctrl+S and
+// File > Save: the document keeps the item's own picture for the cut file and the huge one (the
+// program's peak memory rising by less than 256 MB), stores each tagged one upright and the photo
+// reduced to 1024 x 768.
 void tst_ProgramWindow::pictureWellTakesOnlyAWholePictureUpright()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
@@ -3446,6 +3448,14 @@ void tst_ProgramWindow::pictureWellTakesOnlyAWholePictureUpright()
     const QString turned = writeFixture(QStringLiteral("turned.jpg"), QStringLiteral("jpeg tagged 6"));
     const QString otherWay = writeFixture(QStringLiteral("other-way.jpg"), QStringLiteral("jpeg tagged 8"));
     QVERIFY(!cut.isEmpty() && !turned.isEmpty() && !otherWay.isEmpty());
+    const QString huge = dir.filePath(QStringLiteral("huge.jpg"));
+    {
+        QImage grey(16, 16, QImage::Format_Grayscale8);
+        grey.fill(128);
+        QFile out(huge);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QVERIFY(out.write(PictureFixtures::declaring(PictureFixtures::encode(grey, "jpeg", true), 20000, 20000)) > 0);
+    }
     const QString photo = dir.filePath(QStringLiteral("photo.jpg"));
     {
         QFile out(photo);
@@ -3547,6 +3557,28 @@ void tst_ProgramWindow::pictureWellTakesOnlyAWholePictureUpright()
     QVERIFY2(choose(cut), "Choose Image... did not take the cut file's path");
     QByteArray stored = savedPicture();
     QVERIFY2(stored == ownBytes, qPrintable(QStringLiteral("the document stores ") + uprightWithRedAt(stored)));
+
+    // The huge one: no picture, and no memory set aside for one.
+    const auto peakResident = [this] {
+        QFile status(QStringLiteral("/proc/%1/status").arg(program->processId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return qint64(-1);
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+        return qint64(-1);
+    };
+    const qint64 peakBefore = peakResident();
+    QVERIFY(peakBefore > 0);
+    QVERIFY2(choose(huge), "Choose Image... did not take the huge file's path");
+    // The well's menu shows once the file was read; it is closed again unused.
+    QVERIFY2(fromMenu({QStringLiteral("Escape")}, [] { return true; }), "the well's menu did not show again");
+    const qint64 peakRise = peakResident() - peakBefore;
+    QVERIFY2(peakRise < (qint64(256) << 20), qPrintable(QStringLiteral("peak memory rose by %1 MB").arg(peakRise >> 20)));
+    QVERIFY2(!waitForWindow([&](const XWindow& w) { return w.id == editor.id && !w.title.endsWith(QLatin1Char('*')); },
+                            kPerTry)
+                  .id.isEmpty(),
+             "the editor took the huge file as a change");
 
     // The tagged file, chosen: stored upright, its top (the red) on the right.
     QVERIFY2(choose(turned) && changedMark(), "Choose Image... did not take the tagged file");

@@ -95,6 +95,39 @@ inline qsizetype scanOffset(const QByteArray& jpeg, int scan)
     return at;
 }
 
+// The two bytes at that offset read as a big-endian number (a JPEG segment's length).
+inline quint32 bigEndianAt(const QByteArray& bytes, qsizetype at)
+{
+    return (quint32(quint8(bytes.at(at))) << 8) | quint8(bytes.at(at + 1));
+}
+
+// The offset of a JPEG's first frame header, found segment by segment (so never one inside a
+// segment, an EXIF thumbnail's); -1 when there is none before the first scan.
+inline qsizetype frameOffset(const QByteArray& jpeg)
+{
+    qsizetype p = 2;
+    while (p + 4 <= jpeg.size() && quint8(jpeg.at(p)) == 0xFF) {
+        const quint8 marker = quint8(jpeg.at(p + 1));
+        if (marker == 0xC0 || marker == 0xC2)
+            return p;
+        if (marker == 0xDA)
+            return -1;
+        p += 2 + bigEndianAt(jpeg, p + 2);
+    }
+    return -1;
+}
+
+// The JPEG with its frame header declaring another size, its coded data left as it was: a
+// picture of a few hundred bytes that claims to be huge.
+inline QByteArray declaring(QByteArray jpeg, int width, int height)
+{
+    const qsizetype frame = frameOffset(jpeg);
+    if (frame < 0)
+        return QByteArray();
+    jpeg.replace(frame + 5, 4, bigEndian(quint32(height), 2) + bigEndian(quint32(width), 2));
+    return jpeg;
+}
+
 // A GIF89a of the picture in three colours (white, red, blue), its codes kept eight bits wide by
 // a clear code every hundred pixels, which every decoder reads; Qt writes no GIF of its own.
 inline QByteArray gif(const QImage& picture)

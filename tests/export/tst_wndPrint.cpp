@@ -21,9 +21,13 @@
 #include "SidebarListbox.h"
 #include "TK3BorrowRecord.h"
 #include "TK3Record.h"
+#include "FolderItem.h"
 
 #include <QCheckBox>
+#include <QMap>
 #include <QPageLayout>
+#include <QPaintEngine>
+#include <QPrintEngine>
 #include <QPointer>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -37,6 +41,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -109,6 +114,145 @@ void printToPdfFile(const QString& path)
     });
 }
 
+// The text of each page of a PDF file, as pdftotext reads it; empty when it cannot.
+QStringList pdfPageTexts(const QString& path)
+{
+    QProcess reader;
+    reader.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")),
+                 {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    if (!reader.waitForFinished(60000) || reader.exitCode() != 0)
+        return {};
+    QStringList pages = QString::fromUtf8(reader.readAllStandardOutput()).split(QLatin1Char('\f'));
+    // The text ends with a page break.
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    for (QString& page : pages)
+        page = page.trimmed();
+    return pages;
+}
+
+// What a printer was sent: the texts of each page, and the copies and order it was asked for.
+struct SentToPrinter {
+    QStringList pages;
+    int copies = 0;
+    bool collate = false;
+    bool lastFirst = false;
+};
+
+// A printer that makes its copies and its page order itself, as a print server does.
+class CopyingPrinter : public QPrinter
+{
+public:
+    explicit CopyingPrinter(SentToPrinter& sent)
+        : QPrinter(QPrinter::HighResolution)
+        , mPaint(sent)
+        , mPrint(mPaint, sent)
+    {
+        setEngines(&mPrint, &mPaint);
+    }
+    ~CopyingPrinter() override = default;
+
+private:
+    class Paint : public QPaintEngine
+    {
+    public:
+        explicit Paint(SentToPrinter& sent)
+            : sent(sent)
+        {
+        }
+        bool begin(QPaintDevice*) override
+        {
+            active = true;
+            sent.pages = {QString()};
+            return true;
+        }
+        bool end() override
+        {
+            active = false;
+            return true;
+        }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override { sent.pages.last() += item.text(); }
+        Type type() const override { return QPaintEngine::User; }
+
+        SentToPrinter& sent;
+        bool active = false;
+    };
+    class Print : public QPrintEngine
+    {
+    public:
+        Print(Paint& paint, SentToPrinter& sent)
+            : mPaint(paint)
+            , mSent(sent)
+        {
+            mProperties[PPK_QPageLayout] = QVariant::fromValue(
+                QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(36, 36, 36, 36)));
+            mProperties[PPK_Resolution] = 72;
+            mProperties[PPK_CopyCount] = 1;
+        }
+        void setProperty(PrintEnginePropertyKey key, const QVariant& value) override
+        {
+            mProperties[key] = value;
+            if (key == PPK_CopyCount)
+                mSent.copies = value.toInt();
+            else if (key == PPK_CollateCopies)
+                mSent.collate = value.toBool();
+            else if (key == PPK_PageOrder)
+                mSent.lastFirst = value.toInt() == QPrinter::LastPageFirst;
+        }
+        QVariant property(PrintEnginePropertyKey key) const override
+        {
+            return key == PPK_SupportsMultipleCopies ? QVariant(true) : mProperties.value(key);
+        }
+        bool newPage() override
+        {
+            mSent.pages.append(QString());
+            return true;
+        }
+        bool abort() override { return false; }
+        int metric(QPaintDevice::PaintDeviceMetric metric) const override
+        {
+            const QPageLayout layout = mProperties.value(PPK_QPageLayout).value<QPageLayout>();
+            const int resolution = mProperties.value(PPK_Resolution).toInt();
+            const QRect page = layout.paintRectPixels(resolution);
+            const QRectF millimetres = layout.paintRect(QPageLayout::Millimeter);
+            switch (metric) {
+            case QPaintDevice::PdmWidth:
+                return page.width();
+            case QPaintDevice::PdmHeight:
+                return page.height();
+            case QPaintDevice::PdmWidthMM:
+                return qRound(millimetres.width());
+            case QPaintDevice::PdmHeightMM:
+                return qRound(millimetres.height());
+            case QPaintDevice::PdmNumColors:
+                return std::numeric_limits<int>::max();
+            case QPaintDevice::PdmDepth:
+                return 32;
+            case QPaintDevice::PdmDevicePixelRatio:
+                return 1;
+            case QPaintDevice::PdmDevicePixelRatioScaled:
+                return int(QPaintDevice::devicePixelRatioFScale());
+            default:
+                return resolution;
+            }
+        }
+        QPrinter::PrinterState printerState() const override
+        {
+            return mPaint.active ? QPrinter::Active : QPrinter::Idle;
+        }
+
+    private:
+        Paint& mPaint;
+        SentToPrinter& mSent;
+        QHash<int, QVariant> mProperties;
+    };
+
+    Paint mPaint;
+    Print mPrint;
+};
+
 // Whether the settings file holds a value of the key (not only its default).
 bool isStored(const QString& key)
 {
@@ -146,6 +290,9 @@ private slots:
     void printToFileIsWrittenWhole();
     void printsTheChosenPages_data();
     void printsTheChosenPages();
+    void printToFileMakesTheCopiesAsked_data();
+    void printToFileMakesTheCopiesAsked();
+    void printerThatCopiesIsSentEachPageOnce();
     void printedBarcodesReadBack_data();
     void printedBarcodesReadBack();
     void longValuePrintsInTime_data();
@@ -157,6 +304,18 @@ private:
     wndPrint* open();
 
     std::unique_ptr<QTemporaryDir> dir;
+    // The library holds "Item 1" to "Item 4", none on loan, and a page set-up is stored: a print
+    // of one item a page has four pages.
+    void fourItemsOnePerPage()
+    {
+        QList<std::shared_ptr<TK3Record>> books;
+        for (int i = 1; i <= 4; ++i)
+            books.append(record(TK3Record::KindBook, QStringLiteral("Item %1").arg(i), QStringLiteral("B%1").arg(i)));
+        library->contents.SetItems(books);
+        library->contents.SetBorrowRecords({});
+        storePageSetup(QPageSize::Letter, 36);
+    }
+
     std::unique_ptr<FakeLibrary> library;
     QStringList messages;
     QStringList details;
@@ -618,6 +777,120 @@ void tst_wndPrint::printsTheChosenPages()
     }
     QVERIFY(messages.isEmpty());
     QCOMPARE(pdfPageCount(path), pages);
+}
+
+void tst_wndPrint::printToFileMakesTheCopiesAsked_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<bool>("collate");
+    QTest::addColumn<bool>("lastFirst");
+    QTest::addColumn<QString>("printed"); // the pages of the PDF, by the number of the item on them
+    QTest::newRow("all, 1 collated") << "" << 1 << true << false << "1 2 3 4";
+    QTest::newRow("all, 1 collated, last first") << "" << 1 << true << true << "4 3 2 1";
+    QTest::newRow("all, 1 not collated") << "" << 1 << false << false << "1 2 3 4";
+    QTest::newRow("all, 1 not collated, last first") << "" << 1 << false << true << "4 3 2 1";
+    QTest::newRow("all, 2 collated") << "" << 2 << true << false << "1 2 3 4 1 2 3 4";
+    QTest::newRow("all, 2 collated, last first") << "" << 2 << true << true << "4 3 2 1 4 3 2 1";
+    QTest::newRow("all, 2 not collated") << "" << 2 << false << false << "1 1 2 2 3 3 4 4";
+    QTest::newRow("all, 2 not collated, last first") << "" << 2 << false << true << "4 4 3 3 2 2 1 1";
+    QTest::newRow("all, 3 collated") << "" << 3 << true << false << "1 2 3 4 1 2 3 4 1 2 3 4";
+    QTest::newRow("all, 3 collated, last first") << "" << 3 << true << true << "4 3 2 1 4 3 2 1 4 3 2 1";
+    QTest::newRow("all, 3 not collated") << "" << 3 << false << false << "1 1 1 2 2 2 3 3 3 4 4 4";
+    QTest::newRow("all, 3 not collated, last first") << "" << 3 << false << true << "4 4 4 3 3 3 2 2 2 1 1 1";
+    QTest::newRow("2-3, 1 collated") << "2-3" << 1 << true << false << "2 3";
+    QTest::newRow("2-3, 1 collated, last first") << "2-3" << 1 << true << true << "3 2";
+    QTest::newRow("2-3, 1 not collated") << "2-3" << 1 << false << false << "2 3";
+    QTest::newRow("2-3, 1 not collated, last first") << "2-3" << 1 << false << true << "3 2";
+    QTest::newRow("2-3, 2 collated") << "2-3" << 2 << true << false << "2 3 2 3";
+    QTest::newRow("2-3, 2 collated, last first") << "2-3" << 2 << true << true << "3 2 3 2";
+    QTest::newRow("2-3, 2 not collated") << "2-3" << 2 << false << false << "2 2 3 3";
+    QTest::newRow("2-3, 2 not collated, last first") << "2-3" << 2 << false << true << "3 3 2 2";
+    QTest::newRow("2-3, 3 collated") << "2-3" << 3 << true << false << "2 3 2 3 2 3";
+    QTest::newRow("2-3, 3 collated, last first") << "2-3" << 3 << true << true << "3 2 3 2 3 2";
+    QTest::newRow("2-3, 3 not collated") << "2-3" << 3 << false << false << "2 2 2 3 3 3";
+    QTest::newRow("2-3, 3 not collated, last first") << "2-3" << 3 << false << true << "3 3 3 2 2 2";
+    QTest::newRow("past the last page, 2 collated, last first") << "5-8" << 2 << true << true << "";
+
+}
+
+// A PDF file makes no copies and no page order itself: the program makes those the printer dialog
+// took, from the pages it laid out once. One item a page, four items.
+void tst_wndPrint::printToFileMakesTheCopiesAsked()
+{
+    QFETCH(QString, chosen);
+    QFETCH(int, copies);
+    QFETCH(bool, collate);
+    QFETCH(bool, lastFirst);
+    QFETCH(QString, printed);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("needs pdftotext (poppler-utils) to read the printed pages");
+    fourItemsOnePerPage();
+    // Each item's page as a print of one copy in order lays it out.
+    const QString reference = dir->filePath(QStringLiteral("one copy.pdf"));
+    printToPdfFile(reference);
+    open()->btnPrint->click();
+    QMap<QString, QString> pageOf;
+    for (const QString& page : pdfPageTexts(reference))
+        pageOf.insert(page.section(QLatin1Char('\n'), 0, 0), page);
+    QCOMPARE(pageOf.size(), 4);
+    const QString path = dir->filePath(QStringLiteral("copies.pdf"));
+    PageSetupQOZ::SetPrintDialogPresenter([&](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        printer.setCopyCount(copies);
+        printer.setCollateCopies(collate);
+        printer.setPageOrder(lastFirst ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
+        if (!chosen.isEmpty()) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(chosen.section(QLatin1Char('-'), 0, 0).toInt(), chosen.section(QLatin1Char('-'), 1).toInt());
+        }
+        return true;
+    });
+    const QDir runFolder(FolderItem::temporaryFolder().path());
+    const QStringList runFolderBefore = runFolder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    wndPrint* w = open();
+    QVERIFY(w->chkOneItemPerPage->isChecked());
+    w->btnPrint->click();
+    if (printed.isEmpty()) {
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(messages, QStringList({QStringLiteral("There is nothing to print on the chosen pages.")}));
+        return;
+    }
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+    QStringList expected;
+    for (const QString& number : printed.split(QLatin1Char(' ')))
+        expected.append(pageOf.value(QStringLiteral("Item ") + number));
+    QCOMPARE(pdfPageTexts(path), expected);
+    // The pages kept for the copies are gone.
+    QCOMPARE(runFolder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), runFolderBefore);
+}
+
+// A printer that makes its copies itself is sent each chosen page once, in order, with the copies
+// and the order left for it to make.
+void tst_wndPrint::printerThatCopiesIsSentEachPageOnce()
+{
+    fourItemsOnePerPage();
+    SentToPrinter sent;
+    wndPrint::SetPrinterMaker([&sent] { return std::make_unique<CopyingPrinter>(sent); });
+    PageSetupQOZ::SetPrintDialogPresenter([&](QPrinter& printer, QWidget*) {
+        printer.setCopyCount(2);
+        printer.setCollateCopies(true);
+        printer.setPageOrder(QPrinter::LastPageFirst);
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(2, 3);
+        return true;
+    });
+    wndPrint* w = open();
+    w->btnPrint->click();
+    wndPrint::SetPrinterMaker({});
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+    QCOMPARE(sent.pages.size(), 2);
+    QVERIFY2(sent.pages.at(0).startsWith(QStringLiteral("Item 2")), qPrintable(sent.pages.at(0)));
+    QVERIFY2(sent.pages.at(1).startsWith(QStringLiteral("Item 3")), qPrintable(sent.pages.at(1)));
+    QCOMPARE(sent.copies, 2);
+    QVERIFY(sent.collate);
+    QVERIFY(sent.lastFirst);
 }
 
 void tst_wndPrint::printedBarcodesReadBack_data()

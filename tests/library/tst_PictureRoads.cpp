@@ -24,9 +24,12 @@
 #include "RowSet.h"
 #include "ScratchPreferences.h"
 #include "TK3BorrowerAccount.h"
+#include "TK3DragItemData.h"
 #include "TK3Record.h"
 #include "TlsTestServer.h"
 #include "UtilityButtonBar.h"
+#include "XMLCoding.h"
+#include "XMLExtension.h"
 #include "wndBorrowerDetails.h"
 #include "wndItemDetails.h"
 #include "wndLibrary.h"
@@ -36,11 +39,15 @@
 #include <QImageReader>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QUrl>
 #include <QtTest>
 
 #include <optional>
 
+#include <sys/stat.h>
+
+using PictureFixtures::declaring;
 using PictureFixtures::Fixture;
 
 namespace {
@@ -133,6 +140,59 @@ private:
 // 2000 x 1500 x 4 bytes is 12 MB: over this, as 8000 x 6000 is over Qt's own limit.
 constexpr int kLoweredLimitMB = 8;
 
+// A grey JPEG made a colour one at 4:4:4 whose components are coded one scan each, as encoders
+// that do not interleave write them: each of its scans is given once for every component (all
+// three the same grey, on the grey's tables). Qt writes colour only interleaved at 4:2:0.
+QByteArray threeComponents(const QByteArray& grey)
+{
+    QByteArray out = grey.left(2);
+    qsizetype p = 2;
+    while (p + 4 <= grey.size() && quint8(grey.at(p + 1)) != 0xD9) {
+        const quint8 marker = quint8(grey.at(p + 1));
+        const QByteArray segment = grey.mid(p, 2 + PictureFixtures::bigEndianAt(grey, p + 2));
+        p += segment.size();
+        if (marker == 0xC0 || marker == 0xC2) {
+            // Marker, length, precision, height, width; then the components.
+            QByteArray frame = segment.left(4 + 5);
+            frame.replace(2, 2, PictureFixtures::bigEndian(8 + 3 * 3, 2));
+            frame += char(3);
+            for (const char id : {1, 2, 3})
+                frame += QByteArray(1, id) + char(0x11) + segment.at(12);
+            out += frame;
+        } else if (marker == 0xDA) {
+            // The coded data runs to the next marker that is no stuffed 00 or restart marker.
+            qsizetype end = p;
+            const auto markerAt = [&grey](qsizetype at) {
+                const quint8 next = quint8(grey.at(at + 1));
+                return quint8(grey.at(at)) == 0xFF && next != 0 && (next & 0xF8) != 0xD0;
+            };
+            while (end + 1 < grey.size() && !markerAt(end))
+                ++end;
+            const QByteArray coded = grey.mid(p, end - p);
+            p = end;
+            for (const char id : {1, 2, 3}) {
+                QByteArray scan = segment;
+                scan[5] = id;
+                out += scan + coded;
+            }
+        } else {
+            out += segment;
+        }
+    }
+    return out + QByteArray("\xFF\xD9", 2);
+}
+
+// Encoded as Qt writes JPEGs: interleaved, colour at 4:2:0.
+QByteArray jpegOf(const QImage& picture, bool progressive)
+{
+    return PictureFixtures::encode(picture, "jpeg", progressive);
+}
+
+QImage grey(const QImage& picture)
+{
+    return picture.convertToFormat(QImage::Format_Grayscale8);
+}
+
 } // namespace
 
 class tst_PictureRoads : public QObject
@@ -148,6 +208,8 @@ private slots:
     void everyRoadTakesAWholePictureUpright();
     void filesAreJudgedByTheirFirstBytesAndKeptWithinBounds_data();
     void filesAreJudgedByTheirFirstBytesAndKeptWithinBounds();
+    void multiScanJpegsAreDecodedWithinTheirCoefficients_data();
+    void multiScanJpegsAreDecodedWithinTheirCoefficients();
 
 private:
     QList<Fixture> fixtures;
@@ -241,6 +303,16 @@ void tst_PictureRoads::initTestCase()
     QVERIFY(writeFile(served("photo and more.jpg"), jpeg, qint64(300) << 20));
     QVERIFY(writeFile(served("black.bmp"), bmpHeader(5000, 5000), 54 + qint64(15000) * 5000));
     QVERIFY(writeFile(served("camera.jpg"), camera));
+    QVERIFY(::mkfifo(QFile::encodeName(served("pipe.jpg")).constData(), 0600) == 0);
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), served("zero.jpg")));
+    // Fine detail over the bands, so that it takes about 100 KB.
+    QImage detailed = PictureFixtures::banded(1000, 1000);
+    for (int y = 150; y < 350; ++y)
+        for (int x = 0; x < 1000; ++x)
+            detailed.setPixel(x, y, (x * 7 + y * 13) % 11 < 5 ? qRgb(30, 90, 30) : qRgb(255, 255, 255));
+    const QByteArray photo = PictureFixtures::encode(detailed, "jpeg");
+    QVERIFY2(photo.size() > 80000 && photo.size() < 200000, QByteArray::number(photo.size()));
+    QVERIFY(writeFile(served("photo.jpg"), photo));
     QVERIFY(writeFile(served("grey camera.jpg"),
                       PictureFixtures::encode(PictureFixtures::banded(2000, 1500).convertToFormat(QImage::Format_Grayscale8),
                                               "jpeg")));
@@ -545,14 +617,21 @@ void tst_PictureRoads::filesAreJudgedByTheirFirstBytesAndKeptWithinBounds_data()
         QColor centre;
         bool lowLimit;
         QStringList roads;
+        bool bounded = false;
     };
     const QColor white(255, 255, 255);
     const QStringList all = QStringList{"reader"} + wells;
     QList<File> files = {
-        {"a 1.5 GB film", "film.mkv", false, {}, "", {}, false, all},
-        {"a 1.5 GB film named .jpg", "film.jpg", false, {}, "", {}, false, {"reader", "choose"}},
-        {"a 300 MB file beginning with a whole jpeg", "photo and more.jpg", false, {}, "", {}, false, all},
+        {"a 1.5 GB film", "film.mkv", false, {}, "", {}, false, all + QStringList{"cover file"}, true},
+        {"a 1.5 GB film named .jpg", "film.jpg", false, {}, "", {}, false, {"reader", "choose", "cover file"}, true},
+        {"a 300 MB file beginning with a whole jpeg", "photo and more.jpg", false, {}, "", {}, false,
+         all + QStringList{"cover file"}, true},
+        {"a named pipe", "pipe.jpg", false, {}, "", {}, false, {"reader", "choose", "cover file"}, true},
+        {"a link to /dev/zero", "zero.jpg", false, {}, "", {}, false, {"reader", "choose", "cover file"}, true},
+        // Read as large as it is, never as large as the largest file taken.
+        {"a 100 KB jpeg", "photo.jpg", true, {1000, 1000}, "top", {}, false, {"reader", "cover file"}, true},
         {"a 5000 x 5000 bmp of 75 MB", "black.bmp", true, {5000, 5000}, "", QColor(0, 0, 0), false, {"reader", "choose", "borrower choose"}},
+        {"a 5000 x 5000 bmp of 75 MB, as a cover file", "black.bmp", false, {}, "", {}, false, {"cover file"}},
         {"a jpeg over the allocation limit", "camera.jpg", true, {1024, 768}, "top", white, true,
          all + QStringList{"import bytes", "import cover", "stored"}},
         {"a grey jpeg over the allocation limit", "grey camera.jpg", true, {1024, 768}, "", {}, true,
@@ -565,7 +644,7 @@ void tst_PictureRoads::filesAreJudgedByTheirFirstBytesAndKeptWithinBounds_data()
         {"a png named .jpg", "red.jpg", true, {400, 300}, "top", white, false,
          {"reader", "choose", "dropped file", "download", "borrower choose"}},
         {"a jpeg named .png", "jpeg.png", true, {400, 300}, "top", white, false, {"reader", "choose"}},
-        {"a cut jpeg named .png", "cut jpeg.png", false, {}, "", {}, false, {"reader", "choose"}},
+        {"a cut jpeg named .png", "cut jpeg.png", false, {}, "", {}, false, {"reader", "choose", "cover file"}},
         {"a png without extension", "picture", true, {400, 300}, "top", white, false, {"reader", "choose"}},
         {"a whole jpeg whose table does not decode", "damaged table.jpg", false, {}, "", {}, false,
          {"reader", "import cover"}},
@@ -576,11 +655,10 @@ void tst_PictureRoads::filesAreJudgedByTheirFirstBytesAndKeptWithinBounds_data()
     if (QImageWriter::supportedImageFormats().contains("webp"))
         files.append({"a webp named .jpg", "red-webp.jpg", true, {400, 300}, "top", white, false, {"reader", "choose", "download"}});
     for (const File& f : files) {
-        const bool large = QByteArray(f.row).contains(" GB ") || QByteArray(f.row).contains(" 300 MB ");
         for (const QString& road : f.roads)
             QTest::newRow(qPrintable(QString::fromLatin1(f.row) + QStringLiteral(" / ") + road))
                 << QString::fromLatin1(f.name) << road << f.taken << f.size << QString::fromLatin1(f.red) << f.centre
-                << f.lowLimit << large;
+                << f.lowLimit << f.bounded;
     }
 }
 
@@ -622,6 +700,14 @@ void tst_PictureRoads::filesAreJudgedByTheirFirstBytesAndKeptWithinBounds()
             QCOMPARE(!shown.isNull(), taken);
             if (taken)
                 looksRight(shown, size);
+        });
+    } else if (road == QLatin1String("cover file")) {
+        // A cover file another program's store names.
+        run([&] {
+            TK3Record cover(TK3Record::KindBook);
+            QCOMPARE(ImportCoverQOZ::AssignFromFile(cover, FolderItem(path)), taken);
+            if (taken)
+                looksRight(cover.ProductImage.image(), kept);
         });
     } else if (road.startsWith(QLatin1String("import"))) {
         QFile source(path);
@@ -734,6 +820,118 @@ void tst_PictureRoads::filesAreJudgedByTheirFirstBytesAndKeptWithinBounds()
             QCOMPARE(saved, ownBytes);
         }
     }
+}
+
+void tst_PictureRoads::multiScanJpegsAreDecodedWithinTheirCoefficients_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("road");
+    // What the file and bytes roads give, upright; invalid: no picture on any road.
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("lowLimit");
+
+    const QImage small = PictureFixtures::banded(16, 16);
+    const QByteArray progressive = jpegOf(small, true);
+    const QByteArray camera420 = jpegOf(PictureFixtures::banded(2000, 1500), true);
+    struct Bytes {
+        const char* row;
+        QByteArray bytes;
+        QSize size;
+        bool lowLimit;
+    };
+    const QList<Bytes> table = {
+        {"progressive grey declaring 20000 x 20000", declaring(jpegOf(grey(small), true), 20000, 20000), {}, false},
+        {"progressive colour declaring 20000 x 20000", declaring(progressive, 20000, 20000), {}, false},
+        {"baseline colour one scan a component declaring 20000 x 20000",
+         declaring(threeComponents(jpegOf(grey(small), false)), 20000, 20000), {}, false},
+        // One scan holds every row: no buffer of coefficients, the data ending early filled in.
+        {"baseline grey declaring 20000 x 20000", declaring(jpegOf(grey(small), false), 20000, 20000), {1024, 1024},
+         false},
+        {"a 4032 x 3024 progressive photo", jpegOf(PictureFixtures::banded(4032, 3024), true), {4032, 3024}, false},
+        {"a 4032 x 3024 photo one scan a component",
+         threeComponents(jpegOf(grey(PictureFixtures::banded(4032, 3024)), true)), {4032, 3024}, false},
+        // Under the lowered limit, these stand for 48-megapixel photos.
+        {"a progressive photo over the limit at 4:2:0", camera420, {1024, 768}, true},
+        {"a progressive photo over the limit at 4:2:0 tagged 6", PictureFixtures::withExif(camera420, 6), {768, 1024}, true},
+        {"a progressive photo over the limit at 4:4:4",
+         threeComponents(jpegOf(grey(PictureFixtures::banded(2000, 1500)), true)), {}, true},
+        {"a progressive photo within the limit at 4:4:4",
+         threeComponents(jpegOf(grey(PictureFixtures::banded(1600, 1200)), true)), {1600, 1200}, true},
+        {"a progressive jpeg whose exif thumbnail declares 20000 x 20000",
+         PictureFixtures::withExif(jpegOf(PictureFixtures::banded(), true), 1, declaring(progressive, 20000, 20000)),
+         {400, 300}, false},
+    };
+    for (const Bytes& b : table) {
+        QVERIFY(!b.bytes.isEmpty());
+        for (const char* road : {"file", "bytes", "import bytes", "stored"})
+            QTest::newRow(qPrintable(QString::fromLatin1(b.row) + QStringLiteral(" / ") + QLatin1String(road)))
+                << b.bytes << QString::fromLatin1(road) << b.size << b.lowLimit;
+    }
+    // The program's own drag payload, from another program, holding such a picture.
+    QTest::newRow("progressive grey declaring 20000 x 20000 / drag payload")
+        << table.first().bytes << "drag payload" << QSize() << false;
+}
+
+// A JPEG that must be seen in more than one scan makes its decoder hold every coefficient of the
+// frame its header declares, whatever size it is decoded at: one whose coefficients take more than
+// twice Qt's allocation limit is no picture on any road, and none takes more memory than a bound
+// of 256 MB, beyond which the decoder is refused what it asks.
+void tst_PictureRoads::multiScanJpegsAreDecodedWithinTheirCoefficients()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, road);
+    QFETCH(QSize, size);
+    QFETCH(bool, lowLimit);
+    const LoweredAllocationLimit limit(lowLimit, kLoweredLimitMB);
+    const QString path = dir.filePath(QStringLiteral("multi-scan.jpg"));
+    QVERIFY(writeFile(path, bytes));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Insufficient memory")));
+    // Qt converts and scales a large picture on its thread pool; the child has none of this
+    // process's threads, so none may be left in the pool for it to wait on.
+    QThreadPool::globalInstance()->waitForDone();
+    QVERIFY(TestSupport::RunBounded([&] {
+        if (road == QLatin1String("drag payload")) {
+            // No picture is handed to a decoder, which would refuse this one aloud.
+            QTest::failOnWarning(QRegularExpression(QStringLiteral("Rejecting image")));
+            // This process's payload and another program's, each with the picture put in.
+            TK3DragItemData ours;
+            ours.ParentWindowUID = 7;
+            QMimeData own;
+            ours.ApplyDragItemData(own);
+            Dictionary values = Dictionary::fromVariant(
+                XMLExtension::AsDictionaryFromXMLStringQOZ(QString::fromUtf8(own.data(TK3DragItemData::MimeType()))));
+            for (const bool fromHere : {true, false}) {
+                if (!fromHere)
+                    values.insert(QStringLiteral("ProcessToken"), QStringLiteral("another-program"));
+                QByteArray xml = XMLExtension::AsXMLStringQOZ(values).toUtf8();
+                xml.insert(xml.lastIndexOf("</root>"),
+                           "<Cover datatype=\"Picture\">" + XMLCoding::EncodingToURL(bytes) + "</Cover>");
+                QMimeData data;
+                data.setData(TK3DragItemData::MimeType(), xml);
+                const TK3DragItemData payload(&data);
+                QCOMPARE(payload.IsFromThisProcess(), fromHere);
+                QCOMPARE(payload.ParentWindowUID, fromHere ? 7 : 0);
+            }
+            return;
+        }
+        QSize shown;
+        QSize expected = size;
+        if (road == QLatin1String("file")) {
+            shown = ExtensionGraphics::ReadPictureFileQOZ(FolderItem(path)).size();
+        } else if (road == QLatin1String("bytes")) {
+            shown = ExtensionGraphics::ReadPictureBytesQOZ(bytes).size();
+        } else if (road == QLatin1String("import bytes")) {
+            TK3Record cover(TK3Record::KindBook);
+            ImportCoverBytes::AssignCoverBytes(cover, bytes);
+            QCOMPARE(cover.ProductImage.isNull(), !size.isValid());
+            shown = cover.ProductImage.image().size();
+            expected = ExtensionGraphics::FittedSizeQOZ(size, 1024, 1024);
+        } else {
+            shown = ExtensionGraphics::DecodeStoredPictureQOZ(bytes, QSize(128, 128)).size();
+            expected = size.isValid() ? QSize(128, 128) : QSize();
+        }
+        QCOMPARE(shown, expected.isValid() ? expected : QSize(0, 0));
+    }, TestSupport::Bounds{30, qint64(64) << 20, qint64(256) << 20}));
 }
 
 QTEST_MAIN(tst_PictureRoads)

@@ -235,7 +235,7 @@ void processDataType(pugi::xml_node parent, const QString& key, const QVariant& 
     // A kind the format does not carry: the element stays empty, without "datatype".
 }
 
-QVariant parseScalar(const QString& kind, const QString& text, bool& known)
+QVariant parseScalar(const QString& kind, const QString& text, bool& known, PictureValues pictures)
 {
     known = true;
     auto is = [&](const char* name) { return kind.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
@@ -263,6 +263,8 @@ QVariant parseScalar(const QString& kind, const QString& text, bool& known)
         return ref ? QVariant::fromValue(ref) : QVariant();
     }
     if (is("Picture") || is("PNGPicture")) {
+        if (pictures == PictureValues::Skipped)
+            return QVariant();
         QImage image;
         if (!image.loadFromData(XMLCoding::DecodingFromURL(text), is("PNGPicture") ? "PNG" : nullptr))
             return QVariant();
@@ -278,7 +280,7 @@ QVariant parseScalar(const QString& kind, const QString& text, bool& known)
 // than exhausting the stack.
 constexpr int kMaxDepth = 200;
 
-QVariant parseNode(const pugi::xml_node& node, int depth = 0)
+QVariant parseNode(const pugi::xml_node& node, PictureValues pictures, int depth = 0)
 {
     if (depth > kMaxDepth) {
         qCWarning(lcStackhaven).noquote() << QStringLiteral("XML dictionary nested too deeply; the rest was skipped.");
@@ -292,7 +294,7 @@ QVariant parseNode(const pugi::xml_node& node, int depth = 0)
         for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
             if (QString::fromUtf8(child.attribute("datatype").value()).isEmpty())
                 continue;
-            d.insert(QString::fromUtf8(child.name()), parseNode(child, depth + 1));
+            d.insert(QString::fromUtf8(child.name()), parseNode(child, pictures, depth + 1));
         }
         return QVariant::fromValue(d);
     }
@@ -304,7 +306,7 @@ QVariant parseNode(const pugi::xml_node& node, int depth = 0)
             const QString childName = QString::fromUtf8(child.name());
             const qsizetype at = childName.indexOf(QLatin1String("array_"));
             const qint64 index = at < 0 ? 0 : XMLCoding::LenientInteger(childName.mid(at + 6));
-            items.append({index, parseNode(child, depth + 1)});
+            items.append({index, parseNode(child, pictures, depth + 1)});
         }
         std::stable_sort(items.begin(), items.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -315,7 +317,7 @@ QVariant parseNode(const pugi::xml_node& node, int depth = 0)
         return values;
     }
     bool known = false;
-    return parseScalar(kind, QString::fromUtf8(node.first_child().value()), known);
+    return parseScalar(kind, QString::fromUtf8(node.first_child().value()), known, pictures);
 }
 
 } // namespace
@@ -349,7 +351,7 @@ QString AsXMLStringQOZ(const QVariant& dictionary)
     return QString::fromUtf8(writer.bytes);
 }
 
-QVariant AsDictionaryFromXMLStringQOZ(const QString& xml)
+QVariant AsDictionaryFromXMLStringQOZ(const QString& xml, PictureValues pictures)
 {
     if (xml.isEmpty())
         return QVariant();
@@ -359,7 +361,7 @@ QVariant AsDictionaryFromXMLStringQOZ(const QString& xml)
         return QVariant();
     Dictionary d;
     for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
-        const QVariant v = parseNode(child);
+        const QVariant v = parseNode(child, pictures);
         if (v.isValid())
             d.insert(QString::fromUtf8(child.name()), v);
     }

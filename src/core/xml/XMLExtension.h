@@ -25,10 +25,15 @@ namespace XMLExtension {
 // key cannot be made into an element name.
 QString AsXMLStringQOZ(const Dictionary& dictionary);
 QString AsXMLStringQOZ(const QVariant& dictionary);
+// Whether "Picture" and "PNGPicture" values are decoded into pictures, or skipped undecoded (their
+// entries left out): a text from another program may hold a picture whose decoding alone costs
+// gigabytes, and a reader that wants none of its pictures need not pay for them.
+enum class PictureValues { Decoded, Skipped };
+
 // The dictionary read back from such a text; an invalid QVariant for empty text, text that is not
 // XML (reported to the log) or a document without an element. Otherwise a QVariant holding a
 // Dictionary.
-QVariant AsDictionaryFromXMLStringQOZ(const QString& xml);
+QVariant AsDictionaryFromXMLStringQOZ(const QString& xml, PictureValues pictures = PictureValues::Decoded);
 
 // Appends to parent a new element called name holding one text node with value (percent-encoded
 // when urlEncode). Throws XMLError for a null parent or a name XML does not allow. Returns the new

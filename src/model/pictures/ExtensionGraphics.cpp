@@ -48,11 +48,17 @@ quint8 byteAt(QByteArrayView data, qsizetype i)
     return quint8(data[i]);
 }
 
+// How a walk of a JPEG's segments ended: at the end-of-image marker, at the end of the data before
+// it, or where the visitor stopped it.
+enum class JpegWalkEnd { Whole, Cut, Stopped };
+
 // Walks a JPEG from its start marker: each segment by its length, each scan's coded data up to the
-// next marker that is not a stuffed 00 or a restart marker. Only reaching the end-of-image marker
-// makes it whole: a file lacking just that marker cannot be told from one cut there. Whatever
-// follows the marker does not count, nor do markers inside a segment (an EXIF thumbnail's own).
-bool jpegIsWhole(QByteArrayView data)
+// next marker that is not a stuffed 00 or a restart marker. Markers inside a segment (an EXIF
+// thumbnail's own) are never seen. visit(marker, payload) is given each segment that has a length,
+// payload being its bytes after the length; it returns false to stop the walk there (before the
+// coded data of a scan).
+template <typename Visit>
+JpegWalkEnd walkJpeg(QByteArrayView data, Visit visit)
 {
     const qsizetype n = data.size();
     qsizetype p = 2;
@@ -65,17 +71,19 @@ bool jpegIsWhole(QByteArrayView data)
         while (p < n && byteAt(data, p) == 0xFF) // fill bytes before a marker
             ++p;
         if (p >= n)
-            return false;
+            return JpegWalkEnd::Cut;
         const quint8 marker = byteAt(data, p++);
         if (marker == 0xD9)
-            return true;
+            return JpegWalkEnd::Whole;
         if (marker == 0x00 || marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7))
             continue; // markers without a length
         if (n - p < 2)
-            return false;
+            return JpegWalkEnd::Cut;
         const qsizetype length = (qsizetype(byteAt(data, p)) << 8) | byteAt(data, p + 1);
         if (length < 2 || n - p < length)
-            return false;
+            return JpegWalkEnd::Cut;
+        if (!visit(marker, data.sliced(p + 2, length - 2)))
+            return JpegWalkEnd::Stopped;
         p += length;
         if (marker != 0xDA)
             continue;
@@ -83,10 +91,10 @@ bool jpegIsWhole(QByteArrayView data)
         for (;;) {
             const void* found = std::memchr(data.data() + p, 0xFF, size_t(n - p));
             if (!found)
-                return false;
+                return JpegWalkEnd::Cut;
             p = static_cast<const char*>(found) - data.data();
             if (p + 1 >= n)
-                return false;
+                return JpegWalkEnd::Cut;
             const quint8 next = byteAt(data, p + 1);
             if (next == 0x00 || (next >= 0xD0 && next <= 0xD7))
                 p += 2;
@@ -96,7 +104,82 @@ bool jpegIsWhole(QByteArrayView data)
                 break; // the marker after the scan
         }
     }
-    return false;
+    return JpegWalkEnd::Cut;
+}
+
+// Only reaching the end-of-image marker makes a JPEG whole: a file lacking just that marker cannot
+// be told from one cut there. Whatever follows the marker does not count.
+bool jpegIsWhole(QByteArrayView data)
+{
+    return walkJpeg(data, [](quint8, QByteArrayView) { return true; }) == JpegWalkEnd::Whole;
+}
+
+// The bytes libjpeg sets aside, and zeroes, for every coefficient of the frame before it gives a
+// single row, as it does when it must see more than one scan first: for a progressive frame, or
+// one whose first scan names fewer components than the frame has. It asks for them whatever size
+// the picture is decoded at, so a header of a few bytes declaring a huge frame costs gigabytes.
+// Counted from the first frame header, as libjpeg takes that one: per component, its 8 x 8 blocks
+// at its sampling, rounded up to whole sampling units, at 64 coefficients of 2 bytes. 0 when none
+// is needed, and for bytes in which no frame header or scan is found or whose frame the decoder
+// refuses before it sets anything aside.
+qint64 jpegCoefficientBufferBytes(QByteArrayView data)
+{
+    if (data.size() < 2 || byteAt(data, 0) != 0xFF || byteAt(data, 1) != 0xD8)
+        return 0;
+    QByteArrayView frame;
+    bool frameFound = false;
+    bool progressive = false;
+    int scanComponents = 0;
+    walkJpeg(data, [&](quint8 marker, QByteArrayView payload) {
+        // A scan ends the headers; a scan before any frame is refused by the decoder.
+        if (marker == 0xDA) {
+            scanComponents = payload.isEmpty() ? 0 : byteAt(payload, 0);
+            return false;
+        }
+        // Every start-of-frame marker: C0 to CF but the Huffman tables (C4), the reserved C8 and
+        // the arithmetic conditioning (CC).
+        const bool startOfFrame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (startOfFrame && !frameFound) {
+            frameFound = true;
+            frame = payload;
+            progressive = marker == 0xC2 || marker == 0xCA;
+        }
+        return true;
+    });
+    if (!frameFound || scanComponents == 0 || frame.size() < 6)
+        return 0;
+    const qint64 height = (qint64(byteAt(frame, 1)) << 8) | byteAt(frame, 2);
+    const qint64 width = (qint64(byteAt(frame, 3)) << 8) | byteAt(frame, 4);
+    const int components = byteAt(frame, 5);
+    if (components == 0 || frame.size() < 6 + 3 * components || width == 0 || height == 0)
+        return 0;
+    if (!progressive && scanComponents >= components)
+        return 0;
+    qint64 maxH = 1;
+    qint64 maxV = 1;
+    for (int c = 0; c < components; ++c) {
+        const quint8 sampling = byteAt(frame, 6 + 3 * c + 1);
+        const qint64 h = sampling >> 4;
+        const qint64 v = sampling & 0x0F;
+        if (h < 1 || h > 4 || v < 1 || v > 4)
+            return 0;
+        maxH = std::max(maxH, h);
+        maxV = std::max(maxV, v);
+    }
+    const auto divideRoundingUp = [](qint64 a, qint64 b) { return (a + b - 1) / b; };
+    const auto roundUp = [&](qint64 a, qint64 b) { return divideRoundingUp(a, b) * b; };
+    qint64 blocks = 0;
+    for (int c = 0; c < components; ++c) {
+        const quint8 sampling = byteAt(frame, 6 + 3 * c + 1);
+        const qint64 h = sampling >> 4;
+        const qint64 v = sampling & 0x0F;
+        const qint64 across = divideRoundingUp(width * h, maxH * 8);
+        const qint64 down = divideRoundingUp(height * v, maxV * 8);
+        blocks += roundUp(across, h) * roundUp(down, v);
+    }
+    constexpr qint64 kBlockBytes = 64 * 2;
+    return blocks * kBlockBytes;
 }
 
 // A GIF's first image (the one shown) reaches the empty block that ends its data; the trailer
@@ -232,6 +315,12 @@ bool isJpeg(QImageReader& reader)
 // image allocation limit.
 QImage decode(const QByteArray& bytes, const QByteArray& format, const QSize& scaled)
 {
+    // A JPEG's buffer of coefficients is set aside before Qt asks its limit of the picture. Twice
+    // the limit, as a pixel's coefficients take at most 8 bytes (4 components of 2) where Qt
+    // counts a picture's pixel at 4: no JPEG that Qt decodes whole is refused here.
+    if (const qint64 limit = QImageReader::allocationLimit();
+        limit > 0 && jpegCoefficientBufferBytes(bytes) > 2 * (limit << 20))
+        return QImage();
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
@@ -316,13 +405,12 @@ QImage ReadPictureFileQOZ(const FolderItem& file)
     // image chosen by mistake is ignored unread.
     const QByteArray format = pictureFormatOf(source.device(), QFileInfo(file.path()).suffix().toLatin1());
     // The pixels of any picture the allocation limit lets through fit in far less than this, so a
-    // larger file is mostly something else; read no further than that should it grow meanwhile.
+    // larger file is mostly something else.
     if (format.isEmpty() || source.size() > FolderItemExtension::kLargestTextFile || !source.device().seek(0))
         return QImage();
-    const QByteArray bytes = source.device().read(FolderItemExtension::kLargestTextFile + 1);
-    if (bytes.size() > FolderItemExtension::kLargestTextFile)
-        return QImage();
-    return ReadPictureBytesQOZ(bytes, format);
+    // The size the checked descriptor reported, and no more should the file grow: a read sets aside
+    // all it is asked for before it reads.
+    return ReadPictureBytesQOZ(source.device().read(source.size()), format);
 }
 
 QImage ReadPictureBytesQOZ(const QByteArray& bytes, const QByteArray& format)

@@ -42,7 +42,10 @@ TK3DragItemData::TK3DragItemData(const QMimeData* data)
 {
     if (!data || !data->hasFormat(MimeType()))
         return;
-    const QVariant parsed = XMLExtension::AsDictionaryFromXMLStringQOZ(QString::fromUtf8(data->data(MimeType())));
+    // Parsed before its token is compared, so any program's drag comes this far: the payload never
+    // carries a picture, and one put there is not decoded.
+    const QVariant parsed = XMLExtension::AsDictionaryFromXMLStringQOZ(QString::fromUtf8(data->data(MimeType())),
+                                                                       XMLExtension::PictureValues::Skipped);
     if (!Dictionary::isDictionary(parsed))
         return;
     const Dictionary dict = Dictionary::fromVariant(parsed);
