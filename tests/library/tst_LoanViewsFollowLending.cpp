@@ -53,6 +53,8 @@ private slots:
     void anotherViewKeepsItsRows();
     void aSortedListStaysSorted_data();
     void aSortedListStaysSorted();
+    void aChangedRowGoesWhereAWholeSortPutsIt_data();
+    void aChangedRowGoesWhereAWholeSortPutsIt();
     void lateFeeIsStoredAsShown_data();
     void lateFeeIsStoredAsShown();
     void dueDateTypedIsStored_data();
@@ -393,6 +395,154 @@ void tst_LoanViewsFollowLending::aSortedListStaysSorted()
     const qint64 sortColumn = sortBy == QLatin1String("Title") ? 0 : sortBy == QLatin1String("RatingPersonal") ? 1 : 2;
     QCOMPARE(list->SortedColumn(), sortColumn); // the header shows the sort it had
     QCOMPARE(list->ColumnSortDirection(sortColumn) == -1 ? -1 : 1, direction);
+}
+
+void tst_LoanViewsFollowLending::aChangedRowGoesWhereAWholeSortPutsIt_data()
+{
+    // All Items of 2,003 items, few values among many rows: ratings of six values, a third lent to
+    // three borrowers, four due days and a few fees owed. Sorted by "sortBy" in "direction", then
+    // "change": a rating click on the first, middle or last row, a check-out of one item or of
+    // three, a renewal, or a return by scan.
+    QTest::addColumn<QString>("sortBy");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<QString>("change");
+    const char* columns[] = {"RatingPersonal", "BorrowerName", "BorrowDueDate", "BorrowLateFeeCalculated"};
+    const char* changes[] = {"rate first", "rate middle", "rate last", "check-out one", "check-out three",
+                             "renewal", "return"};
+    for (const char* column : columns)
+        for (const int direction : {1, -1})
+            for (const char* change : changes)
+                QTest::addRow("%s %s, %s", column, direction > 0 ? "up" : "down", change)
+                    << QString::fromLatin1(column) << direction << QString::fromLatin1(change);
+}
+
+void tst_LoanViewsFollowLending::aChangedRowGoesWhereAWholeSortPutsIt()
+{
+    QFETCH(QString, sortBy);
+    QFETCH(int, direction);
+    QFETCH(QString, change);
+    const auto addBorrower = [&](const QString& first) {
+        auto borrower = std::make_shared<TK3BorrowerAccount>();
+        borrower->UniqueID = doc().GenerateNewUIDBorrowerAccount();
+        borrower->FirstName = first;
+        borrower->LastName = QStringLiteral("Ray");
+        doc().AddBorrower(borrower);
+        return borrower;
+    };
+    const QList<LibraryContents::BorrowerPtr> borrowers = {ann, addBorrower(QStringLiteral("Bob")),
+                                                           addBorrower(QStringLiteral("Cy"))};
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < 2000; ++i) {
+        auto book = std::make_shared<TK3Record>(TK3Record::KindBook);
+        book->UniqueID = doc().GenerateNewUIDItem();
+        book->Title = QStringLiteral("Book %1").arg(i, 4, 10, QLatin1Char('0'));
+        book->RatingPersonal = float((i * 7) % 6);
+        doc().AddItem(book);
+        if (i % 3 != 0)
+            continue;
+        auto loan = std::make_shared<TK3BorrowRecord>();
+        loan->UniqueID = doc().GenerateNewUIDBorrowRecord();
+        loan->ParentItemUID = book->UniqueID;
+        loan->ParentBorrowerUID = borrowers.at((i / 3) % 3)->UniqueID;
+        loan->DateBorrowed = now.addDays(-10);
+        loan->DateDue = now.addDays(i % 4 - 2);
+        loan->LateFeePerDay = 0.5 * (i % 2);
+        doc().AddBorrowRecord(loan);
+    }
+    window->wCollections->Setup();
+    window->wCollections->SelectCollectionWithUID(QStringLiteral("MASTERLIBRARY"));
+    ViewLibrary* view = window->wLibrary;
+    const LibraryContents::CollectionPtr shown = view->xCurrentlyViewedCollectionRef;
+    shown->Columns = {TK3CollectionColumn(QStringLiteral("Title"), 200), TK3CollectionColumn(QStringLiteral("RatingPersonal"), 85),
+                      TK3CollectionColumn(QStringLiteral("BorrowerName"), 100), TK3CollectionColumn(QStringLiteral("BorrowDueDate"), 100),
+                      TK3CollectionColumn(QStringLiteral("BorrowLateFeeCalculated"), 100)};
+    shown->SortedColumnProvider = sortBy;
+    shown->SortedColumnDirection = direction;
+    view->Reload(false);
+    SidebarListbox* list = view->lstRecords();
+    const qint64 n = list->ListCount();
+    QCOMPARE(n, qint64(2003));
+    const auto rowItems = [&] {
+        QList<LibraryContents::ItemPtr> out;
+        for (qint64 row = 0; row < n; ++row)
+            out << view->RowRecord(row).item;
+        return out;
+    };
+    const auto titlesOf = [](const QList<LibraryContents::ItemPtr>& items) {
+        QStringList out;
+        for (const auto& item : items)
+            out << item->Title;
+        return out;
+    };
+    const auto selected = [&] {
+        QStringList out;
+        for (const LibraryRecordRef& ref : window->GetCurrentItemRefs(true))
+            out << ref.item->Title;
+        out.sort();
+        return out;
+    };
+    const auto lentTo = [&](const LibraryContents::ItemPtr& item) {
+        for (const auto& loan : doc().xBorrowRecords())
+            if (loan->IsOpen() && loan->ParentItemUID == item->UniqueID)
+                return loan->ParentBorrowerUID;
+        return QString();
+    };
+    // Rows of the list's middle selected, the list scrolled to them.
+    for (const qint64 row : {900, 901, 950, 1003})
+        list->SetSelected(row, true);
+    list->SetScrollPosition(880);
+    const qint64 scroll = list->ScrollPosition();
+    QVERIFY(scroll > 0);
+    const QStringList selectedBefore = selected();
+    QCOMPARE(selectedBefore.size(), 4);
+    const QList<LibraryContents::ItemPtr> before = rowItems();
+
+    // The items of the change, lent ones or not: from the middle of the list on, then from its top.
+    const auto pick = [&](int count, bool onLoan) {
+        QList<LibraryContents::ItemPtr> out;
+        for (qint64 step = 0; step < n && out.size() < count; ++step) {
+            const LibraryContents::ItemPtr& item = before.at((n / 2 + step * 37) % n);
+            if (lentTo(item).isEmpty() != onLoan)
+                out << item;
+        }
+        return out;
+    };
+    if (change.startsWith(QLatin1String("rate"))) {
+        const qint64 row = change.endsWith(QLatin1String("first")) ? 0 : change.endsWith(QLatin1String("last")) ? n - 1 : n / 2;
+        const float old = before.at(row)->RatingPersonal;
+        QVERIFY(list->events.CellClick(row, 1, old >= 3 ? 10 : 80, 5));
+        QVERIFY(before.at(row)->RatingPersonal != old);
+    } else if (change.startsWith(QLatin1String("check-out")) || change == QLatin1String("renewal")) {
+        const bool renewal = change == QLatin1String("renewal");
+        const QList<LibraryContents::ItemPtr> items = pick(change.endsWith(QLatin1String("three")) ? 3 : 1, renewal);
+        QVERIFY(!items.isEmpty());
+        QStringList uids;
+        for (const auto& item : items)
+            uids << item->UniqueID;
+        const QString borrower = renewal ? lentTo(items.first()) : borrowers.at(1)->UniqueID;
+        wndConfirmBorrow* checkOut = wndConfirmBorrow::OpenCheckOutWindow(*window, uids, borrower);
+        QVERIFY(checkOut);
+        checkOut->btnBorrow()->click();
+        for (const auto& item : items)
+            QCOMPARE(lentTo(item), borrower);
+    } else {
+        const LibraryContents::ItemPtr item = pick(1, true).first();
+        window->BorrowRecord_ReturnNow({item->UniqueID}, QString());
+        QVERIFY(lentTo(item).isEmpty());
+    }
+    const QList<LibraryContents::ItemPtr> after = rowItems();
+    QCOMPARE(selected(), selectedBefore);
+    QCOMPARE(list->ScrollPosition(), scroll);
+
+    // The list's own whole sort from the order before the change puts every row where it stands.
+    std::vector<int> back(static_cast<size_t>(n), 0);
+    for (qint64 row = 0; row < n; ++row)
+        back[size_t(row)] = int(after.indexOf(before.at(row)));
+    list->ReorderRowsQOZ(back);
+    QCOMPARE(titlesOf(rowItems()), titlesOf(before));
+    list->Sort();
+    QCOMPARE(titlesOf(after), titlesOf(rowItems()));
+    QCOMPARE(selected(), selectedBefore);
 }
 
 void tst_LoanViewsFollowLending::lateFeeIsStoredAsShown_data()
