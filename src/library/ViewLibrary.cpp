@@ -488,6 +488,9 @@ void ViewLibrary::Reload(bool saveColumnWidths)
         ViewLibrary* view;
         ~Guard() { view->mReloading = false; }
     } guard{this};
+    // The view is built afresh from today's loans: the badges beside it count the same day.
+    if (mOwner && mOwner->wCollections)
+        mOwner->wCollections->RecountIfTheDayChanged();
     bool save = saveColumnWidths;
     for (;;) {
         ReloadOnce(save);

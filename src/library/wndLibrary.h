@@ -465,6 +465,10 @@ public:
     // repainted, the open windows and the summary; the library view is rebuilt only when the
     // viewed smart collection now takes or drops one of the items.
     void RefreshChangedItems(const QList<LibraryContents::ItemPtr>& items, const QStringList& touchedFields = {});
+    // After the setting that writes person names last name first ("ParseHumanNames") changed: the
+    // view and the sidebar as after a change of every item's author, editor, illustrator and
+    // translator. The document is not changed.
+    void PersonNameSettingChanged();
     // Selects in the library view's list the records with these IDs, in one pass over the rows.
     void SelectMatchingRecords(const QStringList& itemUIDs, const QStringList& borrowerUIDs);
 

@@ -1232,6 +1232,17 @@ void wndLibrary::RefreshChangedItems(const QList<LibraryContents::ItemPtr>& item
         hooks.RecreateSummary(*this);
 }
 
+void wndLibrary::PersonNameSettingChanged()
+{
+    static const QStringList personNames = {QStringLiteral("z_BookAuthor"), QStringLiteral("z_BookEditor"),
+                                            QStringLiteral("z_BookIllustrator"), QStringLiteral("z_BookTranslator")};
+    // Every item, not only the shown ones: a smart collection on a name may now take an item.
+    if (wLibrary)
+        wLibrary->RefreshChangedRows(Document().xInventoryItems(), personNames);
+    if (wCollections)
+        wCollections->UpdateCounts();
+}
+
 // ==== View mode and divider =====================================================================
 
 void wndLibrary::ChangeLibraryView(qint64 mode)
