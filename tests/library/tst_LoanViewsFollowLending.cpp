@@ -401,14 +401,14 @@ void tst_LoanViewsFollowLending::aChangedRowGoesWhereAWholeSortPutsIt_data()
 {
     // All Items of 2,003 items, few values among many rows: ratings of six values, a third lent to
     // three borrowers, four due days and a few fees owed. Sorted by "sortBy" in "direction", then
-    // "change": a rating click on the first, middle or last row, a check-out of one item or of
-    // three, a renewal, or a return by scan.
+    // "change": a rating click on the first, middle or last row or on five rows in turn, a
+    // check-out of one item or of three, a renewal, or a return by scan.
     QTest::addColumn<QString>("sortBy");
     QTest::addColumn<int>("direction");
     QTest::addColumn<QString>("change");
     const char* columns[] = {"RatingPersonal", "BorrowerName", "BorrowDueDate", "BorrowLateFeeCalculated"};
-    const char* changes[] = {"rate first", "rate middle", "rate last", "check-out one", "check-out three",
-                             "renewal", "return"};
+    const char* changes[] = {"rate first", "rate middle", "rate last", "rate five rows", "check-out one",
+                             "check-out three", "renewal", "return"};
     for (const char* column : columns)
         for (const int direction : {1, -1})
             for (const char* change : changes)
@@ -507,11 +507,38 @@ void tst_LoanViewsFollowLending::aChangedRowGoesWhereAWholeSortPutsIt()
         }
         return out;
     };
+    // After each step of the change: the selection and the scroll stay, and the list's own whole
+    // sort from the order before the step puts every row where it stands.
+    const auto stepKeepsTheWholeSortsOrder = [&](const std::function<void()>& step) {
+        const QList<LibraryContents::ItemPtr> stepBefore = rowItems();
+        step();
+        const QList<LibraryContents::ItemPtr> after = rowItems();
+        QCOMPARE(selected(), selectedBefore);
+        QCOMPARE(list->ScrollPosition(), scroll);
+        std::vector<int> back(static_cast<size_t>(n), 0);
+        for (qint64 row = 0; row < n; ++row)
+            back[size_t(row)] = int(after.indexOf(stepBefore.at(row)));
+        list->ReorderRowsQOZ(back);
+        QCOMPARE(titlesOf(rowItems()), titlesOf(stepBefore));
+        list->Sort();
+        QCOMPARE(titlesOf(after), titlesOf(rowItems()));
+        QCOMPARE(selected(), selectedBefore);
+    };
     if (change.startsWith(QLatin1String("rate"))) {
-        const qint64 row = change.endsWith(QLatin1String("first")) ? 0 : change.endsWith(QLatin1String("last")) ? n - 1 : n / 2;
-        const float old = before.at(row)->RatingPersonal;
-        QVERIFY(list->events.CellClick(row, 1, old >= 3 ? 10 : 80, 5));
-        QVERIFY(before.at(row)->RatingPersonal != old);
+        const QList<qint64> rows = change.endsWith(QLatin1String("first")) ? QList<qint64>{0}
+            : change.endsWith(QLatin1String("last"))                        ? QList<qint64>{n - 1}
+            : change.endsWith(QLatin1String("middle"))                      ? QList<qint64>{n / 2}
+                                                                            : QList<qint64>{0, n / 4, n / 2, 3 * n / 4, n - 1};
+        for (const qint64 row : rows) {
+            stepKeepsTheWholeSortsOrder([&] {
+                const LibraryContents::ItemPtr item = view->RowRecord(row).item;
+                const float old = item->RatingPersonal;
+                QVERIFY(list->events.CellClick(row, 1, old >= 3 ? 10 : 80, 5));
+                QVERIFY(item->RatingPersonal != old);
+            });
+            if (QTest::currentTestFailed())
+                return;
+        }
     } else if (change.startsWith(QLatin1String("check-out")) || change == QLatin1String("renewal")) {
         const bool renewal = change == QLatin1String("renewal");
         const QList<LibraryContents::ItemPtr> items = pick(change.endsWith(QLatin1String("three")) ? 3 : 1, renewal);
@@ -520,29 +547,18 @@ void tst_LoanViewsFollowLending::aChangedRowGoesWhereAWholeSortPutsIt()
         for (const auto& item : items)
             uids << item->UniqueID;
         const QString borrower = renewal ? lentTo(items.first()) : borrowers.at(1)->UniqueID;
-        wndConfirmBorrow* checkOut = wndConfirmBorrow::OpenCheckOutWindow(*window, uids, borrower);
-        QVERIFY(checkOut);
-        checkOut->btnBorrow()->click();
+        stepKeepsTheWholeSortsOrder([&] {
+            wndConfirmBorrow* checkOut = wndConfirmBorrow::OpenCheckOutWindow(*window, uids, borrower);
+            QVERIFY(checkOut);
+            checkOut->btnBorrow()->click();
+        });
         for (const auto& item : items)
             QCOMPARE(lentTo(item), borrower);
     } else {
         const LibraryContents::ItemPtr item = pick(1, true).first();
-        window->BorrowRecord_ReturnNow({item->UniqueID}, QString());
+        stepKeepsTheWholeSortsOrder([&] { window->BorrowRecord_ReturnNow({item->UniqueID}, QString()); });
         QVERIFY(lentTo(item).isEmpty());
     }
-    const QList<LibraryContents::ItemPtr> after = rowItems();
-    QCOMPARE(selected(), selectedBefore);
-    QCOMPARE(list->ScrollPosition(), scroll);
-
-    // The list's own whole sort from the order before the change puts every row where it stands.
-    std::vector<int> back(static_cast<size_t>(n), 0);
-    for (qint64 row = 0; row < n; ++row)
-        back[size_t(row)] = int(after.indexOf(before.at(row)));
-    list->ReorderRowsQOZ(back);
-    QCOMPARE(titlesOf(rowItems()), titlesOf(before));
-    list->Sort();
-    QCOMPARE(titlesOf(after), titlesOf(rowItems()));
-    QCOMPARE(selected(), selectedBefore);
 }
 
 void tst_LoanViewsFollowLending::lateFeeIsStoredAsShown_data()
