@@ -1020,7 +1020,7 @@ std::vector<int> ViewLibrary::SortedOrder(
         return sign * CompareNumberPlaces(a.order, a.empty, b.order, b.empty) < 0;
     });
     StableSortOnEveryCore(texts,
-        [&keys, sign](int ia, int ib) { return sign * keys[size_t(ia)].compareText(keys[size_t(ib)]) < 0; });
+        [&keys, sign](int ia, int ib) { return sign * keys[size_t(ia)].compare(keys[size_t(ib)]) < 0; });
     std::vector<int> order;
     order.reserve(n);
     if (sign < 0)
@@ -1317,6 +1317,8 @@ bool ViewLibrary::PlaceChangedRows(const QList<LibraryContents::ItemPtr>& items,
     }
     if (moved.empty())
         return true;
+    if (double(moved.size()) * std::log2(double(n)) >= double(n))
+        return false;
     // Only the rows a search compares with get a value.
     std::unordered_map<int, SortKey> keys;
     const auto keyOf = [&](int row) -> const SortKey& {
