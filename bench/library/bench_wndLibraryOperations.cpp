@@ -29,6 +29,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 constexpr int kItems = 100000;
@@ -47,6 +49,23 @@ QString summaryFor(int i)
                           "l'auteur; 旅の記録と写真。 Enthält Register, Anmerkungen und eine Zeittafel der "
                           "Ereignisse zwischen 1933 und 1955, dazu Karten und ein Nachwort. https://example.org/b/%1")
         .arg(i);
+}
+
+// The 100,000 items of a generated library: the i-th of the kind kindOf(i), with its own ID and
+// title, then as fill leaves it.
+QList<LibraryContents::ItemPtr> generatedItems(LibraryDocument& doc, const std::function<qint64(int)>& kindOf,
+                                               const std::function<void(TK3Record&, int)>& fill)
+{
+    QList<LibraryContents::ItemPtr> items;
+    items.reserve(kItems);
+    for (int i = 0; i < kItems; ++i) {
+        auto item = std::make_shared<TK3Record>(kindOf(i));
+        item->UniqueID = doc.GenerateNewUIDItem();
+        item->Title = QStringLiteral("Titel %1 – Die Blechtrommel / 千と千尋").arg(i);
+        fill(*item, i);
+        items.append(item);
+    }
+    return items;
 }
 
 std::unique_ptr<QMimeData> dragOf(const wndLibrary& w, const QStringList& ids, const QString& from)
@@ -74,16 +93,9 @@ private slots:
         LibraryDocument& doc = w.Document();
         QElapsedTimer timer;
         timer.start();
-        QList<LibraryContents::ItemPtr> items;
-        items.reserve(kItems);
         static const qint64 kinds[] = {0, 1, 3, 4, 5, 6, 7};
-        for (int i = 0; i < kItems; ++i) {
-            auto item = std::make_shared<TK3Record>(kinds[i % 7]);
-            item->UniqueID = doc.GenerateNewUIDItem();
-            item->Title = QStringLiteral("Titel %1 – Die Blechtrommel / 千と千尋").arg(i);
-            item->Summary = summaryFor(i);
-            items.append(item);
-        }
+        const QList<LibraryContents::ItemPtr> items = generatedItems(
+            doc, [](int i) { return kinds[i % 7]; }, [](TK3Record& item, int i) { item.Summary = summaryFor(i); });
         doc.SetItems(items);
         QList<LibraryContents::CollectionPtr> collections = doc.xCollections();
         for (int c = 0; c < kCollections; ++c) {
@@ -252,15 +264,9 @@ private slots:
         LibraryDocument& doc = w.Document();
         QElapsedTimer timer;
         timer.start();
-        QList<LibraryContents::ItemPtr> items;
-        items.reserve(kItems);
-        for (int i = 0; i < kItems; ++i) {
-            auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
-            item->UniqueID = doc.GenerateNewUIDItem();
-            item->Title = QStringLiteral("Titel %1 – Die Blechtrommel / 千と千尋").arg(i);
-            item->RatingPersonal = float((i * 7) % 11) / 2;
-            items.append(item);
-        }
+        const QList<LibraryContents::ItemPtr> items = generatedItems(
+            doc, [](int) { return TK3Record::KindBook; },
+            [](TK3Record& item, int i) { item.RatingPersonal = float((i * 7) % 11) / 2; });
         doc.SetItems(items);
         QList<LibraryContents::BorrowerPtr> borrowers;
         for (int b = 0; b < 100; ++b) {

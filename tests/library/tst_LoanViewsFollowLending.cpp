@@ -15,6 +15,7 @@
 #include "LocalZone.h"
 #include "LocalPreferences.h"
 #include "LibraryDocument.h"
+#include "LibraryWindowFixture.h"
 #include "MenuBarMain.h"
 #include "NoPreferencesHost.h"
 #include "ReturnKey.h"
@@ -161,6 +162,25 @@ private:
                 MenuBarMain::Shared()->Item(QStringLiteral("EditPaste"))->trigger();
         }
         QCOMPARE(fee->text(), shown);
+    }
+    // A loan of the item to the borrower, lent then, added to the document.
+    LibraryContents::LoanPtr addLoan(const LibraryContents::ItemPtr& item, const LibraryContents::BorrowerPtr& borrower,
+                                     const QDateTime& lent)
+    {
+        auto loan = std::make_shared<TK3BorrowRecord>();
+        loan->UniqueID = doc().GenerateNewUIDBorrowRecord();
+        loan->ParentItemUID = item->UniqueID;
+        loan->ParentBorrowerUID = borrower->UniqueID;
+        loan->DateBorrowed = lent;
+        doc().AddBorrowRecord(loan);
+        return loan;
+    }
+    // The sidebar built again, All Items shown with these columns and sorted: its list.
+    SidebarListbox* allItemsSortedBy(const QList<TK3CollectionColumn>& columns, const QString& sortBy, int direction)
+    {
+        window->wCollections->Setup();
+        window->wCollections->SelectCollectionWithUID(QStringLiteral("MASTERLIBRARY"));
+        return LibraryWindowFixture::ShowSortedBy(*window->wLibrary, columns, sortBy, direction);
     }
     // The titles the library view lists, sorted.
     QStringList listed() const
@@ -337,36 +357,15 @@ void tst_LoanViewsFollowLending::aSortedListStaysSorted()
     bob->FirstName = QStringLiteral("Bob");
     bob->LastName = QStringLiteral("Ray");
     doc().AddBorrower(bob);
-    if (change == QLatin1String("return")) {
-        auto loan = std::make_shared<TK3BorrowRecord>();
-        loan->UniqueID = doc().GenerateNewUIDBorrowRecord();
-        loan->ParentItemUID = alpha->UniqueID;
-        loan->ParentBorrowerUID = bob->UniqueID;
-        loan->DateBorrowed = QDateTime::currentDateTime().addDays(-1);
-        doc().AddBorrowRecord(loan);
-    }
-    window->wCollections->Setup();
-    window->wCollections->SelectCollectionWithUID(QStringLiteral("MASTERLIBRARY"));
+    if (change == QLatin1String("return"))
+        addLoan(alpha, bob, QDateTime::currentDateTime().addDays(-1));
     ViewLibrary* view = window->wLibrary;
-    const LibraryContents::CollectionPtr shown = view->xCurrentlyViewedCollectionRef;
-    shown->Columns = {TK3CollectionColumn(QStringLiteral("Title"), 200), TK3CollectionColumn(QStringLiteral("RatingPersonal"), 85),
-                      TK3CollectionColumn(QStringLiteral("BorrowerName"), 100)};
-    shown->SortedColumnProvider = sortBy;
-    shown->SortedColumnDirection = direction;
-    view->Reload(false);
-    SidebarListbox* list = view->lstRecords();
-    const auto titles = [&] {
-        QStringList out;
-        for (qint64 row = 0; row < list->ListCount(); ++row)
-            out << view->RowRecord(row).item->Title;
-        return out;
-    };
-    const auto selected = [&] {
-        QStringList out;
-        for (const LibraryRecordRef& ref : window->GetCurrentItemRefs(true))
-            out << ref.item->Title;
-        return out;
-    };
+    SidebarListbox* list = allItemsSortedBy({TK3CollectionColumn(QStringLiteral("Title"), 200),
+                                             TK3CollectionColumn(QStringLiteral("RatingPersonal"), 85),
+                                             TK3CollectionColumn(QStringLiteral("BorrowerName"), 100)},
+                                            sortBy, direction);
+    const auto titles = [view] { return LibraryWindowFixture::RowTitles(*view); };
+    const auto selected = [this] { return LibraryWindowFixture::SelectedTitles(*window); };
     QCOMPARE(titles(), before);
     const qint64 scroll = list->ScrollPosition();
     QStringList selectedBefore;
@@ -440,26 +439,16 @@ void tst_LoanViewsFollowLending::aChangedRowGoesWhereAWholeSortPutsIt()
         doc().AddItem(book);
         if (i % 3 != 0)
             continue;
-        auto loan = std::make_shared<TK3BorrowRecord>();
-        loan->UniqueID = doc().GenerateNewUIDBorrowRecord();
-        loan->ParentItemUID = book->UniqueID;
-        loan->ParentBorrowerUID = borrowers.at((i / 3) % 3)->UniqueID;
-        loan->DateBorrowed = now.addDays(-10);
+        const LibraryContents::LoanPtr loan = addLoan(book, borrowers.at((i / 3) % 3), now.addDays(-10));
         loan->DateDue = now.addDays(i % 4 - 2);
         loan->LateFeePerDay = 0.5 * (i % 2);
-        doc().AddBorrowRecord(loan);
     }
-    window->wCollections->Setup();
-    window->wCollections->SelectCollectionWithUID(QStringLiteral("MASTERLIBRARY"));
     ViewLibrary* view = window->wLibrary;
-    const LibraryContents::CollectionPtr shown = view->xCurrentlyViewedCollectionRef;
-    shown->Columns = {TK3CollectionColumn(QStringLiteral("Title"), 200), TK3CollectionColumn(QStringLiteral("RatingPersonal"), 85),
-                      TK3CollectionColumn(QStringLiteral("BorrowerName"), 100), TK3CollectionColumn(QStringLiteral("BorrowDueDate"), 100),
-                      TK3CollectionColumn(QStringLiteral("BorrowLateFeeCalculated"), 100)};
-    shown->SortedColumnProvider = sortBy;
-    shown->SortedColumnDirection = direction;
-    view->Reload(false);
-    SidebarListbox* list = view->lstRecords();
+    SidebarListbox* list = allItemsSortedBy(
+        {TK3CollectionColumn(QStringLiteral("Title"), 200), TK3CollectionColumn(QStringLiteral("RatingPersonal"), 85),
+         TK3CollectionColumn(QStringLiteral("BorrowerName"), 100), TK3CollectionColumn(QStringLiteral("BorrowDueDate"), 100),
+         TK3CollectionColumn(QStringLiteral("BorrowLateFeeCalculated"), 100)},
+        sortBy, direction);
     const qint64 n = list->ListCount();
     QCOMPARE(n, qint64(2003));
     const auto rowItems = [&] {
@@ -474,10 +463,8 @@ void tst_LoanViewsFollowLending::aChangedRowGoesWhereAWholeSortPutsIt()
             out << item->Title;
         return out;
     };
-    const auto selected = [&] {
-        QStringList out;
-        for (const LibraryRecordRef& ref : window->GetCurrentItemRefs(true))
-            out << ref.item->Title;
+    const auto selected = [this] {
+        QStringList out = LibraryWindowFixture::SelectedTitles(*window);
         out.sort();
         return out;
     };

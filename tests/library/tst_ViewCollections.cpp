@@ -8,6 +8,7 @@
 #include "CorePreferences.h"
 #include "ItemFieldCatalogue.h"
 #include "ItemSmartMatch.h"
+#include "LibraryWindowFixture.h"
 #include "LibraryDocument.h"
 #include "LocalPreferences.h"
 #include "LocalZone.h"
@@ -1200,25 +1201,13 @@ private slots:
         lib.list()->SetSelectedRowIndex(lib.rowOf(uid));
         ViewLibrary* view = lib.window->wLibrary;
         QCOMPARE(view->xCurrentlyViewedCollectionRef->UniqueID, uid);
-        const CollectionPtr shown = view->xCurrentlyViewedCollectionRef;
-        shown->Columns = {TK3CollectionColumn(QStringLiteral("Title"), 200), TK3CollectionColumn(QStringLiteral("z_BookAuthor"), 150),
-                          TK3CollectionColumn(QStringLiteral("z_BookEditor"), 150)};
-        shown->SortedColumnProvider = sortBy;
-        shown->SortedColumnDirection = direction;
-        view->Reload(false);
-        SidebarListbox* list = view->lstRecords();
-        const auto titles = [&] {
-            QStringList out;
-            for (qint64 row = 0; row < list->ListCount(); ++row)
-                out << view->RowRecord(row).item->Title;
-            return out;
-        };
-        const auto selected = [&] {
-            QStringList out;
-            for (const LibraryRecordRef& ref : lib.window->GetCurrentItemRefs(true))
-                out << ref.item->Title;
-            return out;
-        };
+        SidebarListbox* list = LibraryWindowFixture::ShowSortedBy(
+            *view,
+            {TK3CollectionColumn(QStringLiteral("Title"), 200), TK3CollectionColumn(QStringLiteral("z_BookAuthor"), 150),
+             TK3CollectionColumn(QStringLiteral("z_BookEditor"), 150)},
+            sortBy, direction);
+        const auto titles = [view] { return LibraryWindowFixture::RowTitles(*view); };
+        const auto selected = [&lib] { return LibraryWindowFixture::SelectedTitles(*lib.window); };
         list->SetSelectedRowIndex(titles().indexOf(QStringLiteral("Ufer"))); // Cyril Cole's: in the view both ways
         const QStringList titlesBefore = titles();
         lib.window->SetContentsChanged(false);
