@@ -80,14 +80,15 @@ ViewCollections::ViewCollections(wndLibrary* owner, QWidget* parent) : QWidget(p
     mList->AllowRowReorder = true;
     mList->AllowRowDragging = false;
     mList->events.Change = [this] { lstCollections_Change(); };
-    // A timer set for midnight would not do: timers run on the monotonic clock, which stops while
-    // the machine sleeps, and a change of the clock or of the zone moves midnight.
+    mList->events.CellAction = [this](qint64 row, qint64 column) { lstCollections_CellAction(row, column); };
+    // The day is checked once a minute. A timer set for midnight would not do: timers run on the
+    // monotonic clock, which stops while the machine sleeps, and a change of the clock or of the
+    // zone moves midnight.
     auto* dayCheck = new QTimer(this);
     dayCheck->setObjectName(QStringLiteral("tmrDayCheck"));
     dayCheck->setInterval(60 * 1000);
     connect(dayCheck, &QTimer::timeout, this, &ViewCollections::RecountIfTheDayChanged);
     dayCheck->start();
-    mList->events.CellAction = [this](qint64 row, qint64 column) { lstCollections_CellAction(row, column); };
     // Typing a new name is a change at its first key, as typing in a field is: Save is offered
     // while the name is typed, and the save takes the name shown.
     connect(mList, &SidebarListbox::cellTextEdited, this, [this] {
