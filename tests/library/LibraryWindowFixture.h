@@ -5,6 +5,7 @@
 #include "MenuBarMain.h"
 #include "SidebarListbox.h"
 #include "TK3Collection.h"
+#include "TK3Record.h"
 #include "ViewCollections.h"
 #include "ViewLibrary.h"
 #include "wndLibrary.h"
