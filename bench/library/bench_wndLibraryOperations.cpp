@@ -5,23 +5,31 @@
 // refresh (sidebar counts, library view rebuilt), timed alone first. Rating clicks in a smart
 // collection of 22,500 items, one that keeps the item and one that drops it, and one in All Items
 // with that collection's badge to count. Then selections of many scattered rows: 20,000 of
-// 40,000, and Reveal in Library of 15,000 items in 100,000. Run by hand; each phase's time is
-// printed.
+// 40,000, and Reveal in Library of 15,000 items in 100,000. Last, the refreshes of a sorted All
+// Items of 100,000 items, 20,000 of them lent: a rating click sorted by Rating, and a check-out
+// through the check-out window and a return by scan sorted by Borrower. Run by hand; each phase's
+// time is printed.
 
 #include "GlobalMethods.h"
 #include "LibraryDocument.h"
 #include "SidebarListbox.h"
+#include "TK3BorrowRecord.h"
+#include "TK3BorrowerAccount.h"
 #include "TK3Collection.h"
 #include "TK3CollectionCondition.h"
 #include "TK3DragItemData.h"
 #include "TK3Record.h"
 #include "ViewCollections.h"
 #include "ViewLibrary.h"
+#include "wndConfirmBorrow.h"
 #include "wndLibrary.h"
 
 #include <QElapsedTimer>
 #include <QMimeData>
+#include <QPushButton>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -41,6 +49,23 @@ QString summaryFor(int i)
                           "l'auteur; 旅の記録と写真。 Enthält Register, Anmerkungen und eine Zeittafel der "
                           "Ereignisse zwischen 1933 und 1955, dazu Karten und ein Nachwort. https://example.org/b/%1")
         .arg(i);
+}
+
+// The 100,000 items of a generated library: the i-th of the kind kindOf(i), with its own ID and
+// title, then as fill leaves it.
+QList<LibraryContents::ItemPtr> generatedItems(LibraryDocument& doc, const std::function<qint64(int)>& kindOf,
+                                               const std::function<void(TK3Record&, int)>& fill)
+{
+    QList<LibraryContents::ItemPtr> items;
+    items.reserve(kItems);
+    for (int i = 0; i < kItems; ++i) {
+        auto item = std::make_shared<TK3Record>(kindOf(i));
+        item->UniqueID = doc.GenerateNewUIDItem();
+        item->Title = QStringLiteral("Titel %1 – Die Blechtrommel / 千と千尋").arg(i);
+        fill(*item, i);
+        items.append(item);
+    }
+    return items;
 }
 
 std::unique_ptr<QMimeData> dragOf(const wndLibrary& w, const QStringList& ids, const QString& from)
@@ -68,16 +93,9 @@ private slots:
         LibraryDocument& doc = w.Document();
         QElapsedTimer timer;
         timer.start();
-        QList<LibraryContents::ItemPtr> items;
-        items.reserve(kItems);
         static const qint64 kinds[] = {0, 1, 3, 4, 5, 6, 7};
-        for (int i = 0; i < kItems; ++i) {
-            auto item = std::make_shared<TK3Record>(kinds[i % 7]);
-            item->UniqueID = doc.GenerateNewUIDItem();
-            item->Title = QStringLiteral("Titel %1 – Die Blechtrommel / 千と千尋").arg(i);
-            item->Summary = summaryFor(i);
-            items.append(item);
-        }
+        const QList<LibraryContents::ItemPtr> items = generatedItems(
+            doc, [](int i) { return kinds[i % 7]; }, [](TK3Record& item, int i) { item.Summary = summaryFor(i); });
         doc.SetItems(items);
         QList<LibraryContents::CollectionPtr> collections = doc.xCollections();
         for (int c = 0; c < kCollections; ++c) {
@@ -235,6 +253,78 @@ private slots:
         w.Handle_RevealInLibrary();
         report("reveal 15,000 of a collection in 100,000 items", timer);
         QCOMPARE(list->SelCount(), qint64(15000));
+    }
+
+    // A sorted list after a change of one row: rating clicks in All Items sorted by Rating, then
+    // check-outs and returns by scan sorted by Borrower. Each is timed three times.
+    void sortedListRefreshes()
+    {
+        wndLibrary w;
+        w.LoadFile(FolderItem());
+        LibraryDocument& doc = w.Document();
+        QElapsedTimer timer;
+        timer.start();
+        const QList<LibraryContents::ItemPtr> items = generatedItems(
+            doc, [](int) { return TK3Record::KindBook; },
+            [](TK3Record& item, int i) { item.RatingPersonal = float((i * 7) % 11) / 2; });
+        doc.SetItems(items);
+        QList<LibraryContents::BorrowerPtr> borrowers;
+        for (int b = 0; b < 100; ++b) {
+            auto borrower = std::make_shared<TK3BorrowerAccount>();
+            borrower->UniqueID = doc.GenerateNewUIDBorrowerAccount();
+            borrower->FirstName = QStringLiteral("Leser %1").arg(b);
+            borrower->LastName = QStringLiteral("Müller");
+            doc.AddBorrower(borrower);
+            borrowers.append(borrower);
+        }
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int i = 0; i < kItems; i += 5) {
+            auto loan = std::make_shared<TK3BorrowRecord>();
+            loan->UniqueID = doc.GenerateNewUIDBorrowRecord();
+            loan->ParentItemUID = items.at(i)->UniqueID;
+            loan->ParentBorrowerUID = borrowers.at((i / 5) % borrowers.size())->UniqueID;
+            loan->DateBorrowed = now.addDays(-(i % 30));
+            loan->DateDue = now.addDays(14 - (i % 30));
+            doc.AddBorrowRecord(loan);
+        }
+        report("generate 100,000 items, 20,000 of them lent", timer);
+        w.xConfigWindow.LibraryViewMode = 0;
+        w.wCollections->Setup();
+        w.wCollections->SelectCollectionWithUID(QStringLiteral("MASTERLIBRARY"));
+        ViewLibrary* view = w.wLibrary;
+        SidebarListbox* list = view->lstRecords();
+        const LibraryContents::CollectionPtr all = view->xCurrentlyViewedCollectionRef;
+        all->Columns = {TK3CollectionColumn(QStringLiteral("Title"), 200),
+                        TK3CollectionColumn(QStringLiteral("RatingPersonal"), 85),
+                        TK3CollectionColumn(QStringLiteral("BorrowerName"), 100)};
+        all->SortedColumnProvider = QStringLiteral("RatingPersonal");
+        all->SortedColumnDirection = 1;
+        view->Reload(false);
+        report("All Items sorted by Rating", timer);
+        for (const int x : {80, 40, 10}) {
+            timer.restart();
+            list->events.CellClick(0, 1, x, 5);
+            report("  rating click on the first row", timer);
+        }
+
+        all->SortedColumnProvider = QStringLiteral("BorrowerName");
+        view->Reload(false);
+        report("All Items sorted by Borrower", timer);
+        for (int i = 1; i <= 3; ++i) {
+            const LibraryContents::ItemPtr item = items.at(i * 5000 + 1); // not lent
+            wndConfirmBorrow* checkOut =
+                wndConfirmBorrow::OpenCheckOutWindow(w, {item->UniqueID}, borrowers.at(i)->UniqueID);
+            QVERIFY(checkOut);
+            timer.restart();
+            checkOut->btnBorrow()->click();
+            report("  check-out of one item", timer);
+            delete checkOut;
+        }
+        for (int i = 1; i <= 3; ++i) {
+            timer.restart();
+            w.BorrowRecord_ReturnNow({items.at(i * 5000 + 1)->UniqueID}, QString());
+            report("  return by scan of one item", timer);
+        }
     }
 };
 

@@ -11,6 +11,7 @@
 #include "SummaryLibraryHost.h"
 #include "ThreadBrujiImport.h"
 #include "ViewSummary.h"
+#include "WindowListQOZ.h"
 #include "wndBorrowerDetails.h"
 #include "wndBorrowRecord.h"
 #include "wndBorrowImport.h"
@@ -58,6 +59,12 @@ public:
     {
         if (App* app = App::Instance())
             app->DeleteAllCalendars();
+    }
+    void PersonNameSettingChanged() override
+    {
+        for (QWidget* window : WindowListQOZ::Windows())
+            if (auto* library = qobject_cast<wndLibrary*>(window))
+                library->PersonNameSettingChanged();
     }
 };
 

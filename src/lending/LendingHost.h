@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,13 @@ public:
     // The one refresh after a change of borrowers, items or loans (reloads every open lending
     // window too).
     virtual void LendingMassiveUpdate(bool borrowersChanged, bool itemsChanged, bool borrowRecordsChanged) = 0;
+    // The same refresh after loans of these items alone were made or renewed; a host that does not
+    // follow the items refreshes as after any change of loans.
+    virtual void LendingLoansChanged(const QList<std::shared_ptr<TK3Record>>& items)
+    {
+        (void)items;
+        LendingMassiveUpdate(false, false, true);
+    }
     virtual void LendingSetContentsChanged(bool changed) = 0;
     // Opens the return window for these items and loans.
     virtual void LendingReturn(const QStringList& itemUIDs, const QStringList& loanUIDs, const QString& notes) = 0;

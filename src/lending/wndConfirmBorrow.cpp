@@ -457,10 +457,15 @@ void wndConfirmBorrow::btnBorrow_Action()
     const double fee = LendingWindowParts::ReadAmount(mLateFee);
     const QString notes = mNotes->toPlainText();
     QSet<const TK3BorrowRecord*> renewed;
+    // The items whose loans change: the list of a library window sorted by a loan column moves
+    // their rows only.
+    QList<LibraryContents::ItemPtr> changedItems = newLoanItems;
     for (const LibraryContents::LoanPtr& loan : renewals) {
         if (renewed.contains(loan.get()))
             continue;
         renewed.insert(loan.get());
+        if (const auto item = doc.ItemWithID(loan->ParentItemUID))
+            changedItems.append(item);
         loan->DateDue = due;
         loan->LateFeePerDay = fee;
         loan->NotesBorrowed = notes;
@@ -477,7 +482,7 @@ void wndConfirmBorrow::btnBorrow_Action()
         doc.AddBorrowRecord(loan);
     }
     host->LendingSetContentsChanged(true);
-    host->LendingMassiveUpdate(false, false, true);
+    host->LendingLoansChanged(changedItems);
     close();
 }
 

@@ -81,6 +81,14 @@ ViewCollections::ViewCollections(wndLibrary* owner, QWidget* parent) : QWidget(p
     mList->AllowRowDragging = false;
     mList->events.Change = [this] { lstCollections_Change(); };
     mList->events.CellAction = [this](qint64 row, qint64 column) { lstCollections_CellAction(row, column); };
+    // The day is checked once a minute. A timer set for midnight would not do: timers run on the
+    // monotonic clock, which stops while the machine sleeps, and a change of the clock or of the
+    // zone moves midnight.
+    auto* dayCheck = new QTimer(this);
+    dayCheck->setObjectName(QStringLiteral("tmrDayCheck"));
+    dayCheck->setInterval(60 * 1000);
+    connect(dayCheck, &QTimer::timeout, this, &ViewCollections::RecountIfTheDayChanged);
+    dayCheck->start();
     // Typing a new name is a change at its first key, as typing in a field is: Save is offered
     // while the name is typed, and the save takes the name shown.
     connect(mList, &SidebarListbox::cellTextEdited, this, [this] {
@@ -309,6 +317,12 @@ void ViewCollections::UpdateCounts()
     emit CountsUpdated();
 }
 
+void ViewCollections::RecountIfTheDayChanged()
+{
+    if (mCountedOn.isValid() && TK3BorrowRecord::NowQOZ().toLocalTime().date() != mCountedOn)
+        UpdateCounts();
+}
+
 void ViewCollections::UpdateCountsSoon()
 {
     // In a window already shown, badges that went off and came back would flicker: all now.
@@ -365,6 +379,7 @@ void ViewCollections::countUserCollectionsNow()
 
 QList<qint64> ViewCollections::setBuiltInCounts()
 {
+    mCountedOn = TK3BorrowRecord::NowQOZ().toLocalTime().date();
     const LibraryDocument& document = mOwner->Document();
     QHash<qint64, qint64> kindCounts;
     qint64 inLibrary = 0, inTrash = 0, recentlyAdded = 0, lastImport = 0;

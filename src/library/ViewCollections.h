@@ -2,6 +2,7 @@
 
 #include "LibraryContents.h"
 
+#include <QDate>
 #include <QMetaType>
 #include <QWidget>
 
@@ -46,6 +47,10 @@ public:
     void UpdateCountsSoon();
     // True while the user collections' counts of an UpdateCountsSoon are still to come.
     bool CountsPending() const { return mUserCountsPending; }
+    // The counts of a day that has ended are counted again (UpdateCounts): loans fall overdue and
+    // items stop being recent at midnight. Asked when a library view is built and once a minute;
+    // the day is the local date of the loans' clock (TK3BorrowRecord::NowQOZ).
+    void RecountIfTheDayChanged();
     // Small or large row icons by the window state.
     void UpdateIcons();
     // The collection actions menu at a screen point (with the entries for new collections and
@@ -105,6 +110,8 @@ private:
     wndLibrary* mOwner;
     SidebarListbox* mList = nullptr;
     bool mUserCountsPending = false;
+    // The local day of the last count of the built-in collections; null before the first.
+    QDate mCountedOn;
     DragCursor mDragCursor = DragCursor::Pointer;
     // The answer given at the highlighted row, repeated while the pointer stays on it.
     bool mLastDragRefused = true;

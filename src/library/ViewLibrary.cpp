@@ -64,6 +64,7 @@
 #include <cstring>
 #include <optional>
 #include <thread>
+#include <unordered_map>
 
 namespace {
 
@@ -199,6 +200,15 @@ quint64 NumberOrder(double number)
     return (bits >> 63) ? ~bits : bits | (quint64(1) << 63);
 }
 
+// The order of two numbers of a sort, ascending: their values, and among equal values a real one
+// before an empty one.
+int CompareNumberPlaces(quint64 a, bool aEmpty, quint64 b, bool bEmpty)
+{
+    if (a != b)
+        return a < b ? -1 : 1;
+    return aEmpty == bEmpty ? 0 : (aEmpty ? 1 : -1);
+}
+
 // A number's place in a sort, held where the sort moves it: no key is looked up while sorting.
 struct NumberEntry
 {
@@ -265,6 +275,17 @@ struct ViewLibrary::SortKey {
         if (r == 0 && !(plain && other.plain))
             r = QStringView(folded).compare(other.folded);
         return r < 0 ? -1 : (r > 0 ? 1 : 0);
+    }
+
+    // The order of every sort of the list, ascending (a descending sort turns it over): numbers
+    // before texts, numbers as CompareNumberPlaces, texts as compareText.
+    int compare(const SortKey& other) const
+    {
+        if (rank != other.rank)
+            return rank < other.rank ? -1 : 1;
+        if (rank == 0)
+            return CompareNumberPlaces(NumberOrder(number), empty, NumberOrder(other.number), other.empty);
+        return compareText(other);
     }
 };
 
@@ -467,6 +488,9 @@ void ViewLibrary::Reload(bool saveColumnWidths)
         ViewLibrary* view;
         ~Guard() { view->mReloading = false; }
     } guard{this};
+    // The view is built afresh from today's loans: the badges beside it count the same day.
+    if (mOwner && mOwner->wCollections)
+        mOwner->wCollections->RecountIfTheDayChanged();
     bool save = saveColumnWidths;
     for (;;) {
         ReloadOnce(save);
@@ -979,9 +1003,9 @@ std::vector<int> ViewLibrary::SortedOrder(
         }
     });
     const int sign = direction == -1 ? -1 : 1;
-    // Numbers and texts sort apart: every number comes before every text (after, reversed). The
-    // numbers compare by one whole number each, made so that its order is theirs: the value's
-    // order, and among equal values a real one before an empty one. Ties keep the rows' order.
+    // SortKey::compare's order, worked out in parts: numbers and texts sort apart, every number
+    // before every text (after, reversed). The numbers compare by one whole number each, made so
+    // that its order is theirs. Ties keep the rows' order.
     std::vector<NumberEntry> numbers;
     std::vector<int> texts;
     numbers.reserve(n);
@@ -992,16 +1016,11 @@ std::vector<int> ViewLibrary::SortedOrder(
         else
             numbers.push_back({ NumberOrder(key.number), key.empty, int(i) });
     }
-    if (sign > 0)
-        StableSortOnEveryCore(numbers, [](const NumberEntry& a, const NumberEntry& b) {
-            return a.order != b.order ? a.order < b.order : (!a.empty && b.empty);
-        });
-    else
-        StableSortOnEveryCore(numbers, [](const NumberEntry& a, const NumberEntry& b) {
-            return a.order != b.order ? a.order > b.order : (a.empty && !b.empty);
-        });
+    StableSortOnEveryCore(numbers, [sign](const NumberEntry& a, const NumberEntry& b) {
+        return sign * CompareNumberPlaces(a.order, a.empty, b.order, b.empty) < 0;
+    });
     StableSortOnEveryCore(texts,
-        [&keys, sign](int ia, int ib) { return sign * keys[size_t(ia)].compareText(keys[size_t(ib)]) < 0; });
+        [&keys, sign](int ia, int ib) { return sign * keys[size_t(ia)].compare(keys[size_t(ib)]) < 0; });
     std::vector<int> order;
     order.reserve(n);
     if (sign < 0)
@@ -1256,7 +1275,7 @@ const QStringList& ViewLibrary::LoanFields()
     return fields;
 }
 
-void ViewLibrary::SortAgainIfSortedBy(const QStringList& touchedFields)
+void ViewLibrary::SortAgainIfSortedBy(const QStringList& touchedFields, const QList<LibraryContents::ItemPtr>& items)
 {
     if (DisplayMode() != 0 || !xCurrentlyViewedCollectionRef || touchedFields.isEmpty())
         return;
@@ -1266,8 +1285,73 @@ void ViewLibrary::SortAgainIfSortedBy(const QStringList& touchedFields)
         || !touchedFields.contains(columns.at(column).DataProvider))
         return;
     const qint64 scroll = mList->ScrollPosition();
-    mList->Sort(); // the rows' selection travels with them
+    // The rows' selection travels with them.
+    if (!PlaceChangedRows(items, columns.at(column).DataProvider, mList->ColumnSortDirection(column)))
+        mList->Sort();
     mList->SetScrollPosition(scroll);
+}
+
+const LibraryRecordRef& ViewLibrary::RowRecordInPlace(qint64 row) const
+{
+    static const LibraryRecordRef kNone;
+    const qint64 index = mList->RowTagAt(row).toLongLong();
+    return index >= 0 && index < qint64(mRecords.size()) ? mRecords[size_t(index)] : kNone;
+}
+
+bool ViewLibrary::PlaceChangedRows(const QList<LibraryContents::ItemPtr>& items, const QString& key, qint64 direction)
+{
+    const qint64 n = mList->ListCount();
+    if (items.isEmpty() || n < 2 || double(items.size()) * std::log2(double(n)) >= double(n))
+        return false;
+    QSet<const TK3Record*> changed;
+    for (const auto& item : items)
+        if (item)
+            changed.insert(item.get());
+    // The changed rows, and the others as the last sort left them.
+    std::vector<int> moved;
+    std::vector<int> others;
+    others.reserve(size_t(n));
+    for (qint64 row = 0; row < n; ++row) {
+        const TK3Record* item = RowRecordInPlace(row).item.get();
+        (item && changed.contains(item) ? moved : others).push_back(int(row));
+    }
+    if (moved.empty())
+        return true;
+    if (double(moved.size()) * std::log2(double(n)) >= double(n))
+        return false;
+    // Only the rows a search compares with get a value.
+    std::unordered_map<int, SortKey> keys;
+    const auto keyOf = [&](int row) -> const SortKey& {
+        auto found = keys.find(row);
+        if (found == keys.end())
+            found = keys.emplace(row, MakeSortKey(FieldValueOf(RowRecordInPlace(row), key).SortValue)).first;
+        return found->second;
+    };
+    const int sign = direction == -1 ? -1 : 1;
+    // Row a stands before row b in a stable sort: it sorts before, or equal and above.
+    const auto before = [&](int a, int b) {
+        const int c = sign * keyOf(a).compare(keyOf(b));
+        return c != 0 ? c < 0 : a < b;
+    };
+    std::sort(moved.begin(), moved.end(), before);
+    // Each changed row goes after every other row that stands before it; the places grow with the
+    // changed rows' order, so each search starts at the last one's place.
+    std::vector<int> order;
+    order.reserve(size_t(n));
+    auto from = others.cbegin();
+    for (const int row : moved) {
+        const auto place = std::partition_point(from, others.cend(), [&](int other) { return before(other, row); });
+        order.insert(order.end(), from, place);
+        order.push_back(row);
+        from = place;
+    }
+    order.insert(order.end(), from, others.cend());
+    bool same = true;
+    for (size_t i = 0; i < order.size() && same; ++i)
+        same = order[i] == int(i);
+    if (!same)
+        mList->ReorderRowsQOZ(order);
+    return true;
 }
 
 void ViewLibrary::RefreshChangedRows(const QList<LibraryContents::ItemPtr>& items, const QStringList& touchedFields)
@@ -1301,7 +1385,7 @@ void ViewLibrary::RefreshChangedRows(const QList<LibraryContents::ItemPtr>& item
             }
         }
     }
-    SortAgainIfSortedBy(touchedFields);
+    SortAgainIfSortedBy(touchedFields, items);
     mList->viewport()->update();
 }
 
@@ -1515,15 +1599,11 @@ bool ViewLibrary::lstRecords_SortRows(qint64 column, qint64 direction, std::vect
 {
     if (!xCurrentlyViewedCollectionRef || column < 0 || column >= xCurrentlyViewedCollectionRef->Columns.size())
         return false;
-    // Each row's record as RowRecord finds it, read in place.
-    static const LibraryRecordRef kNone;
     const qint64 n = mList->ListCount();
     std::vector<const LibraryRecordRef*> rows;
     rows.reserve(size_t(n));
-    for (qint64 row = 0; row < n; ++row) {
-        const qint64 index = mList->RowTagAt(row).toLongLong();
-        rows.push_back(index >= 0 && index < qint64(mRecords.size()) ? &mRecords[size_t(index)] : &kNone);
-    }
+    for (qint64 row = 0; row < n; ++row)
+        rows.push_back(&RowRecordInPlace(row));
     order = SortedOrder(rows, xCurrentlyViewedCollectionRef->Columns.at(column).DataProvider, direction);
     return true;
 }

@@ -90,8 +90,10 @@ public:
     void RefreshChangedRows(const QList<LibraryContents::ItemPtr>& items, const QStringList& touchedFields = {});
     // The list's rows stay where they are after a change in place, but the cells show the new
     // values: a list sorted by one of these fields is sorted again by its own column and direction
-    // (equal rows keep their order), keeping the selected records and the scroll position.
-    void SortAgainIfSortedBy(const QStringList& touchedFields);
+    // (equal rows keep their order), keeping the selected records and the scroll position. Where
+    // the changed items are given, only their rows move, each to where the whole sort would put
+    // it; the other rows stay as the last sort left them.
+    void SortAgainIfSortedBy(const QStringList& touchedFields, const QList<LibraryContents::ItemPtr>& items = {});
     // The fields a loan made or returned changes.
     static const QStringList& LoanFields();
 
@@ -231,6 +233,12 @@ private:
     // The rows are read where they stand: a copy of each reference would write to every record.
     std::vector<int> SortedOrder(
         const std::vector<const LibraryRecordRef*>& rows, const QString& key, qint64 direction) const;
+    // The record of a list row, read in place (an empty one for a row without a record).
+    const LibraryRecordRef& RowRecordInPlace(qint64 row) const;
+    // Moves the rows of these items, in a list sorted by the key, to where a whole sort from the
+    // rows' present order puts them; the other rows stand sorted. False where a whole sort costs
+    // no more (nothing given, or about as many values to work out as rows).
+    bool PlaceChangedRows(const QList<LibraryContents::ItemPtr>& items, const QString& key, qint64 direction);
 
     void resizeEvent(QResizeEvent* event) override;
 

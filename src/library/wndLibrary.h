@@ -347,8 +347,11 @@ public:
     // What the selection of GetCurrentItemRefs(true) holds, without the list where the display
     // keeps it counted (the gallery): what the enabling of the menus reads.
     ViewLibrary::SelectionSummary CurrentSelectionSummary() const;
-    // The one refresh after a change of items, borrowers or loans.
-    void MassiveUpdate(bool borrowersChanged, bool itemsChanged, bool borrowRecordsChanged);
+    // The one refresh after a change of items, borrowers or loans. After a change of loans alone,
+    // loanItems are the items whose loans were made, renewed or returned, where the caller knows
+    // them: a list sorted by a loan column then moves only their rows.
+    void MassiveUpdate(bool borrowersChanged, bool itemsChanged, bool borrowRecordsChanged,
+                       const QList<LibraryContents::ItemPtr>& loanItems = {});
     void ItemAdd(qint64 kind);
     void ItemEdit(const LibraryContents::ItemPtr& item, bool flag);
     void CollectionAdd(bool fromSelection, bool smart);
@@ -397,6 +400,10 @@ public:
     void LendingMassiveUpdate(bool borrowersChanged, bool itemsChanged, bool borrowRecordsChanged) override
     {
         MassiveUpdate(borrowersChanged, itemsChanged, borrowRecordsChanged);
+    }
+    void LendingLoansChanged(const QList<std::shared_ptr<TK3Record>>& items) override
+    {
+        MassiveUpdate(false, false, true, items);
     }
     void LendingSetContentsChanged(bool changed) override { SetContentsChanged(changed); }
     void LendingReturn(const QStringList& itemUIDs, const QStringList& loanUIDs, const QString& notes) override
@@ -458,6 +465,10 @@ public:
     // repainted, the open windows and the summary; the library view is rebuilt only when the
     // viewed smart collection now takes or drops one of the items.
     void RefreshChangedItems(const QList<LibraryContents::ItemPtr>& items, const QStringList& touchedFields = {});
+    // After the setting that writes person names last name first ("ParseHumanNames") changed: the
+    // view and the sidebar as after a change of every item's author, editor, illustrator and
+    // translator. The document is not changed.
+    void PersonNameSettingChanged();
     // Selects in the library view's list the records with these IDs, in one pass over the rows.
     void SelectMatchingRecords(const QStringList& itemUIDs, const QStringList& borrowerUIDs);
 

@@ -850,12 +850,16 @@ void wndLibrary::BorrowRecord_ReturnNow(const QStringList& productUIDs, const QS
     const QSet<QString> keys = keysOf(productUIDs);
     LibraryDocument& doc = Document();
     const QList<LibraryContents::LoanPtr> loans = doc.xBorrowRecords();
+    QList<LibraryContents::ItemPtr> returned;
     for (const auto& loan : loans) {
-        if (loan->IsOpen() && keys.contains(keyOf(loan->ParentItemUID)))
+        if (loan->IsOpen() && keys.contains(keyOf(loan->ParentItemUID))) {
             doc.ReturnBorrowRecord(loan, QDateTime::currentDateTime(), returnNotes);
+            if (const auto item = doc.ItemWithID(loan->ParentItemUID))
+                returned.append(item);
+        }
     }
     SetContentsChanged(true);
-    MassiveUpdate(false, false, true);
+    MassiveUpdate(false, false, true, returned);
 }
 
 void wndLibrary::Handle_MarkSelectedAsBorrowed()
@@ -1171,7 +1175,8 @@ void wndLibrary::Handle_LibraryDrop(const QMimeData* data, const LibraryContents
 
 // ==== Refreshing ================================================================================
 
-void wndLibrary::MassiveUpdate(bool borrowersChanged, bool itemsChanged, bool borrowRecordsChanged)
+void wndLibrary::MassiveUpdate(bool borrowersChanged, bool itemsChanged, bool borrowRecordsChanged,
+                               const QList<LibraryContents::ItemPtr>& loanItems)
 {
     debugLine("wndLibrary.MassiveUpdate");
     if (!borrowersChanged && !itemsChanged && !borrowRecordsChanged)
@@ -1191,7 +1196,7 @@ void wndLibrary::MassiveUpdate(bool borrowersChanged, bool itemsChanged, bool bo
         } else {
             wLibrary->UpdateIcons();
             // The loan columns' cells show the new loan where the row stood.
-            wLibrary->SortAgainIfSortedBy(ViewLibrary::LoanFields());
+            wLibrary->SortAgainIfSortedBy(ViewLibrary::LoanFields(), loanItems);
         }
     }
     FreshenCalendar(false);
@@ -1225,6 +1230,17 @@ void wndLibrary::RefreshChangedItems(const QList<LibraryContents::ItemPtr>& item
     }
     if (panMain && panMain->currentIndex() == 1 && hooks.RecreateSummary)
         hooks.RecreateSummary(*this);
+}
+
+void wndLibrary::PersonNameSettingChanged()
+{
+    static const QStringList personNames = {QStringLiteral("z_BookAuthor"), QStringLiteral("z_BookEditor"),
+                                            QStringLiteral("z_BookIllustrator"), QStringLiteral("z_BookTranslator")};
+    // Every item, not only the shown ones: a smart collection on a name may now take an item.
+    if (wLibrary)
+        wLibrary->RefreshChangedRows(Document().xInventoryItems(), personNames);
+    if (wCollections)
+        wCollections->UpdateCounts();
 }
 
 // ==== View mode and divider =====================================================================

@@ -659,9 +659,14 @@ void wndPreferences::btnBarMenu_Action(qint64 x, qint64 y)
 
 void wndPreferences::createItemsPane(QWidget* page)
 {
-    addSettingCheckbox(page, QStringLiteral("chkParseHumanNames"),
-                       QStringLiteral("Attempt to parse human names to last name, first name"), QRect(20, 14, 441, 20),
-                       QStringLiteral("ParseHumanNames"));
+    CheckboxQOZ* names = addSettingCheckbox(page, QStringLiteral("chkParseHumanNames"),
+                                            QStringLiteral("Attempt to parse human names to last name, first name"),
+                                            QRect(20, 14, 441, 20), QStringLiteral("ParseHumanNames"));
+    // The lists show and sort the names the new way at once (the setting is written first).
+    connect(names, &CheckboxQOZ::Action, this, [this] {
+        if (!assigningValues && mHost)
+            mHost->PersonNameSettingChanged();
+    });
     addLabel(page, QStringLiteral("lblHelpSaveNewItemsCurrentCollection1"), -1,
              QStringLiteral("When outputting a name filed such as a book's author for display, Stackhaven will "
                             "attempt to display it with last name first."),

@@ -47,6 +47,7 @@
 #include "wndExport.h"
 #include "wndItemDetails.h"
 #include "wndLibrary.h"
+#include "wndPreferences.h"
 #include "wndPrint.h"
 
 #include "Bounded.h"
@@ -238,6 +239,7 @@ private slots:
     void addItemReadsDatesAsWritten_data();
     void addItemReadsDatesAsWritten();
     void applicationCommands();
+    void nameSettingReachesEveryLibraryWindow();
     void pageSetupRemembered();
     void homeDatabaseEnabling();
     void startupURLCommandsActOnTheOpenedDocument_data();
@@ -1731,6 +1733,54 @@ void tst_App::applicationCommands()
     const QList<wndLibrary*> windows = libraryWindows();
     QCOMPARE(windows.size(), 2);
     QVERIFY(windows.at(0)->ThisDocumentCreationCountNumber != windows.at(1)->ThisDocumentCreationCountNumber);
+}
+
+// The name setting ticked in the preferences that Edit > Preferences opens sorts the lists of
+// both open library windows by the new names at once.
+void tst_App::nameSettingReachesEveryLibraryWindow()
+{
+    finishStartup();
+    AppWindowHooks::Install();
+    const QStringList authors = {QStringLiteral("Anna Castellano"), QStringLiteral("Chiara Park"),
+                                 QStringLiteral("Felix Bergström")};
+    QList<wndLibrary*> windows;
+    for (int w = 0; w < 2; ++w) {
+        auto* window = new wndLibrary;
+        window->LoadFile(FolderItem());
+        for (const QString& author : authors) {
+            auto item = std::make_shared<TK3Record>(TK3Record::KindBook);
+            item->Title = author.section(QLatin1Char(' '), 0, 0);
+            item->EditBook().z_BookAuthor = author;
+            item->UniqueID = window->Document().GenerateNewUIDItem();
+            window->Document().AddItem(item);
+        }
+        window->xConfigWindow.LibraryViewMode = 0;
+        window->wCollections->Setup();
+        window->wCollections->SelectCollectionWithUID(QStringLiteral("MASTERLIBRARY"));
+        const LibraryContents::CollectionPtr all = window->wLibrary->xCurrentlyViewedCollectionRef;
+        all->Columns = {TK3CollectionColumn(QStringLiteral("Title"), 200), TK3CollectionColumn(QStringLiteral("z_BookAuthor"), 200)};
+        all->SortedColumnProvider = QStringLiteral("z_BookAuthor");
+        all->SortedColumnDirection = 1;
+        window->wLibrary->Reload(false);
+        window->SetContentsChanged(false);
+        window->show();
+        windows << window;
+    }
+    const auto titles = [](wndLibrary* window) {
+        QStringList out;
+        for (qint64 row = 0; row < window->wLibrary->lstRecords()->ListCount(); ++row)
+            out << window->wLibrary->RowRecord(row).item->Title;
+        return out;
+    };
+    QCOMPARE(titles(windows.at(1)), QStringList({"Anna", "Chiara", "Felix"}));
+    QVERIFY(MenuBarMain::Shared()->Dispatch(QStringLiteral("EditPreferences")));
+    wndPreferences* preferences = wndPreferences::OpenWindow();
+    QVERIFY(preferences);
+    preferences->chkParseHumanNames()->click();
+    for (wndLibrary* window : windows) {
+        QCOMPARE(titles(window), QStringList({"Felix", "Anna", "Chiara"})); // Bergström, Castellano, Park
+        QVERIFY(!window->ContentsChanged());
+    }
 }
 
 void tst_App::pageSetupRemembered()

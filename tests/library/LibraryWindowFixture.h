@@ -5,6 +5,7 @@
 #include "MenuBarMain.h"
 #include "SidebarListbox.h"
 #include "TK3Collection.h"
+#include "TK3Record.h"
 #include "ViewCollections.h"
 #include "ViewLibrary.h"
 #include "wndLibrary.h"
@@ -44,6 +45,37 @@ inline void ShowCollection(wndLibrary& window, const std::shared_ptr<TK3Collecti
         sidebar->SetSelectedRowIndex(0);
     }
     window.wLibrary->Reload(save);
+}
+
+// The viewed collection shows these columns, sorted by the column of sortBy in the direction
+// (1 up, -1 down), and the view is built again; its list.
+inline SidebarListbox* ShowSortedBy(ViewLibrary& view, const QList<TK3CollectionColumn>& columns, const QString& sortBy,
+                                    qint64 direction)
+{
+    const std::shared_ptr<TK3Collection>& shown = view.xCurrentlyViewedCollectionRef;
+    shown->Columns = columns;
+    shown->SortedColumnProvider = sortBy;
+    shown->SortedColumnDirection = direction;
+    view.Reload(false);
+    return view.lstRecords();
+}
+
+// The titles of the list's items, top to bottom.
+inline QStringList RowTitles(const ViewLibrary& view)
+{
+    QStringList titles;
+    for (qint64 row = 0; row < view.lstRecords()->ListCount(); ++row)
+        titles << view.RowRecord(row).item->Title;
+    return titles;
+}
+
+// The titles of the selected items, in the order the window gives them.
+inline QStringList SelectedTitles(const wndLibrary& window)
+{
+    QStringList titles;
+    for (const LibraryRecordRef& ref : window.GetCurrentItemRefs(true))
+        titles << ref.item->Title;
+    return titles;
 }
 
 } // namespace LibraryWindowFixture

@@ -8,7 +8,7 @@
 #include <memory>
 
 // Preferences opened without a program around them: nothing to adjust, no recent files, no
-// calendars.
+// calendars, no library windows.
 class NoPreferencesHost : public PreferencesHost
 {
 public:
@@ -16,4 +16,5 @@ public:
     QList<std::shared_ptr<SmartFolderItemQOZ>> RecentFiles() const override { return {}; }
     void FreshenOpenCalendars() override {}
     void DeleteAllCalendars() override {}
+    void PersonNameSettingChanged() override {}
 };

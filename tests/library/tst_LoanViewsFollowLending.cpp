@@ -16,6 +16,7 @@
 #include "LocalZone.h"
 #include "LocalPreferences.h"
 #include "LibraryDocument.h"
+#include "LibraryWindowFixture.h"
 #include "MenuBarMain.h"
 #include "NoPreferencesHost.h"
 #include "ReturnKey.h"
@@ -54,6 +55,8 @@ private slots:
     void anotherViewKeepsItsRows();
     void aSortedListStaysSorted_data();
     void aSortedListStaysSorted();
+    void aChangedRowGoesWhereAWholeSortPutsIt_data();
+    void aChangedRowGoesWhereAWholeSortPutsIt();
     void lateFeeIsStoredAsShown_data();
     void lateFeeIsStoredAsShown();
     void lateFeeTypedOverTheSettingsFee_data();
@@ -181,6 +184,25 @@ private:
                 MenuBarMain::Shared()->Item(QStringLiteral("EditPaste"))->trigger();
         }
         QCOMPARE(fee->text(), shown);
+    }
+    // A loan of the item to the borrower, lent then, added to the document.
+    LibraryContents::LoanPtr addLoan(const LibraryContents::ItemPtr& item, const LibraryContents::BorrowerPtr& borrower,
+                                     const QDateTime& lent)
+    {
+        auto loan = std::make_shared<TK3BorrowRecord>();
+        loan->UniqueID = doc().GenerateNewUIDBorrowRecord();
+        loan->ParentItemUID = item->UniqueID;
+        loan->ParentBorrowerUID = borrower->UniqueID;
+        loan->DateBorrowed = lent;
+        doc().AddBorrowRecord(loan);
+        return loan;
+    }
+    // The sidebar built again, All Items shown with these columns and sorted: its list.
+    SidebarListbox* allItemsSortedBy(const QList<TK3CollectionColumn>& columns, const QString& sortBy, int direction)
+    {
+        window->wCollections->Setup();
+        window->wCollections->SelectCollectionWithUID(QStringLiteral("MASTERLIBRARY"));
+        return LibraryWindowFixture::ShowSortedBy(*window->wLibrary, columns, sortBy, direction);
     }
     // The titles the library view lists, sorted.
     QStringList listed() const
@@ -357,36 +379,15 @@ void tst_LoanViewsFollowLending::aSortedListStaysSorted()
     bob->FirstName = QStringLiteral("Bob");
     bob->LastName = QStringLiteral("Ray");
     doc().AddBorrower(bob);
-    if (change == QLatin1String("return")) {
-        auto loan = std::make_shared<TK3BorrowRecord>();
-        loan->UniqueID = doc().GenerateNewUIDBorrowRecord();
-        loan->ParentItemUID = alpha->UniqueID;
-        loan->ParentBorrowerUID = bob->UniqueID;
-        loan->DateBorrowed = QDateTime::currentDateTime().addDays(-1);
-        doc().AddBorrowRecord(loan);
-    }
-    window->wCollections->Setup();
-    window->wCollections->SelectCollectionWithUID(QStringLiteral("MASTERLIBRARY"));
+    if (change == QLatin1String("return"))
+        addLoan(alpha, bob, QDateTime::currentDateTime().addDays(-1));
     ViewLibrary* view = window->wLibrary;
-    const LibraryContents::CollectionPtr shown = view->xCurrentlyViewedCollectionRef;
-    shown->Columns = {TK3CollectionColumn(QStringLiteral("Title"), 200), TK3CollectionColumn(QStringLiteral("RatingPersonal"), 85),
-                      TK3CollectionColumn(QStringLiteral("BorrowerName"), 100)};
-    shown->SortedColumnProvider = sortBy;
-    shown->SortedColumnDirection = direction;
-    view->Reload(false);
-    SidebarListbox* list = view->lstRecords();
-    const auto titles = [&] {
-        QStringList out;
-        for (qint64 row = 0; row < list->ListCount(); ++row)
-            out << view->RowRecord(row).item->Title;
-        return out;
-    };
-    const auto selected = [&] {
-        QStringList out;
-        for (const LibraryRecordRef& ref : window->GetCurrentItemRefs(true))
-            out << ref.item->Title;
-        return out;
-    };
+    SidebarListbox* list = allItemsSortedBy({TK3CollectionColumn(QStringLiteral("Title"), 200),
+                                             TK3CollectionColumn(QStringLiteral("RatingPersonal"), 85),
+                                             TK3CollectionColumn(QStringLiteral("BorrowerName"), 100)},
+                                            sortBy, direction);
+    const auto titles = [view] { return LibraryWindowFixture::RowTitles(*view); };
+    const auto selected = [this] { return LibraryWindowFixture::SelectedTitles(*window); };
     QCOMPARE(titles(), before);
     const qint64 scroll = list->ScrollPosition();
     QStringList selectedBefore;
@@ -415,6 +416,158 @@ void tst_LoanViewsFollowLending::aSortedListStaysSorted()
     const qint64 sortColumn = sortBy == QLatin1String("Title") ? 0 : sortBy == QLatin1String("RatingPersonal") ? 1 : 2;
     QCOMPARE(list->SortedColumn(), sortColumn); // the header shows the sort it had
     QCOMPARE(list->ColumnSortDirection(sortColumn) == -1 ? -1 : 1, direction);
+}
+
+void tst_LoanViewsFollowLending::aChangedRowGoesWhereAWholeSortPutsIt_data()
+{
+    // All Items of 2,003 items, few values among many rows: ratings of six values, a third lent to
+    // three borrowers, four due days and a few fees owed. Sorted by "sortBy" in "direction", then
+    // "change": a rating click on the first, middle or last row or on five rows in turn, a
+    // check-out of one item or of three, a renewal, or a return by scan.
+    QTest::addColumn<QString>("sortBy");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<QString>("change");
+    const char* columns[] = {"RatingPersonal", "BorrowerName", "BorrowDueDate", "BorrowLateFeeCalculated"};
+    const char* changes[] = {"rate first", "rate middle", "rate last", "rate five rows", "check-out one",
+                             "check-out three", "renewal", "return"};
+    for (const char* column : columns)
+        for (const int direction : {1, -1})
+            for (const char* change : changes)
+                QTest::addRow("%s %s, %s", column, direction > 0 ? "up" : "down", change)
+                    << QString::fromLatin1(column) << direction << QString::fromLatin1(change);
+}
+
+void tst_LoanViewsFollowLending::aChangedRowGoesWhereAWholeSortPutsIt()
+{
+    QFETCH(QString, sortBy);
+    QFETCH(int, direction);
+    QFETCH(QString, change);
+    const auto addBorrower = [&](const QString& first) {
+        auto borrower = std::make_shared<TK3BorrowerAccount>();
+        borrower->UniqueID = doc().GenerateNewUIDBorrowerAccount();
+        borrower->FirstName = first;
+        borrower->LastName = QStringLiteral("Ray");
+        doc().AddBorrower(borrower);
+        return borrower;
+    };
+    const QList<LibraryContents::BorrowerPtr> borrowers = {ann, addBorrower(QStringLiteral("Bob")),
+                                                           addBorrower(QStringLiteral("Cy"))};
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < 2000; ++i) {
+        auto book = std::make_shared<TK3Record>(TK3Record::KindBook);
+        book->UniqueID = doc().GenerateNewUIDItem();
+        book->Title = QStringLiteral("Book %1").arg(i, 4, 10, QLatin1Char('0'));
+        book->RatingPersonal = float((i * 7) % 6);
+        doc().AddItem(book);
+        if (i % 3 != 0)
+            continue;
+        const LibraryContents::LoanPtr loan = addLoan(book, borrowers.at((i / 3) % 3), now.addDays(-10));
+        loan->DateDue = now.addDays(i % 4 - 2);
+        loan->LateFeePerDay = 0.5 * (i % 2);
+    }
+    ViewLibrary* view = window->wLibrary;
+    SidebarListbox* list = allItemsSortedBy(
+        {TK3CollectionColumn(QStringLiteral("Title"), 200), TK3CollectionColumn(QStringLiteral("RatingPersonal"), 85),
+         TK3CollectionColumn(QStringLiteral("BorrowerName"), 100), TK3CollectionColumn(QStringLiteral("BorrowDueDate"), 100),
+         TK3CollectionColumn(QStringLiteral("BorrowLateFeeCalculated"), 100)},
+        sortBy, direction);
+    const qint64 n = list->ListCount();
+    QCOMPARE(n, qint64(2003));
+    const auto rowItems = [&] {
+        QList<LibraryContents::ItemPtr> out;
+        for (qint64 row = 0; row < n; ++row)
+            out << view->RowRecord(row).item;
+        return out;
+    };
+    const auto titlesOf = [](const QList<LibraryContents::ItemPtr>& items) {
+        QStringList out;
+        for (const auto& item : items)
+            out << item->Title;
+        return out;
+    };
+    const auto selected = [this] {
+        QStringList out = LibraryWindowFixture::SelectedTitles(*window);
+        out.sort();
+        return out;
+    };
+    const auto lentTo = [&](const LibraryContents::ItemPtr& item) {
+        for (const auto& loan : doc().xBorrowRecords())
+            if (loan->IsOpen() && loan->ParentItemUID == item->UniqueID)
+                return loan->ParentBorrowerUID;
+        return QString();
+    };
+    // Rows of the list's middle selected, the list scrolled to them.
+    for (const qint64 row : {900, 901, 950, 1003})
+        list->SetSelected(row, true);
+    list->SetScrollPosition(880);
+    const qint64 scroll = list->ScrollPosition();
+    QVERIFY(scroll > 0);
+    const QStringList selectedBefore = selected();
+    QCOMPARE(selectedBefore.size(), 4);
+    const QList<LibraryContents::ItemPtr> before = rowItems();
+
+    // The items of the change, lent ones or not: from the middle of the list on, then from its top.
+    const auto pick = [&](int count, bool onLoan) {
+        QList<LibraryContents::ItemPtr> out;
+        for (qint64 step = 0; step < n && out.size() < count; ++step) {
+            const LibraryContents::ItemPtr& item = before.at((n / 2 + step * 37) % n);
+            if (lentTo(item).isEmpty() != onLoan)
+                out << item;
+        }
+        return out;
+    };
+    // After each step of the change: the selection and the scroll stay, and the list's own whole
+    // sort from the order before the step puts every row where it stands.
+    const auto stepKeepsTheWholeSortsOrder = [&](const std::function<void()>& step) {
+        const QList<LibraryContents::ItemPtr> stepBefore = rowItems();
+        step();
+        const QList<LibraryContents::ItemPtr> after = rowItems();
+        QCOMPARE(selected(), selectedBefore);
+        QCOMPARE(list->ScrollPosition(), scroll);
+        std::vector<int> back(static_cast<size_t>(n), 0);
+        for (qint64 row = 0; row < n; ++row)
+            back[size_t(row)] = int(after.indexOf(stepBefore.at(row)));
+        list->ReorderRowsQOZ(back);
+        QCOMPARE(titlesOf(rowItems()), titlesOf(stepBefore));
+        list->Sort();
+        QCOMPARE(titlesOf(after), titlesOf(rowItems()));
+        QCOMPARE(selected(), selectedBefore);
+    };
+    if (change.startsWith(QLatin1String("rate"))) {
+        const QList<qint64> rows = change.endsWith(QLatin1String("first")) ? QList<qint64>{0}
+            : change.endsWith(QLatin1String("last"))                        ? QList<qint64>{n - 1}
+            : change.endsWith(QLatin1String("middle"))                      ? QList<qint64>{n / 2}
+                                                                            : QList<qint64>{0, n / 4, n / 2, 3 * n / 4, n - 1};
+        for (const qint64 row : rows) {
+            stepKeepsTheWholeSortsOrder([&] {
+                const LibraryContents::ItemPtr item = view->RowRecord(row).item;
+                const float old = item->RatingPersonal;
+                QVERIFY(list->events.CellClick(row, 1, old >= 3 ? 10 : 80, 5));
+                QVERIFY(item->RatingPersonal != old);
+            });
+            if (QTest::currentTestFailed())
+                return;
+        }
+    } else if (change.startsWith(QLatin1String("check-out")) || change == QLatin1String("renewal")) {
+        const bool renewal = change == QLatin1String("renewal");
+        const QList<LibraryContents::ItemPtr> items = pick(change.endsWith(QLatin1String("three")) ? 3 : 1, renewal);
+        QVERIFY(!items.isEmpty());
+        QStringList uids;
+        for (const auto& item : items)
+            uids << item->UniqueID;
+        const QString borrower = renewal ? lentTo(items.first()) : borrowers.at(1)->UniqueID;
+        stepKeepsTheWholeSortsOrder([&] {
+            wndConfirmBorrow* checkOut = wndConfirmBorrow::OpenCheckOutWindow(*window, uids, borrower);
+            QVERIFY(checkOut);
+            checkOut->btnBorrow()->click();
+        });
+        for (const auto& item : items)
+            QCOMPARE(lentTo(item), borrower);
+    } else {
+        const LibraryContents::ItemPtr item = pick(1, true).first();
+        stepKeepsTheWholeSortsOrder([&] { window->BorrowRecord_ReturnNow({item->UniqueID}, QString()); });
+        QVERIFY(lentTo(item).isEmpty());
+    }
 }
 
 void tst_LoanViewsFollowLending::lateFeeIsStoredAsShown_data()

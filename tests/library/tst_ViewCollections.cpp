@@ -8,8 +8,10 @@
 #include "CorePreferences.h"
 #include "ItemFieldCatalogue.h"
 #include "ItemSmartMatch.h"
+#include "LibraryWindowFixture.h"
 #include "LibraryDocument.h"
 #include "LocalPreferences.h"
+#include "LocalZone.h"
 #include "NoPreferencesHost.h"
 #include "PopupMenuQOZ.h"
 #include "ScratchPreferences.h"
@@ -38,8 +40,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+
+#include <optional>
 
 using CollectionPtr = LibraryContents::CollectionPtr;
 using ItemPtr = LibraryContents::ItemPtr;
@@ -1146,6 +1152,186 @@ private slots:
         for (const ItemPtr& item : reread.xInventoryItems())
             if (item->Title == clicked)
                 QCOMPARE(item->RatingPersonal, rating);
+    }
+
+    // The name setting ticked in Preferences > Items (and unticked again) changes the names a
+    // list sorts by: the list of All Items or of a smart collection "Author starts with C" stands
+    // at once as a reload of the view would put it, the selection, the members and the badge
+    // with it, and the document is not marked changed. A list sorted by Title keeps its rows.
+    void nameSettingSortsTheListAgain_data()
+    {
+        QTest::addColumn<QString>("sortBy");
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<bool>("smart");
+        QTest::addColumn<int>("clicks"); // 1: ticked; 2: unticked again
+        const std::pair<const char*, int> sorts[] = {
+            {"z_BookAuthor", 1}, {"z_BookAuthor", -1}, {"z_BookEditor", 1}, {"Title", 1}};
+        for (const auto& [sortBy, direction] : sorts)
+            for (const bool smart : {false, true})
+                for (const int clicks : {1, 2})
+                    QTest::addRow("%s %s, %s, %s", sortBy, direction > 0 ? "up" : "down",
+                                  smart ? "author starts with C" : "all items", clicks == 1 ? "ticked" : "unticked again")
+                        << QString::fromLatin1(sortBy) << direction << smart << clicks;
+    }
+    void nameSettingSortsTheListAgain()
+    {
+        QFETCH(QString, sortBy);
+        QFETCH(int, direction);
+        QFETCH(bool, smart);
+        QFETCH(int, clicks);
+        Library lib = makeLibrary();
+        lib.doc().SetItems({});
+        // Author, editor and title; "C" starts Anna's name only last name first, Chiara's and
+        // Clara's only first name first, Cyril's both ways.
+        const QList<std::array<const char*, 3>> books{{"Anna Castellano", "Ivo Brandt", "Vento"},
+                                                     {"Chiara Park", "Zoe Adler", "Stille"},
+                                                     {"Clara Lindqvist", "Abel Ziegler", "Norr"},
+                                                     {"Farid Dubois", "Carla Moreau", "Sable"},
+                                                     {"Felix Bergström", "Dora Cruz", "Wald"},
+                                                     {"Cyril Cole", "Bea Yates", "Ufer"}};
+        for (const auto& [author, editor, title] : books) {
+            const ItemPtr book = addItem(lib.doc(), TK3Record::KindBook, QString::fromUtf8(title));
+            book->EditBook().z_BookAuthor = QString::fromUtf8(author);
+            book->EditBook().z_BookEditor = QString::fromUtf8(editor);
+        }
+        const CollectionPtr byAuthor = addCollection(lib.doc(), QStringLiteral("Author starts with C"), true);
+        byAuthor->Conditions = {TK3CollectionCondition(QStringLiteral("z_BookAuthor"), TK3CollectionCondition::StartsWith, "C")};
+        lib.pane()->Setup();
+        const QString uid = smart ? byAuthor->UniqueID : QStringLiteral("MASTERLIBRARY");
+        lib.list()->SetSelectedRowIndex(lib.rowOf(uid));
+        ViewLibrary* view = lib.window->wLibrary;
+        QCOMPARE(view->xCurrentlyViewedCollectionRef->UniqueID, uid);
+        SidebarListbox* list = LibraryWindowFixture::ShowSortedBy(
+            *view,
+            {TK3CollectionColumn(QStringLiteral("Title"), 200), TK3CollectionColumn(QStringLiteral("z_BookAuthor"), 150),
+             TK3CollectionColumn(QStringLiteral("z_BookEditor"), 150)},
+            sortBy, direction);
+        const auto titles = [view] { return LibraryWindowFixture::RowTitles(*view); };
+        const auto selected = [&lib] { return LibraryWindowFixture::SelectedTitles(*lib.window); };
+        list->SetSelectedRowIndex(titles().indexOf(QStringLiteral("Ufer"))); // Cyril Cole's: in the view both ways
+        const QStringList titlesBefore = titles();
+        lib.window->SetContentsChanged(false);
+
+        struct Host : NoPreferencesHost {
+            wndLibrary* library = nullptr;
+            void PersonNameSettingChanged() override { library->PersonNameSettingChanged(); }
+        } host;
+        host.library = lib.window.get();
+        QPointer<wndPreferences> preferences = wndPreferences::ShowPreferencesWindow(&host);
+        QVERIFY(preferences);
+        const auto closePreferences = qScopeGuard([&] { delete preferences.data(); });
+        preferences->ChangeTitle(3, false, false);
+        for (int click = 0; click < clicks; ++click)
+            preferences->chkParseHumanNames()->click();
+        QCOMPARE(CorePreferences::GetPrefsBoolValue(QStringLiteral("ParseHumanNames")), clicks == 1);
+
+        const QStringList now = titles();
+        QCOMPARE(selected(), QStringList{QStringLiteral("Ufer")});
+        QCOMPARE(view->xCurrentlyViewedCollectionRef->UniqueID, uid);
+        QVERIFY(!lib.window->ContentsChanged());
+        // Unticked again, every list is as before; sorted by Title, All Items keeps its rows.
+        if (clicks == 2 || (sortBy == QLatin1String("Title") && !smart))
+            QCOMPARE(now, titlesBefore);
+        // The order a reload of the view gives, with the members and the badge.
+        view->Reload(true);
+        QCOMPARE(now, titles());
+        QCOMPARE(lib.list()->RowCountBoxValue(lib.rowOf(uid)).toLongLong(), qint64(now.size()));
+        if (smart) {
+            QStringList members = now;
+            members.sort();
+            QCOMPARE(members, clicks == 1 ? QStringList({"Ufer", "Vento"}) : QStringList({"Norr", "Stille", "Ufer"}));
+        }
+    }
+
+    // Loans due 28, 29 and 30 Dec 2026, the loans' clock pinned to a moment of 29 Dec in London:
+    // Overdue counts 1. The clock then moves past midnight (or the zone moves to Berlin, where it
+    // is the next day), or stays on the same day. The one-minute tick and a collection shown count
+    // the new day's loans once; nothing else recounts. Once Overdue is shown, its badge counts
+    // its rows, and with the counts hidden no badge shows.
+    void overdueBadgeFollowsTheDay_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QString>("clock");
+        QTest::addColumn<bool>("hidden");
+        for (const char* trigger : {"tick", "collection shown", "nothing"})
+            for (const char* clock : {"past midnight", "zone across midnight", "same day"})
+                QTest::addRow("%s, %s", trigger, clock) << QString::fromLatin1(trigger) << QString::fromLatin1(clock) << false;
+        QTest::newRow("tick, past midnight, counts hidden") << "tick" << "past midnight" << true;
+    }
+    void overdueBadgeFollowsTheDay()
+    {
+        QFETCH(QString, trigger);
+        QFETCH(QString, clock);
+        QFETCH(bool, hidden);
+        TestSupport::LocalZone london("Europe/London");
+        std::optional<TestSupport::LocalZone> berlin;
+        QDateTime now;
+        const TK3BorrowRecord::Clock previousClock = TK3BorrowRecord::SetClockQOZ([&now] { return now; });
+        const auto restoreClock = qScopeGuard([&] { TK3BorrowRecord::SetClockQOZ(previousClock); });
+        const QDate day(2026, 12, 29);
+        const bool sameDay = clock == QLatin1String("same day");
+        if (clock == QLatin1String("past midnight"))
+            now = QDateTime(day, QTime(23, 59, 59));
+        else if (sameDay)
+            now = QDateTime(day, QTime(10, 0));
+        else
+            now = QDateTime(day, QTime(23, 30), Qt::UTC); // 23:30 in London, 00:30 in Berlin
+
+        Library lib = makeLibrary();
+        lib.window->xConfigWindow.ShowCollectionCounts = !hidden;
+        auto borrower = std::make_shared<TK3BorrowerAccount>();
+        borrower->UniqueID = lib.doc().GenerateNewUIDBorrowerAccount();
+        borrower->FirstName = QStringLiteral("Ann");
+        lib.doc().AddBorrower(borrower);
+        for (const int due : {28, 29, 30}) {
+            const ItemPtr book = addItem(lib.doc(), TK3Record::KindBook, QStringLiteral("Due %1").arg(due));
+            auto loan = std::make_shared<TK3BorrowRecord>();
+            loan->UniqueID = lib.doc().GenerateNewUIDBorrowRecord();
+            loan->ParentItemUID = book->UniqueID;
+            loan->ParentBorrowerUID = borrower->UniqueID;
+            loan->DateBorrowed = QDateTime(QDate(2026, 12, 20), QTime(12, 0));
+            loan->DateDue = QDateTime(QDate(2026, 12, due), QTime(12, 0));
+            lib.doc().AddBorrowRecord(loan);
+        }
+        lib.pane()->Setup();
+        lib.list()->SetSelectedRowIndex(lib.rowOf(QStringLiteral("MASTERLIBRARY")));
+        const qint64 overdueRow = lib.rowOf(QStringLiteral("OVERDUE"));
+        const auto badge = [&] { return lib.list()->RowCountBoxValue(overdueRow).toLongLong(); };
+        if (!hidden)
+            QCOMPARE(badge(), qint64(1));
+
+        QSignalSpy recounts(lib.pane(), &ViewCollections::CountsUpdated);
+        if (clock == QLatin1String("past midnight"))
+            now = QDateTime(day.addDays(1), QTime(0, 0, 5));
+        else if (sameDay)
+            now = QDateTime(day, QTime(23, 59, 58));
+        else
+            berlin.emplace("Europe/Berlin");
+        ViewLibrary* view = lib.window->wLibrary;
+        if (trigger == QLatin1String("tick")) {
+            auto* tick = lib.pane()->findChild<QTimer*>(QStringLiteral("tmrDayCheck"));
+            QVERIFY(tick);
+            QVERIFY(tick->isActive());
+            QCOMPARE(tick->interval(), 60 * 1000);
+            QVERIFY(QMetaObject::invokeMethod(tick, "timeout"));
+        } else if (trigger == QLatin1String("collection shown")) {
+            lib.list()->SetSelectedRowIndex(lib.rowOf(lib.shelf->UniqueID));
+            QCOMPARE(view->xCurrentlyViewedCollectionRef, lib.shelf);
+        }
+        const bool recounted = trigger != QLatin1String("nothing") && !sameDay;
+        QCOMPARE(recounts.size(), recounted ? 1 : 0);
+        if (!hidden)
+            QCOMPARE(badge(), qint64(recounted ? 2 : 1));
+
+        // The Overdue view, built afresh, and its badge count the same loans.
+        lib.list()->SetSelectedRowIndex(overdueRow);
+        QCOMPARE(view->xCurrentlyViewedCollectionRef->UniqueID, QStringLiteral("OVERDUE"));
+        const qint64 rows = view->lstRecords()->ListCount();
+        QCOMPARE(rows, qint64(sameDay ? 1 : 2));
+        QCOMPARE(view->cvsHeaderBar()->TinyCaption(), rows == 1 ? QStringLiteral("1 item") : QStringLiteral("2 items"));
+        QCOMPARE(lib.list()->RowShowCount(overdueRow), !hidden);
+        if (!hidden)
+            QCOMPARE(badge(), rows);
     }
 
     // A drag that is not the program's is never taken, and leaves the list alone.

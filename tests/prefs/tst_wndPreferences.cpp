@@ -33,10 +33,12 @@ public:
     QList<std::shared_ptr<SmartFolderItemQOZ>> RecentFiles() const override { return recent; }
     void FreshenOpenCalendars() override { ++freshened; }
     void DeleteAllCalendars() override { ++deleted; }
+    void PersonNameSettingChanged() override { ++namesChanged; }
 
     int adjusted = 0;
     int freshened = 0;
     int deleted = 0;
+    int namesChanged = 0;
     QList<std::shared_ptr<SmartFolderItemQOZ>> recent;
 };
 
@@ -379,6 +381,8 @@ void tst_wndPreferences::eachControlWritesItsSetting()
     }
     QCOMPARE(host.adjusted, adjusted);
     QCOMPARE(host.freshened, freshened);
+    // Only the name setting changes what the library windows show and sort by.
+    QCOMPARE(host.namesChanged, key == QLatin1String("ParseHumanNames") ? 1 : 0);
 }
 
 // Tabbing into the fee selects its "0.00"; a point typed over it is taken, so ".5" is a half.

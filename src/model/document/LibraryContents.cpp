@@ -227,7 +227,10 @@ void LibraryContents::AddBorrowRecord(const LoanPtr& loan)
         return;
     mLoans.append(loan);
     mLoanPositions.appended(mLoans);
-    mLoansByItemValid = false;
+    // The loans by item stay valid: the new loan comes last, where a rebuild would put it. A
+    // check-out then looks its item's loans up without indexing every loan again.
+    if (mLoansByItemValid)
+        mLoansByItem[KeyFor(loan->ParentItemUID)].append(loan);
     if (!mLoanKey.contains(loan.get()))
         IndexLoan(loan);
 }

@@ -2224,9 +2224,7 @@ void SidebarListbox::RunSort(qint64 column, qint64 direction)
     if (events.SortRows) {
         std::vector<int> held;
         if (events.SortRows(column, direction, held) && held.size() == size_t(n)) {
-            m_model->reorder(held);
-            UpdateScrollbar();
-            viewport()->update();
+            ReorderRowsQOZ(held);
             return;
         }
     }
@@ -2262,6 +2260,11 @@ void SidebarListbox::RunSort(qint64 column, qint64 direction)
         for (int r = start + 1; r < n && m_model->row(r).depth > depth; ++r)
             order.push_back(r);
     }
+    ReorderRowsQOZ(order);
+}
+
+void SidebarListbox::ReorderRowsQOZ(const std::vector<int>& order)
+{
     m_model->reorder(order);
     UpdateScrollbar();
     viewport()->update();

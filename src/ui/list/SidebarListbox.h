@@ -177,6 +177,9 @@ public:
     qint64 SortedColumn() const { return m_sortedColumn; }
     void SetSortedColumn(qint64 column) { m_sortedColumn = column; }
     void Sort();
+    // Puts the rows in a new order in one step, as Sort does: order[i] is the row that goes to
+    // place i, and each row keeps its selection. Children of expanded rows are not kept together.
+    void ReorderRowsQOZ(const std::vector<int>& order);
     // Opens the cell for editing in place, whatever its type; when the edit ends with its text
     // kept (Return, or the focus moving away), the text is stored and CellAction is raised. In a
     // row with several editable cells (a name and its value), Tab and Shift+Tab keep the text and
