@@ -303,6 +303,19 @@ namespace {
 const QString kRecentDocuments = QStringLiteral("NSRecentDocumentsQOZ");
 const QString kData = QStringLiteral("data");
 
+// The document of a stored recent entry; null where the entry has no data, or its file is gone
+// or cannot be read.
+std::shared_ptr<SmartFolderItemQOZ> usableRecentEntry(const Dictionary& dict)
+{
+    const QString xml = QUrl::fromPercentEncoding(dict.value(kData, QString()).toString().toUtf8());
+    if (xml.isEmpty())
+        return nullptr;
+    std::shared_ptr<SmartFolderItemQOZ> ref = SmartFolderItemQOZ::Create(xml);
+    if (!ref || !ref->GetFileExists() || !ref->GetFile().isReadable())
+        return nullptr;
+    return ref;
+}
+
 void loadRecentDocuments()
 {
     const RecentFilesHooks& hooks = recentFilesHooks();
@@ -310,15 +323,8 @@ void loadRecentDocuments()
         return;
     // Entries that cannot be used are dropped without a message; the next save leaves them out.
     for (const Dictionary& dict : CorePreferences::GetPrefsDictionariesValue(kRecentDocuments)) {
-        const QString xml = QUrl::fromPercentEncoding(dict.value(kData, QString()).toString().toUtf8());
-        if (xml.isEmpty())
-            continue;
-        const std::shared_ptr<SmartFolderItemQOZ> ref = SmartFolderItemQOZ::Create(xml);
-        if (!ref || !ref->GetFileExists())
-            continue;
-        if (!ref->GetFile().isReadable())
-            continue;
-        hooks.AddFileToRecent(ref);
+        if (const std::shared_ptr<SmartFolderItemQOZ> ref = usableRecentEntry(dict))
+            hooks.AddFileToRecent(ref);
     }
 }
 
@@ -455,11 +461,8 @@ RecordChange mergedRecent(const SettingsKey* inFile, const QList<RecentEntry>& o
 {
     QList<RecentEntry> list;
     for (const Dictionary& dict : inFile ? CorePreferences::PlDictsFromRegItem(*inFile) : QList<Dictionary>()) {
-        const QString xml = QUrl::fromPercentEncoding(dict.value(kData, QString()).toString().toUtf8());
-        if (xml.isEmpty())
-            continue;
-        const std::shared_ptr<SmartFolderItemQOZ> ref = SmartFolderItemQOZ::Create(xml);
-        if (!ref || !ref->GetFileExists() || !ref->GetFile().isReadable())
+        const std::shared_ptr<SmartFolderItemQOZ> ref = usableRecentEntry(dict);
+        if (!ref)
             continue;
         RecentEntry entry{ref->GetFile(), dict};
         if (std::any_of(removed.cbegin(), removed.cend(), [&](const FolderItem& f) { return f.isSameDocument(entry.file); }))
