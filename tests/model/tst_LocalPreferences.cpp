@@ -46,6 +46,7 @@ private slots:
 
     void twoProgramsKeepEachOthersRecords_data();
     void twoProgramsKeepEachOthersRecords();
+    void recentListOfTwoProgramsKeepsPlacesAndEleven();
 
 private:
     // A fresh program run over the same settings file.
@@ -428,6 +429,8 @@ void tst_LocalPreferences::act(const QString& action)
     QStringList countries = lists.value(kCountries).toStringList();
     if (action == QLatin1String("open doc2") || action == QLatin1String("open doc3")) {
         m_recent->AddFileToRecent(SmartFolderItemQOZ::Create(FolderItem(m_dir->filePath(action.mid(5) + ".tk3"))));
+    } else if (action.startsWith(QLatin1String("open "))) {
+        m_recent->AddFileToRecent(SmartFolderItemQOZ::Create(FolderItem(m_dir->filePath(action.mid(5)))));
     } else if (action == QLatin1String("Clear Menu")) {
         m_recent->RecentFiles.clear();
     } else if (action == QLatin1String("add Zeta")) {
@@ -600,6 +603,30 @@ void tst_LocalPreferences::twoProgramsKeepEachOthersRecords()
     const auto before = records();
     CorePreferences::Save();
     QVERIFY(records() == before);
+}
+
+// The other program opened a document while this one ran: this one's save, which opens one listed
+// document again and a new one, keeps each listed document in its place and drops the oldest.
+void tst_LocalPreferences::recentListOfTwoProgramsKeepsPlacesAndEleven()
+{
+    QStringList names;
+    for (int i = 0; i < 10; ++i) {
+        names << QStringLiteral("Lib%1.tk3").arg(i);
+        m_recent->AddFileToRecent(makeDocument(names.last()));
+    }
+    QVERIFY(makeDocument(QStringLiteral("Other.tk3")) && makeDocument(QStringLiteral("New.tk3")));
+    CorePreferences::Save();
+    startRun();
+    const pid_t other = startOtherProgram(QStringLiteral("open Other.tk3"), false);
+    QVERIFY(other > 0);
+    QVERIFY(finishOtherProgram(other));
+    act(QStringLiteral("open Lib3.tk3"));
+    act(QStringLiteral("open New.tk3"));
+    CorePreferences::Save();
+    startRun();
+    names.removeFirst();
+    names << QStringLiteral("Other.tk3") << QStringLiteral("New.tk3");
+    QCOMPARE(namesOf(*m_recent), names);
 }
 
 QTEST_MAIN(tst_LocalPreferences)
