@@ -63,6 +63,7 @@ private slots:
         QTest::addColumn<bool>("dictionaries");
         QTest::newRow("one key of 1000 values") << 1000 << false;
         QTest::newRow("one key of 16000 values") << 16000 << false;
+        QTest::newRow("a list of 1000 dictionaries") << 1000 << true;
         QTest::newRow("a list of 16000 dictionaries") << 16000 << true;
     }
 

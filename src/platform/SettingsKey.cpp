@@ -19,28 +19,77 @@ QString SettingsKey::foldedName(const QString& name)
     return folded;
 }
 
+namespace {
+
+// Up to this many entries a name is found along the list: most keys hold a few, and an index for
+// each would cost more than it saves.
+constexpr qsizetype kListedOnly = 8;
+
+template <typename List, typename NameOf>
+qsizetype find(const List& list, const QHash<QString, qsizetype>& positions, const QString& name, NameOf nameOf)
+{
+    if (list.size() > kListedOnly)
+        return positions.value(SettingsKey::foldedName(name), -1);
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (SettingsKey::sameName(nameOf(list.at(i)), name))
+            return i;
+    }
+    return -1;
+}
+
+// After an entry of that name was appended to list.
+template <typename List, typename NameOf>
+void indexAppended(const List& list, QHash<QString, qsizetype>& positions, const QString& name, NameOf nameOf)
+{
+    if (list.size() <= kListedOnly)
+        return;
+    if (list.size() == kListedOnly + 1) {
+        positions.clear();
+        positions.reserve(list.size());
+        for (qsizetype i = 0; i < list.size(); ++i)
+            positions.insert(SettingsKey::foldedName(nameOf(list.at(i))), i);
+        return;
+    }
+    positions.insert(SettingsKey::foldedName(name), list.size() - 1);
+}
+
+// After an entry was removed from list.
+template <typename List, typename NameOf>
+void reindex(const List& list, QHash<QString, qsizetype>& positions, NameOf nameOf)
+{
+    positions.clear();
+    if (list.size() <= kListedOnly)
+        return;
+    positions.reserve(list.size());
+    for (qsizetype i = 0; i < list.size(); ++i)
+        positions.insert(SettingsKey::foldedName(nameOf(list.at(i))), i);
+}
+
+const QString& nameOfValue(const std::pair<QString, SettingsValue>& entry)
+{
+    return entry.first;
+}
+
+} // namespace
+
 qsizetype SettingsKey::valueIndex(const QString& name) const
 {
-    return m_valuePositions.value(foldedName(name), -1);
+    return find(m_values, m_valuePositions, name, nameOfValue);
 }
 
 qsizetype SettingsKey::subKeyIndex(const QString& name) const
 {
-    return m_subKeyPositions.value(foldedName(name), -1);
+    return find(m_subKeys, m_subKeyPositions, name, nameOfKey);
 }
 
 void SettingsKey::reindexValues()
 {
-    m_valuePositions.clear();
-    for (qsizetype i = 0; i < m_values.size(); ++i)
-        m_valuePositions.insert(foldedName(m_values.at(i).first), i);
+    reindex(m_values, m_valuePositions, nameOfValue);
 }
 
 void SettingsKey::reindexSubKeys()
 {
-    m_subKeyPositions.clear();
-    for (qsizetype i = 0; i < m_subKeys.size(); ++i)
-        m_subKeyPositions.insert(foldedName(m_subKeys.at(i).m_name), i);
+    reindex(m_subKeys, m_subKeyPositions, nameOfKey);
 }
 
 const SettingsValue* SettingsKey::value(const QString& name) const
@@ -51,14 +100,13 @@ const SettingsValue* SettingsKey::value(const QString& name) const
 
 void SettingsKey::setValue(const QString& name, const SettingsValue& value)
 {
-    const QString folded = foldedName(name);
-    const auto at = m_valuePositions.constFind(folded);
-    if (at == m_valuePositions.cend()) {
-        m_valuePositions.insert(folded, m_values.size());
-        m_values.append({name, value});
-    } else {
-        m_values[*at].second = value;
+    const qsizetype i = valueIndex(name);
+    if (i >= 0) {
+        m_values[i].second = value;
+        return;
     }
+    m_values.append({name, value});
+    indexAppended(m_values, m_valuePositions, name, nameOfValue);
 }
 
 bool SettingsKey::removeValue(const QString& name)
@@ -85,25 +133,23 @@ SettingsKey* SettingsKey::subKey(const QString& name)
 
 SettingsKey& SettingsKey::addSubKey(const QString& name)
 {
-    const QString folded = foldedName(name);
-    const auto at = m_subKeyPositions.constFind(folded);
-    if (at != m_subKeyPositions.cend())
-        return m_subKeys[*at];
-    m_subKeyPositions.insert(folded, m_subKeys.size());
+    const qsizetype i = subKeyIndex(name);
+    if (i >= 0)
+        return m_subKeys[i];
     m_subKeys.append(SettingsKey(name));
+    indexAppended(m_subKeys, m_subKeyPositions, name, nameOfKey);
     return m_subKeys.last();
 }
 
 void SettingsKey::setSubKey(const SettingsKey& key)
 {
-    const QString folded = foldedName(key.m_name);
-    const auto at = m_subKeyPositions.constFind(folded);
-    if (at == m_subKeyPositions.cend()) {
-        m_subKeyPositions.insert(folded, m_subKeys.size());
-        m_subKeys.append(key);
-    } else {
-        m_subKeys[*at] = key;
+    const qsizetype i = subKeyIndex(key.m_name);
+    if (i >= 0) {
+        m_subKeys[i] = key;
+        return;
     }
+    m_subKeys.append(key);
+    indexAppended(m_subKeys, m_subKeyPositions, key.m_name, nameOfKey);
 }
 
 bool SettingsKey::removeSubKey(const QString& name)

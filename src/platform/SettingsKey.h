@@ -84,13 +84,15 @@ private:
     qsizetype subKeyIndex(const QString& name) const;
     void reindexValues();
     void reindexSubKeys();
+    static const QString& nameOfKey(const SettingsKey& key) { return key.m_name; }
 
     QString m_name;
     QList<std::pair<QString, SettingsValue>> m_values;
     QList<SettingsKey> m_subKeys;
-    // Each name's folded form to its position in the list: a key of thousands of entries (a long
-    // list of dictionaries, a large value list) is built entry by entry at every read of the file,
-    // and a search along the list would make that build grow with the square of its size.
+    // Each name's folded form to its position in the list, kept once a list holds more than a few
+    // entries: a key of thousands (a long list of dictionaries, a large value list) is built entry
+    // by entry at every read of the file, and a search along the list would make that build grow
+    // with the square of its size.
     QHash<QString, qsizetype> m_valuePositions;
     QHash<QString, qsizetype> m_subKeyPositions;
 };

@@ -134,6 +134,15 @@ private slots:
             listExpected << QStringLiteral("%1=%2").arg(i).arg(100 + i);
         }
         QTest::newRow("a list of dictionaries in its order") << listSteps << listExpected;
+        // Longer keys are searched otherwise than short ones: the same rules across that length.
+        QStringList longSteps, longExpected;
+        for (int i = 0; i < 10; ++i)
+            longSteps << QStringLiteral("+n%1=%1").arg(i);
+        longSteps << "-N3" << "+N9=90" << "+n3=30" << "-n0" << "-n1" << "+N1=10" << "+\u00c4=5" << "+\u00e4=6"
+                  << "+\u00df=7" << "+SS=8";
+        longExpected << "n2=2" << "n4=4" << "n5=5" << "n6=6" << "n7=7" << "n8=8" << "n9=90" << "n3=30"
+                     << "N1=10" << "\u00c4=6" << "\u00df=7" << "SS=8";
+        QTest::newRow("a long key: removed, replaced, added again") << longSteps << longExpected;
     }
 
     void namesMatchAndKeepTheirOrderThroughTheFile()
@@ -172,21 +181,37 @@ private slots:
         }
     }
 
-    // Every character against its other cases: one entry exactly when sameName says one name.
+    // Every character against its other cases: one entry exactly when sameName says one name, in
+    // a short key and in a long one.
+    void namesFallTogetherExactlyWhenSameNameSaysSo_data()
+    {
+        QTest::addColumn<int>("others");
+        QTest::newRow("short key") << 0;
+        QTest::newRow("long key") << 10;
+    }
+
     void namesFallTogetherExactlyWhenSameNameSaysSo()
     {
+        QFETCH(int, others);
+        SettingsKey filled;
+        for (int i = 0; i < others; ++i) {
+            filled.setValue(QStringLiteral("other %1").arg(i), SettingsValue::Int32, i);
+            filled.addSubKey(QStringLiteral("other %1").arg(i));
+        }
         for (char32_t c = 1; c <= 0x1FFFF; ++c) {
             if (c >= 0xD800 && c <= 0xDFFF)
                 continue;
             const QString name = QString::fromUcs4(&c, 1);
+            if (name.toUpper() == name && name.toLower() == name && name.toCaseFolded() == name)
+                continue; // a character without other cases
             for (const QString& other : {name.toUpper(), name.toLower(), name.toCaseFolded(),
                                          QStringLiteral("x") + name.toUpper()}) {
-                SettingsKey key;
+                SettingsKey key = filled;
                 key.setValue(name, SettingsValue::Int32, 1);
                 key.addSubKey(name);
                 key.setValue(other, SettingsValue::Int32, 2);
                 key.addSubKey(other);
-                const qsizetype want = SettingsKey::sameName(name, other) ? 1 : 2;
+                const qsizetype want = others + (SettingsKey::sameName(name, other) ? 1 : 2);
                 if (key.valueCount() != want || key.subKeyCount() != want)
                     QFAIL(qPrintable(QStringLiteral("U+%1 against \"%2\"").arg(uint(c), 4, 16, QChar(u'0')).arg(other)));
             }
