@@ -37,23 +37,7 @@ qsizetype find(const List& list, const QHash<QString, qsizetype>& positions, con
     return -1;
 }
 
-// After an entry of that name was appended to list.
-template <typename List, typename NameOf>
-void indexAppended(const List& list, QHash<QString, qsizetype>& positions, const QString& name, NameOf nameOf)
-{
-    if (list.size() <= kListedOnly)
-        return;
-    if (list.size() == kListedOnly + 1) {
-        positions.clear();
-        positions.reserve(list.size());
-        for (qsizetype i = 0; i < list.size(); ++i)
-            positions.insert(SettingsKey::foldedName(nameOf(list.at(i))), i);
-        return;
-    }
-    positions.insert(SettingsKey::foldedName(name), list.size() - 1);
-}
-
-// After an entry was removed from list.
+// The index of list as it stands (after an entry was removed, say).
 template <typename List, typename NameOf>
 void reindex(const List& list, QHash<QString, qsizetype>& positions, NameOf nameOf)
 {
@@ -63,6 +47,19 @@ void reindex(const List& list, QHash<QString, qsizetype>& positions, NameOf name
     positions.reserve(list.size());
     for (qsizetype i = 0; i < list.size(); ++i)
         positions.insert(SettingsKey::foldedName(nameOf(list.at(i))), i);
+}
+
+// After an entry of that name was appended to list.
+template <typename List, typename NameOf>
+void indexAppended(const List& list, QHash<QString, qsizetype>& positions, const QString& name, NameOf nameOf)
+{
+    if (list.size() <= kListedOnly)
+        return;
+    if (list.size() == kListedOnly + 1) {
+        reindex(list, positions, nameOf);
+        return;
+    }
+    positions.insert(SettingsKey::foldedName(name), list.size() - 1);
 }
 
 const QString& nameOfValue(const std::pair<QString, SettingsValue>& entry)
