@@ -834,8 +834,13 @@ QList<Dictionary> GetPrefsDictionariesValue(const QString& key, const QString& d
     const std::optional<SettingsKey> stored = Store()->readKey(domainKeyPath(domain) + QLatin1Char('\\') + key);
     if (!stored)
         return fallback();
+    return PlDictsFromRegItem(*stored);
+}
+
+QList<Dictionary> PlDictsFromRegItem(const SettingsKey& list)
+{
     QList<Dictionary> out;
-    for (const SettingsKey* sub : subKeysInNumericOrder(*stored))
+    for (const SettingsKey* sub : subKeysInNumericOrder(list))
         out.append(PlDictFromRegItem(*sub));
     return out;
 }

@@ -136,6 +136,9 @@ QStringList GetPrefsStrArrayValue(const QString& key);
 // skipping (with a log line) values of kinds it does not know.
 bool PlDictAppendToRegItem(const Dictionary& dictionary, SettingsKey& parent, const QString& name);
 Dictionary PlDictFromRegItem(const SettingsKey& key);
+// A list of dictionaries as SetPrefsDictionariesValue stores it (one sub-key "0", "1", ... each),
+// read back in the order of those numbers.
+QList<Dictionary> PlDictsFromRegItem(const SettingsKey& list);
 
 // The dictionary as XML text (the settings attachment of bug reports); empty, with a log line, when
 // it holds a key that cannot be written as XML.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -35,6 +36,8 @@ public:
     explicit SettingsKey(const QString& name) : m_name(name) {}
 
     QString name() const { return m_name; }
+    // Renames a key that is not (yet) a sub-key: a parent finds its sub-keys by the names they had
+    // when they were added, so a sub-key is renamed through its parent (remove, then add).
     void setName(const QString& name) { m_name = name; }
 
     // Values, by position (0 to valueCount() - 1) or by name.
@@ -73,12 +76,23 @@ public:
     {
         return a.compare(b, Qt::CaseInsensitive) == 0;
     }
+    // The form under which two names fall together exactly when sameName says they are the same.
+    static QString foldedName(const QString& name);
 
 private:
     qsizetype valueIndex(const QString& name) const;
     qsizetype subKeyIndex(const QString& name) const;
+    void reindexValues();
+    void reindexSubKeys();
+    static const QString& nameOfKey(const SettingsKey& key) { return key.m_name; }
 
     QString m_name;
     QList<std::pair<QString, SettingsValue>> m_values;
     QList<SettingsKey> m_subKeys;
+    // Each name's folded form to its position in the list, kept once a list holds more than a few
+    // entries: a key of thousands (a long list of dictionaries, a large value list) is built entry
+    // by entry at every read of the file, and a search along the list would make that build grow
+    // with the square of its size.
+    QHash<QString, qsizetype> m_valuePositions;
+    QHash<QString, qsizetype> m_subKeyPositions;
 };

@@ -26,6 +26,7 @@
 #include "TK3RecordCredits.h"
 #include "TK3RecordReview.h"
 #include "TK3Collection.h"
+#include "TK3DatabaseQOZ.h"
 #include "TK3Record.h"
 #include "TK3RecordMusicTrack.h"
 #include "CompactText.h"
@@ -438,6 +439,31 @@ private slots:
             << "CREATE TABLE EntireInventory(id, RecordType); CREATE TABLE ItemFields(ParentRecordUID, Name, Value);"
                "CREATE TABLE BorrowRecords(id); CREATE TABLE Collections(id); CREATE TABLE Configuration(id);"
                "INSERT INTO EntireInventory VALUES(1, 0);";
+        // A table of a library name with UniqueID and columns the library does not write.
+        QTest::newRow("Configuration with UniqueID and Notes")
+            << "foreign"
+            << "CREATE TABLE Configuration(UniqueID INTEGER PRIMARY KEY, theme TEXT);"
+               "INSERT INTO Configuration VALUES(1, 'dark');"
+               "CREATE TABLE Notes(id INTEGER PRIMARY KEY, body TEXT);"
+               "INSERT INTO Notes(body) VALUES('my important note');";
+        QTest::newRow("Collections with UniqueID and Title, and Items")
+            << "foreign"
+            << "CREATE TABLE Collections(UniqueID TEXT, Title TEXT); INSERT INTO Collections VALUES('c1', 'Stamps');"
+               "CREATE TABLE Items(id INTEGER PRIMARY KEY, title TEXT); INSERT INTO Items(title) VALUES('Penny Black');";
+        QTest::newRow("BorrowerAccounts of other columns, and Contacts")
+            << "foreign"
+            << "CREATE TABLE BorrowerAccounts(UniqueID, FullName, Phone);"
+               "INSERT INTO BorrowerAccounts VALUES('b1', 'Ada Byron', '555 0100');"
+               "CREATE TABLE Contacts(id INTEGER PRIMARY KEY, name TEXT); INSERT INTO Contacts(name) VALUES('Ada');";
+        QTest::newRow("Collections with UniqueID and Title alone")
+            << "foreign" << "CREATE TABLE Collections(UniqueID, Title); INSERT INTO Collections VALUES('c1', 'Stamps');";
+        // Library columns, but nothing of a library read and a table of another program beside them.
+        QTest::newRow("Collections with UniqueID and Name, and Items")
+            << "foreign"
+            << "CREATE TABLE Collections(UniqueID, Name); INSERT INTO Collections VALUES('c1', 'Stamps');"
+               "CREATE TABLE Items(id INTEGER PRIMARY KEY, title TEXT); INSERT INTO Items(title) VALUES('Penny Black');";
+        QTest::newRow("empty library given a table of another tool")
+            << "library" << "CREATE TABLE Notes(id INTEGER PRIMARY KEY, body TEXT); INSERT INTO Notes(body) VALUES('x');";
         QTest::newRow("not a database") << "text" << "";
         QTest::newRow("older format") << "older" << "";
     }
@@ -453,6 +479,10 @@ private slots:
             QVERIFY(db.open(file));
             QVERIFY2(db.executeScript(script), qPrintable(db.errorMessage()));
             db.close();
+        } else if (kind == QLatin1String("library")) {
+            file = path(QStringLiteral("Accounts.tk3"));
+            QVERIFY(TestSupport::writeBooks(file, {}));
+            changeOnDisk(file, script);
         } else {
             file = path(kind == QLatin1String("older") ? QStringLiteral("Old Library.skdb")
                                                         : QStringLiteral("Notes.tk3"));
@@ -636,37 +666,78 @@ private slots:
     void libraryLackingTablesOpens_data()
     {
         QTest::addColumn<QString>("script");
-        QTest::newRow("as written") << "";
-        QTest::newRow("without ItemCredits and BorrowRecords") << "DROP TABLE ItemCredits; DROP TABLE BorrowRecords;";
-        QTest::newRow("item tables alone")
-            << "DROP TABLE Configuration; DROP TABLE Collections; DROP TABLE CollectionConditions;"
-               "DROP TABLE CollectionColumns; DROP TABLE BorrowerAccounts; DROP TABLE BorrowRecords;"
-               "DROP TABLE ItemCredits; DROP TABLE ItemReviews; DROP TABLE ItemProperties;"
-               "DROP TABLE ItemGeneralValues; DROP TABLE ItemMusicTracks;";
-        QTest::newRow("UniqueID in other letters") << "ALTER TABLE EntireInventory RENAME COLUMN UniqueID TO uniqueid;";
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QString>("road"); // "save": File > Save; "auto": one Auto Save tick, nothing changed
+        const QStringList books{"Dune", "Emma", "Ulysses"};
+        const QString allTables = QStringLiteral(
+            "ALTER TABLE Configuration RENAME COLUMN UniqueID TO UNIQUEID;"
+            "ALTER TABLE EntireInventory RENAME COLUMN UniqueID TO uniqueid;"
+            "ALTER TABLE ItemFields RENAME COLUMN UniqueID TO uNiQuEiD;"
+            "ALTER TABLE Collections RENAME COLUMN UniqueID TO uniqueID;"
+            "ALTER TABLE BorrowerAccounts RENAME COLUMN UniqueID TO UNIQUEid;");
+        const struct {
+            const char* name;
+            QString script;
+            QStringList titles;
+        } libraries[] = {
+            {"as written", QString(), books},
+            {"without ItemCredits and BorrowRecords", "DROP TABLE ItemCredits; DROP TABLE BorrowRecords;", books},
+            {"item tables alone",
+             "DROP TABLE Configuration; DROP TABLE Collections; DROP TABLE CollectionConditions;"
+             "DROP TABLE CollectionColumns; DROP TABLE BorrowerAccounts; DROP TABLE BorrowRecords;"
+             "DROP TABLE ItemCredits; DROP TABLE ItemReviews; DROP TABLE ItemProperties;"
+             "DROP TABLE ItemGeneralValues; DROP TABLE ItemMusicTracks;",
+             books},
+            {"UniqueID in other letters", "ALTER TABLE EntireInventory RENAME COLUMN UniqueID TO uniqueid;", books},
+            {"every UniqueID in other letters", allTables, books},
+            {"a Collections column of its own", "ALTER TABLE Collections ADD COLUMN Color TEXT;", books},
+            {"a table of another name beside the items",
+             "CREATE TABLE Notes(id INTEGER PRIMARY KEY, body TEXT); INSERT INTO Notes(body) VALUES('a note');", books},
+            {"a new empty library", QString(), {}},
+        };
+        for (const auto& library : libraries) {
+            for (const char* road : {"save", "auto"})
+                QTest::addRow("%s, %s", library.name, road) << library.script << library.titles << QString::fromLatin1(road);
+        }
     }
 
     void libraryLackingTablesOpens()
     {
         QFETCH(QString, script);
+        QFETCH(QStringList, titles);
+        QFETCH(QString, road);
         const QString file = path(QStringLiteral("Trimmed.tk3"));
-        QVERIFY(TestSupport::writeBooks(file, {QStringLiteral("Dune"), QStringLiteral("Emma"), QStringLiteral("Ulysses")}));
+        QVERIFY(TestSupport::writeBooks(file, titles));
         changeOnDisk(file, script);
         auto window = openWindow(file);
         QVERIFY(mMessages.isEmpty());
         QVERIFY(window->FullyLoaded);
-        QStringList titles;
+        QStringList shown;
         for (const auto& item : window->Document().xInventoryItems())
-            titles << item->Title;
-        QCOMPARE(titles, (QStringList{"Dune", "Emma", "Ulysses"}));
-        saveChanged(*window, file);
+            shown << item->Title;
+        shown.sort();
+        QCOMPARE(shown, titles);
+        if (road == QLatin1String("save")) {
+            saveChanged(*window, file);
+        } else {
+            window->show();
+            QVERIFY(window->AutoSaveDocument());
+            QVERIFY(mMessages.isEmpty());
+        }
         Database db;
         QVERIFY(db.open(file, Database::OpenMode::ReadOnly));
-        QCOMPARE(db.selectValue(QStringLiteral("SELECT group_concat(Value, ',') FROM (SELECT Value FROM ItemFields "
-                                               "WHERE Name = 'Title' ORDER BY Value)")).toString(),
-                 QStringLiteral("Dune,Emma,Ulysses"));
-        QCOMPARE(db.selectValue(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
-                                               "('ItemCredits', 'BorrowRecords', 'Configuration')")).toInt(), 3);
+        QCOMPARE(db.selectValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QCOMPARE(db.selectValue(QStringLiteral("SELECT ifnull(group_concat(Value, ','), '') FROM (SELECT Value FROM "
+                                               "ItemFields WHERE Name = 'Title' ORDER BY Value)")).toString(),
+                 titles.join(u','));
+        // The library's thirteen tables, and no other.
+        QStringList tables;
+        for (RowSet rows = db.select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+             !rows.atEnd(); rows.next())
+            tables << rows.text(0);
+        QStringList library = TK3DatabaseQOZ::TableNames();
+        library.sort();
+        QCOMPARE(tables, library);
     }
 
     // A document whose field rows another program gave no type code, or a code of another kind:

@@ -9,6 +9,10 @@
 #include "SmartFolderItemQOZ.h"
 #include "SettingsStore.h"
 
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 // The product's setting defaults and the records kept beside them: window states and the user's
 // auto-complete lists, across a restart.
 class tst_LocalPreferences : public QObject
@@ -40,6 +44,10 @@ private slots:
     void recentListKeepsNewestInOrder();
     void recentListSkipsUnusableEntries();
 
+    void twoProgramsKeepEachOthersRecords_data();
+    void twoProgramsKeepEachOthersRecords();
+    void recentListOfTwoProgramsKeepsPlacesAndEleven();
+
 private:
     // A fresh program run over the same settings file.
     void startRun();
@@ -47,6 +55,15 @@ private:
     // A new readable file in the test folder.
     std::shared_ptr<SmartFolderItemQOZ> makeDocument(const QString& name);
     static QStringList namesOf(const AppRecentFiles& recent);
+
+    // One program's action in its run, on the records as this process holds them.
+    void act(const QString& action);
+    // Another running copy of the program over the same settings file: a child process that
+    // starts (loads the settings), does action, and quits (saves them). With holdSave, it waits
+    // after its start until finishOtherProgram lets it go on. The child's pid; -1 on failure.
+    pid_t startOtherProgram(const QString& action, bool holdSave);
+    bool finishOtherProgram(pid_t pid);
+    int m_go = -1; // the pipe's end that lets a held program go on
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<AppRecentFiles> m_recent;
@@ -402,6 +419,214 @@ void tst_LocalPreferences::recentListSkipsUnusableEntries()
     CorePreferences::Save();
     QVERIFY(CorePreferences::GetPrefsDictionariesValue(QStringLiteral("NSRecentDocumentsQOZ")).isEmpty());
     CoreBasicUI::SetMsgBoxPresenter(previous);
+}
+
+const QString kCountries = QStringLiteral("All Items Country");
+
+void tst_LocalPreferences::act(const QString& action)
+{
+    Dictionary& lists = CoreAutoComplete::UserAutoCompleteDictionaries;
+    QStringList countries = lists.value(kCountries).toStringList();
+    if (action == QLatin1String("open doc2") || action == QLatin1String("open doc3")) {
+        m_recent->AddFileToRecent(SmartFolderItemQOZ::Create(FolderItem(m_dir->filePath(action.mid(5) + ".tk3"))));
+    } else if (action.startsWith(QLatin1String("open "))) {
+        m_recent->AddFileToRecent(SmartFolderItemQOZ::Create(FolderItem(m_dir->filePath(action.mid(5)))));
+    } else if (action == QLatin1String("Clear Menu")) {
+        m_recent->RecentFiles.clear();
+    } else if (action == QLatin1String("add Zeta")) {
+        lists.insert(kCountries, countries << QStringLiteral("Zeta Country"));
+    } else if (action == QLatin1String("remove Alpha")) {
+        countries.removeAll(QStringLiteral("Alpha Country"));
+        lists.insert(kCountries, countries);
+    } else if (action == QLatin1String("move doc1")) {
+        LocalPreferences::winMainPrefs[LocalPreferences::GetMainWinPrefsArrayPosFromPath(m_dir->filePath("doc1.tk3"))].X = 321;
+    } else if (action == QLatin1String("place doc2")) {
+        WindowPrefsMain state;
+        state.FilePath = m_dir->filePath(QStringLiteral("doc2.tk3"));
+        state.X = 77;
+        LocalPreferences::winMainPrefs.append(state);
+    }
+}
+
+pid_t tst_LocalPreferences::startOtherProgram(const QString& action, bool holdSave)
+{
+    int started[2];
+    int go[2];
+    if (pipe(started) != 0 || pipe(go) != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        alarm(30); // a child that hangs ends instead of holding the test
+        close(started[0]);
+        close(go[1]);
+        startRun();
+        // A plain setting of the other program stays beside the records.
+        CorePreferences::SetPrefsValue(QStringLiteral("SetByTheOtherProgram"), true);
+        char byte = 's';
+        bool ok = write(started[1], &byte, 1) == 1;
+        if (holdSave)
+            ok = ok && read(go[0], &byte, 1) == 1;
+        act(action);
+        CorePreferences::Save();
+        _exit(ok ? 0 : 1);
+    }
+    close(started[1]);
+    close(go[0]);
+    m_go = go[1];
+    pollfd wait{started[0], POLLIN, 0};
+    char byte = 0;
+    const bool up = poll(&wait, 1, 30000) == 1 && read(started[0], &byte, 1) == 1;
+    close(started[0]);
+    return up ? pid : -1;
+}
+
+bool tst_LocalPreferences::finishOtherProgram(pid_t pid)
+{
+    char byte = 'g';
+    const bool sent = write(m_go, &byte, 1) == 1;
+    close(m_go);
+    m_go = -1;
+    int status = 0;
+    return sent && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Two running copies of the program: this one (A) loads its settings, the other (B) loads, does
+// what it does and saves, before or after A's save, and A saves. Each program's changes to the
+// recent documents, window places and auto-complete lists are in the file at the end.
+void tst_LocalPreferences::twoProgramsKeepEachOthersRecords_data()
+{
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<QString>("ours");
+    QTest::addColumn<bool>("oursLast");
+    for (const char* other : {"nothing", "open doc2", "place doc2", "add Zeta", "remove Alpha", "Clear Menu"}) {
+        for (const char* ours : {"nothing", "open doc3", "Clear Menu", "add Zeta", "remove Alpha", "move doc1"}) {
+            for (const bool oursLast : {true, false}) {
+                QTest::addRow("other: %s, this: %s, %s saves last", other, ours, oursLast ? "this" : "other")
+                    << QString::fromLatin1(other) << QString::fromLatin1(ours) << oursLast;
+            }
+        }
+    }
+}
+
+void tst_LocalPreferences::twoProgramsKeepEachOthersRecords()
+{
+    QFETCH(QString, other);
+    QFETCH(QString, ours);
+    QFETCH(bool, oursLast);
+    for (const char* name : {"doc1.tk3", "doc2.tk3", "doc3.tk3", "gone.tk3"})
+        QVERIFY(makeDocument(QString::fromLatin1(name)));
+    // The settings as an earlier run left them: doc1 and a document deleted since in the recent
+    // list, with an entry without data; doc1's window place and one without a path; a country list.
+    m_recent->AddFileToRecent(SmartFolderItemQOZ::Create(FolderItem(m_dir->filePath("gone.tk3"))));
+    m_recent->AddFileToRecent(SmartFolderItemQOZ::Create(FolderItem(m_dir->filePath("doc1.tk3"))));
+    WindowPrefsMain doc1;
+    doc1.FilePath = m_dir->filePath(QStringLiteral("doc1.tk3"));
+    doc1.X = 10;
+    LocalPreferences::winMainPrefs = {doc1, WindowPrefsMain()};
+    CoreAutoComplete::UserAutoCompleteDictionaries.insert(kCountries, QStringList{"Alpha Country", "China"});
+    CorePreferences::Save();
+    QList<Dictionary> recent = CorePreferences::GetPrefsDictionariesValue(QStringLiteral("NSRecentDocumentsQOZ"));
+    recent.append(Dictionary{{QStringLiteral("data"), QString()}});
+    CorePreferences::SetPrefsDictionariesValue(QStringLiteral("NSRecentDocumentsQOZ"), recent);
+    QVERIFY(QFile::remove(m_dir->filePath(QStringLiteral("gone.tk3"))));
+
+    startRun();
+    const pid_t b = startOtherProgram(other, !oursLast);
+    QVERIFY(b > 0);
+    if (oursLast)
+        QVERIFY(finishOtherProgram(b));
+    act(ours);
+    CorePreferences::Save();
+    if (!oursLast)
+        QVERIFY(finishOtherProgram(b));
+
+    const auto did = [&](const char* action) { return other == QLatin1String(action) || ours == QLatin1String(action); };
+    SettingsStore file(m_dir->filePath(QStringLiteral("settings.xml")));
+    const QString app = CorePreferences::ApplicationKeyPath() + QLatin1Char('\\');
+    QVERIFY(file.readValue(CorePreferences::ApplicationKeyPath(), QStringLiteral("SetByTheOtherProgram")));
+
+    // Recent documents: one entry per file, each usable; doc1 unless a Clear Menu removed it.
+    QStringList names;
+    if (const auto key = file.readKey(app + QStringLiteral("NSRecentDocumentsQOZ"))) {
+        for (const Dictionary& entry : CorePreferences::PlDictsFromRegItem(*key)) {
+            const auto ref = SmartFolderItemQOZ::Create(QUrl::fromPercentEncoding(entry.value("data").toString().toUtf8()));
+            QVERIFY(ref && ref->GetFileExists());
+            names.append(ref->GetFile().name());
+        }
+    }
+    QStringList expected;
+    if (!did("Clear Menu"))
+        expected << QStringLiteral("doc1.tk3");
+    if (did("open doc2"))
+        expected << QStringLiteral("doc2.tk3");
+    if (did("open doc3"))
+        expected << QStringLiteral("doc3.tk3");
+    names.sort();
+    QCOMPARE(names, expected);
+
+    // Window places: doc1's as last moved, doc2's where recorded, none without a path.
+    QMap<QString, qint64> places;
+    if (const auto key = file.readKey(app + QStringLiteral("WindowMainData"))) {
+        for (const Dictionary& entry : CorePreferences::PlDictsFromRegItem(*key)) {
+            const WindowPrefsMain state(entry);
+            QVERIFY(!state.FilePath.isEmpty());
+            QVERIFY(!places.contains(QFileInfo(state.FilePath).fileName()));
+            places.insert(QFileInfo(state.FilePath).fileName(), state.X);
+        }
+    }
+    QMap<QString, qint64> expectedPlaces{{QStringLiteral("doc1.tk3"), did("move doc1") ? 321 : 10}};
+    if (did("place doc2"))
+        expectedPlaces.insert(QStringLiteral("doc2.tk3"), 77);
+    QCOMPARE(places, expectedPlaces);
+
+    // The country list: Zeta where either added it, Alpha unless either removed it.
+    const auto lists = file.readKey(app + QStringLiteral("AutoCompleteValues"));
+    QVERIFY(lists);
+    QStringList countries = CorePreferences::PlDictFromRegItem(*lists).value(kCountries).toStringList();
+    countries.sort();
+    QStringList expectedCountries{QStringLiteral("China")};
+    if (!did("remove Alpha"))
+        expectedCountries.prepend(QStringLiteral("Alpha Country"));
+    if (did("add Zeta"))
+        expectedCountries.append(QStringLiteral("Zeta Country"));
+    QCOMPARE(countries, expectedCountries);
+    QCOMPARE(CorePreferences::PlDictFromRegItem(*lists).count(), qsizetype(CoreAutoComplete::kListKeyCount));
+
+    // A later save of this program with nothing new changes none of the three records.
+    const auto records = [&] {
+        return QList<std::optional<SettingsKey>>{SettingsStore(file.filePath()).readKey(app + QStringLiteral("NSRecentDocumentsQOZ")),
+                                                 SettingsStore(file.filePath()).readKey(app + QStringLiteral("WindowMainData")),
+                                                 SettingsStore(file.filePath()).readKey(app + QStringLiteral("AutoCompleteValues"))};
+    };
+    const auto before = records();
+    CorePreferences::Save();
+    QVERIFY(records() == before);
+}
+
+// The other program opened a document while this one ran: this one's save, which opens one listed
+// document again and a new one, keeps each listed document in its place and drops the oldest.
+void tst_LocalPreferences::recentListOfTwoProgramsKeepsPlacesAndEleven()
+{
+    QStringList names;
+    for (int i = 0; i < 10; ++i) {
+        names << QStringLiteral("Lib%1.tk3").arg(i);
+        m_recent->AddFileToRecent(makeDocument(names.last()));
+    }
+    QVERIFY(makeDocument(QStringLiteral("Other.tk3")) && makeDocument(QStringLiteral("New.tk3")));
+    CorePreferences::Save();
+    startRun();
+    const pid_t other = startOtherProgram(QStringLiteral("open Other.tk3"), false);
+    QVERIFY(other > 0);
+    QVERIFY(finishOtherProgram(other));
+    act(QStringLiteral("open Lib3.tk3"));
+    act(QStringLiteral("open New.tk3"));
+    CorePreferences::Save();
+    startRun();
+    names.removeFirst();
+    names << QStringLiteral("Other.tk3") << QStringLiteral("New.tk3");
+    QCOMPARE(namesOf(*m_recent), names);
 }
 
 QTEST_MAIN(tst_LocalPreferences)

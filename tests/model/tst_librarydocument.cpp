@@ -444,7 +444,14 @@ private slots:
     // A document holding some of the tables opens and gets the missing ones.
     void partialDocumentOpens()
     {
-        const QString file = makeForeign(path("partial.tk3"), {"BorrowerAccounts", "Notes"});
+        const QString file = path("partial.tk3");
+        {
+            Database db;
+            QVERIFY(db.open(file));
+            QVERIFY(db.executeScript(QStringLiteral("CREATE TABLE BorrowerAccounts (UniqueID TEXT, FirstName TEXT);"
+                                                    "INSERT INTO BorrowerAccounts VALUES ('x', 'kept');"
+                                                    "CREATE TABLE Notes (UniqueID TEXT, Note TEXT);")));
+        }
         LibraryDocument doc;
         QString message;
         QVERIFY2(doc.LoadFile(FolderItem(file), &message), qPrintable(message));

@@ -108,6 +108,117 @@ private slots:
         QVERIFY(!app.subKeyAt(0).value(QStringLiteral("n")));
     }
 
+    // Each step is "+name=value" (write a value, and a sub-key of the name holding it) or "-name"
+    // (delete the entry); the key read back from the file holds entries in this order.
+    void namesMatchAndKeepTheirOrderThroughTheFile_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("entries in the order added")
+            << QStringList{"+c=1", "+a=2", "+b=3"} << QStringList{"c=1", "a=2", "b=3"};
+        QTest::newRow("another letter case replaces in place")
+            << QStringList{"+Alpha=1", "+beta=2", "+ALPHA=3"} << QStringList{"Alpha=3", "beta=2"};
+        QTest::newRow("umlaut in both cases is one name")
+            << QStringList{"+\u00c4=1", "+x=2", "+\u00e4=3"} << QStringList{"\u00c4=3", "x=2"};
+        QTest::newRow("sharp s and SS are two names")
+            << QStringList{"+\u00df=1", "+SS=2", "+ss=3"} << QStringList{"\u00df=1", "SS=3"};
+        QTest::newRow("outside the basic plane")
+            << QStringList{"+\U00010400=1", "+\U00010428=2"} << QStringList{"\U00010400=2"};
+        QTest::newRow("removed, then the later ones still found")
+            << QStringList{"+a=1", "+b=2", "+c=3", "-A", "+B=4", "+C=5", "+a=6"}
+            << QStringList{"b=4", "c=5", "a=6"};
+        QTest::newRow("a missing name removes nothing")
+            << QStringList{"+a=1", "-z", "+A=2"} << QStringList{"a=2"};
+        QStringList listSteps, listExpected;
+        for (int i = 0; i < 12; ++i) {
+            listSteps << QStringLiteral("+%1=%2").arg(i).arg(100 + i);
+            listExpected << QStringLiteral("%1=%2").arg(i).arg(100 + i);
+        }
+        QTest::newRow("a list of dictionaries in its order") << listSteps << listExpected;
+        // Longer keys are searched otherwise than short ones: the same rules across that length.
+        QStringList longSteps, longExpected;
+        for (int i = 0; i < 10; ++i)
+            longSteps << QStringLiteral("+n%1=%1").arg(i);
+        longSteps << "-N3" << "+N9=90" << "+n3=30" << "-n0" << "-n1" << "+N1=10" << "+\u00c4=5" << "+\u00e4=6"
+                  << "+\u00df=7" << "+SS=8";
+        longExpected << "n2=2" << "n4=4" << "n5=5" << "n6=6" << "n7=7" << "n8=8" << "n9=90" << "n3=30"
+                     << "N1=10" << "\u00c4=6" << "\u00df=7" << "SS=8";
+        QTest::newRow("a long key: removed, replaced, added again") << longSteps << longExpected;
+    }
+
+    void namesMatchAndKeepTheirOrderThroughTheFile()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, expected);
+        {
+            SettingsStore store(path());
+            for (const QString& step : steps) {
+                const QString name = step.mid(1).section(u'=', 0, 0);
+                if (step.startsWith(u'-')) {
+                    QVERIFY(store.deleteValue(QStringLiteral("K\\Values"), name));
+                    QVERIFY(store.deleteEntry(QStringLiteral("K\\Keys"), name));
+                    continue;
+                }
+                const int n = step.section(u'=', 1).toInt();
+                QVERIFY(store.writeValue(QStringLiteral("K\\Values"), name, {SettingsValue::Int32, n}));
+                QVERIFY(store.writeValue(QStringLiteral("K\\Keys\\") + name, QStringLiteral("n"), {SettingsValue::Int32, n}));
+            }
+        }
+        const SettingsKey back = *SettingsStore(path()).readKey(QStringLiteral("K"));
+        const SettingsKey& values = *back.subKey(QStringLiteral("values"));
+        const SettingsKey& keys = *back.subKey(QStringLiteral("KEYS"));
+        QStringList gotValues, gotKeys;
+        for (qsizetype i = 0; i < values.valueCount(); ++i)
+            gotValues << values.valueNameAt(i) + u'=' + QString::number(values.valueAt(i).data.toInt());
+        for (qsizetype i = 0; i < keys.subKeyCount(); ++i)
+            gotKeys << keys.subKeyAt(i).name() + u'='
+                           + QString::number(keys.subKeyAt(i).value(QStringLiteral("N"))->data.toInt());
+        QCOMPARE(gotValues, expected);
+        QCOMPARE(gotKeys, expected);
+        // Each entry is found by each spelling the steps used.
+        for (const QString& step : steps) {
+            const QString name = step.mid(1).section(u'=', 0, 0);
+            QCOMPARE(bool(values.value(name)), bool(keys.subKey(name)));
+        }
+    }
+
+    // Every character against its other cases: one entry exactly when sameName says one name, in
+    // a short key and in a long one.
+    void namesFallTogetherExactlyWhenSameNameSaysSo_data()
+    {
+        QTest::addColumn<int>("others");
+        QTest::newRow("short key") << 0;
+        QTest::newRow("long key") << 10;
+    }
+
+    void namesFallTogetherExactlyWhenSameNameSaysSo()
+    {
+        QFETCH(int, others);
+        SettingsKey filled;
+        for (int i = 0; i < others; ++i) {
+            filled.setValue(QStringLiteral("other %1").arg(i), SettingsValue::Int32, i);
+            filled.addSubKey(QStringLiteral("other %1").arg(i));
+        }
+        for (char32_t c = 1; c <= 0x1FFFF; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF)
+                continue;
+            const QString name = QString::fromUcs4(&c, 1);
+            if (name.toUpper() == name && name.toLower() == name && name.toCaseFolded() == name)
+                continue; // a character without other cases
+            for (const QString& other : {name.toUpper(), name.toLower(), name.toCaseFolded(),
+                                         QStringLiteral("x") + name.toUpper()}) {
+                SettingsKey key = filled;
+                key.setValue(name, SettingsValue::Int32, 1);
+                key.addSubKey(name);
+                key.setValue(other, SettingsValue::Int32, 2);
+                key.addSubKey(other);
+                const qsizetype want = others + (SettingsKey::sameName(name, other) ? 1 : 2);
+                if (key.valueCount() != want || key.subKeyCount() != want)
+                    QFAIL(qPrintable(QStringLiteral("U+%1 against \"%2\"").arg(uint(c), 4, 16, QChar(u'0')).arg(other)));
+            }
+        }
+    }
+
     void failedWriteLeavesEverythingAsItWas()
     {
         SettingsStore store(path());

@@ -435,6 +435,8 @@ DatabaseQOZ::DatabaseQOZ()
     Constructor();
 }
 
+DatabaseQOZ::DatabaseQOZ(WithoutWorkingDatabase) {}
+
 void DatabaseQOZ::Constructor()
 {
     // A connection to the old file must go before the file itself can.

@@ -173,6 +173,12 @@ public:
     DigestHolder Digest;
     qint64 TransactionLevel = 0;
 
+protected:
+    // A container with no working database and no temporary file: Table(name, true) then gives
+    // a new, empty definition, so a model class's ExportAsDBSpec yields the table as it writes it.
+    struct WithoutWorkingDatabase {};
+    explicit DatabaseQOZ(WithoutWorkingDatabase);
+
 private:
     void Constructor();
     bool failSave(bool showErrors, const QString& detail);

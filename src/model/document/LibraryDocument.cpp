@@ -57,6 +57,17 @@ QString couldNotOpen(const FolderItem& file, const QString& why)
            QStringLiteral(" The file has not been changed.");
 }
 
+// A table or column name as SQLite compares it: letter case ignored in ASCII only.
+QString sqlFolded(const QString& name)
+{
+    QString out = name;
+    for (QChar& c : out) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    }
+    return out;
+}
+
 // Two items of one ID: their field and part rows name their item by that ID alone, so what is
 // stored for each cannot be told apart, and no repair could give each its own. The open is refused.
 class RepeatedItemID : public std::runtime_error
@@ -392,20 +403,52 @@ bool LibraryDocument::HoldsLibraryTables(TK3DatabaseQOZ& db)
 {
     if (!db.WorkingDatabase)
         return false;
-    QSet<QString> library;
+    QHash<QString, QString> library; // SQLite's form of each library table's name, to that name
     for (const QString& name : TK3DatabaseQOZ::TableNames())
-        library.insert(folded(name));
-    // A table of one of those names counts only with the "UniqueID" column every library table has:
-    // another program's "Configuration" or "Collections" alone makes no library.
-    QStringList named;
+        library.insert(sqlFolded(name), name);
+    QList<std::pair<QString, QString>> named; // the table as the file names it, the library's name
     for (RowSet rows = db.WorkingDatabase->select(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
          !rows.atEnd(); rows.next()) {
-        if (library.contains(folded(rows.text(0))))
-            named.append(rows.text(0));
+        const auto own = library.constFind(sqlFolded(rows.text(0)));
+        if (own != library.cend())
+            named.append({rows.text(0), *own});
     }
-    const QString withID = QStringLiteral("SELECT count(*) FROM pragma_table_info(?) WHERE name = 'UniqueID' COLLATE NOCASE");
-    for (const QString& table : std::as_const(named)) {
-        if (db.WorkingDatabase->selectValue(withID, {table}).toLongLong() > 0)
+    // A table of one of those names counts only with the "UniqueID" column every library table has
+    // and one more column of that table as this program writes it: another program's
+    // "Configuration(UniqueID, theme)" or "Collections(UniqueID, Title)" makes no library.
+    const QString uniqueID = sqlFolded(QStringLiteral("UniqueID"));
+    const QString rawID = sqlFolded(QStringLiteral("RawID"));
+    for (const auto& [table, name] : std::as_const(named)) {
+        QSet<QString> written;
+        for (const QString& column : TK3DatabaseQOZ::TableColumns(name))
+            written.insert(sqlFolded(column));
+        bool hasID = false;
+        bool hasAnother = false;
+        for (RowSet rows = db.WorkingDatabase->select(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+             !rows.atEnd(); rows.next()) {
+            const QString column = sqlFolded(rows.text(0));
+            if (column == uniqueID)
+                hasID = true;
+            else if (column != rawID && written.contains(column))
+                hasAnother = true;
+        }
+        if (hasID && hasAnother)
+            return true;
+    }
+    return false;
+}
+
+bool LibraryDocument::HoldsAnotherProgramsTables(TK3DatabaseQOZ& db) const
+{
+    if (!xInventoryItems().isEmpty() || !xBorrowers().isEmpty() || !xBorrowRecords().isEmpty() || !db.WorkingDatabase)
+        return false;
+    QSet<QString> library;
+    for (const QString& name : TK3DatabaseQOZ::TableNames())
+        library.insert(sqlFolded(name));
+    for (RowSet rows = db.WorkingDatabase->select(QStringLiteral(
+             "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
+         !rows.atEnd(); rows.next()) {
+        if (!library.contains(sqlFolded(rows.text(0))))
             return true;
     }
     return false;
@@ -472,6 +515,10 @@ bool LibraryDocument::LoadFile(const FolderItem& file, QString* message)
         if (!HoldsLibraryTables(db))
             return fail(NotValidMessage(file));
         LoadFile_FromDatabase(db);
+        // An empty library beside tables of another program is that program's database, and a save
+        // would drop those tables.
+        if (HoldsAnotherProgramsTables(db))
+            return fail(NotValidMessage(file));
         FileStamp = stamp;
         FileLogStamps = logStamps;
         FileDigest.TakeFrom(db.Digest);

@@ -55,8 +55,12 @@ public:
     // "The database "<name>" is not a valid ... database." with its advice.
     static QString NotValidMessage(const FolderItem& file);
     // True when db holds at least one of the library's tables (letter case ignored) with its
-    // "UniqueID" column.
+    // "UniqueID" column and one more column of that table as TK3DatabaseQOZ writes it ("RawID"
+    // aside).
     static bool HoldsLibraryTables(TK3DatabaseQOZ& db);
+    // After LoadFile_FromDatabase: true when the contents hold no item, borrower or loan and db
+    // holds a table of a name that is none of the library's (SQLite's own tables aside).
+    bool HoldsAnotherProgramsTables(TK3DatabaseQOZ& db) const;
     // Documents of the older version-2 format, which can no longer be read.
     static bool IsOlderFormat(const FolderItem& file);
 

@@ -125,6 +125,43 @@ QStringList TK3DatabaseQOZ::TableNames()
             QStringLiteral("BorrowRecords")};
 }
 
+std::shared_ptr<TableDef> TK3DatabaseQOZ::NewTableDefinition(const QString& name)
+{
+    if (name == QLatin1String("Configuration"))
+        return TK3DBConfiguration::ExportAsDBSpec(*this);
+    if (name == QLatin1String("Collections"))
+        return TK3Collection::ExportAsDBSpec(*this);
+    if (name == QLatin1String("BorrowerAccounts"))
+        return TK3BorrowerAccount::ExportAsDBSpec(*this);
+    for (const TableSpec* spec : {&kEntireInventory, &kItemGeneralValues, &kItemMusicTracks, &kItemFields,
+                                  &kItemCredits, &kItemProperties, &kItemReviews, &kCollectionConditions,
+                                  &kCollectionColumns, &kBorrowRecords}) {
+        if (name == QLatin1String(spec->name))
+            return definitionOf(*this, *spec);
+    }
+    return nullptr;
+}
+
+QStringList TK3DatabaseQOZ::TableColumns(const QString& name)
+{
+    // Built once, from the definitions SetupDatabase writes, on a container without a database:
+    // a working database's Table(name, true) would give back that document's own definition.
+    static const QHash<QString, QStringList> columns = [] {
+        QHash<QString, QStringList> byName;
+        TK3DatabaseQOZ blank{WithoutWorkingDatabase{}};
+        for (const QString& table : TableNames()) {
+            QStringList names;
+            if (const std::shared_ptr<TableDef> def = blank.NewTableDefinition(table)) {
+                for (const std::shared_ptr<ColumnDef>& column : def->Columns)
+                    names.append(column->Name);
+            }
+            byName.insert(table, names);
+        }
+        return byName;
+    }();
+    return columns.value(name);
+}
+
 bool TK3DatabaseQOZ::SetupDatabase()
 {
     bool ok = true;
@@ -132,33 +169,7 @@ bool TK3DatabaseQOZ::SetupDatabase()
     for (const QString& name : TableNames()) {
         if (Table(name, false))
             continue; // a table the document has is never changed
-        std::shared_ptr<TableDef> def;
-        if (name == QLatin1String("Configuration"))
-            def = TK3DBConfiguration::ExportAsDBSpec(*this);
-        else if (name == QLatin1String("Collections"))
-            def = TK3Collection::ExportAsDBSpec(*this);
-        else if (name == QLatin1String("BorrowerAccounts"))
-            def = TK3BorrowerAccount::ExportAsDBSpec(*this);
-        else if (name == QLatin1String("EntireInventory"))
-            def = definitionOf(*this, kEntireInventory);
-        else if (name == QLatin1String("ItemGeneralValues"))
-            def = definitionOf(*this, kItemGeneralValues);
-        else if (name == QLatin1String("ItemMusicTracks"))
-            def = definitionOf(*this, kItemMusicTracks);
-        else if (name == QLatin1String("ItemFields"))
-            def = definitionOf(*this, kItemFields);
-        else if (name == QLatin1String("ItemCredits"))
-            def = definitionOf(*this, kItemCredits);
-        else if (name == QLatin1String("ItemProperties"))
-            def = definitionOf(*this, kItemProperties);
-        else if (name == QLatin1String("ItemReviews"))
-            def = definitionOf(*this, kItemReviews);
-        else if (name == QLatin1String("CollectionConditions"))
-            def = definitionOf(*this, kCollectionConditions);
-        else if (name == QLatin1String("CollectionColumns"))
-            def = definitionOf(*this, kCollectionColumns);
-        else if (name == QLatin1String("BorrowRecords"))
-            def = definitionOf(*this, kBorrowRecords);
+        const std::shared_ptr<TableDef> def = NewTableDefinition(name);
         if (def && !SQLExecuteMultiple(def->Save()))
             ok = false;
         if (name == QLatin1String("Configuration"))

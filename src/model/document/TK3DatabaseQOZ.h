@@ -21,4 +21,12 @@ public:
 
     // The names of the library's tables, in the order SetupDatabase handles them.
     static QStringList TableNames();
+    // The columns of the library table of that name (as TableNames gives it) as SetupDatabase
+    // creates it, in their order; empty for any other name.
+    static QStringList TableColumns(const QString& name);
+
+private:
+    explicit TK3DatabaseQOZ(WithoutWorkingDatabase tag) : DatabaseQOZ(tag) {}
+    // The definition SetupDatabase creates for the library table of that name; null for another.
+    std::shared_ptr<TableDef> NewTableDefinition(const QString& name);
 };

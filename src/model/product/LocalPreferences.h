@@ -21,7 +21,10 @@ void SetupLocalDefaults();
 // Reads the three records. Runs once, at the end of CorePreferences::Load. Needs
 // CoreAutoComplete::SetupDefaults to have run.
 void LoadLocalPreferences();
-// Writes the three records, replacing what the store held. Runs inside CorePreferences::Save.
+// Writes the three records: this run's changes since the last save (or the load) onto what the
+// store holds then, in one change of the store, so that what another running copy of the program
+// stored meanwhile stays; a record nobody else changed is written whole. The lists in memory stay
+// as they are. Runs inside CorePreferences::Save.
 void SaveLocalPreferences();
 // Gives the settings store the three routines above; the start-up calls it before
 // CorePreferences::Load.
