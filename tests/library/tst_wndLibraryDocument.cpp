@@ -458,9 +458,11 @@ private slots:
         QTest::newRow("Collections with UniqueID and Title alone")
             << "foreign" << "CREATE TABLE Collections(UniqueID, Title); INSERT INTO Collections VALUES('c1', 'Stamps');";
         // Library columns, but nothing of a library read and a table of another program beside them.
+        // (Without FieldOrder its Collections could not be read in order, which refuses the open by
+        // the unreadable-table rule before this one is asked.)
         QTest::newRow("Collections with UniqueID and Name, and Items")
             << "foreign"
-            << "CREATE TABLE Collections(UniqueID, Name); INSERT INTO Collections VALUES('c1', 'Stamps');"
+            << "CREATE TABLE Collections(UniqueID, Name, FieldOrder); INSERT INTO Collections VALUES('c1', 'Stamps', 1);"
                "CREATE TABLE Items(id INTEGER PRIMARY KEY, title TEXT); INSERT INTO Items(title) VALUES('Penny Black');";
         QTest::newRow("empty library given a table of another tool")
             << "library" << "CREATE TABLE Notes(id INTEGER PRIMARY KEY, body TEXT); INSERT INTO Notes(body) VALUES('x');";
