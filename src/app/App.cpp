@@ -1040,15 +1040,20 @@ void App::InstallTerminationHandler()
     }
     auto* notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, [this] {
-        // The first signal read is the one the run ends by; any after it asks for the same end.
+        // The first signal read is the one the run ends by; any after it (a hang-up from the
+        // terminal and again from its shell) asks for the same end, and must not start a second
+        // one in the middle of the first's quit.
+        static bool ending = false;
         char bytes[16];
         int first = 0;
         for (ssize_t got; (got = ::read(terminationPipe[0], bytes, sizeof(bytes))) > 0;) {
             if (first == 0)
                 first = static_cast<unsigned char>(bytes[0]);
         }
-        if (first != 0)
+        if (first != 0 && !ending) {
+            ending = true;
             Event_TerminationRequested(first);
+        }
     });
     for (const int signalNumber : kTerminationSignals) {
         // A signal ignored when the program started stays ignored: nohup ignores the hang-up so

@@ -63,7 +63,7 @@ public:
     void PersonNameSettingChanged() override
     {
         for (QWidget* window : WindowListQOZ::Windows())
-            if (auto* library = qobject_cast<wndLibrary*>(window))
+            if (auto* library = qobject_cast<wndLibrary*>(window); library && !library->ClosedForSureQOZ)
                 library->PersonNameSettingChanged();
     }
 };

@@ -122,7 +122,11 @@ bool PrintPageRecording::SendTo(PrintTarget& target, int copies, bool collate, b
         }
         if (sent > 0)
             target.NewPage();
-        target.Graphics().drawPicture(0, 0, page);
+        QPainter& graphics = target.Graphics();
+        // A printer that could not be opened takes nothing: the pages are not read for it.
+        if (!graphics.isActive())
+            return true;
+        graphics.drawPicture(0, 0, page);
     }
     return true;
 }

@@ -458,14 +458,18 @@ void wndConfirmBorrow::btnBorrow_Action()
     const QString notes = mNotes->toPlainText();
     QSet<const TK3BorrowRecord*> renewed;
     // The items whose loans change: the list of a library window sorted by a loan column moves
-    // their rows only.
+    // their rows only, each once (an item may hold several of the loans renewed).
     QList<LibraryContents::ItemPtr> changedItems = newLoanItems;
+    QSet<const TK3Record*> listedItems;
     for (const LibraryContents::LoanPtr& loan : renewals) {
         if (renewed.contains(loan.get()))
             continue;
         renewed.insert(loan.get());
-        if (const auto item = doc.ItemWithID(loan->ParentItemUID))
+        const auto item = doc.ItemWithID(loan->ParentItemUID);
+        if (item && !listedItems.contains(item.get())) {
+            listedItems.insert(item.get());
             changedItems.append(item);
+        }
         loan->DateDue = due;
         loan->LateFeePerDay = fee;
         loan->NotesBorrowed = notes;

@@ -1020,7 +1020,7 @@ std::vector<int> ViewLibrary::SortedOrder(
         return sign * CompareNumberPlaces(a.order, a.empty, b.order, b.empty) < 0;
     });
     StableSortOnEveryCore(texts,
-        [&keys, sign](int ia, int ib) { return sign * keys[size_t(ia)].compare(keys[size_t(ib)]) < 0; });
+        [&keys, sign](int ia, int ib) { return sign * keys[size_t(ia)].compareText(keys[size_t(ib)]) < 0; });
     std::vector<int> order;
     order.reserve(n);
     if (sign < 0)
@@ -1300,6 +1300,10 @@ const LibraryRecordRef& ViewLibrary::RowRecordInPlace(qint64 row) const
 
 bool ViewLibrary::PlaceChangedRows(const QList<LibraryContents::ItemPtr>& items, const QString& key, qint64 direction)
 {
+    // The fee owed grows with the days: after midnight the rows that did not change are no longer
+    // in the order the last sort left them, so only a whole sort puts the changed ones right.
+    if (key == QLatin1String("BorrowLateFeeCalculated"))
+        return false;
     const qint64 n = mList->ListCount();
     if (items.isEmpty() || n < 2 || double(items.size()) * std::log2(double(n)) >= double(n))
         return false;

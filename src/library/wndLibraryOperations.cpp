@@ -1236,11 +1236,9 @@ void wndLibrary::PersonNameSettingChanged()
 {
     static const QStringList personNames = {QStringLiteral("z_BookAuthor"), QStringLiteral("z_BookEditor"),
                                             QStringLiteral("z_BookIllustrator"), QStringLiteral("z_BookTranslator")};
-    // Every item, not only the shown ones: a smart collection on a name may now take an item.
-    if (wLibrary)
-        wLibrary->RefreshChangedRows(Document().xInventoryItems(), personNames);
-    if (wCollections)
-        wCollections->UpdateCounts();
+    // Every item, not only the shown ones: a smart collection on a name may now take an item. The
+    // names show as the setting says in the child windows and the summary too.
+    RefreshChangedItems(Document().xInventoryItems(), personNames);
 }
 
 // ==== View mode and divider =====================================================================

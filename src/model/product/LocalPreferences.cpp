@@ -5,6 +5,7 @@
 #include "Logging.h"
 #include "SettingsStore.h"
 #include "SmartFolderItemQOZ.h"
+#include "UniversalExtension.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -550,8 +551,8 @@ QList<ListChange> autoCompleteChanges(const Dictionary& before, const Dictionary
     }
     QList<ListChange> changes;
     for (const QString& key : std::as_const(keys)) {
-        const QStringList old = before.value(key).toStringList();
-        const QStringList current = now.value(key).toStringList();
+        const QStringList old = UniversalExtension::LookupStringsQOZ(before, key);
+        const QStringList current = UniversalExtension::LookupStringsQOZ(now, key);
         ListChange change{key, valuesNotIn(current, old), valuesNotIn(old, current)};
         if (!change.added.isEmpty() || !change.removed.isEmpty())
             changes.append(change);
@@ -563,7 +564,7 @@ RecordChange mergedAutoComplete(const SettingsKey* inFile, const QList<ListChang
 {
     Dictionary lists = inFile ? CorePreferences::PlDictFromRegItem(*inFile) : Dictionary();
     for (const ListChange& change : changes) {
-        QStringList values = valuesNotIn(lists.value(change.key).toStringList(), change.removed);
+        QStringList values = valuesNotIn(UniversalExtension::LookupStringsQOZ(lists, change.key), change.removed);
         values += valuesNotIn(change.added, values);
         lists.insert(change.key, values);
     }

@@ -97,11 +97,12 @@ void cutQuotedRows(QStringView all, QStringView recordDelimiter, QStringView fie
     NextDelimiter nextField(all, fieldDelimiter);
     NextDelimiter nextQuote(all, u"\"");
     GenericImportRecord record;
-    const auto add = [&record](QString field) {
+    // Whether the next field is kept; past the kept ones a field is only counted, never copied.
+    const auto keeps = [&record] {
         if (record.Fields.size() < GenericImportRecord::kMostKeptFields)
-            record.Fields.append(std::move(field));
-        else
-            ++record.FieldsNotKept;
+            return true;
+        ++record.FieldsNotKept;
+        return false;
     };
     const auto endsWith = [&](qsizetype at, QStringView delimiter) {
         return !delimiter.isEmpty() && all.sliced(at).startsWith(delimiter);
@@ -119,7 +120,9 @@ void cutQuotedRows(QStringView all, QStringView recordDelimiter, QStringView fie
             if (close >= 0) {
                 const qsizetype after = close + 1;
                 if (after == n || endsWith(after, recordDelimiter) || endsWith(after, fieldDelimiter)) {
-                    add(all.sliced(pos + 1, close - pos - 1).toString().replace(QStringLiteral("\"\""), QStringLiteral("\"")));
+                    if (keeps())
+                        record.Fields.append(all.sliced(pos + 1, close - pos - 1).toString().replace(
+                            QStringLiteral("\"\""), QStringLiteral("\"")));
                     end = after;
                     endsRecord = after == n || endsWith(after, recordDelimiter);
                 }
@@ -134,9 +137,11 @@ void cutQuotedRows(QStringView all, QStringView recordDelimiter, QStringView fie
                 atField >= 0 && (atRecord < 0 || atField + fieldDelimiter.size() <= atRecord);
             end = fieldFirst ? atField : (atRecord >= 0 ? atRecord : n);
             endsRecord = !fieldFirst;
-            QString field = all.sliced(pos, end - pos).toString();
-            dropEnclosingQuotes(field);
-            add(std::move(field));
+            if (keeps()) {
+                QString field = all.sliced(pos, end - pos).toString();
+                dropEnclosingQuotes(field);
+                record.Fields.append(std::move(field));
+            }
         }
         if (end == n) {
             records.append(std::move(record));
