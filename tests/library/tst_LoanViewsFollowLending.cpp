@@ -57,6 +57,7 @@ private slots:
     void aSortedListStaysSorted();
     void aChangedRowGoesWhereAWholeSortPutsIt_data();
     void aChangedRowGoesWhereAWholeSortPutsIt();
+    void feesOwedSortWholeOnANewDay();
     void lateFeeIsStoredAsShown_data();
     void lateFeeIsStoredAsShown();
     void lateFeeTypedOverTheSettingsFee_data();
@@ -568,6 +569,51 @@ void tst_LoanViewsFollowLending::aChangedRowGoesWhereAWholeSortPutsIt()
         stepKeepsTheWholeSortsOrder([&] { window->BorrowRecord_ReturnNow({item->UniqueID}, QString()); });
         QVERIFY(lentTo(item).isEmpty());
     }
+}
+
+// The fee owed grows with the days the loans are overdue: a day later the rows that did not change
+// stand in another order than the last sort left, and a return sorts the list whole again.
+void tst_LoanViewsFollowLending::feesOwedSortWholeOnANewDay()
+{
+    const QDateTime start(QDate(2026, 12, 28), QTime(12, 0));
+    QDateTime now = start;
+    const auto previous = TK3BorrowRecord::SetClockQOZ([&now] { return now; });
+    const auto restore = qScopeGuard([&] { TK3BorrowRecord::SetClockQOZ(previous); });
+    // Due in days from the start, and the fee a day: 0, 0.5, 1 and 4 owed at the start; 20, 0.8,
+    // 4 and 10 three days later.
+    const struct {
+        const char* title;
+        int due;
+        double fee;
+    } loans[] = {{"Owes A", 1, 10}, {"Owes B", -5, 0.1}, {"Owes C", -1, 1}, {"Owes D", -2, 2}};
+    QList<LibraryContents::ItemPtr> lent;
+    for (const auto& row : loans) {
+        auto book = std::make_shared<TK3Record>(TK3Record::KindBook);
+        book->UniqueID = doc().GenerateNewUIDItem();
+        book->Title = QString::fromLatin1(row.title);
+        doc().AddItem(book);
+        const LibraryContents::LoanPtr loan = addLoan(book, ann, start.addDays(-10));
+        loan->DateDue = start.addDays(row.due);
+        loan->LateFeePerDay = row.fee;
+        lent << book;
+    }
+    SidebarListbox* list = allItemsSortedBy(
+        {TK3CollectionColumn(QStringLiteral("Title"), 200), TK3CollectionColumn(QStringLiteral("BorrowLateFeeCalculated"), 100)},
+        QStringLiteral("BorrowLateFeeCalculated"), 1);
+    const auto titles = [&] {
+        QStringList out;
+        for (qint64 row = 0; row < list->ListCount(); ++row)
+            out << window->wLibrary->RowRecord(row).item->Title;
+        return out.filter(QStringLiteral("Owes "));
+    };
+    QCOMPARE(titles(), QStringList({"Owes A", "Owes B", "Owes C", "Owes D"}));
+
+    now = start.addDays(3);
+    window->BorrowRecord_ReturnNow({lent.at(3)->UniqueID}, QString());
+    const QStringList shown = titles();
+    list->Sort();
+    QCOMPARE(shown, titles());
+    QCOMPARE(shown, QStringList({"Owes D", "Owes B", "Owes C", "Owes A"}));
 }
 
 void tst_LoanViewsFollowLending::lateFeeIsStoredAsShown_data()
