@@ -14,6 +14,8 @@
 
 #include <QScopeGuard>
 
+#include <optional>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,6 +100,8 @@ private slots:
     void loadCopiesAndIsolates();
     void loadThroughLinkCopiesTheDocument();
     void keptWorkingCopyOutlivesContainer();
+    void digestUnderWayStops_data();
+    void digestUnderWayStops();
     void nestedTransactions();
     void beginRefused();
     void executeMultipleStopsAtFirstRefusal();
@@ -410,6 +414,44 @@ void tst_DatabaseQOZ::loadThroughLinkCopiesTheDocument()
 
 // The loaded copy kept for the pictures is neither moved nor removed by the container, whether it
 // saves, loads again or goes; it goes with the source.
+void tst_DatabaseQOZ::digestUnderWayStops_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("cleared") << "clear";
+    QTest::newRow("started again") << "start";
+    QTest::newRow("holder goes") << "destroy";
+}
+
+// Hashing this file takes many minutes: a clear, a new digest or the holder's end that waited for
+// it would run over the bound. Sparse, it uses no disk.
+void tst_DatabaseQOZ::digestUnderWayStops()
+{
+    QFETCH(QString, ending);
+    const QString huge = path("huge.tk3");
+    QVERIFY(QFile(huge).open(QIODevice::WriteOnly) && QFile::resize(huge, qint64(1) << 40));
+    const QString small = path("small.tk3");
+    makeDocument(small, 2);
+    const auto stamps = [](const QString& file) {
+        return QList<FolderItem::DiskStamp>{FolderItem(file).diskStamp()} + DatabaseQOZ::LogStamps(FolderItem(file));
+    };
+    const QByteArray smallDigest = DatabaseQOZ::DocumentDigest(FolderItem(small));
+    QVERIFY(!smallDigest.isEmpty());
+
+    QVERIFY(TestSupport::RunBounded([&] {
+        std::optional<DatabaseQOZ::DigestHolder> holder(std::in_place);
+        holder->Start(FolderItem(huge), stamps(huge));
+        if (ending == "clear") {
+            holder->Clear();
+            QCOMPARE(holder->Result(), QByteArray());
+        } else if (ending == "start") {
+            holder->Start(FolderItem(small), stamps(small));
+            QCOMPARE(holder->Result(), smallDigest); // the new digest is still waited for in full
+        } else {
+            holder.reset();
+        }
+    }));
+}
+
 void tst_DatabaseQOZ::keptWorkingCopyOutlivesContainer()
 {
     const QString file = path("kept.tk3");

@@ -15,6 +15,7 @@
 
 #include <openssl/evp.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -291,7 +292,8 @@ QList<FolderItem::DiskStamp> stampsWithLogs(const FolderItem& file)
 class Digester
 {
 public:
-    Digester() : m_context(EVP_MD_CTX_new(), &EVP_MD_CTX_free)
+    // A digest whose stop is set ends unfinished, with no result.
+    explicit Digester(const std::atomic<bool>* stop = nullptr) : m_context(EVP_MD_CTX_new(), &EVP_MD_CTX_free), m_stop(stop)
     {
         m_ok = m_context && EVP_DigestInit_ex(m_context.get(), EVP_sha256(), nullptr) == 1;
     }
@@ -310,6 +312,8 @@ public:
         qint64 left = length < 0 ? std::numeric_limits<qint64>::max() : length;
         QByteArray buffer(1 << 20, Qt::Uninitialized);
         while (left > 0) {
+            if (stopped())
+                return m_ok = false;
             const qint64 got = device.read(buffer.data(), std::min<qint64>(left, buffer.size()));
             if (got < 0)
                 return m_ok = false;
@@ -328,26 +332,31 @@ public:
             return {};
         return QByteArray(reinterpret_cast<const char*>(out), int(length));
     }
+    bool stopped() const { return m_stop && m_stop->load(std::memory_order_relaxed); }
 
 private:
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> m_context;
+    const std::atomic<bool>* m_stop;
     bool m_ok = false;
 };
 
 // The digest of the file at the path (links followed), and of the part of each log beside it that
 // SQLite reads, named, so that such a part that appears or goes changes the digest. A log SQLite
 // ignores is not named: it may come, change or go without changing what the document holds.
-QByteArray digestOf(const FolderItem& file)
+// Empty once stop is set.
+QByteArray digestOf(const FolderItem& file, const std::atomic<bool>* stop = nullptr)
 {
     const FolderItem real = file.finalTarget();
     if (real.isNull())
         return {};
-    Digester digester;
+    Digester digester(stop);
     {
         OutsideFile in{real};
         digester.addFile(in);
     }
     for (const char* suffix : kLogSuffixes) {
+        if (digester.stopped())
+            return {};
         OutsideFile log{FolderItem(sidePath(real, suffix))};
         const qint64 part = logPartSQLiteReads(log, suffix);
         if (part == 0)
@@ -355,7 +364,7 @@ QByteArray digestOf(const FolderItem& file)
         digester.add(QByteArray(suffix));
         digester.addFile(log, part);
     }
-    return digester.result();
+    return digester.stopped() ? QByteArray() : digester.result();
 }
 
 #ifdef Q_OS_UNIX
@@ -868,6 +877,7 @@ QByteArray DatabaseQOZ::DocumentDigest(const FolderItem& file)
 struct DatabaseQOZ::DigestHolder::Work {
     std::thread thread;
     QByteArray digest; // written by the thread, read once it is joined
+    std::atomic<bool> stop{false}; // asks the thread to end without a digest
     void wait()
     {
         if (thread.joinable())
@@ -889,8 +899,8 @@ void DatabaseQOZ::DigestHolder::Start(const FolderItem& file, const QList<Folder
     Work* to = work.get();
     const FolderItem real = file.finalTarget();
     to->thread = std::thread([to, real, stamps] {
-        QByteArray digest = digestOf(real);
-        if (!real.isNull() && stampsWithLogs(real) == stamps)
+        QByteArray digest = digestOf(real, &to->stop);
+        if (!digest.isEmpty() && stampsWithLogs(real) == stamps)
             to->digest = std::move(digest);
     });
     m_work = std::move(work);
@@ -906,8 +916,10 @@ QByteArray DatabaseQOZ::DigestHolder::Result()
 
 void DatabaseQOZ::DigestHolder::Clear()
 {
-    if (m_work)
+    if (m_work) {
+        m_work->stop = true;
         m_work->wait();
+    }
     m_work.reset();
 }
 

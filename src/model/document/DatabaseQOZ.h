@@ -42,8 +42,9 @@ public:
     // thread of its own so that neither waits for it: hashing a large library takes longer than
     // copying it. It is kept only when the stamps of the file and its logs, taken at its end, are
     // those it was started with; otherwise the holder ends empty, and the file counts as changed
-    // wherever its stamps differ. Waited for when asked, when a new digest begins and when the
-    // holder goes.
+    // wherever its stamps differ. Waited for when asked; stopped unfinished, and forgotten, when a
+    // new digest begins, when it is cleared and when the holder goes, so that none of them waits
+    // for the hash of a large library.
     class DigestHolder
     {
     public:
@@ -52,12 +53,12 @@ public:
         DigestHolder(const DigestHolder&) = delete;
         DigestHolder& operator=(const DigestHolder&) = delete;
 
-        // Waits for the digest under way, then starts the digest of file (links followed), to be
+        // Stops the digest under way, then starts the digest of file (links followed), to be
         // kept when the file's stamps and its logs' (LogStamps) are then still stamps.
         void Start(const FolderItem& file, const QList<FolderItem::DiskStamp>& stamps);
         // The digest, once taken; empty when none was kept or none started.
         QByteArray Result();
-        // Waits for the digest under way and forgets it.
+        // Stops the digest under way and forgets it.
         void Clear();
         // Takes the digest of other, done or under way; other is then empty.
         void TakeFrom(DigestHolder& other);
