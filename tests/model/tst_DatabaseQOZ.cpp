@@ -16,6 +16,8 @@
 
 #include <optional>
 
+#include <xxhash.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,6 +104,8 @@ private slots:
     void keptWorkingCopyOutlivesContainer();
     void digestUnderWayStops_data();
     void digestUnderWayStops();
+    void documentDigestFollowsTheBytes_data();
+    void documentDigestFollowsTheBytes();
     void nestedTransactions();
     void beginRefused();
     void executeMultipleStopsAtFirstRefusal();
@@ -450,6 +454,89 @@ void tst_DatabaseQOZ::digestUnderWayStops()
             holder.reset();
         }
     }));
+}
+
+void tst_DatabaseQOZ::documentDigestFollowsTheBytes_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("withLog");
+    QTest::addColumn<QString>("change"); // the byte changed (start, middle, end, log), or "copy"
+    QTest::addColumn<bool>("same");
+    constexpr qint64 MiB = qint64(1) << 20;
+    QTest::newRow("empty, copied") << qint64(0) << false << "copy" << true;
+    QTest::newRow("one byte, copied") << qint64(1) << false << "copy" << true;
+    QTest::newRow("one byte, changed") << qint64(1) << false << "start" << false;
+    QTest::newRow("1 MiB, copied") << MiB << false << "copy" << true;
+    QTest::newRow("1 MiB, last byte") << MiB << false << "end" << false;
+    QTest::newRow("64 MiB, copied") << 64 * MiB << false << "copy" << true;
+    QTest::newRow("64 MiB, first byte") << 64 * MiB << false << "start" << false;
+    QTest::newRow("64 MiB, middle byte") << 64 * MiB << false << "middle" << false;
+    QTest::newRow("64 MiB, last byte") << 64 * MiB << false << "end" << false;
+    QTest::newRow("with a log, copied") << 3 * MiB + 17 << true << "copy" << true;
+    QTest::newRow("with a log, a byte of the document") << 3 * MiB + 17 << true << "middle" << false;
+    QTest::newRow("with a log, a byte of the log") << 3 * MiB + 17 << true << "log" << false;
+}
+
+// The digest is the 128-bit XXH3 of the document's bytes, then of each log SQLite reads with it,
+// named: taken in one go over those bytes here, it must be what the document's streaming read
+// gives, and so equal exactly where the bytes are.
+void tst_DatabaseQOZ::documentDigestFollowsTheBytes()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, withLog);
+    QFETCH(QString, change);
+    QFETCH(bool, same);
+    const QString file = path("digested.tk3");
+    const QString log = file + "-journal";
+    const auto cleanup = qScopeGuard([&] {
+        QFile::remove(file);
+        QFile::remove(log);
+    });
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator random{quint32(size)};
+    for (qsizetype i = 0; i + 4 <= bytes.size(); i += 4) {
+        const quint32 word = random.generate();
+        memcpy(bytes.data() + i, &word, 4);
+    }
+    for (qsizetype i = bytes.size() & ~qsizetype(3); i < bytes.size(); ++i)
+        bytes[i] = char(random.generate());
+    // A hot journal, which SQLite reads whole.
+    QByteArray logBytes;
+    if (withLog)
+        logBytes = QByteArray("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8) + QByteArray(4096, 'j');
+    const auto expected = [](const QByteArray& document, const QByteArray& journal) {
+        QByteArray all = document;
+        if (!journal.isEmpty())
+            all += QByteArray("-journal") + journal;
+        XXH128_canonical_t canonical;
+        XXH128_canonicalFromHash(&canonical, XXH3_128bits(all.constData(), size_t(all.size())));
+        return QByteArray(reinterpret_cast<const char*>(canonical.digest), int(sizeof(canonical.digest)));
+    };
+    writeFile(file, bytes);
+    if (withLog)
+        writeFile(log, logBytes);
+    const QByteArray before = DatabaseQOZ::DocumentDigest(FolderItem(file));
+    QCOMPARE(before, expected(bytes, logBytes));
+
+    if (change == "copy") {
+        const QString other = path("digested-copy.tk3");
+        writeFile(other, bytes);
+        const auto inode = [](const QString& at) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(at).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+        };
+        const ino_t old = inode(file);
+        QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()) == 0);
+        QVERIFY(inode(file) != old);
+    } else {
+        QByteArray& changed = change == "log" ? logBytes : bytes;
+        const qsizetype at = change == "start" ? 0 : change == "end" ? changed.size() - 1 : changed.size() / 2;
+        changed[at] = char(changed.at(at) ^ 0x01);
+        writeFile(change == "log" ? log : file, changed);
+    }
+    const QByteArray after = DatabaseQOZ::DocumentDigest(FolderItem(file));
+    QCOMPARE(after, expected(bytes, logBytes));
+    QCOMPARE(after == before, same);
 }
 
 void tst_DatabaseQOZ::keptWorkingCopyOutlivesContainer()

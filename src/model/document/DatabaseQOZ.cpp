@@ -13,7 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <openssl/evp.h>
+#include <xxhash.h>
 
 #include <atomic>
 #include <chrono>
@@ -287,19 +287,21 @@ QList<FolderItem::DiskStamp> stampsWithLogs(const FolderItem& file)
     return stamps;
 }
 
-// SHA-256 by the crypto library, which uses the processor's instructions for it where there are
-// any: a large library is hashed in a fraction of the time its copy takes.
+// A 128-bit XXH3 of the bytes: the digest only tells whether the file still holds the bytes the
+// window read or wrote, and guards no secret (a program that can write the file can do more than
+// fool a comparison), so a hash at the speed of memory serves where a cryptographic one took a
+// core from the readers of the open.
 class Digester
 {
 public:
     // A digest whose stop is set ends unfinished, with no result.
-    explicit Digester(const std::atomic<bool>* stop = nullptr) : m_context(EVP_MD_CTX_new(), &EVP_MD_CTX_free), m_stop(stop)
+    explicit Digester(const std::atomic<bool>* stop = nullptr) : m_state(XXH3_createState(), &XXH3_freeState), m_stop(stop)
     {
-        m_ok = m_context && EVP_DigestInit_ex(m_context.get(), EVP_sha256(), nullptr) == 1;
+        m_ok = m_state && XXH3_128bits_reset(m_state.get()) == XXH_OK;
     }
     void add(const QByteArray& bytes)
     {
-        m_ok = m_ok && EVP_DigestUpdate(m_context.get(), bytes.constData(), size_t(bytes.size())) == 1;
+        m_ok = m_ok && XXH3_128bits_update(m_state.get(), bytes.constData(), size_t(bytes.size())) == XXH_OK;
     }
     // The first length bytes of the open file (-1: all of them); false when they cannot be read.
     bool addFile(OutsideFile& in, qint64 length = -1)
@@ -319,23 +321,23 @@ public:
                 return m_ok = false;
             if (got == 0)
                 return m_ok = m_ok && length < 0;
-            m_ok = m_ok && EVP_DigestUpdate(m_context.get(), buffer.constData(), size_t(got)) == 1;
+            m_ok = m_ok && XXH3_128bits_update(m_state.get(), buffer.constData(), size_t(got)) == XXH_OK;
             left -= got;
         }
         return m_ok;
     }
     QByteArray result()
     {
-        unsigned char out[EVP_MAX_MD_SIZE];
-        unsigned int length = 0;
-        if (!m_ok || EVP_DigestFinal_ex(m_context.get(), out, &length) != 1)
+        if (!m_ok)
             return {};
-        return QByteArray(reinterpret_cast<const char*>(out), int(length));
+        XXH128_canonical_t out;
+        XXH128_canonicalFromHash(&out, XXH3_128bits_digest(m_state.get()));
+        return QByteArray(reinterpret_cast<const char*>(out.digest), int(sizeof(out.digest)));
     }
     bool stopped() const { return m_stop && m_stop->load(std::memory_order_relaxed); }
 
 private:
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> m_context;
+    std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)> m_state;
     const std::atomic<bool>* m_stop;
     bool m_ok = false;
 };
