@@ -6,7 +6,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <mutex>
+#include <new>
+#include <utility>
 
 namespace {
 
@@ -36,6 +39,387 @@ void configureSqliteOnce()
 
 } // namespace
 
+// ---- The room of temporary files
+
+bool TemporaryRoom::take(qint64 bytes)
+{
+    if (m_held.fetch_add(bytes, std::memory_order_relaxed) + bytes <= m_bound)
+        return true;
+    m_held.fetch_sub(bytes, std::memory_order_relaxed);
+    m_refused.store(true, std::memory_order_relaxed);
+    return false;
+}
+
+void TemporaryRoom::giveBack(qint64 bytes)
+{
+    m_held.fetch_sub(bytes, std::memory_order_relaxed);
+}
+
+// A VFS of one connection at a time, passing every call to the default VFS: SQLite opens a
+// connection's temporary files through the connection's own VFS, so each file is charged to the
+// room of the connection that made it. Its files other than temporary ones, and temporary ones
+// while no room is set, are the default VFS's own files, which SQLite then calls directly: they
+// cost nothing. The VFSes are registered once and kept for the process, reused by the next
+// connection opened Counted.
+struct DatabaseCountingVfs {
+    sqlite3_vfs vfs{};
+    sqlite3_vfs* base = nullptr;
+    char name[40] = {};
+    std::mutex lock;
+    std::shared_ptr<TemporaryRoom> room;
+    DatabaseCountingVfs* nextFree = nullptr;
+
+    std::shared_ptr<TemporaryRoom> currentRoom()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return room;
+    }
+    void setRoom(std::shared_ptr<TemporaryRoom> to)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        room = std::move(to);
+    }
+    static DatabaseCountingVfs* acquire();
+    static void release(DatabaseCountingVfs* vfs);
+};
+
+namespace {
+
+// A temporary file under a room: the default VFS's file follows this header in the same memory.
+struct CountedFile {
+    sqlite3_file file; // must come first: SQLite sees this
+    std::shared_ptr<TemporaryRoom> room;
+    sqlite3_int64 reached = 0; // the bytes taken of the room: the size the file has reached
+
+    sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(this) + kHeader); }
+    static constexpr size_t kHeader = (sizeof(sqlite3_file) + sizeof(std::shared_ptr<TemporaryRoom>)
+                                       + sizeof(sqlite3_int64) + 15) & ~size_t(15);
+    // Takes the room from reached up to size; false (SQLITE_FULL) when it is not there.
+    bool grow(sqlite3_int64 size)
+    {
+        if (size <= reached)
+            return true;
+        if (!room->take(size - reached))
+            return false;
+        reached = size;
+        return true;
+    }
+};
+
+static_assert(sizeof(CountedFile) <= CountedFile::kHeader);
+
+CountedFile* counted(sqlite3_file* file)
+{
+    return reinterpret_cast<CountedFile*>(file);
+}
+
+int countedClose(sqlite3_file* file)
+{
+    CountedFile* f = counted(file);
+    const int rc = f->real()->pMethods ? f->real()->pMethods->xClose(f->real()) : SQLITE_OK;
+    f->room->giveBack(f->reached);
+    f->~CountedFile();
+    return rc;
+}
+
+int countedRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset)
+{
+    return counted(file)->real()->pMethods->xRead(counted(file)->real(), buffer, amount, offset);
+}
+
+int countedWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset)
+{
+    CountedFile* f = counted(file);
+    if (!f->grow(offset + amount))
+        return SQLITE_FULL;
+    return f->real()->pMethods->xWrite(f->real(), buffer, amount, offset);
+}
+
+int countedTruncate(sqlite3_file* file, sqlite3_int64 size)
+{
+    CountedFile* f = counted(file);
+    const int rc = f->real()->pMethods->xTruncate(f->real(), size);
+    if (rc == SQLITE_OK && size < f->reached) {
+        f->room->giveBack(f->reached - size);
+        f->reached = size;
+    }
+    return rc;
+}
+
+int countedSync(sqlite3_file* file, int flags)
+{
+    return counted(file)->real()->pMethods->xSync(counted(file)->real(), flags);
+}
+
+int countedFileSize(sqlite3_file* file, sqlite3_int64* size)
+{
+    return counted(file)->real()->pMethods->xFileSize(counted(file)->real(), size);
+}
+
+int countedLock(sqlite3_file* file, int level)
+{
+    return counted(file)->real()->pMethods->xLock(counted(file)->real(), level);
+}
+
+int countedUnlock(sqlite3_file* file, int level)
+{
+    return counted(file)->real()->pMethods->xUnlock(counted(file)->real(), level);
+}
+
+int countedCheckReservedLock(sqlite3_file* file, int* out)
+{
+    return counted(file)->real()->pMethods->xCheckReservedLock(counted(file)->real(), out);
+}
+
+// A size hint takes no room: the default VFS grows a file on it only in chunks, which SQLite
+// sets on no temporary file; the writes that follow take it.
+int countedFileControl(sqlite3_file* file, int op, void* argument)
+{
+    return counted(file)->real()->pMethods->xFileControl(counted(file)->real(), op, argument);
+}
+
+int countedSectorSize(sqlite3_file* file)
+{
+    return counted(file)->real()->pMethods->xSectorSize(counted(file)->real());
+}
+
+int countedDeviceCharacteristics(sqlite3_file* file)
+{
+    return counted(file)->real()->pMethods->xDeviceCharacteristics(counted(file)->real());
+}
+
+int countedShmMap(sqlite3_file* file, int region, int size, int extend, void volatile** out)
+{
+    sqlite3_file* real = counted(file)->real();
+    return real->pMethods->iVersion >= 2 ? real->pMethods->xShmMap(real, region, size, extend, out) : SQLITE_IOERR;
+}
+
+int countedShmLock(sqlite3_file* file, int offset, int n, int flags)
+{
+    sqlite3_file* real = counted(file)->real();
+    return real->pMethods->iVersion >= 2 ? real->pMethods->xShmLock(real, offset, n, flags) : SQLITE_IOERR;
+}
+
+void countedShmBarrier(sqlite3_file* file)
+{
+    sqlite3_file* real = counted(file)->real();
+    if (real->pMethods->iVersion >= 2)
+        real->pMethods->xShmBarrier(real);
+}
+
+int countedShmUnmap(sqlite3_file* file, int deleteFlag)
+{
+    sqlite3_file* real = counted(file)->real();
+    return real->pMethods->iVersion >= 2 ? real->pMethods->xShmUnmap(real, deleteFlag) : SQLITE_OK;
+}
+
+int countedFetch(sqlite3_file* file, sqlite3_int64 offset, int amount, void** out)
+{
+    sqlite3_file* real = counted(file)->real();
+    if (real->pMethods->iVersion >= 3)
+        return real->pMethods->xFetch(real, offset, amount, out);
+    *out = nullptr;
+    return SQLITE_OK;
+}
+
+int countedUnfetch(sqlite3_file* file, sqlite3_int64 offset, void* pointer)
+{
+    sqlite3_file* real = counted(file)->real();
+    return real->pMethods->iVersion >= 3 ? real->pMethods->xUnfetch(real, offset, pointer) : SQLITE_OK;
+}
+
+const sqlite3_io_methods kCountedMethods = {
+    3,
+    countedClose,
+    countedRead,
+    countedWrite,
+    countedTruncate,
+    countedSync,
+    countedFileSize,
+    countedLock,
+    countedUnlock,
+    countedCheckReservedLock,
+    countedFileControl,
+    countedSectorSize,
+    countedDeviceCharacteristics,
+    countedShmMap,
+    countedShmLock,
+    countedShmBarrier,
+    countedShmUnmap,
+    countedFetch,
+    countedUnfetch,
+};
+
+// The files SQLite makes for itself and deletes when done: those opened without a name, and
+// the kinds a sort, a materialized view or subquery, the temporary schema and a statement's
+// journal open.
+bool isTemporary(const char* name, int flags)
+{
+    return !name
+           || (flags & (SQLITE_OPEN_TRANSIENT_DB | SQLITE_OPEN_TEMP_JOURNAL | SQLITE_OPEN_TEMP_DB | SQLITE_OPEN_SUBJOURNAL));
+}
+
+DatabaseCountingVfs* vfsOf(sqlite3_vfs* vfs)
+{
+    return static_cast<DatabaseCountingVfs*>(vfs->pAppData);
+}
+
+int countingOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
+{
+    DatabaseCountingVfs* self = vfsOf(vfs);
+    sqlite3_vfs* base = self->base;
+    std::shared_ptr<TemporaryRoom> room = isTemporary(name, flags) ? self->currentRoom() : nullptr;
+    if (!room)
+        return base->xOpen(base, name, file, flags, outFlags);
+    auto* f = new (file) CountedFile{};
+    f->file.pMethods = nullptr;
+    f->room = std::move(room);
+    f->real()->pMethods = nullptr;
+    const int rc = base->xOpen(base, name, f->real(), flags, outFlags);
+    if (rc != SQLITE_OK) {
+        if (f->real()->pMethods)
+            f->real()->pMethods->xClose(f->real());
+        f->~CountedFile();
+        file->pMethods = nullptr;
+        return rc;
+    }
+    f->file.pMethods = &kCountedMethods;
+    return SQLITE_OK;
+}
+
+int countingDelete(sqlite3_vfs* vfs, const char* name, int syncDir)
+{
+    sqlite3_vfs* base = vfsOf(vfs)->base;
+    return base->xDelete(base, name, syncDir);
+}
+
+int countingAccess(sqlite3_vfs* vfs, const char* name, int flags, int* out)
+{
+    sqlite3_vfs* base = vfsOf(vfs)->base;
+    return base->xAccess(base, name, flags, out);
+}
+
+int countingFullPathname(sqlite3_vfs* vfs, const char* name, int size, char* out)
+{
+    sqlite3_vfs* base = vfsOf(vfs)->base;
+    return base->xFullPathname(base, name, size, out);
+}
+
+void* countingDlOpen(sqlite3_vfs* vfs, const char* name)
+{
+    sqlite3_vfs* base = vfsOf(vfs)->base;
+    return base->xDlOpen(base, name);
+}
+
+void countingDlError(sqlite3_vfs* vfs, int size, char* out)
+{
+    sqlite3_vfs* base = vfsOf(vfs)->base;
+    base->xDlError(base, size, out);
+}
+
+void (*countingDlSym(sqlite3_vfs* vfs, void* handle, const char* symbol))(void)
+{
+    sqlite3_vfs* base = vfsOf(vfs)->base;
+    return base->xDlSym(base, handle, symbol);
+}
+
+void countingDlClose(sqlite3_vfs* vfs, void* handle)
+{
+    sqlite3_vfs* base = vfsOf(vfs)->base;
+    base->xDlClose(base, handle);
+}
+
+int countingRandomness(sqlite3_vfs* vfs, int size, char* out)
+{
+    sqlite3_vfs* base = vfsOf(vfs)->base;
+    return base->xRandomness(base, size, out);
+}
+
+int countingSleep(sqlite3_vfs* vfs, int microseconds)
+{
+    sqlite3_vfs* base = vfsOf(vfs)->base;
+    return base->xSleep(base, microseconds);
+}
+
+int countingCurrentTime(sqlite3_vfs* vfs, double* out)
+{
+    sqlite3_vfs* base = vfsOf(vfs)->base;
+    return base->xCurrentTime(base, out);
+}
+
+int countingGetLastError(sqlite3_vfs* vfs, int size, char* out)
+{
+    sqlite3_vfs* base = vfsOf(vfs)->base;
+    return base->xGetLastError ? base->xGetLastError(base, size, out) : 0;
+}
+
+int countingCurrentTimeInt64(sqlite3_vfs* vfs, sqlite3_int64* out)
+{
+    sqlite3_vfs* base = vfsOf(vfs)->base;
+    if (base->iVersion >= 2 && base->xCurrentTimeInt64)
+        return base->xCurrentTimeInt64(base, out);
+    double now = 0;
+    const int rc = base->xCurrentTime(base, &now);
+    *out = sqlite3_int64(now * 86400000.0);
+    return rc;
+}
+
+std::mutex gVfsLock;
+DatabaseCountingVfs* gFreeVfs = nullptr;
+int gVfsMade = 0;
+
+} // namespace
+
+DatabaseCountingVfs* DatabaseCountingVfs::acquire()
+{
+    std::lock_guard<std::mutex> guard(gVfsLock);
+    if (DatabaseCountingVfs* free = gFreeVfs) {
+        gFreeVfs = free->nextFree;
+        free->nextFree = nullptr;
+        return free;
+    }
+    sqlite3_vfs* base = sqlite3_vfs_find(nullptr);
+    if (!base)
+        return nullptr;
+    auto* made = new DatabaseCountingVfs; // kept for the process: SQLite holds it registered
+    made->base = base;
+    std::snprintf(made->name, sizeof(made->name), "stackhaven-counted-%d", ++gVfsMade);
+    sqlite3_vfs& vfs = made->vfs;
+    vfs.iVersion = 2;
+    vfs.szOsFile = int(CountedFile::kHeader) + base->szOsFile;
+    vfs.mxPathname = base->mxPathname;
+    vfs.zName = made->name;
+    vfs.pAppData = made;
+    vfs.xOpen = countingOpen;
+    vfs.xDelete = countingDelete;
+    vfs.xAccess = countingAccess;
+    vfs.xFullPathname = countingFullPathname;
+    vfs.xDlOpen = countingDlOpen;
+    vfs.xDlError = countingDlError;
+    vfs.xDlSym = countingDlSym;
+    vfs.xDlClose = countingDlClose;
+    vfs.xRandomness = countingRandomness;
+    vfs.xSleep = countingSleep;
+    vfs.xCurrentTime = countingCurrentTime;
+    vfs.xGetLastError = countingGetLastError;
+    vfs.xCurrentTimeInt64 = countingCurrentTimeInt64;
+    if (sqlite3_vfs_register(&vfs, 0) != SQLITE_OK) {
+        delete made;
+        return nullptr;
+    }
+    return made;
+}
+
+void DatabaseCountingVfs::release(DatabaseCountingVfs* vfs)
+{
+    if (!vfs)
+        return;
+    vfs->setRoom({});
+    std::lock_guard<std::mutex> guard(gVfsLock);
+    vfs->nextFree = gFreeVfs;
+    gFreeVfs = vfs;
+}
+
 Database::Database() = default;
 
 Database::~Database()
@@ -43,7 +427,7 @@ Database::~Database()
     close();
 }
 
-bool Database::open(const QString& path, OpenMode mode)
+bool Database::open(const QString& path, OpenMode mode, Temporaries temporaries)
 {
     close();
     clearError();
@@ -67,13 +451,22 @@ bool Database::open(const QString& path, OpenMode mode)
     // it cost a mutex round trip per row and per column read.
     flags |= SQLITE_OPEN_NOMUTEX;
     configureSqliteOnce();
+    if (temporaries == Temporaries::Counted) {
+        m_vfs = DatabaseCountingVfs::acquire();
+        if (!m_vfs) {
+            setError(SQLITE_CANTOPEN, QStringLiteral("The temporary files of the database cannot be counted."));
+            return false;
+        }
+        m_vfs->setRoom(m_room);
+    }
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, m_vfs ? m_vfs->name : nullptr);
     if (rc != SQLITE_OK) {
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         const int code = db ? sqlite3_extended_errcode(db) : rc;
         if (db)
             sqlite3_close_v2(db);
+        DatabaseCountingVfs::release(std::exchange(m_vfs, nullptr));
         setError(code ? code : rc, message);
         return false;
     }
@@ -98,6 +491,7 @@ void Database::close()
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
+    DatabaseCountingVfs::release(std::exchange(m_vfs, nullptr));
 }
 
 std::shared_ptr<DatabaseStatement> Database::prepare(const QString& sql)
@@ -317,9 +711,12 @@ int askInterruptCheck(void* context)
 
 } // namespace
 
-void Database::setInterruptCheck(std::function<bool()> check)
+void Database::setInterruptCheck(std::function<bool()> check, std::shared_ptr<TemporaryRoom> room)
 {
     m_interruptCheck = std::move(check);
+    m_room = std::move(room);
+    if (m_vfs)
+        m_vfs->setRoom(m_room);
     installInterruptCheck();
 }
 

@@ -9,12 +9,39 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
 
 struct sqlite3;
 class DatabaseStatement;
+struct DatabaseCountingVfs;
+
+// The room SQLite's temporary files (its sorts, materialized views and subqueries, statement
+// journals) may take together, counted across every connection that shares it: the size each file
+// reaches is taken from it as the file grows and given back when the file is closed. A write past
+// the bound is refused with SQLITE_FULL, so that a read whose temporary files grow without end
+// stops before it fills the disk. Safe to share between threads.
+class TemporaryRoom
+{
+public:
+    explicit TemporaryRoom(qint64 bound) : m_bound(bound) {}
+    qint64 bound() const { return m_bound; }
+    // The bytes the temporary files open under this room hold now.
+    qint64 held() const { return m_held.load(std::memory_order_relaxed); }
+    // Whether a write was refused for want of room.
+    bool refused() const { return m_refused.load(std::memory_order_relaxed); }
+
+    // Takes bytes of room; false, taking nothing, when they would pass the bound.
+    bool take(qint64 bytes);
+    void giveBack(qint64 bytes);
+
+private:
+    const qint64 m_bound;
+    std::atomic<qint64> m_held{0};
+    std::atomic<bool> m_refused{false};
+};
 
 // One connection to an SQLite database file: our small layer over the sqlite3 C API.
 //
@@ -49,6 +76,10 @@ public:
         ReadWriteCreate, // the file is created (as an empty database) when missing
     };
 
+    // Whether the temporary files of the connection count against the room set with its interrupt
+    // check (a connection opened Uncounted takes no room, whatever is set).
+    enum class Temporaries { Uncounted, Counted };
+
     Database();
     ~Database();
     Database(const Database&) = delete;
@@ -56,7 +87,8 @@ public:
 
     // Connects to the database file at path (closing any previous connection first). SQLite reads
     // nothing of the file until the first statement: a file that is not a database only fails then.
-    bool open(const QString& path, OpenMode mode = OpenMode::ReadWriteCreate);
+    bool open(const QString& path, OpenMode mode = OpenMode::ReadWriteCreate,
+              Temporaries temporaries = Temporaries::Uncounted);
     // Finalizes every statement and closes the connection. Safe to call when not open.
     void close();
     bool isOpen() const { return m_db != nullptr; }
@@ -89,10 +121,14 @@ public:
     // statement and every later one end at once with SQLITE_INTERRUPT: so a worker can be stopped
     // inside a statement that runs long without giving a row, such as an endless view of a file
     // from outside. Empty: never asked. Kept across open() and close().
-    void setInterruptCheck(std::function<bool()> check);
+    // room, when given, bounds the temporary files of a connection opened Counted, from the next
+    // file SQLite opens on: set and lifted with the check, and shared with the connections that
+    // take part in the same work.
+    void setInterruptCheck(std::function<bool()> check, std::shared_ptr<TemporaryRoom> room = {});
     // The question set by setInterruptCheck (empty when none): another connection that takes part
-    // in the same work asks it too.
+    // in the same work asks it too, and counts its temporary files in the same room.
     const std::function<bool()>& interruptCheck() const { return m_interruptCheck; }
+    const std::shared_ptr<TemporaryRoom>& temporaryRoom() const { return m_room; }
     // How many steps of SQLite's machine run between two questions: a few microseconds of work,
     // so a stop is seen at once, and the question costs nothing next to the steps.
     static constexpr int InterruptCheckSteps = 1000;
@@ -150,4 +186,7 @@ private:
     int m_errorCode = 0;
     QString m_errorMessage;
     std::function<bool()> m_interruptCheck;
+    std::shared_ptr<TemporaryRoom> m_room;
+    // The VFS of a connection opened Counted: it tells the connection's temporary files apart.
+    DatabaseCountingVfs* m_vfs = nullptr;
 };

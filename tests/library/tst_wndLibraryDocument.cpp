@@ -1034,6 +1034,127 @@ private slots:
         QVERIFY2(peak.load() < (qint64(1) << 30), qPrintable(QString::number(peak.load())));
     }
 
+    // ---- The room of an open's temporary files
+
+    // A view without end, one that writes SQLite's temporary files as it runs and one that writes
+    // nothing, as the library's Configuration or EntireInventory: the open is refused with the
+    // table's name, within a few seconds, and the temporary folder holds at most the working copy
+    // and its size again and 128 MB more. A view that writes is stopped by that room once the
+    // document is large enough that it comes before the bound of SQLite's work; one that writes
+    // nothing, by the work. Views of a slow, finite reading open whole and save every row.
+    void temporaryRoomBoundsTheOpen_data()
+    {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("reason"); // empty: opens and saves every row
+        const QString writes = QStringLiteral(
+            "ALTER TABLE %1 RENAME TO %1_data; CREATE VIEW %1 AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT "
+            "n + 1 FROM r) SELECT %1_data.* FROM %1_data, r;");
+        const QString writesNothing = QStringLiteral(
+            "ALTER TABLE %1 RENAME TO %1_data; CREATE VIEW %1 AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT "
+            "n + 1 FROM r) SELECT %1_data.* FROM %1_data WHERE (SELECT count(*) FROM r) > 0;");
+        const QString doesNotEnd = QStringLiteral("its reading does not end");
+        const QString moreRoom = QStringLiteral("its reading takes more room in the temporary folder than the document");
+        for (const int items : {12, 20000}) {
+            for (const QString table : {"Configuration", "EntireInventory"}) {
+                QTest::addRow("%s, a view that writes, %d items", qPrintable(table), items)
+                    << items << table << writes.arg(table) << (items == 12 ? doesNotEnd : moreRoom);
+                QTest::addRow("%s, a view that writes nothing, %d items", qPrintable(table), items)
+                    << items << table << writesNothing.arg(table) << doesNotEnd;
+            }
+        }
+        QTest::newRow("ItemFields through a correlated subquery, 20000 items")
+            << 20000 << "ItemFields"
+            << "ALTER TABLE ItemFields RENAME TO ItemFields_data; CREATE VIEW ItemFields AS SELECT f.* FROM "
+               "ItemFields_data f WHERE (SELECT count(*) FROM Collections c WHERE c.FieldOrder + f.Type < -1000) = 0;"
+            << "";
+        QTest::newRow("ItemCredits as a view, 20000 items") << 20000 << "ItemCredits" << viewOf("ItemCredits") << "";
+    }
+
+    void temporaryRoomBoundsTheOpen()
+    {
+        QFETCH(int, items);
+        QFETCH(QString, table);
+        QFETCH(QString, script);
+        QFETCH(QString, reason);
+        // The 20,000-item library is written once for the rows that take it.
+        static std::unique_ptr<QTemporaryDir> made;
+        QString file = path(QStringLiteral("lib.tk3"));
+        if (items == 12) {
+            QVERIFY(writeLibrary(file, items));
+        } else {
+            if (!made) {
+                made = std::make_unique<QTemporaryDir>();
+                QVERIFY(writeLibrary(made->filePath(QStringLiteral("large.tk3")), items));
+            }
+            QVERIFY(QFile::copy(made->filePath(QStringLiteral("large.tk3")), file));
+        }
+        const QStringList expected = recordsOf(file);
+        changeOnDisk(file, script);
+        const qint64 size = QFileInfo(file).size();
+
+        // The room the temporary folder holds beside the document's own folder: SQLite deletes
+        // its temporary files as soon as it makes them, so they are found through this process's
+        // open files, each file once however many connections have it open.
+        const QString temporary = QDir::tempPath();
+        const QString documents = mDir->path();
+        const auto held = [&temporary, &documents] {
+            qint64 room = 0;
+            QSet<QPair<quint64, quint64>> seen;
+            for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System)) {
+                struct stat info {};
+                const QString target = fd.symLinkTarget();
+                if (!target.startsWith(temporary) || target.startsWith(documents)
+                    || ::stat(QFile::encodeName(fd.filePath()).constData(), &info) != 0)
+                    continue;
+                if (!seen.contains({quint64(info.st_dev), quint64(info.st_ino)})) {
+                    seen.insert({quint64(info.st_dev), quint64(info.st_ino)});
+                    room += qint64(info.st_blocks) * 512;
+                }
+            }
+            return room;
+        };
+        const qint64 before = held();
+        std::atomic<bool> done{false};
+        std::atomic<qint64> peak{0};
+        std::thread watcher([&] {
+            while (!done) {
+                peak = std::max(peak.load(), held() - before);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        QElapsedTimer timer;
+        timer.start();
+        std::unique_ptr<wndLibrary> window;
+        if (reason.isEmpty())
+            window = openWindow(file);
+        else
+            verifyRefused(file, unreadable(table, reason));
+        const qint64 took = timer.elapsed();
+        done = true;
+        watcher.join();
+        qInfo("%lld MB document, %s after %lld ms, the temporary folder held at most %lld MB", size >> 20,
+              reason.isEmpty() ? "opened" : "refused", took, peak.load() >> 20);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(took < TestSupport::TimeBound(30000), qPrintable(QString::number(took)));
+        if (!reason.isEmpty()) {
+            // The working copy, and the room of the temporary files.
+            QVERIFY2(peak <= 2 * size + (qint64(128 + 4) << 20), qPrintable(QString::number(peak)));
+            return;
+        }
+        // No temporary file beside the working copy.
+        QVERIFY2(peak <= size + (qint64(2) << 20), qPrintable(QString::number(peak)));
+        QVERIFY(mMessages.isEmpty());
+        QVERIFY(window->FullyLoaded);
+        QCOMPARE(window->Document().xInventoryItems().size(), items);
+        saveChanged(*window, file);
+        QCOMPARE(recordsOf(file), expected);
+    }
+
+    // ---- (end of the room of an open's temporary files)
+
     // An item whose kind code is none of the seven (damaged, or written by another program) keeps
     // every row it was read with through a save: the general rows, the rows of every kind, its
     // tracks and custom fields, under its code as read; an item of one of the seven kinds saves as

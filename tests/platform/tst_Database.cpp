@@ -8,6 +8,8 @@
 
 #include <sqlite3.h>
 
+#include <memory>
+
 class tst_Database : public QObject
 {
     Q_OBJECT
@@ -30,6 +32,8 @@ private slots:
     void rowSetOutlivesClose();
     void sameStatementTwiceWhileOneIsOpen();
     void databaseRowReplacesWithoutCase();
+    void temporaryRoomBoundsTemporaryFiles_data();
+    void temporaryRoomBoundsTemporaryFiles();
 };
 
 void tst_Database::openCreatesAndReopens()
@@ -278,6 +282,84 @@ void tst_Database::databaseRowReplacesWithoutCase()
     QCOMPARE(row.column("name").toString(), QString("b"));
     QVERIFY(!row.column("other").isValid());
     QCOMPARE(row.indexOf("size"), 1);
+}
+
+void tst_Database::temporaryRoomBoundsTemporaryFiles_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("dataMB");  // the bytes sorted or materialized
+    QTest::addColumn<int>("boundMB"); // the room
+    QTest::addColumn<bool>("counted"); // the connection opened Counted
+    const QString sort = QStringLiteral("SELECT length(b) FROM T ORDER BY b");
+    const QString materialized
+        = QStringLiteral("WITH m AS MATERIALIZED (SELECT b FROM T) SELECT length(m.b) FROM m, (SELECT 1 UNION ALL SELECT 2)");
+    for (const auto& [name, sql] : {std::pair{"sort", sort}, std::pair{"materialized subquery", materialized}}) {
+        QTest::addRow("%s of 4 MB, room of 16 MB", name) << sql << 4 << 16 << true;
+        QTest::addRow("%s of 16 MB, room of 4 MB", name) << sql << 16 << 4 << true;
+        QTest::addRow("%s of 16 MB, room of 32 MB", name) << sql << 16 << 32 << true;
+        QTest::addRow("%s of 16 MB, room of 15 MB", name) << sql << 16 << 15 << true;
+        QTest::addRow("%s of 16 MB, room of 4 MB, uncounted", name) << sql << 16 << 4 << false;
+    }
+}
+
+// A connection opened Counted charges its temporary files to the room set with its interrupt
+// check: a read whose files would pass the room fails with SQLITE_FULL, one whose files fit
+// reads whole, right up to the byte, and a finished read gives its room back.
+void tst_Database::temporaryRoomBoundsTemporaryFiles()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, dataMB);
+    QFETCH(int, boundMB);
+    QFETCH(bool, counted);
+    constexpr qint64 MB = qint64(1) << 20;
+    const QString file = path(QStringLiteral("room-%1.db").arg(dataMB));
+    if (!QFile::exists(file)) {
+        Database made;
+        QVERIFY(made.open(file));
+        QVERIFY(made.executeScript(QStringLiteral(
+            "CREATE TABLE T (b BLOB); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+            "INSERT INTO T SELECT randomblob(1024) FROM n;").arg(dataMB * 1024)));
+    }
+    const int rows = dataMB * 1024 * (sql.contains(QLatin1String("UNION ALL")) ? 2 : 1);
+
+    // How the read ends ("whole", "full" for want of room, or its error), and the room its files
+    // hold once it gives its first row (by then every row is sorted or materialized).
+    const auto readUnder = [&](qint64 bound, qint64* held) -> QString {
+        Database db;
+        if (!db.open(file, Database::OpenMode::ReadOnly,
+                     counted ? Database::Temporaries::Counted : Database::Temporaries::Uncounted))
+            return db.errorMessage();
+        auto room = std::make_shared<TemporaryRoom>(bound);
+        db.setInterruptCheck({}, room);
+        RowSet read = db.select(sql);
+        *held = room->held();
+        int count = 0;
+        for (; !read.atEnd(); read.next())
+            ++count;
+        if (room->held() != 0)
+            return QStringLiteral("%1 bytes of room not given back").arg(room->held());
+        if (read.hasError())
+            return (read.errorCode() & 0xff) == SQLITE_FULL && room->refused() ? QStringLiteral("full")
+                                                                                 : read.errorMessage();
+        return count == rows && !room->refused() ? QStringLiteral("whole") : QStringLiteral("%1 rows").arg(count);
+    };
+    qint64 held = 0;
+    const bool fits = !counted || dataMB <= boundMB;
+    QCOMPARE(readUnder(boundMB * MB, &held), fits ? QStringLiteral("whole") : QStringLiteral("full"));
+    if (!counted) {
+        QCOMPARE(held, 0);
+        return;
+    }
+    if (!fits)
+        return;
+    // The files hold about the bytes read: SQLite keeps a couple of MB in memory before it writes,
+    // and a table's pages are not full.
+    QVERIFY2(held > (dataMB - 3) * MB && held < dataMB * MB * 3 / 2, qPrintable(QString::number(held)));
+    // Exactly to the byte: the room that the files reach is enough, a byte less is not.
+    qint64 again = 0;
+    QCOMPARE(readUnder(held, &again), QStringLiteral("whole"));
+    QCOMPARE(again, held);
+    QCOMPARE(readUnder(held - 1, &again), QStringLiteral("full"));
 }
 
 QTEST_MAIN(tst_Database)

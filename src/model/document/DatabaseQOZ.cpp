@@ -775,7 +775,8 @@ qint64 DatabaseQOZ::LoadFile(const FolderItem& file, const QString& password)
     QString problem;
     if (fileHead(WorkingDatabaseFile, kSQLiteHeader.size()) != kSQLiteHeader) {
         problem = QStringLiteral("the file does not begin with the SQLite header");
-    } else if (!database->open(WorkingDatabaseFile.path(), Database::OpenMode::ReadWrite)) {
+    } else if (!database->open(WorkingDatabaseFile.path(), Database::OpenMode::ReadWrite,
+                               Database::Temporaries::Counted)) {
         problem = database->errorMessage();
     } else {
         RowSet schema = database->select(QStringLiteral("SELECT type,name,tbl_name,sql FROM sqlite_master"));

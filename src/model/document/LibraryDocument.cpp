@@ -319,14 +319,16 @@ public:
             return;
         }
         try {
-            m_thread = AlternateSignalStack::StartThread([this, &db, path, bound = database.interruptCheck()] {
+            m_thread = AlternateSignalStack::StartThread([this, &db, path, bound = database.interruptCheck(),
+                                                          room = database.temporaryRoom()] {
                 try {
                     Database connection;
-                    if (!connection.open(path, Database::OpenMode::ReadOnly))
+                    if (!connection.open(path, Database::OpenMode::ReadOnly, Database::Temporaries::Counted))
                         throw std::runtime_error(
                             ("Reading the collections failed: " + connection.errorMessage()).toStdString());
-                    // The bound of the read, if any, counts this connection's work with the others'.
-                    connection.setInterruptCheck(bound);
+                    // The bound of the read, if any, counts this connection's work and temporary
+                    // files with the others'.
+                    connection.setInterruptCheck(bound, room);
                     m_read = readDocumentTables(db, connection);
                 } catch (...) {
                     m_failure = std::current_exception();

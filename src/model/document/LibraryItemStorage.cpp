@@ -51,6 +51,8 @@ namespace LibraryItemStorage {
 namespace {
 
 const QString kFailure = QStringLiteral("Failed to save database as the database returned an error.");
+// Why a table whose reading was stopped by the room of its temporary files is refused.
+const QString kTakesMoreRoom = QStringLiteral("its reading takes more room in the temporary folder than the document");
 
 QString lookupKey(const QString& uid)
 {
@@ -700,10 +702,11 @@ void runReaders(const Database& database, int count, ReadFailure& failure, Work&
     auto readerWork = [&](int reader) {
         try {
             Database connection;
-            if (!connection.open(path, Database::OpenMode::ReadOnly))
+            if (!connection.open(path, Database::OpenMode::ReadOnly, Database::Temporaries::Counted))
                 throw std::runtime_error(("Reading the items failed: " + connection.errorMessage()).toStdString());
-            // The bound of the read, if any, counts the work of every connection together.
-            connection.setInterruptCheck(database.interruptCheck());
+            // The bound of the read, if any, counts the work and the temporary files of every
+            // connection together.
+            connection.setInterruptCheck(database.interruptCheck(), database.temporaryRoom());
             // A reader goes through its rows once: a small page cache serves it as well as a
             // large one, and spares filling fresh memory only to free it.
             connection.execute(QStringLiteral("PRAGMA cache_size=-256"));
@@ -1397,6 +1400,8 @@ void RequireComplete(Database& database, const RowSet& rows, const QString& tabl
     if (!rows.hasError())
         return;
     requireUndamaged(rows, table);
+    if ((rows.errorCode() & 0xff) == SQLITE_FULL && database.temporaryRoom() && database.temporaryRoom()->refused())
+        throw UnreadableTable(table, kTakesMoreRoom);
     // A table that holds no row loses nothing when read as empty (an empty table of another
     // program's making whose columns the select names otherwise, say).
     const RowSet any = database.select(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(Database::quoteIdentifier(table)));
@@ -1449,10 +1454,18 @@ bool BoundReading(Database& database)
     constexpr qint64 kLeastSteps = 100'000'000;
     const qint64 budget = std::max(kLeastSteps, QFileInfo(database.filePath()).size() * kStepsPerByte);
     auto steps = std::make_shared<std::atomic<qint64>>(0);
-    database.setInterruptCheck([steps, budget] {
-        return steps->fetch_add(Database::InterruptCheckSteps, std::memory_order_relaxed) + Database::InterruptCheckSteps
-               > budget;
-    });
+    // Room, not steps, bounds what SQLite writes meanwhile: one step can write a megabyte, and a
+    // view that fills a materialized table writes all through its steps. The temporary files may
+    // together hold the working copy's size, and some more for the sorts of a real library.
+    constexpr qint64 kMoreRoom = qint64(128) << 20;
+    auto room = std::make_shared<TemporaryRoom>(QFileInfo(database.filePath()).size() + kMoreRoom);
+    database.setInterruptCheck(
+        [steps, budget] {
+            return steps->fetch_add(Database::InterruptCheckSteps, std::memory_order_relaxed)
+                       + Database::InterruptCheckSteps
+                   > budget;
+        },
+        std::move(room));
     return true;
 }
 
