@@ -19,8 +19,14 @@
 #include "TK3DBConfiguration.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -53,6 +59,11 @@ private slots:
     // The same library with ItemCredits made a plain view of its rows, as another program may
     // leave it: the open reads it under the bound of its work, and must still read it whole.
     void realisticLibraryWithACreditsView();
+    // The same library with Configuration, EntireInventory or ItemFields a view: endless views
+    // that write SQLite's temporary files or write nothing, refused, and a slow finite view of
+    // ItemFields, opened. Each gives the time of the open, its message and the room the temporary
+    // folder held at most (each file once).
+    void realisticLibraryWithEndlessViews();
 };
 
 void bench_DocumentSave::flatRowsOfTwentyFields()
@@ -236,6 +247,78 @@ void bench_DocumentSave::realisticLibraryWithACreditsView()
         [&] { QFile::remove(saved); });
     QVERIFY(ok);
     QCOMPARE(counts(saved), written);
+}
+
+void bench_DocumentSave::realisticLibraryWithEndlessViews()
+{
+    QTemporaryDir dir;
+    const QString stored = dir.filePath(QStringLiteral("stored.tk3"));
+    QVERIFY(writeRealisticLibrary(stored));
+    const QString writes = QStringLiteral(
+        "ALTER TABLE %1 RENAME TO %1_data; CREATE VIEW %1 AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT "
+        "n + 1 FROM r) SELECT %1_data.* FROM %1_data, r;");
+    const QString writesNothing = QStringLiteral(
+        "ALTER TABLE %1 RENAME TO %1_data; CREATE VIEW %1 AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT "
+        "n + 1 FROM r) SELECT %1_data.* FROM %1_data WHERE (SELECT count(*) FROM r) > 0;");
+    const QList<std::pair<QString, QString>> cases = {
+        {QStringLiteral("Configuration, a view that writes"), writes.arg(QStringLiteral("Configuration"))},
+        {QStringLiteral("Configuration, a view that writes nothing"), writesNothing.arg(QStringLiteral("Configuration"))},
+        {QStringLiteral("EntireInventory, a view that writes"), writes.arg(QStringLiteral("EntireInventory"))},
+        {QStringLiteral("EntireInventory, a view that writes nothing"),
+         writesNothing.arg(QStringLiteral("EntireInventory"))},
+        {QStringLiteral("ItemFields through a correlated subquery"),
+         QStringLiteral("ALTER TABLE ItemFields RENAME TO ItemFields_data; CREATE VIEW ItemFields AS SELECT f.* FROM "
+                        "ItemFields_data f WHERE (SELECT count(*) FROM Collections c WHERE c.FieldOrder + f.Type < "
+                        "-1000) = 0;")},
+    };
+    // SQLite deletes its temporary files at once: they are found through the process's open
+    // files, each once, outside the bench's own folder.
+    const QString temporary = QDir::tempPath();
+    const QString own = dir.path();
+    const auto held = [&] {
+        qint64 room = 0;
+        QSet<QPair<quint64, quint64>> seen;
+        for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System)) {
+            struct stat info {};
+            const QString target = fd.symLinkTarget();
+            if (!target.startsWith(temporary) || target.startsWith(own)
+                || ::stat(QFile::encodeName(fd.filePath()).constData(), &info) != 0
+                || seen.contains({quint64(info.st_dev), quint64(info.st_ino)}))
+                continue;
+            seen.insert({quint64(info.st_dev), quint64(info.st_ino)});
+            room += qint64(info.st_blocks) * 512;
+        }
+        return room;
+    };
+    for (const auto& [name, script] : cases) {
+        const QString viewed = dir.filePath(QStringLiteral("viewed.tk3"));
+        QFile::remove(viewed);
+        QVERIFY(QFile::copy(stored, viewed));
+        {
+            Database db;
+            QVERIFY(db.open(viewed, Database::OpenMode::ReadWrite));
+            QVERIFY2(db.executeScript(script), qPrintable(db.errorMessage()));
+        }
+        std::atomic<bool> done{false};
+        std::atomic<qint64> peak{0};
+        const qint64 before = held();
+        std::thread watcher([&] {
+            while (!done) {
+                peak = std::max(peak.load(), held() - before);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        QString refusal;
+        bool opened = false;
+        {
+            LibraryDocument document;
+            BenchProcess::step(qPrintable(name), 1, [&] { opened = document.LoadFile(FolderItem(viewed), &refusal); });
+        }
+        done = true;
+        watcher.join();
+        qInfo("  %s (%lld MB document): %s; the temporary folder held at most %lld MB", qPrintable(name),
+              QFileInfo(viewed).size() >> 20, opened ? "opened" : qPrintable(refusal.simplified()), peak.load() >> 20);
+    }
 }
 
 QTEST_MAIN(bench_DocumentSave)
