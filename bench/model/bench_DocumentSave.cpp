@@ -272,8 +272,9 @@ void bench_DocumentSave::realisticLibraryWithEndlessViews()
                         "-1000) = 0;")},
     };
     // SQLite deletes its temporary files at once: they are found through the process's open
-    // files, each once, outside the bench's own folder.
-    const QString temporary = QDir::tempPath();
+    // files, each once, outside the bench's own folder. Without TMPDIR, SQLite writes them into
+    // /var/tmp.
+    const QStringList temporary = {QDir::tempPath(), QStringLiteral("/var/tmp")};
     const QString own = dir.path();
     const auto held = [&] {
         qint64 room = 0;
@@ -281,7 +282,8 @@ void bench_DocumentSave::realisticLibraryWithEndlessViews()
         for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System)) {
             struct stat info {};
             const QString target = fd.symLinkTarget();
-            if (!target.startsWith(temporary) || target.startsWith(own)
+            if (std::none_of(temporary.cbegin(), temporary.cend(), [&](const QString& folder) { return target.startsWith(folder); })
+                || target.startsWith(own)
                 || ::stat(QFile::encodeName(fd.filePath()).constData(), &info) != 0
                 || seen.contains({quint64(info.st_dev), quint64(info.st_ino)}))
                 continue;
