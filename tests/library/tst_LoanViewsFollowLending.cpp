@@ -1034,9 +1034,9 @@ void tst_LoanViewsFollowLending::undoBackToARefusedAmountKeepsTheAmountHeld()
 // The roads that change an amount field's text with no key and no Undo: a paste (Edit > Paste or
 // the context menu's, over all of the text) or a drop (at its end) of a text into a field emptied
 // by Backspace, one showing "0.00" (an amount of 0) and one holding an amount; and Cut or Delete
-// (from the Edit menu or the context menu) of part of the amount held. A text that gives no amount
-// is refused and changes nothing; an amount is taken in the field's form. Tab then takes what the
-// field shows, with no beep, and that is the amount stored.
+// (from the Edit menu or the context menu) of part or all of the amount held. A text that gives no
+// amount is refused and changes nothing; an amount is taken in the field's form. Tab then takes
+// what the field shows, with no beep, and that is the amount stored.
 void tst_LoanViewsFollowLending::amountPastedCutOrDeletedIsStoredAsShown_data()
 {
     QTest::addColumn<QString>("field");
@@ -1082,7 +1082,7 @@ void tst_LoanViewsFollowLending::amountPastedCutOrDeletedIsStoredAsShown_data()
             int length;
             const char* shown;
             const char* left;
-        } parts[] = {{"the last 9", 4, 1, "16.9", "16.90"}, {"16", 0, 2, ".99", "0.99"}};
+        } parts[] = {{"the last 9", 4, 1, "16.9", "16.90"}, {"16", 0, 2, ".99", "0.99"}, {"all of it", 0, 5, "", "0.00"}};
         for (const auto& part : parts) {
             for (const char* road : {"Edit > Cut", "context menu Cut", "Edit > Delete", "context menu Delete"}) {
                 QTest::addRow("%s, %s of 16.99, %s", field, road, part.part)
