@@ -237,18 +237,21 @@ private:
                 "txtTotalCredits", "txtLateFee", "txtGlobalLateFee"};
     }
     // Every amount the fields show set to held (Égalité's, Ann's credits and the settings' Overdue
-    // Charge, which the check-out window's Late Fee starts from), the library saved into the file,
-    // and the window that holds the field opened, active, with the focus in the field: the field,
-    // or none where any of that did not come about.
-    TextFieldUndo* openAmountField(const QString& name, double held, const FolderItem& file)
+    // Charge, which the check-out window's Late Fee starts from), the library saved into a file of
+    // a new temporary folder (amountsFile), and the window that holds the field opened, active,
+    // with the focus in the field, which shows the amount: the field, or none where any of that
+    // did not come about.
+    TextFieldUndo* openAmountField(const QString& name, double held)
     {
+        amountsFolder = std::make_unique<QTemporaryDir>();
+        amountsFile = FolderItem(amountsFolder->filePath(QStringLiteral("Amounts.tk3")));
         kept->ListPrice = kept->PurchasePrice = kept->UsedValue = kept->NewValue = held;
         kept->EditSale().SalePrice = held;
         ann->PaidCredits = held;
         CorePreferences::SetPrefsValue(QStringLiteral("GlobalLateFee"), held, false);
         // The library window shown, as in the program, before the window that holds the field.
         window->show();
-        if (!window->SaveDocument(file, false) || !QTest::qWaitForWindowExposed(window.get()))
+        if (!window->SaveDocument(amountsFile, false) || !QTest::qWaitForWindowExposed(window.get()))
             return nullptr;
         WindowQOZ* holder = nullptr;
         if (name == QLatin1String("txtTotalCredits")) {
@@ -278,17 +281,19 @@ private:
         holder->show();
         holder->activateWindow();
         auto* field = holder->findChild<TextFieldUndo*>(name);
-        if (!QTest::qWaitForWindowActive(holder) || !field || !TestSupport::FocusOn(field, holder))
+        if (!QTest::qWaitForWindowActive(holder) || !field || !TestSupport::FocusOn(field, holder)
+            || field->text() != QString::number(held, 'f', 2))
             return nullptr;
         return field;
     }
     // The field's window saves what it holds as its user saves it (File > Save in an editor,
     // Borrow in the check-out window, the settings window closed), then the library is saved into
-    // its file: the amount read back from the file (the item's row of the field, none for 0; Ann's
+    // amountsFile: the amount read back from the file (the item's row of the field, none for 0; Ann's
     // credits; the new loan's fee per day) or from the settings as stored. NaN where the save failed
     // or the item's row is there for 0.
-    double storedAmount(TextFieldUndo* field, const FolderItem& file)
+    double storedAmount(TextFieldUndo* field)
     {
+        const FolderItem& file = amountsFile;
         const QString name = field->objectName();
         auto* holder = qobject_cast<WindowQOZ*>(field->window());
         if (name == QLatin1String("txtLateFee")) {
@@ -326,6 +331,17 @@ private:
         const double value = rows.first().section(QLatin1Char('|'), 3, 3).toDouble();
         return rows.size() == 1 && value != 0 ? value : qQNaN();
     }
+    // Tab out of the amount field: it then shows left, the beeps counted come to the number given,
+    // and what its window saves holds the amount stored.
+    void leaveAndSave(TextFieldUndo* amount, const QString& left, int beeps, const TestSupport::BeepCount& beeped,
+                      double stored)
+    {
+        QTest::keyClick(amount, Qt::Key_Tab);
+        QTRY_VERIFY(!amount->HasFocus);
+        QCOMPARE(amount->text(), left);
+        QCOMPARE(beeped.count(), beeps);
+        QCOMPARE(storedAmount(amount), stored);
+    }
     // Chooses the item in the field's own context menu as a user can choose it: only where the menu
     // shows it enabled. Whether it did. (The menu itself is run by a right click in the program;
     // here, where a closing pop-up leaves no window active, its choice is carried out as the menu
@@ -356,6 +372,8 @@ private:
 
     NoPreferencesHost preferencesHost;
     QPointer<wndPreferences> preferences;
+    std::unique_ptr<QTemporaryDir> amountsFolder;
+    FolderItem amountsFile;
 };
 
 void tst_LoanViewsFollowLending::init()
@@ -411,6 +429,7 @@ void tst_LoanViewsFollowLending::cleanup()
     for (wndBorrowerDetails* editor : wndBorrowerDetails::OpenWindows())
         delete editor;
     delete preferences.data();
+    amountsFolder.reset();
     window.reset();
     wndLibrary::ChildWindowHooks() = wndLibrary::OperationWindowHooks();
     CoreBasicUI::SetMsgBoxPresenter({});
@@ -994,11 +1013,8 @@ void tst_LoanViewsFollowLending::undoBackToARefusedAmountKeepsTheAmountHeld()
     QFETCH(double, stored);
     const TestSupport::DefaultLocale inLocale{QLocale(locale)};
     const TestSupport::BeepCount beeped;
-    QTemporaryDir dir;
-    const FolderItem file(dir.filePath(QStringLiteral("Amounts.tk3")));
-    TextFieldUndo* amount = openAmountField(field, held, file);
+    TextFieldUndo* amount = openAmountField(field, held);
     QVERIFY(amount);
-    QCOMPARE(amount->text(), QString::number(held, 'f', 2));
     QVERIFY(TestSupport::TypeOver(amount, typed, true));
     QCOMPARE(amount->text(), taken);
     QVERIFY(TestSupport::FocusOn(amount, amount->window()));
@@ -1024,11 +1040,7 @@ void tst_LoanViewsFollowLending::undoBackToARefusedAmountKeepsTheAmountHeld()
     if (field == QLatin1String("txtGlobalLateFee"))
         QCOMPARE(CorePreferences::GetPrefsNumberValue(QStringLiteral("GlobalLateFee")), readings.last());
 
-    QTest::keyClick(amount, Qt::Key_Tab);
-    QTRY_VERIFY(!amount->HasFocus);
-    QCOMPARE(amount->text(), left);
-    QCOMPARE(beeped.count() - beepsBefore, beeps);
-    QCOMPARE(storedAmount(amount, file), stored);
+    leaveAndSave(amount, left, beepsBefore + beeps, beeped, stored);
 }
 
 // The roads that change an amount field's text with no key and no Undo: a paste (Edit > Paste or
@@ -1107,11 +1119,8 @@ void tst_LoanViewsFollowLending::amountPastedCutOrDeletedIsStoredAsShown()
     QFETCH(double, stored);
     const TestSupport::DefaultLocale inLocale{QLocale(locale)};
     const TestSupport::BeepCount beeped;
-    QTemporaryDir dir;
-    const FolderItem file(dir.filePath(QStringLiteral("Amounts.tk3")));
-    TextFieldUndo* amount = openAmountField(field, held, file);
+    TextFieldUndo* amount = openAmountField(field, held);
     QVERIFY(amount);
-    QCOMPARE(amount->text(), QString::number(held, 'f', 2));
     if (emptied)
         QVERIFY(TestSupport::TypeOver(amount, QStringLiteral("\b"), false));
 
@@ -1135,11 +1144,7 @@ void tst_LoanViewsFollowLending::amountPastedCutOrDeletedIsStoredAsShown()
             QVERIFY(chooseInContextMenu(amount, cut ? QStringLiteral("Cut") : QStringLiteral("Delete")));
     }
     QCOMPARE(amount->text(), shown);
-    QTest::keyClick(amount, Qt::Key_Tab);
-    QTRY_VERIFY(!amount->HasFocus);
-    QCOMPARE(amount->text(), left);
-    QCOMPARE(beeped.count(), 0);
-    QCOMPARE(storedAmount(amount, file), stored);
+    leaveAndSave(amount, left, 0, beeped, stored);
 }
 
 void tst_LoanViewsFollowLending::dueDateTypedIsStored_data()
