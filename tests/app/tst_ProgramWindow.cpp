@@ -201,6 +201,7 @@ private slots:
     void documentLeftInWALModeIsReadAndSavedWhole();
     void unreadableTableIsRefusedAtTheStart_data();
     void unreadableTableIsRefusedAtTheStart();
+    void contextMenuUndoKeepsTheAmountHeld();
 
 private:
     // The named windows a user of the display sees, and what the display tells of them.
@@ -279,6 +280,8 @@ private:
     // Starts the program under German settings on the document and waits for its library window,
     // titled with the name, showing the list.
     XWindow startInGermanOn(const QString& path, const QString& title);
+    // The same under the settings of the locale named ("en_US.UTF-8").
+    XWindow startInLocaleOn(const QString& path, const QString& title, const QString& locale);
     // Double-clicks down the right half of the library window, where the item list lies, until a
     // row is hit and its editor (as matched) opens; none when none did.
     XWindow openEditorByDoubleClick(const XWindow& library, const std::function<bool(const XWindow&)>& isEditor);
@@ -2996,13 +2999,20 @@ void tst_ProgramWindow::pasteIntoTextArea()
 
 tst_ProgramWindow::XWindow tst_ProgramWindow::startInGermanOn(const QString& path, const QString& title)
 {
+    return startInLocaleOn(path, title, QStringLiteral("de_DE.UTF-8"));
+}
+
+tst_ProgramWindow::XWindow tst_ProgramWindow::startInLocaleOn(const QString& path, const QString& title,
+                                                              const QString& locale)
+{
     stopProgram();
-    program = xdisplay.startProgram(dir.filePath(QStringLiteral("home")), runtime.path(), {path}, QString(), [](QProcess& process) {
-        QProcessEnvironment env = process.processEnvironment();
-        env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
-        process.setProcessEnvironment(env);
-    });
+    program = xdisplay.startProgram(dir.filePath(QStringLiteral("home")), runtime.path(), {path}, QString(),
+                                    [&locale](QProcess& process) {
+                                        QProcessEnvironment env = process.processEnvironment();
+                                        env.insert(QStringLiteral("LANG"), locale);
+                                        env.insert(QStringLiteral("LC_ALL"), locale);
+                                        process.setProcessEnvironment(env);
+                                    });
     if (!program)
         return {};
     const XWindow library = waitForWindow(
@@ -3215,6 +3225,85 @@ void tst_ProgramWindow::middleClickIntoAnAmountIsReadAsAPaste()
         QVERIFY(saved);
         QCOMPARE(saved->xBorrowRecords().first()->LateFeePerDay, stored);
     }
+    QVERIFY(program->state() == QProcess::Running);
+    stopProgram();
+}
+
+// Under English settings, "1.234,50" typed over List Price's 16.99 is refused at Tab, and the Undo
+// of the field's context menu (a right click, no key in the field since it got the focus back)
+// brings that text back: Tab gives back the 16.99 held, with the beep, and the file keeps 16.99
+// once the editor and the library are saved, never 0. (Used Value is changed too, so that the
+// file shows when the save came.)
+void tst_ProgramWindow::contextMenuUndoKeepsTheAmountHeld()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is needed (scripts/deps.sh installs it).");
+    const QString path = dir.filePath(QStringLiteral("Undone.tk3"));
+    QVERIFY(writeLendingLibrary(path, [](TK3Record& book) {
+        book.ListPrice = 16.99;
+        book.UsedValue = 6.99;
+    }));
+    const XWindow library = startInLocaleOn(path, QStringLiteral("Undone"), QStringLiteral("en_US.UTF-8"));
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    const XWindow editor = openOwnershipPage(library);
+    QVERIFY2(!editor.id.isEmpty(), "no item editor opened on its Ownership page by a double-click in the item list");
+    // List Price at (82, 84) and Used Value at (244, 84), 72 by 22, on the page: the clicks right
+    // of the amounts shown.
+    const int y = editor.height - kEditorPageHeight + 84 + 11;
+    const QPoint listPrice(82 + 64, y);
+    const QPoint usedValue(244 + 64, y);
+    const QStringList selectAndCopy = {QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")};
+    const auto typeAndTab = [this](const QString& keys) {
+        return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), keys})
+               && xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
+    };
+    QCOMPARE(copiedFromField(editor, usedValue, selectAndCopy, QStringLiteral("6.99")), QStringLiteral("6.99"));
+    QVERIFY(typeAndTab(QStringLiteral("5")));
+    QCOMPARE(copiedFromField(editor, listPrice, selectAndCopy, QStringLiteral("16.99")), QStringLiteral("16.99"));
+    QVERIFY(typeAndTab(QStringLiteral("1.234,50")));
+    QCOMPARE(copiedFromField(editor, listPrice, selectAndCopy, QStringLiteral("16.99")), QStringLiteral("16.99"));
+
+    // The focus out and back by a click, then the context menu's first entry, Undo.
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Tab")}));
+    QVERIFY(holdFocus(editor.id));
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), editor.id, QString::number(listPrice.x()),
+                     QString::number(listPrice.y()), QStringLiteral("click"), QStringLiteral("1")}));
+    XWindow menu;
+    QSet<QString> before;
+    gesture(
+        editor.id,
+        [&] {
+            before = shownIds();
+            return xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), editor.id,
+                            QString::number(listPrice.x()), QString::number(listPrice.y()), QStringLiteral("click"),
+                            QStringLiteral("3")});
+        },
+        [&] {
+            menu = waitForMenu(before);
+            return !menu.id.isEmpty();
+        });
+    QVERIFY2(!menu.id.isEmpty(), "a right click in List Price opened no menu");
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")}));
+    QVERIFY2(QTest::qWaitFor([&] { return !isShown(menu.id); }, kPerTry), "the menu stayed open");
+    QVERIFY(holdFocus(editor.id));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Tab")}));
+    const QString shown = copiedFromField(editor, listPrice, selectAndCopy, QStringLiteral("16.99"));
+
+    QVERIFY2(saveInEditor(editor), "Ctrl+S left the editor marked changed");
+    double listed = -1;
+    const auto savedInFile = [&] {
+        LibraryDocument saved;
+        if (!saved.LoadFile(FolderItem(path)) || saved.xInventoryItems().size() != 1
+            || saved.xInventoryItems().first()->UsedValue != 5)
+            return false;
+        listed = saved.xInventoryItems().first()->ListPrice;
+        return true;
+    };
+    gesture(
+        library.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}); },
+        [&] { return QTest::qWaitFor(savedInFile, kPerTry); }, 2);
+    QVERIFY2(shown == QLatin1String("16.99") && listed == 16.99,
+             qPrintable(QStringLiteral("List Price shows \"%1\" and stores %2").arg(shown).arg(listed, 0, 'f', 2)));
     QVERIFY(program->state() == QProcess::Running);
     stopProgram();
 }

@@ -4,14 +4,18 @@
 // with the late fee pasted, dropped or typed into the check-out window as it showed, and the
 // borrower's credits with the fee paid in the return window as it showed. Return and keypad Enter
 // press the check-out and the return window's default button, unless the focused control takes
-// the key itself.
+// the key itself. Every amount field a user types into (the item editor's, a borrower's credits,
+// the late fee and the settings' Overdue Charge) keeps the amount it holds through an Undo by any
+// road, and stores what it shows after a paste, a drop, a Cut or a Delete.
 
 #include "BeepCount.h"
+#include "BookLibraryFile.h"
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
 #include "DateFieldQOZ.h"
 #include "Database.h"
 #include "DefaultLocale.h"
+#include "LibraryBorrowerEditors.h"
 #include "LibraryItemEditors.h"
 #include "LocalZone.h"
 #include "LocalPreferences.h"
@@ -34,11 +38,13 @@
 #include "ViewCollections.h"
 #include "ViewLibrary.h"
 #include "wndConfirmBorrow.h"
+#include "wndBorrowerDetails.h"
 #include "wndConfirmReturnMultipleItems.h"
 #include "wndLibrary.h"
 #include "wndPreferences.h"
 
 #include <QClipboard>
+#include <QMenu>
 #include <QPushButton>
 #include <QtTest>
 
@@ -62,6 +68,10 @@ private slots:
     void lateFeeIsStoredAsShown();
     void lateFeeTypedOverTheSettingsFee_data();
     void lateFeeTypedOverTheSettingsFee();
+    void undoBackToARefusedAmountKeepsTheAmountHeld_data();
+    void undoBackToARefusedAmountKeepsTheAmountHeld();
+    void amountPastedCutOrDeletedIsStoredAsShown_data();
+    void amountPastedCutOrDeletedIsStoredAsShown();
     void dueDateTypedIsStored_data();
     void dueDateTypedIsStored();
     void loanDefaultsFromTheSettings_data();
@@ -217,6 +227,153 @@ private:
         titles.sort();
         return titles;
     }
+
+    // The amount fields a user types into, each in the window that holds it: the five of the item
+    // editor's Ownership page (of Égalité), Ann's Total Credits in her editor, the check-out
+    // window's Late Fee (of Égalité for Ann) and the Overdue Charge of the settings.
+    static QList<const char*> amountFields()
+    {
+        return {"txtListPrice", "txtPurchasedPrice", "txtUsedValue", "txtNewValue", "txtSellingPrice",
+                "txtTotalCredits", "txtLateFee", "txtGlobalLateFee"};
+    }
+    // Every amount the fields show set to held (Égalité's, Ann's credits and the settings' Overdue
+    // Charge, which the check-out window's Late Fee starts from), the library saved into a file of
+    // a new temporary folder (amountsFile), and the window that holds the field opened, active,
+    // with the focus in the field, which shows the amount: the field, or none where any of that
+    // did not come about.
+    TextFieldUndo* openAmountField(const QString& name, double held)
+    {
+        amountsFolder = std::make_unique<QTemporaryDir>();
+        amountsFile = FolderItem(amountsFolder->filePath(QStringLiteral("Amounts.tk3")));
+        kept->ListPrice = kept->PurchasePrice = kept->UsedValue = kept->NewValue = held;
+        kept->EditSale().SalePrice = held;
+        ann->PaidCredits = held;
+        CorePreferences::SetPrefsValue(QStringLiteral("GlobalLateFee"), held, false);
+        // The library window shown, as in the program, before the window that holds the field.
+        window->show();
+        if (!window->SaveDocument(amountsFile, false) || !QTest::qWaitForWindowExposed(window.get()))
+            return nullptr;
+        WindowQOZ* holder = nullptr;
+        if (name == QLatin1String("txtTotalCredits")) {
+            LibraryBorrowerEditors::SetHooks();
+            window->BorrowerEdit(ann);
+            const QList<wndBorrowerDetails*> editors = wndBorrowerDetails::OpenWindows(window.get());
+            if (editors.size() != 1)
+                return nullptr;
+            editors.first()->ChangeTitle(1, false, false);
+            holder = editors.first();
+        } else if (name == QLatin1String("txtLateFee")) {
+            holder = wndConfirmBorrow::OpenCheckOutWindow(*window, {kept->UniqueID}, ann->UniqueID);
+        } else if (name == QLatin1String("txtGlobalLateFee")) {
+            preferences = wndPreferences::ShowPreferencesWindow(&preferencesHost);
+            if (preferences)
+                preferences->ChangeTitle(1, false, false);
+            holder = preferences;
+        } else {
+            LibraryItemEditors::SetHooks();
+            wndItemDetails* editor = LibraryItemEditors::EditorOf(*window, kept);
+            if (editor)
+                editor->ChangeTitle(3, false, false);
+            holder = editor;
+        }
+        if (!holder)
+            return nullptr;
+        holder->show();
+        holder->activateWindow();
+        auto* field = holder->findChild<TextFieldUndo*>(name);
+        if (!QTest::qWaitForWindowActive(holder) || !field || !TestSupport::FocusOn(field, holder)
+            || field->text() != QString::number(held, 'f', 2))
+            return nullptr;
+        return field;
+    }
+    // The field's window saves what it holds as its user saves it (File > Save in an editor,
+    // Borrow in the check-out window, the settings window closed), then the library is saved into
+    // amountsFile: the amount read back from the file (the item's row of the field, none for 0; Ann's
+    // credits; the new loan's fee per day) or from the settings as stored. NaN where the save failed
+    // or the item's row is there for 0.
+    double storedAmount(TextFieldUndo* field)
+    {
+        const FolderItem& file = amountsFile;
+        const QString name = field->objectName();
+        auto* holder = qobject_cast<WindowQOZ*>(field->window());
+        if (name == QLatin1String("txtLateFee")) {
+            const LibraryContents::LoanPtr loan = lendAndSave(qobject_cast<wndConfirmBorrow*>(holder), file);
+            return loan ? loan->LateFeePerDay : qQNaN();
+        }
+        if (name == QLatin1String("txtGlobalLateFee")) {
+            holder->close();
+            delete holder;
+            CorePreferences::Synchronize();
+            CorePreferences::Load();
+            LocalPreferences::SetupLocalDefaults();
+            return CorePreferences::GetPrefsNumberValue(QStringLiteral("GlobalLateFee"));
+        }
+        if (!holder->HandleMenuActionQOZ(QStringLiteral("FileSave")) || !window->SaveDocument(file, false))
+            return qQNaN();
+        if (name == QLatin1String("txtTotalCredits")) {
+            LibraryDocument reread;
+            if (!reread.LoadFile(file))
+                return qQNaN();
+            const qint64 at = reread.ReturnBorrowerArrayPosFromUID(ann->UniqueID);
+            return at < 0 ? qQNaN() : reread.xBorrowers().at(at)->PaidCredits;
+        }
+        const QHash<QString, QString> rowNames = {
+            {QStringLiteral("txtListPrice"), QStringLiteral("ListPrice")},
+            {QStringLiteral("txtPurchasedPrice"), QStringLiteral("PurchasePrice")},
+            {QStringLiteral("txtUsedValue"), QStringLiteral("UsedValue")},
+            {QStringLiteral("txtNewValue"), QStringLiteral("NewValue")},
+            {QStringLiteral("txtSellingPrice"), QStringLiteral("SalePrice")},
+        };
+        const QStringList rows = TestSupport::fieldRowsOf(file.nativePath(), kept->UniqueID)
+                                     .filter(QRegularExpression(QStringLiteral("^%1\\|").arg(rowNames.value(name))));
+        if (rows.isEmpty())
+            return 0;
+        const double value = rows.first().section(QLatin1Char('|'), 3, 3).toDouble();
+        return rows.size() == 1 && value != 0 ? value : qQNaN();
+    }
+    // Tab out of the amount field: it then shows left, the beeps counted come to the number given,
+    // and what its window saves holds the amount stored.
+    void leaveAndSave(TextFieldUndo* amount, const QString& left, int beeps, const TestSupport::BeepCount& beeped,
+                      double stored)
+    {
+        QTest::keyClick(amount, Qt::Key_Tab);
+        QTRY_VERIFY(!amount->HasFocus);
+        QCOMPARE(amount->text(), left);
+        QCOMPARE(beeped.count(), beeps);
+        QCOMPARE(storedAmount(amount), stored);
+    }
+    // Chooses the item in the field's own context menu as a user can choose it: only where the menu
+    // shows it enabled. Whether it did. (The menu itself is run by a right click in the program;
+    // here, where a closing pop-up leaves no window active, its choice is carried out as the menu
+    // carries it out once closed.)
+    static bool chooseInContextMenu(TextFieldUndo* field, const QString& item)
+    {
+        QMenu menu;
+        field->CreatePopup(&menu);
+        for (QAction* action : menu.actions()) {
+            if (action->text() == item && action->isEnabled()) {
+                field->HandleMenuAction(action->data().toString());
+                return true;
+            }
+        }
+        return false;
+    }
+    // Carries out the Edit menu's item (by its name) in the field, as a user chooses it: only while
+    // it is enabled. Whether it was.
+    static bool chooseInEditMenu(const QString& item)
+    {
+        MenuBarMain::Shared()->RefreshMenuEnabling();
+        QAction* action = MenuBarMain::Shared()->Item(item);
+        if (!action || !action->isEnabled())
+            return false;
+        action->trigger();
+        return true;
+    }
+
+    NoPreferencesHost preferencesHost;
+    QPointer<wndPreferences> preferences;
+    std::unique_ptr<QTemporaryDir> amountsFolder;
+    FolderItem amountsFile;
 };
 
 void tst_LoanViewsFollowLending::init()
@@ -267,6 +424,12 @@ void tst_LoanViewsFollowLending::cleanup()
         delete checkOut;
     for (wndConfirmReturnMultipleItems* back : wndConfirmReturnMultipleItems::OpenWindows())
         delete back;
+    for (wndItemDetails* editor : wndItemDetails::OpenItemEditors())
+        delete editor;
+    for (wndBorrowerDetails* editor : wndBorrowerDetails::OpenWindows())
+        delete editor;
+    delete preferences.data();
+    amountsFolder.reset();
     window.reset();
     wndLibrary::ChildWindowHooks() = wndLibrary::OperationWindowHooks();
     CoreBasicUI::SetMsgBoxPresenter({});
@@ -762,6 +925,226 @@ void tst_LoanViewsFollowLending::lateFeeTypedOverTheSettingsFee()
     QVERIFY(lentNow);
     QCOMPARE(lentNow->LateFeePerDay, stored);
     QCOMPARE(beeped.count(), beeps);
+}
+
+// Each amount field, holding an amount, is given a text typed over all of it and Tab, then the
+// focus again and an Undo (once or twice) by a road: the context menu's Undo, Edit > Undo or Ctrl+Z.
+// The Undo brings back the text typed; where it gives no amount, the field still holds the amount
+// it held when the Undo began, as its holder reads it while the text changes, and Tab gives that
+// amount back with a beep: it is the one stored, never 0.
+void tst_LoanViewsFollowLending::undoBackToARefusedAmountKeepsTheAmountHeld_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<double>("held");
+    QTest::addColumn<QString>("typed"); // "\b": Backspace, which empties the field
+    QTest::addColumn<QString>("taken"); // the text after the Tab that follows the typing
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<int>("undos");
+    QTest::addColumn<QString>("undone");         // the text after the Undo or Undos
+    QTest::addColumn<QList<double>>("readings"); // the amount read at each text change of the Undos
+    QTest::addColumn<QString>("left");           // the text after Tab
+    QTest::addColumn<int>("beeps");              // at that Tab
+    QTest::addColumn<double>("stored");
+    struct Undone {
+        const char* text;       // nullptr: the amount held
+        QList<double> readings; // NaN: the amount held
+        const char* left;       // nullptr: the amount held
+        double stored;          // NaN: the amount held
+        bool beep = false;
+    };
+    struct Row {
+        const char* locale;
+        const char* typed;
+        const char* taken; // nullptr: the amount held
+        Undone once, twice;
+    };
+    const double held = qQNaN();
+    const QList<Row> rows = {
+        {"en_US", "1.234,50", nullptr, {"1.234,50", {held}, nullptr, held, true},
+         {"1.234,5", {held, held}, nullptr, held, true}},
+        {"en_US", ",50", nullptr, {",50", {held}, nullptr, held, true}, {",5", {held, held}, nullptr, held, true}},
+        {"hi_IN", "1.234,50", nullptr, {"1.234,50", {held}, nullptr, held, true},
+         {"1.234,5", {held, held}, nullptr, held, true}},
+        // An Undo back to an amount gives that amount.
+        {"en_US", "7.25", "7.25", {"7.2", {7.2}, "7.20", 7.2}, {"7.", {7.2, 7.0}, "7.00", 7.0}},
+        // Back to the empty text: 0, no beep; the second Undo brings back the amount held.
+        {"en_US", "\b", "0.00", {"", {0.0}, "0.00", 0.0}, {nullptr, {0.0, held}, nullptr, held}},
+    };
+    const auto add = [](const char* field, double amount, const Row& row, const char* road, int undos) {
+        const Undone& undone = undos == 1 ? row.once : row.twice;
+        const QString heldText = QString::number(amount, 'f', 2);
+        const auto orHeld = [&heldText](const char* text) { return text ? QString::fromLatin1(text) : heldText; };
+        QList<double> readings;
+        for (const double reading : undone.readings)
+            readings << (qIsNaN(reading) ? amount : reading);
+        QTest::addRow("%s %s, %s %s and Tab, %s%s", field, qPrintable(heldText), row.locale,
+                      *row.typed == '\b' ? "emptied" : row.typed, road, undos == 2 ? " twice" : "")
+            << field << row.locale << amount << row.typed << orHeld(row.taken) << road << undos << orHeld(undone.text)
+            << readings << orHeld(undone.left) << (undone.beep ? 1 : 0)
+            << (qIsNaN(undone.stored) ? amount : undone.stored);
+    };
+    for (const char* field : amountFields()) {
+        for (const char* road : {"context menu", "Edit > Undo", "Ctrl+Z"}) {
+            for (const int undos : {1, 2}) {
+                for (const Row& row : rows)
+                    add(field, 16.99, row, road, undos);
+                // A debt is held as any amount.
+                if (qstrcmp(field, "txtTotalCredits") == 0)
+                    add(field, -5.0, rows.first(), road, undos);
+            }
+        }
+    }
+}
+
+void tst_LoanViewsFollowLending::undoBackToARefusedAmountKeepsTheAmountHeld()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, locale);
+    QFETCH(double, held);
+    QFETCH(QString, typed);
+    QFETCH(QString, taken);
+    QFETCH(QString, road);
+    QFETCH(int, undos);
+    QFETCH(QString, undone);
+    QFETCH(QList<double>, readings);
+    QFETCH(QString, left);
+    QFETCH(int, beeps);
+    QFETCH(double, stored);
+    const TestSupport::DefaultLocale inLocale{QLocale(locale)};
+    const TestSupport::BeepCount beeped;
+    TextFieldUndo* amount = openAmountField(field, held);
+    QVERIFY(amount);
+    QVERIFY(TestSupport::TypeOver(amount, typed, true));
+    QCOMPARE(amount->text(), taken);
+    QVERIFY(TestSupport::FocusOn(amount, amount->window()));
+
+    // What the holder reads at each change of the text the Undo makes.
+    QList<double> read;
+    const QMetaObject::Connection reading =
+        connect(amount, &TextFieldUndo::TextChange, this, [&read, amount] { read << amount->AmountQOZ(); });
+    const int beepsBefore = beeped.count();
+    for (int undo = 0; undo < undos; ++undo) {
+        if (road == QLatin1String("Ctrl+Z"))
+            QTest::keyClick(amount, Qt::Key_Z, Qt::ControlModifier);
+        else if (road == QLatin1String("context menu"))
+            QVERIFY(chooseInContextMenu(amount, QStringLiteral("Undo")));
+        else
+            QVERIFY(chooseInEditMenu(QStringLiteral("EditUndo")));
+    }
+    disconnect(reading);
+    QCOMPARE(amount->text(), undone);
+    QCOMPARE(read, readings);
+    QCOMPARE(beeped.count(), beepsBefore);
+    // The settings take the Overdue Charge at each change.
+    if (field == QLatin1String("txtGlobalLateFee"))
+        QCOMPARE(CorePreferences::GetPrefsNumberValue(QStringLiteral("GlobalLateFee")), readings.last());
+
+    leaveAndSave(amount, left, beepsBefore + beeps, beeped, stored);
+}
+
+// The roads that change an amount field's text with no key and no Undo: a paste (Edit > Paste or
+// the context menu's, over all of the text) or a drop (at its end) of a text into a field emptied
+// by Backspace, one showing "0.00" (an amount of 0) and one holding an amount; and Cut or Delete
+// (from the Edit menu or the context menu) of part or all of the amount held. A text that gives no
+// amount is refused and changes nothing; an amount is taken in the field's form. Tab then takes
+// what the field shows, with no beep, and that is the amount stored.
+void tst_LoanViewsFollowLending::amountPastedCutOrDeletedIsStoredAsShown_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<double>("held");
+    QTest::addColumn<bool>("emptied");
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("text"); // pasted or dropped; for Cut and Delete, the part selected
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("left"); // after Tab
+    QTest::addColumn<double>("stored");
+    // One field of each holder: the item editor's five amounts share one handling.
+    for (const char* field : {"txtListPrice", "txtTotalCredits", "txtLateFee", "txtGlobalLateFee"}) {
+        for (const char* road : {"Edit > Paste", "context menu Paste", "drop"}) {
+            const struct {
+                const char* name;
+                double held;
+                bool emptied;
+                const char* before;
+            } intos[] = {{"into an emptied field", 16.99, true, ""},
+                         {"into 0.00", 0.0, false, "0.00"},
+                         {"into 16.99", 16.99, false, "16.99"}};
+            for (const auto& into : intos) {
+                // No amount: refused, the text stays.
+                for (const char* text : {"abc", ",50"}) {
+                    const QString left = *into.before ? into.before : "0.00";
+                    QTest::addRow("%s, en_US %s %s, %s", field, text, into.name, road)
+                        << field << "en_US" << into.held << into.emptied << road << text << into.before << left
+                        << left.toDouble();
+                }
+                // An amount as German settings write it: taken, except where it goes in after the
+                // amount held, which it would make no amount.
+                const bool afterHeld = into.held != 0 && !into.emptied && qstrcmp(road, "drop") == 0;
+                const QString shown = afterHeld ? "16.99" : "12.50";
+                QTest::addRow("%s, de_DE 12,50 %s, %s", field, into.name, road)
+                    << field << "de_DE" << into.held << into.emptied << road << "12,50" << shown << shown
+                    << shown.toDouble();
+            }
+        }
+        const struct {
+            const char* part;
+            int start;
+            int length;
+            const char* shown;
+            const char* left;
+        } parts[] = {{"the last 9", 4, 1, "16.9", "16.90"}, {"16", 0, 2, ".99", "0.99"}, {"all of it", 0, 5, "", "0.00"}};
+        for (const auto& part : parts) {
+            for (const char* road : {"Edit > Cut", "context menu Cut", "Edit > Delete", "context menu Delete"}) {
+                QTest::addRow("%s, %s of 16.99, %s", field, road, part.part)
+                    << field << "en_US" << 16.99 << false << road
+                    << QStringLiteral("%1,%2").arg(part.start).arg(part.length) << part.shown << part.left
+                    << QString::fromLatin1(part.left).toDouble();
+            }
+        }
+    }
+}
+
+void tst_LoanViewsFollowLending::amountPastedCutOrDeletedIsStoredAsShown()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, locale);
+    QFETCH(double, held);
+    QFETCH(bool, emptied);
+    QFETCH(QString, road);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QFETCH(QString, left);
+    QFETCH(double, stored);
+    const TestSupport::DefaultLocale inLocale{QLocale(locale)};
+    const TestSupport::BeepCount beeped;
+    TextFieldUndo* amount = openAmountField(field, held);
+    QVERIFY(amount);
+    if (emptied)
+        QVERIFY(TestSupport::TypeOver(amount, QStringLiteral("\b"), false));
+
+    if (road.endsWith(QLatin1String("Paste"))) {
+        amount->selectAll();
+        QApplication::clipboard()->setText(text);
+        QVERIFY(road.startsWith(QLatin1String("Edit")) ? chooseInEditMenu(QStringLiteral("EditPaste"))
+                                                       : chooseInContextMenu(amount, QStringLiteral("Paste")));
+    } else if (road == QLatin1String("drop")) {
+        // Let go at the end of the text.
+        const QString before = amount->text();
+        const bool taken = TestSupport::DropTextAt(amount, int(before.size()), text);
+        if (shown != before)
+            QVERIFY(taken);
+    } else {
+        amount->setSelection(text.section(QLatin1Char(','), 0, 0).toInt(), text.section(QLatin1Char(','), 1).toInt());
+        const bool cut = road.endsWith(QLatin1String("Cut"));
+        if (road.startsWith(QLatin1String("Edit")))
+            QVERIFY(chooseInEditMenu(cut ? QStringLiteral("EditCut") : QStringLiteral("EditClear")));
+        else
+            QVERIFY(chooseInContextMenu(amount, cut ? QStringLiteral("Cut") : QStringLiteral("Delete")));
+    }
+    QCOMPARE(amount->text(), shown);
+    leaveAndSave(amount, left, 0, beeped, stored);
 }
 
 void tst_LoanViewsFollowLending::dueDateTypedIsStored_data()

@@ -98,6 +98,9 @@ void TextFieldUndo::UndoAction()
 {
     if (!CanUndoQOZ())
         return;
+    // Ctrl+Z, Edit > Undo and the context menu's Undo are one road: back to a text that gives no
+    // amount, the amount held when the Undo began is what the field still holds and gives back.
+    holdTextBeforeTypingQOZ();
     Undoing = true;
     setText(undoString.at(undoString.size() - 2));
     undoString.removeLast();
@@ -156,6 +159,12 @@ QString TextFieldUndo::amountBeforeTypingQOZ() const
     InputControlsQOZ::NumberModeQOZ amount;
     amount.currency = true;
     return InputControlsQOZ::NormalisedNumberTextQOZ(amount, textBeforeTyping.value_or(QString()));
+}
+
+void TextFieldUndo::holdTextBeforeTypingQOZ()
+{
+    if (!textBeforeTyping)
+        textBeforeTyping = text();
 }
 
 double TextFieldUndo::AmountQOZ() const
@@ -318,8 +327,7 @@ void TextFieldUndo::keyPressEvent(QKeyEvent* e)
 {
     keyConsumed = true;
     shiftHeld = (e->modifiers() & Qt::ShiftModifier) || e->key() == Qt::Key_Backtab;
-    if (!textBeforeTyping)
-        textBeforeTyping = text();
+    holdTextBeforeTypingQOZ();
     // The field's own commands stand in for Qt's editing shortcuts.
     static const QList<QPair<QKeySequence::StandardKey, QString>> commands = {
         {QKeySequence::Undo, QStringLiteral("EditUndo")},   {QKeySequence::SelectAll, QStringLiteral("EditSelectAll")},

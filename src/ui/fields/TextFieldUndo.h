@@ -197,4 +197,7 @@ private:
     std::optional<QString> textBeforeTyping;
     // The text an amount field shows again when it refuses what was typed.
     QString amountBeforeTypingQOZ() const;
+    // Keeps the present text as the one the typing began at, unless one is kept already: run by a
+    // key press and by an Undo, whatever road it came by.
+    void holdTextBeforeTypingQOZ();
 };
