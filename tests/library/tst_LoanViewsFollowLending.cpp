@@ -630,7 +630,7 @@ void tst_LoanViewsFollowLending::aViewShownFollowsTheDay_data()
     QTest::addColumn<QString>("view");
     QTest::addColumn<QString>("clock");
     QTest::addColumn<QString>("selected"); // the title selected before the tick; empty for none
-    for (const char* view : {"Overdue", "fee owing", "All Items", "Borrowed"})
+    for (const char* view : {"Overdue", "fee owing", "All Items", "Borrowed", "borrower's name"})
         for (const char* clock : {"same day", "past midnight", "a day back", "zone across midnight"})
             for (const char* selected : {"", "Due 27", "Due 28"})
                 QTest::addRow("%s, %s, %s", view, clock, *selected ? selected : "nothing selected")
@@ -643,7 +643,8 @@ void tst_LoanViewsFollowLending::aViewShownFollowsTheDay_data()
 // next day, or after a few seconds of the same day. Overdue and a smart collection on the late fee
 // owing (over 0.50 and under 2.50) are built again at once: their rows are what their badges count,
 // the selection stays on a row still a member, the sort chosen by a header click and the scroll
-// stay. All Items and Borrowed are not built again, and paint today's fees.
+// stay. All Items, Borrowed and a smart collection on the borrower's name are not built again, and
+// paint today's fees.
 void tst_LoanViewsFollowLending::aViewShownFollowsTheDay()
 {
     QFETCH(QString, view);
@@ -685,7 +686,8 @@ void tst_LoanViewsFollowLending::aViewShownFollowsTheDay()
     const QString uid = view == QLatin1String("Overdue")     ? QStringLiteral("OVERDUE")
                         : view == QLatin1String("fee owing") ? owing->UniqueID
                         : view == QLatin1String("All Items") ? QStringLiteral("MASTERLIBRARY")
-                                                             : QStringLiteral("BORROWED");
+                        : view == QLatin1String("Borrowed")  ? QStringLiteral("BORROWED")
+                                                             : byBorrower->UniqueID;
     // The "Due" books the view lists at the start, and after the tick.
     const bool newDay = clock != QLatin1String("same day");
     const bool back = clock == QLatin1String("a day back");
@@ -694,6 +696,7 @@ void tst_LoanViewsFollowLending::aViewShownFollowsTheDay()
         {QStringLiteral("fee owing"), {"Due 27", "Due 28"}},
         {QStringLiteral("All Items"), {"Due 27", "Due 28", "Due 29"}},
         {QStringLiteral("Borrowed"), {"Due 27", "Due 28", "Due 29"}},
+        {QStringLiteral("borrower's name"), {"Due 27", "Due 28", "Due 29"}},
     };
     QStringList dueAfter = dueAtStart.value(view);
     if (newDay && view == QLatin1String("Overdue"))
@@ -701,7 +704,7 @@ void tst_LoanViewsFollowLending::aViewShownFollowsTheDay()
     if (newDay && view == QLatin1String("fee owing"))
         dueAfter = back ? QStringList{"Due 27"} : QStringList{"Due 28", "Due 29"};
     // The rows the view lists, top to bottom, sorted by title downwards as the header click left it.
-    const qint64 others = view == QLatin1String("All Items") ? 3 : view == QLatin1String("Borrowed") ? 1 : 0;
+    const qint64 others = view == QLatin1String("All Items") ? 3 : view == QLatin1String("Overdue") || view == QLatin1String("fee owing") ? 0 : 1;
     const auto rowsOf = [&](const QStringList& due) { return qint64(40 + due.size()) + others; };
 
     window->wCollections->Setup();
