@@ -106,14 +106,16 @@ bool runsOnPastComma(QStringView text)
 template <typename Test>
 bool rulesReadFieldsWhere(const TK3Collection& collection, Test test)
 {
+    // The fields walked are the same for every collection: looked at once for each test.
+    static const bool walkedPass = [&] {
+        const auto& walked = SearchArms(-1);
+        return std::any_of(walked.cbegin(), walked.cend(), [&](const auto& entry) { return test(*entry.second); });
+    }();
     for (const TK3CollectionCondition& condition : collection.Conditions) {
         const QString& key = condition.DataProvider;
         if (key.isEmpty() || key.compare(QLatin1String("kAbsValSearchOptionEverywhere"), Qt::CaseInsensitive) == 0) {
-            if (condition.Method == TK3CollectionCondition::Contains
-                || condition.Method == TK3CollectionCondition::DoesNotContain)
-                continue;
-            const auto& walked = SearchArms(-1);
-            if (std::any_of(walked.cbegin(), walked.cend(), [&](const auto& entry) { return test(*entry.second); }))
+            if (walkedPass && condition.Method != TK3CollectionCondition::Contains
+                && condition.Method != TK3CollectionCondition::DoesNotContain)
                 return true;
             continue;
         }
