@@ -186,6 +186,11 @@ void Install()
         if (library)
             wndItemDetails::CommitChangedEditors(*library, automatic);
     };
+    // The edits those editors hold count as the window's unsaved work: Auto Save must not pass
+    // over them in silence.
+    wndLibrary::ItemEditorsChangedHook = [](const wndLibrary* library) {
+        return library && wndItemDetails::HasChangedEditors(*library);
+    };
 
     // The smart-collection editor (wndSmartCollection) and the hide prompt (wndHideCollection).
     hooks.OpenSmartCollectionEditor = [](wndLibrary& library, const LibraryContents::CollectionPtr& collection) {

@@ -29,6 +29,8 @@
 #include <QLayout>
 #include <QStackedWidget>
 
+#include <algorithm>
+
 namespace {
 
 // The editors that are open, oldest first.
@@ -259,6 +261,12 @@ QList<wndItemDetails*> wndItemDetails::OpenItemEditors(const ItemEditorHost* hos
             editors.append(editor.data());
     }
     return editors;
+}
+
+bool wndItemDetails::HasChangedEditors(const ItemEditorHost& host)
+{
+    const QList<wndItemDetails*> editors = OpenItemEditors(&host);
+    return std::any_of(editors.cbegin(), editors.cend(), [](const wndItemDetails* editor) { return editor->Changed(); });
 }
 
 void wndItemDetails::CommitChangedEditors(ItemEditorHost& host, bool automatic)

@@ -102,6 +102,8 @@ public:
     // document save of its own. An automatic save (Auto Save) takes the text of a cell being
     // edited as it stands and leaves the edit open; the saves the user asks for end it.
     static void CommitChangedEditors(ItemEditorHost& host, bool automatic = false);
+    // Whether CommitChangedEditors would save any editor of host into it.
+    static bool HasChangedEditors(const ItemEditorHost& host);
     // The open editors of host (of every host when none is given), oldest first.
     static QList<wndItemDetails*> OpenItemEditors(const ItemEditorHost* host = nullptr);
 

@@ -319,8 +319,10 @@ void ViewCollections::UpdateCounts()
 
 void ViewCollections::RecountIfTheDayChanged()
 {
-    if (mCountedOn.isValid() && TK3BorrowRecord::NowQOZ().toLocalTime().date() != mCountedOn)
+    if (mCountedOn.isValid() && Today() != mCountedOn)
         UpdateCounts();
+    if (mOwner && mOwner->wLibrary)
+        mOwner->wLibrary->FollowTheDay();
 }
 
 void ViewCollections::UpdateCountsSoon()
@@ -377,9 +379,21 @@ void ViewCollections::countUserCollectionsNow()
     emit CountsUpdated();
 }
 
+QDate ViewCollections::Today()
+{
+    return TK3BorrowRecord::NowQOZ().toLocalTime().date();
+}
+
+bool ViewCollections::MembersChangeWithTheDay(const TK3Collection& collection)
+{
+    if (isOneOf(collection.UniqueID, {"OVERDUE"}))
+        return true;
+    return collection.SmartCollection && ItemSmartMatch::RulesReadTheDay(collection);
+}
+
 QList<qint64> ViewCollections::setBuiltInCounts()
 {
-    mCountedOn = TK3BorrowRecord::NowQOZ().toLocalTime().date();
+    mCountedOn = Today();
     const LibraryDocument& document = mOwner->Document();
     QHash<qint64, qint64> kindCounts;
     qint64 inLibrary = 0, inTrash = 0, recentlyAdded = 0, lastImport = 0;

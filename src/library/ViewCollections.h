@@ -49,8 +49,17 @@ public:
     bool CountsPending() const { return mUserCountsPending; }
     // The counts of a day that has ended are counted again (UpdateCounts): loans fall overdue and
     // items stop being recent at midnight. Asked when a library view is built and once a minute;
-    // the day is the local date of the loans' clock (TK3BorrowRecord::NowQOZ).
+    // the day is Today(). In the same step the library view shown follows the day
+    // (ViewLibrary::FollowTheDay), so that it lists what the badges count.
     void RecountIfTheDayChanged();
+    // The day the counts and the views follow: the local date of the loans' clock
+    // (TK3BorrowRecord::NowQOZ). A clock moved back, or a zone that moves the date, is a new day.
+    static QDate Today();
+    // Whether the collection's members can change when the day changes, with no change to the
+    // library: Overdue (a loan falls overdue at the midnight that ends its due day) and a smart
+    // collection whose rules read a field worked out from today (ItemSmartMatch::RulesReadTheDay).
+    // The view shown of such a collection is built again on a new day.
+    static bool MembersChangeWithTheDay(const TK3Collection& collection);
     // Small or large row icons by the window state.
     void UpdateIcons();
     // The collection actions menu at a screen point (with the entries for new collections and

@@ -508,6 +508,19 @@ void ViewLibrary::Reload(bool saveColumnWidths)
         mOwner->UpdateMenuStatesQOZ();
 }
 
+void ViewLibrary::FollowTheDay()
+{
+    if (mReloading || !mDayShown.isValid() || ViewCollections::Today() == mDayShown)
+        return;
+    if (xCurrentlyViewedCollectionRef && ViewCollections::MembersChangeWithTheDay(*xCurrentlyViewedCollectionRef)) {
+        Reload(true);
+        return;
+    }
+    mDayShown = ViewCollections::Today();
+    // The rows stay; the fees owed their cells show are worked out again as they are painted.
+    mList->viewport()->update();
+}
+
 qint64 ViewLibrary::DisplayMode() const
 {
     const qint64 mode = mOwner ? mOwner->xConfigWindow.LibraryViewMode : 0;
@@ -545,6 +558,7 @@ void ViewLibrary::ReloadOnce(bool saveColumnWidths)
         qCDebug(lcStackhaven) << "ViewLibrary.Reload()";
     ReloadState state;
     const qint64 mode = DisplayMode();
+    mDayShown = ViewCollections::Today();
 
     // What was selected and where the display stood, to give back when the same collection returns.
     for (const LibraryRecordRef& ref : CurrentRecordRefs(true)) {

@@ -3,6 +3,7 @@
 #include "AnchoredControlsQOZ.h"
 #include "LibraryRecordRef.h"
 
+#include <QDate>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -76,6 +77,12 @@ public:
     // Rebuilds the view from the viewed collection. With saveColumnWidths the list's widths and
     // sort column are first written into the collection viewed until now.
     void Reload(bool saveColumnWidths);
+    // Once a day has begun since the view was built (ViewCollections::Today): a collection whose
+    // members change with the day is built again as Reload builds it, its selection kept on the
+    // rows still members, its sort and scroll kept; any other view paints its figures worked out
+    // from today (the late fee owing) anew. Nothing while a build is under way, which reads
+    // today's loans itself.
+    void FollowTheDay();
     // Writes the list's column widths and sorting back into the viewed collection; column is the
     // pressed column, or -2 for the list's current sort column. Marks the document changed when
     // anything differed.
@@ -285,6 +292,8 @@ private:
 
     Qt::CursorShape mDragCursor = Qt::ArrowCursor;
     bool mReloading = false;
+    // The day the view was built or last followed (FollowTheDay); null before the first build.
+    QDate mDayShown;
     bool mReloadAgain = false;
     bool mReloadAgainSaves = false;
 };

@@ -67,6 +67,10 @@ public:
     // The document's unsaved-changes flag (shown by the window's modified mark).
     bool ContentsChanged() const { return isWindowModified(); }
     void SetContentsChanged(bool changed) { setWindowModified(changed); }
+    // Whether a save of this window has work to keep: the document's own changes, or an open item
+    // editor of the window with changes a save would take in (a new item's editor included). An
+    // editor's edits do not mark the window changed.
+    bool HoldsUnsavedWork() const;
 
     // The per-document window state, read from the settings when the document is opened.
     WindowPrefsMain xConfigWindow;
@@ -317,6 +321,8 @@ public:
     // The item editors of window put their pending changes into its document (before a save).
     // An automatic save (Auto Save) leaves a cell edit the user is typing in open.
     static std::function<void(wndLibrary* window, bool automatic)> CommitItemEditorsHook;
+    // Whether an open item editor of window holds changes that CommitItemEditorsHook would take in.
+    static std::function<bool(const wndLibrary* window)> ItemEditorsChangedHook;
     // The default databases of the other catalogue programs the import reads, in the order they
     // are offered (whether or not they exist); registered by the import layer.
     static std::function<QList<FolderItem>()> FirstImportCandidatesHook;
@@ -332,7 +338,7 @@ private:
     // not automatic.
     bool mayReplace(const FolderItem& chosen, const FolderItem& settled, bool automatic);
     // Auto Save skips the save to settled for the reason given: says so once in a message box, when
-    // the window has unsaved changes.
+    // the window holds unsaved work.
     void holdBackAutoSave(const FolderItem& settled, const QString& reason);
     // What the last such message was about (the reason and the file's stamps); empty after a save.
     QString mAutoSaveHeldBackFor;

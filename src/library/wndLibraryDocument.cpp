@@ -30,6 +30,7 @@
 #include <exception>
 
 std::function<void(wndLibrary*, bool)> wndLibrary::CommitItemEditorsHook;
+std::function<bool(const wndLibrary*)> wndLibrary::ItemEditorsChangedHook;
 std::function<QList<FolderItem>()> wndLibrary::FirstImportCandidatesHook;
 
 namespace {
@@ -215,11 +216,16 @@ bool wndLibrary::AutoSaveDocument()
     return saveDocument(file, false, true);
 }
 
+bool wndLibrary::HoldsUnsavedWork() const
+{
+    return ContentsChanged() || (ItemEditorsChangedHook && ItemEditorsChangedHook(this));
+}
+
 void wndLibrary::holdBackAutoSave(const FolderItem& settled, const QString& reason)
 {
     // A window with nothing unsaved loses nothing by the skip. Said once for the file as it stands
     // now: again when it changes again, or after a save.
-    if (!ContentsChanged())
+    if (!HoldsUnsavedWork())
         return;
     QString key = reason;
     for (const FolderItem::DiskStamp& stamp : QList<FolderItem::DiskStamp>{settled.diskStamp()} + DatabaseQOZ::LogStamps(settled))
@@ -289,7 +295,7 @@ bool wndLibrary::mayReplace(const FolderItem& chosen, const FolderItem& settled,
         if (onDisk.valid && (onDisk != mDocument->FileStamp || logsOnDisk != mDocument->FileLogStamps)) {
             // A window with nothing unsaved loses nothing by holding back: the file is not read
             // for it, and nothing is said.
-            if (automatic && !ContentsChanged())
+            if (automatic && !HoldsUnsavedWork())
                 return false;
             // A file judged changed at these very stamps is not read again: on a large library
             // every tick would stall the window for the whole file.

@@ -19,6 +19,24 @@ inline void SetHooks()
     };
 }
 
+// Lets a library's save take in the pending edits of its item editors, and count them as its
+// unsaved work, as the application does. ClearSaveHooks undoes it.
+inline void SetSaveHooks()
+{
+    wndLibrary::CommitItemEditorsHook = [](wndLibrary* library, bool automatic) {
+        wndItemDetails::CommitChangedEditors(*library, automatic);
+    };
+    wndLibrary::ItemEditorsChangedHook = [](const wndLibrary* library) {
+        return wndItemDetails::HasChangedEditors(*library);
+    };
+}
+
+inline void ClearSaveHooks()
+{
+    wndLibrary::CommitItemEditorsHook = {};
+    wndLibrary::ItemEditorsChangedHook = {};
+}
+
 // The item's editor, opened by the library's edit command; nullptr when none opened.
 inline wndItemDetails* EditorOf(wndLibrary& window, const LibraryContents::ItemPtr& item)
 {

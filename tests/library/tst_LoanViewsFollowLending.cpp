@@ -16,6 +16,7 @@
 #include "Database.h"
 #include "DefaultLocale.h"
 #include "LibraryBorrowerEditors.h"
+#include "Engine.h"
 #include "LibraryItemEditors.h"
 #include "LocalZone.h"
 #include "LocalPreferences.h"
@@ -45,8 +46,14 @@
 
 #include <QClipboard>
 #include <QMenu>
+#include <QHeaderView>
+#include <QSignalSpy>
 #include <QPushButton>
 #include <QtTest>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
 
 class tst_LoanViewsFollowLending : public QObject
 {
@@ -64,6 +71,8 @@ private slots:
     void aChangedRowGoesWhereAWholeSortPutsIt_data();
     void aChangedRowGoesWhereAWholeSortPutsIt();
     void feesOwedSortWholeOnANewDay();
+    void aViewShownFollowsTheDay_data();
+    void aViewShownFollowsTheDay();
     void lateFeeIsStoredAsShown_data();
     void lateFeeIsStoredAsShown();
     void lateFeeTypedOverTheSettingsFee_data();
@@ -777,6 +786,187 @@ void tst_LoanViewsFollowLending::feesOwedSortWholeOnANewDay()
     list->Sort();
     QCOMPARE(shown, titles());
     QCOMPARE(shown, QStringList({"Owes D", "Owes B", "Owes C", "Owes A"}));
+}
+
+void tst_LoanViewsFollowLending::aViewShownFollowsTheDay_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QString>("clock");
+    QTest::addColumn<QString>("selected"); // the title selected before the tick; empty for none
+    for (const char* view : {"Overdue", "fee owing", "All Items", "Borrowed", "borrower's name"})
+        for (const char* clock : {"same day", "past midnight", "a day back", "zone across midnight"})
+            for (const char* selected : {"", "Due 27", "Due 28"})
+                QTest::addRow("%s, %s, %s", view, clock, *selected ? selected : "nothing selected")
+                    << QString::fromLatin1(view) << QString::fromLatin1(clock) << QString::fromLatin1(selected);
+}
+
+// Forty books overdue since 1 December at 0.05 a day, and three due on 27, 28 and 29 December at
+// 1.00 a day, the clock at 29 December late in the evening in London. The one-minute tick runs
+// after the clock passes midnight, goes back a day, or the zone moves to Berlin, where it is the
+// next day, or after a few seconds of the same day. Overdue and a smart collection on the late fee
+// owing (over 0.50 and under 2.50) are built again at once: their rows are what their badges count,
+// the selection stays on a row still a member, the sort chosen by a header click and the scroll
+// stay. All Items, Borrowed and a smart collection on the borrower's name are not built again, and
+// paint today's fees.
+void tst_LoanViewsFollowLending::aViewShownFollowsTheDay()
+{
+    QFETCH(QString, view);
+    QFETCH(QString, clock);
+    QFETCH(QString, selected);
+    TestSupport::LocalZone london("Europe/London");
+    std::optional<TestSupport::LocalZone> berlin;
+    const QDate day(2026, 12, 29);
+    const bool zone = clock == QLatin1String("zone across midnight");
+    // 23:30 in London, 00:30 in Berlin.
+    QDateTime now = zone ? QDateTime(day, QTime(23, 30), Qt::UTC) : QDateTime(day, QTime(23, 59, 50));
+    const auto previous = TK3BorrowRecord::SetClockQOZ([&now] { return now; });
+    const auto restore = qScopeGuard([&] { TK3BorrowRecord::SetClockQOZ(previous); });
+
+    const auto lend = [&](const QString& title, const QDate& due, double fee) {
+        auto book = std::make_shared<TK3Record>(TK3Record::KindBook);
+        book->UniqueID = doc().GenerateNewUIDItem();
+        book->Title = title;
+        doc().AddItem(book);
+        const LibraryContents::LoanPtr loan = addLoan(book, ann, QDateTime(QDate(2026, 11, 20), QTime(12, 0)));
+        loan->DateDue = QDateTime(due, QTime(12, 0));
+        loan->LateFeePerDay = fee;
+        return book;
+    };
+    QHash<QString, LibraryContents::ItemPtr> books;
+    for (int n = 1; n <= 40; ++n)
+        lend(QStringLiteral("Long overdue %1").arg(n, 2, 10, QLatin1Char('0')), QDate(2026, 12, 1), 0.05);
+    for (const int due : {27, 28, 29})
+        books.insert(QStringLiteral("Due %1").arg(due), lend(QStringLiteral("Due %1").arg(due), QDate(2026, 12, due), 1));
+    auto owing = std::make_shared<TK3Collection>(QStringLiteral("Owing some"));
+    owing->UniqueID = doc().GenerateNewUIDCollection();
+    owing->SmartCollection = true;
+    owing->SmartMatchAllConditions = true;
+    owing->Conditions = {TK3CollectionCondition(QStringLiteral("BorrowLateFeeCalculated"), TK3CollectionCondition::GreaterThan,
+                                                QStringLiteral("0.5")),
+                         TK3CollectionCondition(QStringLiteral("BorrowLateFeeCalculated"), TK3CollectionCondition::LessThan,
+                                                QStringLiteral("2.5"))};
+    doc().AddCollection(owing);
+    const QString uid = view == QLatin1String("Overdue")     ? QStringLiteral("OVERDUE")
+                        : view == QLatin1String("fee owing") ? owing->UniqueID
+                        : view == QLatin1String("All Items") ? QStringLiteral("MASTERLIBRARY")
+                        : view == QLatin1String("Borrowed")  ? QStringLiteral("BORROWED")
+                                                             : byBorrower->UniqueID;
+    // The "Due" books the view lists at the start, and after the tick.
+    const bool newDay = clock != QLatin1String("same day");
+    const bool back = clock == QLatin1String("a day back");
+    const QHash<QString, QStringList> dueAtStart = {
+        {QStringLiteral("Overdue"), {"Due 27", "Due 28"}},
+        {QStringLiteral("fee owing"), {"Due 27", "Due 28"}},
+        {QStringLiteral("All Items"), {"Due 27", "Due 28", "Due 29"}},
+        {QStringLiteral("Borrowed"), {"Due 27", "Due 28", "Due 29"}},
+        {QStringLiteral("borrower's name"), {"Due 27", "Due 28", "Due 29"}},
+    };
+    QStringList dueAfter = dueAtStart.value(view);
+    if (newDay && view == QLatin1String("Overdue"))
+        dueAfter = back ? QStringList{"Due 27"} : QStringList{"Due 27", "Due 28", "Due 29"};
+    if (newDay && view == QLatin1String("fee owing"))
+        dueAfter = back ? QStringList{"Due 27"} : QStringList{"Due 28", "Due 29"};
+    // The rows the view lists, top to bottom, sorted by title downwards as the header click left it.
+    const qint64 others = view == QLatin1String("All Items") ? 3 : view == QLatin1String("Overdue") || view == QLatin1String("fee owing") ? 0 : 1;
+    const auto rowsOf = [&](const QStringList& due) { return qint64(40 + due.size()) + others; };
+
+    window->wCollections->Setup();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_VERIFY(window->FullyLoaded && window->HasDoneStep2Finalization);
+    window->wCollections->SelectCollectionWithUID(uid);
+    QCOMPARE(window->wLibrary->xCurrentlyViewedCollectionRef->UniqueID, uid);
+    SidebarListbox* list = LibraryWindowFixture::ShowSortedBy(
+        *window->wLibrary,
+        {TK3CollectionColumn(QStringLiteral("Title"), 200), TK3CollectionColumn(QStringLiteral("BorrowLateFeeCalculated"), 100)},
+        QStringLiteral("Title"), 1);
+    QHeaderView* header = list->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+    QCOMPARE(list->ColumnSortDirection(0), qint64(-1));
+    // The titles of this test's books the list shows, top to bottom, and the same sorted down.
+    const auto titlesShown = [&] {
+        QStringList titles;
+        for (const QString& title : LibraryWindowFixture::RowTitles(*window->wLibrary))
+            if (title.startsWith(QLatin1String("Due ")) || title.startsWith(QLatin1String("Long overdue ")))
+                titles << title;
+        return titles;
+    };
+    const auto sortedDown = [](QStringList titles) {
+        std::sort(titles.begin(), titles.end(), std::greater<QString>());
+        return titles;
+    };
+    QCOMPARE(list->ListCount(), rowsOf(dueAtStart.value(view)));
+    QCOMPARE(titlesShown(), sortedDown(titlesShown()));
+    if (!selected.isEmpty())
+        window->SelectMatchingRecords({books.value(selected)->UniqueID}, {});
+    list->SetScrollPosition(12);
+    QCOMPARE(list->ScrollPosition(), qint64(12));
+
+    SidebarListbox* sidebar = window->wCollections->lstCollections();
+    qint64 badgeRow = -1;
+    for (qint64 row = 0; row < sidebar->ListCount(); ++row)
+        if (const auto collection = window->wCollections->RowCollection(row); collection && collection->UniqueID == uid)
+            badgeRow = row;
+    QVERIFY(badgeRow >= 0);
+    QCOMPARE(sidebar->RowCountBoxValue(badgeRow).toLongLong(), list->ListCount());
+
+    // The view's list built again, and painted, from here on: once the paints the steps so far
+    // asked for are over (a short quiet), a paint comes only from what the tick asks for. Watched
+    // where no build paints it anyway, once for each view and clock.
+    const bool rebuilt = newDay && (view == QLatin1String("Overdue") || view == QLatin1String("fee owing"));
+    const bool watchPaints = newDay && !rebuilt && selected.isEmpty();
+    QSignalSpy builds(list->model(), &QAbstractItemModel::modelReset);
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } painted;
+    list->viewport()->installEventFilter(&painted);
+    const auto removeFilter = qScopeGuard([&] { list->viewport()->removeEventFilter(&painted); });
+    for (int paints = -1; watchPaints && paints != painted.paints;) {
+        paints = painted.paints;
+        QTest::qWait(150);
+    }
+    painted.paints = 0;
+
+    if (zone)
+        berlin.emplace("Europe/Berlin");
+    else if (back)
+        now = now.addDays(-1);
+    else
+        now = newDay ? QDateTime(day.addDays(1), QTime(0, 0, 5)) : QDateTime(day, QTime(23, 59, 55));
+    auto* tick = window->wCollections->findChild<QTimer*>(QStringLiteral("tmrDayCheck"));
+    QVERIFY(tick);
+    QVERIFY(QMetaObject::invokeMethod(tick, "timeout"));
+
+    QCOMPARE(builds.size() > 0, rebuilt);
+    QCOMPARE(window->wLibrary->xCurrentlyViewedCollectionRef->UniqueID, uid);
+    const qint64 rows = rowsOf(dueAfter);
+    QCOMPARE(list->ListCount(), rows);
+    QCOMPARE(sidebar->RowCountBoxValue(badgeRow).toLongLong(), rows);
+    const bool stillSelected = !selected.isEmpty() && dueAfter.contains(selected);
+    QCOMPARE(window->wLibrary->cvsHeaderBar()->TinyCaption(),
+             QStringLiteral("%1 items").arg(rows) + (stillSelected ? QStringLiteral(", 1 selected") : QString()));
+    QStringList due = titlesShown().filter(QStringLiteral("Due "));
+    QCOMPARE(due, sortedDown(dueAfter));
+    QCOMPARE(titlesShown(), sortedDown(titlesShown()));
+    QCOMPARE(list->SortedColumn(), qint64(0));
+    QCOMPARE(list->ColumnSortDirection(0), qint64(-1));
+    QCOMPARE(LibraryWindowFixture::SelectedTitles(*window), stillSelected ? QStringList{selected} : QStringList());
+    QCOMPARE(list->ScrollPosition(), qint64(12));
+    // Each fee shown is today's, and a new day paints it.
+    for (qint64 row = 0; row < list->ListCount(); ++row) {
+        const LibraryContents::ItemPtr item = window->wLibrary->RowRecord(row).item;
+        const auto loans = doc().LoansOfItem(item->UniqueID);
+        const QString owed = loans.isEmpty() ? QString() : Engine::GetPriceWithCurrency(QStringLiteral("USD"), loans.first()->CalculateOverdueFee());
+        QCOMPARE(list->Cell(row, 1), owed);
+    }
+    if (watchPaints)
+        QTRY_VERIFY(painted.paints > 0);
 }
 
 void tst_LoanViewsFollowLending::lateFeeIsStoredAsShown_data()

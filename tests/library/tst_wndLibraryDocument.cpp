@@ -12,6 +12,7 @@
 #include "FileDialogPresenter.h"
 #include "LibraryContents.h"
 #include "LibraryDocument.h"
+#include "LibraryItemEditors.h"
 #include "LocalPreferences.h"
 #include "OtherSQLiteProgram.h"
 #include "PictureFixtures.h"
@@ -44,12 +45,15 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScopeGuard>
 #include <QElapsedTimer>
 #include <QTimeZone>
 #include <QtTest>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -378,6 +382,163 @@ class tst_wndLibraryDocument : public QObject
         auto window = std::make_unique<wndLibrary>();
         window->LoadFile(file.isEmpty() ? FolderItem() : FolderItem(file));
         return window;
+    }
+
+    // The item editors of the library windows, opened and saved as the application wires them,
+    // until the guard returned ends; the editors left open are closed then.
+    static auto itemEditorsAsTheProgramWiresThem()
+    {
+        LibraryItemEditors::SetHooks();
+        LibraryItemEditors::SetSaveHooks();
+        return qScopeGuard([] {
+            for (wndItemDetails* editor : wndItemDetails::OpenItemEditors())
+                delete editor;
+            wndLibrary::ChildWindowHooks() = wndLibrary::OperationWindowHooks();
+            LibraryItemEditors::ClearSaveHooks();
+        });
+    }
+
+    // Leaves work unsaved in the window, which shows a file of one item "Kept": its library's own
+    // change ("own", the title made "Mine"), "Zq" typed at the end of the title in the item's
+    // editor ("editor"), a new item's editor given the title "Zq" ("new item"), or nothing
+    // ("none"). The editor that holds the work, if any; saved: the titles a save of it writes.
+    static wndItemDetails* leaveUnsaved(wndLibrary& window, const QString& work, QStringList& saved)
+    {
+        saved = {QStringLiteral("Kept")};
+        if (work == QLatin1String("own")) {
+            window.Document().xInventoryItems().first()->Title = QStringLiteral("Mine");
+            window.SetContentsChanged(true);
+            saved = {QStringLiteral("Mine")};
+        }
+        if (work != QLatin1String("editor") && work != QLatin1String("new item"))
+            return nullptr;
+        wndItemDetails* editor = nullptr;
+        if (work == QLatin1String("editor")) {
+            editor = LibraryItemEditors::EditorOf(window, window.Document().xInventoryItems().first());
+            saved = {QStringLiteral("KeptZq")};
+        } else {
+            window.ItemAdd(TK3Record::KindBook);
+            editor = wndItemDetails::OpenItemEditors(&window).value(0);
+            saved = {QStringLiteral("Kept"), QStringLiteral("Zq")};
+        }
+        auto* title = editor ? editor->findChild<QLineEdit*>(QStringLiteral("txtTitle")) : nullptr;
+        if (!title)
+            return nullptr;
+        QTest::keyClick(title, Qt::Key_End);
+        QTest::keyClicks(title, QStringLiteral("Zq"));
+        return editor;
+    }
+
+    // Two Auto Save ticks on the window's file "lib.tk3" of one item "Kept", after the work is
+    // left unsaved and the file changed as the row says: work at stake is saved with a file only
+    // touched or copied, held back and told once with a file changed; a window with nothing
+    // unsaved holds back without a read and without a word.
+    void autoSaveTicksOver(wndLibrary& window, const QString& file, const QString& work,
+                           const std::function<void(const QString&)>& changeFile)
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, changed);
+        const auto unhook = itemEditorsAsTheProgramWiresThem();
+        QStringList saved;
+        wndItemDetails* editor = leaveUnsaved(window, work, saved);
+        QCOMPARE(editor != nullptr, work == QLatin1String("editor") || work == QLatin1String("new item"));
+        if (editor) {
+            QVERIFY(editor->Changed());
+            QVERIFY(!window.ContentsChanged());
+        }
+        const bool unsaved = work != QLatin1String("none");
+        if (change != QLatin1String("left alone")) {
+            changeFile(QStringLiteral("Theirs"));
+            QVERIFY(!(FolderItem(file).diskStamp() == window.Document().FileStamp));
+        }
+        const QByteArray before = bytes(file);
+        const QStringList titlesBefore = readBySQLite(file);
+        const bool saves = unsaved ? !changed : change == QLatin1String("left alone");
+
+        TestSupport::FileReads reads(file);
+        QVERIFY(reads.watching());
+        QCOMPARE(window.AutoSaveDocument(), saves);
+        // Held back: read to be judged only when there is work at stake.
+        if (!saves)
+            QCOMPARE(reads.readSince(), unsaved);
+        QCOMPARE(window.AutoSaveDocument(), saves);
+        if (!saves) {
+            QVERIFY(!reads.readSince());
+            QCOMPARE(bytes(file), before);
+        }
+        QCOMPARE(readBySQLite(file), unsaved && !changed ? QStringList{QStringLiteral("ok")} + saved : titlesBefore);
+        QVERIFY(mWarningDetails.isEmpty());
+        QCOMPARE(mMessages.size(), unsaved && changed ? 1 : 0);
+        if (!mMessages.isEmpty()) {
+            QCOMPARE(mMessages.first().headline, QStringLiteral("Auto Save did not save \"lib.tk3\"."));
+            QCOMPARE(mMessages.first().detail, QStringLiteral("The file was changed by another program since this window "
+                                                              "read it. Choose File > Save to decide what to keep."));
+        }
+        if (editor)
+            QCOMPARE(editor->Changed(), changed);
+        QCOMPARE(window.ContentsChanged(), work == QLatin1String("own") && changed);
+        if (!unsaved || !changed)
+            return;
+        // File > Save asks, and Save Anyway writes the work Auto Save held back.
+        mWarningReply = wndSaveWarning::ReplySaveAnyway;
+        window.PerformSaveDBAction();
+        QCOMPARE(mWarningDetails.size(), 1);
+        QCOMPARE(readBySQLite(file), QStringList{QStringLiteral("ok")} + saved);
+        if (editor)
+            QVERIFY(!editor->Changed());
+        QVERIFY(!window.ContentsChanged());
+        QCOMPARE(mMessages.size(), 1);
+    }
+
+    // Only an item editor's edit unsaved, Auto Save ticks twice on a file it must not write: the
+    // document shown in another window too, a read-only file, a ".bak" name whose ".tk3" name is
+    // another file, a file another program holds open. Nothing is written and the window is told
+    // why once.
+    void autoSaveHoldsBackTheEditorsEdits(const QString& hold)
+    {
+        const bool bak = hold == QLatin1String(".bak name");
+        const QString file = makeDocument(bak ? QStringLiteral("lib.bak") : QStringLiteral("lib.tk3"));
+        const QString tk3 = bak ? makeDocument(QStringLiteral("lib.tk3")) : file;
+        using Program = TestSupport::OtherSQLiteProgram;
+        std::optional<Program> holder;
+        if (hold == QLatin1String("held by another program")) {
+            QVERIFY(Program(file, "PRAGMA journal_mode=WAL;", Program::End::Close).ok());
+            QVERIFY(holder.emplace(file, "SELECT count(*) FROM ItemFields;", Program::End::StayOpen).ok());
+        }
+        auto window = openWindow(file);
+        std::unique_ptr<wndLibrary> other;
+        if (hold == QLatin1String("another window"))
+            other = openWindow(file);
+        const auto unhook = itemEditorsAsTheProgramWiresThem();
+        QStringList saved;
+        wndItemDetails* editor = leaveUnsaved(*window, QStringLiteral("editor"), saved);
+        QVERIFY(editor && editor->Changed());
+        QVERIFY(!window->ContentsChanged());
+        const QString why = hold == QLatin1String("another window") ? QStringLiteral("The database \"lib.tk3\" is open in the window")
+                            : hold == QLatin1String("read-only")    ? QStringLiteral("You do not have permission")
+                            : bak ? QStringLiteral("Saving it would replace the file \"lib.tk3\".")
+                                  : QStringLiteral("The database \"lib.tk3\" is open in another program.");
+        const QByteArray fileBefore = bytes(file);
+        const QByteArray tk3Before = bytes(tk3);
+        const auto ticks = [&] {
+            for (int tick = 0; tick < 2; ++tick)
+                QVERIFY(!window->AutoSaveDocument());
+            QCOMPARE(bytes(file), fileBefore);
+            QCOMPARE(bytes(tk3), tk3Before);
+            QVERIFY(editor->Changed());
+            QCOMPARE(mMessages.size(), 1);
+            QCOMPARE(mMessages.first().headline,
+                     QStringLiteral("Auto Save did not save \"%1\".").arg(QFileInfo(file).fileName()));
+            QVERIFY2(mMessages.first().detail.startsWith(why), qPrintable(mMessages.first().detail));
+        };
+        if (hold != QLatin1String("read-only")) {
+            ticks();
+            return;
+        }
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        TestSupport::GiveToUnprivileged(mDir->path());
+        QVERIFY(TestSupport::RunUnprivileged(ticks));
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
 private slots:
@@ -1865,19 +2026,32 @@ private slots:
         QTest::addColumn<QString>("road");
         QTest::addColumn<bool>("changed"); // counts as another program's change
         QTest::addColumn<bool>("savedFirst"); // the window wrote the file before the change
+        // What the window holds unsaved: nothing, its library's own change, an item editor's
+        // title edit, or a new item's editor.
+        QTest::addColumn<QString>("work");
         for (const char* road : {"save", "auto"}) {
-            QTest::addRow("touched, %s", road) << "touched" << road << false << false;
-            QTest::addRow("touched after a save, %s", road) << "touched" << road << false << true;
-            QTest::addRow("the same bytes, another inode, %s", road) << "same bytes" << road << false << false;
-            QTest::addRow("changed by another program, %s", road) << "changed" << road << true << false;
-            QTest::addRow("changed by another program after a save, %s", road) << "changed" << road << true << true;
+            QTest::addRow("touched, %s", road) << "touched" << road << false << false << "own";
+            QTest::addRow("touched after a save, %s", road) << "touched" << road << false << true << "own";
+            QTest::addRow("the same bytes, another inode, %s", road) << "same bytes" << road << false << false << "own";
+            QTest::addRow("changed by another program, %s", road) << "changed" << road << true << false << "own";
+            QTest::addRow("changed by another program after a save, %s", road) << "changed" << road << true << true << "own";
         }
         // Auto Save ticks on: a file judged changed is not read again while it stays as it is.
-        QTest::addRow("changed by another program, ticks") << "changed" << "ticks" << true << false;
-        QTest::addRow("changed by another program after a save, ticks") << "changed" << "ticks" << true << true;
+        QTest::addRow("changed by another program, ticks") << "changed" << "ticks" << true << false << "own";
+        QTest::addRow("changed by another program after a save, ticks") << "changed" << "ticks" << true << true << "own";
         // A window with nothing unsaved holds back without reading the file, until it is edited.
-        QTest::addRow("touched, unchanged window") << "touched" << "unchanged" << false << false;
-        QTest::addRow("changed by another program, unchanged window") << "changed" << "unchanged" << true << false;
+        QTest::addRow("touched, unchanged window") << "touched" << "unchanged" << false << false << "own";
+        QTest::addRow("changed by another program, unchanged window") << "changed" << "unchanged" << true << false << "own";
+        // Two Auto Save ticks, whatever the unsaved work: an item editor's edits count as the
+        // window's own.
+        for (const char* work : {"none", "own", "editor", "new item"}) {
+            for (const char* change : {"left alone", "touched", "same-bytes copy", "changed by SQL"})
+                QTest::addRow("%s, %s unsaved, two ticks", change, work)
+                    << change << "two ticks" << (qstrcmp(change, "changed by SQL") == 0) << false << work;
+        }
+        // Only an item editor's edits unsaved: every other hold-back is told once too.
+        for (const char* hold : {"another window", "read-only", ".bak name", "held by another program"})
+            QTest::addRow("%s, editor unsaved", hold) << hold << "held back" << false << false << "editor";
     }
 
     void fileChangedAfterTheOpen()
@@ -1886,6 +2060,11 @@ private slots:
         QFETCH(QString, road);
         QFETCH(bool, changed);
         QFETCH(bool, savedFirst);
+        QFETCH(QString, work);
+        if (road == QLatin1String("held back")) {
+            autoSaveHoldsBackTheEditorsEdits(change);
+            return;
+        }
         const QString file = makeDocument(QStringLiteral("lib.tk3"));
         answerSaveQuestions();
         mWarningReply = wndSaveWarning::ReplyDoNotSave;
@@ -1896,12 +2075,6 @@ private slots:
             window->PerformSaveDBAction();
             QVERIFY(!window->ContentsChanged());
         }
-        window->Document().xInventoryItems().first()->Title = QStringLiteral("Mine");
-        window->SetContentsChanged(true);
-
-        const QByteArray read = bytes(file);
-        if (road == QLatin1String("unchanged"))
-            window->SetContentsChanged(false);
         const auto changeFile = [&](const QString& title) {
             // The digest of the file as the window read or wrote it is taken meanwhile: a file
             // touched before it is done counts as changed.
@@ -1919,6 +2092,21 @@ private slots:
                 QVERIFY(out.open(QIODevice::WriteOnly));
                 QCOMPARE(out.write(same), same.size());
                 out.close();
+            } else if (change == QLatin1String("same-bytes copy")) {
+                // A copy that keeps the file's times ("cp -p") put in its place: only the inode
+                // tells it from the file.
+                const QDateTime modified = in.fileTime(QFileDevice::FileModificationTime);
+                in.close();
+                const QString copy = file + QStringLiteral(".copy");
+                QVERIFY(QFile::copy(file, copy));
+                QFile out(copy);
+                QVERIFY(out.open(QIODevice::ReadWrite));
+                QVERIFY(out.setFileTime(modified, QFileDevice::FileModificationTime));
+                out.close();
+                QCOMPARE(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()), 0);
+            } else if (change == QLatin1String("changed by SQL")) {
+                in.close();
+                changeOnDisk(file, QStringLiteral("UPDATE ItemFields SET Value='%1' WHERE Name='Title';").arg(title));
             } else {
                 in.close();
                 LibraryDocument second;
@@ -1927,6 +2115,16 @@ private slots:
                 QVERIFY(second.SaveDocument(FolderItem(file), false));
             }
         };
+        if (road == QLatin1String("two ticks")) {
+            autoSaveTicksOver(*window, file, work, changeFile);
+            return;
+        }
+        window->Document().xInventoryItems().first()->Title = QStringLiteral("Mine");
+        window->SetContentsChanged(true);
+
+        const QByteArray read = bytes(file);
+        if (road == QLatin1String("unchanged"))
+            window->SetContentsChanged(false);
         changeFile(QStringLiteral("Theirs"));
         QVERIFY(!(FolderItem(file).diskStamp() == window->Document().FileStamp));
         const QByteArray before = bytes(file);

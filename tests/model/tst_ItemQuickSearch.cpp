@@ -686,6 +686,8 @@ private slots:
         collection.SmartCollection = true;
         collection.Conditions = {TK3CollectionCondition(QStringLiteral("kAbsValSearchOptionEverywhere"), method, match)};
         QVERIFY(ItemSmartMatch::RulesReadLoans(collection));
+        // The fee owing among the fields it walks grows by the day: its members may change with it.
+        QVERIFY(ItemSmartMatch::RulesReadTheDay(collection));
         const bool isNot = method == TK3CollectionCondition::IsNot;
         QCOMPARE(ItemSmartMatch::ItemMatchesCriteria(*item, &library, collection), !isNot);
         QCOMPARE(ItemSmartMatch::ItemMatchesCriteria(*item, nullptr, collection), isNot);

@@ -55,6 +55,9 @@ struct Arm {
         return kind == ArmKind::LoanDueDate || kind == ArmKind::LoanBorrowedDate || kind == ArmKind::LoanBorrowerName ||
                kind == ArmKind::LoanLateFee || kind == ArmKind::LoanFeeOwing;
     }
+    // Whether the value is worked out from today's date, so that it changes when the day changes
+    // with no change to the library: the late fee owing grows by the day once a loan is overdue.
+    bool readsTheDay() const { return kind == ArmKind::LoanFeeOwing; }
 };
 
 // The arm of a key (letter case ignored); an arm of kind Unknown for a key that names no field.

@@ -16,6 +16,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -95,6 +96,31 @@ bool runsOnPastComma(QStringView text)
         } else {
             return (c == QLatin1Char(',') || c == QChar(0x060C)) && digitAt(i + 1);
         }
+    }
+    return false;
+}
+
+// Whether a rule of the collection may read a field whose arm passes the test: a rule on such a
+// field, or an any-field rule that judges field by field (all but "contains" and "does not
+// contain", which look at the item alone) where such a field is among those it walks.
+template <typename Test>
+bool rulesReadFieldsWhere(const TK3Collection& collection, Test test)
+{
+    // The fields walked are the same for every collection: looked at once for each test.
+    static const bool walkedPass = [&] {
+        const auto& walked = SearchArms(-1);
+        return std::any_of(walked.cbegin(), walked.cend(), [&](const auto& entry) { return test(*entry.second); });
+    }();
+    for (const TK3CollectionCondition& condition : collection.Conditions) {
+        const QString& key = condition.DataProvider;
+        if (key.isEmpty() || key.compare(QLatin1String("kAbsValSearchOptionEverywhere"), Qt::CaseInsensitive) == 0) {
+            if (walkedPass && condition.Method != TK3CollectionCondition::Contains
+                && condition.Method != TK3CollectionCondition::DoesNotContain)
+                return true;
+            continue;
+        }
+        if (test(ArmFor(key)))
+            return true;
     }
     return false;
 }
@@ -546,18 +572,12 @@ bool ItemSmartMatch::Matches(const TK3Record& item, const LibraryContents* libra
 
 bool ItemSmartMatch::RulesReadLoans(const TK3Collection& collection)
 {
-    for (const TK3CollectionCondition& condition : collection.Conditions) {
-        const QString& key = condition.DataProvider;
-        if (key.isEmpty() || key.compare(QLatin1String("kAbsValSearchOptionEverywhere"), Qt::CaseInsensitive) == 0) {
-            if (condition.Method != TK3CollectionCondition::Contains
-                && condition.Method != TK3CollectionCondition::DoesNotContain)
-                return true;
-            continue;
-        }
-        if (ArmFor(key).isLoan())
-            return true;
-    }
-    return false;
+    return rulesReadFieldsWhere(collection, [](const Arm& arm) { return arm.isLoan(); });
+}
+
+bool ItemSmartMatch::RulesReadTheDay(const TK3Collection& collection)
+{
+    return rulesReadFieldsWhere(collection, [](const Arm& arm) { return arm.readsTheDay(); });
 }
 
 bool ItemSmartMatch::ItemMatchesCriteria(const TK3Record& item, const LibraryContents* library,

@@ -41,6 +41,10 @@ public:
     // item alone). For an item without loans, Matches answers the same with the document and
     // without it.
     static bool RulesReadLoans(const TK3Collection& collection);
+    // Whether the collection's rules may read a field worked out from today (Arm::readsTheDay): a
+    // rule on such a field, or an any-field rule that judges field by field. Its members may then
+    // change when the day changes, with no change to the library.
+    static bool RulesReadTheDay(const TK3Collection& collection);
 
     // One item, one collection.
     static bool ItemMatchesCriteria(const TK3Record& item, const LibraryContents* library,
