@@ -15,8 +15,8 @@
 #include "DateFieldQOZ.h"
 #include "Database.h"
 #include "DefaultLocale.h"
-#include "LibraryBorrowerEditors.h"
 #include "Engine.h"
+#include "LibraryBorrowerEditors.h"
 #include "LibraryItemEditors.h"
 #include "LocalZone.h"
 #include "LocalPreferences.h"
@@ -45,8 +45,8 @@
 #include "wndPreferences.h"
 
 #include <QClipboard>
-#include <QMenu>
 #include <QHeaderView>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QPushButton>
 #include <QtTest>
