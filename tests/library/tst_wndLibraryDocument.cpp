@@ -1213,6 +1213,142 @@ private slots:
                  4 + more + (copyID.isEmpty() ? 0 : 1));
     }
 
+    // A library whose item table another program took away, renamed or emptied, while the tables
+    // of the items' parts still hold their rows: the open is refused with the first such table
+    // named, and the file is left byte for byte. Libraries that lack tables otherwise, or hold no
+    // part row, open and save every row they can keep, by File > Save and by an Auto Save tick with
+    // nothing touched.
+    void partRowsWithoutItemsRefuseTheOpen_data()
+    {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<QString>("script"); // or "new library", "items deleted in the program"
+        QTest::addColumn<QString>("refusal"); // the table named; empty: the library opens
+        QTest::addColumn<int>("opened");      // items shown where it opens
+        QTest::addColumn<QStringList>("fresh"); // tables whose saved rows are made anew, not compared
+        QTest::addColumn<QString>("dropped");   // a text of the rows a save drops
+        QTest::addColumn<QString>("road");      // "save": File > Save; "auto": an Auto Save tick
+        const QString renamed = QStringLiteral("ALTER TABLE EntireInventory RENAME TO EntireInventory_2020;");
+        const QString emptied = QStringLiteral("DELETE FROM EntireInventory;");
+        const auto refused = [](const char* name, int items, const QString& script, const char* table) {
+            QTest::newRow(name) << items << script << QString::fromLatin1(table) << 0 << QStringList() << QString()
+                                << QString();
+        };
+        refused("item table dropped", 12, "DROP TABLE EntireInventory;", "ItemFields");
+        refused("item table renamed", 12, renamed, "ItemFields");
+        refused("item table emptied", 12, emptied, "ItemFields");
+        refused("item table an empty view", 12, viewOf(QStringLiteral("EntireInventory"), QStringLiteral("WHERE 0")),
+                "ItemFields");
+        refused("item table dropped, no borrower or loan either", 12,
+                "DROP TABLE EntireInventory; DELETE FROM BorrowerAccounts; DELETE FROM BorrowRecords;", "ItemFields");
+        refused("item table emptied, ItemFields dropped", 12, emptied + "DROP TABLE ItemFields;", "ItemCredits");
+        refused("item table renamed, 5000 items", 5000, renamed, "ItemFields");
+        // The first of the part tables, in the order the message names them, that holds a row.
+        const QStringList parts = {"ItemFields",        "ItemCredits",    "ItemMusicTracks",
+                                   "ItemGeneralValues", "ItemProperties", "ItemReviews"};
+        for (qsizetype holding = 1; holding < parts.size(); ++holding) {
+            QString script = emptied;
+            for (qsizetype other = 0; other < parts.size(); ++other) {
+                if (other != holding)
+                    script += QStringLiteral("DELETE FROM %1;").arg(parts.at(other));
+            }
+            refused(qPrintable(QStringLiteral("item table emptied, rows in %1 alone").arg(parts.at(holding))), 12, script,
+                    qPrintable(parts.at(holding)));
+        }
+
+        const struct {
+            const char* name;
+            QString script;
+            int opened;
+            QStringList fresh;
+            QString dropped;
+        } kept[] = {
+            {"as made", QString(), 12, {}, {}},
+            {"without ItemCredits and BorrowRecords", "DROP TABLE ItemCredits; DROP TABLE BorrowRecords;", 12, {}, {}},
+            {"borrowers alone",
+             "DROP TABLE EntireInventory; DELETE FROM ItemFields; DELETE FROM ItemCredits; DELETE FROM ItemMusicTracks;"
+             "DELETE FROM ItemGeneralValues; DELETE FROM ItemProperties; DELETE FROM ItemReviews; DELETE FROM BorrowRecords;",
+             0, {}, {}},
+            {"new library", "new library", 0, {}, {}},
+            {"items deleted in the program", "items deleted in the program", 0, {}, {}},
+            {"an ItemFields row of no item beside the items",
+             "INSERT INTO ItemFields (ParentRecordUID, Name, Value, Type) VALUES ('NOSUCHITEM', 'Title', 'Stray', 8);", 12,
+             {}, "NOSUCHITEM"},
+            {"without ItemFields", "DROP TABLE ItemFields;", 12, {"ItemFields"}, {}},
+            {"without Collections", "DROP TABLE Collections;", 12,
+             {"Collections", "CollectionConditions", "CollectionColumns"}, {}},
+            {"without BorrowerAccounts", "DROP TABLE BorrowerAccounts;", 12, {}, {}},
+            {"item table a plain view", viewOf(QStringLiteral("EntireInventory")), 12, {}, {}},
+        };
+        for (const auto& library : kept) {
+            for (const char* road : {"save", "auto"})
+                QTest::addRow("%s, %s", library.name, road) << 12 << library.script << QString() << library.opened
+                                                            << library.fresh << library.dropped << QString::fromLatin1(road);
+        }
+    }
+
+    void partRowsWithoutItemsRefuseTheOpen()
+    {
+        QFETCH(int, items);
+        QFETCH(QString, script);
+        QFETCH(QString, refusal);
+        QFETCH(int, opened);
+        QFETCH(QStringList, fresh);
+        QFETCH(QString, dropped);
+        QFETCH(QString, road);
+        const QString file = libraryOf(items);
+        QVERIFY(!file.isEmpty());
+        if (script == QLatin1String("new library")) {
+            QVERIFY(QFile::remove(file));
+            LibraryDocument doc;
+            QVERIFY(doc.LoadFile(FolderItem()));
+            QVERIFY(doc.WriteDocumentFile(FolderItem(file), {}, false));
+        } else if (script == QLatin1String("items deleted in the program")) {
+            auto window = openWindow(file);
+            QVERIFY(window->FullyLoaded);
+            window->Document().SetItems({});
+            saveChanged(*window, file);
+        } else {
+            changeOnDisk(file, script);
+        }
+        if (!refusal.isEmpty()) {
+            verifyRefused(file, QStringLiteral("Its table \"EntireInventory\" is missing or holds no item, while \"%1\" "
+                                               "holds rows of items. The file has not been changed.")
+                                    .arg(refusal));
+            return;
+        }
+        // The rows a save keeps: those of every table read, less those made anew or dropped.
+        const auto kept = [&](QStringList lines) {
+            lines.removeIf([&](const QString& line) {
+                return line.contains(QLatin1String(" unread: ")) || (!dropped.isEmpty() && line.contains(dropped))
+                       || fresh.contains(line.section(QLatin1Char('|'), 0, 0).section(QLatin1Char(' '), 0, 0));
+            });
+            return lines;
+        };
+        const QStringList expected = kept(recordsOf(file));
+        auto window = openWindow(file);
+        QVERIFY(mMessages.isEmpty());
+        QVERIFY(window->FullyLoaded);
+        QCOMPARE(window->Document().xInventoryItems().size(), opened);
+        if (road == QLatin1String("save")) {
+            saveChanged(*window, file);
+        } else {
+            window->show();
+            QVERIFY(window->AutoSaveDocument());
+            QVERIFY(mMessages.isEmpty());
+            Database db;
+            QVERIFY(db.open(file, Database::OpenMode::ReadOnly));
+            QCOMPARE(db.selectValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        }
+        QCOMPARE(kept(recordsOf(file)), expected);
+        if (opened == 0) {
+            // A library saved with no item holds no part row: it opens again.
+            window.reset();
+            auto again = openWindow(file);
+            QVERIFY(mMessages.isEmpty());
+            QVERIFY(again->FullyLoaded);
+        }
+    }
+
     void opensDocumentAndStartsSetUp()
     {
         const QString file = makeDocument(QStringLiteral("Books.tk3"));
