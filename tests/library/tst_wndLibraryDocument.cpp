@@ -1349,6 +1349,116 @@ private slots:
         }
     }
 
+    // A script that makes table anew of its own columns (each type but the key's ANY where
+    // anyTypes), with tail after the parenthesis that closes them, and copies its rows in: as
+    // another program rebuilds a table.
+    static QString remadeOf(const QString& file, const QString& table, const QString& tail, bool anyTypes)
+    {
+        Database db;
+        if (!db.open(file, Database::OpenMode::ReadOnly))
+            return QString();
+        QStringList columns;
+        for (RowSet info = db.select(QStringLiteral("PRAGMA table_info(%1)").arg(table)); !info.atEnd(); info.next()) {
+            const bool key = info.integer(QStringLiteral("pk")) > 0;
+            columns << Database::quoteIdentifier(info.text(QStringLiteral("name"))) + QLatin1Char(' ')
+                           + (key ? QStringLiteral("INTEGER PRIMARY KEY")
+                                  : anyTypes ? QStringLiteral("ANY") : info.text(QStringLiteral("type")));
+        }
+        return QStringLiteral("ALTER TABLE %1 RENAME TO %1_old; CREATE TABLE %1 (%2)%3\n;"
+                              "INSERT INTO %1 SELECT * FROM %1_old; DROP TABLE %1_old;")
+            .arg(table, columns.join(QStringLiteral(", ")), tail);
+    }
+
+    // Tables rebuilt by another program with a comment after their definition, which SQLite keeps
+    // in the stored text where options come before it: each is read as the kind of table it is,
+    // the library opens, its pictures stay in the working copy where the fields have rowids, and
+    // the save writes every row back with its picture and icon bytes.
+    void commentedTableOpensAsItsKind_data()
+    {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("tail");    // after the parenthesis that closes the columns
+        QTest::addColumn<bool>("anyTypes");   // the columns' types made ANY (for STRICT)
+        QTest::addColumn<bool>("inDocument"); // the items' pictures left in the working copy
+        QTest::addColumn<QString>("road");    // "save": File > Save; "auto": an Auto Save tick
+        const struct {
+            const char* name;
+            const char* table;
+            const char* tail;
+            bool anyTypes;
+            bool inDocument;
+        } tables[] = {
+            {"as made", "", "", false, true},
+            {"BorrowerAccounts without rowid", "BorrowerAccounts", " WITHOUT ROWID", false, true},
+            {"BorrowerAccounts without rowid, a /* */ comment", "BorrowerAccounts",
+             " without rowid /* made by (another program) */", false, true},
+            {"BorrowerAccounts without rowid, a -- comment", "BorrowerAccounts", " WITHOUT ROWID -- a comment (v2) after it",
+             false, true},
+            {"ItemFields without rowid, a /* */ comment", "ItemFields", " WITHOUT ROWID /* made by (another program) */",
+             false, false},
+            {"ItemFields with rowids, a comment naming WITHOUT ROWID", "ItemFields", " STRICT /* not WITHOUT ROWID */", true,
+             true},
+        };
+        for (const auto& made : tables) {
+            for (const int items : {12, 5000}) {
+                for (const char* road : {"save", "auto"}) {
+                    if (items == 5000 && qstrcmp(road, "auto") == 0)
+                        continue;
+                    QTest::addRow("%s, %d items, %s", made.name, items, road)
+                        << items << QString::fromLatin1(made.table) << QString::fromLatin1(made.tail) << made.anyTypes
+                        << made.inDocument << QString::fromLatin1(road);
+                }
+            }
+        }
+    }
+
+    void commentedTableOpensAsItsKind()
+    {
+        QFETCH(int, items);
+        QFETCH(QString, table);
+        QFETCH(QString, tail);
+        QFETCH(bool, anyTypes);
+        QFETCH(bool, inDocument);
+        QFETCH(QString, road);
+        const QString file = libraryOf(items);
+        QVERIFY(!file.isEmpty());
+        const QStringList expected = recordsOf(file);
+        if (!table.isEmpty()) {
+            changeOnDisk(file, remadeOf(file, table, tail, anyTypes));
+            Database db;
+            QVERIFY(db.open(file, Database::OpenMode::ReadOnly));
+            QVERIFY(db.selectValue(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), {table})
+                        .toString()
+                        .trimmed()
+                        .endsWith(tail.trimmed()));
+        }
+        QCOMPARE(recordsOf(file), expected);
+
+        auto window = openWindow(file);
+        QVERIFY(mMessages.isEmpty());
+        QVERIFY(window->FullyLoaded);
+        QCOMPARE(window->Document().xInventoryItems().size(), items);
+        int pictures = 0;
+        for (const auto& item : window->Document().xInventoryItems()) {
+            if (item->ProductImage.isNull())
+                continue;
+            ++pictures;
+            QCOMPARE(item->ProductImage.isInDocument(), inDocument);
+        }
+        QCOMPARE(pictures, 3);
+        if (road == QLatin1String("save")) {
+            saveChanged(*window, file);
+        } else {
+            window->show();
+            QVERIFY(window->AutoSaveDocument());
+            QVERIFY(mMessages.isEmpty());
+            Database db;
+            QVERIFY(db.open(file, Database::OpenMode::ReadOnly));
+            QCOMPARE(db.selectValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        }
+        QCOMPARE(recordsOf(file), expected);
+    }
+
     void opensDocumentAndStartsSetUp()
     {
         const QString file = makeDocument(QStringLiteral("Books.tk3"));
