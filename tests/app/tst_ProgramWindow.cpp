@@ -2461,9 +2461,10 @@ void tst_ProgramWindow::documentLeftInWALModeIsReadAndSavedWhole()
     stopProgram();
 }
 
-// A library table that SQLite cannot read whole, or a view of one that never ends: the program
-// started on it shows its refusal in a message box within the bound of its reading, goes on
-// running, and leaves the file byte for byte.
+// A library table that SQLite cannot read whole, a view of one that never ends, or an item table
+// another program renamed while its items' field rows stay: the program started on it, Auto Save
+// on, shows its refusal in a message box within the bound of its reading, goes on running, and
+// leaves the file byte for byte.
 void tst_ProgramWindow::unreadableTableIsRefusedAtTheStart_data()
 {
     QTest::addColumn<QString>("script");
@@ -2473,6 +2474,10 @@ void tst_ProgramWindow::unreadableTableIsRefusedAtTheStart_data()
     QTest::newRow("Configuration without end")
         << "ALTER TABLE Configuration RENAME TO Configuration_data; CREATE VIEW Configuration AS WITH RECURSIVE r(n) AS "
            "(SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT Configuration_data.* FROM Configuration_data, r;";
+    // With a borrower: a library of nothing beside a table of another name is no library at all.
+    QTest::newRow("EntireInventory renamed")
+        << "ALTER TABLE EntireInventory RENAME TO EntireInventory_2020;"
+           "INSERT INTO BorrowerAccounts (UniqueID, FirstName) VALUES ('B1', 'Ann');";
 }
 
 void tst_ProgramWindow::unreadableTableIsRefusedAtTheStart()
@@ -2480,6 +2485,16 @@ void tst_ProgramWindow::unreadableTableIsRefusedAtTheStart()
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         QSKIP("xdotool is needed (scripts/deps.sh installs it).");
     QFETCH(QString, script);
+    // Auto Save on, every minute: a library opened empty would be written at its first tick.
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const KeptHome restore({home + QStringLiteral("/config")}, {}, [this] { stopProgram(); });
+    {
+        SettingsStore store(home + QStringLiteral("/config/Stackhaven/settings.xml"));
+        const QString key = CorePreferences::ApplicationKeyPath();
+        QVERIFY(store.writeValue(key, QStringLiteral("AutoSaveEnabled"), {SettingsValue::Boolean, true}));
+        QVERIFY(store.writeValue(key, QStringLiteral("AutoSaveMinInterval"), {SettingsValue::Double, 1.0}));
+        QVERIFY(store.flush());
+    }
     const QString path = dir.filePath(QStringLiteral("Unreadable.tk3"));
     QVERIFY(writeBooks(path, {QStringLiteral("Island of the River"), QStringLiteral("Lantern & Forest")}));
     {
