@@ -794,15 +794,20 @@ void tst_ProgramWindow::markAsBorrowedLendsTheSelectedItem()
 }
 
 // A document whose rows another program left otherwise than the program writes them (field rows
-// without their type codes, an item under a kind code that is none of the seven): its one item is
-// selected in the list, Item > Duplicate (Ctrl+D), File > Save (Ctrl+S): the saved document holds
-// the item with every value it was written with, and its copy with them too.
+// without their type codes, an item under a kind code that is none of the seven, a table rebuilt
+// without rowids with a comment after it): its one item is selected in the list, Item > Duplicate
+// (Ctrl+D), File > Save (Ctrl+S): the saved document holds the item with every value it was
+// written with, and its copy with them too, and its borrower with the icon's bytes.
 void tst_ProgramWindow::rowsAnotherProgramLeftKeepTheirValuesThroughASave_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("kind"); // the item's code, as saved
     QTest::newRow("field rows without type codes") << "UPDATE ItemFields SET Type = NULL" << "0";
     QTest::newRow("kind code 99") << "UPDATE EntireInventory SET RecordType = 99" << "99";
+    // Rebuilt without rowids, with a comment that SQLite keeps after the definition.
+    QTest::newRow("BorrowerAccounts rebuilt, a comment after") << "BorrowerAccounts /* made by (another program) */"
+                                                               << "0";
+    QTest::newRow("ItemFields rebuilt, a comment after") << "ItemFields -- a comment (v2) after it" << "0";
 }
 
 void tst_ProgramWindow::rowsAnotherProgramLeftKeepTheirValuesThroughASave()
@@ -819,15 +824,35 @@ void tst_ProgramWindow::rowsAnotherProgramLeftKeepTheirValuesThroughASave()
         const auto island = TestSupport::addIsland(document);
         island->EditMovie().z_MovieDirector = CompactText(QStringLiteral("Ana Lund"));
         id = island->UniqueID;
+        auto borrower = std::make_shared<TK3BorrowerAccount>();
+        borrower->FirstName = QStringLiteral("Ann");
+        borrower->UniqueID = document.GenerateNewUIDBorrowerAccount();
+        borrower->SetUserIcon(PictureFixtures::banded(24, 24));
+        document.AddBorrower(borrower);
         QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
     }
     const auto rowsOf = [&path](const QString& owner) { return TestSupport::fieldRowsOf(path, owner); };
     const QStringList written = rowsOf(id);
     QCOMPARE(written.size(), 7);
-    {
+    const auto borrowersInFile = [&path] {
+        Database db;
+        return db.open(path, Database::OpenMode::ReadOnly)
+                   ? db.selectValue(QStringLiteral("SELECT group_concat(FirstName || ':' || hex(UserIcon)) FROM BorrowerAccounts"))
+                         .toString()
+                   : QString();
+    };
+    const QString borrowers = borrowersInFile();
+    QVERIFY(borrowers.startsWith(QStringLiteral("Ann:89504E47")));
+    if (change.startsWith(QLatin1String("UPDATE"))) {
         Database db;
         QVERIFY(db.open(path, Database::OpenMode::ReadWrite));
         QVERIFY(db.execute(change));
+    } else {
+        const QString table = change.section(QLatin1Char(' '), 0, 0);
+        const QString script = TestSupport::rebuiltTable(path, table, QStringLiteral(" WITHOUT ROWID ") + change.section(QLatin1Char(' '), 1));
+        Database db;
+        QVERIFY(db.open(path, Database::OpenMode::ReadWrite));
+        QVERIFY2(db.executeScript(script), qPrintable(db.errorMessage()));
     }
     const auto itemsInFile = [&path] {
         Database db;
@@ -859,6 +884,7 @@ void tst_ProgramWindow::rowsAnotherProgramLeftKeepTheirValuesThroughASave()
     QVERIFY(db.open(path, Database::OpenMode::ReadOnly));
     QCOMPARE(db.selectValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     QCOMPARE(rowsOf(id), written);
+    QCOMPARE(borrowersInFile(), borrowers);
     QCOMPARE(db.selectValue(QStringLiteral("SELECT group_concat(DISTINCT RecordType) FROM EntireInventory")).toString(), kind);
     // Every copy (a click on the copy and a key taken twice make two) has the values too.
     QStringList copies;

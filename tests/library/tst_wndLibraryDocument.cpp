@@ -1349,26 +1349,6 @@ private slots:
         }
     }
 
-    // A script that makes table anew of its own columns (each type but the key's ANY where
-    // anyTypes), with tail after the parenthesis that closes them, and copies its rows in: as
-    // another program rebuilds a table.
-    static QString remadeOf(const QString& file, const QString& table, const QString& tail, bool anyTypes)
-    {
-        Database db;
-        if (!db.open(file, Database::OpenMode::ReadOnly))
-            return QString();
-        QStringList columns;
-        for (RowSet info = db.select(QStringLiteral("PRAGMA table_info(%1)").arg(table)); !info.atEnd(); info.next()) {
-            const bool key = info.integer(QStringLiteral("pk")) > 0;
-            columns << Database::quoteIdentifier(info.text(QStringLiteral("name"))) + QLatin1Char(' ')
-                           + (key ? QStringLiteral("INTEGER PRIMARY KEY")
-                                  : anyTypes ? QStringLiteral("ANY") : info.text(QStringLiteral("type")));
-        }
-        return QStringLiteral("ALTER TABLE %1 RENAME TO %1_old; CREATE TABLE %1 (%2)%3\n;"
-                              "INSERT INTO %1 SELECT * FROM %1_old; DROP TABLE %1_old;")
-            .arg(table, columns.join(QStringLiteral(", ")), tail);
-    }
-
     // Tables rebuilt by another program with a comment after their definition, which SQLite keeps
     // in the stored text where options come before it: each is read as the kind of table it is,
     // the library opens, its pictures stay in the working copy where the fields have rowids, and
@@ -1424,7 +1404,7 @@ private slots:
         QVERIFY(!file.isEmpty());
         const QStringList expected = recordsOf(file);
         if (!table.isEmpty()) {
-            changeOnDisk(file, remadeOf(file, table, tail, anyTypes));
+            changeOnDisk(file, TestSupport::rebuiltTable(file, table, tail, anyTypes));
             Database db;
             QVERIFY(db.open(file, Database::OpenMode::ReadOnly));
             QVERIFY(db.selectValue(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), {table})
