@@ -849,7 +849,8 @@ void tst_ProgramWindow::rowsAnotherProgramLeftKeepTheirValuesThroughASave()
         QVERIFY(db.execute(change));
     } else {
         const QString table = change.section(QLatin1Char(' '), 0, 0);
-        const QString script = TestSupport::rebuiltTable(path, table, QStringLiteral(" WITHOUT ROWID ") + change.section(QLatin1Char(' '), 1));
+        const QString script =
+            TestSupport::rebuiltTable(path, table, QStringLiteral(" WITHOUT ROWID ") + change.section(QLatin1Char(' '), 1));
         Database db;
         QVERIFY(db.open(path, Database::OpenMode::ReadWrite));
         QVERIFY2(db.executeScript(script), qPrintable(db.errorMessage()));

@@ -1350,34 +1350,40 @@ private slots:
     }
 
     // Tables rebuilt by another program with a comment after their definition, which SQLite keeps
-    // in the stored text where options come before it: each is read as the kind of table it is,
-    // the library opens, its pictures stay in the working copy where the fields have rowids, and
-    // the save writes every row back with its picture and icon bytes.
+    // in the stored text where options come before it, or as FTS5 tables: each is read as the kind
+    // of table it is, the library opens, its pictures stay in the working copy where the fields
+    // have rowids, and the save writes every row back with its picture and icon bytes.
     void commentedTableOpensAsItsKind_data()
     {
         QTest::addColumn<int>("items");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("tail");    // after the parenthesis that closes the columns
-        QTest::addColumn<bool>("anyTypes");   // the columns' types made ANY (for STRICT)
+        QTest::addColumn<int>("form");        // a TestSupport::Rebuilt
         QTest::addColumn<bool>("inDocument"); // the items' pictures left in the working copy
         QTest::addColumn<QString>("road");    // "save": File > Save; "auto": an Auto Save tick
+        using Rebuilt = TestSupport::Rebuilt;
         const struct {
             const char* name;
             const char* table;
             const char* tail;
-            bool anyTypes;
+            Rebuilt form;
             bool inDocument;
         } tables[] = {
-            {"as made", "", "", false, true},
-            {"BorrowerAccounts without rowid", "BorrowerAccounts", " WITHOUT ROWID", false, true},
+            {"as made", "", "", Rebuilt::Typed, true},
+            {"BorrowerAccounts without rowid", "BorrowerAccounts", " WITHOUT ROWID", Rebuilt::Typed, true},
             {"BorrowerAccounts without rowid, a /* */ comment", "BorrowerAccounts",
-             " without rowid /* made by (another program) */", false, true},
+             " without rowid /* made by (another program) */", Rebuilt::Typed, true},
             {"BorrowerAccounts without rowid, a -- comment", "BorrowerAccounts", " WITHOUT ROWID -- a comment (v2) after it",
-             false, true},
+             Rebuilt::Typed, true},
             {"ItemFields without rowid, a /* */ comment", "ItemFields", " WITHOUT ROWID /* made by (another program) */",
-             false, false},
-            {"ItemFields with rowids, a comment naming WITHOUT ROWID", "ItemFields", " STRICT /* not WITHOUT ROWID */", true,
-             true},
+             Rebuilt::Typed, false},
+            {"ItemFields with rowids, a comment naming WITHOUT ROWID", "ItemFields", " STRICT /* not WITHOUT ROWID */",
+             Rebuilt::AnyTypes, true},
+            {"EntireInventory without rowid, a /* */ comment", "EntireInventory", " WITHOUT ROWID /* (v2) */",
+             Rebuilt::Typed, true},
+            {"ItemCredits without rowid, a -- comment", "ItemCredits", " WITHOUT ROWID -- (v2)", Rebuilt::Typed, true},
+            {"EntireInventory as an FTS5 table", "EntireInventory", "", Rebuilt::Fts5, true},
+            {"ItemCredits as an FTS5 table", "ItemCredits", "", Rebuilt::Fts5, true},
         };
         for (const auto& made : tables) {
             for (const int items : {12, 5000}) {
@@ -1385,7 +1391,7 @@ private slots:
                     if (items == 5000 && qstrcmp(road, "auto") == 0)
                         continue;
                     QTest::addRow("%s, %d items, %s", made.name, items, road)
-                        << items << QString::fromLatin1(made.table) << QString::fromLatin1(made.tail) << made.anyTypes
+                        << items << QString::fromLatin1(made.table) << QString::fromLatin1(made.tail) << int(made.form)
                         << made.inDocument << QString::fromLatin1(road);
                 }
             }
@@ -1397,14 +1403,14 @@ private slots:
         QFETCH(int, items);
         QFETCH(QString, table);
         QFETCH(QString, tail);
-        QFETCH(bool, anyTypes);
+        QFETCH(int, form);
         QFETCH(bool, inDocument);
         QFETCH(QString, road);
         const QString file = libraryOf(items);
         QVERIFY(!file.isEmpty());
         const QStringList expected = recordsOf(file);
         if (!table.isEmpty()) {
-            changeOnDisk(file, TestSupport::rebuiltTable(file, table, tail, anyTypes));
+            changeOnDisk(file, TestSupport::rebuiltTable(file, table, tail, TestSupport::Rebuilt(form)));
             Database db;
             QVERIFY(db.open(file, Database::OpenMode::ReadOnly));
             QVERIFY(db.selectValue(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), {table})
