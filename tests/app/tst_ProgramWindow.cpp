@@ -123,6 +123,15 @@ private:
     std::function<void()> stop;
 };
 
+// Auto Save on, at its shortest interval (a minute), in the settings of the program's home.
+static bool autoSaveEveryMinute(const QString& home)
+{
+    SettingsStore store(home + QStringLiteral("/config/Stackhaven/settings.xml"));
+    const QString key = CorePreferences::ApplicationKeyPath();
+    return store.writeValue(key, QStringLiteral("AutoSaveEnabled"), {SettingsValue::Boolean, true})
+           && store.writeValue(key, QStringLiteral("AutoSaveMinInterval"), {SettingsValue::Double, 1.0}) && store.flush();
+}
+
 // Bounds of the waits for a state of the program. A wait ends as soon as its state comes, so a
 // passing run pays nothing for a generous bound; only a machine busy with other work comes near it.
 // A window, a page or a saved file the program shows or writes in answer to a key or a click:
@@ -2515,13 +2524,7 @@ void tst_ProgramWindow::unreadableTableIsRefusedAtTheStart()
     // Auto Save on, every minute: a library opened empty would be written at its first tick.
     const QString home = dir.filePath(QStringLiteral("home"));
     const KeptHome restore({home + QStringLiteral("/config")}, {}, [this] { stopProgram(); });
-    {
-        SettingsStore store(home + QStringLiteral("/config/Stackhaven/settings.xml"));
-        const QString key = CorePreferences::ApplicationKeyPath();
-        QVERIFY(store.writeValue(key, QStringLiteral("AutoSaveEnabled"), {SettingsValue::Boolean, true}));
-        QVERIFY(store.writeValue(key, QStringLiteral("AutoSaveMinInterval"), {SettingsValue::Double, 1.0}));
-        QVERIFY(store.flush());
-    }
+    QVERIFY(autoSaveEveryMinute(home));
     const QString path = dir.filePath(QStringLiteral("Unreadable.tk3"));
     QVERIFY(writeBooks(path, {QStringLiteral("Island of the River"), QStringLiteral("Lantern & Forest")}));
     {
@@ -2753,13 +2756,7 @@ void tst_ProgramWindow::autoSaveTickLeavesTheCellBeingTypedOpen()
     // Auto Save on, every minute; the steps after this one find the settings as they were.
     const QString home = dir.filePath(QStringLiteral("home"));
     const KeptHome restore({home + QStringLiteral("/config")}, {}, [this] { stopProgram(); });
-    {
-        SettingsStore store(home + QStringLiteral("/config/Stackhaven/settings.xml"));
-        const QString key = CorePreferences::ApplicationKeyPath();
-        QVERIFY(store.writeValue(key, QStringLiteral("AutoSaveEnabled"), {SettingsValue::Boolean, true}));
-        QVERIFY(store.writeValue(key, QStringLiteral("AutoSaveMinInterval"), {SettingsValue::Double, 1.0}));
-        QVERIFY(store.flush());
-    }
+    QVERIFY(autoSaveEveryMinute(home));
     const QString path = dir.filePath(QStringLiteral("Robot.tk3"));
     {
         LibraryDocument document;

@@ -152,6 +152,23 @@ class tst_wndLibraryDocument : public QObject
         QCOMPARE(db.selectValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     }
 
+    // Saves the window's library by File > Save ("save", marked changed first) or by one Auto Save
+    // tick with nothing touched ("auto"): the save goes through without a word and leaves a sound
+    // file.
+    void saveSoundlyBy(wndLibrary& window, const QString& file, const QString& road)
+    {
+        if (road == QLatin1String("save")) {
+            saveChanged(window, file);
+            return;
+        }
+        window.show();
+        QVERIFY(window.AutoSaveDocument());
+        QVERIFY(mMessages.isEmpty());
+        Database db;
+        QVERIFY(db.open(file, Database::OpenMode::ReadOnly));
+        QCOMPARE(db.selectValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    }
+
     // What the save questions were asked, and how they are answered.
     QList<FolderItem> mReplaceAsked;
     bool mReplaceAnswer = false;
@@ -719,16 +736,11 @@ private slots:
             shown << item->Title;
         shown.sort();
         QCOMPARE(shown, titles);
-        if (road == QLatin1String("save")) {
-            saveChanged(*window, file);
-        } else {
-            window->show();
-            QVERIFY(window->AutoSaveDocument());
-            QVERIFY(mMessages.isEmpty());
-        }
+        saveSoundlyBy(*window, file, road);
+        if (QTest::currentTestFailed())
+            return;
         Database db;
         QVERIFY(db.open(file, Database::OpenMode::ReadOnly));
-        QCOMPARE(db.selectValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
         QCOMPARE(db.selectValue(QStringLiteral("SELECT ifnull(group_concat(Value, ','), '') FROM (SELECT Value FROM "
                                                "ItemFields WHERE Name = 'Title' ORDER BY Value)")).toString(),
                  titles.join(u','));
@@ -1329,16 +1341,9 @@ private slots:
         QVERIFY(mMessages.isEmpty());
         QVERIFY(window->FullyLoaded);
         QCOMPARE(window->Document().xInventoryItems().size(), opened);
-        if (road == QLatin1String("save")) {
-            saveChanged(*window, file);
-        } else {
-            window->show();
-            QVERIFY(window->AutoSaveDocument());
-            QVERIFY(mMessages.isEmpty());
-            Database db;
-            QVERIFY(db.open(file, Database::OpenMode::ReadOnly));
-            QCOMPARE(db.selectValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
-        }
+        saveSoundlyBy(*window, file, road);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(kept(recordsOf(file)), expected);
         if (opened == 0) {
             // A library saved with no item holds no part row: it opens again.
@@ -1432,16 +1437,9 @@ private slots:
             QCOMPARE(item->ProductImage.isInDocument(), inDocument);
         }
         QCOMPARE(pictures, 3);
-        if (road == QLatin1String("save")) {
-            saveChanged(*window, file);
-        } else {
-            window->show();
-            QVERIFY(window->AutoSaveDocument());
-            QVERIFY(mMessages.isEmpty());
-            Database db;
-            QVERIFY(db.open(file, Database::OpenMode::ReadOnly));
-            QCOMPARE(db.selectValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
-        }
+        saveSoundlyBy(*window, file, road);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(recordsOf(file), expected);
     }
 
