@@ -123,6 +123,15 @@ private:
     std::function<void()> stop;
 };
 
+// Auto Save on, at its shortest interval (a minute), in the settings of the program's home.
+static bool autoSaveEveryMinute(const QString& home)
+{
+    SettingsStore store(home + QStringLiteral("/config/Stackhaven/settings.xml"));
+    const QString key = CorePreferences::ApplicationKeyPath();
+    return store.writeValue(key, QStringLiteral("AutoSaveEnabled"), {SettingsValue::Boolean, true})
+           && store.writeValue(key, QStringLiteral("AutoSaveMinInterval"), {SettingsValue::Double, 1.0}) && store.flush();
+}
+
 // Bounds of the waits for a state of the program. A wait ends as soon as its state comes, so a
 // passing run pays nothing for a generous bound; only a machine busy with other work comes near it.
 // A window, a page or a saved file the program shows or writes in answer to a key or a click:
@@ -797,15 +806,20 @@ void tst_ProgramWindow::markAsBorrowedLendsTheSelectedItem()
 }
 
 // A document whose rows another program left otherwise than the program writes them (field rows
-// without their type codes, an item under a kind code that is none of the seven): its one item is
-// selected in the list, Item > Duplicate (Ctrl+D), File > Save (Ctrl+S): the saved document holds
-// the item with every value it was written with, and its copy with them too.
+// without their type codes, an item under a kind code that is none of the seven, a table rebuilt
+// without rowids with a comment after it): its one item is selected in the list, Item > Duplicate
+// (Ctrl+D), File > Save (Ctrl+S): the saved document holds the item with every value it was
+// written with, and its copy with them too, and its borrower with the icon's bytes.
 void tst_ProgramWindow::rowsAnotherProgramLeftKeepTheirValuesThroughASave_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("kind"); // the item's code, as saved
     QTest::newRow("field rows without type codes") << "UPDATE ItemFields SET Type = NULL" << "0";
     QTest::newRow("kind code 99") << "UPDATE EntireInventory SET RecordType = 99" << "99";
+    // Rebuilt without rowids, with a comment that SQLite keeps after the definition.
+    QTest::newRow("BorrowerAccounts rebuilt, a comment after") << "BorrowerAccounts /* made by (another program) */"
+                                                               << "0";
+    QTest::newRow("ItemFields rebuilt, a comment after") << "ItemFields -- a comment (v2) after it" << "0";
 }
 
 void tst_ProgramWindow::rowsAnotherProgramLeftKeepTheirValuesThroughASave()
@@ -822,15 +836,36 @@ void tst_ProgramWindow::rowsAnotherProgramLeftKeepTheirValuesThroughASave()
         const auto island = TestSupport::addIsland(document);
         island->EditMovie().z_MovieDirector = CompactText(QStringLiteral("Ana Lund"));
         id = island->UniqueID;
+        auto borrower = std::make_shared<TK3BorrowerAccount>();
+        borrower->FirstName = QStringLiteral("Ann");
+        borrower->UniqueID = document.GenerateNewUIDBorrowerAccount();
+        borrower->SetUserIcon(PictureFixtures::banded(24, 24));
+        document.AddBorrower(borrower);
         QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
     }
     const auto rowsOf = [&path](const QString& owner) { return TestSupport::fieldRowsOf(path, owner); };
     const QStringList written = rowsOf(id);
     QCOMPARE(written.size(), 7);
-    {
+    const auto borrowersInFile = [&path] {
+        Database db;
+        return db.open(path, Database::OpenMode::ReadOnly)
+                   ? db.selectValue(QStringLiteral("SELECT group_concat(FirstName || ':' || hex(UserIcon)) FROM BorrowerAccounts"))
+                         .toString()
+                   : QString();
+    };
+    const QString borrowers = borrowersInFile();
+    QVERIFY(borrowers.startsWith(QStringLiteral("Ann:89504E47")));
+    if (change.startsWith(QLatin1String("UPDATE"))) {
         Database db;
         QVERIFY(db.open(path, Database::OpenMode::ReadWrite));
         QVERIFY(db.execute(change));
+    } else {
+        const QString table = change.section(QLatin1Char(' '), 0, 0);
+        const QString script =
+            TestSupport::rebuiltTable(path, table, QStringLiteral(" WITHOUT ROWID ") + change.section(QLatin1Char(' '), 1));
+        Database db;
+        QVERIFY(db.open(path, Database::OpenMode::ReadWrite));
+        QVERIFY2(db.executeScript(script), qPrintable(db.errorMessage()));
     }
     const auto itemsInFile = [&path] {
         Database db;
@@ -862,6 +897,7 @@ void tst_ProgramWindow::rowsAnotherProgramLeftKeepTheirValuesThroughASave()
     QVERIFY(db.open(path, Database::OpenMode::ReadOnly));
     QCOMPARE(db.selectValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     QCOMPARE(rowsOf(id), written);
+    QCOMPARE(borrowersInFile(), borrowers);
     QCOMPARE(db.selectValue(QStringLiteral("SELECT group_concat(DISTINCT RecordType) FROM EntireInventory")).toString(), kind);
     // Every copy (a click on the copy and a key taken twice make two) has the values too.
     QStringList copies;
@@ -2464,9 +2500,10 @@ void tst_ProgramWindow::documentLeftInWALModeIsReadAndSavedWhole()
     stopProgram();
 }
 
-// A library table that SQLite cannot read whole, or a view of one that never ends: the program
-// started on it shows its refusal in a message box within the bound of its reading, goes on
-// running, and leaves the file byte for byte.
+// A library table that SQLite cannot read whole, a view of one that never ends, or an item table
+// another program renamed while its items' field rows stay: the program started on it, Auto Save
+// on, shows its refusal in a message box within the bound of its reading, goes on running, and
+// leaves the file byte for byte.
 void tst_ProgramWindow::unreadableTableIsRefusedAtTheStart_data()
 {
     QTest::addColumn<QString>("script");
@@ -2476,6 +2513,10 @@ void tst_ProgramWindow::unreadableTableIsRefusedAtTheStart_data()
     QTest::newRow("Configuration without end")
         << "ALTER TABLE Configuration RENAME TO Configuration_data; CREATE VIEW Configuration AS WITH RECURSIVE r(n) AS "
            "(SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT Configuration_data.* FROM Configuration_data, r;";
+    // With a borrower: a library of nothing beside a table of another name is no library at all.
+    QTest::newRow("EntireInventory renamed")
+        << "ALTER TABLE EntireInventory RENAME TO EntireInventory_2020;"
+           "INSERT INTO BorrowerAccounts (UniqueID, FirstName) VALUES ('B1', 'Ann');";
 }
 
 void tst_ProgramWindow::unreadableTableIsRefusedAtTheStart()
@@ -2483,6 +2524,10 @@ void tst_ProgramWindow::unreadableTableIsRefusedAtTheStart()
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         QSKIP("xdotool is needed (scripts/deps.sh installs it).");
     QFETCH(QString, script);
+    // Auto Save on, every minute: a library opened empty would be written at its first tick.
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const KeptHome restore({home + QStringLiteral("/config")}, {}, [this] { stopProgram(); });
+    QVERIFY(autoSaveEveryMinute(home));
     const QString path = dir.filePath(QStringLiteral("Unreadable.tk3"));
     QVERIFY(writeBooks(path, {QStringLiteral("Island of the River"), QStringLiteral("Lantern & Forest")}));
     {
@@ -2714,13 +2759,7 @@ void tst_ProgramWindow::autoSaveTickLeavesTheCellBeingTypedOpen()
     // Auto Save on, every minute; the steps after this one find the settings as they were.
     const QString home = dir.filePath(QStringLiteral("home"));
     const KeptHome restore({home + QStringLiteral("/config")}, {}, [this] { stopProgram(); });
-    {
-        SettingsStore store(home + QStringLiteral("/config/Stackhaven/settings.xml"));
-        const QString key = CorePreferences::ApplicationKeyPath();
-        QVERIFY(store.writeValue(key, QStringLiteral("AutoSaveEnabled"), {SettingsValue::Boolean, true}));
-        QVERIFY(store.writeValue(key, QStringLiteral("AutoSaveMinInterval"), {SettingsValue::Double, 1.0}));
-        QVERIFY(store.flush());
-    }
+    QVERIFY(autoSaveEveryMinute(home));
     const QString path = dir.filePath(QStringLiteral("Robot.tk3"));
     {
         LibraryDocument document;

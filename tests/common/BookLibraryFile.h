@@ -81,4 +81,36 @@ inline QStringList fieldRowsOf(const QString& path, const QString& owner)
     return rows;
 }
 
+// How rebuiltTable makes a table anew: with its columns' types, with every type but the key's
+// ANY (as a STRICT table needs), or as an FTS5 table of its columns.
+enum class Rebuilt { Typed, AnyTypes, Fts5 };
+
+// Statements that make table anew of its own columns, in the form given, with tail after the
+// parenthesis that closes them, and copy its rows in: as another program rebuilds a table of the
+// library file at path.
+inline QString rebuiltTable(const QString& path, const QString& table, const QString& tail,
+                            Rebuilt form = Rebuilt::Typed)
+{
+    Database db;
+    if (!db.open(path, Database::OpenMode::ReadOnly))
+        return QString();
+    QStringList columns;
+    for (RowSet info = db.select(QStringLiteral("PRAGMA table_info(%1)").arg(table)); !info.atEnd(); info.next()) {
+        const QString name = Database::quoteIdentifier(info.text(QStringLiteral("name")));
+        if (form == Rebuilt::Fts5)
+            columns << name;
+        else if (info.integer(QStringLiteral("pk")) > 0)
+            columns << name + QStringLiteral(" INTEGER PRIMARY KEY");
+        else
+            columns << name + QLatin1Char(' ')
+                           + (form == Rebuilt::AnyTypes ? QStringLiteral("ANY") : info.text(QStringLiteral("type")));
+    }
+    // The line break ends a "--" comment in tail.
+    return QStringLiteral("ALTER TABLE %1 RENAME TO %1_old; CREATE %4 %1 %5(%2)%3\n;"
+                          "INSERT INTO %1 SELECT * FROM %1_old; DROP TABLE %1_old;")
+        .arg(table, columns.join(QStringLiteral(", ")), tail,
+             form == Rebuilt::Fts5 ? QStringLiteral("VIRTUAL TABLE") : QStringLiteral("TABLE"),
+             form == Rebuilt::Fts5 ? QStringLiteral("USING fts5") : QString());
+}
+
 } // namespace TestSupport

@@ -156,6 +156,23 @@ class tst_wndLibraryDocument : public QObject
         QCOMPARE(db.selectValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     }
 
+    // Saves the window's library by File > Save ("save", marked changed first) or by one Auto Save
+    // tick with nothing touched ("auto"): the save goes through without a word and leaves a sound
+    // file.
+    void saveSoundlyBy(wndLibrary& window, const QString& file, const QString& road)
+    {
+        if (road == QLatin1String("save")) {
+            saveChanged(window, file);
+            return;
+        }
+        window.show();
+        QVERIFY(window.AutoSaveDocument());
+        QVERIFY(mMessages.isEmpty());
+        Database db;
+        QVERIFY(db.open(file, Database::OpenMode::ReadOnly));
+        QCOMPARE(db.selectValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    }
+
     // What the save questions were asked, and how they are answered.
     QList<FolderItem> mReplaceAsked;
     bool mReplaceAnswer = false;
@@ -880,16 +897,11 @@ private slots:
             shown << item->Title;
         shown.sort();
         QCOMPARE(shown, titles);
-        if (road == QLatin1String("save")) {
-            saveChanged(*window, file);
-        } else {
-            window->show();
-            QVERIFY(window->AutoSaveDocument());
-            QVERIFY(mMessages.isEmpty());
-        }
+        saveSoundlyBy(*window, file, road);
+        if (QTest::currentTestFailed())
+            return;
         Database db;
         QVERIFY(db.open(file, Database::OpenMode::ReadOnly));
-        QCOMPARE(db.selectValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
         QCOMPARE(db.selectValue(QStringLiteral("SELECT ifnull(group_concat(Value, ','), '') FROM (SELECT Value FROM "
                                                "ItemFields WHERE Name = 'Title' ORDER BY Value)")).toString(),
                  titles.join(u','));
@@ -1493,6 +1505,224 @@ private slots:
         }
         QCOMPARE(db.selectValue(QStringLiteral("SELECT count(*) FROM EntireInventory")).toInt(),
                  4 + more + (copyID.isEmpty() ? 0 : 1));
+    }
+
+    // A library whose item table another program took away, renamed or emptied, while the tables
+    // of the items' parts still hold their rows: the open is refused with the first such table
+    // named, and the file is left byte for byte. Libraries that lack tables otherwise, or hold no
+    // part row, open and save every row they can keep, by File > Save and by an Auto Save tick with
+    // nothing touched.
+    void partRowsWithoutItemsRefuseTheOpen_data()
+    {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<QString>("script"); // or "new library", "items deleted in the program"
+        QTest::addColumn<QString>("refusal"); // the table named; empty: the library opens
+        QTest::addColumn<int>("opened");      // items shown where it opens
+        QTest::addColumn<QStringList>("fresh"); // tables whose saved rows are made anew, not compared
+        QTest::addColumn<QString>("dropped");   // a text of the rows a save drops
+        QTest::addColumn<QString>("road");      // "save": File > Save; "auto": an Auto Save tick
+        const QString renamed = QStringLiteral("ALTER TABLE EntireInventory RENAME TO EntireInventory_2020;");
+        const QString emptied = QStringLiteral("DELETE FROM EntireInventory;");
+        const auto refused = [](const char* name, int items, const QString& script, const char* table) {
+            QTest::newRow(name) << items << script << QString::fromLatin1(table) << 0 << QStringList() << QString()
+                                << QString();
+        };
+        refused("item table dropped", 12, "DROP TABLE EntireInventory;", "ItemFields");
+        refused("item table renamed", 12, renamed, "ItemFields");
+        refused("item table emptied", 12, emptied, "ItemFields");
+        refused("item table an empty view", 12, viewOf(QStringLiteral("EntireInventory"), QStringLiteral("WHERE 0")),
+                "ItemFields");
+        refused("item table dropped, no borrower or loan either", 12,
+                "DROP TABLE EntireInventory; DELETE FROM BorrowerAccounts; DELETE FROM BorrowRecords;", "ItemFields");
+        refused("item table emptied, ItemFields dropped", 12, emptied + "DROP TABLE ItemFields;", "ItemCredits");
+        refused("item table renamed, 5000 items", 5000, renamed, "ItemFields");
+        // The first of the part tables, in the order the message names them, that holds a row.
+        const QStringList parts = {"ItemFields",        "ItemCredits",    "ItemMusicTracks",
+                                   "ItemGeneralValues", "ItemProperties", "ItemReviews"};
+        for (qsizetype holding = 1; holding < parts.size(); ++holding) {
+            QString script = emptied;
+            for (qsizetype other = 0; other < parts.size(); ++other) {
+                if (other != holding)
+                    script += QStringLiteral("DELETE FROM %1;").arg(parts.at(other));
+            }
+            refused(qPrintable(QStringLiteral("item table emptied, rows in %1 alone").arg(parts.at(holding))), 12, script,
+                    qPrintable(parts.at(holding)));
+        }
+
+        const struct {
+            const char* name;
+            QString script;
+            int opened;
+            QStringList fresh;
+            QString dropped;
+        } kept[] = {
+            {"as made", QString(), 12, {}, {}},
+            {"without ItemCredits and BorrowRecords", "DROP TABLE ItemCredits; DROP TABLE BorrowRecords;", 12, {}, {}},
+            {"borrowers alone",
+             "DROP TABLE EntireInventory; DELETE FROM ItemFields; DELETE FROM ItemCredits; DELETE FROM ItemMusicTracks;"
+             "DELETE FROM ItemGeneralValues; DELETE FROM ItemProperties; DELETE FROM ItemReviews; DELETE FROM BorrowRecords;",
+             0, {}, {}},
+            {"new library", "new library", 0, {}, {}},
+            {"items deleted in the program", "items deleted in the program", 0, {}, {}},
+            {"an ItemFields row of no item beside the items",
+             "INSERT INTO ItemFields (ParentRecordUID, Name, Value, Type) VALUES ('NOSUCHITEM', 'Title', 'Stray', 8);", 12,
+             {}, "NOSUCHITEM"},
+            {"without ItemFields", "DROP TABLE ItemFields;", 12, {"ItemFields"}, {}},
+            {"without Collections", "DROP TABLE Collections;", 12,
+             {"Collections", "CollectionConditions", "CollectionColumns"}, {}},
+            {"without BorrowerAccounts", "DROP TABLE BorrowerAccounts;", 12, {}, {}},
+            {"item table a plain view", viewOf(QStringLiteral("EntireInventory")), 12, {}, {}},
+        };
+        for (const auto& library : kept) {
+            for (const char* road : {"save", "auto"})
+                QTest::addRow("%s, %s", library.name, road) << 12 << library.script << QString() << library.opened
+                                                            << library.fresh << library.dropped << QString::fromLatin1(road);
+        }
+    }
+
+    void partRowsWithoutItemsRefuseTheOpen()
+    {
+        QFETCH(int, items);
+        QFETCH(QString, script);
+        QFETCH(QString, refusal);
+        QFETCH(int, opened);
+        QFETCH(QStringList, fresh);
+        QFETCH(QString, dropped);
+        QFETCH(QString, road);
+        const QString file = libraryOf(items);
+        QVERIFY(!file.isEmpty());
+        if (script == QLatin1String("new library")) {
+            QVERIFY(QFile::remove(file));
+            LibraryDocument doc;
+            QVERIFY(doc.LoadFile(FolderItem()));
+            QVERIFY(doc.WriteDocumentFile(FolderItem(file), {}, false));
+        } else if (script == QLatin1String("items deleted in the program")) {
+            auto window = openWindow(file);
+            QVERIFY(window->FullyLoaded);
+            window->Document().SetItems({});
+            saveChanged(*window, file);
+        } else {
+            changeOnDisk(file, script);
+        }
+        if (!refusal.isEmpty()) {
+            verifyRefused(file, QStringLiteral("Its table \"EntireInventory\" is missing or holds no item, while \"%1\" "
+                                               "holds rows of items. The file has not been changed.")
+                                    .arg(refusal));
+            return;
+        }
+        // The rows a save keeps: those of every table read, less those made anew or dropped.
+        const auto kept = [&](QStringList lines) {
+            lines.removeIf([&](const QString& line) {
+                return line.contains(QLatin1String(" unread: ")) || (!dropped.isEmpty() && line.contains(dropped))
+                       || fresh.contains(line.section(QLatin1Char('|'), 0, 0).section(QLatin1Char(' '), 0, 0));
+            });
+            return lines;
+        };
+        const QStringList expected = kept(recordsOf(file));
+        auto window = openWindow(file);
+        QVERIFY(mMessages.isEmpty());
+        QVERIFY(window->FullyLoaded);
+        QCOMPARE(window->Document().xInventoryItems().size(), opened);
+        saveSoundlyBy(*window, file, road);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(kept(recordsOf(file)), expected);
+        if (opened == 0) {
+            // A library saved with no item holds no part row: it opens again.
+            window.reset();
+            auto again = openWindow(file);
+            QVERIFY(mMessages.isEmpty());
+            QVERIFY(again->FullyLoaded);
+        }
+    }
+
+    // Tables rebuilt by another program with a comment after their definition, which SQLite keeps
+    // in the stored text where options come before it, or as FTS5 tables: each is read as the kind
+    // of table it is, the library opens, its pictures stay in the working copy where the fields
+    // have rowids, and the save writes every row back with its picture and icon bytes.
+    void commentedTableOpensAsItsKind_data()
+    {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("tail");    // after the parenthesis that closes the columns
+        QTest::addColumn<int>("form");        // a TestSupport::Rebuilt
+        QTest::addColumn<bool>("inDocument"); // the items' pictures left in the working copy
+        QTest::addColumn<QString>("road");    // "save": File > Save; "auto": an Auto Save tick
+        using Rebuilt = TestSupport::Rebuilt;
+        const struct {
+            const char* name;
+            const char* table;
+            const char* tail;
+            Rebuilt form;
+            bool inDocument;
+        } tables[] = {
+            {"as made", "", "", Rebuilt::Typed, true},
+            {"BorrowerAccounts without rowid", "BorrowerAccounts", " WITHOUT ROWID", Rebuilt::Typed, true},
+            {"BorrowerAccounts without rowid, a /* */ comment", "BorrowerAccounts",
+             " without rowid /* made by (another program) */", Rebuilt::Typed, true},
+            {"BorrowerAccounts without rowid, a -- comment", "BorrowerAccounts", " WITHOUT ROWID -- a comment (v2) after it",
+             Rebuilt::Typed, true},
+            {"ItemFields without rowid, a /* */ comment", "ItemFields", " WITHOUT ROWID /* made by (another program) */",
+             Rebuilt::Typed, false},
+            {"ItemFields with rowids, a comment naming WITHOUT ROWID", "ItemFields", " STRICT /* not WITHOUT ROWID */",
+             Rebuilt::AnyTypes, true},
+            {"EntireInventory without rowid, a /* */ comment", "EntireInventory", " WITHOUT ROWID /* (v2) */",
+             Rebuilt::Typed, true},
+            {"ItemCredits without rowid, a -- comment", "ItemCredits", " WITHOUT ROWID -- (v2)", Rebuilt::Typed, true},
+            {"EntireInventory as an FTS5 table", "EntireInventory", "", Rebuilt::Fts5, true},
+            {"ItemCredits as an FTS5 table", "ItemCredits", "", Rebuilt::Fts5, true},
+        };
+        for (const auto& made : tables) {
+            for (const int items : {12, 5000}) {
+                for (const char* road : {"save", "auto"}) {
+                    if (items == 5000 && qstrcmp(road, "auto") == 0)
+                        continue;
+                    QTest::addRow("%s, %d items, %s", made.name, items, road)
+                        << items << QString::fromLatin1(made.table) << QString::fromLatin1(made.tail) << int(made.form)
+                        << made.inDocument << QString::fromLatin1(road);
+                }
+            }
+        }
+    }
+
+    void commentedTableOpensAsItsKind()
+    {
+        QFETCH(int, items);
+        QFETCH(QString, table);
+        QFETCH(QString, tail);
+        QFETCH(int, form);
+        QFETCH(bool, inDocument);
+        QFETCH(QString, road);
+        const QString file = libraryOf(items);
+        QVERIFY(!file.isEmpty());
+        const QStringList expected = recordsOf(file);
+        if (!table.isEmpty()) {
+            changeOnDisk(file, TestSupport::rebuiltTable(file, table, tail, TestSupport::Rebuilt(form)));
+            Database db;
+            QVERIFY(db.open(file, Database::OpenMode::ReadOnly));
+            QVERIFY(db.selectValue(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), {table})
+                        .toString()
+                        .trimmed()
+                        .endsWith(tail.trimmed()));
+        }
+        QCOMPARE(recordsOf(file), expected);
+
+        auto window = openWindow(file);
+        QVERIFY(mMessages.isEmpty());
+        QVERIFY(window->FullyLoaded);
+        QCOMPARE(window->Document().xInventoryItems().size(), items);
+        int pictures = 0;
+        for (const auto& item : window->Document().xInventoryItems()) {
+            if (item->ProductImage.isNull())
+                continue;
+            ++pictures;
+            QCOMPARE(item->ProductImage.isInDocument(), inDocument);
+        }
+        QCOMPARE(pictures, 3);
+        saveSoundlyBy(*window, file, road);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(recordsOf(file), expected);
     }
 
     void opensDocumentAndStartsSetUp()

@@ -470,6 +470,81 @@ private slots:
         QCOMPARE(after.readAll(), damaged);
     }
 
+    // What each kind of table definition is taken for: as SQLite holds it, whatever the comments
+    // of the stored text say, the name's letter case ignored.
+    void kindOfTable_data()
+    {
+        using Kind = LibraryItemStorage::TableKind;
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("kind");
+        const QString columns = QStringLiteral("CREATE TABLE T (RawID INTEGER PRIMARY KEY, Name TEXT, Picture PICTURE)");
+        QTest::newRow("with rowids") << columns << "T" << int(Kind::Stored);
+        QTest::newRow("without rowid") << columns + " WITHOUT ROWID" << "T" << int(Kind::WithoutRowid);
+        QTest::newRow("without rowid, a /* */ comment after")
+            << columns + " without rowid /* made by (another program) */" << "T" << int(Kind::WithoutRowid);
+        QTest::newRow("without rowid, a -- comment after")
+            << columns + " WITHOUT ROWID -- a comment (v2)\n" << "T" << int(Kind::WithoutRowid);
+        QTest::newRow("without rowid, a comment holding ) among the columns")
+            << "CREATE TABLE T (RawID INTEGER PRIMARY KEY /* ) */, Name TEXT) /* ( */ WITHOUT ROWID" << "T"
+            << int(Kind::WithoutRowid);
+        // SQLite keeps a comment after the columns only where options follow them; another tool
+        // may write the stored text itself.
+        QTest::newRow("with rowids, strict, a comment naming WITHOUT ROWID")
+            << "CREATE TABLE T (RawID INTEGER PRIMARY KEY, Name TEXT) STRICT /* not WITHOUT ROWID */" << "T"
+            << int(Kind::Stored);
+        QTest::newRow("with rowids, a comment naming WITHOUT ROWID written into the stored text")
+            << columns + "; PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = sql || ' /* not WITHOUT ROWID */' "
+                         "WHERE name = 'T'"
+            << "T" << int(Kind::Stored);
+        QTest::newRow("with rowids, a comment of WITHOUT ROWID among the columns")
+            << "CREATE TABLE T (RawID INTEGER PRIMARY KEY, Name TEXT /* ) WITHOUT ROWID */)" << "T"
+            << int(Kind::Stored);
+        QTest::newRow("a view") << columns + "; CREATE VIEW V AS SELECT * FROM T" << "V" << int(Kind::View);
+        QTest::newRow("a view of a missing table") << "CREATE VIEW V AS SELECT * FROM Nowhere" << "V" << int(Kind::View);
+        QTest::newRow("a view calling an unknown function")
+            << columns + "; CREATE VIEW V AS SELECT nosuchfunction(Name) FROM T" << "V" << int(Kind::View);
+        QTest::newRow("a circular view")
+            << columns + "; CREATE VIEW V AS SELECT * FROM T; CREATE VIEW W AS SELECT * FROM V; DROP VIEW V;"
+                         "CREATE VIEW V AS SELECT * FROM W"
+            << "V" << int(Kind::View);
+        QTest::newRow("a view naming more columns than it gives")
+            << columns + "; CREATE VIEW V (a, b, c, d) AS SELECT RawID FROM T" << "V" << int(Kind::View);
+        const QString fts = QStringLiteral("CREATE VIRTUAL TABLE F USING fts5(Name, Notes)");
+        QTest::newRow("an FTS5 table") << fts << "F" << int(Kind::Virtual);
+        QTest::newRow("an FTS5 table's data") << fts << "F_data" << int(Kind::Stored);
+        QTest::newRow("an FTS5 table's content") << fts << "F_content" << int(Kind::Stored);
+        QTest::newRow("an FTS5 table's index") << fts << "F_idx" << int(Kind::WithoutRowid);
+        QTest::newRow("an FTS5 table's configuration") << fts << "F_config" << int(Kind::WithoutRowid);
+        QTest::newRow("a virtual table of a module not loaded")
+            << "PRAGMA writable_schema = ON; INSERT INTO sqlite_master (type, name, tbl_name, rootpage, sql) "
+               "VALUES ('table', 'X', 'X', 0, 'CREATE VIRTUAL TABLE X USING nosuchmodule(a, b)')"
+            << "X" << int(Kind::Virtual);
+        QTest::newRow("a missing name") << columns << "Missing" << int(Kind::Missing);
+        QTest::newRow("a name in other letters") << columns + " WITHOUT ROWID" << "t" << int(Kind::WithoutRowid);
+        QTest::newRow("a view named in other letters") << columns + "; CREATE VIEW Vista AS SELECT * FROM T" << "VISTA"
+                                                       << int(Kind::View);
+        QTest::newRow("an index's name") << columns + "; CREATE INDEX I ON T (Name)" << "I" << int(Kind::Missing);
+    }
+    void kindOfTable()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, name);
+        QFETCH(int, kind);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("kinds.tk3"));
+        {
+            Database made;
+            QVERIFY(made.open(path));
+            QVERIFY2(made.executeScript(script), qPrintable(made.errorMessage()));
+        }
+        Database database;
+        QVERIFY(database.open(path, Database::OpenMode::ReadOnly));
+        QCOMPARE(int(LibraryItemStorage::KindOfTable(database, name)), kind);
+        QCOMPARE(LibraryItemStorage::IsStoredWithRowids(database, name), kind == int(LibraryItemStorage::TableKind::Stored));
+    }
+
 private:
     QTemporaryDir m_dir;
 };

@@ -85,6 +85,26 @@ private:
     QString m_id;
 };
 
+// A library whose item table gave no item while a table of the items' parts holds rows: the item
+// table was taken away, renamed or emptied by another program. Opened, it would show no item, and
+// its next save would drop every part row as the row of no item read. The open is refused.
+class PartsWithoutItems : public std::runtime_error
+{
+public:
+    explicit PartsWithoutItems(QString table) : std::runtime_error("item rows without items"), m_table(std::move(table))
+    {
+    }
+    QString message(const FolderItem& file) const
+    {
+        return couldNotOpen(file, QStringLiteral("Its table \"EntireInventory\" is missing or holds no item, while \"%1\" "
+                                                 "holds rows of items.")
+                                      .arg(m_table));
+    }
+
+private:
+    QString m_table;
+};
+
 // The lists that name items (the IDs issued, the members of user collections) are stored as one
 // text each, its IDs joined by commas. Split into a text per ID, a library of 100,000 items would
 // hold each ID three or four times over (some 20 MB); these are split once the items are read,
@@ -527,6 +547,8 @@ bool LibraryDocument::LoadFile(const FolderItem& file, QString* message)
         return true;
     } catch (const RepeatedItemID& repeated) {
         return fail(repeated.message(file));
+    } catch (const PartsWithoutItems& parts) {
+        return fail(parts.message(file));
     } catch (const LibraryItemStorage::UnreadableTable& unreadable) {
         return fail(couldNotOpen(file, QStringLiteral("Its table \"%1\" cannot be read (%2).")
                                            .arg(unreadable.table(), unreadable.reason())));
@@ -640,6 +662,21 @@ void LibraryDocument::LoadFile_FromDatabase(TK3DatabaseQOZ& db)
         }
         LibraryItemStorage::RequireComplete(database, borrowerRows, QStringLiteral("BorrowerAccounts"));
         SetBorrowers(borrowers);
+    }
+
+    // Asked while the reading bound holds, and only of a library that gave no item: a library the
+    // program saved with no item has no part row.
+    if (xInventoryItems().isEmpty()) {
+        static const QStringList kPartTables = {
+            QStringLiteral("ItemFields"),        QStringLiteral("ItemCredits"),    QStringLiteral("ItemMusicTracks"),
+            QStringLiteral("ItemGeneralValues"), QStringLiteral("ItemProperties"), QStringLiteral("ItemReviews")};
+        for (const QString& table : kPartTables) {
+            const RowSet any =
+                database.select(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(Database::quoteIdentifier(table)));
+            LibraryItemStorage::RequireComplete(database, any, table);
+            if (!any.hasError() && !any.atEnd())
+                throw PartsWithoutItems(table);
+        }
     }
 
     LoadFile_FinalizeCorruption(badItems, badBorrowers, badLoans);

@@ -41,7 +41,8 @@ public:
     // Reads every table of an open working database, repairs what is inconsistent, and fills the
     // contents. Adds the tables the document lacks to the working copy first. Two items of one ID
     // (or two without one) cannot be repaired: that throws, and LoadFile refuses the document with
-    // its own message.
+    // its own message. So does a library that gives no item while a table of the items' parts
+    // holds a row (its item table taken away or emptied): a save would drop those rows.
     virtual void LoadFile_FromDatabase(TK3DatabaseQOZ& db);
     // After the last table: every item, borrower or loan whose ID is empty, or that a later record
     // of its kind also has, receives a new ID; the last record read with an ID keeps it, with its

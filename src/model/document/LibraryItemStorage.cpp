@@ -21,7 +21,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 #include <QLoggingCategory>
 #include <QThread>
 
@@ -1413,24 +1412,20 @@ void RequireComplete(Database& database, const RowSet& rows, const QString& tabl
 
 TableKind KindOfTable(Database& database, const QString& table)
 {
+    // SQLite's own answer, not a reading of the stored definition: a comment after the columns
+    // ("/* made by ... */", "-- v2") can hold any words and parentheses. The pragma names a
+    // broken view (of a missing table, an unknown function) and a virtual table of a module not
+    // loaded without failing.
     const RowSet entry = database.select(
-        QStringLiteral("SELECT type, sql FROM sqlite_master WHERE type IN ('table', 'view') AND name = ? COLLATE NOCASE"),
-        {table});
+        QStringLiteral("SELECT type, wr FROM pragma_table_list(?) WHERE schema = 'main'"), {table});
     if (entry.atEnd())
         return TableKind::Missing;
-    if (entry.text(0) == QLatin1String("view"))
+    const QString type = entry.text(0);
+    if (type == QLatin1String("view"))
         return TableKind::View;
-    const QString sql = entry.text(1);
-    static const QRegularExpression virtualTable(QStringLiteral("^\\s*CREATE\\s+VIRTUAL\\s+TABLE\\b"),
-                                                 QRegularExpression::CaseInsensitiveOption);
-    if (virtualTable.match(sql).hasMatch())
+    if (type == QLatin1String("virtual"))
         return TableKind::Virtual;
-    // The table's options follow the parenthesis that closes its columns.
-    static const QRegularExpression withoutRowid(QStringLiteral("\\bWITHOUT\\s+ROWID\\b"),
-                                                 QRegularExpression::CaseInsensitiveOption);
-    if (withoutRowid.match(sql.mid(sql.lastIndexOf(QLatin1Char(')')) + 1)).hasMatch())
-        return TableKind::WithoutRowid;
-    return TableKind::Stored;
+    return entry.integer(1) != 0 ? TableKind::WithoutRowid : TableKind::Stored;
 }
 
 bool IsStoredWithRowids(Database& database, const QString& table)

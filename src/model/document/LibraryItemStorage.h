@@ -68,8 +68,10 @@ private:
 // empty. database is the connection the rows were read through.
 void RequireComplete(Database& database, const RowSet& rows, const QString& table);
 
-// What a table of the database is, from its entry in sqlite_master (letter case of the name
-// ignored). Only a Stored table is read in parts by rowid, and has rowids to find its pictures by.
+// What a table of the main database is, as SQLite tells it (letter case of the name ignored): a
+// shadow table of a virtual one is Stored or WithoutRowid as any table. Every reader of the
+// library asks here, never the table's definition. Only a Stored table is read in parts by rowid,
+// and has rowids to find its pictures by.
 enum class TableKind { Missing, Stored, WithoutRowid, View, Virtual };
 TableKind KindOfTable(Database& database, const QString& table);
 bool IsStoredWithRowids(Database& database, const QString& table);
