@@ -49,6 +49,7 @@
 
 using PictureFixtures::declaring;
 using PictureFixtures::Fixture;
+using PictureFixtures::threeComponents;
 
 namespace {
 
@@ -140,48 +141,6 @@ private:
 // 2000 x 1500 x 4 bytes is 12 MB: over this, as 8000 x 6000 is over Qt's own limit.
 constexpr int kLoweredLimitMB = 8;
 
-// A grey JPEG made a colour one at 4:4:4 whose components are coded one scan each, as encoders
-// that do not interleave write them: each of its scans is given once for every component (all
-// three the same grey, on the grey's tables). Qt writes colour only interleaved at 4:2:0.
-QByteArray threeComponents(const QByteArray& grey)
-{
-    QByteArray out = grey.left(2);
-    qsizetype p = 2;
-    while (p + 4 <= grey.size() && quint8(grey.at(p + 1)) != 0xD9) {
-        const quint8 marker = quint8(grey.at(p + 1));
-        const QByteArray segment = grey.mid(p, 2 + PictureFixtures::bigEndianAt(grey, p + 2));
-        p += segment.size();
-        if (marker == 0xC0 || marker == 0xC2) {
-            // Marker, length, precision, height, width; then the components.
-            QByteArray frame = segment.left(4 + 5);
-            frame.replace(2, 2, PictureFixtures::bigEndian(8 + 3 * 3, 2));
-            frame += char(3);
-            for (const char id : {1, 2, 3})
-                frame += QByteArray(1, id) + char(0x11) + segment.at(12);
-            out += frame;
-        } else if (marker == 0xDA) {
-            // The coded data runs to the next marker that is no stuffed 00 or restart marker.
-            qsizetype end = p;
-            const auto markerAt = [&grey](qsizetype at) {
-                const quint8 next = quint8(grey.at(at + 1));
-                return quint8(grey.at(at)) == 0xFF && next != 0 && (next & 0xF8) != 0xD0;
-            };
-            while (end + 1 < grey.size() && !markerAt(end))
-                ++end;
-            const QByteArray coded = grey.mid(p, end - p);
-            p = end;
-            for (const char id : {1, 2, 3}) {
-                QByteArray scan = segment;
-                scan[5] = id;
-                out += scan + coded;
-            }
-        } else {
-            out += segment;
-        }
-    }
-    return out + QByteArray("\xFF\xD9", 2);
-}
-
 // Encoded as Qt writes JPEGs: interleaved, colour at 4:2:0.
 QByteArray jpegOf(const QImage& picture, bool progressive)
 {
@@ -191,6 +150,32 @@ QByteArray jpegOf(const QImage& picture, bool progressive)
 QImage grey(const QImage& picture)
 {
     return picture.convertToFormat(QImage::Format_Grayscale8);
+}
+
+// The size of the picture the road makes of the bytes (written at path for the file road), upright;
+// invalid for none. "import bytes" is a store's cover (QSize(0, 0): bytes kept that decode to
+// nothing), "stored" the stored road at 128 x 128, "stored whole" at the size the bytes hold, and
+// "header size" the size read from the bytes' header, or by decoding them whole where it gives none.
+QSize sizeOnRoad(const QString& road, const QByteArray& bytes, const QString& path)
+{
+    const auto sizeOf = [](const QImage& picture) { return picture.isNull() ? QSize() : picture.size(); };
+    if (road == QLatin1String("file"))
+        return sizeOf(ExtensionGraphics::ReadPictureFileQOZ(FolderItem(path)));
+    if (road == QLatin1String("bytes"))
+        return sizeOf(ExtensionGraphics::ReadPictureBytesQOZ(bytes));
+    if (road == QLatin1String("import bytes")) {
+        TK3Record cover(TK3Record::KindBook);
+        ImportCoverBytes::AssignCoverBytes(cover, bytes);
+        return cover.ProductImage.isNull() ? QSize() : cover.ProductImage.image().size();
+    }
+    if (road == QLatin1String("stored"))
+        return sizeOf(ExtensionGraphics::DecodeStoredPictureQOZ(bytes, QSize(128, 128)));
+    if (road == QLatin1String("stored whole"))
+        return sizeOf(ExtensionGraphics::DecodeStoredPictureQOZ(bytes));
+    if (road == QLatin1String("header size"))
+        return ExtensionGraphics::PictureHeaderSizeQOZ(bytes, true);
+    qWarning("no road %s", qPrintable(road));
+    return QSize(-2, -2);
 }
 
 } // namespace
@@ -210,6 +195,8 @@ private slots:
     void filesAreJudgedByTheirFirstBytesAndKeptWithinBounds();
     void multiScanJpegsAreDecodedWithinTheirCoefficients_data();
     void multiScanJpegsAreDecodedWithinTheirCoefficients();
+    void everyPictureCostsWhatItsBytesHold_data();
+    void everyPictureCostsWhatItsBytesHold();
 
 private:
     QList<Fixture> fixtures;
@@ -914,24 +901,131 @@ void tst_PictureRoads::multiScanJpegsAreDecodedWithinTheirCoefficients()
             }
             return;
         }
-        QSize shown;
         QSize expected = size;
-        if (road == QLatin1String("file")) {
-            shown = ExtensionGraphics::ReadPictureFileQOZ(FolderItem(path)).size();
-        } else if (road == QLatin1String("bytes")) {
-            shown = ExtensionGraphics::ReadPictureBytesQOZ(bytes).size();
-        } else if (road == QLatin1String("import bytes")) {
-            TK3Record cover(TK3Record::KindBook);
-            ImportCoverBytes::AssignCoverBytes(cover, bytes);
-            QCOMPARE(cover.ProductImage.isNull(), !size.isValid());
-            shown = cover.ProductImage.image().size();
+        if (road == QLatin1String("import bytes"))
             expected = ExtensionGraphics::FittedSizeQOZ(size, 1024, 1024);
-        } else {
-            shown = ExtensionGraphics::DecodeStoredPictureQOZ(bytes, QSize(128, 128)).size();
+        else if (road == QLatin1String("stored"))
             expected = size.isValid() ? QSize(128, 128) : QSize();
-        }
-        QCOMPARE(shown, expected.isValid() ? expected : QSize(0, 0));
+        QCOMPARE(sizeOnRoad(road, bytes, path), expected);
     }, TestSupport::Bounds{30, qint64(64) << 20, qint64(256) << 20}));
+}
+
+void tst_PictureRoads::everyPictureCostsWhatItsBytesHold_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QSize>("size"); // what the road gives, upright; invalid: no picture
+    QTest::addColumn<bool>("lowLimit");
+
+    using PictureFixtures::bigEndian;
+    using PictureFixtures::cutInsideFirstScanHeader;
+    using PictureFixtures::mng;
+    using PictureFixtures::pngChunk;
+    using PictureFixtures::pngObject;
+    const QImage small = PictureFixtures::banded(16, 16);
+    const QByteArray threeScans = threeComponents(jpegOf(grey(small), false));
+    const QByteArray progressive444 = threeComponents(jpegOf(grey(small), true));
+    const QByteArray baseline = jpegOf(small, false);
+    const QByteArray progressive = jpegOf(small, true);
+    // An object of one colour, declared 20000 x 20000: size, depth 8, colour, no interlace, then
+    // red, green, blue, alpha and shown.
+    const QByteArray basi = bigEndian(20000, 4) + bigEndian(20000, 4) + QByteArray("\x08\x02\0\0\0", 5) +
+                            bigEndian(0x80, 2) + bigEndian(0x40, 2) + bigEndian(0x20, 2) + bigEndian(0xFF, 2) + char(1);
+    // Objects from 0 on magnified 1000 times across and down, by replication.
+    QByteArray magn = bigEndian(0, 2) + bigEndian(0, 2) + char(1);
+    for (int i = 0; i < 6; ++i)
+        magn += bigEndian(1000, 2);
+    magn += char(1);
+    const QByteArray blackRows16(16 * (1 + 16 * 3), '\0');
+    // The 20000 x 20000 baseline file with its scan header whole and a few bytes of its data.
+    const QByteArray baseline20000 = declaring(baseline, 20000, 20000);
+    const qsizetype scan = PictureFixtures::scanOffset(baseline20000, 1);
+    const QByteArray dataCut = baseline20000.left(scan + 2 + PictureFixtures::bigEndianAt(baseline20000, scan + 2) + 6);
+
+    const QStringList roads = {"file", "bytes", "import bytes", "stored", "stored whole", "header size"};
+    struct Bytes {
+        const char* row;
+        QByteArray bytes;
+        QSize taken;  // from a file, bytes or a store's cover
+        QSize stored; // stored, decoded whole; the stored road at 128 x 128 gives that when valid
+        QSize header;
+        bool lowLimit = false;
+        QStringList roads = {};
+    };
+    const QSize none;
+    const QSize s16(16, 16);
+    QList<Bytes> table = {
+        // Qt reads these, at their canvas's size, only by building each object at the size it declares.
+        {"an mng holding a jng declaring 8000 x 8000",
+         mng(100, 100, PictureFixtures::jng(declaring(progressive444, 8000, 8000), 8000, 8000, true)), none, none, none},
+        {"an mng holding a 16 x 16 jng", mng(16, 16, PictureFixtures::jng(progressive444, 16, 16, true)), none, none, none},
+        {"an mng of a 20000 x 20000 object of one colour",
+         mng(100, 100, pngChunk("BASI", basi) + pngChunk("IEND", QByteArray())), none, none, none},
+        {"an mng holding a png declaring 20000 x 20000", mng(100, 100, pngObject(20000, 20000, QByteArray(4, '\0'))),
+         none, none, none},
+        {"an mng magnifying a 16 x 16 png 1000 times", mng(100, 100, pngChunk("MAGN", magn) + pngObject(16, 16, blackRows16)),
+         none, none, none},
+        {"a png", PictureFixtures::encode(small, "png"), s16, s16, s16},
+        {"a bmp", PictureFixtures::encode(small, "bmp"), s16, s16, s16},
+        {"a tiff", PictureFixtures::encode(small, "tiff"), s16, s16, s16},
+        {"a progressive jpeg", progressive, s16, s16, s16},
+        {"a 1 x 1 gif", PictureFixtures::gif(PictureFixtures::banded(1, 1)), {1, 1}, {1, 1}, {1, 1}},
+        // Cut inside the first scan header: no coded data, and a frame over the bound.
+        {"a three-scan jpeg declaring 12000 x 12000 cut inside its first scan header",
+         cutInsideFirstScanHeader(declaring(threeScans, 12000, 12000)), none, none, {12000, 12000}},
+        {"a progressive jpeg declaring 20000 x 20000 cut inside its first scan header",
+         cutInsideFirstScanHeader(declaring(progressive, 20000, 20000)), none, none, {20000, 20000}},
+        {"a baseline jpeg declaring 20000 x 20000 cut inside its scan header",
+         cutInsideFirstScanHeader(baseline20000), none, none, {20000, 20000}},
+        {"a baseline jpeg declaring 20000 x 20000 cut inside its data", dataCut, none, {1024, 1024}, {20000, 20000}},
+        {"a 16 x 16 three-scan jpeg cut inside its first scan header", cutInsideFirstScanHeader(threeScans), none, s16,
+         s16},
+        {"a jpeg whose frame header is cut short", baseline.left(PictureFixtures::frameOffset(baseline) + 8), none, none,
+         none},
+        // Under the lowered limit, these stand for 48-megapixel photos; the other roads are the table
+        // above's.
+        {"a progressive photo over the limit at 4:2:0", jpegOf(PictureFixtures::banded(2000, 1500), true), {}, {1024, 768},
+         {2000, 1500}, true, {"stored whole", "header size"}},
+        {"a progressive photo over the limit at 4:4:4",
+         threeComponents(jpegOf(grey(PictureFixtures::banded(2000, 1500)), true)), {}, none, {2000, 1500}, true,
+         {"stored whole", "header size"}},
+    };
+    if (QImageWriter::supportedImageFormats().contains("webp"))
+        table.append({"a webp", PictureFixtures::encode(small, "webp"), s16, s16, s16});
+    for (const Bytes& b : table) {
+        QVERIFY(!b.bytes.isEmpty());
+        for (const QString& road : b.roads.isEmpty() ? roads : b.roads) {
+            QSize size = b.taken;
+            if (road == QLatin1String("import bytes"))
+                size = ExtensionGraphics::FittedSizeQOZ(b.taken, 1024, 1024);
+            else if (road == QLatin1String("stored"))
+                size = b.stored.isValid() ? QSize(128, 128) : none;
+            else if (road == QLatin1String("stored whole"))
+                size = b.stored;
+            else if (road == QLatin1String("header size"))
+                size = b.header;
+            QTest::newRow(qPrintable(QString::fromLatin1(b.row) + QStringLiteral(" / ") + road))
+                << b.bytes << road << size << b.lowLimit;
+        }
+    }
+}
+
+// Whatever format carries a picture and wherever its bytes end, no road takes more memory for it
+// than its bytes hold: bytes that would make a reader set aside what they only declare are no
+// picture, and none takes more than a bound of 256 MB.
+void tst_PictureRoads::everyPictureCostsWhatItsBytesHold()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, road);
+    QFETCH(QSize, size);
+    QFETCH(bool, lowLimit);
+    const LoweredAllocationLimit limit(lowLimit, kLoweredLimitMB);
+    const QString path = dir.filePath(QStringLiteral("picture"));
+    QVERIFY(writeFile(path, bytes));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Insufficient memory")));
+    QThreadPool::globalInstance()->waitForDone();
+    QVERIFY(TestSupport::RunBounded([&] { QCOMPARE(sizeOnRoad(road, bytes, path), size); },
+                                    TestSupport::Bounds{30, qint64(64) << 20, qint64(256) << 20}));
 }
 
 QTEST_MAIN(tst_PictureRoads)
