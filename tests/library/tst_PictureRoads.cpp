@@ -152,6 +152,39 @@ QImage grey(const QImage& picture)
     return picture.convertToFormat(QImage::Format_Grayscale8);
 }
 
+// Data another program offers, as Qt gives it here: beside the bytes under each type, a picture
+// object that Qt builds of the bytes under the first type that is "image/" and a reader's name,
+// PNG first (as it does for the display's clipboard and drops from outside).
+class OtherProgramData : public QMimeData
+{
+public:
+    bool hasFormat(const QString& type) const override
+    {
+        return type == QLatin1String("application/x-qt-image") ? !imageBytes().isEmpty() : QMimeData::hasFormat(type);
+    }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType metaType) const override
+    {
+        if (type == QLatin1String("application/x-qt-image"))
+            return QImage::fromData(imageBytes());
+        return QMimeData::retrieveData(type, metaType);
+    }
+
+private:
+    QByteArray imageBytes() const
+    {
+        QStringList types;
+        for (const QByteArray& format : QImageReader::supportedImageFormats())
+            types.append(QStringLiteral("image/") + QString::fromLatin1(format.toLower()));
+        types.move(types.indexOf(QStringLiteral("image/png")), 0);
+        for (const QString& type : types)
+            if (QMimeData::hasFormat(type))
+                return data(type);
+        return QByteArray();
+    }
+};
+
 // The size of the picture the road makes of the bytes (written at path for the file road), upright;
 // invalid for none. "import bytes" is a store's cover (QSize(0, 0): bytes kept that decode to
 // nothing), "stored" the stored road at 128 x 128, "stored whole" at the size the bytes hold, and
@@ -195,6 +228,8 @@ private slots:
     void filesAreJudgedByTheirFirstBytesAndKeptWithinBounds();
     void multiScanJpegsAreDecodedWithinTheirCoefficients_data();
     void multiScanJpegsAreDecodedWithinTheirCoefficients();
+    void theWellJudgesEveryPictureOfferedAsAFiles_data();
+    void theWellJudgesEveryPictureOfferedAsAFiles();
     void everyPictureCostsWhatItsBytesHold_data();
     void everyPictureCostsWhatItsBytesHold();
 
@@ -908,6 +943,77 @@ void tst_PictureRoads::multiScanJpegsAreDecodedWithinTheirCoefficients()
             expected = size.isValid() ? QSize(128, 128) : QSize();
         QCOMPARE(sizeOnRoad(road, bytes, path), expected);
     }, TestSupport::Bounds{30, qint64(64) << 20, qint64(256) << 20}));
+}
+
+void tst_PictureRoads::theWellJudgesEveryPictureOfferedAsAFiles_data()
+{
+    // What is offered: type=bytes pairs, or "copied" for a picture copied inside the program.
+    QTest::addColumn<QStringList>("offered");
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QSize>("size"); // the picture taken; invalid: the item's own is kept
+    const QList<std::tuple<const char*, QStringList, QSize>> rows = {
+        {"an mng offered as image/mng only", {"image/mng=mng"}, {}},
+        {"an mng offered as image/x-mng", {"image/x-mng=mng"}, {}},
+        {"an mng offered as image/mng and image/x-mng", {"image/mng=mng", "image/x-mng=mng"}, {}},
+        {"a png offered as image/png", {"image/png=png"}, {16, 16}},
+        {"a jpeg then a png", {"image/jpeg=jpeg", "image/png=png"}, {16, 16}},
+        {"a jpeg offered as image/jpeg", {"image/jpeg=jpeg"}, {24, 24}},
+        {"a picture copied inside the program", {"copied"}, {20, 20}},
+    };
+    for (const auto& [row, offered, size] : rows)
+        for (const char* road : {"paste", "drop"})
+            QTest::newRow(qPrintable(QString::fromLatin1(row) + QStringLiteral(" / ") + QLatin1String(road)))
+                << offered << QString::fromLatin1(road) << size;
+}
+
+// A picture pasted or dropped from another program is taken from its own bytes, judged as a file's
+// are, under every type Qt would build a picture of: Qt's picture object of the same bytes is
+// neither judged nor bounded, and is taken only for a picture copied inside the program.
+void tst_PictureRoads::theWellJudgesEveryPictureOfferedAsAFiles()
+{
+    QFETCH(QStringList, offered);
+    QFETCH(QString, road);
+    QFETCH(QSize, size);
+    const QByteArray twin =
+        PictureFixtures::mng(16, 16, PictureFixtures::jng(threeComponents(jpegOf(grey(PictureFixtures::banded(16, 16)), true)),
+                                                          16, 16, true));
+    const QMap<QString, QByteArray> bytes = {
+        {"mng", twin},
+        {"png", PictureFixtures::encode(PictureFixtures::banded(16, 16), "png")},
+        {"jpeg", jpegOf(PictureFixtures::banded(24, 24), false)},
+    };
+    const FolderItem file = openCopy(QStringLiteral("Offered.tk3"));
+    QVERIFY(!file.isNull());
+    wndItemDetails* editor = LibraryItemEditors::EditorOf(*window, item());
+    QVERIFY(editor);
+    auto* well = editor->findChild<ProductImageCanvasQOZ*>(QStringLiteral("cvsItemImage"));
+    QVERIFY(well);
+    QMimeData* data = nullptr;
+    if (offered == QStringList{"copied"}) {
+        data = new QMimeData;
+        data->setImageData(PictureFixtures::banded(20, 20));
+    } else {
+        data = new OtherProgramData;
+        for (const QString& offer : offered)
+            data->setData(offer.section(QLatin1Char('='), 0, 0), bytes.value(offer.section(QLatin1Char('='), 1)));
+    }
+    if (road == QLatin1String("paste")) {
+        QGuiApplication::clipboard()->setMimeData(data);
+        QVERIFY(well->MenuCaptionsQOZ().contains(QStringLiteral("Paste Image")));
+        well->HandleMenuChoiceQOZ(QStringLiteral("Paste Image"));
+    } else {
+        QVERIFY(well->DropMimeDataQOZ(data));
+        delete data;
+    }
+    QCOMPARE(editor->Changed(), size.isValid());
+    QCOMPARE(editor->item_copy->ProductImage.image().size(), size.isValid() ? size : QSize(120, 160));
+    QVERIFY(editor->HandleMenuActionQOZ(QStringLiteral("FileSave")));
+    QVERIFY(window->SaveDocument(file, false));
+    const QByteArray saved = storedItemPicture(file);
+    if (size.isValid())
+        QCOMPARE(decoded(saved).size(), size);
+    else
+        QCOMPARE(saved, ownBytes);
 }
 
 void tst_PictureRoads::everyPictureCostsWhatItsBytesHold_data()
