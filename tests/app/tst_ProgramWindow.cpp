@@ -3462,6 +3462,25 @@ void tst_ProgramWindow::pictureWellTakesOnlyAWholePictureUpright()
         QVERIFY(out.open(QIODevice::WriteOnly));
         QVERIFY(out.write(PictureFixtures::encode(PictureFixtures::banded(8000, 6000), "jpeg")) > 0);
     }
+    // An MNG of a 100 x 100 canvas holding a JNG whose header and JPEG frame say 8000 x 8000 (a
+    // 16 x 16 progressive colour JPEG at 4:4:4): its reader would take about 0.5 GB for it.
+    const QString mng = dir.filePath(QStringLiteral("canvas.mng"));
+    {
+        QImage grey(16, 16, QImage::Format_Grayscale8);
+        grey.fill(90);
+        const QByteArray jpeg = PictureFixtures::declaring(
+            PictureFixtures::threeComponents(PictureFixtures::encode(grey, "jpeg", true)), 8000, 8000);
+        QFile out(mng);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QVERIFY(out.write(PictureFixtures::mng(100, 100, PictureFixtures::jng(jpeg, 8000, 8000, true))) > 0);
+    }
+    const QString png = dir.filePath(QStringLiteral("small.png"));
+    const QString widePng = dir.filePath(QStringLiteral("wide.png"));
+    for (const auto& [file, size] : {std::pair{png, QSize(16, 16)}, std::pair{widePng, QSize(40, 30)}}) {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QVERIFY(out.write(PictureFixtures::encode(PictureFixtures::banded(size.width(), size.height()), "png")) > 0);
+    }
 
     const XWindow library = startOnDocument(path, QStringLiteral("Voyage"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
@@ -3579,6 +3598,72 @@ void tst_ProgramWindow::pictureWellTakesOnlyAWholePictureUpright()
                             kPerTry)
                   .id.isEmpty(),
              "the editor took the huge file as a change");
+
+    // The MNG, chosen and then pasted from another program that offers it as image/mng only (the
+    // type Qt builds its own picture from) and as image/x-mng: no picture, and no memory set aside
+    // for one. The peak is counted afresh for each where the system lets it be reset.
+    const auto resetPeak = [this] {
+        QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(program->processId()));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+    };
+    const auto leftAsItWas = [&](const QString& what, const std::function<bool()>& step) {
+        resetPeak();
+        const qint64 before = peakResident();
+        if (!step())
+            return what + QStringLiteral(": the step was not taken");
+        if (!fromMenu({QStringLiteral("Escape")}, [] { return true; }))
+            return what + QStringLiteral(": the well's menu did not show again");
+        const qint64 rise = peakResident() - before;
+        if (rise >= (qint64(256) << 20))
+            return what + QStringLiteral(": peak memory rose by %1 MB").arg(rise >> 20);
+        if (waitForWindow([&](const XWindow& w) { return w.id == editor.id && !w.title.endsWith(QLatin1Char('*')); },
+                          kPerTry)
+                .id.isEmpty())
+            return what + QStringLiteral(": the editor took it as a change");
+        // The well still draws the item's own picture.
+        const QImage shot = grab(editor.id);
+        int own = 0;
+        for (int y = well.top(); y <= well.bottom() && y < shot.height(); ++y)
+            for (int x = well.left(); x <= well.right() && x < shot.width(); ++x)
+                own += shot.pixel(x, y) == qRgb(0, 128, 0);
+        if (own < well.width() * well.height() * 9 / 10)
+            return what + QStringLiteral(": the well no longer shows the item's own picture");
+        return QString();
+    };
+    QCOMPARE(leftAsItWas(QStringLiteral("Choose Image... of the MNG"), [&] { return choose(mng); }), QString());
+    for (const QString& type : {QStringLiteral("image/mng"), QStringLiteral("image/x-mng")}) {
+        const std::unique_ptr<QProcess> offering = ownClipboard(QStringLiteral("bytes:%1:%2").arg(type, mng));
+        QVERIFY2(offering, qPrintable(QStringLiteral("no second program came to own the clipboard with ") + type));
+        const auto endOffering = qScopeGuard([&offering] {
+            offering->kill();
+            offering->waitForFinished(5000);
+        });
+        // Copy Image, Paste Image, Clear Image, Choose Image...
+        QCOMPARE(leftAsItWas(QStringLiteral("Paste Image of ") + type,
+                             [&] {
+                                 return fromMenu({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")},
+                                                 [] { return true; });
+                             }),
+                 QString());
+    }
+
+    // A PNG another program offers as image/png is pasted, and one chosen is taken.
+    {
+        const std::unique_ptr<QProcess> offering = ownClipboard(QStringLiteral("bytes:image/png:") + widePng);
+        QVERIFY2(offering, "no second program came to own the clipboard with the PNG");
+        const auto endOffering = qScopeGuard([&offering] {
+            offering->kill();
+            offering->waitForFinished(5000);
+        });
+        QVERIFY2(fromMenu({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}, changedMark),
+                 "Paste Image did not take the clipboard's PNG");
+        stored = savedPicture();
+        QCOMPARE(uprightWithRedAt(stored), QStringLiteral("40 x 30, red top"));
+    }
+    QVERIFY2(choose(png) && changedMark(), "Choose Image... did not take the PNG");
+    stored = savedPicture();
+    QCOMPARE(QImage::fromData(stored).size(), QSize(16, 16));
 
     // The tagged file, chosen: stored upright, its top (the red) on the right.
     QVERIFY2(choose(turned) && changedMark(), "Choose Image... did not take the tagged file");
@@ -3722,11 +3807,13 @@ int main(int argc, char* argv[])
                 mime->setUrls({QUrl(QStringLiteral("https://example.com/zeb"))});
             } else if (kind == QLatin1String("html")) {
                 mime->setHtml(QStringLiteral("<p><b>Zeb</b></p>"));
-            } else if (kind.startsWith(QLatin1String("jpeg:"))) {
-                // A file's own bytes, as a viewer or a browser offers a JPEG it shows.
-                QFile file(kind.mid(5));
+            } else if (kind.startsWith(QLatin1String("jpeg:")) || kind.startsWith(QLatin1String("bytes:"))) {
+                // A file's own bytes, as a viewer or a browser offers a picture it shows: a JPEG, or
+                // under the type given ("bytes:image/png:path").
+                const bool jpeg = kind.startsWith(QLatin1String("jpeg:"));
+                QFile file(jpeg ? kind.mid(5) : kind.section(QLatin1Char(':'), 2));
                 if (file.open(QIODevice::ReadOnly))
-                    mime->setData(QStringLiteral("image/jpeg"), file.readAll());
+                    mime->setData(jpeg ? QStringLiteral("image/jpeg") : kind.section(QLatin1Char(':'), 1, 1), file.readAll());
             } else if (kind.startsWith(QLatin1String("text:"))) {
                 mime->setText(kind.mid(5));
             } else {
