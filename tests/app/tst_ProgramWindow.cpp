@@ -59,6 +59,18 @@ static int shelfPixels(const QImage& shot)
     return n;
 }
 
+// The peak resident memory of a process, in bytes; -1 when unknown.
+static qint64 peakResidentOf(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
 // The custom fields ("name=value") of the one item of the document at path; none when the file
 // holds no document of one item.
 static QStringList customFieldsInFile(const QString& path)
@@ -1455,12 +1467,16 @@ void tst_ProgramWindow::deleteBandAndBulkEditOpenTheirWindows()
 }
 
 // Ctrl+2 and Ctrl+3 (View > as Gallery, as Cover Flow) show the items as covers: on shelves, then
-// as a strip on black, each with the items' own pictures once they are loaded.
+// as a strip on black, each with the items' own pictures once they are loaded. A stored cover cut
+// inside its first scan header shows its kind's box within bounded memory (the program's peak
+// under 300 MB), and File > Save keeps its bytes as they are.
 void tst_ProgramWindow::galleryAndCoverFlowShowTheCovers()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         QSKIP("xdotool is needed (scripts/deps.sh installs it).");
     const QString path = dir.filePath(QStringLiteral("Covers.tk3"));
+    QByteArray cutCover;
+    QString cutID;
     {
         LibraryDocument document;
         QVERIFY(document.LoadFile(FolderItem()));
@@ -1475,8 +1491,32 @@ void tst_ProgramWindow::galleryAndCoverFlowShowTheCovers()
             item->UniqueID = document.GenerateNewUIDItem();
             document.AddItem(item);
         }
+        // Another program stored a JPEG cut inside its first scan header: 16 x 16 in three scans of
+        // one component each, its frame saying 12000 x 12000, which a decode of it would set aside
+        // 0.8 GB for. It holds no picture, so it shows its kind's box, and it is kept as it is.
+        auto cut = std::make_shared<TK3Record>(TK3Record::KindBook);
+        cut->Title = QStringLiteral("Cover cut");
+        QImage grey(16, 16, QImage::Format_Grayscale8);
+        grey.fill(200);
+        cutCover = PictureFixtures::cutInsideFirstScanHeader(
+            PictureFixtures::declaring(PictureFixtures::threeComponents(PictureFixtures::encode(grey, "jpeg")), 12000, 12000));
+        QVERIFY(!cutCover.isEmpty());
+        cut->ProductImage = EncodedPicture::fromEncoded(cutCover);
+        cut->UniqueID = document.GenerateNewUIDItem();
+        cutID = cut->UniqueID;
+        document.AddItem(cut);
         QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
     }
+    // The stored cover of that item, as the file holds it.
+    const auto storedCut = [&] {
+        Database db;
+        if (!db.open(path, Database::OpenMode::ReadOnly))
+            return QByteArray("unreadable");
+        RowSet rows = db.select(
+            QStringLiteral("SELECT ValuePicture FROM ItemFields WHERE ParentRecordUID = ? AND Name = 'ProductImage'"), {cutID});
+        return rows.atEnd() ? QByteArray("no picture") : rows.blob(0);
+    };
+    QCOMPARE(storedCut(), cutCover);
     const XWindow library = startOnDocument(path, QStringLiteral("Covers"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
 
@@ -1518,6 +1558,24 @@ void tst_ProgramWindow::galleryAndCoverFlowShowTheCovers()
              "the gallery shows no loaded covers");
     if (const QString keep = qEnvironmentVariable("STACKHAVEN_SCREENSHOTS"); !keep.isEmpty())
         gallery.save(keep + QStringLiteral("/program-window-gallery.png"));
+    // The cut cover's decode set nothing aside, and drew no flat grey picture of its frame.
+    qint64 peak = peakResidentOf(program->processId());
+    QVERIFY2(peak > 0 && peak < (qint64(300) << 20), qPrintable(QStringLiteral("peak memory %1 MB").arg(peak >> 20)));
+    // The blocks of 12 x 12 pixels all of the grey a frame of zeroed coefficients decodes to.
+    int flat = 0;
+    const auto greyAt = [&gallery](int x, int y) {
+        const QColor c = gallery.pixelColor(x, y);
+        return qAbs(c.red() - 128) < 4 && qAbs(c.green() - 128) < 4 && qAbs(c.blue() - 128) < 4;
+    };
+    for (int y = 0; y + 12 < gallery.height(); y += 6)
+        for (int x = 0; x + 12 < gallery.width(); x += 6) {
+            bool all = true;
+            for (int dy = 0; dy <= 12 && all; dy += 3)
+                for (int dx = 0; dx <= 12 && all; dx += 3)
+                    all = greyAt(x + dx, y + dy);
+            flat += all;
+        }
+    QVERIFY2(flat == 0, qPrintable(QStringLiteral("the shelves show %1 blocks of flat grey").arg(flat)));
 
     QImage flow;
     gesture(
@@ -1535,8 +1593,14 @@ void tst_ProgramWindow::galleryAndCoverFlowShowTheCovers()
         kAppears);
     QVERIFY2(count(flow, QColor(0, 0, 0)) > 5000, "no cover flow shown");
     QVERIFY2(count(flow, QColor(200, 40, 40)) > 50, "the cover flow shows no loaded cover");
+    peak = peakResidentOf(program->processId());
+    QVERIFY2(peak > 0 && peak < (qint64(300) << 20), qPrintable(QStringLiteral("peak memory %1 MB").arg(peak >> 20)));
+    // File > Save, and the cut cover's bytes read back unchanged (shown as no picture, they are
+    // never a change of the item's).
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
     QVERIFY(program->state() == QProcess::Running);
     stopProgram();
+    QCOMPARE(storedCut(), cutCover);
 }
 
 void tst_ProgramWindow::bookAndMusicEditorsShowTheirPanes()
@@ -3418,7 +3482,9 @@ void tst_ProgramWindow::middleClickIntoAOneLineFieldTakesNoLineEnd()
 // camera takes it at full size, more than Qt decodes whole (Choose Image...). After each, Ctrl+S and
 // File > Save: the document keeps the item's own picture for the cut file and the huge one (the
 // program's peak memory rising by less than 256 MB), stores each tagged one upright and the photo
-// reduced to 1024 x 768.
+// reduced to 1024 x 768. An MNG chosen, or pasted from another program that offers it as image/mng
+// only or as image/x-mng, is ignored with the same bound; a PNG pasted as image/png or chosen is
+// taken.
 void tst_ProgramWindow::pictureWellTakesOnlyAWholePictureUpright()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
@@ -3578,15 +3644,7 @@ void tst_ProgramWindow::pictureWellTakesOnlyAWholePictureUpright()
     QVERIFY2(stored == ownBytes, qPrintable(QStringLiteral("the document stores ") + uprightWithRedAt(stored)));
 
     // The huge one: no picture, and no memory set aside for one.
-    const auto peakResident = [this] {
-        QFile status(QStringLiteral("/proc/%1/status").arg(program->processId()));
-        if (!status.open(QIODevice::ReadOnly))
-            return qint64(-1);
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("VmHWM:"))
-                return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-        return qint64(-1);
-    };
+    const auto peakResident = [this] { return peakResidentOf(program->processId()); };
     const qint64 peakBefore = peakResident();
     QVERIFY(peakBefore > 0);
     QVERIFY2(choose(huge), "Choose Image... did not take the huge file's path");
