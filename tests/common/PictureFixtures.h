@@ -295,8 +295,8 @@ struct Fixture {
 };
 
 // Every fixture: JPEGs whole and cut in the ways a download breaks off, tagged to be turned, with
-// an EXIF thumbnail, and whole and cut files of the other formats whose decoders give a picture
-// for a cut file (GIF, BMP) or not (PNG).
+// an EXIF thumbnail, whole and cut files of the other formats whose decoders give a picture for a
+// cut file (GIF, BMP) or not (PNG), and an MNG.
 inline QList<Fixture> all()
 {
     const QImage picture = banded();
@@ -350,6 +350,10 @@ inline QList<Fixture> all()
                           QSize(960, 1280), "right", "left"));
     if (QImageWriter::supportedImageFormats().contains("webp"))
         fixtures.append(taken("webp", encode(picture, "webp"), "image/webp", "webp"));
+    // Whole, and read by Qt's plugins here, but a format the program does not decode.
+    const QImage grey = banded(16, 16).convertToFormat(QImage::Format_Grayscale8);
+    fixtures.append(refused("mng", mng(16, 16, jng(threeComponents(encode(grey, "jpeg", true)), 16, 16, true)),
+                            "image/x-mng", "mng"));
     return fixtures;
 }
 

@@ -457,9 +457,11 @@ void tst_PictureRoads::everyRoadTakesAWholePictureUpright_data()
             if ((road.startsWith(QLatin1String("drop")) || road == QLatin1String("download")) && !fewer.contains(f.name))
                 continue;
             // Stored bytes are decoded as far as they go: the decoders give a picture for a cut
-            // JPEG, GIF or BMP, none for a cut PNG; what a cut file shows is theirs to say.
+            // JPEG, GIF or BMP, none for a cut PNG; what a cut file shows is theirs to say. An MNG
+            // is decoded on no road.
             const bool stored = road == QLatin1String("stored");
-            const bool taken = f.whole || (stored && f.mimeType != "image/png");
+            const bool cutShows = QList<QByteArray>{"image/jpeg", "image/gif", "image/bmp"}.contains(f.mimeType);
+            const bool taken = f.whole || (stored && cutShows);
             QSize size = f.size;
             const QString red = f.whole ? f.redEdge : QString();
             const QString blue = f.whole ? f.blueEdge : QString();
