@@ -71,6 +71,17 @@ static qint64 peakResidentOf(qint64 pid)
     return -1;
 }
 
+// The picture of the item of that unique ID as the document at path stores it, read with SQL.
+static QByteArray storedItemPicture(const QString& path, const QString& uid)
+{
+    Database db;
+    if (!db.open(path, Database::OpenMode::ReadOnly))
+        return QByteArray("unreadable");
+    RowSet rows = db.select(
+        QStringLiteral("SELECT ValuePicture FROM ItemFields WHERE ParentRecordUID = ? AND Name = 'ProductImage'"), {uid});
+    return rows.atEnd() ? QByteArray("no picture") : rows.blob(0);
+}
+
 // The custom fields ("name=value") of the one item of the document at path; none when the file
 // holds no document of one item.
 static QStringList customFieldsInFile(const QString& path)
@@ -1507,16 +1518,7 @@ void tst_ProgramWindow::galleryAndCoverFlowShowTheCovers()
         document.AddItem(cut);
         QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
     }
-    // The stored cover of that item, as the file holds it.
-    const auto storedCut = [&] {
-        Database db;
-        if (!db.open(path, Database::OpenMode::ReadOnly))
-            return QByteArray("unreadable");
-        RowSet rows = db.select(
-            QStringLiteral("SELECT ValuePicture FROM ItemFields WHERE ParentRecordUID = ? AND Name = 'ProductImage'"), {cutID});
-        return rows.atEnd() ? QByteArray("no picture") : rows.blob(0);
-    };
-    QCOMPARE(storedCut(), cutCover);
+    QCOMPARE(storedItemPicture(path, cutID), cutCover);
     const XWindow library = startOnDocument(path, QStringLiteral("Covers"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
 
@@ -1600,7 +1602,7 @@ void tst_ProgramWindow::galleryAndCoverFlowShowTheCovers()
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
     QVERIFY(program->state() == QProcess::Running);
     stopProgram();
-    QCOMPARE(storedCut(), cutCover);
+    QCOMPARE(storedItemPicture(path, cutID), cutCover);
 }
 
 void tst_ProgramWindow::bookAndMusicEditorsShowTheirPanes()
@@ -3623,12 +3625,7 @@ void tst_ProgramWindow::pictureWellTakesOnlyAWholePictureUpright()
                 library.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}); },
                 [&] { return QTest::qWaitFor(written, kPerTry); }))
             return QByteArray("not saved");
-        Database db;
-        if (!db.open(path, Database::OpenMode::ReadOnly))
-            return QByteArray("unreadable");
-        RowSet rows = db.select(
-            QStringLiteral("SELECT ValuePicture FROM ItemFields WHERE ParentRecordUID = ? AND Name = 'ProductImage'"), {uid});
-        return rows.atEnd() ? QByteArray("no picture") : rows.blob(0);
+        return storedItemPicture(path, uid);
     };
     const auto uprightWithRedAt = [](const QByteArray& bytes) {
         const QImage picture = QImage::fromData(bytes);
@@ -3689,36 +3686,34 @@ void tst_ProgramWindow::pictureWellTakesOnlyAWholePictureUpright()
             return what + QStringLiteral(": the well no longer shows the item's own picture");
         return QString();
     };
-    QCOMPARE(leftAsItWas(QStringLiteral("Choose Image... of the MNG"), [&] { return choose(mng); }), QString());
-    for (const QString& type : {QStringLiteral("image/mng"), QStringLiteral("image/x-mng")}) {
-        const std::unique_ptr<QProcess> offering = ownClipboard(QStringLiteral("bytes:%1:%2").arg(type, mng));
-        QVERIFY2(offering, qPrintable(QStringLiteral("no second program came to own the clipboard with ") + type));
+    // Another program owns the clipboard with data of the kind (ownClipboard) while Paste Image is
+    // chosen from the well's menu (Copy Image, Paste Image, Clear Image, Choose Image...), until the
+    // outcome holds; empty when it did, else what went wrong.
+    const auto pasteOffered = [&](const QString& kind, const std::function<bool()>& outcome) {
+        const std::unique_ptr<QProcess> offering = ownClipboard(kind);
+        if (!offering)
+            return QStringLiteral("no second program came to own the clipboard with ") + kind;
         const auto endOffering = qScopeGuard([&offering] {
             offering->kill();
             offering->waitForFinished(5000);
         });
-        // Copy Image, Paste Image, Clear Image, Choose Image...
+        return fromMenu({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}, outcome)
+                   ? QString()
+                   : QStringLiteral("Paste Image of ") + kind + QStringLiteral(" was not taken");
+    };
+    QCOMPARE(leftAsItWas(QStringLiteral("Choose Image... of the MNG"), [&] { return choose(mng); }), QString());
+    for (const QString& type : {QStringLiteral("image/mng"), QStringLiteral("image/x-mng")})
         QCOMPARE(leftAsItWas(QStringLiteral("Paste Image of ") + type,
                              [&] {
-                                 return fromMenu({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")},
-                                                 [] { return true; });
+                                 return pasteOffered(QStringLiteral("bytes:%1:%2").arg(type, mng), [] { return true; })
+                                     .isEmpty();
                              }),
                  QString());
-    }
 
     // A PNG another program offers as image/png is pasted, and one chosen is taken.
-    {
-        const std::unique_ptr<QProcess> offering = ownClipboard(QStringLiteral("bytes:image/png:") + widePng);
-        QVERIFY2(offering, "no second program came to own the clipboard with the PNG");
-        const auto endOffering = qScopeGuard([&offering] {
-            offering->kill();
-            offering->waitForFinished(5000);
-        });
-        QVERIFY2(fromMenu({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}, changedMark),
-                 "Paste Image did not take the clipboard's PNG");
-        stored = savedPicture();
-        QCOMPARE(uprightWithRedAt(stored), QStringLiteral("40 x 30, red top"));
-    }
+    QCOMPARE(pasteOffered(QStringLiteral("bytes:image/png:") + widePng, changedMark), QString());
+    stored = savedPicture();
+    QCOMPARE(uprightWithRedAt(stored), QStringLiteral("40 x 30, red top"));
     QVERIFY2(choose(png) && changedMark(), "Choose Image... did not take the PNG");
     stored = savedPicture();
     QCOMPARE(QImage::fromData(stored).size(), QSize(16, 16));
@@ -3728,16 +3723,8 @@ void tst_ProgramWindow::pictureWellTakesOnlyAWholePictureUpright()
     stored = savedPicture();
     QCOMPARE(uprightWithRedAt(stored), QStringLiteral("300 x 400, red right"));
 
-    // The other tagged file, pasted from another program's clipboard: its top on the left. The
-    // menu then offers Copy Image, Paste Image, Clear Image, Choose Image...
-    const std::unique_ptr<QProcess> owner = ownClipboard(QStringLiteral("jpeg:") + otherWay);
-    QVERIFY2(owner, "no second program came to own the clipboard with the JPEG");
-    const auto endOwner = qScopeGuard([&owner] {
-        owner->kill();
-        owner->waitForFinished(5000);
-    });
-    QVERIFY2(fromMenu({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}, changedMark),
-             "Paste Image did not take the clipboard's picture");
+    // The other tagged file, pasted from another program's clipboard: its top on the left.
+    QCOMPARE(pasteOffered(QStringLiteral("jpeg:") + otherWay, changedMark), QString());
     stored = savedPicture();
     QCOMPARE(uprightWithRedAt(stored), QStringLiteral("300 x 400, red left"));
 

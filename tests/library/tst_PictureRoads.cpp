@@ -185,6 +185,23 @@ private:
     }
 };
 
+// Hands the well the data (taken over) as the road says: put on the clipboard and Paste Image
+// chosen from the well's menu ("paste"), or dropped on it. Whether the well offered the paste or
+// accepted the drop.
+bool offerToWell(ProductImageCanvasQOZ& well, QMimeData* data, const QString& road)
+{
+    if (road == QLatin1String("paste")) {
+        QGuiApplication::clipboard()->setMimeData(data);
+        if (!well.MenuCaptionsQOZ().contains(QStringLiteral("Paste Image")))
+            return false;
+        well.HandleMenuChoiceQOZ(QStringLiteral("Paste Image"));
+        return true;
+    }
+    const bool accepted = well.DropMimeDataQOZ(data);
+    delete data;
+    return accepted;
+}
+
 // The size of the picture the road makes of the bytes (written at path for the file road), upright;
 // invalid for none. "import bytes" is a store's cover (QSize(0, 0): bytes kept that decode to
 // nothing), "stored" the stored road at 128 x 128, "stored whole" at the size the bytes hold, and
@@ -291,6 +308,22 @@ private:
             return "unreadable";
         RowSet rows = db.select(sql, {id});
         return rows.atEnd() ? QByteArray("no row") : rows.blob(0);
+    }
+    // Runs the steps on the bytes, written to a file named ".jpg" at the path they are given, in a
+    // child process that may take no more than 256 MB above this one's memory; with lowLimit,
+    // under Qt's allocation limit lowered to stand for a camera's full-sized photo. Whether they
+    // passed.
+    bool withinBound(const QByteArray& bytes, bool lowLimit, const std::function<void(const QString&)>& steps)
+    {
+        const LoweredAllocationLimit limit(lowLimit, kLoweredLimitMB);
+        const QString path = dir.filePath(QStringLiteral("bounded picture.jpg"));
+        if (!writeFile(path, bytes))
+            return false;
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Insufficient memory")));
+        // Qt converts and scales a large picture on its thread pool; the child has none of this
+        // process's threads, so none may be left in the pool for it to wait on.
+        QThreadPool::globalInstance()->waitForDone();
+        return TestSupport::RunBounded([&] { steps(path); }, TestSupport::Bounds{30, qint64(64) << 20, qint64(256) << 20});
     }
     QByteArray storedItemPicture(const FolderItem& file) const
     {
@@ -557,14 +590,7 @@ void tst_PictureRoads::everyRoadTakesAWholePictureUpright()
             // Another program offers the file's own bytes under its type.
             auto* data = new QMimeData;
             data->setData(QString::fromLatin1(f.mimeType), f.bytes);
-            if (road == QLatin1String("paste")) {
-                QGuiApplication::clipboard()->setMimeData(data);
-                QVERIFY(well->MenuCaptionsQOZ().contains(QStringLiteral("Paste Image")));
-                well->HandleMenuChoiceQOZ(QStringLiteral("Paste Image"));
-            } else {
-                QVERIFY(well->DropMimeDataQOZ(data));
-                delete data;
-            }
+            QVERIFY(offerToWell(*well, data, road));
         } else if (road == QLatin1String("choose")) {
             chooser->path = fileOf(index);
             well->HandleMenuChoiceQOZ(QStringLiteral("Choose Image..."));
@@ -906,14 +932,7 @@ void tst_PictureRoads::multiScanJpegsAreDecodedWithinTheirCoefficients()
     QFETCH(QString, road);
     QFETCH(QSize, size);
     QFETCH(bool, lowLimit);
-    const LoweredAllocationLimit limit(lowLimit, kLoweredLimitMB);
-    const QString path = dir.filePath(QStringLiteral("multi-scan.jpg"));
-    QVERIFY(writeFile(path, bytes));
-    QTest::failOnWarning(QRegularExpression(QStringLiteral("Insufficient memory")));
-    // Qt converts and scales a large picture on its thread pool; the child has none of this
-    // process's threads, so none may be left in the pool for it to wait on.
-    QThreadPool::globalInstance()->waitForDone();
-    QVERIFY(TestSupport::RunBounded([&] {
+    QVERIFY(withinBound(bytes, lowLimit, [&](const QString& path) {
         if (road == QLatin1String("drag payload")) {
             // No picture is handed to a decoder, which would refuse this one aloud.
             QTest::failOnWarning(QRegularExpression(QStringLiteral("Rejecting image")));
@@ -944,7 +963,7 @@ void tst_PictureRoads::multiScanJpegsAreDecodedWithinTheirCoefficients()
         else if (road == QLatin1String("stored"))
             expected = size.isValid() ? QSize(128, 128) : QSize();
         QCOMPARE(sizeOnRoad(road, bytes, path), expected);
-    }, TestSupport::Bounds{30, qint64(64) << 20, qint64(256) << 20}));
+    }));
 }
 
 void tst_PictureRoads::theWellJudgesEveryPictureOfferedAsAFiles_data()
@@ -976,11 +995,8 @@ void tst_PictureRoads::theWellJudgesEveryPictureOfferedAsAFiles()
     QFETCH(QStringList, offered);
     QFETCH(QString, road);
     QFETCH(QSize, size);
-    const QByteArray twin =
-        PictureFixtures::mng(16, 16, PictureFixtures::jng(threeComponents(jpegOf(grey(PictureFixtures::banded(16, 16)), true)),
-                                                          16, 16, true));
     const QMap<QString, QByteArray> bytes = {
-        {"mng", twin},
+        {"mng", PictureFixtures::named(QStringLiteral("mng")).bytes},
         {"png", PictureFixtures::encode(PictureFixtures::banded(16, 16), "png")},
         {"jpeg", jpegOf(PictureFixtures::banded(24, 24), false)},
     };
@@ -999,14 +1015,7 @@ void tst_PictureRoads::theWellJudgesEveryPictureOfferedAsAFiles()
         for (const QString& offer : offered)
             data->setData(offer.section(QLatin1Char('='), 0, 0), bytes.value(offer.section(QLatin1Char('='), 1)));
     }
-    if (road == QLatin1String("paste")) {
-        QGuiApplication::clipboard()->setMimeData(data);
-        QVERIFY(well->MenuCaptionsQOZ().contains(QStringLiteral("Paste Image")));
-        well->HandleMenuChoiceQOZ(QStringLiteral("Paste Image"));
-    } else {
-        QVERIFY(well->DropMimeDataQOZ(data));
-        delete data;
-    }
+    QVERIFY(offerToWell(*well, data, road));
     QCOMPARE(editor->Changed(), size.isValid());
     QCOMPARE(editor->item_copy->ProductImage.image().size(), size.isValid() ? size : QSize(120, 160));
     QVERIFY(editor->HandleMenuActionQOZ(QStringLiteral("FileSave")));
@@ -1066,7 +1075,7 @@ void tst_PictureRoads::everyPictureCostsWhatItsBytesHold_data()
         // Qt reads these, at their canvas's size, only by building each object at the size it declares.
         {"an mng holding a jng declaring 8000 x 8000",
          mng(100, 100, PictureFixtures::jng(declaring(progressive444, 8000, 8000), 8000, 8000, true)), none, none, none},
-        {"an mng holding a 16 x 16 jng", mng(16, 16, PictureFixtures::jng(progressive444, 16, 16, true)), none, none, none},
+        {"an mng holding a 16 x 16 jng", PictureFixtures::named(QStringLiteral("mng")).bytes, none, none, none},
         {"an mng of a 20000 x 20000 object of one colour",
          mng(100, 100, pngChunk("BASI", basi) + pngChunk("IEND", QByteArray())), none, none, none},
         {"an mng holding a png declaring 20000 x 20000", mng(100, 100, pngObject(20000, 20000, QByteArray(4, '\0'))),
@@ -1127,13 +1136,7 @@ void tst_PictureRoads::everyPictureCostsWhatItsBytesHold()
     QFETCH(QString, road);
     QFETCH(QSize, size);
     QFETCH(bool, lowLimit);
-    const LoweredAllocationLimit limit(lowLimit, kLoweredLimitMB);
-    const QString path = dir.filePath(QStringLiteral("picture"));
-    QVERIFY(writeFile(path, bytes));
-    QTest::failOnWarning(QRegularExpression(QStringLiteral("Insufficient memory")));
-    QThreadPool::globalInstance()->waitForDone();
-    QVERIFY(TestSupport::RunBounded([&] { QCOMPARE(sizeOnRoad(road, bytes, path), size); },
-                                    TestSupport::Bounds{30, qint64(64) << 20, qint64(256) << 20}));
+    QVERIFY(withinBound(bytes, lowLimit, [&](const QString& path) { QCOMPARE(sizeOnRoad(road, bytes, path), size); }));
 }
 
 QTEST_MAIN(tst_PictureRoads)
