@@ -1109,6 +1109,9 @@ void tst_PictureRoads::everyPictureCostsWhatItsBytesHold_data()
     };
     if (QImageWriter::supportedImageFormats().contains("webp"))
         table.append({"a webp", PictureFixtures::encode(small, "webp"), s16, s16, s16});
+    // Every other format Qt writes here is read as before.
+    for (const char* format : {"cur", "icns", "ico", "pbm", "pgm", "ppm", "wbmp", "xbm", "xpm"})
+        table.append({format, PictureFixtures::encode(small, format), s16, s16, s16});
     for (const Bytes& b : table) {
         QVERIFY(!b.bytes.isEmpty());
         for (const QString& road : b.roads.isEmpty() ? roads : b.roads) {
