@@ -32,14 +32,13 @@ QImage ReadPictureFileQOZ(const FolderItem& file);
 // one reaches its end-of-bitmap code). Other formats are left to their decoders, which refuse a
 // cut file. An MNG is no picture here, whatever it holds: its reader sets aside what each object
 // inside declares, which nothing outside it can bound. format, when given, is tried before the
-// content decides. A JPEG larger than Qt's
-// image allocation limit (a camera's full-sized photo) is decoded straight at its size fitted
-// within 1024 x 1024, the most an item keeps; other formats that large give null. So do the
-// stored bytes below when no size is asked. A JPEG whose decoder must hold every coefficient of
-// its frame before it gives a row (a progressive one, or one whose first scan holds fewer
-// components than the frame) gives null when those, counted from its frame header, would take
-// more than twice Qt's image allocation limit, whatever size it is decoded at; so do the stored
-// bytes below.
+// content decides. A JPEG larger than Qt's image allocation limit (a camera's full-sized photo) is
+// decoded straight at its size fitted within 1024 x 1024, the most an item keeps; other formats
+// that large give null. So do the stored bytes below when no size is asked. A JPEG whose decoder
+// must hold every coefficient of its frame before it gives a row (a progressive one, or one whose
+// first scan holds fewer components than the frame, or whose first scan header the bytes end
+// inside) gives null when those, counted from its frame header, would take more than twice Qt's
+// image allocation limit, whatever size it is decoded at; so do the stored bytes below.
 QImage ReadPictureBytesQOZ(const QByteArray& bytes, const QByteArray& format = QByteArray());
 
 // Whether the data's own structure shows a JPEG, GIF or BMP to be whole, as ReadPictureBytesQOZ
