@@ -59,6 +59,29 @@ static int shelfPixels(const QImage& shot)
     return n;
 }
 
+// The peak resident memory of a process, in bytes; -1 when unknown.
+static qint64 peakResidentOf(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+// The picture of the item of that unique ID as the document at path stores it, read with SQL.
+static QByteArray storedItemPicture(const QString& path, const QString& uid)
+{
+    Database db;
+    if (!db.open(path, Database::OpenMode::ReadOnly))
+        return QByteArray("unreadable");
+    RowSet rows = db.select(
+        QStringLiteral("SELECT ValuePicture FROM ItemFields WHERE ParentRecordUID = ? AND Name = 'ProductImage'"), {uid});
+    return rows.atEnd() ? QByteArray("no picture") : rows.blob(0);
+}
+
 // The custom fields ("name=value") of the one item of the document at path; none when the file
 // holds no document of one item.
 static QStringList customFieldsInFile(const QString& path)
@@ -1494,12 +1517,16 @@ void tst_ProgramWindow::deleteBandAndBulkEditOpenTheirWindows()
 }
 
 // Ctrl+2 and Ctrl+3 (View > as Gallery, as Cover Flow) show the items as covers: on shelves, then
-// as a strip on black, each with the items' own pictures once they are loaded.
+// as a strip on black, each with the items' own pictures once they are loaded. A stored cover cut
+// inside its first scan header shows its kind's box within bounded memory (the program's peak
+// under 300 MB), and File > Save keeps its bytes as they are.
 void tst_ProgramWindow::galleryAndCoverFlowShowTheCovers()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         QSKIP("xdotool is needed (scripts/deps.sh installs it).");
     const QString path = dir.filePath(QStringLiteral("Covers.tk3"));
+    QByteArray cutCover;
+    QString cutID;
     {
         LibraryDocument document;
         QVERIFY(document.LoadFile(FolderItem()));
@@ -1514,8 +1541,23 @@ void tst_ProgramWindow::galleryAndCoverFlowShowTheCovers()
             item->UniqueID = document.GenerateNewUIDItem();
             document.AddItem(item);
         }
+        // Another program stored a JPEG cut inside its first scan header: 16 x 16 in three scans of
+        // one component each, its frame saying 12000 x 12000, which a decode of it would set aside
+        // 0.8 GB for. It holds no picture, so it shows its kind's box, and it is kept as it is.
+        auto cut = std::make_shared<TK3Record>(TK3Record::KindBook);
+        cut->Title = QStringLiteral("Cover cut");
+        QImage grey(16, 16, QImage::Format_Grayscale8);
+        grey.fill(200);
+        cutCover = PictureFixtures::cutInsideFirstScanHeader(
+            PictureFixtures::declaring(PictureFixtures::threeComponents(PictureFixtures::encode(grey, "jpeg")), 12000, 12000));
+        QVERIFY(!cutCover.isEmpty());
+        cut->ProductImage = EncodedPicture::fromEncoded(cutCover);
+        cut->UniqueID = document.GenerateNewUIDItem();
+        cutID = cut->UniqueID;
+        document.AddItem(cut);
         QVERIFY(document.WriteDocumentFile(FolderItem(path), {}, false));
     }
+    QCOMPARE(storedItemPicture(path, cutID), cutCover);
     const XWindow library = startOnDocument(path, QStringLiteral("Covers"));
     QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
 
@@ -1557,6 +1599,24 @@ void tst_ProgramWindow::galleryAndCoverFlowShowTheCovers()
              "the gallery shows no loaded covers");
     if (const QString keep = qEnvironmentVariable("STACKHAVEN_SCREENSHOTS"); !keep.isEmpty())
         gallery.save(keep + QStringLiteral("/program-window-gallery.png"));
+    // The cut cover's decode set nothing aside, and drew no flat grey picture of its frame.
+    qint64 peak = peakResidentOf(program->processId());
+    QVERIFY2(peak > 0 && peak < (qint64(300) << 20), qPrintable(QStringLiteral("peak memory %1 MB").arg(peak >> 20)));
+    // The blocks of 12 x 12 pixels all of the grey a frame of zeroed coefficients decodes to.
+    int flat = 0;
+    const auto greyAt = [&gallery](int x, int y) {
+        const QColor c = gallery.pixelColor(x, y);
+        return qAbs(c.red() - 128) < 4 && qAbs(c.green() - 128) < 4 && qAbs(c.blue() - 128) < 4;
+    };
+    for (int y = 0; y + 12 < gallery.height(); y += 6)
+        for (int x = 0; x + 12 < gallery.width(); x += 6) {
+            bool all = true;
+            for (int dy = 0; dy <= 12 && all; dy += 3)
+                for (int dx = 0; dx <= 12 && all; dx += 3)
+                    all = greyAt(x + dx, y + dy);
+            flat += all;
+        }
+    QVERIFY2(flat == 0, qPrintable(QStringLiteral("the shelves show %1 blocks of flat grey").arg(flat)));
 
     QImage flow;
     gesture(
@@ -1574,8 +1634,14 @@ void tst_ProgramWindow::galleryAndCoverFlowShowTheCovers()
         kAppears);
     QVERIFY2(count(flow, QColor(0, 0, 0)) > 5000, "no cover flow shown");
     QVERIFY2(count(flow, QColor(200, 40, 40)) > 50, "the cover flow shows no loaded cover");
+    peak = peakResidentOf(program->processId());
+    QVERIFY2(peak > 0 && peak < (qint64(300) << 20), qPrintable(QStringLiteral("peak memory %1 MB").arg(peak >> 20)));
+    // File > Save, and the cut cover's bytes read back unchanged (shown as no picture, they are
+    // never a change of the item's).
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
     QVERIFY(program->state() == QProcess::Running);
     stopProgram();
+    QCOMPARE(storedItemPicture(path, cutID), cutCover);
 }
 
 void tst_ProgramWindow::bookAndMusicEditorsShowTheirPanes()
@@ -3546,7 +3612,9 @@ void tst_ProgramWindow::middleClickIntoAOneLineFieldTakesNoLineEnd()
 // camera takes it at full size, more than Qt decodes whole (Choose Image...). After each, Ctrl+S and
 // File > Save: the document keeps the item's own picture for the cut file and the huge one (the
 // program's peak memory rising by less than 256 MB), stores each tagged one upright and the photo
-// reduced to 1024 x 768.
+// reduced to 1024 x 768. An MNG chosen, or pasted from another program that offers it as image/mng
+// only or as image/x-mng, is ignored with the same bound; a PNG pasted as image/png or chosen is
+// taken.
 void tst_ProgramWindow::pictureWellTakesOnlyAWholePictureUpright()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
@@ -3589,6 +3657,25 @@ void tst_ProgramWindow::pictureWellTakesOnlyAWholePictureUpright()
         QFile out(photo);
         QVERIFY(out.open(QIODevice::WriteOnly));
         QVERIFY(out.write(PictureFixtures::encode(PictureFixtures::banded(8000, 6000), "jpeg")) > 0);
+    }
+    // An MNG of a 100 x 100 canvas holding a JNG whose header and JPEG frame say 8000 x 8000 (a
+    // 16 x 16 progressive colour JPEG at 4:4:4): its reader would take about 0.5 GB for it.
+    const QString mng = dir.filePath(QStringLiteral("canvas.mng"));
+    {
+        QImage grey(16, 16, QImage::Format_Grayscale8);
+        grey.fill(90);
+        const QByteArray jpeg = PictureFixtures::declaring(
+            PictureFixtures::threeComponents(PictureFixtures::encode(grey, "jpeg", true)), 8000, 8000);
+        QFile out(mng);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QVERIFY(out.write(PictureFixtures::mng(100, 100, PictureFixtures::jng(jpeg, 8000, 8000, true))) > 0);
+    }
+    const QString png = dir.filePath(QStringLiteral("small.png"));
+    const QString widePng = dir.filePath(QStringLiteral("wide.png"));
+    for (const auto& [file, size] : {std::pair{png, QSize(16, 16)}, std::pair{widePng, QSize(40, 30)}}) {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QVERIFY(out.write(PictureFixtures::encode(PictureFixtures::banded(size.width(), size.height()), "png")) > 0);
     }
 
     const XWindow library = startOnDocument(path, QStringLiteral("Voyage"));
@@ -3666,12 +3753,7 @@ void tst_ProgramWindow::pictureWellTakesOnlyAWholePictureUpright()
                 library.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}); },
                 [&] { return QTest::qWaitFor(written, kPerTry); }))
             return QByteArray("not saved");
-        Database db;
-        if (!db.open(path, Database::OpenMode::ReadOnly))
-            return QByteArray("unreadable");
-        RowSet rows = db.select(
-            QStringLiteral("SELECT ValuePicture FROM ItemFields WHERE ParentRecordUID = ? AND Name = 'ProductImage'"), {uid});
-        return rows.atEnd() ? QByteArray("no picture") : rows.blob(0);
+        return storedItemPicture(path, uid);
     };
     const auto uprightWithRedAt = [](const QByteArray& bytes) {
         const QImage picture = QImage::fromData(bytes);
@@ -3687,15 +3769,7 @@ void tst_ProgramWindow::pictureWellTakesOnlyAWholePictureUpright()
     QVERIFY2(stored == ownBytes, qPrintable(QStringLiteral("the document stores ") + uprightWithRedAt(stored)));
 
     // The huge one: no picture, and no memory set aside for one.
-    const auto peakResident = [this] {
-        QFile status(QStringLiteral("/proc/%1/status").arg(program->processId()));
-        if (!status.open(QIODevice::ReadOnly))
-            return qint64(-1);
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("VmHWM:"))
-                return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-        return qint64(-1);
-    };
+    const auto peakResident = [this] { return peakResidentOf(program->processId()); };
     const qint64 peakBefore = peakResident();
     QVERIFY(peakBefore > 0);
     QVERIFY2(choose(huge), "Choose Image... did not take the huge file's path");
@@ -3708,21 +3782,77 @@ void tst_ProgramWindow::pictureWellTakesOnlyAWholePictureUpright()
                   .id.isEmpty(),
              "the editor took the huge file as a change");
 
+    // The MNG, chosen and then pasted from another program that offers it as image/mng only (the
+    // type Qt builds its own picture from) and as image/x-mng: no picture, and no memory set aside
+    // for one. The peak is counted afresh for each where the system lets it be reset.
+    const auto resetPeak = [this] {
+        QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(program->processId()));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+    };
+    const auto leftAsItWas = [&](const QString& what, const std::function<bool()>& step) {
+        resetPeak();
+        const qint64 before = peakResident();
+        if (!step())
+            return what + QStringLiteral(": the step was not taken");
+        if (!fromMenu({QStringLiteral("Escape")}, [] { return true; }))
+            return what + QStringLiteral(": the well's menu did not show again");
+        const qint64 rise = peakResident() - before;
+        if (rise >= (qint64(256) << 20))
+            return what + QStringLiteral(": peak memory rose by %1 MB").arg(rise >> 20);
+        if (waitForWindow([&](const XWindow& w) { return w.id == editor.id && !w.title.endsWith(QLatin1Char('*')); },
+                          kPerTry)
+                .id.isEmpty())
+            return what + QStringLiteral(": the editor took it as a change");
+        // The well still draws the item's own picture.
+        const QImage shot = grab(editor.id);
+        int own = 0;
+        for (int y = well.top(); y <= well.bottom() && y < shot.height(); ++y)
+            for (int x = well.left(); x <= well.right() && x < shot.width(); ++x)
+                own += shot.pixel(x, y) == qRgb(0, 128, 0);
+        if (own < well.width() * well.height() * 9 / 10)
+            return what + QStringLiteral(": the well no longer shows the item's own picture");
+        return QString();
+    };
+    // Another program owns the clipboard with data of the kind (ownClipboard) while Paste Image is
+    // chosen from the well's menu (Copy Image, Paste Image, Clear Image, Choose Image...), until the
+    // outcome holds; empty when it did, else what went wrong.
+    const auto pasteOffered = [&](const QString& kind, const std::function<bool()>& outcome) {
+        const std::unique_ptr<QProcess> offering = ownClipboard(kind);
+        if (!offering)
+            return QStringLiteral("no second program came to own the clipboard with ") + kind;
+        const auto endOffering = qScopeGuard([&offering] {
+            offering->kill();
+            offering->waitForFinished(5000);
+        });
+        return fromMenu({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}, outcome)
+                   ? QString()
+                   : QStringLiteral("Paste Image of ") + kind + QStringLiteral(" was not taken");
+    };
+    QCOMPARE(leftAsItWas(QStringLiteral("Choose Image... of the MNG"), [&] { return choose(mng); }), QString());
+    for (const QString& type : {QStringLiteral("image/mng"), QStringLiteral("image/x-mng")})
+        QCOMPARE(leftAsItWas(QStringLiteral("Paste Image of ") + type,
+                             [&] {
+                                 return pasteOffered(QStringLiteral("bytes:%1:%2").arg(type, mng), [] { return true; })
+                                     .isEmpty();
+                             }),
+                 QString());
+
+    // A PNG another program offers as image/png is pasted, and one chosen is taken.
+    QCOMPARE(pasteOffered(QStringLiteral("bytes:image/png:") + widePng, changedMark), QString());
+    stored = savedPicture();
+    QCOMPARE(uprightWithRedAt(stored), QStringLiteral("40 x 30, red top"));
+    QVERIFY2(choose(png) && changedMark(), "Choose Image... did not take the PNG");
+    stored = savedPicture();
+    QCOMPARE(QImage::fromData(stored).size(), QSize(16, 16));
+
     // The tagged file, chosen: stored upright, its top (the red) on the right.
     QVERIFY2(choose(turned) && changedMark(), "Choose Image... did not take the tagged file");
     stored = savedPicture();
     QCOMPARE(uprightWithRedAt(stored), QStringLiteral("300 x 400, red right"));
 
-    // The other tagged file, pasted from another program's clipboard: its top on the left. The
-    // menu then offers Copy Image, Paste Image, Clear Image, Choose Image...
-    const std::unique_ptr<QProcess> owner = ownClipboard(QStringLiteral("jpeg:") + otherWay);
-    QVERIFY2(owner, "no second program came to own the clipboard with the JPEG");
-    const auto endOwner = qScopeGuard([&owner] {
-        owner->kill();
-        owner->waitForFinished(5000);
-    });
-    QVERIFY2(fromMenu({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}, changedMark),
-             "Paste Image did not take the clipboard's picture");
+    // The other tagged file, pasted from another program's clipboard: its top on the left.
+    QCOMPARE(pasteOffered(QStringLiteral("jpeg:") + otherWay, changedMark), QString());
     stored = savedPicture();
     QCOMPARE(uprightWithRedAt(stored), QStringLiteral("300 x 400, red left"));
 
@@ -3850,11 +3980,13 @@ int main(int argc, char* argv[])
                 mime->setUrls({QUrl(QStringLiteral("https://example.com/zeb"))});
             } else if (kind == QLatin1String("html")) {
                 mime->setHtml(QStringLiteral("<p><b>Zeb</b></p>"));
-            } else if (kind.startsWith(QLatin1String("jpeg:"))) {
-                // A file's own bytes, as a viewer or a browser offers a JPEG it shows.
-                QFile file(kind.mid(5));
+            } else if (kind.startsWith(QLatin1String("jpeg:")) || kind.startsWith(QLatin1String("bytes:"))) {
+                // A file's own bytes, as a viewer or a browser offers a picture it shows: a JPEG, or
+                // under the type given ("bytes:image/png:path").
+                const bool jpeg = kind.startsWith(QLatin1String("jpeg:"));
+                QFile file(jpeg ? kind.mid(5) : kind.section(QLatin1Char(':'), 2));
                 if (file.open(QIODevice::ReadOnly))
-                    mime->setData(QStringLiteral("image/jpeg"), file.readAll());
+                    mime->setData(jpeg ? QStringLiteral("image/jpeg") : kind.section(QLatin1Char(':'), 1, 1), file.readAll());
             } else if (kind.startsWith(QLatin1String("text:"))) {
                 mime->setText(kind.mid(5));
             } else {

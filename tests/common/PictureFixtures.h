@@ -128,6 +128,93 @@ inline QByteArray declaring(QByteArray jpeg, int width, int height)
     return jpeg;
 }
 
+// A grey JPEG made a colour one at 4:4:4 whose components are coded one scan each, as encoders
+// that do not interleave write them: each of its scans is given once for every component (all
+// three the same grey, on the grey's tables). Qt writes colour only interleaved at 4:2:0.
+inline QByteArray threeComponents(const QByteArray& grey)
+{
+    QByteArray out = grey.left(2);
+    qsizetype p = 2;
+    while (p + 4 <= grey.size() && quint8(grey.at(p + 1)) != 0xD9) {
+        const quint8 marker = quint8(grey.at(p + 1));
+        const QByteArray segment = grey.mid(p, 2 + bigEndianAt(grey, p + 2));
+        p += segment.size();
+        if (marker == 0xC0 || marker == 0xC2) {
+            // Marker, length, precision, height, width; then the components.
+            QByteArray frame = segment.left(4 + 5);
+            frame.replace(2, 2, bigEndian(8 + 3 * 3, 2));
+            frame += char(3);
+            for (const char id : {1, 2, 3})
+                frame += QByteArray(1, id) + char(0x11) + segment.at(12);
+            out += frame;
+        } else if (marker == 0xDA) {
+            // The coded data runs to the next marker that is no stuffed 00 or restart marker.
+            qsizetype end = p;
+            const auto markerAt = [&grey](qsizetype at) {
+                const quint8 next = quint8(grey.at(at + 1));
+                return quint8(grey.at(at)) == 0xFF && next != 0 && (next & 0xF8) != 0xD0;
+            };
+            while (end + 1 < grey.size() && !markerAt(end))
+                ++end;
+            const QByteArray coded = grey.mid(p, end - p);
+            p = end;
+            for (const char id : {1, 2, 3}) {
+                QByteArray scan = segment;
+                scan[5] = id;
+                out += scan + coded;
+            }
+        } else {
+            out += segment;
+        }
+    }
+    return out + QByteArray("\xFF\xD9", 2);
+}
+
+// The JPEG cut one byte before the end of its first scan header (in its last byte, Ah/Al): the
+// header begun among the bytes, and no coded data.
+inline QByteArray cutInsideFirstScanHeader(const QByteArray& jpeg)
+{
+    const qsizetype scan = scanOffset(jpeg, 1);
+    return scan < 0 ? QByteArray() : jpeg.left(scan + 2 + bigEndianAt(jpeg, scan + 2) - 1);
+}
+
+// A PNG or MNG chunk: length, type, data and the CRC of type and data.
+inline QByteArray pngChunk(const char* type, const QByteArray& data)
+{
+    const QByteArray typed = QByteArray(type, 4) + data;
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : typed) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    return bigEndian(quint32(data.size()), 4) + typed + bigEndian(crc ^ 0xFFFFFFFFu, 4);
+}
+
+// An MNG of a width x height canvas holding the chunks given: a format Qt's image plugins read
+// here, whose reader builds every object inside at the size the object declares.
+inline QByteArray mng(int width, int height, const QByteArray& chunks)
+{
+    const QByteArray header = bigEndian(quint32(width), 4) + bigEndian(quint32(height), 4) + bigEndian(1, 4) +
+                              QByteArray(4 * 4, '\0');
+    return QByteArray("\x8AMNG\r\n\x1A\n", 8) + pngChunk("MHDR", header) + chunks + pngChunk("MEND", QByteArray());
+}
+
+// An MNG's JNG object holding the JPEG, declaring the JPEG's own frame size.
+inline QByteArray jng(const QByteArray& jpeg, int width, int height, bool progressive)
+{
+    const QByteArray header = bigEndian(quint32(width), 4) + bigEndian(quint32(height), 4) +
+                              QByteArray("\x0A\x08\x08", 3) + char(progressive ? 8 : 0) + QByteArray(4, '\0');
+    return pngChunk("JHDR", header) + pngChunk("JDAT", jpeg) + pngChunk("IEND", QByteArray());
+}
+
+// An MNG's PNG object of that size in 8-bit colour, its compressed data holding the rows given.
+inline QByteArray pngObject(int width, int height, const QByteArray& rows)
+{
+    const QByteArray header = bigEndian(quint32(width), 4) + bigEndian(quint32(height), 4) + QByteArray("\x08\x02\0\0\0", 5);
+    return pngChunk("IHDR", header) + pngChunk("IDAT", qCompress(rows).mid(4)) + pngChunk("IEND", QByteArray());
+}
+
 // A GIF89a of the picture in three colours (white, red, blue), its codes kept eight bits wide by
 // a clear code every hundred pixels, which every decoder reads; Qt writes no GIF of its own.
 inline QByteArray gif(const QImage& picture)
@@ -208,8 +295,8 @@ struct Fixture {
 };
 
 // Every fixture: JPEGs whole and cut in the ways a download breaks off, tagged to be turned, with
-// an EXIF thumbnail, and whole and cut files of the other formats whose decoders give a picture
-// for a cut file (GIF, BMP) or not (PNG).
+// an EXIF thumbnail, whole and cut files of the other formats whose decoders give a picture for a
+// cut file (GIF, BMP) or not (PNG), and an MNG.
 inline QList<Fixture> all()
 {
     const QImage picture = banded();
@@ -263,6 +350,10 @@ inline QList<Fixture> all()
                           QSize(960, 1280), "right", "left"));
     if (QImageWriter::supportedImageFormats().contains("webp"))
         fixtures.append(taken("webp", encode(picture, "webp"), "image/webp", "webp"));
+    // Whole, and read by Qt's plugins here, but a format the program does not decode.
+    const QImage grey = banded(16, 16).convertToFormat(QImage::Format_Grayscale8);
+    fixtures.append(refused("mng", mng(16, 16, jng(threeComponents(encode(grey, "jpeg", true)), 16, 16, true)),
+                            "image/x-mng", "mng"));
     return fixtures;
 }
 

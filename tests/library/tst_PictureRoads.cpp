@@ -49,6 +49,7 @@
 
 using PictureFixtures::declaring;
 using PictureFixtures::Fixture;
+using PictureFixtures::threeComponents;
 
 namespace {
 
@@ -140,48 +141,6 @@ private:
 // 2000 x 1500 x 4 bytes is 12 MB: over this, as 8000 x 6000 is over Qt's own limit.
 constexpr int kLoweredLimitMB = 8;
 
-// A grey JPEG made a colour one at 4:4:4 whose components are coded one scan each, as encoders
-// that do not interleave write them: each of its scans is given once for every component (all
-// three the same grey, on the grey's tables). Qt writes colour only interleaved at 4:2:0.
-QByteArray threeComponents(const QByteArray& grey)
-{
-    QByteArray out = grey.left(2);
-    qsizetype p = 2;
-    while (p + 4 <= grey.size() && quint8(grey.at(p + 1)) != 0xD9) {
-        const quint8 marker = quint8(grey.at(p + 1));
-        const QByteArray segment = grey.mid(p, 2 + PictureFixtures::bigEndianAt(grey, p + 2));
-        p += segment.size();
-        if (marker == 0xC0 || marker == 0xC2) {
-            // Marker, length, precision, height, width; then the components.
-            QByteArray frame = segment.left(4 + 5);
-            frame.replace(2, 2, PictureFixtures::bigEndian(8 + 3 * 3, 2));
-            frame += char(3);
-            for (const char id : {1, 2, 3})
-                frame += QByteArray(1, id) + char(0x11) + segment.at(12);
-            out += frame;
-        } else if (marker == 0xDA) {
-            // The coded data runs to the next marker that is no stuffed 00 or restart marker.
-            qsizetype end = p;
-            const auto markerAt = [&grey](qsizetype at) {
-                const quint8 next = quint8(grey.at(at + 1));
-                return quint8(grey.at(at)) == 0xFF && next != 0 && (next & 0xF8) != 0xD0;
-            };
-            while (end + 1 < grey.size() && !markerAt(end))
-                ++end;
-            const QByteArray coded = grey.mid(p, end - p);
-            p = end;
-            for (const char id : {1, 2, 3}) {
-                QByteArray scan = segment;
-                scan[5] = id;
-                out += scan + coded;
-            }
-        } else {
-            out += segment;
-        }
-    }
-    return out + QByteArray("\xFF\xD9", 2);
-}
-
 // Encoded as Qt writes JPEGs: interleaved, colour at 4:2:0.
 QByteArray jpegOf(const QImage& picture, bool progressive)
 {
@@ -191,6 +150,82 @@ QByteArray jpegOf(const QImage& picture, bool progressive)
 QImage grey(const QImage& picture)
 {
     return picture.convertToFormat(QImage::Format_Grayscale8);
+}
+
+// Data another program offers, as Qt gives it here: beside the bytes under each type, a picture
+// object that Qt builds of the bytes under the first type that is "image/" and a reader's name,
+// PNG first (as it does for the display's clipboard and drops from outside).
+class OtherProgramData : public QMimeData
+{
+public:
+    bool hasFormat(const QString& type) const override
+    {
+        return type == QLatin1String("application/x-qt-image") ? !imageBytes().isEmpty() : QMimeData::hasFormat(type);
+    }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType metaType) const override
+    {
+        if (type == QLatin1String("application/x-qt-image"))
+            return QImage::fromData(imageBytes());
+        return QMimeData::retrieveData(type, metaType);
+    }
+
+private:
+    QByteArray imageBytes() const
+    {
+        QStringList types;
+        for (const QByteArray& format : QImageReader::supportedImageFormats())
+            types.append(QStringLiteral("image/") + QString::fromLatin1(format.toLower()));
+        types.move(types.indexOf(QStringLiteral("image/png")), 0);
+        for (const QString& type : types)
+            if (QMimeData::hasFormat(type))
+                return data(type);
+        return QByteArray();
+    }
+};
+
+// Hands the well the data (taken over) as the road says: put on the clipboard and Paste Image
+// chosen from the well's menu ("paste"), or dropped on it. Whether the well offered the paste or
+// accepted the drop.
+bool offerToWell(ProductImageCanvasQOZ& well, QMimeData* data, const QString& road)
+{
+    if (road == QLatin1String("paste")) {
+        QGuiApplication::clipboard()->setMimeData(data);
+        if (!well.MenuCaptionsQOZ().contains(QStringLiteral("Paste Image")))
+            return false;
+        well.HandleMenuChoiceQOZ(QStringLiteral("Paste Image"));
+        return true;
+    }
+    const bool accepted = well.DropMimeDataQOZ(data);
+    delete data;
+    return accepted;
+}
+
+// The size of the picture the road makes of the bytes (written at path for the file road), upright;
+// invalid for none. "import bytes" is a store's cover (QSize(0, 0): bytes kept that decode to
+// nothing), "stored" the stored road at 128 x 128, "stored whole" at the size the bytes hold, and
+// "header size" the size read from the bytes' header, or by decoding them whole where it gives none.
+QSize sizeOnRoad(const QString& road, const QByteArray& bytes, const QString& path)
+{
+    const auto sizeOf = [](const QImage& picture) { return picture.isNull() ? QSize() : picture.size(); };
+    if (road == QLatin1String("file"))
+        return sizeOf(ExtensionGraphics::ReadPictureFileQOZ(FolderItem(path)));
+    if (road == QLatin1String("bytes"))
+        return sizeOf(ExtensionGraphics::ReadPictureBytesQOZ(bytes));
+    if (road == QLatin1String("import bytes")) {
+        TK3Record cover(TK3Record::KindBook);
+        ImportCoverBytes::AssignCoverBytes(cover, bytes);
+        return cover.ProductImage.isNull() ? QSize() : cover.ProductImage.image().size();
+    }
+    if (road == QLatin1String("stored"))
+        return sizeOf(ExtensionGraphics::DecodeStoredPictureQOZ(bytes, QSize(128, 128)));
+    if (road == QLatin1String("stored whole"))
+        return sizeOf(ExtensionGraphics::DecodeStoredPictureQOZ(bytes));
+    if (road == QLatin1String("header size"))
+        return ExtensionGraphics::PictureHeaderSizeQOZ(bytes, true);
+    qWarning("no road %s", qPrintable(road));
+    return QSize(-2, -2);
 }
 
 } // namespace
@@ -210,6 +245,10 @@ private slots:
     void filesAreJudgedByTheirFirstBytesAndKeptWithinBounds();
     void multiScanJpegsAreDecodedWithinTheirCoefficients_data();
     void multiScanJpegsAreDecodedWithinTheirCoefficients();
+    void theWellJudgesEveryPictureOfferedAsAFiles_data();
+    void theWellJudgesEveryPictureOfferedAsAFiles();
+    void everyPictureCostsWhatItsBytesHold_data();
+    void everyPictureCostsWhatItsBytesHold();
 
 private:
     QList<Fixture> fixtures;
@@ -269,6 +308,22 @@ private:
             return "unreadable";
         RowSet rows = db.select(sql, {id});
         return rows.atEnd() ? QByteArray("no row") : rows.blob(0);
+    }
+    // Runs the steps on the bytes, written to a file named ".jpg" at the path they are given, in a
+    // child process that may take no more than 256 MB above this one's memory; with lowLimit,
+    // under Qt's allocation limit lowered to stand for a camera's full-sized photo. Whether they
+    // passed.
+    bool withinBound(const QByteArray& bytes, bool lowLimit, const std::function<void(const QString&)>& steps)
+    {
+        const LoweredAllocationLimit limit(lowLimit, kLoweredLimitMB);
+        const QString path = dir.filePath(QStringLiteral("bounded picture.jpg"));
+        if (!writeFile(path, bytes))
+            return false;
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Insufficient memory")));
+        // Qt converts and scales a large picture on its thread pool; the child has none of this
+        // process's threads, so none may be left in the pool for it to wait on.
+        QThreadPool::globalInstance()->waitForDone();
+        return TestSupport::RunBounded([&] { steps(path); }, TestSupport::Bounds{30, qint64(64) << 20, qint64(256) << 20});
     }
     QByteArray storedItemPicture(const FolderItem& file) const
     {
@@ -435,9 +490,11 @@ void tst_PictureRoads::everyRoadTakesAWholePictureUpright_data()
             if ((road.startsWith(QLatin1String("drop")) || road == QLatin1String("download")) && !fewer.contains(f.name))
                 continue;
             // Stored bytes are decoded as far as they go: the decoders give a picture for a cut
-            // JPEG, GIF or BMP, none for a cut PNG; what a cut file shows is theirs to say.
+            // JPEG, GIF or BMP, none for a cut PNG; what a cut file shows is theirs to say. An MNG
+            // is decoded on no road.
             const bool stored = road == QLatin1String("stored");
-            const bool taken = f.whole || (stored && f.mimeType != "image/png");
+            const bool cutShows = QList<QByteArray>{"image/jpeg", "image/gif", "image/bmp"}.contains(f.mimeType);
+            const bool taken = f.whole || (stored && cutShows);
             QSize size = f.size;
             const QString red = f.whole ? f.redEdge : QString();
             const QString blue = f.whole ? f.blueEdge : QString();
@@ -533,14 +590,7 @@ void tst_PictureRoads::everyRoadTakesAWholePictureUpright()
             // Another program offers the file's own bytes under its type.
             auto* data = new QMimeData;
             data->setData(QString::fromLatin1(f.mimeType), f.bytes);
-            if (road == QLatin1String("paste")) {
-                QGuiApplication::clipboard()->setMimeData(data);
-                QVERIFY(well->MenuCaptionsQOZ().contains(QStringLiteral("Paste Image")));
-                well->HandleMenuChoiceQOZ(QStringLiteral("Paste Image"));
-            } else {
-                QVERIFY(well->DropMimeDataQOZ(data));
-                delete data;
-            }
+            QVERIFY(offerToWell(*well, data, road));
         } else if (road == QLatin1String("choose")) {
             chooser->path = fileOf(index);
             well->HandleMenuChoiceQOZ(QStringLiteral("Choose Image..."));
@@ -882,14 +932,7 @@ void tst_PictureRoads::multiScanJpegsAreDecodedWithinTheirCoefficients()
     QFETCH(QString, road);
     QFETCH(QSize, size);
     QFETCH(bool, lowLimit);
-    const LoweredAllocationLimit limit(lowLimit, kLoweredLimitMB);
-    const QString path = dir.filePath(QStringLiteral("multi-scan.jpg"));
-    QVERIFY(writeFile(path, bytes));
-    QTest::failOnWarning(QRegularExpression(QStringLiteral("Insufficient memory")));
-    // Qt converts and scales a large picture on its thread pool; the child has none of this
-    // process's threads, so none may be left in the pool for it to wait on.
-    QThreadPool::globalInstance()->waitForDone();
-    QVERIFY(TestSupport::RunBounded([&] {
+    QVERIFY(withinBound(bytes, lowLimit, [&](const QString& path) {
         if (road == QLatin1String("drag payload")) {
             // No picture is handed to a decoder, which would refuse this one aloud.
             QTest::failOnWarning(QRegularExpression(QStringLiteral("Rejecting image")));
@@ -914,24 +957,189 @@ void tst_PictureRoads::multiScanJpegsAreDecodedWithinTheirCoefficients()
             }
             return;
         }
-        QSize shown;
         QSize expected = size;
-        if (road == QLatin1String("file")) {
-            shown = ExtensionGraphics::ReadPictureFileQOZ(FolderItem(path)).size();
-        } else if (road == QLatin1String("bytes")) {
-            shown = ExtensionGraphics::ReadPictureBytesQOZ(bytes).size();
-        } else if (road == QLatin1String("import bytes")) {
-            TK3Record cover(TK3Record::KindBook);
-            ImportCoverBytes::AssignCoverBytes(cover, bytes);
-            QCOMPARE(cover.ProductImage.isNull(), !size.isValid());
-            shown = cover.ProductImage.image().size();
+        if (road == QLatin1String("import bytes"))
             expected = ExtensionGraphics::FittedSizeQOZ(size, 1024, 1024);
-        } else {
-            shown = ExtensionGraphics::DecodeStoredPictureQOZ(bytes, QSize(128, 128)).size();
+        else if (road == QLatin1String("stored"))
             expected = size.isValid() ? QSize(128, 128) : QSize();
+        QCOMPARE(sizeOnRoad(road, bytes, path), expected);
+    }));
+}
+
+void tst_PictureRoads::theWellJudgesEveryPictureOfferedAsAFiles_data()
+{
+    // What is offered: type=bytes pairs, or "copied" for a picture copied inside the program.
+    QTest::addColumn<QStringList>("offered");
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QSize>("size"); // the picture taken; invalid: the item's own is kept
+    const QList<std::tuple<const char*, QStringList, QSize>> rows = {
+        {"an mng offered as image/mng only", {"image/mng=mng"}, {}},
+        {"an mng offered as image/x-mng", {"image/x-mng=mng"}, {}},
+        {"an mng offered as image/mng and image/x-mng", {"image/mng=mng", "image/x-mng=mng"}, {}},
+        {"a png offered as image/png", {"image/png=png"}, {16, 16}},
+        {"a jpeg then a png", {"image/jpeg=jpeg", "image/png=png"}, {16, 16}},
+        {"a jpeg offered as image/jpeg", {"image/jpeg=jpeg"}, {24, 24}},
+        {"a picture copied inside the program", {"copied"}, {20, 20}},
+    };
+    for (const auto& [row, offered, size] : rows)
+        for (const char* road : {"paste", "drop"})
+            QTest::newRow(qPrintable(QString::fromLatin1(row) + QStringLiteral(" / ") + QLatin1String(road)))
+                << offered << QString::fromLatin1(road) << size;
+}
+
+// A picture pasted or dropped from another program is taken from its own bytes, judged as a file's
+// are, under every type Qt would build a picture of: Qt's picture object of the same bytes is
+// neither judged nor bounded, and is taken only for a picture copied inside the program.
+void tst_PictureRoads::theWellJudgesEveryPictureOfferedAsAFiles()
+{
+    QFETCH(QStringList, offered);
+    QFETCH(QString, road);
+    QFETCH(QSize, size);
+    const QMap<QString, QByteArray> bytes = {
+        {"mng", PictureFixtures::named(QStringLiteral("mng")).bytes},
+        {"png", PictureFixtures::encode(PictureFixtures::banded(16, 16), "png")},
+        {"jpeg", jpegOf(PictureFixtures::banded(24, 24), false)},
+    };
+    const FolderItem file = openCopy(QStringLiteral("Offered.tk3"));
+    QVERIFY(!file.isNull());
+    wndItemDetails* editor = LibraryItemEditors::EditorOf(*window, item());
+    QVERIFY(editor);
+    auto* well = editor->findChild<ProductImageCanvasQOZ*>(QStringLiteral("cvsItemImage"));
+    QVERIFY(well);
+    QMimeData* data = nullptr;
+    if (offered == QStringList{"copied"}) {
+        data = new QMimeData;
+        data->setImageData(PictureFixtures::banded(20, 20));
+    } else {
+        data = new OtherProgramData;
+        for (const QString& offer : offered)
+            data->setData(offer.section(QLatin1Char('='), 0, 0), bytes.value(offer.section(QLatin1Char('='), 1)));
+    }
+    QVERIFY(offerToWell(*well, data, road));
+    QCOMPARE(editor->Changed(), size.isValid());
+    QCOMPARE(editor->item_copy->ProductImage.image().size(), size.isValid() ? size : QSize(120, 160));
+    QVERIFY(editor->HandleMenuActionQOZ(QStringLiteral("FileSave")));
+    QVERIFY(window->SaveDocument(file, false));
+    const QByteArray saved = storedItemPicture(file);
+    if (size.isValid())
+        QCOMPARE(decoded(saved).size(), size);
+    else
+        QCOMPARE(saved, ownBytes);
+}
+
+void tst_PictureRoads::everyPictureCostsWhatItsBytesHold_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QSize>("size"); // what the road gives, upright; invalid: no picture
+    QTest::addColumn<bool>("lowLimit");
+
+    using PictureFixtures::bigEndian;
+    using PictureFixtures::cutInsideFirstScanHeader;
+    using PictureFixtures::mng;
+    using PictureFixtures::pngChunk;
+    using PictureFixtures::pngObject;
+    const QImage small = PictureFixtures::banded(16, 16);
+    const QByteArray threeScans = threeComponents(jpegOf(grey(small), false));
+    const QByteArray progressive444 = threeComponents(jpegOf(grey(small), true));
+    const QByteArray baseline = jpegOf(small, false);
+    const QByteArray progressive = jpegOf(small, true);
+    // An object of one colour, declared 20000 x 20000: size, depth 8, colour, no interlace, then
+    // red, green, blue, alpha and shown.
+    const QByteArray basi = bigEndian(20000, 4) + bigEndian(20000, 4) + QByteArray("\x08\x02\0\0\0", 5) +
+                            bigEndian(0x80, 2) + bigEndian(0x40, 2) + bigEndian(0x20, 2) + bigEndian(0xFF, 2) + char(1);
+    // Objects from 0 on magnified 1000 times across and down, by replication.
+    QByteArray magn = bigEndian(0, 2) + bigEndian(0, 2) + char(1);
+    for (int i = 0; i < 6; ++i)
+        magn += bigEndian(1000, 2);
+    magn += char(1);
+    const QByteArray blackRows16(16 * (1 + 16 * 3), '\0');
+    // The 20000 x 20000 baseline file with its scan header whole and a few bytes of its data.
+    const QByteArray baseline20000 = declaring(baseline, 20000, 20000);
+    const qsizetype scan = PictureFixtures::scanOffset(baseline20000, 1);
+    const QByteArray dataCut = baseline20000.left(scan + 2 + PictureFixtures::bigEndianAt(baseline20000, scan + 2) + 6);
+
+    const QStringList roads = {"file", "bytes", "import bytes", "stored", "stored whole", "header size"};
+    struct Bytes {
+        const char* row;
+        QByteArray bytes;
+        QSize taken;  // from a file, bytes or a store's cover
+        QSize stored; // stored, decoded whole; the stored road at 128 x 128 gives that when valid
+        QSize header;
+        bool lowLimit = false;
+        QStringList roads = {};
+    };
+    const QSize none;
+    const QSize s16(16, 16);
+    QList<Bytes> table = {
+        // Qt reads these, at their canvas's size, only by building each object at the size it declares.
+        {"an mng holding a jng declaring 8000 x 8000",
+         mng(100, 100, PictureFixtures::jng(declaring(progressive444, 8000, 8000), 8000, 8000, true)), none, none, none},
+        {"an mng holding a 16 x 16 jng", PictureFixtures::named(QStringLiteral("mng")).bytes, none, none, none},
+        {"an mng of a 20000 x 20000 object of one colour",
+         mng(100, 100, pngChunk("BASI", basi) + pngChunk("IEND", QByteArray())), none, none, none},
+        {"an mng holding a png declaring 20000 x 20000", mng(100, 100, pngObject(20000, 20000, QByteArray(4, '\0'))),
+         none, none, none},
+        {"an mng magnifying a 16 x 16 png 1000 times", mng(100, 100, pngChunk("MAGN", magn) + pngObject(16, 16, blackRows16)),
+         none, none, none},
+        {"a png", PictureFixtures::encode(small, "png"), s16, s16, s16},
+        {"a bmp", PictureFixtures::encode(small, "bmp"), s16, s16, s16},
+        {"a tiff", PictureFixtures::encode(small, "tiff"), s16, s16, s16},
+        {"a progressive jpeg", progressive, s16, s16, s16},
+        {"a 1 x 1 gif", PictureFixtures::gif(PictureFixtures::banded(1, 1)), {1, 1}, {1, 1}, {1, 1}},
+        // Cut inside the first scan header: no coded data, and a frame over the bound.
+        {"a three-scan jpeg declaring 12000 x 12000 cut inside its first scan header",
+         cutInsideFirstScanHeader(declaring(threeScans, 12000, 12000)), none, none, {12000, 12000}},
+        {"a progressive jpeg declaring 20000 x 20000 cut inside its first scan header",
+         cutInsideFirstScanHeader(declaring(progressive, 20000, 20000)), none, none, {20000, 20000}},
+        {"a baseline jpeg declaring 20000 x 20000 cut inside its scan header",
+         cutInsideFirstScanHeader(baseline20000), none, none, {20000, 20000}},
+        {"a baseline jpeg declaring 20000 x 20000 cut inside its data", dataCut, none, {1024, 1024}, {20000, 20000}},
+        {"a 16 x 16 three-scan jpeg cut inside its first scan header", cutInsideFirstScanHeader(threeScans), none, s16,
+         s16},
+        {"a jpeg whose frame header is cut short", baseline.left(PictureFixtures::frameOffset(baseline) + 8), none, none,
+         none},
+        // Under the lowered limit, these stand for 48-megapixel photos; the other roads are the table
+        // above's.
+        {"a progressive photo over the limit at 4:2:0", jpegOf(PictureFixtures::banded(2000, 1500), true), {}, {1024, 768},
+         {2000, 1500}, true, {"stored whole", "header size"}},
+        {"a progressive photo over the limit at 4:4:4",
+         threeComponents(jpegOf(grey(PictureFixtures::banded(2000, 1500)), true)), {}, none, {2000, 1500}, true,
+         {"stored whole", "header size"}},
+    };
+    if (QImageWriter::supportedImageFormats().contains("webp"))
+        table.append({"a webp", PictureFixtures::encode(small, "webp"), s16, s16, s16});
+    // Every other format Qt writes here is read as before.
+    for (const char* format : {"cur", "icns", "ico", "pbm", "pgm", "ppm", "wbmp", "xbm", "xpm"})
+        table.append({format, PictureFixtures::encode(small, format), s16, s16, s16});
+    for (const Bytes& b : table) {
+        QVERIFY(!b.bytes.isEmpty());
+        for (const QString& road : b.roads.isEmpty() ? roads : b.roads) {
+            QSize size = b.taken;
+            if (road == QLatin1String("import bytes"))
+                size = ExtensionGraphics::FittedSizeQOZ(b.taken, 1024, 1024);
+            else if (road == QLatin1String("stored"))
+                size = b.stored.isValid() ? QSize(128, 128) : none;
+            else if (road == QLatin1String("stored whole"))
+                size = b.stored;
+            else if (road == QLatin1String("header size"))
+                size = b.header;
+            QTest::newRow(qPrintable(QString::fromLatin1(b.row) + QStringLiteral(" / ") + road))
+                << b.bytes << road << size << b.lowLimit;
         }
-        QCOMPARE(shown, expected.isValid() ? expected : QSize(0, 0));
-    }, TestSupport::Bounds{30, qint64(64) << 20, qint64(256) << 20}));
+    }
+}
+
+// Whatever format carries a picture and wherever its bytes end, no road takes more memory for it
+// than its bytes hold: bytes that would make a reader set aside what they only declare are no
+// picture, and none takes more than a bound of 256 MB.
+void tst_PictureRoads::everyPictureCostsWhatItsBytesHold()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, road);
+    QFETCH(QSize, size);
+    QFETCH(bool, lowLimit);
+    QVERIFY(withinBound(bytes, lowLimit, [&](const QString& path) { QCOMPARE(sizeOnRoad(road, bytes, path), size); }));
 }
 
 QTEST_MAIN(tst_PictureRoads)

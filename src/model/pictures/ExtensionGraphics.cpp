@@ -56,10 +56,13 @@ enum class JpegWalkEnd { Whole, Cut, Stopped };
 // next marker that is not a stuffed 00 or a restart marker. Markers inside a segment (an EXIF
 // thumbnail's own) are never seen. visit(marker, payload) is given each segment that has a length,
 // payload being its bytes after the length; it returns false to stop the walk there (before the
-// coded data of a scan).
+// coded data of a scan). cutInside, when given, is set to the marker of a segment whose marker is
+// among the bytes but which does not end within them (0 when the walk ends otherwise).
 template <typename Visit>
-JpegWalkEnd walkJpeg(QByteArrayView data, Visit visit)
+JpegWalkEnd walkJpeg(QByteArrayView data, Visit visit, quint8* cutInside = nullptr)
 {
+    if (cutInside)
+        *cutInside = 0;
     const qsizetype n = data.size();
     qsizetype p = 2;
     while (p < n) {
@@ -77,10 +80,14 @@ JpegWalkEnd walkJpeg(QByteArrayView data, Visit visit)
             return JpegWalkEnd::Whole;
         if (marker == 0x00 || marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7))
             continue; // markers without a length
-        if (n - p < 2)
+        const bool lengthCut = n - p < 2;
+        const qsizetype length = lengthCut ? 0 : (qsizetype(byteAt(data, p)) << 8) | byteAt(data, p + 1);
+        if (lengthCut || (length >= 2 && n - p < length)) {
+            if (cutInside)
+                *cutInside = marker;
             return JpegWalkEnd::Cut;
-        const qsizetype length = (qsizetype(byteAt(data, p)) << 8) | byteAt(data, p + 1);
-        if (length < 2 || n - p < length)
+        }
+        if (length < 2)
             return JpegWalkEnd::Cut;
         if (!visit(marker, data.sliced(p + 2, length - 2)))
             return JpegWalkEnd::Stopped;
@@ -121,7 +128,11 @@ bool jpegIsWhole(QByteArrayView data)
 // Counted from the first frame header, as libjpeg takes that one: per component, its 8 x 8 blocks
 // at its sampling, rounded up to whole sampling units, at 64 coefficients of 2 bytes. 0 when none
 // is needed, and for bytes in which no frame header or scan is found or whose frame the decoder
-// refuses before it sets anything aside.
+// refuses before it sets anything aside. A scan header lowers the count only when it is read
+// whole: where the bytes end inside the first one, libjpeg reads the missing bytes from the
+// end-of-image markers its source then gives, takes a scan of fewer components than the frame and
+// sets the buffer aside all the same, so such a header counts as one (the bytes hold no coded data
+// to lose).
 qint64 jpegCoefficientBufferBytes(QByteArrayView data)
 {
     if (data.size() < 2 || byteAt(data, 0) != 0xFF || byteAt(data, 1) != 0xD8)
@@ -130,6 +141,7 @@ qint64 jpegCoefficientBufferBytes(QByteArrayView data)
     bool frameFound = false;
     bool progressive = false;
     int scanComponents = 0;
+    quint8 cutInside = 0;
     walkJpeg(data, [&](quint8 marker, QByteArrayView payload) {
         // A scan ends the headers; a scan before any frame is refused by the decoder.
         if (marker == 0xDA) {
@@ -146,15 +158,16 @@ qint64 jpegCoefficientBufferBytes(QByteArrayView data)
             progressive = marker == 0xC2 || marker == 0xCA;
         }
         return true;
-    });
-    if (!frameFound || scanComponents == 0 || frame.size() < 6)
+    }, &cutInside);
+    const bool scanCut = frameFound && cutInside == 0xDA;
+    if (!frameFound || (scanComponents == 0 && !scanCut) || frame.size() < 6)
         return 0;
     const qint64 height = (qint64(byteAt(frame, 1)) << 8) | byteAt(frame, 2);
     const qint64 width = (qint64(byteAt(frame, 3)) << 8) | byteAt(frame, 4);
     const int components = byteAt(frame, 5);
     if (components == 0 || frame.size() < 6 + 3 * components || width == 0 || height == 0)
         return 0;
-    if (!progressive && scanComponents >= components)
+    if (!progressive && !scanCut && scanComponents >= components)
         return 0;
     qint64 maxH = 1;
     qint64 maxV = 1;
@@ -305,6 +318,23 @@ bool exceedsAllocationLimit(const QSize& size)
     return limit > 0 && qint64(size.width()) * qint64(size.height()) * 4 > (limit << 20);
 }
 
+// The formats Qt reads here that the program does not decode. An MNG's reader builds each object
+// the file holds at the size the object declares, whatever the canvas shown, and hands a JNG's data
+// to a JPEG decoder of its own, so a file of a hundred bytes costs gigabytes and nothing outside
+// the reader can bound it; no cover or photo comes in it.
+bool decodedHere(const QByteArray& format)
+{
+    static const QList<QByteArray> notDecoded = {"mng"};
+    return !notDecoded.contains(format.toLower());
+}
+
+// Whether the reader made, by the name given or by the content, is one whose pictures are decoded
+// here; nothing past the first bytes is read to tell.
+bool decodedHere(QImageReader& reader)
+{
+    return decodedHere(reader.format());
+}
+
 bool isJpeg(QImageReader& reader)
 {
     const QByteArray format = reader.format().toLower();
@@ -326,6 +356,8 @@ QImage decode(const QByteArray& bytes, const QByteArray& format, const QSize& sc
     if (!buffer.open(QIODevice::ReadOnly))
         return QImage();
     QImageReader reader(&buffer, format);
+    if (!decodedHere(reader))
+        return QImage();
     reader.setAutoTransform(true);
     // Qt scales before it turns, so the size asked is in the stored frame.
     if (scaled.isValid()) {
@@ -341,8 +373,8 @@ QImage decode(const QByteArray& bytes, const QByteArray& format, const QSize& sc
 
 // The format of the reader that knows the picture at the device's start, judged on its first
 // bytes: the one the name's extension gives when that reader can read them, else the one the
-// content shows (a PNG saved under a ".jpg" name); empty when no reader here knows them. The
-// device is left at its start.
+// content shows (a PNG saved under a ".jpg" name); empty when no reader here knows them, or when
+// the one that does is of a format not decoded here. The device is left at its start.
 QByteArray pictureFormatOf(QIODevice& device, const QByteArray& extension)
 {
     QByteArray format;
@@ -357,7 +389,7 @@ QByteArray pictureFormatOf(QIODevice& device, const QByteArray& extension)
         if (content.canRead())
             format = content.format();
     }
-    if (!device.seek(0))
+    if (!device.seek(0) || !decodedHere(format))
         return QByteArray();
     return format;
 }
@@ -388,12 +420,13 @@ QSize PictureHeaderSizeQOZ(const QByteArray& bytes, bool orDecoded)
     if (bytes.isEmpty() || !buffer.open(QIODevice::ReadOnly))
         return QSize();
     QImageReader reader(&buffer);
-    if (!reader.canRead())
+    if (!reader.canRead() || !decodedHere(reader))
         return QSize();
     const QSize size = reader.size();
     if (size.isValid() || !orDecoded)
         return size;
-    return reader.read().size();
+    const QImage whole = reader.read();
+    return whole.isNull() ? QSize() : whole.size();
 }
 
 QImage ReadPictureFileQOZ(const FolderItem& file)

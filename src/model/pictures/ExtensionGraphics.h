@@ -30,14 +30,15 @@ QImage ReadPictureFileQOZ(const FolderItem& file);
 // structure: a JPEG's segments and scans reach its end-of-image marker, a GIF's first image reaches
 // the empty block that ends its data, a BMP holds the pixel rows its header declares (a run-length
 // one reaches its end-of-bitmap code). Other formats are left to their decoders, which refuse a
-// cut file. format, when given, is tried before the content decides. A JPEG larger than Qt's
-// image allocation limit (a camera's full-sized photo) is decoded straight at its size fitted
-// within 1024 x 1024, the most an item keeps; other formats that large give null. So do the
-// stored bytes below when no size is asked. A JPEG whose decoder must hold every coefficient of
-// its frame before it gives a row (a progressive one, or one whose first scan holds fewer
-// components than the frame) gives null when those, counted from its frame header, would take
-// more than twice Qt's image allocation limit, whatever size it is decoded at; so do the stored
-// bytes below.
+// cut file. An MNG is no picture here, whatever it holds: its reader sets aside what each object
+// inside declares, which nothing outside it can bound. format, when given, is tried before the
+// content decides. A JPEG larger than Qt's image allocation limit (a camera's full-sized photo) is
+// decoded straight at its size fitted within 1024 x 1024, the most an item keeps; other formats
+// that large give null. So do the stored bytes below when no size is asked. A JPEG whose decoder
+// must hold every coefficient of its frame before it gives a row (a progressive one, or one whose
+// first scan holds fewer components than the frame, or whose first scan header the bytes end
+// inside) gives null when those, counted from its frame header, would take more than twice Qt's
+// image allocation limit, whatever size it is decoded at; so do the stored bytes below.
 QImage ReadPictureBytesQOZ(const QByteArray& bytes, const QByteArray& format = QByteArray());
 
 // Whether the data's own structure shows a JPEG, GIF or BMP to be whole, as ReadPictureBytesQOZ
@@ -46,14 +47,16 @@ QImage ReadPictureBytesQOZ(const QByteArray& bytes, const QByteArray& format = Q
 bool isWholePictureData(QByteArrayView data, bool* judged = nullptr);
 
 // The pixel size the bytes' header declares, in the stored frame (before the turn an orientation
-// tag asks); invalid when no reader here knows the bytes or the format tells its size only by
-// decoding, unless orDecoded: then such a format is decoded whole to learn it.
+// tag asks); invalid when no reader here knows the bytes, for an MNG (never decoded here), and
+// when the format tells its size only by decoding, unless orDecoded: then such a format is decoded
+// whole to learn it.
 QSize PictureHeaderSizeQOZ(const QByteArray& bytes, bool orDecoded = false);
 
 // The picture in bytes already stored (a document's, a borrower's photo), turned as its
 // orientation tag says, decoded as far as it goes: stored bytes are shown as they are, never
 // refused for being cut. scaled, when valid, is the size to decode at, in the stored frame (before
-// the turn), which a JPEG decoder reaches at a fraction of the cost. Null when nothing decodes.
+// the turn), which a JPEG decoder reaches at a fraction of the cost. Null when nothing decodes,
+// and for an MNG, as above.
 QImage DecodeStoredPictureQOZ(const QByteArray& bytes, const QSize& scaled = QSize());
 
 // A picture of the given size with an alpha channel, fully transparent, at 72 dots per inch.

@@ -19,6 +19,8 @@
 #include <QPainter>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 const QString kCopy = QStringLiteral("Copy Image");
@@ -26,10 +28,19 @@ const QString kPaste = QStringLiteral("Paste Image");
 const QString kClear = QStringLiteral("Clear Image");
 const QString kChoose = QStringLiteral("Choose Image...");
 
-// Whether a MIME type names an image format read here.
+// Whether a MIME type names an image format read here: one of the readers' own types, or one Qt
+// builds its picture object of the data from ("image/" and a reader's name, "image/mng" among
+// them), so that no bytes reach a reader without being judged as the others are.
 bool readableImageType(const QString& type)
 {
-    return type.startsWith(QLatin1String("image/")) && QImageReader::supportedMimeTypes().contains(type.toLatin1());
+    if (!type.startsWith(QLatin1String("image/")))
+        return false;
+    const QByteArray name = type.toLatin1();
+    if (QImageReader::supportedMimeTypes().contains(name))
+        return true;
+    const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+    return std::any_of(formats.cbegin(), formats.cend(),
+                       [&name](const QByteArray& format) { return name == "image/" + format.toLower(); });
 }
 
 // The image types the data offers with bytes of a format read here, in the order it offers them,
@@ -57,8 +68,10 @@ bool offersPicture(const QMimeData* data)
 }
 
 // The picture the data offers. Its own encoded bytes are read as a file's are, whole and upright as
-// their orientation tag says (null when they are no whole picture); Qt's picture object of the
-// same data is neither checked nor turned, so it is taken only when the data holds no bytes.
+// their orientation tag says (null when they are no whole picture, or of a format not decoded
+// here); Qt's picture object of the same data is neither checked nor turned nor bounded, so it is
+// taken only when the data holds no bytes under any of those types: a picture copied inside the
+// program.
 QImage offeredPicture(const QMimeData* data)
 {
     if (!data)
