@@ -119,6 +119,41 @@ bool PrintComposer::PrintAdvance(qint64 needed)
     return true;
 }
 
+void PrintComposer::CarryDrawing(QPainter& to, const QFont& font, const QPen& pen, const QBrush& brush,
+                                 QPainter::RenderHints hints)
+{
+    to.setFont(font);
+    to.setPen(pen);
+    to.setBrush(brush);
+    to.setRenderHints(hints, true);
+    to.setRenderHints(~hints, false);
+}
+
+PrintComposer::State PrintComposer::TakeState()
+{
+    State state{mY, mPageHasContent, mBreakPending, mPagesUsed, {}, {}, {}, {}};
+    const QPainter& g = mTarget.Graphics();
+    if (g.isActive()) {
+        state.font = g.font();
+        state.pen = g.pen();
+        state.brush = g.brush();
+        state.hints = g.renderHints();
+    }
+    return state;
+}
+
+void PrintComposer::RestoreState(const State& state)
+{
+    mY = state.y;
+    mPictureBottom = 0;
+    mPageHasContent = state.pageHasContent;
+    mBreakPending = state.breakPending;
+    mPagesUsed = state.pagesUsed;
+    QPainter& g = mTarget.Graphics();
+    if (g.isActive())
+        CarryDrawing(g, state.font, state.pen, state.brush, state.hints);
+}
+
 QPainter& PrintComposer::Drawing()
 {
     if (mBreakPending) {
@@ -129,12 +164,7 @@ QPainter& PrintComposer::Drawing()
         const QBrush brush = before.brush();
         const QPainter::RenderHints hints = before.renderHints();
         mTarget.NewPage();
-        QPainter& after = mTarget.Graphics();
-        after.setFont(font);
-        after.setPen(pen);
-        after.setBrush(brush);
-        after.setRenderHints(hints, true);
-        after.setRenderHints(~hints, false);
+        CarryDrawing(mTarget.Graphics(), font, pen, brush, hints);
         mBreakPending = false;
         mPageHasContent = false;
     }
@@ -224,6 +254,9 @@ void PrintComposer::PrintItem(const TK3Record& item)
     ApplyFieldStyle();
     const qint64 wrapWidth = pageWidth - valueColumn;
     for (const auto& [key, value] : std::as_const(values)) {
+        // A long value goes on over many pages: the layout stops once nothing more is wanted.
+        if (mTarget.Done())
+            return;
         const QString label = ItemFieldCatalogue::DataProvider2English(key) + QLatin1Char(':');
         const QStringList lines = composerLines(value);
         const bool stars = key == QLatin1String("RatingPersonal");
@@ -258,6 +291,8 @@ void PrintComposer::PrintItem(const TK3Record& item)
             QTextLayout layout(line, mTarget.Graphics().font(), mTarget.Graphics().device());
             composerWrap(layout, wrapWidth);
             for (int r = 0; r < layout.lineCount(); ++r) {
+                if (mTarget.Done())
+                    return;
                 const QTextLine row = layout.lineAt(r);
                 const qint64 leading = r > 0 ? metrics.leading() : 0;
                 const qint64 height = composerRowHeight(row, metrics);

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <QBrush>
 #include <QColor>
+#include <QFont>
 #include <QList>
+#include <QPainter>
 #include <QPair>
+#include <QPen>
 #include <QRect>
 #include <QString>
 
 class LibraryContents;
-class QPainter;
 class TK3Record;
 
 // Where a print is drawn: the page graphics of a printer, or a picture in tests and previews.
@@ -22,6 +25,9 @@ public:
     virtual qint64 PageHeight() const = 0;
     // Ends the current page and begins the next.
     virtual void NewPage() = 0;
+    // Whether nothing more drawn is wanted (the printer failed, or the pages wanted are done):
+    // the layout may stop where it stands.
+    virtual bool Done() const { return false; }
 
     // What was drawn where; tests and previews look at it.
     enum class Element { Picture, HeaderBar, HeaderText, Label, Text, Stars, Barcode };
@@ -75,12 +81,33 @@ public:
     qint64 Y() const { return mY; }
     // Pages drawn on so far.
     qint64 PagesUsed() const { return mPagesUsed; }
+    // Whether the page being laid out is full: whatever is drawn next begins the next page.
+    bool BreakPending() const { return mBreakPending; }
+
+    // Where the layout stands between two items, and the drawing settings it goes on with: a
+    // layout restored to it lays the next items out as they were laid out from there.
+    struct State {
+        qint64 y = 0;
+        bool pageHasContent = false;
+        bool breakPending = false;
+        qint64 pagesUsed = 0;
+        QFont font;
+        QPen pen;
+        QBrush brush;
+        QPainter::RenderHints hints;
+    };
+    State TakeState();
+    // Goes on from a state taken between two items, with the target on the page it was taken on.
+    void RestoreState(const State& state);
 
     void ApplyHeaderStyle();
     void ApplyFieldStyle();
 
 private:
     void ApplyStyle(const PrintTextStyle& style);
+    // Gives the painter of the page the drawing settings another page's painter had.
+    static void CarryDrawing(QPainter& to, const QFont& font, const QPen& pen, const QBrush& brush,
+                             QPainter::RenderHints hints);
     // Called before anything is drawn: begins the page a break asked for, and gives the painter
     // to draw with.
     QPainter& Drawing();

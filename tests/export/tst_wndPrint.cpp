@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "Bounded.h"
 #include "BarcodeReader.h"
+#include "PictureFixtures.h"
 #include "ExportHost.h"
 #include "PageSetupQOZ.h"
 #include "wndPrint.h"
@@ -38,6 +39,9 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -253,6 +257,104 @@ private:
     Print mPrint;
 };
 
+// A word of a printed page where pdftotext -bbox places it, in points.
+struct PlacedWord {
+    QString text;
+    QRectF box;
+};
+
+// The words of each page of a PDF file, as pdftotext -bbox reads them; empty when it cannot.
+QList<QList<PlacedWord>> pdfPageWords(const QString& path)
+{
+    QProcess reader;
+    reader.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")),
+                 {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    if (!reader.waitForFinished(60000) || reader.exitCode() != 0)
+        return {};
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" yMax=\"([-0-9.]+)\">(.*)</word>"));
+    QList<QList<PlacedWord>> pages;
+    for (const QString& line : QString::fromUtf8(reader.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        if (line.trimmed().startsWith(QLatin1String("<page "))) {
+            pages.append(QList<PlacedWord>());
+            continue;
+        }
+        const QRegularExpressionMatch m = word.match(line);
+        if (!m.hasMatch() || pages.isEmpty())
+            continue;
+        const QPointF from(m.captured(1).toDouble(), m.captured(2).toDouble());
+        const QPointF to(m.captured(3).toDouble(), m.captured(4).toDouble());
+        pages.last().append({m.captured(5), QRectF(from, to)});
+    }
+    return pages;
+}
+
+// Each page of a PDF file as pdftoppm renders it at 72 dots per inch, into folder (as PPM files:
+// a PNG file costs more to write than the page to render).
+QList<QImage> pdfPagePictures(const QString& path, const QString& folder)
+{
+    QDir().mkpath(folder);
+    QProcess render;
+    render.start(QStandardPaths::findExecutable(QStringLiteral("pdftoppm")),
+                 {QStringLiteral("-r"), QStringLiteral("72"), path, QDir(folder).filePath(QStringLiteral("page"))});
+    if (!render.waitForFinished(60000) || render.exitCode() != 0)
+        return {};
+    QList<QImage> pages;
+    // The page numbers are written with as many digits as the last one has: in order by name.
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("page*.ppm")}, QDir::Files, QDir::Name))
+        pages.append(QImage(QDir(folder).filePath(name)).convertToFormat(QImage::Format_RGB32));
+    return pages;
+}
+
+// Tells whether anything was made in the folders watched (a file, a folder, one moved in), as the
+// system reports each.
+class EntriesMade
+{
+public:
+    explicit EntriesMade(const QStringList& folders)
+    {
+        m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        for (const QString& folder : folders) {
+            if (m_fd >= 0 && ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_TO) < 0) {
+                ::close(m_fd);
+                m_fd = -1;
+            }
+        }
+    }
+    ~EntriesMade()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    EntriesMade(const EntriesMade&) = delete;
+    EntriesMade& operator=(const EntriesMade&) = delete;
+
+    bool watching() const { return m_fd >= 0; }
+
+    // The names made since the watch began.
+    QStringList made()
+    {
+        alignas(struct inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return m_names;
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
+                if (event->len > 0)
+                    m_names.append(QString::fromLocal8Bit(event->name));
+                at += ssize_t(sizeof(struct inotify_event)) + event->len;
+            }
+        }
+    }
+
+private:
+    int m_fd = -1;
+    QStringList m_names;
+};
+
 // Whether the settings file holds a value of the key (not only its default).
 bool isStored(const QString& key)
 {
@@ -293,6 +395,8 @@ private slots:
     void printToFileMakesTheCopiesAsked_data();
     void printToFileMakesTheCopiesAsked();
     void printerThatCopiesIsSentEachPageOnce();
+    void copiesAndReverseRepeatTheOneCopyPages_data();
+    void copiesAndReverseRepeatTheOneCopyPages();
     void printedBarcodesReadBack_data();
     void printedBarcodesReadBack();
     void longValuePrintsInTime_data();
@@ -317,6 +421,12 @@ private:
     }
 
     std::unique_ptr<FakeLibrary> library;
+    // The pages of the print of one copy of each layout, as read back.
+    struct OneCopyPrint {
+        QList<QList<PlacedWord>> words;
+        QList<QImage> pictures;
+    };
+    QHash<QString, OneCopyPrint> oneCopyPrints;
     QStringList messages;
     QStringList details;
     CoreBasicUI::MsgBoxPresenter previousPresenter;
@@ -891,6 +1001,174 @@ void tst_wndPrint::printerThatCopiesIsSentEachPageOnce()
     QCOMPARE(sent.copies, 2);
     QVERIFY(sent.collate);
     QVERIFY(sent.lastFirst);
+}
+
+void tst_wndPrint::copiesAndReverseRepeatTheOneCopyPages_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("chosen"); // the pages chosen in the printer dialog, "" for all
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<bool>("collate");
+    QTest::addColumn<bool>("lastFirst");
+    const QStringList layouts = {QStringLiteral("one a page, small picture"), QStringLiteral("one a page, huge picture"),
+                                 QStringLiteral("one a page, no picture"), QStringLiteral("list of 30"),
+                                 QStringLiteral("long notes")};
+    struct Run {
+        const char* name;
+        const char* chosen;
+        int copies;
+        bool collate;
+        bool lastFirst;
+    };
+    const Run runs[] = {
+        {"2 collated", "", 2, true, false},
+        {"2 not collated", "", 2, false, false},
+        {"1, last first", "", 1, true, true},
+        {"2 not collated, last first", "", 2, false, true},
+        {"2-3, 2 collated", "2-3", 2, true, false},
+        {"2-3, last first", "2-3", 1, true, true},
+        {"page 2, 2 copies", "2-2", 2, true, false},
+        {"page 2, last first", "2-2", 1, true, true},
+        {"past the last page, 2 collated", "90-99", 2, true, false},
+    };
+    for (const QString& layout : layouts) {
+        for (const Run& run : runs)
+            QTest::newRow(qPrintable(layout + QStringLiteral(": ") + QLatin1String(run.name)))
+                << layout << QString::fromLatin1(run.chosen) << run.copies << run.collate << run.lastFirst;
+    }
+}
+
+// A print with copies or last page first, which a PDF file makes neither of, is the print of one
+// copy in order with its pages repeated and reordered: every page stands as that print's page,
+// its words at the same places and its pictures, stars, bars and barcodes the same to the pixel.
+// Nothing of the print is kept in the temporary folder meanwhile.
+void tst_wndPrint::copiesAndReverseRepeatTheOneCopyPages()
+{
+    QFETCH(QString, layout);
+    QFETCH(QString, chosen);
+    QFETCH(int, copies);
+    QFETCH(bool, collate);
+    QFETCH(bool, lastFirst);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        QSKIP("needs pdftotext and pdftoppm (poppler-utils) to read and render the printed pages");
+    // Items with a picture, a rating and a barcode: one a page, or a list whose items go on over
+    // the page ends; or three items whose middle one's notes fill pages, so that pages begin inside it.
+    const bool longNotes = layout == QLatin1String("long notes");
+    const bool list = layout == QLatin1String("list of 30");
+    const int items = list ? 30 : longNotes ? 3 : 4;
+    QList<std::shared_ptr<TK3Record>> books;
+    for (int i = 1; i <= items; ++i) {
+        auto book = record(TK3Record::KindBook, QStringLiteral("Item %1").arg(i, 2, 10, QLatin1Char('0')),
+                           QStringLiteral("B%1").arg(i));
+        book->ProductImage = EncodedPicture::fromEncoded(
+            PictureFixtures::encode(PictureFixtures::banded(300 + 20 * i, 400 - 10 * i), "JPEG"));
+        book->RatingPersonal = float(i % 6) * 0.5f + 1.0f;
+        book->UPC = QStringLiteral("036000291452");
+        book->Summary = QStringLiteral("A summary of item %1 that takes a line or two of the page, in words.").arg(i);
+        if (longNotes && i == 2) {
+            QStringList lines;
+            for (int line = 1; line <= 130; ++line)
+                lines.append(QStringLiteral("Note line %1 of the long item").arg(line));
+            book->AdditionalNotes = lines.join(QLatin1Char('\n'));
+        }
+        books.append(book);
+    }
+    library->contents.SetItems(books);
+    library->contents.SetBorrowRecords({});
+    CorePreferences::SetPrefsValue(QStringLiteral("PrintCheckedProviders"),
+                                   QStringList{QStringLiteral("Genre"), QStringLiteral("RatingPersonal"),
+                                               QStringLiteral("Summary"), QStringLiteral("AdditionalNotes"),
+                                               QStringLiteral("UPC")});
+    storePageSetup(QPageSize::Letter, 36);
+    wndPrint* w = open();
+    w->chkSelectedItemsOnly->setChecked(false);
+    w->chkOneItemPerPage->setChecked(!list && !longNotes);
+    w->chkPrintImageIncludePicture->setChecked(layout != QLatin1String("one a page, no picture"));
+    w->chkPrintHugeItemImage->setChecked(layout == QLatin1String("one a page, huge picture"));
+
+    // The print of one copy in order, read once for the rows of the layout.
+    if (!oneCopyPrints.contains(layout)) {
+        const QString reference = dir->filePath(QStringLiteral("one copy.pdf"));
+        printToPdfFile(reference);
+        w->btnPrint->click();
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+        oneCopyPrints.insert(layout, {pdfPageWords(reference), pdfPagePictures(reference, dir->filePath(QStringLiteral("one copy")))});
+    }
+    const QList<QList<PlacedWord>> referenceWords = oneCopyPrints.value(layout).words;
+    const QList<QImage> referencePictures = oneCopyPrints.value(layout).pictures;
+    const int count = int(referenceWords.size());
+    QVERIFY2(count >= 4, qPrintable(QString::number(count)));
+    QCOMPARE(referencePictures.size(), count);
+
+    // The pages of the one-copy print in the order the run prints them.
+    QList<int> order;
+    const int first = chosen.isEmpty() ? 1 : chosen.section(QLatin1Char('-'), 0, 0).toInt();
+    const int last = chosen.isEmpty() ? count : std::min(count, chosen.section(QLatin1Char('-'), 1).toInt());
+    for (int page = first; page <= last; ++page)
+        order.append(page);
+    if (lastFirst)
+        std::reverse(order.begin(), order.end());
+    QList<int> expected;
+    for (qsizetype at = 0; at < copies * order.size(); ++at)
+        expected.append(collate ? order.at(at % order.size()) : order.at(at / copies));
+
+    const QString path = dir->filePath(QStringLiteral("copies.pdf"));
+    PageSetupQOZ::SetPrintDialogPresenter([&](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        printer.setCopyCount(copies);
+        printer.setCollateCopies(collate);
+        printer.setPageOrder(lastFirst ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
+        if (!chosen.isEmpty()) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(chosen.section(QLatin1Char('-'), 0, 0).toInt(), chosen.section(QLatin1Char('-'), 1).toInt());
+        }
+        return true;
+    });
+    EntriesMade made({FolderItem::temporaryFolder().path(), QDir::tempPath()});
+    QVERIFY(made.watching());
+    w->btnPrint->click();
+    QCOMPARE(made.made(), QStringList());
+    if (expected.isEmpty()) {
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(messages, QStringList({QStringLiteral("There is nothing to print on the chosen pages.")}));
+        QCOMPARE(details, QStringList({QStringLiteral("The printout has %1 pages.").arg(count)}));
+        return;
+    }
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+    const QList<QList<PlacedWord>> words = pdfPageWords(path);
+    const QList<QImage> pictures = pdfPagePictures(path, dir->filePath(QStringLiteral("copies")));
+    QCOMPARE(words.size(), expected.size());
+    QCOMPARE(pictures.size(), expected.size());
+    for (qsizetype at = 0; at < expected.size(); ++at) {
+        const int page = expected.at(at);
+        const QList<PlacedWord>& printed = words.at(at);
+        const QList<PlacedWord>& laidOut = referenceWords.at(page - 1);
+        const QString where = QStringLiteral("page %1, the one copy's page %2").arg(at + 1).arg(page);
+        QVERIFY2(printed.size() == laidOut.size(),
+                 qPrintable(where + QStringLiteral(": %1 words, not %2").arg(printed.size()).arg(laidOut.size())));
+        for (qsizetype k = 0; k < printed.size(); ++k) {
+            const QRectF a = printed.at(k).box;
+            const QRectF b = laidOut.at(k).box;
+            const bool same = printed.at(k).text == laidOut.at(k).text && std::abs(a.left() - b.left()) <= 0.5
+                && std::abs(a.top() - b.top()) <= 0.5 && std::abs(a.right() - b.right()) <= 0.5
+                && std::abs(a.bottom() - b.bottom()) <= 0.5;
+            QVERIFY2(same, qPrintable(where
+                                      + QStringLiteral(": \"%1\" at %2,%3 %4x%5, not \"%6\" at %7,%8 %9x%10")
+                                            .arg(printed.at(k).text)
+                                            .arg(a.left())
+                                            .arg(a.top())
+                                            .arg(a.width())
+                                            .arg(a.height())
+                                            .arg(laidOut.at(k).text)
+                                            .arg(b.left())
+                                            .arg(b.top())
+                                            .arg(b.width())
+                                            .arg(b.height())));
+        }
+        QVERIFY2(pictures.at(at) == referencePictures.at(page - 1), qPrintable(where + QStringLiteral(": the pixels differ")));
+    }
 }
 
 void tst_wndPrint::printedBarcodesReadBack_data()
