@@ -143,14 +143,15 @@ struct SentToPrinter {
     bool lastFirst = false;
 };
 
-// A printer that makes its copies and its page order itself, as a print server does.
+// A printer that makes its copies and its page order itself, as a print server does; or, without
+// makesCopies, one that makes neither. One that does not open takes no page.
 class CopyingPrinter : public QPrinter
 {
 public:
-    explicit CopyingPrinter(SentToPrinter& sent)
+    explicit CopyingPrinter(SentToPrinter& sent, bool makesCopies = true, bool opens = true)
         : QPrinter(QPrinter::HighResolution)
-        , mPaint(sent)
-        , mPrint(mPaint, sent)
+        , mPaint(sent, opens)
+        , mPrint(mPaint, sent, makesCopies)
     {
         setEngines(&mPrint, &mPaint);
     }
@@ -160,12 +161,15 @@ private:
     class Paint : public QPaintEngine
     {
     public:
-        explicit Paint(SentToPrinter& sent)
+        Paint(SentToPrinter& sent, bool opens)
             : sent(sent)
+            , opens(opens)
         {
         }
         bool begin(QPaintDevice*) override
         {
+            if (!opens)
+                return false;
             active = true;
             sent.pages = {QString()};
             return true;
@@ -181,14 +185,16 @@ private:
         Type type() const override { return QPaintEngine::User; }
 
         SentToPrinter& sent;
+        bool opens;
         bool active = false;
     };
     class Print : public QPrintEngine
     {
     public:
-        Print(Paint& paint, SentToPrinter& sent)
+        Print(Paint& paint, SentToPrinter& sent, bool makesCopies)
             : mPaint(paint)
             , mSent(sent)
+            , mMakesCopies(makesCopies)
         {
             mProperties[PPK_QPageLayout] = QVariant::fromValue(
                 QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(36, 36, 36, 36)));
@@ -207,7 +213,7 @@ private:
         }
         QVariant property(PrintEnginePropertyKey key) const override
         {
-            return key == PPK_SupportsMultipleCopies ? QVariant(true) : mProperties.value(key);
+            return key == PPK_SupportsMultipleCopies ? QVariant(mMakesCopies) : mProperties.value(key);
         }
         bool newPage() override
         {
@@ -250,6 +256,7 @@ private:
     private:
         Paint& mPaint;
         SentToPrinter& mSent;
+        bool mMakesCopies;
         QHash<int, QVariant> mProperties;
     };
 
@@ -395,6 +402,8 @@ private slots:
     void printToFileMakesTheCopiesAsked_data();
     void printToFileMakesTheCopiesAsked();
     void printerThatCopiesIsSentEachPageOnce();
+    void printerThatCannotBeOpenedIsSentNoPage_data();
+    void printerThatCannotBeOpenedIsSentNoPage();
     void copiesAndReverseRepeatTheOneCopyPages_data();
     void copiesAndReverseRepeatTheOneCopyPages();
     void printedBarcodesReadBack_data();
@@ -471,6 +480,7 @@ void tst_wndPrint::cleanup()
     windows.clear();
     PageSetupQOZ::SetPageSetupPresenter({});
     PageSetupQOZ::SetPrintDialogPresenter({});
+    wndPrint::SetPrinterMaker({});
     CoreBasicUI::SetMsgBoxPresenter(previousPresenter);
     library.reset();
     CorePreferences::ResetForTesting();
@@ -765,10 +775,12 @@ void tst_wndPrint::printToFileIsWrittenWhole_data()
 {
     QTest::addColumn<bool>("overExisting");
     QTest::addColumn<bool>("limited");
-    QTest::newRow("new name, room") << false << false;
-    QTest::newRow("over a PDF, room") << true << false;
-    QTest::newRow("new name, files limited") << false << true;
-    QTest::newRow("over a PDF, files limited") << true << true;
+    QTest::addColumn<bool>("copies"); // two copies, made by the program
+    QTest::newRow("new name, room") << false << false << false;
+    QTest::newRow("over a PDF, room") << true << false << false;
+    QTest::newRow("new name, files limited") << false << true << false;
+    QTest::newRow("over a PDF, files limited") << true << true << false;
+    QTest::newRow("over a PDF, files limited, 2 copies") << true << true << true;
 }
 
 // A print to a file that cannot be written whole (a full disk, a quota, a size limit) says so and
@@ -777,6 +789,7 @@ void tst_wndPrint::printToFileIsWrittenWhole()
 {
     QFETCH(bool, overExisting);
     QFETCH(bool, limited);
+    QFETCH(bool, copies);
     constexpr qint64 kLimit = 200 * 1024;
     // Twelve items whose summaries fill several pages each: the PDF is well beyond the limit.
     QList<std::shared_ptr<TK3Record>> books;
@@ -803,7 +816,13 @@ void tst_wndPrint::printToFileIsWrittenWhole()
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(old), old.size());
     }
-    printToPdfFile(path);
+    PageSetupQOZ::SetPrintDialogPresenter([path, copies](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        if (copies)
+            printer.setCopyCount(2);
+        return true;
+    });
     wndPrint* w = open();
     w->chkOneItemPerPage->setChecked(true);
     {
@@ -1001,6 +1020,42 @@ void tst_wndPrint::printerThatCopiesIsSentEachPageOnce()
     QCOMPARE(sent.copies, 2);
     QVERIFY(sent.collate);
     QVERIFY(sent.lastFirst);
+}
+
+void tst_wndPrint::printerThatCannotBeOpenedIsSentNoPage_data()
+{
+    QTest::addColumn<bool>("makesCopies");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<bool>("collate");
+    QTest::addColumn<bool>("lastFirst");
+    QTest::newRow("1") << false << 1 << true << false;
+    QTest::newRow("2 collated") << false << 2 << true << false;
+    QTest::newRow("2 not collated") << false << 2 << false << false;
+    QTest::newRow("1, last first") << false << 1 << true << true;
+    QTest::newRow("2 collated, last first") << false << 2 << true << true;
+    QTest::newRow("2 collated, last first, made by the printer") << true << 2 << true << true;
+}
+
+// A printer that cannot be opened is sent no page, whoever makes the copies, and the user is told.
+void tst_wndPrint::printerThatCannotBeOpenedIsSentNoPage()
+{
+    QFETCH(bool, makesCopies);
+    QFETCH(int, copies);
+    QFETCH(bool, collate);
+    QFETCH(bool, lastFirst);
+    fourItemsOnePerPage();
+    SentToPrinter sent;
+    wndPrint::SetPrinterMaker([&sent, makesCopies] { return std::make_unique<CopyingPrinter>(sent, makesCopies, false); });
+    PageSetupQOZ::SetPrintDialogPresenter([&](QPrinter& printer, QWidget*) {
+        printer.setCopyCount(copies);
+        printer.setCollateCopies(collate);
+        printer.setPageOrder(lastFirst ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
+        return true;
+    });
+    open()->btnPrint->click();
+    QCOMPARE(messages, QStringList({QStringLiteral("Failed to start printing.")}));
+    QCOMPARE(details, QStringList({QStringLiteral("The printer could not be opened.")}));
+    QCOMPARE(sent.pages, QStringList());
 }
 
 void tst_wndPrint::copiesAndReverseRepeatTheOneCopyPages_data()
