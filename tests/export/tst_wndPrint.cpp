@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "Bounded.h"
 #include "BarcodeReader.h"
+#include "FileReads.h"
 #include "PictureFixtures.h"
 #include "ExportHost.h"
 #include "PageSetupQOZ.h"
@@ -39,9 +40,6 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <sys/inotify.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -114,6 +112,24 @@ void printToPdfFile(const QString& path)
     PageSetupQOZ::SetPrintDialogPresenter([path](QPrinter& printer, QWidget*) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
+        return true;
+    });
+}
+
+// The print dialog answered as by a user who prints to the PDF file at path the pages chosen ("from-to",
+// "" for all), copies times, collated or not, first or last page first.
+void printToPdfFile(const QString& path, const QString& chosen, int copies, bool collate, bool lastFirst)
+{
+    PageSetupQOZ::SetPrintDialogPresenter([=](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        printer.setCopyCount(copies);
+        printer.setCollateCopies(collate);
+        printer.setPageOrder(lastFirst ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
+        if (!chosen.isEmpty()) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(chosen.section(QLatin1Char('-'), 0, 0).toInt(), chosen.section(QLatin1Char('-'), 1).toInt());
+        }
         return true;
     });
 }
@@ -312,55 +328,6 @@ QList<QImage> pdfPagePictures(const QString& path, const QString& folder)
         pages.append(QImage(QDir(folder).filePath(name)).convertToFormat(QImage::Format_RGB32));
     return pages;
 }
-
-// Tells whether anything was made in the folders watched (a file, a folder, one moved in), as the
-// system reports each.
-class EntriesMade
-{
-public:
-    explicit EntriesMade(const QStringList& folders)
-    {
-        m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        for (const QString& folder : folders) {
-            if (m_fd >= 0 && ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_TO) < 0) {
-                ::close(m_fd);
-                m_fd = -1;
-            }
-        }
-    }
-    ~EntriesMade()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    EntriesMade(const EntriesMade&) = delete;
-    EntriesMade& operator=(const EntriesMade&) = delete;
-
-    bool watching() const { return m_fd >= 0; }
-
-    // The names made since the watch began.
-    QStringList made()
-    {
-        alignas(struct inotify_event) char buffer[4096];
-        for (;;) {
-            const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return m_names;
-            for (ssize_t at = 0; at < got;) {
-                const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
-                if (event->len > 0)
-                    m_names.append(QString::fromLocal8Bit(event->name));
-                at += ssize_t(sizeof(struct inotify_event)) + event->len;
-            }
-        }
-    }
-
-private:
-    int m_fd = -1;
-    QStringList m_names;
-};
 
 // Whether the settings file holds a value of the key (not only its default).
 bool isStored(const QString& key)
@@ -964,18 +931,7 @@ void tst_wndPrint::printToFileMakesTheCopiesAsked()
         pageOf.insert(page.section(QLatin1Char('\n'), 0, 0), page);
     QCOMPARE(pageOf.size(), 4);
     const QString path = dir->filePath(QStringLiteral("copies.pdf"));
-    PageSetupQOZ::SetPrintDialogPresenter([&](QPrinter& printer, QWidget*) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path);
-        printer.setCopyCount(copies);
-        printer.setCollateCopies(collate);
-        printer.setPageOrder(lastFirst ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
-        if (!chosen.isEmpty()) {
-            printer.setPrintRange(QPrinter::PageRange);
-            printer.setFromTo(chosen.section(QLatin1Char('-'), 0, 0).toInt(), chosen.section(QLatin1Char('-'), 1).toInt());
-        }
-        return true;
-    });
+    printToPdfFile(path, chosen, copies, collate, lastFirst);
     const QDir runFolder(FolderItem::temporaryFolder().path());
     const QStringList runFolderBefore = runFolder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     wndPrint* w = open();
@@ -1169,19 +1125,8 @@ void tst_wndPrint::copiesAndReverseRepeatTheOneCopyPages()
         expected.append(collate ? order.at(at % order.size()) : order.at(at / copies));
 
     const QString path = dir->filePath(QStringLiteral("copies.pdf"));
-    PageSetupQOZ::SetPrintDialogPresenter([&](QPrinter& printer, QWidget*) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path);
-        printer.setCopyCount(copies);
-        printer.setCollateCopies(collate);
-        printer.setPageOrder(lastFirst ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
-        if (!chosen.isEmpty()) {
-            printer.setPrintRange(QPrinter::PageRange);
-            printer.setFromTo(chosen.section(QLatin1Char('-'), 0, 0).toInt(), chosen.section(QLatin1Char('-'), 1).toInt());
-        }
-        return true;
-    });
-    EntriesMade made({FolderItem::temporaryFolder().path(), QDir::tempPath()});
+    printToPdfFile(path, chosen, copies, collate, lastFirst);
+    TestSupport::EntriesMade made({FolderItem::temporaryFolder().path(), QDir::tempPath()});
     QVERIFY(made.watching());
     w->btnPrint->click();
     QCOMPARE(made.made(), QStringList());
