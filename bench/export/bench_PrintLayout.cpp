@@ -5,7 +5,9 @@
 // Printing 2,000 items with 1000 x 1000 covers one a page through the print window into a PDF
 // file, with copies and last page first (which the program makes itself for a file): each print's
 // processor time against one copy in order, and its peak memory (STACKHAVEN_BENCH_ITEMS sets
-// another count of items).
+// another count of items); the same for 40 items whose summaries fill several pages each, whose
+// pages begin inside the items. At 2,000 items the prints take longer than QtTest's five minutes a
+// function: run with QTEST_FUNCTION_TIMEOUT (milliseconds) raised.
 #include "../model/BenchProcess.h"
 #include "../model/RealisticLibrary.h"
 
@@ -150,6 +152,7 @@ private slots:
     void collectComposeAndMemory();
     void printTwoThousandItems_data();
     void printTwoThousandItems();
+    void printCopiesAndLastFirst_data();
     void printCopiesAndLastFirst();
 };
 
@@ -228,22 +231,40 @@ void bench_PrintLayout::printTwoThousandItems()
     }
 }
 
+void bench_PrintLayout::printCopiesAndLastFirst_data()
+{
+    QTest::addColumn<bool>("longSummaries");
+    QTest::newRow("covers, one item a page") << false;
+    QTest::newRow("summaries of several pages") << true;
+}
+
 void bench_PrintLayout::printCopiesAndLastFirst()
 {
-    const int count = qEnvironmentVariableIsSet("STACKHAVEN_BENCH_ITEMS") ? qEnvironmentVariableIntValue("STACKHAVEN_BENCH_ITEMS")
-                                                                         : 2000;
+    QFETCH(bool, longSummaries);
+    const int count = longSummaries                                    ? 40
+        : qEnvironmentVariableIsSet("STACKHAVEN_BENCH_ITEMS") ? qEnvironmentVariableIntValue("STACKHAVEN_BENCH_ITEMS")
+                                                                       : 2000;
     PrintBench bench(count);
-    QList<QByteArray> covers;
-    for (int seed = 0; seed < 16; ++seed)
-        covers.append(largeCover(seed));
-    qsizetype i = 0;
-    for (const LibraryContents::ItemPtr& item : bench.library.contents.xInventoryItems())
-        item->ProductImage = EncodedPicture::fromEncoded(covers.at(i++ % covers.size()));
-    qInfo("%d items, covers of %.0f KB", count, double(covers.first().size()) / 1024);
+    if (longSummaries) {
+        // About 4,000 words a summary, in one paragraph: six or seven pages an item.
+        QRandomGenerator words(7);
+        for (const LibraryContents::ItemPtr& item : bench.library.contents.xInventoryItems())
+            item->Summary = RealisticLibrary::phrase(words, 4000);
+        qInfo("%d items, summaries of %lld characters", count,
+              qint64(QString(bench.library.contents.xInventoryItems().first()->Summary).size()));
+    } else {
+        QList<QByteArray> covers;
+        for (int seed = 0; seed < 16; ++seed)
+            covers.append(largeCover(seed));
+        qsizetype i = 0;
+        for (const LibraryContents::ItemPtr& item : bench.library.contents.xInventoryItems())
+            item->ProductImage = EncodedPicture::fromEncoded(covers.at(i++ % covers.size()));
+        qInfo("%d items, covers of %.0f KB", count, double(covers.first().size()) / 1024);
+    }
     wndPrint* window = bench.window;
     window->chkSelectedItemsOnly->setChecked(false);
     window->chkOneItemPerPage->setChecked(true);
-    window->chkPrintImageIncludePicture->setChecked(true);
+    window->chkPrintImageIncludePicture->setChecked(!longSummaries);
     // The page set-up asked once, as a user answers it: Letter, half an inch all round.
     PageSetupQOZ::SetPageSetupPresenter([](QPrinter& printer, QWidget*) {
         printer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(36, 36, 36, 36)));

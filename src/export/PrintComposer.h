@@ -10,7 +10,10 @@
 #include <QRect>
 #include <QString>
 
+#include <memory>
+
 class LibraryContents;
+class QTextLayout;
 class TK3Record;
 
 // Where a print is drawn: the page graphics of a printer, or a picture in tests and previews.
@@ -28,6 +31,9 @@ public:
     // Whether nothing more drawn is wanted (the printer failed, or the pages wanted are done):
     // the layout may stop where it stands.
     virtual bool Done() const { return false; }
+    // Whether what is drawn on the current page is kept: a page laid out only to learn where the
+    // next begins takes the places of things, not their drawing.
+    virtual bool Keeps() const { return true; }
 
     // What was drawn where; tests and previews look at it.
     enum class Element { Picture, HeaderBar, HeaderText, Label, Text, Stars, Barcode };
@@ -99,6 +105,9 @@ public:
     State TakeState();
     // Goes on from a state taken between two items, with the target on the page it was taken on.
     void RestoreState(const State& state);
+    // Lays the long lines out as other's layout did lately, without laying them out again: the
+    // layouts of one print that take an item up again from its start share them.
+    void ShareWrappedLinesOf(const PrintComposer& other) { mWrapped = other.mWrapped; }
 
     void ApplyHeaderStyle();
     void ApplyFieldStyle();
@@ -111,6 +120,11 @@ private:
     // Called before anything is drawn: begins the page a break asked for, and gives the painter
     // to draw with.
     QPainter& Drawing();
+    // The line laid out at the width with the current font on the current page's device; a long
+    // line laid out lately at the same is laid out once.
+    std::shared_ptr<const QTextLayout> Wrapped(const QString& line, qint64 wrapWidth);
+
+    struct WrappedLines;
 
     PrintTarget& mTarget;
     PrintOptions mOptions;
@@ -126,4 +140,5 @@ private:
     bool mPageHasContent = false;
     bool mBreakPending = false;
     qint64 mPagesUsed = 0;
+    std::shared_ptr<WrappedLines> mWrapped;
 };

@@ -42,6 +42,9 @@ public:
 
     PrintComposer Composer(PrintTarget& pages) const { return PrintComposer(pages, mOptions, mHScale, mVScale, mLibrary); }
 
+    // The layout of the first run: the others lay its long lines out no more.
+    void SetFirstRun(const PrintComposer& first) { mFirst = &first; }
+
     // Lays the items out from the one at from until the pages wanted are done; with current, the
     // note of each item's start is kept there as the item is laid out.
     void LayOut(PrintPageFilter& pages, PrintComposer& composer, qsizetype from, PageNote* current) const
@@ -64,6 +67,8 @@ public:
             return 0;
         PrintPageFilter pages(mPrinter, mSameAs, chosen, printedBefore);
         PrintComposer composer = Composer(pages);
+        if (mFirst)
+            composer.ShareWrappedLinesOf(*mFirst);
         pages.StartAt(note.page);
         composer.RestoreState(note.state);
         LayOut(pages, composer, note.item, nullptr);
@@ -78,6 +83,7 @@ private:
     double mVScale;
     const LibraryContents* mLibrary;
     const QList<LibraryContents::ItemPtr>& mItems;
+    const PrintComposer* mFirst = nullptr;
 };
 
 } // namespace
@@ -88,9 +94,10 @@ PrintCopies::Result PrintCopies::Print(PrintTarget& printer, const QPaintDevice&
                                        int copies, bool collate, bool lastFirst)
 {
     copies = std::max(copies, 1);
-    const CopiesRun run(printer, sameAs, options, horizontalScale, verticalScale, library, items);
+    CopiesRun run(printer, sameAs, options, horizontalScale, verticalScale, library, items);
     PrintPageFilter pages(printer, sameAs, chosen);
     PrintComposer composer = run.Composer(pages);
+    run.SetFirstRun(composer);
     if (copies == 1 && !lastFirst) {
         run.LayOut(pages, composer, 0, nullptr);
         return {pages.PagesPassed(), composer.PagesUsed()};

@@ -30,6 +30,8 @@ public:
     void Placed(Element element, const QRect& frame, const QString& text) override;
     // Past the last chosen page, or the pages target failed.
     bool Done() const override;
+    // Whether the page being laid out is passed on.
+    bool Keeps() const override { return passed(mPage); }
 
     // The number of the page being laid out, from 1.
     qint64 Page() const { return mPage; }

@@ -1078,6 +1078,8 @@ void tst_wndPrint::copiesAndReverseRepeatTheOneCopyPages()
         book->UPC = QStringLiteral("036000291452");
         book->Summary = QStringLiteral("A summary of item %1 that takes a line or two of the page, in words.").arg(i);
         if (longNotes && i == 2) {
+            // A line that runs on over a page, and many short ones.
+            book->Summary = QStringLiteral("A summary that goes on and on in words of item two.").repeated(80);
             QStringList lines;
             for (int line = 1; line <= 130; ++line)
                 lines.append(QStringLiteral("Note line %1 of the long item").arg(line));
