@@ -286,6 +286,8 @@ void bench_PrintLayout::printCopiesAndLastFirst()
         {"copies 3 not collated", 3, false, false},
         {"copies 1 last first", 1, true, true},
         {"copies 3 collated, last first", 3, true, true},
+        // On a shared machine the speed drifts over minutes: the first print again tells by how much.
+        {"copies 1 again", 1, true, false},
     };
     const QString path = bench.dir.filePath(QStringLiteral("copies.pdf"));
     qint64 oneCopyCpu = 0;
@@ -313,7 +315,7 @@ void bench_PrintLayout::printCopiesAndLastFirst()
         QFile file(path);
         const QByteArray pdf = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         const qint64 pages = pdf.count("/Type /Page\n") + pdf.count("/Type /Page>") + pdf.count("/Type /Page/");
-        if (c.copies == 1 && !c.lastFirst) {
+        if (oneCopyCpu == 0) {
             oneCopyCpu = std::max<qint64>(cpu, 1);
             oneCopyPeak = peak;
         }
