@@ -911,7 +911,7 @@ void tst_wndPrint::printToFileMakesTheCopiesAsked_data()
 }
 
 // A PDF file makes no copies and no page order itself: the program makes those the printer dialog
-// took, from the pages it laid out once. One item a page, four items.
+// took. One item a page, four items.
 void tst_wndPrint::printToFileMakesTheCopiesAsked()
 {
     QFETCH(QString, chosen);
@@ -947,7 +947,7 @@ void tst_wndPrint::printToFileMakesTheCopiesAsked()
     for (const QString& number : printed.split(QLatin1Char(' ')))
         expected.append(pageOf.value(QStringLiteral("Item ") + number));
     QCOMPARE(pdfPageTexts(path), expected);
-    // The pages kept for the copies are gone.
+    // Nothing of the print is left in the temporary folder.
     QCOMPARE(runFolder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), runFolderBefore);
 }
 
