@@ -2,23 +2,39 @@
 // first page into a PDF file, and the memory over a thousand items (each item's picture made and dropped).
 // Printing 2,000 realistic items whole into a PDF file with the print window's first options (their
 // UPC and EAN codes with barcodes): the time, the file's size and its bytes a barcode.
+// Printing 2,000 items with 1000 x 1000 covers one a page through the print window into a PDF
+// file, with copies and last page first (which the program makes itself for a file): each print's
+// processor time against one copy in order, and its peak memory (STACKHAVEN_BENCH_ITEMS sets
+// another count of items); the same for 40 items whose summaries fill several pages each, whose
+// pages begin inside the items. At 2,000 items the prints take longer than QtTest's five minutes a
+// function: run with QTEST_FUNCTION_TIMEOUT (milliseconds) raised.
+#include "../model/BenchProcess.h"
 #include "../model/RealisticLibrary.h"
 
 #include "ExportHost.h"
 #include "PrintComposer.h"
 #include "wndPrint.h"
 
+#include "CoreBasicUI.h"
 #include "CorePreferences.h"
+#include "EncodedPicture.h"
 #include "LibraryContents.h"
 #include "LocalPreferences.h"
+#include "PageSetupQOZ.h"
 #include "SettingsStore.h"
+#include "TK3Record.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QBuffer>
+#include <QImageWriter>
+#include <QLinearGradient>
 #include <QPainter>
+#include <QPageLayout>
 #include <QPrinter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -100,6 +116,32 @@ struct PrintBench {
     wndPrint* window = nullptr;
 };
 
+// A cover as a camera or a shop's picture gives it: 1000 x 1000, shaded, with shapes, as JPEG
+// (about a hundred kilobytes), different per seed.
+QByteArray largeCover(int seed)
+{
+    QImage picture(1000, 1000, QImage::Format_RGB32);
+    QRandomGenerator rng(quint32(seed) + 1);
+    QPainter painter(&picture);
+    QLinearGradient shade(0, 0, 1000, 1000);
+    shade.setColorAt(0, QColor::fromHsv(int(rng.bounded(360)), 160, 230));
+    shade.setColorAt(1, QColor::fromHsv(int(rng.bounded(360)), 200, 90));
+    painter.fillRect(picture.rect(), shade);
+    for (int i = 0; i < 60; ++i) {
+        painter.setBrush(QColor::fromHsv(int(rng.bounded(360)), int(rng.bounded(256)), int(rng.bounded(256))));
+        painter.drawEllipse(int(rng.bounded(1000)), int(rng.bounded(1000)), 20 + int(rng.bounded(200)),
+                            20 + int(rng.bounded(200)));
+    }
+    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 60, QFont::Bold));
+    painter.drawText(picture.rect(), Qt::AlignCenter | Qt::TextWordWrap, QStringLiteral("Cover %1").arg(seed));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "JPEG").write(picture);
+    return bytes;
+}
+
 } // namespace
 
 class bench_PrintLayout : public QObject
@@ -110,6 +152,8 @@ private slots:
     void collectComposeAndMemory();
     void printTwoThousandItems_data();
     void printTwoThousandItems();
+    void printCopiesAndLastFirst_data();
+    void printCopiesAndLastFirst();
 };
 
 void bench_PrintLayout::collectComposeAndMemory()
@@ -185,6 +229,105 @@ void bench_PrintLayout::printTwoThousandItems()
         QFile::remove(kept);
         QFile::copy(path, kept);
     }
+}
+
+void bench_PrintLayout::printCopiesAndLastFirst_data()
+{
+    QTest::addColumn<bool>("longSummaries");
+    QTest::newRow("covers, one item a page") << false;
+    QTest::newRow("summaries of several pages") << true;
+}
+
+void bench_PrintLayout::printCopiesAndLastFirst()
+{
+    QFETCH(bool, longSummaries);
+    const int count = longSummaries                                    ? 40
+        : qEnvironmentVariableIsSet("STACKHAVEN_BENCH_ITEMS") ? qEnvironmentVariableIntValue("STACKHAVEN_BENCH_ITEMS")
+                                                                       : 2000;
+    PrintBench bench(count);
+    if (longSummaries) {
+        // About 4,000 words a summary, in one paragraph: six or seven pages an item.
+        QRandomGenerator words(7);
+        for (const LibraryContents::ItemPtr& item : bench.library.contents.xInventoryItems())
+            item->Summary = RealisticLibrary::phrase(words, 4000);
+        qInfo("%d items, summaries of %lld characters", count,
+              qint64(QString(bench.library.contents.xInventoryItems().first()->Summary).size()));
+    } else {
+        QList<QByteArray> covers;
+        for (int seed = 0; seed < 16; ++seed)
+            covers.append(largeCover(seed));
+        qsizetype i = 0;
+        for (const LibraryContents::ItemPtr& item : bench.library.contents.xInventoryItems())
+            item->ProductImage = EncodedPicture::fromEncoded(covers.at(i++ % covers.size()));
+        qInfo("%d items, covers of %.0f KB", count, double(covers.first().size()) / 1024);
+    }
+    wndPrint* window = bench.window;
+    window->chkSelectedItemsOnly->setChecked(false);
+    window->chkOneItemPerPage->setChecked(true);
+    window->chkPrintImageIncludePicture->setChecked(!longSummaries);
+    // The page set-up asked once, as a user answers it: Letter, half an inch all round.
+    PageSetupQOZ::SetPageSetupPresenter([](QPrinter& printer, QWidget*) {
+        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(36, 36, 36, 36)));
+        return true;
+    });
+    QStringList messages;
+    const CoreBasicUI::MsgBoxPresenter before =
+        CoreBasicUI::SetMsgBoxPresenter([&messages](const CoreBasicUI::MsgBoxMessage& m) { messages.append(m.headline); });
+
+    struct Case {
+        const char* name;
+        int copies;
+        bool collate;
+        bool lastFirst;
+    };
+    const Case cases[] = {
+        {"copies 1", 1, true, false},
+        {"copies 3 collated", 3, true, false},
+        {"copies 3 not collated", 3, false, false},
+        {"copies 1 last first", 1, true, true},
+        {"copies 3 collated, last first", 3, true, true},
+        // On a shared machine the speed drifts over minutes: the first print again tells by how much.
+        {"copies 1 again", 1, true, false},
+    };
+    const QString path = bench.dir.filePath(QStringLiteral("copies.pdf"));
+    qint64 oneCopyCpu = 0;
+    qint64 oneCopyPeak = 0;
+    for (const Case& c : cases) {
+        PageSetupQOZ::SetPrintDialogPresenter([&](QPrinter& printer, QWidget*) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path);
+            printer.setCopyCount(c.copies);
+            printer.setCollateCopies(c.collate);
+            printer.setPageOrder(c.lastFirst ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
+            return true;
+        });
+        QFile::remove(path);
+        messages.clear();
+        BenchProcess::resetPeakResident();
+        const qint64 startMB = BenchProcess::residentMB();
+        QElapsedTimer timer;
+        timer.start();
+        const qint64 cpuStart = BenchProcess::cpuMs();
+        window->ExecutePrintAction();
+        const qint64 cpu = BenchProcess::cpuMs() - cpuStart;
+        const qint64 wall = timer.elapsed();
+        const qint64 peak = BenchProcess::peakResidentMB();
+        QFile file(path);
+        const QByteArray pdf = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        const qint64 pages = pdf.count("/Type /Page\n") + pdf.count("/Type /Page>") + pdf.count("/Type /Page/");
+        if (oneCopyCpu == 0) {
+            oneCopyCpu = std::max<qint64>(cpu, 1);
+            oneCopyPeak = peak;
+        }
+        qInfo("%-30s %5lld pages, %6lld ms (%6lld ms of processor time, %.2f x one copy), peak %lld MB (%+lld MB "
+              "against one copy; %lld MB before), %.1f MB of PDF, load %s%s",
+              c.name, pages, wall, cpu, double(cpu) / double(std::max<qint64>(oneCopyCpu, 1)), peak, peak - oneCopyPeak,
+              startMB, double(pdf.size()) / 1e6, BenchProcess::loadAverage().constData(),
+              messages.isEmpty() ? "" : qPrintable(QStringLiteral(", said: ") + messages.join(QStringLiteral(" / "))));
+    }
+    PageSetupQOZ::SetPrintDialogPresenter({});
+    PageSetupQOZ::SetPageSetupPresenter({});
+    CoreBasicUI::SetMsgBoxPresenter(before);
 }
 
 QTEST_MAIN(bench_PrintLayout)

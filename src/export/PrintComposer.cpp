@@ -53,13 +53,10 @@ qint64 composerRowHeight(const QTextLine& row, const QFontMetrics& metrics)
     return std::max<qint64>(metrics.height(), qint64(std::ceil(row.height())));
 }
 
-// The height of one line of a value wrapped at the width: its printed lines, the font's leading
+// The height of one line of a value laid out wrapped: its printed lines, the font's leading
 // between them; an empty line takes one line. With firstRowOnly, the first printed line's.
-qint64 composerTextHeight(const QString& line, qint64 wrapWidth, const QPainter& g, bool firstRowOnly = false)
+qint64 composerTextHeight(const QTextLayout& layout, const QFontMetrics& metrics, bool firstRowOnly = false)
 {
-    const QFontMetrics metrics = composerMetrics(g);
-    QTextLayout layout(line, g.font(), g.device());
-    composerWrap(layout, wrapWidth);
     const int rows = firstRowOnly ? std::min(layout.lineCount(), 1) : layout.lineCount();
     qint64 height = 0;
     for (int row = 0; row < rows; ++row)
@@ -67,7 +64,25 @@ qint64 composerTextHeight(const QString& line, qint64 wrapWidth, const QPainter&
     return std::max<qint64>(height, metrics.height());
 }
 
+// Lines from this length on are kept laid out, a few of them: shorter ones are laid out again
+// in less time than it takes to look them up.
+constexpr qsizetype kKeptLineLength = 1000;
+constexpr qsizetype kKeptLines = 2;
+
 } // namespace
+
+struct PrintComposer::WrappedLines {
+    struct Line {
+        QString text;
+        QFont font;
+        qint64 width = 0;
+        int dpiX = 0;
+        int dpiY = 0;
+        std::shared_ptr<const QTextLayout> layout;
+    };
+    // The latest last.
+    QList<Line> lines;
+};
 
 PrintComposer::PrintComposer(PrintTarget& target, const PrintOptions& options, double horizontalScale,
                              double verticalScale, const LibraryContents* library)
@@ -80,7 +95,31 @@ PrintComposer::PrintComposer(PrintTarget& target, const PrintOptions& options, d
     , mLineGap(qint64(4 * verticalScale))
     , mItemGap(qint64(8 * verticalScale))
     , mLabelGap(qint64(8 * horizontalScale))
+    , mWrapped(std::make_shared<WrappedLines>())
 {
+}
+
+std::shared_ptr<const QTextLayout> PrintComposer::Wrapped(const QString& line, qint64 wrapWidth)
+{
+    const QPainter& g = mTarget.Graphics();
+    const int dpiX = g.device() ? g.device()->logicalDpiX() : 0;
+    const int dpiY = g.device() ? g.device()->logicalDpiY() : 0;
+    const bool kept = line.size() >= kKeptLineLength;
+    if (kept) {
+        for (const WrappedLines::Line& known : std::as_const(mWrapped->lines)) {
+            if (known.width == wrapWidth && known.dpiX == dpiX && known.dpiY == dpiY && known.font == g.font()
+                && known.text == line)
+                return known.layout;
+        }
+    }
+    auto layout = std::make_shared<QTextLayout>(line, g.font(), g.device());
+    composerWrap(*layout, wrapWidth);
+    if (kept) {
+        mWrapped->lines.append({line, g.font(), wrapWidth, dpiX, dpiY, layout});
+        while (mWrapped->lines.size() > kKeptLines)
+            mWrapped->lines.removeFirst();
+    }
+    return layout;
 }
 
 void PrintComposer::ApplyStyle(const PrintTextStyle& style)
@@ -119,6 +158,41 @@ bool PrintComposer::PrintAdvance(qint64 needed)
     return true;
 }
 
+void PrintComposer::CarryDrawing(QPainter& to, const QFont& font, const QPen& pen, const QBrush& brush,
+                                 QPainter::RenderHints hints)
+{
+    to.setFont(font);
+    to.setPen(pen);
+    to.setBrush(brush);
+    to.setRenderHints(hints, true);
+    to.setRenderHints(~hints, false);
+}
+
+PrintComposer::State PrintComposer::TakeState()
+{
+    State state{mY, mPageHasContent, mBreakPending, mPagesUsed, {}, {}, {}, {}};
+    const QPainter& g = mTarget.Graphics();
+    if (g.isActive()) {
+        state.font = g.font();
+        state.pen = g.pen();
+        state.brush = g.brush();
+        state.hints = g.renderHints();
+    }
+    return state;
+}
+
+void PrintComposer::RestoreState(const State& state)
+{
+    mY = state.y;
+    mPictureBottom = 0;
+    mPageHasContent = state.pageHasContent;
+    mBreakPending = state.breakPending;
+    mPagesUsed = state.pagesUsed;
+    QPainter& g = mTarget.Graphics();
+    if (g.isActive())
+        CarryDrawing(g, state.font, state.pen, state.brush, state.hints);
+}
+
 QPainter& PrintComposer::Drawing()
 {
     if (mBreakPending) {
@@ -129,12 +203,7 @@ QPainter& PrintComposer::Drawing()
         const QBrush brush = before.brush();
         const QPainter::RenderHints hints = before.renderHints();
         mTarget.NewPage();
-        QPainter& after = mTarget.Graphics();
-        after.setFont(font);
-        after.setPen(pen);
-        after.setBrush(brush);
-        after.setRenderHints(hints, true);
-        after.setRenderHints(~hints, false);
+        CarryDrawing(mTarget.Graphics(), font, pen, brush, hints);
         mBreakPending = false;
         mPageHasContent = false;
     }
@@ -224,12 +293,17 @@ void PrintComposer::PrintItem(const TK3Record& item)
     ApplyFieldStyle();
     const qint64 wrapWidth = pageWidth - valueColumn;
     for (const auto& [key, value] : std::as_const(values)) {
+        // A long value goes on over many pages: the layout stops once nothing more is wanted.
+        if (mTarget.Done())
+            return;
         const QString label = ItemFieldCatalogue::DataProvider2English(key) + QLatin1Char(':');
         const QStringList lines = composerLines(value);
         const bool stars = key == QLatin1String("RatingPersonal");
         const qint64 starHeight = stars ? ProjectImages::picGreyStarFull2x().height() / 2 : 0;
         // The label stands beside what comes first, on the same page.
-        PrintAdvance(stars ? starHeight : composerTextHeight(lines.first(), wrapWidth, mTarget.Graphics(), true));
+        PrintAdvance(stars ? starHeight
+                           : composerTextHeight(*Wrapped(lines.first(), wrapWidth),
+                                                composerMetrics(mTarget.Graphics()), true));
         {
             QPainter& g = Drawing();
             QFont bold = g.font();
@@ -255,15 +329,20 @@ void PrintComposer::PrintItem(const TK3Record& item)
             // A line too long for the column goes on over as many printed lines as it needs, on
             // the next page when the page is full, in the same column.
             const QFontMetrics metrics = composerMetrics(mTarget.Graphics());
-            QTextLayout layout(line, mTarget.Graphics().font(), mTarget.Graphics().device());
-            composerWrap(layout, wrapWidth);
+            const std::shared_ptr<const QTextLayout> wrapped = Wrapped(line, wrapWidth);
+            const QTextLayout& layout = *wrapped;
             for (int r = 0; r < layout.lineCount(); ++r) {
+                if (mTarget.Done())
+                    return;
                 const QTextLine row = layout.lineAt(r);
                 const qint64 leading = r > 0 ? metrics.leading() : 0;
                 const qint64 height = composerRowHeight(row, metrics);
                 if (!PrintAdvance(leading + height))
                     mY += leading;
-                row.draw(&Drawing(), QPointF(double(valueColumn), double(mY) - row.y()));
+                QPainter& g = Drawing();
+                // A page that keeps nothing needs only where the rows go, not their glyphs.
+                if (mTarget.Keeps())
+                    row.draw(&g, QPointF(double(valueColumn), double(mY) - row.y()));
                 const QString text = line.mid(row.textStart(), row.textLength());
                 mTarget.Placed(PrintTarget::Element::Text,
                                QRect(int(valueColumn), int(mY), int(std::ceil(row.naturalTextWidth())), int(height)),
@@ -273,7 +352,7 @@ void PrintComposer::PrintItem(const TK3Record& item)
             mY += mLineGap;
         }
         if (key == QLatin1String("UPC") || key == QLatin1String("EAN")) {
-            qint64 band = 3 * composerTextHeight(lines.first(), wrapWidth, mTarget.Graphics());
+            qint64 band = 3 * composerTextHeight(*Wrapped(lines.first(), wrapWidth), composerMetrics(mTarget.Graphics()));
             BarcodeUPC barcode;
             barcode.EANMode = key == QLatin1String("EAN");
             // Separators such as "0-36000-29145-2" are not part of the code, as in the item editor.

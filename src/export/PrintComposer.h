@@ -1,13 +1,19 @@
 #pragma once
 
+#include <QBrush>
 #include <QColor>
+#include <QFont>
 #include <QList>
+#include <QPainter>
 #include <QPair>
+#include <QPen>
 #include <QRect>
 #include <QString>
 
+#include <memory>
+
 class LibraryContents;
-class QPainter;
+class QTextLayout;
 class TK3Record;
 
 // Where a print is drawn: the page graphics of a printer, or a picture in tests and previews.
@@ -22,6 +28,12 @@ public:
     virtual qint64 PageHeight() const = 0;
     // Ends the current page and begins the next.
     virtual void NewPage() = 0;
+    // Whether nothing more drawn is wanted (the printer failed, or the pages wanted are done):
+    // the layout may stop where it stands.
+    virtual bool Done() const { return false; }
+    // Whether what is drawn on the current page is kept: a page laid out only to learn where the
+    // next begins takes the places of things, not their drawing.
+    virtual bool Keeps() const { return true; }
 
     // What was drawn where; tests and previews look at it.
     enum class Element { Picture, HeaderBar, HeaderText, Label, Text, Stars, Barcode };
@@ -75,15 +87,44 @@ public:
     qint64 Y() const { return mY; }
     // Pages drawn on so far.
     qint64 PagesUsed() const { return mPagesUsed; }
+    // Whether the page being laid out is full: whatever is drawn next begins the next page.
+    bool BreakPending() const { return mBreakPending; }
+
+    // Where the layout stands between two items, and the drawing settings it goes on with: a
+    // layout restored to it lays the next items out as they were laid out from there.
+    struct State {
+        qint64 y = 0;
+        bool pageHasContent = false;
+        bool breakPending = false;
+        qint64 pagesUsed = 0;
+        QFont font;
+        QPen pen;
+        QBrush brush;
+        QPainter::RenderHints hints;
+    };
+    State TakeState();
+    // Goes on from a state taken between two items, with the target on the page it was taken on.
+    void RestoreState(const State& state);
+    // Lays the long lines out as other's layout did lately, without laying them out again: the
+    // layouts of one print that take an item up again from its start share them.
+    void ShareWrappedLinesOf(const PrintComposer& other) { mWrapped = other.mWrapped; }
 
     void ApplyHeaderStyle();
     void ApplyFieldStyle();
 
 private:
     void ApplyStyle(const PrintTextStyle& style);
+    // Gives the painter of the page the drawing settings another page's painter had.
+    static void CarryDrawing(QPainter& to, const QFont& font, const QPen& pen, const QBrush& brush,
+                             QPainter::RenderHints hints);
     // Called before anything is drawn: begins the page a break asked for, and gives the painter
     // to draw with.
     QPainter& Drawing();
+    // The line laid out at the width with the current font on the current page's device; a long
+    // line laid out lately at the same is laid out once.
+    std::shared_ptr<const QTextLayout> Wrapped(const QString& line, qint64 wrapWidth);
+
+    struct WrappedLines;
 
     PrintTarget& mTarget;
     PrintOptions mOptions;
@@ -99,4 +140,5 @@ private:
     bool mPageHasContent = false;
     bool mBreakPending = false;
     qint64 mPagesUsed = 0;
+    std::shared_ptr<WrappedLines> mWrapped;
 };

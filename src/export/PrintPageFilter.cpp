@@ -73,10 +73,12 @@ private:
 
 } // namespace
 
-PrintPageFilter::PrintPageFilter(PrintTarget& pages, const QPaintDevice& sameAs, const QPageRanges& chosen)
+PrintPageFilter::PrintPageFilter(PrintTarget& pages, const QPaintDevice& sameAs, const QPageRanges& chosen,
+                                 bool followsPrintedPages)
     : mPages(pages)
     , mChosen(chosen)
     , mSkipped(std::make_unique<SkippedPage>(sameAs))
+    , mFollowsPrintedPages(followsPrintedPages)
 {
     mSkippedPainter.begin(mSkipped.get());
 }
@@ -86,9 +88,14 @@ PrintPageFilter::~PrintPageFilter()
     mSkippedPainter.end();
 }
 
-bool PrintPageFilter::chosen(qint64 page) const
+bool PrintPageFilter::Chosen(qint64 page) const
 {
     return mChosen.isEmpty() || (page <= std::numeric_limits<int>::max() && mChosen.contains(int(page)));
+}
+
+bool PrintPageFilter::passed(qint64 page) const
+{
+    return !mPassNone && Chosen(page);
 }
 
 bool PrintPageFilter::PastLastChosenPage() const
@@ -96,15 +103,25 @@ bool PrintPageFilter::PastLastChosenPage() const
     return !mChosen.isEmpty() && mPage > mChosen.lastPage();
 }
 
+bool PrintPageFilter::AtLastChosenPage() const
+{
+    return !mChosen.isEmpty() && mPage >= mChosen.lastPage();
+}
+
+bool PrintPageFilter::Done() const
+{
+    return PastLastChosenPage() || mPages.Done();
+}
+
 QPainter& PrintPageFilter::Graphics()
 {
-    if (!chosen(mPage))
+    if (!passed(mPage))
         return mSkippedPainter;
     // A page is left only once something was drawn on it, so a chosen page asked for is printed.
     if (!mPassedThisPage) {
         mPassedThisPage = true;
         // The pages target is on its first page until a chosen page was printed there.
-        if (mPassed > 0)
+        if (mPassed > 0 || mFollowsPrintedPages)
             mPages.NewPage();
         ++mPassed;
     }
@@ -125,10 +142,18 @@ void PrintPageFilter::NewPage()
 {
     ++mPage;
     mPassedThisPage = false;
+    if (mPageBegins)
+        mPageBegins(mPage);
+}
+
+void PrintPageFilter::StartAt(qint64 page)
+{
+    mPage = page;
+    mPassedThisPage = false;
 }
 
 void PrintPageFilter::Placed(Element element, const QRect& frame, const QString& text)
 {
-    if (chosen(mPage))
+    if (passed(mPage))
         mPages.Placed(element, frame, text);
 }

@@ -3,8 +3,7 @@
 #include "ExportHost.h"
 #include "FieldListMenu.h"
 #include "PageSetupQOZ.h"
-#include "PrintPageFilter.h"
-#include "PrintPageRecording.h"
+#include "PrintCopies.h"
 
 #include "CanvasColorPicker.h"
 #include "ComboBoxUndo.h"
@@ -41,7 +40,6 @@
 #include <QSet>
 #include <QShortcut>
 #include <QTabWidget>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cerrno>
@@ -101,6 +99,8 @@ public:
         if (mPainter.isActive() && !mPrinter.newPage())
             mEngineFailed = true;
     }
+    // A printer that could not be opened takes no more.
+    bool Done() const override { return mFailed; }
     // Whether the printer could not be opened.
     bool Failed() const { return mFailed; }
     // Whether the print engine reported a failure after the job began (a page or the job's end).
@@ -721,52 +721,23 @@ void wndPrint::ExecutePrintAction()
         return;
     }
     PrinterTarget target(printer);
-    // A printer that makes no copies itself (a PDF file) is given them by the program, each page
-    // laid out once and kept on disk until it has been sent as often as asked.
-    const int copies = std::max(printer.copyCount(), 1);
-    const bool lastFirst = printer.pageOrder() == QPrinter::LastPageFirst;
-    const bool makeCopies = !printer.supportsMultipleCopies() && (copies > 1 || lastFirst);
-    std::unique_ptr<QTemporaryDir> kept;
-    std::unique_ptr<PrintPageRecording> recording;
-    if (makeCopies) {
-        const FolderItem temporary = FolderItem::temporaryFolder();
-        kept = std::make_unique<QTemporaryDir>(
-            (temporary.isNull() ? QDir::tempPath() : temporary.path()) + QStringLiteral("/print-XXXXXX"));
-        if (!kept->isValid()) {
-            file.Discard();
-            CoreBasicUI::MsgBoxQOZ(
-                QStringLiteral("Failed to start printing.\n\nNo temporary folder could be made for the copies."),
-                false, true, false, nullptr);
-            return;
-        }
-        recording =
-            std::make_unique<PrintPageRecording>(printer, printer.width(), printer.height(), kept->path());
-    }
-    PrintTarget& laidOut = recording ? static_cast<PrintTarget&>(*recording) : target;
-    PrintPageFilter pages(laidOut, printer, chosen);
-    PrintComposer composer(pages, options, horizontalScale, verticalScale, &host->ExportHostLibrary());
-    for (const LibraryContents::ItemPtr& item : records) {
-        if (target.Failed() || pages.PastLastChosenPage())
-            break;
-        composer.PrintItem(*item);
-    }
-    QString keptFailure;
-    if (recording && recording->Finish(keptFailure) && recording->Pages() > 0)
-        recording->SendTo(target, copies, printer.collateCopies(), lastFirst, keptFailure);
+    // A printer that makes no copies itself (a PDF file) is given them, and the order asked, by
+    // the program; one that makes them is sent each chosen page once.
+    const bool programCopies = !printer.supportsMultipleCopies();
+    const PrintCopies::Result printed = PrintCopies::Print(
+        target, printer, options, horizontalScale, verticalScale, &host->ExportHostLibrary(), records, chosen,
+        programCopies ? printer.copyCount() : 1, printer.collateCopies(),
+        programCopies && printer.pageOrder() == QPrinter::LastPageFirst);
     target.Finish();
-    if (!keptFailure.isEmpty()) {
-        file.Discard();
-        CoreBasicUI::MsgBoxQOZ(QStringLiteral("Failed to start printing.\n\n") + keptFailure, false, true, false,
-                               nullptr);
-    } else if (target.Failed()) {
+    if (target.Failed()) {
         file.Discard();
         CoreBasicUI::MsgBoxQOZ(QStringLiteral("Failed to start printing.\n\nThe printer could not be opened."), false,
                                true, false, nullptr);
-    } else if (pages.PagesPassed() == 0) {
+    } else if (printed.pagesPrinted == 0) {
         file.Discard();
         CoreBasicUI::MsgBoxQOZ(QStringLiteral("There is nothing to print on the chosen pages.\n\nThe printout has %1 %2.")
-                                   .arg(composer.PagesUsed())
-                                   .arg(composer.PagesUsed() == 1 ? QStringLiteral("page") : QStringLiteral("pages")),
+                                   .arg(printed.pagesLaidOut)
+                                   .arg(printed.pagesLaidOut == 1 ? QStringLiteral("page") : QStringLiteral("pages")),
                                false, true, false, nullptr);
     } else if (!file.Place(target.EngineFailed(), failure)) {
         reportUnsavedPrint(failure);

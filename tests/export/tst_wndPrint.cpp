@@ -5,6 +5,8 @@
 #include "TestSupport.h"
 #include "Bounded.h"
 #include "BarcodeReader.h"
+#include "FileReads.h"
+#include "PictureFixtures.h"
 #include "ExportHost.h"
 #include "PageSetupQOZ.h"
 #include "wndPrint.h"
@@ -114,6 +116,24 @@ void printToPdfFile(const QString& path)
     });
 }
 
+// The print dialog answered as by a user who prints to the PDF file at path the pages chosen ("from-to",
+// "" for all), copies times, collated or not, first or last page first.
+void printToPdfFile(const QString& path, const QString& chosen, int copies, bool collate, bool lastFirst)
+{
+    PageSetupQOZ::SetPrintDialogPresenter([=](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        printer.setCopyCount(copies);
+        printer.setCollateCopies(collate);
+        printer.setPageOrder(lastFirst ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
+        if (!chosen.isEmpty()) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(chosen.section(QLatin1Char('-'), 0, 0).toInt(), chosen.section(QLatin1Char('-'), 1).toInt());
+        }
+        return true;
+    });
+}
+
 // The text of each page of a PDF file, as pdftotext reads it; empty when it cannot.
 QStringList pdfPageTexts(const QString& path)
 {
@@ -139,14 +159,15 @@ struct SentToPrinter {
     bool lastFirst = false;
 };
 
-// A printer that makes its copies and its page order itself, as a print server does.
+// A printer that makes its copies and its page order itself, as a print server does; or, without
+// makesCopies, one that makes neither. One that does not open takes no page.
 class CopyingPrinter : public QPrinter
 {
 public:
-    explicit CopyingPrinter(SentToPrinter& sent)
+    explicit CopyingPrinter(SentToPrinter& sent, bool makesCopies = true, bool opens = true)
         : QPrinter(QPrinter::HighResolution)
-        , mPaint(sent)
-        , mPrint(mPaint, sent)
+        , mPaint(sent, opens)
+        , mPrint(mPaint, sent, makesCopies)
     {
         setEngines(&mPrint, &mPaint);
     }
@@ -156,12 +177,15 @@ private:
     class Paint : public QPaintEngine
     {
     public:
-        explicit Paint(SentToPrinter& sent)
+        Paint(SentToPrinter& sent, bool opens)
             : sent(sent)
+            , opens(opens)
         {
         }
         bool begin(QPaintDevice*) override
         {
+            if (!opens)
+                return false;
             active = true;
             sent.pages = {QString()};
             return true;
@@ -177,14 +201,16 @@ private:
         Type type() const override { return QPaintEngine::User; }
 
         SentToPrinter& sent;
+        bool opens;
         bool active = false;
     };
     class Print : public QPrintEngine
     {
     public:
-        Print(Paint& paint, SentToPrinter& sent)
+        Print(Paint& paint, SentToPrinter& sent, bool makesCopies)
             : mPaint(paint)
             , mSent(sent)
+            , mMakesCopies(makesCopies)
         {
             mProperties[PPK_QPageLayout] = QVariant::fromValue(
                 QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(36, 36, 36, 36)));
@@ -203,7 +229,7 @@ private:
         }
         QVariant property(PrintEnginePropertyKey key) const override
         {
-            return key == PPK_SupportsMultipleCopies ? QVariant(true) : mProperties.value(key);
+            return key == PPK_SupportsMultipleCopies ? QVariant(mMakesCopies) : mProperties.value(key);
         }
         bool newPage() override
         {
@@ -246,12 +272,62 @@ private:
     private:
         Paint& mPaint;
         SentToPrinter& mSent;
+        bool mMakesCopies;
         QHash<int, QVariant> mProperties;
     };
 
     Paint mPaint;
     Print mPrint;
 };
+
+// A word of a printed page where pdftotext -bbox places it, in points.
+struct PlacedWord {
+    QString text;
+    QRectF box;
+};
+
+// The words of each page of a PDF file, as pdftotext -bbox reads them; empty when it cannot.
+QList<QList<PlacedWord>> pdfPageWords(const QString& path)
+{
+    QProcess reader;
+    reader.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")),
+                 {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    if (!reader.waitForFinished(60000) || reader.exitCode() != 0)
+        return {};
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" yMax=\"([-0-9.]+)\">(.*)</word>"));
+    QList<QList<PlacedWord>> pages;
+    for (const QString& line : QString::fromUtf8(reader.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        if (line.trimmed().startsWith(QLatin1String("<page "))) {
+            pages.append(QList<PlacedWord>());
+            continue;
+        }
+        const QRegularExpressionMatch m = word.match(line);
+        if (!m.hasMatch() || pages.isEmpty())
+            continue;
+        const QPointF from(m.captured(1).toDouble(), m.captured(2).toDouble());
+        const QPointF to(m.captured(3).toDouble(), m.captured(4).toDouble());
+        pages.last().append({m.captured(5), QRectF(from, to)});
+    }
+    return pages;
+}
+
+// Each page of a PDF file as pdftoppm renders it at 72 dots per inch, into folder (as PPM files:
+// a PNG file costs more to write than the page to render).
+QList<QImage> pdfPagePictures(const QString& path, const QString& folder)
+{
+    QDir().mkpath(folder);
+    QProcess render;
+    render.start(QStandardPaths::findExecutable(QStringLiteral("pdftoppm")),
+                 {QStringLiteral("-r"), QStringLiteral("72"), path, QDir(folder).filePath(QStringLiteral("page"))});
+    if (!render.waitForFinished(60000) || render.exitCode() != 0)
+        return {};
+    QList<QImage> pages;
+    // The page numbers are written with as many digits as the last one has: in order by name.
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("page*.ppm")}, QDir::Files, QDir::Name))
+        pages.append(QImage(QDir(folder).filePath(name)).convertToFormat(QImage::Format_RGB32));
+    return pages;
+}
 
 // Whether the settings file holds a value of the key (not only its default).
 bool isStored(const QString& key)
@@ -293,6 +369,10 @@ private slots:
     void printToFileMakesTheCopiesAsked_data();
     void printToFileMakesTheCopiesAsked();
     void printerThatCopiesIsSentEachPageOnce();
+    void printerThatCannotBeOpenedIsSentNoPage_data();
+    void printerThatCannotBeOpenedIsSentNoPage();
+    void copiesAndReverseRepeatTheOneCopyPages_data();
+    void copiesAndReverseRepeatTheOneCopyPages();
     void printedBarcodesReadBack_data();
     void printedBarcodesReadBack();
     void longValuePrintsInTime_data();
@@ -317,6 +397,12 @@ private:
     }
 
     std::unique_ptr<FakeLibrary> library;
+    // The pages of the print of one copy of each layout, as read back.
+    struct OneCopyPrint {
+        QList<QList<PlacedWord>> words;
+        QList<QImage> pictures;
+    };
+    QHash<QString, OneCopyPrint> oneCopyPrints;
     QStringList messages;
     QStringList details;
     CoreBasicUI::MsgBoxPresenter previousPresenter;
@@ -361,6 +447,7 @@ void tst_wndPrint::cleanup()
     windows.clear();
     PageSetupQOZ::SetPageSetupPresenter({});
     PageSetupQOZ::SetPrintDialogPresenter({});
+    wndPrint::SetPrinterMaker({});
     CoreBasicUI::SetMsgBoxPresenter(previousPresenter);
     library.reset();
     CorePreferences::ResetForTesting();
@@ -655,10 +742,12 @@ void tst_wndPrint::printToFileIsWrittenWhole_data()
 {
     QTest::addColumn<bool>("overExisting");
     QTest::addColumn<bool>("limited");
-    QTest::newRow("new name, room") << false << false;
-    QTest::newRow("over a PDF, room") << true << false;
-    QTest::newRow("new name, files limited") << false << true;
-    QTest::newRow("over a PDF, files limited") << true << true;
+    QTest::addColumn<bool>("copies"); // two copies, made by the program
+    QTest::newRow("new name, room") << false << false << false;
+    QTest::newRow("over a PDF, room") << true << false << false;
+    QTest::newRow("new name, files limited") << false << true << false;
+    QTest::newRow("over a PDF, files limited") << true << true << false;
+    QTest::newRow("over a PDF, files limited, 2 copies") << true << true << true;
 }
 
 // A print to a file that cannot be written whole (a full disk, a quota, a size limit) says so and
@@ -667,6 +756,7 @@ void tst_wndPrint::printToFileIsWrittenWhole()
 {
     QFETCH(bool, overExisting);
     QFETCH(bool, limited);
+    QFETCH(bool, copies);
     constexpr qint64 kLimit = 200 * 1024;
     // Twelve items whose summaries fill several pages each: the PDF is well beyond the limit.
     QList<std::shared_ptr<TK3Record>> books;
@@ -693,7 +783,13 @@ void tst_wndPrint::printToFileIsWrittenWhole()
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(old), old.size());
     }
-    printToPdfFile(path);
+    PageSetupQOZ::SetPrintDialogPresenter([path, copies](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        if (copies)
+            printer.setCopyCount(2);
+        return true;
+    });
     wndPrint* w = open();
     w->chkOneItemPerPage->setChecked(true);
     {
@@ -815,7 +911,7 @@ void tst_wndPrint::printToFileMakesTheCopiesAsked_data()
 }
 
 // A PDF file makes no copies and no page order itself: the program makes those the printer dialog
-// took, from the pages it laid out once. One item a page, four items.
+// took. One item a page, four items.
 void tst_wndPrint::printToFileMakesTheCopiesAsked()
 {
     QFETCH(QString, chosen);
@@ -835,18 +931,7 @@ void tst_wndPrint::printToFileMakesTheCopiesAsked()
         pageOf.insert(page.section(QLatin1Char('\n'), 0, 0), page);
     QCOMPARE(pageOf.size(), 4);
     const QString path = dir->filePath(QStringLiteral("copies.pdf"));
-    PageSetupQOZ::SetPrintDialogPresenter([&](QPrinter& printer, QWidget*) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path);
-        printer.setCopyCount(copies);
-        printer.setCollateCopies(collate);
-        printer.setPageOrder(lastFirst ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
-        if (!chosen.isEmpty()) {
-            printer.setPrintRange(QPrinter::PageRange);
-            printer.setFromTo(chosen.section(QLatin1Char('-'), 0, 0).toInt(), chosen.section(QLatin1Char('-'), 1).toInt());
-        }
-        return true;
-    });
+    printToPdfFile(path, chosen, copies, collate, lastFirst);
     const QDir runFolder(FolderItem::temporaryFolder().path());
     const QStringList runFolderBefore = runFolder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     wndPrint* w = open();
@@ -862,7 +947,7 @@ void tst_wndPrint::printToFileMakesTheCopiesAsked()
     for (const QString& number : printed.split(QLatin1Char(' ')))
         expected.append(pageOf.value(QStringLiteral("Item ") + number));
     QCOMPARE(pdfPageTexts(path), expected);
-    // The pages kept for the copies are gone.
+    // Nothing of the print is left in the temporary folder.
     QCOMPARE(runFolder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), runFolderBefore);
 }
 
@@ -891,6 +976,201 @@ void tst_wndPrint::printerThatCopiesIsSentEachPageOnce()
     QCOMPARE(sent.copies, 2);
     QVERIFY(sent.collate);
     QVERIFY(sent.lastFirst);
+}
+
+void tst_wndPrint::printerThatCannotBeOpenedIsSentNoPage_data()
+{
+    QTest::addColumn<bool>("makesCopies");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<bool>("collate");
+    QTest::addColumn<bool>("lastFirst");
+    QTest::newRow("1") << false << 1 << true << false;
+    QTest::newRow("2 collated") << false << 2 << true << false;
+    QTest::newRow("2 not collated") << false << 2 << false << false;
+    QTest::newRow("1, last first") << false << 1 << true << true;
+    QTest::newRow("2 collated, last first") << false << 2 << true << true;
+    QTest::newRow("2 collated, last first, made by the printer") << true << 2 << true << true;
+}
+
+// A printer that cannot be opened is sent no page, whoever makes the copies, and the user is told.
+void tst_wndPrint::printerThatCannotBeOpenedIsSentNoPage()
+{
+    QFETCH(bool, makesCopies);
+    QFETCH(int, copies);
+    QFETCH(bool, collate);
+    QFETCH(bool, lastFirst);
+    fourItemsOnePerPage();
+    SentToPrinter sent;
+    wndPrint::SetPrinterMaker([&sent, makesCopies] { return std::make_unique<CopyingPrinter>(sent, makesCopies, false); });
+    PageSetupQOZ::SetPrintDialogPresenter([&](QPrinter& printer, QWidget*) {
+        printer.setCopyCount(copies);
+        printer.setCollateCopies(collate);
+        printer.setPageOrder(lastFirst ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
+        return true;
+    });
+    open()->btnPrint->click();
+    QCOMPARE(messages, QStringList({QStringLiteral("Failed to start printing.")}));
+    QCOMPARE(details, QStringList({QStringLiteral("The printer could not be opened.")}));
+    QCOMPARE(sent.pages, QStringList());
+}
+
+void tst_wndPrint::copiesAndReverseRepeatTheOneCopyPages_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("chosen"); // the pages chosen in the printer dialog, "" for all
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<bool>("collate");
+    QTest::addColumn<bool>("lastFirst");
+    const QStringList layouts = {QStringLiteral("one a page, small picture"), QStringLiteral("one a page, huge picture"),
+                                 QStringLiteral("one a page, no picture"), QStringLiteral("list of 30"),
+                                 QStringLiteral("long notes")};
+    struct Run {
+        const char* name;
+        const char* chosen;
+        int copies;
+        bool collate;
+        bool lastFirst;
+    };
+    const Run runs[] = {
+        {"2 collated", "", 2, true, false},
+        {"2 not collated", "", 2, false, false},
+        {"1, last first", "", 1, true, true},
+        {"2 not collated, last first", "", 2, false, true},
+        {"2-3, 2 collated", "2-3", 2, true, false},
+        {"2-3, last first", "2-3", 1, true, true},
+        {"page 2, 2 copies", "2-2", 2, true, false},
+        {"page 2, last first", "2-2", 1, true, true},
+        {"past the last page, 2 collated", "90-99", 2, true, false},
+    };
+    for (const QString& layout : layouts) {
+        for (const Run& run : runs)
+            QTest::newRow(qPrintable(layout + QStringLiteral(": ") + QLatin1String(run.name)))
+                << layout << QString::fromLatin1(run.chosen) << run.copies << run.collate << run.lastFirst;
+    }
+}
+
+// A print with copies or last page first, which a PDF file makes neither of, is the print of one
+// copy in order with its pages repeated and reordered: every page stands as that print's page,
+// its words at the same places and its pictures, stars, bars and barcodes the same to the pixel.
+// Nothing of the print is kept in the temporary folder meanwhile.
+void tst_wndPrint::copiesAndReverseRepeatTheOneCopyPages()
+{
+    QFETCH(QString, layout);
+    QFETCH(QString, chosen);
+    QFETCH(int, copies);
+    QFETCH(bool, collate);
+    QFETCH(bool, lastFirst);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        QSKIP("needs pdftotext and pdftoppm (poppler-utils) to read and render the printed pages");
+    // Items with a picture, a rating and a barcode: one a page, or a list whose items go on over
+    // the page ends; or three items whose middle one's notes fill pages, so that pages begin inside it.
+    const bool longNotes = layout == QLatin1String("long notes");
+    const bool list = layout == QLatin1String("list of 30");
+    const int items = list ? 30 : longNotes ? 3 : 4;
+    QList<std::shared_ptr<TK3Record>> books;
+    for (int i = 1; i <= items; ++i) {
+        auto book = record(TK3Record::KindBook, QStringLiteral("Item %1").arg(i, 2, 10, QLatin1Char('0')),
+                           QStringLiteral("B%1").arg(i));
+        book->ProductImage = EncodedPicture::fromEncoded(
+            PictureFixtures::encode(PictureFixtures::banded(300 + 20 * i, 400 - 10 * i), "JPEG"));
+        book->RatingPersonal = float(i % 6) * 0.5f + 1.0f;
+        book->UPC = QStringLiteral("036000291452");
+        book->Summary = QStringLiteral("A summary of item %1 that takes a line or two of the page, in words.").arg(i);
+        if (longNotes && i == 2) {
+            // A line that runs on over a page, and many short ones.
+            book->Summary = QStringLiteral("A summary that goes on and on in words of item two.").repeated(80);
+            QStringList lines;
+            for (int line = 1; line <= 130; ++line)
+                lines.append(QStringLiteral("Note line %1 of the long item").arg(line));
+            book->AdditionalNotes = lines.join(QLatin1Char('\n'));
+        }
+        books.append(book);
+    }
+    library->contents.SetItems(books);
+    library->contents.SetBorrowRecords({});
+    CorePreferences::SetPrefsValue(QStringLiteral("PrintCheckedProviders"),
+                                   QStringList{QStringLiteral("Genre"), QStringLiteral("RatingPersonal"),
+                                               QStringLiteral("Summary"), QStringLiteral("AdditionalNotes"),
+                                               QStringLiteral("UPC")});
+    storePageSetup(QPageSize::Letter, 36);
+    wndPrint* w = open();
+    w->chkSelectedItemsOnly->setChecked(false);
+    w->chkOneItemPerPage->setChecked(!list && !longNotes);
+    w->chkPrintImageIncludePicture->setChecked(layout != QLatin1String("one a page, no picture"));
+    w->chkPrintHugeItemImage->setChecked(layout == QLatin1String("one a page, huge picture"));
+
+    // The print of one copy in order, read once for the rows of the layout.
+    if (!oneCopyPrints.contains(layout)) {
+        const QString reference = dir->filePath(QStringLiteral("one copy.pdf"));
+        printToPdfFile(reference);
+        w->btnPrint->click();
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+        oneCopyPrints.insert(layout, {pdfPageWords(reference), pdfPagePictures(reference, dir->filePath(QStringLiteral("one copy")))});
+    }
+    const QList<QList<PlacedWord>> referenceWords = oneCopyPrints.value(layout).words;
+    const QList<QImage> referencePictures = oneCopyPrints.value(layout).pictures;
+    const int count = int(referenceWords.size());
+    QVERIFY2(count >= 4, qPrintable(QString::number(count)));
+    QCOMPARE(referencePictures.size(), count);
+
+    // The pages of the one-copy print in the order the run prints them.
+    QList<int> order;
+    const int first = chosen.isEmpty() ? 1 : chosen.section(QLatin1Char('-'), 0, 0).toInt();
+    const int last = chosen.isEmpty() ? count : std::min(count, chosen.section(QLatin1Char('-'), 1).toInt());
+    for (int page = first; page <= last; ++page)
+        order.append(page);
+    if (lastFirst)
+        std::reverse(order.begin(), order.end());
+    QList<int> expected;
+    for (qsizetype at = 0; at < copies * order.size(); ++at)
+        expected.append(collate ? order.at(at % order.size()) : order.at(at / copies));
+
+    const QString path = dir->filePath(QStringLiteral("copies.pdf"));
+    printToPdfFile(path, chosen, copies, collate, lastFirst);
+    TestSupport::EntriesMade made({FolderItem::temporaryFolder().path(), QDir::tempPath()});
+    QVERIFY(made.watching());
+    w->btnPrint->click();
+    QCOMPARE(made.made(), QStringList());
+    if (expected.isEmpty()) {
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(messages, QStringList({QStringLiteral("There is nothing to print on the chosen pages.")}));
+        QCOMPARE(details, QStringList({QStringLiteral("The printout has %1 pages.").arg(count)}));
+        return;
+    }
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+    const QList<QList<PlacedWord>> words = pdfPageWords(path);
+    const QList<QImage> pictures = pdfPagePictures(path, dir->filePath(QStringLiteral("copies")));
+    QCOMPARE(words.size(), expected.size());
+    QCOMPARE(pictures.size(), expected.size());
+    for (qsizetype at = 0; at < expected.size(); ++at) {
+        const int page = expected.at(at);
+        const QList<PlacedWord>& printed = words.at(at);
+        const QList<PlacedWord>& laidOut = referenceWords.at(page - 1);
+        const QString where = QStringLiteral("page %1, the one copy's page %2").arg(at + 1).arg(page);
+        QVERIFY2(printed.size() == laidOut.size(),
+                 qPrintable(where + QStringLiteral(": %1 words, not %2").arg(printed.size()).arg(laidOut.size())));
+        for (qsizetype k = 0; k < printed.size(); ++k) {
+            const QRectF a = printed.at(k).box;
+            const QRectF b = laidOut.at(k).box;
+            const bool same = printed.at(k).text == laidOut.at(k).text && std::abs(a.left() - b.left()) <= 0.5
+                && std::abs(a.top() - b.top()) <= 0.5 && std::abs(a.right() - b.right()) <= 0.5
+                && std::abs(a.bottom() - b.bottom()) <= 0.5;
+            QVERIFY2(same, qPrintable(where
+                                      + QStringLiteral(": \"%1\" at %2,%3 %4x%5, not \"%6\" at %7,%8 %9x%10")
+                                            .arg(printed.at(k).text)
+                                            .arg(a.left())
+                                            .arg(a.top())
+                                            .arg(a.width())
+                                            .arg(a.height())
+                                            .arg(laidOut.at(k).text)
+                                            .arg(b.left())
+                                            .arg(b.top())
+                                            .arg(b.width())
+                                            .arg(b.height())));
+        }
+        QVERIFY2(pictures.at(at) == referencePictures.at(page - 1), qPrintable(where + QStringLiteral(": the pixels differ")));
+    }
 }
 
 void tst_wndPrint::printedBarcodesReadBack_data()
