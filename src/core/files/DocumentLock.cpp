@@ -100,6 +100,7 @@ DocumentLock DocumentLock::Take(const FolderItem& document)
         break;
     case HeldLockFile::Result::HeldElsewhere:
         lock.mState = State::Refused;
+        qCWarning(lcStackhaven).noquote() << RefusalMessage(document) << QStringLiteral("Its lock \"%1\" is held.").arg(taken->file.fileName());
         break;
     case HeldLockFile::Result::NotALockFile:
         qCWarning(lcStackhaven).noquote() << QStringLiteral("Something other than a lock file stands at \"%1\": \"%2\" opens unguarded")
