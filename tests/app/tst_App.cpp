@@ -2458,7 +2458,8 @@ void tst_App::writesNeverReplaceAnOpenLibrary_data()
                                            QStringLiteral("the document by a symbolic link"),
                                            QStringLiteral("the document by a path through .."),
                                            QStringLiteral("the document by a hard link"),
-                                           QStringLiteral("the document of another window")};
+                                           QStringLiteral("the document of another window"),
+                                           QStringLiteral("a library another program shows")};
     const QStringList keptEverywhere = {QStringLiteral("a new file beside it"), QStringLiteral("an existing file"),
                                         QStringLiteral("a closed library")};
     for (const char* road : {"Text", "HTML", "Dorrisan", "Submit Crash Logs", "crashed", "Print to File"}) {
@@ -2594,6 +2595,7 @@ void tst_App::writesNeverReplaceAnOpenLibrary()
         {QStringLiteral("a new file beside it"), folder + QStringLiteral("/new export")},
         {QStringLiteral("an existing file"), folder + QStringLiteral("/existing")},
         {QStringLiteral("a closed library"), closed},
+        {QStringLiteral("a library another program shows"), closed},
         {QStringLiteral("the folder that holds it"), folder},
         {QStringLiteral("the folder above that"), root.path()},
         {QStringLiteral("docs2 beside docs"), root.filePath(QStringLiteral("docs2"))},
@@ -2607,6 +2609,10 @@ void tst_App::writesNeverReplaceAnOpenLibrary()
         {QStringLiteral("a name in a folder ~nosuchuser of the dialog's folder"), start + QStringLiteral("/~nosuchuser/a.csv")}};
     const QString target = paths.value(destination);
     QVERIFY(!target.isEmpty());
+    // Its lock held by a file of its own open here, as another program holds it.
+    HeldLockFile otherProgram(DocumentLock::LockPathFor(FolderItem(target)));
+    if (destination == QLatin1String("a library another program shows"))
+        QCOMPARE(otherProgram.tryLock(HeldLockFile::Contents::Untouched), HeldLockFile::Result::Taken);
     const QByteArray libraryBytes = bytesOf(library);
     const QByteArray otherBytes = bytesOf(other);
     const QByteArray before = bytesOf(target);
@@ -2847,8 +2853,10 @@ void tst_App::writesNeverReplaceAnOpenLibrary()
         const bool inFolder = target == folder || target == root.path();
         const QString holder = destination == QLatin1String("the document of another window") ? QStringLiteral("second.tk3")
                                                                                                 : QStringLiteral("lib.tk3");
-        const QString said = inFolder ? QStringLiteral("The folder \"%1\" holds the database \"").arg(QFileInfo(target).fileName())
-                                      : QStringLiteral("The database \"%1\" is open in the window \"%1\".").arg(holder);
+        QString said = inFolder ? QStringLiteral("The folder \"%1\" holds the database \"").arg(QFileInfo(target).fileName())
+                                : QStringLiteral("The database \"%1\" is open in the window \"%1\".").arg(holder);
+        if (destination == QLatin1String("a library another program shows"))
+            said = QStringLiteral("The library \"closed.tk3\" is already open in another running copy of the program.");
         QVERIFY2(messages.first().detail.startsWith(said), qPrintable(messages.first().detail));
         // Refused before the web gallery's question whether to replace the folder.
         QVERIFY(folderQuestions.isEmpty());

@@ -126,6 +126,12 @@ void DocumentLock::Release()
     mKey.clear();
 }
 
+bool DocumentLock::ShownElsewhere(const FolderItem& file)
+{
+    // Nothing there, or a folder: no program shows it as a document.
+    return file.exists() && !file.isDirectory() && Take(file).IsRefused();
+}
+
 QString DocumentLock::RefusalMessage(const FolderItem& document)
 {
     return QStringLiteral("The library \"%1\" is already open in another running copy of the program.").arg(document.displayName());

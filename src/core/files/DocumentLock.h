@@ -41,6 +41,8 @@ public:
     // Lets go of the lock (the last holder in the program releases it) and holds nothing.
     void Release();
 
+    // Whether the file exists and another process holds its lock now (a check: nothing is kept).
+    static bool ShownElsewhere(const FolderItem& file);
     // What the user is told when a document's lock is held by another process.
     static QString RefusalMessage(const FolderItem& document);
     // The lock file of the document; empty where no lock can be taken (no usable runtime folder).
