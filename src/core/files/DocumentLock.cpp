@@ -1,5 +1,6 @@
 #include "DocumentLock.h"
 
+#include "FolderItemExtension.h"
 #include "HeldLockFile.h"
 #include "Logging.h"
 
@@ -8,32 +9,8 @@
 #include <QFile>
 #include <QHash>
 #include <QMutex>
-#include <QStandardPaths>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
-
-// The user's runtime folder, when it is this user's own and nobody else may write to it: a lock
-// there cannot be taken or removed by another user. Empty otherwise.
-QString runtimeFolder()
-{
-#ifdef Q_OS_UNIX
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtime.isEmpty())
-        return {};
-    struct stat folder {};
-    if (::stat(QFile::encodeName(runtime).constData(), &folder) != 0 || !S_ISDIR(folder.st_mode)
-        || folder.st_uid != ::getuid() || (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        return {};
-    return runtime;
-#else
-    return {};
-#endif
-}
 
 QString keyOf(const FolderItem& document)
 {
@@ -88,7 +65,7 @@ DocumentLock DocumentLock::Take(const FolderItem& document)
         lock.mState = State::Held;
         return lock;
     }
-    const QString folder = runtimeFolder();
+    const QString folder = FolderItemExtension::OwnRuntimeFolder();
     if (folder.isEmpty())
         return lock;
     auto taken = std::make_shared<Held>(lockPathIn(folder, lock.mKey));
@@ -139,7 +116,7 @@ QString DocumentLock::RefusalMessage(const FolderItem& document)
 
 QString DocumentLock::LockPathFor(const FolderItem& document)
 {
-    const QString folder = runtimeFolder();
+    const QString folder = FolderItemExtension::OwnRuntimeFolder();
     const QString key = keyOf(document);
     return folder.isEmpty() || key.isEmpty() ? QString() : lockPathIn(folder, key);
 }
