@@ -773,7 +773,8 @@ void tst_HandOverStarts::startThatOpenedByItselfIsReachedOnceTheFirstIsGone()
         QFile lock(socket + QStringLiteral(".lock"));
         return lock.open(QIODevice::ReadOnly) ? lock.readLine().trimmed().toLongLong() : qint64(0);
     };
-    QCOMPARE(lockNames(), first->processId());
+    // The socket and the lock a killed program of the row before left may stand there still.
+    QVERIFY2(QTest::qWaitFor([&] { return lockNames() == first->processId(); }, kShown), "the first program holds no name");
 
     XDisplay::Window question;
     if (stop == QLatin1String("stopped")) {
@@ -837,7 +838,7 @@ void tst_HandOverStarts::startThatOpenedByItselfIsReachedOnceTheFirstIsGone()
                      [&] { return first->waitForFinished(XDisplay::kPerTry); }),
                  "Don't Save did not end the first program");
         QCOMPARE(first->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(first->exitCode(), 0);
+        QVERIFY2(first->exitCode() == 0, first->readAllStandardOutput().right(4000).constData());
     } else if (goes == QLatin1String("continued") && stop == QLatin1String("stopped")) {
         QCOMPARE(::kill(pid_t(first->processId()), SIGCONT), 0);
     } else if (goes == QLatin1String("continued")) {
