@@ -690,16 +690,24 @@ void App::Event_OpenDocument(const FolderItem& file)
             window->Show(QString(), false);
         return;
     }
-    openDocumentNow(file);
+    // Shown by another running program: a second working copy here would be written back over
+    // the other's. Nothing is read, and the document does not enter the recent list.
+    DocumentLock lock = DocumentLock::Take(file);
+    if (lock.IsRefused()) {
+        report(DocumentLock::RefusalMessage(file));
+        return;
+    }
+    openDocumentNow(file, std::move(lock));
 }
 
-void App::openDocumentNow(const FolderItem& file)
+void App::openDocumentNow(const FolderItem& file, DocumentLock lock)
 {
     // The file enters the recent list before the window exists, so it is listed even when it
     // then fails to load.
     AddFileToRecent(SmartFolderItemQOZ::Create(file));
     wndLibrary* window = newLibraryWindow();
     window->ThisDocumentCreationCountNumber = Engine::GenerateNewUniqueWindowID();
+    window->HoldDocumentLock(std::move(lock));
     window->LoadFile(file, false);
 }
 

@@ -2,6 +2,7 @@
 
 #include "AppRecentFiles.h"
 #include "Dictionary.h"
+#include "DocumentLock.h"
 #include "FolderItem.h"
 
 #include <QDateTime>
@@ -196,7 +197,7 @@ public:
 
 private:
     void startupRequestQueued(const FolderItem& file);
-    void openDocumentNow(const FolderItem& file);
+    void openDocumentNow(const FolderItem& file, DocumentLock lock);
     void installLastWindowQuit();
     // Runs the URL commands that came with the start once every library window opened at start
     // is shown; then opens a new library when none is open.

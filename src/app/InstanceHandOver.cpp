@@ -1,6 +1,7 @@
 #include "InstanceHandOver.h"
 
 #include "FolderItem.h"
+#include "FolderItemExtension.h"
 #include "Logging.h"
 
 #include <QCryptographicHash>
@@ -175,14 +176,10 @@ void InstanceHandOver::SetAnswerWaitMsForTesting(int ms)
 QString InstanceHandOver::ServerPath()
 {
 #ifdef Q_OS_UNIX
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtime.isEmpty())
-        return {};
     // Only a folder of this user's that nobody else may write to: another user must neither
     // listen in our place nor read what is handed over.
-    struct stat folder {};
-    if (::stat(QFile::encodeName(runtime).constData(), &folder) != 0 || !S_ISDIR(folder.st_mode)
-        || folder.st_uid != ::getuid() || (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    const QString runtime = FolderItemExtension::OwnRuntimeFolder();
+    if (runtime.isEmpty())
         return {};
     const QByteArray settings = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation).toUtf8();
     const QString name = QStringLiteral("stackhaven-")

@@ -435,6 +435,8 @@ void wndLibrary::Deactivate()
 
 void wndLibrary::Close()
 {
+    // Another program may open the document as soon as the window is closed.
+    mDocumentLock.Release();
     FreshenCalendar(true);
     MenubarReset();
 }

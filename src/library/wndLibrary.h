@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AddressBookQOZ.h"
+#include "DocumentLock.h"
 #include "ExportHost.h"
 #include "ImportHost.h"
 #include "ItemEditorHost.h"
@@ -274,7 +275,12 @@ public:
 
     // Loads the document in file into this window (a null file: a new, empty, untitled document).
     // A document that cannot be opened is reported and the window closes itself.
+    // The document's lock is taken before it is read (unless HoldDocumentLock gave it already):
+    // a document another program shows is not read, that is said, and the window closes itself.
     void LoadFile(const FolderItem& file, bool flag = false);
+    // Gives the window the lock of the document it is about to load, taken by whoever asked for
+    // the document before the window was made.
+    void HoldDocumentLock(DocumentLock lock) { mDocumentLock = std::move(lock); }
     // Saves the whole document to file (as a copy, or adopting the file); true when written.
     // One document has one writer: before anything is written the save asks whether to replace
     // an existing file other than the window's own that the ".tk3" name settles on, shows
@@ -336,12 +342,15 @@ private:
     bool saveDocument(const FolderItem& file, bool copy, bool automatic);
     // Whether the save to the settled target may go on (see SaveDocument); asks or reports when
     // not automatic.
-    bool mayReplace(const FolderItem& chosen, const FolderItem& settled, bool automatic);
+    // The lock of a settled target other than the window's own document is taken into targetLock.
+    bool mayReplace(const FolderItem& chosen, const FolderItem& settled, bool automatic, DocumentLock& targetLock);
     // Auto Save skips the save to settled for the reason given: says so once in a message box, when
     // the window holds unsaved work.
     void holdBackAutoSave(const FolderItem& settled, const QString& reason);
     // What the last such message was about (the reason and the file's stamps); empty after a save.
     QString mAutoSaveHeldBackFor;
+    // The lock of the document the window shows, for as long as it shows it.
+    DocumentLock mDocumentLock;
     // True while a question of this window's own is waiting for an answer.
     bool hasPendingQuestion() const;
 public:

@@ -138,6 +138,18 @@ QList<OpenDocumentGuard::OpenDocument> wndLibrary::OpenDocuments()
 void wndLibrary::LoadFile(const FolderItem& file, bool flag)
 {
     Q_UNUSED(flag)
+    // Another program shows the document: it is not read here, where a second working copy would
+    // be written back over the other's.
+    if (!file.isNull() && !mDocumentLock.IsFor(file)) {
+        DocumentLock lock = DocumentLock::Take(file);
+        if (lock.IsRefused()) {
+            CoreBasicUI::MsgBoxQOZ(DocumentLock::RefusalMessage(file), false, true, false, nullptr);
+            SetContentsChanged(false);
+            close();
+            return;
+        }
+        mDocumentLock = std::move(lock);
+    }
     mOpening = true;
     SetContentsChanged(false);
     SetWindowFileQOZ(file);
@@ -241,7 +253,7 @@ void wndLibrary::holdBackAutoSave(const FolderItem& settled, const QString& reas
                            false, false, false, nullptr);
 }
 
-bool wndLibrary::mayReplace(const FolderItem& chosen, const FolderItem& settled, bool automatic)
+bool wndLibrary::mayReplace(const FolderItem& chosen, const FolderItem& settled, bool automatic, DocumentLock& targetLock)
 {
     const FolderItem own = GetWindowFileQOZ();
     const bool isOwn = !own.isNull() && settled.isSameDocument(own);
@@ -262,6 +274,15 @@ bool wndLibrary::mayReplace(const FolderItem& chosen, const FolderItem& settled,
                       QStringLiteral("The database \"%1\" is open in the window \"%2\". Close that window first, "
                                      "or save under another name.")
                           .arg(settled.displayName(), titleOf(other)));
+    }
+
+    // A document another program shows: saved over, it would be lost under that program's next
+    // save. The lock of any file other than the window's own is taken before anything is written
+    // there; Save As keeps it with the file.
+    if (!mDocumentLock.IsFor(settled)) {
+        targetLock = DocumentLock::Take(settled);
+        if (targetLock.IsRefused())
+            return refuse(QStringLiteral("Could not save this file."), DocumentLock::RefusalMessage(settled));
     }
 
     if (const QString refusal = DatabaseQOZ::ReplaceRefusal(settled); !refusal.isEmpty())
@@ -355,7 +376,8 @@ bool wndLibrary::saveDocument(const FolderItem& file, bool copy, bool automatic)
         if (!own.isNull() && settled.isSameDocument(own))
             return saveDocument(own, false, automatic);
     }
-    if (settled.isNull() || !mayReplace(file, settled, automatic))
+    DocumentLock targetLock;
+    if (settled.isNull() || !mayReplace(file, settled, automatic, targetLock))
         return false;
     // A save the user asks for writes the collection name shown: a rename still being typed ends
     // as Return ends it. Auto Save leaves the edit to the typing, and writes the name stored;
@@ -375,6 +397,11 @@ bool wndLibrary::saveDocument(const FolderItem& file, bool copy, bool automatic)
         return true;
 
     mAutoSaveHeldBackFor.clear();
+    // The new file's lock first, then the old one's goes.
+    if (targetLock.IsFor(saved))
+        mDocumentLock = std::move(targetLock);
+    else if (!mDocumentLock.IsFor(saved))
+        mDocumentLock = DocumentLock::Take(saved);
     SetWindowFileQOZ(saved);
     LocalPreferences::AddFileToRecent(SmartFolderItemQOZ::Create(saved));
     if (isHome)

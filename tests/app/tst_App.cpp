@@ -17,6 +17,8 @@
 #include "ExtensionDate.h"
 #include "FileDialogPresenter.h"
 #include "FolderItemExtension.h"
+#include "DocumentLock.h"
+#include "HeldLockFile.h"
 #include "HeldToolRun.h"
 #include "HomeFolder.h"
 #include "LibraryDocument.h"
@@ -258,6 +260,8 @@ private slots:
     void relativeLinkPathMeansTheStartsFolder();
     void writesNeverReplaceAnOpenLibrary_data();
     void writesNeverReplaceAnOpenLibrary();
+    void aDocumentAnotherProgramShowsIsNeitherReadNorWritten_data();
+    void aDocumentAnotherProgramShowsIsNeitherReadNorWritten();
 
 public:
     // The address "Quit && Install" hands to the system to open.
@@ -2454,7 +2458,8 @@ void tst_App::writesNeverReplaceAnOpenLibrary_data()
                                            QStringLiteral("the document by a symbolic link"),
                                            QStringLiteral("the document by a path through .."),
                                            QStringLiteral("the document by a hard link"),
-                                           QStringLiteral("the document of another window")};
+                                           QStringLiteral("the document of another window"),
+                                           QStringLiteral("a library another program shows")};
     const QStringList keptEverywhere = {QStringLiteral("a new file beside it"), QStringLiteral("an existing file"),
                                         QStringLiteral("a closed library")};
     for (const char* road : {"Text", "HTML", "Dorrisan", "Submit Crash Logs", "crashed", "Print to File"}) {
@@ -2590,6 +2595,7 @@ void tst_App::writesNeverReplaceAnOpenLibrary()
         {QStringLiteral("a new file beside it"), folder + QStringLiteral("/new export")},
         {QStringLiteral("an existing file"), folder + QStringLiteral("/existing")},
         {QStringLiteral("a closed library"), closed},
+        {QStringLiteral("a library another program shows"), closed},
         {QStringLiteral("the folder that holds it"), folder},
         {QStringLiteral("the folder above that"), root.path()},
         {QStringLiteral("docs2 beside docs"), root.filePath(QStringLiteral("docs2"))},
@@ -2603,6 +2609,10 @@ void tst_App::writesNeverReplaceAnOpenLibrary()
         {QStringLiteral("a name in a folder ~nosuchuser of the dialog's folder"), start + QStringLiteral("/~nosuchuser/a.csv")}};
     const QString target = paths.value(destination);
     QVERIFY(!target.isEmpty());
+    // Its lock held by a file of its own open here, as another program holds it.
+    HeldLockFile otherProgram(DocumentLock::LockPathFor(FolderItem(target)));
+    if (destination == QLatin1String("a library another program shows"))
+        QCOMPARE(otherProgram.tryLock(HeldLockFile::Contents::Untouched), HeldLockFile::Result::Taken);
     const QByteArray libraryBytes = bytesOf(library);
     const QByteArray otherBytes = bytesOf(other);
     const QByteArray before = bytesOf(target);
@@ -2843,8 +2853,10 @@ void tst_App::writesNeverReplaceAnOpenLibrary()
         const bool inFolder = target == folder || target == root.path();
         const QString holder = destination == QLatin1String("the document of another window") ? QStringLiteral("second.tk3")
                                                                                                 : QStringLiteral("lib.tk3");
-        const QString said = inFolder ? QStringLiteral("The folder \"%1\" holds the database \"").arg(QFileInfo(target).fileName())
-                                      : QStringLiteral("The database \"%1\" is open in the window \"%1\".").arg(holder);
+        QString said = inFolder ? QStringLiteral("The folder \"%1\" holds the database \"").arg(QFileInfo(target).fileName())
+                                : QStringLiteral("The database \"%1\" is open in the window \"%1\".").arg(holder);
+        if (destination == QLatin1String("a library another program shows"))
+            said = QStringLiteral("The library \"closed.tk3\" is already open in another running copy of the program.");
         QVERIFY2(messages.first().detail.startsWith(said), qPrintable(messages.first().detail));
         // Refused before the web gallery's question whether to replace the folder.
         QVERIFY(folderQuestions.isEmpty());
@@ -2870,6 +2882,149 @@ void tst_App::writesNeverReplaceAnOpenLibrary()
         if (user)
             QCOMPARE(user->questions.size(), targetExisted && road != QLatin1String("Print to File") ? 1 : 0);
     }
+}
+
+void tst_App::aDocumentAnotherProgramShowsIsNeitherReadNorWritten_data()
+{
+    QTest::addColumn<QString>("road");
+    // What holds the document's lock: "another program", "nobody", or "no lock file" (something
+    // else stands at the lock's name, so no lock can be taken).
+    QTest::addColumn<QString>("holder");
+    for (const char* road : {"File > Open", "File > Open through a link", "Open Recent", "Open Home Database",
+                             "a start's document", "a handed-over start", "a URL command", "Save As", "Save Copy As"}) {
+        for (const char* holder : {"another program", "nobody"})
+            QTest::addRow("%s, %s", road, holder) << QString::fromLatin1(road) << QString::fromLatin1(holder);
+    }
+    for (const char* road : {"File > Open", "Save As"})
+        QTest::addRow("%s, no lock file", road) << QString::fromLatin1(road) << QStringLiteral("no lock file");
+}
+
+// A document whose lock another program holds (here a lock file of its own open in this process,
+// which the kernel tells apart from this program's as it tells two programs apart) is opened by
+// no road and saved over by none: one message, no window, nothing in the recent list, the file
+// byte for byte as it was. Nobody holding it, each road opens or writes it as before, and the
+// window then holds the lock until it closes (Save As: the new file's, the old one's let go).
+// Where no lock can be taken, every road goes on as before.
+void tst_App::aDocumentAnotherProgramShowsIsNeitherReadNorWritten()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, holder);
+    // A document given at the start waits in the queue for the end of the start-up.
+    const bool atStart = road == QLatin1String("a start's document");
+    if (!atStart)
+        finishStartup();
+    const QString shown = docs.filePath(QStringLiteral("Shown.tk3"));
+    const QString link = docs.filePath(QStringLiteral("Shown link.tk3"));
+    const QString own = docs.filePath(QStringLiteral("Own.tk3"));
+    for (const QString& file : {shown, link, own})
+        QFile::remove(file);
+    QVERIFY(TestSupport::writeBooks(shown, {QStringLiteral("Dune")}));
+    QVERIFY(QFile::link(shown, link));
+    const QString lockPath = DocumentLock::LockPathFor(FolderItem(shown));
+    QVERIFY2(!lockPath.isEmpty(), "the test's runtime folder is not usable");
+    QCOMPARE(DocumentLock::LockPathFor(FolderItem(link)), lockPath);
+    HeldLockFile other(lockPath);
+    if (holder == QLatin1String("another program"))
+        QCOMPARE(other.tryLock(HeldLockFile::Contents::Untouched), HeldLockFile::Result::Taken);
+    else if (holder == QLatin1String("no lock file"))
+        QVERIFY(QDir().mkpath(lockPath));
+    const auto removeFolder = qScopeGuard([&] { QDir().rmdir(lockPath); });
+    // Whether a program holds the lock now: another open file of it is refused.
+    const auto lockHeld = [](const QString& document) {
+        HeldLockFile probe(DocumentLock::LockPathFor(FolderItem(document)));
+        return probe.tryLock(HeldLockFile::Contents::Untouched) == HeldLockFile::Result::HeldElsewhere;
+    };
+
+    const bool saving = road.startsWith(QLatin1String("Save"));
+    wndLibrary* window = nullptr;
+    const QStringList ownTitles = {QStringLiteral("Emma"), QStringLiteral("Walden")};
+    if (saving) {
+        window = libraryWithItems(ownTitles);
+        QVERIFY(window->SaveDocument(FolderItem(own), false));
+    }
+    if (road == QLatin1String("Open Recent") || road == QLatin1String("Open Home Database")) {
+        app->AddFileToRecent(SmartFolderItemQOZ::Create(FolderItem(shown)));
+        CorePreferences::SetPrefsValue(QStringLiteral("HomeDatabaseFile"), FolderItem(shown));
+    }
+    const QStringList recentBefore = recentCaptions();
+    const QByteArray before = bytesOf(shown);
+    messages.clear();
+
+    auto dialogs = std::make_shared<PickingPresenter>();
+    dialogs->answer = FolderItem(road == QLatin1String("File > Open through a link") ? link : shown);
+    const std::shared_ptr<FileDialogPresenter> previousDialogs = FileDialogPresenter::install(dialogs);
+    const auto restoreDialogs = qScopeGuard([&] { FileDialogPresenter::install(previousDialogs); });
+    bool handled = true;
+    if (road.startsWith(QLatin1String("File > Open")))
+        handled = app->_FileOpen_Action();
+    else if (road == QLatin1String("Open Recent"))
+        recentEntry(QStringLiteral("Shown.tk3"))->trigger();
+    else if (road == QLatin1String("Open Home Database"))
+        handled = app->_FileOpenHomeDatabase_Action();
+    else if (atStart) {
+        app->HandleCommandLine({shown});
+        QVERIFY(messages.isEmpty());
+        finishStartup();
+    } else if (road == QLatin1String("a handed-over start")) {
+        // Taken, so that the start that handed it over ends; carried out here.
+        handled = app->AcceptHandedOverRequests({shown});
+        QTRY_VERIFY(!messages.isEmpty() || app->LibraryWindowForFile(FolderItem(shown)));
+    } else if (road == QLatin1String("a URL command"))
+        app->HandleLoadURL(QStringLiteral("stackhaven://command=opendatabasefrompath&path=")
+                           + QString::fromLatin1(QUrl::toPercentEncoding(shown)));
+    else if (road == QLatin1String("Save As"))
+        handled = window->_FileSaveAs_Action();
+    else
+        handled = window->_FileSaveCopyAs_Action();
+    QVERIFY(handled);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+
+    if (holder == QLatin1String("another program")) {
+        QCOMPARE(messages.size(), 1);
+        // Named as the user named it.
+        const QString said = QStringLiteral("The library \"%1\" is already open in another running copy of the program.")
+                                 .arg(dialogs->answer.name());
+        if (saving) {
+            QCOMPARE(messages.first().headline, QStringLiteral("Could not save this file."));
+            QCOMPARE(messages.first().detail, said);
+            QCOMPARE(window->GetWindowFileQOZ().path(), own);
+            QCOMPARE(titlesOf(window), ownTitles);
+            QVERIFY(lockHeld(own));
+        } else {
+            QCOMPARE(messages.first().headline, said);
+        }
+        QCOMPARE(app->LibraryWindowForFile(FolderItem(shown)), nullptr);
+        QCOMPARE(libraryWindows().size(), qsizetype(saving ? 1 : 0));
+        QCOMPARE(recentCaptions(), recentBefore);
+        QCOMPARE(bytesOf(shown), before);
+        QVERIFY(other.isLocked());
+        return;
+    }
+
+    QVERIFY2(messages.isEmpty(), messages.isEmpty() ? "" : qPrintable(messages.first().headline + u' ' + messages.first().detail));
+    const bool guarded = holder == QLatin1String("nobody");
+    if (road == QLatin1String("Save Copy As")) {
+        QCOMPARE(savedTitles(shown), ownTitles);
+        QCOMPARE(window->GetWindowFileQOZ().path(), own);
+        // The copy's lock went with its write.
+        QCOMPARE(lockHeld(shown), false);
+        QCOMPARE(lockHeld(own), guarded);
+        return;
+    }
+    wndLibrary* opened = saving ? window : app->LibraryWindowForFile(FolderItem(shown));
+    QVERIFY(opened);
+    QTRY_VERIFY(opened->isVisible() && !opened->tmrFullyLoaded->isActive());
+    QCOMPARE(titlesOf(opened), saving ? ownTitles : QStringList{QStringLiteral("Dune")});
+    QVERIFY(opened->GetWindowFileQOZ().isSameDocument(FolderItem(shown)));
+    QCOMPARE(lockHeld(shown), guarded);
+    if (saving)
+        QCOMPARE(lockHeld(own), false);
+    opened->close();
+    QVERIFY(opened->ClosedForSureQOZ);
+    QCOMPARE(lockHeld(shown), false);
+    if (!guarded)
+        QVERIFY(QFileInfo(lockPath).isDir());
 }
 
 QTEST_MAIN(tst_App)

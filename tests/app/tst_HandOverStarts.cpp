@@ -700,34 +700,67 @@ void tst_HandOverStarts::onlyALockFileAtALockNameIsUsed()
 
 void tst_HandOverStarts::startThatOpenedByItselfIsReachedOnceTheFirstIsGone_data()
 {
-    QTest::addColumn<QString>("stop");  // how the first program stops taking starts, and what then
-    QTest::addColumn<QString>("next");  // the document of the next start: "Doc2" (the one the start
-                                        // that opened by itself shows), "Doc3", none
-    QTest::addColumn<bool>("firstRuns"); // the first program still runs at the next start
-    const QString stopped = QStringLiteral("stopped, then killed");
-    for (const char* next : {"Doc2", "Doc3", ""})
-        QTest::addRow("%s, next: %s", qPrintable(stopped), *next ? next : "none") << stopped << QString::fromLatin1(next) << false;
-    QTest::newRow("stopped, then continued, next: Doc3") << "stopped, then continued" << "Doc3" << true;
-    for (const char* next : {"Doc2", ""})
-        QTest::addRow("quit question, then Don't Save, next: %s", *next ? next : "none")
-            << "quit question, then Don't Save" << QString::fromLatin1(next) << false;
-    QTest::newRow("quit question, then Cancel, next: Doc3") << "quit question, then Cancel" << "Doc3" << true;
-    QTest::newRow("killed before any start, next: Doc3") << "killed before any start" << "Doc3" << false;
+    QTest::addColumn<QString>("stop");          // how the first program stops taking starts
+    QTest::addColumn<QStringList>("meanwhile"); // the documents of the starts made meanwhile, at once
+    QTest::addColumn<QString>("goes");          // how the first program goes: killed with -9, Don't
+                                                // Save in its question, or it takes starts again
+                                                // (continued after the stop, Cancel in the question)
+    for (const QString stop : {QStringLiteral("stopped"), QStringLiteral("quit question")}) {
+        for (const QStringList& meanwhile : {QStringList{QStringLiteral("Doc2")}, QStringList{QStringLiteral("Doc2"), QStringLiteral("Doc3")}}) {
+            for (const QString goes : {QStringLiteral("killed"), QStringLiteral("Don't Save"), QStringLiteral("continued")}) {
+                if (stop == QLatin1String("stopped") && goes == QLatin1String("Don't Save"))
+                    continue;
+                QTest::addRow("%s, %s meanwhile, %s", qPrintable(stop), qPrintable(meanwhile.join(QStringLiteral(" and "))),
+                              qPrintable(goes))
+                    << stop << meanwhile << goes;
+            }
+        }
+    }
+    QTest::newRow("killed before any start") << "killed before any start" << QStringList() << "killed";
 }
 
-// A start that opened by itself because the program holding the name did not take its request
-// (it was stopped, or its quit question stood) takes the name as soon as that program is gone:
-// the next start hands over to it, a document it shows comes to the front in its one window. While
-// the first program runs on, the starts go to it.
+// Starts that opened by themselves because the program holding the name did not take their
+// requests (it was stopped, or its quit question stood) show their documents beside it. Once that
+// program is gone, one of them takes the name and the later starts hand over to it; while the
+// first program takes starts again, they go to it. Then each document is opened again, and once
+// none: every start ends with 0, a document the receiving program shows comes to the front, a
+// document no program shows opens there, and one that another running program shows is refused
+// by the receiving program with its message, once. No document is shown twice at any moment.
 void tst_HandOverStarts::startThatOpenedByItselfIsReachedOnceTheFirstIsGone()
 {
     QFETCH(QString, stop);
-    QFETCH(QString, next);
-    QFETCH(bool, firstRuns);
-    for (const char* name : {"Doc1", "Doc2", "Doc3"})
-        QVERIFY(writeBooks(dir.filePath(QLatin1String(name) + QStringLiteral(".tk3")), {QStringLiteral("Dune")}));
+    QFETCH(QStringList, meanwhile);
+    QFETCH(QString, goes);
+    const QStringList names = {QStringLiteral("Doc1"), QStringLiteral("Doc2"), QStringLiteral("Doc3")};
+    for (const QString& name : names)
+        QVERIFY(writeBooks(dir.filePath(name + QStringLiteral(".tk3")), {QStringLiteral("Dune")}));
     const auto document = [this](const QString& name) { return dir.filePath(name + QStringLiteral(".tk3")); };
-    started.push_back(start({document(QStringLiteral("Doc1"))}));
+    // Each program's output kept: a refused open is logged as it is shown.
+    const auto launch = [this](const QStringList& arguments) {
+        return startSetUp(arguments, [](QProcess& process) { process.setProcessChannelMode(QProcess::MergedChannels); });
+    };
+    const auto running = [](const QProcess* process) { return process && process->state() == QProcess::Running; };
+
+    // The library windows of each document, sampled through the run; the quit question, a window
+    // titled as its library, is none.
+    QSet<QString> notLibraries;
+    QHash<QString, int> most;
+    const auto libraryWindows = [&](const QString& name) {
+        int count = 0;
+        for (const XDisplay::Window& w : xdisplay.windows())
+            count += w.title.startsWith(name) && !notLibraries.contains(w.id) ? 1 : 0;
+        most[name] = qMax(most.value(name), count);
+        return count;
+    };
+    QTimer sampler;
+    sampler.setInterval(200);
+    connect(&sampler, &QTimer::timeout, &sampler, [&] {
+        for (const QString& name : names)
+            libraryWindows(name);
+    });
+    sampler.start();
+
+    started.push_back(launch({document(QStringLiteral("Doc1"))}));
     QProcess* first = started.back().get();
     QVERIFY(first);
     xdisplay.programRuns = [first] { return first->state() == QProcess::Running; };
@@ -740,16 +773,17 @@ void tst_HandOverStarts::startThatOpenedByItselfIsReachedOnceTheFirstIsGone()
         QFile lock(socket + QStringLiteral(".lock"));
         return lock.open(QIODevice::ReadOnly) ? lock.readLine().trimmed().toLongLong() : qint64(0);
     };
-    QCOMPARE(lockNames(), first->processId());
+    // The socket and the lock a killed program of the row before left may stand there still.
+    QVERIFY2(QTest::qWaitFor([&] { return lockNames() == first->processId(); }, kShown), "the first program holds no name");
 
-    // The start that opens by itself.
-    QProcess* byItself = nullptr;
     XDisplay::Window question;
-    if (stop.startsWith(QLatin1String("stopped"))) {
+    if (stop == QLatin1String("stopped")) {
         QCOMPARE(::kill(pid_t(first->processId()), SIGSTOP), 0);
-    } else if (stop.startsWith(QLatin1String("quit question"))) {
+    } else if (stop == QLatin1String("quit question")) {
         QVERIFY2(changeByAnAddedItem(QStringLiteral("Added")), "the link's editor did not open and close");
-        // File > Exit: the library's save question, a window of its own titled as the library.
+        // File > Exit: the library's save question, a window of its own titled as the library,
+        // not sampled until it is known (no other start runs meanwhile).
+        sampler.stop();
         QVERIFY2(xdisplay.gesture(
                      library.id,
                      [this] {
@@ -769,69 +803,134 @@ void tst_HandOverStarts::startThatOpenedByItselfIsReachedOnceTheFirstIsGone()
                          return !question.id.isEmpty();
                      }),
                  "File > Exit on the changed library asked nothing");
+        notLibraries.insert(question.id);
+        sampler.start();
     } else {
         QCOMPARE(::kill(pid_t(first->processId()), SIGKILL), 0);
         QVERIFY(first->waitForFinished(kEnds));
     }
-    if (stop != QLatin1String("killed before any start")) {
-        started.push_back(start({document(QStringLiteral("Doc2"))}));
-        byItself = started.back().get();
-        QVERIFY(byItself);
-        QVERIFY2(waitForTitled(QStringLiteral("Doc2"), kEnds), "the start did not open by itself");
-        QCOMPARE(byItself->state(), QProcess::Running);
-        QCOMPARE(lockNames(), first->processId());
-    }
 
-    // The first program goes, or runs on.
-    if (stop == QLatin1String("stopped, then killed")) {
+    // The starts made meanwhile, at once: each opens by itself, and the first program keeps the name.
+    QHash<QString, QProcess*> shownBy;
+    if (running(first))
+        shownBy.insert(QStringLiteral("Doc1"), first);
+    QList<QProcess*> byItself;
+    for (const QString& name : meanwhile) {
+        started.push_back(launch({document(name)}));
+        byItself.append(started.back().get());
+        QVERIFY(byItself.last());
+        shownBy.insert(name, byItself.last());
+    }
+    for (const QString& name : meanwhile) {
+        QVERIFY2(waitForTitled(name, kEnds), qPrintable(QStringLiteral("the start of %1 did not open by itself").arg(name)));
+        QVERIFY(running(shownBy.value(name)));
+    }
+    if (!byItself.isEmpty())
+        QCOMPARE(lockNames(), first->processId());
+
+    // The first program goes, or takes starts again.
+    if (goes == QLatin1String("killed") && running(first)) {
         QCOMPARE(::kill(pid_t(first->processId()), SIGKILL), 0);
         QVERIFY(first->waitForFinished(kEnds));
-        // The lock file stays behind a killed program: the start that opened by itself finds it
-        // stale at its next try, and a start made within that moment could be first.
-        QVERIFY2(QTest::qWaitFor([&] { return lockNames() == byItself->processId(); }, kShown),
-                 "the start that opened by itself did not take the name");
-    } else if (stop == QLatin1String("stopped, then continued")) {
-        QCOMPARE(::kill(pid_t(first->processId()), SIGCONT), 0);
-    } else if (stop == QLatin1String("quit question, then Don't Save")) {
+    } else if (goes == QLatin1String("Don't Save")) {
         QVERIFY2(xdisplay.gesture(
                      question.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("alt+d")}); },
                      [&] { return first->waitForFinished(XDisplay::kPerTry); }),
                  "Don't Save did not end the first program");
-        QCOMPARE(first->exitCode(), 0);
-    } else if (stop == QLatin1String("quit question, then Cancel")) {
+        QCOMPARE(first->exitStatus(), QProcess::NormalExit);
+        QVERIFY2(first->exitCode() == 0, first->readAllStandardOutput().right(4000).constData());
+    } else if (goes == QLatin1String("continued") && stop == QLatin1String("stopped")) {
+        QCOMPARE(::kill(pid_t(first->processId()), SIGCONT), 0);
+    } else if (goes == QLatin1String("continued")) {
         QVERIFY2(xdisplay.gesture(
                      question.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("Escape")}); },
                      [&] { return QTest::qWaitFor([&] { return !xdisplay.isShown(question.id); }, XDisplay::kPerTry); }),
                  "Cancel did not take the question away");
     }
-    QCOMPARE(first->state() == QProcess::Running, firstRuns);
+    const bool firstRuns = goes == QLatin1String("continued");
+    QCOMPARE(running(first), firstRuns);
+    if (!firstRuns)
+        shownBy.remove(QStringLiteral("Doc1"));
 
-    // The next start, at once.
-    QProcess* opened = nullptr;
-    std::unique_ptr<QProcess> later = start(next.isEmpty() ? QStringList() : QStringList{document(next)});
-    QVERIFY(later);
-    if (stop == QLatin1String("killed before any start")) {
-        // Nobody holds the name: it opens at once, and takes the starts after it.
-        started.push_back(std::move(later));
-        opened = started.back().get();
-        QVERIFY2(waitForTitled(next, kShown), "the start did not open its document");
-        QVERIFY(QTest::qWaitFor([&] { return lockNames() == opened->processId(); }, kShown));
-        QVERIFY2(handOver({document(QStringLiteral("Doc2"))}), "a start after it did not hand over");
-        QVERIFY2(waitForTitled(QStringLiteral("Doc2"), kShown), "the program did not open the start's document");
-    } else {
-        QVERIFY2(later->waitForFinished(kEnds), "the next start did not end");
+    // Who takes the starts now: the first program, or one that opened by itself, which takes the
+    // name once the first is gone (a killed program's lock stays behind it until then).
+    QProcess* holder = nullptr;
+    if (firstRuns) {
+        holder = first;
+    } else if (!byItself.isEmpty()) {
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         for (QProcess* process : byItself)
+                             if (lockNames() == process->processId())
+                                 holder = process;
+                         return holder != nullptr;
+                     },
+                     kShown),
+                 "no start that opened by itself took the name");
+    }
+    if (holder)
+        xdisplay.programRuns = [holder] { return holder->state() == QProcess::Running; };
+
+    // Each document again, and a start without one.
+    QStringList refused;
+    for (const QString& name : names + QStringList{QString()}) {
+        const QString step = name.isEmpty() ? QStringLiteral("the start without a document") : QStringLiteral("the start of ") + name;
+        const QSet<QString> before = xdisplay.shownIds();
+        std::unique_ptr<QProcess> later = launch(name.isEmpty() ? QStringList() : QStringList{document(name)});
+        QVERIFY(later);
+        if (!holder) {
+            // Nobody holds the name: this start opens at once and takes the starts after it.
+            QVERIFY(!name.isEmpty());
+            started.push_back(std::move(later));
+            holder = started.back().get();
+            xdisplay.programRuns = [holder] { return holder->state() == QProcess::Running; };
+            QVERIFY2(waitForTitled(name, kShown), qPrintable(step + QStringLiteral(" did not open its document")));
+            QVERIFY(QTest::qWaitFor([&] { return lockNames() == holder->processId(); }, kShown));
+            shownBy.insert(name, holder);
+            continue;
+        }
+        QVERIFY2(later->waitForFinished(kEnds), qPrintable(step + QStringLiteral(" did not end")));
         QCOMPARE(later->exitStatus(), QProcess::NormalExit);
         QCOMPARE(later->exitCode(), 0);
-        if (!next.isEmpty())
-            QVERIFY2(waitForTitled(next, kShown), "the document of the next start did not open");
-        // The program that took it holds the name; the start that opened by itself runs on.
-        QCOMPARE(lockNames(), firstRuns ? first->processId() : byItself->processId());
-        QCOMPARE(byItself->state(), QProcess::Running);
+        QProcess* shower = shownBy.value(name);
+        if (name.isEmpty() || shower == holder)
+            continue; // the library the holder shows comes to the front
+        if (!shower) {
+            QVERIFY2(waitForTitled(name, kShown), qPrintable(step + QStringLiteral(" opened nothing")));
+            shownBy.insert(name, holder);
+            continue;
+        }
+        // Another running program shows it: the program that took the start says so.
+        const XDisplay::Window message = xdisplay.waitForWindow(
+            [&before](const XDisplay::Window& w) { return !before.contains(w.id) && w.width == ccMsgBox::kDesignWidth; }, kShown);
+        QVERIFY2(!message.id.isEmpty(), qPrintable(step + QStringLiteral(" showed no message; shown: ") + titles().join(QStringLiteral(", "))));
+        QByteArray pid;
+        QVERIFY(xdisplay.xdotool({QStringLiteral("getwindowpid"), message.id}, &pid));
+        QCOMPARE(pid.trimmed().toLongLong(), holder->processId());
+        QVERIFY2(xdisplay.gesture(
+                     message.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("Return")}); },
+                     [&] { return QTest::qWaitFor([&] { return !xdisplay.isShown(message.id); }, XDisplay::kPerTry); }),
+                 "the message was not dismissed");
+        refused.append(name);
     }
-    // One window a document: each start was carried out by one program.
-    QCOMPARE(countTitled(QStringLiteral("Doc1")), firstRuns ? 1 : 0);
-    QCOMPARE(countTitled(QStringLiteral("Doc2")), 1);
-    QCOMPARE(countTitled(QStringLiteral("Doc3")), next == QLatin1String("Doc3") ? 1 : 0);
+
+    // Every document in one window, and every program that showed one still runs.
+    for (const QString& name : names) {
+        QCOMPARE(libraryWindows(name), 1);
+        QVERIFY2(most.value(name) <= 1, qPrintable(QStringLiteral("%1 windows of %2 at once").arg(most.value(name)).arg(name)));
+    }
+    for (QProcess* process : shownBy)
+        QVERIFY(running(process));
+    QCOMPARE(lockNames(), holder->processId());
+    // Each refusal was said once, by the program that took the start.
+    for (const std::unique_ptr<QProcess>& process : started) {
+        const QByteArray output = process->readAllStandardOutput();
+        for (const QString& name : names) {
+            const QByteArray said =
+                QStringLiteral("The library \"%1.tk3\" is already open in another running copy of the program.").arg(name).toUtf8();
+            QCOMPARE(int(output.count(said)), process.get() == holder && refused.contains(name) ? 1 : 0);
+        }
+    }
 }
 
 QTEST_MAIN(tst_HandOverStarts)

@@ -7,9 +7,11 @@
 #include "CoreBasicUI.h"
 #include "CorePreferences.h"
 #include "Database.h"
+#include "DocumentLock.h"
 #include "DefaultLocale.h"
 #include "FileReads.h"
 #include "FileDialogPresenter.h"
+#include "HeldLockFile.h"
 #include "LibraryContents.h"
 #include "LibraryDocument.h"
 #include "LibraryItemEditors.h"
@@ -1741,6 +1743,45 @@ private slots:
         QVERIFY(window->xConfigWindow.Fresh);
     }
 
+    // A document whose lock another program holds (a lock file of its own open here, which the
+    // kernel tells apart as it tells two programs apart) is not read by the window, which says so
+    // as the application's open roads do and closes; another window keeps its unsaved work. Once
+    // that program lets go, the document opens, and the window holds the lock until it closes.
+    void documentAnotherProgramShowsIsNotRead()
+    {
+        const QString file = makeDocument(QStringLiteral("Shown.tk3"));
+        const QByteArray before = bytes(file);
+        auto other = openWindow(QString());
+        other->SetContentsChanged(true);
+        auto holder = std::make_unique<HeldLockFile>(DocumentLock::LockPathFor(FolderItem(file)));
+        QCOMPARE(holder->tryLock(HeldLockFile::Contents::Untouched), HeldLockFile::Result::Taken);
+
+        auto window = std::make_unique<wndLibrary>();
+        QSignalSpy closed(window.get(), &WindowQOZ::closedQOZ);
+        window->LoadFile(FolderItem(file));
+        QCOMPARE(mMessages.size(), 1);
+        QCOMPARE(mMessages.first().headline,
+                 QStringLiteral("The library \"Shown.tk3\" is already open in another running copy of the program."));
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!window->isVisible());
+        QVERIFY(!window->FullyLoaded);
+        QVERIFY(window->Document().xInventoryItems().isEmpty());
+        QVERIFY(window->GetWindowFileQOZ().isNull());
+        QCOMPARE(bytes(file), before);
+        QVERIFY(other->ContentsChanged());
+        QVERIFY(holder->isLocked());
+
+        holder.reset();
+        mMessages.clear();
+        auto opened = openWindow(file);
+        QVERIFY(mMessages.isEmpty());
+        QCOMPARE(opened->Document().xInventoryItems().size(), 1);
+        HeldLockFile probe(DocumentLock::LockPathFor(FolderItem(file)));
+        QCOMPARE(probe.tryLock(HeldLockFile::Contents::Untouched), HeldLockFile::Result::HeldElsewhere);
+        opened->close();
+        QCOMPARE(probe.tryLock(HeldLockFile::Contents::Untouched), HeldLockFile::Result::Taken);
+    }
+
     void newDocumentTitleFollowsCreationNumber()
     {
         auto window = std::make_unique<wndLibrary>();
@@ -2172,6 +2213,10 @@ private slots:
         QTest::newRow("linked folder to the other window's") << "linked folder" << "save" << true;
         QTest::newRow("another file of its name") << "another file" << "save" << false;
         QTest::newRow("link to a closed library") << "link to closed" << "save" << false;
+        // The document at the other end is shown by another running program instead.
+        QTest::newRow("link to another program's") << "link, another program" << "save" << true;
+        QTest::newRow("link to another program's, Auto Save") << "link, another program" << "auto" << true;
+        QTest::newRow("linked folder to another program's") << "linked folder, another program" << "save" << true;
     }
 
     void saveThroughAReplacedDocument()
@@ -2179,6 +2224,8 @@ private slots:
         QFETCH(QString, replaced);
         QFETCH(QString, road);
         QFETCH(bool, refused);
+        const bool otherProgram = replaced.endsWith(QLatin1String(", another program"));
+        replaced.remove(QStringLiteral(", another program"));
         QVERIFY(QDir().mkpath(path(QStringLiteral("mine"))));
         QVERIFY(QDir().mkpath(path(QStringLiteral("theirs"))));
         const QString own = makeDocument(QStringLiteral("mine/lib.tk3"));
@@ -2189,11 +2236,17 @@ private slots:
         answerSaveQuestions();
         mWarningReply = wndSaveWarning::ReplySaveAnyway;
         auto window = openWindow(own);
-        auto other = openWindow(theirs);
+        std::unique_ptr<wndLibrary> other;
+        HeldLockFile otherProgramsLock(DocumentLock::LockPathFor(FolderItem(theirs)));
+        if (otherProgram)
+            QCOMPARE(otherProgramsLock.tryLock(HeldLockFile::Contents::Untouched), HeldLockFile::Result::Taken);
+        else
+            other = openWindow(theirs);
         QVERIFY(mMessages.isEmpty());
         window->Document().xInventoryItems().first()->Title = QStringLiteral("From A");
         window->SetContentsChanged(true);
-        other->SetContentsChanged(true);
+        if (other)
+            other->SetContentsChanged(true);
 
         const QByteArray link = QFile::encodeName(own);
         QVERIFY(QFile::remove(own));
@@ -2219,17 +2272,20 @@ private slots:
             window->PerformSaveDBAction();
         }
         QCOMPARE(bytes(theirs), theirsBefore);
-        QCOMPARE(other->Document().xInventoryItems().size(), 1);
-        QVERIFY(other->ContentsChanged());
+        if (other) {
+            QCOMPARE(other->Document().xInventoryItems().size(), 1);
+            QVERIFY(other->ContentsChanged());
+        }
         if (refused) {
             QVERIFY(mWarningDetails.isEmpty());
             QCOMPARE(mMessages.size(), 1);
             QCOMPARE(mMessages.first().headline, road == QLatin1String("auto")
                                                      ? QStringLiteral("Auto Save did not save \"lib.tk3\".")
                                                      : QStringLiteral("Could not save this file."));
-            QVERIFY2(mMessages.first().detail.contains(QStringLiteral("is open in the window \"%1\". Close that window first")
-                                                           .arg(QFileInfo(theirs).fileName())),
-                     qPrintable(mMessages.first().detail));
+            const QString why = otherProgram
+                ? QStringLiteral("The library \"lib.tk3\" is already open in another running copy of the program.")
+                : QStringLiteral("is open in the window \"%1\". Close that window first").arg(QFileInfo(theirs).fileName());
+            QVERIFY2(mMessages.first().detail.contains(why), qPrintable(mMessages.first().detail));
             QVERIFY(window->ContentsChanged());
             QCOMPARE(bytes(closed), closedBefore);
             return;

@@ -25,6 +25,11 @@
 #include <cmath>
 #include <cstring>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace FolderItemExtension {
 
 namespace {
@@ -164,6 +169,22 @@ FolderItem ApplicationDataFolderQOZ()
 {
     const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     return path.isEmpty() ? FolderItem() : FolderItem(path);
+}
+
+QString OwnRuntimeFolder()
+{
+#ifdef Q_OS_UNIX
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        return {};
+    struct stat folder {};
+    if (::stat(QFile::encodeName(runtime).constData(), &folder) != 0 || !S_ISDIR(folder.st_mode)
+        || folder.st_uid != ::getuid() || (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return {};
+    return runtime;
+#else
+    return {};
+#endif
 }
 
 FolderItem GetLocalSupportFileQOZ(bool useApplicationData, const QStringList& names)

@@ -42,6 +42,10 @@ FolderItem GetSubFolderItemQOZ(const FolderItem& start, const QStringList& names
 FolderItem GetLocalSupportFileQOZ(bool useApplicationData, const QStringList& names = {});
 // The user's application-data folder in which the program's support folder lives.
 FolderItem ApplicationDataFolderQOZ();
+// The user's runtime folder, when it is this user's own and nobody else may write to it: what the
+// program keeps there (its socket, its locks) cannot be taken, read or removed by another user.
+// Empty otherwise.
+QString OwnRuntimeFolder();
 
 // Appends the tree below root to list, breadth first; a listed folder comes before its contents.
 // Symbolic links are never descended into: with keepAliases they are listed as themselves,

@@ -1,6 +1,7 @@
 #include "OpenDocumentGuard.h"
 
 #include "CoreBasicUI.h"
+#include "DocumentLock.h"
 
 namespace OpenDocumentGuard {
 
@@ -56,8 +57,15 @@ std::optional<OpenDocument> OpenDocumentAt(const FolderItem& destination, bool h
 bool Refuses(const FolderItem& destination, bool holding, const QString& headline)
 {
     const std::optional<OpenDocument> open = OpenDocumentAt(destination, holding);
-    if (!open)
-        return false;
+    if (!open) {
+        // A document another running program shows: written over here, it would be lost to
+        // that program's next save, or that save would throw this write away.
+        if (!DocumentLock::ShownElsewhere(destination))
+            return false;
+        CoreBasicUI::MsgBoxQOZ(headline + QStringLiteral("\n\n") + DocumentLock::RefusalMessage(destination), false, true,
+                               false, nullptr);
+        return true;
+    }
     const QString where = open->file.isSameDocument(destination)
         ? QStringLiteral("The database \"%1\" is open in the window \"%2\". Close that window first, or choose "
                          "another file.")

@@ -30,8 +30,9 @@ Provider SetProvider(Provider provider);
 // "..", a hard link); with holding also one that lies in the destination, a folder, at any depth.
 std::optional<OpenDocument> OpenDocumentAt(const FolderItem& destination, bool holding);
 
-// Whether the destination is refused because of an open document (see OpenDocumentAt). A refusal
-// is said in one message: the headline, then which window holds the document.
+// Whether the destination is refused because of an open document (see OpenDocumentAt), or
+// because it is a document another running program shows. A refusal is said in one message: the
+// headline, then which window or program holds the document.
 bool Refuses(const FolderItem& destination, bool holding, const QString& headline);
 
 } // namespace OpenDocumentGuard
