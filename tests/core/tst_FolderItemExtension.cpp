@@ -1,12 +1,26 @@
 #include "FolderItemExtension.h"
+#include "HeldLockFile.h"
+#include "TestSupport.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace FolderItemExtension;
 
@@ -32,6 +46,48 @@ QStringList relativeNames(const QList<FolderItem>& items, const QString& root)
         names.append(QDir(root).relativeFilePath(item.path()));
     return names;
 }
+
+// What stands at a path, read back without opening anything but a regular file: its kind, a
+// link's target, a file's identity and bytes.
+QString standing(const QString& path)
+{
+    struct stat at {};
+    if (::lstat(QFile::encodeName(path).constData(), &at) != 0)
+        return QStringLiteral("nothing");
+    if (S_ISLNK(at.st_mode))
+        return QStringLiteral("link to ") + QFile::symLinkTarget(path);
+    if (S_ISFIFO(at.st_mode))
+        return QStringLiteral("pipe");
+    if (S_ISDIR(at.st_mode))
+        return QStringLiteral("folder");
+    if (S_ISSOCK(at.st_mode))
+        return QStringLiteral("socket");
+    if (!S_ISREG(at.st_mode))
+        return QStringLiteral("device");
+    return QStringLiteral("file %1 holding %2")
+        .arg(at.st_ino)
+        .arg(QString::fromLatin1(QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha1).toHex()));
+}
+
+// A lock held on its own open file and let go as a killed program lets go: the file stays.
+struct RawHolder {
+    int descriptor = -1;
+    explicit RawHolder(const QString& path)
+    {
+        descriptor = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (descriptor >= 0 && ::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+            ::close(descriptor);
+            descriptor = -1;
+        }
+    }
+    ~RawHolder() { letGo(); }
+    void letGo()
+    {
+        if (descriptor >= 0)
+            ::close(descriptor);
+        descriptor = -1;
+    }
+};
 
 } // namespace
 
@@ -74,6 +130,12 @@ private slots:
     void pathText();
     void sameFile();
     void unixPaths();
+
+    void heldLockFileJudgesTheName_data();
+    void heldLockFileJudgesTheName();
+    void heldLockFileReleasesOnlyItsOwnName();
+    void heldLockFileWaitsForTheHolder_data();
+    void heldLockFileWaitsForTheHolder();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -439,6 +501,221 @@ void tst_FolderItemExtension::unixPaths()
     QCOMPARE(UNIXPathToAbsoluteQOZ("~ann/x"), home + "ann/x");
     QCOMPARE(UNIXPathToAbsoluteQOZ("/a/~b"), QStringLiteral("/a/~b"));
     QCOMPARE(UNIXPathToFolderItemQOZ("~/x").path(), QDir::cleanPath(home + "/x"));
+}
+
+void tst_FolderItemExtension::heldLockFileJudgesTheName_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<int>("expected");
+    using R = HeldLockFile::Result;
+    QTest::newRow("nothing") << "nothing" << int(R::Taken);
+    QTest::newRow("an empty file") << "empty" << int(R::Taken);
+    QTest::newRow("a file holding hello") << "hello" << int(R::Taken);
+    QTest::newRow("an ended process's lock") << "ended" << int(R::Taken);
+    QTest::newRow("a large file") << "large" << int(R::Taken);
+    QTest::newRow("held by another lock of this process") << "held here" << int(R::HeldElsewhere);
+    QTest::newRow("held by a QLockFile") << "QLockFile" << int(R::HeldElsewhere);
+    QTest::newRow("held by a killed-to-be holder") << "held raw" << int(R::HeldElsewhere);
+    QTest::newRow("a link to an ended lock") << "link to ended" << int(R::Taken);
+    QTest::newRow("a link to a held lock") << "link to held" << int(R::HeldElsewhere);
+    QTest::newRow("a link to nothing") << "link to nothing" << int(R::NotALockFile);
+    QTest::newRow("a second name of an ended lock") << "second name" << int(R::Taken);
+    QTest::newRow("a second name of a held lock") << "second name held" << int(R::HeldElsewhere);
+    QTest::newRow("a named pipe") << "pipe" << int(R::NotALockFile);
+    QTest::newRow("a folder") << "folder" << int(R::NotALockFile);
+    QTest::newRow("a socket") << "socket" << int(R::NotALockFile);
+    QTest::newRow("a link to /dev/zero") << "link to device" << int(R::NotALockFile);
+    QTest::newRow("a link to a named pipe") << "link to pipe" << int(R::NotALockFile);
+}
+
+void tst_FolderItemExtension::heldLockFileJudgesTheName()
+{
+    QFETCH(QString, what);
+    QFETCH(int, expected);
+    const QString name = path("the.lock");
+    const QString beside = path("beside.lock");
+    const QByteArray ended = "999999\nstackhaven\n" + QSysInfo::machineHostName().toUtf8() + "\n";
+    std::unique_ptr<HeldLockFile> other;
+    std::unique_ptr<QLockFile> older;
+    std::unique_ptr<RawHolder> raw;
+    int socketDescriptor = -1;
+    if (what == "empty") {
+        writeFile(name, {});
+    } else if (what == "hello") {
+        writeFile(name, "hello");
+    } else if (what == "ended") {
+        writeFile(name, ended);
+    } else if (what == "large") {
+        writeFile(name, QByteArray(1 << 20, 'x'));
+    } else if (what == "held here") {
+        other = std::make_unique<HeldLockFile>(name);
+        QCOMPARE(other->tryLock(HeldLockFile::Contents::WriteHolder), HeldLockFile::Result::Taken);
+    } else if (what == "QLockFile") {
+        older = std::make_unique<QLockFile>(name);
+        QVERIFY(older->tryLock(0));
+        // The lines a holder writes are the ones an older build's lock writes.
+        QCOMPARE(readFile(name), HeldLockFile::HolderLines());
+    } else if (what == "held raw") {
+        raw = std::make_unique<RawHolder>(name);
+        QVERIFY(raw->descriptor >= 0);
+    } else if (what == "link to ended") {
+        writeFile(beside, ended);
+        QVERIFY(QFile::link(beside, name));
+    } else if (what == "link to held") {
+        raw = std::make_unique<RawHolder>(beside);
+        QVERIFY(raw->descriptor >= 0);
+        QVERIFY(QFile::link(beside, name));
+    } else if (what == "link to nothing") {
+        QVERIFY(QFile::link(beside, name));
+    } else if (what == "second name" || what == "second name held") {
+        writeFile(beside, ended);
+        QCOMPARE(::link(QFile::encodeName(beside).constData(), QFile::encodeName(name).constData()), 0);
+        if (what == "second name held") {
+            raw = std::make_unique<RawHolder>(beside);
+            QVERIFY(raw->descriptor >= 0);
+        }
+    } else if (what == "pipe") {
+        QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+    } else if (what == "folder") {
+        QVERIFY(QDir().mkdir(name));
+    } else if (what == "socket") {
+        socketDescriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const QByteArray native = QFile::encodeName(name);
+        QVERIFY(native.size() < qsizetype(sizeof(address.sun_path)));
+        std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+        QCOMPARE(::bind(socketDescriptor, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    } else if (what == "link to device") {
+        QVERIFY(QFile::link("/dev/zero", name));
+    } else if (what == "link to pipe") {
+        QCOMPARE(::mkfifo(QFile::encodeName(beside).constData(), 0600), 0);
+        QVERIFY(QFile::link(beside, name));
+    }
+    const QString atName = standing(name);
+    const QString atBeside = standing(beside);
+
+    HeldLockFile lock(name);
+    QCOMPARE(int(lock.tryLock(HeldLockFile::Contents::WriteHolder)), expected);
+    QCOMPARE(lock.isLocked(), expected == int(HeldLockFile::Result::Taken));
+    // What a link leads to, or a file's other name, is never written nor removed.
+    QCOMPARE(standing(beside), atBeside);
+    if (lock.isLocked()) {
+        // A file of its own at the name, giving its holder.
+        QVERIFY(standing(name).startsWith("file "));
+        const QByteArray lines = readFile(name);
+        QCOMPARE(lines, HeldLockFile::HolderLines());
+        QCOMPARE(lines.left(lines.indexOf('\n')), QByteArray::number(QCoreApplication::applicationPid()));
+        // A QLockFile (an older build) finds it held, and so does a second lock here.
+        QLockFile reader(name);
+        reader.setStaleLockTime(0);
+        QVERIFY(!reader.tryLock(0));
+        QCOMPARE(reader.error(), QLockFile::LockFailedError);
+        HeldLockFile second(name);
+        QCOMPARE(second.tryLock(HeldLockFile::Contents::WriteHolder), HeldLockFile::Result::HeldElsewhere);
+        QCOMPARE(readFile(name), lines);
+        lock.release();
+        QCOMPARE(standing(name), QStringLiteral("nothing"));
+    } else {
+        QCOMPARE(standing(name), atName);
+    }
+    QCOMPARE(standing(beside), atBeside);
+    if (socketDescriptor >= 0)
+        ::close(socketDescriptor);
+}
+
+void tst_FolderItemExtension::heldLockFileReleasesOnlyItsOwnName()
+{
+    const QString name = path("the.lock");
+    HeldLockFile lock(name);
+    QCOMPARE(lock.tryLock(HeldLockFile::Contents::Untouched), HeldLockFile::Result::Taken);
+    QCOMPARE(readFile(name), QByteArray());
+    // Another file put in its place (by hand, or by a program that judged it otherwise) stays.
+    writeFile(path("replacement"), "replacement");
+    QCOMPARE(::rename(QFile::encodeName(path("replacement")).constData(), QFile::encodeName(name).constData()), 0);
+    const QString replaced = standing(name);
+    lock.release();
+    QVERIFY(!lock.isLocked());
+    QCOMPARE(standing(name), replaced);
+    // Once released the name may be taken again, by this object or another.
+    HeldLockFile again(name);
+    QCOMPARE(again.tryLock(HeldLockFile::Contents::WriteHolder), HeldLockFile::Result::Taken);
+    QCOMPARE(lock.tryLock(HeldLockFile::Contents::WriteHolder), HeldLockFile::Result::HeldElsewhere);
+    again.release();
+    QCOMPARE(lock.tryLock(HeldLockFile::Contents::WriteHolder), HeldLockFile::Result::Taken);
+}
+
+void tst_FolderItemExtension::heldLockFileWaitsForTheHolder_data()
+{
+    QTest::addColumn<QString>("holder");
+    QTest::addColumn<QString>("ends");
+    QTest::addColumn<int>("expected");
+    using R = HeldLockFile::Result;
+    QTest::newRow("the holder quits") << "lock" << "quits" << int(R::Taken);
+    QTest::newRow("the holder is killed") << "raw" << "is killed" << int(R::Taken);
+    QTest::newRow("the holder through a link is killed") << "link" << "is killed" << int(R::Taken);
+    QTest::newRow("a new holder took the name first") << "lock" << "is followed" << int(R::Taken);
+    QTest::newRow("a pipe stands there once the holder is killed") << "raw" << "leaves a pipe" << int(R::NotALockFile);
+}
+
+void tst_FolderItemExtension::heldLockFileWaitsForTheHolder()
+{
+    QFETCH(QString, holder);
+    QFETCH(QString, ends);
+    QFETCH(int, expected);
+    const QString name = path("the.lock");
+    const QString beside = path("beside.lock");
+    HeldLockFile waiter(name);
+    std::future<HeldLockFile::Result> waited;
+    // Declared after the wait: whatever fails, the holders let go first and the wait returns.
+    std::unique_ptr<HeldLockFile> lock;
+    std::unique_ptr<RawHolder> follower;
+    std::unique_ptr<RawHolder> raw;
+    if (holder == "lock") {
+        lock = std::make_unique<HeldLockFile>(name);
+        QCOMPARE(lock->tryLock(HeldLockFile::Contents::WriteHolder), HeldLockFile::Result::Taken);
+    } else {
+        raw = std::make_unique<RawHolder>(holder == "link" ? beside : name);
+        QVERIFY(raw->descriptor >= 0);
+        if (holder == "link")
+            QVERIFY(QFile::link(beside, name));
+    }
+    const QString atBeside = standing(beside);
+    const QString atName = standing(name);
+    waited = std::async(std::launch::async, [&waiter] { return waiter.waitForLock(HeldLockFile::Contents::WriteHolder); });
+    // It waits for as long as the holder holds, and changes nothing meanwhile.
+    QCOMPARE(waited.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    QCOMPARE(standing(name), atName);
+    if (ends == "quits") {
+        lock->release();
+    } else if (ends == "is followed") {
+        // A start put a lock file of its own at the name before the holder let go: the waiter
+        // wakes to a name that names another file, and waits on for that one.
+        follower = std::make_unique<RawHolder>(path("follower.lock"));
+        QVERIFY(follower->descriptor >= 0);
+        QCOMPARE(::rename(QFile::encodeName(path("follower.lock")).constData(), QFile::encodeName(name).constData()), 0);
+        lock->release();
+        QCOMPARE(waited.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+        follower->letGo();
+    } else if (ends == "leaves a pipe") {
+        QCOMPARE(::unlink(QFile::encodeName(name).constData()), 0);
+        QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+        raw->letGo();
+    } else {
+        raw->letGo();
+    }
+    QCOMPARE(waited.wait_for(std::chrono::milliseconds(TestSupport::TimeBound(10000))), std::future_status::ready);
+    QCOMPARE(int(waited.get()), expected);
+    QCOMPARE(standing(beside), atBeside);
+    if (expected == int(HeldLockFile::Result::Taken)) {
+        QVERIFY(waiter.isLocked());
+        QCOMPARE(readFile(name), HeldLockFile::HolderLines());
+        if (ends == "is killed" && holder == "raw")
+            QCOMPARE(standing(name).section(' ', 0, 1), atName.section(' ', 0, 1)); // the same file
+    } else {
+        QVERIFY(!waiter.isLocked());
+        QCOMPARE(standing(name), QStringLiteral("pipe"));
+    }
 }
 
 QTEST_MAIN(tst_FolderItemExtension)
