@@ -268,6 +268,17 @@ HeldLockFile::Step HeldLockFile::attemptThroughLink(bool wait, Result& result)
 #endif
 }
 
+bool HeldLockFile::namesHeldFile() const
+{
+#ifdef Q_OS_UNIX
+    struct stat now {};
+    return mDescriptor >= 0 && ::lstat(mNativePath.constData(), &now) == 0 && quint64(now.st_dev) == mDevice
+           && quint64(now.st_ino) == mInode;
+#else
+    return false;
+#endif
+}
+
 void HeldLockFile::release()
 {
 #ifdef Q_OS_UNIX
@@ -275,8 +286,7 @@ void HeldLockFile::release()
         return;
     // Removed while still held: a start that waits on this file wakes to find the name gone and
     // takes a file of its own, and none takes this one after it.
-    struct stat now {};
-    if (::lstat(mNativePath.constData(), &now) == 0 && quint64(now.st_dev) == mDevice && quint64(now.st_ino) == mInode)
+    if (namesHeldFile())
         ::unlink(mNativePath.constData());
     ::close(mDescriptor);
     mDescriptor = -1;

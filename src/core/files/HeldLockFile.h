@@ -58,6 +58,10 @@ public:
     void release();
 
     bool isLocked() const { return mDescriptor >= 0; }
+    // Whether the name still names the file held: false once something removed or replaced it
+    // (a program of an older build removes its lock's name only after it let go of the lock, and
+    // may so remove the name of a lock taken in that moment).
+    bool namesHeldFile() const;
     QString fileName() const { return mPath; }
 
     // The lines written for Contents::WriteHolder: the process number, the program's name, the
