@@ -104,6 +104,9 @@ inline bool PutAtLockName(const QString& path, const QString& thing)
         return putKilledLock(path);
     if (thing == QLatin1String("named pipe at rmlock beside a killed lock"))
         return putKilledLock(path) && ::mkfifo(QFile::encodeName(path + QStringLiteral(".rmlock")).constData(), 0600) == 0;
+    // What a program killed while it took a stale lock over leaves beside it.
+    if (thing == QLatin1String("small file at rmlock beside a killed lock"))
+        return putKilledLock(path) && PutAtLockName(path + QStringLiteral(".rmlock"), QStringLiteral("ended lock"));
     if (thing == QLatin1String("named pipe"))
         return ::mkfifo(encoded.constData(), 0600) == 0;
     if (thing == QLatin1String("folder"))

@@ -6,6 +6,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -118,6 +119,45 @@ private slots:
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
         QCOMPARE(FolderItem::removeStaleTemporaryFolders(), 1);
         QVERIFY(!QDir(deadFolder).exists());
+    }
+
+    void leftoverBesideSomethingElseIsLeftAsItStands_data()
+    {
+        QTest::addColumn<QString>("beside"); // what stands at the dead run's "<lock>.rmlock"
+        QTest::addColumn<bool>("swept");
+        // Left by a run killed while it took a stale lock over: a lock file as any other.
+        QTest::newRow("a small file") << QStringLiteral("small file") << true;
+        // Opened for reading by the sweep's QLockFile, it held every start for ever.
+        QTest::newRow("a named pipe") << QStringLiteral("named pipe") << false;
+        QTest::newRow("a large file") << QStringLiteral("large file") << false;
+    }
+
+    // What stands beside a dead run's lock, where a stale lock is taken over, is judged as the lock
+    // itself is: anything but a lock file leaves that folder as it stands, and the sweep goes on.
+    void leftoverBesideSomethingElseIsLeftAsItStands()
+    {
+        QFETCH(QString, beside);
+        QFETCH(bool, swept);
+        QProcess dead;
+        const QString deadFolder = startRun(dead);
+        QVERIFY(!deadFolder.isEmpty());
+        killRun(dead);
+        const QString rmlock = deadFolder + QStringLiteral("/.run.lock.rmlock");
+        if (beside == QLatin1String("named pipe")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(rmlock).constData(), 0600), 0);
+        } else {
+            QFile file(rmlock);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            if (beside == QLatin1String("large file"))
+                QVERIFY(file.resize(qint64(256) << 20));
+            else
+                file.write("999999\nstackhaven\n");
+        }
+        const auto remove = qScopeGuard([&deadFolder] { QDir(deadFolder).removeRecursively(); });
+        QCOMPARE(sweepInAnotherRun(), swept ? 1 : 0);
+        QCOMPARE(QDir(deadFolder).exists(), !swept);
+        if (!swept)
+            QVERIFY(QFile::exists(deadFolder + QStringLiteral("/QOZTemp-working-copy.tk3")));
     }
 
     // A cleaner of the temporary folder removes the run's folder while the program runs: the next
