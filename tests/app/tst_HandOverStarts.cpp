@@ -16,6 +16,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -641,12 +644,111 @@ void tst_HandOverStarts::onlyALockFileAtALockNameIsUsed_data()
         for (const QString& thing : TestSupport::ThingsAtALockName())
             QTest::addRow("%s lock, %s", lock, qPrintable(thing)) << QString::fromLatin1(lock) << thing;
     }
+    // A settings write read the large file whole at every try for 5 s; the pipe held every start.
+    for (const char* thing : {"link to a large file", "named pipe at rmlock beside a killed lock"})
+        QTest::addRow("settings lock, %s", thing) << QStringLiteral("settings") << QString::fromLatin1(thing);
+    // Locks that name no running process: each start waited 8 s for a program that does not
+    // exist and opened by itself, a second program; the large file was read whole ten times a
+    // second; the pipe held every start.
+    QStringList noProcess = TestSupport::ThingsNamingNoProcess();
+    noProcess.prepend(QStringLiteral("killed lock"));
+    noProcess.append(QStringLiteral("link to an ended lock"));
+    for (const QString& thing : std::as_const(noProcess))
+        QTest::addRow("hand-over lock, %s", qPrintable(thing)) << QStringLiteral("hand-over") << thing;
+    // A program of the build before runs: it takes the start, and once it has quit, the program
+    // takes the starts of that build.
+    QTest::newRow("hand-over lock, older build") << QStringLiteral("hand-over") << QStringLiteral("older build");
 }
 
+namespace {
+
+// The CPU time the process has used, in clock ticks (user and system); -1 when unknown.
+qint64 cpuTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // The fields after the program's name, which may hold spaces: state is the first.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1;
+}
+
+// The first line of the hand-over's lock file: the process that holds it, as it says.
+qint64 lockHolder(const QString& lock)
+{
+    QFile file(lock);
+    return file.open(QIODevice::ReadOnly) ? file.readLine(64).trimmed().toLongLong() : qint64(0);
+}
+
+// A program of the build before, as far as the hand-over sees it: it holds a QLockFile at the
+// hand-over's name (which takes the kernel's lock on it) and takes the requests of the starts on
+// the socket beside it, in the hand-over's protocol, which has not changed since.
+class OlderBuild : public QObject
+{
+public:
+    explicit OlderBuild(const QString& lock) : m_lock(lock)
+    {
+        m_lock.setStaleLockTime(0);
+        const QString socket = lock.chopped(5);
+        QLocalServer::removeServer(socket);
+        m_running = m_lock.tryLock(0) && m_server.listen(socket);
+        QObject::connect(&m_server, &QLocalServer::newConnection, this, [this] {
+            while (QLocalSocket* connection = m_server.nextPendingConnection())
+                QObject::connect(connection, &QLocalSocket::readyRead, this, [this, connection] { read(connection); });
+        });
+    }
+    bool running() const { return m_running; }
+    // Every request it took.
+    QStringList received;
+    // It quits: its socket goes, then its lock (QLockFile removes the file).
+    void quit()
+    {
+        m_server.close();
+        m_lock.unlock();
+    }
+
+private:
+    void read(QLocalSocket* connection)
+    {
+        QByteArray& bytes = m_read[connection];
+        bytes += connection->readAll();
+        if (bytes.size() < 8)
+            return;
+        QDataStream header(bytes.left(8));
+        quint32 magic = 0;
+        quint32 length = 0;
+        header >> magic >> length;
+        if (bytes.size() < 8 + qint64(length))
+            return;
+        if (!m_ready.contains(connection)) {
+            m_ready.insert(connection);
+            connection->putChar('R');
+        }
+        if (bytes.size() > 8 + qint64(length) && bytes.at(8 + length) == 'C') {
+            for (const QByteArray& request : bytes.mid(8, length).split('\0'))
+                if (!request.isEmpty())
+                    received.append(QString::fromUtf8(request));
+            connection->putChar('T');
+            connection->disconnectFromServer();
+        }
+    }
+
+    QLockFile m_lock;
+    QLocalServer m_server;
+    bool m_running = false;
+    QHash<QLocalSocket*, QByteArray> m_read;
+    QSet<QLocalSocket*> m_ready;
+};
+
+} // namespace
+
 // What stands at the name of either lock file: a named pipe or a link to /dev/zero held every
-// start for ever with no window, a folder held each settings write 5 s. The window shows, the
-// settings of the run are written at its end at once, and what is no lock file is left as it
-// stands; with nothing there or a lock of a program that was killed, a second start hands over.
+// start for ever with no window, a folder held each settings write 5 s; a hand-over lock that
+// names no running process made every start wait 8 s and open a second program, a large one was
+// read whole at every try, a named pipe beside a stale one held every start. The window shows at
+// once, the program idles, the settings of the run are written at its end at once, and what is no
+// lock file is left as it stands; with any lock no program holds, a second start hands over.
 void tst_HandOverStarts::onlyALockFileAtALockNameIsUsed()
 {
     QFETCH(QString, lock);
@@ -662,26 +764,58 @@ void tst_HandOverStarts::onlyALockFileAtALockNameIsUsed()
     const QString at = lock == QLatin1String("settings") ? settingsLock : handOverLock;
     // A lock an earlier test's killed program left.
     QFile::remove(handOverLock);
-    QVERIFY(TestSupport::PutAtLockName(at, thing));
+    const bool older = thing == QLatin1String("older build");
+    QVERIFY(older || TestSupport::PutAtLockName(at, thing));
     const auto remove = qScopeGuard([&at] {
         if (!QFile::remove(at))
             QDir().rmdir(at);
+        QFile::remove(at + QStringLiteral(".target"));
+        QFile::remove(at + QStringLiteral(".rmlock"));
     });
     for (const char* name : {"First", "Second"})
         QVERIFY(writeBooks(dir.filePath(QLatin1String(name) + QStringLiteral(".tk3")), {QStringLiteral("Dune")}));
+    if (older) {
+        OlderBuild running(handOverLock);
+        QVERIFY(running.running());
+        std::unique_ptr<QProcess> handing = start({dir.filePath(QStringLiteral("First.tk3"))});
+        QVERIFY(handing);
+        QVERIFY2(QTest::qWaitFor([&] { return handing->state() == QProcess::NotRunning; }, kEnds), "the start did not end");
+        QCOMPARE(handing->exitCode(), 0);
+        QCOMPARE(running.received, QStringList{dir.filePath(QStringLiteral("First.tk3"))});
+        QCOMPARE(countTitled(QStringLiteral("First")), 0);
+        running.quit();
+    }
 
+    QElapsedTimer toWindow;
+    toWindow.start();
     started.push_back(start({dir.filePath(QStringLiteral("First.tk3"))}));
     QProcess* program = started.back().get();
     QVERIFY(program);
     QVERIFY2(waitForTitled(QStringLiteral("First"), kShown), "the library window did not appear");
-    const bool holds = thing == QLatin1String("nothing") || thing == QLatin1String("ended lock");
+    // Well within the wait for a program that does not answer: nothing was waited for.
+    QVERIFY2(toWindow.elapsed() < TestSupport::TimeBound(7000), qPrintable(QStringLiteral("the window took %1 ms").arg(toWindow.elapsed())));
+    const bool holds = !QStringList{QStringLiteral("named pipe"), QStringLiteral("folder"), QStringLiteral("link to /dev/zero")}.contains(thing);
     if (holds || lock == QLatin1String("settings")) {
-        // The name the program holds.
-        QVERIFY(QFileInfo(handOverLock).isFile());
+        // The name the program holds, and says so.
+        QVERIFY(QFileInfo(handOverLock).isFile() && !QFileInfo(handOverLock).isSymLink());
+        QVERIFY(QTest::qWaitFor([&] { return lockHolder(handOverLock) == program->processId(); }, kShown));
+        // A start of the build before finds it held by a program that runs, and hands over.
+        QLockFile olderStart(handOverLock);
+        olderStart.setStaleLockTime(0);
+        QVERIFY(!olderStart.tryLock(0));
+        QVERIFY(!olderStart.removeStaleLockFile());
         QVERIFY2(handOver({dir.filePath(QStringLiteral("Second.tk3"))}), "the second start did not hand over");
         QVERIFY2(waitForTitled(QStringLiteral("Second"), kShown), "the running program did not open the second document");
+        QCOMPARE(countTitled(QStringLiteral("First")), 1);
     }
     QVERIFY(TestSupport::StandsAtLockName(at, thing));
+    // Idle, the program costs nothing, and it never read a large file whole (256 MB).
+    const qint64 ticks = cpuTicks(program->processId());
+    QTest::qWait(1000);
+    const qint64 idleTicks = cpuTicks(program->processId()) - ticks;
+    QVERIFY2(ticks >= 0 && idleTicks < 30, qPrintable(QStringLiteral("%1 clock ticks in 1 s idle").arg(idleTicks)));
+    const qint64 peak = statusValue(program->processId(), "VmHWM");
+    QVERIFY2(peak > 0 && peak < (qint64(200) << 10) * TestSupport::kTimeFactor, qPrintable(QStringLiteral("a peak of %1 kB resident").arg(peak)));
 
     // The end of the run writes its settings (the documents opened) at once.
     QElapsedTimer ending;
@@ -696,6 +830,9 @@ void tst_HandOverStarts::onlyALockFileAtALockNameIsUsed()
     const QByteArray stored = settings.readAll();
     QVERIFY(stored.contains("First.tk3"));
     QVERIFY(TestSupport::StandsAtLockName(at, thing));
+    // The holder removed its name as it ended.
+    if (holds && lock == QLatin1String("hand-over"))
+        QVERIFY(!QFileInfo::exists(handOverLock) && !QFileInfo(handOverLock).isSymLink());
 }
 
 void tst_HandOverStarts::startThatOpenedByItselfIsReachedOnceTheFirstIsGone_data()
