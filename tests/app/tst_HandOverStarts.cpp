@@ -68,6 +68,8 @@ private slots:
     void onlyALockFileAtALockNameIsUsed();
     void startThatOpenedByItselfIsReachedOnceTheFirstIsGone_data();
     void startThatOpenedByItselfIsReachedOnceTheFirstIsGone();
+    void startThatWaitsForTheNameCostsNothing_data();
+    void startThatWaitsForTheNameCostsNothing();
 
 private:
     // The program, started in the folder given (the documents' folder when none).
@@ -81,6 +83,8 @@ private:
     QStringList titles();
     int countTitled(const QString& prefix);
     bool waitForTitled(const QString& prefix, int timeoutMs);
+    // File > Exit on the library window, which has changes: its save question, once it stands.
+    XDisplay::Window askToQuit(const XDisplay::Window& library);
     // Starts the program with the arguments beside the one that runs; true once that start has
     // handed them over and ended.
     bool handOver(const QStringList& arguments);
@@ -177,6 +181,28 @@ bool tst_HandOverStarts::changeByAnAddedItem(const QString& title)
            && xdisplay.gesture(
                editor.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+w")}); },
                [&] { return QTest::qWaitFor([&] { return !xdisplay.isShown(editor.id); }, XDisplay::kPerTry); });
+}
+
+XDisplay::Window tst_HandOverStarts::askToQuit(const XDisplay::Window& library)
+{
+    const QString title = library.title.section(QLatin1Char(' '), 0, 0);
+    XDisplay::Window question;
+    xdisplay.gesture(
+        library.id,
+        [this] {
+            const QSet<QString> before = xdisplay.shownIds();
+            if (!xdotool({QStringLiteral("key"), QStringLiteral("alt+f")}))
+                return false;
+            const XDisplay::Window menu =
+                xdisplay.waitForWindow([&before](const XDisplay::Window& w) { return !before.contains(w.id); }, XDisplay::kPerTry);
+            return !menu.id.isEmpty() && xdotool({QStringLiteral("key"), QStringLiteral("x")});
+        },
+        [&] {
+            question = xdisplay.waitForWindow(
+                [&](const XDisplay::Window& w) { return w.id != library.id && w.title.startsWith(title); }, XDisplay::kPerTry);
+            return !question.id.isEmpty();
+        });
+    return question;
 }
 
 std::unique_ptr<QProcess> tst_HandOverStarts::startSetUp(const QStringList& arguments,
@@ -969,6 +995,142 @@ void tst_HandOverStarts::startThatOpenedByItselfIsReachedOnceTheFirstIsGone()
     QCOMPARE(countTitled(QStringLiteral("Doc1")), firstRuns ? 1 : 0);
     QCOMPARE(countTitled(QStringLiteral("Doc2")), 1);
     QCOMPARE(countTitled(QStringLiteral("Doc3")), next == QLatin1String("Doc3") ? 1 : 0);
+}
+
+namespace {
+
+// The context switches of each thread of the process so far, by thread id.
+QHash<QString, qint64> contextSwitches(qint64 pid)
+{
+    QHash<QString, qint64> switches;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& thread : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks + QLatin1Char('/') + thread + QStringLiteral("/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        qint64 count = 0;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
+                count += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        }
+        switches.insert(thread, count);
+    }
+    return switches;
+}
+
+// The switches made between the two counts, by every thread there both times.
+qint64 switchesBetween(const QHash<QString, qint64>& before, const QHash<QString, qint64>& after, QString* byThread)
+{
+    qint64 total = 0;
+    for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
+        const qint64 made = it.value() - before.value(it.key(), it.value());
+        total += made;
+        *byThread += QStringLiteral(" %1:%2").arg(it.key()).arg(made);
+    }
+    return total;
+}
+
+} // namespace
+
+void tst_HandOverStarts::startThatWaitsForTheNameCostsNothing_data()
+{
+    QTest::addColumn<QString>("end"); // how the program holding the name ends, or the waiting start
+    QTest::newRow("the holder quits") << QStringLiteral("the holder quits");
+    QTest::newRow("the holder is killed") << QStringLiteral("the holder is killed");
+    QTest::newRow("the waiting start is ended") << QStringLiteral("the waiting start is ended");
+}
+
+// A start that opened by itself beside a program that took nothing (its quit question stood)
+// waits for the name while that program runs on. It tried the name ten times a second for the
+// other's whole run; it now costs no more than a lone program: it sleeps in the kernel until the
+// holder ends, and then takes the name at once, through a quit and through kill -9. A waiting
+// start ends at once when asked to.
+void tst_HandOverStarts::startThatWaitsForTheNameCostsNothing()
+{
+    QFETCH(QString, end);
+    for (const char* name : {"Doc1", "Doc2", "Doc3"})
+        QVERIFY(writeBooks(dir.filePath(QLatin1String(name) + QStringLiteral(".tk3")), {QStringLiteral("Dune")}));
+    const auto document = [this](const QString& name) { return dir.filePath(name + QStringLiteral(".tk3")); };
+    started.push_back(start({document(QStringLiteral("Doc1"))}));
+    QProcess* first = started.back().get();
+    QVERIFY(first);
+    xdisplay.programRuns = [first] { return first->state() == QProcess::Running; };
+    const XDisplay::Window library = xdisplay.waitForWindow(
+        [](const XDisplay::Window& w) { return w.title.startsWith(QLatin1String("Doc1")) && w.width > 200; }, kShown);
+    QVERIFY2(!library.id.isEmpty(), "the library window did not appear");
+    const QString socket = waitForSocket();
+    QVERIFY2(!socket.isEmpty(), "the program does not listen");
+    const QString lock = socket + QStringLiteral(".lock");
+    QVERIFY2(changeByAnAddedItem(QStringLiteral("Added")), "the link's editor did not open and close");
+    const XDisplay::Window question = askToQuit(library);
+    QVERIFY2(!question.id.isEmpty(), "File > Exit on the changed library asked nothing");
+
+    // While the question stands the program takes nothing: this start opens by itself at once.
+    started.push_back(start({document(QStringLiteral("Doc2"))}));
+    QProcess* waiting = started.back().get();
+    QVERIFY(waiting);
+    QVERIFY2(waitForTitled(QStringLiteral("Doc2"), kEnds), "the start did not open by itself");
+    QVERIFY2(xdisplay.gesture(
+                 question.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("Escape")}); },
+                 [&] { return QTest::qWaitFor([&] { return !xdisplay.isShown(question.id); }, XDisplay::kPerTry); }),
+             "Cancel did not take the question away");
+    // The first program runs on and takes the starts.
+    QVERIFY2(handOver({document(QStringLiteral("Doc1"))}), "the first program did not take a start");
+    QCOMPARE(lockHolder(lock), first->processId());
+    QCOMPARE(waiting->state(), QProcess::Running);
+
+    // Both idle over the same time: the waiting start wakes no more than the lone program does.
+    constexpr int kIdleMs = 5000;
+    const QHash<QString, qint64> firstBefore = contextSwitches(first->processId());
+    const QHash<QString, qint64> waitingBefore = contextSwitches(waiting->processId());
+    QTest::qWait(kIdleMs);
+    QString firstThreads;
+    QString waitingThreads;
+    const qint64 firstMade = switchesBetween(firstBefore, contextSwitches(first->processId()), &firstThreads);
+    const qint64 waitingMade = switchesBetween(waitingBefore, contextSwitches(waiting->processId()), &waitingThreads);
+    QVERIFY2(waitingMade <= firstMade + kIdleMs / 1000,
+             qPrintable(QStringLiteral("in %1 ms the waiting start switched %2 times (%3), the lone program %4 times (%5)")
+                            .arg(kIdleMs).arg(waitingMade).arg(waitingThreads).arg(firstMade).arg(firstThreads)));
+    QCOMPARE(lockHolder(lock), first->processId());
+
+    if (end == QLatin1String("the waiting start is ended")) {
+        // It ends at once, its thread blocked on the lock notwithstanding; the first runs on.
+        QElapsedTimer ending;
+        ending.start();
+        QCOMPARE(::kill(pid_t(waiting->processId()), SIGTERM), 0);
+        QVERIFY2(waiting->waitForFinished(kEnds), "the waiting start did not end");
+        QVERIFY2(ending.elapsed() < TestSupport::TimeBound(4000), qPrintable(QStringLiteral("the end took %1 ms").arg(ending.elapsed())));
+        QCOMPARE(waiting->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(waiting->exitCode(), 0);
+        QCOMPARE(lockHolder(lock), first->processId());
+        QVERIFY2(handOver({document(QStringLiteral("Doc3"))}), "the first program did not take a start");
+        QVERIFY(waitForTitled(QStringLiteral("Doc3"), kShown));
+        return;
+    }
+    if (end == QLatin1String("the holder quits")) {
+        // File > Exit and Don't Save: it removes its name as it ends.
+        const XDisplay::Window again = askToQuit(library);
+        QVERIFY2(!again.id.isEmpty(), "File > Exit on the changed library asked nothing");
+        QVERIFY2(xdisplay.gesture(
+                     again.id, [this] { return xdotool({QStringLiteral("key"), QStringLiteral("alt+d")}); },
+                     [&] { return first->waitForFinished(XDisplay::kPerTry); }),
+                 "Don't Save did not end the first program");
+        QCOMPARE(first->exitCode(), 0);
+    } else {
+        // Its lock file stays, naming it.
+        QCOMPARE(::kill(pid_t(first->processId()), SIGKILL), 0);
+        QVERIFY(first->waitForFinished(kEnds));
+    }
+    QElapsedTimer taking;
+    taking.start();
+    QVERIFY2(QTest::qWaitFor([&] { return lockHolder(lock) == waiting->processId(); }, kShown),
+             "the waiting start did not take the name");
+    const qint64 tookMs = taking.elapsed();
+    QVERIFY2(tookMs < TestSupport::TimeBound(1000), qPrintable(QStringLiteral("the name was taken after %1 ms").arg(tookMs)));
+    QVERIFY2(handOver({document(QStringLiteral("Doc3"))}), "the next start did not hand over");
+    QVERIFY2(waitForTitled(QStringLiteral("Doc3"), kShown), "the start that waited did not open the next start's document");
+    QCOMPARE(countTitled(QStringLiteral("Doc2")), 1);
+    QCOMPARE(countTitled(QStringLiteral("Doc3")), 1);
 }
 
 QTEST_MAIN(tst_HandOverStarts)
