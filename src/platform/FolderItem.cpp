@@ -1084,7 +1084,11 @@ int FolderItem::removeStaleTemporaryFolders()
             continue;
         QLockFile lock(lockPath);
         lock.setStaleLockTime(0);
-        if (!lock.tryLock(0))
+        // A lock that names no process QLockFile can check (empty: the run was killed before it
+        // wrote it; of another host: the machine's name changed since) is still held by its
+        // kernel lock for as long as its run lives: once nobody holds that, it is stale.
+        if (!lock.tryLock(0)
+            && !(lock.error() == QLockFile::LockFailedError && lock.removeStaleLockFile() && lock.tryLock(0)))
             continue;
         // Everything but the lock goes while it is held, so no other run sweeps the same folder at
         // once; then the lock is released (which removes its file) and the empty folder goes.
