@@ -58,6 +58,7 @@ private slots:
 
     void stalledProgramLeavesTheGivenUpDocumentToTheStart();
     void twoStartsAtOnceAreEachCarriedOutOnce();
+    void twoFirstStartsAtOnceMakeOneProgram();
     void linkPathOpensItsDocument_data();
     void linkPathOpensItsDocument();
     void linkDuringTheLastLibrarysCloseQuestionReportsAndQuits();
@@ -83,6 +84,8 @@ private:
     QStringList titles();
     int countTitled(const QString& prefix);
     bool waitForTitled(const QString& prefix, int timeoutMs);
+    // File > Exit on the window, tried again until done holds; true once it does.
+    bool fileExit(const XDisplay::Window& window, const std::function<bool()>& done);
     // File > Exit on the library window, which has changes: its save question, once it stands.
     XDisplay::Window askToQuit(const XDisplay::Window& library);
     // Starts the program with the arguments beside the one that runs; true once that start has
@@ -183,12 +186,10 @@ bool tst_HandOverStarts::changeByAnAddedItem(const QString& title)
                [&] { return QTest::qWaitFor([&] { return !xdisplay.isShown(editor.id); }, XDisplay::kPerTry); });
 }
 
-XDisplay::Window tst_HandOverStarts::askToQuit(const XDisplay::Window& library)
+bool tst_HandOverStarts::fileExit(const XDisplay::Window& window, const std::function<bool()>& done)
 {
-    const QString title = library.title.section(QLatin1Char(' '), 0, 0);
-    XDisplay::Window question;
-    xdisplay.gesture(
-        library.id,
+    return xdisplay.gesture(
+        window.id,
         [this] {
             const QSet<QString> before = xdisplay.shownIds();
             if (!xdotool({QStringLiteral("key"), QStringLiteral("alt+f")}))
@@ -197,11 +198,18 @@ XDisplay::Window tst_HandOverStarts::askToQuit(const XDisplay::Window& library)
                 xdisplay.waitForWindow([&before](const XDisplay::Window& w) { return !before.contains(w.id); }, XDisplay::kPerTry);
             return !menu.id.isEmpty() && xdotool({QStringLiteral("key"), QStringLiteral("x")});
         },
-        [&] {
-            question = xdisplay.waitForWindow(
-                [&](const XDisplay::Window& w) { return w.id != library.id && w.title.startsWith(title); }, XDisplay::kPerTry);
-            return !question.id.isEmpty();
-        });
+        done);
+}
+
+XDisplay::Window tst_HandOverStarts::askToQuit(const XDisplay::Window& library)
+{
+    const QString title = library.title.section(QLatin1Char(' '), 0, 0);
+    XDisplay::Window question;
+    fileExit(library, [&] {
+        question = xdisplay.waitForWindow(
+            [&](const XDisplay::Window& w) { return w.id != library.id && w.title.startsWith(title); }, XDisplay::kPerTry);
+        return !question.id.isEmpty();
+    });
     return question;
 }
 
@@ -227,6 +235,13 @@ QString tst_HandOverStarts::waitForSocket()
 }
 
 namespace {
+
+// The first line of the hand-over's lock file: the process that holds it, as it says.
+qint64 lockHolder(const QString& lock)
+{
+    QFile file(lock);
+    return file.open(QIODevice::ReadOnly) ? file.readLine(64).trimmed().toLongLong() : qint64(0);
+}
 
 // A number read from /proc/<pid>/status ("VmRSS", in kB); -1 when it cannot be read.
 qint64 statusValue(qint64 pid, const QByteArray& name)
@@ -429,6 +444,30 @@ void tst_HandOverStarts::twoStartsAtOnceAreEachCarriedOutOnce()
     QCOMPARE(countTitled(QStringLiteral("AtOnce1")), 1);
     QCOMPARE(countTitled(QStringLiteral("AtOnce2")), 1);
     QCOMPARE(countTitled(QStringLiteral("Both")), 1);
+}
+
+// Two documents opened at once with no program running (a file manager opening a selection):
+// one start holds the name, the other hands over to it, and each document shows once.
+void tst_HandOverStarts::twoFirstStartsAtOnceMakeOneProgram()
+{
+    for (const char* name : {"One", "Two"})
+        QVERIFY(writeBooks(dir.filePath(QLatin1String(name) + QStringLiteral(".tk3")), {QStringLiteral("Dune")}));
+    started.push_back(start({dir.filePath(QStringLiteral("One.tk3"))}));
+    started.push_back(start({dir.filePath(QStringLiteral("Two.tk3"))}));
+    QProcess* one = started.at(0).get();
+    QProcess* two = started.at(1).get();
+    QVERIFY(one && two);
+    QVERIFY2(waitForTitled(QStringLiteral("One"), kShown) && waitForTitled(QStringLiteral("Two"), kShown),
+             qPrintable(QStringLiteral("shown: %1").arg(titles().join(QStringLiteral(", ")))));
+    // The one that handed over ends.
+    QVERIFY(QTest::qWaitFor([&] { return (one->state() == QProcess::Running) != (two->state() == QProcess::Running); }, kEnds));
+    QProcess* ended = one->state() == QProcess::Running ? two : one;
+    QProcess* running = ended == one ? two : one;
+    QCOMPARE(ended->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(ended->exitCode(), 0);
+    QCOMPARE(lockHolder(waitForSocket() + QStringLiteral(".lock")), running->processId());
+    QCOMPARE(countTitled(QStringLiteral("One")), 1);
+    QCOMPARE(countTitled(QStringLiteral("Two")), 1);
 }
 
 void tst_HandOverStarts::linkPathOpensItsDocument_data()
@@ -698,13 +737,6 @@ qint64 cpuTicks(qint64 pid)
     // The fields after the program's name, which may hold spaces: state is the first.
     const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
     return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1;
-}
-
-// The first line of the hand-over's lock file: the process that holds it, as it says.
-qint64 lockHolder(const QString& lock)
-{
-    QFile file(lock);
-    return file.open(QIODevice::ReadOnly) ? file.readLine(64).trimmed().toLongLong() : qint64(0);
 }
 
 // A program of the build before, as far as the hand-over sees it: it holds a QLockFile at the
@@ -1038,6 +1070,7 @@ void tst_HandOverStarts::startThatWaitsForTheNameCostsNothing_data()
     QTest::newRow("the holder quits") << QStringLiteral("the holder quits");
     QTest::newRow("the holder is killed") << QStringLiteral("the holder is killed");
     QTest::newRow("the waiting start is ended") << QStringLiteral("the waiting start is ended");
+    QTest::newRow("the waiting start quits by File > Exit") << QStringLiteral("the waiting start quits");
 }
 
 // A start that opened by itself beside a program that took nothing (its quit question stood)
@@ -1093,13 +1126,21 @@ void tst_HandOverStarts::startThatWaitsForTheNameCostsNothing()
                             .arg(kIdleMs).arg(waitingMade).arg(waitingThreads).arg(firstMade).arg(firstThreads)));
     QCOMPARE(lockHolder(lock), first->processId());
 
-    if (end == QLatin1String("the waiting start is ended")) {
+    if (end.startsWith(QLatin1String("the waiting start"))) {
         // It ends at once, its thread blocked on the lock notwithstanding; the first runs on.
-        QElapsedTimer ending;
-        ending.start();
-        QCOMPARE(::kill(pid_t(waiting->processId()), SIGTERM), 0);
-        QVERIFY2(waiting->waitForFinished(kEnds), "the waiting start did not end");
-        QVERIFY2(ending.elapsed() < TestSupport::TimeBound(4000), qPrintable(QStringLiteral("the end took %1 ms").arg(ending.elapsed())));
+        if (end == QLatin1String("the waiting start quits")) {
+            const XDisplay::Window own = xdisplay.waitForWindow(
+                [](const XDisplay::Window& w) { return w.title.startsWith(QLatin1String("Doc2")) && w.width > 200; }, kShown);
+            QVERIFY(!own.id.isEmpty());
+            QVERIFY2(fileExit(own, [&] { return waiting->waitForFinished(XDisplay::kPerTry); }),
+                     "File > Exit did not end the waiting start");
+        } else {
+            QElapsedTimer ending;
+            ending.start();
+            QCOMPARE(::kill(pid_t(waiting->processId()), SIGTERM), 0);
+            QVERIFY2(waiting->waitForFinished(kEnds), "the waiting start did not end");
+            QVERIFY2(ending.elapsed() < TestSupport::TimeBound(4000), qPrintable(QStringLiteral("the end took %1 ms").arg(ending.elapsed())));
+        }
         QCOMPARE(waiting->exitStatus(), QProcess::NormalExit);
         QCOMPARE(waiting->exitCode(), 0);
         QCOMPARE(lockHolder(lock), first->processId());
